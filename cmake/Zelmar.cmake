@@ -1,0 +1,60 @@
+# Build functions shared by every subsystem: warnings, defines, test environment.
+include_guard(GLOBAL)
+include(GoogleTest)
+
+# Environment of every test: offscreen widgets, a fixed locale, time zone and hash seed.
+set(ZELMAR_TEST_ENV
+  "QT_QPA_PLATFORM=offscreen"
+  "LANG=C.UTF-8"
+  "LC_ALL=C.UTF-8"
+  "TZ=Europe/Minsk"
+  "QT_HASH_SEED=0"
+  "ZELMAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+  "ZELMAR_BINARY_DIR=${PROJECT_BINARY_DIR}"
+)
+
+function(zelmar_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER
+    QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING)
+endfunction()
+
+# zelmar_add_library(name SOURCES ... [LIBS ...])
+# One static library per subsystem folder; the include root is the project root.
+function(zelmar_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  zelmar_target_defaults(${name})
+endfunction()
+
+# zelmar_add_gtest(name SOURCES ... [LIBS ...] [TIMEOUT s])
+# A GoogleTest program; each test case becomes one CTest test.
+function(zelmar_add_gtest name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zelmar_testing GTest::gtest)
+  zelmar_target_defaults(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${ZELMAR_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# zelmar_add_qttest(name SOURCES ... [LIBS ...])
+# A Qt Test program for widgets, run on the offscreen platform.
+function(zelmar_add_qttest name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zelmar_testing Qt6::Test Qt6::Widgets)
+  zelmar_target_defaults(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZELMAR_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()

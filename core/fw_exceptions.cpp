@@ -1,0 +1,35 @@
+// The exception hierarchy of the system.
+#include "fw_exceptions.h"
+
+EFWError::EFWError(const QString &message)
+    : m_message(message)
+    , m_utf8(message.toUtf8())
+{
+}
+
+EAbort::EAbort()
+    : EFWError(QStringLiteral("Operation aborted"))
+{
+}
+
+TIgnorExportException::TIgnorExportException()
+    : EFWError(QStringLiteral("Операция прервана пользователем"))
+{
+}
+
+TIgnorExportException::TIgnorExportException(const QString &message)
+    : EFWError(message)
+{
+}
+
+EDatabaseError::EDatabaseError(const QString &message, int nativeCode, qint64 gdsCode)
+    : EFWError(message)
+    , m_nativeCode(nativeCode)
+    , m_gdsCode(gdsCode)
+{
+}
+
+void Abort()
+{
+    throw EAbort();
+}

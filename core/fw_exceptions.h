@@ -1,0 +1,53 @@
+// The exception hierarchy of the system: every failure carries the system's own text.
+#pragma once
+
+#include <QString>
+#include <QByteArray>
+#include <exception>
+
+// Base of every failure of the system. Framework integrity errors carry English texts that
+// begin with the class name; user-facing errors carry Russian texts.
+class EFWError : public std::exception
+{
+public:
+    explicit EFWError(const QString &message);
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// The silent abort: ends the current operation without any message. Handlers let it pass
+// and the edge of every slot swallows it.
+class EAbort : public EFWError
+{
+public:
+    EAbort();
+};
+
+// A user's cancel of a long operation ("Операция прервана пользователем").
+class TIgnorExportException : public EFWError
+{
+public:
+    TIgnorExportException();
+    explicit TIgnorExportException(const QString &message);
+};
+
+// A failed database statement with the server's native code (InterBase SQLCODE or GDS
+// code, Oracle error number).
+class EDatabaseError : public EFWError
+{
+public:
+    EDatabaseError(const QString &message, int nativeCode, qint64 gdsCode = 0);
+    int nativeCode() const { return m_nativeCode; }
+    qint64 gdsCode() const { return m_gdsCode; }
+
+private:
+    int m_nativeCode;
+    qint64 m_gdsCode;
+};
+
+// Raises the silent abort.
+[[noreturn]] void Abort();

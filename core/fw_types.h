@@ -1,0 +1,88 @@
+// Value types shared by the whole object model: object ids and the date/time kinds.
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QDateTime>
+#include <QtGlobal>
+#include <compare>
+
+// An object id: an exact decimal with four places held as a 64-bit integer equal to the
+// id times 10000. 0 means "not yet stored"; ids of stored objects are whole numbers.
+struct TObjectID
+{
+    qint64 raw = 0;
+
+    constexpr TObjectID() = default;
+    static constexpr TObjectID fromRaw(qint64 scaled) { TObjectID id; id.raw = scaled; return id; }
+    static constexpr TObjectID fromInt(qint64 whole) { return fromRaw(whole * 10000); }
+    static TObjectID fromDouble(double value);
+
+    constexpr bool isNull() const { return raw == 0; }
+    constexpr explicit operator bool() const { return raw != 0; }
+    // The whole part of the id (stored ids are whole numbers).
+    constexpr qint64 toInt() const { return raw / 10000; }
+    double toDouble() const { return double(raw) / 10000.0; }
+
+    constexpr auto operator<=>(const TObjectID &) const = default;
+    constexpr TObjectID operator+(const TObjectID &o) const { return fromRaw(raw + o.raw); }
+    constexpr TObjectID operator-(const TObjectID &o) const { return fromRaw(raw - o.raw); }
+    constexpr TObjectID operator-() const { return fromRaw(-raw); }
+};
+
+// Distinct float kinds of the published properties: a date and time is the number of days
+// since 30.12.1899 with the time of day as the fraction, as the stored data and the scripts
+// expect. They are distinct types so that mappers, grids and copying can tell them apart.
+struct TDateTime
+{
+    double value = 0;
+    constexpr TDateTime() = default;
+    constexpr explicit TDateTime(double days) : value(days) {}
+    constexpr bool isNull() const { return value == 0; }
+    constexpr auto operator<=>(const TDateTime &) const = default;
+
+    static TDateTime now();
+    static TDateTime fromDateTime(const QDateTime &dt);
+    static TDateTime fromDate(const QDate &d);
+    QDateTime toDateTime() const;
+    QDate toDate() const;
+    QTime toTime() const;
+};
+
+struct TDate
+{
+    double value = 0;
+    constexpr TDate() = default;
+    constexpr explicit TDate(double days) : value(days) {}
+    constexpr bool isNull() const { return value == 0; }
+    constexpr auto operator<=>(const TDate &) const = default;
+    static TDate fromDate(const QDate &d);
+    QDate toDate() const;
+};
+
+struct TTime
+{
+    double value = 0;
+    constexpr TTime() = default;
+    constexpr explicit TTime(double dayFraction) : value(dayFraction) {}
+    constexpr bool isNull() const { return value == 0; }
+    constexpr auto operator<=>(const TTime &) const = default;
+    static TTime fromTime(const QTime &t);
+    QTime toTime() const;
+};
+
+Q_DECLARE_METATYPE(TObjectID)
+Q_DECLARE_METATYPE(TDateTime)
+Q_DECLARE_METATYPE(TDate)
+Q_DECLARE_METATYPE(TTime)
+
+// Day number of a calendar date (30.12.1899 is day 0) and back.
+double fwDateToDays(const QDate &d);
+QDate fwDaysToDate(double days);
+// Day number with the time of day as fraction, and back (milliseconds rounded).
+double fwDateTimeToDays(const QDateTime &dt);
+QDateTime fwDaysToDateTime(double days);
+
+// Registers the meta types and their QVariant conversions (to and from double, text,
+// QDateTime). Idempotent; every object of the model calls it on construction.
+void fwRegisterTypes();
