@@ -83,6 +83,9 @@ QDate fwDaysToDate(double days);
 double fwDateTimeToDays(const QDateTime &dt);
 QDateTime fwDaysToDateTime(double days);
 
+// A class reference: the meta-object of a domain, mapper or session class.
+using TPDClass = const QMetaObject *;
+
 // Registers the meta types and their QVariant conversions (to and from double, text,
 // QDateTime). Idempotent; every object of the model calls it on construction.
 void fwRegisterTypes();

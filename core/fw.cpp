@@ -1,0 +1,604 @@
+// The persistent domain object.
+#include "fw.h"
+
+#include "dmobject.h"
+#include "dmsession.h"
+#include "fw_exceptions.h"
+#include "fw_list.h"
+#include "fw_registry.h"
+
+#include <QMetaClassInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <cmath>
+
+namespace {
+struct Counting
+{
+    bool on = false;
+    QSet<const TPDObject *> live;
+};
+
+Counting &counting()
+{
+    static Counting c;
+    return c;
+}
+
+TDMSession *findSession(TFWObject *start)
+{
+    for (TFWObject *p = start; p; p = p->Parent()) {
+        if (auto *s = qobject_cast<TDMSession *>(p))
+            return s;
+    }
+    return nullptr;
+}
+
+// The class info of the class itself (not inherited), or null.
+const char *ownClassInfo(const QMetaObject *cls, const char *name)
+{
+    for (int i = cls->classInfoOffset(); i < cls->classInfoCount(); ++i) {
+        if (qstrcmp(cls->classInfo(i).name(), name) == 0)
+            return cls->classInfo(i).value();
+    }
+    return nullptr;
+}
+
+// The nearest class info up the class chain, or null.
+const char *inheritedClassInfo(const QMetaObject *cls, const char *name)
+{
+    const int i = cls->indexOfClassInfo(name);
+    return i >= 0 ? cls->classInfo(i).value() : nullptr;
+}
+
+bool isNumberType(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+double fwRoundTo(int digits, double value)
+{
+    if (value == 0)
+        return 0;
+    const double d = std::pow(10.0, digits);
+    const double x = std::fabs(value) * d;
+    const double whole = std::floor(x);
+    // Ten times the fraction held as an exact decimal with four places.
+    const qint64 tenthsScaled = qint64(std::llround((x - whole) * 10.0 * 10000.0));
+    const double result = (tenthsScaled >= 50000 ? whole + 1 : whole) / d;
+    return value < 0 ? -result : result;
+}
+
+bool fwVariantEquals(const QVariant &a, const QVariant &b)
+{
+    if (isNumberType(a) && isNumberType(b))
+        return a.toDouble() == b.toDouble();
+    return a.toString() == b.toString();
+}
+
+TObjectID PDObjectID(const TPDObject *object, TObjectID fallback)
+{
+    return object ? object->GetID() : fallback;
+}
+
+TPDObject::TPDObject(TFWObject *owner)
+    : TFWObject(owner)
+{
+    m_session = findSession(owner);
+    if (counting().on)
+        countInstance(true);
+    FireStateChange(StateCreated);
+}
+
+TPDObject::~TPDObject()
+{
+    if (counting().on)
+        countInstance(false);
+}
+
+void TPDObject::countInstance(bool add)
+{
+    if (add)
+        counting().live.insert(this);
+    else
+        counting().live.remove(this);
+}
+
+void TPDObject::SetInstanceCounting(bool on)
+{
+    if (counting().on == on)
+        return;
+    counting().on = on;
+    counting().live.clear();
+}
+
+bool TPDObject::InstanceCounting()
+{
+    return counting().on;
+}
+
+int TPDObject::InstanceTotal()
+{
+    return int(counting().live.size());
+}
+
+QStringList TPDObject::InstanceCounts()
+{
+    // Counted by the dynamic class at the time of reading, so that a class is listed under
+    // its own name and vanishes when its count reaches 0.
+    QMap<QString, int> counts;
+    for (const TPDObject *obj : std::as_const(counting().live))
+        ++counts[QString::fromLatin1(obj->metaObject()->className())];
+    QStringList lines;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        lines << it.key() + QLatin1Char('=') + QString::number(it.value());
+    return lines;
+}
+
+TPDObject *TPDObject::Create(TPDClass cls, TFWObject *owner)
+{
+    TFWObject *obj = TFWObject::CreateInstance(cls, owner);
+    auto *pd = qobject_cast<TPDObject *>(obj);
+    if (!pd) {
+        delete obj;
+        throw EFWError(QString::fromLatin1(cls->className()) + QStringLiteral(".Create: not a domain class"));
+    }
+    return pd;
+}
+
+TPDObject *TPDObject::CreateById(TPDClass cls, TFWObject *owner, TObjectID id)
+{
+    TPDObject *obj = Create(cls, owner);
+    try {
+        obj->Load(id);
+    } catch (...) {
+        delete obj;
+        throw;
+    }
+    if (!obj->HasID() && !id.isNull()) {
+        delete obj;
+        throw EFWError(QString::fromLatin1(cls->className()) + QStringLiteral(".CreateById(") + IDToStr(id)
+                       + QStringLiteral(") object not found"));
+    }
+    return obj;
+}
+
+TPDObject *TPDObject::CreateByKodValue(TPDClass cls, TFWObject *owner, const QVariant &key)
+{
+    TPDObject *obj = Create(cls, owner);
+    try {
+        obj->LoadByKodValue(key);
+    } catch (...) {
+        delete obj;
+        throw;
+    }
+    return obj;
+}
+
+TPDObject *TPDObject::CreateByFilter(TPDClass cls, TFWObject *owner, const QStringList &names,
+                                     const QVariantList &values)
+{
+    TPDObject *obj = Create(cls, owner);
+    try {
+        obj->LoadByFilter(names, values);
+    } catch (...) {
+        delete obj;
+        throw;
+    }
+    return obj;
+}
+
+void TPDObject::SetParent(TFWObject *newParent)
+{
+    TFWObject::SetParent(newParent);
+    TDMSession *s = findSession(newParent);
+    if (s != m_session) {
+        m_session = s;
+        m_mapper = nullptr;
+    }
+}
+
+void TPDObject::SetModified(bool value)
+{
+    if (Loading)
+        return;
+    TFWObject::SetModified(value);
+    if (!value)
+        return;
+    m_changeTime = TDateTime::now();
+    if (m_owner.isEmpty() || !KeepOwner())
+        m_owner = GetSession()->UserName;
+    FireStateChange(StateModified);
+}
+
+void TPDObject::FireStateChange(int code)
+{
+    if (OnStateChange)
+        OnStateChange(this, this, code);
+}
+
+TDMSession *TPDObject::GetSession() const
+{
+    if (!m_session)
+        throw EFWError(QString::fromLatin1(metaObject()->className()) + QStringLiteral(".Session is nil"));
+    return m_session;
+}
+
+IDMObject *TPDObject::GetDMObject()
+{
+    if (!m_mapper)
+        m_mapper = ::GetDMObject(GetSession(), metaObject(), true);
+    return m_mapper;
+}
+
+IDMObject *TPDObject::RequireDMObject()
+{
+    if (!m_mapper)
+        m_mapper = ::GetDMObject(GetSession(), metaObject(), false);
+    return m_mapper;
+}
+
+QVariant TPDObject::GetKodValue() const
+{
+    return IDToStr(GetID());
+}
+
+void TPDObject::AssignKod(const QVariant &)
+{
+}
+
+void TPDObject::IDChanged()
+{
+}
+
+bool TPDObject::GetPropertyCaption(const QString &name, QString &caption) const
+{
+    if (name.compare(QLatin1String("Owner"), Qt::CaseInsensitive) == 0) {
+        caption = QStringLiteral("Владелец");
+        return true;
+    }
+    if (name.compare(QLatin1String("ChangeTime"), Qt::CaseInsensitive) == 0) {
+        caption = QStringLiteral("Время изменения");
+        return true;
+    }
+    return false;
+}
+
+QString TPDObject::GetRevision(const QMetaObject *cls)
+{
+    QList<const QMetaObject *> chain;
+    for (const QMetaObject *m = cls; m; m = m->superClass())
+        chain.prepend(m);
+    QString text;
+    for (const QMetaObject *m : std::as_const(chain)) {
+        if (const char *rev = ownClassInfo(m, "Revision"))
+            text += QString::fromUtf8(rev);
+    }
+    return text;
+}
+
+QString TPDObject::GetRevisionNumber(const QMetaObject *cls)
+{
+    QString text = GetRevision(cls);
+    static const QRegularExpression revision(QStringLiteral("revision:"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    text.remove(revision);
+    text.remove(QLatin1Char('$'));
+    return text;
+}
+
+QString TPDObject::GetClassCaption(const QMetaObject *cls)
+{
+    if (const char *c = inheritedClassInfo(cls, "ClassCaption"))
+        return QString::fromUtf8(c);
+    return QString::fromLatin1(cls->className());
+}
+
+QString TPDObject::GetListCaption(const QMetaObject *cls)
+{
+    if (const char *c = inheritedClassInfo(cls, "ListCaption"))
+        return QString::fromUtf8(c);
+    return QString();
+}
+
+int TPDObject::GetExchangeCode(const QMetaObject *cls)
+{
+    if (const char *c = inheritedClassInfo(cls, "ExchangeCode"))
+        return QByteArray(c).toInt();
+    return 0;
+}
+
+TPDObject *TPDObject::Clone()
+{
+    IDMObject *dm = RequireDMObject();
+    TPDObject *copy = Create(metaObject(), GetSession());
+    try {
+        dm->CopyObject(copy, this, metaObject());
+    } catch (...) {
+        delete copy;
+        throw;
+    }
+    return copy;
+}
+
+void TPDObject::Load(TObjectID id)
+{
+    IDMObject *dm = GetDMObject();
+    if (!dm)
+        throw EFWError(QString::fromLatin1(metaObject()->className()) + QStringLiteral(".Load: no IDMObject assigned!"));
+    if (!id.isNull()) {
+        if (id != m_id)
+            m_changeTime = TDateTime();
+        m_id = id;
+        dm->Load(this);
+    } else {
+        Clear();
+    }
+    SetModified(false);
+}
+
+bool TPDObject::LoadByKodValue(const QVariant &key)
+{
+    if (!fwVariantEquals(key, GetKodValue()))
+        Load(StrToID(key.toString()));
+    return fwVariantEquals(GetKodValue(), key);
+}
+
+bool TPDObject::LoadByFilter(const QStringList &names, const QVariantList &values)
+{
+    IDMObject *dm = RequireDMObject();
+    dm->OpenByFilter(names, values);
+    return dm->FetchNext(this);
+}
+
+void TPDObject::Save()
+{
+    IDMObject *dm = GetDMObject();
+    if (!dm)
+        throw EFWError(QString::fromLatin1(metaObject()->className()) + QStringLiteral(".Save: no IDMObject assigned!"));
+    if (!GetModified())
+        return;
+    Saving = true;
+    try {
+        // Owned children first, in child-list order; the list may change while saving.
+        for (int i = 0; i < ChildCount(); ++i) {
+            TFWObject *child = Child(i);
+            if (auto *obj = qobject_cast<TPDObject *>(child))
+                obj->Save();
+            else if (auto *list = qobject_cast<TPDList *>(child))
+                list->SaveAll();
+        }
+        dm->Save(this, false);
+    } catch (...) {
+        Saving = false;
+        throw;
+    }
+    SetModified(false);
+    Saving = false;
+}
+
+void TPDObject::SaveKeepModified()
+{
+    const bool was = Modified();
+    Save();
+    SetModified(was);
+}
+
+void TPDObject::Delete()
+{
+    FireStateChange(StateDeleted);
+    if (HasID())
+        RequireDMObject()->Delete(this);
+}
+
+int TPDObject::Lock()
+{
+    if (!HasID())
+        return 0;
+    return RequireDMObject()->Lock(this);
+}
+
+void TPDObject::Assign(TPDObject *source)
+{
+    AssignTyped(source, source ? source->metaObject() : metaObject());
+}
+
+void TPDObject::AssignTyped(TPDObject *source, const QMetaObject *typeInfo)
+{
+    if (!source)
+        return;
+    const TObjectID own = m_id;
+    RequireDMObject()->CopyObject(this, source, typeInfo);
+    m_id = own;
+}
+
+void TPDObject::Clear()
+{
+    IDMObject *dm = RequireDMObject();
+    TPDObject *fresh = Create(metaObject(), GetSession());
+    try {
+        dm->CopyObject(this, fresh, metaObject());
+    } catch (...) {
+        delete fresh;
+        throw;
+    }
+    delete fresh;
+}
+
+bool TPDObject::SetKodValue(const QVariant &key)
+{
+    if (!CanReloadByKod())
+        return false;
+    const bool isArray = key.metaType().id() == QMetaType::QVariantList;
+    const bool empty = !isArray
+        && (!key.isValid() || key.isNull() || (key.metaType().id() == QMetaType::QString && key.toString().isEmpty())
+            || (isNumberType(key) && key.toDouble() == 0));
+    if (empty) {
+        Clear();
+        SetModified(false);
+    } else if (!LoadByKodValue(key)) {
+        Abort();
+    }
+    if (auto *owner = qobject_cast<TPDObject *>(Parent()))
+        owner->SetModified(true);
+    if (OnKodApplied)
+        OnKodApplied();
+    return true;
+}
+
+bool TPDObject::offerKey(const QVariant &value, bool keyMode)
+{
+    return keyMode && SetKodValue(value);
+}
+
+bool TPDObject::SetStringField(QString &field, const QString &value, bool keyMode)
+{
+    if (field == value)
+        return false;
+    if (offerKey(value, keyMode))
+        return true;
+    field = value;
+    SetModified(true);
+    return true;
+}
+
+bool TPDObject::SetIntegerField(int &field, int value, bool keyMode)
+{
+    if (field == value)
+        return false;
+    if (offerKey(value, keyMode))
+        return true;
+    field = value;
+    SetModified(true);
+    return true;
+}
+
+bool TPDObject::SetInt64Field(qint64 &field, qint64 value, bool keyMode)
+{
+    if (field == value)
+        return false;
+    if (offerKey(value, keyMode))
+        return true;
+    field = value;
+    SetModified(true);
+    return true;
+}
+
+bool TPDObject::SetBooleanField(bool &field, bool value, bool keyMode)
+{
+    if (field == value)
+        return false;
+    if (offerKey(value, keyMode))
+        return true;
+    field = value;
+    SetModified(true);
+    return true;
+}
+
+bool TPDObject::SetDateTimeField(TDateTime &field, TDateTime value, bool keyMode)
+{
+    if (field == value)
+        return false;
+    if (offerKey(value.value, keyMode))
+        return true;
+    field = value;
+    SetModified(true);
+    return true;
+}
+
+bool TPDObject::SetDateField(TDate &field, TDate value, bool keyMode)
+{
+    if (field == value)
+        return false;
+    if (offerKey(value.value, keyMode))
+        return true;
+    field = value;
+    SetModified(true);
+    return true;
+}
+
+bool TPDObject::SetTimeField(TTime &field, TTime value, bool keyMode)
+{
+    if (field == value)
+        return false;
+    if (offerKey(value.value, keyMode))
+        return true;
+    field = value;
+    SetModified(true);
+    return true;
+}
+
+bool TPDObject::SetFloatField(double &field, double value, bool keyMode)
+{
+    const double rounded = fwRoundTo(6, value);
+    if (fwRoundTo(6, field) == rounded)
+        return false;
+    if (offerKey(rounded, keyMode))
+        return true;
+    field = rounded;
+    SetModified(true);
+    return true;
+}
+
+bool TPDObject::SetReferenceID(TObjectID &idField, TPDObject *&objectField, TObjectID value)
+{
+    if (idField == value && (!objectField || objectField->GetID() == value))
+        return false;
+    idField = value;
+    delete objectField;
+    objectField = nullptr;
+    SetModified(true);
+    return true;
+}
+
+bool TPDObject::SetIDField(TObjectID &field, TObjectID value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    SetModified(true);
+    return true;
+}
+
+bool TPDObject::SetObjectField(QObject *&field, QObject *value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    SetModified(true);
+    return true;
+}
+
+TPDObject *TPDObject::GetReferenceObject(TPDClass cls, TPDObject *&field, TObjectID storedId)
+{
+    if (!field) {
+        field = Create(cls, this);
+        field->IsReference = true;
+        if (!storedId.isNull())
+            field->Load(storedId);
+    } else if (!storedId.isNull() && !field->GetModified() && field->GetID() == storedId) {
+        field->Load(storedId);
+    }
+    return field;
+}
+
+TObjectID TPDObject::ReferenceID(TObjectID &idField, const TPDObject *object)
+{
+    idField = PDObjectID(object, idField);
+    return idField;
+}
