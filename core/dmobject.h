@@ -10,7 +10,7 @@
 
 class TDMSession;
 class TPDObject;
-class QSqlQuery;
+class TSDQuery;
 
 // The interface through which domain objects reach their mapper.
 class IDMObject
@@ -28,8 +28,8 @@ public:
     virtual void OpenWhere(const QString &where) = 0;
     virtual void OpenByFilter(const QStringList &names, const QVariantList &values) = 0;
     virtual int Lock(TPDObject *object) = 0;
-    virtual QSqlQuery *OpenSQL(const QString &sql, const QString &sourceName) = 0;
-    virtual void OpenSQLInto(QSqlQuery *dataset, const QString &sql, const QString &sourceName) = 0;
+    virtual TSDQuery *OpenSQL(const QString &sql, const QString &sourceName) = 0;
+    virtual void OpenSQLInto(TSDQuery *dataset, const QString &sql, const QString &sourceName) = 0;
 };
 
 // The mapper of one domain class in one session, with an identity cache of the objects it
@@ -62,8 +62,8 @@ public:
     void OpenWhere(const QString &) override {}
     void OpenByFilter(const QStringList &names, const QVariantList &values) override;
     int Lock(TPDObject *) override { return 0; }
-    QSqlQuery *OpenSQL(const QString &, const QString &) override { return nullptr; }
-    void OpenSQLInto(QSqlQuery *, const QString &, const QString &) override {}
+    TSDQuery *OpenSQL(const QString &, const QString &) override { return nullptr; }
+    void OpenSQLInto(TSDQuery *, const QString &, const QString &) override {}
 
     virtual bool FetchByID(TPDObject *object);
     virtual void Insert(TPDObject *object);

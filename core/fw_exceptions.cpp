@@ -12,6 +12,11 @@ EAbort::EAbort()
 {
 }
 
+EAbort::EAbort(const QString &cause)
+    : EFWError(cause)
+{
+}
+
 TIgnorExportException::TIgnorExportException()
     : EFWError(QStringLiteral("Операция прервана пользователем"))
 {
@@ -32,4 +37,9 @@ EDatabaseError::EDatabaseError(const QString &message, int nativeCode, qint64 gd
 void Abort()
 {
     throw EAbort();
+}
+
+void Abort(const QString &cause)
+{
+    throw EAbort(cause);
 }

@@ -25,6 +25,8 @@ class EAbort : public EFWError
 {
 public:
     EAbort();
+    // The text of the failure that ended in the abort (for logs and the SQL monitor).
+    explicit EAbort(const QString &cause);
 };
 
 // A user's cancel of a long operation ("Операция прервана пользователем").
@@ -51,3 +53,4 @@ private:
 
 // Raises the silent abort.
 [[noreturn]] void Abort();
+[[noreturn]] void Abort(const QString &cause);

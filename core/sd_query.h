@@ -1,0 +1,67 @@
+// The dataset of the sessions: one query on one connection, with its text and parameters.
+#pragma once
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+// A query of a session's connection. The text's ":NAME" parameters are found when the text
+// is set; values are bound by name before the statement runs. A failed statement raises
+// EDatabaseError with the server's native code.
+class TSDQuery
+{
+public:
+    explicit TSDQuery(const QString &connectionName);
+    ~TSDQuery();
+    TSDQuery(const TSDQuery &) = delete;
+    TSDQuery &operator=(const TSDQuery &) = delete;
+
+    QString ConnectionName() const { return m_connection; }
+    QString SQL() const { return m_sql; }
+    // Closes the query and sets a new text.
+    void SetSQL(const QString &sql);
+    // The names of the text's parameters in order of first appearance, each once.
+    const QStringList &ParamNames() const { return m_paramNames; }
+    void SetParamValue(const QString &name, const QVariant &value);
+    QVariant ParamValue(const QString &name) const;
+
+    // Runs a select and stands on its first row.
+    void Open();
+    // Runs a statement that returns no rows.
+    void ExecSQL();
+    void Close();
+    bool Active() const { return m_active; }
+    bool Eof() const { return !m_active || !m_onRow; }
+    void Next();
+
+    int FieldCount() const { return m_record.count(); }
+    QString FieldName(int index) const { return m_record.fieldName(index); }
+    // Position of a column, letters compared without regard to case; -1 when absent.
+    int FieldIndex(const QString &name) const;
+    QVariant FieldValue(int index) const;
+    QVariant FieldByName(const QString &name) const;
+    // The number of rows of the result when the driver knows it, 0 at the end, else -1.
+    int RecordCount() const;
+
+    QSqlQuery &Query() { return *m_query; }
+    // Fired after every successful Open.
+    std::function<void()> AfterOpen;
+
+    // The parameter names of an SQL text (":NAME" outside literals and comments).
+    static QStringList ParseParamNames(const QString &sql);
+
+private:
+    void run(bool select);
+
+    QString m_connection;
+    QString m_sql;
+    QStringList m_paramNames;
+    QHash<QString, QVariant> m_values; // key: upper-case name
+    QSqlQuery *m_query = nullptr;
+    QSqlRecord m_record;
+    bool m_active = false;
+    bool m_onRow = false;
+};

@@ -1,0 +1,110 @@
+// The session over Qt SQL: two connections of one database, the statement runner, id
+// sequences, row locks, structure changes and the error log.
+#pragma once
+
+#include "sql_session.h"
+#include "sql_params.h"
+
+#include <functional>
+
+class TSDQuery;
+class TSQLObjectBase;
+class EFWError;
+class TSDSession;
+
+// The error hook of a database kind: shows the error (and normally ends in a silent abort);
+// returning normally means the error was handled.
+using TSDErrorHook = std::function<void(const EFWError &error, TSDSession *session)>;
+
+// One row of a kind's columns query: the column's catalogue description.
+struct TColumnInfo
+{
+    QString name;
+    QVariant dataType;
+    int dataLength = 0;
+    int dataPrecision = 0;
+    int dataScale = 0;
+};
+
+// Takes the first statement off an SQL script; returns the rest of the script.
+QString SplitSQLScript(const QString &script, QString &statement);
+
+// The main connection carries the long work transaction of every mapper statement; the
+// second connection runs id sequences and structure changes, each committed at once.
+class TSDSession : public TSQLSession
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TSDSession(TFWObject *owner = nullptr);
+    ~TSDSession() override;
+
+    void Connect() override;
+    void Disconnect() override;
+    void BeforeExecute() override;
+    void Commit() override;
+    void Rollback() override;
+    TObjectID GetGeneratorValue(const QString &name, int step) override;
+    void ReturnGeneratorValue(const QString &name, int step, TObjectID drawn) override;
+    void SetGeneratorValue(const QString &name, TObjectID value) override;
+
+    void SyncTableStructure(TSQLObjectBase *mapper) override;
+    TSDQuery *NewQuery() override;
+    int LockRow(const QString &table, const QString &idColumn, TPDObject *object) override;
+    void ExecSQL(TSDQuery *dataset, const QString &sql, const TSQLParams *params, TPDObject *object) override;
+    void ExecDDL(const QString &sql) override;
+
+    // What differs by database kind.
+    virtual QString DriverName() const;
+    virtual QString ColumnsQuerySQL() const { return QString(); }
+    virtual QString ForeignKeysQuerySQL() const { return QString(); }
+    virtual QString AlterColumnTemplate() const { return QString(); }
+    virtual QString ColumnTypeSQL(TSQLParam *param, bool adding) const;
+    virtual bool ColumnTypeMatches(const TSQLParam *param, const TColumnInfo &column) const;
+    virtual QString AlterColumnSQL(const QString &table, TSQLParam *param, const TColumnInfo *column) const;
+    virtual QString AddForeignKeySQL(const QString &table, const TSQLParam *param) const;
+    virtual QString ForeignKeyIndexSQL(const QString &table, const TSQLParam *param) const;
+    virtual QString SequenceLockSQL(const QString &name) const;
+    virtual QString SequenceUpdateSQL(const QString &name, TObjectID value) const;
+    virtual QString LockClause() const { return QStringLiteral(" for update with lock"); }
+    // The kind's process-wide error hook (none for kinds without a database-error window).
+    virtual TSDErrorHook ErrorHook() const { return nullptr; }
+    // The connect options of the driver from ConnectParams; `second` for the sequence connection.
+    virtual QString DriverConnectOptions(bool second) const;
+    // Runs once on the main connection after it connects.
+    virtual void AfterConnectMain() {}
+
+    QString MainConnectionName() const { return m_mainName; }
+    QString SecondConnectionName() const { return m_secondName; }
+    bool InTransaction() const { return m_mainInTransaction; }
+    TSDQuery *LockQuery() const { return m_lockQuery; }
+
+    // The value of a name=value line of ConnectParams (names compared without regard to case).
+    QString ConnectParam(const QString &name) const;
+
+protected:
+    // Binds the statement's parameters by name: ID, OWNER and CHANGETIME from the object,
+    // the others from the given parameters; a missing name or a zero date binds NULL.
+    void bindParams(TSDQuery *dataset, const TSQLParams *params, TPDObject *object) const;
+    void writeErrorLog(const TSDQuery *dataset, const QString &message) const;
+    void runStructureChange(const QString &sql);
+    void ensureSecondTransaction();
+    void commitSecond();
+    void rollbackSecond();
+
+private:
+    void openConnection(const QString &name, bool second);
+    void runStatement(TSDQuery *dataset, const QString &sql, const TSQLParams *params, TPDObject *object);
+
+    QString m_mainName;
+    QString m_secondName;
+    bool m_mainInTransaction = false;
+    bool m_secondInTransaction = false;
+    TSDQuery *m_lockQuery = nullptr;
+    TSDQuery *m_seqQuery = nullptr;
+    TSDQuery *m_ddlQuery = nullptr;
+    TSDQuery *m_columnsQuery = nullptr;
+    TSDQuery *m_foreignKeysQuery = nullptr;
+};
+
+// Converts a parameter value to what Qt SQL binds (ids as exact decimals, dates, NULLs).
+QVariant SQLBindValue(const QVariant &value, TFieldType type);

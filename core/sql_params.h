@@ -1,0 +1,65 @@
+// Statement parameters of the SQL mappers and the process-wide SQL monitor hook.
+#pragma once
+
+#include <QList>
+#include <QMetaProperty>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class TPDObject;
+
+// The data types of statement parameters and of the column types of the structure check.
+enum class TFieldType { Unknown, Integer, Float, String, DateTime, Date, Time, Memo, Graphic, Blob };
+
+// One statement parameter: its column name, data type, value, size, precision, scale, and
+// what the declarative mappers add (the property path it carries, the referenced table and
+// whether the column takes part in the structure check).
+class TSQLParam
+{
+public:
+    QString Name;
+    TFieldType DataType = TFieldType::Unknown;
+    QVariant Value; // a null QVariant is NULL
+    int Size = 0;
+    int Precision = 0;
+    int NumericScale = 0;
+    QString PropertyName;
+    QString RefTable;
+    bool DBCheck = false;
+    QMetaProperty PropInfo; // invalid for parameters made by the typed helpers
+    int ID = 0;             // sequence number in the collection
+
+    bool IsNull() const { return Value.isNull(); }
+    void Clear() { Value = QVariant(); }
+};
+
+// The ordered collection of parameters; items are numbered from 0 as they are added.
+class TSQLParams
+{
+public:
+    TSQLParams() = default;
+    ~TSQLParams();
+    TSQLParams(const TSQLParams &) = delete;
+    TSQLParams &operator=(const TSQLParams &) = delete;
+
+    int Count() const { return int(m_items.size()); }
+    TSQLParam *Item(int index) const { return m_items.at(index); }
+    // The parameter of that name, letters compared without regard to case, or none.
+    TSQLParam *FindParam(const QString &name) const;
+    TSQLParam *Add(const QString &name);
+    void Clear();
+
+private:
+    QList<TSQLParam *> m_items;
+    int m_nextId = 0;
+};
+
+// Called as (sender, text, file name, parameters, object) for every statement, commit,
+// rollback, row lock, id request and statement error of the mappers and sessions.
+using TSQLMonitorEvent = std::function<void(QObject *sender, const QString &text, const QString &fileName,
+                                            const TSQLParams *params, TPDObject *object)>;
+TSQLMonitorEvent &SQLMonitor();
+// Calls the hook when it is set.
+void NotifySQLMonitor(QObject *sender, const QString &text, const QString &fileName = QString(),
+                      const TSQLParams *params = nullptr, TPDObject *object = nullptr);
