@@ -11,6 +11,7 @@ set(ZELMAR_TEST_ENV
   "QT_HASH_SEED=0"
   "ZELMAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
   "ZELMAR_BINARY_DIR=${PROJECT_BINARY_DIR}"
+  "ZELMAR_SCHEMA_LIST=${PROJECT_BINARY_DIR}/schema/ib.list"
 )
 
 function(zelmar_target_defaults target)
@@ -39,10 +40,12 @@ function(zelmar_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zelmar_testing GTest::gtest)
   zelmar_target_defaults(${name})
+  # The environment reaches GoogleTest programs through their main (see testing/), because
+  # a list-valued ENVIRONMENT does not survive test discovery.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${ZELMAR_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # zelmar_add_qttest(name SOURCES ... [LIBS ...])
@@ -58,3 +61,7 @@ function(zelmar_add_qttest name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZELMAR_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# Named texts (SQL templates, text lists) packed into the bundle, and the schema scripts.
+include(${CMAKE_CURRENT_LIST_DIR}/ZelmarTexts.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/ZelmarSchema.cmake OPTIONAL)

@@ -102,6 +102,10 @@ TPDObject::TPDObject(TFWObject *owner)
     m_session = findSession(owner);
     if (counting().on)
         countInstance(true);
+    // An item made with its list as owner joined the list before it was a domain object;
+    // the list is told again so that it can hook the item.
+    if (auto *list = qobject_cast<TPDList *>(owner))
+        list->ChildAdded(this);
     FireStateChange(StateCreated);
 }
 
@@ -425,6 +429,78 @@ void TPDObject::AssignTyped(TPDObject *source, const QMetaObject *typeInfo)
     const TObjectID own = m_id;
     RequireDMObject()->CopyObject(this, source, typeInfo);
     m_id = own;
+}
+
+namespace {
+// A single key value that cannot find a row: empty, or the text "0".
+bool isEmptyKey(const QVariant &key)
+{
+    if (key.metaType().id() == QMetaType::QVariantList)
+        return false;
+    const QString text = key.toString();
+    return !key.isValid() || key.isNull() || text.isEmpty() || text == QLatin1String("0");
+}
+
+struct ImportingGuard
+{
+    explicit ImportingGuard(TPDObject *o) : object(o), was(o->Importing) { object->Importing = true; }
+    ~ImportingGuard() { object->Importing = was; }
+    TPDObject *object;
+    bool was;
+};
+} // namespace
+
+void TPDObject::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+{
+    if (!source)
+        return;
+    ImportingGuard guard(this);
+    IDMObject *dm = RequireDMObject();
+    const QMetaObject *typeInfo = source->metaObject();
+    if (!byKey) {
+        if (source->HasID())
+            Load(source->GetID());
+        dm->CopyObject(this, source, typeInfo);
+        return;
+    }
+    if (!source->HasID()) {
+        dm->CopyObject(this, source, typeInfo);
+        return;
+    }
+    const QVariant key = source->GetKodValue();
+    if (!isEmptyKey(key))
+        LoadByKodValue(key);
+    if (!HasID()) {
+        const QVariant own = GetKodValue();
+        const bool ownKeyIsId = own.metaType().id() != QMetaType::QVariantList && own.toString() == IDToStr(GetID());
+        if (!ownKeyIsId)
+            Load(source->GetID());
+    }
+    if (HasID()) {
+        auto *mapper = dynamic_cast<TDMObject *>(dm);
+        const int mode = mapper ? mapper->ImportConflictMode : 0;
+        if (mode == 3) {
+            TPDObject *fresh = Create(metaObject(), GetSession());
+            try {
+                dm->Save(fresh, false);
+            } catch (...) {
+                delete fresh;
+                throw;
+            }
+            dm->SetObjectID(this, fresh->GetID());
+            delete fresh;
+        }
+        if (mode == 2 || mode == 3)
+            Assign(source);
+        return;
+    }
+    if (asNew) {
+        Assign(source);
+        return;
+    }
+    dm->SetObjectID(this, source->GetID());
+    dm->Save(this, true);
+    dm->CopyObject(this, source, typeInfo);
 }
 
 void TPDObject::Clear()

@@ -63,6 +63,13 @@ public:
     virtual int Lock();
     virtual void Assign(TPDObject *source);
     virtual void AssignTyped(TPDObject *source, const QMetaObject *typeInfo);
+    // Copies a source object (usually of another session) into this one. By key = false:
+    // this object is loaded by the source's id and becomes its exact copy. By key = true: the
+    // target row is sought by the source's key, then by its id; a found target follows the
+    // mapper's import conflict mode (2 replace, 3 store as a new row, other keep); with no
+    // target the source is stored as a new object (as new) or under its own id. The caller
+    // saves this object afterwards.
+    virtual void CopyFrom(TPDObject *source, bool byKey, bool asNew);
     virtual bool CanEdit() { return true; }
     virtual bool CanDelete() { return true; }
     virtual void Clear();

@@ -27,10 +27,11 @@ TIgnorExportException::TIgnorExportException(const QString &message)
 {
 }
 
-EDatabaseError::EDatabaseError(const QString &message, int nativeCode, qint64 gdsCode)
+EDatabaseError::EDatabaseError(const QString &message, int nativeCode, qint64 gdsCode, bool connectionLost)
     : EFWError(message)
     , m_nativeCode(nativeCode)
     , m_gdsCode(gdsCode)
+    , m_connectionLost(connectionLost)
 {
 }
 

@@ -42,13 +42,16 @@ public:
 class EDatabaseError : public EFWError
 {
 public:
-    EDatabaseError(const QString &message, int nativeCode, qint64 gdsCode = 0);
+    EDatabaseError(const QString &message, int nativeCode, qint64 gdsCode = 0, bool connectionLost = false);
     int nativeCode() const { return m_nativeCode; }
     qint64 gdsCode() const { return m_gdsCode; }
+    // The connection to the server is lost or was shut down.
+    bool connectionLost() const { return m_connectionLost; }
 
 private:
     int m_nativeCode;
     qint64 m_gdsCode;
+    bool m_connectionLost;
 };
 
 // Raises the silent abort.

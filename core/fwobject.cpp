@@ -3,6 +3,8 @@
 
 #include "fw_exceptions.h"
 
+#include <QSet>
+
 TFWObject::TFWObject(TFWObject *owner)
     : QObject(nullptr)
     , m_iterator(new TListIterator(&m_children))
@@ -91,6 +93,18 @@ void TFWObject::FreeChildren()
         delete m_children.first();
 }
 
+void TFWObject::SetChildOrder(const QList<TFWObject *> &order)
+{
+    const QSet<TFWObject *> distinct(order.cbegin(), order.cend());
+    if (order.size() != m_children.size() || distinct.size() != order.size())
+        throw EFWError(QStringLiteral("SetChildOrder: the order does not hold every child once"));
+    for (TFWObject *child : order) {
+        if (!child || child->m_parent != this)
+            throw EFWError(QStringLiteral("Child not found"));
+    }
+    m_children = order;
+}
+
 TFWObject *TFWObject::CreateInstance(const QMetaObject *cls, TFWObject *owner)
 {
     if (!cls)
@@ -119,6 +133,11 @@ TListIterator::State TListIterator::step(int delta)
     if (m_cursor < 0)
         return State::BeforeStart;
     return State::OnItem;
+}
+
+void TListIterator::SetCursor(int position)
+{
+    m_cursor = qBound(-1, position, int(m_list->size()));
 }
 
 TFWObject *TListIterator::First()

@@ -44,6 +44,8 @@ public:
     int IndexOfChild(const TFWObject *child) const;
     void FreeChildren();
     const QList<TFWObject *> &Children() const { return m_children; }
+    // Puts the children in a new order; the order must hold exactly the current children.
+    void SetChildOrder(const QList<TFWObject *> &order);
 
     // Creates an object of a registered class through its invokable (owner) constructor.
     static TFWObject *CreateInstance(const QMetaObject *cls, TFWObject *owner);
@@ -72,6 +74,8 @@ public:
     TFWObject *CurrentItem() const;
     bool IsDone() const;
     int Cursor() const { return m_cursor; }
+    // Moves the cursor to a position, kept within -1 .. count.
+    void SetCursor(int position);
 
 private:
     enum class State { Empty, BeforeStart, PastEnd, OnItem };

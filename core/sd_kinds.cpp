@@ -4,6 +4,8 @@
 #include "fw_ids.h"
 #include "sd_query.h"
 
+#include <core/fbsql/fbdriver.h>
+
 #include <QDateTime>
 #include <algorithm>
 
@@ -83,6 +85,7 @@ QString ibDateTime(const QDateTime &dt)
 TSDIBSession::TSDIBSession(TFWObject *owner)
     : TSDSession(owner)
 {
+    FbDriver::registerDriver();
 }
 
 TSDErrorHook &TSDIBSession::Hook()

@@ -3,6 +3,8 @@
 
 #include "fw_exceptions.h"
 
+#include <core/fbsql/fbdriver.h>
+
 #include <QSqlDatabase>
 #include <QSqlError>
 
@@ -26,7 +28,7 @@ EDatabaseError toError(const QSqlError &e)
         text = QStringLiteral("Unknown database error");
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok);
-    return EDatabaseError(text, ok ? code : 0);
+    return EDatabaseError(text, ok ? code : 0, FbDriver::gdsCode(e), FbDriver::isConnectionLost(e));
 }
 } // namespace
 
@@ -97,15 +99,24 @@ QVariant TSDQuery::ParamValue(const QString &name) const
 void TSDQuery::run(bool select)
 {
     Close();
-    delete m_query;
-    m_query = new QSqlQuery(QSqlDatabase::database(m_connection, false));
-    m_query->setForwardOnly(true);
-    if (!m_query->prepare(m_sql))
-        throw toError(m_query->lastError());
+    // A statement run again with the same text keeps its prepared form (inserts and
+    // updates of a mapper run the same text for every row).
+    if (!m_query || m_preparedSql != m_sql) {
+        delete m_query;
+        m_preparedSql.clear();
+        m_query = new QSqlQuery(QSqlDatabase::database(m_connection, false));
+        m_query->setForwardOnly(true);
+        if (!m_query->prepare(m_sql))
+            throw toError(m_query->lastError());
+        m_preparedSql = m_sql;
+    }
     for (const QString &name : std::as_const(m_paramNames))
         m_query->bindValue(QLatin1Char(':') + name, m_values.value(name.toUpper()));
-    if (!m_query->exec())
-        throw toError(m_query->lastError());
+    if (!m_query->exec()) {
+        const EDatabaseError error = toError(m_query->lastError());
+        m_preparedSql.clear();
+        throw error;
+    }
     if (select) {
         m_record = m_query->record();
         m_active = true;

@@ -58,6 +58,7 @@ private:
 
     QString m_connection;
     QString m_sql;
+    QString m_preparedSql;
     QStringList m_paramNames;
     QHash<QString, QVariant> m_values; // key: upper-case name
     QSqlQuery *m_query = nullptr;

@@ -488,7 +488,8 @@ void TSDSession::ExecSQL(TSDQuery *dataset, const QString &sql, const TSQLParams
         } catch (const EFWError &e) {
             writeErrorLog(dataset, e.message());
             const QString m = e.message();
-            if (m.contains(QLatin1String("Unable to complete network request to host")))
+            const auto *db = dynamic_cast<const EDatabaseError *>(&e);
+            if (m.contains(QLatin1String("Unable to complete network request to host")) || (db && db->connectionLost()))
                 throw EFWError(QStringLiteral("Нет доступа к базе!"));
             if (m.contains(QLatin1String("ORA-12571")))
                 throw EFWError(QStringLiteral("Нет доступа к базе! ORA-12571: TNS:packet write failure"));

@@ -185,10 +185,11 @@ void TSQLObjectBase::ExecSQL(const QString &sql, TPDObject *object, const QStrin
     IntoForeignDataset = dataset != nullptr;
     TSQLSession *session = SQLSession();
     session->BeforeExecute();
-    NotifySQLMonitor(session, sql, fileName, &m_params, object);
+    const TSQLParams *bound = m_boundParams ? m_boundParams : &m_params;
+    NotifySQLMonitor(session, sql, fileName, bound, object);
     RowsFetched = 0;
     try {
-        session->ExecSQL(target, sql, &m_params, object);
+        session->ExecSQL(target, sql, bound, object);
     } catch (const EFWError &e) {
         NotifySQLMonitor(session, e.message(), fileName);
         Abort(e.message());
@@ -415,6 +416,20 @@ TSDQuery *TSQLObjectBase::OpenSQL(const QString &sql, const QString &fileName)
 void TSQLObjectBase::OpenSQLInto(TSDQuery *dataset, const QString &sql, const QString &fileName)
 {
     ExecSQL(sql, nullptr, fileName, dataset);
+}
+
+TSDQuery *TSQLObjectBase::OpenSQLWithParams(const QString &sql, const QString &fileName, const TSQLParams &params,
+                                            TSDQuery *dataset)
+{
+    m_boundParams = &params;
+    try {
+        ExecSQL(sql, nullptr, fileName, dataset);
+    } catch (...) {
+        m_boundParams = nullptr;
+        throw;
+    }
+    m_boundParams = nullptr;
+    return dataset ? dataset : m_dataset;
 }
 
 QVariant TSQLObjectBase::sourceValue(const QString &name)

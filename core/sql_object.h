@@ -44,6 +44,10 @@ public:
     // Runs a text on the mapper's dataset (or the given one) with the parameters in Params.
     TSDQuery *OpenSQL(const QString &sql, const QString &fileName) override;
     void OpenSQLInto(TSDQuery *dataset, const QString &sql, const QString &fileName) override;
+    // The same, binding the given parameters instead of Params (named SQL templates); the
+    // given dataset, or the mapper's own when none, is returned.
+    TSDQuery *OpenSQLWithParams(const QString &sql, const QString &fileName, const TSQLParams &params,
+                                TSDQuery *dataset = nullptr);
 
     virtual void ClearParams();
     virtual void ExecSQL(const QString &sql, TPDObject *object, const QString &fileName = QString(),
@@ -87,6 +91,7 @@ protected:
 private:
     TSDQuery *m_dataset = nullptr;
     TSQLParams m_params;
+    const TSQLParams *m_boundParams = nullptr;
 };
 
 // The base for mappers whose subclass writes LoadFields and SaveFields with the typed helpers.

@@ -1,0 +1,73 @@
+// Exact decimal texts of scaled integers.
+#include "fbdecimal.h"
+
+#include <limits>
+
+namespace FbDecimal {
+
+QString toText(qint64 scaled, int scale)
+{
+    const bool negative = scaled < 0;
+    // The magnitude as unsigned, so that the smallest 64-bit value has one too.
+    const quint64 magnitude = negative ? quint64(0) - quint64(scaled) : quint64(scaled);
+    QString digits = QString::number(magnitude);
+    if (scale > 0) {
+        if (digits.size() <= scale)
+            digits = QString(scale + 1 - digits.size(), u'0') + digits;
+        digits.insert(digits.size() - scale, u'.');
+    }
+    return negative ? u'-' + digits : digits;
+}
+
+bool toScaled(const QString &text, int scale, qint64 *scaled)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
+        negative = t[i] == u'-';
+        ++i;
+    }
+    // Accumulated as a negative number: its range holds the smallest value as well.
+    qint64 value = 0;
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    int decimals = -1; // -1 before the point
+    bool anyDigit = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == u'.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return false;
+        anyDigit = true;
+        const int d = c.unicode() - '0';
+        if (decimals >= 0 && decimals >= scale) {
+            if (d != 0)
+                return false;
+            continue;
+        }
+        if (value < min / 10 || value * 10 < min + d)
+            return false;
+        value = value * 10 - d;
+        if (decimals >= 0)
+            ++decimals;
+    }
+    if (!anyDigit)
+        return false;
+    for (int k = qMax(decimals, 0); k < scale; ++k) {
+        if (value < min / 10)
+            return false;
+        value *= 10;
+    }
+    if (!negative) {
+        if (value == min)
+            return false;
+        value = -value;
+    }
+    *scaled = value;
+    return true;
+}
+
+} // namespace FbDecimal

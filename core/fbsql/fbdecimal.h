@@ -1,0 +1,20 @@
+// Exact decimal texts of scaled integers, the form in which the driver gives NUMERIC/DECIMAL.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// A NUMERIC(p,s)/DECIMAL(p,s) value is stored by Firebird as an integer times 10^-s. The driver
+// reads such a column (with s > 0) as a QString holding exactly s decimals ("-12.3400"), so no
+// value is ever rounded through a double; these helpers go between that text and the raw
+// scaled integer (for NUMERIC(18,4): the value times 10000).
+namespace FbDecimal {
+
+// The value scaled/10^scale as text with exactly `scale` decimals and "." as separator.
+QString toText(qint64 scaled, int scale);
+
+// The text (optional sign, digits, optional "." and decimals) as an integer times 10^scale.
+// False when it is not such a number, has more non-zero decimals than `scale`, or overflows.
+bool toScaled(const QString &text, int scale, qint64 *scaled);
+
+} // namespace FbDecimal

@@ -1,0 +1,78 @@
+// Exact decimal texts of scaled integers.
+#include <core/fbsql/fbdecimal.h>
+
+#include <testing/zelmar_test.h>
+
+#include <limits>
+
+namespace {
+
+struct TextCase
+{
+    qint64 scaled;
+    int scale;
+    const char *text;
+};
+
+void PrintTo(const TextCase &c, std::ostream *os)
+{
+    *os << c.text;
+}
+
+class FbDecimalText : public ::testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(FbDecimalText, WritesAndReadsBack)
+{
+    const TextCase c = GetParam();
+    EXPECT_EQ(FbDecimal::toText(c.scaled, c.scale), QString::fromLatin1(c.text));
+    qint64 back = 0;
+    ASSERT_TRUE(FbDecimal::toScaled(QString::fromLatin1(c.text), c.scale, &back));
+    EXPECT_EQ(back, c.scaled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FbDecimalText,
+    ::testing::Values(TextCase {0, 4, "0.0000"}, TextCase {1, 4, "0.0001"},
+        TextCase {-1, 4, "-0.0001"}, TextCase {123456, 4, "12.3456"},
+        TextCase {-50000, 4, "-5.0000"}, TextCase {42, 0, "42"},
+        TextCase {std::numeric_limits<qint64>::max(), 4, "922337203685477.5807"},
+        TextCase {std::numeric_limits<qint64>::min(), 4, "-922337203685477.5808"},
+        TextCase {7, 2, "0.07"}));
+
+struct ParseCase
+{
+    const char *text;
+    int scale;
+    bool ok;
+    qint64 scaled;
+};
+
+void PrintTo(const ParseCase &c, std::ostream *os)
+{
+    *os << '"' << c.text << "\" scale " << c.scale;
+}
+
+class FbDecimalParse : public ::testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(FbDecimalParse, ReadsOnlyExactNumbers)
+{
+    const ParseCase c = GetParam();
+    qint64 scaled = -12345;
+    EXPECT_EQ(FbDecimal::toScaled(QString::fromLatin1(c.text), c.scale, &scaled), c.ok) << c.text;
+    if (c.ok) {
+        EXPECT_EQ(scaled, c.scaled) << c.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FbDecimalParse,
+    ::testing::Values(ParseCase {"5", 4, true, 50000}, ParseCase {" +1.5 ", 4, true, 15000},
+        ParseCase {"1.23450", 4, true, 12345}, ParseCase {".5", 4, true, 5000},
+        ParseCase {"1.23456", 4, false, 0}, ParseCase {"1,5", 4, false, 0},
+        ParseCase {"", 4, false, 0}, ParseCase {"-", 4, false, 0}, ParseCase {"1e3", 4, false, 0},
+        ParseCase {"922337203685477.5808", 4, false, 0},
+        ParseCase {"99999999999999999999", 0, false, 0}, ParseCase {"1.2.3", 4, false, 0}));
+
+} // namespace

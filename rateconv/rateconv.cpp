@@ -1,0 +1,194 @@
+// The rates converter: fetches the National Bank's daily rates page for a date and writes the
+// standard rates text to a file named after the date and to standard output.
+#include <rateconv/code_pages.h>
+#include <rateconv/htmlget.h>
+#include <rateconv/zelmar_params.h>
+#include <rateconv/html/html_dom_core.h>
+#include <rateconv/html/html_nbrb.h>
+#include <rateconv/html/html_parser.h>
+#include <rateconv/html/rateconv_error.h>
+#include <rateconv/html/regional_settings.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <clocale>
+#include <cstdio>
+#include <curl/curl.h>
+#include <new>
+
+namespace {
+
+// The host of the National Bank's web site; RATECONV_HOST (host or host:port) overrides it.
+constexpr const char *kDefaultHost = "www.nbrb.by";
+constexpr const char *kTempFileName = "nbrb_rates.htm";
+
+// Every console line ends with the line break of the rates text.
+const QByteArray kLineBreak = QByteArrayLiteral("\r\n");
+
+void writeOut(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// Prints one line in the console's code page.
+void printLine(const QString &line)
+{
+    writeOut(TCodePages::AnsiToOem(TCodePages::WideToAnsi(line)) + kLineBreak);
+}
+
+// The running executable's path: the link the kernel keeps, else the first argument.
+QString executablePath(const char *argv0)
+{
+    const QString link = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (!link.isEmpty())
+        return link;
+    return QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath();
+}
+
+void printUsage(const QString &exeName, bool afterHelp)
+{
+    printLine(QStringLiteral("Конвертор курсов валют НБРБ в стандартную форму Зелмар"));
+    printLine(QStringLiteral("Вер 1.0. Зелмар, сборка ") + QStringLiteral(RATECONV_VERSION));
+    printLine(QStringLiteral("Использование:"));
+    printLine(QStringLiteral("   ") + exeName + QStringLiteral(" [options]"));
+    printLine(QStringLiteral("Options: "));
+    printLine(QStringLiteral("  -h, -H, -?, -help").leftJustified(35) + QStringLiteral("Помощь"));
+    printLine(QStringLiteral("  -date").leftJustified(35)
+        + QStringLiteral("Дата курса в формате DD.MM.YYYY"));
+    printLine(QString(35, QLatin1Char(' ')) + QStringLiteral("по умолчанию текущая дата"));
+    printLine(QString());
+    if (afterHelp) {
+        printLine(QStringLiteral("Пример 1: ") + exeName + QLatin1Char(' ')
+            + QString::fromLatin1(kLineBreak) + QStringLiteral("Пример 2: ") + exeName
+            + QStringLiteral(" -date=18.11.2004"));
+    } else {
+        printLine(QStringLiteral("Плохой формат даты в командной строке"));
+    }
+}
+
+QString pageAddress(const QDate &date)
+{
+    QString host = qEnvironmentVariable("RATECONV_HOST");
+    if (host.isEmpty())
+        host = QString::fromLatin1(kDefaultHost);
+    return QStringLiteral("http://") + host
+        + QStringLiteral("/statistics/rates/RatesDaily.asp?fromDate=")
+        + QStringLiteral("%1-%2-%3")
+              .arg(date.year(), 4, 10, QLatin1Char('0'))
+              .arg(date.month(), 2, 10, QLatin1Char('0'))
+              .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+// Deletes the downloaded page when the run leaves the stretch after the download.
+class TTempFileGuard
+{
+public:
+    explicit TTempFileGuard(const QString &fileName)
+        : m_fileName(fileName)
+    {
+    }
+    ~TTempFileGuard() { QFile::remove(m_fileName); }
+    TTempFileGuard(const TTempFileGuard &) = delete;
+    TTempFileGuard &operator=(const TTempFileGuard &) = delete;
+
+private:
+    QString m_fileName;
+};
+
+QByteArray readWholeFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw ERateconvError(QStringLiteral("Не могу открыть файл ") + fileName
+            + QStringLiteral(": ") + file.errorString());
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw ERateconvError(QStringLiteral("Ошибка чтения файла ") + fileName
+            + QStringLiteral(": ") + file.errorString());
+    }
+    return bytes;
+}
+
+void writeWholeFile(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw ERateconvError(QStringLiteral("Не могу создать файл ") + fileName
+            + QStringLiteral(": ") + file.errorString());
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        throw ERateconvError(QStringLiteral("Ошибка записи в файл ") + fileName
+            + QStringLiteral(": ") + file.errorString());
+    }
+}
+
+int run(const QList<QByteArray> &arguments, const QString &exePath)
+{
+    const QString exeName = QFileInfo(exePath).fileName();
+    QDate date;
+    {
+        TZelmarParams params;
+        params.Add(QStringLiteral("h"), QStringLiteral("0"));
+        params.Add(QStringLiteral("H"), QStringLiteral("0"));
+        params.Add(QStringLiteral("?"), QStringLiteral("0"));
+        params.Add(QStringLiteral("help"), QStringLiteral("0"));
+        params.Add(QStringLiteral("date="), TRegionalSettings::ShortDate(QDate::currentDate()));
+        params.Parse(arguments);
+        for (const char *help : {"h", "H", "?", "help"}) {
+            if (params.GetValue(QString::fromLatin1(help)) == QLatin1String("1")) {
+                printUsage(exeName, true);
+                return 1;
+            }
+        }
+        date = TRegionalSettings::ParseShortDate(params.GetValue(QStringLiteral("date=")));
+        if (!date.isValid()) {
+            printUsage(exeName, false);
+            return 2;
+        }
+    }
+
+    const QString tempFile = QFileInfo(exePath).absoluteDir().filePath(QString::fromLatin1(kTempFileName));
+    const QString address = pageAddress(date);
+    if (!DownloadToFile(address, tempFile))
+        throw ERateconvError(QStringLiteral("Не могу получить файл ") + address);
+
+    const TTempFileGuard tempGuard(tempFile);
+    const QString page = TCodePages::AnsiToWide(readWholeFile(tempFile));
+    std::unique_ptr<TDocument> document = THtmlParser().ParseText(page);
+    const QString text = THtmlNbrb(date).FormatDocument(document.get());
+    const QByteArray ansi = TCodePages::WideToAnsi(text);
+    if (ansi.isEmpty())
+        throw ERateconvError(QStringLiteral("Плохой формат файла."));
+    const QByteArray oem = TCodePages::AnsiToOem(ansi);
+
+    writeWholeFile(QDir::current().filePath(TRegionalSettings::ShortDate(date) + QStringLiteral(".txt")), oem);
+    writeOut(oem + kLineBreak);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setlocale(LC_CTYPE, "");
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+    int exitCode = 0;
+    // Every error ends the run with its message as one line and exit code 0.
+    try {
+        exitCode = run(arguments, executablePath(argv[0]));
+    } catch (const ERateconvError &error) {
+        printLine(error.message());
+    } catch (const std::bad_alloc &) {
+        printLine(QStringLiteral("Недостаточно памяти"));
+    } catch (const std::exception &error) {
+        printLine(QString::fromLocal8Bit(error.what()));
+    }
+    curl_global_cleanup();
+    return exitCode;
+}

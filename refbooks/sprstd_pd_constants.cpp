@@ -1,0 +1,186 @@
+// The settings store: rows, lists and the mapper.
+#include "sprstd_pd_constants.h"
+
+#include <core/dmobject.h>
+#include <core/dmsession.h>
+#include <core/fw_registry.h>
+#include <core/sql_factory.h>
+
+namespace {
+bool isUnset(const QString &value)
+{
+    return value.isEmpty() || value == QLatin1String("00.00.0000");
+}
+} // namespace
+
+TConstantsEncoding &ConstantsEncoding()
+{
+    static TConstantsEncoding e;
+    return e;
+}
+
+TpdConstants::TpdConstants(TFWObject *owner)
+    : TPDObject(owner)
+{
+}
+
+TpdConstantsList::TpdConstantsList(TFWObject *owner)
+    : TPDList(owner)
+{
+}
+
+void TpdConstantsList::fill()
+{
+    auto *dm = static_cast<TSQLpdConstants *>(GetDMObject(m_session, &TpdConstants::staticMetaObject, false));
+    for (;;) {
+        auto *row = new TpdConstants(this);
+        if (!dm->FetchNext(row)) {
+            delete row;
+            break;
+        }
+    }
+    SetModified(false);
+}
+
+namespace {
+TSQLpdConstants *constantsMapper(TDMSession *session)
+{
+    return static_cast<TSQLpdConstants *>(GetDMObject(session, &TpdConstants::staticMetaObject, false));
+}
+} // namespace
+
+TpdConstantsList *TpdConstantsList::CreateForUser(TDMSession *session, TObjectID userId)
+{
+    auto *list = new TpdConstantsList(session);
+    list->m_session = session;
+    list->m_userId = userId;
+    try {
+        constantsMapper(session)->OpenForUser(userId);
+        list->fill();
+    } catch (...) {
+        delete list;
+        throw;
+    }
+    return list;
+}
+
+TpdConstantsList *TpdConstantsList::CreateGlobal(TDMSession *session)
+{
+    auto *list = new TpdConstantsList(session);
+    list->m_session = session;
+    try {
+        constantsMapper(session)->OpenGlobal();
+        list->fill();
+    } catch (...) {
+        delete list;
+        throw;
+    }
+    return list;
+}
+
+TpdConstants *TpdConstantsList::find(const QString &key, int indication) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        auto *row = static_cast<TpdConstants *>(Item(i));
+        if (row->Kod() == key && row->Indication() == indication)
+            return row;
+    }
+    return nullptr;
+}
+
+QString TpdConstantsList::ReadValue(const QString &key, int indication) const
+{
+    const TpdConstants *row = find(key, indication);
+    if (!row)
+        return QString();
+    const TConstantsEncoding &enc = ConstantsEncoding();
+    if (row->IsEncoded() == 1 && enc.isEncodedKey && enc.decode && enc.isEncodedKey(key))
+        return enc.decode(row->Value());
+    return row->Value();
+}
+
+void TpdConstantsList::WriteValue(const QString &key, const QString &value, int indication)
+{
+    const TConstantsEncoding &enc = ConstantsEncoding();
+    const bool encoded = enc.isEncodedKey && enc.encode && enc.isEncodedKey(key);
+    const QString stored = encoded && !isUnset(value) ? enc.encode(value) : value;
+    TpdConstants *row = find(key, indication);
+    if (row) {
+        if (!isUnset(value)) {
+            row->SetValue(stored);
+            row->SetIsEncoded(encoded ? 1 : 0);
+            row->Save();
+        } else {
+            row->Delete();
+            delete row;
+        }
+        return;
+    }
+    if (isUnset(value))
+        return;
+    row = new TpdConstants(this);
+    row->SetKod(key);
+    row->SetIndication(indication);
+    if (indication == 1)
+        row->SetUserID(m_userId);
+    row->SetValue(stored);
+    row->SetIsEncoded(encoded ? 1 : 0);
+    row->Save();
+}
+
+TSQLpdConstants::TSQLpdConstants(TDMSession *session)
+    : TSQLObject3(session)
+{
+    const QMetaObject *c = &TpdConstants::staticMetaObject;
+    AddField(c, QStringLiteral("Owner"), QStringLiteral("owner"), QString(), 50);
+    AddField(c, QStringLiteral("ChangeTime"), QStringLiteral("changetime"));
+    AddField(c, QStringLiteral("Kod"), QStringLiteral("kod"), QString(), 50);
+    AddField(c, QStringLiteral("Indication"), QStringLiteral("indication"));
+    AddField(c, QStringLiteral("UserID"), QStringLiteral("user_id"));
+    AddField(c, QStringLiteral("Value"), QStringLiteral("fvalue"), QString(), 2000);
+    AddField(c, QStringLiteral("IsEncoded"), QStringLiteral("is_encoded"));
+}
+
+// The filters bind their values through the declared parameters of the same columns, whose
+// values are rewritten from the object before every insert or update.
+namespace {
+void setParam(TSQLObject3 *dm, const char *column, const QVariant &value)
+{
+    dm->Params().FindParam(QString::fromLatin1(column))->Value = value;
+}
+} // namespace
+
+void TSQLpdConstants::OpenForUser(TObjectID userId)
+{
+    setParam(this, "user_id", QVariant::fromValue(userId));
+    ExecSQL(SelectSQL() + QStringLiteral(" where user_id = :user_id or indication = 0"), nullptr);
+}
+
+void TSQLpdConstants::OpenGlobal()
+{
+    ExecSQL(SelectSQL() + QStringLiteral(" where indication = 0"), nullptr);
+}
+
+void TSQLpdConstants::OpenGlobalByKod(const QString &key)
+{
+    setParam(this, "kod", key.toUpper());
+    ExecSQL(SelectSQL() + QStringLiteral(" where indication = 0 and upper(kod) = :kod"), nullptr);
+}
+
+void TSQLpdConstants::OpenUserByKod(const QString &key, TObjectID userId)
+{
+    setParam(this, "kod", key.toUpper());
+    setParam(this, "user_id", QVariant::fromValue(userId));
+    ExecSQL(SelectSQL() + QStringLiteral(" where indication = 1 and upper(kod) = :kod and user_id = :user_id"), nullptr);
+}
+
+void RegisterConstantsClasses()
+{
+    static const bool done = [] {
+        RegisterPDClass(&TpdConstants::staticMetaObject, QStringLiteral("Константы"));
+        TSQLObjectFactory::Instance()->RegisterClasses(&TpdConstants::staticMetaObject,
+                                                       &TSQLpdConstants::staticMetaObject);
+        return true;
+    }();
+    Q_UNUSED(done);
+}

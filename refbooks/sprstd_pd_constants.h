@@ -1,0 +1,91 @@
+// The settings store: named setting values in the table constants, global or per user.
+#pragma once
+
+#include <core/fw.h>
+#include <core/fw_list.h>
+#include <core/sql_object.h>
+
+#include <functional>
+
+// One row of the table constants.
+class TpdConstants : public TPDObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("Revision", ".$Revision:1.0$")
+    Q_CLASSINFO("ClassCaption", "Константы")
+    Q_PROPERTY(QString Kod READ Kod WRITE SetKod)
+    Q_PROPERTY(int Indication READ Indication WRITE SetIndication)
+    Q_PROPERTY(TObjectID UserID READ UserID WRITE SetUserID)
+    Q_PROPERTY(QString Value READ Value WRITE SetValue)
+    Q_PROPERTY(int IsEncoded READ IsEncoded WRITE SetIsEncoded)
+public:
+    Q_INVOKABLE explicit TpdConstants(TFWObject *owner = nullptr);
+
+    QString Kod() const { return m_kod; }
+    void SetKod(const QString &v) { SetStringField(m_kod, v); }
+    int Indication() const { return m_indication; }
+    void SetIndication(int v) { SetIntegerField(m_indication, v); }
+    TObjectID UserID() const { return m_userId; }
+    void SetUserID(TObjectID v) { SetIDField(m_userId, v); }
+    QString Value() const { return m_value; }
+    void SetValue(const QString &v) { SetStringField(m_value, v); }
+    int IsEncoded() const { return m_isEncoded; }
+    void SetIsEncoded(int v) { SetIntegerField(m_isEncoded, v); }
+
+private:
+    QString m_kod;
+    int m_indication = 0;
+    TObjectID m_userId;
+    QString m_value;
+    int m_isEncoded = 0;
+};
+
+// The rows of one user plus every global row (or the global rows alone), read and written
+// one key at a time. Writing saves the row and does not commit.
+class TpdConstantsList : public TPDList
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TpdConstantsList(TFWObject *owner = nullptr);
+
+    static TpdConstantsList *CreateForUser(TDMSession *session, TObjectID userId);
+    static TpdConstantsList *CreateGlobal(TDMSession *session);
+
+    QString ReadValue(const QString &key, int indication) const;
+    void WriteValue(const QString &key, const QString &value, int indication);
+    TObjectID UserID() const { return m_userId; }
+
+private:
+    void fill();
+    TpdConstants *find(const QString &key, int indication) const;
+    TObjectID m_userId;
+    TDMSession *m_session = nullptr;
+};
+
+// The mapper of TpdConstants.
+class TSQLpdConstants : public TSQLObject3
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TSQLpdConstants(TDMSession *session);
+    QString TableName() const override { return QStringLiteral("constants"); }
+
+    void OpenForUser(TObjectID userId);
+    void OpenGlobal();
+    void OpenGlobalByKod(const QString &key);
+    void OpenUserByKod(const QString &key, TObjectID userId);
+};
+
+// How values marked for encoding are kept: the settings description list (loaded by the
+// report framework) tells which keys are encoded; the text encoding is the common routines'
+// reversible one. Without a description list nothing is encoded or decoded.
+struct TConstantsEncoding
+{
+    std::function<bool(const QString &key)> isEncodedKey;
+    std::function<QString(const QString &)> encode;
+    std::function<QString(const QString &)> decode;
+};
+TConstantsEncoding &ConstantsEncoding();
+
+// Registers the settings store's domain class and mapper.
+void RegisterConstantsClasses();

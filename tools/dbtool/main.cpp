@@ -1,0 +1,35 @@
+// zelmar-dbtool: creates a new database from the schema scripts of every module.
+#include <core/db_schema.h>
+#include <core/fw_exceptions.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Creates a new Firebird database (a file path, or host:path on a server) from the schema scripts."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("database"), QStringLiteral("The database to create."));
+    const QCommandLineOption list(QStringLiteral("schema"), QStringLiteral("The list of schema scripts."),
+                                  QStringLiteral("file"), QStringLiteral(ZELMAR_DEFAULT_SCHEMA_LIST));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User name."), QStringLiteral("name"),
+                                  QStringLiteral("SYSDBA"));
+    // The password is read from the environment so that it does not show in the process list.
+    parser.addOption(list);
+    parser.addOption(user);
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+    try {
+        CreateDatabaseFromSchema(parser.positionalArguments().first(), SchemaScripts(parser.value(list)),
+                                 parser.value(user), qEnvironmentVariable("ZELMAR_DB_PASSWORD"));
+    } catch (const EFWError &e) {
+        std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
