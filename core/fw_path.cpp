@@ -137,9 +137,7 @@ QMetaProperty FindPropInfoByPathQuiet(const QMetaObject *cls, const QString &pat
     return findProp(cls, path, true);
 }
 
-namespace {
-// Numbers of every kind as doubles; false for values that are no numbers.
-bool numberOf(const QVariant &v, double &out)
+bool fwNumberOf(const QVariant &v, double &out)
 {
     const QMetaType t = v.metaType();
     if (t == QMetaType::fromType<TDateTime>()) {
@@ -176,7 +174,6 @@ bool numberOf(const QVariant &v, double &out)
         return false;
     }
 }
-} // namespace
 
 int fwVariantCompare(const QVariant &a, const QVariant &b)
 {
@@ -191,7 +188,7 @@ int fwVariantCompare(const QVariant &a, const QVariant &b)
     }
     double x = 0;
     double y = 0;
-    if (numberOf(a, x) && numberOf(b, y))
+    if (fwNumberOf(a, x) && fwNumberOf(b, y))
         return x < y ? -1 : (x > y ? 1 : 0);
     const QString s = a.toString();
     const QString t = b.toString();

@@ -28,6 +28,9 @@ QMetaProperty FindPropInfoByPathQuiet(const QMetaObject *cls, const QString &pat
 // The class of objects held by an object-valued property, or none.
 const QMetaObject *PropertyObjectClass(const QMetaProperty &p);
 
+// A value of any number kind (integers, floats, booleans, dates and times as day numbers,
+// object ids) as a double; false for values that are no numbers.
+bool fwNumberOf(const QVariant &v, double &out);
 // Compares two values for searching and sorting: empty and null values first, numbers
 // (dates, times and ids included) by value, anything else as text (in the locale's order,
 // equal only when equal). Returns -1, 0 or 1.

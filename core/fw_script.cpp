@@ -2,6 +2,7 @@
 #include "fw_script.h"
 
 #include "fw_exceptions.h"
+#include "fw_path.h"
 #include "fw_types.h"
 
 #include <QDateTime>
@@ -30,52 +31,33 @@ QList<Module> &modules()
 const QString StartedFlag = QStringLiteral("__zelmarScriptStarted");
 const QString SourceSlot = QStringLiteral("__zelmarScriptSource");
 
-bool isNumeric(const QVariant &v)
-{
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Dates as day numbers, ids as numbers, anything else as the variant's own number.
-double numericValue(const QVariant &v)
-{
-    const QMetaType t = v.metaType();
-    if (t == QMetaType::fromType<TDateTime>())
-        return v.value<TDateTime>().value;
-    if (t == QMetaType::fromType<TDate>())
-        return v.value<TDate>().value;
-    if (t == QMetaType::fromType<TTime>())
-        return v.value<TTime>().value;
-    if (t == QMetaType::fromType<TObjectID>())
-        return v.value<TObjectID>().toDouble();
-    if (t.id() == QMetaType::QDateTime)
-        return fwDateTimeToDays(v.toDateTime());
-    if (t.id() == QMetaType::QDate)
-        return fwDateToDays(v.toDate());
-    if (t.id() == QMetaType::QTime)
-        return v.toTime().msecsSinceStartOfDay() / 86400000.0;
-    return v.toDouble();
-}
-
 bool isDateLike(const QVariant &v)
 {
     const QMetaType t = v.metaType();
     return t == QMetaType::fromType<TDateTime>() || t == QMetaType::fromType<TDate>()
         || t == QMetaType::fromType<TTime>() || t == QMetaType::fromType<TObjectID>()
         || t.id() == QMetaType::QDateTime || t.id() == QMetaType::QDate || t.id() == QMetaType::QTime;
+}
+
+// A plain number: no boolean, date or id.
+bool isPlainNumber(const QVariant &v)
+{
+    double unused = 0;
+    return v.metaType().id() != QMetaType::Bool && !isDateLike(v) && fwNumberOf(v, unused);
+}
+
+// Dates as day numbers, ids as numbers, anything else as the variant's own number.
+double numericValue(const QVariant &v)
+{
+    const int id = v.metaType().id();
+    if (id == QMetaType::QDateTime)
+        return fwDateTimeToDays(v.toDateTime());
+    if (id == QMetaType::QDate)
+        return fwDateToDays(v.toDate());
+    if (id == QMetaType::QTime)
+        return v.toTime().msecsSinceStartOfDay() / 86400000.0;
+    double d = 0;
+    return fwNumberOf(v, d) ? d : v.toDouble();
 }
 
 QJSValue toScript(QJSEngine &engine, const QVariant &v)
@@ -98,7 +80,7 @@ QJSValue toScript(QJSEngine &engine, const QVariant &v)
         return QJSValue(v.toBool());
     if (id == QMetaType::QString)
         return QJSValue(v.toString());
-    if (isNumeric(v))
+    if (isPlainNumber(v))
         return QJSValue(v.toDouble());
     return engine.toScriptValue(v);
 }
@@ -344,7 +326,7 @@ void ScriptThrowError(QObject *moduleObject, const QString &message)
 
 QString SQLNumber(const QVariant &value)
 {
-    if (isNumeric(value) && value.metaType().id() != QMetaType::Bool) {
+    if (isPlainNumber(value)) {
         const double d = value.toDouble();
         if (std::isfinite(d))
             return QString::number(d, 'f', QLocale::FloatingPointShortest);

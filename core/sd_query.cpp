@@ -32,6 +32,19 @@ EDatabaseError toError(const QSqlError &e)
 }
 } // namespace
 
+namespace {
+QHash<QString, int> &generations()
+{
+    static QHash<QString, int> g;
+    return g;
+}
+} // namespace
+
+void TSDQuery::ConnectionReopened(const QString &connectionName)
+{
+    ++generations()[connectionName];
+}
+
 TSDQuery::TSDQuery(const QString &connectionName)
     : m_connection(connectionName)
 {
@@ -101,7 +114,8 @@ void TSDQuery::run(bool select)
     Close();
     // A statement run again with the same text keeps its prepared form (inserts and
     // updates of a mapper run the same text for every row).
-    if (!m_query || m_preparedSql != m_sql) {
+    const int generation = generations().value(m_connection);
+    if (!m_query || m_preparedSql != m_sql || m_preparedGeneration != generation) {
         delete m_query;
         m_preparedSql.clear();
         m_query = new QSqlQuery(QSqlDatabase::database(m_connection, false));
@@ -109,6 +123,7 @@ void TSDQuery::run(bool select)
         if (!m_query->prepare(m_sql))
             throw toError(m_query->lastError());
         m_preparedSql = m_sql;
+        m_preparedGeneration = generation;
     }
     for (const QString &name : std::as_const(m_paramNames))
         m_query->bindValue(QLatin1Char(':') + name, m_values.value(name.toUpper()));

@@ -50,6 +50,9 @@ public:
     // Fired after every successful Open.
     std::function<void()> AfterOpen;
 
+    // Marks that a connection was opened again: queries on it prepare their text anew.
+    static void ConnectionReopened(const QString &connectionName);
+
     // The parameter names of an SQL text (":NAME" outside literals and comments).
     static QStringList ParseParamNames(const QString &sql);
 
@@ -59,6 +62,7 @@ private:
     QString m_connection;
     QString m_sql;
     QString m_preparedSql;
+    int m_preparedGeneration = -1;
     QStringList m_paramNames;
     QHash<QString, QVariant> m_values; // key: upper-case name
     QSqlQuery *m_query = nullptr;

@@ -154,6 +154,7 @@ void TSDSession::openConnection(const QString &name, bool second)
     db.setUserName(ConnectParam(QStringLiteral("USER NAME")));
     db.setPassword(ConnectParam(QStringLiteral("PASSWORD")));
     db.setConnectOptions(DriverConnectOptions(second));
+    TSDQuery::ConnectionReopened(name);
     if (!db.open()) {
         const QSqlError e = db.lastError();
         bool ok = false;

@@ -170,7 +170,7 @@ TEST(Script, SafetyHelpersAcceptOnlyNumbersAndQuoteTexts)
         if (c.expected) {
             EXPECT_EQ(run(text), QLatin1String(c.expected)) << c.expression;
         } else {
-            EXPECT_TRUE(failureText([&] { run(text); }).startsWith(QLatin1String("Значение не является числом")))
+            EXPECT_TRUE(failureText([&] { run(text); }).startsWith(QStringLiteral("Значение не является числом")))
                 << c.expression;
         }
     }

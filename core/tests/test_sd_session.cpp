@@ -419,4 +419,15 @@ TEST_F(SessionTest, StructureCheckKeepsTheTableInLine)
               QStringList{QStringLiteral("ALTER TABLE test_struct ADD FOREIGN KEY (bad_ref_id) REFERENCES no_such_table")});
 }
 
+TEST_F(SessionTest, MappersWorkAgainAfterReconnecting)
+{
+    QScopedPointer<TpdRow> row(newRow(session, QStringLiteral("again")));
+    session->Commit();
+    session->Disconnect();
+    session->Connect();
+    TpdRow loaded(session);
+    loaded.Load(row->GetID());
+    EXPECT_EQ(loaded.Name(), QStringLiteral("again"));
+}
+
 #include "test_sd_session.moc"

@@ -1,0 +1,646 @@
+// Display formats of the grids: number and date patterns and the cell text of each kind.
+#include <forms/grid/display_format.h>
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Splits a pattern into sections at ";" outside quotes.
+QStringList splitSections(const QString &pattern)
+{
+    QStringList sections;
+    QString current;
+    QChar quote;
+    for (const QChar ch : pattern) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            current += ch;
+        } else if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+            current += ch;
+        } else if (ch == u';') {
+            sections << current;
+            current.clear();
+        } else {
+            current += ch;
+        }
+    }
+    sections << current;
+    return sections;
+}
+
+// What a number section asks for.
+struct NumberSection
+{
+    int intPlaceholders = 0;
+    int minIntDigits = 0;
+    int decimals = 0;
+    int minDecimals = 0;
+    bool thousands = false;
+    bool scientific = false;
+    bool expSignAlways = false;
+    int expDigits = 0;
+    bool hasPlaceholder = false;
+};
+
+// One element of a number section: a literal character or a placeholder.
+struct Token
+{
+    enum Kind { Literal, Zero, Hash, Point, Comma, Exponent };
+    Kind kind = Literal;
+    QChar ch;
+    bool plus = false; // Exponent: "E+" shows the sign of positive exponents too
+    int digits = 0;    // Exponent: minimum digits
+};
+
+QList<Token> tokens(const QString &section)
+{
+    QList<Token> out;
+    QChar quote;
+    for (int i = 0; i < section.size(); ++i) {
+        const QChar ch = section.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            else
+                out << Token{Token::Literal, ch};
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+        } else if (ch == u'0') {
+            out << Token{Token::Zero, ch};
+        } else if (ch == u'#') {
+            out << Token{Token::Hash, ch};
+        } else if (ch == u'.') {
+            out << Token{Token::Point, ch};
+        } else if (ch == u',') {
+            out << Token{Token::Comma, ch};
+        } else if ((ch == u'E' || ch == u'e') && i + 1 < section.size()
+                   && (section.at(i + 1) == u'+' || section.at(i + 1) == u'-')) {
+            Token t{Token::Exponent, ch, section.at(i + 1) == u'+'};
+            i += 1;
+            while (i + 1 < section.size() && section.at(i + 1) == u'0') {
+                ++t.digits;
+                ++i;
+            }
+            out << t;
+        } else {
+            out << Token{Token::Literal, ch};
+        }
+    }
+    return out;
+}
+
+NumberSection analyse(const QList<Token> &section)
+{
+    NumberSection s;
+    bool afterPoint = false;
+    bool firstZeroSeen = false;
+    for (const Token &t : section) {
+        switch (t.kind) {
+        case Token::Zero:
+        case Token::Hash:
+            if (s.scientific)
+                break;
+            s.hasPlaceholder = true;
+            if (afterPoint) {
+                ++s.decimals;
+                if (t.kind == Token::Zero)
+                    s.minDecimals = s.decimals;
+            } else {
+                ++s.intPlaceholders;
+                if (t.kind == Token::Zero)
+                    firstZeroSeen = true;
+                if (firstZeroSeen)
+                    ++s.minIntDigits;
+            }
+            break;
+        case Token::Point:
+            afterPoint = true;
+            break;
+        case Token::Comma:
+            s.thousands = true;
+            break;
+        case Token::Exponent:
+            if (!s.scientific) {
+                s.scientific = true;
+                s.expSignAlways = t.plus;
+                s.expDigits = t.digits;
+            }
+            break;
+        case Token::Literal:
+            break;
+        }
+    }
+    return s;
+}
+
+QString groupDigits(const QString &digits, const QLocale &locale)
+{
+    const QString sep = locale.groupSeparator();
+    QString out;
+    const int n = digits.size();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += sep;
+        out += digits.at(i);
+    }
+    return out;
+}
+
+// The digits of a non-negative value with `decimals` places, rounded half away from zero on
+// its 15 significant digits (so 2.675 gives 2.68 as the stored decimal reads, not 2.67).
+QString fixedDigits(double value, int decimals)
+{
+    const QString zero = decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
+    if (value == 0)
+        return zero;
+    const QString e = QString::number(value, 'e', 14);
+    const int ePos = e.indexOf(u'e');
+    QString digits = e.left(ePos);
+    digits.remove(u'.');
+    int intLen = e.mid(ePos + 1).toInt() + 1;
+    const int keep = intLen + decimals;
+    if (keep < 0)
+        return zero;
+    if (keep < digits.size()) {
+        const bool up = digits.at(keep) >= u'5';
+        digits.truncate(keep);
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && digits.at(i) == u'9') {
+                digits[i] = u'0';
+                --i;
+            }
+            if (i >= 0) {
+                digits[i] = QChar(digits.at(i).unicode() + 1);
+            } else {
+                digits.prepend(u'1');
+                ++intLen;
+            }
+        }
+    }
+    while (digits.size() < intLen + decimals)
+        digits += u'0';
+    QString intPart;
+    QString frac;
+    if (intLen > 0) {
+        intPart = digits.left(intLen);
+        frac = digits.mid(intLen);
+    } else {
+        intPart = QStringLiteral("0");
+        frac = QString(-intLen, u'0') + digits;
+        frac.truncate(decimals);
+    }
+    while (frac.size() < decimals)
+        frac += u'0';
+    if (intPart.isEmpty())
+        intPart = QStringLiteral("0");
+    return decimals > 0 ? intPart + u'.' + frac : intPart;
+}
+
+// Formats a non-negative value by one section.
+QString formatSection(double value, const QString &pattern, const QLocale &locale)
+{
+    const QList<Token> section = tokens(pattern);
+    const NumberSection s = analyse(section);
+    QString intDigits;
+    QString fracDigits;
+    QString expText;
+    if (s.hasPlaceholder) {
+        double mantissa = value;
+        if (s.scientific) {
+            int exponent = 0;
+            if (mantissa != 0) {
+                exponent = int(std::floor(std::log10(mantissa))) - std::max(s.intPlaceholders, 1) + 1;
+                mantissa = value / std::pow(10.0, exponent);
+                // rounding may carry into one more integer digit
+                const QString probe = fixedDigits(mantissa, s.decimals);
+                if (probe.indexOf(u'.') > std::max(s.intPlaceholders, 1)
+                    || (probe.indexOf(u'.') < 0 && probe.size() > std::max(s.intPlaceholders, 1))) {
+                    ++exponent;
+                    mantissa = value / std::pow(10.0, exponent);
+                }
+            }
+            QString e = QString::number(std::abs(exponent));
+            while (e.size() < s.expDigits)
+                e.prepend(u'0');
+            expText = (exponent < 0 ? QStringLiteral("-") : (s.expSignAlways ? QStringLiteral("+") : QString())) + e;
+        }
+        const QString fixed = fixedDigits(mantissa, s.decimals);
+        const int point = fixed.indexOf(u'.');
+        intDigits = point < 0 ? fixed : fixed.left(point);
+        fracDigits = point < 0 ? QString() : fixed.mid(point + 1);
+        while (intDigits.startsWith(u'0'))
+            intDigits.remove(0, 1);
+        while (intDigits.size() < s.minIntDigits)
+            intDigits.prepend(u'0');
+        while (fracDigits.size() > s.minDecimals && fracDigits.endsWith(u'0'))
+            fracDigits.chop(1);
+        if (s.thousands)
+            intDigits = groupDigits(intDigits, locale);
+    }
+
+    QString out;
+    bool afterPoint = false;
+    bool intEmitted = false;
+    bool fracEmitted = false;
+    for (const Token &t : section) {
+        switch (t.kind) {
+        case Token::Literal:
+            out += t.ch;
+            break;
+        case Token::Zero:
+        case Token::Hash:
+            if (!afterPoint && !intEmitted) {
+                out += intDigits;
+                intEmitted = true;
+            } else if (afterPoint && !fracEmitted) {
+                out += fracDigits;
+                fracEmitted = true;
+            }
+            break;
+        case Token::Point:
+            if (!afterPoint) {
+                afterPoint = true;
+                if (!intEmitted) {
+                    out += intDigits;
+                    intEmitted = true;
+                }
+                if (!fracDigits.isEmpty())
+                    out += locale.decimalPoint();
+            }
+            break;
+        case Token::Comma:
+            break;
+        case Token::Exponent:
+            out += t.ch;
+            out += expText;
+            break;
+        }
+    }
+    return out;
+}
+
+QString twoDigits(int v)
+{
+    return QString::number(v).rightJustified(2, u'0');
+}
+
+} // namespace
+
+namespace GridFormat {
+
+QString formatFloat(double value, const QString &pattern, const QLocale &locale)
+{
+    if (std::isnan(value) || std::isinf(value))
+        return QString();
+    if (pattern.isEmpty()) {
+        QString text = locale.toString(value, 'g', 15);
+        text.remove(locale.groupSeparator());
+        return text;
+    }
+    const QStringList sections = splitSections(pattern);
+    const QString positive = sections.value(0);
+    const QString negative = sections.value(1);
+    const QString zero = sections.value(2);
+    const NumberSection ps = analyse(tokens(positive));
+    // The value as the positive section would round it decides the zero section and the sign.
+    const QString digits = fixedDigits(std::abs(value), ps.scientific ? 15 : ps.decimals);
+    const bool rounded = std::any_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+    if (!rounded && sections.size() >= 3 && !zero.isEmpty())
+        return formatSection(0, zero, locale);
+    if (value < 0 && rounded) {
+        if (sections.size() >= 2 && !negative.isEmpty())
+            return formatSection(-value, negative, locale);
+        return QStringLiteral("-") + formatSection(-value, positive, locale);
+    }
+    return formatSection(std::abs(value), positive, locale);
+}
+
+QString formatDateTime(const QDateTime &value, const QString &pattern, const QLocale &locale)
+{
+    if (!value.isValid())
+        return QString();
+    const QDate date = value.date();
+    const QTime time = value.time();
+    QString out;
+    bool lastWasHour = false;
+    const int n = pattern.size();
+    int i = 0;
+    auto runOf = [&](QChar c) {
+        int j = i;
+        while (j < n && pattern.at(j).toLower() == c)
+            ++j;
+        return j - i;
+    };
+    while (i < n) {
+        const QChar ch = pattern.at(i);
+        const QChar lower = ch.toLower();
+        if (ch == u'\'' || ch == u'"') {
+            const int end = pattern.indexOf(ch, i + 1);
+            const int stop = end < 0 ? n : end;
+            out += pattern.mid(i + 1, stop - i - 1);
+            i = stop + 1;
+            continue;
+        }
+        if (lower == u'd') {
+            const int len = runOf(u'd');
+            if (len == 1)
+                out += QString::number(date.day());
+            else if (len == 2)
+                out += twoDigits(date.day());
+            else if (len == 3)
+                out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+            else if (len == 4)
+                out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
+            else if (len == 5)
+                out += formatDateTime(value, QStringLiteral("dd.mm.yyyy"), locale);
+            else
+                out += locale.toString(date, QLocale::LongFormat);
+            i += len;
+            lastWasHour = false;
+            continue;
+        }
+        if (lower == u'm') {
+            const int len = runOf(u'm');
+            if (lastWasHour && len <= 2) {
+                out += len == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
+            } else if (len == 1) {
+                out += QString::number(date.month());
+            } else if (len == 2) {
+                out += twoDigits(date.month());
+            } else if (len == 3) {
+                out += locale.standaloneMonthName(date.month(), QLocale::ShortFormat);
+            } else {
+                out += locale.standaloneMonthName(date.month(), QLocale::LongFormat);
+            }
+            i += len;
+            lastWasHour = false;
+            continue;
+        }
+        if (lower == u'y') {
+            const int len = runOf(u'y');
+            out += len <= 2 ? twoDigits(date.year() % 100) : QString::number(date.year()).rightJustified(4, u'0');
+            i += len;
+            lastWasHour = false;
+            continue;
+        }
+        if (lower == u'h') {
+            const int len = runOf(u'h');
+            const bool ampm = pattern.toLower().contains(QLatin1String("am/pm"));
+            int hour = time.hour();
+            if (ampm) {
+                hour %= 12;
+                if (hour == 0)
+                    hour = 12;
+            }
+            out += len == 1 ? QString::number(hour) : twoDigits(hour);
+            i += len;
+            lastWasHour = true;
+            continue;
+        }
+        if (lower == u'n' || lower == u's') {
+            const int len = runOf(lower);
+            const int value = lower == u'n' ? time.minute() : time.second();
+            out += len == 1 ? QString::number(value) : twoDigits(value);
+            i += len;
+            lastWasHour = false;
+            continue;
+        }
+        if (lower == u'z') {
+            const int len = runOf(u'z');
+            out += len >= 3 ? QString::number(time.msec()).rightJustified(3, u'0') : QString::number(time.msec());
+            i += len;
+            continue;
+        }
+        if (pattern.mid(i, 5).toLower() == QLatin1String("am/pm")) {
+            out += time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
+            i += 5;
+            continue;
+        }
+        if (ch == u'/') {
+            out += u'.';
+        } else {
+            out += ch;
+        }
+        ++i;
+    }
+    return out;
+}
+
+QDate zeroDate()
+{
+    return QDate(1899, 12, 30);
+}
+
+QDateTime toDateTime(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QDateTime();
+    switch (value.typeId()) {
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        if (!d.isValid() || d == zeroDate())
+            return QDateTime();
+        return QDateTime(d, QTime(0, 0));
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid() || dt.date() == zeroDate())
+            return QDateTime();
+        return dt;
+    }
+    case QMetaType::QTime: {
+        const QTime t = value.toTime();
+        return t.isValid() ? QDateTime(zeroDate(), t) : QDateTime();
+    }
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return QDateTime();
+        static const char *const patterns[] = {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy",
+                                               "d.M.yyyy", "dd.MM.yy"};
+        for (const char *p : patterns) {
+            QDateTime dt = QDateTime::fromString(text, QLatin1String(p));
+            if (dt.isValid()) {
+                if (dt.date().year() < 1950 && QLatin1String(p) == QLatin1String("dd.MM.yy"))
+                    dt = dt.addYears(100);
+                return dt;
+            }
+        }
+        QDateTime iso = QDateTime::fromString(text, Qt::ISODate);
+        if (iso.isValid())
+            return iso;
+        const QDate isoDate = QDate::fromString(text, Qt::ISODate);
+        return isoDate.isValid() ? QDateTime(isoDate, QTime(0, 0)) : QDateTime();
+    }
+    default:
+        break;
+    }
+    bool ok = false;
+    const double days = value.toDouble(&ok);
+    if (!ok || days <= 0)
+        return QDateTime();
+    const double whole = std::floor(days);
+    const qint64 msecs = qint64(std::llround((days - whole) * 86400000.0));
+    return QDateTime(zeroDate().addDays(qint64(whole)), QTime(0, 0)).addMSecs(msecs);
+}
+
+bool isEmptyDate(const QVariant &value)
+{
+    return !toDateTime(value).isValid();
+}
+
+double toNumber(const QVariant &value, bool *ok)
+{
+    bool good = false;
+    double result = 0;
+    if (value.isValid() && !value.isNull()) {
+        if (value.typeId() == QMetaType::QString) {
+            QString text = value.toString().trimmed();
+            text.remove(u' ');
+            text.remove(QChar(0x00A0));
+            text.replace(u',', u'.');
+            result = text.toDouble(&good);
+        } else if (value.typeId() == QMetaType::Bool) {
+            result = value.toBool() ? 1 : 0;
+            good = true;
+        } else {
+            result = value.toDouble(&good);
+        }
+    }
+    if (ok)
+        *ok = good;
+    return good ? result : 0;
+}
+
+bool isChecked(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    if (value.typeId() == QMetaType::QString) {
+        const QString t = value.toString().trimmed().toLower();
+        return t == QLatin1String("1") || t == QLatin1String("true");
+    }
+    return value.toDouble() != 0;
+}
+
+QString defaultDateFormat(GridColumnKind kind)
+{
+    switch (kind) {
+    case GridColumnKind::Time:
+        return QStringLiteral("hh:nn");
+    case GridColumnKind::DateTime:
+        return QStringLiteral("dd.mm.yyyy hh:nn");
+    default:
+        return QStringLiteral("dd.mm.yyyy");
+    }
+}
+
+QString displayText(GridColumnKind kind, const QVariant &value, const QString &format, int decimals,
+                    const QLocale &locale)
+{
+    switch (kind) {
+    case GridColumnKind::Number:
+    case GridColumnKind::Currency: {
+        if (!value.isValid() || value.isNull())
+            return QString();
+        bool ok = false;
+        const double v = toNumber(value, &ok);
+        if (!ok)
+            return value.toString();
+        if (!format.isEmpty())
+            return formatFloat(v, format, locale);
+        if (decimals >= 0)
+            return formatFloat(v, decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0'),
+                               locale);
+        return formatFloat(v, QString(), locale);
+    }
+    case GridColumnKind::Date:
+    case GridColumnKind::Time:
+    case GridColumnKind::DateTime: {
+        QDateTime dt = toDateTime(value);
+        if (!dt.isValid() && kind == GridColumnKind::Time && value.typeId() == QMetaType::QTime)
+            dt = QDateTime(zeroDate(), value.toTime());
+        return formatDateTime(dt, format.isEmpty() ? defaultDateFormat(kind) : format, locale);
+    }
+    case GridColumnKind::Check:
+        return isChecked(value) ? QStringLiteral("1") : QStringLiteral("0");
+    case GridColumnKind::Picture:
+        return QString();
+    case GridColumnKind::Memo: {
+        QString text = value.toString();
+        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        text.replace(u'\n', u' ');
+        return text;
+    }
+    default:
+        break;
+    }
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        if (!format.isEmpty())
+            return formatFloat(value.toDouble(), format, locale);
+        return formatFloat(value.toDouble(), QString(), locale);
+    }
+    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
+        return formatDateTime(toDateTime(value), format.isEmpty() ? defaultDateFormat(GridColumnKind::Date) : format,
+                              locale);
+    return value.toString();
+}
+
+QString spreadsheetNumberFormat(const QString &pattern)
+{
+    if (pattern.isEmpty())
+        return QStringLiteral("General");
+    QStringList out;
+    for (const QString &text : splitSections(pattern)) {
+        const QList<Token> section = tokens(text);
+        const NumberSection s = analyse(section);
+        QString prefix;
+        QString suffix;
+        bool seenPlaceholder = false;
+        for (const Token &t : section) {
+            if (t.kind != Token::Literal)
+                seenPlaceholder = true;
+            else
+                (seenPlaceholder ? suffix : prefix) += t.ch;
+        }
+        QString number;
+        if (s.hasPlaceholder) {
+            const int minInt = s.minIntDigits;
+            if (s.thousands)
+                number = minInt > 0 ? QStringLiteral("#,##0") : QStringLiteral("#,###");
+            else
+                number = minInt > 0 ? QString(minInt, u'0') : QStringLiteral("#");
+            if (s.decimals > 0)
+                number += u'.' + QString(s.minDecimals, u'0') + QString(s.decimals - s.minDecimals, u'#');
+        }
+        auto quoteText = [](const QString &t) -> QString {
+            if (t.isEmpty())
+                return QString();
+            QString q = t;
+            q.replace(u'"', QLatin1String("\\\""));
+            return u'"' + q + u'"';
+        };
+        out << quoteText(prefix) + number + quoteText(suffix);
+    }
+    return out.join(u';');
+}
+
+QString spreadsheetDateFormat(const QString &pattern)
+{
+    QString out = pattern;
+    out.replace(u'n', u'm');
+    out.replace(u'N', u'm');
+    out.replace(u'/', u'.');
+    return out;
+}
+
+} // namespace GridFormat

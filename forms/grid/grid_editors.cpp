@@ -1,0 +1,539 @@
+// In-place editors of the grids and the delegate that creates them.
+#include <forms/grid/grid_editors.h>
+
+#include <forms/grid/display_format.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QValidator>
+
+namespace {
+
+// Accepts an optional minus, digits and one decimal separator with at most `decimals` digits.
+class NumberValidator : public QValidator
+{
+public:
+    NumberValidator(int decimals, QObject *parent)
+        : QValidator(parent)
+        , m_decimals(decimals)
+    {
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        const QString point = QLocale().decimalPoint();
+        int digitsAfter = 0;
+        bool seenPoint = false;
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar ch = input.at(i);
+            if (ch.isDigit()) {
+                if (seenPoint)
+                    ++digitsAfter;
+            } else if (ch == u'-' && i == 0) {
+            } else if ((ch == u'.' || ch == u',' || QString(ch) == point) && !seenPoint) {
+                seenPoint = true;
+            } else if (ch == u' ' || ch == QChar(0x00A0)) {
+            } else {
+                return Invalid;
+            }
+        }
+        if (m_decimals >= 0 && digitsAfter > m_decimals)
+            return Invalid;
+        return Acceptable;
+    }
+
+private:
+    int m_decimals;
+};
+
+const QDate &emptyDate()
+{
+    static const QDate d = GridFormat::zeroDate();
+    return d;
+}
+
+// The empty value of a date field, typed like the value it replaces.
+QVariant emptyDateValue(const QVariant &previous)
+{
+    switch (previous.typeId()) {
+    case QMetaType::QDateTime:
+        return QVariant(QMetaType(QMetaType::QDateTime));
+    case QMetaType::QTime:
+        return QVariant(QMetaType(QMetaType::QTime));
+    case QMetaType::QString:
+        return QString();
+    case QMetaType::QDate:
+    case QMetaType::UnknownType:
+        return QVariant(QMetaType(QMetaType::QDate));
+    default:
+        return 0.0;
+    }
+}
+
+// A date/time value in the type of the value it replaces (a day number stays a day number).
+QVariant dateValueLike(const QDateTime &dt, const QVariant &previous, GridColumnKind kind)
+{
+    switch (previous.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        const double days = double(GridFormat::zeroDate().daysTo(dt.date()))
+                            + double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
+        return days;
+    }
+    case QMetaType::QDateTime:
+        return dt;
+    case QMetaType::QTime:
+        return dt.time();
+    case QMetaType::QString:
+        return GridFormat::formatDateTime(dt, GridFormat::defaultDateFormat(kind));
+    default:
+        if (kind == GridColumnKind::Time)
+            return dt.time();
+        if (kind == GridColumnKind::DateTime)
+            return dt;
+        return dt.date();
+    }
+}
+
+} // namespace
+
+// --- GridButtonEdit -----------------------------------------------------------------------
+
+GridButtonEdit::GridButtonEdit(const QStringList &buttons, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_edit = new QLineEdit(this);
+    m_edit->setFrame(false);
+    layout->addWidget(m_edit, 1);
+    const QStringList captions = buttons.isEmpty() ? QStringList{QStringLiteral("…")} : buttons;
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *b = new QToolButton(this);
+        b->setText(captions.at(i));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(false);
+        connect(b, &QToolButton::clicked, this, [this, i]() { Q_EMIT buttonClicked(i); });
+        layout->addWidget(b);
+        m_buttons << b;
+    }
+    setFocusProxy(m_edit);
+    m_edit->installEventFilter(this);
+}
+
+QLineEdit *GridButtonEdit::lineEdit() const
+{
+    return m_edit;
+}
+
+QString GridButtonEdit::text() const
+{
+    return m_edit->text();
+}
+
+void GridButtonEdit::setText(const QString &text)
+{
+    m_edit->setText(text);
+}
+
+QVariant GridButtonEdit::value() const
+{
+    return m_valueSet ? m_value : QVariant(m_edit->text());
+}
+
+void GridButtonEdit::setValue(const QVariant &value)
+{
+    m_value = value;
+    m_valueSet = true;
+}
+
+int GridButtonEdit::buttonCount() const
+{
+    return int(m_buttons.size());
+}
+
+void GridButtonEdit::click(int button)
+{
+    if (button >= 0 && button < m_buttons.size())
+        Q_EMIT buttonClicked(button);
+}
+
+bool GridButtonEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (ke->key() == Qt::Key_Down && (ke->modifiers() & Qt::AltModifier)) {
+            click(0);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- GridNumberEdit -----------------------------------------------------------------------
+
+GridNumberEdit::GridNumberEdit(int decimals, QWidget *parent)
+    : QLineEdit(parent)
+    , m_decimals(decimals)
+{
+    setValidator(new NumberValidator(decimals, this));
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QVariant GridNumberEdit::number() const
+{
+    bool ok = false;
+    const double v = GridFormat::toNumber(text(), &ok);
+    return ok ? QVariant(v) : QVariant();
+}
+
+void GridNumberEdit::setNumber(const QVariant &value)
+{
+    bool ok = false;
+    const double v = GridFormat::toNumber(value, &ok);
+    if (!ok) {
+        clear();
+        return;
+    }
+    QString t = m_decimals >= 0 ? QLocale().toString(v, 'f', m_decimals) : QLocale().toString(v, 'g', 15);
+    t.remove(QLocale().groupSeparator());
+    setText(t);
+}
+
+void GridNumberEdit::keyPressEvent(QKeyEvent *event)
+{
+    const QString t = event->text();
+    const QString point = QLocale().decimalPoint();
+    if ((t == QLatin1String(".") || t == QLatin1String(",")) && t != point) {
+        QKeyEvent replaced(event->type(), event->key(), event->modifiers(), point);
+        QLineEdit::keyPressEvent(&replaced);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+// --- factory ------------------------------------------------------------------------------
+
+namespace GridEditors {
+
+QString inputMaskOf(const QString &editMask, bool *keepLiterals)
+{
+    const QStringList parts = editMask.split(u';');
+    const QString body = parts.value(0);
+    if (keepLiterals)
+        *keepLiterals = parts.size() < 2 || parts.at(1).trimmed() != QLatin1String("0");
+    QString out;
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar ch = body.at(i);
+        switch (ch.unicode()) {
+        case '!':
+            break; // blanks trimming: the line editor handles blanks itself
+        case '0':
+            out += u'9';
+            break;
+        case '9':
+            out += u'0';
+            break;
+        case '#':
+            out += u'#';
+            break;
+        case 'L':
+            out += u'A';
+            break;
+        case 'l':
+            out += u'a';
+            break;
+        case 'A':
+            out += u'N';
+            break;
+        case 'a':
+            out += u'n';
+            break;
+        case 'C':
+            out += u'X';
+            break;
+        case 'c':
+            out += u'x';
+            break;
+        case '>':
+            if (i + 1 < body.size() && body.at(i + 1) == u'<') {
+                out += u'!';
+                ++i;
+            } else {
+                out += u'>';
+            }
+            break;
+        case '<':
+            out += u'<';
+            break;
+        case '\\':
+            if (i + 1 < body.size()) {
+                out += u'\\';
+                out += body.at(++i);
+            }
+            break;
+        default:
+            if (QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{}").contains(ch))
+                out += u'\\';
+            out += ch;
+            break;
+        }
+    }
+    const QString blank = parts.value(2);
+    if (!blank.isEmpty())
+        out += u';' + blank.left(1);
+    return out;
+}
+
+GridLookupHook &defaultLookupHook()
+{
+    static GridLookupHook hook;
+    return hook;
+}
+
+bool runLookup(const GridLookupHook &own, const GridLookupRequest &request, QVariantList *result)
+{
+    const GridLookupHook &hook = own ? own : defaultLookupHook();
+    if (!hook)
+        return false;
+    return hook(request, *result);
+}
+
+QWidget *create(const GridEditorSpec &spec, QWidget *parent, bool checkAsWidget)
+{
+    switch (spec.kind) {
+    case GridColumnKind::Text: {
+        auto *e = new QLineEdit(parent);
+        e->setFrame(false);
+        if (spec.maxLength > 0)
+            e->setMaxLength(spec.maxLength);
+        return e;
+    }
+    case GridColumnKind::MaskedText: {
+        auto *e = new QLineEdit(parent);
+        e->setFrame(false);
+        e->setInputMask(inputMaskOf(spec.mask));
+        return e;
+    }
+    case GridColumnKind::Number:
+    case GridColumnKind::Currency: {
+        const int decimals = spec.decimals >= 0 ? spec.decimals : (spec.kind == GridColumnKind::Currency ? 2 : -1);
+        auto *e = new GridNumberEdit(decimals, parent);
+        e->setFrame(false);
+        return e;
+    }
+    case GridColumnKind::Date: {
+        auto *e = new QDateEdit(parent);
+        // wall-clock values: no time zone shifts (old local offsets would move days)
+        e->setTimeSpec(Qt::UTC);
+        e->setCalendarPopup(true);
+        e->setMinimumDate(emptyDate());
+        e->setSpecialValueText(QStringLiteral(" "));
+        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        return e;
+    }
+    case GridColumnKind::DateTime: {
+        auto *e = new QDateTimeEdit(parent);
+        e->setTimeSpec(Qt::UTC);
+        e->setCalendarPopup(true);
+        e->setMinimumDate(emptyDate());
+        e->setSpecialValueText(QStringLiteral(" "));
+        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy hh:mm"));
+        return e;
+    }
+    case GridColumnKind::Time: {
+        auto *e = new QTimeEdit(parent);
+        e->setTimeSpec(Qt::UTC);
+        e->setDisplayFormat(QStringLiteral("hh:mm"));
+        return e;
+    }
+    case GridColumnKind::Check:
+        if (!checkAsWidget)
+            return nullptr;
+        return new QCheckBox(parent);
+    case GridColumnKind::PickList: {
+        auto *e = new QComboBox(parent);
+        e->addItems(spec.items);
+        return e;
+    }
+    case GridColumnKind::ImagePick: {
+        auto *e = new QComboBox(parent);
+        for (int i = 0; i < spec.images.size(); ++i)
+            e->addItem(spec.images.at(i), spec.imageTexts.value(i, QString::number(i)), i);
+        return e;
+    }
+    case GridColumnKind::Memo:
+        return new QPlainTextEdit(parent);
+    case GridColumnKind::Button:
+    case GridColumnKind::Lookup: {
+        auto *e = new GridButtonEdit(spec.buttons, parent);
+        e->lineEdit()->setReadOnly(spec.textReadOnly || spec.kind == GridColumnKind::Lookup);
+        if (spec.maxLength > 0)
+            e->lineEdit()->setMaxLength(spec.maxLength);
+        return e;
+    }
+    case GridColumnKind::Picture:
+    case GridColumnKind::RowNumber:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void setValue(QWidget *editor, const GridEditorSpec &spec, const QVariant &value, const QString &text)
+{
+    if (auto *e = qobject_cast<GridNumberEdit *>(editor)) {
+        e->setNumber(value);
+    } else if (auto *e = qobject_cast<QDateTimeEdit *>(editor)) {
+        if (spec.kind == GridColumnKind::Time) {
+            QTime t = value.typeId() == QMetaType::QTime ? value.toTime() : GridFormat::toDateTime(value).time();
+            e->setTime(t.isValid() ? t : QTime(0, 0));
+        } else {
+            const QDateTime dt = GridFormat::toDateTime(value);
+            e->setDateTime(dt.isValid() ? QDateTime(dt.date(), dt.time(), Qt::UTC) : QDateTime(emptyDate(), QTime(0, 0), Qt::UTC));
+        }
+    } else if (auto *e = qobject_cast<QCheckBox *>(editor)) {
+        e->setChecked(GridFormat::isChecked(value));
+    } else if (auto *e = qobject_cast<QComboBox *>(editor)) {
+        if (spec.kind == GridColumnKind::ImagePick) {
+            bool ok = false;
+            const int i = int(GridFormat::toNumber(value, &ok));
+            e->setCurrentIndex(ok ? e->findData(i) : -1);
+        } else {
+            e->setCurrentIndex(e->findText(value.toString()));
+        }
+    } else if (auto *e = qobject_cast<QPlainTextEdit *>(editor)) {
+        e->setPlainText(value.toString());
+    } else if (auto *e = qobject_cast<GridButtonEdit *>(editor)) {
+        e->setText(text.isEmpty() && spec.kind != GridColumnKind::Lookup ? value.toString() : text);
+        if (spec.kind == GridColumnKind::Lookup)
+            e->setValue(value);
+    } else if (auto *e = qobject_cast<QLineEdit *>(editor)) {
+        e->setText(value.toString());
+        e->selectAll();
+    }
+}
+
+QVariant value(QWidget *editor, const GridEditorSpec &spec, const QVariant &previous)
+{
+    if (auto *e = qobject_cast<GridNumberEdit *>(editor))
+        return e->number();
+    if (auto *e = qobject_cast<QDateTimeEdit *>(editor)) {
+        if (spec.kind == GridColumnKind::Time)
+            return dateValueLike(QDateTime(GridFormat::zeroDate(), e->time()), previous, spec.kind);
+        if (e->date() == emptyDate())
+            return emptyDateValue(previous);
+        QDateTime dt(e->date(), spec.kind == GridColumnKind::Date ? QTime(0, 0) : e->time());
+        return dateValueLike(dt, previous, spec.kind);
+    }
+    if (auto *e = qobject_cast<QCheckBox *>(editor))
+        return e->isChecked() ? 1 : 0;
+    if (auto *e = qobject_cast<QComboBox *>(editor)) {
+        if (spec.kind == GridColumnKind::ImagePick)
+            return e->currentIndex() < 0 ? QVariant() : e->currentData();
+        return e->currentText();
+    }
+    if (auto *e = qobject_cast<QPlainTextEdit *>(editor))
+        return e->toPlainText();
+    if (auto *e = qobject_cast<GridButtonEdit *>(editor))
+        return spec.kind == GridColumnKind::Lookup ? e->value() : QVariant(e->text());
+    if (auto *e = qobject_cast<QLineEdit *>(editor)) {
+        if (spec.kind == GridColumnKind::MaskedText) {
+            bool keep = true;
+            inputMaskOf(spec.mask, &keep);
+            if (!keep) {
+                QString raw;
+                for (const QChar ch : e->text())
+                    if (ch.isLetterOrNumber())
+                        raw += ch;
+                return raw;
+            }
+            return e->text().trimmed();
+        }
+        return e->text();
+    }
+    return previous;
+}
+
+} // namespace GridEditors
+
+// --- GridEditorDelegate -------------------------------------------------------------------
+
+GridEditorDelegate::GridEditorDelegate(SpecFunction spec, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_spec(std::move(spec))
+{
+}
+
+void GridEditorDelegate::setEnterMovesNext(bool on)
+{
+    m_enterMovesNext = on;
+}
+
+GridEditorSpec GridEditorDelegate::specOf(const QModelIndex &index) const
+{
+    return m_spec ? m_spec(index) : GridEditorSpec();
+}
+
+QWidget *GridEditorDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                          const QModelIndex &index) const
+{
+    const GridEditorSpec spec = specOf(index);
+    QWidget *editor = GridEditors::create(spec, parent, checkAsWidget);
+    if (auto *be = qobject_cast<GridButtonEdit *>(editor)) {
+        const QPersistentModelIndex pindex(index);
+        auto *self = const_cast<GridEditorDelegate *>(this);
+        connect(be, &GridButtonEdit::buttonClicked, self,
+                [self, pindex, be](int button) { Q_EMIT self->editorButtonClicked(pindex, button, be); });
+    }
+    if (editor)
+        editor->setAutoFillBackground(true);
+    return editor;
+}
+
+void GridEditorDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    GridEditors::setValue(editor, specOf(index), index.data(Qt::EditRole), index.data(Qt::DisplayRole).toString());
+}
+
+void GridEditorDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    const QVariant previous = index.data(Qt::EditRole);
+    const QVariant v = GridEditors::value(editor, specOf(index), previous);
+    if (v.typeId() == previous.typeId() && v == previous && v.isNull() == previous.isNull())
+        return;
+    model->setData(index, v, Qt::EditRole);
+}
+
+void GridEditorDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                              const QModelIndex &) const
+{
+    QRect r = option.rect;
+    if (qobject_cast<QPlainTextEdit *>(editor))
+        r.setHeight(std::max(r.height(), 5 * option.fontMetrics.height()));
+    editor->setGeometry(r);
+}
+
+bool GridEditorDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && m_enterMovesNext && event->type() == QEvent::KeyPress && !qobject_cast<QPlainTextEdit *>(editor)) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier) {
+            Q_EMIT commitData(editor);
+            Q_EMIT closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}

@@ -1,0 +1,103 @@
+// The footer row of the data grid.
+#include <forms/grid/grid_footer.h>
+
+#include <forms/grid/grid_proxy_model.h>
+#include <forms/grid/grid_view.h>
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+
+GridFooter::GridFooter(GridView *view, QWidget *parent)
+    : QWidget(parent)
+    , m_view(view)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(view->header(), &QHeaderView::sectionResized, this, [this]() { update(); });
+    connect(view->header(), &QHeaderView::sectionMoved, this, [this]() { update(); });
+    connect(view->header(), &QHeaderView::geometriesChanged, this, [this]() { update(); });
+}
+
+void GridFooter::setGridModel(GridProxyModel *model)
+{
+    m_model = model;
+    refresh();
+}
+
+int GridFooter::lines() const
+{
+    int n = 1;
+    if (m_model)
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            n = std::max(n, int(m_model->footerTexts(c).size()));
+    return n;
+}
+
+QSize GridFooter::sizeHint() const
+{
+    return QSize(100, lines() * fontMetrics().height() + 8);
+}
+
+void GridFooter::refresh()
+{
+    setFixedHeight(sizeHint().height());
+    update();
+}
+
+QRect GridFooter::columnRect(int column) const
+{
+    const int x = m_view->viewport()->x() + m_view->header()->sectionViewportPosition(column);
+    return QRect(x, 0, m_view->header()->sectionSize(column), height());
+}
+
+void GridFooter::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Button));
+    if (!m_model)
+        return;
+    const QHeaderView *h = m_view->header();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (h->isSectionHidden(c))
+            continue;
+        const QRect r = columnRect(c).adjusted(1, 2, -1, -2);
+        const QStringList texts = m_model->footerTexts(c);
+        if (texts.isEmpty())
+            continue;
+        p.setPen(palette().color(QPalette::Mid));
+        p.setBrush(palette().color(QPalette::Base).darker(102));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setPen(palette().color(QPalette::ButtonText));
+        const int lh = fontMetrics().height();
+        for (int i = 0; i < texts.size(); ++i) {
+            const QRect line(r.left() + 3, r.top() + 2 + i * lh, r.width() - 6, lh);
+            p.drawText(line, Qt::AlignRight | Qt::AlignVCenter,
+                       fontMetrics().elidedText(texts.at(i), Qt::ElideLeft, line.width()));
+        }
+    }
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(0, 0, width(), 0);
+}
+
+void GridFooter::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_model)
+        return;
+    const QHeaderView *h = m_view->header();
+    const int column = h->logicalIndexAt(event->pos().x() - m_view->viewport()->x());
+    if (column < 0 || m_model->sourceColumn(column) < 0)
+        return;
+    QMenu menu(this);
+    const struct { const char *text; GridSummaryKind kind; } items[] = {
+        {"Сумма", GridSummaryKind::Sum},        {"Минимум", GridSummaryKind::Min},
+        {"Максимум", GridSummaryKind::Max},     {"Количество", GridSummaryKind::Count},
+        {"Среднее", GridSummaryKind::Average}, {"Нет", GridSummaryKind::None}};
+    for (const auto &item : items) {
+        QAction *a = menu.addAction(QString::fromUtf8(item.text));
+        const GridSummaryKind kind = item.kind;
+        connect(a, &QAction::triggered, this, [this, column, kind]() { Q_EMIT summaryKindChosen(column, kind); });
+    }
+    menu.exec(event->globalPos());
+}

@@ -1,0 +1,548 @@
+// The data grid's header: bands, captions, sort marks, filter buttons and the filter row.
+#include <forms/grid/grid_header.h>
+
+#include <forms/grid/grid_proxy_model.h>
+
+#include <QDrag>
+#include <QHash>
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionHeader>
+#include <QTimer>
+
+namespace {
+
+constexpr const char *ColumnMime = "application/x-zelmar-grid-column";
+constexpr const char *GroupMime = "application/x-zelmar-grid-group";
+
+void drawArrow(QPainter *p, const QRect &r, bool ascending, const QColor &color)
+{
+    const int w = 7;
+    const int h = 4;
+    const QPoint c = r.center();
+    QPolygon tri;
+    if (ascending)
+        tri << QPoint(c.x() - w / 2, c.y() + h / 2) << QPoint(c.x() + w / 2, c.y() + h / 2) << QPoint(c.x(), c.y() - h / 2);
+    else
+        tri << QPoint(c.x() - w / 2, c.y() - h / 2) << QPoint(c.x() + w / 2, c.y() - h / 2) << QPoint(c.x(), c.y() + h / 2);
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(color);
+    p->drawPolygon(tri);
+    p->restore();
+}
+
+} // namespace
+
+GridHeader::GridHeader(QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsMovable(true);
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setSortIndicatorShown(false);
+    setStretchLastSection(false);
+    setDefaultAlignment(Qt::AlignCenter);
+    setAcceptDrops(true);
+    m_filterTimer = new QTimer(this);
+    m_filterTimer->setSingleShot(true);
+    m_filterTimer->setInterval(300);
+    connect(m_filterTimer, &QTimer::timeout, this, [this]() {
+        const int column = m_pendingFilterColumn;
+        m_pendingFilterColumn = -1;
+        if (QLineEdit *e = filterEditor(column))
+            Q_EMIT filterTextEdited(column, e->text());
+    });
+    connect(this, &QHeaderView::sectionResized, this, [this]() { layoutFilterEditors(); });
+    connect(this, &QHeaderView::sectionMoved, this, &GridHeader::onSectionMoved);
+    connect(this, &QHeaderView::sectionCountChanged, this, [this]() {
+        syncFilterEditors();
+        layoutFilterEditors();
+    });
+    connect(this, &QHeaderView::geometriesChanged, this, [this]() { layoutFilterEditors(); });
+}
+
+void GridHeader::setGridModel(GridProxyModel *model)
+{
+    m_model = model;
+}
+
+void GridHeader::setBands(const QList<GridBand> &bands)
+{
+    m_bands = bands;
+    keepBandsTogether();
+    viewport()->update();
+}
+
+QList<GridBand> GridHeader::bands() const
+{
+    return m_bands;
+}
+
+void GridHeader::setBandsVisible(bool on)
+{
+    if (m_bandsVisible == on)
+        return;
+    m_bandsVisible = on;
+    updateGeometry();
+    Q_EMIT geometriesChanged();
+    layoutFilterEditors();
+    viewport()->update();
+}
+
+bool GridHeader::bandsVisible() const
+{
+    return m_bandsVisible;
+}
+
+int GridHeader::columnBand(int logical) const
+{
+    if (!m_model)
+        return -1;
+    const int band = m_model->column(logical).band;
+    return band >= 0 && band < m_bands.size() ? band : -1;
+}
+
+QRect GridHeader::bandRect(int band) const
+{
+    if (!m_bandsVisible || band < 0 || band >= m_bands.size() || !m_bands.at(band).visible)
+        return QRect();
+    int left = INT_MAX;
+    int right = INT_MIN;
+    for (int l = 0; l < count(); ++l) {
+        if (isSectionHidden(l) || columnBand(l) != band)
+            continue;
+        const int x = sectionViewportPosition(l);
+        left = std::min(left, x);
+        right = std::max(right, x + sectionSize(l));
+    }
+    if (left == INT_MAX)
+        return QRect();
+    return QRect(left, 0, right - left, bandHeight());
+}
+
+int GridHeader::bandAt(const QPoint &pos) const
+{
+    for (int b = 0; b < m_bands.size(); ++b)
+        if (bandRect(b).contains(pos))
+            return b;
+    return -1;
+}
+
+void GridHeader::setFilterRowVisible(bool on)
+{
+    if (m_filterRow == on)
+        return;
+    m_filterRow = on;
+    syncFilterEditors();
+    updateGeometry();
+    Q_EMIT geometriesChanged();
+    layoutFilterEditors();
+    viewport()->update();
+}
+
+bool GridHeader::filterRowVisible() const
+{
+    return m_filterRow;
+}
+
+QLineEdit *GridHeader::filterEditor(int column) const
+{
+    return column >= 0 && column < m_editors.size() ? m_editors.at(column) : nullptr;
+}
+
+void GridHeader::syncFilterEditors()
+{
+    while (m_editors.size() > count())
+        delete m_editors.takeLast();
+    while (m_editors.size() < count()) {
+        const int column = int(m_editors.size());
+        auto *e = new QLineEdit(viewport());
+        e->setFrame(false);
+        e->hide();
+        connect(e, &QLineEdit::textEdited, this, [this, column]() {
+            m_pendingFilterColumn = column;
+            m_filterTimer->start();
+        });
+        connect(e, &QLineEdit::returnPressed, this, [this, column, e]() {
+            m_filterTimer->stop();
+            m_pendingFilterColumn = -1;
+            Q_EMIT filterTextEdited(column, e->text());
+        });
+        m_editors << e;
+    }
+    if (m_model) {
+        for (int c = 0; c < m_editors.size(); ++c) {
+            QLineEdit *e = m_editors.at(c);
+            if (!e->hasFocus())
+                e->setText(m_model->filterText(c));
+            e->setEnabled(m_model->column(c).filterable && m_model->sourceColumn(c) >= 0);
+        }
+    }
+}
+
+void GridHeader::layoutFilterEditors()
+{
+    const int top = (m_bandsVisible ? bandHeight() : 0) + captionHeight();
+    for (int c = 0; c < m_editors.size(); ++c) {
+        QLineEdit *e = m_editors.at(c);
+        if (!m_filterRow || isSectionHidden(c)) {
+            e->hide();
+            continue;
+        }
+        e->setGeometry(sectionViewportPosition(c) + 1, top + 1, sectionSize(c) - 2, filterRowHeight() - 2);
+        e->show();
+    }
+}
+
+void GridHeader::setFilterButtons(bool on)
+{
+    m_filterButtons = on;
+    viewport()->update();
+}
+
+bool GridHeader::filterButtons() const
+{
+    return m_filterButtons;
+}
+
+QRect GridHeader::filterButtonRect(int column) const
+{
+    if (!m_filterButtons || !m_model || column < 0 || column >= count() || isSectionHidden(column)
+        || !m_model->column(column).filterable || m_model->sourceColumn(column) < 0)
+        return QRect();
+    const int top = m_bandsVisible ? bandHeight() : 0;
+    const int x = sectionViewportPosition(column) + sectionSize(column) - 13;
+    return QRect(x, top + captionHeight() - 13, 11, 11);
+}
+
+int GridHeader::bandHeight() const
+{
+    return QHeaderView::sizeHint().height();
+}
+
+int GridHeader::captionHeight() const
+{
+    return QHeaderView::sizeHint().height();
+}
+
+int GridHeader::filterRowHeight() const
+{
+    return fontMetrics().height() + 8;
+}
+
+QSize GridHeader::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    s.setHeight((m_bandsVisible ? bandHeight() : 0) + captionHeight() + (m_filterRow ? filterRowHeight() : 0));
+    return s;
+}
+
+void GridHeader::keepBandsTogether(int movedColumn)
+{
+    if (m_fixing || count() == 0)
+        return;
+    QList<int> order;
+    for (int v = 0; v < count(); ++v)
+        order << logicalIndex(v);
+    auto bandKey = [this](int logical) {
+        const int b = columnBand(logical);
+        return b >= 0 ? b : -1 - logical;
+    };
+    QList<int> desired;
+    if (movedColumn >= 0 && m_model && m_model->column(movedColumn).movable) {
+        // the moved column may go anywhere inside its own band's block, nowhere else
+        QList<int> rest = order;
+        const int intended = int(rest.indexOf(movedColumn));
+        rest.removeAt(intended);
+        const int band = columnBand(movedColumn);
+        int at = intended;
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < rest.size(); ++i) {
+            if (band >= 0 && columnBand(rest.at(i)) == band) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        }
+        if (first >= 0) {
+            at = std::clamp(intended, first, last + 1);
+        } else if (at > 0 && at < rest.size() && bandKey(rest.at(at - 1)) == bandKey(rest.at(at))
+                   && columnBand(rest.at(at)) >= 0) {
+            // dropped inside another band's block: go to its nearer edge
+            const int other = bandKey(rest.at(at));
+            int s = at;
+            while (s > 0 && bandKey(rest.at(s - 1)) == other)
+                --s;
+            int e = at;
+            while (e < rest.size() && bandKey(rest.at(e)) == other)
+                ++e;
+            at = (intended - s <= e - intended) ? s : e;
+        }
+        rest.insert(at, movedColumn);
+        order = rest;
+    }
+    // pinned columns first, then every band as one block in the order of first appearance
+    QList<int> keys;
+    QHash<int, QList<int>> members;
+    for (int logical : std::as_const(order)) {
+        if (m_model && !m_model->column(logical).movable) {
+            desired << logical;
+            continue;
+        }
+        const int key = bandKey(logical);
+        if (!members.contains(key))
+            keys << key;
+        members[key] << logical;
+    }
+    for (int key : std::as_const(keys))
+        desired << members.value(key);
+    m_fixing = true;
+    for (int target = 0; target < desired.size(); ++target) {
+        const int from = visualIndex(desired.at(target));
+        if (from != target)
+            moveSection(from, target);
+    }
+    m_fixing = false;
+    layoutFilterEditors();
+    viewport()->update();
+}
+
+void GridHeader::moveBand(int band, int beforeBand)
+{
+    if (band < 0 || band >= m_bands.size() || band == beforeBand)
+        return;
+    QList<int> order;
+    for (int v = 0; v < count(); ++v)
+        order << logicalIndex(v);
+    QList<int> moving;
+    QList<int> rest;
+    for (int logical : std::as_const(order))
+        (columnBand(logical) == band ? moving : rest) << logical;
+    int at = int(rest.size());
+    if (beforeBand >= 0) {
+        for (int i = 0; i < rest.size(); ++i) {
+            if (columnBand(rest.at(i)) == beforeBand) {
+                at = i;
+                break;
+            }
+        }
+    }
+    for (int i = 0; i < moving.size(); ++i)
+        rest.insert(at + i, moving.at(i));
+    m_fixing = true;
+    for (int target = 0; target < rest.size(); ++target) {
+        const int from = visualIndex(rest.at(target));
+        if (from != target)
+            moveSection(from, target);
+    }
+    m_fixing = false;
+    keepBandsTogether();
+}
+
+void GridHeader::onSectionMoved(int logical, int, int)
+{
+    if (m_fixing)
+        return;
+    keepBandsTogether(logical);
+}
+
+void GridHeader::paintEvent(QPaintEvent *event)
+{
+    QHeaderView::paintEvent(event);
+    QPainter p(viewport());
+    const int width = viewport()->width();
+    if (m_bandsVisible) {
+        const int h = bandHeight();
+        // background over columns without a band
+        QStyleOptionHeader empty;
+        initStyleOption(&empty);
+        empty.rect = QRect(0, 0, width, h);
+        empty.text.clear();
+        empty.section = 0;
+        style()->drawControl(QStyle::CE_HeaderSection, &empty, &p, this);
+        for (int b = 0; b < m_bands.size(); ++b) {
+            const QRect r = bandRect(b);
+            if (r.isEmpty())
+                continue;
+            QStyleOptionHeader opt;
+            initStyleOption(&opt);
+            opt.rect = r;
+            opt.text = m_bands.at(b).caption;
+            opt.textAlignment = Qt::AlignCenter;
+            opt.position = QStyleOptionHeader::Middle;
+            style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+        }
+    }
+    if (m_filterRow) {
+        const int top = (m_bandsVisible ? bandHeight() : 0) + captionHeight();
+        p.fillRect(QRect(0, top, width, filterRowHeight()), palette().color(QPalette::Base));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, top + filterRowHeight() - 1, width, top + filterRowHeight() - 1);
+    }
+}
+
+void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    const int top = m_bandsVisible ? bandHeight() : 0;
+    const QRect caption(rect.left(), rect.top() + top, rect.width(), captionHeight());
+    painter->save();
+    QHeaderView::paintSection(painter, caption, logicalIndex);
+    painter->restore();
+    if (!m_model)
+        return;
+    const QList<GridSortKey> keys = m_model->sortKeys();
+    for (int i = 0; i < keys.size(); ++i) {
+        if (keys.at(i).column != logicalIndex)
+            continue;
+        const QRect arrow(caption.right() - 26, caption.top(), 10, caption.height());
+        drawArrow(painter, arrow, keys.at(i).order == Qt::AscendingOrder, palette().color(QPalette::ButtonText));
+        if (keys.size() > 1) {
+            QFont f = painter->font();
+            f.setPointSizeF(std::max(5.0, f.pointSizeF() * 0.7));
+            painter->save();
+            painter->setFont(f);
+            painter->drawText(QRect(arrow.right(), caption.top() + 1, 10, caption.height() / 2),
+                              Qt::AlignLeft | Qt::AlignTop, QString::number(i + 1));
+            painter->restore();
+        }
+    }
+    const QRect button = filterButtonRect(logicalIndex);
+    if (!button.isEmpty()) {
+        const bool active = !m_model->filterText(logicalIndex).isEmpty() && m_model->isFilterActive();
+        const QRect r = button.translated(0, 0);
+        drawArrow(painter, r, false, active ? QColor(0, 90, 200) : palette().color(QPalette::Mid));
+    }
+}
+
+void GridHeader::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    m_dragStarted = false;
+    m_pressBand = -1;
+    m_pressSection = -1;
+    if (event->button() == Qt::LeftButton) {
+        if (m_bandsVisible && pos.y() < bandHeight()) {
+            m_pressBand = bandAt(pos);
+            event->accept();
+            return;
+        }
+        const int top = (m_bandsVisible ? bandHeight() : 0) + captionHeight();
+        if (m_filterRow && pos.y() >= top) {
+            event->accept();
+            return;
+        }
+        const int logical = logicalIndexAt(pos);
+        if (logical >= 0 && filterButtonRect(logical).contains(pos)) {
+            Q_EMIT filterButtonClicked(logical, mapToGlobal(pos));
+            event->accept();
+            return;
+        }
+        m_pressSection = logical;
+        m_pressPos = pos;
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+void GridHeader::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_pressBand >= 0) {
+        event->accept();
+        return;
+    }
+    if (m_pressSection >= 0 && (event->buttons() & Qt::LeftButton) && !m_dragStarted && pos.y() < -8 && m_model
+        && m_model->column(m_pressSection).groupable && m_model->sourceColumn(m_pressSection) >= 0) {
+        // dragged up out of the header: end the section move and drag the column instead
+        const int column = m_pressSection;
+        m_dragStarted = true;
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(m_pressPos), event->globalPosition(), Qt::LeftButton,
+                            Qt::NoButton, event->modifiers());
+        blockSignals(true);
+        QHeaderView::mouseReleaseEvent(&release);
+        blockSignals(false);
+        auto *mime = new QMimeData;
+        mime->setData(QLatin1String(ColumnMime), QByteArray::number(column));
+        auto *drag = new QDrag(this);
+        drag->setMimeData(mime);
+        const QRect r(sectionViewportPosition(column), 0, sectionSize(column), height());
+        drag->setPixmap(viewport()->grab(r));
+        drag->exec(Qt::MoveAction);
+        m_pressSection = -1;
+        return;
+    }
+    if (m_dragStarted)
+        return;
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void GridHeader::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressBand >= 0) {
+        const int target = bandAt(event->position().toPoint());
+        const int from = m_pressBand;
+        m_pressBand = -1;
+        if (target >= 0 && target != from) {
+            const bool right = bandRect(target).left() > bandRect(from).left();
+            int before = target;
+            if (right) {
+                // the band that follows the target's block
+                before = -1;
+                const QRect t = bandRect(target);
+                int best = INT_MAX;
+                for (int b = 0; b < m_bands.size(); ++b) {
+                    const QRect r = bandRect(b);
+                    if (!r.isEmpty() && r.left() >= t.right() && r.left() < best && b != from) {
+                        best = r.left();
+                        before = b;
+                    }
+                }
+            }
+            moveBand(from, before);
+        }
+        event->accept();
+        return;
+    }
+    if (m_dragStarted) {
+        m_dragStarted = false;
+        event->accept();
+        return;
+    }
+    m_pressSection = -1;
+    m_clickModifiers = event->modifiers();
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+Qt::KeyboardModifiers GridHeader::clickModifiers() const
+{
+    return m_clickModifiers;
+}
+
+void GridHeader::resizeEvent(QResizeEvent *event)
+{
+    QHeaderView::resizeEvent(event);
+    layoutFilterEditors();
+}
+
+void GridHeader::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(QLatin1String(GroupMime)))
+        event->acceptProposedAction();
+    else
+        QHeaderView::dragEnterEvent(event);
+}
+
+void GridHeader::dropEvent(QDropEvent *event)
+{
+    if (event->mimeData()->hasFormat(QLatin1String(GroupMime))) {
+        Q_EMIT groupDroppedOnHeader(event->mimeData()->data(QLatin1String(GroupMime)).toInt());
+        event->acceptProposedAction();
+        return;
+    }
+    QHeaderView::dropEvent(event);
+}

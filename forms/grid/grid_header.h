@@ -1,0 +1,88 @@
+// The column header of the data grid: a band row above the column captions, sort marks of
+// several columns, filter buttons and the filter row.
+#pragma once
+
+#include <forms/grid/grid_types.h>
+
+#include <QHeaderView>
+#include <QPointer>
+
+class GridProxyModel;
+class QLineEdit;
+class QTimer;
+
+class GridHeader : public QHeaderView
+{
+    Q_OBJECT
+
+public:
+    explicit GridHeader(QWidget *parent = nullptr);
+
+    void setGridModel(GridProxyModel *model);
+
+    void setBands(const QList<GridBand> &bands);
+    QList<GridBand> bands() const;
+    void setBandsVisible(bool on);
+    bool bandsVisible() const;
+    // The band caption area over the visible columns of `band`, in header viewport coordinates;
+    // empty when the band has no visible column or bands are hidden.
+    QRect bandRect(int band) const;
+    int bandAt(const QPoint &pos) const;
+
+    void setFilterRowVisible(bool on);
+    bool filterRowVisible() const;
+    QLineEdit *filterEditor(int column) const;
+    void syncFilterEditors();
+
+    void setFilterButtons(bool on);
+    bool filterButtons() const;
+    QRect filterButtonRect(int column) const;
+
+    // Columns cannot leave their band and bands stay in one block each; call after a column or
+    // band was assigned.
+    void keepBandsTogether(int movedColumn = -1);
+    // Moves all columns of a band so that the band stands before `beforeBand` (-1: at the end).
+    void moveBand(int band, int beforeBand);
+
+    int bandHeight() const;
+    int captionHeight() const;
+    int filterRowHeight() const;
+    QSize sizeHint() const override;
+    // The keyboard modifiers of the last click on a column caption (sorting by several columns).
+    Qt::KeyboardModifiers clickModifiers() const;
+
+Q_SIGNALS:
+    void filterTextEdited(int column, const QString &text);
+    void filterButtonClicked(int column, const QPoint &globalPos);
+    void groupDroppedOnHeader(int column);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void layoutFilterEditors();
+    void onSectionMoved(int logical, int oldVisual, int newVisual);
+    int columnBand(int logical) const;
+
+    QPointer<GridProxyModel> m_model;
+    QList<GridBand> m_bands;
+    bool m_bandsVisible = false;
+    bool m_filterRow = false;
+    bool m_filterButtons = true;
+    bool m_fixing = false;
+    QList<QLineEdit *> m_editors;
+    QTimer *m_filterTimer = nullptr;
+    int m_pendingFilterColumn = -1;
+    int m_pressBand = -1;
+    int m_pressSection = -1;
+    QPoint m_pressPos;
+    bool m_dragStarted = false;
+    Qt::KeyboardModifiers m_clickModifiers;
+};

@@ -1,0 +1,1777 @@
+// The grid's proxy model: typed column stores, filtering, multi-column sorting, grouping and
+// summaries over any source model.
+#include <forms/grid/grid_proxy_model.h>
+
+#include <forms/grid/display_format.h>
+
+#include <QHash>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr quintptr DetailFlag = quintptr(1) << (sizeof(quintptr) * 8 - 1);
+
+// The values of one source column in a form that compares fast.
+struct Store
+{
+    enum Type { Unknown, Number, Text, Date };
+    Type type = Unknown;
+    bool built = false;
+    std::vector<double> num;
+    std::vector<QString> key; // case-folded text
+    std::vector<unsigned char> null;
+    // One number per row that orders the rows as compare() does: the value itself for numbers
+    // and dates, the rank of the text for texts; nulls first. Built when a sort or grouping
+    // needs it and dropped when a value changes.
+    std::vector<double> order;
+    bool orderValid = false;
+
+    const std::vector<double> &sortKeys()
+    {
+        if (orderValid)
+            return order;
+        const size_t n = null.size();
+        order.assign(n, 0.0);
+        if (type == Text) {
+            // rank the distinct texts once instead of comparing texts in every sort step
+            QHash<QString, int> ids;
+            ids.reserve(int(std::min<size_t>(n, 1 << 20)));
+            std::vector<int> rowId(n, -1);
+            std::vector<const QString *> distinct;
+            for (size_t r = 0; r < n; ++r) {
+                if (null[r])
+                    continue;
+                auto it = ids.constFind(key[r]);
+                if (it == ids.cend()) {
+                    it = ids.insert(key[r], int(distinct.size()));
+                    distinct.push_back(&key[r]);
+                }
+                rowId[r] = it.value();
+            }
+            std::vector<int> byText(distinct.size());
+            for (size_t i = 0; i < byText.size(); ++i)
+                byText[i] = int(i);
+            std::sort(byText.begin(), byText.end(),
+                      [&distinct](int a, int b) { return distinct[a]->compare(*distinct[b]) < 0; });
+            std::vector<double> rank(distinct.size());
+            for (size_t i = 0; i < byText.size(); ++i)
+                rank[byText[i]] = double(i);
+            for (size_t r = 0; r < n; ++r)
+                order[r] = rowId[r] < 0 ? -1.0 : rank[rowId[r]];
+        } else {
+            for (size_t r = 0; r < n; ++r)
+                order[r] = null[r] ? -std::numeric_limits<double>::infinity() : num[r];
+        }
+        orderValid = true;
+        return order;
+    }
+
+    int compare(int a, int b) const
+    {
+        const bool na = null[a], nb = null[b];
+        if (na || nb)
+            return na == nb ? 0 : (na ? -1 : 1);
+        if (type == Text)
+            return key[a].compare(key[b]);
+        return num[a] < num[b] ? -1 : (num[a] > num[b] ? 1 : 0);
+    }
+};
+
+Store::Type typeOfValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+        return Store::Number;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return Store::Date;
+    default:
+        return Store::Text;
+    }
+}
+
+Store::Type typeOfKind(GridColumnKind kind)
+{
+    switch (kind) {
+    case GridColumnKind::Number:
+    case GridColumnKind::Currency:
+    case GridColumnKind::Check:
+    case GridColumnKind::ImagePick:
+        return Store::Number;
+    case GridColumnKind::Date:
+    case GridColumnKind::Time:
+    case GridColumnKind::DateTime:
+        return Store::Date;
+    default:
+        return Store::Unknown;
+    }
+}
+
+double dateKey(const QDateTime &dt)
+{
+    return double(dt.date().toJulianDay()) * 86400000.0 + double(dt.time().msecsSinceStartOfDay());
+}
+
+struct Node
+{
+    int parent = -1;
+    int level = 0;
+    int rowInParent = 0;
+    int first = 0;
+    int last = 0;
+    int childBegin = 0;
+    int childCount = 0;
+};
+
+struct Acc
+{
+    int count = 0;
+    int values = 0;
+    double sum = 0;
+    int minRow = -1;
+    int maxRow = -1;
+};
+
+struct FilterCond
+{
+    enum Op { StartsWith, Pattern, Eq, Ne, Lt, Gt, Le, Ge };
+    int sourceColumn = -1;
+    Op op = StartsWith;
+    double number = 0;
+    QString text;
+    QRegularExpression pattern;
+};
+
+// Where a persistent index pointed before a rebuild.
+struct Ident
+{
+    GridRowKind kind = GridRowKind::Data;
+    int sourceRow = -1;
+    QString path;
+    int column = 0;
+};
+
+struct Item
+{
+    GridRowKind kind = GridRowKind::Data;
+    int node = -1;
+    int pos = -1;
+};
+
+} // namespace
+
+struct GridProxyModel::Private
+{
+    GridProxyModel *q = nullptr;
+    QAbstractItemModel *source = nullptr;
+    QList<QMetaObject::Connection> connections;
+    QList<GridColumn> columns;
+    std::vector<int> binding; // grid column -> source column
+    QList<GridSortKey> sortKeys;
+    QList<GridSortKey> groupKeys;
+    QHash<int, QString> filterTexts;
+    bool filterActive = true;
+    QString masterField;
+    QVariant masterValue;
+    bool masterOn = false;
+    QList<GridSummaryItem> footerItems;
+    QList<GridSummaryItem> groupItems;
+    QString separator = QStringLiteral(", ");
+    bool groupFooters = false;
+    bool detailRows = false;
+    bool readOnly = false;
+    QList<GridStyleRule> styleRules;
+    QList<QIcon> images;
+
+    int sourceRows = 0;
+    std::vector<Store> stores; // per source column
+    std::vector<int> order;    // position -> source row
+    std::vector<int> posOf;    // source row -> position or -1
+    std::vector<Node> nodes;
+    std::vector<int> roots;
+    std::vector<int> childList;
+    std::vector<int> leaves;
+    std::vector<int> leafFirst;
+    std::vector<Acc> footerAcc;
+    std::vector<Acc> groupAcc; // node * groupItems.size() + item
+    bool resetting = false;
+
+    bool grouped() const { return !groupKeys.isEmpty(); }
+    bool isLeaf(int node) const { return nodes[node].level == groupKeys.size() - 1; }
+
+    int bindColumn(const GridColumn &c) const
+    {
+        if (c.kind() == GridColumnKind::RowNumber || c.fieldName.isEmpty())
+            return -1;
+        return q->sourceColumnOfField(c.fieldName);
+    }
+
+    void rebind()
+    {
+        binding.assign(columns.size(), -1);
+        for (int i = 0; i < columns.size(); ++i)
+            binding[i] = bindColumn(columns.at(i));
+    }
+
+    // The grid column that decides how a source column is read (its kind).
+    GridColumnKind kindOfSource(int sc) const
+    {
+        for (int i = 0; i < columns.size(); ++i)
+            if (binding[i] == sc)
+                return columns.at(i).kind();
+        return GridColumnKind::Text;
+    }
+
+    QVariant sourceValue(int row, int sc) const
+    {
+        return source->index(row, sc).data(Qt::EditRole);
+    }
+
+    void storeValue(Store &s, int row, const QVariant &v) const
+    {
+        s.orderValid = false;
+        if (!v.isValid() || v.isNull()) {
+            s.null[row] = 1;
+            return;
+        }
+        if (s.type == Store::Unknown) {
+            s.type = typeOfValue(v);
+            if (s.type == Store::Text)
+                s.key.assign(s.null.size(), QString());
+            else
+                s.num.assign(s.null.size(), 0.0);
+        }
+        switch (s.type) {
+        case Store::Number: {
+            bool ok = false;
+            const double x = GridFormat::toNumber(v, &ok);
+            s.null[row] = ok ? 0 : 1;
+            s.num[row] = x;
+            break;
+        }
+        case Store::Date: {
+            const QDateTime dt = GridFormat::toDateTime(v);
+            s.null[row] = dt.isValid() ? 0 : 1;
+            s.num[row] = dt.isValid() ? dateKey(dt) : 0;
+            break;
+        }
+        default: {
+            QString text = v.toString();
+            s.null[row] = text.isEmpty() ? 1 : 0;
+            s.key[row] = text.toCaseFolded();
+            break;
+        }
+        }
+    }
+
+    void resizeStore(Store &s, int n) const
+    {
+        s.null.assign(n, 1);
+        if (s.type == Store::Text)
+            s.key.assign(n, QString());
+        else if (s.type != Store::Unknown)
+            s.num.assign(n, 0.0);
+    }
+
+    Store &store(int sc)
+    {
+        Store &s = stores[sc];
+        if (!s.built) {
+            s = Store();
+            s.type = typeOfKind(kindOfSource(sc));
+            resizeStore(s, sourceRows);
+            for (int r = 0; r < sourceRows; ++r)
+                storeValue(s, r, sourceValue(r, sc));
+            if (s.type == Store::Unknown) {
+                s.type = Store::Text;
+                s.key.assign(sourceRows, QString());
+            }
+            s.built = true;
+        }
+        return s;
+    }
+
+    void clearStores()
+    {
+        stores.assign(source ? source->columnCount() : 0, Store());
+        sourceRows = source ? source->rowCount() : 0;
+    }
+
+    // --- filtering ---------------------------------------------------------------------
+
+    bool parseCondition(int column, const QString &raw, FilterCond *cond)
+    {
+        const int sc = binding[column];
+        if (sc < 0)
+            return false;
+        QString text = raw.trimmed();
+        if (text.isEmpty())
+            return false;
+        cond->sourceColumn = sc;
+        const Store &s = store(sc);
+        static const struct { const char *token; FilterCond::Op op; } ops[] = {
+            {"<>", FilterCond::Ne}, {"<=", FilterCond::Le}, {">=", FilterCond::Ge},
+            {"=", FilterCond::Eq},  {"<", FilterCond::Lt},  {">", FilterCond::Gt}};
+        bool explicitOp = false;
+        for (const auto &o : ops) {
+            if (text.startsWith(QLatin1String(o.token))) {
+                cond->op = o.op;
+                text = text.mid(int(qstrlen(o.token))).trimmed();
+                explicitOp = true;
+                break;
+            }
+        }
+        if (s.type == Store::Text) {
+            cond->text = text.toCaseFolded();
+            if (!explicitOp) {
+                if (text.contains(u'%') || text.contains(u'_')) {
+                    QString re;
+                    for (const QChar ch : cond->text) {
+                        if (ch == u'%')
+                            re += QLatin1String(".*");
+                        else if (ch == u'_')
+                            re += u'.';
+                        else
+                            re += QRegularExpression::escape(QString(ch));
+                    }
+                    cond->pattern = QRegularExpression(QRegularExpression::anchoredPattern(re),
+                                                       QRegularExpression::DotMatchesEverythingOption);
+                    cond->op = FilterCond::Pattern;
+                } else {
+                    cond->op = FilterCond::StartsWith;
+                }
+            }
+            return true;
+        }
+        if (!explicitOp)
+            cond->op = FilterCond::Eq;
+        if (s.type == Store::Date) {
+            const QDateTime dt = GridFormat::toDateTime(text);
+            if (!dt.isValid())
+                return false;
+            cond->number = dateKey(dt);
+            return true;
+        }
+        bool ok = false;
+        cond->number = GridFormat::toNumber(text, &ok);
+        return ok;
+    }
+
+    bool passes(const FilterCond &c, int row) const
+    {
+        const Store &s = stores[c.sourceColumn];
+        if (s.type == Store::Text) {
+            const QString &k = s.null[row] ? QString() : s.key[row];
+            switch (c.op) {
+            case FilterCond::StartsWith:
+                return !s.null[row] && k.startsWith(c.text);
+            case FilterCond::Pattern:
+                return c.pattern.match(k).hasMatch();
+            case FilterCond::Eq:
+                return k == c.text;
+            case FilterCond::Ne:
+                return k != c.text;
+            case FilterCond::Lt:
+                return k < c.text;
+            case FilterCond::Gt:
+                return k > c.text;
+            case FilterCond::Le:
+                return k <= c.text;
+            case FilterCond::Ge:
+                return k >= c.text;
+            }
+            return true;
+        }
+        if (s.null[row])
+            return c.op == FilterCond::Ne;
+        const double v = s.num[row];
+        switch (c.op) {
+        case FilterCond::Eq:
+        case FilterCond::StartsWith:
+        case FilterCond::Pattern:
+            return v == c.number;
+        case FilterCond::Ne:
+            return v != c.number;
+        case FilterCond::Lt:
+            return v < c.number;
+        case FilterCond::Gt:
+            return v > c.number;
+        case FilterCond::Le:
+            return v <= c.number;
+        case FilterCond::Ge:
+            return v >= c.number;
+        }
+        return true;
+    }
+
+    std::vector<FilterCond> activeConditions()
+    {
+        std::vector<FilterCond> conds;
+        if (masterOn) {
+            const int sc = q->sourceColumnOfField(masterField);
+            FilterCond c;
+            if (sc >= 0 && masterValue.isValid() && !masterValue.isNull()) {
+                const Store &s = store(sc);
+                c.sourceColumn = sc;
+                c.op = FilterCond::Eq;
+                if (s.type == Store::Text) {
+                    c.text = masterValue.toString().toCaseFolded();
+                } else if (s.type == Store::Date) {
+                    c.number = dateKey(GridFormat::toDateTime(masterValue));
+                } else {
+                    c.number = GridFormat::toNumber(masterValue);
+                }
+            } else {
+                // an unknown key field or no master value matches no rows
+                c.sourceColumn = -1;
+            }
+            conds.push_back(c);
+        }
+        if (filterActive) {
+            for (auto it = filterTexts.cbegin(); it != filterTexts.cend(); ++it) {
+                if (it.key() < 0 || it.key() >= columns.size() || !columns.at(it.key()).filterable)
+                    continue;
+                FilterCond c;
+                if (parseCondition(it.key(), it.value(), &c))
+                    conds.push_back(c);
+            }
+        }
+        return conds;
+    }
+
+    // --- sorting and grouping ----------------------------------------------------------
+
+    struct SortPart
+    {
+        const double *key;
+        bool desc;
+    };
+
+    std::vector<SortPart> sortParts(bool withSort)
+    {
+        std::vector<SortPart> parts;
+        QSet<int> used;
+        auto add = [&](const GridSortKey &k) {
+            if (k.column < 0 || k.column >= columns.size())
+                return;
+            const int sc = binding[k.column];
+            if (sc < 0 || used.contains(sc))
+                return;
+            used.insert(sc);
+            parts.push_back({store(sc).sortKeys().data(), k.order == Qt::DescendingOrder});
+        };
+        for (const GridSortKey &k : groupKeys)
+            add(k);
+        if (withSort)
+            for (const GridSortKey &k : sortKeys)
+                add(k);
+        return parts;
+    }
+
+    void buildGroups(const std::vector<SortPart> &parts, int level, int first, int last, int parent)
+    {
+        std::vector<int> kids;
+        int start = first;
+        const double *key = parts[level].key;
+        for (int p = first + 1; p <= last; ++p) {
+            if (p == last || key[order[p - 1]] != key[order[p]]) {
+                const int id = int(nodes.size());
+                Node n;
+                n.parent = parent;
+                n.level = level;
+                n.rowInParent = int(kids.size());
+                n.first = start;
+                n.last = p;
+                nodes.push_back(n);
+                kids.push_back(id);
+                if (level + 1 < groupKeys.size())
+                    buildGroups(parts, level + 1, start, p, id);
+                else
+                    leaves.push_back(id);
+                start = p;
+            }
+        }
+        if (parent < 0) {
+            roots = kids;
+        } else {
+            nodes[parent].childBegin = int(childList.size());
+            nodes[parent].childCount = int(kids.size());
+            childList.insert(childList.end(), kids.begin(), kids.end());
+        }
+    }
+
+    void rebuildRows()
+    {
+        // group keys whose column is unbound cannot group; drop them
+        QList<GridSortKey> valid;
+        for (const GridSortKey &k : groupKeys)
+            if (k.column >= 0 && k.column < columns.size() && binding[k.column] >= 0)
+                valid << k;
+        groupKeys = valid;
+
+        const std::vector<FilterCond> conds = activeConditions();
+        order.clear();
+        order.reserve(sourceRows);
+        const bool noMatch = !conds.empty() && conds.front().sourceColumn < 0;
+        if (!noMatch) {
+            for (int r = 0; r < sourceRows; ++r) {
+                bool ok = true;
+                for (const FilterCond &c : conds) {
+                    if (!passes(c, r)) {
+                        ok = false;
+                        break;
+                    }
+                }
+                if (ok)
+                    order.push_back(r);
+            }
+        }
+        const std::vector<SortPart> parts = sortParts(true);
+        if (parts.size() == 1) {
+            // one key: sort (key, row) pairs that sit next to each other in memory
+            const double *key = parts.front().key;
+            const bool desc = parts.front().desc;
+            std::vector<std::pair<double, int>> pairs(order.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                pairs[i] = {desc ? -key[order[i]] : key[order[i]], order[i]};
+            std::sort(pairs.begin(), pairs.end());
+            for (size_t i = 0; i < pairs.size(); ++i)
+                order[i] = pairs[i].second;
+        } else if (!parts.empty()) {
+            std::sort(order.begin(), order.end(), [&parts](int a, int b) {
+                for (const SortPart &p : parts) {
+                    const double x = p.key[a];
+                    const double y = p.key[b];
+                    if (x != y)
+                        return p.desc ? x > y : x < y;
+                }
+                return a < b;
+            });
+        }
+        posOf.assign(sourceRows, -1);
+        for (int p = 0; p < int(order.size()); ++p)
+            posOf[order[p]] = p;
+
+        nodes.clear();
+        roots.clear();
+        childList.clear();
+        leaves.clear();
+        leafFirst.clear();
+        if (grouped()) {
+            buildGroups(parts, 0, 0, int(order.size()), -1);
+            leafFirst.reserve(leaves.size());
+            for (int l : leaves)
+                leafFirst.push_back(nodes[l].first);
+        }
+        computeSummaries();
+    }
+
+    // --- summaries ---------------------------------------------------------------------
+
+    int summarySource(const GridSummaryItem &item) const
+    {
+        if (!item.fieldName.isEmpty())
+            return q->sourceColumnOfField(item.fieldName);
+        if (item.column >= 0 && item.column < columns.size())
+            return binding[item.column];
+        return -1;
+    }
+
+    static void add(Acc &a, const Store *s, int row)
+    {
+        ++a.count;
+        if (!s || s->null[row])
+            return;
+        ++a.values;
+        if (s->type != Store::Text)
+            a.sum += s->num[row];
+        if (a.minRow < 0 || s->compare(row, a.minRow) < 0)
+            a.minRow = row;
+        if (a.maxRow < 0 || s->compare(row, a.maxRow) > 0)
+            a.maxRow = row;
+    }
+
+    static void merge(Acc &into, const Acc &from, const Store *s)
+    {
+        into.count += from.count;
+        into.values += from.values;
+        into.sum += from.sum;
+        if (!s)
+            return;
+        if (from.minRow >= 0 && (into.minRow < 0 || s->compare(from.minRow, into.minRow) < 0))
+            into.minRow = from.minRow;
+        if (from.maxRow >= 0 && (into.maxRow < 0 || s->compare(from.maxRow, into.maxRow) > 0))
+            into.maxRow = from.maxRow;
+    }
+
+    const Store *summaryStore(const GridSummaryItem &item)
+    {
+        const int sc = summarySource(item);
+        return sc >= 0 ? &store(sc) : nullptr;
+    }
+
+    void computeSummaries()
+    {
+        footerAcc.assign(footerItems.size(), Acc());
+        for (int i = 0; i < footerItems.size(); ++i) {
+            const Store *s = summaryStore(footerItems.at(i));
+            Acc &a = footerAcc[i];
+            for (int r : order)
+                add(a, s, r);
+        }
+        const int n = int(groupItems.size());
+        groupAcc.assign(nodes.size() * size_t(n), Acc());
+        if (n == 0 || nodes.empty())
+            return;
+        std::vector<const Store *> stores_(n);
+        for (int i = 0; i < n; ++i)
+            stores_[i] = summaryStore(groupItems.at(i));
+        for (int leaf : leaves) {
+            const Node &node = nodes[leaf];
+            for (int i = 0; i < n; ++i) {
+                Acc &a = groupAcc[size_t(leaf) * n + i];
+                for (int p = node.first; p < node.last; ++p)
+                    add(a, stores_[i], order[p]);
+            }
+        }
+        // children come after their parent in the node list
+        for (int id = int(nodes.size()) - 1; id >= 0; --id) {
+            const int parent = nodes[id].parent;
+            if (parent < 0)
+                continue;
+            for (int i = 0; i < n; ++i)
+                merge(groupAcc[size_t(parent) * n + i], groupAcc[size_t(id) * n + i], stores_[i]);
+        }
+    }
+
+    QVariant accValue(const GridSummaryItem &item, const Acc &a) const
+    {
+        const int sc = summarySource(item);
+        const Store *s = sc >= 0 && stores[sc].built ? &stores[sc] : nullptr;
+        switch (item.kind) {
+        case GridSummaryKind::None:
+            return QVariant();
+        case GridSummaryKind::Count:
+            return a.count;
+        case GridSummaryKind::Sum:
+            if (!s || s->type == Store::Text || s->type == Store::Date)
+                return QVariant();
+            return a.sum;
+        case GridSummaryKind::Average:
+            if (!s || s->type == Store::Text || s->type == Store::Date || a.values == 0)
+                return QVariant();
+            return a.sum / a.values;
+        case GridSummaryKind::Min:
+        case GridSummaryKind::Max: {
+            const int row = item.kind == GridSummaryKind::Min ? a.minRow : a.maxRow;
+            if (!s || row < 0)
+                return QVariant();
+            if (s->type == Store::Number)
+                return s->num[row];
+            return sourceValue(row, sc);
+        }
+        }
+        return QVariant();
+    }
+
+    bool appliesToGroup(const GridSummaryItem &item, int node) const
+    {
+        if (item.linkedColumn < 0)
+            return true;
+        return groupKeys.value(nodes[node].level).column == item.linkedColumn;
+    }
+
+    // --- indexes -----------------------------------------------------------------------
+
+    Item itemOf(const QModelIndex &index) const
+    {
+        Item it;
+        const quintptr id = index.internalId();
+        if (id & DetailFlag) {
+            it.kind = GridRowKind::Detail;
+            it.pos = int(id & ~DetailFlag);
+            return it;
+        }
+        if (id == 0) {
+            if (grouped()) {
+                it.kind = GridRowKind::Group;
+                it.node = roots[index.row()];
+            } else {
+                it.kind = GridRowKind::Data;
+                it.pos = index.row();
+            }
+            return it;
+        }
+        const int node = int(id - 1);
+        const Node &n = nodes[node];
+        if (!isLeaf(node)) {
+            if (index.row() < n.childCount) {
+                it.kind = GridRowKind::Group;
+                it.node = childList[n.childBegin + index.row()];
+            } else {
+                it.kind = GridRowKind::GroupFooter;
+                it.node = node;
+            }
+            return it;
+        }
+        if (index.row() < n.last - n.first) {
+            it.kind = GridRowKind::Data;
+            it.pos = n.first + index.row();
+        } else {
+            it.kind = GridRowKind::GroupFooter;
+            it.node = node;
+        }
+        return it;
+    }
+
+    int leafOf(int pos) const
+    {
+        auto it = std::upper_bound(leafFirst.begin(), leafFirst.end(), pos);
+        return leaves[int(it - leafFirst.begin()) - 1];
+    }
+
+    QModelIndex indexOfNode(int node, int column) const
+    {
+        return q->createIndex(nodes[node].rowInParent, column, quintptr(nodes[node].parent + 1));
+    }
+
+    QModelIndex indexAtPos(int pos, int column) const
+    {
+        if (pos < 0 || pos >= int(order.size()))
+            return QModelIndex();
+        if (!grouped())
+            return q->createIndex(pos, column, quintptr(0));
+        const int leaf = leafOf(pos);
+        return q->createIndex(pos - nodes[leaf].first, column, quintptr(leaf + 1));
+    }
+
+    QModelIndex footerIndex(int node, int column) const
+    {
+        const Node &n = nodes[node];
+        const int row = isLeaf(node) ? n.last - n.first : n.childCount;
+        return q->createIndex(row, column, quintptr(node + 1));
+    }
+
+    QString keyText(int level, int row) const
+    {
+        const int sc = binding[groupKeys.at(level).column];
+        const Store &s = stores[sc];
+        QString t = QString::number(groupKeys.at(level).column) + u':';
+        if (s.null[row])
+            return t + u'~';
+        if (s.type == Store::Text)
+            return t + u't' + s.key[row];
+        return t + u'n' + QString::number(s.num[row], 'g', 17);
+    }
+
+    QString pathOf(int node) const
+    {
+        QString path;
+        const int row = order[nodes[node].first];
+        for (int level = 0; level <= nodes[node].level; ++level)
+            path += keyText(level, row) + QChar(0x1F);
+        return path;
+    }
+
+    Ident identify(const QModelIndex &index) const
+    {
+        Ident id;
+        id.column = index.column();
+        const Item it = itemOf(index);
+        id.kind = it.kind;
+        if (it.kind == GridRowKind::Data || it.kind == GridRowKind::Detail)
+            id.sourceRow = order[it.pos];
+        else
+            id.path = pathOf(it.node);
+        return id;
+    }
+
+    QModelIndex locate(const Ident &id, const QHash<QString, int> &paths) const
+    {
+        switch (id.kind) {
+        case GridRowKind::Data:
+        case GridRowKind::Detail: {
+            if (id.sourceRow < 0 || id.sourceRow >= int(posOf.size()))
+                return QModelIndex();
+            const int pos = posOf[id.sourceRow];
+            if (pos < 0)
+                return QModelIndex();
+            if (id.kind == GridRowKind::Data)
+                return indexAtPos(pos, id.column);
+            if (!detailRows)
+                return QModelIndex();
+            return q->createIndex(0, id.column, DetailFlag | quintptr(pos));
+        }
+        case GridRowKind::Group:
+        case GridRowKind::GroupFooter: {
+            const auto it = paths.constFind(id.path);
+            if (it == paths.cend())
+                return QModelIndex();
+            if (id.kind == GridRowKind::Group)
+                return indexOfNode(it.value(), id.column);
+            return groupFooters ? footerIndex(it.value(), id.column) : QModelIndex();
+        }
+        }
+        return QModelIndex();
+    }
+
+    // Rebuilds the rows and moves every persistent index to where its row went. The adjust
+    // step maps old source rows to new ones when source rows were inserted or removed.
+    void relayout(const std::function<int(int)> &adjustSourceRow = {},
+                  const std::function<void()> &beforeRebuild = {})
+    {
+        if (resetting)
+            return;
+        Q_EMIT q->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList from = q->persistentIndexList();
+        std::vector<Ident> ids;
+        ids.reserve(from.size());
+        bool anyGroup = false;
+        for (const QModelIndex &idx : from) {
+            Ident id = identify(idx);
+            if (adjustSourceRow && id.sourceRow >= 0)
+                id.sourceRow = adjustSourceRow(id.sourceRow);
+            anyGroup = anyGroup || !id.path.isEmpty();
+            ids.push_back(id);
+        }
+        if (beforeRebuild)
+            beforeRebuild();
+        rebuildRows();
+        QHash<QString, int> paths;
+        if (anyGroup) {
+            paths.reserve(int(nodes.size()));
+            for (int n = 0; n < int(nodes.size()); ++n)
+                paths.insert(pathOf(n), n);
+        }
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const Ident &id : ids)
+            to << locate(id, paths);
+        q->changePersistentIndexList(from, to);
+        Q_EMIT q->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        Q_EMIT q->summariesChanged();
+    }
+
+    bool usesSourceColumnForRows(int sc) const
+    {
+        for (const GridSortKey &k : groupKeys)
+            if (k.column >= 0 && k.column < columns.size() && binding[k.column] == sc)
+                return true;
+        for (const GridSortKey &k : sortKeys)
+            if (k.column >= 0 && k.column < columns.size() && binding[k.column] == sc)
+                return true;
+        if (filterActive) {
+            for (auto it = filterTexts.cbegin(); it != filterTexts.cend(); ++it)
+                if (it.key() >= 0 && it.key() < columns.size() && binding[it.key()] == sc
+                    && !it.value().trimmed().isEmpty())
+                    return true;
+        }
+        return masterOn && q->sourceColumnOfField(masterField) == sc;
+    }
+
+    // --- source signals ----------------------------------------------------------------
+
+    void beginReset()
+    {
+        if (resetting)
+            return;
+        resetting = true;
+        q->beginResetModel();
+    }
+
+    void endReset()
+    {
+        if (!resetting)
+            q->beginResetModel();
+        clearStores();
+        rebind();
+        resetting = false;
+        rebuildRows();
+        q->endResetModel();
+        Q_EMIT q->summariesChanged();
+    }
+
+    void onDataChanged(const QModelIndex &tl, const QModelIndex &br, const QList<int> &roles)
+    {
+        if (resetting || tl.parent().isValid())
+            return;
+        if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole) && !roles.contains(Qt::EditRole)) {
+            Q_EMIT q->summariesChanged();
+            return;
+        }
+        bool structural = false;
+        bool summaries = false;
+        for (int sc = tl.column(); sc <= br.column() && sc < int(stores.size()); ++sc) {
+            Store &s = stores[sc];
+            if (s.built) {
+                for (int r = tl.row(); r <= br.row() && r < sourceRows; ++r)
+                    storeValue(s, r, sourceValue(r, sc));
+            }
+            structural = structural || usesSourceColumnForRows(sc);
+            for (const GridSummaryItem &i : footerItems)
+                summaries = summaries || summarySource(i) == sc;
+            for (const GridSummaryItem &i : groupItems)
+                summaries = summaries || summarySource(i) == sc;
+        }
+        if (structural) {
+            relayout();
+            return;
+        }
+        if (summaries)
+            computeSummaries();
+        const int last = int(columns.size()) - 1;
+        if (last >= 0) {
+            for (int r = tl.row(); r <= br.row() && r < int(posOf.size()); ++r) {
+                const int pos = posOf[r];
+                if (pos >= 0)
+                    Q_EMIT q->dataChanged(indexAtPos(pos, 0), indexAtPos(pos, last));
+            }
+        }
+        Q_EMIT q->summariesChanged();
+    }
+
+    void onRowsInserted(const QModelIndex &parent, int first, int last)
+    {
+        if (resetting || parent.isValid())
+            return;
+        const int count = last - first + 1;
+        relayout([first, count](int r) { return r >= first ? r + count : r; },
+                 [this, first, count]() {
+                     sourceRows += count;
+                     for (int sc = 0; sc < int(stores.size()); ++sc) {
+                         Store &s = stores[sc];
+                         if (!s.built)
+                             continue;
+                         s.null.insert(s.null.begin() + first, count, 1);
+                         if (s.type == Store::Text)
+                             s.key.insert(s.key.begin() + first, count, QString());
+                         else
+                             s.num.insert(s.num.begin() + first, count, 0.0);
+                         for (int r = first; r <= first + count - 1; ++r)
+                             storeValue(s, r, sourceValue(r, sc));
+                     }
+                 });
+    }
+
+    void onRowsRemoved(const QModelIndex &parent, int first, int last)
+    {
+        if (resetting || parent.isValid())
+            return;
+        const int count = last - first + 1;
+        relayout([first, last, count](int r) { return r > last ? r - count : (r >= first ? -1 : r); },
+                 [this, first, count]() {
+                     sourceRows -= count;
+                     for (Store &s : stores) {
+                         if (!s.built)
+                             continue;
+                         s.orderValid = false;
+                         s.null.erase(s.null.begin() + first, s.null.begin() + first + count);
+                         if (s.type == Store::Text)
+                             s.key.erase(s.key.begin() + first, s.key.begin() + first + count);
+                         else if (s.type != Store::Unknown)
+                             s.num.erase(s.num.begin() + first, s.num.begin() + first + count);
+                     }
+                 });
+    }
+
+    GridCellStyle styleOf(int sourceRow, int column, bool *readOnlyByRule) const
+    {
+        GridCellStyle style;
+        if (readOnly)
+            style = GridStyles::readOnlyContent();
+        if (readOnlyByRule)
+            *readOnlyByRule = false;
+        for (const GridStyleRule &rule : styleRules) {
+            if (rule.column >= 0 && rule.column != column)
+                continue;
+            if (rule.condition && !rule.condition(source, sourceRow))
+                continue;
+            if (rule.style.background.isValid())
+                style.background = rule.style.background;
+            if (rule.style.foreground.isValid())
+                style.foreground = rule.style.foreground;
+            style.bold = style.bold || rule.style.bold;
+            style.italic = style.italic || rule.style.italic;
+            if (rule.readOnly && readOnlyByRule)
+                *readOnlyByRule = true;
+        }
+        return style;
+    }
+};
+
+GridProxyModel::GridProxyModel(QObject *parent)
+    : QAbstractItemModel(parent)
+    , d(std::make_unique<Private>())
+{
+    d->q = this;
+}
+
+GridProxyModel::~GridProxyModel() = default;
+
+void GridProxyModel::setSourceModel(QAbstractItemModel *model)
+{
+    beginResetModel();
+    for (const auto &c : std::as_const(d->connections))
+        disconnect(c);
+    d->connections.clear();
+    d->source = model;
+    if (model) {
+        auto &c = d->connections;
+        c << connect(model, &QAbstractItemModel::dataChanged, this,
+                     [this](const QModelIndex &tl, const QModelIndex &br, const QList<int> &roles) {
+                         d->onDataChanged(tl, br, roles);
+                     });
+        c << connect(model, &QAbstractItemModel::rowsInserted, this,
+                     [this](const QModelIndex &p, int f, int l) { d->onRowsInserted(p, f, l); });
+        c << connect(model, &QAbstractItemModel::rowsRemoved, this,
+                     [this](const QModelIndex &p, int f, int l) { d->onRowsRemoved(p, f, l); });
+        c << connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this]() { d->beginReset(); });
+        c << connect(model, &QAbstractItemModel::modelReset, this, [this]() { d->endReset(); });
+        c << connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this]() { d->beginReset(); });
+        c << connect(model, &QAbstractItemModel::layoutChanged, this, [this]() { d->endReset(); });
+        c << connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, [this]() { d->beginReset(); });
+        c << connect(model, &QAbstractItemModel::rowsMoved, this, [this]() { d->endReset(); });
+        c << connect(model, &QAbstractItemModel::columnsAboutToBeInserted, this, [this]() { d->beginReset(); });
+        c << connect(model, &QAbstractItemModel::columnsInserted, this, [this]() { d->endReset(); });
+        c << connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, this, [this]() { d->beginReset(); });
+        c << connect(model, &QAbstractItemModel::columnsRemoved, this, [this]() { d->endReset(); });
+        c << connect(model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o) {
+            if (o == Qt::Horizontal) {
+                d->beginReset();
+                d->endReset();
+            }
+        });
+        c << connect(model, &QObject::destroyed, this, [this]() {
+            beginResetModel();
+            d->source = nullptr;
+            d->connections.clear();
+            d->clearStores();
+            d->rebind();
+            d->rebuildRows();
+            endResetModel();
+        });
+    }
+    d->clearStores();
+    d->rebind();
+    d->rebuildRows();
+    endResetModel();
+    Q_EMIT summariesChanged();
+}
+
+QAbstractItemModel *GridProxyModel::sourceModel() const
+{
+    return d->source;
+}
+
+int GridProxyModel::sourceColumnOfField(const QString &field) const
+{
+    return gridColumnOfField(d->source, field);
+}
+
+void GridProxyModel::setColumns(const QList<GridColumn> &columns)
+{
+    beginResetModel();
+    d->columns = columns;
+    d->rebind();
+    // stores are typed by the kind of the first column bound to them
+    for (Store &s : d->stores)
+        s.built = false;
+    d->rebuildRows();
+    endResetModel();
+    Q_EMIT summariesChanged();
+}
+
+void GridProxyModel::setColumn(int column, const GridColumn &definition)
+{
+    if (column < 0 || column >= d->columns.size())
+        return;
+    const GridColumn old = d->columns.at(column);
+    if (old.fieldName != definition.fieldName || old.kind() != definition.kind()) {
+        d->relayout({}, [this, column, &definition]() {
+            d->columns[column] = definition;
+            d->rebind();
+            for (Store &s : d->stores)
+                s.built = false;
+        });
+        return;
+    }
+    d->columns[column] = definition;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+    Q_EMIT summariesChanged();
+}
+
+QList<GridColumn> GridProxyModel::columns() const
+{
+    return d->columns;
+}
+
+const GridColumn &GridProxyModel::column(int column) const
+{
+    static const GridColumn none;
+    return column >= 0 && column < d->columns.size() ? d->columns.at(column) : none;
+}
+
+int GridProxyModel::sourceColumn(int column) const
+{
+    return column >= 0 && column < int(d->binding.size()) ? d->binding[column] : -1;
+}
+
+void GridProxyModel::setSortKeys(const QList<GridSortKey> &keys)
+{
+    d->sortKeys = keys;
+    d->relayout();
+}
+
+QList<GridSortKey> GridProxyModel::sortKeys() const
+{
+    return d->sortKeys;
+}
+
+void GridProxyModel::setGroupKeys(const QList<GridSortKey> &keys)
+{
+    // the old keys still describe the rows until the rebuild
+    d->relayout({}, [this, &keys]() { d->groupKeys = keys; });
+}
+
+QList<GridSortKey> GridProxyModel::groupKeys() const
+{
+    return d->groupKeys;
+}
+
+void GridProxyModel::setFilterText(int column, const QString &text)
+{
+    if (d->filterTexts.value(column) == text)
+        return;
+    if (text.isEmpty())
+        d->filterTexts.remove(column);
+    else
+        d->filterTexts.insert(column, text);
+    d->relayout();
+}
+
+QString GridProxyModel::filterText(int column) const
+{
+    return d->filterTexts.value(column);
+}
+
+void GridProxyModel::clearFilters()
+{
+    if (d->filterTexts.isEmpty())
+        return;
+    d->filterTexts.clear();
+    d->relayout();
+}
+
+void GridProxyModel::setFilterActive(bool active)
+{
+    if (d->filterActive == active)
+        return;
+    d->filterActive = active;
+    d->relayout();
+}
+
+bool GridProxyModel::isFilterActive() const
+{
+    return d->filterActive;
+}
+
+void GridProxyModel::setMasterFilter(const QString &field, const QVariant &value)
+{
+    d->masterOn = true;
+    d->masterField = field;
+    d->masterValue = value;
+    d->relayout();
+}
+
+void GridProxyModel::clearMasterFilter()
+{
+    if (!d->masterOn)
+        return;
+    d->masterOn = false;
+    d->relayout();
+}
+
+void GridProxyModel::setFooterSummaries(const QList<GridSummaryItem> &items)
+{
+    d->footerItems = items;
+    d->computeSummaries();
+    Q_EMIT summariesChanged();
+}
+
+QList<GridSummaryItem> GridProxyModel::footerSummaries() const
+{
+    return d->footerItems;
+}
+
+void GridProxyModel::setGroupSummaries(const QList<GridSummaryItem> &items)
+{
+    d->groupItems = items;
+    d->computeSummaries();
+    if (d->grouped())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    Q_EMIT summariesChanged();
+}
+
+QList<GridSummaryItem> GridProxyModel::groupSummaries() const
+{
+    return d->groupItems;
+}
+
+void GridProxyModel::setSummarySeparator(const QString &separator)
+{
+    d->separator = separator;
+}
+
+QString GridProxyModel::summarySeparator() const
+{
+    return d->separator;
+}
+
+QVariant GridProxyModel::footerValue(int item) const
+{
+    if (item < 0 || item >= d->footerItems.size())
+        return QVariant();
+    return d->accValue(d->footerItems.at(item), d->footerAcc[item]);
+}
+
+QStringList GridProxyModel::footerTexts(int column, const std::vector<int> *sourceRows) const
+{
+    QStringList texts;
+    for (int i = 0; i < d->footerItems.size(); ++i) {
+        const GridSummaryItem &item = d->footerItems.at(i);
+        if (item.column == column && item.kind != GridSummaryKind::None)
+            texts << summaryText(item, sourceRows ? aggregate(item, *sourceRows) : footerValue(i));
+    }
+    return texts;
+}
+
+QVariant GridProxyModel::groupSummaryValue(const QModelIndex &groupRow, int item) const
+{
+    if (!groupRow.isValid() || item < 0 || item >= d->groupItems.size())
+        return QVariant();
+    const Item it = d->itemOf(groupRow);
+    if (it.node < 0)
+        return QVariant();
+    return d->accValue(d->groupItems.at(item), d->groupAcc[size_t(it.node) * d->groupItems.size() + item]);
+}
+
+QStringList GridProxyModel::groupFooterTexts(const QModelIndex &groupRow, int column,
+                                             const std::vector<int> *sourceRows) const
+{
+    QStringList texts;
+    const Item it = d->itemOf(groupRow);
+    if (it.node < 0)
+        return texts;
+    for (int i = 0; i < d->groupItems.size(); ++i) {
+        const GridSummaryItem &item = d->groupItems.at(i);
+        if (item.column != column || item.kind == GridSummaryKind::None || !d->appliesToGroup(item, it.node))
+            continue;
+        texts << summaryText(item, sourceRows ? aggregate(item, *sourceRows)
+                                              : d->accValue(item, d->groupAcc[size_t(it.node) * d->groupItems.size() + i]));
+    }
+    return texts;
+}
+
+QString GridProxyModel::summaryText(const GridSummaryItem &item, const QVariant &value) const
+{
+    if (!value.isValid())
+        return QString();
+    const GridColumn &col = column(item.column);
+    if (item.kind == GridSummaryKind::Count)
+        return GridFormat::formatFloat(value.toDouble(), item.format.isEmpty() ? QStringLiteral("0") : item.format);
+    const QString format = item.format.isEmpty() ? col.displayFormat : item.format;
+    if (value.typeId() == QMetaType::Double) {
+        const GridColumnKind kind = col.kind() == GridColumnKind::Date || col.kind() == GridColumnKind::DateTime
+                                        || col.kind() == GridColumnKind::Time
+                                        ? GridColumnKind::Number
+                                        : col.kind();
+        if (kind == GridColumnKind::Number || kind == GridColumnKind::Currency || !format.isEmpty())
+            return GridFormat::displayText(GridColumnKind::Number, value, format, col.editor.decimals);
+        return GridFormat::formatFloat(value.toDouble(), QString());
+    }
+    return GridFormat::displayText(col.kind(), value, format, col.editor.decimals);
+}
+
+QVariant GridProxyModel::aggregate(const GridSummaryItem &item, const std::vector<int> &sourceRows) const
+{
+    const int sc = d->summarySource(item);
+    const Store *s = sc >= 0 ? &d->store(sc) : nullptr;
+    Acc a;
+    for (int r : sourceRows)
+        if (r >= 0 && r < d->sourceRows)
+            Private::add(a, s, r);
+    return d->accValue(item, a);
+}
+
+void GridProxyModel::setGroupFooters(bool on)
+{
+    if (d->groupFooters == on)
+        return;
+    d->groupFooters = on;
+    d->relayout();
+}
+
+bool GridProxyModel::groupFooters() const
+{
+    return d->groupFooters;
+}
+
+void GridProxyModel::setDetailRows(bool on)
+{
+    if (d->detailRows == on)
+        return;
+    d->detailRows = on;
+    d->relayout();
+}
+
+bool GridProxyModel::detailRows() const
+{
+    return d->detailRows;
+}
+
+void GridProxyModel::setStyleRules(const QList<GridStyleRule> &rules)
+{
+    d->styleRules = rules;
+    Q_EMIT summariesChanged();
+}
+
+void GridProxyModel::setReadOnly(bool readOnly)
+{
+    d->readOnly = readOnly;
+    Q_EMIT summariesChanged();
+}
+
+bool GridProxyModel::isReadOnly() const
+{
+    return d->readOnly;
+}
+
+void GridProxyModel::setImages(const QList<QIcon> &images)
+{
+    d->images = images;
+}
+
+QList<QIcon> GridProxyModel::images() const
+{
+    return d->images;
+}
+
+GridRowKind GridProxyModel::rowKind(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return GridRowKind::Data;
+    return d->itemOf(index).kind;
+}
+
+int GridProxyModel::sourceRow(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return -1;
+    const Item it = d->itemOf(index);
+    return it.kind == GridRowKind::Data ? d->order[it.pos] : -1;
+}
+
+QModelIndex GridProxyModel::indexOfSourceRow(int sourceRow, int column) const
+{
+    if (sourceRow < 0 || sourceRow >= int(d->posOf.size()))
+        return QModelIndex();
+    return d->indexAtPos(d->posOf[sourceRow], column);
+}
+
+int GridProxyModel::positionCount() const
+{
+    return int(d->order.size());
+}
+
+int GridProxyModel::sourceRowAt(int position) const
+{
+    return position >= 0 && position < int(d->order.size()) ? d->order[position] : -1;
+}
+
+int GridProxyModel::positionOfSourceRow(int sourceRow) const
+{
+    return sourceRow >= 0 && sourceRow < int(d->posOf.size()) ? d->posOf[sourceRow] : -1;
+}
+
+QModelIndex GridProxyModel::indexAtPosition(int position, int column) const
+{
+    return d->indexAtPos(position, column);
+}
+
+void GridProxyModel::groupRange(const QModelIndex &groupRow, int *first, int *last) const
+{
+    *first = *last = 0;
+    if (!groupRow.isValid())
+        return;
+    const Item it = d->itemOf(groupRow);
+    if (it.node < 0)
+        return;
+    *first = d->nodes[it.node].first;
+    *last = d->nodes[it.node].last;
+}
+
+int GridProxyModel::groupLevel(const QModelIndex &groupRow) const
+{
+    const Item it = groupRow.isValid() ? d->itemOf(groupRow) : Item();
+    return it.node >= 0 ? d->nodes[it.node].level : -1;
+}
+
+int GridProxyModel::groupColumn(const QModelIndex &groupRow) const
+{
+    const int level = groupLevel(groupRow);
+    return level >= 0 ? d->groupKeys.at(level).column : -1;
+}
+
+QString GridProxyModel::groupText(const QModelIndex &groupRow, const std::vector<int> *sourceRows) const
+{
+    const Item it = groupRow.isValid() ? d->itemOf(groupRow) : Item();
+    if (it.kind != GridRowKind::Group)
+        return QString();
+    const Node &n = d->nodes[it.node];
+    const int col = d->groupKeys.at(n.level).column;
+    QString text = column(col).caption + QStringLiteral(" : ") + cellText(d->order[n.first], col);
+    QStringList summaries;
+    const int items = int(d->groupItems.size());
+    for (int i = 0; i < items; ++i) {
+        const GridSummaryItem &item = d->groupItems.at(i);
+        if (item.kind == GridSummaryKind::None || !d->appliesToGroup(item, it.node))
+            continue;
+        const QVariant value = sourceRows ? aggregate(item, *sourceRows)
+                                          : d->accValue(item, d->groupAcc[size_t(it.node) * items + i]);
+        const QString s = summaryText(item, value);
+        if (!s.isEmpty())
+            summaries << s;
+    }
+    if (!summaries.isEmpty())
+        text += QStringLiteral(" (") + summaries.join(d->separator) + u')';
+    return text;
+}
+
+QVariant GridProxyModel::cellValue(int sourceRow, int column) const
+{
+    const int sc = this->sourceColumn(column);
+    if (!d->source || sc < 0 || sourceRow < 0)
+        return QVariant();
+    return d->sourceValue(sourceRow, sc);
+}
+
+QString GridProxyModel::cellText(int sourceRow, int column) const
+{
+    const GridColumn &c = this->column(column);
+    if (c.kind() == GridColumnKind::RowNumber)
+        return QString::number(positionOfSourceRow(sourceRow) + 1);
+    const int sc = this->sourceColumn(column);
+    if (!d->source || sc < 0 || sourceRow < 0)
+        return QString();
+    if (c.kind() == GridColumnKind::ImagePick) {
+        const int i = int(GridFormat::toNumber(cellValue(sourceRow, column)));
+        return c.editor.imageTexts.value(i);
+    }
+    switch (c.kind()) {
+    case GridColumnKind::Text:
+    case GridColumnKind::MaskedText:
+    case GridColumnKind::PickList:
+    case GridColumnKind::Button:
+    case GridColumnKind::Lookup:
+        if (c.displayFormat.isEmpty())
+            return d->source->index(sourceRow, sc).data(Qt::DisplayRole).toString();
+        break;
+    default:
+        break;
+    }
+    return GridFormat::displayText(c.kind(), cellValue(sourceRow, column), c.displayFormat, c.editor.decimals);
+}
+
+GridCellStyle GridProxyModel::cellStyle(int sourceRow, int column) const
+{
+    return d->styleOf(sourceRow, column, nullptr);
+}
+
+bool GridProxyModel::isCellEditable(int sourceRow, int column) const
+{
+    const GridColumn &c = this->column(column);
+    const int sc = sourceColumn(column);
+    if (d->readOnly || c.readOnly || sc < 0 || !d->source || sourceRow < 0)
+        return false;
+    if (c.kind() == GridColumnKind::RowNumber || c.kind() == GridColumnKind::Picture)
+        return false;
+    if (!(d->source->flags(d->source->index(sourceRow, sc)) & Qt::ItemIsEditable))
+        return false;
+    bool ruleReadOnly = false;
+    d->styleOf(sourceRow, column, &ruleReadOnly);
+    return !ruleReadOnly;
+}
+
+QIcon GridProxyModel::cellImage(int sourceRow, int column) const
+{
+    const GridColumn &c = this->column(column);
+    if (c.kind() != GridColumnKind::ImagePick)
+        return QIcon();
+    bool ok = false;
+    const int i = int(GridFormat::toNumber(cellValue(sourceRow, column), &ok));
+    if (!ok)
+        return QIcon();
+    const QList<QIcon> &list = c.editor.images.isEmpty() ? d->images : c.editor.images;
+    return list.value(i);
+}
+
+QStringList GridProxyModel::distinctTexts(int column, int limit) const
+{
+    QSet<QString> seen;
+    QStringList texts;
+    for (int r = 0; r < d->sourceRows && texts.size() < limit; ++r) {
+        const QString t = cellText(r, column);
+        if (!seen.contains(t)) {
+            seen.insert(t);
+            texts << t;
+        }
+    }
+    std::sort(texts.begin(), texts.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return texts;
+}
+
+int GridProxyModel::findPosition(int column, const QString &text, int from, bool prefix, bool wrap) const
+{
+    const int n = int(d->order.size());
+    if (n == 0 || text.isEmpty())
+        return -1;
+    const QString needle = text.toCaseFolded();
+    const int sc = sourceColumn(column);
+    const GridColumn &c = this->column(column);
+    const bool plainText = sc >= 0 && c.displayFormat.isEmpty()
+                           && (c.kind() == GridColumnKind::Text || c.kind() == GridColumnKind::MaskedText
+                               || c.kind() == GridColumnKind::PickList || c.kind() == GridColumnKind::Button
+                               || c.kind() == GridColumnKind::Lookup)
+                           && d->store(sc).type == Store::Text;
+    const Store *s = plainText ? &d->stores[sc] : nullptr;
+    from = std::clamp(from, 0, n - 1);
+    const int steps = wrap ? n : n - from;
+    for (int i = 0; i < steps; ++i) {
+        const int pos = (from + i) % n;
+        const int row = d->order[pos];
+        const QString hay = s ? (s->null[row] ? QString() : s->key[row]) : cellText(row, column).toCaseFolded();
+        if (prefix ? hay.startsWith(needle) : hay == needle)
+            return pos;
+    }
+    return -1;
+}
+
+QModelIndex GridProxyModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || column < 0 || column >= columnCount() || row >= rowCount(parent))
+        return QModelIndex();
+    if (!parent.isValid())
+        return createIndex(row, column, quintptr(0));
+    const Item it = d->itemOf(parent);
+    if (it.kind == GridRowKind::Group)
+        return createIndex(row, column, quintptr(it.node + 1));
+    if (it.kind == GridRowKind::Data)
+        return createIndex(row, column, DetailFlag | quintptr(it.pos));
+    return QModelIndex();
+}
+
+QModelIndex GridProxyModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid())
+        return QModelIndex();
+    const quintptr id = child.internalId();
+    if (id == 0)
+        return QModelIndex();
+    if (id & DetailFlag)
+        return d->indexAtPos(int(id & ~DetailFlag), 0);
+    return d->indexOfNode(int(id - 1), 0);
+}
+
+int GridProxyModel::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return d->grouped() ? int(d->roots.size()) : int(d->order.size());
+    if (parent.column() != 0 || parent.model() != this)
+        return 0;
+    const Item it = d->itemOf(parent);
+    switch (it.kind) {
+    case GridRowKind::Group: {
+        const Node &n = d->nodes[it.node];
+        const int rows = d->isLeaf(it.node) ? n.last - n.first : n.childCount;
+        return rows + (d->groupFooters ? 1 : 0);
+    }
+    case GridRowKind::Data:
+        return d->detailRows ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+int GridProxyModel::columnCount(const QModelIndex &) const
+{
+    return int(d->columns.size());
+}
+
+bool GridProxyModel::hasChildren(const QModelIndex &parent) const
+{
+    return rowCount(parent) > 0;
+}
+
+QVariant GridProxyModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.model() != this)
+        return QVariant();
+    const Item it = d->itemOf(index);
+    const int col = index.column();
+    if (role == GridRole::RowKind)
+        return int(it.kind);
+    if (role == GridRole::SourceRow)
+        return it.kind == GridRowKind::Data ? d->order[it.pos] : -1;
+    switch (it.kind) {
+    case GridRowKind::Group:
+        if (role == Qt::DisplayRole)
+            return col == 0 ? groupText(index) : QVariant();
+        if (role == GridRole::GroupLevel)
+            return d->nodes[it.node].level;
+        if (role == GridRole::GroupCount)
+            return d->nodes[it.node].last - d->nodes[it.node].first;
+        return QVariant();
+    case GridRowKind::GroupFooter:
+        if (role == Qt::DisplayRole)
+            return groupFooterTexts(d->indexOfNode(it.node, 0), col).join(u'\n');
+        if (role == GridRole::GroupLevel)
+            return d->nodes[it.node].level;
+        return QVariant();
+    case GridRowKind::Detail:
+        return QVariant();
+    case GridRowKind::Data:
+        break;
+    }
+    const int row = d->order[it.pos];
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(row, col);
+    case Qt::EditRole:
+        if (column(col).kind() == GridColumnKind::RowNumber)
+            return it.pos + 1;
+        return cellValue(row, col);
+    case Qt::TextAlignmentRole:
+        return int(column(col).effectiveAlignment());
+    case Qt::DecorationRole:
+        return cellImage(row, col);
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole:
+    case Qt::FontRole:
+        return gridStyleData(cellStyle(row, col), role);
+    case Qt::ToolTipRole:
+        return column(col).kind() == GridColumnKind::Memo ? QVariant(cellValue(row, col).toString()) : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool GridProxyModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || !d->source)
+        return false;
+    const int row = sourceRow(index);
+    const int sc = sourceColumn(index.column());
+    if (row < 0 || sc < 0)
+        return false;
+    return d->source->setData(d->source->index(row, sc), value, Qt::EditRole);
+}
+
+Qt::ItemFlags GridProxyModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const Item it = d->itemOf(index);
+    switch (it.kind) {
+    case GridRowKind::Group:
+        return Qt::ItemIsEnabled;
+    case GridRowKind::GroupFooter:
+    case GridRowKind::Detail:
+        return Qt::ItemNeverHasChildren;
+    case GridRowKind::Data:
+        break;
+    }
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (!d->detailRows)
+        f |= Qt::ItemNeverHasChildren;
+    if (isCellEditable(d->order[it.pos], index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant GridProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= d->columns.size())
+        return QVariant();
+    const GridColumn &c = d->columns.at(section);
+    switch (role) {
+    case Qt::DisplayRole:
+        return c.caption;
+    case Qt::ToolTipRole:
+        return c.hint.isEmpty() ? QVariant() : QVariant(c.hint);
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    case GridRole::FieldName:
+        return c.fieldName;
+    default:
+        return QVariant();
+    }
+}
+
+QStringList GridProxyModel::mimeTypes() const
+{
+    return {QLatin1String(GridRowsMimeType), QStringLiteral("text/plain")};
+}
+
+QMimeData *GridProxyModel::mimeData(const QModelIndexList &indexes) const
+{
+    std::vector<int> positions;
+    QSet<int> seen;
+    for (const QModelIndex &i : indexes) {
+        const int row = sourceRow(i);
+        if (row >= 0 && !seen.contains(row)) {
+            seen.insert(row);
+            positions.push_back(positionOfSourceRow(row));
+        }
+    }
+    std::sort(positions.begin(), positions.end());
+    QStringList rows;
+    QStringList lines;
+    for (int pos : positions) {
+        const int row = sourceRowAt(pos);
+        rows << QString::number(row);
+        QStringList cells;
+        for (int c = 0; c < d->columns.size(); ++c)
+            if (d->columns.at(c).kind() != GridColumnKind::RowNumber)
+                cells << cellText(row, c);
+        lines << cells.join(u'\t');
+    }
+    auto *mime = new QMimeData;
+    mime->setData(QLatin1String(GridRowsMimeType), rows.join(u',').toUtf8());
+    mime->setText(lines.join(u'\n'));
+    return mime;
+}
+
+Qt::DropActions GridProxyModel::supportedDragActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction;
+}

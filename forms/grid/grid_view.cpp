@@ -1,0 +1,558 @@
+// The row area of the data grid: row painting, kept selection, search and navigation.
+#include <forms/grid/grid_view.h>
+
+#include <forms/grid/grid_proxy_model.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+
+QColor groupBackground(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).darker(104);
+}
+
+QColor gridLineColor(const QPalette &palette)
+{
+    return palette.color(QPalette::Mid).lighter(130);
+}
+
+bool isNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+GridView::GridView(QWidget *parent)
+    : QTreeView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(false);
+    setRootIsDecorated(false);
+    setIndentation(16);
+    setExpandsOnDoubleClick(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void GridView::setGridModel(GridProxyModel *model)
+{
+    m_model = model;
+    setModel(model);
+}
+
+GridProxyModel *GridView::gridModel() const
+{
+    return m_model;
+}
+
+void GridView::setMultiSelect(bool on)
+{
+    m_multiSelect = on;
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+bool GridView::isMultiSelect() const
+{
+    return m_multiSelect;
+}
+
+void GridView::setKeepSelection(bool on)
+{
+    m_keepSelection = on;
+}
+
+bool GridView::keepSelection() const
+{
+    return m_keepSelection;
+}
+
+void GridView::setIncrementalSearch(bool on)
+{
+    m_incrementalSearch = on;
+    if (!on)
+        clearSearch();
+}
+
+bool GridView::incrementalSearch() const
+{
+    return m_incrementalSearch;
+}
+
+QString GridView::searchText() const
+{
+    return m_search;
+}
+
+void GridView::clearSearch()
+{
+    if (m_search.isEmpty())
+        return;
+    m_search.clear();
+    viewport()->update();
+    Q_EMIT searchTextChanged(m_search);
+}
+
+void GridView::setPreview(int column, int lines)
+{
+    m_previewColumn = column;
+    m_previewLines = std::max(1, lines);
+    setUniformRowHeights(m_previewColumn < 0 && !(m_model && m_model->detailRows()));
+    scheduleDelayedItemsLayout();
+}
+
+int GridView::previewColumn() const
+{
+    return m_previewColumn;
+}
+
+int GridView::previewLines() const
+{
+    return m_previewLines;
+}
+
+int GridView::cellHeight() const
+{
+    return fontMetrics().height() + 6;
+}
+
+int GridView::detailHeight() const
+{
+    return m_detailHeight;
+}
+
+void GridView::setDetailHeight(int height)
+{
+    m_detailHeight = height;
+    scheduleDelayedItemsLayout();
+}
+
+void GridView::setButtonsAlwaysShown(bool on)
+{
+    m_buttonsAlwaysShown = on;
+    viewport()->update();
+}
+
+bool GridView::buttonsAlwaysShown() const
+{
+    return m_buttonsAlwaysShown;
+}
+
+QRect GridView::cellButtonRect(const QRect &cellRect) const
+{
+    const int w = std::min(18, cellRect.width() / 2);
+    return QRect(cellRect.right() - w + 1, cellRect.top() + 1, w - 1, std::min(cellRect.height(), cellHeight()) - 2);
+}
+
+QList<int> GridView::visibleColumns() const
+{
+    QList<int> cols;
+    const QHeaderView *h = header();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical))
+            cols << logical;
+    }
+    return cols;
+}
+
+void GridView::updateTreeColumn()
+{
+    // the group indent goes into the first visible column that is not the row number
+    const QList<int> cols = visibleColumns();
+    int tree = cols.isEmpty() ? 0 : cols.first();
+    for (int c : cols) {
+        if (!m_model || m_model->column(c).kind() != GridColumnKind::RowNumber) {
+            tree = c;
+            break;
+        }
+    }
+    if (treePosition() != tree)
+        setTreePosition(tree);
+}
+
+void GridView::expandGroups()
+{
+    const int levels = m_model ? int(m_model->groupKeys().size()) : 0;
+    if (levels > 0)
+        expandToDepth(levels - 1);
+}
+
+void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!m_model) {
+        QTreeView::drawRow(painter, option, index);
+        return;
+    }
+    const GridRowKind kind = m_model->rowKind(index);
+    const int y = option.rect.y();
+    const int h = option.rect.height();
+    const int width = std::max(viewport()->width(), header()->length() - header()->offset());
+    const QRect row(0, y, width, h);
+    const QColor lines = gridLineColor(palette());
+    if (kind == GridRowKind::Group) {
+        painter->save();
+        const bool current = currentIndex().isValid() && currentIndex().siblingAtColumn(0) == index.siblingAtColumn(0);
+        painter->fillRect(row, current && hasFocus() ? palette().color(QPalette::Highlight) : groupBackground(palette()));
+        const int level = m_model->groupLevel(index);
+        const int treeX = columnViewportPosition(treePosition());
+        const QRect deco(treeX + level * indentation(), y, indentation(), h);
+        QStyleOption branch;
+        branch.initFrom(this);
+        branch.rect = deco;
+        branch.state = QStyle::State_Item | QStyle::State_Children | QStyle::State_Enabled;
+        if (isExpanded(index))
+            branch.state |= QStyle::State_Open;
+        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, painter, this);
+        QFont f = font();
+        f.setBold(true);
+        painter->setFont(f);
+        painter->setPen(current && hasFocus() ? palette().color(QPalette::HighlightedText)
+                                              : palette().color(QPalette::WindowText));
+        const QRect textRect(deco.right() + 4, y, width - deco.right() - 8, h);
+        const QString text = QFontMetrics(f).elidedText(m_model->groupText(index), Qt::ElideRight, textRect.width());
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->setPen(lines);
+        painter->drawLine(row.bottomLeft(), row.bottomRight());
+        painter->restore();
+        return;
+    }
+    if (kind == GridRowKind::GroupFooter) {
+        painter->save();
+        painter->fillRect(row, palette().color(QPalette::Button).lighter(105));
+        const QModelIndex group = index.parent();
+        painter->setPen(palette().color(QPalette::ButtonText));
+        for (int c : visibleColumns()) {
+            const QStringList texts = m_model->groupFooterTexts(group, c);
+            if (texts.isEmpty())
+                continue;
+            const QRect cell(columnViewportPosition(c) + 2, y, columnWidth(c) - 4, h);
+            painter->drawText(cell, Qt::AlignRight | Qt::AlignVCenter, texts.join(u'\n'));
+        }
+        painter->setPen(lines);
+        painter->drawLine(row.bottomLeft(), row.bottomRight());
+        painter->restore();
+        return;
+    }
+    if (kind == GridRowKind::Detail) {
+        painter->fillRect(row, groupBackground(palette()));
+        return;
+    }
+    QTreeView::drawRow(painter, option, index);
+    if (m_previewColumn >= 0) {
+        const int source = m_model->sourceRow(index);
+        const QString text = m_model->cellText(source, m_previewColumn);
+        const QList<int> cols = visibleColumns();
+        if (!cols.isEmpty()) {
+            const int left = columnViewportPosition(cols.first()) + 4;
+            const int top = y + cellHeight();
+            const QRect prect(left, top, width - left - 4, h - cellHeight());
+            painter->save();
+            const bool selected = selectionModel() && selectionModel()->isSelected(index);
+            painter->setPen(selected ? palette().color(QPalette::HighlightedText) : QColor(0, 0, 160));
+            QString shown = text;
+            shown.replace(u'\r', QString());
+            painter->drawText(prect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
+            painter->setPen(lines);
+            painter->drawLine(row.bottomLeft(), row.bottomRight());
+            painter->restore();
+        }
+    }
+}
+
+void GridView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
+{
+    painter->fillRect(rect, groupBackground(palette()));
+    if (model() && model()->hasChildren(index))
+        QTreeView::drawBranches(painter, rect, index);
+}
+
+QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    if (m_multiSelect && m_keepSelection) {
+        if (!event)
+            return QItemSelectionModel::NoUpdate;
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto *ke = static_cast<const QKeyEvent *>(event);
+            if (!(ke->modifiers() & Qt::ShiftModifier))
+                return QItemSelectionModel::NoUpdate;
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: {
+            const auto *me = static_cast<const QMouseEvent *>(event);
+            if (!(me->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
+                return QItemSelectionModel::NoUpdate;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return QTreeView::selectionCommand(index, event);
+}
+
+QModelIndex GridView::nextCell(const QModelIndex &from, bool forward, bool editableOnly) const
+{
+    const QList<int> cols = visibleColumns();
+    if (cols.isEmpty() || !m_model)
+        return from;
+    auto accepts = [&](const QModelIndex &i) {
+        if (!m_model->column(i.column()).tabStop)
+            return false;
+        return !editableOnly || (m_model->flags(i) & Qt::ItemIsEditable);
+    };
+    QModelIndex row = from;
+    int at = int(cols.indexOf(from.column()));
+    for (int guard = 0; guard < 100000 && row.isValid(); ++guard) {
+        at += forward ? 1 : -1;
+        if (at < 0 || at >= cols.size()) {
+            // on to the next data row
+            QModelIndex next = forward ? indexBelow(row) : indexAbove(row);
+            while (next.isValid() && m_model->rowKind(next) != GridRowKind::Data)
+                next = forward ? indexBelow(next) : indexAbove(next);
+            if (!next.isValid())
+                return from;
+            row = next;
+            at = forward ? 0 : int(cols.size()) - 1;
+        }
+        const QModelIndex cell = row.siblingAtColumn(cols.at(at));
+        if (accepts(cell))
+            return cell;
+        if (row == from && cols.at(at) == from.column())
+            return from;
+    }
+    return from;
+}
+
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex cur = currentIndex();
+    if (m_model && cur.isValid() && m_model->rowKind(cur) == GridRowKind::Data) {
+        switch (action) {
+        case MoveLeft:
+        case MoveRight: {
+            const QList<int> cols = visibleColumns();
+            const int i = int(cols.indexOf(cur.column()));
+            const int j = i + (action == MoveRight ? 1 : -1);
+            if (i >= 0 && j >= 0 && j < cols.size())
+                return cur.siblingAtColumn(cols.at(j));
+            return cur;
+        }
+        case MoveNext:
+            return nextCell(cur, true, editTriggers() != QAbstractItemView::NoEditTriggers);
+        case MovePrevious:
+            return nextCell(cur, false, editTriggers() != QAbstractItemView::NoEditTriggers);
+        default:
+            break;
+        }
+    }
+    QModelIndex next = QTreeView::moveCursor(action, modifiers);
+    if (m_model && next.isValid() && cur.isValid() && next.column() != cur.column()
+        && m_model->rowKind(next) == GridRowKind::Data)
+        next = next.siblingAtColumn(cur.column());
+    return next;
+}
+
+void GridView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods & Qt::ControlModifier)
+        clearSearch();
+    if (state() != EditingState) {
+        if (key == Qt::Key_Escape) {
+            if (!m_search.isEmpty()) {
+                clearSearch();
+                event->accept();
+                return;
+            }
+            if (m_multiSelect && selectionModel() && selectionModel()->hasSelection()) {
+                selectionModel()->clearSelection();
+                event->accept();
+                return;
+            }
+            event->ignore();
+            return;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (mods & Qt::ControlModifier)) {
+            if (m_multiSelect && m_keepSelection && m_model && m_model->positionCount() > 0) {
+                const QModelIndex cur = currentIndex();
+                if (cur.isValid() && m_model->rowKind(cur) == GridRowKind::Data)
+                    selectionModel()->select(cur, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+                event->accept();
+                return;
+            }
+            event->ignore();
+            return;
+        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            const QModelIndex cur = currentIndex();
+            if (cur.isValid() && m_model && m_model->rowKind(cur) == GridRowKind::Group) {
+                setExpanded(cur, !isExpanded(cur));
+            } else if (cur.isValid()) {
+                Q_EMIT rowActivated(cur);
+                if (editTriggers() != QAbstractItemView::NoEditTriggers)
+                    QAbstractItemView::edit(cur);
+            }
+            event->accept();
+            return;
+        }
+        if (key == Qt::Key_C && mods == Qt::ControlModifier) {
+            const QModelIndex cur = currentIndex();
+            if (cur.isValid())
+                QApplication::clipboard()->setText(cur.data(Qt::DisplayRole).toString());
+            event->accept();
+            return;
+        }
+        if (key == Qt::Key_Insert && mods == Qt::ControlModifier) {
+            QStringList lines;
+            const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+            const QModelIndexList use = rows.isEmpty() && currentIndex().isValid() ? QModelIndexList{currentIndex()} : rows;
+            for (const QModelIndex &r : use) {
+                QStringList cells;
+                for (int c : visibleColumns())
+                    cells << r.siblingAtColumn(c).data(Qt::DisplayRole).toString();
+                lines << cells.join(u'\t');
+            }
+            QApplication::clipboard()->setText(lines.join(u'\n'));
+            event->accept();
+            return;
+        }
+        if ((event->modifiers() & Qt::KeypadModifier) && (mods & Qt::ControlModifier)) {
+            if (key == Qt::Key_Asterisk) {
+                expandGroups();
+                event->accept();
+                return;
+            }
+            if (key == Qt::Key_Minus) {
+                collapseAll();
+                event->accept();
+                return;
+            }
+        }
+        if (key == Qt::Key_Backspace && !m_search.isEmpty()) {
+            QString shorter = m_search;
+            shorter.chop(1);
+            if (shorter.isEmpty())
+                clearSearch();
+            else
+                searchFor(shorter);
+            event->accept();
+            return;
+        }
+        if (isNavigationKey(key))
+            clearSearch();
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void GridView::keyboardSearch(const QString &search)
+{
+    if (!m_incrementalSearch || !m_model || search.isEmpty())
+        return;
+    searchFor(m_search + search);
+}
+
+void GridView::searchFor(const QString &text)
+{
+    QModelIndex cur = currentIndex();
+    int column = cur.isValid() ? cur.column() : -1;
+    if (column < 0 || header()->isSectionHidden(column)) {
+        const QList<int> cols = visibleColumns();
+        if (cols.isEmpty())
+            return;
+        column = cols.first();
+    }
+    int from = 0;
+    if (cur.isValid() && m_model->rowKind(cur) == GridRowKind::Data)
+        from = m_model->positionOfSourceRow(m_model->sourceRow(cur));
+    const int pos = m_model->findPosition(column, text, from, true, true);
+    if (pos < 0)
+        return;
+    m_search = text;
+    const QModelIndex target = m_model->indexAtPosition(pos, column);
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::NoUpdate;
+    if (!(m_multiSelect && m_keepSelection))
+        flags = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    selectionModel()->setCurrentIndex(target, flags);
+    scrollTo(target);
+    viewport()->update();
+    Q_EMIT searchTextChanged(m_search);
+}
+
+void GridView::mousePressEvent(QMouseEvent *event)
+{
+    clearSearch();
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (m_model && index.isValid() && event->button() == Qt::LeftButton && m_model->rowKind(index) == GridRowKind::Data) {
+        const GridColumnKind kind = m_model->column(index.column()).kind();
+        if (kind == GridColumnKind::Button || kind == GridColumnKind::Lookup) {
+            const bool shown = m_buttonsAlwaysShown || index == currentIndex();
+            if (shown && cellButtonRect(visualRect(index)).contains(event->position().toPoint())) {
+                Q_EMIT cellButtonClicked(index, 0);
+                event->accept();
+                return;
+            }
+        }
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    QTreeView::mouseDoubleClickEvent(event);
+    if (m_model && index.isValid() && m_model->rowKind(index) == GridRowKind::Data)
+        Q_EMIT rowActivated(index);
+}
+
+void GridView::focusOutEvent(QFocusEvent *event)
+{
+    QTreeView::focusOutEvent(event);
+    QWidget *now = QApplication::focusWidget();
+    if (!now || !isAncestorOf(now))
+        Q_EMIT focusLost();
+}
+
+bool GridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool wasEditing = state() == EditingState;
+    const bool started = QTreeView::edit(index, trigger, event);
+    if (started && !wasEditing && state() == EditingState)
+        Q_EMIT editorOpened(index);
+    return started;
+}
+
+void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const QModelIndex index = currentIndex();
+    Q_EMIT editorClosed(index, hint != QAbstractItemDelegate::RevertModelCache);
+    QTreeView::closeEditor(editor, hint);
+}

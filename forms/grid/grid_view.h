@@ -1,0 +1,94 @@
+// The row area of the data grid: group rows, group footers, preview lines, the selection that
+// can be kept while the cursor moves, incremental search and cell-by-cell navigation.
+#pragma once
+
+#include <QTreeView>
+#include <QPointer>
+
+class GridProxyModel;
+
+class GridView : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    explicit GridView(QWidget *parent = nullptr);
+    using QTreeView::edit;
+    // A cell editor is open.
+    bool isEditingCell() const { return state() == EditingState; }
+
+    void setGridModel(GridProxyModel *model);
+    GridProxyModel *gridModel() const;
+
+    // Several rows may be selected (Ctrl and Shift clicks, Ctrl+Enter).
+    void setMultiSelect(bool on);
+    bool isMultiSelect() const;
+    // The selection stays while the cursor moves with the keys or plain clicks; Ctrl+Enter and
+    // Ctrl clicks toggle a row, Escape clears the selection.
+    void setKeepSelection(bool on);
+    bool keepSelection() const;
+
+    void setIncrementalSearch(bool on);
+    bool incrementalSearch() const;
+    QString searchText() const;
+    void clearSearch();
+
+    // A text line of `lines` lines under each row showing `column` (-1: none).
+    void setPreview(int column, int lines);
+    int previewColumn() const;
+    int previewLines() const;
+    // Height of the cell part of a data row (without the preview).
+    int cellHeight() const;
+    int detailHeight() const;
+    void setDetailHeight(int height);
+
+    void setButtonsAlwaysShown(bool on);
+    bool buttonsAlwaysShown() const;
+    // The rectangle of the button of a button or lookup cell.
+    QRect cellButtonRect(const QRect &cellRect) const;
+
+    // Visible columns in their visual order.
+    QList<int> visibleColumns() const;
+    // Moves the tree decoration to the first visible column.
+    void updateTreeColumn();
+    // Expands every group row (not the master rows of detail levels).
+    void expandGroups();
+    // The next editable cell with a tab stop after `from`, on to the next data rows.
+    QModelIndex nextEditableCell(const QModelIndex &from) const { return nextCell(from, true, true); }
+
+Q_SIGNALS:
+    void rowActivated(const QModelIndex &index);
+    void cellButtonClicked(const QModelIndex &index, int button);
+    void focusLost();
+    void searchTextChanged(const QString &text);
+    void editorOpened(const QModelIndex &index);
+    void editorClosed(const QModelIndex &index, bool accepted);
+
+protected:
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyboardSearch(const QString &search) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    void searchFor(const QString &text);
+    QModelIndex nextCell(const QModelIndex &from, bool forward, bool editableOnly) const;
+
+    QPointer<GridProxyModel> m_model;
+    bool m_multiSelect = false;
+    bool m_keepSelection = false;
+    bool m_incrementalSearch = true;
+    bool m_buttonsAlwaysShown = false;
+    QString m_search;
+    int m_previewColumn = -1;
+    int m_previewLines = 1;
+    int m_detailHeight = 200;
+};

@@ -1,0 +1,431 @@
+// Logic of the grid layer: display formats, layout text, the proxy model (sorting, grouping,
+// filters, summaries, persistent indexes), the key/parent tree, edit masks, framed text.
+#include "grid_test_support.h"
+
+#include <forms/grid/display_format.h>
+#include <forms/grid/grid_editors.h>
+#include <forms/grid/grid_export.h>
+#include <forms/grid/grid_layout.h>
+#include <forms/grid/grid_proxy_model.h>
+#include <forms/grid/tree_list_model.h>
+
+#include <testing/zelmar_test.h>
+
+#include <QAbstractItemModelTester>
+#include <QStandardItemModel>
+
+namespace {
+
+// --- display formats ------------------------------------------------------------------
+
+struct FloatCase
+{
+    double value;
+    const char *pattern;
+    const char *expected;
+};
+
+TEST(GridFormatTest, FormatFloatPatterns)
+{
+    const FloatCase cases[] = {
+        {1234567.891, ",0.######", "1,234,567.891"},
+        {1234567.891, ",0.##", "1,234,567.89"},
+        {0.5, ",0.##", "0.5"},
+        {5, ",0.##", "5"},
+        {1234.5, ",0.", "1,235"},
+        {-1234.5, ",0.00;-,0.00", "-1,234.50"},
+        {-1234.5, ",0.00", "-1,234.50"},
+        {0, "0.00;-0.00;Ноль", "Ноль"},
+        {5, "Кол-во: 0", "Кол-во: 5"},
+        {1234.5, "#,###.##", "1,234.5"},
+        {1234, ",##0", "1,234"},
+        {7, "000", "007"},
+        {12345.678, "0.00E+00", "1.23E+04"},
+        {0.001, ",0.##", "0"},
+        {-0.001, ",0.##", "0"},
+        {2.675, "0.00", "2.68"},
+        {999.996, "0.00", "1000.00"},
+        {1.5, "", "1.5"},
+        {0.25, "0.0 'руб.'", "0.3 руб."},
+    };
+    const QLocale c(QLocale::C);
+    for (const FloatCase &fc : cases)
+        EXPECT_EQ(GridFormat::formatFloat(fc.value, QString::fromUtf8(fc.pattern), c), QString::fromUtf8(fc.expected))
+            << fc.value << " " << fc.pattern;
+}
+
+TEST(GridFormatTest, FormatFloatTakesLocaleSeparators)
+{
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    const QString text = GridFormat::formatFloat(1234567.891, QStringLiteral(",0.######"), ru);
+    EXPECT_EQ(text, QStringLiteral("1") + ru.groupSeparator() + QStringLiteral("234") + ru.groupSeparator()
+                        + QStringLiteral("567,891"));
+}
+
+TEST(GridFormatTest, DatePatterns)
+{
+    const QDateTime dt(QDate(2024, 3, 5), QTime(7, 8, 9));
+    const QLocale c(QLocale::C);
+    const struct { const char *pattern; const char *expected; } cases[] = {
+        {"dd.mm.yyyy", "05.03.2024"},    {"d.m.yy", "5.3.24"},     {"hh:nn", "07:08"},
+        {"hh:mm", "07:08"},              {"yyyy_mm_dd_hh_nn_ss", "2024_03_05_07_08_09"},
+        {"mmmm yyyy", "March 2024"},     {"dd/mm/yyyy", "05.03.2024"}, {"'дата' dd", "дата 05"},
+    };
+    for (const auto &dc : cases)
+        EXPECT_EQ(GridFormat::formatDateTime(dt, QString::fromUtf8(dc.pattern), c), QString::fromUtf8(dc.expected))
+            << dc.pattern;
+}
+
+TEST(GridFormatTest, EmptyDatesShowNothing)
+{
+    for (const QVariant &v : {QVariant(), QVariant(0), QVariant(0.0), QVariant(-3.0), QVariant(QDate()),
+                              QVariant(QDate(1899, 12, 30)), QVariant(QString())}) {
+        EXPECT_TRUE(GridFormat::isEmptyDate(v)) << v.toString().toStdString();
+        EXPECT_EQ(GridFormat::displayText(GridColumnKind::Date, v, QString()), QString());
+    }
+    EXPECT_EQ(GridFormat::toDateTime(45000.5), QDateTime(QDate(2023, 3, 15), QTime(12, 0)));
+    EXPECT_EQ(GridFormat::displayText(GridColumnKind::Date, QDate(2024, 1, 31), QString()), QStringLiteral("31.01.2024"));
+}
+
+TEST(GridFormatTest, NumbersAcceptEitherDecimalSeparator)
+{
+    bool ok = false;
+    EXPECT_DOUBLE_EQ(GridFormat::toNumber(QStringLiteral("12,5"), &ok), 12.5);
+    EXPECT_TRUE(ok);
+    EXPECT_DOUBLE_EQ(GridFormat::toNumber(QStringLiteral("1 234.25")), 1234.25);
+    GridFormat::toNumber(QStringLiteral("abc"), &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(GridFormatTest, SpreadsheetFormats)
+{
+    EXPECT_EQ(GridFormat::spreadsheetNumberFormat(QStringLiteral(",0.######")), QStringLiteral("#,##0.######"));
+    EXPECT_EQ(GridFormat::spreadsheetNumberFormat(QStringLiteral(",0.00;-,0.00")), QStringLiteral("#,##0.00;\"-\"#,##0.00"));
+    EXPECT_EQ(GridFormat::spreadsheetNumberFormat(QStringLiteral("Кол-во: 0")), QStringLiteral("\"Кол-во: \"0"));
+    EXPECT_EQ(GridFormat::spreadsheetDateFormat(QStringLiteral("dd.mm.yyyy hh:nn")), QStringLiteral("dd.mm.yyyy hh:mm"));
+}
+
+TEST(GridEditorsTest, EditMasksBecomeInputMasks)
+{
+    bool keep = false;
+    EXPECT_EQ(GridEditors::inputMaskOf(QStringLiteral("!9999999999;1;_"), &keep), QStringLiteral("0000000000;_"));
+    EXPECT_TRUE(keep);
+    EXPECT_EQ(GridEditors::inputMaskOf(QStringLiteral("00.00.0000;0;_"), &keep), QStringLiteral("99.99.9999;_"));
+    EXPECT_FALSE(keep);
+    EXPECT_EQ(GridEditors::inputMaskOf(QStringLiteral(">LL-000")), QStringLiteral(">AA-999"));
+}
+
+// --- layout text ------------------------------------------------------------------------
+
+TEST(GridLayoutTest, TextRoundTrip)
+{
+    GridLayout layout;
+    layout.bandsShown = true;
+    layout.footerShown = true;
+    layout.bands << GridLayoutBand{0, QStringLiteral("Билет"), true} << GridLayoutBand{1, QStringLiteral("Суммы"), false};
+    GridLayoutColumn c;
+    c.name = QStringLiteral("SUMMA");
+    c.band = 1;
+    c.position = 3;
+    c.width = 120;
+    c.groupIndex = 0;
+    c.sortState = 1;
+    c.footerKind = 1;
+    c.hasFilter = true;
+    c.filterText = QStringLiteral("a=b\\c\nd");
+    layout.columns << c << GridLayoutColumn{};
+    GridLayout back;
+    ASSERT_TRUE(GridLayout::fromText(layout.toText(), &back));
+    EXPECT_EQ(back, layout);
+    EXPECT_FALSE(GridLayout::fromText(QStringLiteral("garbage"), &back));
+    EXPECT_FALSE(GridLayout::fromText(QString(), &back));
+}
+
+// --- proxy model ------------------------------------------------------------------------
+
+class GridProxyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        source = GridTest::makeModel(nullptr, {QStringLiteral("CITY"), QStringLiteral("SUMMA"), QStringLiteral("QTY"),
+                                               QStringLiteral("DATE_DOC")},
+                                     {
+                                         {QStringLiteral("Минск"), 100.5, 1, QDate(2024, 1, 10)},
+                                         {QStringLiteral("Гомель"), 20.25, 2, QDate(2024, 2, 1)},
+                                         {QStringLiteral("минск"), 300.0, 3, QDate(2024, 1, 5)},
+                                         {QStringLiteral("Брест"), 5.0, 4, QDate(2024, 3, 1)},
+                                         {QStringLiteral("Гомель"), 70.0, 5, QVariant()},
+                                         {QStringLiteral("Минск"), 4.25, 6, QDate(2024, 2, 20)},
+                                     });
+        proxy = new GridProxyModel;
+        proxy->setSourceModel(source);
+        QList<GridColumn> cols;
+        cols << column(QStringLiteral("CITY"), GridColumnKind::Text) << column(QStringLiteral("SUMMA"), GridColumnKind::Currency)
+             << column(QStringLiteral("QTY"), GridColumnKind::Number) << column(QStringLiteral("DATE_DOC"), GridColumnKind::Date);
+        proxy->setColumns(cols);
+        tester = new QAbstractItemModelTester(proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+
+    void TearDown() override
+    {
+        delete tester;
+        delete proxy;
+        delete source;
+    }
+
+    static GridColumn column(const QString &field, GridColumnKind kind)
+    {
+        GridColumn c;
+        c.fieldName = field;
+        c.caption = field;
+        c.editor.kind = kind;
+        c.displayFormat = kind == GridColumnKind::Currency ? QStringLiteral(",0.######") : QString();
+        return c;
+    }
+
+    std::vector<int> order() const
+    {
+        std::vector<int> rows;
+        for (int p = 0; p < proxy->positionCount(); ++p)
+            rows.push_back(proxy->sourceRowAt(p));
+        return rows;
+    }
+
+    QStandardItemModel *source = nullptr;
+    GridProxyModel *proxy = nullptr;
+    QAbstractItemModelTester *tester = nullptr;
+};
+
+TEST_F(GridProxyTest, SortsBySeveralColumns)
+{
+    proxy->setSortKeys({GridSortKey{0, Qt::AscendingOrder}, GridSortKey{1, Qt::DescendingOrder}});
+    // Брест; Гомель 70, 20.25; Минск/минск 300, 100.5, 4.25 (case ignored)
+    EXPECT_EQ(order(), (std::vector<int>{3, 4, 1, 2, 0, 5}));
+    proxy->setSortKeys({GridSortKey{3, Qt::AscendingOrder}});
+    EXPECT_EQ(order().front(), 4); // the empty date first
+    EXPECT_EQ(order().back(), 3);
+}
+
+TEST_F(GridProxyTest, GroupsWithCountsAndSums)
+{
+    GridSummaryItem sum;
+    sum.column = 1;
+    sum.kind = GridSummaryKind::Sum;
+    sum.format = QStringLiteral(",0.##");
+    GridSummaryItem count;
+    count.column = 0;
+    count.kind = GridSummaryKind::Count;
+    count.format = QStringLiteral("Кол-во: 0");
+    proxy->setGroupSummaries({sum, count});
+    proxy->setGroupKeys({GridSortKey{0, Qt::AscendingOrder}});
+    ASSERT_EQ(proxy->rowCount(), 3);
+    const QModelIndex minsk = proxy->index(2, 0);
+    EXPECT_EQ(proxy->rowKind(minsk), GridRowKind::Group);
+    EXPECT_EQ(proxy->rowCount(minsk), 3);
+    EXPECT_DOUBLE_EQ(proxy->groupSummaryValue(minsk, 0).toDouble(), 404.75);
+    EXPECT_EQ(proxy->groupSummaryValue(minsk, 1).toInt(), 3);
+    EXPECT_EQ(proxy->groupText(minsk), QStringLiteral("CITY : Минск (404.75, Кол-во: 3)"));
+    EXPECT_EQ(proxy->groupText(proxy->index(0, 0)), QStringLiteral("CITY : Брест (5, Кол-во: 1)"));
+    // nested groups: by city, then by quantity parity is not a column; use the date column
+    proxy->setGroupKeys({GridSortKey{0, Qt::DescendingOrder}, GridSortKey{2, Qt::AscendingOrder}});
+    EXPECT_EQ(proxy->rowCount(), 3);
+    EXPECT_EQ(proxy->rowCount(proxy->index(0, 0)), 3); // Минск split by quantity 1, 3, 6
+    EXPECT_EQ(proxy->groupText(proxy->index(0, 0)).left(12), QStringLiteral("CITY : Минск"));
+}
+
+TEST_F(GridProxyTest, FooterSummariesFollowEdits)
+{
+    QList<GridSummaryItem> items;
+    for (GridSummaryKind kind : {GridSummaryKind::Sum, GridSummaryKind::Count, GridSummaryKind::Min, GridSummaryKind::Max,
+                                 GridSummaryKind::Average}) {
+        GridSummaryItem i;
+        i.column = 1;
+        i.kind = kind;
+        items << i;
+    }
+    GridSummaryItem dates;
+    dates.column = 3;
+    dates.kind = GridSummaryKind::Max;
+    items << dates;
+    proxy->setFooterSummaries(items);
+    EXPECT_DOUBLE_EQ(proxy->footerValue(0).toDouble(), 500.0);
+    EXPECT_EQ(proxy->footerValue(1).toInt(), 6);
+    EXPECT_DOUBLE_EQ(proxy->footerValue(2).toDouble(), 4.25);
+    EXPECT_DOUBLE_EQ(proxy->footerValue(3).toDouble(), 300.0);
+    EXPECT_NEAR(proxy->footerValue(4).toDouble(), 500.0 / 6, 1e-12);
+    EXPECT_EQ(proxy->footerValue(5).toDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(proxy->footerTexts(1).value(0), QStringLiteral("500"));
+    source->setData(source->index(3, 1), 1005.0);
+    EXPECT_DOUBLE_EQ(proxy->footerValue(0).toDouble(), 1500.0);
+    EXPECT_DOUBLE_EQ(proxy->footerValue(3).toDouble(), 1005.0);
+    EXPECT_EQ(proxy->footerTexts(1).value(0), QStringLiteral("1,500"));
+}
+
+TEST_F(GridProxyTest, FilterTexts)
+{
+    const struct { int column; const char *text; std::vector<int> rows; } cases[] = {
+        {0, "мин", {0, 2, 5}},
+        {0, "=гомель", {1, 4}},
+        {0, "<>Минск", {1, 3, 4}},
+        {0, "%ме%", {1, 4}},
+        {1, ">100", {0, 2}},
+        {1, "<=20,25", {1, 3, 5}},
+        {2, "4", {3}},
+        {3, ">=01.02.2024", {1, 3, 5}},
+        {3, "not a date", {0, 1, 2, 3, 4, 5}},
+    };
+    for (const auto &fc : cases) {
+        proxy->clearFilters();
+        proxy->setFilterText(fc.column, QString::fromUtf8(fc.text));
+        std::vector<int> rows = order();
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, fc.rows) << fc.text;
+    }
+    proxy->setFilterActive(false);
+    EXPECT_EQ(proxy->positionCount(), 6);
+}
+
+TEST_F(GridProxyTest, MasterFilterShowsOnlyTheMastersRows)
+{
+    proxy->setMasterFilter(QStringLiteral("CITY"), QStringLiteral("гомель"));
+    EXPECT_EQ(proxy->positionCount(), 2);
+    proxy->setMasterFilter(QStringLiteral("CITY"), QVariant());
+    EXPECT_EQ(proxy->positionCount(), 0);
+    proxy->setMasterFilter(QStringLiteral("NO_SUCH_FIELD"), 1);
+    EXPECT_EQ(proxy->positionCount(), 0);
+    proxy->clearMasterFilter();
+    EXPECT_EQ(proxy->positionCount(), 6);
+}
+
+TEST_F(GridProxyTest, PersistentRowsFollowSortGroupAndSourceChanges)
+{
+    QPersistentModelIndex row(proxy->indexOfSourceRow(3, 1));
+    proxy->setSortKeys({GridSortKey{1, Qt::DescendingOrder}});
+    EXPECT_EQ(proxy->sourceRow(row), 3);
+    proxy->setGroupKeys({GridSortKey{0, Qt::AscendingOrder}});
+    EXPECT_EQ(proxy->sourceRow(row), 3);
+    EXPECT_EQ(row.column(), 1);
+    QPersistentModelIndex group(proxy->index(1, 0)); // Гомель
+    source->insertRow(0);
+    source->setData(source->index(0, 0), QStringLiteral("Витебск"));
+    source->setData(source->index(0, 1), 1.0);
+    EXPECT_EQ(proxy->sourceRow(row), 4);
+    EXPECT_EQ(proxy->groupText(group).left(13), QStringLiteral("CITY : Гомель"));
+    source->removeRow(4);
+    EXPECT_FALSE(row.isValid());
+    EXPECT_EQ(proxy->positionCount(), 6);
+}
+
+TEST_F(GridProxyTest, GroupFootersAndDetailRowsAreChildren)
+{
+    GridSummaryItem sum;
+    sum.column = 1;
+    sum.kind = GridSummaryKind::Sum;
+    proxy->setGroupSummaries({sum});
+    proxy->setGroupKeys({GridSortKey{0, Qt::AscendingOrder}});
+    proxy->setGroupFooters(true);
+    const QModelIndex gomel = proxy->index(1, 0);
+    ASSERT_EQ(proxy->rowCount(gomel), 3);
+    const QModelIndex footer = proxy->index(2, 1, gomel);
+    EXPECT_EQ(proxy->rowKind(footer), GridRowKind::GroupFooter);
+    EXPECT_EQ(footer.data().toString(), QStringLiteral("90.25"));
+    proxy->setDetailRows(true);
+    const QModelIndex data = proxy->index(0, 0, gomel);
+    EXPECT_EQ(proxy->rowCount(data), 1);
+    EXPECT_EQ(proxy->rowKind(proxy->index(0, 0, data)), GridRowKind::Detail);
+}
+
+TEST_F(GridProxyTest, StyleRulesColourAndLockRows)
+{
+    GridStyleRule rule;
+    rule.condition = [](const QAbstractItemModel *m, int row) { return m->index(row, 2).data().toInt() > 4; };
+    rule.style.background = Qt::yellow;
+    rule.readOnly = true;
+    proxy->setStyleRules({rule});
+    EXPECT_EQ(proxy->indexOfSourceRow(5, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    EXPECT_FALSE(proxy->indexOfSourceRow(0, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(proxy->flags(proxy->indexOfSourceRow(5, 0)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(proxy->flags(proxy->indexOfSourceRow(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST_F(GridProxyTest, FindsByPrefixIgnoringCase)
+{
+    EXPECT_EQ(proxy->sourceRowAt(proxy->findPosition(0, QStringLiteral("гом"), 0, true)), 1);
+    EXPECT_EQ(proxy->sourceRowAt(proxy->findPosition(0, QStringLiteral("гом"), 2, true)), 4);
+    EXPECT_EQ(proxy->findPosition(0, QStringLiteral("Пинск"), 0, true), -1);
+    EXPECT_EQ(proxy->sourceRowAt(proxy->findPosition(1, QStringLiteral("20.2"), 0, true)), 1);
+}
+
+// --- key/parent tree ---------------------------------------------------------------------
+
+TEST(GridTreeModelTest, BuildsMovesAndCutsCycles)
+{
+    std::unique_ptr<QStandardItemModel> source(GridTest::makeModel(
+        nullptr, {QStringLiteral("ID"), QStringLiteral("PARENT_ID"), QStringLiteral("NAME")},
+        {{1, 0, QStringLiteral("Корень")}, {2, 1, QStringLiteral("Папка")}, {3, 2, QStringLiteral("Вложенная")},
+         {4, 5, QStringLiteral("Цикл А")}, {5, 4, QStringLiteral("Цикл Б")}, {6, 99, QStringLiteral("Сирота")}}));
+    KeyParentTreeModel tree;
+    GridColumn name;
+    name.fieldName = QStringLiteral("NAME");
+    name.caption = QStringLiteral("Название");
+    tree.setColumns({name});
+    tree.setSourceModel(source.get(), QStringLiteral("ID"), QStringLiteral("PARENT_ID"));
+    QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    // roots: 1, the cut cycle, the orphan
+    EXPECT_EQ(tree.rowCount(), 3);
+    EXPECT_EQ(tree.parentSourceRow(2), 1);
+    EXPECT_TRUE(tree.isAncestor(0, 2));
+    EXPECT_FALSE(tree.moveRow(0, 2)); // under its own descendant
+    EXPECT_FALSE(tree.moveRow(1, 1));
+    EXPECT_TRUE(tree.moveRow(2, 0));
+    EXPECT_EQ(source->index(2, 1).data().toInt(), 1);
+    EXPECT_EQ(tree.parentSourceRow(2), 0);
+    EXPECT_TRUE(tree.moveRow(2, -1));
+    EXPECT_EQ(source->index(2, 1).data().toInt(), 0);
+    EXPECT_EQ(tree.rowCount(), 4);
+    tree.setMoveHook([](int, const QVariant &) { return false; });
+    EXPECT_FALSE(tree.moveRow(2, 0));
+}
+
+// --- framed text ---------------------------------------------------------------------
+
+TEST(GridExportTest, FramedTextLinesUp)
+{
+    GridExportTable t;
+    t.widths << QList<int>{50, 50, 50};
+    auto cell = [](const QString &text, int span = 1, Qt::Alignment a = Qt::AlignLeft) {
+        GridExportCell c;
+        c.text = text;
+        c.span = span;
+        c.alignment = a;
+        return c;
+    };
+    GridExportRow band{GridExportRow::Band, 0, 0, {cell(QStringLiteral("Очень длинная шапка группы"), 2), cell(QString())}, {}};
+    GridExportRow head{GridExportRow::Header, 0, 0, {cell(QStringLiteral("Город")), cell(QStringLiteral("Код")), cell(QStringLiteral("Сумма"))}, {}};
+    GridExportRow group{GridExportRow::Group, 0, 0, {cell(QStringLiteral("Город : Минск (2 записи)"), 3)}, {}};
+    GridExportRow data{GridExportRow::Data, 1, 0, {cell(QStringLiteral("Минск")), cell(QStringLiteral("17")), cell(QStringLiteral("1,234.5"), 1, Qt::AlignRight)}, {}};
+    GridExportRow footer{GridExportRow::Footer, 0, 0, {cell(QString()), cell(QString()), cell(QStringLiteral("1,234.5"), 1, Qt::AlignRight)}, {}};
+    t.rows << band << head << group << data << footer;
+    const QStringList lines = GridExport::toFramedText(t).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 7);
+    for (const QString &line : lines) {
+        EXPECT_TRUE(line.startsWith(u'|') && line.endsWith(u'|')) << line.toStdString();
+        EXPECT_EQ(line.size(), lines.first().size()) << line.toStdString();
+    }
+    // the column bars of the header, data and footer rows stand at the same places
+    auto bars = [](const QString &line) {
+        QList<int> at;
+        for (int i = 0; i < line.size(); ++i)
+            if (line.at(i) == u'|' || line.at(i) == u'+')
+                at << i;
+        return at;
+    };
+    const int header = int(lines.indexOf(lines.filter(QStringLiteral("Город |")).value(0)));
+    ASSERT_GE(header, 0);
+    EXPECT_EQ(bars(lines.at(header)), bars(lines.filter(QStringLiteral("Минск |")).value(0)));
+    EXPECT_EQ(bars(lines.at(header)), bars(lines.last()));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("1,234.5 |")));
+}
+
+} // namespace
