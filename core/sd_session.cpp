@@ -14,6 +14,16 @@
 #include <QUuid>
 #include <cmath>
 
+namespace {
+// A failed transaction or connection call as the error of the statement layer.
+[[noreturn]] void throwDbError(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    throw EDatabaseError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), ok ? code : 0);
+}
+} // namespace
+
 QString SplitSQLScript(const QString &script, QString &statement)
 {
     QStringList lines = script.split(QLatin1Char('\n'));
@@ -155,13 +165,8 @@ void TSDSession::openConnection(const QString &name, bool second)
     db.setPassword(ConnectParam(QStringLiteral("PASSWORD")));
     db.setConnectOptions(DriverConnectOptions(second));
     TSDQuery::ConnectionReopened(name);
-    if (!db.open()) {
-        const QSqlError e = db.lastError();
-        bool ok = false;
-        const int code = e.nativeErrorCode().toInt(&ok);
-        QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-        throw EDatabaseError(text, ok ? code : 0);
-    }
+    if (!db.open())
+        throwDbError(db.lastError());
 }
 
 void TSDSession::Connect()
@@ -200,10 +205,8 @@ void TSDSession::BeforeExecute()
     if (m_mainInTransaction)
         return;
     QSqlDatabase db = QSqlDatabase::database(m_mainName, false);
-    if (!db.transaction()) {
-        const QSqlError e = db.lastError();
-        throw EDatabaseError(e.text(), e.nativeErrorCode().toInt());
-    }
+    if (!db.transaction())
+        throwDbError(db.lastError());
     m_mainInTransaction = true;
 }
 
@@ -215,10 +218,8 @@ void TSDSession::Commit()
     m_lockQuery->Close();
     const bool ok = db.commit();
     m_mainInTransaction = false;
-    if (!ok) {
-        const QSqlError e = db.lastError();
-        throw EDatabaseError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode().toInt());
-    }
+    if (!ok)
+        throwDbError(db.lastError());
 }
 
 void TSDSession::Rollback()
@@ -238,10 +239,8 @@ void TSDSession::ensureSecondTransaction()
         openConnection(m_secondName, true);
     if (m_secondInTransaction)
         return;
-    if (!db.transaction()) {
-        const QSqlError e = db.lastError();
-        throw EDatabaseError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode().toInt());
-    }
+    if (!db.transaction())
+        throwDbError(db.lastError());
     m_secondInTransaction = true;
 }
 
@@ -250,10 +249,8 @@ void TSDSession::commitSecond()
     QSqlDatabase db = QSqlDatabase::database(m_secondName, false);
     const bool ok = db.commit();
     m_secondInTransaction = false;
-    if (!ok) {
-        const QSqlError e = db.lastError();
-        throw EDatabaseError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode().toInt());
-    }
+    if (!ok)
+        throwDbError(db.lastError());
 }
 
 void TSDSession::rollbackSecond()

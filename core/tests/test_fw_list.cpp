@@ -1,4 +1,5 @@
 // Domain lists on Firebird: fills, removal and saving, modification, search, sort and merge.
+#include "core_test_util.h"
 #include "db_fixture.h"
 
 #include <core/fw.h>
@@ -70,15 +71,7 @@ INSERT INTO list_persons (id, name, town, cnt) VALUES (4, 'Глеб', 'Брес�
 
 const TPDClass Person = &TpdListPerson::staticMetaObject;
 
-QString failureText(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EFWError &e) {
-        return e.message();
-    }
-    return QString();
-}
+using zelmar::testing::failureText;
 
 QString names(TPDList *list)
 {

@@ -1,4 +1,5 @@
 // Property paths, comparison by paths, the small text routines and the tray notice hook.
+#include "core_test_util.h"
 #include <core/dmsession.h>
 #include <core/fw.h>
 #include <core/fw_exceptions.h>
@@ -51,15 +52,7 @@ private:
     TpdPathCurrency *m_currency = nullptr;
 };
 
-QString failureText(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EFWError &e) {
-        return e.message();
-    }
-    return QString();
-}
+using zelmar::testing::failureText;
 
 } // namespace
 

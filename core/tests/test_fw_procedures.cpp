@@ -1,4 +1,5 @@
 // Copying lists between two Firebird databases: export, import, progress and cancel.
+#include "core_test_util.h"
 #include "db_fixture.h"
 
 #include <core/fw.h>
@@ -47,15 +48,7 @@ CREATE TABLE copy_items (id NUMERIC(18,0) NOT NULL PRIMARY KEY, name VARCHAR(100
 
 const TPDClass Item = &TpdCopyItem::staticMetaObject;
 
-QString failureText(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EFWError &e) {
-        return e.message();
-    }
-    return QString();
-}
+using zelmar::testing::failureText;
 
 class CopyListTest : public DbTest
 {

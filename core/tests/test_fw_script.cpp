@@ -1,4 +1,5 @@
 // The script layer: variables by type, Result, compile and run failures, modules, safety helpers.
+#include "core_test_util.h"
 #include <core/fw_exceptions.h>
 #include <core/fw_script.h>
 #include <core/fw_types.h>
@@ -8,15 +9,7 @@
 
 namespace {
 
-QString failureText(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EFWError &e) {
-        return e.message();
-    }
-    return QString();
-}
+using zelmar::testing::failureText;
 
 QString run(const QString &text, const std::function<void(TFWScript &)> &setup = {})
 {

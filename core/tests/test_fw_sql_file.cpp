@@ -1,4 +1,5 @@
 // Named SQL templates on Firebird: lookup per database kind, evaluation, bound values, ids.
+#include "core_test_util.h"
 #include "db_fixture.h"
 
 #include <core/fw.h>
@@ -72,17 +73,7 @@ INSERT INTO sequences (name, fvalue) VALUES ('S_SQL_PERSONS', 7000);
 
 const TPDClass Person = &TpdSqlPerson::staticMetaObject;
 
-QString failureText(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EAbort &e) {
-        return QStringLiteral("<abort> ") + e.message();
-    } catch (const EFWError &e) {
-        return e.message();
-    }
-    return QString();
-}
+using zelmar::testing::failureText;
 
 class NamedSqlTest : public DbTest
 {

@@ -1,4 +1,5 @@
 // The ownership tree, its cursor and the sorted maps.
+#include "core_test_util.h"
 #include <core/fw_exceptions.h>
 #include <core/fwarray_cls.h>
 #include <core/fwarray_hash.h>
@@ -21,15 +22,7 @@ public:
     void ChildRemoved(TFWObject *) override { ++removed; }
 };
 
-QString failureText(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EFWError &e) {
-        return e.message();
-    }
-    return QString();
-}
+using zelmar::testing::failureText;
 
 } // namespace
 

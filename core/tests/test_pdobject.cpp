@@ -1,4 +1,5 @@
 // Object ids, the class registry, the persistent domain object and the mapper contract.
+#include "core_test_util.h"
 #include "memory_mapper.h"
 
 #include <core/fw_exceptions.h>
@@ -11,17 +12,7 @@
 
 namespace {
 
-QString failureText(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EAbort &) {
-        return QStringLiteral("<abort>");
-    } catch (const EFWError &e) {
-        return e.message();
-    }
-    return QString();
-}
+using zelmar::testing::failureText;
 
 TpdTestItem *storedItem(MemoryFixture &fx, const QString &name)
 {
@@ -329,7 +320,7 @@ TEST(DomainObject, TypedKeysReloadReferences)
     EXPECT_FALSE(holder.GetModified());
 
     // A key that matches nothing aborts silently and changes neither object.
-    EXPECT_EQ(failureText([&] { ref->setNameByKey(QStringLiteral("nothing")); }), QStringLiteral("<abort>"));
+    EXPECT_TRUE(failureText([&] { ref->setNameByKey(QStringLiteral("nothing")); }).startsWith(QStringLiteral("<abort>")));
     EXPECT_EQ(ref->Name(), QStringLiteral("K1"));
     EXPECT_FALSE(holder.GetModified());
 

@@ -1,4 +1,5 @@
 // Sessions, SQL mappers, sequences, locks, errors and the structure check on Firebird.
+#include "core_test_util.h"
 #include "db_fixture.h"
 
 #include <core/dmobject.h>
@@ -165,17 +166,7 @@ protected:
     }
 };
 
-QString failureText(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EAbort &e) {
-        return QStringLiteral("<abort> ") + e.message();
-    } catch (const EFWError &e) {
-        return e.message();
-    }
-    return QString();
-}
+using zelmar::testing::failureText;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 // Statement texts of the SQL mappers and the database-kind texts (no database needed).
+#include "core_test_util.h"
 #include <core/fw.h>
 #include <core/fw_exceptions.h>
 #include <core/fw_pick_object.h>
@@ -110,15 +111,7 @@ struct SessionFixture
     }
 };
 
-QString failureText(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EFWError &e) {
-        return e.message();
-    }
-    return QString();
-}
+using zelmar::testing::failureText;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 // The bundle of named texts: format, names, the bundle tool, bundle mode and files.
+#include "core_test_util.h"
 #include <core/fw_exceptions.h>
 #include <core/zelmar_bin.h>
 #include <testing/zelmar_test.h>
@@ -36,15 +37,7 @@ int runTool(const QStringList &args, QString *output = nullptr)
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-QString failureText(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const EFWError &e) {
-        return e.message();
-    }
-    return QString();
-}
+using zelmar::testing::failureText;
 
 } // namespace
 
