@@ -8,6 +8,7 @@
 #include "fw_registry.h"
 
 #include <QMetaClassInfo>
+#include <QMetaProperty>
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
@@ -441,6 +442,23 @@ bool isEmptyKey(const QVariant &key)
     return !key.isValid() || key.isNull() || text.isEmpty() || text == QLatin1String("0");
 }
 
+// A key of several values (an array) as one text, its values joined by ";".
+QString keyText(const QVariant &key)
+{
+    if (key.metaType().id() != QMetaType::QVariantList)
+        return key.toString();
+    QStringList parts;
+    for (const QVariant &v : key.toList())
+        parts << v.toString();
+    return parts.join(QLatin1Char(';'));
+}
+
+void trace(const QString &line)
+{
+    if (CopyFromTrace())
+        CopyFromTrace()(line);
+}
+
 struct ImportingGuard
 {
     explicit ImportingGuard(TPDObject *o) : object(o), was(o->Importing) { object->Importing = true; }
@@ -448,15 +466,119 @@ struct ImportingGuard
     TPDObject *object;
     bool was;
 };
+
+// The target rows that the items copied into one list stand for, noted while AssignNested
+// refills that list (a row found by key or id keeps standing even when the item is stored as
+// a new row). Refills nest through the items' own lists; the innermost is first.
+struct NestedMatches
+{
+    const TFWObject *list;
+    QSet<qint64> ids;
+    NestedMatches *outer;
+};
+
+NestedMatches *&nestedMatches()
+{
+    static NestedMatches *innermost = nullptr;
+    return innermost;
+}
+
+void noteMatch(const TPDObject *item, TObjectID id)
+{
+    for (NestedMatches *m = nestedMatches(); m; m = m->outer) {
+        if (m->list == item->Parent()) {
+            m->ids.insert(id.raw);
+            return;
+        }
+    }
+}
+
+class NestedMatchScope
+{
+public:
+    explicit NestedMatchScope(const TFWObject *list) : m_matches{list, {}, nestedMatches()} { nestedMatches() = &m_matches; }
+    ~NestedMatchScope() { nestedMatches() = m_matches.outer; }
+    NestedMatchScope(const NestedMatchScope &) = delete;
+    NestedMatchScope &operator=(const NestedMatchScope &) = delete;
+    const QSet<qint64> &ids() const { return m_matches.ids; }
+
+private:
+    NestedMatches m_matches;
+};
+
+// Refills an owned list from the source's list by key. Every own item is reported deleted;
+// the items that no source item stands for (by id, or as the row a source item found) stay
+// pending deletion in the list, so that the caller's save deletes their rows.
+void refillList(TPDList *own, TPDList *source, bool asNew)
+{
+    TPDObject *first = own->Count() > 0 ? own->Item(0) : nullptr;
+    own->DeleteAll();
+    // The removed items (those just reported and those removed before) are taken aside while
+    // the list's Assign frees everything it holds.
+    TFWObject *holder = first ? first->Parent() : nullptr;
+    TFWObject aside(own->Session());
+    QList<TPDObject *> previous;
+    while (holder && holder->ChildCount() > 0) {
+        TFWObject *child = holder->Child(0);
+        child->SetParent(&aside);
+        if (auto *item = qobject_cast<TPDObject *>(child))
+            previous << item;
+    }
+    NestedMatchScope scope(own);
+    try {
+        own->Assign(source, true, asNew);
+    } catch (...) {
+        for (TPDObject *item : std::as_const(previous))
+            item->SetParent(holder);
+        throw;
+    }
+    QSet<qint64> standing = scope.ids();
+    for (int i = 0; i < own->Count(); ++i)
+        standing.insert(own->Item(i)->GetID().raw);
+    for (TPDObject *item : std::as_const(previous)) {
+        if (item->HasID() && !standing.contains(item->GetID().raw)) {
+            standing.insert(item->GetID().raw);
+            item->SetParent(holder);
+        } else {
+            delete item;
+        }
+    }
+}
 } // namespace
+
+TImportConflictHandler &ImportConflictHandler()
+{
+    static TImportConflictHandler handler;
+    return handler;
+}
+
+TImportMatcher &ImportMatcher()
+{
+    static TImportMatcher matcher;
+    return matcher;
+}
+
+TCopyTraceProc &CopyFromTrace()
+{
+    static TCopyTraceProc proc;
+    return proc;
+}
 
 void TPDObject::CopyFrom(TPDObject *source, bool byKey, bool asNew)
 {
     if (!source)
         return;
+    CopyFromEx(source, source->metaObject(), asNew, false, byKey);
+}
+
+void TPDObject::CopyFromEx(TPDObject *source, const QMetaObject *typeInfo, bool asNew, bool skipLists, bool byKey)
+{
+    if (!source)
+        return;
+    if (!typeInfo)
+        typeInfo = source->metaObject();
     ImportingGuard guard(this);
     IDMObject *dm = RequireDMObject();
-    const QMetaObject *typeInfo = source->metaObject();
     if (!byKey) {
         if (source->HasID())
             Load(source->GetID());
@@ -467,18 +589,32 @@ void TPDObject::CopyFrom(TPDObject *source, bool byKey, bool asNew)
         dm->CopyObject(this, source, typeInfo);
         return;
     }
+    const QString sourceClass = QString::fromLatin1(source->metaObject()->className());
     const QVariant key = source->GetKodValue();
-    if (!isEmptyKey(key))
-        LoadByKodValue(key);
-    if (!HasID()) {
+    bool foundByKey = false;
+    if (!isEmptyKey(key)) {
+        trace(sourceClass + QStringLiteral("_LoadByKodValue_") + keyText(key));
+        foundByKey = LoadByKodValue(key);
+        if (!foundByKey)
+            trace(sourceClass + QStringLiteral("_not Loaded"));
+    }
+    if (!foundByKey) {
+        // Classes that keep the base key looked the id up already.
         const QVariant own = GetKodValue();
         const bool ownKeyIsId = own.metaType().id() != QMetaType::QVariantList && own.toString() == IDToStr(GetID());
         if (!ownKeyIsId)
             Load(source->GetID());
     }
     if (HasID()) {
+        noteMatch(this, GetID());
         auto *mapper = dynamic_cast<TDMObject *>(dm);
-        const int mode = mapper ? mapper->ImportConflictMode : 0;
+        int mode = mapper ? mapper->ImportConflictMode : 0;
+        if (mode == 0 && ImportConflictHandler()) {
+            bool remember = false;
+            mode = ImportConflictHandler()(this, source, remember);
+            if (remember && mapper)
+                mapper->ImportConflictMode = mode;
+        }
         if (mode == 3) {
             TPDObject *fresh = Create(metaObject(), GetSession());
             try {
@@ -490,17 +626,68 @@ void TPDObject::CopyFrom(TPDObject *source, bool byKey, bool asNew)
             dm->SetObjectID(this, fresh->GetID());
             delete fresh;
         }
-        if (mode == 2 || mode == 3)
+        if (mode == 2 || mode == 3) {
             Assign(source);
+            AssignNested(source, typeInfo, false, skipLists);
+        }
         return;
     }
     if (asNew) {
         Assign(source);
-        return;
+    } else {
+        TObjectID matched;
+        if (GetExchangeCode(metaObject()) != 0 && ImportMatcher())
+            matched = ImportMatcher()(this, source);
+        if (!matched.isNull()) {
+            noteMatch(this, matched);
+            Load(matched);
+            // The source database learns the key of its match.
+            const bool wasLoading = source->Loading;
+            source->Loading = true;
+            try {
+                source->AssignKod(GetKodValue());
+            } catch (...) {
+                source->Loading = wasLoading;
+                throw;
+            }
+            source->Loading = wasLoading;
+            source->SetModified(true);
+            source->Save();
+        } else {
+            dm->SetObjectID(this, source->GetID());
+            dm->Save(this, true);
+            dm->CopyObject(this, source, typeInfo);
+        }
     }
-    dm->SetObjectID(this, source->GetID());
-    dm->Save(this, true);
-    dm->CopyObject(this, source, typeInfo);
+    AssignNested(source, typeInfo, asNew, skipLists);
+}
+
+void TPDObject::AssignNested(TPDObject *source, const QMetaObject *typeInfo, bool asNew, bool skipLists)
+{
+    if (!source)
+        return;
+    const QMetaObject *meta = typeInfo ? typeInfo : source->metaObject();
+    const QMetaObject *ownMeta = metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        if (!(p.metaType().flags() & QMetaType::PointerToQObject))
+            continue;
+        const int ownIndex = ownMeta->indexOfProperty(p.name());
+        if (ownIndex < 0)
+            continue;
+        QObject *mine = ownMeta->property(ownIndex).read(this).value<QObject *>();
+        if (auto *ownObject = qobject_cast<TPDObject *>(mine)) {
+            auto *sourceObject = qobject_cast<TPDObject *>(p.read(source).value<QObject *>());
+            if (sourceObject && !ownObject->NoNestedCopy && !sourceObject->NoNestedCopy)
+                ownObject->CopyFrom(sourceObject, true, asNew);
+        } else if (auto *ownList = qobject_cast<TPDList *>(mine)) {
+            if (skipLists || ownList->NoNestedCopy)
+                continue;
+            auto *sourceList = qobject_cast<TPDList *>(p.read(source).value<QObject *>());
+            if (sourceList && !sourceList->NoNestedCopy)
+                refillList(ownList, sourceList, asNew);
+        }
+    }
 }
 
 void TPDObject::Clear()

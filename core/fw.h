@@ -63,13 +63,21 @@ public:
     virtual int Lock();
     virtual void Assign(TPDObject *source);
     virtual void AssignTyped(TPDObject *source, const QMetaObject *typeInfo);
-    // Copies a source object (usually of another session) into this one. By key = false:
-    // this object is loaded by the source's id and becomes its exact copy. By key = true: the
-    // target row is sought by the source's key, then by its id; a found target follows the
-    // mapper's import conflict mode (2 replace, 3 store as a new row, other keep); with no
-    // target the source is stored as a new object (as new) or under its own id. The caller
-    // saves this object afterwards.
+    // Copies a source object (usually of another session) into this one: CopyFromEx with the
+    // source's own class and its lists included.
     virtual void CopyFrom(TPDObject *source, bool byKey, bool asNew);
+    // The import rules. By key = false: this object is loaded by the source's id and becomes
+    // its exact copy. By key = true: the target row is sought by the source's key, then by its
+    // id; a found target follows the mapper's import conflict mode (0 ask ImportConflictHandler,
+    // 2 replace, 3 store as a new row, other keep); with no target the source is filled in as
+    // new (as new), or stands for the row ImportMatcher names, or is inserted under its own id.
+    // Owned objects and lists follow (AssignNested). The caller saves this object afterwards.
+    virtual void CopyFromEx(TPDObject *source, const QMetaObject *typeInfo, bool asNew, bool skipLists, bool byKey);
+    // Copies the objects and lists held by published properties: each owned object by key,
+    // each list (unless skipped) refilled by key from the source's list. Target items that no
+    // source item stands for wait in the list for deletion, so the caller's save deletes
+    // their rows. Objects and lists marked NoNestedCopy on either side are left alone.
+    virtual void AssignNested(TPDObject *source, const QMetaObject *typeInfo, bool asNew, bool skipLists);
     virtual bool CanEdit() { return true; }
     virtual bool CanDelete() { return true; }
     virtual void Clear();
@@ -181,6 +189,20 @@ private:
 
 // The object's id when the object exists, else the fallback id.
 TObjectID PDObjectID(const TPDObject *object, TObjectID fallback);
+
+// The import hooks, empty at start. The conflict handler answers what to do with a target
+// that already exists (1 keep, 2 replace, 3 store as new) and may ask for the answer to be
+// remembered for the class; an import command installs it for the duration of the import.
+using TImportConflictHandler = std::function<int(TPDObject *target, TPDObject *source, bool &remember)>;
+TImportConflictHandler &ImportConflictHandler();
+// The matcher names the row of the target database that a source object of a class with an
+// exchange code stands for (0 for none); the exchange import installs it.
+using TImportMatcher = std::function<TObjectID(TPDObject *target, TPDObject *source)>;
+TImportMatcher &ImportMatcher();
+// The diagnostic trace of the import rules: one line per key lookup and per key that found
+// nothing; the exchange installs a writer to its trace file around an export.
+using TCopyTraceProc = std::function<void(const QString &line)>;
+TCopyTraceProc &CopyFromTrace();
 
 // Decimal rounding to a number of digits that makes values binary arithmetic leaves just
 // below one half round up (2.675 to 2.68).

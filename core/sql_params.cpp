@@ -40,6 +40,22 @@ TSQLMonitorEvent &SQLMonitor()
 void NotifySQLMonitor(QObject *sender, const QString &text, const QString &fileName, const TSQLParams *params,
                       TPDObject *object)
 {
-    if (SQLMonitor())
+    if (!SQLMonitor())
+        return;
+    bool secret = false;
+    for (int i = 0; params && i < params->Count() && !secret; ++i)
+        secret = params->Item(i)->Secret;
+    if (!secret) {
         SQLMonitor()(sender, text, fileName, params, object);
+        return;
+    }
+    TSQLParams shown;
+    for (int i = 0; i < params->Count(); ++i) {
+        const TSQLParam *p = params->Item(i);
+        if (p->Secret)
+            continue;
+        TSQLParam *copy = shown.Add(p->Name);
+        *copy = *p;
+    }
+    SQLMonitor()(sender, text, fileName, &shown, object);
 }

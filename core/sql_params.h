@@ -28,6 +28,7 @@ public:
     QString RefTable;
     bool DBCheck = false;
     QMetaProperty PropInfo; // invalid for parameters made by the typed helpers
+    bool Secret = false;    // a password: its value never reaches the SQL monitor
     int ID = 0;             // sequence number in the collection
 
     bool IsNull() const { return Value.isNull(); }
@@ -60,6 +61,6 @@ private:
 using TSQLMonitorEvent = std::function<void(QObject *sender, const QString &text, const QString &fileName,
                                             const TSQLParams *params, TPDObject *object)>;
 TSQLMonitorEvent &SQLMonitor();
-// Calls the hook when it is set.
+// Calls the hook when it is set; secret parameters are left out of the list it gets.
 void NotifySQLMonitor(QObject *sender, const QString &text, const QString &fileName = QString(),
                       const TSQLParams *params = nullptr, TPDObject *object = nullptr);

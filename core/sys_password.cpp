@@ -1,0 +1,78 @@
+// Password hashing of the users table.
+#include "sys_password.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace {
+
+const QLatin1String Scheme("PBKDF2-SHA256");
+constexpr int SaltBytes = 16;
+constexpr int KeyBytes = 32;
+// Stored counts above this are refused: a forged row must not stall the login.
+constexpr int MaxIterations = 10000000;
+
+QByteArray deriveKey(const QString &text, const QByteArray &salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(
+        QCryptographicHash::Sha256, FoldLatinUpper(text).toUtf8(), salt, iterations, KeyBytes);
+}
+
+bool equalInConstantTime(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return diff == 0;
+}
+
+} // namespace
+
+int &PasswordHashIterations()
+{
+    static int iterations = DefaultPasswordHashIterations;
+    return iterations;
+}
+
+QString FoldLatinUpper(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return out;
+}
+
+QString EncodePassword(const QString &text)
+{
+    const int iterations = qBound(1, PasswordHashIterations(), MaxIterations);
+    QByteArray salt(SaltBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), SaltBytes / 4);
+    const QByteArray key = deriveKey(text, salt, iterations);
+    return Scheme + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$')
+        + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$')
+        + QString::fromLatin1(key.toBase64());
+}
+
+bool VerifyPassword(const QString &text, const QString &stored)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts.at(0) != Scheme)
+        return false;
+    bool ok = false;
+    const int iterations = parts.at(1).toInt(&ok);
+    if (!ok || iterations < 1 || iterations > MaxIterations)
+        return false;
+    const auto salt = QByteArray::fromBase64Encoding(
+        parts.at(2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto key = QByteArray::fromBase64Encoding(
+        parts.at(3).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!salt || !key || salt.decoded.isEmpty() || key.decoded.size() != KeyBytes)
+        return false;
+    return equalInConstantTime(deriveKey(text, salt.decoded, iterations), key.decoded);
+}
