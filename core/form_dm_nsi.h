@@ -1,4 +1,5 @@
-// The mapper base of coded reference books: lookup by code, link following, the not-blocked condition.
+// The mapper base of coded reference books: lookup by code, link following, the not-blocked
+// condition.
 #pragma once
 
 #include "sql_object.h"

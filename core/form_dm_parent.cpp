@@ -40,7 +40,8 @@ void TdmObjectParent::bindOwnTable()
 void TdmObjectParent::OpenChildren(const QString &where, TObjectID parentId)
 {
     // The caller's text is kept apart, so that an "or" in it does not swallow the parent test.
-    QString condition = where.isEmpty() ? QStringLiteral("0=0") : QLatin1Char('(') + where + QLatin1Char(')');
+    QString condition
+        = where.isEmpty() ? QStringLiteral("0=0") : QLatin1Char('(') + where + QLatin1Char(')');
     if (!parentId.isNull())
         condition += QStringLiteral(" and parent_id = ") + IDToStr(parentId);
     else

@@ -8,7 +8,8 @@ namespace {
 
 QVariantList keyParts(const QVariant &key, const QString &tableName)
 {
-    if (key.metaType().id() == QMetaType::QVariantList || key.metaType().id() == QMetaType::QStringList) {
+    if (key.metaType().id() == QMetaType::QVariantList
+        || key.metaType().id() == QMetaType::QStringList) {
         const QVariantList parts = key.toList();
         return {parts.value(0).toString(), parts.value(1).toString()};
     }
@@ -19,14 +20,13 @@ QVariantList keyParts(const QVariant &key, const QString &tableName)
 
 TpdFormBaseNsi::TpdFormBaseNsi(TFWObject *owner)
     : TPDObject(owner)
-{
-}
+{ }
 
 void TpdFormBaseNsi::SetKod(const QString &v)
 {
     if (m_kod == v)
         return;
-    if (SetKodValue(QVariantList{m_tableName, v}))
+    if (SetKodValue(QVariantList {m_tableName, v}))
         return;
     m_kod = v;
     SetModified(true);
@@ -34,7 +34,7 @@ void TpdFormBaseNsi::SetKod(const QString &v)
 
 QVariant TpdFormBaseNsi::GetKodValue() const
 {
-    return QVariantList{m_tableName, m_kod};
+    return QVariantList {m_tableName, m_kod};
 }
 
 void TpdFormBaseNsi::AssignKod(const QVariant &key)
@@ -48,8 +48,10 @@ bool TpdFormBaseNsi::LoadByKodValue(const QVariant &key)
 {
     const QVariantList parts = keyParts(key, m_tableName);
     // The template gets the key array as KodValue; its parts come as bound parameters.
-    OpenSQLFile(GetSession(), metaObject(), nullptr, QVariantList{QVariant(parts), parts.at(0), parts.at(1)},
-                QStringList{QStringLiteral("KodValue"), QStringLiteral("TableName"), QStringLiteral("Kod")},
-                QStringLiteral("LoadByKodValue"));
+    OpenSQLFile(GetSession(), metaObject(), nullptr,
+        QVariantList {QVariant(parts), parts.at(0), parts.at(1)},
+        QStringList {
+            QStringLiteral("KodValue"), QStringLiteral("TableName"), QStringLiteral("Kod")},
+        QStringLiteral("LoadByKodValue"));
     return RequireDMObject()->FetchNext(this);
 }

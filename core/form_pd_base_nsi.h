@@ -71,7 +71,9 @@ class TpdFormBaseNsiList : public TPDList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdFormBaseNsiList(TFWObject *owner = nullptr) : TPDList(owner) {}
+    Q_INVOKABLE explicit TpdFormBaseNsiList(TFWObject *owner = nullptr)
+        : TPDList(owner)
+    { }
     TpdFormBaseNsi *Current() const { return static_cast<TpdFormBaseNsi *>(GetCurrent()); }
     TpdFormBaseNsi *Items(int index) const { return static_cast<TpdFormBaseNsi *>(Item(index)); }
 };

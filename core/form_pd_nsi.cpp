@@ -14,7 +14,7 @@ IDMBaseNsi *nsiMapper(IDMObject *mapper, const QObject *object)
     auto *nsi = dynamic_cast<IDMBaseNsi *>(mapper);
     if (!nsi)
         throw EFWError(QString::fromLatin1(object->metaObject()->className())
-                       + QStringLiteral(": the mapper is no reference-book mapper"));
+            + QStringLiteral(": the mapper is no reference-book mapper"));
     return nsi;
 }
 
@@ -22,8 +22,7 @@ IDMBaseNsi *nsiMapper(IDMObject *mapper, const QObject *object)
 
 TpdBaseNsi::TpdBaseNsi(TFWObject *owner)
     : TPDObject(owner)
-{
-}
+{ }
 
 TObjectID TpdBaseNsi::ConditionID()
 {
@@ -78,7 +77,8 @@ void TpdBaseNsi::Delete()
 {
     if (HasID()) {
         auto *mapper = dynamic_cast<TDMObject *>(RequireDMObject());
-        if (!ConfirmDeleteImported(DMTableName(mapper), TpdSysExportFrom::RecReference, false, GetID()))
+        if (!ConfirmDeleteImported(
+                DMTableName(mapper), TpdSysExportFrom::RecReference, false, GetID()))
             return;
     }
     TPDObject::Delete();

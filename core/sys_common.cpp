@@ -1,4 +1,5 @@
-// Common routines of the client: the local exchange database, the wait window, window and folder settings, file dialogs.
+// Common routines of the client: the local exchange database, the wait window, window and folder
+// settings, file dialogs.
 #include "sys_common.h"
 
 #include "dmsession.h"
@@ -80,7 +81,8 @@ void replaceDatabase(const QString &archive)
     UnzipFiles(archive, temp.path(), ExchangeDatabaseName(), QString());
     const QString fresh = QDir(temp.path()).filePath(ExchangeDatabaseName());
     if (!QFileInfo(fresh).isFile())
-        throw EFWError(QStringLiteral("В архиве ") + archive + QStringLiteral(" нет ") + ExchangeDatabaseName());
+        throw EFWError(QStringLiteral("В архиве ") + archive + QStringLiteral(" нет ")
+            + ExchangeDatabaseName());
     const QString target = databasePath();
     const QString aside = QDir(temp.path()).filePath(QStringLiteral("old.gdb"));
     const bool hadOld = QFileInfo::exists(target);
@@ -107,25 +109,27 @@ void registerClass(TPDClass cls, const QString &caption, const QMetaObject *mapp
 
 void RegisterCommonClasses()
 {
-    registerClass(&TpdSysExportFrom::staticMetaObject, QString(), &TdmSysExportFrom::staticMetaObject);
+    registerClass(
+        &TpdSysExportFrom::staticMetaObject, QString(), &TdmSysExportFrom::staticMetaObject);
     registerClass(&TpdSysExportTo::staticMetaObject, QString(), &TdmSysExportTo::staticMetaObject);
-    registerClass(&TpdZelmarMessage::staticMetaObject, QStringLiteral("Сообщения"), &TdmZelmarMessage::staticMetaObject);
-    registerClass(&TpdZelmarMessageRecipient::staticMetaObject, QStringLiteral("Сообщения для пользователя"),
-                  &TdmZelmarMessageRecipient::staticMetaObject);
+    registerClass(&TpdZelmarMessage::staticMetaObject, QStringLiteral("Сообщения"),
+        &TdmZelmarMessage::staticMetaObject);
+    registerClass(&TpdZelmarMessageRecipient::staticMetaObject,
+        QStringLiteral("Сообщения для пользователя"), &TdmZelmarMessageRecipient::staticMetaObject);
     registerClass(&TpdUserMessage::staticMetaObject, QStringLiteral("Сообщения пользователю"),
-                  &TdmUserMessage::staticMetaObject);
+        &TdmUserMessage::staticMetaObject);
     // The first letter of this caption is the Latin capital C.
     registerClass(&TpdBaseNsi::staticMetaObject, QStringLiteral("Cправочник"), nullptr);
     registerClass(&TpdFormBaseNsi::staticMetaObject, QStringLiteral("Базовый справочник"),
-                  &TdmBaseBaseNsi::staticMetaObject);
+        &TdmBaseBaseNsi::staticMetaObject);
     if (const TPDClass parent = FindPDClass(QStringLiteral("TpdObjectParent")))
         registerClass(parent, PDClassCaption(QString::fromLatin1(parent->className())),
-                      &TdmObjectParent::staticMetaObject);
+            &TdmObjectParent::staticMetaObject);
 }
 
-TDMSession *&ExchangeSession()
+QPointer<TDMSession> &ExchangeSession()
 {
-    static TDMSession *session = nullptr;
+    static QPointer<TDMSession> session;
     return session;
 }
 
@@ -154,8 +158,9 @@ void SaveExchangeDatabase(const QString &folder, bool withoutDialog, const QStri
             const QString named = dir + fileName + QStringLiteral(".zip");
             if (!QFileInfo::exists(named)) {
                 target = named;
-            } else if (AskYesNo(QStringLiteral("Файл ") + named + QStringLiteral(" существует. Перетереть?"),
-                                TQuestionKind::Confirmation)) {
+            } else if (AskYesNo(QStringLiteral("Файл ") + named
+                               + QStringLiteral(" существует. Перетереть?"),
+                           TQuestionKind::Confirmation)) {
                 if (!QFile::remove(named))
                     throw EFWError(QStringLiteral("Не могу удалить ") + named);
                 target = named;
@@ -166,7 +171,8 @@ void SaveExchangeDatabase(const QString &folder, bool withoutDialog, const QStri
     }
     if (!FileDialogs().save)
         return;
-    const QString chosen = FileDialogs().save(folder, QStringLiteral("zip"), QStringLiteral("Zip файлы (*.zip)"), defaultName);
+    const QString chosen = FileDialogs().save(
+        folder, QStringLiteral("zip"), QStringLiteral("Zip файлы (*.zip)"), defaultName);
     if (chosen.isEmpty())
         return;
     try {
@@ -193,8 +199,8 @@ void ResetExchangeDatabase()
         session->Connect();
         session->UserName = activeUserName();
     } catch (const EFWError &e) {
-        throw EFWError(QStringLiteral("Ошибка при подключении к базе данных в каталоге ") + ExchangeFolder()
-                       + QLatin1Char('\n') + e.message());
+        throw EFWError(QStringLiteral("Ошибка при подключении к базе данных в каталоге ")
+            + ExchangeFolder() + QLatin1Char('\n') + e.message());
     }
 }
 
@@ -203,7 +209,8 @@ bool RestoreExchangeDatabase(const QString &archive)
     try {
         replaceDatabase(archive);
     } catch (const EFWError &) {
-        ShowInfo(QStringLiteral("Не могу разархивировать ") + archive + QStringLiteral(" в каталог ") + ExchangeFolder());
+        ShowInfo(QStringLiteral("Не могу разархивировать ") + archive
+            + QStringLiteral(" в каталог ") + ExchangeFolder());
         return false;
     }
     return true;

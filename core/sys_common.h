@@ -1,6 +1,8 @@
-// Common routines of the client: the local exchange database, the wait window, window and folder settings, file dialogs.
+// Common routines of the client: the local exchange database, the wait window, window and folder
+// settings, file dialogs.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -9,8 +11,8 @@ class TDMSession;
 
 // The session of the local exchange database (of the InterBase kind) and the folder that holds
 // its file expimp.gdb. The shell sets both when it prepares the exchange database and clears
-// them when the program ends.
-TDMSession *&ExchangeSession();
+// them when the program ends; the session slot empties itself when the session is freed.
+QPointer<TDMSession> &ExchangeSession();
 QString &ExchangeFolder();
 // "expimp.gdb"
 QString ExchangeDatabaseName();
@@ -37,7 +39,7 @@ struct TFileDialogs
 {
     std::function<QString(const QString &filter)> open;
     std::function<QString(const QString &folder, const QString &defaultExt, const QString &filter,
-                          const QString &defaultName)>
+        const QString &defaultName)>
         save;
 };
 TFileDialogs &FileDialogs();
@@ -63,7 +65,8 @@ bool WaitFormShown();
 struct TSettingsStoreAccess
 {
     std::function<QString(TDMSession *session, const QString &key, bool perUser)> read;
-    std::function<void(TDMSession *session, const QString &key, const QString &value, bool perUser)> write;
+    std::function<void(TDMSession *session, const QString &key, const QString &value, bool perUser)>
+        write;
 };
 TSettingsStoreAccess &SettingsStoreAccess();
 

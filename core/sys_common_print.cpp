@@ -31,7 +31,9 @@ std::optional<QString> &currentPrinter()
 class TPrinterRestore
 {
 public:
-    TPrinterRestore() : m_saved(CurrentPrinter()) {}
+    TPrinterRestore()
+        : m_saved(CurrentPrinter())
+    { }
     ~TPrinterRestore() { SetCurrentPrinter(m_saved); }
     TPrinterRestore(const TPrinterRestore &) = delete;
     TPrinterRestore &operator=(const TPrinterRestore &) = delete;
@@ -139,7 +141,8 @@ void PrintPlainText(const QString &printerName, const QString &text)
     printer.setDocName(QStringLiteral("Zelmar"));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw EFWError(QStringLiteral("Ошибка печати. Принтер ") + found + QStringLiteral(" недоступен"));
+        throw EFWError(
+            QStringLiteral("Ошибка печати. Принтер ") + found + QStringLiteral(" недоступен"));
     paintText(painter, printer, text);
     painter.end();
 }

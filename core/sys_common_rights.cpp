@@ -1,4 +1,5 @@
-// The rights checks of list forms and the task tree, the owner filters, and the navigation-tree lookups.
+// The rights checks of list forms and the task tree, the owner filters, and the navigation-tree
+// lookups.
 #include "sys_common_rights.h"
 
 #include "fw_script.h"
@@ -28,7 +29,8 @@ bool isAdministratorMember()
         return false;
     TpdUserGroupList *groups = user->AllGroups();
     for (int i = 0; groups && i < groups->Count(); ++i) {
-        if (groups->ItemAt(i)->Name().compare(QLatin1String("ADMINISTRATORS"), Qt::CaseInsensitive) == 0)
+        if (groups->ItemAt(i)->Name().compare(QLatin1String("ADMINISTRATORS"), Qt::CaseInsensitive)
+            == 0)
             return true;
     }
     return false;
@@ -72,17 +74,19 @@ bool IsTreeNodeEnabled(TpdTree *node)
 QString OwnerFilter(TpdTree *node)
 {
     const QString self = activeUserName();
-    QStringList owners = ReadOwnersText(UserTreeRights(), node).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList owners
+        = ReadOwnersText(UserTreeRights(), node).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     owners << self;
     // A sorted list that ignores duplicates, letters compared without regard to case.
-    std::sort(owners.begin(), owners.end(),
-              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::stable_sort(owners.begin(), owners.end(),
+        [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QStringList names;
     for (const QString &owner : std::as_const(owners)) {
         if (names.isEmpty() || names.last().compare(owner, Qt::CaseInsensitive) != 0)
             names << owner;
     }
-    // "&" (only own records) wins over "%" (every owner).
+    // "&" (only own records) wins over "%" (every owner). The marks are lines of their own: a
+    // name that merely holds one of the characters is a name.
     if (names.contains(QStringLiteral("&")))
         return QStringLiteral("owner in (") + SQLQuote(self) + QLatin1Char(')');
     if (names.contains(QStringLiteral("%")))

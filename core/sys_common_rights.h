@@ -1,4 +1,5 @@
-// The rights checks of list forms and the task tree, the owner filters, and the navigation-tree lookups.
+// The rights checks of list forms and the task tree, the owner filters, and the navigation-tree
+// lookups.
 #pragma once
 
 #include <QString>

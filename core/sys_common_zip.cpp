@@ -29,11 +29,11 @@ constexpr qint64 ChunkSize = 256 * 1024;
 // The action shown while an item is extracted, by its compression method.
 QString zipActionText(int method)
 {
-    static const QStringList texts{
-        QStringLiteral("UnStoring"),    QStringLiteral("UnShrinking"),   QStringLiteral("UnReducing"),
-        QStringLiteral("UnReducing"),   QStringLiteral("UnReducing"),    QStringLiteral("UnReducing"),
-        QStringLiteral("Exploding"),    QStringLiteral("DeTokenizing"),  QStringLiteral("Inflating"),
-        QStringLiteral("Enhanced Inflating"), QStringLiteral("DCL Exploding"), QStringLiteral("Извлечение")};
+    static const QStringList texts {QStringLiteral("UnStoring"), QStringLiteral("UnShrinking"),
+        QStringLiteral("UnReducing"), QStringLiteral("UnReducing"), QStringLiteral("UnReducing"),
+        QStringLiteral("UnReducing"), QStringLiteral("Exploding"), QStringLiteral("DeTokenizing"),
+        QStringLiteral("Inflating"), QStringLiteral("Enhanced Inflating"),
+        QStringLiteral("DCL Exploding"), QStringLiteral("Извлечение")};
     return method >= 0 && method < texts.size() ? texts.at(method) : texts.last();
 }
 
@@ -101,7 +101,8 @@ bool crcOfFile(const QString &path, quint32 &crc)
         const QByteArray chunk = file.read(ChunkSize);
         if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
             return false;
-        value = crc32(value, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(chunk.size()));
+        value
+            = crc32(value, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(chunk.size()));
     }
     crc = quint32(value);
     return true;
@@ -114,7 +115,8 @@ struct TZipItem
 };
 
 // Adds one file; false when it cannot be read or written.
-bool addItem(QuaZip &zip, const TZipItem &item, const QByteArray &password, THelper &helper, int position)
+bool addItem(
+    QuaZip &zip, const TZipItem &item, const QByteArray &password, THelper &helper, int position)
 {
     static const QString adding = QStringLiteral("Добавление  ");
     helper.Report(adding, 0, position);
@@ -125,13 +127,15 @@ bool addItem(QuaZip &zip, const TZipItem &item, const QByteArray &password, THel
     QuaZipNewInfo info(item.name, item.path);
     info.setFilePermissions(item.path);
     QuaZipFile out(&zip);
-    if (!out.open(QIODevice::WriteOnly, info, password.isEmpty() ? nullptr : password.constData(), crc))
+    if (!out.open(
+            QIODevice::WriteOnly, info, password.isEmpty() ? nullptr : password.constData(), crc))
         return false;
     const qint64 total = file.size();
     qint64 done = 0;
     while (!file.atEnd()) {
         const QByteArray chunk = file.read(ChunkSize);
-        if ((chunk.isEmpty() && file.error() != QFileDevice::NoError) || out.write(chunk) != chunk.size()) {
+        if ((chunk.isEmpty() && file.error() != QFileDevice::NoError)
+            || out.write(chunk) != chunk.size()) {
             out.close();
             return false;
         }
@@ -195,8 +199,8 @@ QString safeItemPath(const QString &stored)
 }
 
 // Extracts the current item of the archive into the file; false when the data is wrong.
-bool extractItem(QuaZip &zip, const QuaZipFileInfo64 &info, const QString &path, const QByteArray &password,
-                 THelper &helper, int position)
+bool extractItem(QuaZip &zip, const QuaZipFileInfo64 &info, const QString &path,
+    const QByteArray &password, THelper &helper, int position)
 {
     const QString action = zipActionText(info.method);
     helper.Report(action, 0, position);
@@ -256,25 +260,26 @@ bool ZipMaskMatches(const QString &name, const QString &mask)
     if (!pattern.contains(QLatin1Char('/')))
         subject = subject.section(QLatin1Char('/'), -1);
     const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
-                                QRegularExpression::CaseInsensitiveOption);
+        QRegularExpression::CaseInsensitiveOption);
     return re.match(subject).hasMatch();
 }
 
-void ZipFiles(const QString &archive, const QString &folder, const QString &mask, const QString &password,
-              bool recurse)
+void ZipFiles(const QString &archive, const QString &folder, const QString &mask,
+    const QString &password, bool recurse)
 {
     const QDir base(folder);
     const QString own = QFileInfo(archive).absoluteFilePath();
     QList<TZipItem> items;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                    recurse ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+        recurse ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
     while (it.hasNext()) {
         const QString path = it.next();
         if (QFileInfo(path).absoluteFilePath() == own || !ZipMaskMatches(it.fileName(), mask))
             continue;
         items.append({path, base.relativeFilePath(path)});
     }
-    std::sort(items.begin(), items.end(), [](const TZipItem &a, const TZipItem &b) { return a.name < b.name; });
+    std::sort(items.begin(), items.end(),
+        [](const TZipItem &a, const TZipItem &b) { return a.name < b.name; });
     writeArchive(archive, items, password);
 }
 
@@ -286,7 +291,8 @@ void ZipFileList(const QString &archive, const QStringList &files, const QString
     writeArchive(archive, items, password);
 }
 
-QString UnzipFiles(const QString &archive, const QString &folder, const QString &mask, const QString &password)
+QString UnzipFiles(
+    const QString &archive, const QString &folder, const QString &mask, const QString &password)
 {
     if (!QFileInfo::exists(archive))
         return QString();
@@ -300,7 +306,8 @@ QString UnzipFiles(const QString &archive, const QString &folder, const QString 
     QStringList names;
     for (const QuaZipFileInfo64 &info : infos) {
         if (safeItemPath(info.name).isEmpty())
-            throw EFWError(QStringLiteral("Недопустимое имя файла в архиве ") + archive + QStringLiteral(": ") + info.name);
+            throw EFWError(QStringLiteral("Недопустимое имя файла в архиве ") + archive
+                + QStringLiteral(": ") + info.name);
         names << info.name;
     }
     const QDir target(folder);
@@ -316,18 +323,21 @@ QString UnzipFiles(const QString &archive, const QString &folder, const QString 
         const QString relative = safeItemPath(info.name);
         const QString path = QDir::cleanPath(root + relative);
         if (!path.startsWith(root))
-            throw EFWError(QStringLiteral("Недопустимое имя файла в архиве ") + archive + QStringLiteral(": ") + info.name);
+            throw EFWError(QStringLiteral("Недопустимое имя файла в архиве ") + archive
+                + QStringLiteral(": ") + info.name);
         if (relative.endsWith(QLatin1Char('/'))) {
             if (!QDir().mkpath(path))
                 throw EFWError(QStringLiteral("Не могу создать каталог ") + path);
             continue;
         }
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-            throw EFWError(QStringLiteral("Не могу создать каталог ") + QFileInfo(path).absolutePath());
+            throw EFWError(
+                QStringLiteral("Не могу создать каталог ") + QFileInfo(path).absolutePath());
         if (!extractItem(zip, info, path, secret, helper, position)) {
             if (info.isEncrypted())
                 throw EFWError(QStringLiteral("Неверный пароль архива ") + archive);
-            throw EFWError(QStringLiteral("Ошибка при извлечении ") + info.name + QStringLiteral(" из архива ") + archive);
+            throw EFWError(QStringLiteral("Ошибка при извлечении ") + info.name
+                + QStringLiteral(" из архива ") + archive);
         }
     }
     if (zip.getZipError() != UNZ_OK)

@@ -15,8 +15,8 @@
 // An existing archive file is replaced; it is written under a temporary name first, so a
 // failure or a cancel leaves it as it was. A file that cannot be added fails with
 // "Ошибка при обработке " and the item's name.
-void ZipFiles(const QString &archive, const QString &folder, const QString &mask, const QString &password,
-              bool recurse);
+void ZipFiles(const QString &archive, const QString &folder, const QString &mask,
+    const QString &password, bool recurse);
 // Creates the archive (an existing file is replaced) from the listed files, each stored under
 // its own file name.
 void ZipFileList(const QString &archive, const QStringList &files, const QString &password);
@@ -26,7 +26,8 @@ void ZipFileList(const QString &archive, const QStringList &files, const QString
 // item whose path is absolute or climbs out of the folder ("../x") is refused before anything
 // is written. Each item is written under a temporary name and takes its place only when its
 // check sum is right, so a wrong password fails with a clear error and leaves no broken file.
-QString UnzipFiles(const QString &archive, const QString &folder, const QString &mask, const QString &password);
+QString UnzipFiles(
+    const QString &archive, const QString &folder, const QString &mask, const QString &password);
 
 // Whether a file name matches an archive mask: "*" and "?" wildcards, letters compared without
 // regard to case, an empty mask, "*" and "*.*" match everything. A mask without a path matches

@@ -12,7 +12,8 @@ TdmZelmarMessage::TdmZelmarMessage(TDMSession *session)
     AddField(c, QStringLiteral("DatProc"), QStringLiteral("dat_proc"));
     AddField(c, QStringLiteral("FilePath"), QStringLiteral("file_path"));
     AddField(c, QStringLiteral("Sign"), QStringLiteral("sign"), QString(), 18);
-    AddField(c, QStringLiteral("UserGetId"), QStringLiteral("user_get_id"), QStringLiteral("USER_GROUPS"));
+    AddField(c, QStringLiteral("UserGetId"), QStringLiteral("user_get_id"),
+        QStringLiteral("USER_GROUPS"));
     AddField(c, QStringLiteral("DatReceive"), QStringLiteral("dat_receive"));
     AddField(c, QStringLiteral("StatusId"), QStringLiteral("status_id"));
     AddField(c, QStringLiteral("Content"), QStringLiteral("Content"));
@@ -27,10 +28,12 @@ TdmZelmarMessageRecipient::TdmZelmarMessageRecipient(TDMSession *session)
     : TSQLObject3(session)
 {
     const QMetaObject *c = &TpdZelmarMessageRecipient::staticMetaObject;
-    AddField(c, QStringLiteral("UserRecipientId"), QStringLiteral("user_recipient_id"), QStringLiteral("USER_GROUPS"));
+    AddField(c, QStringLiteral("UserRecipientId"), QStringLiteral("user_recipient_id"),
+        QStringLiteral("USER_GROUPS"));
     AddField(c, QStringLiteral("DatProc"), QStringLiteral("dat_proc"));
     AddField(c, QStringLiteral("Dat"), QStringLiteral("Dat"));
-    AddField(c, QStringLiteral("ZelmarMessageId"), QStringLiteral("zelmar_message_id"), QStringLiteral("ZELMAR_MESSAGE"));
+    AddField(c, QStringLiteral("ZelmarMessageId"), QStringLiteral("zelmar_message_id"),
+        QStringLiteral("ZELMAR_MESSAGE"));
     AddField(c, QStringLiteral("Owner"), QStringLiteral("Owner"));
     AddField(c, QStringLiteral("ChangeTime"), QStringLiteral("changetime"));
 }

@@ -1,4 +1,5 @@
-// Import and export id maps of the exchange between offices, and the check before deleting imported records.
+// Import and export id maps of the exchange between offices, and the check before deleting imported
+// records.
 #include "sys_pd_export.h"
 
 #include "dmsession.h"
@@ -9,23 +10,23 @@
 
 TpdSysExportFrom::TpdSysExportFrom(TFWObject *owner)
     : TPDObject(owner)
-{
-}
+{ }
 
 TpdSysExportTo::TpdSysExportTo(TFWObject *owner)
     : TPDObject(owner)
-{
-}
+{ }
 
 bool ConfirmDeleteImported(const QString &tableName, int recType, bool silent, TObjectID id)
 {
-    const QStringList names{QStringLiteral("ID"), QStringLiteral("TABLENAME"), QStringLiteral("REC_TYPE")};
-    const QVariantList values{QVariant::fromValue(id), tableName, recType};
+    const QStringList names {
+        QStringLiteral("ID"), QStringLiteral("TABLENAME"), QStringLiteral("REC_TYPE")};
+    const QVariantList values {QVariant::fromValue(id), tableName, recType};
     TDMSession *session = MainSession();
     const TPDClass cls = &TpdSysExportFrom::staticMetaObject;
     {
-        std::unique_ptr<TPDList> rows(TPDList::CreateBySQLFile(&TpdSysExportFromList::staticMetaObject, session, cls,
-                                                               values, names, QStringLiteral("CheckIsImported")));
+        std::unique_ptr<TPDList> rows(
+            TPDList::CreateBySQLFile(&TpdSysExportFromList::staticMetaObject, session, cls, values,
+                names, QStringLiteral("CheckIsImported")));
         if (rows->Count() == 0)
             return true;
     }

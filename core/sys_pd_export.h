@@ -1,4 +1,5 @@
-// Import and export id maps of the exchange between offices, and the check before deleting imported records.
+// Import and export id maps of the exchange between offices, and the check before deleting imported
+// records.
 #pragma once
 
 #include "fw.h"
@@ -52,9 +53,14 @@ class TpdSysExportFromList : public TPDList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdSysExportFromList(TFWObject *owner = nullptr) : TPDList(owner) {}
+    Q_INVOKABLE explicit TpdSysExportFromList(TFWObject *owner = nullptr)
+        : TPDList(owner)
+    { }
     TpdSysExportFrom *Current() const { return static_cast<TpdSysExportFrom *>(GetCurrent()); }
-    TpdSysExportFrom *Items(int index) const { return static_cast<TpdSysExportFrom *>(Item(index)); }
+    TpdSysExportFrom *Items(int index) const
+    {
+        return static_cast<TpdSysExportFrom *>(Item(index));
+    }
 };
 
 // The export state towards one receiving organisation: the number and time of the last export.
@@ -85,7 +91,9 @@ class TpdSysExportToList : public TPDList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdSysExportToList(TFWObject *owner = nullptr) : TPDList(owner) {}
+    Q_INVOKABLE explicit TpdSysExportToList(TFWObject *owner = nullptr)
+        : TPDList(owner)
+    { }
     TpdSysExportTo *Current() const { return static_cast<TpdSysExportTo *>(GetCurrent()); }
     TpdSysExportTo *Items(int index) const { return static_cast<TpdSysExportTo *>(Item(index)); }
 };

@@ -1,4 +1,5 @@
-// Common routines of the domain model: messages and questions, the value codec, month names, the maker's flag.
+// Common routines of the domain model: messages and questions, the value codec, month names, the
+// maker's flag.
 #include "sys_pd_routines.h"
 
 #include "fw_exceptions.h"
@@ -87,8 +88,9 @@ QString DecodeText(const QString &text)
     if (text.size() % 2 != 0)
         throw EFWError(bad);
     for (const QChar c : text) {
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-              || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+                || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
             throw EFWError(bad);
     }
     QByteArray bytes = QByteArray::fromHex(text.toLatin1());
@@ -100,26 +102,18 @@ QString DecodeText(const QString &text)
 
 const QStringList &MonthNames()
 {
-    static const QStringList names{QString(),
-                                   QStringLiteral("Январь"),
-                                   QStringLiteral("Февраль"),
-                                   QStringLiteral("Март"),
-                                   QStringLiteral("Апрель"),
-                                   QStringLiteral("Май"),
-                                   QStringLiteral("Июнь"),
-                                   QStringLiteral("Июль"),
-                                   QStringLiteral("Август"),
-                                   QStringLiteral("Сентябрь"),
-                                   QStringLiteral("Октябрь"),
-                                   QStringLiteral("Ноябрь"),
-                                   QStringLiteral("Декабрь")};
+    static const QStringList names {QString(), QStringLiteral("Январь"), QStringLiteral("Февраль"),
+        QStringLiteral("Март"), QStringLiteral("Апрель"), QStringLiteral("Май"),
+        QStringLiteral("Июнь"), QStringLiteral("Июль"), QStringLiteral("Август"),
+        QStringLiteral("Сентябрь"), QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"),
+        QStringLiteral("Декабрь")};
     return names;
 }
 
 const QStringList &MonthQuarterNames()
 {
     static const QStringList names = [] {
-        QStringList list{QString()};
+        QStringList list {QString()};
         for (int month = 1; month <= 12; ++month)
             list << QString::number((month - 1) / 3 + 1) + QStringLiteral("-й квартал");
         return list;

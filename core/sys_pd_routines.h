@@ -1,4 +1,5 @@
-// Common routines of the domain model: messages and questions, the value codec, month names, the maker's flag.
+// Common routines of the domain model: messages and questions, the value codec, month names, the
+// maker's flag.
 #pragma once
 
 #include <QString>

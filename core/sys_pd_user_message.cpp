@@ -3,5 +3,4 @@
 
 TpdUserMessage::TpdUserMessage(TFWObject *owner)
     : TPDObject(owner)
-{
-}
+{ }

@@ -5,8 +5,7 @@
 
 TpdZelmarMessage::TpdZelmarMessage(TFWObject *owner)
     : TPDObject(owner)
-{
-}
+{ }
 
 void TpdZelmarMessage::SetUserGetId(TObjectID v)
 {

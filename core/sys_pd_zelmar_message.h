@@ -69,7 +69,12 @@ class TpdZelmarMessageList : public TPDList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdZelmarMessageList(TFWObject *owner = nullptr) : TPDList(owner) {}
+    Q_INVOKABLE explicit TpdZelmarMessageList(TFWObject *owner = nullptr)
+        : TPDList(owner)
+    { }
     TpdZelmarMessage *Current() const { return static_cast<TpdZelmarMessage *>(GetCurrent()); }
-    TpdZelmarMessage *Items(int index) const { return static_cast<TpdZelmarMessage *>(Item(index)); }
+    TpdZelmarMessage *Items(int index) const
+    {
+        return static_cast<TpdZelmarMessage *>(Item(index));
+    }
 };

@@ -7,8 +7,7 @@
 
 TpdZelmarMessageRecipient::TpdZelmarMessageRecipient(TFWObject *owner)
     : TPDObject(owner)
-{
-}
+{ }
 
 void TpdZelmarMessageRecipient::SetUserRecipientId(TObjectID v)
 {

@@ -50,7 +50,15 @@ class TpdZelmarMessageRecipientList : public TPDList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdZelmarMessageRecipientList(TFWObject *owner = nullptr) : TPDList(owner) {}
-    TpdZelmarMessageRecipient *Current() const { return static_cast<TpdZelmarMessageRecipient *>(GetCurrent()); }
-    TpdZelmarMessageRecipient *Items(int index) const { return static_cast<TpdZelmarMessageRecipient *>(Item(index)); }
+    Q_INVOKABLE explicit TpdZelmarMessageRecipientList(TFWObject *owner = nullptr)
+        : TPDList(owner)
+    { }
+    TpdZelmarMessageRecipient *Current() const
+    {
+        return static_cast<TpdZelmarMessageRecipient *>(GetCurrent());
+    }
+    TpdZelmarMessageRecipient *Items(int index) const
+    {
+        return static_cast<TpdZelmarMessageRecipient *>(Item(index));
+    }
 };

@@ -5,6 +5,11 @@
 #include <core/dmsession.h>
 #include <core/fw_registry.h>
 #include <core/sql_factory.h>
+#include <core/sys_common.h>
+#include <core/sys_pd_routines.h>
+
+#include "sprstd_constants.h"
+
 
 namespace {
 bool isUnset(const QString &value)
@@ -180,6 +185,20 @@ void RegisterConstantsClasses()
         RegisterPDClass(&TpdConstants::staticMetaObject, QStringLiteral("Константы"));
         TSQLObjectFactory::Instance()->RegisterClasses(&TpdConstants::staticMetaObject,
                                                        &TSQLpdConstants::staticMetaObject);
+        // The common routines reach the store through these, and marked values are kept in
+        // the program's reversible text encoding (which keys are marked comes from the
+        // settings description list).
+        SettingsStoreAccess().read = [](TDMSession *s, const QString &key, bool perUser) {
+            return perUser ? GetUserConstValue(s, key, ConstantsCurrentUserID()) : GetConstValue(s, key);
+        };
+        SettingsStoreAccess().write = [](TDMSession *s, const QString &key, const QString &value, bool perUser) {
+            if (perUser)
+                SetUserConstValue(s, key, value, ConstantsCurrentUserID());
+            else
+                SetConstValue(s, key, value);
+        };
+        ConstantsEncoding().encode = [](const QString &v) { return EncodeText(v); };
+        ConstantsEncoding().decode = [](const QString &v) { return DecodeText(v); };
         return true;
     }();
     Q_UNUSED(done);

@@ -24,7 +24,8 @@ void CommonDbTest::TearDown()
     SysDbTest::TearDown();
 }
 
-void CommonDbTest::addImported(TObjectID id, const QString &table, int recType, double idFrom, const QString &orgKod)
+void CommonDbTest::addImported(
+    TObjectID id, const QString &table, int recType, double idFrom, const QString &orgKod)
 {
     auto *row = new TpdSysExportFrom(session);
     row->SetIdTo(id.toDouble());

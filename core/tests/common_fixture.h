@@ -1,4 +1,5 @@
-// The system fixture with the id maps, messages and base reference books registered, and capture of questions and messages.
+// The system fixture with the id maps, messages and base reference books registered, and capture of
+// questions and messages.
 #pragma once
 
 #include "sys_fixture.h"
@@ -21,7 +22,7 @@ protected:
     bool answer = false;
     // A map row of the import id map, saved.
     void addImported(TObjectID id, const QString &table, int recType, double idFrom = 0,
-                     const QString &orgKod = QStringLiteral("OF1"));
+        const QString &orgKod = QStringLiteral("OF1"));
     int mapRows(const QString &where);
 
 private:

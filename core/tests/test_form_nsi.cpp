@@ -28,7 +28,9 @@ class TpdTestNsi : public TpdBaseNsi
     Q_OBJECT
     Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
-    Q_INVOKABLE explicit TpdTestNsi(TFWObject *owner = nullptr) : TpdBaseNsi(owner) {}
+    Q_INVOKABLE explicit TpdTestNsi(TFWObject *owner = nullptr)
+        : TpdBaseNsi(owner)
+    { }
     QString Name() const { return m_name; }
     void SetName(const QString &v) { SetStringField(m_name, v); }
 
@@ -40,7 +42,8 @@ class TdmTestNsi : public TdmBaseNsi
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TdmTestNsi(TDMSession *s) : TdmBaseNsi(s)
+    Q_INVOKABLE explicit TdmTestNsi(TDMSession *s)
+        : TdmBaseNsi(s)
     {
         AddField(&TpdTestNsi::staticMetaObject, QStringLiteral("Name"), QStringLiteral("name"));
     }
@@ -56,7 +59,9 @@ class TpdObjectParent : public TPDObject
     Q_PROPERTY(int TypeZap READ TypeZap WRITE SetTypeZap)
     Q_PROPERTY(QString Name READ Name WRITE SetName)
 public:
-    Q_INVOKABLE explicit TpdObjectParent(TFWObject *owner = nullptr) : TPDObject(owner) {}
+    Q_INVOKABLE explicit TpdObjectParent(TFWObject *owner = nullptr)
+        : TPDObject(owner)
+    { }
     TObjectID ParentId() const { return m_parentId; }
     void SetParentId(TObjectID v) { SetIDField(m_parentId, v); }
     int TypeZap() const { return m_typeZap; }
@@ -74,16 +79,20 @@ class TpdTestFolderItem : public TpdObjectParent
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdTestFolderItem(TFWObject *owner = nullptr) : TpdObjectParent(owner) {}
+    Q_INVOKABLE explicit TpdTestFolderItem(TFWObject *owner = nullptr)
+        : TpdObjectParent(owner)
+    { }
 };
 
 class TdmTestFolderItem : public TdmObjectParent
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TdmTestFolderItem(TDMSession *s) : TdmObjectParent(s)
+    Q_INVOKABLE explicit TdmTestFolderItem(TDMSession *s)
+        : TdmObjectParent(s)
     {
-        AddField(&TpdObjectParent::staticMetaObject, QStringLiteral("Name"), QStringLiteral("name"));
+        AddField(
+            &TpdObjectParent::staticMetaObject, QStringLiteral("Name"), QStringLiteral("name"));
     }
     QString TableName() const override { return QStringLiteral("test_parent"); }
     QString IdFieldName() const override { return QStringLiteral("test_parent_id"); }
@@ -104,7 +113,7 @@ class NsiTest : public CommonDbTest
 protected:
     static void SetUpTestSuite()
     {
-        extraDdl() = QStringList{QString::fromUtf8(Ddl)};
+        extraDdl() = QStringList {QString::fromUtf8(Ddl)};
         CommonDbTest::SetUpTestSuite();
     }
     void SetUp() override
@@ -112,9 +121,10 @@ protected:
         CommonDbTest::SetUp();
         RegisterPDClass(&TpdObjectParent::staticMetaObject, QStringLiteral("Иерархия"));
         RegisterCommonClasses();
-        TSQLObjectFactory::Instance()->RegisterClasses(&TpdTestNsi::staticMetaObject, &TdmTestNsi::staticMetaObject);
-        TSQLObjectFactory::Instance()->RegisterClasses(&TpdTestFolderItem::staticMetaObject,
-                                                       &TdmTestFolderItem::staticMetaObject);
+        TSQLObjectFactory::Instance()->RegisterClasses(
+            &TpdTestNsi::staticMetaObject, &TdmTestNsi::staticMetaObject);
+        TSQLObjectFactory::Instance()->RegisterClasses(
+            &TpdTestFolderItem::staticMetaObject, &TdmTestFolderItem::staticMetaObject);
     }
     void TearDown() override
     {
@@ -183,9 +193,8 @@ TEST_F(NsiTest, ACodeWithAQuoteIsFoundAsWrittenAndNeverSpliced)
     addNsi(QStringLiteral("O'Neil"), QStringLiteral("quoted"));
     addNsi(QStringLiteral("other"), QStringLiteral("other"));
     QStringList statements;
-    SQLMonitor() = [&statements](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
-        statements << text;
-    };
+    SQLMonitor() = [&statements](QObject *, const QString &text, const QString &,
+                       const TSQLParams *, TPDObject *) { statements << text; };
     std::unique_ptr<TpdTestNsi> found(new TpdTestNsi(session));
     EXPECT_TRUE(found->LoadByKodValue(QStringLiteral("o'neil")));
     EXPECT_EQ(found->Name(), QStringLiteral("quoted"));
@@ -218,9 +227,9 @@ TEST_F(NsiTest, ChangingTheStateDropsTheLoadedState)
     addNsi(QStringLiteral("k2"), QStringLiteral("two"));
 
     // The not-blocked condition hides rows in a blocking state.
-    std::unique_ptr<TPDList> visible(TPDList::CreateWhere(session, QStringLiteral("0=0") + TdmBaseNsi::NotBlockedCondition(),
-                                                          &TpdTestNsi::staticMetaObject));
-    EXPECT_EQ(names(visible.get()), QStringList{QStringLiteral("two")});
+    std::unique_ptr<TPDList> visible(TPDList::CreateWhere(session,
+        QStringLiteral("0=0") + TdmBaseNsi::NotBlockedCondition(), &TpdTestNsi::staticMetaObject));
+    EXPECT_EQ(names(visible.get()), QStringList {QStringLiteral("two")});
 }
 
 TEST_F(NsiTest, ARowReadThroughItsLinkIsNeverWrittenBack)
@@ -247,9 +256,10 @@ TEST_F(NsiTest, ARowReadThroughItsLinkIsNeverWrittenBack)
     followed->SetName(QStringLiteral("must not be written"));
     followed->Save();
     session->Commit();
-    EXPECT_EQ(scalar(QStringLiteral("select name from test_nsi where kod = 't'")).toString(), QStringLiteral("target"));
+    EXPECT_EQ(scalar(QStringLiteral("select name from test_nsi where kod = 't'")).toString(),
+        QStringLiteral("target"));
     EXPECT_EQ(scalar(QStringLiteral("select name from test_nsi where kod = 'l'")).toString(),
-              QStringLiteral("linking, renamed"));
+        QStringLiteral("linking, renamed"));
 }
 
 TEST_F(NsiTest, DeletingAnImportedRowAsksFirst)
@@ -259,7 +269,7 @@ TEST_F(NsiTest, DeletingAnImportedRowAsksFirst)
     session->Commit();
     answer = false;
     row->Delete();
-    EXPECT_EQ(questions, QStringList{QStringLiteral("Запись используется при импорте. Удалить?")});
+    EXPECT_EQ(questions, QStringList {QStringLiteral("Запись используется при импорте. Удалить?")});
     EXPECT_EQ(mapRows(QStringLiteral("0=0")), 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from test_nsi")).toInt(), 1);
 
@@ -286,19 +296,23 @@ TEST_F(NsiTest, GenericSmallBooksAreKeyedByTableAndCode)
     add(QStringLiteral("REGIONS"), QStringLiteral("O'X"), QStringLiteral("кавычка"));
 
     std::unique_ptr<TpdFormBaseNsi> found(new TpdFormBaseNsi(session));
-    EXPECT_TRUE(found->LoadByKodValue(QVariantList{QStringLiteral("REGIONS"), QStringLiteral("eu")}));
+    EXPECT_TRUE(
+        found->LoadByKodValue(QVariantList {QStringLiteral("REGIONS"), QStringLiteral("eu")}));
     EXPECT_EQ(found->Name(), QStringLiteral("Европа"));
     EXPECT_EQ(found->NsiID(), TObjectID::fromInt(12));
     EXPECT_EQ(found->IconIndex(), 3);
-    EXPECT_EQ(found->GetKodValue(), QVariant(QVariantList{QStringLiteral("REGIONS"), QStringLiteral("EU")}));
-    EXPECT_TRUE(found->LoadByKodValue(QVariantList{QStringLiteral("REGIONS"), QStringLiteral("o'x")}));
+    EXPECT_EQ(found->GetKodValue(),
+        QVariant(QVariantList {QStringLiteral("REGIONS"), QStringLiteral("EU")}));
+    EXPECT_TRUE(
+        found->LoadByKodValue(QVariantList {QStringLiteral("REGIONS"), QStringLiteral("o'x")}));
     EXPECT_EQ(found->Name(), QStringLiteral("кавычка"));
     std::unique_ptr<TpdFormBaseNsi> none(new TpdFormBaseNsi(session));
-    EXPECT_FALSE(none->LoadByKodValue(QVariantList{QStringLiteral("CITIES"), QStringLiteral("EU")}));
+    EXPECT_FALSE(
+        none->LoadByKodValue(QVariantList {QStringLiteral("CITIES"), QStringLiteral("EU")}));
 
     // The key copied to another row keeps TableName and Kod in their places.
     std::unique_ptr<TpdFormBaseNsi> copy(new TpdFormBaseNsi(session));
-    copy->AssignKod(QVariantList{QStringLiteral("COLORS"), QStringLiteral("RED")});
+    copy->AssignKod(QVariantList {QStringLiteral("COLORS"), QStringLiteral("RED")});
     EXPECT_EQ(copy->TableName(), QStringLiteral("COLORS"));
     EXPECT_EQ(copy->Kod(), QStringLiteral("RED"));
 
@@ -317,24 +331,30 @@ TEST_F(NsiTest, ChildrenOfTheRootAndOfAFolder)
     addItem(QStringLiteral("root element"), TObjectID(), 0);
     addItem(QStringLiteral("inner element"), folder->GetID(), 0);
     addItem(QStringLiteral("inner folder"), folder->GetID(), 1);
-    auto *mapper = qobject_cast<TdmObjectParent *>(GetDMObject(session, &TpdTestFolderItem::staticMetaObject, false));
+    auto *mapper = qobject_cast<TdmObjectParent *>(
+        GetDMObject(session, &TpdTestFolderItem::staticMetaObject, false));
     ASSERT_TRUE(mapper);
 
     mapper->OpenChildren(QString(), TObjectID());
-    std::unique_ptr<TPDList> roots(TPDList::CreateFromDM(session, mapper, &TpdTestFolderItem::staticMetaObject));
-    EXPECT_EQ(names(roots.get()), (QStringList{QStringLiteral("folder"), QStringLiteral("root element")}));
+    std::unique_ptr<TPDList> roots(
+        TPDList::CreateFromDM(session, mapper, &TpdTestFolderItem::staticMetaObject));
+    EXPECT_EQ(names(roots.get()),
+        (QStringList {QStringLiteral("folder"), QStringLiteral("root element")}));
 
     mapper->OpenChildren(mapper->ElementsCondition(), folder->GetID());
-    std::unique_ptr<TPDList> inner(TPDList::CreateFromDM(session, mapper, &TpdTestFolderItem::staticMetaObject));
-    EXPECT_EQ(names(inner.get()), QStringList{QStringLiteral("inner element")});
+    std::unique_ptr<TPDList> inner(
+        TPDList::CreateFromDM(session, mapper, &TpdTestFolderItem::staticMetaObject));
+    EXPECT_EQ(names(inner.get()), QStringList {QStringLiteral("inner element")});
 
-    EXPECT_EQ(mapper->ParentCondition(TObjectID()), QStringLiteral(" (parent_id = 0 or parent_id is null) "));
+    EXPECT_EQ(mapper->ParentCondition(TObjectID()),
+        QStringLiteral(" (parent_id = 0 or parent_id is null) "));
     EXPECT_EQ(mapper->ParentCondition(TObjectID::fromInt(15)), QStringLiteral(" parent_id = 15"));
 }
 
 TEST_F(NsiTest, TablesAgreeWithTheMapperBases)
 {
-    for (const TPDClass cls : {&TpdTestNsi::staticMetaObject, &TpdTestFolderItem::staticMetaObject}) {
+    for (const TPDClass cls :
+        {&TpdTestNsi::staticMetaObject, &TpdTestFolderItem::staticMetaObject}) {
         auto *mapper = qobject_cast<TSQLObject3 *>(GetDMObject(session, cls, false));
         ASSERT_TRUE(mapper);
         mapper->CheckStructure();
@@ -347,7 +367,7 @@ TEST(ObjectParentMapper, NeedsTheHierarchicalClassRegistered)
     ClearPDClassRegistry();
     TSDIBSession unconnected;
     EXPECT_EQ(failureText([&] { TdmObjectParent mapper(&unconnected); }),
-              QStringLiteral("TdmObjectParent.Create: TpdObjectParent is not registered"));
+        QStringLiteral("TdmObjectParent.Create: TpdObjectParent is not registered"));
 }
 
 #include "test_form_nsi.moc"

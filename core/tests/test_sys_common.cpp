@@ -60,11 +60,15 @@ protected:
         FileDialogs() = TFileDialogs();
         CommonDbTest::TearDown();
     }
-    QStringList saved() const { return QDir(target).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name); }
+    QStringList saved() const
+    {
+        return QDir(target).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    }
     // The folder of the database holds nothing but what is listed.
     QStringList exchangeFolderEntries() const
     {
-        return QDir(ExchangeFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        return QDir(ExchangeFolder())
+            .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     }
     QString db;
     QString target;
@@ -77,15 +81,18 @@ TEST_F(ExchangeDbTest, SavingWithoutAFileNameUsesTheUsersNameAndTheTime)
     writeFile(db, "exchange data");
     SaveExchangeDatabase(target, true, QString());
     ASSERT_EQ(saved().size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^IVANOV_\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2}\\.zip$"))
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral("^IVANOV_\\d{4}_\\d{2}_\\d{2}_\\d{2}_\\d{2}_\\d{2}\\.zip$"))
                     .match(saved().first())
                     .hasMatch())
         << saved().first().toStdString();
     // The database now lives only in the archive.
     EXPECT_FALSE(QFileInfo::exists(db));
     const QString back = QDir(programFolder()).filePath(QStringLiteral("back"));
-    EXPECT_EQ(UnzipFiles(QDir(target).filePath(saved().first()), back, QString(), QString()), QStringLiteral("expimp.gdb"));
-    EXPECT_EQ(readFile(QDir(back).filePath(QStringLiteral("expimp.gdb"))), QByteArray("exchange data"));
+    EXPECT_EQ(UnzipFiles(QDir(target).filePath(saved().first()), back, QString(), QString()),
+        QStringLiteral("expimp.gdb"));
+    EXPECT_EQ(
+        readFile(QDir(back).filePath(QStringLiteral("expimp.gdb"))), QByteArray("exchange data"));
 }
 
 TEST_F(ExchangeDbTest, AnExistingNamedArchiveIsOverwrittenOnlyWhenTheUserSaysYes)
@@ -95,7 +102,8 @@ TEST_F(ExchangeDbTest, AnExistingNamedArchiveIsOverwrittenOnlyWhenTheUserSaysYes
     writeFile(db, "one");
     answer = false;
     SaveExchangeDatabase(target + QLatin1Char('/'), true, QStringLiteral("day"));
-    EXPECT_EQ(questions, QStringList{QStringLiteral("Файл ") + named + QStringLiteral(" существует. Перетереть?")});
+    EXPECT_EQ(questions,
+        QStringList {QStringLiteral("Файл ") + named + QStringLiteral(" существует. Перетереть?")});
     EXPECT_EQ(readFile(named), QByteArray("older archive"));
     EXPECT_EQ(saved().size(), 2);
 
@@ -111,30 +119,35 @@ TEST_F(ExchangeDbTest, AnExistingNamedArchiveIsOverwrittenOnlyWhenTheUserSaysYes
 TEST_F(ExchangeDbTest, WithoutTheDatabaseNothingIsArchived)
 {
     EXPECT_EQ(failureText([&] { SaveExchangeDatabase(target, true, QStringLiteral("x")); }),
-              QStringLiteral("Не найдена база обмена ") + db);
+        QStringLiteral("Не найдена база обмена ") + db);
     EXPECT_EQ(saved(), QStringList());
 }
 
 TEST_F(ExchangeDbTest, SavingThroughTheDialogReportsTheResult)
 {
     QStringList asked;
-    FileDialogs().save = [&](const QString &folder, const QString &ext, const QString &filter, const QString &name) {
+    FileDialogs().save = [&](const QString &folder, const QString &ext, const QString &filter,
+                             const QString &name) {
         asked << folder << ext << filter << name.left(7);
         return QDir(target).filePath(QStringLiteral("chosen.zip"));
     };
     writeFile(db, "data");
     SaveExchangeDatabase(target, false, QString());
-    EXPECT_EQ(asked, (QStringList{target, QStringLiteral("zip"), QStringLiteral("Zip файлы (*.zip)"), QStringLiteral("IVANOV_")}));
+    EXPECT_EQ(asked,
+        (QStringList {target, QStringLiteral("zip"), QStringLiteral("Zip файлы (*.zip)"),
+            QStringLiteral("IVANOV_")}));
     const QString chosen = QDir(target).filePath(QStringLiteral("chosen.zip"));
-    EXPECT_EQ(infos, QStringList{QStringLiteral("База сохранена в файл ") + chosen});
+    EXPECT_EQ(infos, QStringList {QStringLiteral("База сохранена в файл ") + chosen});
     EXPECT_FALSE(QFileInfo::exists(db));
 
     infos.clear();
     SaveExchangeDatabase(target, false, QString());
-    EXPECT_EQ(infos, QStringList{QStringLiteral("Ошибка при сохранении базы в ") + chosen});
+    EXPECT_EQ(infos, QStringList {QStringLiteral("Ошибка при сохранении базы в ") + chosen});
 
     infos.clear();
-    FileDialogs().save = [](const QString &, const QString &, const QString &, const QString &) { return QString(); };
+    FileDialogs().save = [](const QString &, const QString &, const QString &, const QString &) {
+        return QString();
+    };
     writeFile(db, "data");
     SaveExchangeDatabase(target, false, QString());
     EXPECT_TRUE(infos.isEmpty());
@@ -147,7 +160,8 @@ TEST_F(ExchangeDbTest, RestoringKeepsTheOldDatabaseUnlessTheArchiveHoldsOne)
     const QString folderMessage = QStringLiteral(" в каталог ") + ExchangeFolder();
     const QString missing = QDir(target).filePath(QStringLiteral("missing.zip"));
     EXPECT_FALSE(RestoreExchangeDatabase(missing));
-    EXPECT_EQ(infos, QStringList{QStringLiteral("Не могу разархивировать ") + missing + folderMessage});
+    EXPECT_EQ(
+        infos, QStringList {QStringLiteral("Не могу разархивировать ") + missing + folderMessage});
 
     // An archive without the item, one with it only in a sub-folder, and a damaged file.
     const QString source = QDir(programFolder()).filePath(QStringLiteral("source"));
@@ -163,9 +177,10 @@ TEST_F(ExchangeDbTest, RestoringKeepsTheOldDatabaseUnlessTheArchiveHoldsOne)
     for (const QString &archive : {without, nested, damaged}) {
         infos.clear();
         EXPECT_FALSE(RestoreExchangeDatabase(archive)) << archive.toStdString();
-        EXPECT_EQ(infos, QStringList{QStringLiteral("Не могу разархивировать ") + archive + folderMessage});
+        EXPECT_EQ(infos,
+            QStringList {QStringLiteral("Не могу разархивировать ") + archive + folderMessage});
         EXPECT_EQ(readFile(db), QByteArray("old database"));
-        EXPECT_EQ(exchangeFolderEntries(), QStringList{QStringLiteral("expimp.gdb")});
+        EXPECT_EQ(exchangeFolderEntries(), QStringList {QStringLiteral("expimp.gdb")});
     }
 
     writeFile(source + QStringLiteral("/expimp.gdb"), "new database");
@@ -175,30 +190,34 @@ TEST_F(ExchangeDbTest, RestoringKeepsTheOldDatabaseUnlessTheArchiveHoldsOne)
     EXPECT_TRUE(RestoreExchangeDatabase(good));
     EXPECT_TRUE(infos.isEmpty());
     EXPECT_EQ(readFile(db), QByteArray("new database"));
-    EXPECT_EQ(exchangeFolderEntries(), QStringList{QStringLiteral("expimp.gdb")});
+    EXPECT_EQ(exchangeFolderEntries(), QStringList {QStringLiteral("expimp.gdb")});
 }
 
 TEST_F(ExchangeDbTest, ResettingPutsTheBuiltEmptyDatabaseInPlaceAndConnects)
 {
     auto *exchange = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
-    exchange->ConnectParams = QStringList{QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
-                                          QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("PASSWORD=masterkey"),
-                                          QStringLiteral("REMOTE DATABASE=") + db};
+    exchange->ConnectParams = QStringList {QStringLiteral("SQL Dialect=3"),
+        QStringLiteral("LOCAL CHARSET=WIN1251"), QStringLiteral("USER NAME=SYSDBA"),
+        QStringLiteral("PASSWORD=masterkey"), QStringLiteral("REMOTE DATABASE=") + db};
     ExchangeSession() = exchange;
     writeFile(db, "a broken database");
 
     // Without empty_db.zip the old file stays.
-    EXPECT_EQ(failureText([] { ResetExchangeDatabase(); }), QStringLiteral("Ошибка при восстановлении пустой базы"));
+    EXPECT_EQ(failureText([] { ResetExchangeDatabase(); }),
+        QStringLiteral("Ошибка при восстановлении пустой базы"));
     EXPECT_EQ(readFile(db), QByteArray("a broken database"));
 
-    const QString built = qEnvironmentVariable("ZELMAR_BINARY_DIR") + QStringLiteral("/empty_db.zip");
-    ASSERT_TRUE(QFile::copy(built, QDir(ProgramFolder()).filePath(QStringLiteral("empty_db.zip")))) << built.toStdString();
+    const QString built
+        = qEnvironmentVariable("ZELMAR_BINARY_DIR") + QStringLiteral("/empty_db.zip");
+    ASSERT_TRUE(QFile::copy(built, QDir(ProgramFolder()).filePath(QStringLiteral("empty_db.zip"))))
+        << built.toStdString();
     ResetExchangeDatabase();
     ASSERT_TRUE(exchange->Connected());
     EXPECT_EQ(exchange->UserName, QStringLiteral("IVANOV"));
     // The empty database has every module's tables, without rows.
     std::unique_ptr<TSDQuery> q(exchange->NewQuery());
-    exchange->ExecSQL(q.get(), QStringLiteral("select count(*) from sys_export_from"), nullptr, nullptr);
+    exchange->ExecSQL(
+        q.get(), QStringLiteral("select count(*) from sys_export_from"), nullptr, nullptr);
     EXPECT_EQ(q->FieldValue(0).toInt(), 0);
     q->Close();
     exchange->Rollback();
@@ -207,7 +226,7 @@ TEST_F(ExchangeDbTest, ResettingPutsTheBuiltEmptyDatabaseInPlaceAndConnects)
     SaveExchangeDatabase(target, true, QStringLiteral("reset"));
     EXPECT_FALSE(exchange->Connected());
     EXPECT_FALSE(QFileInfo::exists(db));
-    EXPECT_EQ(saved(), QStringList{QStringLiteral("reset.zip")});
+    EXPECT_EQ(saved(), QStringList {QStringLiteral("reset.zip")});
 }
 
 namespace {
@@ -221,14 +240,16 @@ protected:
         RegisterConstantsClasses();
         ConstantsCurrentUserID() = TObjectID::fromInt(77);
         SettingsStoreAccess().read = [](TDMSession *s, const QString &key, bool perUser) {
-            return perUser ? GetUserConstValue(s, key, ConstantsCurrentUserID()) : GetConstValue(s, key);
+            return perUser ? GetUserConstValue(s, key, ConstantsCurrentUserID())
+                           : GetConstValue(s, key);
         };
-        SettingsStoreAccess().write = [](TDMSession *s, const QString &key, const QString &value, bool perUser) {
-            if (perUser)
-                SetUserConstValue(s, key, value, ConstantsCurrentUserID());
-            else
-                SetConstValue(s, key, value);
-        };
+        SettingsStoreAccess().write
+            = [](TDMSession *s, const QString &key, const QString &value, bool perUser) {
+                  if (perUser)
+                      SetUserConstValue(s, key, value, ConstantsCurrentUserID());
+                  else
+                      SetConstValue(s, key, value);
+              };
     }
     void TearDown() override
     {
@@ -248,8 +269,11 @@ TEST_F(SettingsTest, MaxMdiWindowsComesFromTheStoreThroughTheCache)
     EXPECT_EQ(GetMaxMDIWindows(), 10);
     SetMaxMDIWindows(7);
     session->Commit();
-    EXPECT_EQ(scalar(QStringLiteral("select fvalue from constants where kod = 'MAX_MDIWINDOWS' and indication = 0")).toString(),
-              QStringLiteral("7"));
+    EXPECT_EQ(
+        scalar(QStringLiteral(
+                   "select fvalue from constants where kod = 'MAX_MDIWINDOWS' and indication = 0"))
+            .toString(),
+        QStringLiteral("7"));
     EXPECT_EQ(GetMaxMDIWindows(), 7);
 
     // A fresh session reads the stored value into its cache once.
@@ -268,7 +292,8 @@ TEST_F(SettingsTest, FolderSettingsFillOnlyEmptyFolders)
 {
     SetConstValue(session, QStringLiteral("REPORTS_FOLDER"), QStringLiteral("/srv/reports"));
     SetConstValue(session, QStringLiteral("REPORTS_FOLDER_SAVE"), QStringLiteral("/srv/saved"));
-    SetUserConstValue(session, QStringLiteral("FORM_FOLDER"), QStringLiteral("/home/ivanov/forms"), ConstantsCurrentUserID());
+    SetUserConstValue(session, QStringLiteral("FORM_FOLDER"), QStringLiteral("/home/ivanov/forms"),
+        ConstantsCurrentUserID());
     session->ConstantsCache().Clear();
     ReportsSaveFolder() = QStringLiteral("/kept");
     LoadFolderSettings();
@@ -280,13 +305,15 @@ TEST_F(SettingsTest, FolderSettingsFillOnlyEmptyFolders)
 TEST(MaxMdiWindows, WithoutAStoreOrSessionItIsTen)
 {
     EXPECT_EQ(GetMaxMDIWindows(), 10);
-    EXPECT_EQ(failureText([] { SetMaxMDIWindows(3); }), QStringLiteral("SetMaxMDIWindows: no main session"));
+    EXPECT_EQ(failureText([] { SetMaxMDIWindows(3); }),
+        QStringLiteral("SetMaxMDIWindows: no main session"));
 }
 
 TEST(WaitForm, NestedRequestsNeedAsManyHides)
 {
     QStringList calls;
-    WaitWindowHooks().show = [&calls](const QString &caption) { calls << QStringLiteral("show ") + caption; };
+    WaitWindowHooks().show
+        = [&calls](const QString &caption) { calls << QStringLiteral("show ") + caption; };
     WaitWindowHooks().hide = [&calls] { calls << QStringLiteral("hide"); };
     HideWaitForm();
     EXPECT_TRUE(calls.isEmpty());
@@ -295,7 +322,7 @@ TEST(WaitForm, NestedRequestsNeedAsManyHides)
     EXPECT_TRUE(WaitFormShown());
     HideWaitForm();
     EXPECT_TRUE(WaitFormShown());
-    EXPECT_EQ(calls, QStringList{QStringLiteral("show Подождите идет выполнение операции")});
+    EXPECT_EQ(calls, QStringList {QStringLiteral("show Подождите идет выполнение операции")});
     HideWaitForm();
     EXPECT_FALSE(WaitFormShown());
     EXPECT_EQ(calls.last(), QStringLiteral("hide"));

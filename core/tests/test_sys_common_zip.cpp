@@ -1,4 +1,5 @@
-// Zip archives: password round trips, masks, recursion, item lists, unsafe entries, progress and cancel.
+// Zip archives: password round trips, masks, recursion, item lists, unsafe entries, progress and
+// cancel.
 #include "core_test_util.h"
 
 #include <core/dmsession.h>
@@ -51,7 +52,8 @@ QStringList filesUnder(const QString &folder)
 {
     QStringList names;
     QDir dir(folder);
-    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
+    for (const QFileInfo &fi : dir.entryInfoList(
+             QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
         names << fi.fileName();
     return names;
 }
@@ -68,6 +70,7 @@ protected:
         writeFile(src + QStringLiteral("/c.TXT"), QByteArray(300000, 'c'));
         writeFile(src + QStringLiteral("/b.xml"), "<x/>");
         writeFile(src + QStringLiteral("/sub/d.txt"), "in a folder");
+        writeFile(src + QStringLiteral("/папка/отчёт.txt"), "кириллица");
         archive = tmp.filePath(QStringLiteral("pack.zip"));
     }
     TempFolder tmp;
@@ -86,24 +89,27 @@ TEST_F(ZipTest, PasswordRoundTripGivesBackTheFilesAndTheItemNames)
             EXPECT_TRUE(info.isEncrypted()) << info.name.toStdString();
     }
     const QString names = UnzipFiles(archive, out, QStringLiteral("*.*"), QStringLiteral("s3cret"));
-    EXPECT_EQ(names, QStringLiteral("a.txt,c.TXT,sub/d.txt"));
+    EXPECT_EQ(names, QStringLiteral("a.txt,c.TXT,sub/d.txt,папка/отчёт.txt"));
     EXPECT_EQ(readFile(out + QStringLiteral("/a.txt")), QByteArray("first file"));
     EXPECT_EQ(readFile(out + QStringLiteral("/c.TXT")), QByteArray(300000, 'c'));
     EXPECT_EQ(readFile(out + QStringLiteral("/sub/d.txt")), QByteArray("in a folder"));
+    EXPECT_EQ(readFile(out + QStringLiteral("/папка/отчёт.txt")), QByteArray("кириллица"));
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/b.xml")));
 }
 
 TEST_F(ZipTest, WithoutRecursionAndWithAnUnzipMask)
 {
     ZipFiles(archive, src, QStringLiteral("*"), QString(), false);
-    EXPECT_EQ(UnzipFiles(archive, out, QStringLiteral("*.xml"), QString()), QStringLiteral("a.txt,b.xml,c.TXT"));
-    EXPECT_EQ(filesUnder(out), QStringList{QStringLiteral("b.xml")});
+    EXPECT_EQ(UnzipFiles(archive, out, QStringLiteral("*.xml"), QString()),
+        QStringLiteral("a.txt,b.xml,c.TXT"));
+    EXPECT_EQ(filesUnder(out), QStringList {QStringLiteral("b.xml")});
 }
 
 TEST_F(ZipTest, AFileListIsStoredUnderTheFileNamesAndReplacesAnOldArchive)
 {
     ZipFiles(archive, src, QStringLiteral("b.xml"), QString(), false);
-    ZipFileList(archive, {src + QStringLiteral("/sub/d.txt"), src + QStringLiteral("/a.txt")}, QString());
+    ZipFileList(
+        archive, {src + QStringLiteral("/sub/d.txt"), src + QStringLiteral("/a.txt")}, QString());
     EXPECT_EQ(UnzipFiles(archive, out, QString(), QString()), QStringLiteral("d.txt,a.txt"));
     EXPECT_EQ(readFile(out + QStringLiteral("/d.txt")), QByteArray("in a folder"));
 }
@@ -112,10 +118,14 @@ TEST_F(ZipTest, AFileThatCannotBeAddedLeavesTheOldArchive)
 {
     ZipFiles(archive, src, QStringLiteral("b.xml"), QString(), false);
     const QByteArray before = readFile(archive);
-    EXPECT_EQ(failureText([&] { ZipFileList(archive, {src + QStringLiteral("/a.txt"), src + QStringLiteral("/none.txt")}, QString()); }),
-              QStringLiteral("Ошибка при обработке none.txt"));
+    EXPECT_EQ(failureText([&] {
+        ZipFileList(archive, {src + QStringLiteral("/a.txt"), src + QStringLiteral("/none.txt")},
+            QString());
+    }),
+        QStringLiteral("Ошибка при обработке none.txt"));
     EXPECT_EQ(readFile(archive), before);
-    EXPECT_EQ(filesUnder(tmp.path()), (QStringList{QStringLiteral("out"), QStringLiteral("pack.zip"), QStringLiteral("src")}));
+    EXPECT_EQ(filesUnder(tmp.path()),
+        (QStringList {QStringLiteral("out"), QStringLiteral("pack.zip"), QStringLiteral("src")}));
 }
 
 TEST_F(ZipTest, AWrongPasswordFailsAndWritesNothing)
@@ -123,7 +133,7 @@ TEST_F(ZipTest, AWrongPasswordFailsAndWritesNothing)
     ZipFiles(archive, src, QStringLiteral("*.txt"), QStringLiteral("right"), false);
     for (const QString &password : {QStringLiteral("wrong"), QString()}) {
         EXPECT_EQ(failureText([&] { UnzipFiles(archive, out, QString(), password); }),
-                  QStringLiteral("Неверный пароль архива ") + archive);
+            QStringLiteral("Неверный пароль архива ") + archive);
         EXPECT_EQ(filesUnder(out), QStringList());
     }
 }
@@ -132,11 +142,13 @@ TEST_F(ZipTest, EntriesOutsideTheFolderAreRefusedBeforeAnythingIsWritten)
 {
     const QString inner = tmp.filePath(QStringLiteral("a/b"));
     QDir().mkpath(inner);
-    for (const QString &bad : {QStringLiteral("../evil"), QStringLiteral("sub/../../evil"), QStringLiteral("..\\evil"),
-                               QStringLiteral("/tmp/evil"), QStringLiteral("C:\\evil"), QStringLiteral("C:evil")}) {
+    for (const QString &bad :
+        {QStringLiteral("../evil"), QStringLiteral("sub/../../evil"), QStringLiteral("..\\evil"),
+            QStringLiteral("/tmp/evil"), QStringLiteral("C:\\evil"), QStringLiteral("C:evil")}) {
         writeRawArchive(archive, {{QStringLiteral("good.txt"), "ok"}, {bad, "payload"}});
         EXPECT_EQ(failureText([&] { UnzipFiles(archive, inner, QString(), QString()); }),
-                  QStringLiteral("Недопустимое имя файла в архиве ") + archive + QStringLiteral(": ") + bad);
+            QStringLiteral("Недопустимое имя файла в архиве ") + archive + QStringLiteral(": ")
+                + bad);
         EXPECT_EQ(filesUnder(inner), QStringList()) << bad.toStdString();
         EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("a/evil"))));
         EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("evil"))));
@@ -149,7 +161,8 @@ TEST_F(ZipTest, EntriesOutsideTheFolderAreRefusedBeforeAnythingIsWritten)
 
 TEST_F(ZipTest, AnAbsentArchiveExtractsNothing)
 {
-    EXPECT_EQ(UnzipFiles(tmp.filePath(QStringLiteral("none.zip")), out, QString(), QString()), QString());
+    EXPECT_EQ(
+        UnzipFiles(tmp.filePath(QStringLiteral("none.zip")), out, QString(), QString()), QString());
     EXPECT_EQ(filesUnder(out), QStringList());
 }
 
@@ -170,21 +183,21 @@ TEST_F(ZipTest, ProgressGoesToTheMainSessionsEventAndCancelStops)
         cancel = cancelAt && !text.isEmpty();
     };
     ZipFiles(archive, src, QStringLiteral("*.txt"), QString(), false);
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Добавление  "), QString()}));
+    EXPECT_EQ(texts, (QStringList {QStringLiteral("Добавление  "), QString()}));
     EXPECT_TRUE(bool(main.OnProgress));
 
     texts.clear();
     UnzipFiles(archive, out, QString(), QString());
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Inflating"), QString()}));
+    EXPECT_EQ(texts, (QStringList {QStringLiteral("Inflating"), QString()}));
 
     // Cancelling the second archive keeps the first one as it was.
     const QByteArray before = readFile(archive);
     cancelAt = true;
     texts.clear();
     EXPECT_EQ(failureText([&] { ZipFiles(archive, src, QStringLiteral("*"), QString(), true); }),
-              QStringLiteral("Операция прервана пользователем"));
+        QStringLiteral("Операция прервана пользователем"));
     EXPECT_EQ(readFile(archive), before);
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Добавление  "), QString()}));
+    EXPECT_EQ(texts, (QStringList {QStringLiteral("Добавление  "), QString()}));
     EXPECT_TRUE(bool(main.OnProgress));
     SetMainSession(nullptr);
 }
@@ -195,7 +208,8 @@ TEST_F(ZipTest, StoredItemsReportUnStoring)
         QuaZip zip(archive);
         ASSERT_TRUE(zip.open(QuaZip::mdCreate));
         QuaZipFile item(&zip);
-        ASSERT_TRUE(item.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("plain.txt")), nullptr, 0, 0));
+        ASSERT_TRUE(item.open(
+            QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("plain.txt")), nullptr, 0, 0));
         item.write("stored");
         item.close();
     }
@@ -211,11 +225,17 @@ TEST_F(ZipTest, StoredItemsReportUnStoring)
 
 TEST(ZipMask, Matching)
 {
-    const struct { const char *name; const char *mask; bool match; } cases[] = {
-        {"expimp.gdb", "expimp.gdb", true}, {"EXPIMP.GDB", "expimp.gdb", true}, {"db/expimp.gdb", "expimp.gdb", true},
-        {"expimp.gdb.old", "expimp.gdb", false}, {"a.txt", "*.*", true}, {"noext", "*.*", true}, {"x", "", true},
-        {"a.txt", "*.xml", false}, {"sub/a.txt", "sub/*.txt", true}, {"other/a.txt", "sub/*.txt", false},
+    const struct
+    {
+        const char *name;
+        const char *mask;
+        bool match;
+    } cases[] = {{"expimp.gdb", "expimp.gdb", true}, {"EXPIMP.GDB", "expimp.gdb", true},
+        {"db/expimp.gdb", "expimp.gdb", true}, {"expimp.gdb.old", "expimp.gdb", false},
+        {"a.txt", "*.*", true}, {"noext", "*.*", true}, {"x", "", true}, {"a.txt", "*.xml", false},
+        {"sub/a.txt", "sub/*.txt", true}, {"other/a.txt", "sub/*.txt", false},
         {"a1.txt", "a?.txt", true}};
     for (const auto &c : cases)
-        EXPECT_EQ(ZipMaskMatches(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.match) << c.name << " " << c.mask;
+        EXPECT_EQ(ZipMaskMatches(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.match)
+            << c.name << " " << c.mask;
 }

@@ -48,8 +48,10 @@ protected:
     QString storedOwner(TObjectID id)
     {
         session->Commit();
-        return scalar(QStringLiteral("select owner from zelmar_message_recipient where zelmar_message_recipient_id = ")
-                      + QString::number(id.toInt()))
+        return scalar(
+            QStringLiteral(
+                "select owner from zelmar_message_recipient where zelmar_message_recipient_id = ")
+            + QString::number(id.toInt()))
             .toString();
     }
     TpdUserGroup *petrov = nullptr;
@@ -60,7 +62,8 @@ protected:
 
 TEST_F(MessageTest, TheOwnerOfARecipientRowIsWhoAcknowledgedIt)
 {
-    TpdZelmarMessage *m = addMessage(QStringLiteral("Экспорт завершён"), QStringLiteral("Обмен"), petrov);
+    TpdZelmarMessage *m
+        = addMessage(QStringLiteral("Экспорт завершён"), QStringLiteral("Обмен"), petrov);
     TpdZelmarMessageRecipient *r = addRecipient(m, petrov);
     // Unread: the owner stays empty although the session's user changed the row.
     EXPECT_EQ(r->Owner(), QString());
@@ -110,7 +113,8 @@ TEST_F(MessageTest, TheAddresseeIsLoadedAgainForANewId)
 
 TEST_F(MessageTest, FindMessageGivesTheUnreadRowsWithTheirTexts)
 {
-    TpdZelmarMessage *first = addMessage(QStringLiteral("Первое"), QStringLiteral("Заголовок 1"), petrov);
+    TpdZelmarMessage *first
+        = addMessage(QStringLiteral("Первое"), QStringLiteral("Заголовок 1"), petrov);
     TpdZelmarMessage *second = addMessage(QStringLiteral("Второе"), QString(), petrov);
     addRecipient(first, petrov);
     TpdZelmarMessageRecipient *read = addRecipient(second, petrov);
@@ -119,16 +123,18 @@ TEST_F(MessageTest, FindMessageGivesTheUnreadRowsWithTheirTexts)
     read->Save();
 
     std::unique_ptr<TSDQuery> rows(static_cast<TSQLSession *>(session)->NewQuery());
-    OpenSQLFile(session, &TpdZelmarMessageRecipient::staticMetaObject, rows.get(), QVariant::fromValue(petrov->GetID()),
-                QStringLiteral("UserID"), QStringLiteral("FindMessage"));
+    OpenSQLFile(session, &TpdZelmarMessageRecipient::staticMetaObject, rows.get(),
+        QVariant::fromValue(petrov->GetID()), QStringLiteral("UserID"),
+        QStringLiteral("FindMessage"));
     ASSERT_FALSE(rows->Eof());
     EXPECT_EQ(rows->FieldByName(QStringLiteral("content")).toString(), QStringLiteral("Первое"));
     EXPECT_EQ(rows->FieldByName(QStringLiteral("info")).toString(), QStringLiteral("Заголовок 1"));
     rows->Next();
     EXPECT_TRUE(rows->Eof());
 
-    OpenSQLFile(session, &TpdZelmarMessageRecipient::staticMetaObject, rows.get(), QVariant::fromValue(sidorov->GetID()),
-                QStringLiteral("UserID"), QStringLiteral("FindMessage"));
+    OpenSQLFile(session, &TpdZelmarMessageRecipient::staticMetaObject, rows.get(),
+        QVariant::fromValue(sidorov->GetID()), QStringLiteral("UserID"),
+        QStringLiteral("FindMessage"));
     ASSERT_FALSE(rows->Eof());
     EXPECT_EQ(rows->FieldByName(QStringLiteral("content")).toString(), QStringLiteral("Второе"));
     EXPECT_TRUE(rows->FieldByName(QStringLiteral("info")).isNull());
@@ -136,7 +142,8 @@ TEST_F(MessageTest, FindMessageGivesTheUnreadRowsWithTheirTexts)
 
 TEST_F(MessageTest, NoticesOfAUserAreFoundByName)
 {
-    for (const QString &name : {QStringLiteral("PETROV"), QStringLiteral("petrov"), QStringLiteral("SIDOROV")}) {
+    for (const QString &name :
+        {QStringLiteral("PETROV"), QStringLiteral("petrov"), QStringLiteral("SIDOROV")}) {
         auto *n = new TpdUserMessage(session);
         n->SetUserName(name);
         n->SetContent(QStringLiteral("Касса закрыта для ") + name);
@@ -144,9 +151,9 @@ TEST_F(MessageTest, NoticesOfAUserAreFoundByName)
         n->SetGtype(1);
         n->Save();
     }
-    std::unique_ptr<TPDList> notices(TPDList::CreateBySQLFile(nullptr, session, &TpdUserMessage::staticMetaObject,
-                                                              QStringLiteral("Petrov"), QStringLiteral("UserName"),
-                                                              QStringLiteral("CreateByUserName")));
+    std::unique_ptr<TPDList> notices(TPDList::CreateBySQLFile(nullptr, session,
+        &TpdUserMessage::staticMetaObject, QStringLiteral("Petrov"), QStringLiteral("UserName"),
+        QStringLiteral("CreateByUserName")));
     ASSERT_EQ(notices->Count(), 2);
     auto *n = static_cast<TpdUserMessage *>(notices->Item(1));
     EXPECT_EQ(n->Content(), QStringLiteral("Касса закрыта для petrov"));
