@@ -70,6 +70,20 @@ bool isNumberType(const QVariant &v)
         return false;
     }
 }
+// The common step of the setters: an equal value changes nothing; in key mode the value is
+// first offered as a typed key; otherwise it is stored and the object marked modified.
+template<typename T, typename Offer, typename Mark>
+bool storeField(T &field, const T &value, Offer offer, Mark mark)
+{
+    if (field == value)
+        return false;
+    if (offer())
+        return true;
+    field = value;
+    mark();
+    return true;
+}
+
 } // namespace
 
 double fwRoundTo(int digits, double value)
@@ -731,79 +745,37 @@ bool TPDObject::offerKey(const QVariant &value, bool keyMode)
 
 bool TPDObject::SetStringField(QString &field, const QString &value, bool keyMode)
 {
-    if (field == value)
-        return false;
-    if (offerKey(value, keyMode))
-        return true;
-    field = value;
-    SetModified(true);
-    return true;
+    return storeField(field, value, [&] { return offerKey(value, keyMode); }, [this] { SetModified(true); });
 }
 
 bool TPDObject::SetIntegerField(int &field, int value, bool keyMode)
 {
-    if (field == value)
-        return false;
-    if (offerKey(value, keyMode))
-        return true;
-    field = value;
-    SetModified(true);
-    return true;
+    return storeField(field, value, [&] { return offerKey(value, keyMode); }, [this] { SetModified(true); });
 }
 
 bool TPDObject::SetInt64Field(qint64 &field, qint64 value, bool keyMode)
 {
-    if (field == value)
-        return false;
-    if (offerKey(value, keyMode))
-        return true;
-    field = value;
-    SetModified(true);
-    return true;
+    return storeField(field, value, [&] { return offerKey(value, keyMode); }, [this] { SetModified(true); });
 }
 
 bool TPDObject::SetBooleanField(bool &field, bool value, bool keyMode)
 {
-    if (field == value)
-        return false;
-    if (offerKey(value, keyMode))
-        return true;
-    field = value;
-    SetModified(true);
-    return true;
+    return storeField(field, value, [&] { return offerKey(value, keyMode); }, [this] { SetModified(true); });
 }
 
 bool TPDObject::SetDateTimeField(TDateTime &field, TDateTime value, bool keyMode)
 {
-    if (field == value)
-        return false;
-    if (offerKey(value.value, keyMode))
-        return true;
-    field = value;
-    SetModified(true);
-    return true;
+    return storeField(field, value, [&] { return offerKey(value.value, keyMode); }, [this] { SetModified(true); });
 }
 
 bool TPDObject::SetDateField(TDate &field, TDate value, bool keyMode)
 {
-    if (field == value)
-        return false;
-    if (offerKey(value.value, keyMode))
-        return true;
-    field = value;
-    SetModified(true);
-    return true;
+    return storeField(field, value, [&] { return offerKey(value.value, keyMode); }, [this] { SetModified(true); });
 }
 
 bool TPDObject::SetTimeField(TTime &field, TTime value, bool keyMode)
 {
-    if (field == value)
-        return false;
-    if (offerKey(value.value, keyMode))
-        return true;
-    field = value;
-    SetModified(true);
-    return true;
+    return storeField(field, value, [&] { return offerKey(value.value, keyMode); }, [this] { SetModified(true); });
 }
 
 bool TPDObject::SetFloatField(double &field, double value, bool keyMode)
