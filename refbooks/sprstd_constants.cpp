@@ -381,35 +381,47 @@ void SetOptimizerMode(TDMSession *s, const QString &value)
     setGlobalText(s, QStringLiteral("OPTIMIZER_MODE"), value);
 }
 
+namespace {
 // These flags are true only for the text "1" (GetConstBool takes any number other than 0).
+bool globalFlag(TDMSession *s, const QString &key)
+{
+    return globalText(s, key).trimmed() == QLatin1String("1");
+}
+
+void setGlobalFlag(TDMSession *s, const QString &key, bool value)
+{
+    setGlobalText(s, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+} // namespace
+
 bool GetOpenForms(TDMSession *s)
 {
-    return globalText(s, QStringLiteral("OPEN_FORMS")).trimmed() == QLatin1String("1");
+    return globalFlag(s, QStringLiteral("OPEN_FORMS"));
 }
 
 void SetOpenForms(TDMSession *s, bool value)
 {
-    setGlobalText(s, QStringLiteral("OPEN_FORMS"), value ? QStringLiteral("1") : QStringLiteral("0"));
+    setGlobalFlag(s, QStringLiteral("OPEN_FORMS"), value);
 }
 
 bool GetUseReverseCourse(TDMSession *s)
 {
-    return globalText(s, QStringLiteral("USE_REVERSE_COURSE")).trimmed() == QLatin1String("1");
+    return globalFlag(s, QStringLiteral("USE_REVERSE_COURSE"));
 }
 
 void SetUseReverseCourse(TDMSession *s, bool value)
 {
-    setGlobalText(s, QStringLiteral("USE_REVERSE_COURSE"), value ? QStringLiteral("1") : QStringLiteral("0"));
+    setGlobalFlag(s, QStringLiteral("USE_REVERSE_COURSE"), value);
 }
 
 bool GetPrintFrOtherText(TDMSession *s)
 {
-    return globalText(s, QStringLiteral("PRINT_FR_OTHER_TEXT")).trimmed() == QLatin1String("1");
+    return globalFlag(s, QStringLiteral("PRINT_FR_OTHER_TEXT"));
 }
 
 void SetPrintFrOtherText(TDMSession *s, bool value)
 {
-    setGlobalText(s, QStringLiteral("PRINT_FR_OTHER_TEXT"), value ? QStringLiteral("1") : QStringLiteral("0"));
+    setGlobalFlag(s, QStringLiteral("PRINT_FR_OTHER_TEXT"), value);
 }
 
 int GetIncObjectID(TDMSession *s)
