@@ -1,5 +1,6 @@
 // The exception hierarchy of the system.
 #include "fw_exceptions.h"
+#include "fw_messages.h"
 
 EFWError::EFWError(const QString &message)
     : m_message(message)
@@ -43,4 +44,27 @@ void Abort()
 void Abort(const QString &cause)
 {
     throw EAbort(cause);
+}
+
+QString ExceptionMessage(const std::exception &e)
+{
+    if (const auto *f = dynamic_cast<const EFWError *>(&e))
+        return f->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+bool RunGuarded(const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const EAbort &) {
+        return false;
+    } catch (const std::exception &e) {
+        ShowMessage(ExceptionMessage(e));
+        return false;
+    } catch (...) {
+        ShowMessage(QStringLiteral("Unknown error"));
+        return false;
+    }
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QByteArray>
 #include <exception>
+#include <functional>
 
 // Base of every failure of the system. Framework integrity errors carry English texts that
 // begin with the class name; user-facing errors carry Russian texts.
@@ -57,3 +58,11 @@ private:
 // Raises the silent abort.
 [[noreturn]] void Abort();
 [[noreturn]] void Abort(const QString &cause);
+
+// The text of any failure: the system's own message, or the standard exception's text.
+QString ExceptionMessage(const std::exception &e);
+
+// Runs a step at the edge of a slot, an event handler or a model entry point, where no
+// exception may leave: the silent abort ends it quietly, any other failure goes to the
+// program's message hook (ShowMessage). Answers whether the step completed.
+bool RunGuarded(const std::function<void()> &step);

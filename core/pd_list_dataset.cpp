@@ -228,13 +228,6 @@ bool isTrue(const QVariant &v)
     return numberOf(v) != 0;
 }
 
-QString messageOf(const std::exception &e)
-{
-    if (const auto *f = dynamic_cast<const EFWError *>(&e))
-        return f->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 } // namespace
 
 struct TPDListDataset::Private
@@ -390,18 +383,7 @@ struct TPDListDataset::Private
     }
     // Runs a model entry point: no exception may leave it. The silent abort ends it quietly,
     // any other failure goes to the program's message handler.
-    bool guarded(const std::function<void()> &step)
-    {
-        try {
-            step();
-            return true;
-        } catch (const EAbort &) {
-            return false;
-        } catch (const std::exception &e) {
-            ShowMessage(messageOf(e));
-            return false;
-        }
-    }
+    bool guarded(const std::function<void()> &step) { return RunGuarded(step); }
 };
 
 QList<FieldInfo> TPDListDataset::Private::buildFields() const
@@ -974,7 +956,7 @@ void TPDListDataset::Edit()
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
-        Q_EMIT editError(messageOf(e));
+        Q_EMIT editError(ExceptionMessage(e));
         throw;
     }
     d->modified = false;
@@ -995,7 +977,7 @@ void TPDListDataset::Post()
         } catch (const EAbort &) {
             throw;
         } catch (const std::exception &e) {
-            Q_EMIT postError(messageOf(e));
+            Q_EMIT postError(ExceptionMessage(e));
             throw;
         }
     }
@@ -1048,7 +1030,7 @@ void TPDListDataset::Delete()
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
-        Q_EMIT deleteError(messageOf(e));
+        Q_EMIT deleteError(ExceptionMessage(e));
         throw;
     }
     d->removeRow(row, object);
