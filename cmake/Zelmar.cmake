@@ -28,6 +28,7 @@ function(zelmar_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   zelmar_target_defaults(${name})
+  zelmar_register_layer(${name})
 endfunction()
 
 # zelmar_add_gtest(name SOURCES ... [LIBS ...] [TIMEOUT s])
@@ -65,3 +66,4 @@ endfunction()
 # Named texts (SQL templates, text lists) packed into the bundle, and the schema scripts.
 include(${CMAKE_CURRENT_LIST_DIR}/ZelmarTexts.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/ZelmarSchema.cmake OPTIONAL)
+include(${CMAKE_CURRENT_LIST_DIR}/ZelmarLayers.cmake)

@@ -3,9 +3,9 @@
 
 #include "sprstd_pd_constants.h"
 
-#include <core/dmsession.h>
-#include <core/fw.h>
-#include <core/fw_ids.h>
+#include <core/model/dmsession.h>
+#include <core/model/fw.h>
+#include <core/base/fw_ids.h>
 
 #include <QScopedPointer>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Accessors of the settings store: every key read is kept in the session's settings cache.
 #pragma once
 
-#include <core/fw_types.h>
+#include <core/base/fw_types.h>
 
 #include <functional>
 

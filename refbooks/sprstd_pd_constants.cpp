@@ -1,12 +1,12 @@
 // The settings store: rows, lists and the mapper.
 #include "sprstd_pd_constants.h"
 
-#include <core/dmobject.h>
-#include <core/dmsession.h>
-#include <core/fw_registry.h>
-#include <core/sql_factory.h>
-#include <core/sys_common.h>
-#include <core/sys_pd_routines.h>
+#include <core/model/dmobject.h>
+#include <core/model/dmsession.h>
+#include <core/model/fw_registry.h>
+#include <core/sql/sql_factory.h>
+#include <core/system/sys_common.h>
+#include <core/system/sys_pd_routines.h>
 
 #include "sprstd_constants.h"
 

@@ -1,9 +1,9 @@
 // The settings store: named setting values in the table constants, global or per user.
 #pragma once
 
-#include <core/fw.h>
-#include <core/fw_list.h>
-#include <core/sql_object.h>
+#include <core/model/fw.h>
+#include <core/model/fw_list.h>
+#include <core/sql/sql_object.h>
 
 #include <functional>
 

@@ -1,12 +1,12 @@
 // Benchmark: the dataset view over a list of 100,000 objects in memory: opening, reading every
 // cell through the model, per column, against reading by property name, and moving the cursor
 // over every row. Prints milliseconds; not run as a test.
-#include <core/dmfactory.h>
-#include <core/dmsession.h>
-#include <core/fw.h>
-#include <core/fw_list.h>
-#include <core/fw_path.h>
-#include <core/pd_list_dataset.h>
+#include <core/model/dmfactory.h>
+#include <core/model/dmsession.h>
+#include <core/model/fw.h>
+#include <core/model/fw_list.h>
+#include <core/model/fw_path.h>
+#include <core/model/pd_list_dataset.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
 // Benchmark: inserting objects of one mapper in one transaction and reading them back as a
 // list, on an embedded Firebird database. Prints rows per second; not run as a test.
-#include <core/db_schema.h>
-#include <core/dmobject.h>
-#include <core/fw.h>
-#include <core/fw_ids.h>
-#include <core/fw_list.h>
-#include <core/sd_kinds.h>
-#include <core/sql_factory.h>
-#include <core/sql_object.h>
+#include <core/sql/db_schema.h>
+#include <core/model/dmobject.h>
+#include <core/model/fw.h>
+#include <core/base/fw_ids.h>
+#include <core/model/fw_list.h>
+#include <core/sql/sd_kinds.h>
+#include <core/sql/sql_factory.h>
+#include <core/sql/sql_object.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

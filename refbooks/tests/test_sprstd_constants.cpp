@@ -1,11 +1,11 @@
 // The settings store on Firebird: rows, the session cache and the typed accessors.
-#include <core/tests/db_fixture.h>
+#include <core/sql/tests/db_fixture.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_pd_constants.h>
 
-#include <core/dmsession.h>
-#include <core/fw_ids.h>
-#include <core/sql_params.h>
+#include <core/model/dmsession.h>
+#include <core/base/fw_ids.h>
+#include <core/sql/sql_params.h>
 
 using zelmar::testing::DbTest;
 

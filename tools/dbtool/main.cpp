@@ -1,6 +1,6 @@
 // zelmar-dbtool: creates a new database from the schema scripts of every module.
-#include <core/db_schema.h>
-#include <core/fw_exceptions.h>
+#include <core/sql/db_schema.h>
+#include <core/base/fw_exceptions.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

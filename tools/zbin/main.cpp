@@ -8,8 +8,8 @@
 // texts are UTF-8). Files and folders whose names begin with "." are left out. Folders are
 // written in the order given and the files of each in name order, so an entry of a later
 // folder replaces the same name of an earlier one when the bundle is read.
-#include <core/fw_exceptions.h>
-#include <core/zelmar_bin.h>
+#include <core/base/fw_exceptions.h>
+#include <core/model/zelmar_bin.h>
 
 #include <QCoreApplication>
 #include <QDir>

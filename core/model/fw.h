@@ -1,0 +1,212 @@
+// The persistent domain object: the base of every domain class of the system.
+#pragma once
+
+#include "fwobject.h"
+#include <core/base/fw_ids.h>
+
+#include <QStringList>
+#include <QVariant>
+
+class TDMSession;
+class IDMObject;
+
+// A domain object under a database session somewhere up its owner chain, read from and
+// written to its table by the mapper registered for its class. Setters store a value only
+// when it changes and then mark the object modified; the flag climbs to the root so that
+// saving a root saves every modified descendant.
+//
+// Domain classes declare Q_OBJECT, their published properties with Q_PROPERTY in order,
+// an invokable constructor `Q_INVOKABLE explicit TpdX(TFWObject *owner = nullptr)`, and
+// optionally the class infos "Revision", "ClassCaption", "ListCaption" and "ExchangeCode".
+class TPDObject : public TFWObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("Revision", "$Revision:1.0$")
+    Q_PROPERTY(TObjectID ID READ GetID)
+    Q_PROPERTY(QString Owner READ Owner WRITE SetOwner)
+    Q_PROPERTY(TDateTime ChangeTime READ ChangeTime WRITE SetChangeTime)
+public:
+    // Codes of OnStateChange.
+    enum StateCode { StateCreated = 0, StateModified = 2, StateDeleted = 3 };
+
+    Q_INVOKABLE explicit TPDObject(TFWObject *owner = nullptr);
+    ~TPDObject() override;
+
+    // Fired with (sender, object, code): 0 created, 2 became modified, 3 deleted.
+    std::function<void(TPDObject *sender, TPDObject *object, int code)> OnStateChange;
+    // Fired after a key typed into a reference object was applied.
+    std::function<void()> OnKodApplied;
+    bool IsReference = false;
+
+    // Virtual constructors: create an object of a class reference under an owner.
+    static TPDObject *Create(TPDClass cls, TFWObject *owner);
+    static TPDObject *CreateById(TPDClass cls, TFWObject *owner, TObjectID id);
+    static TPDObject *CreateByKodValue(TPDClass cls, TFWObject *owner, const QVariant &key);
+    static TPDObject *CreateByFilter(TPDClass cls, TFWObject *owner, const QStringList &names,
+                                     const QVariantList &values);
+
+    void SetParent(TFWObject *newParent) override;
+    void SetModified(bool value) override;
+
+    virtual TObjectID GetID() const { return m_id; }
+    virtual QVariant GetKodValue() const;
+    virtual void AssignKod(const QVariant &key);
+    virtual void IDChanged();
+    virtual bool GetPropertyCaption(const QString &name, QString &caption) const;
+    virtual TPDObject *Clone();
+    virtual void Load(TObjectID id);
+    virtual bool LoadByKodValue(const QVariant &key);
+    bool LoadByFilter(const QStringList &names, const QVariantList &values);
+    virtual void Save();
+    virtual void SaveKeepModified();
+    virtual void Delete();
+    virtual int Lock();
+    virtual void Assign(TPDObject *source);
+    virtual void AssignTyped(TPDObject *source, const QMetaObject *typeInfo);
+    // Copies a source object (usually of another session) into this one: CopyFromEx with the
+    // source's own class and its lists included.
+    virtual void CopyFrom(TPDObject *source, bool byKey, bool asNew);
+    // The import rules. By key = false: this object is loaded by the source's id and becomes
+    // its exact copy. By key = true: the target row is sought by the source's key, then by its
+    // id; a found target follows the mapper's import conflict mode (0 ask ImportConflictHandler,
+    // 2 replace, 3 store as a new row, other keep); with no target the source is filled in as
+    // new (as new), or stands for the row ImportMatcher names, or is inserted under its own id.
+    // Owned objects and lists follow (AssignNested). The caller saves this object afterwards.
+    virtual void CopyFromEx(TPDObject *source, const QMetaObject *typeInfo, bool asNew, bool skipLists, bool byKey);
+    // Copies the objects and lists held by published properties: each owned object by key,
+    // each list (unless skipped) refilled by key from the source's list. Target items that no
+    // source item stands for wait in the list for deletion, so the caller's save deletes
+    // their rows. Objects and lists marked NoNestedCopy on either side are left alone.
+    virtual void AssignNested(TPDObject *source, const QMetaObject *typeInfo, bool asNew, bool skipLists);
+    virtual bool CanEdit() { return true; }
+    virtual bool CanDelete() { return true; }
+    virtual void Clear();
+    virtual void InitNewObject(QObject *) {}
+    virtual void BeforeSave(QObject *) {}
+    virtual void BeforeDelete(QObject *) {}
+    virtual void BeforeImport(QObject *) {}
+    virtual void AfterHook1() {}
+    virtual void AfterHook2() {}
+    virtual bool KeepOwner() const { return false; }
+    virtual void GetDisplayText(QString &text) const { text.clear(); }
+
+    // Class operations, answered from the class infos of the class chain.
+    static QString GetRevision(const QMetaObject *cls);
+    static QString GetClassCaption(const QMetaObject *cls);
+    static QString GetListCaption(const QMetaObject *cls);
+    static int GetExchangeCode(const QMetaObject *cls);
+    // The revision text without "Revision:" (any case) and "$".
+    static QString GetRevisionNumber(const QMetaObject *cls);
+
+    // The session up the owner chain; fails with "<class>.Session is nil" when none.
+    TDMSession *GetSession() const;
+    TDMSession *Session() const { return m_session; }
+    // The mapper of the class in the session (none when the class has no mapper).
+    IDMObject *GetDMObject();
+    bool HasID() const { return !m_id.isNull(); }
+    bool IsIdle() const { return !Loading && !Copying && !Saving && !Importing; }
+    void SetLoading(bool value) { Loading = value; }
+    bool CanReloadByKod() const { return IsIdle() && IsReference; }
+
+    // Writes ID without any notification (mappers, text lists).
+    void SetID(TObjectID id) { m_id = id; }
+
+    QString Owner() const { return m_owner; }
+    void SetOwner(const QString &value) { SetStringField(m_owner, value); }
+    TDateTime ChangeTime() const { return m_changeTime; }
+    void SetChangeTime(TDateTime value) { SetDateTimeField(m_changeTime, value); }
+    // Writes the stamp directly (mappers, the identity cache).
+    void SetChangeTimeRaw(TDateTime value) { m_changeTime = value; }
+    void SetOwnerRaw(const QString &value) { m_owner = value; }
+
+    // The key typed into a reference object; true when applied.
+    bool SetKodValue(const QVariant &key);
+
+    // Flags that guard re-entry while the mapper fills, copies, saves or imports the object.
+    bool Loading = false;
+    bool Copying = false;
+    bool Saving = false;
+    bool Importing = false;
+
+    // Instance counting of live objects per class (the administrator's object count).
+    static void SetInstanceCounting(bool on);
+    static bool InstanceCounting();
+    static int InstanceTotal();
+    // name=count lines of live objects per class name, sorted by name.
+    static QStringList InstanceCounts();
+
+protected:
+    // Setter helpers: each returns whether the value changed.
+    bool SetStringField(QString &field, const QString &value, bool keyMode = false);
+    bool SetIntegerField(int &field, int value, bool keyMode = false);
+    bool SetInt64Field(qint64 &field, qint64 value, bool keyMode = false);
+    bool SetBooleanField(bool &field, bool value, bool keyMode = false);
+    bool SetDateTimeField(TDateTime &field, TDateTime value, bool keyMode = false);
+    bool SetDateField(TDate &field, TDate value, bool keyMode = false);
+    bool SetTimeField(TTime &field, TTime value, bool keyMode = false);
+    bool SetFloatField(double &field, double value, bool keyMode = false);
+    bool SetReferenceID(TObjectID &idField, TPDObject *&objectField, TObjectID value);
+    template<typename T>
+    bool SetReference(TObjectID &idField, T *&objectField, TObjectID value)
+    {
+        TPDObject *obj = objectField;
+        const bool changed = SetReferenceID(idField, obj, value);
+        objectField = static_cast<T *>(obj);
+        return changed;
+    }
+    bool SetIDField(TObjectID &field, TObjectID value);
+    bool SetObjectField(QObject *&field, QObject *value);
+
+    // The referenced object of a reference property, created under this object on first use
+    // and loaded by the stored id.
+    TPDObject *GetReferenceObject(TPDClass cls, TPDObject *&field, TObjectID storedId);
+    template<typename T>
+    T *GetReference(T *&field, TObjectID storedId)
+    {
+        TPDObject *obj = field;
+        GetReferenceObject(&T::staticMetaObject, obj, storedId);
+        field = static_cast<T *>(obj);
+        return field;
+    }
+    // The id a reference property reports: the loaded object's id, else the stored id,
+    // which is updated to it.
+    static TObjectID ReferenceID(TObjectID &idField, const TPDObject *object);
+
+    // The mapper of the class, failing with the session's message when there is none.
+    IDMObject *RequireDMObject();
+    void FireStateChange(int code);
+
+private:
+    bool offerKey(const QVariant &value, bool keyMode);
+    void countInstance(bool add);
+
+    TObjectID m_id;
+    TDMSession *m_session = nullptr;
+    IDMObject *m_mapper = nullptr;
+    QString m_owner;
+    TDateTime m_changeTime;
+};
+
+// The object's id when the object exists, else the fallback id.
+TObjectID PDObjectID(const TPDObject *object, TObjectID fallback);
+
+// The import hooks, empty at start. The conflict handler answers what to do with a target
+// that already exists (1 keep, 2 replace, 3 store as new) and may ask for the answer to be
+// remembered for the class; an import command installs it for the duration of the import.
+using TImportConflictHandler = std::function<int(TPDObject *target, TPDObject *source, bool &remember)>;
+TImportConflictHandler &ImportConflictHandler();
+// The matcher names the row of the target database that a source object of a class with an
+// exchange code stands for (0 for none); the exchange import installs it.
+using TImportMatcher = std::function<TObjectID(TPDObject *target, TPDObject *source)>;
+TImportMatcher &ImportMatcher();
+// The diagnostic trace of the import rules: one line per key lookup and per key that found
+// nothing; the exchange installs a writer to its trace file around an export.
+using TCopyTraceProc = std::function<void(const QString &line)>;
+TCopyTraceProc &CopyFromTrace();
+
+// Decimal rounding to a number of digits that makes values binary arithmetic leaves just
+// below one half round up (2.675 to 2.68).
+double fwRoundTo(int digits, double value);
+
+// Whether two key values are equal (numbers numerically, anything else as text).
+bool fwVariantEquals(const QVariant &a, const QVariant &b);

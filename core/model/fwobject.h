@@ -1,0 +1,86 @@
+// The composite base object: one node of the ownership tree of every object of the model.
+#pragma once
+
+#include <core/base/fw_types.h>
+
+#include <QList>
+#include <QObject>
+#include <functional>
+
+class TFWObject;
+class TListIterator;
+
+// A node of the ownership tree: one parent, ordered owned children freed with it, a
+// modified flag that climbs to the root, and a cursor over the children. Qt's own parent
+// is not used: ownership and order follow this class's child list only.
+class TFWObject : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFWObject(TFWObject *owner = nullptr);
+    ~TFWObject() override;
+
+    TFWObject *Parent() const { return m_parent; }
+    TListIterator *ChildIterator() const { return m_iterator; }
+
+    // Fired with this object when it becomes modified.
+    std::function<void(TFWObject *)> OnChange;
+    // Set by an owner on a child that must stay out of nested copying.
+    bool NoNestedCopy = false;
+
+    virtual bool GetModified() const;
+    // Moves the object in the tree. Derived classes that keep state derived from the owner
+    // chain override it (and update that state in their constructor too, since the base
+    // constructor's call does not reach the override).
+    virtual void SetParent(TFWObject *newParent);
+    virtual void ChildAdded(TFWObject *child);
+    virtual void ChildRemoved(TFWObject *child);
+    virtual TFWObject *AddChild(TFWObject *child);
+    virtual TFWObject *RemoveChild(TFWObject *child);
+    virtual void SetModified(bool value);
+
+    int ChildCount() const { return int(m_children.size()); }
+    TFWObject *Child(int position) const;
+    int IndexOfChild(const TFWObject *child) const;
+    void FreeChildren();
+    const QList<TFWObject *> &Children() const { return m_children; }
+    // Puts the children in a new order; the order must hold exactly the current children.
+    void SetChildOrder(const QList<TFWObject *> &order);
+
+    // Creates an object of a registered class through its invokable (owner) constructor.
+    static TFWObject *CreateInstance(const QMetaObject *cls, TFWObject *owner);
+
+    bool Modified() const { return m_modified; }
+
+protected:
+    bool m_modified = false;
+
+private:
+    TFWObject *m_parent = nullptr;
+    QList<TFWObject *> m_children;
+    TListIterator *m_iterator = nullptr;
+};
+
+// A cursor over a child list. The cursor starts at 0 and stays within -1 .. count.
+class TListIterator
+{
+public:
+    explicit TListIterator(const QList<TFWObject *> *list) : m_list(list) {}
+
+    TFWObject *First();
+    TFWObject *Last();
+    TFWObject *Next();
+    TFWObject *Prev();
+    TFWObject *CurrentItem() const;
+    bool IsDone() const;
+    int Cursor() const { return m_cursor; }
+    // Moves the cursor to a position, kept within -1 .. count.
+    void SetCursor(int position);
+
+private:
+    enum class State { Empty, BeforeStart, PastEnd, OnItem };
+    State step(int delta);
+
+    const QList<TFWObject *> *m_list;
+    int m_cursor = 0;
+};

@@ -1,0 +1,653 @@
+// The session over Qt SQL.
+#include "sd_session.h"
+
+#include <core/model/fw.h>
+#include <core/base/fw_exceptions.h>
+#include <core/base/fw_folders.h>
+#include <core/base/fw_ids.h>
+#include "sd_query.h"
+#include "sql_object.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUuid>
+#include <cmath>
+
+namespace {
+// A failed transaction or connection call as the error of the statement layer.
+[[noreturn]] void throwDbError(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    throw EDatabaseError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), ok ? code : 0);
+}
+} // namespace
+
+QString SplitSQLScript(const QString &script, QString &statement)
+{
+    QStringList lines = script.split(QLatin1Char('\n'));
+    for (QString &l : lines) {
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    }
+    QStringList parts;
+    while (!lines.isEmpty()) {
+        const QString line = lines.takeFirst();
+        const int semicolon = line.indexOf(QLatin1Char(';'));
+        if (semicolon >= 0) {
+            const QString before = line.left(semicolon);
+            const QString after = line.mid(semicolon + 1);
+            if (!before.trimmed().isEmpty())
+                parts << before;
+            if (!after.isEmpty())
+                lines.prepend(after);
+            break;
+        }
+        if (line == QLatin1String("/"))
+            break;
+        if (!line.trimmed().isEmpty())
+            parts << line;
+    }
+    statement = parts.join(QLatin1Char('\n'));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QVariant SQLBindValue(const QVariant &value, TFieldType type)
+{
+    const QMetaType t = value.metaType();
+    if (t == QMetaType::fromType<TObjectID>()) {
+        const TObjectID id = value.value<TObjectID>();
+        if (id.raw % 10000 == 0)
+            return QVariant(qlonglong(id.toInt()));
+        return QVariant(IDToStr(id));
+    }
+    if (t == QMetaType::fromType<TDateTime>()) {
+        const TDateTime d = value.value<TDateTime>();
+        return d.isNull() ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(d.toDateTime());
+    }
+    if (t == QMetaType::fromType<TDate>()) {
+        const TDate d = value.value<TDate>();
+        return d.isNull() ? QVariant(QMetaType::fromType<QDate>()) : QVariant(d.toDate());
+    }
+    if (t == QMetaType::fromType<TTime>()) {
+        const TTime d = value.value<TTime>();
+        return d.isNull() ? QVariant(QMetaType::fromType<QTime>()) : QVariant(d.toTime());
+    }
+    if (value.isNull() || !value.isValid()) {
+        switch (type) {
+        case TFieldType::Integer:
+            return QVariant(QMetaType::fromType<int>());
+        case TFieldType::Float:
+            return QVariant(QMetaType::fromType<double>());
+        case TFieldType::DateTime:
+            return QVariant(QMetaType::fromType<QDateTime>());
+        case TFieldType::Date:
+            return QVariant(QMetaType::fromType<QDate>());
+        case TFieldType::Time:
+            return QVariant(QMetaType::fromType<QTime>());
+        case TFieldType::Graphic:
+        case TFieldType::Blob:
+            return QVariant(QMetaType::fromType<QByteArray>());
+        default:
+            return QVariant(QMetaType::fromType<QString>());
+        }
+    }
+    // A date/time parameter holding 0 is sent as NULL.
+    if ((type == TFieldType::DateTime || type == TFieldType::Date || type == TFieldType::Time)) {
+        if (t.id() == QMetaType::Double && value.toDouble() == 0)
+            return QVariant(QMetaType::fromType<QDateTime>());
+        if (t.id() == QMetaType::Double)
+            return QVariant(TDateTime(value.toDouble()).toDateTime());
+    }
+    return value;
+}
+
+TSDSession::TSDSession(TFWObject *owner)
+    : TSQLSession(owner)
+{
+    const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_mainName = QStringLiteral("main-") + guid;
+    m_secondName = QStringLiteral("second-") + guid;
+    m_lockQuery = new TSDQuery(m_mainName);
+    m_seqQuery = new TSDQuery(m_secondName);
+    m_ddlQuery = new TSDQuery(m_secondName);
+    m_columnsQuery = new TSDQuery(m_secondName);
+    m_foreignKeysQuery = new TSDQuery(m_secondName);
+}
+
+TSDSession::~TSDSession()
+{
+    if (Connected())
+        TSDSession::Disconnect();
+    delete m_lockQuery;
+    delete m_seqQuery;
+    delete m_ddlQuery;
+    delete m_columnsQuery;
+    delete m_foreignKeysQuery;
+    for (const QString &name : {m_mainName, m_secondName}) {
+        if (QSqlDatabase::contains(name))
+            QSqlDatabase::removeDatabase(name);
+    }
+}
+
+QString TSDSession::DriverName() const
+{
+    return QStringLiteral("ZFIREBIRD");
+}
+
+QString TSDSession::ConnectParam(const QString &name) const
+{
+    for (const QString &line : ConnectParams) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+QString TSDSession::DriverConnectOptions(bool) const
+{
+    return QString();
+}
+
+void TSDSession::openConnection(const QString &name, bool second)
+{
+    const QString driver = DriverName();
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        throw EFWError(QStringLiteral("Не найден драйвер базы данных ") + driver + QStringLiteral(" для ")
+                       + QString::fromLatin1(metaObject()->className()));
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(driver, name);
+    // The connection takes the login frame's parameters before it connects.
+    db.setDatabaseName(ConnectParam(QStringLiteral("REMOTE DATABASE")));
+    db.setUserName(ConnectParam(QStringLiteral("USER NAME")));
+    db.setPassword(ConnectParam(QStringLiteral("PASSWORD")));
+    db.setConnectOptions(DriverConnectOptions(second));
+    TSDQuery::ConnectionReopened(name);
+    if (!db.open())
+        throwDbError(db.lastError());
+}
+
+void TSDSession::Connect()
+{
+    if (Connected())
+        Disconnect();
+    openConnection(m_mainName, false);
+    openConnection(m_secondName, true);
+    AfterConnectMain();
+    setConnectedFlag(true);
+}
+
+void TSDSession::Disconnect()
+{
+    TSQLSession::Disconnect();
+    for (TSDQuery *q : {m_lockQuery, m_seqQuery, m_ddlQuery, m_columnsQuery, m_foreignKeysQuery})
+        q->Close();
+    for (const QString &name : {m_mainName, m_secondName}) {
+        if (QSqlDatabase::contains(name)) {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen()) {
+                // Work not committed by the caller is not kept.
+                if ((name == m_mainName && m_mainInTransaction) || (name == m_secondName && m_secondInTransaction))
+                    db.rollback();
+                db.close();
+            }
+        }
+    }
+    m_mainInTransaction = false;
+    m_secondInTransaction = false;
+}
+
+void TSDSession::BeforeExecute()
+{
+    TSQLSession::BeforeExecute();
+    if (m_mainInTransaction)
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_mainName, false);
+    if (!db.transaction())
+        throwDbError(db.lastError());
+    m_mainInTransaction = true;
+}
+
+void TSDSession::Commit()
+{
+    BeforeExecute();
+    TSQLSession::Commit();
+    QSqlDatabase db = QSqlDatabase::database(m_mainName, false);
+    m_lockQuery->Close();
+    const bool ok = db.commit();
+    m_mainInTransaction = false;
+    if (!ok)
+        throwDbError(db.lastError());
+}
+
+void TSDSession::Rollback()
+{
+    TSQLSession::Rollback();
+    if (!m_mainInTransaction)
+        return;
+    m_lockQuery->Close();
+    QSqlDatabase::database(m_mainName, false).rollback();
+    m_mainInTransaction = false;
+}
+
+void TSDSession::ensureSecondTransaction()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_secondName, false);
+    if (!db.isOpen())
+        openConnection(m_secondName, true);
+    if (m_secondInTransaction)
+        return;
+    if (!db.transaction())
+        throwDbError(db.lastError());
+    m_secondInTransaction = true;
+}
+
+void TSDSession::commitSecond()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_secondName, false);
+    const bool ok = db.commit();
+    m_secondInTransaction = false;
+    if (!ok)
+        throwDbError(db.lastError());
+}
+
+void TSDSession::rollbackSecond()
+{
+    if (!m_secondInTransaction)
+        return;
+    QSqlDatabase::database(m_secondName, false).rollback();
+    m_secondInTransaction = false;
+}
+
+QString TSDSession::SequenceLockSQL(const QString &name) const
+{
+    return QStringLiteral("select fvalue from sequences where Upper(name)='") + name + QStringLiteral("' for update");
+}
+
+QString TSDSession::SequenceUpdateSQL(const QString &name, TObjectID value) const
+{
+    return QStringLiteral("update sequences set fvalue=") + IDToStr(value) + QStringLiteral(" where Upper(name)='")
+        + name + QLatin1Char('\'');
+}
+
+namespace {
+// Sequence names come from the program's own mappers; a quote would break the statement.
+QString checkedSequenceName(const QString &name)
+{
+    const QString upper = name.toUpper();
+    for (QChar c : upper) {
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')))
+            throw EFWError(QStringLiteral("Недопустимое имя последовательности ") + name);
+    }
+    return upper;
+}
+} // namespace
+
+TObjectID TSDSession::GetGeneratorValue(const QString &name, int step)
+{
+    if (name.isEmpty())
+        return TObjectID::fromInt(1);
+    const QString upper = checkedSequenceName(name);
+    try {
+        ensureSecondTransaction();
+        m_seqQuery->SetSQL(SequenceLockSQL(upper));
+        m_seqQuery->Open();
+        const bool found = !m_seqQuery->Eof();
+        const TObjectID current = found ? VariantToObjectID(m_seqQuery->FieldValue(0)) : TObjectID();
+        const TObjectID next = current + TObjectID::fromInt(step);
+        m_seqQuery->Close();
+        if (!found) {
+            if (fwids::UseSeparateId() != 0)
+                m_seqQuery->SetSQL(QStringLiteral("insert into sequences (name, fvalue) values('") + upper
+                                   + QStringLiteral("',1)"));
+            else
+                m_seqQuery->SetSQL(QStringLiteral("insert into sequences (id, name, fvalue) values(-1, '") + upper
+                                   + QStringLiteral("',1)"));
+        } else {
+            m_seqQuery->SetSQL(SequenceUpdateSQL(upper, next));
+        }
+        m_seqQuery->ExecSQL();
+        commitSecond();
+        m_seqQuery->Close();
+        return next;
+    } catch (...) {
+        m_seqQuery->Close();
+        rollbackSecond();
+        throw;
+    }
+}
+
+void TSDSession::ReturnGeneratorValue(const QString &name, int step, TObjectID drawn)
+{
+    if (name.isEmpty())
+        return;
+    const QString upper = checkedSequenceName(name);
+    try {
+        ensureSecondTransaction();
+        m_seqQuery->SetSQL(QStringLiteral("select fvalue from sequences where Upper(name)='") + upper
+                           + QStringLiteral("' for update"));
+        m_seqQuery->Open();
+        const bool matches = !m_seqQuery->Eof() && VariantToObjectID(m_seqQuery->FieldValue(0)) == drawn;
+        m_seqQuery->Close();
+        if (matches) {
+            m_seqQuery->SetSQL(QStringLiteral("update sequences set fvalue=") + IDToStr(drawn - TObjectID::fromInt(step))
+                               + QStringLiteral(" where Upper(name)='") + upper + QLatin1Char('\''));
+            m_seqQuery->ExecSQL();
+        }
+        commitSecond();
+        m_seqQuery->Close();
+    } catch (...) {
+        m_seqQuery->Close();
+        rollbackSecond();
+        throw;
+    }
+}
+
+void TSDSession::SetGeneratorValue(const QString &name, TObjectID value)
+{
+    const QString upper = checkedSequenceName(name);
+    try {
+        ensureSecondTransaction();
+        m_seqQuery->SetSQL(QStringLiteral("select fvalue from sequences where name='") + upper
+                           + QStringLiteral("' for update"));
+        m_seqQuery->Open();
+        m_seqQuery->Close();
+        m_seqQuery->SetSQL(QStringLiteral("update sequences set fvalue=") + IDToStr(value)
+                           + QStringLiteral(" where name='") + upper + QLatin1Char('\''));
+        m_seqQuery->ExecSQL();
+        commitSecond();
+        m_seqQuery->Close();
+    } catch (...) {
+        m_seqQuery->Close();
+        rollbackSecond();
+        throw;
+    }
+}
+
+TSDQuery *TSDSession::NewQuery()
+{
+    return new TSDQuery(m_mainName);
+}
+
+int TSDSession::LockRow(const QString &table, const QString &idColumn, TPDObject *object)
+{
+    int result = 0;
+    try {
+        BeforeExecute();
+        m_lockQuery->SetSQL(QStringLiteral("select * from ") + table + QStringLiteral(" where ") + idColumn
+                            + QLatin1Char('=') + IDToStr(object->GetID()) + LockClause());
+        m_lockQuery->Open();
+        if (m_lockQuery->Eof()) {
+            result = 2;
+        } else {
+            const int index = m_lockQuery->FieldIndex(QStringLiteral("changetime"));
+            if (index >= 0) {
+                const QVariant v = m_lockQuery->FieldValue(index);
+                const TDateTime stored = v.isNull() ? TDateTime() : TDateTime::fromDateTime(v.toDateTime());
+                // Compared to the millisecond: the stored stamp and the object's come from
+                // one clock but travel as different types.
+                if (std::llround(stored.value * 86400000.0) > std::llround(object->ChangeTime().value * 86400000.0))
+                    result = 3;
+            }
+        }
+    } catch (const EFWError &) {
+        result = 1;
+    }
+    m_lockQuery->Close();
+    return result;
+}
+
+void TSDSession::bindParams(TSDQuery *dataset, const TSQLParams *params, TPDObject *object) const
+{
+    for (const QString &name : dataset->ParamNames()) {
+        const QString upper = name.toUpper();
+        if (object && upper == QLatin1String("ID")) {
+            dataset->SetParamValue(name, SQLBindValue(QVariant::fromValue(object->GetID()), TFieldType::Float));
+            continue;
+        }
+        if (object && upper == QLatin1String("OWNER")) {
+            dataset->SetParamValue(name, object->Owner());
+            continue;
+        }
+        if (object && upper == QLatin1String("CHANGETIME")) {
+            dataset->SetParamValue(name, SQLBindValue(QVariant::fromValue(object->ChangeTime()), TFieldType::DateTime));
+            continue;
+        }
+        const TSQLParam *p = params ? params->FindParam(name) : nullptr;
+        if (!p) {
+            dataset->SetParamValue(name, QVariant(QMetaType::fromType<QString>()));
+            continue;
+        }
+        dataset->SetParamValue(name, SQLBindValue(p->Value, p->DataType));
+    }
+}
+
+void TSDSession::writeErrorLog(const TSDQuery *dataset, const QString &message) const
+{
+    QStringList lines;
+    lines << QString();
+    lines << QStringLiteral("Ошибка произошла: ") + DateTimeToSQL(QDateTime::currentDateTime());
+    lines << QStringLiteral("Пользователь: ") + UserName;
+    lines << QStringLiteral("Параметры сессии:");
+    bool hadPassword = false;
+    for (const QString &line : ConnectParams) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && line.left(eq).trimmed().compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0) {
+            lines << line.left(eq + 1) + QLatin1Char('*');
+            hadPassword = true;
+        } else {
+            lines << line;
+        }
+    }
+    if (!hadPassword)
+        lines << QStringLiteral("PASSWORD=*");
+    lines << QStringLiteral("SQL строка:");
+    lines << dataset->SQL().split(QLatin1Char('\n'));
+    lines << QStringLiteral("Сообщение : ");
+    lines << message;
+    lines << QString();
+    AppendProgramLog(QStringLiteral("errors.log"), lines);
+}
+
+void TSDSession::runStatement(TSDQuery *dataset, const QString &sql, const TSQLParams *params, TPDObject *object)
+{
+    dataset->Close();
+    dataset->SetSQL(sql);
+    const QString head = sql.trimmed().toUpper();
+    if (head.startsWith(QLatin1String("SELECT"))) {
+        bindParams(dataset, params, object);
+        dataset->Open();
+        return;
+    }
+    if (head.startsWith(QLatin1String("BEGIN")) || head.startsWith(QLatin1String("DECLARE"))) {
+        bindParams(dataset, params, object);
+        dataset->ExecSQL();
+        return;
+    }
+    QString rest = sql;
+    while (!rest.trimmed().isEmpty()) {
+        QString statement;
+        rest = SplitSQLScript(rest, statement);
+        if (statement.trimmed().isEmpty())
+            continue;
+        dataset->SetSQL(statement);
+        bindParams(dataset, params, object);
+        dataset->ExecSQL();
+    }
+}
+
+void TSDSession::ExecSQL(TSDQuery *dataset, const QString &sql, const TSQLParams *params, TPDObject *object)
+{
+    try {
+        try {
+            runStatement(dataset, sql, params, object);
+        } catch (const EFWError &e) {
+            writeErrorLog(dataset, e.message());
+            const QString m = e.message();
+            const auto *db = dynamic_cast<const EDatabaseError *>(&e);
+            if (m.contains(QLatin1String("Unable to complete network request to host")) || (db && db->connectionLost()))
+                throw EFWError(QStringLiteral("Нет доступа к базе!"));
+            if (m.contains(QLatin1String("ORA-12571")))
+                throw EFWError(QStringLiteral("Нет доступа к базе! ORA-12571: TNS:packet write failure"));
+            if (m.contains(QLatin1String("ORA-03114")))
+                throw EFWError(QStringLiteral("Нет доступа к базе! ORA-03114: not connected to ORACLE"));
+            throw;
+        }
+    } catch (const EAbort &) {
+        throw;
+    } catch (const EFWError &e) {
+        // The kind's error path: its hook shows the error, or the statement ends silently.
+        const TSDErrorHook hook = ErrorHook();
+        if (!hook || QuietErrors)
+            Abort(e.message());
+        hook(e, this);
+    }
+}
+
+void TSDSession::ExecDDL(const QString &sql)
+{
+    ensureSecondTransaction();
+    m_ddlQuery->SetSQL(sql);
+    if (sql.isEmpty())
+        return;
+    try {
+        m_ddlQuery->ExecSQL();
+        commitSecond();
+    } catch (const EFWError &e) {
+        rollbackSecond();
+        throw EFWError(e.message());
+    }
+}
+
+QString TSDSession::ColumnTypeSQL(TSQLParam *, bool) const
+{
+    return QString();
+}
+
+bool TSDSession::ColumnTypeMatches(const TSQLParam *, const TColumnInfo &) const
+{
+    return false;
+}
+
+QString TSDSession::AlterColumnSQL(const QString &table, TSQLParam *param, const TColumnInfo *column) const
+{
+    const QString type = ColumnTypeSQL(param, column == nullptr);
+    if (type.isEmpty())
+        return QString();
+    QString clause;
+    if (!column) {
+        clause = QStringLiteral("ADD ") + param->Name;
+    } else {
+        if (ColumnTypeMatches(param, *column))
+            return QString();
+        clause = AlterColumnTemplate().arg(param->Name);
+    }
+    return QStringLiteral("ALTER TABLE ") + table + QLatin1Char(' ') + clause + QLatin1Char(' ') + type;
+}
+
+QString TSDSession::AddForeignKeySQL(const QString &table, const TSQLParam *param) const
+{
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD FOREIGN KEY (") + param->Name
+        + QStringLiteral(") REFERENCES ") + param->RefTable;
+}
+
+QString TSDSession::ForeignKeyIndexSQL(const QString &, const TSQLParam *) const
+{
+    return QString();
+}
+
+void TSDSession::runStructureChange(const QString &sql)
+{
+    if (sql.isEmpty())
+        return;
+    AppendProgramLog(QStringLiteral("alter.log"), {sql});
+    try {
+        ensureSecondTransaction();
+        QString rest = sql;
+        // A foreign key with its index arrives as two statements; run them one by one.
+        while (!rest.trimmed().isEmpty()) {
+            QString statement;
+            rest = SplitSQLScript(rest, statement);
+            if (statement.trimmed().isEmpty())
+                continue;
+            m_ddlQuery->SetSQL(statement);
+            m_ddlQuery->ExecSQL();
+        }
+        commitSecond();
+    } catch (const EFWError &e) {
+        AppendProgramLog(QStringLiteral("alter.log"), {e.message()});
+        rollbackSecond();
+    }
+}
+
+void TSDSession::SyncTableStructure(TSQLObjectBase *mapper)
+{
+    const QString table = mapper->TableName();
+    QList<TColumnInfo> columns;
+    QStringList foreignKeys;
+    try {
+        ensureSecondTransaction();
+        m_columnsQuery->SetSQL(ColumnsQuerySQL());
+        m_columnsQuery->SetParamValue(QStringLiteral("table_name"), table.toUpper());
+        m_columnsQuery->Open();
+        while (!m_columnsQuery->Eof()) {
+            TColumnInfo c;
+            c.name = m_columnsQuery->FieldByName(QStringLiteral("column_name")).toString().trimmed();
+            c.dataType = m_columnsQuery->FieldByName(QStringLiteral("data_type"));
+            if (c.dataType.metaType().id() == QMetaType::QString)
+                c.dataType = c.dataType.toString().trimmed();
+            c.dataLength = m_columnsQuery->FieldByName(QStringLiteral("data_length")).toInt();
+            c.dataPrecision = m_columnsQuery->FieldByName(QStringLiteral("data_precision")).toInt();
+            c.dataScale = m_columnsQuery->FieldByName(QStringLiteral("data_scale")).toInt();
+            columns << c;
+            m_columnsQuery->Next();
+        }
+        m_foreignKeysQuery->SetSQL(ForeignKeysQuerySQL());
+        m_foreignKeysQuery->SetParamValue(QStringLiteral("table_name"), table.toUpper());
+        m_foreignKeysQuery->Open();
+        while (!m_foreignKeysQuery->Eof()) {
+            foreignKeys << (m_foreignKeysQuery->FieldValue(0).toString().trimmed() + QLatin1Char(';')
+                            + m_foreignKeysQuery->FieldValue(1).toString().trimmed())
+                               .toUpper();
+            m_foreignKeysQuery->Next();
+        }
+        m_columnsQuery->Close();
+        m_foreignKeysQuery->Close();
+        commitSecond();
+    } catch (const EFWError &e) {
+        AppendProgramLog(QStringLiteral("alter.log"), {e.message()});
+        m_columnsQuery->Close();
+        m_foreignKeysQuery->Close();
+        rollbackSecond();
+        return;
+    }
+    // A table without columns does not exist: nothing to keep in line.
+    if (columns.isEmpty())
+        return;
+
+    for (int i = 0; i < mapper->Params().Count(); ++i) {
+        TSQLParam *p = mapper->Params().Item(i);
+        if (!p->DBCheck)
+            continue;
+        const TColumnInfo *found = nullptr;
+        for (const TColumnInfo &c : std::as_const(columns)) {
+            if (c.name.compare(p->Name, Qt::CaseInsensitive) == 0) {
+                found = &c;
+                break;
+            }
+        }
+        runStructureChange(AlterColumnSQL(table, p, found));
+        if (!p->RefTable.isEmpty()) {
+            const QString key = (p->Name + QLatin1Char(';') + p->RefTable).toUpper();
+            if (!foreignKeys.contains(key)) {
+                QString sql = AddForeignKeySQL(table, p);
+                const QString index = ForeignKeyIndexSQL(table, p);
+                if (!index.isEmpty())
+                    sql = sql + QStringLiteral(";\n") + index + QLatin1Char(';');
+                runStructureChange(sql);
+            }
+        }
+    }
+}

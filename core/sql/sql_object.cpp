@@ -1,0 +1,838 @@
+// The SQL mapper bases.
+#include "sql_object.h"
+#include "fw_sql_file.h"
+
+#include <core/model/dmsession.h>
+#include <core/model/fw.h>
+#include <core/base/fw_exceptions.h>
+#include <core/base/fw_ids.h>
+#include <core/model/fw_list.h>
+#include <core/model/fw_path.h>
+#include <core/model/fw_pick_object.h>
+#include <core/model/fw_registry.h>
+#include "sd_query.h"
+#include "sql_session.h"
+
+#include <QBuffer>
+#include <QMetaProperty>
+#include <cmath>
+
+namespace {
+
+QString className(const QObject *o)
+{
+    return QString::fromLatin1(o->metaObject()->className());
+}
+
+bool isIntegerType(int id)
+{
+    switch (id) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFloatType(int id)
+{
+    return id == QMetaType::Double || id == QMetaType::Float;
+}
+
+TDateTime variantToDateTime(const QVariant &v)
+{
+    if (v.isNull())
+        return TDateTime();
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+        return TDateTime::fromDateTime(v.toDateTime());
+    case QMetaType::QDate:
+        return TDateTime::fromDate(v.toDate());
+    case QMetaType::QTime:
+        return TDateTime(TTime::fromTime(v.toTime()).value);
+    default:
+        break;
+    }
+    if (v.metaType() == QMetaType::fromType<TDateTime>())
+        return v.value<TDateTime>();
+    if (v.metaType() == QMetaType::fromType<TDate>())
+        return TDateTime(v.value<TDate>().value);
+    if (v.metaType() == QMetaType::fromType<TTime>())
+        return TDateTime(v.value<TTime>().value);
+    return TDateTime(v.toDouble());
+}
+
+QString memoText(const QStringList &lines)
+{
+    return lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+QStringList memoLines(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
+    return t.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+}
+
+QByteArray pictureBytes(const QImage &picture)
+{
+    if (picture.isNull())
+        return QByteArray();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "BMP");
+    return bytes;
+}
+
+// Writes a value read from a column or parameter into a property, converted to its type.
+void writeProperty(const QMetaProperty &p, QObject *target, const QVariant &value)
+{
+    const QMetaType type = p.metaType();
+    const int id = type.id();
+    if (type == QMetaType::fromType<TObjectID>()) {
+        p.write(target, QVariant::fromValue(VariantToObjectID(value)));
+    } else if (type == QMetaType::fromType<TDateTime>()) {
+        p.write(target, QVariant::fromValue(variantToDateTime(value)));
+    } else if (type == QMetaType::fromType<TDate>()) {
+        p.write(target, QVariant::fromValue(TDate(std::floor(variantToDateTime(value).value))));
+    } else if (type == QMetaType::fromType<TTime>()) {
+        const double v = variantToDateTime(value).value;
+        p.write(target, QVariant::fromValue(TTime(v - std::floor(v))));
+    } else if (isIntegerType(id) || p.isEnumType()) {
+        QVariant v = value.isNull() ? QVariant(0) : QVariant(value.toLongLong());
+        if (id == QMetaType::Bool)
+            v = QVariant(v.toLongLong() != 0);
+        p.write(target, v);
+    } else if (isFloatType(id)) {
+        p.write(target, value.isNull() ? 0.0 : value.toDouble());
+    } else if (id == QMetaType::QString) {
+        p.write(target, value.isNull() ? QString() : value.toString());
+    } else if (id == QMetaType::QStringList) {
+        p.write(target, value.isNull() ? QStringList() : memoLines(value.toString()));
+    } else if (id == QMetaType::QByteArray) {
+        p.write(target, value.toByteArray());
+    } else if (id == QMetaType::QImage) {
+        QImage image;
+        if (!value.isNull())
+            image.loadFromData(value.toByteArray());
+        p.write(target, image);
+    } else {
+        p.write(target, value);
+    }
+}
+
+} // namespace
+
+TObjectID VariantToObjectID(const QVariant &value)
+{
+    if (value.isNull())
+        return TObjectID();
+    const int id = value.metaType().id();
+    if (value.metaType() == QMetaType::fromType<TObjectID>())
+        return value.value<TObjectID>();
+    if (id == QMetaType::QString || id == QMetaType::QByteArray)
+        return StrToID(value.toString());
+    if (id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::ULongLong)
+        return TObjectID::fromInt(value.toLongLong());
+    return TObjectID::fromDouble(value.toDouble());
+}
+
+TNamedSequenceSource &NamedSequenceSource()
+{
+    static TNamedSequenceSource source;
+    return source;
+}
+
+TSQLObjectBase::TSQLObjectBase(TDMSession *session)
+    : TDMObject(session)
+{
+    m_dataset = SQLSession()->NewQuery();
+}
+
+TSQLObjectBase::~TSQLObjectBase()
+{
+    delete m_dataset;
+}
+
+TSQLSession *TSQLObjectBase::SQLSession() const
+{
+    auto *s = qobject_cast<TSQLSession *>(Session());
+    if (!s)
+        throw EFWError(className(this) + QStringLiteral(".Create: the session is not an SQL session"));
+    return s;
+}
+
+void TSQLObjectBase::ClearParams()
+{
+    m_params.Clear();
+}
+
+void TSQLObjectBase::ExecSQL(const QString &sql, TPDObject *object, const QString &fileName, TSDQuery *dataset)
+{
+    TSDQuery *target = dataset ? dataset : m_dataset;
+    IntoForeignDataset = dataset != nullptr;
+    TSQLSession *session = SQLSession();
+    session->BeforeExecute();
+    const TSQLParams *bound = m_boundParams ? m_boundParams : &m_params;
+    NotifySQLMonitor(session, sql, fileName, bound, object);
+    RowsFetched = 0;
+    try {
+        session->ExecSQL(target, sql, bound, object);
+    } catch (const EFWError &e) {
+        NotifySQLMonitor(session, e.message(), fileName);
+        Abort(e.message());
+    }
+}
+
+QString TSQLObjectBase::SelectSQL()
+{
+    return QStringLiteral("SELECT * FROM ") + TableName();
+}
+
+QString TSQLObjectBase::SelectByIdSQL()
+{
+    return SelectSQL() + QStringLiteral(" WHERE ") + IdFieldName() + QStringLiteral("=:ID");
+}
+
+QString TSQLObjectBase::InsertSQL()
+{
+    if (m_insertText.isEmpty()) {
+        QString names = IdFieldName();
+        QString values = QStringLiteral(":ID");
+        for (int i = 0; i < m_params.Count(); ++i) {
+            names += QLatin1Char(',') + m_params.Item(i)->Name;
+            values += QStringLiteral(", :") + m_params.Item(i)->Name;
+        }
+        m_insertText = QStringLiteral("INSERT INTO ") + TableName() + QStringLiteral(" (") + names
+            + QStringLiteral(") VALUES (") + values + QLatin1Char(')');
+    }
+    return m_insertText;
+}
+
+QString TSQLObjectBase::UpdateSQL()
+{
+    if (m_updateText.isEmpty()) {
+        QStringList sets;
+        for (int i = 0; i < m_params.Count(); ++i)
+            sets << m_params.Item(i)->Name + QStringLiteral("=:") + m_params.Item(i)->Name;
+        m_updateText = QStringLiteral("UPDATE ") + TableName() + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
+            + QStringLiteral(" WHERE ") + IdFieldName() + QStringLiteral("=:ID");
+    }
+    return m_updateText;
+}
+
+QString TSQLObjectBase::DeleteSQL()
+{
+    return QStringLiteral("DELETE FROM ") + TableName() + QStringLiteral(" WHERE ") + IdFieldName()
+        + QStringLiteral("=:ID ");
+}
+
+void TSQLObjectBase::LoadFields(TPDObject *)
+{
+}
+
+void TSQLObjectBase::SaveFields(TPDObject *)
+{
+}
+
+QString TSQLObjectBase::TableName() const
+{
+    return className(this).mid(1);
+}
+
+bool TSQLObjectBase::FetchByID(TPDObject *object)
+{
+    ExecSQL(SelectByIdSQL(), object);
+    bool found = false;
+    Reading = true;
+    try {
+        if (!m_dataset->Eof()) {
+            LoadFields(object);
+            found = true;
+        }
+    } catch (...) {
+        Reading = false;
+        m_dataset->Close();
+        throw;
+    }
+    Reading = false;
+    m_dataset->Close();
+    return found;
+}
+
+void TSQLObjectBase::Insert(TPDObject *object)
+{
+    ClearParams();
+    SaveFields(object);
+    ExecSQL(InsertSQL(), object);
+    m_dataset->Close();
+}
+
+void TSQLObjectBase::Update(TPDObject *object)
+{
+    ClearParams();
+    SaveFields(object);
+    ExecSQL(UpdateSQL(), object);
+    m_dataset->Close();
+}
+
+void TSQLObjectBase::DeleteRow(TPDObject *object)
+{
+    ClearParams();
+    SaveFields(object);
+    ExecSQL(DeleteSQL(), object);
+    m_dataset->Close();
+}
+
+TObjectID TSQLObjectBase::GetNextID()
+{
+    if (fwids::IdStep() == 0)
+        fwids::IdStep() = 1000;
+    TSQLSession *session = SQLSession();
+    const int mode = fwids::UseSeparateId();
+    if (mode == 0) {
+        NotifySQLMonitor(session, QStringLiteral("GetNextID OBJECTID"));
+        return session->GetGeneratorValue(QStringLiteral("OBJECTID"), fwids::IdStep());
+    }
+    if (mode == 1) {
+        NotifySQLMonitor(session, QStringLiteral("GetNextID OBJECTID_") + TableName());
+        return session->GetGeneratorValue(QStringLiteral("OBJECTID_") + TableName(), fwids::IdStep());
+    }
+    const QString sequence = QStringLiteral("S_") + TableName();
+    NotifySQLMonitor(session, QStringLiteral("GetNextID ") + sequence);
+    if (!NamedSequenceSource())
+        throw EFWError(QStringLiteral("Последовательность ") + sequence + QStringLiteral(" не найдена."));
+    return NamedSequenceSource()(this, QStringLiteral("S_") + TableName().toUpper());
+}
+
+bool TSQLObjectBase::NotEof()
+{
+    return !m_dataset->Eof();
+}
+
+bool TSQLObjectBase::FetchRow(TPDObject *object)
+{
+    TDMSession *session = Session();
+    if (m_dataset->Eof()) {
+        bool cancel = false;
+        NotifyProgress(session, QString(), RowsFetched, cancel, 0);
+        m_dataset->Close();
+        return false;
+    }
+    const int idIndex = m_dataset->FieldIndex(IdFieldName());
+    if (idIndex < 0)
+        throw EFWError(className(this) + QStringLiteral(".FetchRow: column ") + IdFieldName() + QStringLiteral(" not found"));
+    SetObjectID(object, VariantToObjectID(m_dataset->FieldValue(idIndex)));
+    const int ownerIndex = m_dataset->FieldIndex(QStringLiteral("OWNER"));
+    if (ownerIndex >= 0)
+        object->SetOwnerRaw(m_dataset->FieldValue(ownerIndex).toString());
+    const int timeIndex = m_dataset->FieldIndex(QStringLiteral("CHANGETIME"));
+    if (timeIndex >= 0)
+        object->SetChangeTimeRaw(variantToDateTime(m_dataset->FieldValue(timeIndex)));
+    Reading = true;
+    try {
+        LoadFields(object);
+    } catch (...) {
+        Reading = false;
+        throw;
+    }
+    Reading = false;
+    m_dataset->Next();
+    ++RowsFetched;
+
+    const int total = m_dataset->Eof() ? RowsFetched : m_dataset->RecordCount();
+    if (total > 500000 && !IntoForeignDataset) {
+        bool cancel = false;
+        if (total == RowsFetched + 1) {
+            NotifyProgress(session, QString(), RowsFetched, cancel, 100);
+        } else if (RowsFetched % 50 == 0) {
+            const QString caption = PDClassCaption(QString::fromLatin1(object->metaObject()->className()));
+            NotifyProgress(session, caption + QStringLiteral(": чтение"), RowsFetched, cancel,
+                           int(std::lround(double(RowsFetched) / total * 100)));
+        }
+        if (cancel)
+            Abort();
+    }
+    return true;
+}
+
+void TSQLObjectBase::Copy(TPDObject *target, TPDObject *source, const QMetaObject *)
+{
+    ClearParams();
+    SaveFields(source);
+    LoadFields(target);
+}
+
+void TSQLObjectBase::OpenAll()
+{
+    ClearParams();
+    ExecSQL(SelectSQL(), nullptr);
+}
+
+void TSQLObjectBase::OpenWhere(const QString &where)
+{
+    if (where.isEmpty()) {
+        OpenAll();
+        return;
+    }
+    ClearParams();
+    const QString select = SelectSQL();
+    const QString lower = select.toLower();
+    const bool hasWhere = lower.contains(QLatin1String(" where ")) || lower.contains(QLatin1String("\r\nwhere "))
+        || lower.contains(QLatin1String("\r\nwhere\r\n")) || lower.contains(QLatin1String(" where\r\n"));
+    ExecSQL(select + (hasWhere ? QStringLiteral(" and ") : QStringLiteral(" where ")) + where, nullptr);
+}
+
+void TSQLObjectBase::InternalCreateByFilterValues(const QStringList &, const QVariantList &)
+{
+    throw EFWError(className(this) + QStringLiteral(".InternalCreateByFilterValues используется только для TSQLObject3"));
+}
+
+int TSQLObjectBase::Lock(TPDObject *object)
+{
+    TSQLSession *session = SQLSession();
+    NotifySQLMonitor(session, QStringLiteral("Lock ") + TableName());
+    return session->LockRow(TableName(), IdFieldName(), object);
+}
+
+TSDQuery *TSQLObjectBase::OpenSQL(const QString &sql, const QString &fileName)
+{
+    ExecSQL(sql, nullptr, fileName);
+    return m_dataset;
+}
+
+void TSQLObjectBase::OpenSQLInto(TSDQuery *dataset, const QString &sql, const QString &fileName)
+{
+    ExecSQL(sql, nullptr, fileName, dataset);
+}
+
+TSDQuery *TSQLObjectBase::OpenSQLWithParams(const QString &sql, const QString &fileName, const TSQLParams &params,
+                                            TSDQuery *dataset)
+{
+    m_boundParams = &params;
+    try {
+        ExecSQL(sql, nullptr, fileName, dataset);
+    } catch (...) {
+        m_boundParams = nullptr;
+        throw;
+    }
+    m_boundParams = nullptr;
+    return dataset ? dataset : m_dataset;
+}
+
+QVariant TSQLObjectBase::sourceValue(const QString &name)
+{
+    if (Reading)
+        return m_dataset->FieldByName(name);
+    TSQLParam *p = m_params.FindParam(name);
+    return p ? p->Value : QVariant();
+}
+
+TSQLParam *TSQLObjectBase::ensureParam(const QString &name, TFieldType type)
+{
+    TSQLParam *p = m_params.FindParam(name);
+    if (!p)
+        p = m_params.Add(name);
+    p->DataType = type;
+    return p;
+}
+
+int TSQLObjectBase::GetInteger(const QString &name)
+{
+    return sourceValue(name).toInt();
+}
+
+QString TSQLObjectBase::GetString(const QString &name)
+{
+    return sourceValue(name).toString();
+}
+
+TDateTime TSQLObjectBase::GetDateTime(const QString &name)
+{
+    return variantToDateTime(sourceValue(name));
+}
+
+double TSQLObjectBase::GetFloat(const QString &name)
+{
+    return sourceValue(name).toDouble();
+}
+
+TObjectID TSQLObjectBase::GetObjectID(const QString &name)
+{
+    return VariantToObjectID(sourceValue(name));
+}
+
+QImage TSQLObjectBase::GetPicture(const QString &name)
+{
+    QImage picture;
+    const QVariant v = sourceValue(name);
+    if (!v.isNull())
+        picture.loadFromData(v.toByteArray());
+    return picture;
+}
+
+void TSQLObjectBase::SetInteger(const QString &name, int value)
+{
+    ensureParam(name, TFieldType::Integer)->Value = value;
+}
+
+void TSQLObjectBase::SetString(const QString &name, const QString &value)
+{
+    QString v = value;
+    while (v.endsWith(QLatin1Char(' ')))
+        v.chop(1);
+    ensureParam(name, TFieldType::String)->Value = v;
+}
+
+void TSQLObjectBase::SetDateTime(const QString &name, TDateTime value)
+{
+    ensureParam(name, TFieldType::DateTime)->Value = QVariant::fromValue(value);
+}
+
+void TSQLObjectBase::SetFloat(const QString &name, double value)
+{
+    ensureParam(name, TFieldType::Float)->Value = value;
+}
+
+void TSQLObjectBase::SetObjectID(const QString &name, TObjectID id)
+{
+    TSQLParam *p = ensureParam(name, TFieldType::Float);
+    p->Value = id.isNull() ? QVariant() : QVariant::fromValue(id);
+}
+
+void TSQLObjectBase::SetPicture(const QString &name, const QImage &picture)
+{
+    const QByteArray bytes = pictureBytes(picture);
+    ensureParam(name, TFieldType::Graphic)->Value = bytes.isEmpty() ? QVariant() : QVariant(bytes);
+}
+
+int TSQLObjectBase::RecordCount()
+{
+    return m_dataset->RecordCount();
+}
+
+QString TSQLObjectBase::IDListFilter(TPDList *list, const QString &column)
+{
+    if (!list || list->Count() == 0)
+        return QString();
+    QStringList ids;
+    for (int i = 0; i < list->Count(); ++i)
+        ids << IDToStr(list->Item(i)->GetID());
+    return QLatin1Char(' ') + column + QStringLiteral(" in ( ") + ids.join(QLatin1Char(',')) + QStringLiteral(" ) ");
+}
+
+TSQLObject::TSQLObject(TDMSession *session)
+    : TSQLObjectBase(session)
+{
+}
+
+TSQLObject2::TSQLObject2(TDMSession *session)
+    : TSQLObjectBase(session)
+{
+}
+
+void TSQLObject2::Copy(TPDObject *target, TPDObject *source, const QMetaObject *typeInfo)
+{
+    const QMetaObject *meta = typeInfo ? typeInfo : source->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        const QMetaType type = p.metaType();
+        if (type.flags() & QMetaType::PointerToQObject) {
+            // A pick value takes the source's index; other objects are not copied.
+            auto *from = qobject_cast<TPickObject *>(p.read(source).value<QObject *>());
+            auto *to = qobject_cast<TPickObject *>(p.read(target).value<QObject *>());
+            if (from && to)
+                to->SetValueIndex(from->ValueIndex());
+            continue;
+        }
+        if (!p.isWritable())
+            continue;
+        const int id = type.id();
+        const bool simple = isIntegerType(id) || isFloatType(id) || p.isEnumType() || id == QMetaType::QString
+            || id == QMetaType::QStringList || id == QMetaType::QImage || id == QMetaType::QByteArray
+            || type == QMetaType::fromType<TDateTime>() || type == QMetaType::fromType<TDate>()
+            || type == QMetaType::fromType<TTime>() || type == QMetaType::fromType<TObjectID>();
+        if (simple)
+            p.write(target, p.read(source));
+    }
+}
+
+TSQLParam *TSQLObject2::FindParamByProperty(const QString &propertyName)
+{
+    for (int i = 0; i < Params().Count(); ++i) {
+        TSQLParam *p = Params().Item(i);
+        if (p->PropertyName.compare(propertyName, Qt::CaseInsensitive) == 0)
+            return p;
+    }
+    throw EFWError(QStringLiteral("Невозможно найти параметр ") + propertyName + QStringLiteral(" для ") + className(this));
+}
+
+TDMObject *TSQLObject2::FindDMByTable(const QString &table)
+{
+    for (TPDClass cls : PDClassList()) {
+        TDMObject *dm = GetDMObject(Session(), cls, true);
+        if (dm && dm->TableName().compare(table, Qt::CaseInsensitive) == 0)
+            return dm;
+    }
+    throw EFWError(QStringLiteral("Невозможно найти DM для таблицы ") + table);
+}
+
+TSQLObject3::TSQLObject3(TDMSession *session)
+    : TSQLObject2(session)
+{
+}
+
+void TSQLObject3::ExecSQL(const QString &sql, TPDObject *object, const QString &fileName, TSDQuery *dataset)
+{
+    PositionsKnown = false;
+    TSQLObject2::ExecSQL(sql, object, fileName, dataset);
+}
+
+bool TSQLObject3::IsInterBase() const
+{
+    return qstrcmp(Session()->metaObject()->className(), "TSDIBSession") == 0;
+}
+
+TSQLParam *TSQLObject3::CreateParam(const QMetaObject *domainClass, const QString &propertyPath, const QString &column,
+                                    const QString &refTable, int size, int scale)
+{
+    const QString columnName = column.isEmpty() ? propertyPath : column;
+    const QMetaProperty prop = FindPropInfoByPathQuiet(domainClass, propertyPath);
+    if (!prop.isValid())
+        throw EFWError(QStringLiteral("%1.CreateParam. %2 is not published!").arg(className(this), propertyPath));
+    TSQLParam *p = Params().FindParam(columnName);
+    if (!p)
+        p = Params().Add(columnName);
+    p->Name = columnName;
+    p->PropertyName = propertyPath;
+    p->RefTable = refTable;
+    p->PropInfo = prop;
+
+    const QMetaType type = prop.metaType();
+    const int id = type.id();
+    if (type == QMetaType::fromType<TDateTime>()) {
+        p->DataType = TFieldType::DateTime;
+    } else if (type == QMetaType::fromType<TDate>()) {
+        p->DataType = TFieldType::Date;
+    } else if (type == QMetaType::fromType<TTime>()) {
+        p->DataType = TFieldType::Time;
+    } else if (type == QMetaType::fromType<TObjectID>()) {
+        p->DataType = TFieldType::Float;
+        p->Precision = 18;
+        p->NumericScale = 0;
+    } else if (isIntegerType(id) || prop.isEnumType()) {
+        p->DataType = TFieldType::Integer;
+        p->Precision = size;
+        p->NumericScale = 0;
+    } else if (isFloatType(id)) {
+        p->DataType = TFieldType::Float;
+        p->Precision = size != 0 ? size : 18;
+        p->NumericScale = size != 0 ? scale : 6;
+    } else if (id == QMetaType::QString) {
+        p->DataType = TFieldType::String;
+        p->Size = size != 0 ? size : 250;
+    } else if (id == QMetaType::QStringList) {
+        p->DataType = TFieldType::Memo;
+    } else if (id == QMetaType::QImage) {
+        p->DataType = TFieldType::Graphic;
+    } else if (id == QMetaType::QByteArray) {
+        p->DataType = TFieldType::Blob;
+    } else if (type.flags() & QMetaType::PointerToQObject) {
+        p->DataType = TFieldType::Unknown;
+    } else {
+        throw EFWError(QStringLiteral("%1.CreateParam. Ошибка создания параметра для %2").arg(className(this), propertyPath));
+    }
+    return p;
+}
+
+TSQLParam *TSQLObject3::AddField(const QMetaObject *domainClass, const QString &propertyPath, const QString &column,
+                                 const QString &refTable, int size, int scale)
+{
+    TSQLParam *p = CreateParam(domainClass, propertyPath, column, refTable, size, scale);
+    p->DBCheck = true;
+    HasCheckedFields = true;
+    return p;
+}
+
+void TSQLObject3::SaveFields(TPDObject *object)
+{
+    for (int i = 0; i < Params().Count(); ++i) {
+        TSQLParam *p = Params().Item(i);
+        if (!p->PropInfo.isValid())
+            continue;
+        QString last;
+        QObject *target = ResolvePropPath(object, p->PropertyName, last);
+        if (!target) {
+            p->Value = QVariant();
+            continue;
+        }
+        const QVariant value = p->PropInfo.read(target);
+        const QMetaType type = p->PropInfo.metaType();
+        const int id = type.id();
+        if (id == QMetaType::QStringList) {
+            const QString text = memoText(value.toStringList());
+            p->Value = text.isEmpty() ? QVariant() : QVariant(text);
+        } else if (id == QMetaType::QImage) {
+            const QByteArray bytes = pictureBytes(value.value<QImage>());
+            p->Value = bytes.isEmpty() ? QVariant() : QVariant(bytes);
+        } else if (type == QMetaType::fromType<TObjectID>()) {
+            p->Value = value.value<TObjectID>().isNull() ? QVariant() : value;
+        } else if (id == QMetaType::QString) {
+            QString text = value.toString();
+            if (p->Size > 0 && text.size() > p->Size)
+                text.truncate(p->Size);
+            p->Value = text;
+        } else {
+            p->Value = value;
+        }
+    }
+}
+
+void TSQLObject3::LoadFields(TPDObject *object)
+{
+    if (Reading && !PositionsKnown) {
+        m_columnPos.clear();
+        for (int i = 0; i < Params().Count(); ++i)
+            m_columnPos << Dataset()->FieldIndex(Params().Item(i)->Name);
+    }
+    for (int i = 0; i < Params().Count(); ++i) {
+        TSQLParam *p = Params().Item(i);
+        if (!p->PropInfo.isValid() || !p->PropInfo.isWritable())
+            continue;
+        QVariant value;
+        if (Reading) {
+            const int pos = i < m_columnPos.size() ? m_columnPos.at(i) : -1;
+            if (pos < 0)
+                continue;
+            value = Dataset()->FieldValue(pos);
+        } else {
+            value = p->Value;
+        }
+        QString last;
+        QObject *target = ResolvePropPath(object, p->PropertyName, last);
+        if (target)
+            writeProperty(p->PropInfo, target, value);
+    }
+    if (Reading)
+        PositionsKnown = true;
+}
+
+void TSQLObject3::CheckStructure()
+{
+    if (!HasCheckedFields)
+        return;
+    HasCheckedFields = false;
+    SQLSession()->SyncTableStructure(this);
+}
+
+void TSQLObject3::CreateByFilterEx(const QString &where, const QStringList &joins)
+{
+    if (where.isEmpty()) {
+        OpenAll();
+        return;
+    }
+    const bool ib = IsInterBase();
+    QStringList items;
+    QStringList froms;
+    QString joinText;
+    QString conditions;
+    for (const QString &entry : joins) {
+        const int sep = entry.indexOf(QStringLiteral("___"));
+        if (sep < 0)
+            throw EFWError(QStringLiteral("Неверное поле для CreateByFilterEx ") + entry);
+        const QString left = entry.left(sep);
+        const QString right = entry.mid(sep + 3);
+        TSQLParam *own = FindParamByProperty(left);
+        if (own->RefTable.isEmpty() || own->Name.isEmpty())
+            throw EFWError(QStringLiteral("Неверно заполнен DM параметр ") + left + QStringLiteral(" для ") + className(this));
+        TDMObject *dm = FindDMByTable(own->RefTable);
+        auto *ref = qobject_cast<TSQLObject3 *>(dm);
+        if (!ref)
+            throw EFWError(QStringLiteral("Dm ") + className(dm) + QStringLiteral(" не является TSQLObject3"));
+        TSQLParam *refParam = ref->FindParamByProperty(right);
+        if (refParam->Name.isEmpty())
+            throw EFWError(QStringLiteral("Неверно заполнен DM параметр ") + left + QStringLiteral(" для ") + className(this));
+        items << own->RefTable + QLatin1Char('.') + refParam->Name + QLatin1Char(' ') + entry + QLatin1Char(' ');
+        if (ib) {
+            joinText += QStringLiteral(" left outer join ") + own->RefTable + QStringLiteral(" on ( a.") + own->Name
+                + QStringLiteral(" = ") + own->RefTable + QLatin1Char('.') + ref->IdFieldName() + QStringLiteral(" ) ");
+        } else {
+            froms << own->RefTable;
+            conditions += QStringLiteral(" and a.") + own->Name + QStringLiteral(" = ") + own->RefTable + QLatin1Char('.')
+                + ref->IdFieldName() + QStringLiteral("(+) ");
+        }
+    }
+    const QString itemText = items.isEmpty() ? QString() : QStringLiteral(", ") + items.join(QStringLiteral(", "));
+    QString sql;
+    if (ib) {
+        sql = QStringLiteral(" select a.* ") + itemText + QStringLiteral("from ") + TableName() + QStringLiteral(" a ")
+            + joinText + QStringLiteral(" where ") + where;
+    } else {
+        const QString fromText = froms.isEmpty() ? QString() : QStringLiteral(", ") + froms.join(QStringLiteral(", "));
+        sql = QStringLiteral(" select a.* ") + itemText + QStringLiteral("from ") + TableName() + QStringLiteral(" a ")
+            + fromText + QStringLiteral(" where 0 = 0 ") + conditions + QStringLiteral(" and ") + where;
+    }
+    ExecSQL(sql, nullptr);
+}
+
+void TSQLObject3::InternalCreateByFilterValues(const QStringList &namesIn, const QVariantList &valuesIn)
+{
+    QStringList names;
+    for (const QString &n : namesIn)
+        names << n.split(QLatin1Char(';'));
+    QVariantList values = valuesIn;
+    if (names.size() == 1 && values.size() == 1 && values.first().metaType().id() == QMetaType::QVariantList)
+        values = values.first().toList();
+    QStringList conditions;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = names.at(i);
+        TSQLParam *param = nullptr;
+        for (int k = 0; k < Params().Count(); ++k) {
+            if (Params().Item(k)->PropertyName.toUpper() == name.toUpper()) {
+                param = Params().Item(k);
+                break;
+            }
+        }
+        if (!param)
+            throw EFWError(QStringLiteral("%1.InternalCreateByFilterValues. Параметр для property %2 не найден!")
+                               .arg(className(this), name));
+        const QVariant value = i < values.size() ? values.at(i) : QVariant();
+        const bool isId = param->PropInfo.metaType() == QMetaType::fromType<TObjectID>();
+        const bool empty = !value.isValid() || value.isNull()
+            || (value.metaType().id() == QMetaType::QString && value.toString().isEmpty())
+            || (isId && VariantToObjectID(value).isNull());
+        if (empty) {
+            param->Value = QVariant();
+            conditions << param->Name + QStringLiteral(" is null ");
+        } else {
+            param->Value = isId ? QVariant::fromValue(VariantToObjectID(value)) : value;
+            conditions << param->Name + QStringLiteral("=:") + param->Name;
+        }
+    }
+    OpenWhere(conditions.join(QStringLiteral(" and ")));
+}
+
+void TSQLObjectBase::OpenNamedSQL(TPDClass domainClass, const QVariant &values, const QVariant &names,
+                                  const QString &queryName)
+{
+    OpenSQLFile(Session(), domainClass, nullptr, values, names, queryName);
+}
+
+void TSQLObjectBase::OpenNamedSQLByPath(TPDClass domainClass, const QVariant &values, const QVariant &names,
+                                        const QString &path)
+{
+    OpenSQLFileByPath(Session(), domainClass, nullptr, QStringList(), values, names, path);
+}

@@ -1,0 +1,45 @@
+// The SQL session.
+#include "sql_session.h"
+
+#include <core/base/fw_exceptions.h>
+#include "sql_params.h"
+
+TSQLSession::TSQLSession(TFWObject *owner)
+    : TDMSession(owner)
+{
+}
+
+void TSQLSession::Commit()
+{
+    NotifySQLMonitor(this, QStringLiteral("COMMIT"));
+    TDMSession::Commit();
+}
+
+void TSQLSession::Rollback()
+{
+    NotifySQLMonitor(this, QStringLiteral("ROLLBACK"));
+    TDMSession::Rollback();
+}
+
+void TSQLSession::SyncTableStructure(TSQLObjectBase *)
+{
+}
+
+TSDQuery *TSQLSession::NewQuery()
+{
+    throw EFWError(QString::fromLatin1(metaObject()->className()) + QStringLiteral(".NewQuery: not a database session"));
+}
+
+int TSQLSession::LockRow(const QString &, const QString &, TPDObject *)
+{
+    return 0;
+}
+
+void TSQLSession::ExecSQL(TSDQuery *, const QString &, const TSQLParams *, TPDObject *)
+{
+    throw EFWError(QString::fromLatin1(metaObject()->className()) + QStringLiteral(".ExecSQL: not a database session"));
+}
+
+void TSQLSession::ExecDDL(const QString &)
+{
+}

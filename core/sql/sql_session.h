@@ -1,0 +1,30 @@
+// The SQL session: the session class from which every database-kind session derives.
+#pragma once
+
+#include <core/model/dmsession.h>
+
+class TSDQuery;
+class TSQLObjectBase;
+class TSQLParams;
+class TPDObject;
+
+// Reports commit and rollback to the SQL monitor and declares what a mapper needs of an
+// SQL session.
+class TSQLSession : public TDMSession
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TSQLSession(TFWObject *owner = nullptr);
+
+    void Commit() override;
+    void Rollback() override;
+
+    // Brings a mapper's table in line with its checked parameters.
+    virtual void SyncTableStructure(TSQLObjectBase *mapper);
+    // A new query on the main connection, owned by the caller.
+    virtual TSDQuery *NewQuery();
+    // Lock state code: 0 locked, 1 held by another transaction, 2 deleted, 3 changed.
+    virtual int LockRow(const QString &table, const QString &idColumn, TPDObject *object);
+    virtual void ExecSQL(TSDQuery *dataset, const QString &sql, const TSQLParams *params, TPDObject *object);
+    virtual void ExecDDL(const QString &sql);
+};

@@ -1,0 +1,102 @@
+// A Firebird database with the project's schema for the session tests.
+#include "db_fixture.h"
+
+#include <core/sql/db_schema.h>
+#include <core/base/fw_folders.h>
+#include <core/base/fw_ids.h>
+#include <core/fbsql/fbdriver.h>
+#include <core/base/fw_exceptions.h>
+#include <core/sql/sql_factory.h>
+
+#include <QFile>
+#include <QSqlQuery>
+
+namespace zelmar::testing {
+
+FbTestDb *DbTest::s_db = nullptr;
+
+QStringList projectSchema(const QStringList &extraScripts)
+{
+    QStringList scripts;
+    for (const QString &path : SchemaScripts(qEnvironmentVariable("ZELMAR_SCHEMA_LIST")))
+        scripts << FbTestDb::readScript(path);
+    return scripts + extraScripts;
+}
+
+QStringList &DbTest::extraDdl()
+{
+    static QStringList ddl;
+    return ddl;
+}
+
+void DbTest::SetUpTestSuite()
+{
+    FbDriver::registerDriver();
+    // A failure here must fail every test, not skip them: it is reported from SetUp.
+    try {
+        s_db = new FbTestDb(projectSchema(extraDdl()));
+    } catch (const EFWError &e) {
+        setupError() = e.message();
+    }
+}
+
+QString &DbTest::setupError()
+{
+    static QString error;
+    return error;
+}
+
+void DbTest::TearDownTestSuite()
+{
+    delete s_db;
+    s_db = nullptr;
+}
+
+void DbTest::SetUp()
+{
+    ASSERT_TRUE(s_db) << setupError().toStdString();
+    ASSERT_TRUE(s_db->isValid()) << s_db->errorString().toStdString();
+    m_database = s_db->freshCopy();
+    SetProgramFolder(m_folder.path());
+    fwids::resetAllocation();
+    session = newSession();
+}
+
+void DbTest::TearDown()
+{
+    if (!s_db)
+        return;
+    FreeSQLFactories();
+    s_db->closeConnections();
+    SetProgramFolder(QString());
+}
+
+TSDIBSession *DbTest::newSession(const QString &user)
+{
+    auto *s = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
+    s->ConnectParams = QStringList{QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
+                                   QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("PASSWORD=masterkey"),
+                                   QStringLiteral("REMOTE DATABASE=") + m_database};
+    s->UserName = user;
+    s->Connect();
+    return s;
+}
+
+QString DbTest::readLog(const QString &name) const
+{
+    QFile f(m_folder.filePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+QVariant DbTest::scalar(const QString &sql)
+{
+    QSqlDatabase db = s_db->connect(m_database);
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+} // namespace zelmar::testing

@@ -1,0 +1,44 @@
+// A Firebird database with the project's schema for the session tests, and sessions on it.
+#pragma once
+
+#include <core/sql/sd_kinds.h>
+#include <testing/fbtestdb.h>
+#include <testing/zelmar_test.h>
+
+#include <QStringList>
+
+namespace zelmar::testing {
+
+// The schema scripts of every module (from the build's list), plus extra test DDL.
+QStringList projectSchema(const QStringList &extraScripts = {});
+
+// One pristine database per test program; each test takes a fresh copy and opens sessions
+// of the InterBase kind on it. Logs go to a temporary program folder.
+class DbTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+    // The extra DDL of a test program (tables of test mappers); empty by default.
+    static QStringList &extraDdl();
+
+    // A connected session of the InterBase kind on the test's database, owned by the factory.
+    TSDIBSession *newSession(const QString &user = QStringLiteral("TESTER"));
+    QString database() const { return m_database; }
+    QString programFolder() const { return m_folder.path(); }
+    QString readLog(const QString &name) const;
+    // A value by plain SQL on a separate connection (committed data only).
+    QVariant scalar(const QString &sql);
+
+    static FbTestDb *s_db;
+    static QString &setupError();
+    TSDIBSession *session = nullptr;
+
+private:
+    QString m_database;
+    TempFolder m_folder;
+};
+
+} // namespace zelmar::testing

@@ -1,0 +1,424 @@
+// Sessions, SQL mappers, sequences, locks, errors and the structure check on Firebird.
+#include <core/base/tests/core_test_util.h>
+#include "db_fixture.h"
+
+#include <core/model/dmobject.h>
+#include <core/model/fw.h>
+#include <core/base/fw_exceptions.h>
+#include <core/base/fw_ids.h>
+#include <core/sql/sd_query.h>
+#include <core/sql/sql_factory.h>
+#include <core/sql/sql_object.h>
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+using zelmar::testing::DbTest;
+
+namespace {
+
+class TpdRow : public TPDObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(QString Kod READ Kod WRITE SetKod)
+    Q_PROPERTY(int Cnt READ Cnt WRITE SetCnt)
+    Q_PROPERTY(double Amount READ Amount WRITE SetAmount)
+    Q_PROPERTY(TDateTime Dat READ Dat WRITE SetDat)
+    Q_PROPERTY(TObjectID RefID READ RefID WRITE SetRefID)
+public:
+    Q_INVOKABLE explicit TpdRow(TFWObject *owner = nullptr) : TPDObject(owner) {}
+    QString Name() const { return m_name; }
+    void SetName(const QString &v) { SetStringField(m_name, v); }
+    QString Kod() const { return m_kod; }
+    void SetKod(const QString &v) { SetStringField(m_kod, v); }
+    int Cnt() const { return m_cnt; }
+    void SetCnt(int v) { SetIntegerField(m_cnt, v); }
+    double Amount() const { return m_amount; }
+    void SetAmount(double v) { SetFloatField(m_amount, v); }
+    TDateTime Dat() const { return m_dat; }
+    void SetDat(TDateTime v) { SetDateTimeField(m_dat, v); }
+    TObjectID RefID() const { return m_refId; }
+    void SetRefID(TObjectID v) { SetIDField(m_refId, v); }
+
+private:
+    QString m_name, m_kod;
+    int m_cnt = 0;
+    double m_amount = 0;
+    TDateTime m_dat;
+    TObjectID m_refId;
+};
+
+class TdmRow : public TSQLObject3
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TdmRow(TDMSession *s) : TSQLObject3(s)
+    {
+        const QMetaObject *c = &TpdRow::staticMetaObject;
+        AddField(c, QStringLiteral("Owner"), QStringLiteral("owner"), QString(), 50);
+        AddField(c, QStringLiteral("ChangeTime"), QStringLiteral("changetime"));
+        AddField(c, QStringLiteral("Name"), QStringLiteral("name"));
+        AddField(c, QStringLiteral("Kod"), QStringLiteral("kod"), QString(), 20);
+        AddField(c, QStringLiteral("Cnt"), QStringLiteral("cnt"));
+        AddField(c, QStringLiteral("Amount"), QStringLiteral("amount"), QString(), 15, 2);
+        AddField(c, QStringLiteral("Dat"), QStringLiteral("dat"));
+        AddField(c, QStringLiteral("RefID"), QStringLiteral("ref_id"), QStringLiteral("test_ref"));
+    }
+    QString TableName() const override { return QStringLiteral("test_rows"); }
+};
+
+// A mapper that keeps its table in line with its declarations.
+class TpdStruct : public TPDObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString ShortName READ ShortName WRITE SetShortName)
+    Q_PROPERTY(QString NewName READ NewName WRITE SetNewName)
+    Q_PROPERTY(int Counter READ Counter WRITE SetCounter)
+    Q_PROPERTY(TObjectID RefID READ RefID WRITE SetRefID)
+    Q_PROPERTY(TObjectID BadRefID READ BadRefID WRITE SetBadRefID)
+public:
+    Q_INVOKABLE explicit TpdStruct(TFWObject *owner = nullptr) : TPDObject(owner) {}
+    QString ShortName() const { return m_short; }
+    void SetShortName(const QString &v) { SetStringField(m_short, v); }
+    QString NewName() const { return m_new; }
+    void SetNewName(const QString &v) { SetStringField(m_new, v); }
+    int Counter() const { return m_counter; }
+    void SetCounter(int v) { SetIntegerField(m_counter, v); }
+    TObjectID RefID() const { return m_ref; }
+    void SetRefID(TObjectID v) { SetIDField(m_ref, v); }
+    TObjectID BadRefID() const { return m_bad; }
+    void SetBadRefID(TObjectID v) { SetIDField(m_bad, v); }
+
+private:
+    QString m_short, m_new;
+    int m_counter = 0;
+    TObjectID m_ref, m_bad;
+};
+
+class TdmStruct : public TSQLObject3
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TdmStruct(TDMSession *s) : TSQLObject3(s)
+    {
+        const QMetaObject *c = &TpdStruct::staticMetaObject;
+        AddField(c, QStringLiteral("ShortName"), QStringLiteral("shortname"));
+        AddField(c, QStringLiteral("NewName"), QStringLiteral("newname"));
+        AddField(c, QStringLiteral("Counter"), QStringLiteral("counter"));
+        AddField(c, QStringLiteral("RefID"), QStringLiteral("ref_id"), QStringLiteral("test_ref"));
+        AddField(c, QStringLiteral("BadRefID"), QStringLiteral("bad_ref_id"), QStringLiteral("no_such_table"));
+    }
+    QString TableName() const override { return QStringLiteral("test_struct"); }
+    void ExecSQL(const QString &sql, TPDObject *object, const QString &fileName, TSDQuery *dataset) override
+    {
+        CheckStructure();
+        TSQLObject3::ExecSQL(sql, object, fileName, dataset);
+    }
+};
+
+const char *const TestDdl = R"(
+CREATE TABLE test_ref (id NUMERIC(18,0) NOT NULL PRIMARY KEY, name VARCHAR(50));
+CREATE TABLE test_rows (id NUMERIC(18,0) NOT NULL PRIMARY KEY, name VARCHAR(250) CHARACTER SET WIN1251,
+  kod VARCHAR(20) CHARACTER SET WIN1251, cnt INTEGER, amount NUMERIC(15,2), dat TIMESTAMP,
+  ref_id NUMERIC(18,0) REFERENCES test_ref(id), owner VARCHAR(50), changetime TIMESTAMP);
+CREATE TABLE test_struct (id NUMERIC(18,0) NOT NULL PRIMARY KEY, shortname VARCHAR(20) CHARACTER SET WIN1251);
+CREATE EXCEPTION e_net 'Unable to complete network request to host "db"';
+SET TERM ^ ;
+CREATE PROCEDURE p_net AS BEGIN EXCEPTION e_net; END ^
+SET TERM ; ^
+)";
+
+class SessionTest : public DbTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        extraDdl() = QStringList{QString::fromUtf8(TestDdl)};
+        DbTest::SetUpTestSuite();
+    }
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        TSQLObjectFactory::Instance()->RegisterClasses(&TpdRow::staticMetaObject, &TdmRow::staticMetaObject);
+        TSQLObjectFactory::Instance()->RegisterClasses(&TpdStruct::staticMetaObject, &TdmStruct::staticMetaObject);
+    }
+    void TearDown() override
+    {
+        SQLMonitor() = nullptr;
+        TSDIBSession::Hook() = nullptr;
+        DbTest::TearDown();
+    }
+    TpdRow *newRow(TDMSession *s, const QString &name)
+    {
+        auto *row = new TpdRow(s);
+        row->SetName(name);
+        row->Save();
+        return row;
+    }
+    QStringList monitored;
+    void monitor()
+    {
+        SQLMonitor() = [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
+            monitored << text;
+        };
+    }
+};
+
+using zelmar::testing::failureText;
+
+} // namespace
+
+TEST_F(SessionTest, SaveLoadRoundTripThroughTheMapper)
+{
+    QScopedPointer<TpdRow> row(new TpdRow(session));
+    row->SetName(QStringLiteral("Иванов О'Нил"));
+    row->SetKod(QStringLiteral("K1"));
+    row->SetCnt(42);
+    row->SetAmount(1234.56);
+    row->SetDat(TDateTime::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))));
+    row->Save();
+    ASSERT_TRUE(row->HasID());
+    EXPECT_EQ(row->GetID().toInt(), 1000);
+    session->Commit();
+
+    QScopedPointer<TPDObject> loaded(TPDObject::CreateById(&TpdRow::staticMetaObject, session, row->GetID()));
+    auto *r = static_cast<TpdRow *>(loaded.data());
+    EXPECT_EQ(r->Name(), QStringLiteral("Иванов О'Нил"));
+    EXPECT_EQ(r->Kod(), QStringLiteral("K1"));
+    EXPECT_EQ(r->Cnt(), 42);
+    EXPECT_DOUBLE_EQ(r->Amount(), 1234.56);
+    EXPECT_EQ(r->Dat().toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    EXPECT_EQ(r->Owner(), QStringLiteral("TESTER"));
+    EXPECT_TRUE(r->RefID().isNull());
+
+    r->SetCnt(43);
+    r->Save();
+    session->Commit();
+    EXPECT_EQ(scalar(QStringLiteral("select cnt from test_rows")).toInt(), 43);
+
+    r->Delete();
+    session->Commit();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from test_rows")).toInt(), 0);
+}
+
+TEST_F(SessionTest, FiltersAndJoinsBindTheirValues)
+{
+    QScopedPointer<TpdRow> a(newRow(session, QStringLiteral("x")));
+    QScopedPointer<TpdRow> b(newRow(session, QStringLiteral("O'Neil")));
+    b->SetKod(QStringLiteral("K"));
+    b->Save();
+    monitor();
+    TpdRow found(session);
+    EXPECT_TRUE(found.LoadByFilter({QStringLiteral("Name;Kod")}, {QStringLiteral("x"), QVariant()}));
+    EXPECT_EQ(found.GetID(), a->GetID());
+    EXPECT_EQ(monitored.last(), QStringLiteral("SELECT * FROM test_rows where name=:name and kod is null "));
+
+    EXPECT_TRUE(found.LoadByFilter({QStringLiteral("Name")}, {QStringLiteral("O'Neil")}));
+    EXPECT_EQ(found.GetID(), b->GetID());
+
+    TDMObject *dm = GetDMObject(session, &TpdRow::staticMetaObject, false);
+    dm->OpenWhere(QStringLiteral("cnt = 0"));
+    int rows = 0;
+    TpdRow probe(session);
+    while (dm->FetchNext(&probe))
+        ++rows;
+    EXPECT_EQ(rows, 2);
+}
+
+TEST_F(SessionTest, SequencesAdvanceOnTheirOwnConnection)
+{
+    EXPECT_EQ(session->GetGeneratorValue(QString(), 1000), TObjectID::fromInt(1));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sequences")).toInt(), 0);
+
+    EXPECT_EQ(session->GetGeneratorValue(QStringLiteral("OBJECTID"), 1000), TObjectID::fromInt(1000));
+    EXPECT_EQ(session->GetGeneratorValue(QStringLiteral("OBJECTID"), 1000), TObjectID::fromInt(1001));
+    // Committed at once, whatever becomes of the work transaction.
+    session->Rollback();
+    EXPECT_EQ(scalar(QStringLiteral("select fvalue from sequences where name='OBJECTID'")).toLongLong(), 1001);
+    EXPECT_EQ(scalar(QStringLiteral("select id from sequences where name='OBJECTID'")).toLongLong(), -1);
+
+    session->ReturnGeneratorValue(QStringLiteral("OBJECTID"), 1000, TObjectID::fromInt(1001));
+    EXPECT_EQ(scalar(QStringLiteral("select fvalue from sequences where name='OBJECTID'")).toLongLong(), 1);
+    session->SetGeneratorValue(QStringLiteral("OBJECTID"), TObjectID::fromInt(5000));
+    EXPECT_EQ(scalar(QStringLiteral("select fvalue from sequences where name='OBJECTID'")).toLongLong(), 5000);
+}
+
+TEST_F(SessionTest, IdSourceModes)
+{
+    monitor();
+    fwids::UseSeparateId() = 1;
+    QScopedPointer<TpdRow> row(newRow(session, QStringLiteral("a")));
+    EXPECT_TRUE(monitored.contains(QStringLiteral("GetNextID OBJECTID_test_rows")));
+    EXPECT_EQ(scalar(QStringLiteral("select fvalue from sequences where name='OBJECTID_TEST_ROWS'")).toLongLong(), 1);
+    EXPECT_TRUE(scalar(QStringLiteral("select id from sequences where name='OBJECTID_TEST_ROWS'")).isNull());
+    EXPECT_EQ(row->GetID().toInt(), 1000);
+}
+
+TEST_F(SessionTest, ScriptsBlocksAndSelects)
+{
+    TSDQuery *q = session->NewQuery();
+    TSQLParams params;
+    TSQLParam *d = params.Add(QStringLiteral("D"));
+    d->DataType = TFieldType::DateTime;
+    d->Value = 0.0;
+    session->BeforeExecute();
+    session->ExecSQL(q, QStringLiteral("insert into test_ref (id, name) values (1, 'a')\n/\nupdate test_ref set name = 'b' where id = 1\n"),
+                     &params, nullptr);
+    session->ExecSQL(q, QStringLiteral("insert into test_rows (id, dat) values (7, :D)"), &params, nullptr);
+    session->ExecSQL(q, QStringLiteral("   select name from test_ref"), &params, nullptr);
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->FieldValue(0).toString(), QStringLiteral("b"));
+    session->ExecSQL(q, QStringLiteral("select dat from test_rows where id = 7"), &params, nullptr);
+    EXPECT_TRUE(q->FieldValue(0).isNull());
+    delete q;
+}
+
+TEST_F(SessionTest, FailedStatementsAreLoggedAndTranslated)
+{
+    session->ConnectParams << QStringLiteral("EXTRA=1");
+    TSDQuery *q = session->NewQuery();
+    int hooked = 0;
+    TSDIBSession::Hook() = [&](const EFWError &, TSDSession *) {
+        ++hooked;
+        Abort();
+    };
+    EXPECT_TRUE(failureText([&] { session->ExecSQL(q, QStringLiteral("select * from no_such_table"), nullptr, nullptr); })
+                    .startsWith(QStringLiteral("<abort>")));
+    EXPECT_EQ(hooked, 1);
+    const QString log = readLog(QStringLiteral("errors.log"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Ошибка произошла: '")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Пользователь: TESTER")));
+    EXPECT_TRUE(log.contains(QStringLiteral("PASSWORD=*\n")));
+    EXPECT_FALSE(log.contains(QStringLiteral("masterkey")));
+    EXPECT_TRUE(log.contains(QStringLiteral("SQL строка:\nselect * from no_such_table\nСообщение : \n")));
+
+    // A lost connection becomes "Нет доступа к базе!", which the hook receives.
+    QString seen;
+    TSDIBSession::Hook() = [&](const EFWError &e, TSDSession *) { seen = e.message(); };
+    session->ExecSQL(q, QStringLiteral("execute procedure p_net"), nullptr, nullptr);
+    EXPECT_EQ(seen, QStringLiteral("Нет доступа к базе!"));
+
+    // With QuietErrors the hook is not called and the statement ends in a silent abort.
+    hooked = 0;
+    TSDIBSession::Hook() = [&](const EFWError &, TSDSession *) { ++hooked; };
+    session->QuietErrors = true;
+    EXPECT_TRUE(failureText([&] { session->ExecSQL(q, QStringLiteral("select * from no_such_table"), nullptr, nullptr); })
+                    .startsWith(QStringLiteral("<abort>")));
+    EXPECT_EQ(hooked, 0);
+    delete q;
+
+    // Through a mapper the error reaches the monitor and ends silently; the work stays.
+    session->QuietErrors = false;
+    TSDIBSession::Hook() = nullptr;
+    QScopedPointer<TpdRow> kept(newRow(session, QStringLiteral("kept")));
+    monitor();
+    TpdRow bad(session);
+    bad.SetRefID(TObjectID::fromInt(999)); // no such test_ref row: a foreign-key violation
+    EXPECT_TRUE(failureText([&] { bad.Save(); }).startsWith(QStringLiteral("<abort>")));
+    EXPECT_TRUE(bad.GetID().isNull());
+    EXPECT_TRUE(bad.GetModified());
+    EXPECT_TRUE(monitored.last().contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive));
+    session->Commit();
+    EXPECT_EQ(scalar(QStringLiteral("select name from test_rows")).toString(), QStringLiteral("kept"));
+}
+
+TEST_F(SessionTest, LocksWithTwoAttachments)
+{
+    QScopedPointer<TpdRow> row(newRow(session, QStringLiteral("locked")));
+    session->Commit();
+    TSDIBSession *other = newSession(QStringLiteral("OTHER"));
+    QScopedPointer<TPDObject> theirs(TPDObject::CreateById(&TpdRow::staticMetaObject, other, row->GetID()));
+    EXPECT_EQ(theirs->Lock(), 0);
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(row->Lock(), 1); // held by the other transaction, answered at once
+    EXPECT_LT(timer.elapsed(), 3000);
+    other->Rollback();
+
+    // A newer changetime in the row: 3, and the row stays locked.
+    QSqlDatabase db = s_db->connect(database());
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("update test_rows set changetime = dateadd(1 day to current_timestamp)")));
+    db.close();
+    EXPECT_EQ(row->Lock(), 3);
+    EXPECT_EQ(theirs->Lock(), 1);
+    session->Rollback();
+
+    TpdRow missing(session);
+    missing.SetID(TObjectID::fromInt(424242));
+    EXPECT_EQ(missing.Lock(), 2);
+}
+
+TEST_F(SessionTest, WorkTransactionSeesWhatOthersCommit)
+{
+    TDMObject *dm = GetDMObject(session, &TpdRow::staticMetaObject, false);
+    dm->OpenAll();
+    TpdRow probe(session);
+    EXPECT_FALSE(dm->FetchNext(&probe));
+    ASSERT_TRUE(session->InTransaction());
+
+    TSDIBSession *other = newSession(QStringLiteral("OTHER"));
+    QScopedPointer<TpdRow> theirs(newRow(other, QStringLiteral("theirs")));
+    other->Commit();
+
+    dm->OpenAll();
+    EXPECT_TRUE(dm->FetchNext(&probe));
+    EXPECT_EQ(probe.Name(), QStringLiteral("theirs"));
+}
+
+TEST_F(SessionTest, StructureCheckKeepsTheTableInLine)
+{
+    {
+        TpdStruct obj(session);
+        obj.SetShortName(QStringLiteral("s"));
+        obj.Save();
+        session->Commit();
+    }
+
+    const QStringList alter = readLog(QStringLiteral("alter.log")).split(QLatin1Char('\n'));
+    EXPECT_TRUE(alter.contains(QStringLiteral("ALTER TABLE test_struct ALTER COLUMN shortname TYPE VARCHAR(250) CHARACTER SET WIN1251")));
+    EXPECT_TRUE(alter.contains(QStringLiteral("ALTER TABLE test_struct ADD newname VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL")));
+    EXPECT_TRUE(alter.contains(QStringLiteral("ALTER TABLE test_struct ADD counter NUMERIC(18,6)")));
+    EXPECT_TRUE(alter.contains(QStringLiteral("ALTER TABLE test_struct ADD FOREIGN KEY (ref_id) REFERENCES test_ref")));
+    // The reference to a missing table fails, is logged and skipped.
+    const int bad = int(alter.indexOf(QStringLiteral("ALTER TABLE test_struct ADD FOREIGN KEY (bad_ref_id) REFERENCES no_such_table")));
+    ASSERT_GE(bad, 0);
+    EXPECT_FALSE(alter.value(bad + 1).isEmpty());
+
+    EXPECT_EQ(scalar(QStringLiteral("select f.rdb$field_precision from rdb$relation_fields r join rdb$fields f on "
+                                    "f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = 'TEST_STRUCT' "
+                                    "and r.rdb$field_name = 'COUNTER'")).toInt(), 18);
+    EXPECT_EQ(scalar(QStringLiteral("select f.rdb$field_scale from rdb$relation_fields r join rdb$fields f on "
+                                    "f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = 'TEST_STRUCT' "
+                                    "and r.rdb$field_name = 'COUNTER'")).toInt(), -6);
+    EXPECT_EQ(scalar(QStringLiteral("select shortname from test_struct")).toString(), QStringLiteral("s"));
+
+    // A second mapper instance finds everything in line: only the failing foreign key is tried again.
+    FreeSQLFactories();
+    TSQLObjectFactory::Instance()->RegisterClasses(&TpdStruct::staticMetaObject, &TdmStruct::staticMetaObject);
+    session = newSession();
+    const int before = int(readLog(QStringLiteral("alter.log")).split(QLatin1Char('\n')).size());
+    TpdStruct again(session);
+    again.SetNewName(QStringLiteral("n"));
+    again.Save();
+    session->Commit();
+    const QStringList added = readLog(QStringLiteral("alter.log")).split(QLatin1Char('\n')).mid(before - 1);
+    EXPECT_EQ(added.filter(QRegularExpression(QStringLiteral("^ALTER TABLE test_struct"))),
+              QStringList{QStringLiteral("ALTER TABLE test_struct ADD FOREIGN KEY (bad_ref_id) REFERENCES no_such_table")});
+}
+
+TEST_F(SessionTest, MappersWorkAgainAfterReconnecting)
+{
+    QScopedPointer<TpdRow> row(newRow(session, QStringLiteral("again")));
+    session->Commit();
+    session->Disconnect();
+    session->Connect();
+    TpdRow loaded(session);
+    loaded.Load(row->GetID());
+    EXPECT_EQ(loaded.Name(), QStringLiteral("again"));
+}
+
+#include "test_sd_session.moc"

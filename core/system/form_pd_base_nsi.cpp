@@ -1,0 +1,57 @@
+// Rows of the generic small reference books that share one table, told apart by TableName.
+#include "form_pd_base_nsi.h"
+
+#include <core/model/dmobject.h>
+#include <core/sql/fw_sql_file.h>
+
+namespace {
+
+QVariantList keyParts(const QVariant &key, const QString &tableName)
+{
+    if (key.metaType().id() == QMetaType::QVariantList
+        || key.metaType().id() == QMetaType::QStringList) {
+        const QVariantList parts = key.toList();
+        return {parts.value(0).toString(), parts.value(1).toString()};
+    }
+    return {tableName, key.toString()};
+}
+
+} // namespace
+
+TpdFormBaseNsi::TpdFormBaseNsi(TFWObject *owner)
+    : TPDObject(owner)
+{ }
+
+void TpdFormBaseNsi::SetKod(const QString &v)
+{
+    if (m_kod == v)
+        return;
+    if (SetKodValue(QVariantList {m_tableName, v}))
+        return;
+    m_kod = v;
+    SetModified(true);
+}
+
+QVariant TpdFormBaseNsi::GetKodValue() const
+{
+    return QVariantList {m_tableName, m_kod};
+}
+
+void TpdFormBaseNsi::AssignKod(const QVariant &key)
+{
+    const QVariantList parts = keyParts(key, m_tableName);
+    SetKod(parts.at(1).toString());
+    SetTableName(parts.at(0).toString());
+}
+
+bool TpdFormBaseNsi::LoadByKodValue(const QVariant &key)
+{
+    const QVariantList parts = keyParts(key, m_tableName);
+    // The template gets the key array as KodValue; its parts come as bound parameters.
+    OpenSQLFile(GetSession(), metaObject(), nullptr,
+        QVariantList {QVariant(parts), parts.at(0), parts.at(1)},
+        QStringList {
+            QStringLiteral("KodValue"), QStringLiteral("TableName"), QStringLiteral("Kod")},
+        QStringLiteral("LoadByKodValue"));
+    return RequireDMObject()->FetchNext(this);
+}
