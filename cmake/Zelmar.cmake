@@ -14,10 +14,31 @@ set(ZELMAR_TEST_ENV
   "ZELMAR_SCHEMA_LIST=${PROJECT_BINARY_DIR}/schema/ib.list"
 )
 
-function(zelmar_target_defaults target)
+option(ZELMAR_PCH "Reuse one shared precompiled header of Qt Core and standard headers" ON)
+
+function(_zelmar_compile_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER
     QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING)
+endfunction()
+
+# The target whose precompiled header every other target reuses (made on first use).
+function(_zelmar_pch_target)
+  if(TARGET zelmar_pch)
+    return()
+  endif()
+  add_library(zelmar_pch STATIC "${PROJECT_SOURCE_DIR}/cmake/zelmar_pch.cpp")
+  target_link_libraries(zelmar_pch PRIVATE Qt6::Core)
+  _zelmar_compile_defaults(zelmar_pch)
+  target_precompile_headers(zelmar_pch PRIVATE "${PROJECT_SOURCE_DIR}/cmake/zelmar_pch.h")
+endfunction()
+
+function(zelmar_target_defaults target)
+  _zelmar_compile_defaults(${target})
+  if(ZELMAR_PCH)
+    _zelmar_pch_target()
+    target_precompile_headers(${target} REUSE_FROM zelmar_pch)
+  endif()
 endfunction()
 
 # zelmar_add_library(name SOURCES ... [LIBS ...])

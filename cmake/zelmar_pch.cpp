@@ -1,0 +1,1 @@
+// Compiles the shared precompiled header once for every library and program to reuse.
