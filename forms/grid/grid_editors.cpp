@@ -2,14 +2,21 @@
 #include <forms/grid/grid_editors.h>
 
 #include <forms/grid/display_format.h>
+#include <forms/grid/grid_editor_registry.h>
+#include <forms/grid/grid_export.h>
+#include <forms/grid/hyperlink_editor.h>
+
+#include <core/fw_exceptions.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -110,12 +117,18 @@ QVariant dateValueLike(const QDateTime &dt, const QVariant &previous, GridColumn
 // --- GridButtonEdit -----------------------------------------------------------------------
 
 GridButtonEdit::GridButtonEdit(const QStringList &buttons, QWidget *parent)
+    : GridButtonEdit(buttons, new QLineEdit, parent)
+{
+}
+
+GridButtonEdit::GridButtonEdit(const QStringList &buttons, QLineEdit *edit, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_edit = new QLineEdit(this);
+    m_edit = edit;
+    m_edit->setParent(this);
     m_edit->setFrame(false);
     layout->addWidget(m_edit, 1);
     const QStringList captions = buttons.isEmpty() ? QStringList{QStringLiteral("…")} : buttons;
@@ -173,7 +186,8 @@ bool GridButtonEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
-        if (ke->key() == Qt::Key_Down && (ke->modifiers() & Qt::AltModifier)) {
+        if ((ke->key() == Qt::Key_Down && (ke->modifiers() & Qt::AltModifier))
+            || (ke->key() == Qt::Key_F4 && ke->modifiers() == Qt::NoModifier)) {
             click(0);
             return true;
         }
@@ -223,7 +237,77 @@ void GridNumberEdit::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
-// --- factory ------------------------------------------------------------------------------
+// --- GridDropDownEdit ---------------------------------------------------------------------
+
+GridDropDownEdit::GridDropDownEdit(QLineEdit *edit, QWidget *parent)
+    : GridButtonEdit({QStringLiteral("▾")}, edit, parent)
+{
+    // a child window of the editor, so that the delegate sees the focus stay inside the editor
+    m_popup = new QFrame(this, Qt::Popup);
+    m_popup->setFrameShape(QFrame::Box);
+    auto *layout = new QHBoxLayout(m_popup);
+    layout->setContentsMargins(1, 1, 1, 1);
+    connect(this, &GridButtonEdit::buttonClicked, this, [this](int) {
+        if (isPopupShown())
+            hidePopup();
+        else
+            showPopup();
+    });
+}
+
+QFrame *GridDropDownEdit::popup() const
+{
+    return m_popup;
+}
+
+bool GridDropDownEdit::isPopupShown() const
+{
+    return m_popup->isVisible();
+}
+
+void GridDropDownEdit::setPopupContent(QWidget *content)
+{
+    m_content = content;
+    m_popup->layout()->addWidget(content);
+}
+
+void GridDropDownEdit::showPopup()
+{
+    if (isPopupShown())
+        return;
+    aboutToShowPopup();
+    const QSize hint = m_popup->sizeHint();
+    m_popup->resize(std::max(hint.width(), width()), hint.height());
+    m_popup->move(mapToGlobal(QPoint(0, height())));
+    m_popup->show();
+    if (m_content)
+        m_content->setFocus(Qt::PopupFocusReason);
+}
+
+void GridDropDownEdit::hidePopup()
+{
+    m_popup->hide();
+}
+
+void GridDropDownEdit::accept()
+{
+    hidePopup();
+    Q_EMIT accepted();
+}
+
+// --- the built-in kinds -------------------------------------------------------------------
+
+namespace {
+
+class KindEditorFactory : public GridEditorFactory
+{
+public:
+    QWidget *create(const GridEditorSpec &spec, QWidget *parent) const override;
+    void setValue(QWidget *editor, const GridEditorSpec &spec, const QVariant &value, const QString &text) const override;
+    QVariant value(QWidget *editor, const GridEditorSpec &spec, const QVariant &previous) const override;
+};
+
+} // namespace
 
 namespace GridEditors {
 
@@ -307,10 +391,79 @@ bool runLookup(const GridLookupHook &own, const GridLookupRequest &request, QVar
     const GridLookupHook &hook = own ? own : defaultLookupHook();
     if (!hook)
         return false;
-    return hook(request, *result);
+    bool chosen = false;
+    QVariantList answer;
+    if (!RunGuarded([&] { chosen = hook(request, answer); }))
+        return false;
+    if (chosen)
+        *result = answer;
+    return chosen;
 }
 
-QWidget *create(const GridEditorSpec &spec, QWidget *parent, bool checkAsWidget)
+std::shared_ptr<const GridEditorFactory> kindFactory()
+{
+    static const auto factory = std::make_shared<const KindEditorFactory>();
+    return factory;
+}
+
+static const GridEditorFactory *factoryOf(const GridEditorSpec &spec, const GridEditorRegistry *registry)
+{
+    return (registry ? *registry : GridEditorRegistry::global()).factory(spec);
+}
+
+QWidget *create(const GridEditorSpec &spec, QWidget *parent, bool checkAsWidget, const GridEditorRegistry *registry)
+{
+    if (spec.kind == GridColumnKind::Check && spec.editorKind.isEmpty() && !checkAsWidget)
+        return nullptr;
+    const GridEditorFactory *f = factoryOf(spec, registry);
+    return f ? f->create(spec, parent) : nullptr;
+}
+
+void setValue(QWidget *editor, const GridEditorSpec &spec, const QVariant &value, const QString &text,
+              const GridEditorRegistry *registry)
+{
+    if (const GridEditorFactory *f = factoryOf(spec, registry))
+        f->setValue(editor, spec, value, text);
+}
+
+QVariant value(QWidget *editor, const GridEditorSpec &spec, const QVariant &previous, const GridEditorRegistry *registry)
+{
+    const GridEditorFactory *f = factoryOf(spec, registry);
+    return f ? f->value(editor, spec, previous) : previous;
+}
+
+QString displayText(const GridEditorSpec &spec, const QVariant &value, const QString &shown,
+                    const GridEditorRegistry *registry)
+{
+    const GridEditorFactory *f = factoryOf(spec, registry);
+    return f ? f->displayText(spec, value, shown) : shown;
+}
+
+int decimalsOf(const GridEditorSpec &spec)
+{
+    return spec.decimals >= 0 ? spec.decimals : (spec.kind == GridColumnKind::Currency ? 2 : -1);
+}
+
+GridExportCell exportCell(const GridEditorSpec &spec, const QVariant &value, const QString &text)
+{
+    GridExportCell cell;
+    cell.text = text;
+    if (spec.kind == GridColumnKind::Check) {
+        cell.text = GridFormat::isChecked(value) ? QStringLiteral("1") : QStringLiteral("0");
+        cell.alignment = Qt::AlignCenter;
+    } else if (spec.kind == GridColumnKind::Number || spec.kind == GridColumnKind::Currency) {
+        bool ok = false;
+        const double v = GridFormat::toNumber(value, &ok);
+        if (ok)
+            cell.value = v;
+        cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return cell;
+}
+
+} // namespace GridEditors
+
+QWidget *KindEditorFactory::create(const GridEditorSpec &spec, QWidget *parent) const
 {
     switch (spec.kind) {
     case GridColumnKind::Text: {
@@ -323,13 +476,12 @@ QWidget *create(const GridEditorSpec &spec, QWidget *parent, bool checkAsWidget)
     case GridColumnKind::MaskedText: {
         auto *e = new QLineEdit(parent);
         e->setFrame(false);
-        e->setInputMask(inputMaskOf(spec.mask));
+        e->setInputMask(GridEditors::inputMaskOf(spec.mask));
         return e;
     }
     case GridColumnKind::Number:
     case GridColumnKind::Currency: {
-        const int decimals = spec.decimals >= 0 ? spec.decimals : (spec.kind == GridColumnKind::Currency ? 2 : -1);
-        auto *e = new GridNumberEdit(decimals, parent);
+        auto *e = new GridNumberEdit(GridEditors::decimalsOf(spec), parent);
         e->setFrame(false);
         return e;
     }
@@ -359,8 +511,6 @@ QWidget *create(const GridEditorSpec &spec, QWidget *parent, bool checkAsWidget)
         return e;
     }
     case GridColumnKind::Check:
-        if (!checkAsWidget)
-            return nullptr;
         return new QCheckBox(parent);
     case GridColumnKind::PickList: {
         auto *e = new QComboBox(parent);
@@ -390,7 +540,8 @@ QWidget *create(const GridEditorSpec &spec, QWidget *parent, bool checkAsWidget)
     return nullptr;
 }
 
-void setValue(QWidget *editor, const GridEditorSpec &spec, const QVariant &value, const QString &text)
+void KindEditorFactory::setValue(QWidget *editor, const GridEditorSpec &spec, const QVariant &value,
+                                 const QString &text) const
 {
     if (auto *e = qobject_cast<GridNumberEdit *>(editor)) {
         e->setNumber(value);
@@ -424,7 +575,7 @@ void setValue(QWidget *editor, const GridEditorSpec &spec, const QVariant &value
     }
 }
 
-QVariant value(QWidget *editor, const GridEditorSpec &spec, const QVariant &previous)
+QVariant KindEditorFactory::value(QWidget *editor, const GridEditorSpec &spec, const QVariant &previous) const
 {
     if (auto *e = qobject_cast<GridNumberEdit *>(editor))
         return e->number();
@@ -450,7 +601,7 @@ QVariant value(QWidget *editor, const GridEditorSpec &spec, const QVariant &prev
     if (auto *e = qobject_cast<QLineEdit *>(editor)) {
         if (spec.kind == GridColumnKind::MaskedText) {
             bool keep = true;
-            inputMaskOf(spec.mask, &keep);
+            GridEditors::inputMaskOf(spec.mask, &keep);
             if (!keep) {
                 QString raw;
                 for (const QChar ch : e->text())
@@ -465,14 +616,32 @@ QVariant value(QWidget *editor, const GridEditorSpec &spec, const QVariant &prev
     return previous;
 }
 
-} // namespace GridEditors
+
 
 // --- GridEditorDelegate -------------------------------------------------------------------
 
 GridEditorDelegate::GridEditorDelegate(SpecFunction spec, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_spec(std::move(spec))
+    , m_editors(std::make_unique<GridEditorRegistry>(&GridEditorRegistry::global()))
 {
+}
+
+GridEditorDelegate::~GridEditorDelegate() = default;
+
+GridEditorRegistry &GridEditorDelegate::editors() const
+{
+    return *m_editors;
+}
+
+void GridEditorDelegate::setRowHeight(int height)
+{
+    m_rowHeight = std::max(0, height);
+}
+
+int GridEditorDelegate::rowHeight() const
+{
+    return m_rowHeight;
 }
 
 void GridEditorDelegate::setEnterMovesNext(bool on)
@@ -489,12 +658,20 @@ QWidget *GridEditorDelegate::createEditor(QWidget *parent, const QStyleOptionVie
                                           const QModelIndex &index) const
 {
     const GridEditorSpec spec = specOf(index);
-    QWidget *editor = GridEditors::create(spec, parent, checkAsWidget);
-    if (auto *be = qobject_cast<GridButtonEdit *>(editor)) {
-        const QPersistentModelIndex pindex(index);
-        auto *self = const_cast<GridEditorDelegate *>(this);
+    QWidget *editor = GridEditors::create(spec, parent, checkAsWidget, m_editors.get());
+    auto *self = const_cast<GridEditorDelegate *>(this);
+    const QPersistentModelIndex pindex(index);
+    if (auto *dd = qobject_cast<GridDropDownEdit *>(editor)) {
+        connect(dd, &GridDropDownEdit::accepted, self, [self, dd]() {
+            Q_EMIT self->commitData(dd);
+            Q_EMIT self->closeEditor(dd, QAbstractItemDelegate::NoHint);
+        });
+    } else if (auto *be = qobject_cast<GridButtonEdit *>(editor)) {
         connect(be, &GridButtonEdit::buttonClicked, self,
                 [self, pindex, be](int button) { Q_EMIT self->editorButtonClicked(pindex, button, be); });
+    } else if (auto *le = qobject_cast<GridHyperlinkEdit *>(editor)) {
+        connect(le, &GridHyperlinkEdit::linkActivated, self,
+                [self, pindex](const QString &link) { self->activateLink(pindex, link); });
     }
     if (editor)
         editor->setAutoFillBackground(true);
@@ -503,13 +680,14 @@ QWidget *GridEditorDelegate::createEditor(QWidget *parent, const QStyleOptionVie
 
 void GridEditorDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
-    GridEditors::setValue(editor, specOf(index), index.data(Qt::EditRole), index.data(Qt::DisplayRole).toString());
+    GridEditors::setValue(editor, specOf(index), index.data(Qt::EditRole), index.data(Qt::DisplayRole).toString(),
+                          m_editors.get());
 }
 
 void GridEditorDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
     const QVariant previous = index.data(Qt::EditRole);
-    const QVariant v = GridEditors::value(editor, specOf(index), previous);
+    const QVariant v = GridEditors::value(editor, specOf(index), previous, m_editors.get());
     if (v.typeId() == previous.typeId() && v == previous && v.isNull() == previous.isNull())
         return;
     model->setData(index, v, Qt::EditRole);
@@ -522,6 +700,55 @@ void GridEditorDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptio
     if (qobject_cast<QPlainTextEdit *>(editor))
         r.setHeight(std::max(r.height(), 5 * option.fontMetrics.height()));
     editor->setGeometry(r);
+}
+
+QSize GridEditorDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const QVariant own = index.data(Qt::SizeHintRole);
+    if (own.isValid() && own.toSize().height() > 0)
+        size.setHeight(own.toSize().height());
+    else if (m_rowHeight > 0)
+        size.setHeight(m_rowHeight);
+    return size;
+}
+
+void GridEditorDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const GridEditorSpec spec = specOf(index);
+    if (spec.editorKind.isEmpty())
+        return;
+    if (const GridEditorFactory *f = m_editors->factory(spec)) {
+        option->text = f->displayText(spec, index.data(Qt::EditRole), option->text);
+        f->initCellStyle(spec, option);
+    }
+}
+
+bool GridEditorDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                     const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::LeftButton && (me->modifiers() & Qt::ControlModifier)
+            && option.rect.contains(me->position().toPoint())) {
+            const GridEditorSpec spec = specOf(index);
+            if (const GridEditorFactory *f = m_editors->factory(spec)) {
+                const QString link = f->link(spec, index.data(Qt::EditRole), index.data(Qt::DisplayRole).toString());
+                if (!link.isEmpty()) {
+                    activateLink(index, link);
+                    return true;
+                }
+            }
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+void GridEditorDelegate::activateLink(const QModelIndex &index, const QString &link) const
+{
+    m_editors->activateLink(link, index);
+    Q_EMIT const_cast<GridEditorDelegate *>(this)->linkActivated(index, link);
 }
 
 bool GridEditorDelegate::eventFilter(QObject *object, QEvent *event)

@@ -7,8 +7,13 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
+class GridEditorFactory;
+class GridEditorRegistry;
+class QFrame;
 class QToolButton;
+struct GridExportCell;
 
 // A text with buttons beside it (button, lookup and file-pick editors). The text may differ
 // from the value it stands for (a lookup shows a name and keeps a key).
@@ -30,6 +35,8 @@ Q_SIGNALS:
     void buttonClicked(int button);
 
 protected:
+    // An editor whose text is typed into `edit` (a number editor, for instance).
+    GridButtonEdit(const QStringList &buttons, QLineEdit *edit, QWidget *parent);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -57,15 +64,59 @@ private:
     int m_decimals = -1;
 };
 
+// A text with a drop-down button that opens a popup (the lookup list, the calculator); a
+// choice made in the popup is taken by the cell at once.
+class GridDropDownEdit : public GridButtonEdit
+{
+    Q_OBJECT
+
+public:
+    QFrame *popup() const;
+    bool isPopupShown() const;
+    void showPopup();
+    void hidePopup();
+
+Q_SIGNALS:
+    // A value was chosen in the popup: the cell takes it and the editor closes.
+    void accepted();
+
+protected:
+    GridDropDownEdit(QLineEdit *edit, QWidget *parent);
+    // The widget shown in the popup; it gets the focus while the popup is open.
+    void setPopupContent(QWidget *content);
+    virtual void aboutToShowPopup() {}
+    void accept();
+
+private:
+    QFrame *m_popup = nullptr;
+    QWidget *m_content = nullptr;
+};
+
 namespace GridEditors {
 
-// Creates the editor of a kind; none for kinds that are not edited in a widget (check boxes of
-// the data grid toggle in place, pictures and row numbers are shown only).
-QWidget *create(const GridEditorSpec &spec, QWidget *parent, bool checkAsWidget = false);
-void setValue(QWidget *editor, const GridEditorSpec &spec, const QVariant &value, const QString &text);
+// The factory of the built-in editor of every column kind.
+std::shared_ptr<const GridEditorFactory> kindFactory();
+
+// Creates the editor a registry (the global one when null) holds for the spec; none for kinds
+// that are not edited in a widget (check boxes of the data grid toggle in place, pictures
+// and row numbers are shown only).
+QWidget *create(const GridEditorSpec &spec, QWidget *parent, bool checkAsWidget = false,
+                const GridEditorRegistry *registry = nullptr);
+void setValue(QWidget *editor, const GridEditorSpec &spec, const QVariant &value, const QString &text,
+              const GridEditorRegistry *registry = nullptr);
 // The value to store; `previous` tells the stored type (an empty date of a day-number field
 // is stored as 0).
-QVariant value(QWidget *editor, const GridEditorSpec &spec, const QVariant &previous);
+QVariant value(QWidget *editor, const GridEditorSpec &spec, const QVariant &previous,
+               const GridEditorRegistry *registry = nullptr);
+// The text a cell of the spec shows for its value (a lookup list shows the chosen name).
+QString displayText(const GridEditorSpec &spec, const QVariant &value, const QString &shown,
+                    const GridEditorRegistry *registry = nullptr);
+// The digits after the point a number editor of the spec keeps (-1 any; currency 2 unless
+// the spec says otherwise).
+int decimalsOf(const GridEditorSpec &spec);
+// A value of a kind as an exported cell: numbers keep their value and align right, check
+// boxes give "1" or "0".
+GridExportCell exportCell(const GridEditorSpec &spec, const QVariant &value, const QString &text);
 // An edit mask ("!9999999999;1;_": 0 required digit, 9 optional digit, L/l letter, A/a letter
 // or digit, C/c any character, ">" "<" case, ";1" keep literals, ";_" blank character) as an
 // input mask of the line editor. Sets *keepLiterals.
@@ -74,13 +125,15 @@ QString inputMaskOf(const QString &editMask, bool *keepLiterals = nullptr);
 // The lookup hook of every grid that has none of its own (the forms' reference-book chooser).
 GridLookupHook &defaultLookupHook();
 
-// Runs a lookup through the hook; answers true with the chosen values in *result.
+// Runs a lookup through the hook; answers true with the chosen values in *result. A failure
+// of the hook is shown through the message hook (a silent abort quietly) and answers false.
 bool runLookup(const GridLookupHook &own, const GridLookupRequest &request, QVariantList *result);
 
 } // namespace GridEditors
 
-// A delegate that creates the editors above for the kind a callback names per index; the
-// vertical grid and the tree list use it as it is, the data grid paints on top of it.
+// A delegate that creates the editors of its registry for the kind a callback names per
+// index; the vertical grid and the tree list use it as it is, the data grid paints on top of
+// it.
 class GridEditorDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -88,6 +141,13 @@ class GridEditorDelegate : public QStyledItemDelegate
 public:
     using SpecFunction = std::function<GridEditorSpec(const QModelIndex &index)>;
     explicit GridEditorDelegate(SpecFunction spec, QObject *parent = nullptr);
+    ~GridEditorDelegate() override;
+
+    // The delegate's own registry; what it does not hold comes from the global one.
+    GridEditorRegistry &editors() const;
+    // The height of every row (0: by content); a row's Qt::SizeHintRole height wins.
+    void setRowHeight(int height);
+    int rowHeight() const;
 
     // Enter in an editor moves on to the next cell instead of only closing the editor.
     void setEnterMovesNext(bool on);
@@ -99,16 +159,26 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     GridEditorSpec specOf(const QModelIndex &index) const;
 
 Q_SIGNALS:
     // A button of a button or lookup editor was pressed.
     void editorButtonClicked(const QModelIndex &index, int button, QWidget *editor);
+    // A link cell (or its editor) was Ctrl+clicked; the registry's link hook has been called.
+    void linkActivated(const QModelIndex &index, const QString &link);
 
 protected:
     bool eventFilter(QObject *editor, QEvent *event) override;
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
 
 private:
+    void activateLink(const QModelIndex &index, const QString &link) const;
+
     SpecFunction m_spec;
+    std::unique_ptr<GridEditorRegistry> m_editors;
     bool m_enterMovesNext = false;
+    int m_rowHeight = 0;
 };

@@ -37,6 +37,19 @@ int gridColumnOfField(const QAbstractItemModel *model, const QString &field)
     return -1;
 }
 
+QString gridKeyText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (value.typeId() != QMetaType::QString) {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (ok)
+            return QString::number(v, 'g', 17);
+    }
+    return value.toString();
+}
+
 QVariant gridStyleData(const GridCellStyle &style, int role)
 {
     switch (role) {

@@ -73,6 +73,10 @@ struct GridEditorSpec
     QString lookupKeyFields;
     QStringList lookupResultFields;
     QString lookupFilterName;
+    // A named editor of the editor registry ("Calculator", "Hyperlink", a lookup list a form
+    // registered); empty: the editor of `kind`. The column keeps `kind` for its display,
+    // alignment and summaries.
+    QString editorKind;
 };
 
 // One column of the data grid or the tree list.
@@ -151,6 +155,10 @@ struct GridStyleRule
 // The source column whose field name (the GridRole::FieldName header, else the display
 // header) equals `field`, ignoring case; -1 when none.
 int gridColumnOfField(const QAbstractItemModel *model, const QString &field);
+
+// A key value as a text that equal keys of different numeric types share (1, 1.0 and "1"
+// give "1"); empty for a null value.
+QString gridKeyText(const QVariant &value);
 
 // The background, foreground or font item data of a style for `role`; invalid when the style
 // sets nothing for that role.

@@ -2,13 +2,16 @@
 // their parent by a key field, with in-place editors and drag and drop of nodes.
 #pragma once
 
+#include <forms/grid/grid_export.h>
 #include <forms/grid/grid_types.h>
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+class GridEditorRegistry;
 class KeyParentTreeModel;
+class QMimeData;
 class QTreeView;
 
 class TreeList : public QWidget
@@ -39,15 +42,43 @@ public:
     void setMoveHook(const std::function<bool(int sourceRow, const QVariant &newParentKey)> &hook);
     bool moveNode(int sourceRow, int newParentSourceRow);
 
+    // Drops from other widgets: data of one of `formats` may be dropped onto a node (or the
+    // empty space, target -1). The hook is asked at the drop and refuses it by answering
+    // false; a failure of the hook refuses it too and is shown through the message hook.
+    void setExternalDropFormats(const QStringList &formats);
+    QStringList externalDropFormats() const;
+    void setDropHook(const std::function<bool(const QMimeData *data, int targetSourceRow)> &hook);
+
+    // Several nodes selected with Ctrl and Shift.
+    void setMultiSelect(bool on);
+    bool isMultiSelect() const;
+    // Source rows of the selected nodes (data-aware), ascending; rows of a plain tree model
+    // are the nodes' rows under their parents.
+    QList<int> selectedSourceRows() const;
+    void selectSourceRows(const QList<int> &sourceRows);
+
+    // Icons by an image-index field (data-aware).
+    void setImages(const QList<QIcon> &images);
+    void setImageIndexField(const QString &field);
+
     int currentSourceRow() const;
     void setCurrentSourceRow(int sourceRow);
     void expandAll();
     void collapseAll();
     QTreeView *view() const;
+    // The editors of the columns (see GridEditorRegistry).
+    GridEditorRegistry &editorRegistry() const;
+
+    // Every node, expanded or not, in tree order; the first column indented by level.
+    GridExportTable exportTable() const;
+    bool exportToFile(const QString &fileName, GridExportFormat format, QString *error = nullptr) const;
 
 Q_SIGNALS:
     void nodeMoved(int sourceRow, const QVariant &newParentKey);
     void currentRowChanged(int sourceRow);
+    void selectionChanged();
+    // Data of another widget was dropped (the hook allowed it); valid during the signal only.
+    void externalDropped(const QMimeData *data, int targetSourceRow);
 
 private:
     struct Private;

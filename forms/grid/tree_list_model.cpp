@@ -3,25 +3,14 @@
 
 #include <forms/grid/display_format.h>
 
+#include <core/fw_exceptions.h>
+
 #include <QHash>
 #include <QMimeData>
 
 namespace {
 
 constexpr const char *TreeRowsMime = "application/x-zelmar-tree-rows";
-
-QString keyText(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return QString();
-    if (value.typeId() != QMetaType::QString) {
-        bool ok = false;
-        const double v = value.toDouble(&ok);
-        if (ok)
-            return QString::number(v, 'g', 17);
-    }
-    return value.toString();
-}
 
 QList<int> decodeRows(const QMimeData *data)
 {
@@ -46,6 +35,9 @@ struct KeyParentTreeModel::Private
     int parentColumn = -1;
     QList<GridColumn> columns;
     std::vector<int> binding;
+    QList<QIcon> images;
+    QString imageField;
+    int imageColumn = -1;
     QVariant rootValue = 0;
     std::function<bool(int, const QVariant &)> moveHook;
     std::vector<int> parentOf;
@@ -59,6 +51,7 @@ struct KeyParentTreeModel::Private
     {
         keyColumn = columnOf(keyField);
         parentColumn = columnOf(parentField);
+        imageColumn = columnOf(imageField);
         binding.assign(columns.size(), -1);
         for (int i = 0; i < columns.size(); ++i)
             binding[i] = columnOf(columns.at(i).fieldName);
@@ -81,13 +74,13 @@ struct KeyParentTreeModel::Private
         QHash<QString, int> byKey;
         byKey.reserve(n);
         for (int r = 0; r < n; ++r) {
-            const QString k = keyText(source->index(r, keyColumn).data(Qt::EditRole));
+            const QString k = gridKeyText(source->index(r, keyColumn).data(Qt::EditRole));
             if (!k.isEmpty() && !byKey.contains(k))
                 byKey.insert(k, r);
         }
-        const QString root = keyText(rootValue);
+        const QString root = gridKeyText(rootValue);
         for (int r = 0; r < n; ++r) {
-            const QString p = keyText(source->index(r, parentColumn).data(Qt::EditRole));
+            const QString p = gridKeyText(source->index(r, parentColumn).data(Qt::EditRole));
             if (p.isEmpty() || p == root)
                 continue;
             const int parent = byKey.value(p, -1);
@@ -220,6 +213,30 @@ void KeyParentTreeModel::setRootParentValue(const QVariant &value)
     d->relayout();
 }
 
+void KeyParentTreeModel::setImages(const QList<QIcon> &images)
+{
+    d->images = images;
+    d->relayout(); // every level repaints its icons
+}
+
+QList<QIcon> KeyParentTreeModel::images() const
+{
+    return d->images;
+}
+
+void KeyParentTreeModel::setImageIndexField(const QString &field)
+{
+    beginResetModel();
+    d->imageField = field;
+    d->rebind();
+    endResetModel();
+}
+
+QString KeyParentTreeModel::imageIndexField() const
+{
+    return d->imageField;
+}
+
 void KeyParentTreeModel::setMoveHook(const std::function<bool(int, const QVariant &)> &hook)
 {
     d->moveHook = hook;
@@ -269,8 +286,11 @@ bool KeyParentTreeModel::moveRow(int sourceRow, int newParentSourceRow)
     if (d->parentOf[sourceRow] == newParentSourceRow)
         return false;
     const QVariant key = newParentSourceRow >= 0 ? keyOf(newParentSourceRow) : d->rootValue;
-    if (d->moveHook && !d->moveHook(sourceRow, key))
-        return false;
+    if (d->moveHook) {
+        bool allowed = false;
+        if (!RunGuarded([&] { allowed = d->moveHook(sourceRow, key); }) || !allowed)
+            return false;
+    }
     if (!d->source->setData(d->source->index(sourceRow, d->parentColumn), key, Qt::EditRole))
         return false;
     Q_EMIT rowMoved(sourceRow, key);
@@ -347,6 +367,14 @@ QVariant KeyParentTreeModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return int(col.effectiveAlignment());
     case Qt::DecorationRole:
+        if (index.column() == 0 && d->imageColumn >= 0) {
+            bool ok = false;
+            const double i = GridFormat::toNumber(d->source->index(r, d->imageColumn).data(Qt::EditRole), &ok);
+            if (ok && i >= 0 && i < d->images.size())
+                return d->images.at(int(i));
+            return QVariant();
+        }
+        [[fallthrough]];
     case Qt::ToolTipRole:
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:

@@ -32,7 +32,14 @@ public:
     // Sets the parent field of a row (-1: the root); refuses a move under the row itself or
     // one of its descendants.
     bool moveRow(int sourceRow, int newParentSourceRow);
-    // Asked before a row is moved; answers false to refuse the move.
+    // The icons of rows: the value of `field` (an image index) picks one of `images` for the
+    // first column.
+    void setImages(const QList<QIcon> &images);
+    QList<QIcon> images() const;
+    void setImageIndexField(const QString &field);
+    QString imageIndexField() const;
+    // Asked before a row is moved; answers false to refuse the move. A failure of the hook
+    // refuses the move and is shown through the message hook.
     void setMoveHook(const std::function<bool(int sourceRow, const QVariant &newParentKey)> &hook);
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;

@@ -2,6 +2,7 @@
 #include <forms/grid/vertical_grid.h>
 
 #include <forms/grid/display_format.h>
+#include <forms/grid/grid_editor_registry.h>
 #include <forms/grid/grid_editors.h>
 
 #include <QAbstractItemModel>
@@ -31,6 +32,7 @@ struct Row
     QIcon icon;
     VerticalGridRowStyle style = VerticalGridRowStyle::Content;
     bool readOnly = false;
+    int height = 0; // 0: the grid's row height
 };
 
 // Two columns (caption, value) over the rows; internal id = parent row + 1.
@@ -46,6 +48,7 @@ public:
     GridCellStyle contentStyle;
     GridCellStyle errorStyle = GridStyles::error();
     std::function<void(int)> valueChanged;
+    const GridEditorRegistry *editors = nullptr;
 
     int sourceColumn(const QString &field) const { return gridColumnOfField(source, field); }
 
@@ -62,6 +65,14 @@ public:
     }
 
     QString textOf(int r) const
+    {
+        const Row &row = rows[r];
+        if (!row.category && !row.editor.editorKind.isEmpty())
+            return GridEditors::displayText(row.editor, valueOf(r), kindTextOf(r), editors);
+        return kindTextOf(r);
+    }
+
+    QString kindTextOf(int r) const
     {
         const Row &row = rows[r];
         if (row.category)
@@ -177,6 +188,8 @@ public:
             return QVariant();
         case Qt::ToolTipRole:
             return row.hint.isEmpty() ? QVariant() : QVariant(row.hint);
+        case Qt::SizeHintRole:
+            return row.height > 0 ? QVariant(QSize(-1, row.height)) : QVariant();
         case Qt::BackgroundRole:
             if (style.background.isValid())
                 return style.background;
@@ -309,6 +322,7 @@ struct VerticalGrid::Private
     GridEditorDelegate *delegate = nullptr;
     GridLookupHook lookupHook;
     QList<QMetaObject::Connection> sourceConnections;
+    int valueWidth = 0;
 
     bool valid(int row) const { return row >= 0 && row < int(model->rows.size()); }
 
@@ -392,6 +406,7 @@ VerticalGrid::VerticalGrid(QWidget *parent)
         },
         this);
     d->delegate->checkAsWidget = true;
+    d->model->editors = &d->delegate->editors();
     d->view->setItemDelegate(d->delegate);
     layout->addWidget(d->view);
     connect(d->delegate, &GridEditorDelegate::editorButtonClicked, this,
@@ -598,6 +613,53 @@ int VerticalGrid::rowHeaderWidth() const
     return d->view->header()->sectionSize(0);
 }
 
+void VerticalGrid::setRowHeight(int height)
+{
+    d->delegate->setRowHeight(height);
+    d->view->setUniformRowHeights(false);
+    d->view->doItemsLayout();
+}
+
+int VerticalGrid::rowHeight() const
+{
+    return d->delegate->rowHeight();
+}
+
+void VerticalGrid::setRowHeight(int row, int height)
+{
+    if (!d->valid(row))
+        return;
+    d->model->rows[row].height = std::max(0, height);
+    d->model->changed(row);
+    d->view->doItemsLayout();
+}
+
+int VerticalGrid::rowHeight(int row) const
+{
+    if (!d->valid(row))
+        return 0;
+    return d->view->visualRect(d->model->indexOfRow(row, 1)).height();
+}
+
+void VerticalGrid::setValueWidth(int width)
+{
+    // a set width ends the stretching of the value column; 0 stretches it again
+    d->valueWidth = std::max(0, width);
+    d->view->header()->setStretchLastSection(d->valueWidth == 0);
+    if (d->valueWidth > 0)
+        d->view->header()->resizeSection(1, d->valueWidth);
+}
+
+int VerticalGrid::valueWidth() const
+{
+    return d->valueWidth > 0 ? d->valueWidth : d->view->header()->sectionSize(1);
+}
+
+GridEditorRegistry &VerticalGrid::editorRegistry() const
+{
+    return d->delegate->editors();
+}
+
 void VerticalGrid::setReadOnly(bool readOnly)
 {
     d->model->readOnly = readOnly;
@@ -692,18 +754,10 @@ GridExportTable VerticalGrid::exportTable() const
             out.kind = GridExportRow::Data;
             GridExportCell caption;
             caption.text = row.caption;
-            GridExportCell value;
-            value.text = row.editor.kind == GridColumnKind::Check
-                             ? (GridFormat::isChecked(d->model->valueOf(r)) ? QStringLiteral("1") : QStringLiteral("0"))
-                             : d->model->textOf(r);
+            GridExportCell value = GridEditors::exportCell(row.editor, d->model->valueOf(r), d->model->textOf(r));
+            if (row.editor.kind == GridColumnKind::Check)
+                value.alignment = Qt::AlignLeft | Qt::AlignVCenter;
             value.style = d->model->styleOf(r);
-            if (row.editor.kind == GridColumnKind::Number || row.editor.kind == GridColumnKind::Currency) {
-                bool ok = false;
-                const double v = GridFormat::toNumber(d->model->valueOf(r), &ok);
-                if (ok)
-                    value.value = v;
-                value.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            }
             out.cells << caption << value;
             table.rows << out;
         }

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <memory>
 
+class GridEditorRegistry;
 class QTreeView;
 
 enum class VerticalGridRowStyle { Content, Category, Error, ReadOnly };
@@ -55,6 +56,18 @@ public:
     void setErrorStyle(const GridCellStyle &style);
     void setRowHeaderWidth(int width);
     int rowHeaderWidth() const;
+    // The height of every row (0: by content) and of one row (0: the grid's); rowHeight(row)
+    // answers the height the row is drawn with.
+    void setRowHeight(int height);
+    int rowHeight() const;
+    void setRowHeight(int row, int height);
+    int rowHeight(int row) const;
+    // The width of the value column; 0 stretches it over the rest of the grid.
+    void setValueWidth(int width);
+    int valueWidth() const;
+    // The editors of the rows: an editor row whose spec names an editor (editorKind) takes
+    // it from here, else from the global registry.
+    GridEditorRegistry &editorRegistry() const;
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
     void setLookupHook(const GridLookupHook &hook);

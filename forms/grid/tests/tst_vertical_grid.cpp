@@ -2,7 +2,10 @@
 // a record, exports.
 #include "grid_test_support.h"
 
+#include <forms/grid/calc_editor.h>
+#include <forms/grid/grid_editor_registry.h>
 #include <forms/grid/grid_editors.h>
+#include <forms/grid/lookup_editor.h>
 #include <forms/grid/vertical_grid.h>
 
 #include <QCheckBox>
@@ -11,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QHeaderView>
 #include <QTreeView>
 #include <QtTest>
 
@@ -69,6 +73,7 @@ private Q_SLOTS:
     void rowEditorsAndButtons();
     void boundToARecord();
     void exports();
+    void registeredEditorsAndRowSizes();
 };
 
 void TestVerticalGrid::categoriesRowsAndStyles()
@@ -210,6 +215,67 @@ void TestVerticalGrid::exports()
     QCOMPARE(cells.value(4).value(1).toDouble(), 15.25);
     const QString xml = GridExport::toXml(g.exportTable());
     QVERIFY(xml.contains(QStringLiteral("<row kind=\"category\">")));
+}
+
+void TestVerticalGrid::registeredEditorsAndRowSizes()
+{
+    std::unique_ptr<QStandardItemModel> currencies(GridTest::makeModel(
+        nullptr, {QStringLiteral("ID"), QStringLiteral("CODE"), QStringLiteral("NAME")},
+        {{933, QStringLiteral("BYN"), QStringLiteral("Белорусский рубль")},
+         {978, QStringLiteral("EUR"), QStringLiteral("Евро")},
+         {840, QStringLiteral("USD"), QStringLiteral("Доллар США")}}));
+    Rows r;
+    VerticalGrid &g = r.grid;
+    g.editorRegistry().add(QStringLiteral("Currencies"),
+                           std::make_shared<GridLookupListEditor>(currencies.get(), QStringLiteral("ID"),
+                                                                  QStringList{QStringLiteral("CODE"), QStringLiteral("NAME")}));
+    GridEditorSpec currency;
+    currency.editorKind = QStringLiteral("Currencies");
+    const int cur = g.addRow(QStringLiteral("8. Валюта счёта"), currency, r.main, QStringLiteral("CUR_ID"));
+    GridEditorSpec calc;
+    calc.kind = GridColumnKind::Currency;
+    calc.editorKind = QLatin1String(GridEditorRegistry::CalculatorName);
+    const int amount = g.addRow(QStringLiteral("9. Сумма сбора"), calc, r.main, QStringLiteral("FEE"));
+    g.setRowValue(cur, 978);
+    QCOMPARE(g.rowText(cur), QStringLiteral("EUR"));
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+
+    // the row's editor comes from the grid's registry and picks a key by typing and Enter
+    g.editRow(cur);
+    auto *lookup = g.view()->findChild<GridLookupListEdit *>();
+    QVERIFY(lookup);
+    GridTest::typeText(lookup->lineEdit(), QStringLiteral("us"));
+    QVERIFY(lookup->isPopupShown());
+    QTest::keyClick(lookup->list(), Qt::Key_Enter);
+    QCOMPARE(g.rowValue(cur).toInt(), 840);
+    QCOMPARE(g.rowText(cur), QStringLiteral("USD"));
+    QCOMPARE(GridExport::toText(g.exportTable()).contains(QStringLiteral("8. Валюта счёта\tUSD")), true);
+
+    g.setRowValue(amount, 12.5);
+    g.editRow(amount);
+    auto *calcEdit = g.view()->findChild<GridCalcEdit *>();
+    QVERIFY(calcEdit);
+    calcEdit->click(0);
+    for (const QString &k : {QStringLiteral("*"), QStringLiteral("4"), QStringLiteral("=")})
+        calcEdit->calculator()->press(k);
+    QCOMPARE(g.rowValue(amount).toDouble(), 50.0);
+
+    // row height for every row and for one, value width
+    g.setRowHeight(30);
+    QCOMPARE(g.rowHeight(), 30);
+    QCOMPARE(g.rowHeight(r.name), 30);
+    g.setRowHeight(r.sum, 44);
+    QCOMPARE(g.rowHeight(r.sum), 44);
+    QCOMPARE(g.rowHeight(r.name), 30);
+    g.setRowHeight(r.sum, 0);
+    QCOMPARE(g.rowHeight(r.sum), 30);
+    g.setValueWidth(150);
+    QCOMPARE(g.valueWidth(), 150);
+    QCOMPARE(g.view()->header()->sectionSize(1), 150);
+    g.setValueWidth(0);
+    QVERIFY(g.view()->header()->stretchLastSection());
+    GridTest::saveScreenshot(&g, QStringLiteral("vertical_grid_row_height"));
 }
 
 QTEST_MAIN(TestVerticalGrid)

@@ -1,0 +1,64 @@
+// The drop-down lookup list: a cell keeps a key of a model and shows its name; the drop-down
+// lists several columns of the model, typing searches it, Enter picks the key.
+#pragma once
+
+#include <forms/grid/grid_editor_registry.h>
+#include <forms/grid/grid_editors.h>
+
+#include <QPointer>
+
+class QAbstractItemModel;
+class QTreeView;
+
+class GridLookupListEdit : public GridDropDownEdit
+{
+    Q_OBJECT
+
+public:
+    // `listColumns` are model columns in the order shown; the first is the shown name and
+    // the column searched by typing.
+    GridLookupListEdit(QAbstractItemModel *model, int keyColumn, const QList<int> &listColumns,
+                       QWidget *parent = nullptr);
+    QTreeView *list() const;
+    void setKey(const QVariant &key);
+    QVariant key() const;
+    // Makes the first row whose name starts with `text` (case aside) current; false when
+    // none does.
+    bool search(const QString &text);
+    // Takes the key of a model row and closes the drop-down.
+    void pick(int row);
+
+protected:
+    void aboutToShowPopup() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void typed(const QString &text);
+    QString nameOf(int row) const;
+    int rowOfKey(const QVariant &key) const;
+
+    QPointer<QAbstractItemModel> m_model;
+    int m_keyColumn = -1;
+    QList<int> m_columns;
+    QTreeView *m_list = nullptr;
+    QString m_matched;
+};
+
+// The factory of a lookup list over a model: the key field the cell stores and the list
+// fields the drop-down shows (the first is the name the cell shows). Register it under a
+// name and give that name to the columns' editorKind.
+class GridLookupListEditor : public GridEditorFactory
+{
+public:
+    GridLookupListEditor(QAbstractItemModel *model, const QString &keyField, const QStringList &listFields);
+
+    QWidget *create(const GridEditorSpec &spec, QWidget *parent) const override;
+    void setValue(QWidget *editor, const GridEditorSpec &spec, const QVariant &value, const QString &text) const override;
+    QVariant value(QWidget *editor, const GridEditorSpec &spec, const QVariant &previous) const override;
+    QString displayText(const GridEditorSpec &spec, const QVariant &value, const QString &shown) const override;
+
+private:
+    QPointer<QAbstractItemModel> m_model;
+    QString m_keyField;
+    QStringList m_listFields;
+};
