@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
 #include <clocale>
 #include <cstdio>
 #include <curl/curl.h>
@@ -21,7 +23,6 @@ namespace {
 
 // The host of the National Bank's web site; RATECONV_HOST (host or host:port) overrides it.
 constexpr const char *kDefaultHost = "www.nbrb.by";
-constexpr const char *kTempFileName = "nbrb_rates.htm";
 
 // Every console line ends with the line break of the rates text.
 const QByteArray kLineBreak = QByteArrayLiteral("\r\n");
@@ -81,22 +82,6 @@ QString pageAddress(const QDate &date)
               .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
-// Deletes the downloaded page when the run leaves the stretch after the download.
-class TTempFileGuard
-{
-public:
-    explicit TTempFileGuard(const QString &fileName)
-        : m_fileName(fileName)
-    {
-    }
-    ~TTempFileGuard() { QFile::remove(m_fileName); }
-    TTempFileGuard(const TTempFileGuard &) = delete;
-    TTempFileGuard &operator=(const TTempFileGuard &) = delete;
-
-private:
-    QString m_fileName;
-};
-
 QByteArray readWholeFile(const QString &fileName)
 {
     QFile file(fileName);
@@ -112,14 +97,17 @@ QByteArray readWholeFile(const QString &fileName)
     return bytes;
 }
 
+// Writes the file through a copy that replaces it only when complete, so that a failure
+// leaves the old file whole.
 void writeWholeFile(const QString &fileName, const QByteArray &bytes)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
         throw ERateconvError(QStringLiteral("Не могу создать файл ") + fileName
             + QStringLiteral(": ") + file.errorString());
     }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    // The flush is checked on its own: commit() does not see a failure of the last write.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
         throw ERateconvError(QStringLiteral("Ошибка записи в файл ") + fileName
             + QStringLiteral(": ") + file.errorString());
     }
@@ -150,13 +138,19 @@ int run(const QList<QByteArray> &arguments, const QString &exePath)
         }
     }
 
-    const QString tempFile = QFileInfo(exePath).absoluteDir().filePath(QString::fromLatin1(kTempFileName));
+    // The page goes to a file of this run alone in the working folder; the file goes on every
+    // path out of the run, a failed or broken download included.
+    QTemporaryFile tempFile(QDir::current().filePath(QStringLiteral("nbrb_rates_XXXXXX.htm")));
+    if (!tempFile.open()) {
+        throw ERateconvError(QStringLiteral("Не могу создать файл ") + tempFile.fileTemplate()
+            + QStringLiteral(": ") + tempFile.errorString());
+    }
+    tempFile.close();
     const QString address = pageAddress(date);
-    if (!DownloadToFile(address, tempFile))
+    if (!DownloadToFile(address, tempFile.fileName()))
         throw ERateconvError(QStringLiteral("Не могу получить файл ") + address);
 
-    const TTempFileGuard tempGuard(tempFile);
-    const QString page = TCodePages::AnsiToWide(readWholeFile(tempFile));
+    const QString page = TCodePages::AnsiToWide(readWholeFile(tempFile.fileName()));
     std::unique_ptr<TDocument> document = THtmlParser().ParseText(page);
     const QString text = THtmlNbrb(date).FormatDocument(document.get());
     const QByteArray ansi = TCodePages::WideToAnsi(text);

@@ -433,6 +433,12 @@ FbConnection::Codec *FbConnection::codec(int charsetId)
 
 QString FbConnection::decode(const char *data, int length, int charsetId)
 {
+    QStringDecoder *d = textDecoder(charsetId);
+    return d ? QString(d->decode(QByteArrayView(data, length))) : QString::fromUtf8(data, length);
+}
+
+QStringDecoder *FbConnection::textDecoder(int charsetId)
+{
     // With a connection character set the server converts every text to it; only a
     // connection without one (NONE) gets each column in the column's own set.
     const int id
@@ -440,9 +446,7 @@ QString FbConnection::decode(const char *data, int length, int charsetId)
     Codec *c = codec(id);
     if (!c)
         c = codec(m_charsetId);
-    if (!c)
-        return QString::fromUtf8(data, length);
-    return c->decoder.decode(QByteArrayView(data, length));
+    return c && !c->utf8 ? &c->decoder : nullptr;
 }
 
 bool FbConnection::encode(const QString &text, QByteArray *bytes)

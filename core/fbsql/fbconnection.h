@@ -85,6 +85,9 @@ public:
 
     // Text of a column or parameter in the character set charsetId (a Firebird id).
     QString decode(const char *data, int length, int charsetId);
+    // The decoder of texts in that character set, looked up once for a column; null when the
+    // texts are UTF-8 (QString::fromUtf8 reads them). Valid while the connection is attached.
+    QStringDecoder *textDecoder(int charsetId);
     // Text in the connection character set; false when a character cannot be written in it.
     bool encode(const QString &text, QByteArray *bytes);
     int connectionCharsetId() const { return m_charsetId; }

@@ -9,7 +9,25 @@ QString toText(qint64 scaled, int scale)
 {
     const bool negative = scaled < 0;
     // The magnitude as unsigned, so that the smallest 64-bit value has one too.
-    const quint64 magnitude = negative ? quint64(0) - quint64(scaled) : quint64(scaled);
+    quint64 magnitude = negative ? quint64(0) - quint64(scaled) : quint64(scaled);
+    if (scale >= 0 && scale <= 40) {
+        // Written backwards into a buffer and made a string once: the driver reads every
+        // NUMERIC value through here.
+        char16_t buffer[64];
+        char16_t *const end = buffer + 64;
+        char16_t *p = end;
+        for (int i = 0;; ++i) {
+            if (scale > 0 && i == scale)
+                *--p = u'.';
+            *--p = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+            if (magnitude == 0 && i >= scale)
+                break;
+        }
+        if (negative)
+            *--p = u'-';
+        return QString(reinterpret_cast<const QChar *>(p), end - p);
+    }
     QString digits = QString::number(magnitude);
     if (scale > 0) {
         if (digits.size() <= scale)

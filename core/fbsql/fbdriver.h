@@ -39,15 +39,17 @@ class QSqlQuery;
 // QSql::HighPrecision; with QSql::LowPrecisionDouble/Int64/Int32 set on the database or query
 // they come as double/qlonglong/int instead. FLOAT and DOUBLE PRECISION as double, CHAR/VARCHAR
 // as QString (CHAR keeps its padding to the declared length), OCTETS text and binary BLOBs as
-// QByteArray, text BLOBs as QString, DATE/TIME as QDate/QTime, TIMESTAMP as QDateTime in local
-// time (a time the local clock skipped, in a daylight-saving gap, in UTC so that it keeps its
-// value), BOOLEAN as bool, NULL as a null QVariant of the column's type. ARRAY columns read as
+// QByteArray, text BLOBs as QString, DATE/TIME as QDate/QTime, TIMESTAMP as QDateTime holding the
+// stored date and time as a plain calendar value in UTC (no time-zone rule is applied, so a
+// local time that the clock skipped in a daylight-saving gap keeps its value), BOOLEAN as bool, NULL as a null QVariant of the column's type. ARRAY columns read as
 // an empty QVariant.
 //
 // Values bound (":NAME" and "?" placeholders): a null QVariant, null string or invalid date
 // is NULL; integers go as 64-bit integers, doubles as doubles, dates and times as such; a
 // QString goes as text and the server converts it to the parameter's type, exactly for
-// NUMERIC ("12.3456", or FbDecimal::toText of a raw value); QByteArray goes as bytes; both fill
+// NUMERIC ("12.3456", or FbDecimal::toText of a raw value; such a text goes as its scaled
+// integer when it has no more decimals than the column); a QDateTime goes as its date() and
+// time(), whatever its time spec; QByteArray goes as bytes; both fill
 // BLOB parameters. A text that the connection character set cannot hold is refused, never
 // written with substitutes. Statements with ":" of their own (procedure blocks) are run with
 // QSqlQuery::exec(text), which leaves them to the server.

@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <QSqlField>
 #include <QSqlRecord>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+#include <QTimeZone>
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -40,6 +43,17 @@ ISC_DATE fromQDate(const QDate &d)
 QTime toQTime(ISC_TIME t)
 {
     return QTime::fromMSecsSinceStartOfDay(int(t / TimeUnitsPerMs));
+}
+
+// A timestamp as the plain calendar value it is stored as: in UTC, so that no time-zone rule
+// is looked up for it and a local time that the clock skipped keeps its value.
+QDateTime toQDateTime(const ISC_TIMESTAMP &ts)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    return QDateTime(toQDate(ts.timestamp_date), toQTime(ts.timestamp_time), QTimeZone::UTC);
+#else
+    return QDateTime(toQDate(ts.timestamp_date), toQTime(ts.timestamp_time), Qt::UTC);
+#endif
 }
 
 ISC_TIME fromQTime(const QTime &t)
@@ -143,6 +157,10 @@ struct FbResult::Private
         bool nullable = true;
         QString name;
         QString table;
+        // How its texts are read, looked up once per statement.
+        int charset = 0;
+        int bytesPerChar = 1;
+        QStringDecoder *decoder = nullptr; // null: UTF-8
     };
     struct Param
     {
@@ -170,9 +188,16 @@ struct FbResult::Private
 
     bool cursorOpen = false;
     bool closedByTransaction = false;
-    QList<QList<QVariant>> rows;
-    int firstRow = 0; // index of rows[0] (forward-only results drop the rows behind)
+    // The rows read, one column after another; a forward-only result keeps only the current
+    // row, so that a fetch allocates nothing beyond the values themselves.
+    std::vector<QVariant> cells;
+    int rowCount = 0;
+    int firstRow = 0; // index of the first row in cells
     int affected = -1;
+    // The count of rows a statement in the explicit transaction changed is asked of the server
+    // only when wanted (numRowsAffected) or before that transaction ends.
+    bool affectedPending = false;
+    isc_tr_handle affectedTrans = 0;
 
     bool failed(const QString &context, const FbStatus &st, QSqlError::ErrorType type)
     {
@@ -230,9 +255,11 @@ struct FbResult::Private
     void clearStatementState()
     {
         finishCursor(true);
-        rows.clear();
+        cells.clear();
+        rowCount = 0;
         firstRow = 0;
         affected = -1;
+        affectedPending = false;
         closedByTransaction = false;
     }
 
@@ -244,7 +271,10 @@ struct FbResult::Private
     bool startExecution(isc_tr_handle **trans);
     bool bind(isc_tr_handle *trans);
     bool fetchRow();
-    bool readRow(QList<QVariant> *row);
+    bool readRow(QVariant *row);
+    // The slot of the next row in cells.
+    QVariant *newRow();
+    int width() const { return int(columns.size()); }
     QVariant nullValue(const Column &c) const;
     QMetaType columnType(const Column &c, bool forRecord) const;
     QVariant number(qint64 value, const Column &c) const;
@@ -276,6 +306,10 @@ QVariant FbResult::handle() const
 
 void FbResult::transactionEnding(isc_tr_handle transaction)
 {
+    if (m->affectedPending && m->affectedTrans == transaction) {
+        m->affected = m->recordsAffected();
+        m->affectedPending = false;
+    }
     if (m->cursorOpen && m->activeTrans == transaction) {
         m->closeCursor();
         m->closedByTransaction = true;
@@ -294,6 +328,7 @@ void FbResult::releaseHandles()
     }
     m->cursorOpen = false;
     m->activeTrans = 0;
+    m->affectedPending = false;
     m->ownTrans = 0;
     m->stmt = 0;
     m->statementType = 0;
@@ -418,6 +453,11 @@ void FbResult::Private::setupOutput()
         c.length = v.sqllen;
         c.name = QString::fromUtf8(v.aliasname, v.aliasname_length);
         c.table = QString::fromUtf8(v.relname, v.relname_length);
+        if (c.type == SQL_TEXT || c.type == SQL_VARYING) {
+            c.charset = c.subType & 0xff;
+            c.bytesPerChar = conn->bytesPerCharacter(c.charset);
+            c.decoder = conn->textDecoder(c.charset);
+        }
         offsets[size_t(i)] = total;
         total += align8(bufferSize(c.type, v.sqllen));
     }
@@ -559,15 +599,19 @@ bool FbResult::exec()
             return false;
     } else {
         if (singleton) {
-            QList<QVariant> row;
-            if (!m->readRow(&row)) {
+            if (!m->readRow(m->newRow())) {
                 if (own)
                     m->endOwnTransaction(false);
                 return false;
             }
-            m->rows.append(row);
+            ++m->rowCount;
         }
-        m->affected = m->recordsAffected();
+        if (own) {
+            m->affected = m->recordsAffected();
+        } else {
+            m->affectedPending = true;
+            m->affectedTrans = *trans;
+        }
         if (own && !m->endOwnTransaction(true))
             return false;
     }
@@ -609,6 +653,14 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
             v.sqldata = data.data();
         };
         auto putInt64 = [&](qint64 x) {
+            // An integer that fits the parameter's own type goes as that type, so that the
+            // server converts nothing.
+            if (p.scale == 0 && p.type == SQL_LONG && x >= std::numeric_limits<ISC_LONG>::min()
+                && x <= std::numeric_limits<ISC_LONG>::max()) {
+                const ISC_LONG value32 = ISC_LONG(x);
+                put(SQL_LONG, &value32, 4);
+                return;
+            }
             const ISC_INT64 value64 = x;
             put(SQL_INT64, &value64, 8);
         };
@@ -618,7 +670,19 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
                     QSqlError::StatementError);
                 return false;
             }
-            put(SQL_TEXT, bytes.constData(), int(bytes.size()));
+            if ((p.type == SQL_VARYING || p.type == SQL_TEXT) && bytes.size() <= p.length) {
+                // Text that fits goes in the parameter's own VARCHAR form: every execution
+                // then sends the same message layout, which the server does not read anew.
+                const short n = short(bytes.size());
+                data.resize(size_t(p.length) + 2);
+                std::memcpy(data.data(), &n, 2);
+                std::memcpy(data.data() + 2, bytes.constData(), size_t(n));
+                v.sqltype = short(SQL_VARYING | 1);
+                v.sqllen = short(p.length);
+                v.sqldata = data.data();
+            } else {
+                put(SQL_TEXT, bytes.constData(), int(bytes.size()));
+            }
             v.sqlsubtype = short(charset);
             return true;
         };
@@ -750,8 +814,18 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
                     QSqlError::StatementError);
                 return false;
             }
+            // A decimal text for a NUMERIC/DECIMAL goes as its scaled integer when it is one
+            // exactly; anything else is left to the server's conversion, as text.
+            const QString text = value.toString();
+            qint64 scaled = 0;
+            if (p.scale < 0 && (p.type == SQL_SHORT || p.type == SQL_LONG || p.type == SQL_INT64)
+                && FbDecimal::toScaled(text, -p.scale, &scaled)) {
+                put(SQL_INT64, &scaled, 8);
+                v.sqlscale = short(p.scale);
+                break;
+            }
             QByteArray bytes;
-            if (!encodeText(value.toString(), &bytes))
+            if (!encodeText(text, &bytes))
                 return false;
             if (!putText(bytes, conn->connectionCharsetId()))
                 return false;
@@ -806,26 +880,37 @@ bool FbResult::Private::fetchRow()
         q->setLastError(e);
         return false;
     }
-    QList<QVariant> row;
-    if (!readRow(&row)) {
+    // The row behind is let go only now, so that after the last row it is still current.
+    if (q->isForwardOnly() && rowCount > 0) {
+        firstRow += rowCount;
+        rowCount = 0;
+    }
+    if (!readRow(newRow())) {
         const QSqlError e = q->lastError();
         finishCursor(false);
         q->setLastError(e);
         return false;
     }
-    rows.append(row);
+    ++rowCount;
     return true;
 }
 
-bool FbResult::Private::readRow(QList<QVariant> *row)
+QVariant *FbResult::Private::newRow()
+{
+    const size_t at = size_t(rowCount) * size_t(width());
+    if (cells.size() < at + size_t(width()))
+        cells.resize(at + size_t(width()));
+    return cells.data() + at;
+}
+
+bool FbResult::Private::readRow(QVariant *row)
 {
     const int n = out->sqld;
-    row->reserve(n);
     for (int i = 0; i < n; ++i) {
         const XSQLVAR &v = out->sqlvar[i];
         const Column &c = columns[size_t(i)];
         if (*v.sqlind == -1) {
-            row->append(nullValue(c));
+            row[i] = nullValue(c);
             continue;
         }
         const char *p = v.sqldata;
@@ -837,71 +922,60 @@ bool FbResult::Private::readRow(QList<QVariant> *row)
                 length = *reinterpret_cast<const short *>(p);
                 p += 2;
             }
-            const int charset = c.subType & 0xff;
-            if (charset == FbConnection::CharsetOctets) {
-                row->append(QByteArray(p, length));
+            if (c.charset == FbConnection::CharsetOctets) {
+                row[i] = QByteArray(p, length);
                 break;
             }
-            QString s = conn->decode(p, length, charset);
+            QString s = c.decoder ? QString(c.decoder->decode(QByteArrayView(p, length)))
+                                  : QString::fromUtf8(p, length);
             if (c.type == SQL_TEXT) {
                 // CHAR comes padded to its length in bytes; the declared length in characters
                 // is kept, the surplus padding cut.
-                int extra = codePoints(s) - v.sqllen / conn->bytesPerCharacter(charset);
+                int extra = codePoints(s) - v.sqllen / c.bytesPerChar;
                 while (extra > 0 && s.endsWith(u' ')) {
                     s.chop(1);
                     --extra;
                 }
             }
-            row->append(s);
+            row[i] = std::move(s);
             break;
         }
         case SQL_SHORT:
-            row->append(number(*reinterpret_cast<const ISC_SHORT *>(p), c));
+            row[i] = number(*reinterpret_cast<const ISC_SHORT *>(p), c);
             break;
         case SQL_LONG:
-            row->append(number(*reinterpret_cast<const ISC_LONG *>(p), c));
+            row[i] = number(*reinterpret_cast<const ISC_LONG *>(p), c);
             break;
         case SQL_INT64:
-            row->append(number(*reinterpret_cast<const ISC_INT64 *>(p), c));
+            row[i] = number(*reinterpret_cast<const ISC_INT64 *>(p), c);
             break;
         case SQL_FLOAT:
-            row->append(double(*reinterpret_cast<const float *>(p)));
+            row[i] = double(*reinterpret_cast<const float *>(p));
             break;
         case SQL_DOUBLE:
         case SQL_D_FLOAT:
-            row->append(*reinterpret_cast<const double *>(p));
+            row[i] = *reinterpret_cast<const double *>(p);
             break;
-        case SQL_TIMESTAMP: {
-            const auto *ts = reinterpret_cast<const ISC_TIMESTAMP *>(p);
-            const QDate date = toQDate(ts->timestamp_date);
-            const QTime time = toQTime(ts->timestamp_time);
-            QDateTime dt(date, time);
-            // A stored time that the local clock skipped (a daylight-saving gap) is kept as
-            // written, in UTC, instead of an invalid local time.
-            if (!dt.isValid())
-                dt = QDateTime(date, time, Qt::UTC);
-            row->append(dt);
+        case SQL_TIMESTAMP:
+            row[i] = toQDateTime(*reinterpret_cast<const ISC_TIMESTAMP *>(p));
             break;
-        }
         case SQL_TYPE_DATE:
-            row->append(toQDate(*reinterpret_cast<const ISC_DATE *>(p)));
+            row[i] = toQDate(*reinterpret_cast<const ISC_DATE *>(p));
             break;
         case SQL_TYPE_TIME:
-            row->append(toQTime(*reinterpret_cast<const ISC_TIME *>(p)));
+            row[i] = toQTime(*reinterpret_cast<const ISC_TIME *>(p));
             break;
         case SQL_BOOLEAN:
-            row->append(*reinterpret_cast<const FB_BOOLEAN *>(p) != FB_FALSE);
+            row[i] = *reinterpret_cast<const FB_BOOLEAN *>(p) != FB_FALSE;
             break;
         case SQL_BLOB: {
-            QVariant value;
-            if (!readBlob(*reinterpret_cast<const ISC_QUAD *>(p), c, &value))
+            if (!readBlob(*reinterpret_cast<const ISC_QUAD *>(p), c, &row[i]))
                 return false;
-            row->append(value);
             break;
         }
         default:
             // ARRAY columns (and types newer than this client) are not read.
-            row->append(QVariant());
+            row[i] = QVariant();
             break;
         }
     }
@@ -1023,22 +1097,9 @@ bool FbResult::fetch(int index)
         return false;
     if (isForwardOnly() && index < at())
         return false;
-    while (index >= m->firstRow + int(m->rows.size())) {
+    while (index >= m->firstRow + m->rowCount) {
         if (!m->fetchRow())
             return false;
-        if (isForwardOnly()) {
-            // Rows behind the one asked for are not kept.
-            while (m->rows.size() > 1 && m->firstRow < index) {
-                m->rows.removeFirst();
-                ++m->firstRow;
-            }
-        }
-    }
-    if (isForwardOnly()) {
-        while (m->firstRow < index && !m->rows.isEmpty()) {
-            m->rows.removeFirst();
-            ++m->firstRow;
-        }
     }
     setAt(index);
     return true;
@@ -1054,14 +1115,10 @@ bool FbResult::fetchLast()
     if (!isActive() || !isSelect())
         return false;
     while (m->fetchRow()) {
-        if (isForwardOnly() && m->rows.size() > 1) {
-            m->rows.removeFirst();
-            ++m->firstRow;
-        }
     }
-    if (lastError().isValid() || m->rows.isEmpty())
+    if (lastError().isValid() || m->rowCount == 0)
         return false;
-    const int last = m->firstRow + int(m->rows.size()) - 1;
+    const int last = m->firstRow + m->rowCount - 1;
     if (isForwardOnly() && last < at())
         return false;
     setAt(last);
@@ -1071,17 +1128,17 @@ bool FbResult::fetchLast()
 QVariant FbResult::data(int field)
 {
     const int row = at() - m->firstRow;
-    if (row < 0 || row >= m->rows.size() || field < 0 || field >= m->rows[row].size())
+    if (row < 0 || row >= m->rowCount || field < 0 || field >= m->width())
         return QVariant();
-    return m->rows[row][field];
+    return m->cells[size_t(row) * size_t(m->width()) + size_t(field)];
 }
 
 bool FbResult::isNull(int field)
 {
     const int row = at() - m->firstRow;
-    if (row < 0 || row >= m->rows.size() || field < 0 || field >= m->rows[row].size())
+    if (row < 0 || row >= m->rowCount || field < 0 || field >= m->width())
         return true;
-    return m->rows[row][field].isNull();
+    return m->cells[size_t(row) * size_t(m->width()) + size_t(field)].isNull();
 }
 
 int FbResult::size()
@@ -1091,6 +1148,10 @@ int FbResult::size()
 
 int FbResult::numRowsAffected()
 {
+    if (m->affectedPending) {
+        m->affected = m->stmt && m->conn->isOpen() ? m->recordsAffected() : -1;
+        m->affectedPending = false;
+    }
     return m->affected;
 }
 

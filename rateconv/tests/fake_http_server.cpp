@@ -18,6 +18,7 @@ struct TResponse
     int status = 200;
     QByteArray body;
     QByteArray location;
+    qsizetype declaredLength = -1; // a Content-Length beyond the body: the connection breaks
 };
 
 QByteArray reasonOf(int status)
@@ -110,7 +111,8 @@ void TFakeHttpServer::Private::handle(int fd)
     if (!response.location.isEmpty())
         reply += "Location: " + response.location + "\r\n";
     reply += "Content-Type: text/html; charset=windows-1251\r\n";
-    reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    const qsizetype length = response.declaredLength >= 0 ? response.declaredLength : response.body.size();
+    reply += "Content-Length: " + QByteArray::number(length) + "\r\n";
     reply += "Connection: close\r\n\r\n";
     reply += response.body;
     sendAll(fd, reply);
@@ -158,6 +160,12 @@ void TFakeHttpServer::setPage(const QByteArray &target, const QByteArray &body, 
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->pages.insert(target, TResponse{status, body, QByteArray()});
+}
+
+void TFakeHttpServer::setBrokenPage(const QByteArray &target, const QByteArray &body)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->pages.insert(target, TResponse{200, body, QByteArray(), body.size() * 2 + 1});
 }
 
 void TFakeHttpServer::setRedirect(const QByteArray &target, const QByteArray &location)

@@ -22,6 +22,8 @@ public:
     QString hostAndPort() const;
     // Serves the body with the status for the target (for example "/a?b=c").
     void setPage(const QByteArray &target, const QByteArray &body, int status = 200);
+    // Sends the body under a Content-Length twice its size and closes: a broken transfer.
+    void setBrokenPage(const QByteArray &target, const QByteArray &body);
     // Answers the target with "302 Found" and the location.
     void setRedirect(const QByteArray &target, const QByteArray &location);
     // The request targets received so far, in order.

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const QByteArray kPagePath = "/statistics/rates/RatesDaily.asp?fromDate=";
@@ -77,10 +80,20 @@ protected:
     QString binDir() const { return m_folder.filePath(QStringLiteral("bin")); }
     QString workDir() const { return m_folder.filePath(QStringLiteral("work")); }
     QString exePath() const { return binDir() + QStringLiteral("/rateconv"); }
-    QString tempFile() const { return binDir() + QStringLiteral("/nbrb_rates.htm"); }
+    // Downloaded pages left behind in the program's folder or the working folder.
+    QStringList leftPages() const
+    {
+        QStringList pages;
+        for (const QString &folder : {binDir(), workDir()}) {
+            for (const QString &name : QDir(folder).entryList({QStringLiteral("nbrb_rates*")}, QDir::AllEntries | QDir::System))
+                pages.append(folder + u'/' + name);
+        }
+        return pages;
+    }
     QString ratesFile(const QString &name) const { return workDir() + u'/' + name; }
 
-    TRun run(const QStringList &arguments, const QString &host = QString())
+    // fileSizeLimit > 0: no file of the run may grow past that many bytes (a full disk).
+    TRun run(const QStringList &arguments, const QString &host = QString(), rlim_t fileSizeLimit = 0)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // Only 127.0.0.1 is ever asked, and never through a proxy of the machine.
@@ -92,6 +105,13 @@ protected:
         QProcess process;
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(workDir());
+        if (fileSizeLimit > 0) {
+            process.setChildProcessModifier([fileSizeLimit] {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit {fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        }
         process.start(exePath(), arguments);
         TRun result;
         if (!process.waitForFinished(20000)) {
@@ -126,7 +146,7 @@ TEST_F(RateconvProgram, WritesTheRatesFileAndTheSameBytesToStandardOutput)
     EXPECT_EQ(QString::fromUtf8(file), ratesText(QStringLiteral("18 Ноября 2004")));
     EXPECT_EQ(result.out, file + "\r\n");
     EXPECT_TRUE(result.err.isEmpty());
-    EXPECT_FALSE(QFile::exists(tempFile()));
+    EXPECT_EQ(leftPages(), QStringList());
     EXPECT_EQ(m_server.requests(), QList<QByteArray>{kTarget});
 }
 
@@ -176,7 +196,7 @@ TEST_F(RateconvProgram, PageForAnotherDateLeavesNoFiles)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(QString::fromUtf8(result.out), QStringLiteral("Курсы валют на 18 Ноября 2004 отсутствуют \r\n"));
     EXPECT_TRUE(workFiles().isEmpty());
-    EXPECT_FALSE(QFile::exists(tempFile()));
+    EXPECT_EQ(leftPages(), QStringList());
 }
 
 TEST_F(RateconvProgram, PageWithoutPhraseAndTableIsBadFormat)
@@ -188,7 +208,7 @@ TEST_F(RateconvProgram, PageWithoutPhraseAndTableIsBadFormat)
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(QString::fromUtf8(result.out), QStringLiteral("Плохой формат файла.\r\n"));
         EXPECT_TRUE(workFiles().isEmpty());
-        EXPECT_FALSE(QFile::exists(tempFile()));
+        EXPECT_EQ(leftPages(), QStringList());
     }
 }
 
@@ -266,7 +286,7 @@ TEST_F(RateconvProgram, HelpAndBadDate)
     }
     EXPECT_TRUE(m_server.requests().isEmpty());
     EXPECT_TRUE(workFiles().isEmpty());
-    EXPECT_FALSE(QFile::exists(tempFile()));
+    EXPECT_EQ(leftPages(), QStringList());
 }
 
 TEST_F(RateconvProgram, UndefinedDateIsAnError)
@@ -285,14 +305,82 @@ TEST_F(RateconvProgram, FileErrorsEndTheRunWithTheirMessage)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(QString::fromUtf8(result.out).startsWith(QStringLiteral("Не могу создать файл ")))
         << result.out.constData();
-    EXPECT_FALSE(QFile::exists(tempFile()));
+    EXPECT_EQ(leftPages(), QStringList());
 
-    // The temporary file cannot be created beside the executable.
-    ASSERT_TRUE(QDir().mkpath(tempFile()));
-    result = run({QStringLiteral("-date=18.11.2004")});
+    // The downloaded page cannot be written (the disk is full): its error, and no page is left.
+    ASSERT_TRUE(QDir(ratesFile(QStringLiteral("18.11.2004.txt"))).removeRecursively());
+    result = run({QStringLiteral("-date=18.11.2004")}, QString(), 100);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(QString::fromUtf8(result.out).section(QStringLiteral(": "), 0, 0),
-        QStringLiteral("Не могу создать файл ") + tempFile());
+    EXPECT_TRUE(QString::fromUtf8(result.out).startsWith(QStringLiteral("Ошибка записи в файл ") + workDir()
+        + QStringLiteral("/nbrb_rates_")))
+        << result.out.constData();
+    EXPECT_EQ(leftPages(), QStringList());
+    EXPECT_TRUE(workFiles().isEmpty());
+}
+
+TEST_F(RateconvProgram, RatesFileThatCannotBeWrittenWhollyKeepsTheOldOne)
+{
+    // A page of many short rows: it fits under the limit, the rates text it makes does not.
+    QString rows;
+    for (int i = 0; i < 200; ++i)
+        rows += QStringLiteral("<tr><td>%1<td>1 A<td>1\r\n").arg(100 + i);
+    const QByteArray page = TCodePages::WideToAnsi(
+        QStringLiteral("<p>Официальные курсы иностранных валют на 18.11.2004<table class=stexttbl>") + rows
+        + QStringLiteral("</table>"));
+    constexpr rlim_t limit = 8192;
+    ASSERT_LT(page.size(), qsizetype(limit));
+    m_server.setPage(kTarget, page);
+    const QString rates = ratesFile(QStringLiteral("18.11.2004.txt"));
+    {
+        QFile old(rates);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old rates\r\n");
+    }
+    const TRun result = run({QStringLiteral("-date=18.11.2004")}, QString(), limit);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(QString::fromUtf8(result.out).startsWith(QStringLiteral("Ошибка записи в файл ") + rates))
+        << result.out.constData();
+    EXPECT_EQ(readFile(rates), QByteArray("old rates\r\n"));
+    EXPECT_EQ(workFiles(), QStringList{QStringLiteral("18.11.2004.txt")});
+    EXPECT_EQ(leftPages(), QStringList());
+
+    // Without the limit the same page replaces the old file.
+    const TRun whole = run({QStringLiteral("-date=18.11.2004")});
+    EXPECT_EQ(whole.out, readFile(rates) + "\r\n");
+    EXPECT_GT(readFile(rates).size(), qsizetype(limit));
+}
+
+TEST_F(RateconvProgram, BrokenDownloadLeavesNoPage)
+{
+    m_server.setBrokenPage(kTarget, ratesPage(QStringLiteral("18.11.2004")));
+    const TRun result = run({QStringLiteral("-date=18.11.2004")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(QString::fromUtf8(result.out).startsWith(QStringLiteral("Не могу получить файл ")))
+        << result.out.constData();
+    EXPECT_EQ(leftPages(), QStringList());
+    EXPECT_TRUE(workFiles().isEmpty());
+}
+
+TEST_F(RateconvProgram, FilesUnderTheOldFixedPageNameAreLeftAlone)
+{
+    // Links planted in the shared folders under a predictable name must not lead the download
+    // into another file.
+    const QString victim = m_folder.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    const QStringList links = {binDir() + QStringLiteral("/nbrb_rates.htm"), workDir() + QStringLiteral("/nbrb_rates.htm")};
+    for (const QString &link : links)
+        ASSERT_TRUE(QFile::link(victim, link));
+    m_server.setPage(kTarget, ratesPage(QStringLiteral("18.11.2004")));
+    const TRun result = run({QStringLiteral("-date=18.11.2004")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(readFile(ratesFile(QStringLiteral("18.11.2004.txt")))),
+        ratesText(QStringLiteral("18 Ноября 2004")));
+    EXPECT_EQ(readFile(victim), QByteArray("keep"));
+    EXPECT_EQ(leftPages(), links);
 }
 
 // --- the download alone ---

@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -24,8 +25,13 @@ int main(int argc, char **argv)
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
+    // A local file is named by its absolute path, so that a database left half made by a failed
+    // script is found and removed whichever way it was named; "host:path" names are the server's.
+    QString database = parser.positionalArguments().first();
+    if (!database.contains(u':'))
+        database = QFileInfo(database).absoluteFilePath();
     try {
-        CreateDatabaseFromSchema(parser.positionalArguments().first(), SchemaScripts(parser.value(list)),
+        CreateDatabaseFromSchema(database, SchemaScripts(parser.value(list)),
                                  parser.value(user), qEnvironmentVariable("ZELMAR_DB_PASSWORD"));
     } catch (const EFWError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <ctime>
 #include <limits>
 #include <memory>
 
@@ -93,6 +94,47 @@ TEST_F(FbDriverTest, TimestampTheLocalClockSkippedKeepsItsValue)
     }
 }
 
+TEST_F(FbDriverTest, TimestampsAreCalendarValuesInEveryTimeZone)
+{
+    // Local times that some zone's clocks skipped: Minsk's spring gap, Sao Paulo's midnight
+    // gap, the day Samoa left out; and one that Minsk's clocks showed twice.
+    const QByteArray zones[] = {"Europe/Minsk", "America/Sao_Paulo", "Pacific/Apia", "UTC"};
+    const QDateTime stored[] = {QDateTime(QDate(2010, 3, 28), QTime(2, 30), Qt::UTC),
+        QDateTime(QDate(2018, 11, 4), QTime(0, 30), Qt::UTC),
+        QDateTime(QDate(2011, 12, 30), QTime(12, 0), Qt::UTC),
+        QDateTime(QDate(2010, 10, 31), QTime(2, 30, 0, 125), Qt::UTC)};
+    const QByteArray oldZone = qgetenv("TZ");
+    QSqlDatabase db = open();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.prepare(QStringLiteral("insert into vals (id, ts) values (?, ?)")));
+    for (int i = 0; i < 4; ++i) {
+        q.addBindValue(i);
+        q.addBindValue(stored[i]);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    for (const QByteArray &zone : zones) {
+        SCOPED_TRACE(zone.constData());
+        qputenv("TZ", zone);
+        tzset();
+        QSqlQuery r(db);
+        ASSERT_TRUE(r.exec(QStringLiteral("select id, ts from vals order by id")));
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(r.next());
+            const QVariant v = r.value(1);
+            EXPECT_EQ(v.metaType(), QMetaType::fromType<QDateTime>());
+            EXPECT_EQ(v.toDateTime(), stored[i]);
+            // A local QDateTime of the same date and time is stored as the same value.
+            QSqlQuery w(db);
+            ASSERT_TRUE(w.prepare(QStringLiteral("select cast(? as timestamp) from rdb$database")));
+            w.addBindValue(QDateTime(stored[i].date(), stored[i].time()));
+            ASSERT_TRUE(w.exec() && w.next()) << w.lastError().text().toStdString();
+            EXPECT_EQ(w.value(0).toDateTime(), stored[i]);
+        }
+    }
+    qputenv("TZ", oldZone);
+    tzset();
+}
+
 TEST_F(FbDriverTest, NullsKeepTheColumnType)
 {
     QSqlDatabase db = open();
@@ -131,7 +173,10 @@ TEST_F(FbDriverTest, BoundValuesAreConvertedToTheColumnType)
         {"VW", QByteArray("abc"), QStringLiteral("abc")},
         {"DT", QStringLiteral("2024-03-05"), QDate(2024, 3, 5)},
         {"DT", QDateTime(QDate(2024, 3, 5), QTime(10, 0)), QDate(2024, 3, 5)},
-        {"TS", QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+        {"TS", QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 5), QTime(0, 0), Qt::UTC)},
+        {"TS", QStringLiteral("2024-03-05 10:20:30"), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), Qt::UTC)},
+        {"N", QStringLiteral("12.34567"), QStringLiteral("12.3457")},
+        {"N", QStringLiteral(" -7.5 "), QStringLiteral("-7.5000")},
         {"B", 1, true},
         {"B", QStringLiteral("false"), false},
         {"BB", QStringLiteral("text"), QByteArray("text")},
@@ -237,6 +282,32 @@ TEST_F(FbDriverTest, ReturningAndAffectedRows)
     EXPECT_EQ(q.numRowsAffected(), 2);
     ASSERT_TRUE(q.exec(QStringLiteral("delete from locks")));
     EXPECT_EQ(q.numRowsAffected(), 3);
+}
+
+TEST_F(FbDriverTest, RowsAffectedInTheExplicitTransactionSurviveItsEnd)
+{
+    // Asked at once, after another statement ran, after commit and after rollback.
+    for (int ending = 0; ending < 3; ++ending) {
+        SCOPED_TRACE(ending);
+        QSqlDatabase db = open();
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery upd(db);
+        ASSERT_TRUE(upd.exec(QStringLiteral("update locks set name = 'y' where id > 0")));
+        QSqlQuery other(db);
+        ASSERT_TRUE(other.exec(QStringLiteral("delete from locks where id = 1")));
+        if (ending == 0)
+            EXPECT_EQ(upd.numRowsAffected(), 2);
+        if (ending == 1)
+            ASSERT_TRUE(db.commit());
+        if (ending == 2)
+            ASSERT_TRUE(db.rollback());
+        EXPECT_EQ(upd.numRowsAffected(), 2);
+        EXPECT_EQ(other.numRowsAffected(), 1);
+        if (db.transaction())
+            db.rollback();
+        s_db->closeConnections();
+        m_path = s_db->freshCopy();
+    }
 }
 
 TEST_F(FbDriverTest, ScrollingAndForwardOnlyResults)

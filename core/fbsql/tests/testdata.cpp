@@ -85,7 +85,9 @@ QList<Row> roundTripRows()
         {QStringLiteral("BU"), QStringLiteral("Текст")},
         {QStringLiteral("BB"), allBytes(300)},
     };
+    // Timestamps come back as the calendar values they were stored as, in UTC.
     typical.expected = {
+        {QStringLiteral("TS"), QDateTime(QDate(1899, 12, 30), QTime(23, 59, 59, 999), Qt::UTC)},
         {QStringLiteral("CW"), QStringLiteral("Пр        ")},
         {QStringLiteral("CU"), QStringLiteral("Ёж   ")},
     };
@@ -115,6 +117,7 @@ QList<Row> roundTripRows()
         {QStringLiteral("BB"), QByteArray("\0", 1)},
     };
     extreme.expected = {
+        {QStringLiteral("TS"), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC)},
         {QStringLiteral("D92"), QStringLiteral("-9999999.99")},
     };
     rows.append(extreme);
