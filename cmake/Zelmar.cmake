@@ -38,6 +38,13 @@ function(zelmar_target_defaults target)
   if(ZELMAR_PCH)
     _zelmar_pch_target()
     target_precompile_headers(${target} REUSE_FROM zelmar_pch)
+    # The header is C++: C sources compile without it.
+    get_target_property(sources ${target} SOURCES)
+    foreach(s IN LISTS sources)
+      if(s MATCHES "\\.c$")
+        set_source_files_properties(${s} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
   endif()
 endfunction()
 

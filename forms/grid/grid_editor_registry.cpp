@@ -5,7 +5,7 @@
 #include <forms/grid/grid_editors.h>
 #include <forms/grid/hyperlink_editor.h>
 
-#include <core/fw_exceptions.h>
+#include <core/base/fw_exceptions.h>
 
 #include <QAbstractItemView>
 #include <QHash>

@@ -6,7 +6,7 @@
 #include <forms/grid/grid_export.h>
 #include <forms/grid/hyperlink_editor.h>
 
-#include <core/fw_exceptions.h>
+#include <core/base/fw_exceptions.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 
 #include <forms/grid/display_format.h>
 
-#include <core/fw_exceptions.h>
+#include <core/base/fw_exceptions.h>
 
 #include <QHash>
 #include <QMimeData>

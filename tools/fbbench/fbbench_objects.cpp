@@ -1,14 +1,14 @@
 // The benchmark's object layer: a mapped domain class, and the work a child process measures.
 #include "fbbench_objects.h"
 
-#include <core/dmobject.h>
-#include <core/fw.h>
-#include <core/fw_exceptions.h>
-#include <core/fw_ids.h>
-#include <core/fw_list.h>
-#include <core/sd_kinds.h>
-#include <core/sql_factory.h>
-#include <core/sql_object.h>
+#include <core/model/dmobject.h>
+#include <core/model/fw.h>
+#include <core/base/fw_exceptions.h>
+#include <core/base/fw_ids.h>
+#include <core/model/fw_list.h>
+#include <core/sql/sd_kinds.h>
+#include <core/sql/sql_factory.h>
+#include <core/sql/sql_object.h>
 #include <core/fbsql/fbdriver.h>
 
 #include <QDateTime>

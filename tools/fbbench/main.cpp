@@ -5,9 +5,9 @@
 #include "fbbench_objects.h"
 #include "fbbench_sql.h"
 
-#include <core/db_schema.h>
+#include <core/sql/db_schema.h>
 #include <core/fbsql/fbdriver.h>
-#include <core/fw_exceptions.h>
+#include <core/base/fw_exceptions.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -10,8 +10,8 @@
 #include <forms/grid/hyperlink_editor.h>
 #include <forms/grid/lookup_editor.h>
 
-#include <core/fw_exceptions.h>
-#include <core/fw_messages.h>
+#include <core/base/fw_exceptions.h>
+#include <core/base/fw_messages.h>
 
 #include <QApplication>
 #include <QFrame>

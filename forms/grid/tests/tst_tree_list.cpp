@@ -5,8 +5,8 @@
 #include <forms/grid/tree_list.h>
 #include <forms/grid/tree_list_model.h>
 
-#include <core/fw_exceptions.h>
-#include <core/fw_messages.h>
+#include <core/base/fw_exceptions.h>
+#include <core/base/fw_messages.h>
 
 #include <QAbstractItemModelTester>
 #include <QPainter>
