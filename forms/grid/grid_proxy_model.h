@@ -71,6 +71,8 @@ public:
     void setDetailRows(bool on);
     bool detailRows() const;
     void setStyleRules(const QList<GridStyleRule> &rules);
+    // Rows the hook refuses are not selectable.
+    void setCanSelectHook(const GridCanSelectHook &hook);
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
     void setImages(const QList<QIcon> &images);

@@ -92,6 +92,9 @@ QMap<int, QMap<int, QString>> sheetCells(const QString &xlsx)
         } else if (xml.name() == QLatin1String("v")) {
             const QString v = xml.readElementText();
             cells[row][col] = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
+        } else if (xml.name() == QLatin1String("t") && type == QLatin1String("inlineStr")) {
+            // the constant-memory writer puts strings inline: <c t="inlineStr"><is><t>
+            cells[row][col] += xml.readElementText();
         }
     }
     return cells;
