@@ -76,10 +76,26 @@ private:
     GridView *m_view;
 };
 
-// The data grid a widget belongs to (the grid rows are dragged from).
-DataGrid *gridOf(QObject *object)
+// The grids alive, by the tag their dragged rows carry.
+QHash<QByteArray, DataGrid *> &liveGrids()
 {
-    for (QObject *o = object; o; o = o->parent())
+    static QHash<QByteArray, DataGrid *> grids;
+    return grids;
+}
+
+QByteArray tagOf(const DataGrid *grid)
+{
+    return QByteArray::number(quintptr(grid), 16);
+}
+
+// The data grid dragged rows come from: named in the mime data, or the widget that started
+// the drag.
+DataGrid *gridOf(const QMimeData *mime, QObject *source)
+{
+    if (mime && mime->hasFormat(QLatin1String(GridSourceMimeType)))
+        if (DataGrid *g = liveGrids().value(mime->data(QLatin1String(GridSourceMimeType))))
+            return g;
+    for (QObject *o = source; o; o = o->parent())
         if (auto *g = qobject_cast<DataGrid *>(o))
             return g;
     return nullptr;
@@ -228,7 +244,7 @@ struct DataGrid::Private
             return false;
         GridDrop drop;
         drop.mime = event->mimeData();
-        DataGrid *from = gridOf(event->source());
+        DataGrid *from = gridOf(drop.mime, event->source());
         drop.sourceGrid = from;
         if (from && drop.mime && drop.mime->hasFormat(QLatin1String(GridRowsMimeType)))
             drop.sourceRows = DataGrid::rowsFromMimeData(drop.mime);
@@ -358,9 +374,13 @@ struct DataGrid::Private
     void markRange(const QItemSelectionRange &range, bool on)
     {
         for (int row = range.top(); row <= range.bottom(); ++row) {
-            const int sr = proxy->sourceRow(proxy->index(row, 0, range.parent()));
+            const QModelIndex index = proxy->index(row, 0, range.parent());
+            const int sr = proxy->sourceRow(index);
             if (sr < 0 || sr >= int(selected.size()))
                 continue;
+            if (on && !(proxy->flags(index) & Qt::ItemIsSelectable))
+                continue; // a row the can-select hook refuses
+
             if (on && !selected[sr]) {
                 selected[sr] = 1;
                 stamps[sr] = ++stamp;
@@ -685,7 +705,7 @@ struct DataGrid::Private
         }
         case GridColumnKind::Date:
         case GridColumnKind::DateTime: {
-            const QDateTime dt = GridFormat::toDateTime(p->cellValue(row, column));
+            const QDateTime dt = GridFormat::toPlainDateTime(p->cellValue(row, column));
             if (dt.isValid()) {
                 cell.value = dt;
                 cell.format = col.displayFormat.isEmpty() ? GridFormat::defaultDateFormat(col.kind()) : col.displayFormat;
@@ -956,6 +976,8 @@ DataGrid::DataGrid(QWidget *parent)
     box->setSpacing(0);
 
     d->proxy = new GridProxyModel(this);
+    d->proxy->setDragSourceTag(tagOf(this));
+    liveGrids().insert(tagOf(this), this);
     d->panel = new GroupPanel(frame);
     d->panel->setGridModel(d->proxy);
     d->panel->hide();
@@ -1126,6 +1148,7 @@ DataGrid::DataGrid(QWidget *parent)
 
 DataGrid::~DataGrid()
 {
+    liveGrids().remove(tagOf(this));
     // the parts go while the private state still exists: their last signals may reach it
     delete d->view->parentWidget();
     qDeleteAll(findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly));

@@ -467,7 +467,7 @@ bool writeXml(const GridExportStream &stream, QXmlStreamWriter &xml, Progress *p
             if (cell.value.typeId() == QMetaType::Double)
                 xml.writeAttribute(QStringLiteral("value"), QString::number(cell.value.toDouble(), 'g', 15));
             else if (cell.value.typeId() == QMetaType::QDateTime)
-                xml.writeAttribute(QStringLiteral("value"), cell.value.toDateTime().toString(Qt::ISODate));
+                xml.writeAttribute(QStringLiteral("value"), cell.value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
             xml.writeCharacters(cell.text);
             xml.writeEndElement();
         }

@@ -330,7 +330,9 @@ struct GridProxyModel::Private
     bool detailRows = false;
     bool readOnly = false;
     QList<GridStyleRule> styleRules;
+    mutable QList<bool> failedRules;
     GridCanSelectHook canSelect;
+    QByteArray dragTag;
     QList<QIcon> images;
 
     int sourceRows = 0;
@@ -400,7 +402,7 @@ struct GridProxyModel::Private
             break;
         }
         case Store::Date: {
-            const QDateTime dt = GridFormat::toDateTime(v);
+            const QDateTime dt = GridFormat::toPlainDateTime(v);
             s.null[row] = dt.isValid() ? 0 : 1;
             s.num[row] = dt.isValid() ? dateKey(dt) : 0;
             break;
@@ -496,7 +498,7 @@ struct GridProxyModel::Private
         if (!explicitOp)
             cond->op = FilterCond::Eq;
         if (s.type == Store::Date) {
-            const QDateTime dt = GridFormat::toDateTime(text);
+            const QDateTime dt = GridFormat::toPlainDateTime(text);
             if (!dt.isValid())
                 return false;
             cond->number = dateKey(dt);
@@ -567,7 +569,7 @@ struct GridProxyModel::Private
                 if (s.type == Store::Text) {
                     c.text = masterValue.toString().toCaseFolded();
                 } else if (s.type == Store::Date) {
-                    c.number = dateKey(GridFormat::toDateTime(masterValue));
+                    c.number = dateKey(GridFormat::toPlainDateTime(masterValue));
                 } else {
                     c.number = GridFormat::toNumber(masterValue);
                 }
@@ -714,7 +716,8 @@ struct GridProxyModel::Private
         childList.clear();
         leaves.clear();
         leafFirst.clear();
-        if (grouped()) {
+        // without a model the group keys wait unbound and there are no rows to group
+        if (grouped() && parts.size() >= size_t(groupKeys.size())) {
             buildGroups(parts, 0, 0, int(order.size()), -1);
             leafFirst.reserve(leaves.size());
             for (int l : leaves)
@@ -1250,14 +1253,30 @@ struct GridProxyModel::Private
                 }
             }
         }
-        for (const GridStyleRule &rule : styleRules) {
-            if (rule.column >= 0 && rule.column != column)
+        for (int i = 0; i < styleRules.size(); ++i) {
+            const GridStyleRule &rule = styleRules.at(i);
+            if ((rule.column >= 0 && rule.column != column) || failedRules.value(i))
                 continue;
             if (rule.condition) {
-                // the caller's condition may fail: the rule then does not apply
+                // the caller's condition may fail: an abort means "does not apply", any other
+                // failure is shown once and switches the rule off until the rules are set
+                // again, rather than once for every cell painted
                 bool holds = false;
-                auto test = [&]() { holds = rule.condition(source, sourceRow); };
-                if (!RunGuarded(std::ref(test)) || !holds)
+                bool failed = false;
+                auto test = [&]() {
+                    try {
+                        holds = rule.condition(source, sourceRow);
+                    } catch (const EAbort &) {
+                        holds = false;
+                    } catch (...) {
+                        failed = true;
+                        throw;
+                    }
+                };
+                RunGuarded(std::ref(test));
+                if (failed)
+                    failedRules[i] = true;
+                if (!holds)
                     continue;
             }
             if (rule.style.background.isValid())
@@ -1606,12 +1625,18 @@ bool GridProxyModel::detailRows() const
 void GridProxyModel::setStyleRules(const QList<GridStyleRule> &rules)
 {
     d->styleRules = rules;
+    d->failedRules = QList<bool>(rules.size(), false);
     Q_EMIT summariesChanged();
 }
 
 void GridProxyModel::setCanSelectHook(const GridCanSelectHook &hook)
 {
     d->canSelect = hook;
+}
+
+void GridProxyModel::setDragSourceTag(const QByteArray &tag)
+{
+    d->dragTag = tag;
 }
 
 void GridProxyModel::setReadOnly(bool readOnly)
@@ -2048,6 +2073,8 @@ QMimeData *GridProxyModel::mimeData(const QModelIndexList &indexes) const
     }
     auto *mime = new QMimeData;
     mime->setData(QLatin1String(GridRowsMimeType), rows.join(u',').toUtf8());
+    if (!d->dragTag.isEmpty())
+        mime->setData(QLatin1String(GridSourceMimeType), d->dragTag);
     mime->setText(lines.join(u'\n'));
     return mime;
 }

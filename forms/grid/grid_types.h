@@ -183,6 +183,8 @@ using GridLookupHook = std::function<bool(const GridLookupRequest &request, QVar
 
 // The mime type of rows dragged out of a grid: a list of source rows.
 inline constexpr const char *GridRowsMimeType = "application/x-zelmar-grid-rows";
+// The mime type that names the grid rows were dragged from.
+inline constexpr const char *GridSourceMimeType = "application/x-zelmar-grid-source";
 
 // Rows dragged onto a data grid: from another grid (`sourceGrid`, `sourceRows` its source rows)
 // or any other widget (`mime` only). `targetRow` is the source row of the target grid dropped
