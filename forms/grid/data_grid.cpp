@@ -10,7 +10,13 @@
 #include <forms/grid/grid_view.h>
 #include <forms/grid/group_panel.h>
 
+#include <core/base/fw_exceptions.h>
+#include <core/model/pd_list_dataset.h>
+
+#include <QApplication>
 #include <QDialog>
+#include <QDropEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QHash>
 #include <QInputDialog>
@@ -43,6 +49,57 @@ struct HeaderState
     int visual = 0;
     int width = 0;
 };
+
+// The cells of the data grid: a number, date or row number that does not fit its cell shows
+// "###" (its text is in the tooltip), never a cut number.
+class DataGridDelegate : public GridDelegate
+{
+public:
+    explicit DataGridDelegate(GridView *view)
+        : GridDelegate(view)
+        , m_view(view)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        GridDelegate::initStyleOption(option, index);
+        const GridProxyModel *m = m_view->gridModel();
+        if (!m || m->rowKind(index) != GridRowKind::Data || !GridView::isNumberKind(m->column(index.column()).kind()))
+            return;
+        if (!option->text.isEmpty() && !m_view->cellTextFits(index, option->text, option->font))
+            option->text = QStringLiteral("###");
+    }
+
+private:
+    GridView *m_view;
+};
+
+// The grids alive, by the tag their dragged rows carry.
+QHash<QByteArray, DataGrid *> &liveGrids()
+{
+    static QHash<QByteArray, DataGrid *> grids;
+    return grids;
+}
+
+QByteArray tagOf(const DataGrid *grid)
+{
+    return QByteArray::number(quintptr(grid), 16);
+}
+
+// The data grid dragged rows come from: named in the mime data, or the widget that started
+// the drag.
+DataGrid *gridOf(const QMimeData *mime, QObject *source)
+{
+    if (mime && mime->hasFormat(QLatin1String(GridSourceMimeType)))
+        if (DataGrid *g = liveGrids().value(mime->data(QLatin1String(GridSourceMimeType))))
+            return g;
+    for (QObject *o = source; o; o = o->parent())
+        if (auto *g = qobject_cast<DataGrid *>(o))
+            return g;
+    return nullptr;
+}
 
 } // namespace
 
@@ -97,6 +154,142 @@ struct DataGrid::Private
     GridDetailTabs tabs = GridDetailTabs::Top;
     bool tabsForEmpty = true;
     GridPrintSettings printSettings;
+    QPointer<TPDListDataset> dataset;
+    QList<QMetaObject::Connection> datasetConnections;
+    bool syncingCursor = false;
+    int lastColumn = -1;
+    bool inside = false;
+    bool dropsEnabled = false;
+    bool moveDropped = false;
+    GridDropHook dropHook;
+
+    // --- row numbers ---------------------------------------------------------------------
+
+    // The "№ пп" column grows with the number of rows, so that no number is ever cut.
+    void fitRowNumberColumns()
+    {
+        const int rows = proxy->positionCount();
+        const int need = view->fontMetrics().horizontalAdvance(QString::number(std::max(rows, 1))) + 12;
+        for (int c = 0; c < proxy->columnCount(); ++c)
+            if (proxy->column(c).kind() == GridColumnKind::RowNumber && widths[c] < need)
+                q->setColumnWidth(c, need);
+    }
+
+    // --- the dataset link ----------------------------------------------------------------
+
+    void onGridCurrentRow(int row)
+    {
+        if (!dataset || syncingCursor || row < 0)
+            return;
+        // leaving the edited row posts it; when that fails the cursor goes back to it
+        if (!RunGuarded([&]() { dataset->SetCurrentRow(row); })) {
+            QPointer<TPDListDataset> ds = dataset;
+            QMetaObject::invokeMethod(
+                q, [this, ds]() {
+                    if (ds)
+                        followDataset(ds->CurrentRow());
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+    void followDataset(int row)
+    {
+        if (row < 0 || row == q->currentSourceRow())
+            return;
+        syncingCursor = true;
+        q->setCurrentSourceRow(row);
+        syncingCursor = false;
+    }
+
+    bool datasetKey(QKeyEvent *event)
+    {
+        if (!dataset || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
+            return false;
+        switch (event->key()) {
+        case Qt::Key_Escape:
+            if (dataset->State() != TPDListDataset::dsEdit && dataset->State() != TPDListDataset::dsInsert)
+                return false;
+            RunGuarded([&]() { dataset->Cancel(); });
+            followDataset(dataset->CurrentRow());
+            return true;
+        case Qt::Key_Insert:
+            if (proxy->isReadOnly())
+                return false;
+            if (RunGuarded([&]() { dataset->Insert(); })) {
+                followDataset(dataset->CurrentRow());
+                q->focusFirstEditableColumn();
+            }
+            return true;
+        case Qt::Key_Delete:
+            if (proxy->isReadOnly() || dataset->RecordCount() == 0)
+                return false;
+            RunGuarded([&]() {
+                if (q->currentSourceRow() >= 0)
+                    dataset->SetCurrentRow(q->currentSourceRow());
+                dataset->Delete();
+            });
+            followDataset(dataset->CurrentRow());
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // --- drops ---------------------------------------------------------------------------
+
+    bool onDrop(QDropEvent *event, const QModelIndex &target, bool dropping)
+    {
+        if (!dropsEnabled)
+            return false;
+        GridDrop drop;
+        drop.mime = event->mimeData();
+        DataGrid *from = gridOf(drop.mime, event->source());
+        drop.sourceGrid = from;
+        if (from && drop.mime && drop.mime->hasFormat(QLatin1String(GridRowsMimeType)))
+            drop.sourceRows = DataGrid::rowsFromMimeData(drop.mime);
+        drop.targetRow = proxy->sourceRow(target);
+        drop.action = event->dropAction();
+        drop.dropping = dropping;
+        if (from == q && drop.targetRow < 0)
+            return false; // rows of this grid dropped beside themselves move nowhere
+        bool allowed = true;
+        if (dropHook && !RunGuarded([&]() { allowed = dropHook(drop); }))
+            allowed = false;
+        if (!allowed || !dropping)
+            return allowed;
+        RunGuarded([&]() {
+            if (moveDropped && from && from != q && drop.targetRow < 0 && !drop.sourceRows.isEmpty())
+                moveRowsFrom(from, drop.sourceRows);
+            Q_EMIT q->rowsDropped(drop);
+        });
+        return true;
+    }
+
+    // Appends the rows of another grid's model here (values by field name) and removes them
+    // there, last row first so that the row numbers stay right.
+    void moveRowsFrom(DataGrid *from, QList<int> rows)
+    {
+        QAbstractItemModel *src = from->model();
+        if (!src || !model)
+            return;
+        std::sort(rows.begin(), rows.end());
+        for (int r : std::as_const(rows)) {
+            const int at = model->rowCount();
+            if (!model->insertRows(at, 1))
+                return;
+            for (int sc = 0; sc < src->columnCount(); ++sc) {
+                QVariant name = src->headerData(sc, Qt::Horizontal, GridRole::FieldName);
+                if (!name.isValid())
+                    name = src->headerData(sc, Qt::Horizontal, Qt::DisplayRole);
+                const int tc = gridColumnOfField(model, name.toString());
+                if (tc >= 0)
+                    model->setData(model->index(at, tc), src->index(r, sc).data(Qt::EditRole), Qt::EditRole);
+            }
+        }
+        for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+            src->removeRows(*it, 1);
+    }
 
     // --- columns -------------------------------------------------------------------------
 
@@ -181,9 +374,13 @@ struct DataGrid::Private
     void markRange(const QItemSelectionRange &range, bool on)
     {
         for (int row = range.top(); row <= range.bottom(); ++row) {
-            const int sr = proxy->sourceRow(proxy->index(row, 0, range.parent()));
+            const QModelIndex index = proxy->index(row, 0, range.parent());
+            const int sr = proxy->sourceRow(index);
             if (sr < 0 || sr >= int(selected.size()))
                 continue;
+            if (on && !(proxy->flags(index) & Qt::ItemIsSelectable))
+                continue; // a row the can-select hook refuses
+
             if (on && !selected[sr]) {
                 selected[sr] = 1;
                 stamps[sr] = ++stamp;
@@ -303,6 +500,12 @@ struct DataGrid::Private
 
     void onCellButton(const QModelIndex &index, int button, QWidget *editor)
     {
+        // the lookup hook and the slots of buttonClicked are the caller's code
+        RunGuarded([&]() { cellButton(index, button, editor); });
+    }
+
+    void cellButton(const QModelIndex &index, int button, QWidget *editor)
+    {
         const int row = proxy->sourceRow(index);
         if (row < 0)
             return;
@@ -409,6 +612,18 @@ struct DataGrid::Private
                         [this, column]() { q->groupBy(column); });
             connect(menu.addAction(QStringLiteral("Подобрать ширину")), &QAction::triggered, q,
                     [this, column]() { q->bestFit(column); });
+            QMenu *align = menu.addMenu(QStringLiteral("Выравнивание"));
+            const struct { const char *text; Qt::Alignment alignment; } alignments[] = {
+                {"По левому краю", Qt::AlignLeft | Qt::AlignVCenter},
+                {"По центру", Qt::AlignHCenter | Qt::AlignVCenter},
+                {"По правому краю", Qt::AlignRight | Qt::AlignVCenter}};
+            for (const auto &a : alignments) {
+                QAction *action = align->addAction(QString::fromUtf8(a.text));
+                action->setCheckable(true);
+                action->setChecked((col.effectiveAlignment() & Qt::AlignHorizontal_Mask) == (a.alignment & Qt::AlignHorizontal_Mask));
+                const Qt::Alignment chosen = a.alignment;
+                connect(action, &QAction::triggered, q, [this, column, chosen]() { q->setColumnAlignment(column, chosen); });
+            }
             if (col.customizable)
                 connect(menu.addAction(QStringLiteral("Скрыть колонку")), &QAction::triggered, q,
                         [this, column]() { q->setColumnVisible(column, false); });
@@ -490,7 +705,7 @@ struct DataGrid::Private
         }
         case GridColumnKind::Date:
         case GridColumnKind::DateTime: {
-            const QDateTime dt = GridFormat::toDateTime(p->cellValue(row, column));
+            const QDateTime dt = GridFormat::toPlainDateTime(p->cellValue(row, column));
             if (dt.isValid()) {
                 cell.value = dt;
                 cell.format = col.displayFormat.isEmpty() ? GridFormat::defaultDateFormat(col.kind()) : col.displayFormat;
@@ -529,7 +744,7 @@ struct DataGrid::Private
         return cell;
     }
 
-    void addHeaderRows(GridExportTable &t, const GridProxyModel *p, const QList<int> &cols, int section,
+    bool addHeaderRows(const GridExportSink &out, const GridProxyModel *p, const QList<int> &cols, int section,
                        bool withBands) const
     {
         if (withBands) {
@@ -549,7 +764,8 @@ struct DataGrid::Private
                 band.cells << cell;
                 i = j;
             }
-            t.rows << band;
+            if (!out(band))
+                return false;
         }
         GridExportRow head;
         head.kind = section == 0 ? GridExportRow::Header : GridExportRow::DetailHeader;
@@ -560,7 +776,7 @@ struct DataGrid::Private
             cell.alignment = Qt::AlignCenter;
             head.cells << cell;
         }
-        t.rows << head;
+        return out(head);
     }
 
     struct DetailIndex
@@ -571,10 +787,10 @@ struct DataGrid::Private
         int masterColumn = -1;
     };
 
-    void addDetails(GridExportTable &t, std::vector<DetailIndex> &details, int masterRow) const
+    bool addDetails(const GridExportSink &out, const std::vector<DetailIndex> &details, int masterRow) const
     {
         for (int i = 0; i < int(details.size()); ++i) {
-            DetailIndex &di = details[i];
+            const DetailIndex &di = details[i];
             if (di.masterColumn < 0)
                 continue;
             const auto it = di.rows.constFind(keyText(model->index(masterRow, di.masterColumn).data(Qt::EditRole)));
@@ -589,8 +805,8 @@ struct DataGrid::Private
             cc.text = di.level->caption.isEmpty() ? di.level->name : di.level->caption;
             cc.span = std::max(1, int(di.cols.size()));
             caption.cells << cc;
-            t.rows << caption;
-            addHeaderRows(t, dp, di.cols, i + 1, false);
+            if (!out(caption) || !addHeaderRows(out, dp, di.cols, i + 1, false))
+                return false;
             int number = 0;
             for (int row : *it) {
                 ++number;
@@ -604,15 +820,19 @@ struct DataGrid::Private
                         cell.text = QString::number(number);
                     r.cells << cell;
                 }
-                t.rows << r;
+                if (!out(r))
+                    return false;
             }
         }
+        return true;
     }
 
-    void walk(GridExportTable &t, const QModelIndex &parent, const QList<int> &cols, const std::vector<char> *sel,
-              std::vector<DetailIndex> &details, int depth) const
+    // Hands the rows under `parent` to the sink one by one, as shown (groups expanded).
+    bool walk(const GridExportSink &out, const QModelIndex &parent, const QList<int> &cols,
+              const std::vector<char> *sel, const std::vector<DetailIndex> &details, int depth) const
     {
         const int n = proxy->rowCount(parent);
+        GridExportRow row;
         for (int r = 0; r < n; ++r) {
             const QModelIndex index = proxy->index(r, 0, parent);
             switch (proxy->rowKind(index)) {
@@ -637,8 +857,8 @@ struct DataGrid::Private
                 cell.text = proxy->groupText(index, sel ? &rows : nullptr);
                 cell.span = int(cols.size());
                 g.cells << cell;
-                t.rows << g;
-                walk(t, index, cols, sel, details, depth + 1);
+                if (!out(g) || !walk(out, index, cols, sel, details, depth + 1))
+                    return false;
                 if (proxy->groupFooters()) {
                     GridExportRow f;
                     f.kind = GridExportRow::GroupFooter;
@@ -649,7 +869,8 @@ struct DataGrid::Private
                         fc.alignment = Qt::AlignRight | Qt::AlignVCenter;
                         f.cells << fc;
                     }
-                    t.rows << f;
+                    if (!out(f))
+                        return false;
                 }
                 break;
             }
@@ -657,21 +878,86 @@ struct DataGrid::Private
                 const int sr = proxy->sourceRow(index);
                 if (sel && !(*sel)[sr])
                     break;
-                GridExportRow row;
                 row.kind = GridExportRow::Data;
                 row.level = depth;
+                row.cells.clear();
                 for (int c : cols)
                     row.cells << dataCell(proxy, sr, c);
                 if (previewVisible && previewColumn >= 0)
                     row.preview = proxy->cellText(sr, previewColumn);
-                t.rows << row;
-                addDetails(t, details, sr);
+                if (!out(row) || !addDetails(out, details, sr))
+                    return false;
                 break;
             }
             default:
                 break;
             }
         }
+        return true;
+    }
+
+    // The export of the shown rows as a stream: what the rows need besides the models (the
+    // columns, the detail rows by master key, the selected rows) is gathered once here.
+    GridExportStream exportStream(bool selectedOnly) const
+    {
+        struct State
+        {
+            QList<int> cols;
+            std::vector<DetailIndex> details;
+            bool withBands = false;
+            bool selected = false;
+            std::vector<int> selectedRows;
+        };
+        auto state = std::make_shared<State>();
+        GridExportStream stream;
+        stream.title = title;
+        state->cols = q->visibleColumns();
+        QList<int> w;
+        for (int c : std::as_const(state->cols))
+            w << header->sectionSize(c);
+        stream.widths << w;
+        for (const Level &l : std::as_const(levels)) {
+            DetailIndex di;
+            di.level = &l;
+            di.cols = l.grid->visibleColumns();
+            QList<int> lw;
+            for (int c : di.cols)
+                lw << l.grid->columnWidth(c);
+            stream.widths << lw;
+            di.masterColumn = proxy->sourceColumnOfField(l.masterKey);
+            const int keyColumn = l.grid->proxy()->sourceColumnOfField(l.detailKey);
+            if (l.model && keyColumn >= 0) {
+                const int n = l.model->rowCount();
+                for (int r = 0; r < n; ++r)
+                    di.rows[keyText(l.model->index(r, keyColumn).data(Qt::EditRole))].push_back(r);
+            }
+            state->details.push_back(std::move(di));
+        }
+        bool anyBand = false;
+        for (int c : std::as_const(state->cols))
+            anyBand = anyBand || proxy->column(c).band >= 0;
+        state->withBands = bandsVisible && anyBand;
+        if (selectedOnly && selectedCount > 0) {
+            state->selected = true;
+            for (int r = 0; r < int(selected.size()); ++r)
+                if (selected[r])
+                    state->selectedRows.push_back(r);
+        }
+        stream.rowCount = (state->selected ? selectedCount : proxy->positionCount()) + 2;
+        stream.rows = [this, state](const GridExportSink &out) {
+            const std::vector<char> *sel = state->selected ? &selected : nullptr;
+            if (!addHeaderRows(out, proxy, state->cols, 0, state->withBands)
+                || !walk(out, QModelIndex(), state->cols, sel, state->details, 0))
+                return false;
+            if (!footerVisible)
+                return true;
+            GridExportRow footerRow;
+            footerRow.kind = GridExportRow::Footer;
+            for (int c : std::as_const(state->cols))
+                footerRow.cells << footerCell(c, sel ? &state->selectedRows : nullptr);
+            return out(footerRow);
+        };
+        return stream;
     }
 };
 
@@ -690,6 +976,8 @@ DataGrid::DataGrid(QWidget *parent)
     box->setSpacing(0);
 
     d->proxy = new GridProxyModel(this);
+    d->proxy->setDragSourceTag(tagOf(this));
+    liveGrids().insert(tagOf(this), this);
     d->panel = new GroupPanel(frame);
     d->panel->setGridModel(d->proxy);
     d->panel->hide();
@@ -703,7 +991,7 @@ DataGrid::DataGrid(QWidget *parent)
     d->header->setGridModel(d->proxy);
     d->header->setContextMenuPolicy(Qt::CustomContextMenu);
     d->view->setGridModel(d->proxy);
-    d->delegate = new GridDelegate(d->view);
+    d->delegate = new DataGridDelegate(d->view);
     d->view->setItemDelegate(d->delegate);
     d->view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     d->footer = new GridFooter(d->view, frame);
@@ -798,6 +1086,7 @@ DataGrid::DataGrid(QWidget *parent)
         d->resyncSelection();
         d->panel->refresh();
     });
+    connect(d->proxy, &QAbstractItemModel::rowsInserted, this, [this]() { d->resyncSelection(); });
     connect(d->view, &GridView::rowActivated, this, [this](const QModelIndex &index) {
         Q_EMIT rowActivated(d->proxy->sourceRow(index), index.column());
     });
@@ -827,13 +1116,39 @@ DataGrid::DataGrid(QWidget *parent)
         if (row != d->lastCurrent) {
             const int previous = d->lastCurrent;
             d->lastCurrent = row;
+            d->onGridCurrentRow(row);
             Q_EMIT currentRowChanged(row, previous);
         }
+        const int column = current.isValid() ? current.column() : -1;
+        if (column != d->lastColumn) {
+            const int previous = d->lastColumn;
+            d->lastColumn = column;
+            Q_EMIT currentColumnChanged(column, previous);
+        }
     });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        const bool in = now && (now == this || isAncestorOf(now));
+        if (in == d->inside)
+            return;
+        d->inside = in;
+        if (in)
+            Q_EMIT gridEntered();
+        else
+            Q_EMIT gridLeft();
+    });
+    d->view->keyHook = [this](QKeyEvent *event) { return d->datasetKey(event); };
+    d->view->dropHandler = [this](QDropEvent *event, const QModelIndex &target, bool drop) {
+        return d->onDrop(event, target, drop);
+    };
+    auto rowNumbers = [this]() { d->fitRowNumberColumns(); };
+    connect(d->proxy, &QAbstractItemModel::modelReset, this, rowNumbers);
+    connect(d->proxy, &QAbstractItemModel::layoutChanged, this, rowNumbers);
+    connect(d->proxy, &QAbstractItemModel::rowsInserted, this, rowNumbers);
 }
 
 DataGrid::~DataGrid()
 {
+    liveGrids().remove(tagOf(this));
     // the parts go while the private state still exists: their last signals may reach it
     delete d->view->parentWidget();
     qDeleteAll(findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly));
@@ -847,6 +1162,43 @@ void DataGrid::setModel(QAbstractItemModel *model)
     d->resyncSelection();
     d->lastCurrent = -1;
     d->applyVisibility();
+    d->view->setRootIsDecorated(!d->proxy->groupKeys().isEmpty() || !d->levels.isEmpty());
+    d->panel->refresh();
+    d->fitRowNumberColumns();
+}
+
+void DataGrid::setDataset(TPDListDataset *dataset)
+{
+    for (const auto &c : std::as_const(d->datasetConnections))
+        disconnect(c);
+    d->datasetConnections.clear();
+    d->dataset = dataset;
+    setModel(dataset);
+    if (!dataset)
+        return;
+    d->datasetConnections << connect(dataset, &TPDListDataset::currentRowChanged, this,
+                                     [this](int row) { d->followDataset(row); });
+    d->followDataset(dataset->CurrentRow());
+}
+
+TPDListDataset *DataGrid::dataset() const
+{
+    return d->dataset;
+}
+
+void DataGrid::setEmptyText(const QString &text)
+{
+    d->view->setEmptyText(text);
+}
+
+QString DataGrid::emptyText() const
+{
+    return d->view->emptyText();
+}
+
+void DataGrid::setFilterRowPrompt(const QString &prompt)
+{
+    d->header->setFilterPrompt(prompt);
 }
 
 QAbstractItemModel *DataGrid::model() const
@@ -936,6 +1288,7 @@ int DataGrid::addRowNumberColumn(const QString &caption, int width)
     c.tabStop = false;
     const int index = addColumn(c);
     d->header->moveSection(d->header->visualIndex(index), 0);
+    d->fitRowNumberColumns();
     return index;
 }
 
@@ -1092,6 +1445,37 @@ void DataGrid::setColumnWidth(int column, int width)
     d->widths[column] = std::max(width, d->proxy->column(column).minWidth);
     if (!d->header->isSectionHidden(column))
         d->header->resizeSection(column, d->widths[column]);
+}
+
+void DataGrid::setColumnAlignment(int column, Qt::Alignment alignment)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    GridColumn c = this->column(column);
+    c.alignment = alignment;
+    setColumn(column, c);
+    d->view->viewport()->update();
+    Q_EMIT layoutChanged();
+}
+
+void DataGrid::setColumnColor(int column, const QColor &color)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    GridColumn c = this->column(column);
+    c.color = color;
+    setColumn(column, c);
+    d->view->viewport()->update();
+}
+
+void DataGrid::setColumnHeaderColor(int column, const QColor &color)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    GridColumn c = this->column(column);
+    c.headerColor = color;
+    setColumn(column, c);
+    d->header->viewport()->update();
 }
 
 int DataGrid::columnWidth(int column) const
@@ -1264,7 +1648,8 @@ void DataGrid::groupBy(int column, int groupIndex, Qt::SortOrder order)
     if (column < 0 || column >= columnCount())
         return;
     const GridColumn &col = d->proxy->column(column);
-    if (!col.groupable || d->proxy->sourceColumn(column) < 0)
+    // before the model arrives a column cannot be bound yet; the grouping waits for it
+    if (!col.groupable || (d->model && d->proxy->sourceColumn(column) < 0))
         return;
     QList<GridSortKey> keys = d->proxy->groupKeys();
     for (int i = 0; i < keys.size(); ++i) {
@@ -1779,7 +2164,36 @@ QWidget *DataGrid::columnCustomizationWindow() const
 void DataGrid::setDragRowsEnabled(bool on)
 {
     d->view->setDragEnabled(on);
-    d->view->setDragDropMode(on ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+    if (d->dropsEnabled)
+        d->view->setDragDropMode(on ? QAbstractItemView::DragDrop : QAbstractItemView::DropOnly);
+    else
+        d->view->setDragDropMode(on ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+}
+
+void DataGrid::setDropsEnabled(bool on)
+{
+    d->dropsEnabled = on;
+    d->view->setAcceptDrops(on);
+    d->view->viewport()->setAcceptDrops(on);
+    d->view->setDropIndicatorShown(on);
+    if (on)
+        d->view->setDragDropMode(d->view->dragEnabled() ? QAbstractItemView::DragDrop : QAbstractItemView::DropOnly);
+}
+
+void DataGrid::setDropHook(const GridDropHook &hook)
+{
+    d->dropHook = hook;
+}
+
+void DataGrid::setMoveDroppedRows(bool on)
+{
+    d->moveDropped = on;
+}
+
+void DataGrid::setCanSelectHook(const GridCanSelectHook &hook)
+{
+    d->proxy->setCanSelectHook(hook);
+    d->view->viewport()->update();
 }
 
 QMimeData *DataGrid::dragData(const QList<int> &sourceRows) const
@@ -2084,57 +2498,25 @@ void DataGrid::restoreLayout(const GridLayout &layout)
 
 GridExportTable DataGrid::exportTable(bool selectedOnly) const
 {
+    const GridExportStream stream = d->exportStream(selectedOnly);
     GridExportTable table;
-    table.title = d->title;
-    const QList<int> cols = visibleColumns();
-    QList<int> widths;
-    for (int c : cols)
-        widths << d->header->sectionSize(c);
-    table.widths << widths;
-    std::vector<Private::DetailIndex> details;
-    for (const Private::Level &l : std::as_const(d->levels)) {
-        Private::DetailIndex di;
-        di.level = &l;
-        di.cols = l.grid->visibleColumns();
-        QList<int> w;
-        for (int c : di.cols)
-            w << l.grid->columnWidth(c);
-        table.widths << w;
-        di.masterColumn = d->proxy->sourceColumnOfField(l.masterKey);
-        const int keyColumn = l.grid->proxy()->sourceColumnOfField(l.detailKey);
-        if (l.model && keyColumn >= 0) {
-            const int n = l.model->rowCount();
-            for (int r = 0; r < n; ++r)
-                di.rows[keyText(l.model->index(r, keyColumn).data(Qt::EditRole))].push_back(r);
-        }
-        details.push_back(std::move(di));
-    }
-    bool anyBand = false;
-    for (int c : cols)
-        anyBand = anyBand || d->proxy->column(c).band >= 0;
-    d->addHeaderRows(table, d->proxy, cols, 0, d->bandsVisible && anyBand);
-    const std::vector<char> *sel = nullptr;
-    std::vector<int> selectedRows;
-    if (selectedOnly && d->selectedCount > 0) {
-        sel = &d->selected;
-        for (int r = 0; r < int(d->selected.size()); ++r)
-            if (d->selected[r])
-                selectedRows.push_back(r);
-    }
-    d->walk(table, QModelIndex(), cols, sel, details, 0);
-    if (d->footerVisible) {
-        GridExportRow footer;
-        footer.kind = GridExportRow::Footer;
-        for (int c : cols)
-            footer.cells << d->footerCell(c, sel ? &selectedRows : nullptr);
-        table.rows << footer;
-    }
+    table.title = stream.title;
+    table.widths = stream.widths;
+    stream.rows([&table](const GridExportRow &row) {
+        table.rows << row;
+        return true;
+    });
     return table;
+}
+
+GridExportStream DataGrid::exportStream(bool selectedOnly) const
+{
+    return d->exportStream(selectedOnly);
 }
 
 bool DataGrid::exportToFile(const QString &fileName, GridExportFormat format, bool selectedOnly, QString *error) const
 {
-    return GridExport::write(exportTable(selectedOnly), fileName, format, error);
+    return GridExport::write(d->exportStream(selectedOnly), fileName, format, error);
 }
 
 void DataGrid::setPrintSettings(const GridPrintSettings &settings)

@@ -18,6 +18,7 @@ class GroupPanel;
 class GridFooter;
 class QMimeData;
 class QPagedPaintDevice;
+class TPDListDataset;
 
 class DataGrid : public QWidget
 {
@@ -37,6 +38,15 @@ public:
     GroupPanel *groupPanel() const;
     void setTitle(const QString &title); // heads exports and prints
     QString title() const;
+    // Binds the grid to a dataset model: the grid's cursor is the dataset's cursor, leaving an
+    // edited row posts it, Esc cancels the row's edits (an inserted row goes), Ins inserts a
+    // record and Del deletes the current one, each through the dataset.
+    void setDataset(TPDListDataset *dataset);
+    TPDListDataset *dataset() const;
+    // The text over an empty list and the prompt of an empty filter row.
+    void setEmptyText(const QString &text);
+    QString emptyText() const;
+    void setFilterRowPrompt(const QString &prompt);
 
     // --- columns -------------------------------------------------------------------------
     int addColumn(const GridColumn &column);
@@ -57,6 +67,10 @@ public:
     bool isColumnVisible(int column) const;
     void setColumnReadOnly(int column, bool readOnly);
     void setColumnWidth(int column, int width);
+    void setColumnAlignment(int column, Qt::Alignment alignment);
+    // A static background of the column's cells, and of its caption.
+    void setColumnColor(int column, const QColor &color);
+    void setColumnHeaderColor(int column, const QColor &color);
     int columnWidth(int column) const;
     void moveColumn(int column, int visualPosition);
     int visualPosition(int column) const;
@@ -168,6 +182,14 @@ public:
     bool isColumnCustomizationVisible() const;
     QWidget *columnCustomizationWindow() const;
     void setDragRowsEnabled(bool on);
+    // Rows may be dropped onto the grid and onto its rows; the hook may refuse each drop.
+    // A drop from another grid onto the empty area moves the rows here when moving is on
+    // (values copied by field name, the rows removed there); every accepted drop is signalled.
+    void setDropsEnabled(bool on);
+    void setDropHook(const GridDropHook &hook);
+    void setMoveDroppedRows(bool on);
+    // Rows the hook refuses cannot be selected (the cursor may still stand on them).
+    void setCanSelectHook(const GridCanSelectHook &hook);
     QMimeData *dragData(const QList<int> &sourceRows) const;
     static QList<int> rowsFromMimeData(const QMimeData *mime);
 
@@ -199,6 +221,8 @@ public:
 
     // --- export and print ----------------------------------------------------------------
     GridExportTable exportTable(bool selectedOnly = false) const;
+    // The same rows made one at a time as a writer asks for them (exports of any size).
+    GridExportStream exportStream(bool selectedOnly = false) const;
     bool exportToFile(const QString &fileName, GridExportFormat format, bool selectedOnly = false,
                       QString *error = nullptr) const;
     void setPrintSettings(const GridPrintSettings &settings);
@@ -209,6 +233,12 @@ public:
 
 Q_SIGNALS:
     void currentRowChanged(int sourceRow, int previousSourceRow);
+    void currentColumnChanged(int column, int previousColumn);
+    // The focus came into the grid (any of its parts) or left it.
+    void gridEntered();
+    void gridLeft();
+    // Rows were dropped and the drop hook let them in.
+    void rowsDropped(const GridDrop &drop);
     void selectionCountChanged(int count);
     // Enter or a double click on a data row.
     void rowActivated(int sourceRow, int column);

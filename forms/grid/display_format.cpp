@@ -438,7 +438,14 @@ QDate zeroDate()
     return QDate(1899, 12, 30);
 }
 
-QDateTime toDateTime(const QVariant &value)
+// A date and time as plain calendar values, in no time zone: no local-time lookup for every
+// cell, and no hour that a daylight-saving change skips turns into an empty cell.
+static QDateTime plainDateTime(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QDateTime toPlainDateTime(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QDateTime();
@@ -447,17 +454,17 @@ QDateTime toDateTime(const QVariant &value)
         const QDate d = value.toDate();
         if (!d.isValid() || d == zeroDate())
             return QDateTime();
-        return QDateTime(d, QTime(0, 0));
+        return plainDateTime(d, QTime(0, 0));
     }
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         if (!dt.isValid() || dt.date() == zeroDate())
             return QDateTime();
-        return dt;
+        return plainDateTime(dt.date(), dt.time());
     }
     case QMetaType::QTime: {
         const QTime t = value.toTime();
-        return t.isValid() ? QDateTime(zeroDate(), t) : QDateTime();
+        return t.isValid() ? plainDateTime(zeroDate(), t) : QDateTime();
     }
     case QMetaType::QString: {
         const QString text = value.toString().trimmed();
@@ -470,14 +477,14 @@ QDateTime toDateTime(const QVariant &value)
             if (dt.isValid()) {
                 if (dt.date().year() < 1950 && QLatin1String(p) == QLatin1String("dd.MM.yy"))
                     dt = dt.addYears(100);
-                return dt;
+                return plainDateTime(dt.date(), dt.time());
             }
         }
         QDateTime iso = QDateTime::fromString(text, Qt::ISODate);
         if (iso.isValid())
-            return iso;
+            return plainDateTime(iso.date(), iso.time());
         const QDate isoDate = QDate::fromString(text, Qt::ISODate);
-        return isoDate.isValid() ? QDateTime(isoDate, QTime(0, 0)) : QDateTime();
+        return isoDate.isValid() ? plainDateTime(isoDate, QTime(0, 0)) : QDateTime();
     }
     default:
         break;
@@ -488,12 +495,18 @@ QDateTime toDateTime(const QVariant &value)
         return QDateTime();
     const double whole = std::floor(days);
     const qint64 msecs = qint64(std::llround((days - whole) * 86400000.0));
-    return QDateTime(zeroDate().addDays(qint64(whole)), QTime(0, 0)).addMSecs(msecs);
+    return plainDateTime(zeroDate().addDays(qint64(whole)), QTime(0, 0)).addMSecs(msecs);
+}
+
+QDateTime toDateTime(const QVariant &value)
+{
+    const QDateTime plain = toPlainDateTime(value);
+    return plain.isValid() ? QDateTime(plain.date(), plain.time()) : plain;
 }
 
 bool isEmptyDate(const QVariant &value)
 {
-    return !toDateTime(value).isValid();
+    return !toPlainDateTime(value).isValid();
 }
 
 double toNumber(const QVariant &value, bool *ok)
@@ -564,9 +577,9 @@ QString displayText(GridColumnKind kind, const QVariant &value, const QString &f
     case GridColumnKind::Date:
     case GridColumnKind::Time:
     case GridColumnKind::DateTime: {
-        QDateTime dt = toDateTime(value);
+        QDateTime dt = toPlainDateTime(value);
         if (!dt.isValid() && kind == GridColumnKind::Time && value.typeId() == QMetaType::QTime)
-            dt = QDateTime(zeroDate(), value.toTime());
+            dt = QDateTime(zeroDate(), value.toTime(), Qt::UTC);
         return formatDateTime(dt, format.isEmpty() ? defaultDateFormat(kind) : format, locale);
     }
     case GridColumnKind::Check:
@@ -590,7 +603,7 @@ QString displayText(GridColumnKind kind, const QVariant &value, const QString &f
         return formatFloat(value.toDouble(), QString(), locale);
     }
     if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
-        return formatDateTime(toDateTime(value), format.isEmpty() ? defaultDateFormat(GridColumnKind::Date) : format,
+        return formatDateTime(toPlainDateTime(value), format.isEmpty() ? defaultDateFormat(GridColumnKind::Date) : format,
                               locale);
     return value.toString();
 }

@@ -30,6 +30,9 @@ QDate zeroDate();
 // ("dd.MM.yyyy", "dd.MM.yyyy hh:mm[:ss]" or ISO). Empty dates (null, invalid, a day number
 // of 0 or less, the day 0) give an invalid QDateTime.
 QDateTime toDateTime(const QVariant &value);
+// The same date and time as plain calendar values (UTC, no zone lookup): fast, and no local
+// daylight-saving gap can make a stored time invalid. The grid's own stores and exports use it.
+QDateTime toPlainDateTime(const QVariant &value);
 
 // True when the value counts as no date at all.
 bool isEmptyDate(const QVariant &value);

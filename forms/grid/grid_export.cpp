@@ -3,11 +3,19 @@
 
 #include <forms/grid/display_format.h>
 
+#include <core/base/fw_exceptions.h>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QXmlStreamWriter>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <xlsxwriter.h>
 
@@ -21,6 +29,8 @@ namespace {
 struct XlsxApi
 {
     decltype(&workbook_new) workbookNew = nullptr;
+    decltype(&workbook_new_opt) workbookNewOpt = nullptr;
+    decltype(&lxw_workbook_free) workbookFree = nullptr;
     decltype(&workbook_add_worksheet) addWorksheet = nullptr;
     decltype(&workbook_add_format) addFormat = nullptr;
     decltype(&workbook_close) close = nullptr;
@@ -61,7 +71,8 @@ struct XlsxApi
             error = QString::fromLocal8Bit(dlerror());
             return;
         }
-        const bool ok = resolve(handle, workbookNew, "workbook_new") && resolve(handle, addWorksheet, "workbook_add_worksheet")
+        const bool ok = resolve(handle, workbookNew, "workbook_new") && resolve(handle, workbookNewOpt, "workbook_new_opt")
+                        && resolve(handle, workbookFree, "lxw_workbook_free") && resolve(handle, addWorksheet, "workbook_add_worksheet")
                         && resolve(handle, addFormat, "workbook_add_format") && resolve(handle, close, "workbook_close")
                         && resolve(handle, setBold, "format_set_bold") && resolve(handle, setBgColor, "format_set_bg_color")
                         && resolve(handle, setFontColor, "format_set_font_color")
@@ -128,59 +139,112 @@ bool isHeaderKind(GridExportRow::Kind kind)
     return kind == GridExportRow::Band || kind == GridExportRow::Header || kind == GridExportRow::DetailHeader;
 }
 
-int sectionColumns(const GridExportTable &table, int section)
+int spanOf(const GridExportRow &row)
 {
-    int n = int(table.widths.value(section).size());
-    for (const GridExportRow &row : table.rows) {
-        if (row.section != section)
-            continue;
-        int c = 0;
-        for (const GridExportCell &cell : row.cells)
-            c += std::max(1, cell.span);
-        n = std::max(n, c);
-    }
-    return n;
+    int c = 0;
+    for (const GridExportCell &cell : row.cells)
+        c += std::max(1, cell.span);
+    return c;
 }
 
-bool saveText(const QString &fileName, const QString &text, QString *error)
+QString writeFailed(const QString &fileName, const QString &reason)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Не удалось записать файл ") + fileName + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    file.write(text.toUtf8());
-    if (!file.commit()) {
-        if (error)
-            *error = QStringLiteral("Не удалось записать файл ") + fileName + QStringLiteral(": ") + file.errorString();
-        return false;
-    }
-    return true;
+    return QStringLiteral("Не удалось записать файл ") + fileName + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
 }
+
+// Text written to a string, or in chunks of UTF-8 to a device.
+class TextOut
+{
+public:
+    explicit TextOut(QString *string)
+        : m_string(string)
+    {
+    }
+    explicit TextOut(QIODevice *device)
+        : m_device(device)
+    {
+    }
+    void put(const QString &text)
+    {
+        if (m_string) {
+            *m_string += text;
+            return;
+        }
+        m_buffer += text;
+        if (m_buffer.size() > 65536)
+            flush();
+    }
+    bool flush()
+    {
+        if (m_device && !m_buffer.isEmpty()) {
+            const QByteArray bytes = m_buffer.toUtf8();
+            m_ok = m_device->write(bytes) == bytes.size() && m_ok;
+            m_buffer.clear();
+        }
+        return m_ok;
+    }
+
+private:
+    QString *m_string = nullptr;
+    QIODevice *m_device = nullptr;
+    QString m_buffer;
+    bool m_ok = true;
+};
+
+GridWaitHook &theWaitHook()
+{
+    static GridWaitHook hook;
+    return hook;
+}
+
+// Counts the rows written for the wait window and asks it now and then whether to go on. A
+// failure inside the hook counts as a cancel.
+class Progress
+{
+public:
+    Progress(int total)
+        : m_hook(theWaitHook())
+    {
+        if (m_hook.begin)
+            RunGuarded([&]() { m_hook.begin(QStringLiteral("Выгрузка данных"), total); });
+    }
+    ~Progress()
+    {
+        if (m_hook.end)
+            RunGuarded([&]() { m_hook.end(); });
+    }
+    bool row()
+    {
+        if ((++m_done & 1023) == 0)
+            ask();
+        return !m_cancelled;
+    }
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    void ask()
+    {
+        if (!m_hook.step || m_cancelled)
+            return;
+        bool goOn = false;
+        if (!RunGuarded([&]() { goOn = m_hook.step(m_done); }))
+            goOn = false;
+        m_cancelled = !goOn;
+    }
+
+    GridWaitHook m_hook;
+    int m_done = 0;
+    bool m_cancelled = false;
+};
 
 QString htmlColor(const QColor &c)
 {
     return c.name(QColor::HexRgb);
 }
 
-} // namespace
-
-int GridExportTable::dataRowCount() const
+bool writeText(const GridExportStream &stream, TextOut &out, Progress *progress)
 {
-    int n = 0;
-    for (const GridExportRow &r : rows)
-        if (r.kind == GridExportRow::Data)
-            ++n;
-    return n;
-}
-
-namespace GridExport {
-
-QString toText(const GridExportTable &table)
-{
-    QStringList lines;
-    for (const GridExportRow &row : table.rows) {
+    return stream.rows([&](const GridExportRow &row) {
         QStringList fields;
         if (row.section > 0)
             fields << QString();
@@ -189,62 +253,87 @@ QString toText(const GridExportTable &table)
             for (int i = 1; i < cell.span; ++i)
                 fields << QString();
         }
-        lines << fields.join(u'\t');
+        out.put(fields.join(u'\t') + QLatin1String("\r\n"));
         if (!row.preview.isEmpty())
-            lines << u'\t' + flat(row.preview);
-    }
-    return lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
+            out.put(u'\t' + flat(row.preview) + QLatin1String("\r\n"));
+        return !progress || progress->row();
+    });
 }
 
-QString toFramedText(const GridExportTable &table)
+// The framed text needs the widths of its columns before the first line: a first walk over
+// the rows measures them, the second writes. Either walk is linear in the rows.
+bool writeFramedText(const GridExportStream &stream, TextOut &out, Progress *progress)
 {
-    // column widths in characters per section
     QHash<int, QList<int>> widths;
-    for (const GridExportRow &row : table.rows) {
+    for (int s = 0; s < stream.widths.size(); ++s)
+        widths[s] = QList<int>(stream.widths.at(s).size(), 1);
+    struct Span
+    {
+        int section, column, span, need;
+    };
+    QList<Span> spans;
+    QHash<QString, int> spanAt;
+    const bool measured = stream.rows([&](const GridExportRow &row) {
         QList<int> &w = widths[row.section];
-        const int n = sectionColumns(table, row.section);
+        const int n = spanOf(row);
         while (w.size() < n)
             w << 1;
         int c = 0;
         for (const GridExportCell &cell : row.cells) {
-            if (cell.span <= 1 && c < w.size())
-                w[c] = std::max(w[c], int(flat(cell.text).size()));
-            c += std::max(1, cell.span);
-        }
-    }
-    // spanned cells wider than their columns widen the last column they cover
-    for (const GridExportRow &row : table.rows) {
-        QList<int> &w = widths[row.section];
-        int c = 0;
-        for (const GridExportCell &cell : row.cells) {
             const int span = std::max(1, cell.span);
-            if (span > 1 && c + span - 1 < w.size()) {
-                int room = 3 * (span - 1);
-                for (int i = c; i < c + span; ++i)
-                    room += w[i];
-                const int need = int(flat(cell.text).size());
-                if (need > room)
-                    w[c + span - 1] += need - room;
+            const int need = int(flat(cell.text).size());
+            if (span <= 1) {
+                w[c] = std::max(w[c], need);
+            } else {
+                const QString key = QString::number(row.section) + u':' + QString::number(c) + u':' + QString::number(span);
+                const auto it = spanAt.constFind(key);
+                if (it == spanAt.cend()) {
+                    spanAt.insert(key, int(spans.size()));
+                    spans << Span{row.section, c, span, need};
+                } else {
+                    spans[it.value()].need = std::max(spans[it.value()].need, need);
+                }
             }
             c += span;
         }
+        return !progress || progress->row();
+    });
+    if (!measured)
+        return false;
+    // spanned cells wider than their columns widen the last column they cover
+    for (const Span &sp : std::as_const(spans)) {
+        QList<int> &w = widths[sp.section];
+        if (sp.column + sp.span - 1 >= w.size())
+            continue;
+        int room = 3 * (sp.span - 1);
+        for (int i = sp.column; i < sp.column + sp.span; ++i)
+            room += w[i];
+        if (sp.need > room)
+            w[sp.column + sp.span - 1] += sp.need - room;
     }
-    auto separator = [&widths](int section) {
-        QString line = QStringLiteral("|");
-        const QList<int> &w = widths[section];
-        for (int i = 0; i < w.size(); ++i) {
-            line += QString(w[i] + 2, u'-');
-            line += i + 1 < w.size() ? u'+' : u'|';
+    QHash<int, QString> separators;
+    auto separator = [&](int section) -> const QString & {
+        auto it = separators.find(section);
+        if (it == separators.end()) {
+            QString line = QStringLiteral("|");
+            const QList<int> &w = widths[section];
+            for (int i = 0; i < w.size(); ++i) {
+                line += QString(w[i] + 2, u'-');
+                line += i + 1 < w.size() ? u'+' : u'|';
+            }
+            it = separators.insert(section, line + QLatin1String("\r\n"));
         }
-        return line;
+        return it.value();
     };
-    QStringList lines;
+    // a row's line is written when the next row is known: a header is closed by a rule unless
+    // another header row of its section follows
+    GridExportRow held;
+    bool holding = false;
     GridExportRow::Kind previous = GridExportRow::Data;
-    for (int r = 0; r < table.rows.size(); ++r) {
-        const GridExportRow &row = table.rows.at(r);
+    auto emitRow = [&](const GridExportRow &row, const GridExportRow *next) {
         const QList<int> &w = widths[row.section];
         if (row.kind == GridExportRow::Footer && previous != GridExportRow::Footer)
-            lines << separator(row.section);
+            out.put(separator(row.section));
         QString line = QStringLiteral("|");
         int c = 0;
         for (int i = 0; i < row.cells.size() && c < w.size(); ++i) {
@@ -259,7 +348,8 @@ QString toFramedText(const GridExportTable &table)
             if (cell.alignment & Qt::AlignRight)
                 padded = text.rightJustified(room);
             else if (cell.alignment & Qt::AlignHCenter)
-                padded = QString((room - text.size()) / 2, u' ') + text + QString(room - text.size() - (room - text.size()) / 2, u' ');
+                padded = QString((room - text.size()) / 2, u' ') + text
+                         + QString(room - text.size() - (room - text.size()) / 2, u' ');
             else
                 padded = text.leftJustified(room);
             line += u' ' + padded + QStringLiteral(" |");
@@ -267,32 +357,40 @@ QString toFramedText(const GridExportTable &table)
         }
         for (; c < w.size(); ++c)
             line += QString(w[c] + 2, u' ') + u'|';
-        lines << line;
-        const bool nextIsHeader = r + 1 < table.rows.size() && isHeaderKind(table.rows.at(r + 1).kind)
-                                  && table.rows.at(r + 1).section == row.section;
+        out.put(line + QLatin1String("\r\n"));
+        const bool nextIsHeader = next && isHeaderKind(next->kind) && next->section == row.section;
         if (isHeaderKind(row.kind) && !nextIsHeader)
-            lines << separator(row.section);
+            out.put(separator(row.section));
         previous = row.kind;
-    }
-    return lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n");
+    };
+    const bool written = stream.rows([&](const GridExportRow &row) {
+        if (holding)
+            emitRow(held, &row);
+        held = row;
+        holding = true;
+        return !progress || progress->row();
+    });
+    if (!written)
+        return false;
+    if (holding)
+        emitRow(held, nullptr);
+    return true;
 }
 
-QString toHtml(const GridExportTable &table)
+bool writeHtml(const GridExportStream &stream, TextOut &out, Progress *progress)
 {
-    QString html;
-    html += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>")
-            + table.title.toHtmlEscaped() + QStringLiteral("</title>\n</head>\n<body>\n");
-    if (!table.title.isEmpty())
-        html += QStringLiteral("<h3>") + table.title.toHtmlEscaped() + QStringLiteral("</h3>\n");
-    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"border-collapse:collapse\">\n");
-    const int mainColumns = sectionColumns(table, 0);
-    for (const GridExportRow &row : table.rows) {
-        html += QStringLiteral("<tr class=\"") + QLatin1String(kindName(row.kind)) + QStringLiteral("\">");
-        int used = 0;
-        if (row.section > 0) {
+    out.put(QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>")
+            + stream.title.toHtmlEscaped() + QStringLiteral("</title>\n</head>\n<body>\n"));
+    if (!stream.title.isEmpty())
+        out.put(QStringLiteral("<h3>") + stream.title.toHtmlEscaped() + QStringLiteral("</h3>\n"));
+    out.put(QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"border-collapse:collapse\">\n"));
+    int mainColumns = int(stream.widths.value(0).size());
+    const bool done = stream.rows([&](const GridExportRow &row) {
+        if (row.section == 0)
+            mainColumns = std::max(mainColumns, spanOf(row));
+        QString html = QStringLiteral("<tr class=\"") + QLatin1String(kindName(row.kind)) + QStringLiteral("\">");
+        if (row.section > 0)
             html += QStringLiteral("<td></td>");
-            ++used;
-        }
         const bool header = isHeaderKind(row.kind);
         for (const GridExportCell &cell : row.cells) {
             const int span = std::max(1, cell.span);
@@ -321,38 +419,41 @@ QString toHtml(const GridExportTable &table)
                 attrs += QStringLiteral(" style=\"") + style + u'"';
             QString text = cell.text.toHtmlEscaped();
             text.replace(u'\n', QLatin1String("<br>"));
-            html += u'<' + tag + attrs + u'>' + (text.isEmpty() ? QStringLiteral("&nbsp;") : text) + QStringLiteral("</") + tag + u'>';
-            used += span;
+            html += u'<' + tag + attrs + u'>' + (text.isEmpty() ? QStringLiteral("&nbsp;") : text) + QStringLiteral("</")
+                    + tag + u'>';
         }
         html += QStringLiteral("</tr>\n");
         if (!row.preview.isEmpty())
             html += QStringLiteral("<tr class=\"preview\"><td colspan=\"") + QString::number(std::max(1, mainColumns))
-                    + QStringLiteral("\" style=\"color:#0000a0\">") + row.preview.toHtmlEscaped() + QStringLiteral("</td></tr>\n");
-    }
-    html += QStringLiteral("</table>\n</body>\n</html>\n");
-    return html;
+                    + QStringLiteral("\" style=\"color:#0000a0\">") + row.preview.toHtmlEscaped()
+                    + QStringLiteral("</td></tr>\n");
+        out.put(html);
+        return !progress || progress->row();
+    });
+    if (!done)
+        return false;
+    out.put(QStringLiteral("</table>\n</body>\n</html>\n"));
+    return true;
 }
 
-QString toXml(const GridExportTable &table)
+bool writeXml(const GridExportStream &stream, QXmlStreamWriter &xml, Progress *progress)
 {
-    QString out;
-    QXmlStreamWriter xml(&out);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("grid"));
-    if (!table.title.isEmpty())
-        xml.writeAttribute(QStringLiteral("title"), table.title);
-    for (int s = 0; s < table.widths.size(); ++s) {
+    if (!stream.title.isEmpty())
+        xml.writeAttribute(QStringLiteral("title"), stream.title);
+    for (int s = 0; s < stream.widths.size(); ++s) {
         xml.writeStartElement(QStringLiteral("columns"));
         xml.writeAttribute(QStringLiteral("section"), QString::number(s));
-        for (int w : table.widths.at(s)) {
+        for (int w : stream.widths.at(s)) {
             xml.writeEmptyElement(QStringLiteral("column"));
             xml.writeAttribute(QStringLiteral("width"), QString::number(w));
         }
         xml.writeEndElement();
     }
     xml.writeStartElement(QStringLiteral("rows"));
-    for (const GridExportRow &row : table.rows) {
+    const bool done = stream.rows([&](const GridExportRow &row) {
         xml.writeStartElement(QStringLiteral("row"));
         xml.writeAttribute(QStringLiteral("kind"), QLatin1String(kindName(row.kind)));
         if (row.level)
@@ -366,21 +467,27 @@ QString toXml(const GridExportTable &table)
             if (cell.value.typeId() == QMetaType::Double)
                 xml.writeAttribute(QStringLiteral("value"), QString::number(cell.value.toDouble(), 'g', 15));
             else if (cell.value.typeId() == QMetaType::QDateTime)
-                xml.writeAttribute(QStringLiteral("value"), cell.value.toDateTime().toString(Qt::ISODate));
+                xml.writeAttribute(QStringLiteral("value"), cell.value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
             xml.writeCharacters(cell.text);
             xml.writeEndElement();
         }
         if (!row.preview.isEmpty())
             xml.writeTextElement(QStringLiteral("preview"), row.preview);
         xml.writeEndElement();
-    }
+        return !progress || progress->row();
+    });
+    if (!done)
+        return false;
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
-    return out;
+    return !xml.hasError();
 }
 
-bool writeXlsx(const GridExportTable &table, const QString &fileName, QString *error)
+// Writes the spreadsheet into `path` in libxlsxwriter's constant-memory mode: each row goes
+// to disk when the next one starts, so memory does not grow with the rows.
+bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QString &fileName, Progress *progress,
+                   QString *error)
 {
     const XlsxApi &x = xlsx();
     if (!x.loaded()) {
@@ -388,11 +495,13 @@ bool writeXlsx(const GridExportTable &table, const QString &fileName, QString *e
             *error = QStringLiteral("Не удалось загрузить библиотеку libxlsxwriter: ") + x.error;
         return false;
     }
-    const QByteArray path = QFile::encodeName(fileName);
-    lxw_workbook *wb = x.workbookNew(path.constData());
+    const QByteArray encoded = QFile::encodeName(path);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = x.workbookNewOpt(encoded.constData(), &options);
     if (!wb) {
         if (error)
-            *error = QStringLiteral("Не удалось записать файл ") + fileName;
+            *error = writeFailed(fileName, QString());
         return false;
     }
     lxw_worksheet *ws = x.addWorksheet(wb, nullptr);
@@ -436,57 +545,234 @@ bool writeXlsx(const GridExportTable &table, const QString &fileName, QString *e
         formats.insert(key, f);
         return f;
     };
-    const QList<int> widths = table.widths.value(0);
+    // the cells of plain data rows keep one format per column: the pattern is translated and
+    // the format looked up once, not for each of the 2,000,000 cells of a large export
+    struct ColumnFormat
+    {
+        QString pattern;
+        int alignment = -1;
+        bool date = false;
+        lxw_format *format = nullptr;
+    };
+    std::vector<ColumnFormat> plain;
+    auto cellFormat = [&](const GridExportRow &row, const GridExportCell &cell, int col, bool date) {
+        const bool simple = row.kind == GridExportRow::Data && cell.style.isEmpty();
+        if (simple) {
+            if (col >= int(plain.size()))
+                plain.resize(col + 1);
+            ColumnFormat &cf = plain[col];
+            if (cf.format && cf.date == date && cf.alignment == int(cell.alignment) && cf.pattern == cell.format)
+                return cf.format;
+        }
+        QString numberFormat;
+        if (date)
+            numberFormat = GridFormat::spreadsheetDateFormat(cell.format.isEmpty() ? QStringLiteral("dd.mm.yyyy") : cell.format);
+        else if (!cell.format.isEmpty() && cell.value.isValid())
+            numberFormat = GridFormat::spreadsheetNumberFormat(cell.format);
+        lxw_format *f = formatFor(row, cell, numberFormat);
+        if (simple)
+            plain[col] = ColumnFormat{cell.format, int(cell.alignment), date, f};
+        return f;
+    };
+    const QList<int> widths = stream.widths.value(0);
     for (int c = 0; c < widths.size(); ++c)
         x.setColumn(ws, lxw_col_t(c), lxw_col_t(c), std::max(2.0, widths.at(c) / 7.0), nullptr);
     lxw_error status = LXW_NO_ERROR;
-    for (int r = 0; r < table.rows.size() && status == LXW_NO_ERROR; ++r) {
-        const GridExportRow &row = table.rows.at(r);
-        int col = row.section > 0 ? 1 : 0;
-        for (const GridExportCell &cell : row.cells) {
-            const int span = std::max(1, cell.span);
-            const QByteArray text = cell.text.left(32767).toUtf8();
-            if (span > 1) {
-                status = x.mergeRange(ws, lxw_row_t(r), lxw_col_t(col), lxw_row_t(r), lxw_col_t(col + span - 1),
-                                               text.constData(), formatFor(row, cell, QString()));
-            } else if (cell.value.typeId() == QMetaType::Double) {
-                status = x.writeNumber(ws, lxw_row_t(r), lxw_col_t(col), cell.value.toDouble(),
-                                                formatFor(row, cell, cell.format.isEmpty() ? QString()
-                                                                                          : GridFormat::spreadsheetNumberFormat(cell.format)));
-            } else if (cell.value.typeId() == QMetaType::QDateTime) {
-                const QDateTime dt = cell.value.toDateTime();
-                const double serial = double(GridFormat::zeroDate().daysTo(dt.date()))
-                                      + double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
-                const QString pattern = cell.format.isEmpty() ? QStringLiteral("dd.mm.yyyy") : cell.format;
-                status = x.writeNumber(ws, lxw_row_t(r), lxw_col_t(col), serial,
-                                                formatFor(row, cell, GridFormat::spreadsheetDateFormat(pattern)));
-            } else if (!text.isEmpty()) {
-                status = x.writeString(ws, lxw_row_t(r), lxw_col_t(col), text.constData(),
-                                                formatFor(row, cell, QString()));
-            } else if (isHeaderKind(row.kind) || row.kind == GridExportRow::Footer) {
-                status = x.writeBlank(ws, lxw_row_t(r), lxw_col_t(col), formatFor(row, cell, QString()));
-            }
-            col += span;
-            if (status != LXW_NO_ERROR)
-                break;
-        }
+    lxw_row_t r = 0;
+    const bool done = stream.rows([&](const GridExportRow &row) {
         const int level = (row.kind == GridExportRow::Data || row.kind == GridExportRow::Group
                            || row.kind == GridExportRow::GroupFooter)
                               ? std::min(row.level, 7)
                               : 0;
-        if (level > 0 && status == LXW_NO_ERROR) {
-            lxw_row_col_options options{};
-            options.level = uint8_t(level);
-            x.setRowOpt(ws, lxw_row_t(r), LXW_DEF_ROW_HEIGHT, nullptr, &options);
+        if (level > 0) {
+            lxw_row_col_options rowOptions{};
+            rowOptions.level = uint8_t(level);
+            x.setRowOpt(ws, r, LXW_DEF_ROW_HEIGHT, nullptr, &rowOptions);
         }
+        int col = row.section > 0 ? 1 : 0;
+        for (const GridExportCell &cell : row.cells) {
+            const int span = std::max(1, cell.span);
+            if (span > 1) {
+                const QByteArray text = cell.text.left(32767).toUtf8();
+                status = x.mergeRange(ws, r, lxw_col_t(col), r, lxw_col_t(col + span - 1), text.constData(),
+                                      formatFor(row, cell, QString()));
+            } else if (cell.value.typeId() == QMetaType::Double) {
+                status = x.writeNumber(ws, r, lxw_col_t(col), cell.value.toDouble(), cellFormat(row, cell, col, false));
+            } else if (cell.value.typeId() == QMetaType::QDateTime) {
+                const QDateTime dt = cell.value.toDateTime();
+                const double serial = double(GridFormat::zeroDate().daysTo(dt.date()))
+                                      + double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
+                status = x.writeNumber(ws, r, lxw_col_t(col), serial, cellFormat(row, cell, col, true));
+            } else if (!cell.text.isEmpty()) {
+                const QByteArray text = cell.text.left(32767).toUtf8();
+                status = x.writeString(ws, r, lxw_col_t(col), text.constData(), cellFormat(row, cell, col, false));
+            } else if (isHeaderKind(row.kind) || row.kind == GridExportRow::Footer) {
+                status = x.writeBlank(ws, r, lxw_col_t(col), formatFor(row, cell, QString()));
+            }
+            col += span;
+            if (status != LXW_NO_ERROR)
+                return false;
+        }
+        ++r;
+        return !progress || progress->row();
+    });
+    if (!done) {
+        // nothing of a broken or cancelled export is kept
+        x.workbookFree(wb);
+        if (error)
+            *error = status != LXW_NO_ERROR ? writeFailed(fileName, QString::fromUtf8(x.strerror(status)))
+                                            : GridExport::cancelledMessage();
+        return false;
     }
-    const lxw_error closed = x.close(wb);
-    if (status == LXW_NO_ERROR)
-        status = closed;
+    status = x.close(wb);
     if (status != LXW_NO_ERROR) {
         if (error)
-            *error = QStringLiteral("Не удалось записать файл ") + fileName + QStringLiteral(": ")
-                     + QString::fromUtf8(x.strerror(status));
+            *error = writeFailed(fileName, QString::fromUtf8(x.strerror(status)));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int GridExportTable::dataRowCount() const
+{
+    int n = 0;
+    for (const GridExportRow &r : rows)
+        if (r.kind == GridExportRow::Data)
+            ++n;
+    return n;
+}
+
+GridExportStream GridExportStream::of(const GridExportTable &table)
+{
+    GridExportStream stream;
+    stream.title = table.title;
+    stream.widths = table.widths;
+    stream.rowCount = int(table.rows.size());
+    stream.rows = [&table](const GridExportSink &sink) {
+        for (const GridExportRow &row : table.rows)
+            if (!sink(row))
+                return false;
+        return true;
+    };
+    return stream;
+}
+
+namespace GridExport {
+
+void setWaitHook(const GridWaitHook &hook)
+{
+    theWaitHook() = hook;
+}
+
+const GridWaitHook &waitHook()
+{
+    return theWaitHook();
+}
+
+QString cancelledMessage()
+{
+    return QStringLiteral("Операция прервана пользователем");
+}
+
+// A table written by one of the text writers into a string.
+template<typename Writer>
+QString textOf(const GridExportTable &table, Writer writer)
+{
+    QString text;
+    TextOut out(&text);
+    writer(GridExportStream::of(table), out, nullptr);
+    return text;
+}
+
+QString toText(const GridExportTable &table)
+{
+    return textOf(table, writeText);
+}
+
+QString toFramedText(const GridExportTable &table)
+{
+    return textOf(table, writeFramedText);
+}
+
+QString toHtml(const GridExportTable &table)
+{
+    return textOf(table, writeHtml);
+}
+
+QString toXml(const GridExportTable &table)
+{
+    QString text;
+    QXmlStreamWriter xml(&text);
+    writeXml(GridExportStream::of(table), xml, nullptr);
+    return text;
+}
+
+bool writeXlsx(const GridExportTable &table, const QString &fileName, QString *error)
+{
+    return write(table, fileName, GridExportFormat::Xlsx, error);
+}
+
+bool write(const GridExportStream &stream, const QString &fileName, GridExportFormat format, QString *error)
+{
+    Progress progress(format == GridExportFormat::FramedText ? 2 * stream.rowCount : stream.rowCount);
+    if (format == GridExportFormat::Xlsx) {
+        // the workbook is written beside the target and takes its place only when complete
+        const QFileInfo target(fileName);
+        QTemporaryFile temp(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".XXXXXX"));
+        if (!temp.open()) {
+            if (error)
+                *error = writeFailed(fileName, temp.errorString());
+            return false;
+        }
+        temp.close();
+        // the library makes the file itself, with the permissions any new file gets
+        QFile::remove(temp.fileName());
+        if (!writeXlsxFile(stream, temp.fileName(), fileName, &progress, error))
+            return false;
+        if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0) {
+            if (error)
+                *error = writeFailed(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        temp.setAutoRemove(false);
+        return true;
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = writeFailed(fileName, file.errorString());
+        return false;
+    }
+    bool written = false;
+    if (format == GridExportFormat::Xml) {
+        QXmlStreamWriter xml(&file);
+        written = writeXml(stream, xml, &progress);
+    } else {
+        TextOut out(&file);
+        switch (format) {
+        case GridExportFormat::Html:
+            written = writeHtml(stream, out, &progress);
+            break;
+        case GridExportFormat::Text:
+            written = writeText(stream, out, &progress);
+            break;
+        default:
+            written = writeFramedText(stream, out, &progress);
+            break;
+        }
+        written = out.flush() && written;
+    }
+    if (!written) {
+        file.cancelWriting();
+        if (error)
+            *error = progress.cancelled() ? cancelledMessage() : writeFailed(fileName, file.errorString());
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = writeFailed(fileName, file.errorString());
         return false;
     }
     return true;
@@ -494,19 +780,7 @@ bool writeXlsx(const GridExportTable &table, const QString &fileName, QString *e
 
 bool write(const GridExportTable &table, const QString &fileName, GridExportFormat format, QString *error)
 {
-    switch (format) {
-    case GridExportFormat::Xlsx:
-        return writeXlsx(table, fileName, error);
-    case GridExportFormat::Html:
-        return saveText(fileName, toHtml(table), error);
-    case GridExportFormat::Text:
-        return saveText(fileName, toText(table), error);
-    case GridExportFormat::FramedText:
-        return saveText(fileName, toFramedText(table), error);
-    case GridExportFormat::Xml:
-        return saveText(fileName, toXml(table), error);
-    }
-    return false;
+    return write(GridExportStream::of(table), fileName, format, error);
 }
 
 } // namespace GridExport

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 struct GridExportCell
 {
@@ -40,9 +41,47 @@ struct GridExportTable
 
 enum class GridExportFormat { Xlsx, Html, Text, FramedText, Xml };
 
+// Takes the rows of an export one at a time; answers false to stop.
+using GridExportSink = std::function<bool(const GridExportRow &row)>;
+
+// The rows of an export made one at a time as the writer asks for them, so that an export of
+// 100,000 rows never holds them all. `rows` hands every row in order to the sink and answers
+// false as soon as the sink does; a writer may walk the rows more than once (the framed text
+// measures its columns first).
+struct GridExportStream
+{
+    QString title;
+    QList<QList<int>> widths;
+    int rowCount = 0; // rows expected, for the progress of the wait window
+    std::function<bool(const GridExportSink &sink)> rows;
+
+    // The rows of a table made beforehand.
+    static GridExportStream of(const GridExportTable &table);
+};
+
+// The wait window of long grid operations (exports), set by the forms: `begin` shows it with
+// a caption and the number of steps, `step` moves it on and answers false when the user
+// cancelled, `end` closes it. Parts left empty are not called.
+struct GridWaitHook
+{
+    std::function<void(const QString &caption, int total)> begin;
+    std::function<bool(int done)> step;
+    std::function<void()> end;
+};
+
 namespace GridExport {
 
-// Writes the table; on failure answers false with a message in *error.
+// The wait window every export reports to (none by default).
+void setWaitHook(const GridWaitHook &hook);
+const GridWaitHook &waitHook();
+// The message of an export the user cancelled.
+QString cancelledMessage();
+
+// Writes the rows into a temporary file beside the target and puts it in the target's place
+// only when every row was written: a failed or cancelled export leaves no file (and an older
+// file of that name as it was). On failure answers false with a message in *error.
+bool write(const GridExportStream &stream, const QString &fileName, GridExportFormat format,
+           QString *error = nullptr);
 bool write(const GridExportTable &table, const QString &fileName, GridExportFormat format, QString *error = nullptr);
 QString toHtml(const GridExportTable &table);
 QString toText(const GridExportTable &table);

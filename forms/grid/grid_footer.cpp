@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QToolTip>
 
 GridFooter::GridFooter(GridView *view, QWidget *parent)
     : QWidget(parent)
@@ -73,20 +74,44 @@ void GridFooter::paintEvent(QPaintEvent *)
         const int lh = fontMetrics().height();
         for (int i = 0; i < texts.size(); ++i) {
             const QRect line(r.left() + 3, r.top() + 2 + i * lh, r.width() - 6, lh);
-            p.drawText(line, Qt::AlignRight | Qt::AlignVCenter,
-                       fontMetrics().elidedText(texts.at(i), Qt::ElideLeft, line.width()));
+            p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, shownText(texts.at(i), line.width()));
         }
     }
     p.setPen(palette().color(QPalette::Mid));
     p.drawLine(0, 0, width(), 0);
 }
 
+QString GridFooter::shownText(const QString &text, int width) const
+{
+    // a sum is never shown cut: what does not fit shows as "###", the value is in the tooltip
+    return fontMetrics().horizontalAdvance(text) <= width ? text : QStringLiteral("###");
+}
+
+int GridFooter::columnAt(int x) const
+{
+    return m_view->header()->logicalIndexAt(x - m_view->viewport()->x());
+}
+
+bool GridFooter::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && m_model) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const int column = columnAt(help->pos().x());
+        const QStringList texts = column >= 0 ? m_model->footerTexts(column) : QStringList();
+        if (texts.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), texts.join(u'\n'), this, columnRect(column));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void GridFooter::contextMenuEvent(QContextMenuEvent *event)
 {
     if (!m_model)
         return;
-    const QHeaderView *h = m_view->header();
-    const int column = h->logicalIndexAt(event->pos().x() - m_view->viewport()->x());
+    const int column = columnAt(event->pos().x());
     if (column < 0 || m_model->sourceColumn(column) < 0)
         return;
     QMenu menu(this);

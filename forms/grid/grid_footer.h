@@ -20,17 +20,21 @@ public:
     QRect columnRect(int column) const;
     QSize sizeHint() const override;
     void refresh();
+    // The text shown for a summary in a line of `width` pixels: the whole text or "###".
+    QString shownText(const QString &text, int width) const;
 
 Q_SIGNALS:
     // The user chose a summary kind for a column from the footer's menu.
     void summaryKindChosen(int column, GridSummaryKind kind);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     int lines() const;
+    int columnAt(int x) const;
 
     GridView *m_view;
     QPointer<GridProxyModel> m_model;

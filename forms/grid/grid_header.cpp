@@ -3,6 +3,9 @@
 
 #include <forms/grid/grid_proxy_model.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDrag>
 #include <QHash>
 #include <QDragEnterEvent>
@@ -64,6 +67,11 @@ GridHeader::GridHeader(QWidget *parent)
         layoutFilterEditors();
     });
     connect(this, &QHeaderView::geometriesChanged, this, [this]() { layoutFilterEditors(); });
+    // the prompt shows while no filter editor has the focus
+    connect(qApp, &QApplication::focusChanged, this, [this]() {
+        if (m_filterRow)
+            viewport()->update();
+    });
 }
 
 void GridHeader::setGridModel(GridProxyModel *model)
@@ -152,18 +160,102 @@ bool GridHeader::filterRowVisible() const
 
 QLineEdit *GridHeader::filterEditor(int column) const
 {
+    return qobject_cast<QLineEdit *>(filterWidget(column));
+}
+
+QWidget *GridHeader::filterWidget(int column) const
+{
     return column >= 0 && column < m_editors.size() ? m_editors.at(column) : nullptr;
 }
 
-void GridHeader::syncFilterEditors()
+void GridHeader::setFilterPrompt(const QString &prompt)
 {
-    while (m_editors.size() > count())
-        delete m_editors.takeLast();
-    while (m_editors.size() < count()) {
-        const int column = int(m_editors.size());
+    m_filterPrompt = prompt;
+    viewport()->update();
+}
+
+QString GridHeader::filterPrompt() const
+{
+    return m_filterPrompt;
+}
+
+bool GridHeader::filterPromptShown() const
+{
+    if (!m_filterRow || m_filterPrompt.isEmpty())
+        return false;
+    for (QWidget *e : m_editors)
+        if (e->hasFocus() || e->isAncestorOf(QApplication::focusWidget()))
+            return false;
+    if (m_model)
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            if (!m_model->filterText(c).isEmpty())
+                return false;
+    return true;
+}
+
+namespace {
+
+// The kind of filter editor a column gets.
+int editorKind(GridColumnKind kind)
+{
+    switch (kind) {
+    case GridColumnKind::Date:
+    case GridColumnKind::DateTime:
+        return 1;
+    case GridColumnKind::Check:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// The date a filter text "=dd.MM.yyyy" stands for; invalid for any other text.
+QDate filterDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    return t.startsWith(u'=') ? QDate::fromString(t.mid(1).trimmed(), QStringLiteral("dd.MM.yyyy")) : QDate();
+}
+
+const QDate NoDate(1900, 1, 1);
+
+} // namespace
+
+QWidget *GridHeader::makeFilterEditor(int column, GridColumnKind kind)
+{
+    QWidget *editor = nullptr;
+    switch (editorKind(kind)) {
+    case 1: {
+        // the lowest date stands for "no filter" and shows empty
+        auto *e = new QDateEdit(viewport());
+        e->setCalendarPopup(true);
+        e->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        e->setMinimumDate(NoDate);
+        e->setSpecialValueText(QStringLiteral(" "));
+        e->setDate(NoDate);
+        e->setFrame(false);
+        connect(e, &QDateEdit::userDateChanged, this, [this, column](const QDate &date) {
+            Q_EMIT filterTextEdited(column, date == NoDate ? QString() : u'=' + date.toString(QStringLiteral("dd.MM.yyyy")));
+        });
+        editor = e;
+        break;
+    }
+    case 2: {
+        // the third state is "any"
+        auto *e = new QCheckBox(viewport());
+        e->setTristate(true);
+        e->setCheckState(Qt::PartiallyChecked);
+        connect(e, &QCheckBox::clicked, this, [this, column, e]() {
+            const Qt::CheckState state = e->checkState();
+            Q_EMIT filterTextEdited(column, state == Qt::PartiallyChecked ? QString()
+                                            : state == Qt::Checked        ? QStringLiteral("=1")
+                                                                          : QStringLiteral("=0"));
+        });
+        editor = e;
+        break;
+    }
+    default: {
         auto *e = new QLineEdit(viewport());
         e->setFrame(false);
-        e->hide();
         connect(e, &QLineEdit::textEdited, this, [this, column]() {
             m_pendingFilterColumn = column;
             m_filterTimer->start();
@@ -173,23 +265,65 @@ void GridHeader::syncFilterEditors()
             m_pendingFilterColumn = -1;
             Q_EMIT filterTextEdited(column, e->text());
         });
-        m_editors << e;
+        editor = e;
+        break;
+    }
+    }
+    // the editors let the header's prompt show through while they are empty
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    editor->setPalette(palette);
+    editor->setAutoFillBackground(false);
+    editor->setProperty("filterKind", editorKind(kind));
+    editor->hide();
+    return editor;
+}
+
+void GridHeader::syncFilterEditors()
+{
+    while (m_editors.size() > count())
+        delete m_editors.takeLast();
+    for (int c = 0; c < count(); ++c) {
+        const GridColumnKind kind = m_model ? m_model->column(c).kind() : GridColumnKind::Text;
+        if (c < m_editors.size() && m_editors.at(c)->property("filterKind").toInt() == editorKind(kind))
+            continue;
+        QWidget *e = makeFilterEditor(c, kind);
+        if (c < m_editors.size()) {
+            delete m_editors.at(c);
+            m_editors[c] = e;
+        } else {
+            m_editors << e;
+        }
     }
     if (m_model) {
         for (int c = 0; c < m_editors.size(); ++c) {
-            QLineEdit *e = m_editors.at(c);
-            if (!e->hasFocus())
-                e->setText(m_model->filterText(c));
-            e->setEnabled(m_model->column(c).filterable && m_model->sourceColumn(c) >= 0);
+            QWidget *w = m_editors.at(c);
+            const QString text = m_model->filterText(c);
+            if (auto *e = qobject_cast<QLineEdit *>(w)) {
+                if (!e->hasFocus())
+                    e->setText(text);
+            } else if (auto *e = qobject_cast<QDateEdit *>(w)) {
+                const QDate date = filterDate(text);
+                const QSignalBlocker block(e);
+                e->setDate(date.isValid() ? date : NoDate);
+            } else if (auto *e = qobject_cast<QCheckBox *>(w)) {
+                const QString t = text.trimmed();
+                e->setCheckState(t == QLatin1String("=1") ? Qt::Checked
+                                 : t == QLatin1String("=0") ? Qt::Unchecked
+                                                            : Qt::PartiallyChecked);
+            }
+            w->setEnabled(m_model->column(c).filterable && m_model->sourceColumn(c) >= 0);
         }
     }
+    layoutFilterEditors();
+    viewport()->update();
 }
 
 void GridHeader::layoutFilterEditors()
 {
     const int top = (m_bandsVisible ? bandHeight() : 0) + captionHeight();
     for (int c = 0; c < m_editors.size(); ++c) {
-        QLineEdit *e = m_editors.at(c);
+        QWidget *e = m_editors.at(c);
         if (!m_filterRow || isSectionHidden(c)) {
             e->hide();
             continue;
@@ -384,6 +518,10 @@ void GridHeader::paintEvent(QPaintEvent *event)
         p.fillRect(QRect(0, top, width, filterRowHeight()), palette().color(QPalette::Base));
         p.setPen(palette().color(QPalette::Mid));
         p.drawLine(0, top + filterRowHeight() - 1, width, top + filterRowHeight() - 1);
+        if (filterPromptShown()) {
+            p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+            p.drawText(QRect(4, top, width - 8, filterRowHeight()), Qt::AlignLeft | Qt::AlignVCenter, m_filterPrompt);
+        }
     }
 }
 
@@ -434,6 +572,9 @@ void GridHeader::mousePressEvent(QMouseEvent *event)
         }
         const int top = (m_bandsVisible ? bandHeight() : 0) + captionHeight();
         if (m_filterRow && pos.y() >= top) {
+            // a click on the prompt starts the filter of the column under it
+            if (QWidget *e = filterWidget(logicalIndexAt(pos)); e && e->isEnabled())
+                e->setFocus(Qt::MouseFocusReason);
             event->accept();
             return;
         }

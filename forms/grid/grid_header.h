@@ -31,7 +31,15 @@ public:
 
     void setFilterRowVisible(bool on);
     bool filterRowVisible() const;
+    // The text editor of a column's filter (none for date and check columns, see filterWidget).
     QLineEdit *filterEditor(int column) const;
+    // The filter editor of any column: a line edit, a date edit for dates, a check box with a
+    // third "any" state for check columns.
+    QWidget *filterWidget(int column) const;
+    // Shown across the filter row while no filter is set and no filter editor has the focus.
+    void setFilterPrompt(const QString &prompt);
+    QString filterPrompt() const;
+    bool filterPromptShown() const;
     void syncFilterEditors();
 
     void setFilterButtons(bool on);
@@ -68,6 +76,7 @@ protected:
 
 private:
     void layoutFilterEditors();
+    QWidget *makeFilterEditor(int column, GridColumnKind kind);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     int columnBand(int logical) const;
 
@@ -77,7 +86,8 @@ private:
     bool m_filterRow = false;
     bool m_filterButtons = true;
     bool m_fixing = false;
-    QList<QLineEdit *> m_editors;
+    QList<QWidget *> m_editors;
+    QString m_filterPrompt = QStringLiteral("Нажмите для ввода фильтра");
     QTimer *m_filterTimer = nullptr;
     int m_pendingFilterColumn = -1;
     int m_pressBand = -1;

@@ -16,44 +16,52 @@ bool isHeaderRow(const GridExportRow &row)
     return row.kind == GridExportRow::Band || row.kind == GridExportRow::Header;
 }
 
+// A cell whose text is a number, a date or a summary: never cut, its column is made wide
+// enough instead.
+bool isNumeric(const GridExportRow &row, const GridExportCell &cell)
+{
+    if (row.kind == GridExportRow::Band || row.kind == GridExportRow::Header || row.kind == GridExportRow::DetailHeader)
+        return false;
+    return cell.value.isValid() || (cell.alignment & Qt::AlignRight) || row.kind == GridExportRow::Footer
+           || row.kind == GridExportRow::GroupFooter;
+}
+
+QFont scaled(const QFont &font, double scale)
+{
+    QFont f = font;
+    if (scale < 1.0 && f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * scale);
+    return f;
+}
+
 // Device measures of one print run.
 struct Sheet
 {
     const GridExportTable &table;
     const GridPrintSettings &settings;
-    QPagedPaintDevice *device;
+    QPaintDevice *device;
     double dpi = 96;
     double width = 0;
     double height = 0;
     double headerRoom = 0;
     double footerRoom = 0;
+    double scale = 1.0; // of the table's fonts when the columns are fitted to the page
+    QFont headerFont, bodyFont, footerFont, previewFont;
     QList<QList<double>> columnWidths; // device pixels per section
+    QList<std::pair<int, int>> parts;  // main columns of each page across [first, end)
     QList<int> headerRows;             // repeated on every page
     QList<int> bodyRows;
 
-    Sheet(const GridExportTable &t, const GridPrintSettings &s, QPagedPaintDevice *d)
+    Sheet(const GridExportTable &t, const GridPrintSettings &s, QPaintDevice *d, const QSizeF &page)
         : table(t)
         , settings(s)
         , device(d)
     {
         dpi = d->logicalDpiY();
-        width = d->width();
-        height = d->height();
+        width = page.width();
+        height = page.height();
         headerRoom = mm(s.headerMm) + QFontMetricsF(s.pageHeaderFont, d).height();
         footerRoom = mm(s.footerMm) + QFontMetricsF(s.pageHeaderFont, d).height();
-        for (int sec = 0; sec < t.widths.size(); ++sec) {
-            const double room = width - (sec > 0 ? mm(5) : 0);
-            QList<double> w;
-            double total = 0;
-            for (int px : t.widths.at(sec)) {
-                w << px * d->logicalDpiX() / 96.0;
-                total += w.last();
-            }
-            if (s.fitToPageWidth && total > room && total > 0)
-                for (double &x : w)
-                    x *= room / total;
-            columnWidths << w;
-        }
         bool leading = true;
         for (int r = 0; r < t.rows.size(); ++r) {
             const GridExportRow &row = t.rows.at(r);
@@ -67,9 +75,114 @@ struct Sheet
                 continue;
             bodyRows << r;
         }
+        fitColumns();
     }
 
     double mm(double v) const { return v * dpi / 25.4; }
+    double pad() const { return mm(0.8); }
+
+    void setScale(double sc)
+    {
+        scale = sc;
+        headerFont = scaled(settings.headerFont, sc);
+        bodyFont = scaled(settings.bodyFont, sc);
+        footerFont = scaled(settings.footerFont, sc);
+        previewFont = scaled(settings.previewFont, sc);
+    }
+
+    // The width each column needs for its longest number at the current fonts.
+    QList<QList<double>> numberWidths() const
+    {
+        // the longest text of a column per font is measured, not every cell
+        struct Longest
+        {
+            QString text;
+            QFont font;
+        };
+        QList<QList<QList<Longest>>> longest; // section, column, font kind
+        for (const GridExportRow &row : table.rows) {
+            while (longest.size() <= row.section)
+                longest << QList<QList<Longest>>();
+            QList<QList<Longest>> &cols = longest[row.section];
+            int c = 0;
+            for (const GridExportCell &cell : row.cells) {
+                const int span = std::max(1, cell.span);
+                if (span == 1 && isNumeric(row, cell)) {
+                    while (cols.size() <= c)
+                        cols << QList<Longest>(3);
+                    const int kind = row.kind == GridExportRow::Footer || row.kind == GridExportRow::GroupFooter ? 1 : 0;
+                    for (const QString &line : cell.text.split(u'\n')) {
+                        Longest &l = cols[c][kind];
+                        if (line.size() > l.text.size()) {
+                            l.text = line;
+                            l.font = cellFont(row, cell);
+                        }
+                    }
+                }
+                c += span;
+            }
+        }
+        QList<QList<double>> needs;
+        for (const QList<QList<Longest>> &cols : std::as_const(longest)) {
+            QList<double> need;
+            for (const QList<Longest> &kinds : cols) {
+                double w = 0;
+                for (const Longest &l : kinds)
+                    if (!l.text.isEmpty())
+                        w = std::max(w, QFontMetricsF(l.font, device).horizontalAdvance(l.text) + 2 * pad() + 2);
+                need << w;
+            }
+            needs << need;
+        }
+        return needs;
+    }
+
+    void fitColumns()
+    {
+        setScale(1.0);
+        QList<QList<double>> natural;
+        for (int sec = 0; sec < table.widths.size(); ++sec) {
+            QList<double> w;
+            for (int px : table.widths.at(sec))
+                w << px * device->logicalDpiX() / 96.0;
+            natural << w;
+        }
+        auto widen = [this](QList<QList<double>> widths) {
+            const QList<QList<double>> needs = numberWidths();
+            for (int sec = 0; sec < widths.size() && sec < needs.size(); ++sec)
+                for (int c = 0; c < widths[sec].size() && c < needs.at(sec).size(); ++c)
+                    widths[sec][c] = std::max(widths[sec][c], needs.at(sec).at(c));
+            return widths;
+        };
+        columnWidths = widen(natural);
+        const double room = width;
+        double total = 0;
+        for (double w : columnWidths.value(0))
+            total += w;
+        if (settings.fitToPageWidth && total > room && total > 0) {
+            const double nominal = settings.bodyFont.pointSizeF() > 0 ? settings.bodyFont.pointSizeF() : 8.0;
+            const double floor = std::min(1.0, settings.minFontSize / nominal);
+            setScale(std::max(room / total, floor));
+            for (QList<double> &sec : natural)
+                for (double &x : sec)
+                    x *= scale;
+            columnWidths = widen(natural);
+        }
+        // the main columns that still do not fit go on over pages across
+        parts.clear();
+        const QList<double> main = columnWidths.value(0);
+        int first = 0;
+        double used = 0;
+        for (int c = 0; c < main.size(); ++c) {
+            if (c > first && used + main.at(c) > room) {
+                parts << std::pair{first, c};
+                first = c;
+                used = 0;
+            }
+            used += main.at(c);
+        }
+        parts << std::pair{first, int(main.size())};
+    }
 
     bool included(const GridExportRow &row) const
     {
@@ -94,13 +207,22 @@ struct Sheet
         case GridExportRow::Band:
         case GridExportRow::Header:
         case GridExportRow::DetailHeader:
-            return settings.headerFont;
+            return headerFont;
         case GridExportRow::Footer:
         case GridExportRow::GroupFooter:
-            return settings.footerFont;
+            return footerFont;
         default:
-            return settings.bodyFont;
+            return bodyFont;
         }
+    }
+
+    QFont cellFont(const GridExportRow &row, const GridExportCell &cell) const
+    {
+        QFont f = fontOf(row);
+        if (cell.style.bold || row.kind == GridExportRow::Group || row.kind == GridExportRow::Category)
+            f.setBold(true);
+        f.setItalic(cell.style.italic);
+        return f;
     }
 
     double sectionLeft(int section) const { return section > 0 ? mm(5) : 0; }
@@ -109,7 +231,7 @@ struct Sheet
     {
         if (row.preview.isEmpty() || !settings.printPreview)
             return 0;
-        const QFontMetricsF fm(settings.previewFont, device);
+        const QFontMetricsF fm(previewFont, device);
         const double w = width - sectionLeft(row.section) - 8;
         const QRectF r = fm.boundingRect(QRectF(0, 0, w, 1e6), Qt::TextWordWrap, row.preview);
         return std::min(r.height(), fm.lineSpacing() * 3) + 2;
@@ -139,34 +261,44 @@ struct Sheet
 
     QList<GridPrintPage> paginate() const
     {
-        QList<GridPrintPage> pages;
+        QList<QList<int>> rowPages;
         const double bottom = height - footerRoom;
-        GridPrintPage page;
+        QList<int> page;
         double y = headerRoom + titleHeight() + headerBlockHeight();
         for (int r : bodyRows) {
             const double h = rowHeight(table.rows.at(r));
-            if (y + h > bottom && !page.rows.isEmpty()) {
-                pages << page;
-                page = GridPrintPage();
+            if (y + h > bottom && !page.isEmpty()) {
+                rowPages << page;
+                page.clear();
                 y = headerRoom + headerBlockHeight();
             }
-            page.rows << r;
+            page << r;
             y += h;
         }
-        pages << page;
+        rowPages << page;
+        QList<GridPrintPage> pages;
+        for (const QList<int> &rows : std::as_const(rowPages))
+            for (const auto &part : parts)
+                pages << GridPrintPage{rows, part.first, part.second};
         return pages;
     }
 
-    void drawRow(QPainter &p, const GridExportRow &row, double y) const
+    void drawRow(QPainter &p, const GridExportRow &row, double y, const GridPrintPage &page) const
     {
         const double h = rowHeight(row);
         const double ph = previewHeight(row);
         const QList<double> widths = columnWidths.value(row.section);
-        double x = sectionLeft(row.section);
+        // a detail section prints on the first page across only
+        const bool main = row.section == 0;
+        if (!main && page.firstColumn > 0)
+            return;
+        const int from = main ? page.firstColumn : 0;
+        const int to = main ? page.endColumn : int(widths.size());
+        const double left = sectionLeft(row.section);
         double total = 0;
-        for (double w : widths)
-            total += w;
-        const QRectF rowRect(x, y, total, h);
+        for (int i = from; i < to && i < widths.size(); ++i)
+            total += widths.at(i);
+        const QRectF rowRect(left, y, total, h);
         QColor fill;
         switch (row.kind) {
         case GridExportRow::Band:
@@ -188,28 +320,33 @@ struct Sheet
         }
         if (fill.isValid())
             p.fillRect(rowRect, fill);
-        p.setFont(fontOf(row));
         int column = 0;
-        const double pad = mm(0.8);
+        const double padding = pad();
         for (const GridExportCell &cell : row.cells) {
             const int span = std::max(1, cell.span);
+            // the part of the cell on this page
+            const int a = std::max(column, from);
+            const int b = std::min(column + span, to);
+            column += span;
+            if (a >= b)
+                continue;
+            double x = left;
+            for (int i = from; i < a && i < widths.size(); ++i)
+                x += widths.at(i);
             double w = 0;
-            for (int i = column; i < column + span && i < widths.size(); ++i)
+            for (int i = a; i < b && i < widths.size(); ++i)
                 w += widths.at(i);
             const QRectF cellRect(x, y, w, h - ph);
             if (cell.style.background.isValid())
                 p.fillRect(cellRect, cell.style.background);
-            QFont f = fontOf(row);
-            if (cell.style.bold || row.kind == GridExportRow::Group || row.kind == GridExportRow::Category)
-                f.setBold(true);
-            f.setItalic(cell.style.italic);
+            const QFont f = cellFont(row, cell);
             p.setFont(f);
             p.setPen(cell.style.foreground.isValid() ? cell.style.foreground : QColor(Qt::black));
-            const QRectF textRect = cellRect.adjusted(pad, 0, -pad, 0);
+            const QRectF textRect = cellRect.adjusted(padding, 0, -padding, 0);
             Qt::Alignment align = cell.alignment;
             if (row.kind == GridExportRow::Band || row.kind == GridExportRow::Header || row.kind == GridExportRow::DetailHeader)
                 align = Qt::AlignCenter;
-            const QString text = cell.text.contains(u'\n')
+            const QString text = cell.text.contains(u'\n') || isNumeric(row, cell)
                                      ? cell.text
                                      : QFontMetricsF(f, device).elidedText(cell.text, Qt::ElideRight, textRect.width());
             p.drawText(textRect, int(align | Qt::AlignVCenter), text);
@@ -217,17 +354,15 @@ struct Sheet
                 p.setPen(QPen(QColor(0x80, 0x80, 0x80), 0));
                 p.drawRect(cellRect);
             }
-            x += w;
-            column += span;
         }
         if (ph > 0) {
-            const QRectF prev(sectionLeft(row.section) + pad, y + h - ph, total - 2 * pad, ph);
-            p.setFont(settings.previewFont);
+            const QRectF prev(left + padding, y + h - ph, total - 2 * padding, ph);
+            p.setFont(previewFont);
             p.setPen(QColor(0, 0, 160));
             p.drawText(prev, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, row.preview);
             if (settings.gridLines) {
                 p.setPen(QPen(QColor(0x80, 0x80, 0x80), 0));
-                p.drawRect(QRectF(sectionLeft(row.section), y + h - ph, total, ph));
+                p.drawRect(QRectF(left, y + h - ph, total, ph));
             }
         }
     }
@@ -242,28 +377,37 @@ struct Sheet
         if (settings.printDateTime)
             p.drawText(headerRect, Qt::AlignRight | Qt::AlignVCenter, printed.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
         double y = headerRoom;
-        if (number == 1 && !settings.title.isEmpty()) {
+        if (page.rows.value(0, -1) == bodyRows.value(0, -1) && !settings.title.isEmpty()) {
             p.setFont(settings.titleFont);
             p.drawText(QRectF(0, y, width, titleHeight()), Qt::AlignCenter, settings.title);
             y += titleHeight();
         }
         for (int r : headerRows) {
-            drawRow(p, table.rows.at(r), y);
+            drawRow(p, table.rows.at(r), y, page);
             y += rowHeight(table.rows.at(r));
         }
         for (int r : page.rows) {
-            drawRow(p, table.rows.at(r), y);
+            drawRow(p, table.rows.at(r), y, page);
             y += rowHeight(table.rows.at(r));
         }
-        if (settings.printPageNumbers) {
-            p.setFont(settings.pageHeaderFont);
-            p.setPen(Qt::black);
-            p.drawText(QRectF(0, height - footerRoom + mm(settings.footerMm) / 2, width, footerRoom - mm(settings.footerMm) / 2),
-                       Qt::AlignHCenter | Qt::AlignVCenter,
-                       QStringLiteral("Страница ") + QString::number(number) + QStringLiteral(" из ") + QString::number(count));
-        }
+        p.setFont(settings.pageHeaderFont);
+        p.setPen(Qt::black);
+        const QRectF footerRect(0, height - footerRoom + mm(settings.footerMm) / 2, width,
+                                footerRoom - mm(settings.footerMm) / 2);
+        const QString user = settings.userName.isEmpty() ? GridPrinter::defaultUserName() : settings.userName;
+        if (!user.isEmpty())
+            p.drawText(footerRect, Qt::AlignLeft | Qt::AlignVCenter, user);
+        if (settings.printPageNumbers)
+            p.drawText(footerRect, Qt::AlignHCenter | Qt::AlignVCenter,
+                       QStringLiteral("Стр. ") + QString::number(number) + QStringLiteral(" из ") + QString::number(count));
     }
 };
+
+QString &userNameStore()
+{
+    static QString name;
+    return name;
+}
 
 void applyLayout(const GridPrintSettings &settings, QPagedPaintDevice *device)
 {
@@ -287,25 +431,41 @@ namespace GridPrinter {
 QList<GridPrintPage> paginate(const GridExportTable &table, const GridPrintSettings &settings, QPagedPaintDevice *device)
 {
     applyLayout(settings, device);
-    return Sheet(table, settings, device).paginate();
+    return Sheet(table, settings, device, QSizeF(device->width(), device->height())).paginate();
 }
 
-int print(const GridExportTable &table, const GridPrintSettings &settings, QPagedPaintDevice *device)
+int render(const GridExportTable &table, const GridPrintSettings &settings, QPaintDevice *device, const QSizeF &pageSize,
+           const std::function<void()> &newPage)
 {
-    applyLayout(settings, device);
-    const Sheet sheet(table, settings, device);
+    const Sheet sheet(table, settings, device, pageSize);
     const QList<GridPrintPage> pages = sheet.paginate();
     QPainter p;
     if (!p.begin(device))
         return 0;
     const QDateTime printed = QDateTime::currentDateTime();
     for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            device->newPage();
+        if (i > 0 && newPage)
+            newPage();
         sheet.drawPage(p, pages.at(i), i + 1, int(pages.size()), printed);
     }
     p.end();
     return int(pages.size());
+}
+
+int print(const GridExportTable &table, const GridPrintSettings &settings, QPagedPaintDevice *device)
+{
+    applyLayout(settings, device);
+    return render(table, settings, device, QSizeF(device->width(), device->height()), [device]() { device->newPage(); });
+}
+
+void setDefaultUserName(const QString &name)
+{
+    userNameStore() = name;
+}
+
+QString defaultUserName()
+{
+    return userNameStore();
 }
 
 bool printToPdf(const GridExportTable &table, const GridPrintSettings &settings, const QString &fileName, int *pages,

@@ -8,6 +8,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <functional>
 
 class QPagedPaintDevice;
 class QWidget;
@@ -22,14 +23,19 @@ struct GridPrintSettings
     QString title;                     // printed once above the first page's rows
     QString pageHeader;                // left part of every page header
     bool printDateTime = true;         // the time of printing at the right of the page header
-    bool printPageNumbers = true;      // "Страница N из M" in the page footer
+    bool printPageNumbers = true;      // "Стр. N из M" in the page footer
+    QString userName;                  // left part of every page footer (the user who printed)
     bool printBands = true;
     bool printHeaders = true;
     bool printFooters = true;
     bool printGroupFooters = true;
     bool printPreview = true;
     bool gridLines = true;
+    // Columns wider than the page: the fonts shrink down to `minFontSize` points, and the
+    // columns that still do not fit continue on further pages across. Numbers are never cut:
+    // a column is at least as wide as its longest number.
     bool fitToPageWidth = true;
+    double minFontSize = 5.0;
     QFont pageHeaderFont{QStringLiteral("Tahoma"), 8};
     QFont titleFont{QStringLiteral("Times New Roman"), 14, QFont::Bold};
     QFont headerFont{QStringLiteral("Arial"), 8};
@@ -41,10 +47,13 @@ struct GridPrintSettings
     static GridPrintSettings secondFamily();
 };
 
-// The rows of the table that one page holds (the repeated headers not counted).
+// The rows of the table that one page holds (the repeated headers not counted), and the main
+// columns it shows [firstColumn, endColumn) when the columns go on over pages across.
 struct GridPrintPage
 {
     QList<int> rows;
+    int firstColumn = 0;
+    int endColumn = 0;
 };
 
 namespace GridPrinter {
@@ -55,6 +64,13 @@ QList<GridPrintPage> paginate(const GridExportTable &table, const GridPrintSetti
 // Sets the device's page layout from the settings, prints every page and answers the number
 // of pages printed.
 int print(const GridExportTable &table, const GridPrintSettings &settings, QPagedPaintDevice *device);
+// Prints onto any paint device whose whole area is the printable part of one page of `pageSize`
+// device pixels; `newPage` is called between pages. Answers the number of pages.
+int render(const GridExportTable &table, const GridPrintSettings &settings, QPaintDevice *device,
+           const QSizeF &pageSize, const std::function<void()> &newPage);
+// The user name every print without its own shows in its page footer.
+void setDefaultUserName(const QString &name);
+QString defaultUserName();
 bool printToPdf(const GridExportTable &table, const GridPrintSettings &settings, const QString &fileName,
                 int *pages = nullptr, QString *error = nullptr);
 // Shows the print preview window (modal); printing from it goes to the chosen printer.

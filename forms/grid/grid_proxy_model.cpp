@@ -4,6 +4,11 @@
 
 #include <forms/grid/display_format.h>
 
+#include <core/base/fw_exceptions.h>
+
+#include <QBrush>
+#include <QCollator>
+#include <QFont>
 #include <QHash>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -16,6 +21,19 @@ namespace {
 
 constexpr quintptr DetailFlag = quintptr(1) << (sizeof(quintptr) * 8 - 1);
 
+// The collator of the grid's texts: Russian rules, case-insensitive, so that "Ё" sorts with
+// "Е" before "Ж" and not after "Я" as character codes would put it.
+const QCollator &textCollator()
+{
+    static const QCollator collator = []() {
+        QCollator c(QLocale(QLocale::Russian, QLocale::Russia));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(false);
+        return c;
+    }();
+    return collator;
+}
+
 // The values of one source column in a form that compares fast.
 struct Store
 {
@@ -26,10 +44,15 @@ struct Store
     std::vector<QString> key; // case-folded text
     std::vector<unsigned char> null;
     // One number per row that orders the rows as compare() does: the value itself for numbers
-    // and dates, the rank of the text for texts; nulls first. Built when a sort or grouping
-    // needs it and dropped when a value changes.
+    // and dates, the collation rank of the text for texts; nulls first. Built when a sort or
+    // grouping needs it; kept up to date row by row afterwards (a new text gets a rank between
+    // its neighbours), dropped only when no such rank is left.
     std::vector<double> order;
     bool orderValid = false;
+    // Texts in collation order with their ranks, for ranking texts that arrive later.
+    std::vector<QString> rankTexts;
+    std::vector<double> rankValues;
+    QHash<QString, double> rankOf;
 
     const std::vector<double> &sortKeys()
     {
@@ -38,7 +61,10 @@ struct Store
         const size_t n = null.size();
         order.assign(n, 0.0);
         if (type == Text) {
-            // rank the distinct texts once instead of comparing texts in every sort step
+            // the collation key of every distinct text is computed once, then the keys are
+            // sorted: no collator call per comparison
+            rankOf.clear();
+            rankOf.reserve(int(std::min<size_t>(n, 1 << 20)));
             QHash<QString, int> ids;
             ids.reserve(int(std::min<size_t>(n, 1 << 20)));
             std::vector<int> rowId(n, -1);
@@ -53,14 +79,30 @@ struct Store
                 }
                 rowId[r] = it.value();
             }
+            const QCollator &collator = textCollator();
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(distinct.size());
+            for (const QString *t : distinct)
+                keys.push_back(collator.sortKey(*t));
             std::vector<int> byText(distinct.size());
             for (size_t i = 0; i < byText.size(); ++i)
                 byText[i] = int(i);
-            std::sort(byText.begin(), byText.end(),
-                      [&distinct](int a, int b) { return distinct[a]->compare(*distinct[b]) < 0; });
+            std::sort(byText.begin(), byText.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
             std::vector<double> rank(distinct.size());
-            for (size_t i = 0; i < byText.size(); ++i)
-                rank[byText[i]] = double(i);
+            rankTexts.clear();
+            rankValues.clear();
+            rankTexts.reserve(distinct.size());
+            rankValues.reserve(distinct.size());
+            double value = -1;
+            for (size_t i = 0; i < byText.size(); ++i) {
+                // texts the collator holds equal share one rank (one group)
+                if (i == 0 || keys[byText[i - 1]].compare(keys[byText[i]]) != 0)
+                    value += 1024.0;
+                rank[byText[i]] = value;
+                rankTexts.push_back(*distinct[byText[i]]);
+                rankValues.push_back(value);
+                rankOf.insert(*distinct[byText[i]], value);
+            }
             for (size_t r = 0; r < n; ++r)
                 order[r] = rowId[r] < 0 ? -1.0 : rank[rowId[r]];
         } else {
@@ -71,16 +113,104 @@ struct Store
         return order;
     }
 
+    // The rank of a text not ranked yet: between its neighbours in collation order.
+    bool rankNewText(const QString &text, double *value)
+    {
+        const QCollator &collator = textCollator();
+        size_t lo = 0;
+        size_t hi = rankTexts.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            const int c = collator.compare(rankTexts[mid], text);
+            if (c == 0) {
+                *value = rankValues[mid];
+                rankOf.insert(text, *value);
+                return true;
+            }
+            if (c < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        const double below = lo > 0 ? rankValues[lo - 1] : -1.0;
+        const double above = lo < rankValues.size() ? rankValues[lo] : below + 2048.0;
+        const double mid = (below + above) / 2;
+        if (!(mid > below && mid < above))
+            return false;
+        rankTexts.insert(rankTexts.begin() + lo, text);
+        rankValues.insert(rankValues.begin() + lo, mid);
+        rankOf.insert(text, mid);
+        *value = mid;
+        return true;
+    }
+
+    // Keeps the order key of one row that was just stored.
+    void refreshOrder(int row)
+    {
+        if (!orderValid)
+            return;
+        if (type != Text) {
+            order[row] = null[row] ? -std::numeric_limits<double>::infinity() : num[row];
+            return;
+        }
+        if (null[row]) {
+            order[row] = -1.0;
+            return;
+        }
+        const auto it = rankOf.constFind(key[row]);
+        double value = 0;
+        if (it != rankOf.cend())
+            value = it.value();
+        else if (!rankNewText(key[row], &value)) {
+            orderValid = false;
+            return;
+        }
+        order[row] = value;
+    }
+
+    void insertRows(int first, int count)
+    {
+        null.insert(null.begin() + first, count, 1);
+        if (type == Text)
+            key.insert(key.begin() + first, count, QString());
+        else if (type != Unknown)
+            num.insert(num.begin() + first, count, 0.0);
+        if (orderValid)
+            order.insert(order.begin() + first, count, type == Text ? -1.0 : -std::numeric_limits<double>::infinity());
+    }
+
+    void removeRows(int first, int count)
+    {
+        null.erase(null.begin() + first, null.begin() + first + count);
+        if (type == Text)
+            key.erase(key.begin() + first, key.begin() + first + count);
+        else if (type != Unknown)
+            num.erase(num.begin() + first, num.begin() + first + count);
+        if (orderValid)
+            order.erase(order.begin() + first, order.begin() + first + count);
+    }
+
     int compare(int a, int b) const
     {
         const bool na = null[a], nb = null[b];
         if (na || nb)
             return na == nb ? 0 : (na ? -1 : 1);
         if (type == Text)
-            return key[a].compare(key[b]);
+            return orderValid ? (order[a] < order[b] ? -1 : (order[a] > order[b] ? 1 : 0))
+                              : textCollator().compare(key[a], key[b]);
         return num[a] < num[b] ? -1 : (num[a] > num[b] ? 1 : 0);
     }
 };
+
+// A colour from a brush or colour role value.
+QColor colorOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QBrush)
+        return v.value<QBrush>().style() == Qt::NoBrush ? QColor() : v.value<QBrush>().color();
+    if (v.typeId() == QMetaType::QColor)
+        return v.value<QColor>();
+    return QColor();
+}
 
 Store::Type typeOfValue(const QVariant &v)
 {
@@ -200,6 +330,9 @@ struct GridProxyModel::Private
     bool detailRows = false;
     bool readOnly = false;
     QList<GridStyleRule> styleRules;
+    mutable QList<bool> failedRules;
+    GridCanSelectHook canSelect;
+    QByteArray dragTag;
     QList<QIcon> images;
 
     int sourceRows = 0;
@@ -246,9 +379,9 @@ struct GridProxyModel::Private
         return source->index(row, sc).data(Qt::EditRole);
     }
 
+    // Stores one value; the caller keeps the row's order key (refreshOrder).
     void storeValue(Store &s, int row, const QVariant &v) const
     {
-        s.orderValid = false;
         if (!v.isValid() || v.isNull()) {
             s.null[row] = 1;
             return;
@@ -269,7 +402,7 @@ struct GridProxyModel::Private
             break;
         }
         case Store::Date: {
-            const QDateTime dt = GridFormat::toDateTime(v);
+            const QDateTime dt = GridFormat::toPlainDateTime(v);
             s.null[row] = dt.isValid() ? 0 : 1;
             s.num[row] = dt.isValid() ? dateKey(dt) : 0;
             break;
@@ -365,7 +498,7 @@ struct GridProxyModel::Private
         if (!explicitOp)
             cond->op = FilterCond::Eq;
         if (s.type == Store::Date) {
-            const QDateTime dt = GridFormat::toDateTime(text);
+            const QDateTime dt = GridFormat::toPlainDateTime(text);
             if (!dt.isValid())
                 return false;
             cond->number = dateKey(dt);
@@ -436,7 +569,7 @@ struct GridProxyModel::Private
                 if (s.type == Store::Text) {
                     c.text = masterValue.toString().toCaseFolded();
                 } else if (s.type == Store::Date) {
-                    c.number = dateKey(GridFormat::toDateTime(masterValue));
+                    c.number = dateKey(GridFormat::toPlainDateTime(masterValue));
                 } else {
                     c.number = GridFormat::toNumber(masterValue);
                 }
@@ -465,6 +598,18 @@ struct GridProxyModel::Private
         const double *key;
         bool desc;
     };
+
+    // The display order of two source rows: by the sort parts, then by source row.
+    static bool rowLess(const std::vector<SortPart> &parts, int a, int b)
+    {
+        for (const SortPart &p : parts) {
+            const double x = p.key[a];
+            const double y = p.key[b];
+            if (x != y)
+                return p.desc ? x > y : x < y;
+        }
+        return a < b;
+    }
 
     std::vector<SortPart> sortParts(bool withSort)
     {
@@ -521,12 +666,15 @@ struct GridProxyModel::Private
 
     void rebuildRows()
     {
-        // group keys whose column is unbound cannot group; drop them
-        QList<GridSortKey> valid;
-        for (const GridSortKey &k : groupKeys)
-            if (k.column >= 0 && k.column < columns.size() && binding[k.column] >= 0)
-                valid << k;
-        groupKeys = valid;
+        // group keys whose column is unbound cannot group; drop them, but only once there is a
+        // model to bind to: a layout set up before the model keeps its grouping
+        if (source) {
+            QList<GridSortKey> valid;
+            for (const GridSortKey &k : groupKeys)
+                if (k.column >= 0 && k.column < columns.size() && binding[k.column] >= 0)
+                    valid << k;
+            groupKeys = valid;
+        }
 
         const std::vector<FilterCond> conds = activeConditions();
         order.clear();
@@ -557,15 +705,7 @@ struct GridProxyModel::Private
             for (size_t i = 0; i < pairs.size(); ++i)
                 order[i] = pairs[i].second;
         } else if (!parts.empty()) {
-            std::sort(order.begin(), order.end(), [&parts](int a, int b) {
-                for (const SortPart &p : parts) {
-                    const double x = p.key[a];
-                    const double y = p.key[b];
-                    if (x != y)
-                        return p.desc ? x > y : x < y;
-                }
-                return a < b;
-            });
+            std::sort(order.begin(), order.end(), [&parts](int a, int b) { return rowLess(parts, a, b); });
         }
         posOf.assign(sourceRows, -1);
         for (int p = 0; p < int(order.size()); ++p)
@@ -576,7 +716,8 @@ struct GridProxyModel::Private
         childList.clear();
         leaves.clear();
         leafFirst.clear();
-        if (grouped()) {
+        // without a model the group keys wait unbound and there are no rows to group
+        if (grouped() && parts.size() >= size_t(groupKeys.size())) {
             buildGroups(parts, 0, 0, int(order.size()), -1);
             leafFirst.reserve(leaves.size());
             for (int l : leaves)
@@ -923,8 +1064,10 @@ struct GridProxyModel::Private
         for (int sc = tl.column(); sc <= br.column() && sc < int(stores.size()); ++sc) {
             Store &s = stores[sc];
             if (s.built) {
-                for (int r = tl.row(); r <= br.row() && r < sourceRows; ++r)
+                for (int r = tl.row(); r <= br.row() && r < sourceRows; ++r) {
                     storeValue(s, r, sourceValue(r, sc));
+                    s.refreshOrder(r);
+                }
             }
             structural = structural || usesSourceColumnForRows(sc);
             for (const GridSummaryItem &i : footerItems)
@@ -954,22 +1097,118 @@ struct GridProxyModel::Private
         if (resetting || parent.isValid())
             return;
         const int count = last - first + 1;
-        relayout([first, count](int r) { return r >= first ? r + count : r; },
-                 [this, first, count]() {
-                     sourceRows += count;
-                     for (int sc = 0; sc < int(stores.size()); ++sc) {
-                         Store &s = stores[sc];
-                         if (!s.built)
-                             continue;
-                         s.null.insert(s.null.begin() + first, count, 1);
-                         if (s.type == Store::Text)
-                             s.key.insert(s.key.begin() + first, count, QString());
-                         else
-                             s.num.insert(s.num.begin() + first, count, 0.0);
-                         for (int r = first; r <= first + count - 1; ++r)
-                             storeValue(s, r, sourceValue(r, sc));
-                     }
-                 });
+        sourceRows += count;
+        for (int sc = 0; sc < int(stores.size()); ++sc) {
+            Store &s = stores[sc];
+            if (!s.built)
+                continue;
+            s.insertRows(first, count);
+            for (int r = first; r <= last; ++r) {
+                storeValue(s, r, sourceValue(r, sc));
+                s.refreshOrder(r);
+            }
+        }
+        // the rows already shown keep their places; only their source numbers move
+        for (int &r : order)
+            if (r >= first)
+                r += count;
+        posOf.insert(posOf.begin() + first, count, -1);
+        auto shift = [first, count](Acc &a) {
+            if (a.minRow >= first)
+                a.minRow += count;
+            if (a.maxRow >= first)
+                a.maxRow += count;
+        };
+        std::for_each(footerAcc.begin(), footerAcc.end(), shift);
+        std::for_each(groupAcc.begin(), groupAcc.end(), shift);
+        if (!insertIncrementally(first, last))
+            relayout();
+    }
+
+    // Puts new source rows into the shown rows one by one: each goes to its sorted place in
+    // its group, and the footer and group summaries take its values, without sorting or
+    // grouping all rows again. Answers false when a row needs a group that does not exist
+    // yet; the caller then rebuilds.
+    bool insertIncrementally(int first, int last)
+    {
+        const std::vector<FilterCond> conds = activeConditions();
+        if (!conds.empty() && conds.front().sourceColumn < 0)
+            return true; // a detail level without a master row shows nothing
+        const std::vector<SortPart> parts = sortParts(true);
+        const int groupParts = int(groupKeys.size());
+        auto less = [&parts](int a, int b) { return rowLess(parts, a, b); };
+        auto sameGroup = [&parts, groupParts](int a, int b) {
+            for (int i = 0; i < groupParts; ++i)
+                if (parts[i].key[a] != parts[i].key[b])
+                    return false;
+            return true;
+        };
+        const int n = int(groupItems.size());
+        std::vector<const Store *> groupStores(n);
+        for (int i = 0; i < n; ++i)
+            groupStores[i] = summaryStore(groupItems.at(i));
+        std::vector<const Store *> footerStores(footerItems.size());
+        for (int i = 0; i < footerItems.size(); ++i)
+            footerStores[i] = summaryStore(footerItems.at(i));
+        std::vector<char> chain;
+        for (int r = first; r <= last; ++r) {
+            bool passed = true;
+            for (const FilterCond &c : conds)
+                passed = passed && passes(c, r);
+            if (!passed)
+                continue;
+            const int p = int(std::lower_bound(order.begin(), order.end(), r, less) - order.begin());
+            int leaf = -1;
+            QModelIndex parentIndex;
+            int row = p;
+            if (grouped()) {
+                if (parts.size() < size_t(groupParts))
+                    return false;
+                if (p > 0 && sameGroup(order[p - 1], r))
+                    leaf = leafOf(p - 1);
+                else if (p < int(order.size()) && sameGroup(order[p], r))
+                    leaf = leafOf(p);
+                if (leaf < 0)
+                    return false;
+                parentIndex = indexOfNode(leaf, 0);
+                row = p - nodes[leaf].first;
+            }
+            q->beginInsertRows(parentIndex, row, row);
+            order.insert(order.begin() + p, r);
+            for (int at = p; at < int(order.size()); ++at)
+                posOf[order[at]] = at;
+            if (leaf >= 0) {
+                chain.assign(nodes.size(), 0);
+                for (int id = leaf; id >= 0; id = nodes[id].parent)
+                    chain[id] = 1;
+                for (int id = 0; id < int(nodes.size()); ++id) {
+                    Node &node = nodes[id];
+                    if (chain[id]) {
+                        ++node.last;
+                    } else if (node.first >= p) {
+                        ++node.first;
+                        ++node.last;
+                    }
+                }
+                for (size_t i = 0; i < leaves.size(); ++i)
+                    leafFirst[i] = nodes[leaves[i]].first;
+            }
+            q->endInsertRows();
+            for (int i = 0; i < footerItems.size(); ++i)
+                add(footerAcc[i], footerStores[i], r);
+            for (int id = leaf; id >= 0 && n > 0; id = nodes[id].parent)
+                for (int i = 0; i < n; ++i)
+                    add(groupAcc[size_t(id) * n + i], groupStores[i], r);
+            // the group rows above show the new count and sums
+            const int lastColumn = int(columns.size()) - 1;
+            for (int id = leaf; id >= 0 && lastColumn >= 0; id = nodes[id].parent) {
+                Q_EMIT q->dataChanged(indexOfNode(id, 0), indexOfNode(id, lastColumn));
+                if (groupFooters)
+                    Q_EMIT q->dataChanged(footerIndex(id, 0), footerIndex(id, lastColumn));
+            }
+        }
+        Q_EMIT q->summariesChanged();
+        return true;
     }
 
     void onRowsRemoved(const QModelIndex &parent, int first, int last)
@@ -980,16 +1219,9 @@ struct GridProxyModel::Private
         relayout([first, last, count](int r) { return r > last ? r - count : (r >= first ? -1 : r); },
                  [this, first, count]() {
                      sourceRows -= count;
-                     for (Store &s : stores) {
-                         if (!s.built)
-                             continue;
-                         s.orderValid = false;
-                         s.null.erase(s.null.begin() + first, s.null.begin() + first + count);
-                         if (s.type == Store::Text)
-                             s.key.erase(s.key.begin() + first, s.key.begin() + first + count);
-                         else if (s.type != Store::Unknown)
-                             s.num.erase(s.num.begin() + first, s.num.begin() + first + count);
-                     }
+                     for (Store &s : stores)
+                         if (s.built)
+                             s.removeRows(first, count);
                  });
     }
 
@@ -1000,11 +1232,53 @@ struct GridProxyModel::Private
             style = GridStyles::readOnlyContent();
         if (readOnlyByRule)
             *readOnlyByRule = false;
-        for (const GridStyleRule &rule : styleRules) {
-            if (rule.column >= 0 && rule.column != column)
+        if (column >= 0 && column < columns.size()) {
+            if (columns.at(column).color.isValid())
+                style.background = columns.at(column).color;
+            // the source model's own colours and font come next; the style rules win over them
+            const int sc = binding[column];
+            if (source && sc >= 0 && sourceRow >= 0) {
+                const QModelIndex at = source->index(sourceRow, sc);
+                const QColor bg = colorOf(at.data(Qt::BackgroundRole));
+                if (bg.isValid())
+                    style.background = bg;
+                const QColor fg = colorOf(at.data(Qt::ForegroundRole));
+                if (fg.isValid())
+                    style.foreground = fg;
+                const QVariant font = at.data(Qt::FontRole);
+                if (font.isValid()) {
+                    const QFont f = font.value<QFont>();
+                    style.bold = f.bold();
+                    style.italic = f.italic();
+                }
+            }
+        }
+        for (int i = 0; i < styleRules.size(); ++i) {
+            const GridStyleRule &rule = styleRules.at(i);
+            if ((rule.column >= 0 && rule.column != column) || failedRules.value(i))
                 continue;
-            if (rule.condition && !rule.condition(source, sourceRow))
-                continue;
+            if (rule.condition) {
+                // the caller's condition may fail: an abort means "does not apply", any other
+                // failure is shown once and switches the rule off until the rules are set
+                // again, rather than once for every cell painted
+                bool holds = false;
+                bool failed = false;
+                auto test = [&]() {
+                    try {
+                        holds = rule.condition(source, sourceRow);
+                    } catch (const EAbort &) {
+                        holds = false;
+                    } catch (...) {
+                        failed = true;
+                        throw;
+                    }
+                };
+                RunGuarded(std::ref(test));
+                if (failed)
+                    failedRules[i] = true;
+                if (!holds)
+                    continue;
+            }
             if (rule.style.background.isValid())
                 style.background = rule.style.background;
             if (rule.style.foreground.isValid())
@@ -1351,7 +1625,18 @@ bool GridProxyModel::detailRows() const
 void GridProxyModel::setStyleRules(const QList<GridStyleRule> &rules)
 {
     d->styleRules = rules;
+    d->failedRules = QList<bool>(rules.size(), false);
     Q_EMIT summariesChanged();
+}
+
+void GridProxyModel::setCanSelectHook(const GridCanSelectHook &hook)
+{
+    d->canSelect = hook;
+}
+
+void GridProxyModel::setDragSourceTag(const QByteArray &tag)
+{
+    d->dragTag = tag;
 }
 
 void GridProxyModel::setReadOnly(bool readOnly)
@@ -1676,10 +1961,23 @@ QVariant GridProxyModel::data(const QModelIndex &index, int role) const
         return cellImage(row, col);
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
-    case Qt::FontRole:
         return gridStyleData(cellStyle(row, col), role);
+    case Qt::FontRole: {
+        // the source's font (family, size) with the weight and slant the style rules give
+        const GridCellStyle style = cellStyle(row, col);
+        const int sc = sourceColumn(col);
+        const QVariant own = sc >= 0 ? d->source->index(row, sc).data(Qt::FontRole) : QVariant();
+        if (!own.isValid())
+            return gridStyleData(style, role);
+        QFont f = own.value<QFont>();
+        f.setBold(style.bold);
+        f.setItalic(style.italic);
+        return f;
+    }
     case Qt::ToolTipRole:
-        return column(col).kind() == GridColumnKind::Memo ? QVariant(cellValue(row, col).toString()) : QVariant();
+        if (column(col).kind() == GridColumnKind::Memo)
+            return cellValue(row, col).toString();
+        return QVariant();
     default:
         return QVariant();
     }
@@ -1711,6 +2009,12 @@ Qt::ItemFlags GridProxyModel::flags(const QModelIndex &index) const
         break;
     }
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (d->canSelect) {
+        bool can = true;
+        auto ask = [&]() { can = d->canSelect(d->order[it.pos]); };
+        if (!RunGuarded(std::ref(ask)) || !can)
+            f &= ~Qt::ItemIsSelectable;
+    }
     if (!d->detailRows)
         f |= Qt::ItemNeverHasChildren;
     if (isCellEditable(d->order[it.pos], index.column()))
@@ -1730,6 +2034,8 @@ QVariant GridProxyModel::headerData(int section, Qt::Orientation orientation, in
         return c.hint.isEmpty() ? QVariant() : QVariant(c.hint);
     case Qt::TextAlignmentRole:
         return int(Qt::AlignCenter);
+    case Qt::BackgroundRole:
+        return c.headerColor.isValid() ? QVariant(c.headerColor) : QVariant();
     case GridRole::FieldName:
         return c.fieldName;
     default:
@@ -1767,6 +2073,8 @@ QMimeData *GridProxyModel::mimeData(const QModelIndexList &indexes) const
     }
     auto *mime = new QMimeData;
     mime->setData(QLatin1String(GridRowsMimeType), rows.join(u',').toUtf8());
+    if (!d->dragTag.isEmpty())
+        mime->setData(QLatin1String(GridSourceMimeType), d->dragTag);
     mime->setText(lines.join(u'\n'));
     return mime;
 }

@@ -71,6 +71,11 @@ public:
     void setDetailRows(bool on);
     bool detailRows() const;
     void setStyleRules(const QList<GridStyleRule> &rules);
+    // Rows the hook refuses are not selectable.
+    void setCanSelectHook(const GridCanSelectHook &hook);
+    // Put into the mime data of dragged rows (GridSourceMimeType), so that a drop can tell
+    // which grid the rows come from.
+    void setDragSourceTag(const QByteArray &tag);
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
     void setImages(const QList<QIcon> &images);

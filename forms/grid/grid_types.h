@@ -11,6 +11,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QMimeData;
 class QWidget;
 
 // Item-data roles the grid layer reads from source models and answers from its own models.
@@ -101,6 +102,9 @@ struct GridColumn
     bool tabStop = true;
     QString hint;
     int tag = 0;
+    int rowIndex = 0;   // the row inside its band (a band of two rows stacks its columns)
+    QColor color;       // a static background of the column's cells (invalid: none)
+    QColor headerColor; // the background of the column's caption (invalid: the style's)
 
     GridColumnKind kind() const { return editor.kind; }
     Qt::Alignment effectiveAlignment() const;
@@ -111,6 +115,7 @@ struct GridBand
 {
     QString caption;
     bool visible = true;
+    bool fixedLeft = false; // stays at the left edge while the columns scroll
 };
 
 struct GridSortKey
@@ -186,3 +191,22 @@ using GridLookupHook = std::function<bool(const GridLookupRequest &request, QVar
 
 // The mime type of rows dragged out of a grid: a list of source rows.
 inline constexpr const char *GridRowsMimeType = "application/x-zelmar-grid-rows";
+// The mime type that names the grid rows were dragged from.
+inline constexpr const char *GridSourceMimeType = "application/x-zelmar-grid-source";
+
+// Rows dragged onto a data grid: from another grid (`sourceGrid`, `sourceRows` its source rows)
+// or any other widget (`mime` only). `targetRow` is the source row of the target grid dropped
+// onto, -1 for the grid's empty area. `dropping` is false while the rows are only moved over.
+struct GridDrop
+{
+    const QMimeData *mime = nullptr;
+    QWidget *sourceGrid = nullptr;
+    QList<int> sourceRows;
+    int targetRow = -1;
+    Qt::DropAction action = Qt::MoveAction;
+    bool dropping = false;
+};
+// Answers false to refuse a drop (the veto of the form).
+using GridDropHook = std::function<bool(const GridDrop &drop)>;
+// Answers false for a source row that cannot be selected (a folder row of a list).
+using GridCanSelectHook = std::function<bool(int sourceRow)>;

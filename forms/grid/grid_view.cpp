@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 
@@ -284,6 +287,69 @@ void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, co
     }
 }
 
+bool GridView::isNumberKind(GridColumnKind kind)
+{
+    switch (kind) {
+    case GridColumnKind::Number:
+    case GridColumnKind::Currency:
+    case GridColumnKind::RowNumber:
+    case GridColumnKind::Date:
+    case GridColumnKind::Time:
+    case GridColumnKind::DateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GridView::cellTextFits(const QModelIndex &index, const QString &text, const QFont &font) const
+{
+    int room = columnWidth(index.column()) - 6;
+    const GridColumnKind kind = m_model ? m_model->column(index.column()).kind() : GridColumnKind::Text;
+    if ((kind == GridColumnKind::Button || kind == GridColumnKind::Lookup) && (m_buttonsAlwaysShown || index == currentIndex()))
+        room -= 20;
+    return QFontMetrics(font).horizontalAdvance(text) <= room;
+}
+
+void GridView::setEmptyText(const QString &text)
+{
+    m_emptyText = text;
+    viewport()->update();
+}
+
+QString GridView::emptyText() const
+{
+    return m_emptyText;
+}
+
+bool GridView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && m_model) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && m_model->rowKind(index) == GridRowKind::Data
+            && isNumberKind(m_model->column(index.column()).kind())) {
+            const QString text = index.data(Qt::DisplayRole).toString();
+            const QVariant font = index.data(Qt::FontRole);
+            if (!cellTextFits(index, text, font.isValid() ? font.value<QFont>() : this->font())) {
+                QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+                return true;
+            }
+        }
+    }
+    return QTreeView::viewportEvent(event);
+}
+
+void GridView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (m_emptyText.isEmpty() || !model() || model()->rowCount() > 0)
+        return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    p.drawText(viewport()->rect().adjusted(4, 8, -4, -4), Qt::AlignHCenter | Qt::AlignTop, m_emptyText);
+}
+
 void GridView::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
 {
     painter->fillRect(rect, groupBackground(palette()));
@@ -387,12 +453,16 @@ void GridView::keyPressEvent(QKeyEvent *event)
     if (mods & Qt::ControlModifier)
         clearSearch();
     if (state() != EditingState) {
+        if (key == Qt::Key_Escape && !m_search.isEmpty()) {
+            clearSearch();
+            event->accept();
+            return;
+        }
+        if (keyHook && keyHook(event)) {
+            event->accept();
+            return;
+        }
         if (key == Qt::Key_Escape) {
-            if (!m_search.isEmpty()) {
-                clearSearch();
-                event->accept();
-                return;
-            }
             if (m_multiSelect && selectionModel() && selectionModel()->hasSelection()) {
                 selectionModel()->clearSelection();
                 event->accept();
@@ -539,6 +609,41 @@ void GridView::focusOutEvent(QFocusEvent *event)
     QWidget *now = QApplication::focusWidget();
     if (!now || !isAncestorOf(now))
         Q_EMIT focusLost();
+}
+
+void GridView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (dropHandler && dropHandler(event, QModelIndex(), false)) {
+        event->acceptProposedAction();
+        return;
+    }
+    QTreeView::dragEnterEvent(event);
+}
+
+void GridView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (dropHandler) {
+        const QModelIndex target = indexAt(event->position().toPoint());
+        if (dropHandler(event, target, false))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+        return;
+    }
+    QTreeView::dragMoveEvent(event);
+}
+
+void GridView::dropEvent(QDropEvent *event)
+{
+    if (dropHandler) {
+        const QModelIndex target = indexAt(event->position().toPoint());
+        if (dropHandler(event, target, true))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+        return;
+    }
+    QTreeView::dropEvent(event);
 }
 
 bool GridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)

@@ -4,6 +4,9 @@
 
 #include <QTreeView>
 #include <QPointer>
+#include <functional>
+
+#include <forms/grid/grid_types.h>
 
 class GridProxyModel;
 
@@ -53,6 +56,20 @@ public:
     void updateTreeColumn();
     // Expands every group row (not the master rows of detail levels).
     void expandGroups();
+    // Numbers, dates and row numbers are never shown cut: a cell whose text does not fit shows
+    // "###" and the text in its tooltip.
+    static bool isNumberKind(GridColumnKind kind);
+    bool cellTextFits(const QModelIndex &index, const QString &text, const QFont &font) const;
+    // The text shown over an empty list ("<Нет данных для отображения>"; empty: none).
+    void setEmptyText(const QString &text);
+    QString emptyText() const;
+    // Keys the grid's owner handles first while no cell is edited (the dataset's Ins, Del and
+    // Esc); answers true when the key was taken.
+    std::function<bool(QKeyEvent *event)> keyHook;
+    // Decides on rows dragged over or dropped onto the view: `target` is the row under the
+    // mouse (invalid: the empty area), `drop` false while only moving over. Answers whether
+    // the drop is taken.
+    std::function<bool(QDropEvent *event, const QModelIndex &target, bool drop)> dropHandler;
     // The next editable cell with a tab stop after `from`, on to the next data rows.
     QModelIndex nextEditableCell(const QModelIndex &from) const { return nextCell(from, true, true); }
 
@@ -65,6 +82,8 @@ Q_SIGNALS:
     void editorClosed(const QModelIndex &index, bool accepted);
 
 protected:
+    bool viewportEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
@@ -75,6 +94,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
@@ -91,4 +113,5 @@ private:
     int m_previewColumn = -1;
     int m_previewLines = 1;
     int m_detailHeight = 200;
+    QString m_emptyText = QStringLiteral("<Нет данных для отображения>");
 };

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPixmap>
+#include <QTextItem>
 #include <QStandardItemModel>
 #include <QWidget>
 #include <QXmlStreamReader>
@@ -92,6 +95,50 @@ QMap<int, QMap<int, QString>> sheetCells(const QString &xlsx)
         } else if (xml.name() == QLatin1String("v")) {
             const QString v = xml.readElementText();
             cells[row][col] = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
+        } else if (xml.name() == QLatin1String("t") && type == QLatin1String("inlineStr")) {
+            // the constant-memory writer puts strings inline: <c t="inlineStr"><is><t>
+            cells[row][col] += xml.readElementText();
+        }
+    }
+    return cells;
+}
+
+QMap<int, QMap<int, QString>> sheetRows(const QString &xlsx, const QList<int> &wanted)
+{
+    QStringList shared;
+    {
+        QXmlStreamReader sst(zipEntry(xlsx, QStringLiteral("xl/sharedStrings.xml")));
+        while (!sst.atEnd()) {
+            sst.readNext();
+            if (sst.isStartElement() && sst.name() == QLatin1String("si"))
+                shared << QString();
+            else if (sst.isStartElement() && sst.name() == QLatin1String("t") && !shared.isEmpty())
+                shared.last() += sst.readElementText();
+        }
+    }
+    QMap<int, QMap<int, QString>> cells;
+    QXmlStreamReader xml(zipEntry(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")));
+    int row = 0;
+    int col = 0;
+    bool take = false;
+    QString type;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("row")) {
+            row = xml.attributes().value(QLatin1String("r")).toInt();
+            take = wanted.contains(row);
+            if (!take)
+                xml.skipCurrentElement();
+        } else if (take && xml.name() == QLatin1String("c")) {
+            col = columnOf(xml.attributes().value(QLatin1String("r")).toString());
+            type = xml.attributes().value(QLatin1String("t")).toString();
+        } else if (take && xml.name() == QLatin1String("v")) {
+            const QString v = xml.readElementText();
+            cells[row][col] = type + u':' + (type == QLatin1String("s") ? shared.value(v.toInt()) : v);
+        } else if (take && xml.name() == QLatin1String("t") && type == QLatin1String("inlineStr")) {
+            cells[row][col] = type + u':' + xml.readElementText();
         }
     }
     return cells;
@@ -106,6 +153,124 @@ void typeText(QWidget *widget, const QString &text)
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(widget, &release);
     }
+}
+
+namespace {
+
+class RecordingEngine : public QPaintEngine
+{
+public:
+    RecordingEngine()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {
+    }
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    // only the texts are kept: every other drawing is dropped here, so that the engine's own
+    // fallbacks (which call one another) are never reached
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawRects(const QRect *, int) override {}
+    void drawRects(const QRectF *, int) override {}
+    void drawLines(const QLine *, int) override {}
+    void drawLines(const QLineF *, int) override {}
+    void drawEllipse(const QRectF &) override {}
+    void drawEllipse(const QRect &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPoints(const QPointF *, int) override {}
+    void drawPoints(const QPoint *, int) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
+    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+    void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+    Type type() const override { return QPaintEngine::User; }
+    QStringList texts;
+};
+
+class RecordingDevice : public QPaintDevice
+{
+public:
+    RecordingDevice(const QSize &size, int dpi)
+        : m_size(size)
+        , m_dpi(dpi)
+    {
+    }
+    QPaintEngine *paintEngine() const override { return &engine; }
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return int(m_size.width() * 25.4 / m_dpi);
+        case PdmHeightMM:
+            return int(m_size.height() * 25.4 / m_dpi);
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return m_dpi;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+    mutable RecordingEngine engine;
+    QSize m_size;
+    int m_dpi;
+};
+
+} // namespace
+
+struct TextRecorder::Private
+{
+    RecordingDevice device;
+    int pages = 1;
+};
+
+TextRecorder::TextRecorder(const QSize &size, int dpi)
+    : d(new Private{RecordingDevice(size, dpi)})
+{
+}
+
+TextRecorder::~TextRecorder()
+{
+    delete d;
+}
+
+QPaintDevice *TextRecorder::device() const
+{
+    return &d->device;
+}
+
+QStringList TextRecorder::texts() const
+{
+    return d->device.engine.texts;
+}
+
+int TextRecorder::pages() const
+{
+    return d->pages;
+}
+
+void TextRecorder::newPage()
+{
+    ++d->pages;
+}
+
+void TextRecorder::clear()
+{
+    d->device.engine.texts.clear();
+    d->pages = 1;
 }
 
 } // namespace GridTest

@@ -11,6 +11,8 @@
 class QStandardItemModel;
 class QObject;
 class QWidget;
+class QPaintDevice;
+#include <QSize>
 
 namespace GridTest {
 
@@ -23,7 +25,29 @@ QByteArray zipEntry(const QString &zipPath, const QString &name);
 // The cells of the first worksheet of an XLSX file as texts (shared strings resolved), by
 // row (from 1) and column (from 0).
 QMap<int, QMap<int, QString>> sheetCells(const QString &xlsxPath);
+// Some rows of the first worksheet: per row and column the cell's text and its type attribute
+// ("" a number, "s" a shared string, "inlineStr" an inline string), as "type:text".
+QMap<int, QMap<int, QString>> sheetRows(const QString &xlsxPath, const QList<int> &rows);
 // Types any text (Cyrillic included) into a widget as key presses.
 void typeText(QWidget *widget, const QString &text);
+
+// A paint device that keeps the texts drawn on it (as drawn: elided or not), for checking
+// what a widget or a print shows without looking at pixels.
+class TextRecorder
+{
+public:
+    explicit TextRecorder(const QSize &size = QSize(2000, 2000), int dpi = 96);
+    ~TextRecorder();
+    QPaintDevice *device() const;
+    // Every text drawn since the last clear, in order.
+    QStringList texts() const;
+    int pages() const; // newPage() calls + 1
+    void newPage();
+    void clear();
+
+private:
+    struct Private;
+    Private *d;
+};
 
 } // namespace GridTest
