@@ -198,10 +198,13 @@ void TSQLpdConstants::OpenUserByKod(const QString &key, TObjectID userId)
 
 void RegisterConstantsClasses()
 {
+    // The mapper goes to the factory in being; a factory made anew (after the factories were
+    // freed) gets it at the next call.
+    TDMObjectFactory *factory = TSQLObjectFactory::Instance();
+    if (!factory->ClassMap().Find(QString::fromLatin1(TpdConstants::staticMetaObject.className())))
+        factory->RegisterClasses(&TpdConstants::staticMetaObject, &TSQLpdConstants::staticMetaObject);
     static const bool done = [] {
         RegisterPDClass(&TpdConstants::staticMetaObject, QStringLiteral("Константы"));
-        TSQLObjectFactory::Instance()->RegisterClasses(&TpdConstants::staticMetaObject,
-                                                       &TSQLpdConstants::staticMetaObject);
         // The common routines reach the store through these. Marked values hold passwords:
         // they are kept encrypted; a value of the older reversible text encoding is decoded.
         SettingsStoreAccess().read = [](TDMSession *s, const QString &key, bool perUser) {
