@@ -51,6 +51,14 @@ void writeToTable(TDMSession *session, const QString &key, const QString &value,
     list->WriteValue(key, value, perUser ? 1 : 0);
 }
 
+// The cache line of a key: a global key's line is the key itself (other code reads it so); a
+// per-user key has a line of its own for each user, so that a global and a per-user value of
+// one key never stand in for each other. A tab cannot be part of a key.
+QString lineOf(const QString &key, bool perUser, TObjectID userId)
+{
+    return perUser ? key + QLatin1Char('\t') + IDToStr(userId) : key;
+}
+
 // A cache line keeps its value only when it is not empty; its object slot stays.
 void putLine(TDMSession *session, const QString &line, const QString &value)
 {
@@ -80,14 +88,15 @@ void writeCached(TDMSession *session, const QString &line, const QString &key, c
 
 TFWObject *cachedObject(TDMSession *session, const QString &key, TPDClass cls, bool perUser, TObjectID userId)
 {
+    const QString line = lineOf(key, perUser, userId);
     TConstantsCache &cache = session->ConstantsCache();
-    if (cache.Contains(key) && !cache.Value(key).isEmpty() && cache.Object(key))
-        return cache.Object(key);
+    if (cache.Contains(line) && !cache.Value(line).isEmpty() && cache.Object(line))
+        return cache.Object(line);
     const TObjectID id = StrToID(readFromTable(session, key, perUser, userId));
     TPDObject *obj = TPDObject::Create(cls, session);
     if (!id.isNull())
         obj->Load(id);
-    cache.Put(key, IDToStr(id), obj);
+    cache.Put(line, IDToStr(id), obj);
     return obj;
 }
 
@@ -96,17 +105,18 @@ void writeObject(TDMSession *session, const QString &key, TFWObject *object, boo
     auto *pd = qobject_cast<TPDObject *>(object);
     if (!pd)
         return;
+    const QString line = lineOf(key, perUser, userId);
     const TObjectID id = pd->GetID();
     writeToTable(session, key, IDToStr(id), perUser, userId);
     TConstantsCache &cache = session->ConstantsCache();
-    auto *slot = qobject_cast<TPDObject *>(cache.Object(key));
+    auto *slot = qobject_cast<TPDObject *>(cache.Object(line));
     if (slot)
         slot->Clear();
     else
         slot = TPDObject::Create(pd->metaObject(), session);
     if (!id.isNull())
         slot->Load(id);
-    cache.Put(key, IDToStr(id), slot);
+    cache.Put(line, IDToStr(id), slot);
 }
 
 bool textIsTrue(const QString &text)
@@ -137,7 +147,8 @@ QString globalText(TDMSession *s, const QString &key, const QString &line = QStr
 
 QString userText(TDMSession *s, const QString &key, const QString &line = QString())
 {
-    return cachedValue(s, line.isEmpty() ? key : line, key, true, ConstantsCurrentUserID());
+    const TObjectID user = ConstantsCurrentUserID();
+    return cachedValue(s, line.isEmpty() ? lineOf(key, true, user) : line, key, true, user);
 }
 
 void setGlobalText(TDMSession *s, const QString &key, const QString &value, const QString &line = QString())
@@ -147,7 +158,8 @@ void setGlobalText(TDMSession *s, const QString &key, const QString &value, cons
 
 void setUserText(TDMSession *s, const QString &key, const QString &value, const QString &line = QString())
 {
-    writeCached(s, line.isEmpty() ? key : line, key, value, true, ConstantsCurrentUserID());
+    const TObjectID user = ConstantsCurrentUserID();
+    writeCached(s, line.isEmpty() ? lineOf(key, true, user) : line, key, value, true, user);
 }
 
 } // namespace
@@ -178,7 +190,7 @@ QString GetConstValue(TDMSession *session, const QString &key)
 
 QString GetUserConstValue(TDMSession *session, const QString &key, TObjectID userId)
 {
-    return cachedValue(session, key, key, true, userId);
+    return cachedValue(session, lineOf(key, true, userId), key, true, userId);
 }
 
 TFWObject *GetConstObject(TDMSession *session, const QString &key, TPDClass cls)
@@ -198,7 +210,7 @@ void SetConstValue(TDMSession *session, const QString &key, const QString &value
 
 void SetUserConstValue(TDMSession *session, const QString &key, const QString &value, TObjectID userId)
 {
-    writeCached(session, key, key, value, true, userId);
+    writeCached(session, lineOf(key, true, userId), key, value, true, userId);
 }
 
 void SetConstObject(TDMSession *session, const QString &key, TFWObject *object)
@@ -264,9 +276,10 @@ TDateTime GetDateWork(TDMSession *s)
 
 void SetDateWork(TDMSession *s, TDateTime value)
 {
-    const QString text = ConstDateText(value.value > 0 ? value : TDateTime(0));
-    writeToTable(s, QStringLiteral("DATE_WORK"), text, true, ConstantsCurrentUserID());
-    putLine(s, QStringLiteral("DateWork"), ConstDateText(value));
+    // A date of 0 or less is kept as date 0, in the row and in the cache line alike, so that
+    // GetDateWork returns 0 before and after the cache is emptied.
+    setUserText(s, QStringLiteral("DATE_WORK"), ConstDateText(value.value > 0 ? value : TDateTime(0)),
+                QStringLiteral("DateWork"));
     if (OnWorkDateChange())
         OnWorkDateChange()();
 }
@@ -382,10 +395,11 @@ void SetOptimizerMode(TDMSession *s, const QString &value)
 }
 
 namespace {
-// These flags are true only for the text "1" (GetConstBool takes any number other than 0).
+// These flags are true only for a text that reads as the integer 1 ("1", "01", " 1"), where
+// GetConstBool takes any number other than 0.
 bool globalFlag(TDMSession *s, const QString &key)
 {
-    return globalText(s, key).trimmed() == QLatin1String("1");
+    return textToInt(globalText(s, key), 0) == 1;
 }
 
 void setGlobalFlag(TDMSession *s, const QString &key, bool value)

@@ -7,6 +7,8 @@
 #include <core/sql/sql_factory.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_routines.h>
+#include <core/system/sys_secrets.h>
+#include <core/base/fw_exceptions.h>
 
 #include "sprstd_constants.h"
 
@@ -15,6 +17,20 @@ namespace {
 bool isUnset(const QString &value)
 {
     return value.isEmpty() || value == QLatin1String("00.00.0000");
+}
+
+// A key or value the columns cannot hold would be cut by the database layer: the key could not
+// be found again and every write would add a row.
+void checkFits(const QString &key, const QString &stored)
+{
+    if (key.size() > ConstantsKodSize)
+        throw EFWError(QStringLiteral("Имя настройки %1 длиннее %2 символов: настройка не сохранена.")
+                           .arg(key)
+                           .arg(ConstantsKodSize));
+    if (stored.size() > ConstantsValueSize)
+        throw EFWError(QStringLiteral("Значение настройки %1 длиннее %2 символов: настройка не сохранена.")
+                           .arg(key)
+                           .arg(ConstantsValueSize));
 }
 } // namespace
 
@@ -109,6 +125,7 @@ void TpdConstantsList::WriteValue(const QString &key, const QString &value, int 
     const TConstantsEncoding &enc = ConstantsEncoding();
     const bool encoded = enc.isEncodedKey && enc.encode && enc.isEncodedKey(key);
     const QString stored = encoded && !isUnset(value) ? enc.encode(value) : value;
+    checkFits(key, stored);
     TpdConstants *row = find(key, indication);
     if (row) {
         if (!isUnset(value)) {
@@ -139,10 +156,10 @@ TSQLpdConstants::TSQLpdConstants(TDMSession *session)
     const QMetaObject *c = &TpdConstants::staticMetaObject;
     AddField(c, QStringLiteral("Owner"), QStringLiteral("owner"), QString(), 50);
     AddField(c, QStringLiteral("ChangeTime"), QStringLiteral("changetime"));
-    AddField(c, QStringLiteral("Kod"), QStringLiteral("kod"), QString(), 50);
+    AddField(c, QStringLiteral("Kod"), QStringLiteral("kod"), QString(), ConstantsKodSize);
     AddField(c, QStringLiteral("Indication"), QStringLiteral("indication"));
     AddField(c, QStringLiteral("UserID"), QStringLiteral("user_id"));
-    AddField(c, QStringLiteral("Value"), QStringLiteral("fvalue"), QString(), 2000);
+    AddField(c, QStringLiteral("Value"), QStringLiteral("fvalue"), QString(), ConstantsValueSize);
     AddField(c, QStringLiteral("IsEncoded"), QStringLiteral("is_encoded"));
 }
 
@@ -181,13 +198,15 @@ void TSQLpdConstants::OpenUserByKod(const QString &key, TObjectID userId)
 
 void RegisterConstantsClasses()
 {
+    // The mapper goes to the factory in being; a factory made anew (after the factories were
+    // freed) gets it at the next call.
+    TDMObjectFactory *factory = TSQLObjectFactory::Instance();
+    if (!factory->ClassMap().Find(QString::fromLatin1(TpdConstants::staticMetaObject.className())))
+        factory->RegisterClasses(&TpdConstants::staticMetaObject, &TSQLpdConstants::staticMetaObject);
     static const bool done = [] {
         RegisterPDClass(&TpdConstants::staticMetaObject, QStringLiteral("Константы"));
-        TSQLObjectFactory::Instance()->RegisterClasses(&TpdConstants::staticMetaObject,
-                                                       &TSQLpdConstants::staticMetaObject);
-        // The common routines reach the store through these, and marked values are kept in
-        // the program's reversible text encoding (which keys are marked comes from the
-        // settings description list).
+        // The common routines reach the store through these. Marked values hold passwords:
+        // they are kept encrypted; a value of the older reversible text encoding is decoded.
         SettingsStoreAccess().read = [](TDMSession *s, const QString &key, bool perUser) {
             return perUser ? GetUserConstValue(s, key, ConstantsCurrentUserID()) : GetConstValue(s, key);
         };
@@ -197,8 +216,10 @@ void RegisterConstantsClasses()
             else
                 SetConstValue(s, key, value);
         };
-        ConstantsEncoding().encode = [](const QString &v) { return EncodeText(v); };
-        ConstantsEncoding().decode = [](const QString &v) { return DecodeText(v); };
+        ConstantsEncoding().encode = [](const QString &v) { return EncryptSecret(v); };
+        ConstantsEncoding().decode = [](const QString &v) {
+            return IsEncryptedSecret(v) ? DecryptSecret(v) : DecodeText(v);
+        };
         return true;
     }();
     Q_UNUSED(done);

@@ -7,6 +7,10 @@
 
 #include <functional>
 
+// The sizes of the columns kod and fvalue: a longer key or stored value is refused, never cut.
+constexpr int ConstantsKodSize = 50;
+constexpr int ConstantsValueSize = 2000;
+
 // One row of the table constants.
 class TpdConstants : public TPDObject
 {
@@ -52,6 +56,8 @@ public:
     static TpdConstantsList *CreateGlobal(TDMSession *session);
 
     QString ReadValue(const QString &key, int indication) const;
+    // Fails, writing nothing, when the key is longer than the column kod or the value as it
+    // is stored (encoded values are longer) does not fit the column fvalue.
     void WriteValue(const QString &key, const QString &value, int indication);
     TObjectID UserID() const { return m_userId; }
 
@@ -77,8 +83,10 @@ public:
 };
 
 // How values marked for encoding are kept: the settings description list (loaded by the
-// report framework) tells which keys are encoded; the text encoding is the common routines'
-// reversible one. Without a description list nothing is encoded or decoded.
+// report framework) tells which keys are encoded (they hold passwords); the values are kept
+// encrypted in the secrets store, and an older value in the common routines' reversible text
+// encoding is still read and is encrypted when it is written next. Without a description list
+// nothing is encoded or decoded.
 struct TConstantsEncoding
 {
     std::function<bool(const QString &key)> isEncodedKey;

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
+#include <memory>
 
 namespace {
 struct Counting
@@ -373,8 +374,19 @@ void TPDObject::Load(TObjectID id)
 
 bool TPDObject::LoadByKodValue(const QVariant &key)
 {
-    if (!fwVariantEquals(key, GetKodValue()))
-        Load(StrToID(key.toString()));
+    if (fwVariantEquals(key, GetKodValue()))
+        return true;
+    // The key is the id: a key that names no stored row leaves the object as it was (loading
+    // a missing id would empty it and carry id 0 into the holder).
+    const TObjectID id = StrToID(key.toString());
+    if (id.isNull())
+        return false;
+    std::unique_ptr<TPDObject> probe(Create(metaObject(), GetSession()));
+    probe->Load(id);
+    if (!probe->HasID())
+        return false;
+    probe.reset();
+    Load(id);
     return fwVariantEquals(GetKodValue(), key);
 }
 

@@ -71,7 +71,9 @@ void TpdObjectTxt::Save()
 void TpdObjectTxt::Delete()
 {
     FireStateChange(StateDeleted);
-    auto *list = qobject_cast<TpdListTxt *>(Parent());
+    TpdListTxt *list = qobject_cast<TpdListTxt *>(Parent());
+    if (!list)
+        list = m_removedFrom;
     if (list && HasID())
         list->RemoveRecord(GetID());
 }
@@ -184,6 +186,16 @@ void TpdListTxt::LoadFromFile(TPDClass itemClass, const QString &fileName)
         item->SetModified(false);
     }
     SetModified(false);
+}
+
+void TpdListTxt::ItemChanged(QObject *sender, TPDObject *item, int code)
+{
+    // Code 3 comes before the list hands the item to its holder of removed items.
+    if (code == TPDObject::StateDeleted) {
+        if (auto *record = qobject_cast<TpdObjectTxt *>(item))
+            record->m_removedFrom = this;
+    }
+    TPDList::ItemChanged(sender, item, code);
 }
 
 TPDObject *TpdListTxt::GetItem(int position)

@@ -4,12 +4,16 @@
 #include "fw.h"
 #include "fw_list.h"
 
+#include <QPointer>
 #include <QStringList>
+
+class TpdListTxt;
 
 // A record stored as one line of a text list: its id (IDToStr), a tab, and the fields the
 // class writes. Derived classes say how their fields go into the line (GetTextLine) and come
 // out of it (LoadFromFields); saving and deleting rewrite the list's file. Only records owned
-// by a TpdListTxt are saved or deleted.
+// by a TpdListTxt are saved or deleted; a record removed from its list remembers the list, so
+// that the list's SaveAll deletes its line.
 class TpdObjectTxt : public TPDObject
 {
     Q_OBJECT
@@ -22,7 +26,8 @@ public:
     // Writes the record's line (replacing the first line with its id, else appended) and the
     // file; a record without an id first takes the list's next id.
     void Save() override;
-    // Removes the first line with the record's id and writes the file.
+    // Removes the first line with the record's id from its list (or the list it was removed
+    // from) and writes the file.
     void Delete() override;
     // Text records cannot be locked: always "locked for this session".
     int Lock() override;
@@ -34,6 +39,10 @@ public:
     virtual void GetTextLine(QString &line) const;
     // Fills the record from the values of its line (element 0 is the id); empty in the base.
     virtual void LoadFromFields(const QStringList &fields);
+
+private:
+    friend class TpdListTxt;
+    QPointer<TpdListTxt> m_removedFrom;
 };
 
 // The list read from a text list. Empty lines and lines beginning with ";" are kept in the
@@ -74,6 +83,10 @@ public:
     // Writes the lines to FileName; fails with "Ошибка записи файла <name>: <reason>" when the
     // file cannot be written (the file stays as it was).
     void WriteFile();
+
+protected:
+    // A record removed from the list remembers it until SaveAll deletes the record's line.
+    void ItemChanged(QObject *sender, TPDObject *item, int code) override;
 
 private:
     int findLine(TObjectID id) const;

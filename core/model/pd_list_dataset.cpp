@@ -15,6 +15,7 @@
 #include <QMetaProperty>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -251,14 +252,89 @@ struct TPDListDataset::Private
     QString bplName;
     TPDObject *calcObject = nullptr;
     mutable QHash<const TPDObject *, QVariantList> calcValues;
+    // The record filter: while it is on, the records are the items the filter-record
+    // handlers let pass, by their list positions in list order.
+    bool filtered = false;
+    QList<int> shown;
+    TPDObject *filterObject = nullptr;
 
-    int count() const { return open && list ? list->Count() : 0; }
-    TPDObject *item(int row) const { return list->Item(row); }
+    int count() const { return open && list ? (filtered ? int(shown.size()) : list->Count()) : 0; }
+    // The list position of a record.
+    int position(int row) const { return filtered ? shown.at(row) : row; }
+    TPDObject *item(int row) const
+    {
+        const int pos = position(row);
+        return pos < list->Count() ? list->Item(pos) : nullptr;
+    }
+    // The record of a list position; -1 for an item the filter hides.
+    int rowOf(int pos) const
+    {
+        if (!filtered)
+            return pos;
+        const auto it = std::lower_bound(shown.begin(), shown.end(), pos);
+        return it != shown.end() && *it == pos ? int(it - shown.begin()) : -1;
+    }
+    // The record at the list's cursor, -1 before the first one.
+    int cursorRow() const
+    {
+        if (count() == 0)
+            return -1;
+        return list->Cursor() < 0 ? -1 : rowOf(list->Cursor());
+    }
     int currentRow() const
     {
         const int c = count();
-        const int cursor = c > 0 ? list->Cursor() : -1;
+        const int cursor = cursorRow();
         return cursor >= 0 && cursor < c ? cursor : -1;
+    }
+    // The list positions of the items the filter-record handlers let pass. The handlers read
+    // the item's values through FieldValue (state dsFilter).
+    QList<int> passing()
+    {
+        QList<int> rows;
+        const TDataSetState was = state;
+        struct Restore
+        {
+            Private *d;
+            TDataSetState state;
+            ~Restore()
+            {
+                d->state = state;
+                d->filterObject = nullptr;
+            }
+        } restore{this, was};
+        state = dsFilter;
+        for (int i = 0; i < list->Count(); ++i) {
+            bool accept = true;
+            filterObject = list->Item(i);
+            Q_EMIT q->filterRecord(filterObject, &accept);
+            if (accept)
+                rows << i;
+        }
+        return rows;
+    }
+    // Shows the records of a new filter (on or off): the current item stays current when it
+    // is still shown, else the first record becomes current.
+    void resetShown(bool on, const QList<int> &next)
+    {
+        const int previous = currentRow();
+        const int pos = previous >= 0 ? position(previous) : -1;
+        q->beginResetModel();
+        calcValues.clear();
+        filtered = on;
+        shown = next;
+        if (!on) {
+            if (list->Cursor() > list->Count() - 1)
+                list->SetCursor(list->Count() - 1);
+        } else if (pos < 0 || rowOf(pos) < 0) {
+            list->SetCursor(shown.isEmpty() ? -1 : shown.first());
+        }
+        q->endResetModel();
+        eof = count() == 0;
+        bof = eof || currentRow() <= 0;
+        Q_EMIT q->dataSetChanged();
+        if (currentRow() != previous)
+            Q_EMIT q->currentRowChanged(currentRow(), previous);
     }
     TPDObject *current() const
     {
@@ -354,9 +430,22 @@ struct TPDListDataset::Private
         q->beginRemoveRows(QModelIndex(), row, row);
         calcValues.remove(object);
         delete object;
+        if (filtered) {
+            shown.removeAt(row);
+            for (int i = row; i < shown.size(); ++i)
+                --shown[i];
+        }
         q->endRemoveRows();
-        if (list->Cursor() > list->Count() - 1)
+        if (filtered)
+            list->SetCursor(shown.isEmpty() ? -1 : position(qMin(row, int(shown.size()) - 1)));
+        else if (list->Cursor() > list->Count() - 1)
             list->SetCursor(list->Count() - 1);
+    }
+    // A new item at the end of the list becomes the last record, filter or not.
+    void appendShown()
+    {
+        if (filtered)
+            shown << list->Count() - 1;
     }
     // Moves the list's cursor with the scroll events, refreshing the item from the identity
     // cache as the list's GetItem does.
@@ -366,8 +455,8 @@ struct TPDListDataset::Private
         if (row == previous)
             return;
         fire(&TPDListDataset::beforeScroll);
-        list->SetCursor(row);
-        list->GetItem(row);
+        list->SetCursor(position(row));
+        list->GetItem(position(row));
         rowChanged(row);
         Q_EMIT q->currentRowChanged(row, previous);
         Q_EMIT q->afterScroll();
@@ -378,6 +467,7 @@ struct TPDListDataset::Private
         open = false;
         fields.clear();
         calcValues.clear();
+        shown.clear();
         q->endResetModel();
         setState(dsInactive);
     }
@@ -675,12 +765,20 @@ void TPDListDataset::Open()
     d->calcValues.clear();
     d->open = true;
     d->modified = false;
+    try {
+        d->shown = d->filtered ? d->passing() : QList<int>();
+    } catch (...) {
+        d->open = false;
+        d->fields.clear();
+        endResetModel();
+        throw;
+    }
     // The cursor goes before the first item, and reading the first record puts it there.
     d->list->SetCursor(-1);
-    const int n = d->list->Count();
+    const int n = d->count();
     if (n > 0) {
-        d->list->SetCursor(0);
-        d->list->GetItem(0);
+        d->list->SetCursor(d->position(0));
+        d->list->GetItem(d->position(0));
     }
     d->bof = true;
     d->eof = n == 0;
@@ -704,6 +802,7 @@ void TPDListDataset::Close()
     d->open = false;
     d->fields.clear();
     d->calcValues.clear();
+    d->shown.clear();
     d->modified = false;
     endResetModel();
     d->setState(dsInactive);
@@ -774,7 +873,7 @@ bool TPDListDataset::Next()
 {
     d->checkOpen();
     CheckBrowseMode();
-    const int row = d->count() > 0 ? d->list->Cursor() : -1;
+    const int row = d->cursorRow();
     if (row < d->count() - 1) {
         d->moveTo(row + 1);
         d->bof = false;
@@ -839,7 +938,7 @@ int TPDListDataset::RecNo() const
     const int n = d->count();
     if (n == 0)
         return 0;
-    return qBound(0, d->list->Cursor(), n - 1) + 1;
+    return qBound(0, d->cursorRow(), n - 1) + 1;
 }
 
 void TPDListDataset::SetRecNo(int recNo)
@@ -850,14 +949,16 @@ void TPDListDataset::SetRecNo(int recNo)
 
 int TPDListDataset::GetBookmark() const
 {
-    return d->currentRow();
+    const int row = d->currentRow();
+    return row < 0 ? -1 : d->position(row);
 }
 
 bool TPDListDataset::GotoBookmark(int bookmark)
 {
-    if (bookmark < 0 || bookmark >= d->count())
+    if (!d->open || bookmark < 0 || bookmark >= d->list->Count())
         return false;
-    return SetCurrentRow(bookmark);
+    const int row = d->rowOf(bookmark);
+    return row >= 0 && row < d->count() && SetCurrentRow(row);
 }
 
 int TPDListDataset::CompareBookmarks(int first, int second)
@@ -874,24 +975,42 @@ bool TPDListDataset::Locate(const QString &keyFields, const QVariant &keyValues,
     const int previous = d->currentRow();
     d->fire(&TPDListDataset::beforeScroll);
     bool found = false;
+    const int saved = d->list->Cursor();
     try {
+        std::function<bool(bool)> search;
         if (keyFields.trimmed().compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) {
             QVariant key = keyValues;
             if (key.metaType().id() == QMetaType::QVariantList && key.toList().size() == 1)
                 key = key.toList().first();
             const TObjectID id =
                 key.metaType() == QMetaType::fromType<TObjectID>() ? key.value<TObjectID>() : StrToID(key.toString());
-            found = d->list->LocateByID(false, id);
+            search = [&](bool fromCursor) { return d->list->LocateByID(fromCursor, id); };
         } else {
-            found = d->list->Locate(keyFields, keyValues, false);
+            search = [&](bool fromCursor) { return d->list->Locate(keyFields, keyValues, fromCursor); };
         }
+        // A match that the filter hides is passed over: the search goes on after it.
+        bool fromCursor = false;
+        while (search(fromCursor)) {
+            const int pos = d->list->Cursor();
+            if (d->rowOf(pos) >= 0) {
+                found = true;
+                break;
+            }
+            if (pos + 1 >= d->list->Count())
+                break;
+            d->list->SetCursor(pos + 1);
+            fromCursor = true;
+        }
+        if (!found)
+            d->list->SetCursor(saved);
     } catch (...) {
+        d->list->SetCursor(saved);
         Q_EMIT afterScroll();
         throw;
     }
     if (found) {
         const int row = d->currentRow();
-        d->list->GetItem(row);
+        d->list->GetItem(d->position(row));
         d->rowChanged(row);
         d->bof = false;
         d->eof = false;
@@ -911,9 +1030,10 @@ void TPDListDataset::Insert()
     d->fire(&TPDListDataset::beforeInsert);
     d->fire(&TPDListDataset::beforeScroll);
     const int previous = d->currentRow();
-    const int row = d->list->Count();
+    const int row = d->count();
     beginInsertRows(QModelIndex(), row, row);
     TPDObject *object = d->list->AddNew();
+    d->appendShown();
     endInsertRows();
     try {
         // A new object that is not yet modified stores nothing; marked modified, the post
@@ -1023,7 +1143,7 @@ void TPDListDataset::Delete()
         throw EFWError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     d->fire(&TPDListDataset::beforeDelete);
     d->fire(&TPDListDataset::beforeScroll);
-    const int row = qBound(0, d->list->Cursor(), d->count() - 1);
+    const int row = qBound(0, d->cursorRow(), d->count() - 1);
     TPDObject *object = d->item(row);
     try {
         object->Delete();
@@ -1075,9 +1195,10 @@ void TPDListDataset::AppendObject(TPDObject *object)
             Q_EMIT q->afterScroll();
         }
     } finish{this, previous};
-    const int row = d->list->Count();
+    const int row = d->count();
     beginInsertRows(QModelIndex(), row, row);
     TPDObject *item = d->list->AddNew();
+    d->appendShown();
     endInsertRows();
     item->CopyFrom(object, false, false);
     item->Save();
@@ -1127,6 +1248,11 @@ void TPDListDataset::Refresh()
     if (!d->open)
         return;
     CheckBrowseMode();
+    if (d->filtered) {
+        // The items offered to the filter are the list's as it is now.
+        d->resetShown(true, d->passing());
+        return;
+    }
     const int previous = d->currentRow();
     beginResetModel();
     d->calcValues.clear();
@@ -1136,6 +1262,32 @@ void TPDListDataset::Refresh()
     Q_EMIT dataSetChanged();
     if (d->currentRow() != previous)
         Q_EMIT currentRowChanged(d->currentRow(), previous);
+}
+
+bool TPDListDataset::Filtered() const
+{
+    return d->filtered;
+}
+
+void TPDListDataset::SetFiltered(bool on)
+{
+    if (on == d->filtered)
+        return;
+    if (!d->open) {
+        d->filtered = on;
+        return;
+    }
+    CheckBrowseMode();
+    const QList<int> next = on ? d->passing() : QList<int>();
+    d->resetShown(on, next);
+}
+
+void TPDListDataset::Refilter()
+{
+    if (!d->open || !d->filtered)
+        return;
+    CheckBrowseMode();
+    d->resetShown(true, d->passing());
 }
 
 void TPDListDataset::RowChanged(int row)
@@ -1153,7 +1305,9 @@ QVariant TPDListDataset::FieldValue(int field) const
 {
     if (field < 0 || field >= d->fields.size())
         return QVariant();
-    TPDObject *object = d->state == dsCalcFields ? d->calcObject : d->current();
+    TPDObject *object = d->state == dsCalcFields ? d->calcObject
+        : d->state == dsFilter                  ? d->filterObject
+                                                : d->current();
     return d->valueOf(field, object);
 }
 

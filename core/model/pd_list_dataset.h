@@ -35,6 +35,12 @@ struct TPDField
 // SetFieldValue, fieldChanged, currentRowChanged). Property paths are resolved once per
 // field when the dataset opens, so reading a cell costs no lookup by name.
 //
+// The record filter: while Filtered is on, every item is offered to the filter-record handlers
+// (filterRecord) when the dataset opens, when the filter is switched on, at Refilter and at
+// Refresh; the records (and the model's rows) are the items no handler refused, in list order.
+// Navigation, Locate, bookmarks and the record count see only those. A record inserted or
+// appended is shown until the filter is applied again.
+//
 // Before-events may refuse the operation: a slot calls AbortOperation() and the operation
 // ends with the silent abort. Failures of the C++ operations reach the caller; failures of
 // the model entry points (setData, insertRows, removeRows) are reported through the error
@@ -45,8 +51,9 @@ class TPDListDataset : public QAbstractTableModel
     Q_PROPERTY(int StringWidth READ StringWidth WRITE SetStringWidth)
     Q_PROPERTY(QString pdClassName READ pdClassName WRITE SetPdClassName)
     Q_PROPERTY(QString BplName READ BplName WRITE SetBplName)
+    Q_PROPERTY(bool Filtered READ Filtered WRITE SetFiltered)
 public:
-    enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
+    enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields, dsFilter };
     Q_ENUM(TDataSetState)
 
     enum Role {
@@ -152,14 +159,24 @@ public:
     void ReopenForEdit();
     // Writes every writable field's value back, so that each value passes the setters again.
     void RewriteFields();
-    // Re-reads the list after it was changed from outside the dataset.
+    // Re-reads the list after it was changed from outside the dataset (and filters it again).
     void Refresh();
+
+    // --- record filter -------------------------------------------------------------------
+    bool Filtered() const;
+    // Switches the record filter on (the handlers are asked about every item) or off (every
+    // item is a record again). The current item stays current while it is shown.
+    void SetFiltered(bool on);
+    // Asks the handlers again, after their condition changed or a handler was connected or
+    // disconnected; a filter without handlers shows every item.
+    void Refilter();
     // Tells the views that a row's values changed from outside the dataset.
     void RowChanged(int row);
 
     // --- values --------------------------------------------------------------------------
     // The value of a field of the current record (of the record being calculated while
-    // calculated fields are computed); empty when the field is unknown.
+    // calculated fields are computed, of the item being filtered in a filter-record handler);
+    // empty when the field is unknown.
     QVariant FieldValue(const QString &fieldName) const;
     QVariant FieldValue(int field) const;
     // The value of a field of any record.
@@ -205,6 +222,9 @@ Q_SIGNALS:
     void newRecord();
     // Compute the calculated fields of the object with SetCalcValue.
     void calcFields(TPDObject *object);
+    // The record filter asks whether the object is a record: a handler that clears *accept
+    // hides it. Handlers connect directly; an exception leaves the records as they were.
+    void filterRecord(TPDObject *object, bool *accept);
     void postError(const QString &message);
     void editError(const QString &message);
     void deleteError(const QString &message);

@@ -5,6 +5,9 @@
 #include "sys_pd_common.h"
 #include "sys_pd_user_group.h"
 #include "sys_pd_user_group_member.h"
+#include "sys_secrets.h"
+
+#include <core/base/fw_exceptions.h>
 
 namespace {
 const QLatin1String NotDeleted("(ftype is null or ftype <> '8')");
@@ -22,10 +25,28 @@ TSQLpdUserGroup::TSQLpdUserGroup(TDMSession *session)
     AddField(cls, QStringLiteral("Description"), QStringLiteral("Description"));
     AddField(cls, QStringLiteral("MolID"), QStringLiteral("employes_id"));
     AddField(cls, QStringLiteral("CanChangePass"), QStringLiteral("can_change_pass"), QString(), 1);
-    AddField(cls, QStringLiteral("ServerPass"), QStringLiteral("server_pass"), QString(), 32)
+    AddField(cls, QStringLiteral("ServerPass"), QStringLiteral("server_pass"), QString(), 250)
         ->Secret
         = true;
     AddField(cls, QStringLiteral("ServerLogin"), QStringLiteral("server_login"), QString(), 32);
+}
+
+// The exchange password is stored encrypted; an older value kept in the clear is read as it
+// stands and encrypted by the next save.
+void TSQLpdUserGroup::SaveFields(TPDObject *object)
+{
+    TSQLObject3::SaveFields(object);
+    TSQLParam *p = FindParamByProperty(QStringLiteral("ServerPass"));
+    p->Value = EncryptSecret(p->Value.toString());
+    if (p->Value.toString().size() > p->Size)
+        throw EFWError(QStringLiteral("Пароль сервера обмена слишком длинный: пользователь не сохранён."));
+}
+
+void TSQLpdUserGroup::LoadFields(TPDObject *object)
+{
+    TSQLObject3::LoadFields(object);
+    if (auto *user = qobject_cast<TpdUserGroup *>(object))
+        user->SetServerPass(DecryptSecret(user->ServerPass()));
 }
 
 TSQLpdUserGroup *TSQLpdUserGroup::Of(TDMSession *session)

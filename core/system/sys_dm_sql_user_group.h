@@ -20,6 +20,9 @@ public:
     QString IdFieldName() const override { return QStringLiteral("group_id"); }
     void ExecSQL(const QString &sql, TPDObject *object, const QString &fileName = QString(),
         TSDQuery *dataset = nullptr) override;
+    // The exchange password goes to the table encrypted (secrets store) and comes back plain.
+    void SaveFields(TPDObject *object) override;
+    void LoadFields(TPDObject *object) override;
     // Plain values only: the lazily read group lists are not loaded by copying.
     void Copy(TPDObject *target, TPDObject *source, const QMetaObject *typeInfo) override;
 

@@ -1,4 +1,5 @@
 // The settings store on Firebird: rows, the session cache and the typed accessors.
+#include <core/base/tests/core_test_util.h>
 #include <core/sql/tests/db_fixture.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_pd_constants.h>
@@ -6,6 +7,8 @@
 #include <core/model/dmsession.h>
 #include <core/base/fw_ids.h>
 #include <core/sql/sql_params.h>
+#include <core/system/sys_pd_routines.h>
+#include <core/system/sys_secrets.h>
 
 using zelmar::testing::DbTest;
 
@@ -18,6 +21,7 @@ protected:
     {
         DbTest::SetUp();
         RegisterConstantsClasses();
+        savedEncoding = ConstantsEncoding();
         SetMainSession(session);
         ConstantsCurrentUserID() = TObjectID::fromInt(77);
         SQLMonitor() = [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
@@ -28,7 +32,8 @@ protected:
     void TearDown() override
     {
         SQLMonitor() = nullptr;
-        ConstantsEncoding() = TConstantsEncoding();
+        ConstantsEncoding() = savedEncoding;
+        SetSecretsKeyFolder(QString());
         SetMainSession(nullptr);
         DbTest::TearDown();
     }
@@ -37,6 +42,7 @@ protected:
         return scalar(QStringLiteral("select count(*) from constants where ") + where).toInt();
     }
     int selects = 0;
+    TConstantsEncoding savedEncoding;
 };
 
 } // namespace
@@ -150,4 +156,154 @@ TEST_F(ConstantsTest, ObjectsAndEncodedValues)
     EXPECT_EQ(scalar(QStringLiteral("select is_encoded from constants where kod = 'SECRET'")).toInt(), 1);
     session->ConstantsCache().Clear();
     EXPECT_EQ(GetConstValue(session, QStringLiteral("SECRET")), QStringLiteral("pass"));
+}
+
+TEST_F(ConstantsTest, KeysAndValuesTheColumnsCannotHoldAreRefusedNotCut)
+{
+    const QString fits(2000, QLatin1Char('v'));
+    SetConstValue(session, QStringLiteral("LONG"), fits);
+    session->Commit();
+    session->ConstantsCache().Clear();
+    EXPECT_EQ(GetConstValue(session, QStringLiteral("LONG")), fits);
+
+    const QString longKey = QStringLiteral("K") + QString(50, QLatin1Char('x'));
+    const struct
+    {
+        QString key;
+        QString value;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("LONG"), QString(2500, QLatin1Char('w')),
+         QStringLiteral("Значение настройки LONG длиннее 2000 символов: настройка не сохранена.")},
+        {longKey, QStringLiteral("1"),
+         QStringLiteral("Имя настройки ") + longKey + QStringLiteral(" длиннее 50 символов: настройка не сохранена.")},
+    };
+    for (const auto &c : cases) {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(zelmar::testing::failureText([&] { SetConstValue(session, c.key, c.value); }), c.message);
+            EXPECT_EQ(zelmar::testing::failureText([&] { SetUserConstValue(session, c.key, c.value, TObjectID::fromInt(77)); }),
+                      c.message);
+        }
+    }
+    session->Commit();
+    // The stored value and its cache line stay as they were; the long key left no row.
+    EXPECT_EQ(GetConstValue(session, QStringLiteral("LONG")), fits);
+    EXPECT_EQ(rows(QStringLiteral("kod starting with 'Kxxx'")), 0);
+    session->ConstantsCache().Clear();
+    EXPECT_EQ(GetConstValue(session, QStringLiteral("LONG")), fits);
+}
+
+TEST_F(ConstantsTest, GlobalAndPerUserValuesOfOneKeyKeepLinesOfTheirOwn)
+{
+    QScopedPointer<TpdConstantsList> list(TpdConstantsList::CreateForUser(session, TObjectID::fromInt(77)));
+    list->WriteValue(QStringLiteral("PRINTER"), QStringLiteral("global"), 0);
+    list->WriteValue(QStringLiteral("PRINTER"), QStringLiteral("mine"), 1);
+    QScopedPointer<TpdConstantsList> other(TpdConstantsList::CreateForUser(session, TObjectID::fromInt(78)));
+    other->WriteValue(QStringLiteral("PRINTER"), QStringLiteral("theirs"), 1);
+    session->Commit();
+
+    // Either order of first reads gives each its own value.
+    for (bool globalFirst : {true, false}) {
+        session->ConstantsCache().Clear();
+        if (globalFirst)
+            EXPECT_EQ(GetConstStr(QStringLiteral("PRINTER")), QStringLiteral("global"));
+        EXPECT_EQ(GetUserConstStr(QStringLiteral("PRINTER")), QStringLiteral("mine"));
+        EXPECT_EQ(GetUserConstValue(session, QStringLiteral("PRINTER"), TObjectID::fromInt(78)), QStringLiteral("theirs"));
+        EXPECT_EQ(GetConstStr(QStringLiteral("PRINTER")), QStringLiteral("global"));
+        EXPECT_EQ(GetUserOrGlobalConstStr(QStringLiteral("PRINTER")), QStringLiteral("mine"));
+    }
+    // Writing one leaves the other's line alone.
+    SetUserConstStr(QStringLiteral("PRINTER"), QStringLiteral("new mine"));
+    EXPECT_EQ(GetConstStr(QStringLiteral("PRINTER")), QStringLiteral("global"));
+    SetConstStr(QStringLiteral("PRINTER"), QStringLiteral("new global"));
+    EXPECT_EQ(GetUserConstStr(QStringLiteral("PRINTER")), QStringLiteral("new mine"));
+
+    // The same for objects.
+    SetConstValue(session, QStringLiteral("ORG"), QStringLiteral("0"));
+    TFWObject *global = GetConstObject(session, QStringLiteral("ORG"), &TpdConstants::staticMetaObject);
+    TFWObject *mine = GetUserConstObject(session, QStringLiteral("ORG"), &TpdConstants::staticMetaObject,
+                                         TObjectID::fromInt(77));
+    EXPECT_NE(global, mine);
+}
+
+TEST_F(ConstantsTest, FlagsThatTakeOnlyOneReadTheTextAsAnInteger)
+{
+    const struct
+    {
+        const char *text;
+        bool set;
+    } cases[] = {{"1", true}, {"01", true}, {" 1 ", true}, {"+1", true}, {"2", false}, {"0", false},
+                 {"1.0", false}, {"yes", false}, {"true", false}};
+    for (const auto &c : cases) {
+        SetConstStr(QStringLiteral("OPEN_FORMS"), QString::fromLatin1(c.text));
+        SetConstStr(QStringLiteral("USE_REVERSE_COURSE"), QString::fromLatin1(c.text));
+        SetConstStr(QStringLiteral("PRINT_FR_OTHER_TEXT"), QString::fromLatin1(c.text));
+        EXPECT_EQ(GetOpenForms(session), c.set) << c.text;
+        EXPECT_EQ(GetUseReverseCourse(session), c.set) << c.text;
+        EXPECT_EQ(GetPrintFrOtherText(session), c.set) << c.text;
+    }
+}
+
+TEST_F(ConstantsTest, AWorkDateOfZeroOrLessIsDateZeroAtOnceAndAfterTheCacheIsEmptied)
+{
+    int notified = 0;
+    OnWorkDateChange() = [&notified] { ++notified; };
+    for (double day : {-5.0, 0.0, -700000.0}) {
+        SetDateWork(session, TDateTime(day));
+        EXPECT_EQ(GetDateWork(session).value, 0) << day;
+        session->Commit();
+        EXPECT_EQ(scalar(QStringLiteral("select fvalue from constants where kod = 'DATE_WORK' and user_id = 77")).toString(),
+                  QStringLiteral("30.12.1899"));
+        session->ConstantsCache().Clear();
+        EXPECT_EQ(GetDateWork(session).value, 0) << day;
+    }
+    EXPECT_EQ(notified, 3);
+    OnWorkDateChange() = nullptr;
+}
+
+TEST_F(ConstantsTest, MarkedValuesAreStoredEncryptedAndOlderFormsAreRead)
+{
+    ConstantsEncoding().isEncodedKey = [](const QString &key) { return key.endsWith(QLatin1String("_PASS")); };
+    SetConstValue(session, QStringLiteral("SMTP_PASS"), QStringLiteral("почта-123"));
+    session->Commit();
+    const QString stored = scalar(QStringLiteral("select fvalue from constants where kod = 'SMTP_PASS'")).toString();
+    EXPECT_TRUE(stored.startsWith(QLatin1String("enc1:"))) << stored.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select is_encoded from constants where kod = 'SMTP_PASS'")).toInt(), 1);
+    session->ConstantsCache().Clear();
+    EXPECT_EQ(GetConstValue(session, QStringLiteral("SMTP_PASS")), QStringLiteral("почта-123"));
+
+    // Values an older program kept: in the reversible text encoding, and in the clear before the
+    // key was marked. Each reads as it was and is encrypted when it is written next.
+    const auto encrypt = ConstantsEncoding().encode;
+    ConstantsEncoding().encode = [](const QString &v) { return EncodeText(v); };
+    SetUserConstValue(session, QStringLiteral("MAIL_PASS"), QStringLiteral("старый"), TObjectID::fromInt(77));
+    ConstantsEncoding().encode = encrypt;
+    ConstantsEncoding().isEncodedKey = nullptr;
+    SetConstValue(session, QStringLiteral("FTP_PASS"), QStringLiteral("open"));
+    ConstantsEncoding().isEncodedKey = [](const QString &key) { return key.endsWith(QLatin1String("_PASS")); };
+    session->Commit();
+    EXPECT_EQ(scalar(QStringLiteral("select fvalue from constants where kod = 'MAIL_PASS'")).toString(),
+              EncodeText(QStringLiteral("старый")));
+    session->ConstantsCache().Clear();
+    EXPECT_EQ(GetUserConstStr(QStringLiteral("MAIL_PASS")), QStringLiteral("старый"));
+    EXPECT_EQ(GetConstStr(QStringLiteral("FTP_PASS")), QStringLiteral("open"));
+    SetUserConstStr(QStringLiteral("MAIL_PASS"), QStringLiteral("старый"));
+    SetConstStr(QStringLiteral("FTP_PASS"), QStringLiteral("open"));
+    session->Commit();
+    for (const char *key : {"MAIL_PASS", "FTP_PASS"}) {
+        const QString now = scalar(QStringLiteral("select fvalue from constants where kod = '%1'").arg(QLatin1String(key))).toString();
+        EXPECT_TRUE(now.startsWith(QLatin1String("enc1:"))) << key;
+        EXPECT_EQ(scalar(QStringLiteral("select is_encoded from constants where kod = '%1'").arg(QLatin1String(key))).toInt(), 1);
+    }
+    session->ConstantsCache().Clear();
+    EXPECT_EQ(GetUserConstStr(QStringLiteral("MAIL_PASS")), QStringLiteral("старый"));
+    EXPECT_EQ(GetConstStr(QStringLiteral("FTP_PASS")), QStringLiteral("open"));
+
+    // Without a key file that can be made, the value is refused and nothing is stored.
+    SetSecretsKeyFolder(programFolder() + QStringLiteral("/missing"));
+    EXPECT_TRUE(zelmar::testing::failureText([&] { SetConstValue(session, QStringLiteral("NEW_PASS"), QStringLiteral("x")); })
+                    .startsWith(QStringLiteral("Не удалось создать файл ключа шифрования")));
+    session->Commit();
+    EXPECT_EQ(rows(QStringLiteral("kod = 'NEW_PASS'")), 0);
+    EXPECT_FALSE(session->ConstantsCache().Contains(QStringLiteral("NEW_PASS")));
 }

@@ -181,6 +181,32 @@ TEST_F(TextListTest, ANewRecordTakesAnIdAboveEveryIdAndWritesItsLineAtOnce)
     EXPECT_TRUE(fileText().endsWith("11\t\t0\n40\t\t0\n"));
 }
 
+TEST_F(TextListTest, RecordsRemovedFromTheListAreDeletedBySaveAll)
+{
+    const QByteArray text("1\ta\t1\n; note\n2\tb\t2\n3\tc\t3\n4\td\t4\n");
+    auto list = read(text);
+    list->Remove(at(list.get(), 1));
+    list->SetCursor(2);
+    list->DeleteCurrent();
+    // Removing only marks the records; the file changes when the list is saved.
+    EXPECT_EQ(fileText(), text);
+    EXPECT_EQ(list->RemovedCount(), 2);
+    list->SaveAll();
+    EXPECT_EQ(fileText(), QByteArray("1\ta\t1\n; note\n3\tc\t3\n"));
+    EXPECT_EQ(list->RemovedCount(), 0);
+
+    // Clear drops removed records without touching the file.
+    list->DeleteAll();
+    list->Clear();
+    list->SaveAll();
+    EXPECT_EQ(fileText(), QByteArray("1\ta\t1\n; note\n3\tc\t3\n"));
+
+    // Read again, the lines deleted are gone from the records too.
+    auto again = read(fileText());
+    ASSERT_EQ(again->Count(), 2);
+    EXPECT_EQ(at(again.get(), 1)->Name(), QStringLiteral("c"));
+}
+
 TEST_F(TextListTest, RecordsOutsideATextListAreNotWritten)
 {
     auto list = read("1\ta\t1\n");

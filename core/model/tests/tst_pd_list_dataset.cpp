@@ -174,6 +174,7 @@ private Q_SLOTS:
     void appendObjectAddsACopyAndMovesToIt();
     void calculatedFieldsAndAbortedEvents();
     void anotherListAndAFreedList();
+    void recordFilterHidesRecordsInTheModel();
 
 private:
     std::unique_ptr<TPDList> all();
@@ -715,6 +716,105 @@ void TestPDListDataset::anotherListAndAFreedList()
     QCOMPARE(ds.State(), TPDListDataset::dsEdit);
     ReopenDataSet(&ds);
     QCOMPARE(ds.State(), TPDListDataset::dsBrowse);
+}
+
+void TestPDListDataset::recordFilterHidesRecordsInTheModel()
+{
+    {
+        QSqlDatabase db = m_db->connect(m_database);
+        QVERIFY(db.transaction());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO ds_docs (id, name, cnt) VALUES (18, 'n18', 18)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO ds_docs (id, name, cnt) VALUES (19, 'twin', 19)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO ds_docs (id, name, cnt) VALUES (20, 'twin', 20)")));
+        QVERIFY(db.commit());
+    }
+    auto list = all();
+    TPDListDataset ds;
+    QAbstractItemModelTester tester(&ds, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ds.SetPDList(list.get());
+    ds.Open();
+    QCOMPARE(ds.RecordCount(), 6);
+    const auto ids = [&ds] {
+        QList<int> result;
+        for (int row = 0; row < ds.rowCount(); ++row)
+            result << ds.data(ds.index(row, 0), TPDListDataset::ObjectRole).value<QObject *>()->property("ID").value<TObjectID>().toInt();
+        return result;
+    };
+    const auto current = [&ds] { return ds.GetCurrentObject() ? int(ds.GetCurrentObject()->GetID().toInt()) : 0; };
+
+    // The handler sees the item it is asked about through the fields.
+    bool fieldsFollow = true;
+    const auto hideOdd = [&](TPDObject *object, bool *accept) {
+        fieldsFollow = fieldsFollow && ds.State() == TPDListDataset::dsFilter
+            && ds.FieldValue(QStringLiteral("Name")) == object->property("Name");
+        *accept = object->GetID().toInt() % 2 == 0;
+    };
+    QMetaObject::Connection handler = connect(&ds, &TPDListDataset::filterRecord, &ds, hideOdd);
+    QVERIFY(ds.Locate(QStringLiteral("ID"), 17));
+    ds.SetFiltered(true);
+    QVERIFY(fieldsFollow);
+    QCOMPARE(ds.State(), TPDListDataset::dsBrowse);
+    QCOMPARE(ids(), (QList<int>{16, 18, 20}));
+    QCOMPARE(ds.RecordCount(), 3);
+    // The current item is hidden: the first record is current.
+    QCOMPARE(current(), 16);
+    QCOMPARE(ds.RecNo(), 1);
+
+    QVERIFY(ds.Next());
+    QCOMPARE(current(), 18);
+    QCOMPARE(ds.RecNo(), 2);
+    QVERIFY(ds.Next());
+    QVERIFY(!ds.Next());
+    QVERIFY(ds.Eof());
+    QVERIFY(ds.Prior());
+    QCOMPARE(current(), 18);
+
+    // Locate passes over hidden items, by id and by property path.
+    QVERIFY(!ds.Locate(QStringLiteral("ID"), 17));
+    QCOMPARE(current(), 18);
+    QVERIFY(!ds.Locate(QStringLiteral("Name"), QStringLiteral("Вера")));
+    QVERIFY(ds.Locate(QStringLiteral("Name"), QStringLiteral("twin")));
+    QCOMPARE(current(), 20);
+    QCOMPARE(ds.CurrentRow(), 2);
+    // Bookmarks are list positions.
+    const int mark = ds.GetBookmark();
+    QCOMPARE(mark, 5);
+    ds.First();
+    QVERIFY(ds.GotoBookmark(mark));
+    QCOMPARE(current(), 20);
+    QVERIFY(!ds.GotoBookmark(4)); // 19, hidden
+
+    // Deleting a record under the filter keeps the rows in step with the list.
+    ds.First();
+    ds.Delete();
+    QCOMPARE(ids(), (QList<int>{18, 20}));
+    QCOMPARE(current(), 18);
+    QCOMPARE(list->Count(), 5);
+
+    // Without a handler the filter shows every item.
+    disconnect(handler);
+    ds.Refilter();
+    QCOMPARE(ids(), (QList<int>{15, 17, 18, 19, 20}));
+    QCOMPARE(current(), 18);
+
+    // A filter that is on when the dataset opens applies at once; switched off, all come back.
+    handler = connect(&ds, &TPDListDataset::filterRecord, &ds, hideOdd);
+    ds.Close();
+    ds.Open();
+    QCOMPARE(ids(), (QList<int>{18, 20}));
+    QCOMPARE(current(), 18);
+    ds.SetFiltered(false);
+    QCOMPARE(ids(), (QList<int>{15, 17, 18, 19, 20}));
+
+    // A failing handler leaves the records as they were.
+    ds.SetFiltered(true);
+    QCOMPARE(ds.RecordCount(), 2);
+    disconnect(handler);
+    connect(&ds, &TPDListDataset::filterRecord, &ds, [](TPDObject *, bool *) { throw EFWError(QStringLiteral("no")); });
+    QCOMPARE(failure([&] { ds.Refilter(); }), QStringLiteral("no"));
+    QCOMPARE(ds.State(), TPDListDataset::dsBrowse);
+    QCOMPARE(ids(), (QList<int>{18, 20}));
 }
 
 QTEST_MAIN(TestPDListDataset)

@@ -8,7 +8,7 @@ CREATE TABLE user_groups (
   description VARCHAR2(250),
   employes_id NUMBER(18,0),
   can_change_pass NUMBER(1,0),
-  server_pass VARCHAR2(32),
+  server_pass VARCHAR2(250),
   server_login VARCHAR2(32),
   owner VARCHAR2(250),
   changetime DATE
