@@ -20,14 +20,15 @@ protected:
         RegisterConstantsClasses();
         SetMainSession(session);
         ConstantsCurrentUserID() = TObjectID::fromInt(77);
-        SQLMonitor() = [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
-            if (text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
-                ++selects;
-        };
+        selectListener.Listen(
+            [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
+                if (text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+                    ++selects;
+            });
     }
     void TearDown() override
     {
-        SQLMonitor() = nullptr;
+        selectListener.Stop();
         ConstantsEncoding() = TConstantsEncoding();
         SetMainSession(nullptr);
         DbTest::TearDown();
@@ -37,6 +38,7 @@ protected:
         return scalar(QStringLiteral("select count(*) from constants where ") + where).toInt();
     }
     int selects = 0;
+    TSQLMonitorListener selectListener;
 };
 
 } // namespace

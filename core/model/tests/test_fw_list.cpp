@@ -96,7 +96,7 @@ protected:
     }
     void TearDown() override
     {
-        SQLMonitor() = nullptr;
+        statementListener.Stop();
         DbTest::TearDown();
     }
     std::unique_ptr<TPDList> all()
@@ -105,11 +105,13 @@ protected:
         return list;
     }
     QStringList statements;
+    TSQLMonitorListener statementListener;
     void monitor()
     {
-        SQLMonitor() = [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
-            statements << text;
-        };
+        statementListener.Listen(
+            [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
+                statements << text;
+            });
     }
 };
 
