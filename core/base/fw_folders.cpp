@@ -1,9 +1,10 @@
 // The program folder and its log files.
 #include "fw_folders.h"
 
+#include "fw_log.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -28,11 +29,5 @@ void SetProgramFolder(const QString &folder)
 
 void AppendProgramLog(const QString &fileName, const QStringList &lines)
 {
-    QFile file(QDir(ProgramFolder()).filePath(fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return;
-    for (const QString &line : lines) {
-        file.write(line.toUtf8());
-        file.write("\n");
-    }
+    AppendLogFile(fileName, lines);
 }

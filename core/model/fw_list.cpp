@@ -297,9 +297,9 @@ void TPDList::DeleteAt(int position)
 
 void TPDList::DeleteCurrent()
 {
-    if (Count() == 0)
-        return;
-    DeleteAt(qBound(0, Cursor(), Count() - 1));
+    // A cursor before the start, past the end or on an empty list stands on no item: the
+    // position error, and nothing is deleted.
+    DeleteAt(Cursor());
 }
 
 void TPDList::DeleteAll()

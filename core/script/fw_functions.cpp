@@ -4,6 +4,7 @@
 #include <core/model/dmsession.h>
 #include <core/model/fw.h>
 #include "fw_script.h"
+#include <core/base/fw_exceptions.h>
 #include <core/base/fw_types.h>
 
 #include <QDateTime>
@@ -154,6 +155,13 @@ QString sessionDateTime(double days)
     return dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }
 
+QString tooLargeText(const QString &amount)
+{
+    return QStringLiteral("Сумма %1 слишком велика для записи прописью: наибольшая сумма "
+                          "999 999 999 999 999")
+        .arg(amount);
+}
+
 } // namespace
 
 void GroupToWords(int value, int kind, QString &text, bool english)
@@ -186,6 +194,8 @@ void GroupToWords(int value, int kind, QString &text, bool english)
 
 QString SumToWords(bool english, qint64 amount)
 {
+    if (amount > MaxSumInWords)
+        throw EFWError(tooLargeText(QString::number(amount)));
     QString result;
     QString group;
     qint64 rest = amount;
@@ -211,6 +221,9 @@ QString PSumToText(double sum, int digits, const QString &word1, const QString &
     const double rounded = fwRoundTo(d, sum);
     if (!(rounded > 0 || (showZero && rounded >= 0)))
         return QString();
+    // Beyond the trillions there is no group word, and the scaled sum would overflow.
+    if (!(rounded < double(MaxSumInWords) + 1))
+        throw EFWError(tooLargeText(QString::number(sum, 'f', d)));
     const qint64 scale = qint64(std::llround(std::pow(10.0, d)));
     const qint64 scaled = std::llround(rounded * double(scale));
     const qint64 whole = scaled / scale;
@@ -293,7 +306,9 @@ QString TFunctions::PSumToText(double sum, int roundTo, const QString &word1, co
                                const QString &word5, const QString &cent1, const QString &cent3,
                                const QString &cent5, bool bracket, bool usd, const QString &delimiter, bool showZero)
 {
-    return ::PSumToText(sum, roundTo, word1, word3, word5, cent1, cent3, cent5, bracket, usd, delimiter, showZero);
+    return ScriptGuarded(this, [&] {
+        return ::PSumToText(sum, roundTo, word1, word3, word5, cent1, cent3, cent5, bracket, usd, delimiter, showZero);
+    });
 }
 
 QString TFunctions::GetMonth(int month, bool genitive)

@@ -8,12 +8,16 @@
 // 2 thousands (feminine units), 3 millions, 4 billions, 5 trillions. Every word ends with
 // one blank.
 void GroupToWords(int value, int kind, QString &text, bool english);
-// A non-negative whole amount in words ("двадцать одна тысяча ").
+// The largest amount the words reach (the trillions are the last group).
+constexpr qint64 MaxSumInWords = 999999999999999LL;
+// A non-negative whole amount in words ("двадцать одна тысяча "); an amount above
+// MaxSumInWords fails with EFWError instead of losing its leading digits.
 QString SumToWords(bool english, qint64 amount);
 // A sum with its currency words: the sum is first rounded to the digits, then split into
 // the whole part (in words, with the word for 1, for 2 to 4 or for 5 and more) and the
 // cents (in digits, with their own three words). Dollars writes the whole part in English
 // without currency words. The first letter after the opening blank or bracket is raised.
+// A sum that rounds to more than MaxSumInWords fails with EFWError (a script error in scripts).
 QString PSumToText(double sum, int digits, const QString &word1, const QString &word3, const QString &word5,
                    const QString &cent1, const QString &cent3, const QString &cent5, bool bracket, bool dollars,
                    const QString &delimiter, bool showZero = false);

@@ -104,10 +104,13 @@ class TScriptSafety : public QObject
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE QString SQLNumber(const QJSValue &value) { return guarded([&] { return ::SQLNumber(value.toVariant()); }); }
+    Q_INVOKABLE QString SQLNumber(const QJSValue &value)
+    {
+        return ScriptGuarded(this, [&] { return ::SQLNumber(value.toVariant()); });
+    }
     Q_INVOKABLE QString SQLNumberList(const QJSValue &values)
     {
-        return guarded([&] { return ::SQLNumberList(values.toVariant()); });
+        return ScriptGuarded(this, [&] { return ::SQLNumberList(values.toVariant()); });
     }
     Q_INVOKABLE QString SQLQuote(const QJSValue &text)
     {
@@ -116,16 +119,6 @@ public:
         return ::SQLQuote(text.toString());
     }
 
-private:
-    QString guarded(const std::function<QString()> &f)
-    {
-        try {
-            return f();
-        } catch (const EFWError &e) {
-            ScriptThrowError(this, e.message());
-            return QString();
-        }
-    }
 };
 
 } // namespace
@@ -322,6 +315,16 @@ void ScriptThrowError(QObject *moduleObject, const QString &message)
     if (!engine)
         throw EFWError(message);
     engine->throwError(message);
+}
+
+QString ScriptGuarded(QObject *moduleObject, const std::function<QString()> &work)
+{
+    try {
+        return work();
+    } catch (const EFWError &e) {
+        ScriptThrowError(moduleObject, e.message());
+        return QString();
+    }
 }
 
 QString SQLNumber(const QVariant &value)

@@ -104,6 +104,9 @@ QList<TScriptFunctionInfo> ScriptFunctions();
 // Raises a script error from inside a function of a module object (the script fails with
 // the text); outside a running script it raises EFWError.
 void ScriptThrowError(QObject *moduleObject, const QString &message);
+// Runs a module function's work; an EFWError it raises becomes a script error of that text
+// (exceptions must not cross the script engine).
+QString ScriptGuarded(QObject *moduleObject, const std::function<QString()> &work);
 
 // The safety helpers, also callable from C++. Each fails with EFWError on a bad value.
 QString SQLNumber(const QVariant &value);

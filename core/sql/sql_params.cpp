@@ -1,5 +1,7 @@
-// Statement parameters and the SQL monitor hook.
+// Statement parameters and the SQL monitor's listeners.
 #include "sql_params.h"
+
+#include <memory>
 
 TSQLParams::~TSQLParams()
 {
@@ -31,31 +33,89 @@ void TSQLParams::Clear()
     m_nextId = 0;
 }
 
-TSQLMonitorEvent &SQLMonitor()
+namespace {
+
+struct MonitorEntry
 {
-    static TSQLMonitorEvent hook;
-    return hook;
+    int handle = 0;
+    TSQLMonitorEvent event;
+    bool removed = false;
+};
+
+struct MonitorListeners
+{
+    QList<std::shared_ptr<MonitorEntry>> entries;
+    int lastHandle = 0;
+};
+
+MonitorListeners &listeners()
+{
+    static MonitorListeners all;
+    return all;
+}
+
+} // namespace
+
+int AddSQLMonitorListener(TSQLMonitorEvent listener)
+{
+    if (!listener)
+        return 0;
+    MonitorListeners &all = listeners();
+    auto entry = std::make_shared<MonitorEntry>();
+    entry->handle = ++all.lastHandle;
+    entry->event = std::move(listener);
+    all.entries.append(entry);
+    return entry->handle;
+}
+
+void RemoveSQLMonitorListener(int handle)
+{
+    QList<std::shared_ptr<MonitorEntry>> &entries = listeners().entries;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries.at(i)->handle == handle) {
+            // A notification running now holds its own reference and skips the entry.
+            entries.at(i)->removed = true;
+            entries.removeAt(i);
+            return;
+        }
+    }
+}
+
+void TSQLMonitorListener::Listen(TSQLMonitorEvent listener)
+{
+    Stop();
+    m_handle = AddSQLMonitorListener(std::move(listener));
+}
+
+void TSQLMonitorListener::Stop()
+{
+    if (m_handle != 0)
+        RemoveSQLMonitorListener(m_handle);
+    m_handle = 0;
 }
 
 void NotifySQLMonitor(QObject *sender, const QString &text, const QString &fileName, const TSQLParams *params,
                       TPDObject *object)
 {
-    if (!SQLMonitor())
+    if (listeners().entries.isEmpty())
         return;
+    // The round works on a copy, so that listeners may add and remove listeners meanwhile.
+    const QList<std::shared_ptr<MonitorEntry>> round = listeners().entries;
     bool secret = false;
     for (int i = 0; params && i < params->Count() && !secret; ++i)
         secret = params->Item(i)->Secret;
-    if (!secret) {
-        SQLMonitor()(sender, text, fileName, params, object);
-        return;
-    }
     TSQLParams shown;
-    for (int i = 0; i < params->Count(); ++i) {
-        const TSQLParam *p = params->Item(i);
-        if (p->Secret)
-            continue;
-        TSQLParam *copy = shown.Add(p->Name);
-        *copy = *p;
+    if (secret) {
+        for (int i = 0; i < params->Count(); ++i) {
+            const TSQLParam *p = params->Item(i);
+            if (p->Secret)
+                continue;
+            TSQLParam *copy = shown.Add(p->Name);
+            *copy = *p;
+        }
     }
-    SQLMonitor()(sender, text, fileName, &shown, object);
+    for (const std::shared_ptr<MonitorEntry> &entry : round) {
+        if (!entry->removed)
+            entry->event(sender, text, fileName, secret ? &shown : params, object);
+    }
 }

@@ -1,4 +1,4 @@
-// Statement parameters of the SQL mappers and the process-wide SQL monitor hook.
+// Statement parameters of the SQL mappers and the process-wide SQL monitor.
 #pragma once
 
 #include <QList>
@@ -60,7 +60,34 @@ private:
 // rollback, row lock, id request and statement error of the mappers and sessions.
 using TSQLMonitorEvent = std::function<void(QObject *sender, const QString &text, const QString &fileName,
                                             const TSQLParams *params, TPDObject *object)>;
-TSQLMonitorEvent &SQLMonitor();
-// Calls the hook when it is set; secret parameters are left out of the list it gets.
+
+// The SQL monitor is a list of listeners, so that the shell's monitor windows and the tests
+// that count statements never replace one another. A listener added during a notification
+// hears the next one; a listener removed during a notification (also by itself) is not
+// called again, not even later in the same round. Handles are never reused; removing an
+// unknown handle does nothing.
+int AddSQLMonitorListener(TSQLMonitorEvent listener);
+void RemoveSQLMonitorListener(int handle);
+
+// One listener for the lifetime of the holder (or until Stop).
+class TSQLMonitorListener
+{
+public:
+    TSQLMonitorListener() = default;
+    explicit TSQLMonitorListener(TSQLMonitorEvent listener) { Listen(std::move(listener)); }
+    ~TSQLMonitorListener() { Stop(); }
+    TSQLMonitorListener(const TSQLMonitorListener &) = delete;
+    TSQLMonitorListener &operator=(const TSQLMonitorListener &) = delete;
+
+    // Replaces the listener this holder keeps.
+    void Listen(TSQLMonitorEvent listener);
+    void Stop();
+    bool Listening() const { return m_handle != 0; }
+
+private:
+    int m_handle = 0;
+};
+
+// Calls every listener; secret parameters are left out of the list they get.
 void NotifySQLMonitor(QObject *sender, const QString &text, const QString &fileName = QString(),
                       const TSQLParams *params = nullptr, TPDObject *object = nullptr);

@@ -161,8 +161,8 @@ void SaveExchangeDatabase(const QString &folder, bool withoutDialog, const QStri
             } else if (AskYesNo(QStringLiteral("Файл ") + named
                                + QStringLiteral(" существует. Перетереть?"),
                            TQuestionKind::Confirmation)) {
-                if (!QFile::remove(named))
-                    throw EFWError(QStringLiteral("Не могу удалить ") + named);
+                // The archive writer puts the new archive in the old one's place only once it
+                // is complete, so a failed save keeps the old archive.
                 target = named;
             }
         }

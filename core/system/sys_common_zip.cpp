@@ -20,6 +20,7 @@
 
 #include <zlib.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -175,10 +176,13 @@ void writeArchive(const QString &archive, const QList<TZipItem> &items, const QS
         if (zip.getZipError() != ZIP_OK)
             throw EFWError(QStringLiteral("Не могу создать архив ") + archive);
     }
-    if (QFile::exists(archive) && !QFile::remove(archive))
+    // One rename replaces an existing archive, so that there is always either the old or the
+    // new one.
+    std::error_code failed;
+    std::filesystem::rename(std::filesystem::path(temp.fileName().toStdU16String()),
+        std::filesystem::path(target.absoluteFilePath().toStdU16String()), failed);
+    if (failed)
         throw EFWError(QStringLiteral("Не могу заменить архив ") + archive);
-    if (!temp.rename(archive))
-        throw EFWError(QStringLiteral("Не могу создать архив ") + archive);
     temp.setAutoRemove(false);
 }
 

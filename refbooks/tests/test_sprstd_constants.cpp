@@ -24,14 +24,15 @@ protected:
         savedEncoding = ConstantsEncoding();
         SetMainSession(session);
         ConstantsCurrentUserID() = TObjectID::fromInt(77);
-        SQLMonitor() = [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
-            if (text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
-                ++selects;
-        };
+        selectListener.Listen(
+            [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
+                if (text.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+                    ++selects;
+            });
     }
     void TearDown() override
     {
-        SQLMonitor() = nullptr;
+        selectListener.Stop();
         ConstantsEncoding() = savedEncoding;
         SetSecretsKeyFolder(QString());
         SetMainSession(nullptr);
@@ -43,6 +44,7 @@ protected:
     }
     int selects = 0;
     TConstantsEncoding savedEncoding;
+    TSQLMonitorListener selectListener;
 };
 
 } // namespace

@@ -298,14 +298,15 @@ TEST_F(CopyRulesTest, ModeThreeStoresTheSourceAsANewRowBesideTheFoundOne)
     target({QStringLiteral("insert into copy_docs (id, kod, name) values (5, 'K5', 'found')")});
     mapper(Doc)->ImportConflictMode = 3;
     QStringList statements;
-    SQLMonitor() = [&](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
-        const bool write = text.startsWith(QLatin1String("insert"), Qt::CaseInsensitive)
-            || text.startsWith(QLatin1String("update"), Qt::CaseInsensitive);
-        if (write && text.contains(QLatin1String("copy_docs"), Qt::CaseInsensitive))
-            statements << text.section(QLatin1Char(' '), 0, 0).toLower();
-    };
+    TSQLMonitorListener writes(
+        [&](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
+            const bool write = text.startsWith(QLatin1String("insert"), Qt::CaseInsensitive)
+                || text.startsWith(QLatin1String("update"), Qt::CaseInsensitive);
+            if (write && text.contains(QLatin1String("copy_docs"), Qt::CaseInsensitive))
+                statements << text.section(QLatin1Char(' '), 0, 0).toLower();
+        });
     auto to = copy(sourceDoc(5).get());
-    SQLMonitor() = nullptr;
+    writes.Stop();
     EXPECT_NE(to->GetID(), TObjectID::fromInt(5));
     EXPECT_EQ(statements, (QStringList{QStringLiteral("insert"), QStringLiteral("update")}));
     session->Commit();

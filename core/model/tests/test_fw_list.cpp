@@ -96,7 +96,7 @@ protected:
     }
     void TearDown() override
     {
-        SQLMonitor() = nullptr;
+        statementListener.Stop();
         DbTest::TearDown();
     }
     std::unique_ptr<TPDList> all()
@@ -105,11 +105,13 @@ protected:
         return list;
     }
     QStringList statements;
+    TSQLMonitorListener statementListener;
     void monitor()
     {
-        SQLMonitor() = [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
-            statements << text;
-        };
+        statementListener.Listen(
+            [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
+                statements << text;
+            });
     }
 };
 
@@ -164,6 +166,34 @@ TEST_F(ListTest, DeleteCurrentThenSaveAllDeletesAndClearSendsNothing)
     list->DeleteAllAndSave();
     session->Commit();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from list_persons")).toInt(), 0);
+}
+
+TEST_F(ListTest, DeleteCurrentWithoutACurrentItemDeletesNothing)
+{
+    const struct
+    {
+        const char *label;
+        const char *where;
+        std::function<void(TPDList *)> move;
+        const char *failure;
+    } cases[] = {
+        {"before the start", "1=1", [](TPDList *l) { l->First(); l->Prev(); }, "Invalid position-1"},
+        {"past the end", "1=1", [](TPDList *l) { l->Last(); l->Next(); }, "Invalid position4"},
+        {"empty list", "cnt > 100", [](TPDList *) {}, "Invalid position0"},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<TPDList> list(
+            TPDList::CreateWhere(session, QString::fromLatin1(c.where) + QStringLiteral(" order by id"), Person));
+        const int count = list->Count();
+        int notified = 0;
+        list->OnItemChange = [&](QObject *, TPDObject *, int) { ++notified; };
+        c.move(list.get());
+        EXPECT_EQ(failureText([&] { list->DeleteCurrent(); }), QString::fromLatin1(c.failure)) << c.label;
+        EXPECT_EQ(list->Count(), count) << c.label;
+        EXPECT_EQ(list->RemovedCount(), 0) << c.label;
+        EXPECT_EQ(notified, 0) << c.label;
+        EXPECT_FALSE(list->GetModified()) << c.label;
+    }
 }
 
 TEST_F(ListTest, ModifyingAnItemMarksTheListAndItsOwner)

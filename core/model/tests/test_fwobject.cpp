@@ -22,6 +22,24 @@ public:
     void ChildRemoved(TFWObject *) override { ++removed; }
 };
 
+// Counts the objects alive and freed, to see what freeing an owner frees.
+class CountedObject : public TFWObject
+{
+public:
+    explicit CountedObject(TFWObject *owner = nullptr)
+        : TFWObject(owner)
+    {
+        ++alive;
+    }
+    ~CountedObject() override
+    {
+        --alive;
+        ++freed;
+    }
+    static inline int alive = 0;
+    static inline int freed = 0;
+};
+
 using zelmar::testing::failureText;
 
 } // namespace
@@ -118,12 +136,31 @@ TEST(FWObject, ModifiedClimbsToTheRootInnermostFirst)
     EXPECT_TRUE(root.GetModified());
 }
 
-TEST(FWObject, ManyChildrenAreFreedQuickly)
+TEST(FWObject, FreeingAnOwnerFreesEveryOwnedObjectOnce)
 {
-    auto *root = new TFWObject;
-    for (int i = 0; i < 100000; ++i)
-        new TFWObject(root);
-    delete root; // quadratic removal would take far longer than the test time-out
+    // Children and grandchildren, freed by FreeChildren and by deleting their owner; the
+    // speed of freeing many children is measured by bench_fwobject.
+    CountedObject::alive = 0;
+    CountedObject::freed = 0;
+    auto *root = new CountedObject;
+    for (int i = 0; i < 2000; ++i) {
+        auto *child = new CountedObject(root);
+        for (int j = 0; j < 4; ++j)
+            new CountedObject(child);
+    }
+    auto *kept = new CountedObject;
+    EXPECT_EQ(CountedObject::alive, 1 + 2000 * 5 + 1);
+
+    root->Child(0)->FreeChildren();
+    EXPECT_EQ(CountedObject::freed, 4);
+    EXPECT_EQ(root->Child(0)->ChildCount(), 0);
+    EXPECT_EQ(root->ChildCount(), 2000);
+
+    delete root;
+    EXPECT_EQ(CountedObject::freed, 1 + 2000 * 5);
+    EXPECT_EQ(CountedObject::alive, 1);
+    delete kept;
+    EXPECT_EQ(CountedObject::alive, 0);
 }
 
 TEST(SparseMaps, OidArrayOwnsAndReplaces)

@@ -179,6 +179,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TPDList> all();
     QStringList statements;
+    TSQLMonitorListener m_statementListener;
     TSDIBSession *session = nullptr;
     std::unique_ptr<FbTestDb> m_db;
     std::unique_ptr<TempFolder> m_folder;
@@ -212,14 +213,15 @@ void TestPDListDataset::init()
     TSQLObjectFactory::Instance()->RegisterClasses(Doc, &TdmDsDoc::staticMetaObject);
     TSQLObjectFactory::Instance()->RegisterClasses(&TpdDsCurrency::staticMetaObject, &TdmDsCurrency::staticMetaObject);
     statements.clear();
-    SQLMonitor() = [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
-        statements << text;
-    };
+    m_statementListener.Listen(
+        [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
+            statements << text;
+        });
 }
 
 void TestPDListDataset::cleanup()
 {
-    SQLMonitor() = nullptr;
+    m_statementListener.Stop();
     FreeSQLFactories();
     m_db->closeConnections();
     SetProgramFolder(QString());

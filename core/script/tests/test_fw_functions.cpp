@@ -3,7 +3,10 @@
 #include <core/script/fw_functions.h>
 #include <core/script/fw_script.h>
 #include <core/base/fw_types.h>
+#include <core/base/tests/core_test_util.h>
 #include <testing/zelmar_test.h>
+
+#include <limits>
 
 #include <QDate>
 
@@ -30,6 +33,8 @@ QString script(const QString &text)
 }
 
 } // namespace
+
+using zelmar::testing::failureText;
 
 TEST(Words, SumToWords)
 {
@@ -81,6 +86,51 @@ TEST(Words, PSumToText)
               QStringLiteral(" Twelve  and 30"));
     EXPECT_EQ(PSumToText(12, 2, R1, R3, R5, K1, K3, K5, false, true, QStringLiteral(" and "), false),
               QStringLiteral(" Twelve  and "));
+}
+
+TEST(Words, SumsFromAQuadrillionUpAreRefusedNotCut)
+{
+    const QString limit = QStringLiteral(" слишком велика для записи прописью: наибольшая сумма 999 999 999 999 999");
+    EXPECT_EQ(SumToWords(false, MaxSumInWords),
+              QStringLiteral("девятьсот девяносто девять триллион") + QLatin1Char('o') + QStringLiteral("в ")
+                  + QStringLiteral("девятьсот девяносто девять миллиap") + QStringLiteral("д") + QLatin1Char('o')
+                  + QStringLiteral("в девятьсот девяносто девять миллионов девятьсот девяносто девять тысяч "
+                                   "девятьсот девяносто девять "));
+    const struct
+    {
+        qint64 amount;
+        const char *shown;
+    } amounts[] = {{1000000000000000LL, "1000000000000000"}, {1234567890123456789LL, "1234567890123456789"}};
+    for (const auto &a : amounts)
+        EXPECT_EQ(failureText([&] { SumToWords(false, a.amount); }),
+                  QStringLiteral("Сумма ") + QString::fromLatin1(a.shown) + limit);
+
+    EXPECT_EQ(roubles(999999999999.99).left(13), QStringLiteral(" Девятьсот де"));
+    const struct
+    {
+        double sum;
+        int digits;
+        const char *shown;
+    } sums[] = {
+        {1e15, 2, "1000000000000000.00"},
+        {999999999999999.9, 0, "1000000000000000"}, // rounds up past the limit
+        {1e300, 0, nullptr},
+        {std::numeric_limits<double>::infinity(), 2, "inf"},
+    };
+    for (const auto &c : sums) {
+        const QString failure = failureText([&] { roubles(c.sum, c.digits); });
+        if (c.shown)
+            EXPECT_EQ(failure, QStringLiteral("Сумма ") + QString::fromLatin1(c.shown) + limit) << c.sum;
+        else
+            EXPECT_TRUE(failure.endsWith(limit)) << failure.toStdString();
+    }
+
+    RegisterFunctions();
+    EXPECT_EQ(failureText([] {
+                  script(QStringLiteral("Result = PSumToText(1e15, 2, 'р', 'р', 'р', 'к', 'к', 'к', false, false, ' ');"));
+              }).section(QLatin1Char(' '), 0, 1),
+              QStringLiteral("Сумма 1000000000000000.00"));
+    UnregisterFunctions();
 }
 
 TEST(Words, MonthsAndGroups)

@@ -100,7 +100,7 @@ protected:
     }
     void TearDown() override
     {
-        SQLMonitor() = nullptr;
+        statementListener.Stop();
         NamedSequenceSource() = nullptr;
         TeardownNamedSQL();
         ZelmarBin().Clear();
@@ -113,11 +113,13 @@ protected:
         ZelmarBin().Put(QString::fromUtf8(name), QString::fromUtf8(text));
     }
     QStringList statements;
+    TSQLMonitorListener statementListener;
     void monitor()
     {
-        SQLMonitor() = [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
-            statements << text;
-        };
+        statementListener.Listen(
+            [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
+                statements << text;
+            });
     }
 };
 

@@ -146,7 +146,7 @@ protected:
     }
     void TearDown() override
     {
-        SQLMonitor() = nullptr;
+        statementListener.Stop();
         TSDIBSession::Hook() = nullptr;
         DbTest::TearDown();
     }
@@ -158,11 +158,13 @@ protected:
         return row;
     }
     QStringList monitored;
+    TSQLMonitorListener statementListener;
     void monitor()
     {
-        SQLMonitor() = [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
-            monitored << text;
-        };
+        statementListener.Listen(
+            [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
+                monitored << text;
+            });
     }
 };
 

@@ -128,7 +128,6 @@ protected:
     }
     void TearDown() override
     {
-        SQLMonitor() = nullptr;
         ClearPDClassRegistry();
         CommonDbTest::TearDown();
     }
@@ -193,8 +192,8 @@ TEST_F(NsiTest, ACodeWithAQuoteIsFoundAsWrittenAndNeverSpliced)
     addNsi(QStringLiteral("O'Neil"), QStringLiteral("quoted"));
     addNsi(QStringLiteral("other"), QStringLiteral("other"));
     QStringList statements;
-    SQLMonitor() = [&statements](QObject *, const QString &text, const QString &,
-                       const TSQLParams *, TPDObject *) { statements << text; };
+    TSQLMonitorListener recorder([&statements](QObject *, const QString &text, const QString &,
+                                     const TSQLParams *, TPDObject *) { statements << text; });
     std::unique_ptr<TpdTestNsi> found(new TpdTestNsi(session));
     EXPECT_TRUE(found->LoadByKodValue(QStringLiteral("o'neil")));
     EXPECT_EQ(found->Name(), QStringLiteral("quoted"));

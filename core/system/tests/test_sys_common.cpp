@@ -116,6 +116,24 @@ TEST_F(ExchangeDbTest, AnExistingNamedArchiveIsOverwrittenOnlyWhenTheUserSaysYes
     EXPECT_EQ(readFile(QDir(back).filePath(QStringLiteral("expimp.gdb"))), QByteArray("two"));
 }
 
+TEST_F(ExchangeDbTest, AFailedOverwriteKeepsTheOldArchiveAndTheDatabase)
+{
+    const QString named = QDir(target).filePath(QStringLiteral("day.zip"));
+    writeFile(named, "older archive");
+    writeFile(db, "new data");
+    answer = true;
+    // The user stops the archiving while the database is being added.
+    TDMSession progress;
+    SetMainSession(&progress);
+    progress.OnProgress = [](QObject *, const QString &text, bool &cancel, int, int) { cancel = !text.isEmpty(); };
+    EXPECT_EQ(failureText([&] { SaveExchangeDatabase(target, true, QStringLiteral("day")); }),
+        QStringLiteral("Операция прервана пользователем"));
+    SetMainSession(nullptr);
+    EXPECT_EQ(readFile(named), QByteArray("older archive"));
+    EXPECT_EQ(saved(), QStringList {QStringLiteral("day.zip")});
+    EXPECT_EQ(readFile(db), QByteArray("new data"));
+}
+
 TEST_F(ExchangeDbTest, WithoutTheDatabaseNothingIsArchived)
 {
     EXPECT_EQ(failureText([&] { SaveExchangeDatabase(target, true, QStringLiteral("x")); }),

@@ -167,13 +167,13 @@ TEST_F(TreeTest, DeletingANodeDeletesItsSubtreeAndTheirRights)
     ASSERT_EQ(rows(QStringLiteral("tree_rights")), 5);
 
     QList<TObjectID> deleted;
-    SQLMonitor() = [&deleted](QObject *, const QString &text, const QString &, const TSQLParams *,
-                       TPDObject *object) {
+    TSQLMonitorListener deletes([&deleted](QObject *, const QString &text, const QString &,
+                                    const TSQLParams *, TPDObject *object) {
         if (object && text.startsWith(QLatin1String("DELETE FROM tree ")))
             deleted << object->GetID();
-    };
+    });
     loaded(top->GetID())->Delete();
-    SQLMonitor() = nullptr;
+    deletes.Stop();
     session->Commit();
     // Deepest first.
     EXPECT_EQ(deleted,

@@ -278,8 +278,8 @@ TEST_F(RightsTest, TheRightsWalkOverTwoThousandNodes)
     ASSERT_EQ(all.size(), sections * folders * leaves + sections * folders + sections + 1);
 
     int statements = 0;
-    SQLMonitor() = [&statements](QObject *, const QString &, const QString &, const TSQLParams *,
-                       TPDObject *) { ++statements; };
+    TSQLMonitorListener counter([&statements](QObject *, const QString &, const QString &,
+                                    const TSQLParams *, TPDObject *) { ++statements; });
     timer.restart();
     int enabled = 0;
     int admin = 0;
@@ -288,7 +288,7 @@ TEST_F(RightsTest, TheRightsWalkOverTwoThousandNodes)
         admin += IsNodeAdmin(UserTreeRights(), n) ? 1 : 0;
     }
     const qint64 walkUs = timer.nsecsElapsed() / 1000;
-    SQLMonitor() = nullptr;
+    counter.Stop();
 
     EXPECT_EQ(statements, 0); // the walk answers from memory
     EXPECT_GT(enabled, 0);

@@ -249,13 +249,13 @@ TEST_F(UserGroupTest, ADeletedNamesakeDoesNotHideTheNewUser)
 TEST_F(UserGroupTest, PasswordsStayOutOfTheSqlMonitor)
 {
     QStringList seen;
-    SQLMonitor() = [&seen](QObject *, const QString &text, const QString &,
-                       const TSQLParams *params, TPDObject *) {
+    TSQLMonitorListener recorder([&seen](QObject *, const QString &text, const QString &,
+                                     const TSQLParams *params, TPDObject *) {
         seen << text;
         for (int i = 0; params && i < params->Count(); ++i)
             seen << params->Item(i)->Name + QStringLiteral(" = ")
                     + params->Item(i)->Value.toString();
-    };
+    });
     TpdUserGroup *user = addUser(QStringLiteral("WEB"), QStringLiteral("pw"));
     user->SetServerLogin(QStringLiteral("web-login"));
     user->SetServerPass(QStringLiteral("s3cret-at-exchange"));
@@ -263,7 +263,7 @@ TEST_F(UserGroupTest, PasswordsStayOutOfTheSqlMonitor)
     session->Commit();
     std::unique_ptr<TpdUserGroup> again(
         TpdUserGroup::FindForLogin(session, QStringLiteral("WEB"), QStringLiteral("WEB pw")));
-    SQLMonitor() = nullptr;
+    recorder.Stop();
 
     ASSERT_TRUE(again->HasID());
     EXPECT_EQ(again->ServerPass(), QStringLiteral("s3cret-at-exchange"));

@@ -94,6 +94,7 @@ private:
     QVariant scalar(const QString &sql);
 
     QStringList statements;
+    TSQLMonitorListener monitor;
     TSDIBSession *session = nullptr;
     std::unique_ptr<FbTestDb> m_db;
     std::unique_ptr<TempFolder> m_folder;
@@ -126,14 +127,14 @@ void TestGridDataset::init()
     session->Connect();
     TSQLObjectFactory::Instance()->RegisterClasses(&TpdGdDoc::staticMetaObject, &TdmGdDoc::staticMetaObject);
     statements.clear();
-    SQLMonitor() = [this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
+    monitor.Listen([this](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
         statements << text;
-    };
+    });
 }
 
 void TestGridDataset::cleanup()
 {
-    SQLMonitor() = nullptr;
+    monitor.Stop();
     FreeSQLFactories();
     m_db->closeConnections();
     SetProgramFolder(QString());
