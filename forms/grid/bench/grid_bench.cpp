@@ -1,7 +1,7 @@
 // Timing of sorting, grouping, filtering and footer sums of the grid layer on 100,000 rows of
 // 20 columns, of the data grid redrawing after a sort, and the figures the grid must meet
 // (exports, appends, the first collated sort), each printed with its target.
-// Run: forms_grid_bench [--targets] [google benchmark options].
+// Run: forms_grid_bench [--targets [xlsx|framed|sort|appends]] [google benchmark options].
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_proxy_model.h>
 #include <forms/grid/grid_view.h>
@@ -348,13 +348,15 @@ int xlsxChild(const QString &fileName)
     return 0;
 }
 
-int targets(const QString &self)
+// `only` names one figure (xlsx, framed, sort, appends) to measure alone, for profiling.
+int targets(const QString &self, const QString &only)
 {
+    auto wanted = [&only](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
     QTemporaryDir dir;
     std::printf("100,000 rows x 20 columns\n");
 
     // XLSX in a child process of this program
-    {
+    if (wanted("xlsx")) {
         QProcess child;
         const QString file = dir.filePath(QStringLiteral("bench.xlsx"));
         child.start(self, {QStringLiteral("--xlsx-child"), file});
@@ -372,7 +374,7 @@ int targets(const QString &self)
     }
 
     // framed text in this process
-    {
+    if (wanted("framed")) {
         DataGrid grid;
         setUpGrid(grid, &model());
         QElapsedTimer t;
@@ -382,7 +384,7 @@ int targets(const QString &self)
     }
 
     // the first Russian-collated text sort: the column read, its collation keys made, sorted
-    {
+    if (wanted("sort")) {
         GridProxyModel proxy;
         proxy.setSourceModel(&model());
         proxy.setColumns(columns());
@@ -393,7 +395,7 @@ int targets(const QString &self)
     }
 
     // 100 single-row appends to a sorted, grouped grid with footer and group sums
-    {
+    if (wanted("appends")) {
         ListModel own;
         DataGrid grid;
         setUpGrid(grid, &own);
@@ -411,6 +413,24 @@ int targets(const QString &self)
             own.appendCopy((i * 7919) % Rows, 1000000 + i);
         QApplication::processEvents();
         printFigure("100 single-row appends, sorted and grouped", t.elapsed(), "ms", 100);
+    }
+    // the same on the proxy alone, without the grid's widgets: where the time goes
+    if (wanted("appends")) {
+        ListModel own;
+        GridProxyModel proxy;
+        proxy.setSourceModel(&own);
+        proxy.setColumns(columns());
+        proxy.setFooterSummaries(sums(4));
+        GridSummaryItem sum;
+        sum.column = 3;
+        proxy.setGroupSummaries({sum});
+        proxy.setSortKeys({GridSortKey{1, Qt::AscendingOrder}});
+        proxy.setGroupKeys({GridSortKey{2, Qt::AscendingOrder}});
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 100; ++i)
+            own.appendCopy((i * 7919) % Rows, 1000000 + i);
+        std::printf("%-52s %10.1f ms\n", "  the same on the proxy model alone", double(t.elapsed()));
     }
     return 0;
 }
@@ -438,8 +458,9 @@ int main(int argc, char **argv)
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("--xlsx-child"))
         return xlsxChild(args.at(2));
-    targets(QCoreApplication::applicationFilePath());
-    if (args.contains(QLatin1String("--targets")))
+    const int at = int(args.indexOf(QLatin1String("--targets")));
+    targets(QCoreApplication::applicationFilePath(), at > 0 ? args.value(at + 1) : QString());
+    if (at > 0)
         return 0;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
