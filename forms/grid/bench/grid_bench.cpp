@@ -87,6 +87,13 @@ public:
         return QVariant();
     }
 
+    // Room for rows appended later, so that the model's own growth is not timed.
+    void reserve(int rows)
+    {
+        for (auto &column : m_data)
+            column.reserve(rows);
+    }
+
     // Appends one row, a copy of row `from` with its number column changed.
     void appendCopy(int from, int number)
     {
@@ -397,6 +404,7 @@ int targets(const QString &self, const QString &only)
     // 100 single-row appends to a sorted, grouped grid with footer and group sums
     if (wanted("appends")) {
         ListModel own;
+        own.reserve(Rows + 100);
         DataGrid grid;
         setUpGrid(grid, &own);
         GridSummaryItem sum;
@@ -417,6 +425,7 @@ int targets(const QString &self, const QString &only)
     // the same on the proxy alone, without the grid's widgets: where the time goes
     if (wanted("appends")) {
         ListModel own;
+        own.reserve(Rows + 100);
         GridProxyModel proxy;
         proxy.setSourceModel(&own);
         proxy.setColumns(columns());
