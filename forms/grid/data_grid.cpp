@@ -4,6 +4,7 @@
 
 #include <forms/grid/display_format.h>
 #include <forms/grid/grid_delegate.h>
+#include <forms/grid/grid_editor_registry.h>
 #include <forms/grid/grid_footer.h>
 #include <forms/grid/grid_header.h>
 #include <forms/grid/grid_proxy_model.h>
@@ -690,7 +691,8 @@ struct DataGrid::Private
         cell.text = p->cellText(row, column);
         cell.alignment = col.effectiveAlignment();
         cell.style = p->cellStyle(row, column);
-        switch (col.kind()) {
+        // a column that shows a name for its key exports the name as text
+        switch (p->showsEditorText(column) ? GridColumnKind::Text : col.kind()) {
         case GridColumnKind::Number:
         case GridColumnKind::Currency: {
             bool ok = false;
@@ -993,6 +995,7 @@ DataGrid::DataGrid(QWidget *parent)
     d->view->setGridModel(d->proxy);
     d->delegate = new DataGridDelegate(d->view);
     d->view->setItemDelegate(d->delegate);
+    d->proxy->setEditorRegistry(&GridEditorRegistry::of(d->view));
     d->view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     d->footer = new GridFooter(d->view, frame);
     d->footer->setGridModel(d->proxy);

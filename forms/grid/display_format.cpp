@@ -1,6 +1,7 @@
 // Display formats of the grids: number and date patterns and the cell text of each kind.
 #include <forms/grid/display_format.h>
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -203,11 +204,47 @@ QString fixedDigits(double value, int decimals)
     return decimals > 0 ? intPart + u'.' + frac : intPart;
 }
 
-// Formats a non-negative value by one section.
-QString formatSection(double value, const QString &pattern, const QLocale &locale)
+// One section of a number pattern, read once.
+struct ParsedSection
 {
-    const QList<Token> section = tokens(pattern);
-    const NumberSection s = analyse(section);
+    QList<Token> tokens;
+    NumberSection number;
+    bool empty = true;
+};
+
+// The sections of a number pattern: positive, negative, zero.
+struct ParsedPattern
+{
+    int count = 0;
+    ParsedSection sections[3];
+};
+
+// Number patterns are read once per thread, not for every cell formatted: a column of
+// 100,000 amounts uses one pattern.
+const ParsedPattern &parsedPattern(const QString &pattern)
+{
+    thread_local QHash<QString, ParsedPattern> cache;
+    auto it = cache.constFind(pattern);
+    if (it != cache.cend())
+        return it.value();
+    if (cache.size() > 256)
+        cache.clear();
+    ParsedPattern parsed;
+    const QStringList sections = splitSections(pattern);
+    parsed.count = int(sections.size());
+    for (int i = 0; i < 3 && i < sections.size(); ++i) {
+        parsed.sections[i].tokens = tokens(sections.at(i));
+        parsed.sections[i].number = analyse(parsed.sections[i].tokens);
+        parsed.sections[i].empty = sections.at(i).isEmpty();
+    }
+    return cache.insert(pattern, parsed).value();
+}
+
+// Formats a non-negative value by one section.
+QString formatSection(double value, const ParsedSection &parsed, const QLocale &locale)
+{
+    const QList<Token> &section = parsed.tokens;
+    const NumberSection &s = parsed.number;
     QString intDigits;
     QString fracDigits;
     QString expText;
@@ -304,18 +341,18 @@ QString formatFloat(double value, const QString &pattern, const QLocale &locale)
         text.remove(locale.groupSeparator());
         return text;
     }
-    const QStringList sections = splitSections(pattern);
-    const QString positive = sections.value(0);
-    const QString negative = sections.value(1);
-    const QString zero = sections.value(2);
-    const NumberSection ps = analyse(tokens(positive));
+    const ParsedPattern &parsed = parsedPattern(pattern);
+    const ParsedSection &positive = parsed.sections[0];
+    const ParsedSection &negative = parsed.sections[1];
+    const ParsedSection &zero = parsed.sections[2];
+    const NumberSection &ps = positive.number;
     // The value as the positive section would round it decides the zero section and the sign.
     const QString digits = fixedDigits(std::abs(value), ps.scientific ? 15 : ps.decimals);
     const bool rounded = std::any_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
-    if (!rounded && sections.size() >= 3 && !zero.isEmpty())
+    if (!rounded && parsed.count >= 3 && !zero.empty)
         return formatSection(0, zero, locale);
     if (value < 0 && rounded) {
-        if (sections.size() >= 2 && !negative.isEmpty())
+        if (parsed.count >= 2 && !negative.empty)
             return formatSection(-value, negative, locale);
         return QStringLiteral("-") + formatSection(-value, positive, locale);
     }

@@ -26,6 +26,11 @@ QString GridEditorFactory::link(const GridEditorSpec &, const QVariant &, const 
     return QString();
 }
 
+bool GridEditorFactory::showsOtherValue() const
+{
+    return false;
+}
+
 struct GridEditorRegistry::Private
 {
     const GridEditorRegistry *fallback = nullptr;

@@ -29,6 +29,9 @@ public:
     virtual void initCellStyle(const GridEditorSpec &spec, QStyleOptionViewItem *option) const;
     // The link a Ctrl+click on the cell opens; empty when the kind has none.
     virtual QString link(const GridEditorSpec &spec, const QVariant &value, const QString &shown) const;
+    // True when the cell shows another value than it stores (a name for a key): the grid then
+    // sorts, filters, searches, sums and exports the shown text.
+    virtual bool showsOtherValue() const;
 };
 
 // Factories by column kind and by editor name. A registry asks the one it falls back to

@@ -3,6 +3,8 @@
 #include <forms/grid/grid_proxy_model.h>
 
 #include <forms/grid/display_format.h>
+#include <forms/grid/grid_editor_registry.h>
+#include <forms/grid/grid_editors.h>
 
 #include <core/base/fw_exceptions.h>
 
@@ -316,6 +318,7 @@ struct GridProxyModel::Private
     QList<QMetaObject::Connection> connections;
     QList<GridColumn> columns;
     std::vector<int> binding; // grid column -> source column
+    const GridEditorRegistry *editors = nullptr;
     QList<GridSortKey> sortKeys;
     QList<GridSortKey> groupKeys;
     QHash<int, QString> filterTexts;
@@ -365,9 +368,34 @@ struct GridProxyModel::Private
             binding[i] = bindColumn(columns.at(i));
     }
 
-    // The grid column that decides how a source column is read (its kind).
+    const GridEditorRegistry &editorRegistry() const
+    {
+        return editors ? *editors : GridEditorRegistry::global();
+    }
+
+    bool showsEditorText(const GridColumn &c) const
+    {
+        if (c.editor.editorKind.isEmpty())
+            return false;
+        const GridEditorFactory *f = editorRegistry().factory(c.editor);
+        return f && f->showsOtherValue();
+    }
+
+    // The column that shows a source column through its editor's text, or null.
+    const GridColumn *editorTextColumn(int sc) const
+    {
+        for (int i = 0; i < columns.size(); ++i)
+            if (binding[i] == sc && showsEditorText(columns.at(i)))
+                return &columns.at(i);
+        return nullptr;
+    }
+
+    // The grid column that decides how a source column is read (its kind); a column shown
+    // through its editor's text is read as that text.
     GridColumnKind kindOfSource(int sc) const
     {
+        if (editorTextColumn(sc))
+            return GridColumnKind::Text;
         for (int i = 0; i < columns.size(); ++i)
             if (binding[i] == sc)
                 return columns.at(i).kind();
@@ -377,6 +405,17 @@ struct GridProxyModel::Private
     QVariant sourceValue(int row, int sc) const
     {
         return source->index(row, sc).data(Qt::EditRole);
+    }
+
+    // The value the stores keep: the source value, or the shown text of a column whose
+    // editor shows another value (`shown` from editorTextColumn).
+    QVariant storedValue(int row, int sc, const GridColumn *shown) const
+    {
+        if (!shown)
+            return sourceValue(row, sc);
+        const QModelIndex at = source->index(row, sc);
+        return GridEditors::displayText(shown->editor, at.data(Qt::EditRole), at.data(Qt::DisplayRole).toString(),
+                                        &editorRegistry());
     }
 
     // Stores one value; the caller keeps the row's order key (refreshOrder).
@@ -432,8 +471,9 @@ struct GridProxyModel::Private
             s = Store();
             s.type = typeOfKind(kindOfSource(sc));
             resizeStore(s, sourceRows);
+            const GridColumn *shown = editorTextColumn(sc);
             for (int r = 0; r < sourceRows; ++r)
-                storeValue(s, r, sourceValue(r, sc));
+                storeValue(s, r, storedValue(r, sc, shown));
             if (s.type == Store::Unknown) {
                 s.type = Store::Text;
                 s.key.assign(sourceRows, QString());
@@ -828,7 +868,7 @@ struct GridProxyModel::Private
                 return QVariant();
             if (s->type == Store::Number)
                 return s->num[row];
-            return sourceValue(row, sc);
+            return storedValue(row, sc, editorTextColumn(sc));
         }
         }
         return QVariant();
@@ -1064,8 +1104,9 @@ struct GridProxyModel::Private
         for (int sc = tl.column(); sc <= br.column() && sc < int(stores.size()); ++sc) {
             Store &s = stores[sc];
             if (s.built) {
+                const GridColumn *shown = editorTextColumn(sc);
                 for (int r = tl.row(); r <= br.row() && r < sourceRows; ++r) {
-                    storeValue(s, r, sourceValue(r, sc));
+                    storeValue(s, r, storedValue(r, sc, shown));
                     s.refreshOrder(r);
                 }
             }
@@ -1103,8 +1144,9 @@ struct GridProxyModel::Private
             if (!s.built)
                 continue;
             s.insertRows(first, count);
+            const GridColumn *shown = editorTextColumn(sc);
             for (int r = first; r <= last; ++r) {
-                storeValue(s, r, sourceValue(r, sc));
+                storeValue(s, r, storedValue(r, sc, shown));
                 s.refreshOrder(r);
             }
         }
@@ -1379,7 +1421,8 @@ void GridProxyModel::setColumn(int column, const GridColumn &definition)
     if (column < 0 || column >= d->columns.size())
         return;
     const GridColumn old = d->columns.at(column);
-    if (old.fieldName != definition.fieldName || old.kind() != definition.kind()) {
+    if (old.fieldName != definition.fieldName || old.kind() != definition.kind()
+        || old.editor.editorKind != definition.editor.editorKind) {
         d->relayout({}, [this, column, &definition]() {
             d->columns[column] = definition;
             d->rebind();
@@ -1582,6 +1625,10 @@ QString GridProxyModel::summaryText(const GridSummaryItem &item, const QVariant 
             return GridFormat::displayText(GridColumnKind::Number, value, format, col.editor.decimals);
         return GridFormat::formatFloat(value.toDouble(), QString());
     }
+    // the least or greatest name of a column that shows names for its keys
+    const int sc = d->summarySource(item);
+    if (value.typeId() == QMetaType::QString && sc >= 0 && d->editorTextColumn(sc))
+        return value.toString();
     return GridFormat::displayText(col.kind(), value, format, col.editor.decimals);
 }
 
@@ -1648,6 +1695,23 @@ void GridProxyModel::setReadOnly(bool readOnly)
 bool GridProxyModel::isReadOnly() const
 {
     return d->readOnly;
+}
+
+void GridProxyModel::setEditorRegistry(const GridEditorRegistry *registry)
+{
+    if (d->editors == registry)
+        return;
+    // the shown texts may change, and with them the stores of such columns
+    d->editors = registry;
+    for (Store &s : d->stores)
+        s.built = false;
+    if (d->source)
+        d->relayout();
+}
+
+bool GridProxyModel::showsEditorText(int column) const
+{
+    return column >= 0 && column < d->columns.size() && d->showsEditorText(d->columns.at(column));
 }
 
 void GridProxyModel::setImages(const QList<QIcon> &images)
@@ -1771,6 +1835,8 @@ QString GridProxyModel::cellText(int sourceRow, int column) const
         const int i = int(GridFormat::toNumber(cellValue(sourceRow, column)));
         return c.editor.imageTexts.value(i);
     }
+    if (d->showsEditorText(c))
+        return d->storedValue(sourceRow, sc, &c).toString();
     switch (c.kind()) {
     case GridColumnKind::Text:
     case GridColumnKind::MaskedText:
@@ -1843,8 +1909,8 @@ int GridProxyModel::findPosition(int column, const QString &text, int from, bool
     const QString needle = text.toCaseFolded();
     const int sc = sourceColumn(column);
     const GridColumn &c = this->column(column);
-    const bool plainText = sc >= 0 && c.displayFormat.isEmpty()
-                           && (c.kind() == GridColumnKind::Text || c.kind() == GridColumnKind::MaskedText
+    const bool plainText = sc >= 0 && (c.displayFormat.isEmpty() || d->showsEditorText(c))
+                           && (d->showsEditorText(c) || c.kind() == GridColumnKind::Text || c.kind() == GridColumnKind::MaskedText
                                || c.kind() == GridColumnKind::PickList || c.kind() == GridColumnKind::Button
                                || c.kind() == GridColumnKind::Lookup)
                            && d->store(sc).type == Store::Text;

@@ -12,6 +12,8 @@
 // columns that sorting, grouping, filtering and summaries need are read from the source once
 // into typed arrays and kept up to date from the source's change signals, so that sorting and
 // summing 100,000 rows does not go back to the source model for every comparison.
+class GridEditorRegistry;
+
 class GridProxyModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -76,6 +78,11 @@ public:
     // Put into the mime data of dragged rows (GridSourceMimeType), so that a drop can tell
     // which grid the rows come from.
     void setDragSourceTag(const QByteArray &tag);
+    // The editors whose shown text (a lookup name for a key) the grid sorts, filters,
+    // searches, sums and exports; the global registry when none is set.
+    void setEditorRegistry(const GridEditorRegistry *registry);
+    // True when the column shows its editor's text instead of the stored value.
+    bool showsEditorText(int column) const;
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
     void setImages(const QList<QIcon> &images);

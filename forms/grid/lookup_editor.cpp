@@ -212,3 +212,8 @@ QString GridLookupListEditor::displayText(const GridEditorSpec &, const QVariant
         return shown;
     return m_model->index(row, gridColumnOfField(m_model, m_listFields.first())).data(Qt::DisplayRole).toString();
 }
+
+bool GridLookupListEditor::showsOtherValue() const
+{
+    return true;
+}

@@ -56,6 +56,7 @@ public:
     void setValue(QWidget *editor, const GridEditorSpec &spec, const QVariant &value, const QString &text) const override;
     QVariant value(QWidget *editor, const GridEditorSpec &spec, const QVariant &previous) const override;
     QString displayText(const GridEditorSpec &spec, const QVariant &value, const QString &shown) const override;
+    bool showsOtherValue() const override;
 
 private:
     QPointer<QAbstractItemModel> m_model;

@@ -1,5 +1,7 @@
 // Timing of sorting, grouping, filtering and footer sums of the grid layer on 100,000 rows of
-// 20 columns, and of the data grid redrawing after a sort. Run: forms_grid_bench.
+// 20 columns, of the data grid redrawing after a sort, and the figures the grid must meet
+// (exports, appends, the first collated sort), each printed with its target.
+// Run: forms_grid_bench [--targets [xlsx|framed|sort|appends]] [google benchmark options].
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_proxy_model.h>
 #include <forms/grid/grid_view.h>
@@ -7,7 +9,14 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -48,7 +57,10 @@ public:
         }
     }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : Rows; }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_data.front().size());
+    }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : Columns; }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -73,6 +85,23 @@ public:
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
             return QStringLiteral("F%1").arg(section);
         return QVariant();
+    }
+
+    // Room for rows appended later, so that the model's own growth is not timed.
+    void reserve(int rows)
+    {
+        for (auto &column : m_data)
+            column.reserve(rows);
+    }
+
+    // Appends one row, a copy of row `from` with its number column changed.
+    void appendCopy(int from, int number)
+    {
+        const int row = rowCount();
+        beginInsertRows(QModelIndex(), row, row);
+        for (int c = 0; c < Columns; ++c)
+            m_data[c].push_back(c == 0 ? QVariant(number) : m_data[c][from]);
+        endInsertRows();
     }
 
 private:
@@ -277,6 +306,144 @@ void BM_GridGroupExpandRedraw(benchmark::State &state)
     }
 }
 
+// --- figures with targets ---------------------------------------------------------------
+
+// The kilobytes of a "VmHWM:"/"VmRSS:" line of /proc/self/status.
+long statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromLatin1(f.readAll());
+    const QRegularExpression re(QLatin1String(field) + QStringLiteral(":\\s*(\\d+)\\s*kB"));
+    const QRegularExpressionMatch m = re.match(text);
+    return m.hasMatch() ? m.captured(1).toLong() : -1;
+}
+
+void setUpGrid(DataGrid &grid, QAbstractItemModel *m)
+{
+    for (const GridColumn &c : columns())
+        grid.addColumn(c);
+    grid.setModel(m);
+    grid.setFooterVisible(true);
+    grid.setFooterSummaries(sums(4));
+}
+
+void printFigure(const char *what, double value, const char *unit, double target)
+{
+    std::printf("%-52s %10.1f %-3s (target < %g %s) %s\n", what, value, unit, target, unit,
+                value < target ? "ok" : "MISSED");
+    std::fflush(stdout);
+}
+
+// The child run of the XLSX export: only the model, the grid and the export live in this
+// process, so that its peak memory is the export's. Prints "ms kb-before kb-peak".
+int xlsxChild(const QString &fileName)
+{
+    DataGrid grid;
+    setUpGrid(grid, &model());
+    const long before = statusKb("VmHWM");
+    QElapsedTimer t;
+    t.start();
+    QString error;
+    if (!grid.exportToFile(fileName, GridExportFormat::Xlsx, false, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const qint64 ms = t.elapsed();
+    std::printf("%lld %ld %ld\n", qint64(ms), before, statusKb("VmHWM"));
+    return 0;
+}
+
+// `only` names one figure (xlsx, framed, sort, appends) to measure alone, for profiling.
+int targets(const QString &self, const QString &only)
+{
+    auto wanted = [&only](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
+    QTemporaryDir dir;
+    std::printf("100,000 rows x 20 columns\n");
+
+    // XLSX in a child process of this program
+    if (wanted("xlsx")) {
+        QProcess child;
+        const QString file = dir.filePath(QStringLiteral("bench.xlsx"));
+        child.start(self, {QStringLiteral("--xlsx-child"), file});
+        child.waitForFinished(-1);
+        const QStringList parts = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(u' ');
+        if (child.exitCode() != 0 || parts.size() != 3) {
+            std::printf("XLSX export failed: %s\n", child.readAllStandardError().constData());
+        } else {
+            printFigure("XLSX export", parts.at(0).toDouble(), "ms", 3000);
+            printFigure("XLSX export, peak memory of the process", parts.at(2).toDouble() / 1024.0, "MB", 200);
+            std::printf("%-52s %10.1f MB (model and grid before the export)\n", "  of which before the export",
+                        parts.at(1).toDouble() / 1024.0);
+            std::printf("%-52s %10.1f MB\n", "  file size", QFileInfo(file).size() / 1048576.0);
+        }
+    }
+
+    // framed text in this process
+    if (wanted("framed")) {
+        DataGrid grid;
+        setUpGrid(grid, &model());
+        QElapsedTimer t;
+        t.start();
+        grid.exportToFile(dir.filePath(QStringLiteral("bench.txt")), GridExportFormat::FramedText);
+        printFigure("framed \"|\" text export", t.elapsed(), "ms", 1000);
+    }
+
+    // the first Russian-collated text sort: the column read, its collation keys made, sorted
+    if (wanted("sort")) {
+        GridProxyModel proxy;
+        proxy.setSourceModel(&model());
+        proxy.setColumns(columns());
+        QElapsedTimer t;
+        t.start();
+        proxy.setSortKeys({GridSortKey{1, Qt::AscendingOrder}});
+        printFigure("first collated text sort", t.elapsed(), "ms", 300);
+    }
+
+    // 100 single-row appends to a sorted, grouped grid with footer and group sums
+    if (wanted("appends")) {
+        ListModel own;
+        own.reserve(Rows + 100);
+        DataGrid grid;
+        setUpGrid(grid, &own);
+        GridSummaryItem sum;
+        sum.column = 3;
+        grid.addGroupSummary(sum);
+        grid.sortBy(1, Qt::AscendingOrder);
+        grid.groupBy(2);
+        grid.resize(1400, 800);
+        grid.show();
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 100; ++i)
+            own.appendCopy((i * 7919) % Rows, 1000000 + i);
+        QApplication::processEvents();
+        printFigure("100 single-row appends, sorted and grouped", t.elapsed(), "ms", 100);
+    }
+    // the same on the proxy alone, without the grid's widgets: where the time goes
+    if (wanted("appends")) {
+        ListModel own;
+        own.reserve(Rows + 100);
+        GridProxyModel proxy;
+        proxy.setSourceModel(&own);
+        proxy.setColumns(columns());
+        proxy.setFooterSummaries(sums(4));
+        GridSummaryItem sum;
+        sum.column = 3;
+        proxy.setGroupSummaries({sum});
+        proxy.setSortKeys({GridSortKey{1, Qt::AscendingOrder}});
+        proxy.setGroupKeys({GridSortKey{2, Qt::AscendingOrder}});
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 100; ++i)
+            own.appendCopy((i * 7919) % Rows, 1000000 + i);
+        std::printf("%-52s %10.1f ms\n", "  the same on the proxy model alone", double(t.elapsed()));
+    }
+    return 0;
+}
+
 } // namespace
 
 BENCHMARK(BM_FirstSortReadsColumn)->Unit(benchmark::kMillisecond);
@@ -297,6 +464,13 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     model();
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--xlsx-child"))
+        return xlsxChild(args.at(2));
+    const int at = int(args.indexOf(QLatin1String("--targets")));
+    targets(QCoreApplication::applicationFilePath(), at > 0 ? args.value(at + 1) : QString());
+    if (at > 0)
+        return 0;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

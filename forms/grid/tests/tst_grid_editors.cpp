@@ -125,6 +125,7 @@ class TestGridEditors : public QObject
 
 private Q_SLOTS:
     void lookupListPicksAKeyByTyping();
+    void lookupColumnSortsFiltersAndExportsNames();
     void calculatorWritesItsResult_data();
     void calculatorWritesItsResult();
     void hyperlinkEmitsItsLinkOnCtrlClick();
@@ -172,6 +173,66 @@ void TestGridEditors::lookupListPicksAKeyByTyping()
     QVERIFY(!e->isPopupShown());
     QCOMPARE(e->text(), QStringLiteral("Минск"));
     QCOMPARE(e->key().toInt(), 1);
+}
+
+void TestGridEditors::lookupColumnSortsFiltersAndExportsNames()
+{
+    // keys 1 Минск, 4 Вильнюс and an empty cell: the names order the rows otherwise than the keys
+    Orders o;
+    QVERIFY(QTest::qWaitForWindowExposed(&o.grid));
+    GridProxyModel *p = o.grid.proxy();
+    QVERIFY(p->showsEditorText(o.city));
+    QVERIFY(!p->showsEditorText(o.price)); // the calculator shows the stored number
+    auto numbers = [p]() {
+        QList<int> shown;
+        for (int i = 0; i < p->positionCount(); ++i)
+            shown << p->cellValue(p->sourceRowAt(i), 0).toInt();
+        return shown;
+    };
+    o.grid.sortBy(o.city);
+    QCOMPARE(numbers(), (QList<int>{103, 102, 101}));
+    // a row appended to the sorted grid takes its place by its name (2 Гомель)
+    o.model->appendRow({new QStandardItem(QStringLiteral("104")), new QStandardItem(QStringLiteral("2")),
+                        new QStandardItem(QStringLiteral("7")), new QStandardItem()});
+    QCOMPARE(numbers(), (QList<int>{103, 102, 104, 101}));
+    o.grid.sortBy(o.city, Qt::DescendingOrder);
+    QCOMPARE(numbers(), (QList<int>{101, 104, 102, 103}));
+
+    struct FilterCase { QString text; QList<int> rows; };
+    const QList<FilterCase> filters = {{QStringLiteral("го"), {104}},
+                                       {QStringLiteral("=минск"), {101}},
+                                       {QStringLiteral("%ль%"), {104, 102}},
+                                       {QStringLiteral("4"), {}}};
+    for (const FilterCase &f : filters) {
+        o.grid.setColumnFilter(o.city, f.text);
+        QVERIFY2(numbers() == f.rows, qPrintable(f.text));
+    }
+    o.grid.clearFilter();
+
+    // incremental search finds the name
+    o.grid.view()->setCurrentIndex(o.cell(2, o.city));
+    static_cast<QAbstractItemView *>(o.grid.view())->keyboardSearch(QStringLiteral("Ви"));
+    QCOMPARE(p->sourceRow(o.grid.view()->currentIndex()), 1);
+
+    GridSummaryItem least;
+    least.column = o.city;
+    least.kind = GridSummaryKind::Min;
+    GridSummaryItem count = least;
+    count.kind = GridSummaryKind::Count;
+    o.grid.setFooterSummaries({least, count});
+    o.grid.setFooterVisible(true);
+    QCOMPARE(p->footerTexts(o.city), (QStringList{QStringLiteral("Вильнюс"), QStringLiteral("4")}));
+
+    // the export carries the names as texts, not the keys as numbers
+    const GridExportTable table = o.grid.exportTable();
+    QStringList names;
+    for (const GridExportRow &row : table.rows) {
+        if (row.kind != GridExportRow::Data)
+            continue;
+        names << row.cells.at(1).text;
+        QVERIFY(!row.cells.at(1).value.isValid());
+    }
+    QCOMPARE(names, (QStringList{QStringLiteral("Минск"), QStringLiteral("Гомель"), QStringLiteral("Вильнюс"), QString()}));
 }
 
 void TestGridEditors::calculatorWritesItsResult_data()
