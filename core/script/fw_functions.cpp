@@ -224,10 +224,15 @@ QString PSumToText(double sum, int digits, const QString &word1, const QString &
     // Beyond the trillions there is no group word, and the scaled sum would overflow.
     if (!(rounded < double(MaxSumInWords) + 1))
         throw EFWError(tooLargeText(QString::number(sum, 'f', d)));
-    const qint64 scale = qint64(std::llround(std::pow(10.0, d)));
-    const qint64 scaled = std::llround(rounded * double(scale));
-    const qint64 whole = scaled / scale;
-    const qint64 cents = scaled % scale;
+    // Whole part and cents apart, so that no digit count makes the scaled sum overflow.
+    const qint64 scale = qint64(std::llround(std::pow(10.0, qMin(d, 18))));
+    qint64 whole = qint64(std::floor(rounded));
+    qint64 cents = std::llround((rounded - double(whole)) * double(scale));
+    if (cents >= scale) {
+        ++whole;
+        cents -= scale;
+    }
+    const bool zero = whole == 0 && cents == 0;
 
     QString text = bracket ? QStringLiteral("(") : QStringLiteral(" ");
     text += SumToWords(dollars, whole);
@@ -235,7 +240,7 @@ QString PSumToText(double sum, int digits, const QString &word1, const QString &
         text += QStringLiteral(") ");
     if (!dollars)
         text += formWord(numberForm(whole), word1, word3, word5);
-    if (showZero && scaled == 0)
+    if (showZero && zero)
         text.prepend(QStringLiteral("0 "));
     if (digits > 0) {
         text += delimiter;

@@ -3,6 +3,7 @@
 #include "form_dm_nsi.h"
 
 #include "form_pd_nsi.h"
+#include "sys_lookup_text.h"
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_session.h>
 
@@ -29,10 +30,13 @@ void TdmBaseNsi::bindOwnTable()
 
 bool TdmBaseNsi::KodExists(const QString &kod, TObjectID ownId)
 {
+    const std::optional<QString> text = LookupText(this, QStringLiteral("Kod"), kod);
+    if (!text)
+        return false;
     TSQLParams params;
     TSQLParam *k = params.Add(QStringLiteral("KOD_VALUE"));
     k->DataType = TFieldType::String;
-    k->Value = kod;
+    k->Value = *text;
     TSQLParam *own = params.Add(QStringLiteral("OWN_ID"));
     own->DataType = TFieldType::Float;
     own->Value = QVariant::fromValue(ownId);
@@ -48,10 +52,16 @@ bool TdmBaseNsi::KodExists(const QString &kod, TObjectID ownId)
 
 void TdmBaseNsi::OpenByKod(const QString &kod)
 {
+    // A code no row can hold opens nothing: the fetch that follows finds no row.
+    const std::optional<QString> text = LookupText(this, QStringLiteral("Kod"), kod);
+    if (!text) {
+        Dataset()->Close();
+        return;
+    }
     TSQLParams params;
     TSQLParam *k = params.Add(QStringLiteral("KOD_VALUE"));
     k->DataType = TFieldType::String;
-    k->Value = kod;
+    k->Value = *text;
     const QString select = SelectSQL();
     const bool hasWhere = select.contains(QLatin1String(" where "), Qt::CaseInsensitive);
     OpenSQLWithParams(select + (hasWhere ? QStringLiteral(" and ") : QStringLiteral(" where "))

@@ -13,6 +13,8 @@ public:
     // Whether another row (id other than ownId) has the code, letters compared in upper case.
     virtual bool KodExists(const QString &kod, TObjectID ownId) = 0;
     // Opens the rows with the code, letters compared in upper case; read them with FetchNext.
+    // A code that no row can hold (longer than the column, characters the connection cannot
+    // carry) exists nowhere and opens no rows, without a statement.
     virtual void OpenByKod(const QString &kod) = 0;
 };
 Q_DECLARE_INTERFACE(IDMBaseNsi, "{8E002C4C-9432-428F-BBF5-59D9B2F43FD8}")

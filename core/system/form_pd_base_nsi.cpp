@@ -1,8 +1,11 @@
 // Rows of the generic small reference books that share one table, told apart by TableName.
 #include "form_pd_base_nsi.h"
 
+#include "sys_lookup_text.h"
+
 #include <core/model/dmobject.h>
 #include <core/sql/fw_sql_file.h>
+#include <core/sql/sql_object.h>
 
 namespace {
 
@@ -46,7 +49,16 @@ void TpdFormBaseNsi::AssignKod(const QVariant &key)
 
 bool TpdFormBaseNsi::LoadByKodValue(const QVariant &key)
 {
-    const QVariantList parts = keyParts(key, m_tableName);
+    QVariantList parts = keyParts(key, m_tableName);
+    // A key that no row can hold finds nothing, without a statement.
+    if (auto *mapper = dynamic_cast<TSQLObject2 *>(RequireDMObject())) {
+        const std::optional<QString> table
+            = LookupText(mapper, QStringLiteral("TableName"), parts.at(0).toString());
+        const std::optional<QString> kod = LookupText(mapper, QStringLiteral("Kod"), parts.at(1).toString());
+        if (!table || !kod)
+            return false;
+        parts = {*table, *kod};
+    }
     // The template gets the key array as KodValue; its parts come as bound parameters.
     OpenSQLFile(GetSession(), metaObject(), nullptr,
         QVariantList {QVariant(parts), parts.at(0), parts.at(1)},

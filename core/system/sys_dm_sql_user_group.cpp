@@ -1,6 +1,7 @@
 // The mappers of users and groups and of their memberships.
 #include "sys_dm_sql_user_group.h"
 
+#include "sys_lookup_text.h"
 #include "sys_password.h"
 #include "sys_pd_common.h"
 #include "sys_pd_user_group.h"
@@ -8,6 +9,8 @@
 #include "sys_secrets.h"
 
 #include <core/base/fw_exceptions.h>
+
+#include <core/sql/sd_query.h>
 
 namespace {
 const QLatin1String NotDeleted("(ftype is null or ftype <> '8')");
@@ -76,15 +79,26 @@ void TSQLpdUserGroup::openWithText(const QString &where, const QString &name, co
     OpenSQLWithParams(SelectSQL() + QStringLiteral(" where ") + where, QString(), params);
 }
 
+void TSQLpdUserGroup::openByNameText(const QString &where, const QString &name, const QString &value)
+{
+    // A name no row can hold opens nothing: the fetch that follows finds no row.
+    const std::optional<QString> text = LookupText(this, QStringLiteral("Name"), value);
+    if (!text) {
+        Dataset()->Close();
+        return;
+    }
+    openWithText(where, name, *text);
+}
+
 void TSQLpdUserGroup::OpenByLogin(const QString &name)
 {
-    openWithText(
+    openByNameText(
         QStringLiteral("upper(name) = :LOGIN_NAME"), QStringLiteral("LOGIN_NAME"), name.toUpper());
 }
 
 void TSQLpdUserGroup::OpenByName(const QString &text)
 {
-    openWithText(NotDeleted + QStringLiteral(" and name = :KOD_NAME"), QStringLiteral("KOD_NAME"),
+    openByNameText(NotDeleted + QStringLiteral(" and name = :KOD_NAME"), QStringLiteral("KOD_NAME"),
         FoldLatinUpper(text));
 }
 

@@ -27,7 +27,9 @@ public:
     void Copy(TPDObject *target, TPDObject *source, const QMetaObject *typeInfo) override;
 
     // Each leaves its rows open for fetching. The rows whose name, upper-cased by the
-    // database, is the name upper-cased (the caller verifies the password).
+    // database, is the name upper-cased (the caller verifies the password). A name that no
+    // row can hold (longer than the column, or with characters the connection cannot carry)
+    // opens no rows and sends no statement, in this and in OpenByName.
     void OpenByLogin(const QString &name);
     // The rows that are not deleted whose name is the text with Latin letters upper-cased.
     void OpenByName(const QString &text);
@@ -38,6 +40,7 @@ public:
 
 private:
     void openWithText(const QString &where, const QString &name, const QString &value);
+    void openByNameText(const QString &where, const QString &name, const QString &value);
 };
 
 // user_group_members, id column ID: one row links a member to a containing group.

@@ -30,6 +30,18 @@ bool equalInConstantTime(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
+int currentIterations()
+{
+    return qBound(1, PasswordHashIterations(), MaxIterations);
+}
+
+QString storedForm(int iterations, const QByteArray &salt, const QByteArray &key)
+{
+    return Scheme + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$')
+        + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$')
+        + QString::fromLatin1(key.toBase64());
+}
+
 } // namespace
 
 int &PasswordHashIterations()
@@ -50,13 +62,19 @@ QString FoldLatinUpper(const QString &text)
 
 QString EncodePassword(const QString &text)
 {
-    const int iterations = qBound(1, PasswordHashIterations(), MaxIterations);
+    const int iterations = currentIterations();
     QByteArray salt(SaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), SaltBytes / 4);
-    const QByteArray key = deriveKey(text, salt, iterations);
-    return Scheme + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$')
-        + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$')
-        + QString::fromLatin1(key.toBase64());
+    return storedForm(iterations, salt, deriveKey(text, salt, iterations));
+}
+
+QString DummyPasswordHash()
+{
+    // Any key serves: finding a text that derives exactly this one is as hard as inverting
+    // the hash.
+    static const QByteArray salt = QByteArrayLiteral("Zelmar3-no-user!");
+    static const QByteArray key(KeyBytes, '\0');
+    return storedForm(currentIterations(), salt, key);
 }
 
 bool VerifyPassword(const QString &text, const QString &stored)

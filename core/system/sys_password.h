@@ -17,6 +17,11 @@ QString EncodePassword(const QString &text);
 // time. A stored text of any other form (empty, or an old encoding) never matches.
 bool VerifyPassword(const QString &text, const QString &stored);
 
+// A stored form in the format of EncodePassword, with the current iteration count and a fixed
+// salt and key, that a failed login is verified against when no user matches, so that it takes
+// as long as verifying a real user's password.
+QString DummyPasswordHash();
+
 // The iteration count EncodePassword writes; the stored text carries its own count, so a
 // changed setting affects new passwords only. Tests lower it to stay fast.
 constexpr int DefaultPasswordHashIterations = 310000;

@@ -226,13 +226,19 @@ TpdUserGroup *TpdUserGroup::FindForLogin(
         TSQLpdUserGroup *mapper = TSQLpdUserGroup::Of(user->GetSession());
         mapper->OpenByLogin(name);
         // Rows of the same name (a deleted user and a new one) are told apart by the password.
+        bool anyRow = false;
         while (mapper->FetchNext(user)) {
+            anyRow = true;
             const bool match = passwordText.isEmpty()
                 ? user->Password().isEmpty()
                 : VerifyPassword(passwordText, user->Password());
             if (match)
                 return user;
         }
+        // Without a user of that name the password is checked all the same, so that the time a
+        // failed login takes does not tell whether the name exists.
+        if (!anyRow && !passwordText.isEmpty())
+            VerifyPassword(passwordText, DummyPasswordHash());
         user->Load(TObjectID());
     } catch (...) {
         delete user;

@@ -106,6 +106,9 @@ TEST(Words, SumsFromAQuadrillionUpAreRefusedNotCut)
                   QStringLiteral("Сумма ") + QString::fromLatin1(a.shown) + limit);
 
     EXPECT_EQ(roubles(999999999999.99).left(13), QStringLiteral(" Девятьсот де"));
+    // Four decimals of a sum near the limit do not overflow the cents.
+    EXPECT_TRUE(roubles(999999999999999.0, 4).endsWith(QStringLiteral("девять рублей 0 копеек")))
+        << roubles(999999999999999.0, 4).toStdString();
     const struct
     {
         double sum;

@@ -212,6 +212,42 @@ TEST_F(NsiTest, ACodeWithAQuoteIsFoundAsWrittenAndNeverSpliced)
     EXPECT_EQ(ref->GetID(), found->GetID());
 }
 
+TEST_F(NsiTest, CodesNoRowCanHoldAreNotFoundWithoutAStatement)
+{
+    addNsi(QStringLiteral("eu"), QStringLiteral("found"));
+    auto *generic = new TpdFormBaseNsi(session);
+    generic->SetTableName(QStringLiteral("REGIONS"));
+    generic->SetKod(QStringLiteral("EU"));
+    generic->Save();
+    QStringList statements;
+    TSQLMonitorListener recorder([&statements](QObject *, const QString &text, const QString &,
+                                     const TSQLParams *, TPDObject *) { statements << text; });
+    const QString longCode(300, QLatin1Char('A'));
+    const QString notInTheCharset = QStringLiteral("EU") + QChar(0x4E2D); // a Chinese character
+    for (const QString &code : {longCode, notInTheCharset}) {
+        statements.clear();
+        std::unique_ptr<TpdTestNsi> none(new TpdTestNsi(session));
+        EXPECT_FALSE(none->LoadByKodValue(code));
+        EXPECT_FALSE(none->HasID());
+        none->SetKod(code);
+        EXPECT_EQ(failureText([&] { none->CheckKod(); }), QString());
+        std::unique_ptr<TpdFormBaseNsi> small(new TpdFormBaseNsi(session));
+        EXPECT_FALSE(small->LoadByKodValue(QVariantList {QStringLiteral("REGIONS"), code}));
+        EXPECT_FALSE(small->LoadByKodValue(QVariantList {code, QStringLiteral("EU")}));
+        EXPECT_FALSE(small->HasID());
+        EXPECT_EQ(statements, QStringList()) << code.size();
+    }
+    EXPECT_EQ(readLog(QStringLiteral("errors.log")), QString());
+
+    // Blanks after the code do not count, as in the database's comparison.
+    std::unique_ptr<TpdTestNsi> padded(new TpdTestNsi(session));
+    EXPECT_TRUE(padded->LoadByKodValue(QString(QStringLiteral("EU") + QString(300, QLatin1Char(' ')))));
+    EXPECT_EQ(padded->Name(), QStringLiteral("found"));
+    std::unique_ptr<TpdFormBaseNsi> paddedSmall(new TpdFormBaseNsi(session));
+    EXPECT_TRUE(paddedSmall->LoadByKodValue(
+        QVariantList {QStringLiteral("REGIONS"), QString(QStringLiteral("eu") + QString(260, QLatin1Char(' ')))}));
+}
+
 TEST_F(NsiTest, ChangingTheStateDropsTheLoadedState)
 {
     TpdCondition *open = addCondition(QStringLiteral("Открыт"), TpdCondition::RoleOrdinary);

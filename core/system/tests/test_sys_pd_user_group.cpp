@@ -5,6 +5,10 @@
 #include <core/system/sys_password.h>
 #include <core/system/sys_pd_common.h>
 
+#include <QElapsedTimer>
+
+#include <iostream>
+#include <limits>
 #include <memory>
 
 using zelmar::testing::SysDbTest;
@@ -228,6 +232,73 @@ TEST_F(UserGroupTest, LoginVerifiesTheHashOfTheUserFoundByName)
     EXPECT_EQ(found->GetID(), user->GetID());
     EXPECT_FALSE(found->IsGroup());
     Q_UNUSED(group);
+}
+
+TEST_F(UserGroupTest, NamesNoRowCanHoldAreNotFoundWithoutAStatement)
+{
+    TpdUserGroup *user = addUser(QStringLiteral("ИВАНОВ"), QStringLiteral("Qwerty"));
+    session->Commit();
+    QStringList statements;
+    TSQLMonitorListener recorder([&statements](QObject *, const QString &text, const QString &,
+                                     const TSQLParams *, TPDObject *) { statements << text; });
+    const QString longName(300, QLatin1Char('A'));
+    const QString notInTheCharset = QStringLiteral("ИВАНОВ") + QChar(0x4E2D); // a Chinese character
+    for (const QString &name : {longName, notInTheCharset}) {
+        statements.clear();
+        std::unique_ptr<TpdUserGroup> found(
+            TpdUserGroup::FindForLogin(session, name, name + QStringLiteral(" Qwerty")));
+        EXPECT_FALSE(found->HasID());
+        std::unique_ptr<TpdUserGroup> byName(new TpdUserGroup(session));
+        EXPECT_FALSE(byName->LoadByKodValue(name));
+        EXPECT_FALSE(byName->HasID());
+        EXPECT_EQ(statements, QStringList()) << name.size();
+    }
+    EXPECT_EQ(readLog(QStringLiteral("errors.log")), QString());
+
+    // Blanks after the name do not count, as in the database's comparison.
+    const QString padded = QStringLiteral("ИВАНОВ") + QString(300, QLatin1Char(' '));
+    std::unique_ptr<TpdUserGroup> found(
+        TpdUserGroup::FindForLogin(session, padded, QStringLiteral("ИВАНОВ Qwerty")));
+    EXPECT_EQ(found->GetID(), user->GetID());
+    std::unique_ptr<TpdUserGroup> byName(new TpdUserGroup(session));
+    EXPECT_TRUE(byName->LoadByKodValue(padded));
+}
+
+TEST_F(UserGroupTest, AFailedLoginTakesAsLongWhetherOrNotTheNameExists)
+{
+    // Enough iterations for one verification to stand well above a statement's time.
+    PasswordHashIterations() = 10000;
+    addUser(QStringLiteral("PETROV"), QStringLiteral("right"));
+    session->Commit();
+    const QString stored = TpdUserGroup::FindForLogin(session, QStringLiteral("PETROV"),
+        QStringLiteral("PETROV right"))->Password();
+    const auto fastest = [](const std::function<void()> &f) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            f();
+            best = qMin(best, timer.nsecsElapsed());
+        }
+        return best;
+    };
+    const qint64 verify = fastest([&] { VerifyPassword(QStringLiteral("PETROV wrong"), stored); });
+    const auto login = [&](const QString &name) {
+        return fastest([&] {
+            std::unique_ptr<TpdUserGroup> u(
+                TpdUserGroup::FindForLogin(session, name, name + QStringLiteral(" wrong")));
+            EXPECT_FALSE(u->HasID());
+        });
+    };
+    const qint64 wrongPassword = login(QStringLiteral("PETROV"));
+    const qint64 unknownName = login(QStringLiteral("SIDOROV"));
+    const qint64 unmatchable = login(QString(300, QLatin1Char('P')));
+    EXPECT_GT(wrongPassword, verify / 2);
+    EXPECT_GT(unknownName, verify / 2) << unknownName / 1000 << " us against " << verify / 1000;
+    EXPECT_GT(unmatchable, verify / 2) << unmatchable / 1000 << " us against " << verify / 1000;
+    std::cout << "[ login ] verify " << verify / 1000 << " us; failed login: wrong password "
+              << wrongPassword / 1000 << " us, unknown name " << unknownName / 1000 << " us, unmatchable name "
+              << unmatchable / 1000 << " us\n";
 }
 
 TEST_F(UserGroupTest, ADeletedNamesakeDoesNotHideTheNewUser)
