@@ -14,7 +14,9 @@ set(ZELMAR_TEST_ENV
   "ZELMAR_SCHEMA_LIST=${PROJECT_BINARY_DIR}/schema/ib.list"
 )
 
-option(ZELMAR_PCH "Reuse one shared precompiled header of Qt Core and standard headers" ON)
+# Measured on the whole tree it saved about 4 % of compile time, short of what it costs in
+# build complexity, so it is off by default.
+option(ZELMAR_PCH "Reuse one shared precompiled header of Qt Core and standard headers" OFF)
 
 function(_zelmar_compile_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
