@@ -33,10 +33,12 @@ TObjectID StrToID(const QString &text)
     }
     quint64 whole = 0;
     int wholeDigits = 0;
+    bool tooLong = false;
     while (pos < s.size() && s[pos].isDigit() && s[pos].unicode() < 128) {
-        whole = whole * 10 + quint64(s[pos].unicode() - '0');
-        if (whole > quint64(std::numeric_limits<qint64>::max() / 10000))
-            return TObjectID();
+        if (!tooLong) {
+            whole = whole * 10 + quint64(s[pos].unicode() - '0');
+            tooLong = whole > quint64(std::numeric_limits<qint64>::max() / 10000);
+        }
         ++wholeDigits;
         ++pos;
     }
@@ -57,10 +59,13 @@ TObjectID StrToID(const QString &text)
     }
     if (pos != s.size() || (wholeDigits == 0 && fracDigits == 0))
         return TObjectID();
+    // A number the id cannot hold is an error, not "no id".
+    if (tooLong)
+        fwIdOutOfRange();
     for (int i = fracDigits; i < 4; ++i)
         frac *= 10;
-    qint64 raw = qint64(whole * 10000 + frac + (roundUp ? 1 : 0));
-    return TObjectID::fromRaw(negative ? -raw : raw);
+    const TObjectID magnitude = TObjectID::fromInt(qint64(whole)) + TObjectID::fromRaw(qint64(frac + (roundUp ? 1 : 0)));
+    return negative ? -magnitude : magnitude;
 }
 
 namespace fwids {

@@ -6,7 +6,8 @@
 // The id as text: its digits alone for a whole id, otherwise with a "." and the places used.
 QString IDToStr(TObjectID id);
 // Text read as an exact decimal with four places ("." or "," separator); anything that is
-// not a number gives 0.
+// not a number gives 0; a number too large for an id raises "Идентификатор вне допустимого
+// диапазона".
 TObjectID StrToID(const QString &text);
 
 // Id allocation state, one set for the whole program (shared by every session and mapper).

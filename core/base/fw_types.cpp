@@ -1,18 +1,29 @@
 // Object ids and date/time kinds, and their QVariant conversions.
 #include "fw_types.h"
 
+#include "fw_exceptions.h"
 #include "fw_ids.h"
 
 #include <cmath>
+#include <ctime>
 
 namespace {
 const QDate kEpoch(1899, 12, 30);
 constexpr qint64 kMsPerDay = 86400000;
 } // namespace
 
+void fwIdOutOfRange()
+{
+    throw EFWError(QStringLiteral("Идентификатор вне допустимого диапазона"));
+}
+
 TObjectID TObjectID::fromDouble(double value)
 {
-    return fromRaw(qint64(std::llround(value * 10000.0)));
+    const double scaled = std::round(value * 10000.0);
+    // 2^63: the first value the 64-bit integer cannot hold (NaN fails the test as well).
+    if (!(std::fabs(scaled) < 9223372036854775808.0))
+        fwIdOutOfRange();
+    return fromRaw(qint64(scaled));
 }
 
 double fwDateToDays(const QDate &d)
@@ -29,7 +40,9 @@ QDate fwDaysToDate(double days)
 
 double fwDateTimeToDays(const QDateTime &dt)
 {
-    if (!dt.isValid())
+    // A local time in a daylight-saving gap is an invalid QDateTime that still holds the date
+    // and time it was made of: those are the value.
+    if (!dt.date().isValid())
         return 0;
     const double days = fwDateToDays(dt.date());
     const double frac = double(dt.time().msecsSinceStartOfDay()) / double(kMsPerDay);
@@ -40,6 +53,8 @@ double fwDateTimeToDays(const QDateTime &dt)
 
 QDateTime fwDaysToDateTime(double days)
 {
+    if (!std::isfinite(days))
+        return QDateTime();
     double whole = std::trunc(days);
     double frac = std::fabs(days - whole);
     qint64 ms = qint64(std::llround(frac * double(kMsPerDay)));
@@ -47,12 +62,26 @@ QDateTime fwDaysToDateTime(double days)
         ms -= kMsPerDay;
         whole += days < 0 ? -1 : 1;
     }
-    return QDateTime(kEpoch.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    return QDateTime(kEpoch.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
 }
 
 TDateTime TDateTime::now()
 {
+#ifdef Q_OS_WIN
     return fromDateTime(QDateTime::currentDateTime());
+#else
+    // The C library's local time: a QDateTime in local time costs a time-zone lookup of its
+    // own on every construction, and the change time is stamped on every save.
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local;
+    localtime_r(&ts.tv_sec, &local);
+    const double days = fwDateToDays(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+    const qint64 ms = ((qint64(local.tm_hour) * 60 + local.tm_min) * 60 + qMin(local.tm_sec, 59)) * 1000
+        + ts.tv_nsec / 1000000;
+    const double frac = double(ms) / double(kMsPerDay);
+    return TDateTime(days < 0 ? days - frac : days + frac);
+#endif
 }
 
 TDateTime TDateTime::fromDateTime(const QDateTime &dt)

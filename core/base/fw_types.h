@@ -7,15 +7,26 @@
 #include <QtGlobal>
 #include <compare>
 
+// Raises "Идентификатор вне допустимого диапазона": an id whose value times 10000 does not
+// fit the 64-bit integer.
+[[noreturn]] void fwIdOutOfRange();
+
 // An object id: an exact decimal with four places held as a 64-bit integer equal to the
-// id times 10000. 0 means "not yet stored"; ids of stored objects are whole numbers.
+// id times 10000. 0 means "not yet stored"; ids of stored objects are whole numbers. Every
+// conversion and every sum is checked: a result outside the range raises instead of wrapping.
 struct TObjectID
 {
     qint64 raw = 0;
 
     constexpr TObjectID() = default;
     static constexpr TObjectID fromRaw(qint64 scaled) { TObjectID id; id.raw = scaled; return id; }
-    static constexpr TObjectID fromInt(qint64 whole) { return fromRaw(whole * 10000); }
+    static TObjectID fromInt(qint64 whole)
+    {
+        qint64 scaled;
+        if (__builtin_mul_overflow(whole, qint64(10000), &scaled))
+            fwIdOutOfRange();
+        return fromRaw(scaled);
+    }
     static TObjectID fromDouble(double value);
 
     constexpr bool isNull() const { return raw == 0; }
@@ -25,9 +36,21 @@ struct TObjectID
     double toDouble() const { return double(raw) / 10000.0; }
 
     constexpr auto operator<=>(const TObjectID &) const = default;
-    constexpr TObjectID operator+(const TObjectID &o) const { return fromRaw(raw + o.raw); }
-    constexpr TObjectID operator-(const TObjectID &o) const { return fromRaw(raw - o.raw); }
-    constexpr TObjectID operator-() const { return fromRaw(-raw); }
+    TObjectID operator+(const TObjectID &o) const
+    {
+        qint64 sum;
+        if (__builtin_add_overflow(raw, o.raw, &sum))
+            fwIdOutOfRange();
+        return fromRaw(sum);
+    }
+    TObjectID operator-(const TObjectID &o) const
+    {
+        qint64 difference;
+        if (__builtin_sub_overflow(raw, o.raw, &difference))
+            fwIdOutOfRange();
+        return fromRaw(difference);
+    }
+    TObjectID operator-() const { return TObjectID() - *this; }
 };
 
 // Distinct float kinds of the published properties: a date and time is the number of days
@@ -41,6 +64,7 @@ struct TDateTime
     constexpr bool isNull() const { return value == 0; }
     constexpr auto operator<=>(const TDateTime &) const = default;
 
+    // The local wall-clock time now.
     static TDateTime now();
     static TDateTime fromDateTime(const QDateTime &dt);
     static TDateTime fromDate(const QDate &d);
@@ -79,7 +103,11 @@ Q_DECLARE_METATYPE(TTime)
 // Day number of a calendar date (30.12.1899 is day 0) and back.
 double fwDateToDays(const QDate &d);
 QDate fwDaysToDate(double days);
-// Day number with the time of day as fraction, and back (milliseconds rounded).
+// Day number with the time of day as fraction, and back (milliseconds rounded). Both are
+// plain calendar values: the date and time of the QDateTime are taken as they read, whatever
+// its time spec, and a day number becomes a QDateTime in UTC, so that no conversion looks up
+// the local time zone and every stored time (also one that the local clock skipped when
+// daylight saving began) has its QDateTime.
 double fwDateTimeToDays(const QDateTime &dt);
 QDateTime fwDaysToDateTime(double days);
 

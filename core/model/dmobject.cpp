@@ -104,7 +104,10 @@ TObjectID TDMObject::AllocateID()
         return GetNextID();
     if (fwids::NextID() >= fwids::LastID()) {
         fwids::NextID() = GetNextID();
-        fwids::IdStep() = fwids::IdStep() * fwids::IdBlockFactor;
+        int blockStep;
+        if (__builtin_mul_overflow(fwids::IdStep(), fwids::IdBlockFactor, &blockStep))
+            fwIdOutOfRange();
+        fwids::IdStep() = blockStep;
         try {
             fwids::LastID() = GetNextID();
         } catch (...) {
@@ -112,6 +115,11 @@ TObjectID TDMObject::AllocateID()
             throw;
         }
         fwids::IdStep() = int(std::lround(double(fwids::IdStep()) / fwids::IdBlockFactor));
+        // The block must lie in what the second draw advanced the source by: a client that
+        // drew between the two draws holds the ids after the first one.
+        const TObjectID before = fwids::LastID() - TObjectID::fromInt(blockStep);
+        if (fwids::NextID() < before)
+            fwids::NextID() = before + TObjectID::fromInt(fwids::IdStep());
     }
     const TObjectID id = fwids::NextID();
     fwids::NextID() = fwids::NextID() + TObjectID::fromInt(fwids::IdStep());

@@ -116,6 +116,11 @@ void TDMSession::SetGeneratorValue(const QString &, TObjectID)
 {
 }
 
+TObjectID TDMSession::DrawObjectID(const QString &name, int step)
+{
+    return GetGeneratorValue(name, step);
+}
+
 QString TDMSession::DateToSQL(const QDate &date) const
 {
     return QLatin1Char('\'') + date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('\'');

@@ -65,6 +65,10 @@ public:
     virtual TObjectID GetGeneratorValue(const QString &name, int step);
     virtual void ReturnGeneratorValue(const QString &name, int step, TObjectID drawn);
     virtual void SetGeneratorValue(const QString &name, TObjectID value);
+    // The next value of a sequence that serves as an object-id source (modes 0 and 1), the
+    // sequence advanced by the step: the values GetGeneratorValue would give, except that a
+    // session may draw them from a range of the sequence it took for itself beforehand.
+    virtual TObjectID DrawObjectID(const QString &name, int step);
     virtual QString DateToSQL(const QDate &date) const;
     virtual QString DateTimeToSQL(const QDateTime &dateTime) const;
 

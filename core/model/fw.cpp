@@ -238,12 +238,22 @@ void TPDObject::SetModified(bool value)
     if (Loading)
         return;
     TFWObject::SetModified(value);
-    if (!value)
+    if (!value) {
+        // The change being settled keeps the time it was due.
+        if (m_stampDue)
+            stampChangeTime();
         return;
-    m_changeTime = TDateTime::now();
+    }
+    m_stampDue = true;
     if (m_owner.isEmpty() || !KeepOwner())
         m_owner = GetSession()->UserName;
     FireStateChange(StateModified);
+}
+
+void TPDObject::stampChangeTime() const
+{
+    m_changeTime = TDateTime::now();
+    m_stampDue = false;
 }
 
 void TPDObject::FireStateChange(int code)
@@ -363,7 +373,7 @@ void TPDObject::Load(TObjectID id)
         throw EFWError(QString::fromLatin1(metaObject()->className()) + QStringLiteral(".Load: no IDMObject assigned!"));
     if (!id.isNull()) {
         if (id != m_id)
-            m_changeTime = TDateTime();
+            SetChangeTimeRaw(TDateTime());
         m_id = id;
         dm->Load(this);
     } else {

@@ -113,10 +113,23 @@ public:
 
     QString Owner() const { return m_owner; }
     void SetOwner(const QString &value) { SetStringField(m_owner, value); }
-    TDateTime ChangeTime() const { return m_changeTime; }
+    // When the object was last changed. Becoming modified only marks the stamp as due; it is
+    // taken from the clock when it is first read after that (by the save that writes it, at
+    // the latest when the modified flag is cleared), so a save costs one clock reading
+    // however many setters ran before it.
+    TDateTime ChangeTime() const
+    {
+        if (m_stampDue)
+            stampChangeTime();
+        return m_changeTime;
+    }
     void SetChangeTime(TDateTime value) { SetDateTimeField(m_changeTime, value); }
     // Writes the stamp directly (mappers, the identity cache).
-    void SetChangeTimeRaw(TDateTime value) { m_changeTime = value; }
+    void SetChangeTimeRaw(TDateTime value)
+    {
+        m_changeTime = value;
+        m_stampDue = false;
+    }
     void SetOwnerRaw(const QString &value) { m_owner = value; }
 
     // The key typed into a reference object; true when applied.
@@ -179,12 +192,14 @@ protected:
 private:
     bool offerKey(const QVariant &value, bool keyMode);
     void countInstance(bool add);
+    void stampChangeTime() const;
 
     TObjectID m_id;
     TDMSession *m_session = nullptr;
     IDMObject *m_mapper = nullptr;
     QString m_owner;
-    TDateTime m_changeTime;
+    mutable TDateTime m_changeTime;
+    mutable bool m_stampDue = false;
 };
 
 // The object's id when the object exists, else the fallback id.

@@ -127,15 +127,14 @@ QString TSDIBSession::DateTimeToSQL(const QDateTime &dateTime) const
     return ibDateTime(dateTime);
 }
 
-QString TSDIBSession::SequenceLockSQL(const QString &name) const
+QString TSDIBSession::SequenceLockSQL() const
 {
-    return QStringLiteral("select fvalue from sequences where name='") + name + QStringLiteral("' for update with lock");
+    return QStringLiteral("select fvalue from sequences where name=:NAME for update with lock");
 }
 
-QString TSDIBSession::SequenceUpdateSQL(const QString &name, TObjectID value) const
+QString TSDIBSession::SequenceUpdateSQL() const
 {
-    return QStringLiteral("update sequences set fvalue=") + IDToStr(value) + QStringLiteral(" where name='") + name
-        + QLatin1Char('\'');
+    return QStringLiteral("update sequences set fvalue=:FVALUE where name=:NAME");
 }
 
 QString TSDIBSession::ColumnsQuerySQL() const
@@ -282,15 +281,14 @@ QString TSDMSSession::DateTimeToSQL(const QDateTime &dateTime) const
     return ibDateTime(dateTime);
 }
 
-QString TSDMSSession::SequenceLockSQL(const QString &name) const
+QString TSDMSSession::SequenceLockSQL() const
 {
-    return QStringLiteral("select fvalue from sequences where name='") + name + QLatin1Char('\'');
+    return QStringLiteral("select fvalue from sequences where name=:NAME");
 }
 
-QString TSDMSSession::SequenceUpdateSQL(const QString &name, TObjectID value) const
+QString TSDMSSession::SequenceUpdateSQL() const
 {
-    return QStringLiteral("update sequences set fvalue=") + IDToStr(value) + QStringLiteral(" where name='") + name
-        + QLatin1Char('\'');
+    return QStringLiteral("update sequences set fvalue=:FVALUE where name=:NAME");
 }
 
 QString TSDMSSession::ColumnTypeSQL(TSQLParam *param, bool adding) const

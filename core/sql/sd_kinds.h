@@ -12,8 +12,8 @@ public:
 
     QString DateToSQL(const QDate &date) const override;
     QString DateTimeToSQL(const QDateTime &dateTime) const override;
-    QString SequenceLockSQL(const QString &name) const override;
-    QString SequenceUpdateSQL(const QString &name, TObjectID value) const override;
+    QString SequenceLockSQL() const override;
+    QString SequenceUpdateSQL() const override;
     QString ColumnsQuerySQL() const override;
     QString ForeignKeysQuerySQL() const override;
     QString AlterColumnTemplate() const override { return QStringLiteral("ALTER COLUMN %1 TYPE"); }
@@ -60,8 +60,8 @@ public:
     QString DriverName() const override { return QStringLiteral("QODBC"); }
     QString DateToSQL(const QDate &date) const override;
     QString DateTimeToSQL(const QDateTime &dateTime) const override;
-    QString SequenceLockSQL(const QString &name) const override;
-    QString SequenceUpdateSQL(const QString &name, TObjectID value) const override;
+    QString SequenceLockSQL() const override;
+    QString SequenceUpdateSQL() const override;
     QString AlterColumnTemplate() const override { return QStringLiteral("ALTER COLUMN %1 TYPE"); }
     QString ColumnTypeSQL(TSQLParam *param, bool adding) const override;
     bool ColumnTypeMatches(const TSQLParam *param, const TColumnInfo &column) const override;

@@ -9,6 +9,8 @@
 #include "sql_object.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QUuid>
@@ -22,6 +24,53 @@ namespace {
     const int code = e.nativeErrorCode().toInt(&ok);
     throw EDatabaseError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), ok ? code : 0);
 }
+} // namespace
+
+// The prepared statements of the sequences and the ranges of the id sequences this session
+// took for itself.
+struct TSDSession::SequenceState
+{
+    explicit SequenceState(const QString &connection)
+        : lock(connection)
+        , update(connection)
+        , insert(connection)
+    {
+    }
+    TSDQuery lock;
+    TSDQuery update;
+    TSDQuery insert;
+
+    // Values after `last` up to `end` (both as the sequence counts) are this session's.
+    struct Range
+    {
+        TObjectID last;
+        TObjectID end;
+        qint64 amount = 0;
+        QElapsedTimer taken;
+        bool valid = false;
+    };
+    QHash<QString, Range> ranges;
+
+    void closeAll()
+    {
+        lock.Close();
+        update.Close();
+        insert.Close();
+    }
+};
+
+namespace {
+// Sets a query's text only when it differs, so that its prepared form is kept.
+void useSQL(TSDQuery &query, const QString &sql)
+{
+    if (query.SQL() != sql)
+        query.SetSQL(sql);
+}
+
+// A range is at most this many steps: 128 blocks of ten ids and their block step.
+constexpr qint64 kMaxRangeSteps = 128 * (fwids::IdBlockFactor + 1);
+// Draws that come within this time of the last range double the next one.
+constexpr qint64 kQuickDrawMs = 1000;
 } // namespace
 
 QString SplitSQLScript(const QString &script, QString &statement)
@@ -110,7 +159,7 @@ TSDSession::TSDSession(TFWObject *owner)
     m_mainName = QStringLiteral("main-") + guid;
     m_secondName = QStringLiteral("second-") + guid;
     m_lockQuery = new TSDQuery(m_mainName);
-    m_seqQuery = new TSDQuery(m_secondName);
+    m_sequences = std::make_unique<SequenceState>(m_secondName);
     m_ddlQuery = new TSDQuery(m_secondName);
     m_columnsQuery = new TSDQuery(m_secondName);
     m_foreignKeysQuery = new TSDQuery(m_secondName);
@@ -121,7 +170,7 @@ TSDSession::~TSDSession()
     if (Connected())
         TSDSession::Disconnect();
     delete m_lockQuery;
-    delete m_seqQuery;
+    m_sequences.reset();
     delete m_ddlQuery;
     delete m_columnsQuery;
     delete m_foreignKeysQuery;
@@ -182,8 +231,11 @@ void TSDSession::Connect()
 void TSDSession::Disconnect()
 {
     TSQLSession::Disconnect();
-    for (TSDQuery *q : {m_lockQuery, m_seqQuery, m_ddlQuery, m_columnsQuery, m_foreignKeysQuery})
+    for (TSDQuery *q : {m_lockQuery, m_ddlQuery, m_columnsQuery, m_foreignKeysQuery})
         q->Close();
+    m_sequences->closeAll();
+    // Another database may come with the next connection: its sequences are read anew.
+    m_sequences->ranges.clear();
     for (const QString &name : {m_mainName, m_secondName}) {
         if (QSqlDatabase::contains(name)) {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -216,10 +268,11 @@ void TSDSession::Commit()
     TSQLSession::Commit();
     QSqlDatabase db = QSqlDatabase::database(m_mainName, false);
     m_lockQuery->Close();
-    const bool ok = db.commit();
-    m_mainInTransaction = false;
-    if (!ok)
+    // A commit the server refuses leaves the transaction open: it stays marked until the
+    // caller's Rollback ends it.
+    if (!db.commit())
         throwDbError(db.lastError());
+    m_mainInTransaction = false;
 }
 
 void TSDSession::Rollback()
@@ -247,10 +300,10 @@ void TSDSession::ensureSecondTransaction()
 void TSDSession::commitSecond()
 {
     QSqlDatabase db = QSqlDatabase::database(m_secondName, false);
-    const bool ok = db.commit();
-    m_secondInTransaction = false;
-    if (!ok)
+    // Refused: still open, for rollbackSecond to end (and so to release a locked row).
+    if (!db.commit())
         throwDbError(db.lastError());
+    m_secondInTransaction = false;
 }
 
 void TSDSession::rollbackSecond()
@@ -261,19 +314,19 @@ void TSDSession::rollbackSecond()
     m_secondInTransaction = false;
 }
 
-QString TSDSession::SequenceLockSQL(const QString &name) const
+QString TSDSession::SequenceLockSQL() const
 {
-    return QStringLiteral("select fvalue from sequences where Upper(name)='") + name + QStringLiteral("' for update");
+    return QStringLiteral("select fvalue from sequences where Upper(name)=:NAME for update");
 }
 
-QString TSDSession::SequenceUpdateSQL(const QString &name, TObjectID value) const
+QString TSDSession::SequenceUpdateSQL() const
 {
-    return QStringLiteral("update sequences set fvalue=") + IDToStr(value) + QStringLiteral(" where Upper(name)='")
-        + name + QLatin1Char('\'');
+    return QStringLiteral("update sequences set fvalue=:FVALUE where Upper(name)=:NAME");
 }
 
 namespace {
-// Sequence names come from the program's own mappers; a quote would break the statement.
+// Sequence names come from the program's own mappers and numerators; they are bound, and
+// the check keeps them to the names a generator can have.
 QString checkedSequenceName(const QString &name)
 {
     const QString upper = name.toUpper();
@@ -283,40 +336,128 @@ QString checkedSequenceName(const QString &name)
     }
     return upper;
 }
+
+// The stored value of a sequence as an id; a value that is not a number, or one that an id
+// cannot hold, is refused rather than read as 0 (which would start the sequence again).
+TObjectID storedSequenceValue(const QString &name, const QVariant &value)
+{
+    if (value.isNull())
+        throw EFWError(QStringLiteral("Последовательность ") + name + QStringLiteral(" не имеет значения"));
+    const int type = value.metaType().id();
+    if (type == QMetaType::QString || type == QMetaType::QByteArray) {
+        bool ok = false;
+        value.toString().toDouble(&ok);
+        if (!ok)
+            throw EFWError(QStringLiteral("Последовательность ") + name + QStringLiteral(" хранит недопустимое значение ")
+                           + value.toString());
+    }
+    return VariantToObjectID(value);
+}
 } // namespace
+
+bool TSDSession::lockSequence(const QString &upperName, TObjectID *stored)
+{
+    TSDQuery &q = m_sequences->lock;
+    useSQL(q, SequenceLockSQL());
+    q.SetParamValue(QStringLiteral("NAME"), upperName);
+    q.Open();
+    const bool found = !q.Eof();
+    if (found && stored)
+        *stored = storedSequenceValue(upperName, q.FieldValue(0));
+    q.Close();
+    return found;
+}
+
+void TSDSession::updateSequence(const QString &upperName, TObjectID value)
+{
+    TSDQuery &q = m_sequences->update;
+    useSQL(q, SequenceUpdateSQL());
+    q.SetParamValue(QStringLiteral("NAME"), upperName);
+    q.SetParamValue(QStringLiteral("FVALUE"), SQLBindValue(QVariant::fromValue(value), TFieldType::Float));
+    q.ExecSQL();
+}
+
+TObjectID TSDSession::advanceSequence(const QString &upperName, qint64 amount, bool *found)
+{
+    const TObjectID step = TObjectID::fromInt(amount);
+    // Two clients may both find the row missing; the second one's insert fails on the unique
+    // name, and its second attempt finds the row the first one made.
+    for (int attempt = 0;; ++attempt) {
+        bool inserting = false;
+        try {
+            ensureSecondTransaction();
+            TObjectID stored;
+            *found = lockSequence(upperName, &stored);
+            TObjectID next = step;
+            if (*found) {
+                next = stored + step;
+                updateSequence(upperName, next);
+            } else {
+                // A new sequence stores 1 and gives the step.
+                inserting = true;
+                TSDQuery &q = m_sequences->insert;
+                useSQL(q, fwids::UseSeparateId() != 0
+                              ? QStringLiteral("insert into sequences (name, fvalue) values(:NAME, 1)")
+                              : QStringLiteral("insert into sequences (id, name, fvalue) values(-1, :NAME, 1)"));
+                q.SetParamValue(QStringLiteral("NAME"), upperName);
+                q.ExecSQL();
+            }
+            commitSecond();
+            return next;
+        } catch (const EDatabaseError &) {
+            m_sequences->closeAll();
+            rollbackSecond();
+            if (!inserting || attempt > 0)
+                throw;
+        } catch (...) {
+            m_sequences->closeAll();
+            rollbackSecond();
+            throw;
+        }
+    }
+}
 
 TObjectID TSDSession::GetGeneratorValue(const QString &name, int step)
 {
     if (name.isEmpty())
         return TObjectID::fromInt(1);
+    bool found = false;
+    return advanceSequence(checkedSequenceName(name), step, &found);
+}
+
+TObjectID TSDSession::DrawObjectID(const QString &name, int step)
+{
+    if (name.isEmpty())
+        return GetGeneratorValue(name, step);
     const QString upper = checkedSequenceName(name);
-    try {
-        ensureSecondTransaction();
-        m_seqQuery->SetSQL(SequenceLockSQL(upper));
-        m_seqQuery->Open();
-        const bool found = !m_seqQuery->Eof();
-        const TObjectID current = found ? VariantToObjectID(m_seqQuery->FieldValue(0)) : TObjectID();
-        const TObjectID next = current + TObjectID::fromInt(step);
-        m_seqQuery->Close();
-        if (!found) {
-            if (fwids::UseSeparateId() != 0)
-                m_seqQuery->SetSQL(QStringLiteral("insert into sequences (name, fvalue) values('") + upper
-                                   + QStringLiteral("',1)"));
-            else
-                m_seqQuery->SetSQL(QStringLiteral("insert into sequences (id, name, fvalue) values(-1, '") + upper
-                                   + QStringLiteral("',1)"));
-        } else {
-            m_seqQuery->SetSQL(SequenceUpdateSQL(upper, next));
-        }
-        m_seqQuery->ExecSQL();
-        commitSecond();
-        m_seqQuery->Close();
-        return next;
-    } catch (...) {
-        m_seqQuery->Close();
-        rollbackSecond();
-        throw;
+    SequenceState::Range &r = m_sequences->ranges[upper];
+    const TObjectID delta = TObjectID::fromInt(step);
+    if (r.valid && r.last + delta <= r.end) {
+        r.last = r.last + delta;
+        return r.last;
     }
+    const bool quick = r.valid && r.taken.isValid() && r.taken.elapsed() < kQuickDrawMs;
+    qint64 amount = step;
+    if (quick)
+        amount = qBound<qint64>(step, r.amount * 2, qMax<qint64>(step, kMaxRangeSteps * qMax(fwids::IdStep(), 1)));
+    bool found = false;
+    const TObjectID after = advanceSequence(upper, amount, &found);
+    if (!found) {
+        // The row was made just now with the value 1: this draw has the step, and the next
+        // one reads the row again.
+        r = SequenceState::Range();
+        return delta;
+    }
+    const TObjectID before = after - TObjectID::fromInt(amount);
+    // Nobody drew since the last range: the new one continues it.
+    if (!(r.valid && before == r.end))
+        r.last = before;
+    r.end = after;
+    r.amount = amount;
+    r.valid = true;
+    r.taken.start();
+    r.last = r.last + delta;
+    return r.last;
 }
 
 void TSDSession::ReturnGeneratorValue(const QString &name, int step, TObjectID drawn)
@@ -324,22 +465,15 @@ void TSDSession::ReturnGeneratorValue(const QString &name, int step, TObjectID d
     if (name.isEmpty())
         return;
     const QString upper = checkedSequenceName(name);
+    m_sequences->ranges.remove(upper);
     try {
         ensureSecondTransaction();
-        m_seqQuery->SetSQL(QStringLiteral("select fvalue from sequences where Upper(name)='") + upper
-                           + QStringLiteral("' for update"));
-        m_seqQuery->Open();
-        const bool matches = !m_seqQuery->Eof() && VariantToObjectID(m_seqQuery->FieldValue(0)) == drawn;
-        m_seqQuery->Close();
-        if (matches) {
-            m_seqQuery->SetSQL(QStringLiteral("update sequences set fvalue=") + IDToStr(drawn - TObjectID::fromInt(step))
-                               + QStringLiteral(" where Upper(name)='") + upper + QLatin1Char('\''));
-            m_seqQuery->ExecSQL();
-        }
+        TObjectID stored;
+        if (lockSequence(upper, &stored) && stored == drawn)
+            updateSequence(upper, drawn - TObjectID::fromInt(step));
         commitSecond();
-        m_seqQuery->Close();
     } catch (...) {
-        m_seqQuery->Close();
+        m_sequences->closeAll();
         rollbackSecond();
         throw;
     }
@@ -348,19 +482,16 @@ void TSDSession::ReturnGeneratorValue(const QString &name, int step, TObjectID d
 void TSDSession::SetGeneratorValue(const QString &name, TObjectID value)
 {
     const QString upper = checkedSequenceName(name);
+    // A sequence set anew: a range taken before is not this session's any more.
+    m_sequences->ranges.remove(upper);
     try {
         ensureSecondTransaction();
-        m_seqQuery->SetSQL(QStringLiteral("select fvalue from sequences where name='") + upper
-                           + QStringLiteral("' for update"));
-        m_seqQuery->Open();
-        m_seqQuery->Close();
-        m_seqQuery->SetSQL(QStringLiteral("update sequences set fvalue=") + IDToStr(value)
-                           + QStringLiteral(" where name='") + upper + QLatin1Char('\''));
-        m_seqQuery->ExecSQL();
+        // The value stored before is not read: setting it is how a damaged one is mended.
+        lockSequence(upper, nullptr);
+        updateSequence(upper, value);
         commitSecond();
-        m_seqQuery->Close();
     } catch (...) {
-        m_seqQuery->Close();
+        m_sequences->closeAll();
         rollbackSecond();
         throw;
     }

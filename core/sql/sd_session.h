@@ -6,6 +6,7 @@
 #include "sql_params.h"
 
 #include <functional>
+#include <memory>
 
 class TSDQuery;
 class TSQLObjectBase;
@@ -46,6 +47,12 @@ public:
     TObjectID GetGeneratorValue(const QString &name, int step) override;
     void ReturnGeneratorValue(const QString &name, int step, TObjectID drawn) override;
     void SetGeneratorValue(const QString &name, TObjectID value) override;
+    // Draws from a range of the sequence that this session took beforehand. A range is taken
+    // like any other advance of the sequence (locked row, short committed transaction of the
+    // second connection), so ranges of different clients never overlap; while draws come
+    // quickly (a batch of inserts) each new range is twice the last, up to a limit, so the
+    // number of advances stays small however many objects one transaction inserts.
+    TObjectID DrawObjectID(const QString &name, int step) override;
 
     void SyncTableStructure(TSQLObjectBase *mapper) override;
     TSDQuery *NewQuery() override;
@@ -63,8 +70,10 @@ public:
     virtual QString AlterColumnSQL(const QString &table, TSQLParam *param, const TColumnInfo *column) const;
     virtual QString AddForeignKeySQL(const QString &table, const TSQLParam *param) const;
     virtual QString ForeignKeyIndexSQL(const QString &table, const TSQLParam *param) const;
-    virtual QString SequenceLockSQL(const QString &name) const;
-    virtual QString SequenceUpdateSQL(const QString &name, TObjectID value) const;
+    // The statements of the sequences, with the name bound as :NAME and the value as :FVALUE;
+    // prepared once per session.
+    virtual QString SequenceLockSQL() const;
+    virtual QString SequenceUpdateSQL() const;
     virtual QString LockClause() const { return QStringLiteral(" for update with lock"); }
     // The kind's process-wide error hook (none for kinds without a database-error window).
     virtual TSDErrorHook ErrorHook() const { return nullptr; }
@@ -94,13 +103,22 @@ protected:
 private:
     void openConnection(const QString &name, bool second);
     void runStatement(TSDQuery *dataset, const QString &sql, const TSQLParams *params, TPDObject *object);
+    // Advances a sequence by an amount in a short transaction of the second connection and
+    // returns what GetGeneratorValue returns; found tells whether the row existed.
+    TObjectID advanceSequence(const QString &upperName, qint64 amount, bool *found);
+    // Locks the row of a sequence on the second connection and reads its value (when stored is
+    // given); false when there is no row.
+    bool lockSequence(const QString &upperName, TObjectID *stored);
+    void updateSequence(const QString &upperName, TObjectID value);
+
+    struct SequenceState;
+    std::unique_ptr<SequenceState> m_sequences;
 
     QString m_mainName;
     QString m_secondName;
     bool m_mainInTransaction = false;
     bool m_secondInTransaction = false;
     TSDQuery *m_lockQuery = nullptr;
-    TSDQuery *m_seqQuery = nullptr;
     TSDQuery *m_ddlQuery = nullptr;
     TSDQuery *m_columnsQuery = nullptr;
     TSDQuery *m_foreignKeysQuery = nullptr;

@@ -189,6 +189,7 @@ void TSQLObjectBase::ExecSQL(const QString &sql, TPDObject *object, const QStrin
     const TSQLParams *bound = m_boundParams ? m_boundParams : &m_params;
     NotifySQLMonitor(session, sql, fileName, bound, object);
     RowsFetched = 0;
+    m_rowPositionsKnown = false;
     try {
         session->ExecSQL(target, sql, bound, object);
     } catch (const EFWError &e) {
@@ -305,11 +306,11 @@ TObjectID TSQLObjectBase::GetNextID()
     const int mode = fwids::UseSeparateId();
     if (mode == 0) {
         NotifySQLMonitor(session, QStringLiteral("GetNextID OBJECTID"));
-        return session->GetGeneratorValue(QStringLiteral("OBJECTID"), fwids::IdStep());
+        return session->DrawObjectID(QStringLiteral("OBJECTID"), fwids::IdStep());
     }
     if (mode == 1) {
         NotifySQLMonitor(session, QStringLiteral("GetNextID OBJECTID_") + TableName());
-        return session->GetGeneratorValue(QStringLiteral("OBJECTID_") + TableName(), fwids::IdStep());
+        return session->DrawObjectID(QStringLiteral("OBJECTID_") + TableName(), fwids::IdStep());
     }
     const QString sequence = QStringLiteral("S_") + TableName();
     NotifySQLMonitor(session, QStringLiteral("GetNextID ") + sequence);
@@ -332,16 +333,24 @@ bool TSQLObjectBase::FetchRow(TPDObject *object)
         m_dataset->Close();
         return false;
     }
-    const int idIndex = m_dataset->FieldIndex(IdFieldName());
-    if (idIndex < 0)
+    if (!m_rowPositionsKnown) {
+        m_idPos = m_dataset->FieldIndex(IdFieldName());
+        m_ownerPos = m_dataset->FieldIndex(QStringLiteral("OWNER"));
+        m_timePos = m_dataset->FieldIndex(QStringLiteral("CHANGETIME"));
+        m_rowPositionsKnown = true;
+    }
+    if (m_idPos < 0)
         throw EFWError(className(this) + QStringLiteral(".FetchRow: column ") + IdFieldName() + QStringLiteral(" not found"));
-    SetObjectID(object, VariantToObjectID(m_dataset->FieldValue(idIndex)));
-    const int ownerIndex = m_dataset->FieldIndex(QStringLiteral("OWNER"));
-    if (ownerIndex >= 0)
-        object->SetOwnerRaw(m_dataset->FieldValue(ownerIndex).toString());
-    const int timeIndex = m_dataset->FieldIndex(QStringLiteral("CHANGETIME"));
-    if (timeIndex >= 0)
-        object->SetChangeTimeRaw(variantToDateTime(m_dataset->FieldValue(timeIndex)));
+    SetObjectID(object, VariantToObjectID(m_dataset->FieldValue(m_idPos)));
+    if (m_ownerPos >= 0) {
+        const QString owner = m_dataset->FieldValue(m_ownerPos).toString();
+        // Rows of one user share one text.
+        if (owner != m_lastOwner)
+            m_lastOwner = owner;
+        object->SetOwnerRaw(m_lastOwner);
+    }
+    if (m_timePos >= 0)
+        object->SetChangeTimeRaw(variantToDateTime(m_dataset->FieldValue(m_timePos)));
     Reading = true;
     try {
         LoadFields(object);
@@ -721,8 +730,12 @@ void TSQLObject3::LoadFields(TPDObject *object)
         } else {
             value = p->Value;
         }
-        QString last;
-        QObject *target = ResolvePropPath(object, p->PropertyName, last);
+        // A property of the object itself needs no walk along a path.
+        QObject *target = object;
+        if (p->PropertyName.contains(QLatin1Char('.'))) {
+            QString last;
+            target = ResolvePropPath(object, p->PropertyName, last);
+        }
         if (target)
             writeProperty(p->PropInfo, target, value);
     }

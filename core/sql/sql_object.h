@@ -96,6 +96,13 @@ private:
     TSDQuery *m_dataset = nullptr;
     TSQLParams m_params;
     const TSQLParams *m_boundParams = nullptr;
+    // Positions of the id, OWNER and CHANGETIME columns in the current result, looked up on
+    // its first row; and the last owner read, whose text the next rows share when equal.
+    bool m_rowPositionsKnown = false;
+    int m_idPos = -1;
+    int m_ownerPos = -1;
+    int m_timePos = -1;
+    QString m_lastOwner;
 };
 
 // The base for mappers whose subclass writes LoadFields and SaveFields with the typed helpers.

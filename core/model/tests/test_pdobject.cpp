@@ -47,7 +47,8 @@ TEST(ObjectIds, TextForms)
     EXPECT_EQ(StrToID(QString()), TObjectID());
     EXPECT_EQ(StrToID(QStringLiteral("12x")), TObjectID());
     EXPECT_EQ(StrToID(QStringLiteral(" 7,25 ")), TObjectID::fromRaw(72500));
-    EXPECT_EQ(StrToID(QStringLiteral("99999999999999999999")), TObjectID());
+    EXPECT_EQ(failureText([] { StrToID(QStringLiteral("99999999999999999999")); }),
+              QStringLiteral("Идентификатор вне допустимого диапазона"));
 
     EXPECT_EQ(PDObjectID(nullptr, TObjectID::fromInt(4)), TObjectID::fromInt(4));
 }

@@ -323,7 +323,7 @@ void TestPDListDataset::valuesOfTheCells()
     QCOMPARE(ds.data(ds.index(0, name)).toString(), QStringLiteral("Анна"));
     QCOMPARE(ds.data(ds.index(1, name)).toString(), QStringLiteral("xxxxx"));
     // A date of 0 is an empty cell.
-    QCOMPARE(ds.data(ds.index(0, dat)).toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(10, 30)));
+    QCOMPARE(ds.data(ds.index(0, dat)).toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(10, 30), Qt::UTC));
     QVERIFY(!ds.data(ds.index(1, dat)).isValid());
     QCOMPARE(ds.data(ds.index(0, ds.FieldIndex(QStringLiteral("Cnt")))), QVariant(3));
     QCOMPARE(ds.data(ds.index(0, ds.FieldIndex(QStringLiteral("Sum")))), QVariant(10.5));

@@ -1,6 +1,7 @@
 // Named SQL templates on Firebird: lookup per database kind, evaluation, bound values, ids.
 #include <core/base/tests/core_test_util.h>
 #include "db_fixture.h"
+#include "test_numerators.h"
 
 #include <core/model/fw.h>
 #include <core/base/fw_exceptions.h>
@@ -46,21 +47,6 @@ public:
     QString TableName() const override { return QStringLiteral("sql_persons"); }
 };
 
-// The numerators as the id source of mode 2 sees them.
-class TpdSequences : public TPDObject
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TpdSequences(TFWObject *owner = nullptr) : TPDObject(owner) {}
-};
-
-class TdmSequences : public TSQLObject3
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TdmSequences(TDMSession *s) : TSQLObject3(s) {}
-    QString TableName() const override { return QStringLiteral("sequences"); }
-};
 
 const char *const Ddl = R"(
 CREATE TABLE sql_persons (id NUMERIC(18,0) NOT NULL PRIMARY KEY, name VARCHAR(100) CHARACTER SET WIN1251,

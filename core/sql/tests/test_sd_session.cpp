@@ -191,7 +191,7 @@ TEST_F(SessionTest, SaveLoadRoundTripThroughTheMapper)
     EXPECT_EQ(r->Kod(), QStringLiteral("K1"));
     EXPECT_EQ(r->Cnt(), 42);
     EXPECT_DOUBLE_EQ(r->Amount(), 1234.56);
-    EXPECT_EQ(r->Dat().toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    EXPECT_EQ(r->Dat().toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC));
     EXPECT_EQ(r->Owner(), QStringLiteral("TESTER"));
     EXPECT_TRUE(r->RefID().isNull());
 

@@ -136,7 +136,7 @@ TEST_F(ExportMapTest, ExportStateRoundTrip)
     read->Load(id);
     EXPECT_EQ(read->OrgKod(), QStringLiteral("Минск-1"));
     EXPECT_EQ(read->Num(), 41.0);
-    EXPECT_EQ(read->Dat().toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
+    EXPECT_EQ(read->Dat().toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), Qt::UTC));
     EXPECT_EQ(read->Owner(), QStringLiteral("TESTER"));
 }
 
