@@ -4,6 +4,7 @@
 #include <forms/grid/display_format.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/system/sys_xlsx.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,86 +18,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include <xlsxwriter.h>
-
-#include <dlfcn.h>
 
 namespace {
-
-// libxlsxwriter is loaded at run time with its own symbol scope: it writes its zip through
-// libminizip, whose function names QuaZip (linked into the same program for archives) also
-// exports; bound the usual way, one of the two libraries would call the other's zip code.
-struct XlsxApi
-{
-    decltype(&workbook_new) workbookNew = nullptr;
-    decltype(&workbook_new_opt) workbookNewOpt = nullptr;
-    decltype(&lxw_workbook_free) workbookFree = nullptr;
-    decltype(&workbook_add_worksheet) addWorksheet = nullptr;
-    decltype(&workbook_add_format) addFormat = nullptr;
-    decltype(&workbook_close) close = nullptr;
-    decltype(&format_set_bold) setBold = nullptr;
-    decltype(&format_set_bg_color) setBgColor = nullptr;
-    decltype(&format_set_font_color) setFontColor = nullptr;
-    decltype(&format_set_border) setBorder = nullptr;
-    decltype(&format_set_top) setTop = nullptr;
-    decltype(&format_set_align) setAlign = nullptr;
-    decltype(&format_set_num_format) setNumFormat = nullptr;
-    decltype(&worksheet_set_column) setColumn = nullptr;
-    decltype(&worksheet_merge_range) mergeRange = nullptr;
-    decltype(&worksheet_write_number) writeNumber = nullptr;
-    decltype(&worksheet_write_string) writeString = nullptr;
-    decltype(&worksheet_write_blank) writeBlank = nullptr;
-    decltype(&worksheet_set_row_opt) setRowOpt = nullptr;
-    decltype(&lxw_strerror) strerror = nullptr;
-    QString error;
-
-    template<typename F>
-    bool resolve(void *handle, F &fn, const char *name)
-    {
-        fn = reinterpret_cast<F>(dlsym(handle, name));
-        if (!fn)
-            error = QStringLiteral("нет функции ") + QLatin1String(name);
-        return fn != nullptr;
-    }
-
-    XlsxApi()
-    {
-        void *handle = nullptr;
-        for (const char *name : {ZELMAR_XLSXWRITER_SONAME, "libxlsxwriter.so"}) {
-            handle = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
-            if (handle)
-                break;
-        }
-        if (!handle) {
-            error = QString::fromLocal8Bit(dlerror());
-            return;
-        }
-        const bool ok = resolve(handle, workbookNew, "workbook_new") && resolve(handle, workbookNewOpt, "workbook_new_opt")
-                        && resolve(handle, workbookFree, "lxw_workbook_free") && resolve(handle, addWorksheet, "workbook_add_worksheet")
-                        && resolve(handle, addFormat, "workbook_add_format") && resolve(handle, close, "workbook_close")
-                        && resolve(handle, setBold, "format_set_bold") && resolve(handle, setBgColor, "format_set_bg_color")
-                        && resolve(handle, setFontColor, "format_set_font_color")
-                        && resolve(handle, setBorder, "format_set_border") && resolve(handle, setTop, "format_set_top")
-                        && resolve(handle, setAlign, "format_set_align")
-                        && resolve(handle, setNumFormat, "format_set_num_format")
-                        && resolve(handle, setColumn, "worksheet_set_column")
-                        && resolve(handle, mergeRange, "worksheet_merge_range")
-                        && resolve(handle, writeNumber, "worksheet_write_number")
-                        && resolve(handle, writeString, "worksheet_write_string")
-                        && resolve(handle, writeBlank, "worksheet_write_blank")
-                        && resolve(handle, setRowOpt, "worksheet_set_row_opt") && resolve(handle, strerror, "lxw_strerror");
-        if (!ok)
-            workbookNew = nullptr;
-    }
-
-    bool loaded() const { return workbookNew != nullptr; }
-};
-
-const XlsxApi &xlsx()
-{
-    static const XlsxApi api;
-    return api;
-}
 
 QString flat(const QString &text)
 {
@@ -489,7 +412,7 @@ bool writeXml(const GridExportStream &stream, QXmlStreamWriter &xml, Progress *p
 bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QString &fileName, Progress *progress,
                    QString *error)
 {
-    const XlsxApi &x = xlsx();
+    const XlsxApi &x = xlsxApi();
     if (!x.loaded()) {
         if (error)
             *error = QStringLiteral("Не удалось загрузить библиотеку libxlsxwriter: ") + x.error;
