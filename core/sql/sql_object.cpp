@@ -312,11 +312,18 @@ TObjectID TSQLObjectBase::GetNextID()
         NotifySQLMonitor(session, QStringLiteral("GetNextID OBJECTID_") + TableName());
         return session->DrawObjectID(QStringLiteral("OBJECTID_") + TableName(), fwids::IdStep());
     }
-    const QString sequence = QStringLiteral("S_") + TableName();
+    const QString sequence = QStringLiteral("S_") + TableName().toUpper();
     NotifySQLMonitor(session, QStringLiteral("GetNextID ") + sequence);
-    if (!NamedSequenceSource())
-        throw EFWError(QStringLiteral("Последовательность ") + sequence + QStringLiteral(" не найдена."));
-    return NamedSequenceSource()(this, QStringLiteral("S_") + TableName().toUpper());
+    // The numerators' query tells whether the sequence exists (the draw would create a
+    // missing row); the ids then come from the session's id source, whose increment is
+    // committed at once on the sequence connection and never waits for the work transaction.
+    if (!m_namedSequenceFound) {
+        if (!NamedSequenceSource())
+            throw EFWError(QStringLiteral("Последовательность ") + sequence + QStringLiteral(" не найдена."));
+        NamedSequenceSource()(this, sequence);
+        m_namedSequenceFound = true;
+    }
+    return session->DrawObjectID(sequence, 1);
 }
 
 bool TSQLObjectBase::NotEof()

@@ -103,6 +103,8 @@ private:
     int m_ownerPos = -1;
     int m_timePos = -1;
     QString m_lastOwner;
+    // Id-source mode 2: the numerators' query found this table's sequence.
+    bool m_namedSequenceFound = false;
 };
 
 // The base for mappers whose subclass writes LoadFields and SaveFields with the typed helpers.
@@ -160,6 +162,8 @@ private:
 // integers, the float value times 10000 rounded otherwise).
 TObjectID VariantToObjectID(const QVariant &value);
 // The id-source hook of mode 2: runs the numerators' named query "GetNextID" for a
-// sequence name; installed by the named-SQL unit.
+// sequence name and fails with "Последовательность <name> не найдена." when it gives no row;
+// installed by the named-SQL unit. Mode 2 asks it once per mapper whether the sequence
+// exists and then draws the ids from that row of `sequences` like modes 0 and 1.
 using TNamedSequenceSource = std::function<TObjectID(TSQLObjectBase *mapper, const QString &sequenceName)>;
 TNamedSequenceSource &NamedSequenceSource();

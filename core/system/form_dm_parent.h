@@ -17,6 +17,20 @@ public:
 };
 Q_DECLARE_INTERFACE(IDMObjectParent, "{45FBE081-9D08-44CB-8CC5-020D8C9FB5E9}")
 
+// What the mapper of a record kept in folders under a name (TpdObjectParented) adds to the
+// mapper contract; each such mapper writes its own selects. An empty where text stands for
+// "0=0". Its interface id is its own, so that a cast never takes one interface for the other.
+class IDMObjectParented
+{
+public:
+    virtual ~IDMObjectParented() = default;
+    // Opens the rows directly in the folder (the root rows for 0) that satisfy the where text.
+    virtual void OpenChildren(const QString &where, TObjectID parentId) = 0;
+    // Opens the folder rows (type_zap = 1) that satisfy the where text.
+    virtual void OpenFolders(const QString &where) = 0;
+};
+Q_DECLARE_INTERFACE(IDMObjectParented, "{B2C2A008-BB69-4052-9B11-EB133BD19CAD}")
+
 // The mapper of TpdObjectParent and of the hierarchical classes derived from it; each derived
 // mapper names its table and id column. It maps TypeZap (1 folder, 0 element) and the parent
 // id of the domain class registered as "TpdObjectParent", which must be registered first.
