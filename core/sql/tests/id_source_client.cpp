@@ -64,7 +64,7 @@ int main(int argc, char **argv)
             RegisterPDClass(&TpdSequences::staticMetaObject, QStringLiteral("Нумератор"));
             SetupNamedSQL();
             ZelmarBin().Put(QStringLiteral("SQL\\sequences\\GetNextID.sqlib"),
-                            QStringLiteral("Result = 'select fvalue from next_named_id(:Name)';"));
+                            QStringLiteral("Result = 'select fvalue + 1 from sequences where name = :Name';"));
         }
         fwids::UseSeparateId() = mode;
         auto *session = static_cast<TSDSession *>(TSDIBObjectFactory::Instance()->CreateSession());

@@ -199,32 +199,31 @@ TEST_F(NamedSqlTest, EvaluationFailuresAndEdgeCases)
 
 TEST_F(NamedSqlTest, IdSourceModeTwoRunsTheNumeratorsQuery)
 {
-    // The next id: the numerator's value plus the rows already stored.
-    put("SQL\\sequences\\GetNextID.sqlib",
-        "Result = 'select fvalue + (select count(*) from sql_persons) from sequences where name = :Name';");
-    RegisterPDClass(&TpdSequences::staticMetaObject, QStringLiteral("Нумераторы"));
     fwids::UseSeparateId() = 2;
+    // Without the class registered as TpdSequences the numerator cannot be found.
+    ClearPDClassRegistry();
+    auto *other = new TpdSqlPerson(session);
+    other->SetName(QStringLiteral("Other"));
+    EXPECT_EQ(failureText([&] { other->Save(); }), QStringLiteral("Последовательность S_SQL_PERSONS не найдена."));
+    EXPECT_EQ(other->GetID(), TObjectID());
+
+    // A numerators' query that finds no row.
+    RegisterPDClass(&TpdSequences::staticMetaObject, QStringLiteral("Нумераторы"));
+    put("SQL\\sequences\\GetNextID.sqlib",
+        "Result = 'select fvalue from sequences where name = :Name and fvalue < 0';");
+    EXPECT_EQ(failureText([&] { other->Save(); }), QStringLiteral("Последовательность S_SQL_PERSONS не найдена."));
+
+    // Found, the ids come from the row, advanced on the sequence connection at once.
+    put("SQL\\sequences\\GetNextID.sqlib",
+        "Result = 'select fvalue + 1 from sequences where name = :Name';");
+    other->Save();
+    EXPECT_EQ(other->GetID(), TObjectID::fromInt(7001));
     auto *fresh = new TpdSqlPerson(session);
     fresh->SetName(QStringLiteral("New"));
     fresh->Save();
-    EXPECT_EQ(fresh->GetID(), TObjectID::fromInt(7003));
-
-    // Without the class registered as TpdSequences the numerator cannot be found.
-    auto *other = new TpdSqlPerson(session);
-    other->SetName(QStringLiteral("Other"));
-    ClearPDClassRegistry();
-    EXPECT_EQ(failureText([&] { other->Save(); }), QStringLiteral("Последовательность S_SQL_PERSONS не найдена."));
-    EXPECT_EQ(other->GetID(), TObjectID());
-    RegisterPDClass(&TpdSequences::staticMetaObject, QStringLiteral("Нумераторы"));
-    other->Save();
-    EXPECT_EQ(other->GetID(), TObjectID::fromInt(7004));
-
-    // A numerator without a row.
-    put("SQL\\sequences\\GetNextID.sqlib",
-        "Result = 'select fvalue from sequences where name = :Name and fvalue < 0';");
-    auto *third = new TpdSqlPerson(session);
-    third->SetName(QStringLiteral("Third"));
-    EXPECT_EQ(failureText([&] { third->Save(); }), QStringLiteral("Последовательность S_SQL_PERSONS не найдена."));
+    EXPECT_EQ(fresh->GetID(), TObjectID::fromInt(7002));
+    EXPECT_GE(scalar(QStringLiteral("select fvalue from sequences where name = 'S_SQL_PERSONS'")).toInt(), 7002);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sql_persons")).toInt(), 3);
 }
 
 #include "test_fw_sql_file.moc"

@@ -13,26 +13,15 @@ using zelmar::testing::TempFolder;
 
 namespace {
 
-// conc_rows has no key, so that a duplicate id would be stored and counted. The numerators'
-// query of mode 2 takes its numbers from a generator per sequence name.
+// conc_rows has no key, so that a duplicate id would be stored and counted. Mode 2 draws from
+// the sequences row of the table, which the numerators' query finds.
 const char *const Ddl = R"(
 CREATE TABLE conc_rows (id NUMERIC(18,0), name VARCHAR(50), owner VARCHAR(50), changetime TIMESTAMP);
-CREATE SEQUENCE S_CONC_ROWS;
-SET TERM ^ ;
-CREATE PROCEDURE next_named_id (name VARCHAR(250)) RETURNS (fvalue NUMERIC(18,0)) AS
-BEGIN
-  EXECUTE STATEMENT 'SELECT GEN_ID(' || name || ', 1000) FROM RDB$DATABASE' INTO :fvalue;
-  SUSPEND;
-END ^
-SET TERM ; ^
+INSERT INTO sequences (name, fvalue) VALUES ('S_CONC_ROWS', 0);
 )";
 
-// Objects per client. The numerators' query of mode 2 is a named SQL template, evaluated by
-// the script layer for every id, so that mode runs a smaller batch.
-int perClient(int mode)
-{
-    return mode == 2 ? 300 : 10000;
-}
+// Objects per client: every mode draws through the same id source.
+constexpr int PerClient = 10000;
 
 class ConcurrentClientsTest : public ::testing::Test
 {
@@ -70,7 +59,7 @@ TEST_F(ConcurrentClientsTest, TwoProcessesNeverGetTheSameId)
         for (QProcess &c : clients) {
             c.setProcessChannelMode(QProcess::SeparateChannels);
             c.start(QStringLiteral(ZELMAR_ID_SOURCE_CLIENT),
-                    {database, server.password(), QString::number(mode), QString::number(perClient(mode)), go});
+                    {database, server.password(), QString::number(mode), QString::number(PerClient), go});
         }
         // Both connect first; then both start inserting at once.
         for (QProcess &c : clients) {
@@ -88,8 +77,8 @@ TEST_F(ConcurrentClientsTest, TwoProcessesNeverGetTheSameId)
         QSqlDatabase conn = db->connect(database);
         QSqlQuery q(conn);
         ASSERT_TRUE(q.exec(QStringLiteral("select count(*), count(distinct id), count(id) from conc_rows")) && q.next());
-        EXPECT_EQ(q.value(0).toInt(), 2 * perClient(mode)) << "mode " << mode;
-        EXPECT_EQ(q.value(1).toInt(), 2 * perClient(mode)) << "mode " << mode;
-        EXPECT_EQ(q.value(2).toInt(), 2 * perClient(mode)) << "mode " << mode;
+        EXPECT_EQ(q.value(0).toInt(), 2 * PerClient) << "mode " << mode;
+        EXPECT_EQ(q.value(1).toInt(), 2 * PerClient) << "mode " << mode;
+        EXPECT_EQ(q.value(2).toInt(), 2 * PerClient) << "mode " << mode;
     }
 }
