@@ -684,37 +684,50 @@ struct DataGrid::Private
 
     // --- export --------------------------------------------------------------------------
 
-    GridExportCell dataCell(const GridProxyModel *p, int row, int column) const
+    // One cell of an export with what the writer `needs` (GridExportStream::Need): a number or
+    // date is read once, and a writer that takes the value leaves its text unmade.
+    GridExportCell dataCell(const GridProxyModel *p, int row, int column,
+                            int needs = GridExportStream::All) const
     {
         GridExportCell cell;
         const GridColumn &col = p->column(column);
-        cell.text = p->cellText(row, column);
         cell.alignment = col.effectiveAlignment();
-        cell.style = p->cellStyle(row, column);
+        if (needs & GridExportStream::Styles)
+            cell.style = p->cellStyle(row, column);
+        const bool wantText = needs & GridExportStream::Texts;
         // a column that shows a name for its key exports the name as text
         switch (p->showsEditorText(column) ? GridColumnKind::Text : col.kind()) {
         case GridColumnKind::Number:
         case GridColumnKind::Currency: {
+            const QVariant raw = p->cellValue(row, column);
             bool ok = false;
-            const double v = GridFormat::toNumber(p->cellValue(row, column), &ok);
-            if (ok) {
+            const double v = GridFormat::toNumber(raw, &ok);
+            if (ok && (needs & GridExportStream::Values)) {
                 cell.value = v;
                 cell.format = col.displayFormat;
                 if (cell.format.isEmpty() && col.editor.decimals > 0)
                     cell.format = QStringLiteral("0.") + QString(col.editor.decimals, u'0');
             }
+            if (wantText || !cell.value.isValid())
+                cell.text = GridFormat::displayText(col.kind(), raw, col.displayFormat, col.editor.decimals);
             break;
         }
         case GridColumnKind::Date:
         case GridColumnKind::DateTime: {
-            const QDateTime dt = GridFormat::toPlainDateTime(p->cellValue(row, column));
-            if (dt.isValid()) {
+            const QVariant raw = p->cellValue(row, column);
+            const QDateTime dt = GridFormat::toPlainDateTime(raw);
+            const QString format = col.displayFormat.isEmpty() ? GridFormat::defaultDateFormat(col.kind()) : col.displayFormat;
+            if (dt.isValid() && (needs & GridExportStream::Values)) {
                 cell.value = dt;
-                cell.format = col.displayFormat.isEmpty() ? GridFormat::defaultDateFormat(col.kind()) : col.displayFormat;
+                cell.format = format;
             }
+            if (wantText || !cell.value.isValid())
+                cell.text = dt.isValid() ? GridFormat::formatDateTime(dt, format)
+                                         : GridFormat::displayText(col.kind(), raw, col.displayFormat, col.editor.decimals);
             break;
         }
         default:
+            cell.text = p->cellText(row, column);
             break;
         }
         return cell;
@@ -789,7 +802,7 @@ struct DataGrid::Private
         int masterColumn = -1;
     };
 
-    bool addDetails(const GridExportSink &out, const std::vector<DetailIndex> &details, int masterRow) const
+    bool addDetails(const GridExportSink &out, const std::vector<DetailIndex> &details, int masterRow, int needs) const
     {
         for (int i = 0; i < int(details.size()); ++i) {
             const DetailIndex &di = details[i];
@@ -817,7 +830,7 @@ struct DataGrid::Private
                 r.section = i + 1;
                 r.level = i + 1;
                 for (int c : di.cols) {
-                    GridExportCell cell = dataCell(dp, row, c);
+                    GridExportCell cell = dataCell(dp, row, c, needs);
                     if (dp->column(c).kind() == GridColumnKind::RowNumber)
                         cell.text = QString::number(number);
                     r.cells << cell;
@@ -831,7 +844,7 @@ struct DataGrid::Private
 
     // Hands the rows under `parent` to the sink one by one, as shown (groups expanded).
     bool walk(const GridExportSink &out, const QModelIndex &parent, const QList<int> &cols,
-              const std::vector<char> *sel, const std::vector<DetailIndex> &details, int depth) const
+              const std::vector<char> *sel, const std::vector<DetailIndex> &details, int depth, int needs) const
     {
         const int n = proxy->rowCount(parent);
         GridExportRow row;
@@ -859,7 +872,7 @@ struct DataGrid::Private
                 cell.text = proxy->groupText(index, sel ? &rows : nullptr);
                 cell.span = int(cols.size());
                 g.cells << cell;
-                if (!out(g) || !walk(out, index, cols, sel, details, depth + 1))
+                if (!out(g) || !walk(out, index, cols, sel, details, depth + 1, needs))
                     return false;
                 if (proxy->groupFooters()) {
                     GridExportRow f;
@@ -884,10 +897,10 @@ struct DataGrid::Private
                 row.level = depth;
                 row.cells.clear();
                 for (int c : cols)
-                    row.cells << dataCell(proxy, sr, c);
+                    row.cells << dataCell(proxy, sr, c, needs);
                 if (previewVisible && previewColumn >= 0)
                     row.preview = proxy->cellText(sr, previewColumn);
-                if (!out(row) || !addDetails(out, details, sr))
+                if (!out(row) || !addDetails(out, details, sr, needs))
                     return false;
                 break;
             }
@@ -946,10 +959,10 @@ struct DataGrid::Private
                     state->selectedRows.push_back(r);
         }
         stream.rowCount = (state->selected ? selectedCount : proxy->positionCount()) + 2;
-        stream.rows = [this, state](const GridExportSink &out) {
+        stream.rowsFor = [this, state](const GridExportSink &out, int needs) {
             const std::vector<char> *sel = state->selected ? &selected : nullptr;
             if (!addHeaderRows(out, proxy, state->cols, 0, state->withBands)
-                || !walk(out, QModelIndex(), state->cols, sel, state->details, 0))
+                || !walk(out, QModelIndex(), state->cols, sel, state->details, 0, needs))
                 return false;
             if (!footerVisible)
                 return true;
@@ -959,6 +972,8 @@ struct DataGrid::Private
                 footerRow.cells << footerCell(c, sel ? &state->selectedRows : nullptr);
             return out(footerRow);
         };
+        const auto rowsFor = stream.rowsFor;
+        stream.rows = [rowsFor](const GridExportSink &out) { return rowsFor(out, GridExportStream::All); };
         return stream;
     }
 };
