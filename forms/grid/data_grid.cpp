@@ -314,8 +314,22 @@ struct DataGrid::Private
             if (!hidden && header->sectionSize(c) != widths[c] && widths[c] > 0)
                 header->resizeSection(c, widths[c]);
         }
+        updateFixedColumns();
         view->updateTreeColumn();
         footer->update();
+    }
+
+    // The columns of fixed bands, which the header keeps first, stay at the left edge.
+    void updateFixedColumns()
+    {
+        QList<int> fixed;
+        for (int c = 0; c < proxy->columnCount(); ++c) {
+            const int band = proxy->column(c).band;
+            if (band >= 0 && band < bands.size() && bands.at(band).fixedLeft)
+                fixed << c;
+        }
+        header->setFixedColumns(fixed);
+        view->setFixedColumns(fixed);
     }
 
     std::vector<HeaderState> captureHeader() const
@@ -1602,6 +1616,24 @@ void DataGrid::setColumnBand(int column, int band)
     setColumn(column, c);
 }
 
+void DataGrid::setBandFixedLeft(int band, bool fixed)
+{
+    if (band < 0 || band >= d->bands.size() || d->bands.at(band).fixedLeft == fixed)
+        return;
+    d->bands[band].fixedLeft = fixed;
+    d->header->setBands(d->bands);
+    d->header->keepBandsTogether();
+    d->updateFixedColumns();
+    Q_EMIT layoutChanged();
+}
+
+void DataGrid::setColumnRowIndex(int column, int row)
+{
+    GridColumn c = this->column(column);
+    c.rowIndex = std::max(0, row);
+    setColumn(column, c);
+}
+
 void DataGrid::moveBand(int band, int beforeBand)
 {
     d->header->moveBand(band, beforeBand);
@@ -2358,7 +2390,7 @@ GridLayout DataGrid::saveLayout() const
     layout.footerShown = d->footerVisible;
     layout.filterRowShown = d->header->filterRowVisible();
     for (int b = 0; b < d->bands.size(); ++b)
-        layout.bands << GridLayoutBand{b, d->bands.at(b).caption, d->bands.at(b).visible};
+        layout.bands << GridLayoutBand{b, d->bands.at(b).caption, d->bands.at(b).visible, d->bands.at(b).fixedLeft};
     const QList<GridSortKey> groups = d->proxy->groupKeys();
     const QList<GridSortKey> sorts = d->proxy->sortKeys();
     const QList<GridSummaryItem> footers = d->proxy->footerSummaries();
@@ -2368,6 +2400,7 @@ GridLayout DataGrid::saveLayout() const
         lc.name = col.layoutName();
         lc.visible = d->userVisible[c];
         lc.band = col.band;
+        lc.rowIndex = col.rowIndex;
         lc.position = d->header->visualIndex(c);
         lc.width = d->widths[c];
         for (int g = 0; g < groups.size(); ++g) {
@@ -2405,9 +2438,11 @@ void DataGrid::restoreLayout(const GridLayout &layout)
         if (b.index >= 0 && b.index < d->bands.size()) {
             d->bands[b.index].caption = b.caption;
             d->bands[b.index].visible = b.visible;
+            d->bands[b.index].fixedLeft = b.fixedLeft;
         }
     }
     d->header->setBands(d->bands);
+    d->updateFixedColumns();
 
     struct Match
     {
@@ -2426,8 +2461,11 @@ void DataGrid::restoreLayout(const GridLayout &layout)
     // bands first, then the order of the columns
     for (const Match &m : std::as_const(matches)) {
         GridColumn col = d->proxy->column(m.column);
-        if (col.band != m.stored.band && m.stored.band < bandCount()) {
-            col.band = m.stored.band;
+        const bool bandChanges = col.band != m.stored.band && m.stored.band < bandCount();
+        if (bandChanges || col.rowIndex != std::max(0, m.stored.rowIndex)) {
+            if (bandChanges)
+                col.band = m.stored.band;
+            col.rowIndex = std::max(0, m.stored.rowIndex);
             d->proxy->setColumn(m.column, col);
         }
     }

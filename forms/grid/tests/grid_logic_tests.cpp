@@ -141,10 +141,11 @@ TEST(GridLayoutTest, TextRoundTrip)
     GridLayout layout;
     layout.bandsShown = true;
     layout.footerShown = true;
-    layout.bands << GridLayoutBand{0, QStringLiteral("Билет"), true} << GridLayoutBand{1, QStringLiteral("Суммы"), false};
+    layout.bands << GridLayoutBand{0, QStringLiteral("Билет"), true, true} << GridLayoutBand{1, QStringLiteral("Суммы"), false};
     GridLayoutColumn c;
     c.name = QStringLiteral("SUMMA");
     c.band = 1;
+    c.rowIndex = 1;
     c.position = 3;
     c.width = 120;
     c.groupIndex = 0;
