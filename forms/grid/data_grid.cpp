@@ -314,8 +314,22 @@ struct DataGrid::Private
             if (!hidden && header->sectionSize(c) != widths[c] && widths[c] > 0)
                 header->resizeSection(c, widths[c]);
         }
+        updateFixedColumns();
         view->updateTreeColumn();
         footer->update();
+    }
+
+    // The columns of fixed bands, which the header keeps first, stay at the left edge.
+    void updateFixedColumns()
+    {
+        QList<int> fixed;
+        for (int c = 0; c < proxy->columnCount(); ++c) {
+            const int band = proxy->column(c).band;
+            if (band >= 0 && band < bands.size() && bands.at(band).fixedLeft)
+                fixed << c;
+        }
+        header->setFixedColumns(fixed);
+        view->setFixedColumns(fixed);
     }
 
     std::vector<HeaderState> captureHeader() const
@@ -684,37 +698,50 @@ struct DataGrid::Private
 
     // --- export --------------------------------------------------------------------------
 
-    GridExportCell dataCell(const GridProxyModel *p, int row, int column) const
+    // One cell of an export with what the writer `needs` (GridExportStream::Need): a number or
+    // date is read once, and a writer that takes the value leaves its text unmade.
+    GridExportCell dataCell(const GridProxyModel *p, int row, int column,
+                            int needs = GridExportStream::All) const
     {
         GridExportCell cell;
         const GridColumn &col = p->column(column);
-        cell.text = p->cellText(row, column);
         cell.alignment = col.effectiveAlignment();
-        cell.style = p->cellStyle(row, column);
+        if (needs & GridExportStream::Styles)
+            cell.style = p->cellStyle(row, column);
+        const bool wantText = needs & GridExportStream::Texts;
         // a column that shows a name for its key exports the name as text
         switch (p->showsEditorText(column) ? GridColumnKind::Text : col.kind()) {
         case GridColumnKind::Number:
         case GridColumnKind::Currency: {
+            const QVariant raw = p->cellValue(row, column);
             bool ok = false;
-            const double v = GridFormat::toNumber(p->cellValue(row, column), &ok);
-            if (ok) {
+            const double v = GridFormat::toNumber(raw, &ok);
+            if (ok && (needs & GridExportStream::Values)) {
                 cell.value = v;
                 cell.format = col.displayFormat;
                 if (cell.format.isEmpty() && col.editor.decimals > 0)
                     cell.format = QStringLiteral("0.") + QString(col.editor.decimals, u'0');
             }
+            if (wantText || !cell.value.isValid())
+                cell.text = GridFormat::displayText(col.kind(), raw, col.displayFormat, col.editor.decimals);
             break;
         }
         case GridColumnKind::Date:
         case GridColumnKind::DateTime: {
-            const QDateTime dt = GridFormat::toPlainDateTime(p->cellValue(row, column));
-            if (dt.isValid()) {
+            const QVariant raw = p->cellValue(row, column);
+            const QDateTime dt = GridFormat::toPlainDateTime(raw);
+            const QString format = col.displayFormat.isEmpty() ? GridFormat::defaultDateFormat(col.kind()) : col.displayFormat;
+            if (dt.isValid() && (needs & GridExportStream::Values)) {
                 cell.value = dt;
-                cell.format = col.displayFormat.isEmpty() ? GridFormat::defaultDateFormat(col.kind()) : col.displayFormat;
+                cell.format = format;
             }
+            if (wantText || !cell.value.isValid())
+                cell.text = dt.isValid() ? GridFormat::formatDateTime(dt, format)
+                                         : GridFormat::displayText(col.kind(), raw, col.displayFormat, col.editor.decimals);
             break;
         }
         default:
+            cell.text = p->cellText(row, column);
             break;
         }
         return cell;
@@ -789,7 +816,7 @@ struct DataGrid::Private
         int masterColumn = -1;
     };
 
-    bool addDetails(const GridExportSink &out, const std::vector<DetailIndex> &details, int masterRow) const
+    bool addDetails(const GridExportSink &out, const std::vector<DetailIndex> &details, int masterRow, int needs) const
     {
         for (int i = 0; i < int(details.size()); ++i) {
             const DetailIndex &di = details[i];
@@ -817,7 +844,7 @@ struct DataGrid::Private
                 r.section = i + 1;
                 r.level = i + 1;
                 for (int c : di.cols) {
-                    GridExportCell cell = dataCell(dp, row, c);
+                    GridExportCell cell = dataCell(dp, row, c, needs);
                     if (dp->column(c).kind() == GridColumnKind::RowNumber)
                         cell.text = QString::number(number);
                     r.cells << cell;
@@ -831,7 +858,7 @@ struct DataGrid::Private
 
     // Hands the rows under `parent` to the sink one by one, as shown (groups expanded).
     bool walk(const GridExportSink &out, const QModelIndex &parent, const QList<int> &cols,
-              const std::vector<char> *sel, const std::vector<DetailIndex> &details, int depth) const
+              const std::vector<char> *sel, const std::vector<DetailIndex> &details, int depth, int needs) const
     {
         const int n = proxy->rowCount(parent);
         GridExportRow row;
@@ -859,7 +886,7 @@ struct DataGrid::Private
                 cell.text = proxy->groupText(index, sel ? &rows : nullptr);
                 cell.span = int(cols.size());
                 g.cells << cell;
-                if (!out(g) || !walk(out, index, cols, sel, details, depth + 1))
+                if (!out(g) || !walk(out, index, cols, sel, details, depth + 1, needs))
                     return false;
                 if (proxy->groupFooters()) {
                     GridExportRow f;
@@ -884,10 +911,10 @@ struct DataGrid::Private
                 row.level = depth;
                 row.cells.clear();
                 for (int c : cols)
-                    row.cells << dataCell(proxy, sr, c);
+                    row.cells << dataCell(proxy, sr, c, needs);
                 if (previewVisible && previewColumn >= 0)
                     row.preview = proxy->cellText(sr, previewColumn);
-                if (!out(row) || !addDetails(out, details, sr))
+                if (!out(row) || !addDetails(out, details, sr, needs))
                     return false;
                 break;
             }
@@ -946,10 +973,10 @@ struct DataGrid::Private
                     state->selectedRows.push_back(r);
         }
         stream.rowCount = (state->selected ? selectedCount : proxy->positionCount()) + 2;
-        stream.rows = [this, state](const GridExportSink &out) {
+        stream.rowsFor = [this, state](const GridExportSink &out, int needs) {
             const std::vector<char> *sel = state->selected ? &selected : nullptr;
             if (!addHeaderRows(out, proxy, state->cols, 0, state->withBands)
-                || !walk(out, QModelIndex(), state->cols, sel, state->details, 0))
+                || !walk(out, QModelIndex(), state->cols, sel, state->details, 0, needs))
                 return false;
             if (!footerVisible)
                 return true;
@@ -959,6 +986,8 @@ struct DataGrid::Private
                 footerRow.cells << footerCell(c, sel ? &state->selectedRows : nullptr);
             return out(footerRow);
         };
+        const auto rowsFor = stream.rowsFor;
+        stream.rows = [rowsFor](const GridExportSink &out) { return rowsFor(out, GridExportStream::All); };
         return stream;
     }
 };
@@ -1584,6 +1613,24 @@ void DataGrid::setColumnBand(int column, int band)
 {
     GridColumn c = this->column(column);
     c.band = band;
+    setColumn(column, c);
+}
+
+void DataGrid::setBandFixedLeft(int band, bool fixed)
+{
+    if (band < 0 || band >= d->bands.size() || d->bands.at(band).fixedLeft == fixed)
+        return;
+    d->bands[band].fixedLeft = fixed;
+    d->header->setBands(d->bands);
+    d->header->keepBandsTogether();
+    d->updateFixedColumns();
+    Q_EMIT layoutChanged();
+}
+
+void DataGrid::setColumnRowIndex(int column, int row)
+{
+    GridColumn c = this->column(column);
+    c.rowIndex = std::max(0, row);
     setColumn(column, c);
 }
 
@@ -2343,7 +2390,7 @@ GridLayout DataGrid::saveLayout() const
     layout.footerShown = d->footerVisible;
     layout.filterRowShown = d->header->filterRowVisible();
     for (int b = 0; b < d->bands.size(); ++b)
-        layout.bands << GridLayoutBand{b, d->bands.at(b).caption, d->bands.at(b).visible};
+        layout.bands << GridLayoutBand{b, d->bands.at(b).caption, d->bands.at(b).visible, d->bands.at(b).fixedLeft};
     const QList<GridSortKey> groups = d->proxy->groupKeys();
     const QList<GridSortKey> sorts = d->proxy->sortKeys();
     const QList<GridSummaryItem> footers = d->proxy->footerSummaries();
@@ -2353,6 +2400,7 @@ GridLayout DataGrid::saveLayout() const
         lc.name = col.layoutName();
         lc.visible = d->userVisible[c];
         lc.band = col.band;
+        lc.rowIndex = col.rowIndex;
         lc.position = d->header->visualIndex(c);
         lc.width = d->widths[c];
         for (int g = 0; g < groups.size(); ++g) {
@@ -2390,9 +2438,11 @@ void DataGrid::restoreLayout(const GridLayout &layout)
         if (b.index >= 0 && b.index < d->bands.size()) {
             d->bands[b.index].caption = b.caption;
             d->bands[b.index].visible = b.visible;
+            d->bands[b.index].fixedLeft = b.fixedLeft;
         }
     }
     d->header->setBands(d->bands);
+    d->updateFixedColumns();
 
     struct Match
     {
@@ -2411,8 +2461,11 @@ void DataGrid::restoreLayout(const GridLayout &layout)
     // bands first, then the order of the columns
     for (const Match &m : std::as_const(matches)) {
         GridColumn col = d->proxy->column(m.column);
-        if (col.band != m.stored.band && m.stored.band < bandCount()) {
-            col.band = m.stored.band;
+        const bool bandChanges = col.band != m.stored.band && m.stored.band < bandCount();
+        if (bandChanges || col.rowIndex != std::max(0, m.stored.rowIndex)) {
+            if (bandChanges)
+                col.band = m.stored.band;
+            col.rowIndex = std::max(0, m.stored.rowIndex);
             d->proxy->setColumn(m.column, col);
         }
     }

@@ -85,6 +85,10 @@ public:
     void setBandCaption(int band, const QString &caption);
     void setBandVisible(int band, bool visible);
     void setColumnBand(int column, int band);
+    // A fixed band stands first and stays at the left edge while the other columns scroll.
+    void setBandFixedLeft(int band, bool fixed);
+    // The row of a column inside its band (kept in the stored layout).
+    void setColumnRowIndex(int column, int row);
     void moveBand(int band, int beforeBand);
     void setBandsVisible(bool visible);
     bool bandsVisible() const;

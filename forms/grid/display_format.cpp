@@ -4,7 +4,9 @@
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -157,51 +159,61 @@ QString groupDigits(const QString &digits, const QLocale &locale)
 // its 15 significant digits (so 2.675 gives 2.68 as the stored decimal reads, not 2.67).
 QString fixedDigits(double value, int decimals)
 {
-    const QString zero = decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
     if (value == 0)
-        return zero;
-    const QString e = QString::number(value, 'e', 14);
-    const int ePos = e.indexOf(u'e');
-    QString digits = e.left(ePos);
-    digits.remove(u'.');
-    int intLen = e.mid(ePos + 1).toInt() + 1;
+        return decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
+    // 15 significant digits, d.dddddddddddddde±x, written without going through a QString
+    char buf[64];
+    const std::to_chars_result res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const char *e = std::find(buf, res.ptr, 'e');
+    std::string digits;
+    digits.reserve(32);
+    for (const char *p = buf; p < e; ++p)
+        if (*p != '.')
+            digits += *p;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), res.ptr, exponent);
+    int intLen = exponent + 1;
     const int keep = intLen + decimals;
     if (keep < 0)
-        return zero;
-    if (keep < digits.size()) {
-        const bool up = digits.at(keep) >= u'5';
-        digits.truncate(keep);
+        return decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
+    if (keep < int(digits.size())) {
+        const bool up = digits[size_t(keep)] >= '5';
+        digits.resize(size_t(keep));
         if (up) {
             int i = keep - 1;
-            while (i >= 0 && digits.at(i) == u'9') {
-                digits[i] = u'0';
+            while (i >= 0 && digits[size_t(i)] == '9') {
+                digits[size_t(i)] = '0';
                 --i;
             }
             if (i >= 0) {
-                digits[i] = QChar(digits.at(i).unicode() + 1);
+                ++digits[size_t(i)];
             } else {
-                digits.prepend(u'1');
+                digits.insert(digits.begin(), '1');
                 ++intLen;
             }
         }
     }
-    while (digits.size() < intLen + decimals)
-        digits += u'0';
-    QString intPart;
-    QString frac;
+    if (int(digits.size()) < intLen + decimals)
+        digits.append(size_t(intLen + decimals) - digits.size(), '0');
+    std::string out;
+    out.reserve(size_t(std::max(intLen, 1) + decimals + 2));
     if (intLen > 0) {
-        intPart = digits.left(intLen);
-        frac = digits.mid(intLen);
+        out.append(digits, 0, size_t(intLen));
+        if (decimals > 0) {
+            out += '.';
+            out.append(digits, size_t(intLen), size_t(decimals));
+        }
     } else {
-        intPart = QStringLiteral("0");
-        frac = QString(-intLen, u'0') + digits;
-        frac.truncate(decimals);
+        out += '0';
+        if (decimals > 0) {
+            std::string frac(size_t(-intLen), '0');
+            frac += digits;
+            frac.resize(size_t(decimals), '0');
+            out += '.';
+            out += frac;
+        }
     }
-    while (frac.size() < decimals)
-        frac += u'0';
-    if (intPart.isEmpty())
-        intPart = QStringLiteral("0");
-    return decimals > 0 ? intPart + u'.' + frac : intPart;
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 // One section of a number pattern, read once.
@@ -241,7 +253,7 @@ const ParsedPattern &parsedPattern(const QString &pattern)
 }
 
 // Formats a non-negative value by one section.
-QString formatSection(double value, const ParsedSection &parsed, const QLocale &locale)
+QString formatSection(double value, const ParsedSection &parsed, const QLocale &locale, const QString *known = nullptr)
 {
     const QList<Token> &section = parsed.tokens;
     const NumberSection &s = parsed.number;
@@ -268,7 +280,8 @@ QString formatSection(double value, const ParsedSection &parsed, const QLocale &
                 e.prepend(u'0');
             expText = (exponent < 0 ? QStringLiteral("-") : (s.expSignAlways ? QStringLiteral("+") : QString())) + e;
         }
-        const QString fixed = fixedDigits(mantissa, s.decimals);
+        // the caller may have the digits of this value already
+        const QString fixed = known && !s.scientific ? *known : fixedDigits(mantissa, s.decimals);
         const int point = fixed.indexOf(u'.');
         intDigits = point < 0 ? fixed : fixed.left(point);
         fracDigits = point < 0 ? QString() : fixed.mid(point + 1);
@@ -328,6 +341,55 @@ QString twoDigits(int v)
     return QString::number(v).rightJustified(2, u'0');
 }
 
+// True when the locale writes numbers with the digits 0-9 and "-" (most do), so that a whole
+// number can be written without it. The answer is kept for the last locale asked.
+bool localeHasPlainDigits(const QLocale &locale)
+{
+    thread_local QLocale last(QLocale::c());
+    thread_local bool plain = true;
+    if (!(locale == last)) {
+        last = locale;
+        plain = locale.zeroDigit() == QLatin1String("0") && locale.negativeSign() == QLatin1String("-");
+    }
+    return plain;
+}
+
+void putTwoDigits(QChar *&out, int v)
+{
+    *out++ = QChar(u'0' + v / 10);
+    *out++ = QChar(u'0' + v % 10);
+}
+
+// The two date patterns of nearly every date column, "dd.mm.yyyy" and "dd.mm.yyyy hh:nn",
+// written straight into the text; false for any other pattern or a year outside 1..9999.
+bool formatCommonDate(const QDateTime &value, const QString &pattern, QString *text)
+{
+    const bool dateOnly = pattern == QLatin1String("dd.mm.yyyy");
+    const bool withTime = !dateOnly && pattern == QLatin1String("dd.mm.yyyy hh:nn");
+    if (!dateOnly && !withTime)
+        return false;
+    const QDate date = value.date();
+    const int year = date.year();
+    if (year < 1 || year > 9999)
+        return false;
+    *text = QString(dateOnly ? 10 : 16, Qt::Uninitialized);
+    QChar *out = text->data();
+    putTwoDigits(out, date.day());
+    *out++ = u'.';
+    putTwoDigits(out, date.month());
+    *out++ = u'.';
+    putTwoDigits(out, year / 100);
+    putTwoDigits(out, year % 100);
+    if (withTime) {
+        const QTime time = value.time();
+        *out++ = u' ';
+        putTwoDigits(out, time.hour());
+        *out++ = u':';
+        putTwoDigits(out, time.minute());
+    }
+    return true;
+}
+
 } // namespace
 
 namespace GridFormat {
@@ -337,6 +399,9 @@ QString formatFloat(double value, const QString &pattern, const QLocale &locale)
     if (std::isnan(value) || std::isinf(value))
         return QString();
     if (pattern.isEmpty()) {
+        // whole numbers (the usual ids and counts) need no locale's float conversion
+        if (value == std::trunc(value) && std::abs(value) < 1e15 && localeHasPlainDigits(locale))
+            return QString::number(qint64(value));
         QString text = locale.toString(value, 'g', 15);
         text.remove(locale.groupSeparator());
         return text;
@@ -354,15 +419,18 @@ QString formatFloat(double value, const QString &pattern, const QLocale &locale)
     if (value < 0 && rounded) {
         if (parsed.count >= 2 && !negative.empty)
             return formatSection(-value, negative, locale);
-        return QStringLiteral("-") + formatSection(-value, positive, locale);
+        return QStringLiteral("-") + formatSection(-value, positive, locale, &digits);
     }
-    return formatSection(std::abs(value), positive, locale);
+    return formatSection(std::abs(value), positive, locale, &digits);
 }
 
 QString formatDateTime(const QDateTime &value, const QString &pattern, const QLocale &locale)
 {
     if (!value.isValid())
         return QString();
+    QString common;
+    if (formatCommonDate(value, pattern, &common))
+        return common;
     const QDate date = value.date();
     const QTime time = value.time();
     QString out;

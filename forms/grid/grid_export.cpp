@@ -23,6 +23,10 @@ namespace {
 
 QString flat(const QString &text)
 {
+    const bool plain = std::none_of(text.cbegin(), text.cend(),
+                                    [](QChar c) { return c == u'\n' || c == u'\r' || c == u'\t'; });
+    if (plain)
+        return text;
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("; "));
     t.replace(u'\n', QLatin1String("; "));
@@ -167,7 +171,7 @@ QString htmlColor(const QColor &c)
 
 bool writeText(const GridExportStream &stream, TextOut &out, Progress *progress)
 {
-    return stream.rows([&](const GridExportRow &row) {
+    return stream.walk([&](const GridExportRow &row) {
         QStringList fields;
         if (row.section > 0)
             fields << QString();
@@ -180,11 +184,12 @@ bool writeText(const GridExportStream &stream, TextOut &out, Progress *progress)
         if (!row.preview.isEmpty())
             out.put(u'\t' + flat(row.preview) + QLatin1String("\r\n"));
         return !progress || progress->row();
-    });
+    }, GridExportStream::Texts);
 }
 
-// The framed text needs the widths of its columns before the first line: a first walk over
-// the rows measures them, the second writes. Either walk is linear in the rows.
+// The framed text needs the widths of its columns before the first line. One walk over the
+// rows measures the columns and keeps the flat texts in one buffer (a few bytes a cell beside
+// the text); the lines are then padded from there.
 bool writeFramedText(const GridExportStream &stream, TextOut &out, Progress *progress)
 {
     QHash<int, QList<int>> widths;
@@ -195,32 +200,58 @@ bool writeFramedText(const GridExportStream &stream, TextOut &out, Progress *pro
         int section, column, span, need;
     };
     QList<Span> spans;
-    QHash<QString, int> spanAt;
-    const bool measured = stream.rows([&](const GridExportRow &row) {
-        QList<int> &w = widths[row.section];
-        const int n = spanOf(row);
-        while (w.size() < n)
-            w << 1;
-        int c = 0;
-        for (const GridExportCell &cell : row.cells) {
-            const int span = std::max(1, cell.span);
-            const int need = int(flat(cell.text).size());
-            if (span <= 1) {
-                w[c] = std::max(w[c], need);
-            } else {
-                const QString key = QString::number(row.section) + u':' + QString::number(c) + u':' + QString::number(span);
-                const auto it = spanAt.constFind(key);
-                if (it == spanAt.cend()) {
-                    spanAt.insert(key, int(spans.size()));
-                    spans << Span{row.section, c, span, need};
+    QHash<quint64, int> spanAt; // section, first column and span of a spanned cell
+    struct StoredCell
+    {
+        qsizetype offset;
+        int length;
+        int span;
+        int alignment;
+    };
+    struct StoredRow
+    {
+        GridExportRow::Kind kind;
+        int section;
+        qsizetype firstCell;
+        int cellCount;
+    };
+    QString texts;
+    std::vector<StoredCell> cells;
+    std::vector<StoredRow> rows;
+    cells.reserve(size_t(std::max(0, stream.rowCount)) * size_t(std::max<qsizetype>(1, stream.widths.value(0).size())));
+    rows.reserve(size_t(std::max(0, stream.rowCount)));
+    texts.reserve(qsizetype(cells.capacity()) * 12);
+    const bool measured = stream.walk(
+        [&](const GridExportRow &row) {
+            QList<int> &w = widths[row.section];
+            const int n = spanOf(row);
+            while (w.size() < n)
+                w << 1;
+            rows.push_back(StoredRow{row.kind, row.section, qsizetype(cells.size()), int(row.cells.size())});
+            int c = 0;
+            for (const GridExportCell &cell : row.cells) {
+                const int span = std::max(1, cell.span);
+                const QString text = flat(cell.text);
+                const int need = int(text.size());
+                cells.push_back(StoredCell{texts.size(), need, span, int(cell.alignment)});
+                texts += text;
+                if (span <= 1) {
+                    w[c] = std::max(w[c], need);
                 } else {
-                    spans[it.value()].need = std::max(spans[it.value()].need, need);
+                    const quint64 key = (quint64(quint32(row.section)) << 40) | (quint64(quint32(c)) << 20) | quint32(span);
+                    const auto it = spanAt.constFind(key);
+                    if (it == spanAt.cend()) {
+                        spanAt.insert(key, int(spans.size()));
+                        spans << Span{row.section, c, span, need};
+                    } else {
+                        spans[it.value()].need = std::max(spans[it.value()].need, need);
+                    }
                 }
+                c += span;
             }
-            c += span;
-        }
-        return !progress || progress->row();
-    });
+            return !progress || progress->row();
+        },
+        GridExportStream::Texts);
     if (!measured)
         return false;
     // spanned cells wider than their columns widen the last column they cover
@@ -248,55 +279,52 @@ bool writeFramedText(const GridExportStream &stream, TextOut &out, Progress *pro
         }
         return it.value();
     };
-    // a row's line is written when the next row is known: a header is closed by a rule unless
-    // another header row of its section follows
-    GridExportRow held;
-    bool holding = false;
+    // a header is closed by a rule unless another header row of its section follows
+    QString line;
     GridExportRow::Kind previous = GridExportRow::Data;
-    auto emitRow = [&](const GridExportRow &row, const GridExportRow *next) {
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const StoredRow &row = rows[r];
+        const StoredRow *next = r + 1 < rows.size() ? &rows[r + 1] : nullptr;
         const QList<int> &w = widths[row.section];
         if (row.kind == GridExportRow::Footer && previous != GridExportRow::Footer)
             out.put(separator(row.section));
-        QString line = QStringLiteral("|");
+        line.clear();
+        line += u'|';
         int c = 0;
-        for (int i = 0; i < row.cells.size() && c < w.size(); ++i) {
-            const GridExportCell &cell = row.cells.at(i);
-            const int cover = std::max(1, cell.span);
+        for (int i = 0; i < row.cellCount && c < w.size(); ++i) {
+            const StoredCell &cell = cells[size_t(row.firstCell + i)];
+            const int cover = cell.span;
             int room = 0;
             for (int k = c; k < c + cover && k < w.size(); ++k)
                 room += w[k];
             room += 3 * (std::min(cover, int(w.size()) - c) - 1);
-            const QString text = flat(cell.text).left(room);
-            QString padded;
+            const int length = std::min(cell.length, room);
+            const QStringView text = QStringView(texts).mid(cell.offset, length);
+            int before = 0;
             if (cell.alignment & Qt::AlignRight)
-                padded = text.rightJustified(room);
+                before = room - length;
             else if (cell.alignment & Qt::AlignHCenter)
-                padded = QString((room - text.size()) / 2, u' ') + text
-                         + QString(room - text.size() - (room - text.size()) / 2, u' ');
-            else
-                padded = text.leftJustified(room);
-            line += u' ' + padded + QStringLiteral(" |");
+                before = (room - length) / 2;
+            line += u' ';
+            line.append(QString(before, u' '));
+            line += text;
+            line.append(QString(room - length - before, u' '));
+            line += QLatin1String(" |");
             c += cover;
         }
-        for (; c < w.size(); ++c)
-            line += QString(w[c] + 2, u' ') + u'|';
-        out.put(line + QLatin1String("\r\n"));
+        for (; c < w.size(); ++c) {
+            line.append(QString(w[c] + 2, u' '));
+            line += u'|';
+        }
+        line += QLatin1String("\r\n");
+        out.put(line);
         const bool nextIsHeader = next && isHeaderKind(next->kind) && next->section == row.section;
         if (isHeaderKind(row.kind) && !nextIsHeader)
             out.put(separator(row.section));
         previous = row.kind;
-    };
-    const bool written = stream.rows([&](const GridExportRow &row) {
-        if (holding)
-            emitRow(held, &row);
-        held = row;
-        holding = true;
-        return !progress || progress->row();
-    });
-    if (!written)
-        return false;
-    if (holding)
-        emitRow(held, nullptr);
+        if (progress && !progress->row())
+            return false;
+    }
     return true;
 }
 
@@ -308,7 +336,7 @@ bool writeHtml(const GridExportStream &stream, TextOut &out, Progress *progress)
         out.put(QStringLiteral("<h3>") + stream.title.toHtmlEscaped() + QStringLiteral("</h3>\n"));
     out.put(QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"border-collapse:collapse\">\n"));
     int mainColumns = int(stream.widths.value(0).size());
-    const bool done = stream.rows([&](const GridExportRow &row) {
+    const bool done = stream.walk([&](const GridExportRow &row) {
         if (row.section == 0)
             mainColumns = std::max(mainColumns, spanOf(row));
         QString html = QStringLiteral("<tr class=\"") + QLatin1String(kindName(row.kind)) + QStringLiteral("\">");
@@ -352,7 +380,7 @@ bool writeHtml(const GridExportStream &stream, TextOut &out, Progress *progress)
                     + QStringLiteral("</td></tr>\n");
         out.put(html);
         return !progress || progress->row();
-    });
+    }, GridExportStream::Texts | GridExportStream::Styles);
     if (!done)
         return false;
     out.put(QStringLiteral("</table>\n</body>\n</html>\n"));
@@ -376,7 +404,7 @@ bool writeXml(const GridExportStream &stream, QXmlStreamWriter &xml, Progress *p
         xml.writeEndElement();
     }
     xml.writeStartElement(QStringLiteral("rows"));
-    const bool done = stream.rows([&](const GridExportRow &row) {
+    const bool done = stream.walk([&](const GridExportRow &row) {
         xml.writeStartElement(QStringLiteral("row"));
         xml.writeAttribute(QStringLiteral("kind"), QLatin1String(kindName(row.kind)));
         if (row.level)
@@ -398,7 +426,7 @@ bool writeXml(const GridExportStream &stream, QXmlStreamWriter &xml, Progress *p
             xml.writeTextElement(QStringLiteral("preview"), row.preview);
         xml.writeEndElement();
         return !progress || progress->row();
-    });
+    }, GridExportStream::Texts | GridExportStream::Values);
     if (!done)
         return false;
     xml.writeEndElement();
@@ -433,10 +461,21 @@ bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QS
         const QString key = QString::number(int(row.kind)) + u'|' + numberFormat + u'|'
                             + (cell.style.background.isValid() ? cell.style.background.name() : QString()) + u'|'
                             + (cell.style.foreground.isValid() ? cell.style.foreground.name() : QString()) + u'|'
-                            + QString::number(int(cell.style.bold)) + QString::number(int(cell.alignment));
+                            + QString::number(int(cell.style.bold)) + QString::number(int(cell.alignment)) + u'|'
+                            + QString::number(int(cell.value.typeId() == QMetaType::Double)) + QString::number(cell.span);
         auto it = formats.find(key);
         if (it != formats.end())
             return it.value();
+        // a plain data cell that asks for nothing beyond the spreadsheet's own defaults (text
+        // to the left, numbers to the right) gets no format: a smaller sheet, written sooner
+        const bool number = cell.value.typeId() == QMetaType::Double;
+        const bool defaultAlignment = (cell.alignment & Qt::AlignLeft) || (number && (cell.alignment & Qt::AlignRight))
+                                      || !(cell.alignment & Qt::AlignHorizontal_Mask);
+        if (row.kind == GridExportRow::Data && numberFormat.isEmpty() && cell.style.isEmpty() && defaultAlignment
+            && cell.span <= 1) {
+            formats.insert(key, nullptr);
+            return static_cast<lxw_format *>(nullptr);
+        }
         lxw_format *f = x.addFormat(wb);
         if (isHeaderKind(row.kind)) {
             x.setBold(f);
@@ -476,6 +515,7 @@ bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QS
         int alignment = -1;
         bool date = false;
         lxw_format *format = nullptr;
+        bool known = false;
     };
     std::vector<ColumnFormat> plain;
     auto cellFormat = [&](const GridExportRow &row, const GridExportCell &cell, int col, bool date) {
@@ -484,7 +524,7 @@ bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QS
             if (col >= int(plain.size()))
                 plain.resize(col + 1);
             ColumnFormat &cf = plain[col];
-            if (cf.format && cf.date == date && cf.alignment == int(cell.alignment) && cf.pattern == cell.format)
+            if (cf.known && cf.date == date && cf.alignment == int(cell.alignment) && cf.pattern == cell.format)
                 return cf.format;
         }
         QString numberFormat;
@@ -494,7 +534,7 @@ bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QS
             numberFormat = GridFormat::spreadsheetNumberFormat(cell.format);
         lxw_format *f = formatFor(row, cell, numberFormat);
         if (simple)
-            plain[col] = ColumnFormat{cell.format, int(cell.alignment), date, f};
+            plain[col] = ColumnFormat{cell.format, int(cell.alignment), date, f, true};
         return f;
     };
     const QList<int> widths = stream.widths.value(0);
@@ -502,7 +542,7 @@ bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QS
         x.setColumn(ws, lxw_col_t(c), lxw_col_t(c), std::max(2.0, widths.at(c) / 7.0), nullptr);
     lxw_error status = LXW_NO_ERROR;
     lxw_row_t r = 0;
-    const bool done = stream.rows([&](const GridExportRow &row) {
+    const bool done = stream.walk([&](const GridExportRow &row) {
         const int level = (row.kind == GridExportRow::Data || row.kind == GridExportRow::Group
                            || row.kind == GridExportRow::GroupFooter)
                               ? std::min(row.level, 7)
@@ -538,7 +578,7 @@ bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QS
         }
         ++r;
         return !progress || progress->row();
-    });
+    }, GridExportStream::Values | GridExportStream::Styles);
     if (!done) {
         // nothing of a broken or cancelled export is kept
         x.workbookFree(wb);
@@ -565,6 +605,11 @@ int GridExportTable::dataRowCount() const
         if (r.kind == GridExportRow::Data)
             ++n;
     return n;
+}
+
+bool GridExportStream::walk(const GridExportSink &sink, int needs) const
+{
+    return rowsFor ? rowsFor(sink, needs) : rows(sink);
 }
 
 GridExportStream GridExportStream::of(const GridExportTable &table)

@@ -55,6 +55,15 @@ struct GridExportStream
     int rowCount = 0; // rows expected, for the progress of the wait window
     std::function<bool(const GridExportSink &sink)> rows;
 
+    // What a writer reads of the cells; a stream may leave out the rest to be quicker.
+    enum Need { Texts = 1, Values = 2, Styles = 4, All = Texts | Values | Styles };
+    // The rows with only what `needs` asks for: without Values no value or format, without
+    // Styles no style, and with Values but without Texts a cell that has a value may have no
+    // text. Empty: `rows` serves every writer.
+    std::function<bool(const GridExportSink &sink, int needs)> rowsFor;
+    // `rowsFor` when there is one, else `rows`.
+    bool walk(const GridExportSink &sink, int needs) const;
+
     // The rows of a table made beforehand.
     static GridExportStream of(const GridExportTable &table);
 };

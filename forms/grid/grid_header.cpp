@@ -434,8 +434,13 @@ void GridHeader::keepBandsTogether(int movedColumn)
             keys << key;
         members[key] << logical;
     }
+    // the blocks of fixed bands stand first
     for (int key : std::as_const(keys))
-        desired << members.value(key);
+        if (key >= 0 && m_bands.value(key).fixedLeft)
+            desired << members.value(key);
+    for (int key : std::as_const(keys))
+        if (key < 0 || !m_bands.value(key).fixedLeft)
+            desired << members.value(key);
     m_fixing = true;
     for (int target = 0; target < desired.size(); ++target) {
         const int from = visualIndex(desired.at(target));
@@ -513,6 +518,33 @@ void GridHeader::paintEvent(QPaintEvent *event)
             style()->drawControl(QStyle::CE_Header, &opt, &p, this);
         }
     }
+    const int fixed = offset() > 0 ? fixedWidth() : 0;
+    if (fixed > 0) {
+        // the fixed columns and their bands at their unscrolled place, over the scrolled ones
+        const int captionBottom = (m_bandsVisible ? bandHeight() : 0) + captionHeight();
+        p.fillRect(QRect(0, 0, fixed, captionBottom), palette().color(QPalette::Button));
+        QList<int> fixedBands;
+        for (int c : std::as_const(m_fixedColumns)) {
+            if (c < 0 || c >= count() || isSectionHidden(c))
+                continue;
+            paintSection(&p, QRect(sectionPosition(c), 0, sectionSize(c), height()), c);
+            const int b = columnBand(c);
+            if (b >= 0 && !fixedBands.contains(b))
+                fixedBands << b;
+        }
+        for (int b : std::as_const(fixedBands)) {
+            const QRect r = bandRect(b).translated(offset(), 0);
+            if (r.isEmpty() || !m_bandsVisible)
+                continue;
+            QStyleOptionHeader opt;
+            initStyleOption(&opt);
+            opt.rect = r;
+            opt.text = m_bands.at(b).caption;
+            opt.textAlignment = Qt::AlignCenter;
+            opt.position = QStyleOptionHeader::Middle;
+            style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+        }
+    }
     if (m_filterRow) {
         const int top = (m_bandsVisible ? bandHeight() : 0) + captionHeight();
         p.fillRect(QRect(0, top, width, filterRowHeight()), palette().color(QPalette::Base));
@@ -523,6 +555,43 @@ void GridHeader::paintEvent(QPaintEvent *event)
             p.drawText(QRect(4, top, width - 8, filterRowHeight()), Qt::AlignLeft | Qt::AlignVCenter, m_filterPrompt);
         }
     }
+}
+
+void GridHeader::setFixedColumns(const QList<int> &columns)
+{
+    if (m_fixedColumns == columns)
+        return;
+    m_fixedColumns = columns;
+    viewport()->update();
+}
+
+int GridHeader::fixedWidth() const
+{
+    int width = 0;
+    for (int c : m_fixedColumns)
+        if (c >= 0 && c < count() && !isSectionHidden(c))
+            width += sectionSize(c);
+    return width;
+}
+
+bool GridHeader::viewportEvent(QEvent *event)
+{
+    // a press or move over the fixed columns while scrolled acts on the fixed column there
+    const auto type = event->type();
+    if (offset() > 0 && !m_fixedColumns.isEmpty()
+        && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
+            || type == QEvent::MouseButtonDblClick)) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF pos = mouse->position();
+        if (pos.x() >= 0 && pos.x() < fixedWidth()) {
+            QMouseEvent moved(type, QPointF(pos.x() - offset(), pos.y()), mouse->scenePosition(), mouse->globalPosition(),
+                              mouse->button(), mouse->buttons(), mouse->modifiers());
+            const bool taken = QHeaderView::viewportEvent(&moved);
+            event->setAccepted(moved.isAccepted());
+            return taken;
+        }
+    }
+    return QHeaderView::viewportEvent(event);
 }
 
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const

@@ -52,6 +52,11 @@ public:
     // Moves all columns of a band so that the band stands before `beforeBand` (-1: at the end).
     void moveBand(int band, int beforeBand);
 
+    // The columns of fixed bands: first in the visual order, painted and clicked at their
+    // unscrolled place while the other columns scroll under them.
+    void setFixedColumns(const QList<int> &columns);
+    int fixedWidth() const;
+
     int bandHeight() const;
     int captionHeight() const;
     int filterRowHeight() const;
@@ -66,6 +71,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -87,6 +93,7 @@ private:
     bool m_filterButtons = true;
     bool m_fixing = false;
     QList<QWidget *> m_editors;
+    QList<int> m_fixedColumns;
     QString m_filterPrompt = QStringLiteral("Нажмите для ввода фильтра");
     QTimer *m_filterTimer = nullptr;
     int m_pendingFilterColumn = -1;

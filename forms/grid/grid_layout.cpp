@@ -51,7 +51,8 @@ QString GridLayout::toText() const
           << QStringLiteral("footerShown=") + flag(footerShown) << QStringLiteral("filterRowShown=") + flag(filterRowShown);
     for (const GridLayoutBand &b : bands) {
         lines << QStringLiteral("[band]") << QStringLiteral("index=") + QString::number(b.index)
-              << QStringLiteral("caption=") + escaped(b.caption) << QStringLiteral("visible=") + flag(b.visible);
+              << QStringLiteral("caption=") + escaped(b.caption) << QStringLiteral("visible=") + flag(b.visible)
+              << QStringLiteral("fixedLeft=") + flag(b.fixedLeft);
     }
     for (const GridLayoutColumn &c : columns) {
         lines << QStringLiteral("[column]") << QStringLiteral("name=") + escaped(c.name)
@@ -120,6 +121,8 @@ bool GridLayout::fromText(const QString &text, GridLayout *layout)
                 b.caption = value;
             else if (key == QLatin1String("visible"))
                 b.visible = on;
+            else if (key == QLatin1String("fixedLeft"))
+                b.fixedLeft = on;
         } else {
             GridLayoutColumn &c = result.columns.last();
             if (key == QLatin1String("name"))

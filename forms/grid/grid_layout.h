@@ -12,7 +12,7 @@ struct GridLayoutColumn
     bool visible = true;
     int band = -1;
     int position = 0;   // place among all columns, left to right
-    int rowIndex = 0;   // row inside the band (one row per band here)
+    int rowIndex = 0;   // row inside the band
     int groupIndex = -1;
     int sortState = 0;  // GridSortState: 0 none, 1 down, 2 up
     int sortIndex = -1; // priority among the sorted columns
@@ -29,6 +29,7 @@ struct GridLayoutBand
     int index = 0;
     QString caption;
     bool visible = true;
+    bool fixedLeft = false; // stays at the left while the other columns scroll
     bool operator==(const GridLayoutBand &o) const = default;
 };
 

@@ -266,6 +266,28 @@ void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, co
         return;
     }
     QTreeView::drawRow(painter, option, index);
+    const int offset = header()->offset();
+    if (offset > 0 && !m_fixedColumns.isEmpty()) {
+        // the fixed columns again at their unscrolled place, over the columns scrolled under them
+        painter->save();
+        for (int c : m_fixedColumns) {
+            if (c < 0 || c >= header()->count() || header()->isSectionHidden(c))
+                continue;
+            const QModelIndex cell = index.siblingAtColumn(c);
+            QStyleOptionViewItem opt = option;
+            opt.rect = QRect(header()->sectionPosition(c), y, header()->sectionSize(c), cellHeight());
+            opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+            if (selectionModel() && selectionModel()->isSelected(cell))
+                opt.state |= QStyle::State_Selected;
+            if (cell == currentIndex() && hasFocus())
+                opt.state |= QStyle::State_HasFocus;
+            painter->fillRect(opt.rect, palette().color(QPalette::Base));
+            itemDelegateForIndex(cell)->paint(painter, opt, cell);
+            painter->setPen(lines);
+            painter->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+        }
+        painter->restore();
+    }
     if (m_previewColumn >= 0) {
         const int source = m_model->sourceRow(index);
         const QString text = m_model->cellText(source, m_previewColumn);
@@ -285,6 +307,58 @@ void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, co
             painter->restore();
         }
     }
+}
+
+void GridView::setFixedColumns(const QList<int> &columns)
+{
+    if (m_fixedColumns == columns)
+        return;
+    m_fixedColumns = columns;
+    viewport()->update();
+}
+
+QList<int> GridView::fixedColumns() const
+{
+    return m_fixedColumns;
+}
+
+int GridView::fixedWidth() const
+{
+    int width = 0;
+    for (int c : m_fixedColumns)
+        if (c >= 0 && c < header()->count() && !header()->isSectionHidden(c))
+            width += header()->sectionSize(c);
+    return width;
+}
+
+QRect GridView::visualRect(const QModelIndex &index) const
+{
+    QRect rect = QTreeView::visualRect(index);
+    if (index.isValid() && header()->offset() > 0 && m_fixedColumns.contains(index.column()))
+        rect.translate(header()->offset(), 0);
+    return rect;
+}
+
+QModelIndex GridView::indexAt(const QPoint &point) const
+{
+    const int offset = header()->offset();
+    if (offset > 0 && point.x() >= 0 && point.x() < fixedWidth()) {
+        // the fixed columns lie over the scrolled ones: the point is in the column that
+        // stands at this place when nothing is scrolled
+        const QModelIndex any = QTreeView::indexAt(point);
+        const int column = header()->logicalIndexAt(point.x() - offset);
+        if (any.isValid() && column >= 0)
+            return any.siblingAtColumn(column);
+    }
+    return QTreeView::indexAt(point);
+}
+
+void GridView::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    // the fixed columns do not move with the rest: shifting the pixels would move them too
+    if (dx != 0 && !m_fixedColumns.isEmpty())
+        viewport()->update();
 }
 
 bool GridView::isNumberKind(GridColumnKind kind)

@@ -60,6 +60,14 @@ public:
     // "###" and the text in its tooltip.
     static bool isNumberKind(GridColumnKind kind);
     bool cellTextFits(const QModelIndex &index, const QString &text, const QFont &font) const;
+    // Columns that stay at the left edge while the others scroll (the columns of fixed bands,
+    // kept first in the visual order): they are drawn, hit and edited at their unscrolled place.
+    void setFixedColumns(const QList<int> &columns);
+    QList<int> fixedColumns() const;
+    // The width of the shown fixed columns.
+    int fixedWidth() const;
+    QRect visualRect(const QModelIndex &index) const override;
+    QModelIndex indexAt(const QPoint &point) const override;
     // The text shown over an empty list ("<Нет данных для отображения>"; empty: none).
     void setEmptyText(const QString &text);
     QString emptyText() const;
@@ -99,6 +107,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void searchFor(const QString &text);
@@ -113,5 +122,6 @@ private:
     int m_previewColumn = -1;
     int m_previewLines = 1;
     int m_detailHeight = 200;
+    QList<int> m_fixedColumns;
     QString m_emptyText = QStringLiteral("<Нет данных для отображения>");
 };

@@ -47,6 +47,15 @@ TEST(GridFormatTest, FormatFloatPatterns)
         {999.996, "0.00", "1000.00"},
         {1.5, "", "1.5"},
         {0.25, "0.0 'руб.'", "0.3 руб."},
+        {608350, "", "608350"},
+        {-42, "", "-42"},
+        {1e15, "", "1e+15"},
+        {123456789012.5, ",0.00", "123,456,789,012.50"},
+        {0.000123, "0.0000", "0.0001"},
+        {0.00005, "0.0000", "0.0001"},
+        {0.6, "0", "1"},
+        {99.95, ",0.0", "100.0"},
+        {5003109629.95, ",0.00", "5,003,109,629.95"},
     };
     const QLocale c(QLocale::C);
     for (const FloatCase &fc : cases)
@@ -70,10 +79,20 @@ TEST(GridFormatTest, DatePatterns)
         {"dd.mm.yyyy", "05.03.2024"},    {"d.m.yy", "5.3.24"},     {"hh:nn", "07:08"},
         {"hh:mm", "07:08"},              {"yyyy_mm_dd_hh_nn_ss", "2024_03_05_07_08_09"},
         {"mmmm yyyy", "March 2024"},     {"dd/mm/yyyy", "05.03.2024"}, {"'дата' dd", "дата 05"},
+        {"dd.mm.yyyy hh:nn", "05.03.2024 07:08"},
     };
     for (const auto &dc : cases)
         EXPECT_EQ(GridFormat::formatDateTime(dt, QString::fromUtf8(dc.pattern), c), QString::fromUtf8(dc.expected))
             << dc.pattern;
+}
+
+TEST(GridFormatTest, CommonDatePatternsKeepEveryYear)
+{
+    const QLocale c(QLocale::C);
+    EXPECT_EQ(GridFormat::formatDateTime(QDateTime(QDate(987, 12, 31), QTime(23, 59)), QStringLiteral("dd.mm.yyyy hh:nn"), c),
+              QStringLiteral("31.12.0987 23:59"));
+    EXPECT_EQ(GridFormat::formatDateTime(QDateTime(QDate(9999, 1, 2), QTime()), QStringLiteral("dd.mm.yyyy"), c),
+              QStringLiteral("02.01.9999"));
 }
 
 TEST(GridFormatTest, EmptyDatesShowNothing)
@@ -122,10 +141,11 @@ TEST(GridLayoutTest, TextRoundTrip)
     GridLayout layout;
     layout.bandsShown = true;
     layout.footerShown = true;
-    layout.bands << GridLayoutBand{0, QStringLiteral("Билет"), true} << GridLayoutBand{1, QStringLiteral("Суммы"), false};
+    layout.bands << GridLayoutBand{0, QStringLiteral("Билет"), true, true} << GridLayoutBand{1, QStringLiteral("Суммы"), false};
     GridLayoutColumn c;
     c.name = QStringLiteral("SUMMA");
     c.band = 1;
+    c.rowIndex = 1;
     c.position = 3;
     c.width = 120;
     c.groupIndex = 0;
