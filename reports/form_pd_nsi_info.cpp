@@ -3,31 +3,13 @@
 
 #include "report_fields.h"
 
-using namespace reportfields;
 
 TpdNsiInfo::TpdNsiInfo(TFWObject *owner)
     : TpdObjectTxt(owner)
 {
 }
 
-void TpdNsiInfo::GetTextLine(QString &line) const
-{
-    line = JoinFields({m_filterName, m_name, m_info, IntText(m_treeNum), m_settings});
-}
-
-void TpdNsiInfo::LoadFromFields(const QStringList &f)
-{
-    if (Has(f, 1))
-        SetFilterName(f.at(1));
-    if (Has(f, 2))
-        SetName(f.at(2));
-    if (Has(f, 3))
-        SetInfo(f.at(3));
-    if (Has(f, 4))
-        SetTreeNum(IntOr(f.at(4), 0));
-    if (Has(f, 5))
-        SetSettings(f.at(5));
-}
+ZELMAR_TXT_FIELDS(TpdNsiInfo)
 
 ZELMAR_TXT_LIST_ACCESSORS(TpdNsiInfoList, TpdNsiInfo)
 

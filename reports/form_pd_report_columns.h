@@ -12,6 +12,8 @@ class TpdReportColumn : public TpdObjectTxt
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
     Q_CLASSINFO("ClassCaption", "Настройка колонок")
+    Q_CLASSINFO("StrictFields", "Group,Num,ColumnType,SumGroup,PivotColumnType,ColumnViewType")
+    Q_CLASSINFO("FieldDefaults", "PreviewLines=2")
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
     Q_PROPERTY(int Width READ Width WRITE SetWidth)
@@ -137,6 +139,7 @@ class TpdReportVColumn : public TpdObjectTxt
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
     Q_CLASSINFO("ClassCaption", "Настройка вертикальных колонок")
+    Q_CLASSINFO("StrictFields", "Group,Num,ColumnType")
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
     Q_PROPERTY(int Group READ Group WRITE SetGroup)

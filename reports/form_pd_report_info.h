@@ -11,6 +11,7 @@ class TpdReportInfo : public TpdObjectTxt
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
     Q_CLASSINFO("ClassCaption", "Настройка отчета.")
+    Q_CLASSINFO("StrictFields", "TypeSession")
     Q_PROPERTY(QString FormName READ FormName WRITE SetFormName)
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(QString Info READ Info WRITE SetInfo)

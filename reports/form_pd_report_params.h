@@ -5,12 +5,16 @@
 #include <core/model/fw_txt.h>
 
 // One typed parameter: its kind, name, caption and kind-specific setting. Choosing another
-// kind on an idle item empties the setting, which belongs to the old kind.
+// kind on an idle item empties the setting, which belongs to the old kind. The line holds the
+// published properties in order (see reportfields::WriteFields), those of the derived
+// classes after these.
 class TpdReportInfoBase : public TpdObjectTxt
 {
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
     Q_CLASSINFO("ClassCaption", "Параметры колонок.")
+    Q_CLASSINFO("StrictFields", "TypeObject,NotNull")
+    Q_CLASSINFO("TrimmedFields", "NameEng")
     Q_PROPERTY(TPickObject *TypeObject READ TypeObject)
     Q_PROPERTY(QString NameEng READ NameEng WRITE SetNameEng)
     Q_PROPERTY(QString Name READ Name WRITE SetName)
@@ -45,10 +49,6 @@ public:
     void GetTextLine(QString &line) const override;
     void LoadFromFields(const QStringList &fields) override;
 
-protected:
-    // The fields 1 to 7, for the classes that add their own after them.
-    QStringList baseFields() const;
-
 private:
     friend class TReportKindPick;
     void kindChanged();
@@ -68,6 +68,7 @@ class TpdReportInfoLine : public TpdReportInfoBase
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
     Q_CLASSINFO("ClassCaption", "Параметры отчета.")
+    Q_CLASSINFO("FieldDefaults", "IconIndex=-1")
     Q_PROPERTY(TPickObject *InfoNum READ InfoNum)
     Q_PROPERTY(int Left READ Left WRITE SetLeft)
     Q_PROPERTY(int Top READ Top WRITE SetTop)
@@ -94,8 +95,6 @@ public:
     int IconIndex() const { return m_iconIndex; }
     void SetIconIndex(int v) { SetIntegerField(m_iconIndex, v); }
 
-    void GetTextLine(QString &line) const override;
-    void LoadFromFields(const QStringList &fields) override;
 
 private:
     mutable TPickObject *m_infoNum = nullptr;
@@ -113,6 +112,7 @@ class TpdReportInfoConst : public TpdReportInfoBase
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
     Q_CLASSINFO("ClassCaption", "Параметры констант.")
+    Q_CLASSINFO("StrictFields", "InMainForm")
     Q_PROPERTY(int IsGlobal READ IsGlobal WRITE SetIsGlobal)
     Q_PROPERTY(QString Task READ Task WRITE SetTask)
     Q_PROPERTY(int EncodeType READ EncodeType WRITE SetEncodeType)
@@ -134,8 +134,6 @@ public:
     bool InMainForm() const { return m_inMainForm; }
     void SetInMainForm(bool v) { SetBooleanField(m_inMainForm, v); }
 
-    void GetTextLine(QString &line) const override;
-    void LoadFromFields(const QStringList &fields) override;
 
 private:
     int m_isGlobal = 0;

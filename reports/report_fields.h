@@ -4,12 +4,20 @@
 #include <QString>
 #include <QStringList>
 
-class TPickObject;
+class TpdObjectTxt;
 
 namespace reportfields {
 
-// Whether the line has field n (it has more than n fields).
-inline bool Has(const QStringList &fields, int n) { return fields.size() > n; }
+// The line of a report-definition item is its published properties after those of
+// TpdObjectTxt, in declaration order: field n is property n. Texts are written as they are
+// (those named in the class info "TrimmedFields" trimmed), integers in decimal, booleans
+// "-1"/"0", reals with ".", pick values as their index. Reading takes field n only when the
+// line has it; integers and pick values named in the class info "StrictFields" (a comma
+// list, collected along the class chain) and every boolean raise on bad text, others take
+// their default: 0, or the value the class info "FieldDefaults" ("Name=value,...") gives,
+// which is also set before the line is read.
+QString WriteFields(const TpdObjectTxt *item);
+void ReadFields(TpdObjectTxt *item, const QStringList &fields);
 
 // A number that must be one: the run-time library's conversion error for anything else,
 // empty text included.
@@ -26,9 +34,6 @@ double RealOr(const QString &text);
 QString BoolText(bool value);
 QString RealText(double value);
 QString IntText(int value);
-
-// Joins the fields of a line (after the id) with tabs.
-QString JoinFields(const QStringList &fields);
 
 } // namespace reportfields
 
@@ -47,3 +52,8 @@ QString JoinFields(const QStringList &fields);
     }                                                                                                \
     ItemClass *ListClass::Item(int index) const { return qobject_cast<ItemClass *>(Child(index)); }  \
     ItemClass *ListClass::CurrentItem() const { return qobject_cast<ItemClass *>(GetCurrent()); }
+
+// The two text-list operations of a class whose line is its published properties.
+#define ZELMAR_TXT_FIELDS(ItemClass)                                                                 \
+    void ItemClass::GetTextLine(QString &line) const { line = reportfields::WriteFields(this); }     \
+    void ItemClass::LoadFromFields(const QStringList &fields) { reportfields::ReadFields(this, fields); }
