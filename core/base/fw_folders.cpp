@@ -1,6 +1,7 @@
 // The program folder and its log files.
 #include "fw_folders.h"
 
+#include "fw_exceptions.h"
 #include "fw_log.h"
 
 #include <QCoreApplication>
@@ -30,4 +31,24 @@ void SetProgramFolder(const QString &folder)
 void AppendProgramLog(const QString &fileName, const QStringList &lines)
 {
     AppendLogFile(fileName, lines);
+}
+
+bool IsPlainFolderName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
+            return false;
+    }
+    return true;
+}
+
+QString EnsureSubFolder(const QString &parent, const QString &name)
+{
+    const QString folder = parent + QLatin1Char('\\') + name;
+    const QString local = QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!IsPlainFolderName(name) || (!QDir(local).exists() && !QDir().mkdir(local)))
+        throw EFWError(QStringLiteral("Невозможно создать директорию ") + folder);
+    return folder;
 }

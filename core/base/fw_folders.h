@@ -1,4 +1,5 @@
-// The program folder, where errors.log, alter.log and the exchange database live.
+// The program folder, where errors.log, alter.log and the exchange database live, and the
+// per-user folders of settings files.
 #pragma once
 
 #include <QString>
@@ -9,3 +10,12 @@ void SetProgramFolder(const QString &folder);
 // Appends lines to a log file in the program folder (UTF-8), creating it when missing; see
 // AppendLogFile for where they go when the folder cannot take them.
 void AppendProgramLog(const QString &fileName, const QStringList &lines);
+
+// The folder parent + "\" + name, created when it does not exist. The name is one plain
+// folder level (a login name, a form name): a name that is empty, ".", "..", or holds "/",
+// "\" or ":" is refused, as is a folder that cannot be made, with
+// "Невозможно создать директорию " followed by the folder. Paths are written with "\" as
+// the system's texts have them; the file system gets them with "/".
+QString EnsureSubFolder(const QString &parent, const QString &name);
+// Whether a name is one plain folder level in the sense of EnsureSubFolder.
+bool IsPlainFolderName(const QString &name);

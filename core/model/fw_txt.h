@@ -4,10 +4,29 @@
 #include "fw.h"
 #include "fw_list.h"
 
+#include <QByteArray>
 #include <QPointer>
 #include <QStringList>
 
 class TpdListTxt;
+
+// The encodings of text lists and report files: the installation's files are windows-1251,
+// texts written by this program's tools and the bundle's entries are UTF-8.
+enum class TTextEncoding { Utf8, Windows1251 };
+
+// Whether the bytes are valid UTF-8 (plain ASCII is).
+bool IsUtf8Text(const QByteArray &bytes);
+// Bytes of windows-1251 as text (the one unassigned byte 0x98 reads as U+FFFD).
+QString DecodeWindows1251(const QByteArray &bytes);
+// The text in windows-1251; false, with the position of the first character that the code
+// page cannot hold, when there is one (out is then incomplete).
+bool EncodeWindows1251(const QString &text, QByteArray &out, qsizetype *badPosition = nullptr);
+// The bytes of a file as text: UTF-8 when they are valid UTF-8 (a leading byte-order mark
+// dropped), else windows-1251; the encoding found goes to encoding when given.
+QString DecodeTextFile(const QByteArray &bytes, TTextEncoding *encoding = nullptr);
+// A named text as NamedText gives it, except that a file that is not UTF-8 is read as
+// windows-1251 (bundle entries are always UTF-8).
+QString NamedTextDecoded(const QString &name);
 
 // A record stored as one line of a text list: its id (IDToStr), a tab, and the fields the
 // class writes. Derived classes say how their fields go into the line (GetTextLine) and come
@@ -49,6 +68,12 @@ private:
 // file as they are and hold no record; the id is the first tab-separated value of a line.
 // LastID is the largest id read, raised by one for each new record saved, so that a new
 // record never takes an id already in the file.
+//
+// A file is written back in the encoding and with the line breaks it was read with (a file
+// that is not valid UTF-8 is windows-1251); a new file is windows-1251 with CR LF, the form
+// of the installation's files. A text read from the bundle is UTF-8 and is written so. A line
+// that fails to read (a field that must be a number and is not) fails the whole reading with
+// the record's message followed by the file name, the line number and the line.
 class TpdListTxt : public TPDList
 {
     Q_OBJECT
@@ -81,8 +106,11 @@ public:
     // nothing.
     void RemoveRecord(TObjectID id);
     // Writes the lines to FileName; fails with "Ошибка записи файла <name>: <reason>" when the
-    // file cannot be written (the file stays as it was).
+    // file cannot be written or a character cannot be written in the file's encoding (the
+    // file stays as it was).
     void WriteFile();
+    TTextEncoding Encoding() const { return m_encoding; }
+    QString LineBreak() const { return m_lineBreak; }
 
 protected:
     // A record removed from the list remembers it until SaveAll deletes the record's line.
@@ -96,6 +124,8 @@ private:
     QStringList m_lines;
     QStringList m_fields;
     QString m_fileName;
-    // The line break the file was read with, kept when it is written back.
-    QString m_lineBreak = QStringLiteral("\n");
+    // The line break and encoding the file was read with, kept when it is written back.
+    QString m_lineBreak = QStringLiteral("\r\n");
+    TTextEncoding m_encoding = TTextEncoding::Windows1251;
+    bool m_utf8Bom = false;
 };
