@@ -341,3 +341,29 @@ TEST(ReportEngine, XlsxCellsInReadingOrder)
             at = found;
     }
 }
+
+TEST(ReportEngine, ReadmeExamplePrepares)
+{
+    QFile readme(QStringLiteral(RPT_TEST_DATA "/../../README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("```xml\n")) + 7;
+    const QByteArray xml = text.mid(start, text.indexOf(QStringLiteral("```"), start) - start).toUtf8();
+    auto docs = rptMakeModel({QStringLiteral("ID"), QStringLiteral("CURRENCY"), QStringLiteral("NUM"),
+                                 QStringLiteral("DAT"), QStringLiteral("STAMP")},
+        {{1, QStringLiteral("BYN"), QStringLiteral("А-17"), QDate(2026, 12, 1), QByteArray()},
+            {2, QStringLiteral("BYN"), QStringLiteral("А-18"), QDate(2026, 12, 2), QByteArray()},
+            {3, QStringLiteral("EUR"), QStringLiteral("А-19"), QDate(2026, 12, 3), QByteArray()}});
+    auto lines = documentLines();
+    TREngine e;
+    e.setReportTemplate(TRTemplate::loadXml(xml, QStringLiteral("example.fr3")));
+    e.setDataset(QStringLiteral("SQLDataset"), docs.get());
+    e.setDataset(QStringLiteral("SQLDatasetDetail"), lines.get());
+    e.variables().set(QStringLiteral("Период отчета"), QStringLiteral("декабрь 2026"));
+    const QString dump = e.prepare().dump();
+    for (const QString &want : {QStringLiteral("\"ООО \"Зелмар\"\""), QStringLiteral("\"Счета за декабрь 2026\""),
+             QStringLiteral("\"1. Счет № А-17 от 01.12.2026\""), QStringLiteral("\"Строк: 3\""),
+             QStringLiteral("\"261.00\""), QStringLiteral("\"Итого BYN: 2 счетов\""), QStringLiteral("\"266.00\""),
+             QStringLiteral("\"Итого EUR: 1 счетов\""), QStringLiteral("\"Стр. 1 из 1\"")})
+        EXPECT_TRUE(dump.contains(want)) << want.toStdString() << "\n" << dump.toStdString();
+}
