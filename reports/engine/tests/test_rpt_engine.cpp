@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QPrinter>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
@@ -366,4 +367,17 @@ TEST(ReportEngine, ReadmeExamplePrepares)
              QStringLiteral("\"261.00\""), QStringLiteral("\"Итого BYN: 2 счетов\""), QStringLiteral("\"266.00\""),
              QStringLiteral("\"Итого EUR: 1 счетов\""), QStringLiteral("\"Стр. 1 из 1\"")})
         EXPECT_TRUE(dump.contains(want)) << want.toStdString() << "\n" << dump.toStdString();
+}
+
+TEST(ReportEngine, PrintsEveryPageOnAPrinter)
+{
+    auto model = tickets(20);
+    const TRPreparedReport r = prepareCase(QStringLiteral("pages.frf"), model.get());
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("printed.pdf")));
+    TRRenderer::print(r, printer);
+    EXPECT_EQ(rptPdfPages(printer.outputFileName()), 3);
+    EXPECT_TRUE(rptPdfText(printer.outputFileName()).contains(QStringLiteral("Стр. 3 из 3")));
 }
