@@ -626,7 +626,6 @@ public:
             newPage();
         int id = -1;
         bool collapsed = false;
-        TRPlacedBand preview;
         if (b->drillDown) {
             id = int(out.drillGroups.size());
             collapsed = allCollapsed || (id < drillCollapsed.size() && drillCollapsed.at(id));
