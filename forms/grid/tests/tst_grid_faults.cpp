@@ -32,11 +32,13 @@ namespace {
 constexpr int BigRows = 100000;
 constexpr int BigColumns = 20;
 
-// 100,000 rows of 20 columns computed on the fly: numbers, texts, dates and counts in turn.
+// 100,000 rows (or as many as asked) of 20 columns computed on the fly: numbers, texts, dates
+// and counts in turn.
 class BigModel : public QAbstractTableModel
 {
 public:
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : BigRows; }
+    explicit BigModel(int rows = BigRows) : m_rows(rows) {}
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_rows; }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : BigColumns; }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -60,6 +62,9 @@ public:
             return QStringLiteral("F%1").arg(section);
         return QVariant();
     }
+
+private:
+    int m_rows;
 };
 
 GridColumnKind kindOf(int column)
@@ -80,7 +85,7 @@ struct BigGrid
 {
     BigModel model;
     DataGrid grid;
-    BigGrid()
+    explicit BigGrid(int rows = BigRows) : model(rows)
     {
         for (int c = 0; c < BigColumns; ++c) {
             GridColumn col;
@@ -244,7 +249,9 @@ void TestGridFaults::cancelledExportLeavesNoFile_data()
 void TestGridFaults::cancelledExportLeavesNoFile()
 {
     QFETCH(int, format);
-    BigGrid g;
+    // a cancel is decided per row, so a smaller grid shows it as well as the full one
+    constexpr int rows = 5000;
+    BigGrid g(rows);
     int total = 0;
     int begun = 0;
     int ended = 0;
@@ -272,7 +279,7 @@ void TestGridFaults::cancelledExportLeavesNoFile()
     QCOMPARE(readText(older), QStringLiteral("older export"));
     QCOMPARE(begun, 2);
     QCOMPARE(ended, 2);
-    QVERIFY(total >= BigRows);
+    QVERIFY(total >= rows);
     // nothing but the older file is left in the folder
     const QStringList left = QDir(m_dir.path()).entryList(
         {QStringLiteral("cancelled.%1*").arg(format), QStringLiteral("older.%1*").arg(format)}, QDir::Files);
