@@ -3,6 +3,7 @@
 
 #include <core/system/tests/sys_fixture.h>
 
+#include <core/base/fw_exceptions.h>
 #include <core/base/fw_folders.h>
 #include <core/base/fw_ids.h>
 #include <core/base/fw_messages.h>
@@ -314,6 +315,16 @@ QStringList FormsTestEnv::messages() const
 void FormsTestEnv::clearMessages()
 {
     d->messages.clear();
+}
+
+QString failureText(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const EFWError &e) {
+        return e.message();
+    }
+    return QString();
 }
 
 void FormsDbTest::SetUp()

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QMainWindow;
@@ -70,6 +71,9 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// The text of the system's failure a step raises; empty when it raises none.
+QString failureText(const std::function<void()> &step);
 
 // The GoogleTest form of the fixture: `env` is made in SetUp, logged in as the administrator.
 class FormsDbTest : public ::testing::Test

@@ -7,6 +7,8 @@
 #include <core/model/fw.h>
 #include <core/system/sys_pd_tree.h>
 
+using zelmar::testing::failureText;
+
 namespace {
 
 class TFormFinPay : public TFormBase
@@ -43,20 +45,10 @@ struct Registered
     TFormClass cls;
 };
 
-QString failure(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const EFWError &e) {
-        return e.message();
-    }
-    return QString();
-}
-
 TEST(FormRegistry, ADuplicateNameIsRefusedAndTheFirstClassKept)
 {
     Registered foo(&TFoo::staticMetaObject, QStringLiteral("Первая"));
-    EXPECT_EQ(failure([] { RegisterFormClass(&otherFoo, QStringLiteral("Вторая")); }),
+    EXPECT_EQ(failureText([] { RegisterFormClass(&otherFoo, QStringLiteral("Вторая")); }),
         QStringLiteral("Класс TFoo уже зарегистрирован"));
     EXPECT_EQ(LookupFormClass(QStringLiteral("TFoo")), &TFoo::staticMetaObject);
     EXPECT_EQ(FormClassList().count(&otherFoo), 0);
@@ -69,7 +61,7 @@ TEST(FormRegistry, NamesAreFoundWithoutRegardToCase)
     EXPECT_EQ(FindFormClass(QStringLiteral("TFORMFINPAY")), &TFormFinPay::staticMetaObject);
     EXPECT_EQ(LookupFormClass(QStringLiteral("tformfinpay")), &TFormFinPay::staticMetaObject);
     EXPECT_EQ(LookupFormClass(QStringLiteral("TFormX")), nullptr);
-    EXPECT_EQ(failure([] { FindFormClass(QStringLiteral("TFormX")); }), QStringLiteral("Класс TFormX не найден"));
+    EXPECT_EQ(failureText([] { FindFormClass(QStringLiteral("TFormX")); }), QStringLiteral("Класс TFormX не найден"));
 }
 
 TEST(FormRegistry, AnUnregisteredClassIsGoneAndItsDescriptionStays)
@@ -105,12 +97,12 @@ TEST(DialogFormRegistry, FindsRefusesAndForgets)
 {
     TDialogFormRegistry registry;
     registry.Register(&TFoo::staticMetaObject, QStringLiteral("Диалог"));
-    EXPECT_EQ(failure([&] { registry.Register(&otherFoo, QString()); }), QStringLiteral("Класс TFoo уже зарегистрирован"));
+    EXPECT_EQ(failureText([&] { registry.Register(&otherFoo, QString()); }), QStringLiteral("Класс TFoo уже зарегистрирован"));
     EXPECT_EQ(registry.Find(QStringLiteral("tfoo"), false), &TFoo::staticMetaObject);
     EXPECT_EQ(registry.Find(QString(), true), nullptr);
-    EXPECT_EQ(failure([&] { registry.Find(QString(), false); }), QStringLiteral("Не подвязана диалоговая форма."));
+    EXPECT_EQ(failureText([&] { registry.Find(QString(), false); }), QStringLiteral("Не подвязана диалоговая форма."));
     EXPECT_EQ(registry.Find(QStringLiteral("TFormNone"), true), nullptr);
-    EXPECT_EQ(failure([&] { registry.Find(QStringLiteral("TFormNone"), false); }),
+    EXPECT_EQ(failureText([&] { registry.Find(QStringLiteral("TFormNone"), false); }),
         QStringLiteral("Форма TFormNone не найдена \r\nили не загружена соответствующая библиотека."));
     EXPECT_EQ(registry.Descriptions(), QStringList{QStringLiteral("TFoo=Диалог")});
     // the program's registry is another one

@@ -1,4 +1,6 @@
 // The module loader: registered modules, plain libraries from the program folder, repeated loads.
+#include "forms_testing.h"
+
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
 
@@ -9,6 +11,7 @@
 #include <QTextStream>
 
 using zelmar::testing::TempFolder;
+using zelmar::testing::failureText;
 
 namespace {
 
@@ -25,16 +28,6 @@ protected:
     TempFolder folder;
 };
 
-QString failure(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const EFWError &e) {
-        return e.message();
-    }
-    return QString();
-}
-
 TEST_F(ModuleLoader, APackageAndALibraryLoadAndAreRecordedUnderTheWholeRequest)
 {
     int runs = 0;
@@ -49,7 +42,7 @@ TEST_F(ModuleLoader, APackageAndALibraryLoadAndAreRecordedUnderTheWholeRequest)
     EXPECT_EQ(FindLoadedModule(QStringLiteral("a.bpl, b.so")), TModuleHandle(0)); // exact text only
     // the same request in any case registers nothing again
     for (const QString &again : {QStringLiteral("a.bpl, b.so"), QStringLiteral("A.BPL, B.SO"), QStringLiteral("A.bpl, B.So")})
-        EXPECT_EQ(failure([&] { LoadModuleList(again); }), QStringLiteral("Библиотека ") + again + QStringLiteral(" уже зарегистрирована"));
+        EXPECT_EQ(failureText([&] { LoadModuleList(again); }), QStringLiteral("Библиотека ") + again + QStringLiteral(" уже зарегистрирована"));
     EXPECT_EQ(runs, 11);
     EXPECT_EQ(initializeRuns(), before + 1);
 }
@@ -68,7 +61,7 @@ TEST_F(ModuleLoader, AMissingLibraryGivesNothingAndAMissingPackageRaises)
 {
     EXPECT_EQ(LoadModuleList(QStringLiteral("absent.so")), TModuleHandle(0));
     EXPECT_FALSE(LastModuleError().isEmpty());
-    const QString error = failure([] { LoadModuleList(QStringLiteral("absent_.bpl")); });
+    const QString error = failureText([] { LoadModuleList(QStringLiteral("absent_.bpl")); });
     EXPECT_TRUE(error.startsWith(QStringLiteral("Can't load package absent_.bpl.\r\n"))) << error.toStdString();
     EXPECT_EQ(FindLoadedModule(QStringLiteral("ABSENT_.BPL")), TModuleHandle(0));
     // the last module tried decides the result
@@ -89,7 +82,7 @@ TEST_F(ModuleLoader, TheModuleListFileLoadsEachLineOnceAndStopsAtAFailure)
     ini.close();
     int never = 0;
     RegisterModule(QStringLiteral("never_.bpl"), [&never] { ++never; });
-    const QString error = failure([&] { LoadModuleListFile(ini.fileName()); });
+    const QString error = failureText([&] { LoadModuleListFile(ini.fileName()); });
     EXPECT_TRUE(error.startsWith(QStringLiteral("Не могу загрузить lost_.bpl\r\nCan't load package lost_.bpl."))) << error.toStdString();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(never, 0);
