@@ -27,17 +27,6 @@ QStandardItemModel *makeModel(QObject *parent, const QStringList &fields, const 
     return model;
 }
 
-QString saveScreenshot(QWidget *widget, const QString &name)
-{
-    const QString root = qEnvironmentVariable("ZELMAR_BINARY_DIR", QDir::currentPath());
-    const QString folder = root + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    QApplication::processEvents();
-    const QString path = folder + u'/' + name + QStringLiteral(".png");
-    widget->grab().save(path);
-    return path;
-}
-
 QByteArray zipEntry(const QString &zipPath, const QString &name)
 {
     QuaZip zip(zipPath);

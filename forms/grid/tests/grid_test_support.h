@@ -14,12 +14,14 @@ class QWidget;
 class QPaintDevice;
 #include <QSize>
 
+#include <testing/widget_test.h>
+
 namespace GridTest {
 
 // A flat model whose header names the fields and whose rows hold the given values.
 QStandardItemModel *makeModel(QObject *parent, const QStringList &fields, const QList<QVariantList> &rows);
-// Writes the widget as drawn into <build folder>/screenshots/<name>.png; answers the path.
-QString saveScreenshot(QWidget *widget, const QString &name);
+// Screenshots come from the shared test support.
+using zelmar::testing::saveScreenshot;
 // One entry of a zip file ("xl/worksheets/sheet1.xml" of a spreadsheet); empty when missing.
 QByteArray zipEntry(const QString &zipPath, const QString &name);
 // The cells of the first worksheet of an XLSX file as texts (shared strings resolved), by
