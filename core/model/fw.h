@@ -33,9 +33,9 @@ public:
     ~TPDObject() override;
 
     // Fired with (sender, object, code): 0 created, 2 became modified, 3 deleted.
-    std::function<void(TPDObject *sender, TPDObject *object, int code)> OnStateChange;
+    TFWHook<void(TPDObject *sender, TPDObject *object, int code)> OnStateChange;
     // Fired after a key typed into a reference object was applied.
-    std::function<void()> OnKodApplied;
+    TFWHook<void()> OnKodApplied;
     bool IsReference = false;
 
     // Virtual constructors: create an object of a class reference under an owner.

@@ -7,7 +7,6 @@
 
 TFWObject::TFWObject(TFWObject *owner)
     : QObject(nullptr)
-    , m_iterator(new TListIterator(&m_children))
 {
     fwRegisterTypes();
     SetParent(owner);
@@ -18,7 +17,13 @@ TFWObject::~TFWObject()
     // Leave the parent's list first, then free the children (each leaves this list itself).
     TFWObject::SetParent(nullptr);
     FreeChildren();
-    delete m_iterator;
+}
+
+TListIterator *TFWObject::ChildIterator() const
+{
+    if (!m_iterator)
+        m_iterator = std::make_unique<TListIterator>(&m_children);
+    return m_iterator.get();
 }
 
 bool TFWObject::GetModified() const

@@ -1,11 +1,12 @@
 // The composite base object: one node of the ownership tree of every object of the model.
 #pragma once
 
+#include "fw_hook.h"
 #include <core/base/fw_types.h>
 
 #include <QList>
 #include <QObject>
-#include <functional>
+#include <memory>
 
 class TFWObject;
 class TListIterator;
@@ -21,10 +22,11 @@ public:
     ~TFWObject() override;
 
     TFWObject *Parent() const { return m_parent; }
-    TListIterator *ChildIterator() const { return m_iterator; }
+    // The cursor over the children, made on first use.
+    TListIterator *ChildIterator() const;
 
     // Fired with this object when it becomes modified.
-    std::function<void(TFWObject *)> OnChange;
+    TFWHook<void(TFWObject *)> OnChange;
     // Set by an owner on a child that must stay out of nested copying.
     bool NoNestedCopy = false;
 
@@ -58,7 +60,7 @@ protected:
 private:
     TFWObject *m_parent = nullptr;
     QList<TFWObject *> m_children;
-    TListIterator *m_iterator = nullptr;
+    mutable std::unique_ptr<TListIterator> m_iterator;
 };
 
 // A cursor over a child list. The cursor starts at 0 and stays within -1 .. count.
