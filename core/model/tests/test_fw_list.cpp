@@ -245,8 +245,8 @@ TEST_F(ListTest, AnItemWithAHookOfItsOwnNoLongerReportsToTheList)
     auto *second = static_cast<TpdListPerson *>(list->GetItem(1));
     int own = 0;
     first->OnStateChange = [&](TPDObject *, TPDObject *, int) { ++own; };
-    first->SetTown(QStringLiteral("Брест"));
-    second->SetTown(QStringLiteral("Брест"));
+    first->SetTown(QStringLiteral("Орша"));
+    second->SetTown(QStringLiteral("Орша"));
     EXPECT_EQ(own, 1);
     EXPECT_EQ(codes, QStringList{second->Name() + QStringLiteral(":2")});
 
