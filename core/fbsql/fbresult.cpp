@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QStringDecoder>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
 #include <QTimeZone>
 #endif
@@ -191,6 +192,9 @@ struct FbResult::Private
     // The rows read, one column after another; a forward-only result keeps only the current
     // row, so that a fetch allocates nothing beyond the values themselves.
     std::vector<QVariant> cells;
+    // Texts are decoded here first (see readRow).
+    std::vector<QChar> textBuffer;
+    QStringDecoder utf8 {QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     int rowCount = 0;
     int firstRow = 0; // index of the first row in cells
     int affected = -1;
@@ -926,8 +930,18 @@ bool FbResult::Private::readRow(QVariant *row)
                 row[i] = QByteArray(p, length);
                 break;
             }
-            QString s = c.decoder ? QString(c.decoder->decode(QByteArrayView(p, length)))
-                                  : QString::fromUtf8(p, length);
+            // Decoded into a buffer of the longest possible result (twice the bytes for a
+            // Cyrillic text), then copied into a string of its own length: a value that stays
+            // in memory, as in a domain object, keeps no reserve.
+            QString s = QString::fromUtf8(p, 0);
+            if (length > 0) {
+                QStringDecoder &decoder = c.decoder ? *c.decoder : utf8;
+                const size_t room = size_t(decoder.requiredSpace(length));
+                if (textBuffer.size() < room)
+                    textBuffer.resize(room);
+                QChar *end = decoder.appendToBuffer(textBuffer.data(), QByteArrayView(p, length));
+                s = QString(textBuffer.data(), end - textBuffer.data());
+            }
             if (c.type == SQL_TEXT) {
                 // CHAR comes padded to its length in bytes; the declared length in characters
                 // is kept, the surplus padding cut.

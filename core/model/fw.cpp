@@ -91,7 +91,11 @@ double fwRoundTo(int digits, double value)
 {
     if (value == 0)
         return 0;
-    const double d = std::pow(10.0, digits);
+    // Powers of ten from a table: std::pow costs a floating-point environment save and
+    // restore per call, and every float setter rounds twice.
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+                                        1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    const double d = digits >= 0 && digits <= 18 ? powers[digits] : std::pow(10.0, digits);
     const double x = std::fabs(value) * d;
     const double whole = std::floor(x);
     // Ten times the fraction held as an exact decimal with four places.

@@ -26,6 +26,18 @@ class TPDObject : public TFWObject
     Q_PROPERTY(QString Owner READ Owner WRITE SetOwner)
     Q_PROPERTY(TDateTime ChangeTime READ ChangeTime WRITE SetChangeTime)
 public:
+    // The flags come first, so that they share the eight bytes the base's own flags end in.
+    bool IsReference = false;
+    // Flags that guard re-entry while the mapper fills, copies, saves or imports the object.
+    bool Loading = false;
+    bool Copying = false;
+    bool Saving = false;
+    bool Importing = false;
+
+private:
+    mutable bool m_stampDue = false;
+
+public:
     // Codes of OnStateChange.
     enum StateCode { StateCreated = 0, StateModified = 2, StateDeleted = 3 };
 
@@ -33,10 +45,9 @@ public:
     ~TPDObject() override;
 
     // Fired with (sender, object, code): 0 created, 2 became modified, 3 deleted.
-    std::function<void(TPDObject *sender, TPDObject *object, int code)> OnStateChange;
+    TFWHook<void(TPDObject *sender, TPDObject *object, int code)> OnStateChange;
     // Fired after a key typed into a reference object was applied.
-    std::function<void()> OnKodApplied;
-    bool IsReference = false;
+    TFWHook<void()> OnKodApplied;
 
     // Virtual constructors: create an object of a class reference under an owner.
     static TPDObject *Create(TPDClass cls, TFWObject *owner);
@@ -135,11 +146,7 @@ public:
     // The key typed into a reference object; true when applied.
     bool SetKodValue(const QVariant &key);
 
-    // Flags that guard re-entry while the mapper fills, copies, saves or imports the object.
-    bool Loading = false;
-    bool Copying = false;
-    bool Saving = false;
-    bool Importing = false;
+    // Loading, Copying, Saving, Importing (declared first, see there).
 
     // Instance counting of live objects per class (the administrator's object count).
     static void SetInstanceCounting(bool on);
@@ -199,7 +206,6 @@ private:
     IDMObject *m_mapper = nullptr;
     QString m_owner;
     mutable TDateTime m_changeTime;
-    mutable bool m_stampDue = false;
 };
 
 // The object's id when the object exists, else the fallback id.

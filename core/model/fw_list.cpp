@@ -254,9 +254,12 @@ void TPDList::SetParent(TFWObject *newParent)
 void TPDList::ChildAdded(TFWObject *child)
 {
     if (auto *item = qobject_cast<TPDObject *>(child)) {
-        item->OnStateChange = [this](TPDObject *sender, TPDObject *object, int code) {
-            ItemChanged(sender, object, code);
-        };
+        if (!m_itemHook) {
+            m_itemHook = [this](TPDObject *sender, TPDObject *object, int code) {
+                ItemChanged(sender, object, code);
+            };
+        }
+        item->OnStateChange.Share(m_itemHook);
     }
 }
 

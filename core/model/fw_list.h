@@ -120,4 +120,6 @@ private:
     TDMSession *m_session = nullptr;
     TPDClass m_pdClass = nullptr;
     QPointer<TFWObject> m_removed;
+    // The state hook every item calls, one for the whole list.
+    TFWHook<void(TPDObject *, TPDObject *, int)> m_itemHook;
 };

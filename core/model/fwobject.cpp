@@ -3,11 +3,12 @@
 
 #include <core/base/fw_exceptions.h>
 
+#include <QHash>
+#include <QMetaMethod>
 #include <QSet>
 
 TFWObject::TFWObject(TFWObject *owner)
     : QObject(nullptr)
-    , m_iterator(new TListIterator(&m_children))
 {
     fwRegisterTypes();
     SetParent(owner);
@@ -18,7 +19,24 @@ TFWObject::~TFWObject()
     // Leave the parent's list first, then free the children (each leaves this list itself).
     TFWObject::SetParent(nullptr);
     FreeChildren();
-    delete m_iterator;
+}
+
+TFWObject::Kids &TFWObject::kids() const
+{
+    if (!m_kids)
+        m_kids = std::make_unique<Kids>();
+    return *m_kids;
+}
+
+TListIterator *TFWObject::ChildIterator() const
+{
+    return &kids().iterator;
+}
+
+const QList<TFWObject *> &TFWObject::Children() const
+{
+    static const QList<TFWObject *> none;
+    return m_kids ? m_kids->list : none;
 }
 
 bool TFWObject::GetModified() const
@@ -32,10 +50,10 @@ void TFWObject::SetParent(TFWObject *newParent)
         return;
     if (m_parent) {
         m_parent->ChildRemoved(this);
-        m_parent->m_children.removeOne(this);
+        m_parent->kids().list.removeOne(this);
     }
     if (newParent) {
-        newParent->m_children.append(this);
+        newParent->kids().list.append(this);
         newParent->ChildAdded(this);
     }
     m_parent = newParent;
@@ -76,40 +94,58 @@ void TFWObject::SetModified(bool value)
 
 TFWObject *TFWObject::Child(int position) const
 {
-    if (position < 0 || position >= m_children.size())
+    if (position < 0 || position >= ChildCount())
         throw EFWError(QStringLiteral("Invalid position") + QString::number(position));
-    return m_children.at(position);
+    return m_kids->list.at(position);
 }
 
 int TFWObject::IndexOfChild(const TFWObject *child) const
 {
-    return int(m_children.indexOf(const_cast<TFWObject *>(child)));
+    return m_kids ? int(m_kids->list.indexOf(const_cast<TFWObject *>(child))) : -1;
 }
 
 void TFWObject::FreeChildren()
 {
     // Freeing the first child removes it from the front of the list, which is cheap.
-    while (!m_children.isEmpty())
-        delete m_children.first();
+    while (m_kids && !m_kids->list.isEmpty())
+        delete m_kids->list.first();
 }
 
 void TFWObject::SetChildOrder(const QList<TFWObject *> &order)
 {
     const QSet<TFWObject *> distinct(order.cbegin(), order.cend());
-    if (order.size() != m_children.size() || distinct.size() != order.size())
+    if (order.size() != ChildCount() || distinct.size() != order.size())
         throw EFWError(QStringLiteral("SetChildOrder: the order does not hold every child once"));
     for (TFWObject *child : order) {
         if (!child || child->m_parent != this)
             throw EFWError(QStringLiteral("Child not found"));
     }
-    m_children = order;
+    if (!order.isEmpty())
+        kids().list = order;
 }
 
 TFWObject *TFWObject::CreateInstance(const QMetaObject *cls, TFWObject *owner)
 {
     if (!cls)
         throw EFWError(QStringLiteral("Class not assigned"));
-    QObject *obj = cls->newInstance(Q_ARG(TFWObject *, owner));
+    // The (owner) constructor's index, looked up once per class: newInstance would build and
+    // normalise its signature text for every object made.
+    thread_local QHash<const QMetaObject *, int> constructors;
+    auto it = constructors.constFind(cls);
+    if (it == constructors.cend()) {
+        int index = -1;
+        for (int i = 0; i < cls->constructorCount() && index < 0; ++i) {
+            const QMetaMethod m = cls->constructor(i);
+            if (m.parameterCount() == 1 && m.parameterMetaType(0) == QMetaType::fromType<TFWObject *>())
+                index = i;
+        }
+        it = constructors.insert(cls, index);
+    }
+    QObject *obj = nullptr;
+    if (*it >= 0) {
+        void *args[] = {&obj, &owner};
+        cls->static_metacall(QMetaObject::CreateInstance, *it, args);
+    }
     auto *fw = qobject_cast<TFWObject *>(obj);
     if (!fw) {
         delete obj;

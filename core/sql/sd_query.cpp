@@ -94,19 +94,40 @@ QStringList TSDQuery::ParseParamNames(const QString &sql)
 void TSDQuery::SetSQL(const QString &sql)
 {
     Close();
-    m_sql = sql;
-    m_paramNames = ParseParamNames(sql);
+    // The same text again (a mapper's insert for every row) keeps its parsed parameters.
+    if (sql != m_sql || m_placeholders.size() != m_paramNames.size()) {
+        m_sql = sql;
+        m_paramNames = ParseParamNames(sql);
+        m_placeholders.clear();
+        for (const QString &name : std::as_const(m_paramNames))
+            m_placeholders << QLatin1Char(':') + name;
+    }
+    m_paramValues.fill(QVariant(), m_paramNames.size());
     m_values.clear();
+}
+
+int TSDQuery::paramIndex(const QString &name) const
+{
+    for (qsizetype i = 0; i < m_paramNames.size(); ++i) {
+        if (m_paramNames.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
 }
 
 void TSDQuery::SetParamValue(const QString &name, const QVariant &value)
 {
-    m_values.insert(name.toUpper(), value);
+    const int i = paramIndex(name);
+    if (i >= 0)
+        m_paramValues[i] = value;
+    else
+        m_values.insert(name.toUpper(), value);
 }
 
 QVariant TSDQuery::ParamValue(const QString &name) const
 {
-    return m_values.value(name.toUpper());
+    const int i = paramIndex(name);
+    return i >= 0 ? m_paramValues.at(i) : m_values.value(name.toUpper());
 }
 
 void TSDQuery::run(bool select)
@@ -125,8 +146,8 @@ void TSDQuery::run(bool select)
         m_preparedSql = m_sql;
         m_preparedGeneration = generation;
     }
-    for (const QString &name : std::as_const(m_paramNames))
-        m_query->bindValue(QLatin1Char(':') + name, m_values.value(name.toUpper()));
+    for (qsizetype i = 0; i < m_placeholders.size(); ++i)
+        m_query->bindValue(m_placeholders.at(i), m_paramValues.at(i));
     if (!m_query->exec()) {
         const EDatabaseError error = toError(m_query->lastError());
         m_preparedSql.clear();

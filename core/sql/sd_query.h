@@ -58,13 +58,17 @@ public:
 
 private:
     void run(bool select);
+    int paramIndex(const QString &name) const;
 
     QString m_connection;
     QString m_sql;
     QString m_preparedSql;
     int m_preparedGeneration = -1;
     QStringList m_paramNames;
-    QHash<QString, QVariant> m_values; // key: upper-case name
+    // The text's placeholders (":NAME") and their values, in the order of m_paramNames.
+    QStringList m_placeholders;
+    QList<QVariant> m_paramValues;
+    QHash<QString, QVariant> m_values; // names not in the text; key: upper-case name
     QSqlQuery *m_query = nullptr;
     QSqlRecord m_record;
     bool m_active = false;

@@ -532,17 +532,17 @@ int TSDSession::LockRow(const QString &table, const QString &idColumn, TPDObject
 
 void TSDSession::bindParams(TSDQuery *dataset, const TSQLParams *params, TPDObject *object) const
 {
+    const auto is = [](const QString &name, QLatin1String what) { return name.compare(what, Qt::CaseInsensitive) == 0; };
     for (const QString &name : dataset->ParamNames()) {
-        const QString upper = name.toUpper();
-        if (object && upper == QLatin1String("ID")) {
+        if (object && is(name, QLatin1String("ID"))) {
             dataset->SetParamValue(name, SQLBindValue(QVariant::fromValue(object->GetID()), TFieldType::Float));
             continue;
         }
-        if (object && upper == QLatin1String("OWNER")) {
+        if (object && is(name, QLatin1String("OWNER"))) {
             dataset->SetParamValue(name, object->Owner());
             continue;
         }
-        if (object && upper == QLatin1String("CHANGETIME")) {
+        if (object && is(name, QLatin1String("CHANGETIME"))) {
             dataset->SetParamValue(name, SQLBindValue(QVariant::fromValue(object->ChangeTime()), TFieldType::DateTime));
             continue;
         }
@@ -582,27 +582,60 @@ void TSDSession::writeErrorLog(const TSDQuery *dataset, const QString &message) 
     AppendProgramLog(QStringLiteral("errors.log"), lines);
 }
 
+namespace {
+// How a text runs: a select opened, a block run whole, or a script run statement by
+// statement. Worked out once per text (a mapper runs the same insert for every row).
+struct StatementPlan
+{
+    enum Kind { Select, Block, Script } kind = Script;
+    QStringList statements;
+};
+
+const StatementPlan &statementPlan(const QString &sql)
+{
+    thread_local QHash<QString, StatementPlan> plans;
+    auto it = plans.constFind(sql);
+    if (it != plans.cend())
+        return *it;
+    if (plans.size() >= 256)
+        plans.clear();
+    StatementPlan plan;
+    const QString head = sql.trimmed().toUpper();
+    if (head.startsWith(QLatin1String("SELECT"))) {
+        plan.kind = StatementPlan::Select;
+    } else if (head.startsWith(QLatin1String("BEGIN")) || head.startsWith(QLatin1String("DECLARE"))) {
+        plan.kind = StatementPlan::Block;
+    } else {
+        QString rest = sql;
+        while (!rest.trimmed().isEmpty()) {
+            QString statement;
+            rest = SplitSQLScript(rest, statement);
+            if (!statement.trimmed().isEmpty())
+                plan.statements << statement;
+        }
+    }
+    return *plans.insert(sql, plan);
+}
+} // namespace
+
 void TSDSession::runStatement(TSDQuery *dataset, const QString &sql, const TSQLParams *params, TPDObject *object)
 {
     dataset->Close();
-    dataset->SetSQL(sql);
-    const QString head = sql.trimmed().toUpper();
-    if (head.startsWith(QLatin1String("SELECT"))) {
+    const StatementPlan &plan = statementPlan(sql);
+    if (plan.kind != StatementPlan::Script) {
+        dataset->SetSQL(sql);
         bindParams(dataset, params, object);
-        dataset->Open();
+        if (plan.kind == StatementPlan::Select)
+            dataset->Open();
+        else
+            dataset->ExecSQL();
         return;
     }
-    if (head.startsWith(QLatin1String("BEGIN")) || head.startsWith(QLatin1String("DECLARE"))) {
-        bindParams(dataset, params, object);
-        dataset->ExecSQL();
-        return;
-    }
-    QString rest = sql;
-    while (!rest.trimmed().isEmpty()) {
-        QString statement;
-        rest = SplitSQLScript(rest, statement);
-        if (statement.trimmed().isEmpty())
-            continue;
+    // Copied: a statement's run may work out plans of other texts.
+    const QStringList statements = plan.statements;
+    if (statements.isEmpty())
+        dataset->SetSQL(sql);
+    for (const QString &statement : statements) {
         dataset->SetSQL(statement);
         bindParams(dataset, params, object);
         dataset->ExecSQL();

@@ -689,8 +689,12 @@ void TSQLObject3::SaveFields(TPDObject *object)
         TSQLParam *p = Params().Item(i);
         if (!p->PropInfo.isValid())
             continue;
-        QString last;
-        QObject *target = ResolvePropPath(object, p->PropertyName, last);
+        // A property of the object itself needs no walk along a path.
+        QObject *target = object;
+        if (p->PropertyName.contains(QLatin1Char('.'))) {
+            QString last;
+            target = ResolvePropPath(object, p->PropertyName, last);
+        }
         if (!target) {
             p->Value = QVariant();
             continue;

@@ -129,6 +129,35 @@ static void put_varying(XSQLVAR *v, const char *text)
     memcpy(v->sqldata + 2, text, (size_t)len);
 }
 
+/* The set-up both routines share on an attached database: start the transaction, prepare
+   the statement (describing its output into out when given). Returns 0 with the error in
+   result. */
+static int open_statement(const char *sql, XSQLDA *out, isc_db_handle *db, isc_tr_handle *tr,
+    isc_stmt_handle *stmt, FbbResult *result)
+{
+    ISC_STATUS_ARRAY status;
+    isc_start_transaction(status, tr, 1, db, (unsigned short)sizeof tpb, tpb);
+    if (failed(status, "start", result))
+        return 0;
+    isc_dsql_allocate_statement(status, db, stmt);
+    if (failed(status, "allocate", result))
+        return 0;
+    isc_dsql_prepare(status, tr, stmt, 0, sql, 3, out);
+    return !failed(status, "prepare", result);
+}
+
+/* The clean-up both routines share; a transaction still open is rolled back. */
+static void close_statement(isc_db_handle *db, isc_tr_handle *tr, isc_stmt_handle *stmt)
+{
+    ISC_STATUS_ARRAY status;
+    if (*stmt)
+        isc_dsql_free_statement(status, stmt, DSQL_drop);
+    if (*tr)
+        isc_rollback_transaction(status, tr);
+    if (*db)
+        isc_detach_database(status, db);
+}
+
 int fbb_c_insert(const char *database, int rows, FbbResult *result)
 {
     memset(result, 0, sizeof *result);
@@ -149,14 +178,7 @@ int fbb_c_insert(const char *database, int rows, FbbResult *result)
     char *buffer = NULL;
     int ok = 0;
     const double start = now_seconds();
-    isc_start_transaction(status, &tr, 1, &db, (unsigned short)sizeof tpb, tpb);
-    if (failed(status, "start", result))
-        goto done;
-    isc_dsql_allocate_statement(status, &db, &stmt);
-    if (failed(status, "allocate", result))
-        goto done;
-    isc_dsql_prepare(status, &tr, &stmt, 0, insert_sql, 3, NULL);
-    if (failed(status, "prepare", result))
+    if (!open_statement(insert_sql, NULL, &db, &tr, &stmt, result))
         goto done;
     isc_dsql_describe_bind(status, &stmt, 1, in);
     if (failed(status, "describe", result))
@@ -186,11 +208,7 @@ int fbb_c_insert(const char *database, int rows, FbbResult *result)
     result->checksum = rows;
     ok = 1;
 done:
-    if (stmt)
-        isc_dsql_free_statement(status, &stmt, DSQL_drop);
-    if (tr)
-        isc_rollback_transaction(status, &tr);
-    isc_detach_database(status, &db);
+    close_statement(&db, &tr, &stmt);
     free(buffer);
     free(in);
     free(data);
@@ -213,14 +231,7 @@ int fbb_c_select(const char *database, FbbResult *result, int *rows)
     int ok = 0;
     long long sum = 0;
     const double start = now_seconds();
-    isc_start_transaction(status, &tr, 1, &db, (unsigned short)sizeof tpb, tpb);
-    if (failed(status, "start", result))
-        goto done;
-    isc_dsql_allocate_statement(status, &db, &stmt);
-    if (failed(status, "allocate", result))
-        goto done;
-    isc_dsql_prepare(status, &tr, &stmt, 0, select_sql, 3, out);
-    if (failed(status, "prepare", result))
+    if (!open_statement(select_sql, out, &db, &tr, &stmt, result))
         goto done;
     buffer = allocate_buffers(out, nulls);
     isc_dsql_execute(status, &tr, &stmt, 1, NULL);
@@ -276,11 +287,7 @@ int fbb_c_select(const char *database, FbbResult *result, int *rows)
     result->checksum = sum;
     ok = 1;
 done:
-    if (stmt)
-        isc_dsql_free_statement(status, &stmt, DSQL_drop);
-    if (tr)
-        isc_rollback_transaction(status, &tr);
-    isc_detach_database(status, &db);
+    close_statement(&db, &tr, &stmt);
     free(buffer);
     free(out);
     return ok;

@@ -229,13 +229,20 @@ int runObjectWork(const QString &mode, const QString &database, int count)
         if (mode == QLatin1String("objects-insert") || mode == QLatin1String("objects-known")) {
             const bool known = mode == QLatin1String("objects-known");
             TDMObject *mapper = GetDMObject(session, &TpdBenchRow::staticMetaObject, false);
+            // The values are made before the clock starts, as for the driver alone.
+            QStringList names;
+            QList<TDateTime> dates;
+            for (int i = 0; i < count; ++i) {
+                names << rowName(i);
+                dates << rowDate(i);
+            }
             timer.start();
             for (int i = 0; i < count; ++i) {
                 TpdBenchRow row(session);
-                row.SetName(rowName(i));
+                row.SetName(names.at(i));
                 row.SetCnt(i);
                 row.SetAmount(i * 1.25);
-                row.SetDat(rowDate(i));
+                row.SetDat(dates.at(i));
                 if (known) {
                     row.SetID(TObjectID::fromInt(i + 1));
                     mapper->Save(&row, true);

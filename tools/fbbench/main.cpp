@@ -88,13 +88,16 @@ public:
     {
     }
 
-    bool prepare()
+    // Makes the pristine databases: empty.fdb (the schema and the bench tables) and
+    // filled.fdb (bench_rows holding the rows), in the temporary folder or in a given one.
+    bool prepare(const QString &folder = QString())
     {
-        if (!m_dir.isValid())
+        if (folder.isEmpty() && !m_dir.isValid())
             return failed(QStringLiteral("no temporary folder"));
-        m_empty = m_dir.filePath(QStringLiteral("empty.fdb"));
-        m_filled = m_dir.filePath(QStringLiteral("filled.fdb"));
-        const QString script = m_dir.filePath(QStringLiteral("bench.sql"));
+        const QDir dir(folder.isEmpty() ? m_dir.path() : folder);
+        m_empty = dir.filePath(QStringLiteral("empty.fdb"));
+        m_filled = dir.filePath(QStringLiteral("filled.fdb"));
+        const QString script = dir.filePath(QStringLiteral("bench.sql"));
         QFile f(script);
         if (!f.open(QIODevice::WriteOnly))
             return failed(f.errorString());
@@ -304,7 +307,11 @@ int main(int argc, char **argv)
     const QCommandLineOption limit(QStringLiteral("limit"),
         QStringLiteral("Seconds one piece of object work may take."), QStringLiteral("s"), QStringLiteral("120"));
     const QCommandLineOption noObjects(QStringLiteral("no-objects"), QStringLiteral("Skip the object layer."));
-    parser.addOptions({rows, runs, objectRuns, limit, noObjects});
+    const QCommandLineOption makeOnly(QStringLiteral("make-databases"),
+        QStringLiteral("Only make empty.fdb and filled.fdb in a folder (for profiling one piece with "
+                       "--work MODE DB N), then stop."),
+        QStringLiteral("folder"));
+    parser.addOptions({rows, runs, objectRuns, limit, noObjects, makeOnly});
     parser.process(app);
 
     Settings s;
@@ -315,6 +322,8 @@ int main(int argc, char **argv)
     s.objects = !parser.isSet(noObjects);
     FbDriver::registerDriver();
     Bench bench(s);
+    if (parser.isSet(makeOnly))
+        return bench.prepare(parser.value(makeOnly)) ? 0 : 1;
     if (!bench.prepare())
         return 1;
     bench.driverPart();

@@ -233,6 +233,33 @@ TEST_F(ListTest, ModifyingAnItemMarksTheListAndItsOwner)
     EXPECT_EQ(list->Cursor(), list->Count() - 1);
 }
 
+TEST_F(ListTest, AnItemWithAHookOfItsOwnNoLongerReportsToTheList)
+{
+    std::unique_ptr<TPDList> list(TPDList::CreateWhere(session, QStringLiteral("cnt = 1 order by id"), Person));
+    ASSERT_GE(list->Count(), 2);
+    QStringList codes;
+    list->OnItemChange = [&](QObject *, TPDObject *item, int code) {
+        codes << static_cast<TpdListPerson *>(item)->Name() + QLatin1Char(':') + QString::number(code);
+    };
+    auto *first = static_cast<TpdListPerson *>(list->GetItem(0));
+    auto *second = static_cast<TpdListPerson *>(list->GetItem(1));
+    int own = 0;
+    first->OnStateChange = [&](TPDObject *, TPDObject *, int) { ++own; };
+    first->SetTown(QStringLiteral("Орша"));
+    second->SetTown(QStringLiteral("Орша"));
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(codes, QStringList{second->Name() + QStringLiteral(":2")});
+
+    // Taken out of the list, an item stops reporting; put back, it reports again.
+    codes.clear();
+    second->SetParent(session);
+    second->SetTown(QStringLiteral("Пинск"));
+    EXPECT_FALSE(second->OnStateChange);
+    second->SetParent(list.get());
+    second->SetTown(QStringLiteral("Лида"));
+    EXPECT_EQ(codes, QStringList{second->Name() + QStringLiteral(":2")});
+}
+
 TEST_F(ListTest, RemoveAndClassChecks)
 {
     auto list = all();

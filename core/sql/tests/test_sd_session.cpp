@@ -277,6 +277,46 @@ TEST_F(SessionTest, ScriptsBlocksAndSelects)
     delete q;
 }
 
+TEST_F(SessionTest, ATextRunAgainBindsEachRunsOwnValues)
+{
+    // The same texts again and again (a mapper's rows): the parsed parameters and the split
+    // script are kept, the values are each run's.
+    TSDQuery *q = session->NewQuery();
+    TSQLParams params;
+    TSQLParam *id = params.Add(QStringLiteral("Id"));
+    id->DataType = TFieldType::Integer;
+    TSQLParam *name = params.Add(QStringLiteral("NAME"));
+    name->DataType = TFieldType::String;
+    session->BeforeExecute();
+    const QString script = QStringLiteral("insert into test_ref (id, name) values (:id, :Name)\n/\n"
+                                          "update test_ref set name = name || '!' where id = :ID\n");
+    for (int i = 1; i <= 3; ++i) {
+        id->Value = 100 + i;
+        name->Value = QStringLiteral("строка %1").arg(i);
+        session->ExecSQL(q, script, &params, nullptr);
+    }
+    name->Value = QVariant();
+    id->Value = 102;
+    session->ExecSQL(q, QStringLiteral("select name from test_ref where id = :id"), &params, nullptr);
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->FieldValue(0).toString(), QStringLiteral("строка 2!"));
+
+    // Setting the same text again forgets the values; a name not in the text is kept apart.
+    q->SetSQL(QStringLiteral("select name from test_ref where id = :id"));
+    q->SetParamValue(QStringLiteral("ID"), 103);
+    q->SetParamValue(QStringLiteral("other"), 5);
+    EXPECT_EQ(q->ParamValue(QStringLiteral("id")).toInt(), 103);
+    EXPECT_EQ(q->ParamValue(QStringLiteral("OTHER")).toInt(), 5);
+    q->SetSQL(QStringLiteral("select name from test_ref where id = :id"));
+    EXPECT_FALSE(q->ParamValue(QStringLiteral("id")).isValid());
+    EXPECT_FALSE(q->ParamValue(QStringLiteral("other")).isValid());
+    q->SetParamValue(QStringLiteral("Id"), 103);
+    q->Open();
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->FieldValue(0).toString(), QStringLiteral("строка 3!"));
+    delete q;
+}
+
 TEST_F(SessionTest, FailedStatementsAreLoggedAndTranslated)
 {
     session->ConnectParams << QStringLiteral("EXTRA=1");
