@@ -304,6 +304,7 @@ struct DataGrid::Private
 
     void applyVisibility()
     {
+        const int rowsBefore = header->subRows();
         const int n = proxy->columnCount();
         for (int c = 0; c < n; ++c) {
             const int band = proxy->column(c).band;
@@ -317,6 +318,15 @@ struct DataGrid::Private
         updateFixedColumns();
         view->updateTreeColumn();
         footer->update();
+        if (header->subRows() != rowsBefore)
+            updateStacking();
+    }
+
+    // The columns of a band stack by their row: caption rows, row heights and cell places follow.
+    void updateStacking()
+    {
+        header->updateStacking();
+        view->updateStacking();
     }
 
     // The columns of fixed bands, which the header keeps first, stay at the left edge.
@@ -1416,12 +1426,15 @@ void DataGrid::setColumn(int column, const GridColumn &definition)
     if (column < 0 || column >= columnCount())
         return;
     const int oldBand = d->proxy->column(column).band;
+    const int oldRow = d->proxy->column(column).rowIndex;
     d->proxy->setColumn(column, definition);
     d->userVisible[column] = definition.visible;
     d->widths[column] = std::max(definition.width, definition.minWidth);
     d->applyVisibility();
     if (oldBand != definition.band)
         d->header->keepBandsTogether(column);
+    if (oldBand != definition.band || oldRow != definition.rowIndex)
+        d->updateStacking();
     d->header->syncFilterEditors();
 }
 
@@ -2467,6 +2480,7 @@ void DataGrid::restoreLayout(const GridLayout &layout)
                 col.band = m.stored.band;
             col.rowIndex = std::max(0, m.stored.rowIndex);
             d->proxy->setColumn(m.column, col);
+            d->updateStacking();
         }
     }
     QList<Match> byPosition = matches;

@@ -177,7 +177,7 @@ QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
     case GridRowKind::Data:
         break;
     }
-    int h = base;
+    int h = base * m_view->subRows();
     if (m_view->previewColumn() >= 0)
         h += m_view->previewLines() * option.fontMetrics.lineSpacing() + 2;
     return QSize(width, h);

@@ -121,16 +121,124 @@ QRect GridHeader::bandRect(int band) const
         return QRect();
     int left = INT_MAX;
     int right = INT_MIN;
+    const QList<GridCellPlace> places = isStacked() ? cellPlaces() : QList<GridCellPlace>();
     for (int l = 0; l < count(); ++l) {
         if (isSectionHidden(l) || columnBand(l) != band)
             continue;
-        const int x = sectionViewportPosition(l);
+        const int x = places.isEmpty() ? sectionViewportPosition(l) : placeViewportX(l, places.at(l));
         left = std::min(left, x);
-        right = std::max(right, x + sectionSize(l));
+        right = std::max(right, x + (places.isEmpty() ? sectionSize(l) : places.at(l).width));
     }
     if (left == INT_MAX)
         return QRect();
     return QRect(left, 0, right - left, bandHeight());
+}
+
+int GridHeader::subRows() const
+{
+    if (!m_model)
+        return 1;
+    int rows = 1;
+    for (int l = 0; l < count(); ++l)
+        if (!isSectionHidden(l) && columnBand(l) >= 0)
+            rows = std::max(rows, m_model->column(l).rowIndex + 1);
+    return rows;
+}
+
+QList<GridCellPlace> GridHeader::cellPlaces() const
+{
+    QList<GridCellPlace> places(count());
+    const int rows = subRows();
+    int x = 0;
+    int v = 0;
+    while (v < count()) {
+        const int logical = logicalIndex(v);
+        if (isSectionHidden(logical)) {
+            ++v;
+            continue;
+        }
+        const int band = columnBand(logical);
+        if (band < 0 || rows == 1) {
+            places[logical] = GridCellPlace{x, sectionSize(logical), 0, rows};
+            x += sectionSize(logical);
+            ++v;
+            continue;
+        }
+        // the band's block: its columns by their row, in visual order
+        QList<QList<int>> byRow(rows);
+        for (; v < count(); ++v) {
+            const int l = logicalIndex(v);
+            if (isSectionHidden(l))
+                continue;
+            if (columnBand(l) != band)
+                break;
+            byRow[std::clamp(m_model->column(l).rowIndex, 0, rows - 1)] << l;
+        }
+        // the band is as wide as its widest row; the columns of a narrower row share that width
+        QList<int> sums(rows, 0);
+        int width = 0;
+        int lastRow = 0;
+        for (int r = 0; r < rows; ++r) {
+            for (int l : std::as_const(byRow.at(r)))
+                sums[r] += sectionSize(l);
+            width = std::max(width, sums.at(r));
+            if (!byRow.at(r).isEmpty())
+                lastRow = r;
+        }
+        for (int r = 0; r < rows; ++r) {
+            const QList<int> &cols = byRow.at(r);
+            int used = 0;
+            for (int i = 0; i < cols.size(); ++i) {
+                const int l = cols.at(i);
+                const int w = i + 1 == cols.size() ? width - used
+                                                   : int(qint64(sectionSize(l)) * width / std::max(1, sums.at(r)));
+                // the last row of the band reaches down to the bottom of the grid's rows
+                places[l] = GridCellPlace{x + used, w, r, r == lastRow ? rows - r : 1};
+                used += w;
+            }
+        }
+        x += width;
+    }
+    return places;
+}
+
+int GridHeader::placeViewportX(int column, const GridCellPlace &place) const
+{
+    return m_fixedColumns.contains(column) ? place.x : place.x - offset();
+}
+
+QRect GridHeader::captionRect(int column) const
+{
+    if (column < 0 || column >= count() || isSectionHidden(column))
+        return QRect();
+    const int top = m_bandsVisible ? bandHeight() : 0;
+    if (!isStacked())
+        return QRect(sectionViewportPosition(column), top, sectionSize(column), captionHeight());
+    const GridCellPlace place = cellPlaces().at(column);
+    return QRect(placeViewportX(column, place), top + place.row * captionHeight(), place.width,
+                 place.rows * captionHeight());
+}
+
+int GridHeader::captionAt(const QPoint &pos) const
+{
+    // fixed columns lie over the scrolled ones
+    int found = -1;
+    for (int l = 0; l < count(); ++l) {
+        if (captionRect(l).contains(pos)) {
+            if (m_fixedColumns.contains(l))
+                return l;
+            found = l;
+        }
+    }
+    return found;
+}
+
+void GridHeader::updateStacking()
+{
+    updateGeometry();
+    Q_EMIT geometriesChanged();
+    layoutFilterEditors();
+    viewport()->update();
 }
 
 int GridHeader::bandAt(const QPoint &pos) const
@@ -321,14 +429,19 @@ void GridHeader::syncFilterEditors()
 
 void GridHeader::layoutFilterEditors()
 {
-    const int top = (m_bandsVisible ? bandHeight() : 0) + captionHeight();
+    const int top = (m_bandsVisible ? bandHeight() : 0) + captionsHeight();
+    // stacked captions: the one filter line carries the editors of the first row's columns
+    const QList<GridCellPlace> places = isStacked() ? cellPlaces() : QList<GridCellPlace>();
     for (int c = 0; c < m_editors.size(); ++c) {
         QWidget *e = m_editors.at(c);
-        if (!m_filterRow || isSectionHidden(c)) {
+        if (!m_filterRow || isSectionHidden(c) || (!places.isEmpty() && places.at(c).row > 0)) {
             e->hide();
             continue;
         }
-        e->setGeometry(sectionViewportPosition(c) + 1, top + 1, sectionSize(c) - 2, filterRowHeight() - 2);
+        if (places.isEmpty())
+            e->setGeometry(sectionViewportPosition(c) + 1, top + 1, sectionSize(c) - 2, filterRowHeight() - 2);
+        else
+            e->setGeometry(placeViewportX(c, places.at(c)) + 1, top + 1, places.at(c).width - 2, filterRowHeight() - 2);
         e->show();
     }
 }
@@ -349,9 +462,8 @@ QRect GridHeader::filterButtonRect(int column) const
     if (!m_filterButtons || !m_model || column < 0 || column >= count() || isSectionHidden(column)
         || !m_model->column(column).filterable || m_model->sourceColumn(column) < 0)
         return QRect();
-    const int top = m_bandsVisible ? bandHeight() : 0;
-    const int x = sectionViewportPosition(column) + sectionSize(column) - 13;
-    return QRect(x, top + captionHeight() - 13, 11, 11);
+    const QRect caption = captionRect(column);
+    return QRect(caption.right() - 12, caption.bottom() - 12, 11, 11);
 }
 
 int GridHeader::bandHeight() const
@@ -372,7 +484,7 @@ int GridHeader::filterRowHeight() const
 QSize GridHeader::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
-    s.setHeight((m_bandsVisible ? bandHeight() : 0) + captionHeight() + (m_filterRow ? filterRowHeight() : 0));
+    s.setHeight((m_bandsVisible ? bandHeight() : 0) + captionsHeight() + (m_filterRow ? filterRowHeight() : 0));
     return s;
 }
 
@@ -493,9 +605,22 @@ void GridHeader::onSectionMoved(int logical, int, int)
 
 void GridHeader::paintEvent(QPaintEvent *event)
 {
-    QHeaderView::paintEvent(event);
+    const bool stacked = isStacked();
+    if (!stacked)
+        QHeaderView::paintEvent(event);
     QPainter p(viewport());
     const int width = viewport()->width();
+    if (stacked) {
+        // the captions in their rows, the fixed ones over the scrolled ones
+        p.fillRect(viewport()->rect(), palette().color(QPalette::Button));
+        const bool scrolled = offset() > 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int l = 0; l < count(); ++l) {
+                if (!isSectionHidden(l) && (scrolled && m_fixedColumns.contains(l)) == (pass == 1))
+                    paintSection(&p, QRect(), l);
+            }
+        }
+    }
     if (m_bandsVisible) {
         const int h = bandHeight();
         // background over columns without a band
@@ -505,7 +630,15 @@ void GridHeader::paintEvent(QPaintEvent *event)
         empty.text.clear();
         empty.section = 0;
         style()->drawControl(QStyle::CE_HeaderSection, &empty, &p, this);
-        for (int b = 0; b < m_bands.size(); ++b) {
+        // fixed bands last: they lie over the scrolled ones
+        QList<int> order;
+        for (int b = 0; b < m_bands.size(); ++b)
+            if (!m_bands.at(b).fixedLeft)
+                order << b;
+        for (int b = 0; b < m_bands.size(); ++b)
+            if (m_bands.at(b).fixedLeft)
+                order << b;
+        for (int b : std::as_const(order)) {
             const QRect r = bandRect(b);
             if (r.isEmpty())
                 continue;
@@ -518,10 +651,10 @@ void GridHeader::paintEvent(QPaintEvent *event)
             style()->drawControl(QStyle::CE_Header, &opt, &p, this);
         }
     }
-    const int fixed = offset() > 0 ? fixedWidth() : 0;
+    const int fixed = offset() > 0 && !stacked ? fixedWidth() : 0;
     if (fixed > 0) {
         // the fixed columns and their bands at their unscrolled place, over the scrolled ones
-        const int captionBottom = (m_bandsVisible ? bandHeight() : 0) + captionHeight();
+        const int captionBottom = (m_bandsVisible ? bandHeight() : 0) + captionsHeight();
         p.fillRect(QRect(0, 0, fixed, captionBottom), palette().color(QPalette::Button));
         QList<int> fixedBands;
         for (int c : std::as_const(m_fixedColumns)) {
@@ -546,7 +679,7 @@ void GridHeader::paintEvent(QPaintEvent *event)
         }
     }
     if (m_filterRow) {
-        const int top = (m_bandsVisible ? bandHeight() : 0) + captionHeight();
+        const int top = (m_bandsVisible ? bandHeight() : 0) + captionsHeight();
         p.fillRect(QRect(0, top, width, filterRowHeight()), palette().color(QPalette::Base));
         p.setPen(palette().color(QPalette::Mid));
         p.drawLine(0, top + filterRowHeight() - 1, width, top + filterRowHeight() - 1);
@@ -578,6 +711,34 @@ bool GridHeader::viewportEvent(QEvent *event)
 {
     // a press or move over the fixed columns while scrolled acts on the fixed column there
     const auto type = event->type();
+    const bool isMouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+                       || type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick;
+    if (isMouse && isStacked()) {
+        // stacked captions: a press on a caption acts on that column's section (sorting, the
+        // filter button, dragging out for grouping); section edges are not dragged here
+        auto *me = static_cast<QMouseEvent *>(event);
+        const QPoint pos = me->position().toPoint();
+        const int top = m_bandsVisible ? bandHeight() : 0;
+        const int column = pos.y() >= top && pos.y() < top + captionsHeight() ? captionAt(pos) : -1;
+        if (column >= 0) {
+            if (type == QEvent::MouseButtonPress && me->button() == Qt::LeftButton
+                && filterButtonRect(column).contains(pos)) {
+                Q_EMIT filterButtonClicked(column, mapToGlobal(pos));
+                event->accept();
+                return true;
+            }
+            const QPointF at(sectionViewportPosition(column) + sectionSize(column) / 2, top + captionHeight() / 2);
+            QMouseEvent moved(type, at, me->scenePosition(), me->globalPosition(), me->button(), me->buttons(),
+                              me->modifiers());
+            const bool taken = QHeaderView::viewportEvent(&moved);
+            event->setAccepted(moved.isAccepted());
+            return taken;
+        }
+        if (pos.y() >= top && pos.y() < top + captionsHeight()) {
+            event->accept();
+            return true;
+        }
+    }
     if (offset() > 0 && !m_fixedColumns.isEmpty()
         && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
             || type == QEvent::MouseButtonDblClick)) {
@@ -597,7 +758,8 @@ bool GridHeader::viewportEvent(QEvent *event)
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     const int top = m_bandsVisible ? bandHeight() : 0;
-    const QRect caption(rect.left(), rect.top() + top, rect.width(), captionHeight());
+    const QRect caption = isStacked() ? captionRect(logicalIndex)
+                                      : QRect(rect.left(), rect.top() + top, rect.width(), captionHeight());
     painter->save();
     QHeaderView::paintSection(painter, caption, logicalIndex);
     painter->restore();
@@ -639,7 +801,7 @@ void GridHeader::mousePressEvent(QMouseEvent *event)
             event->accept();
             return;
         }
-        const int top = (m_bandsVisible ? bandHeight() : 0) + captionHeight();
+        const int top = (m_bandsVisible ? bandHeight() : 0) + captionsHeight();
         if (m_filterRow && pos.y() >= top) {
             // a click on the prompt starts the filter of the column under it
             if (QWidget *e = filterWidget(logicalIndexAt(pos)); e && e->isEnabled())

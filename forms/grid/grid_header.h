@@ -11,6 +11,16 @@ class GridProxyModel;
 class QLineEdit;
 class QTimer;
 
+// Where a column stands when the columns of a band stack in several rows: x and width in
+// unscrolled header coordinates, the first row and the number of rows it spans.
+struct GridCellPlace
+{
+    int x = 0;
+    int width = 0;
+    int row = 0;
+    int rows = 1;
+};
+
 class GridHeader : public QHeaderView
 {
     Q_OBJECT
@@ -57,8 +67,25 @@ public:
     void setFixedColumns(const QList<int> &columns);
     int fixedWidth() const;
 
+    // The rows of captions and of cells in a data row: the largest row index among the visible
+    // columns of bands, plus one. Columns without a band span all rows.
+    int subRows() const;
+    bool isStacked() const { return subRows() > 1; }
+    // The places of all columns (hidden ones get width 0), by logical index.
+    QList<GridCellPlace> cellPlaces() const;
+    // The viewport x of a place: fixed columns keep their unscrolled place.
+    int placeViewportX(int column, const GridCellPlace &place) const;
+    // The caption of a column in header viewport coordinates.
+    QRect captionRect(int column) const;
+    // The column whose caption is at `pos` (-1: none).
+    int captionAt(const QPoint &pos) const;
+    // Call after a column's row inside its band changed.
+    void updateStacking();
+
     int bandHeight() const;
+    // The height of one caption row; captionsHeight() covers all of them.
     int captionHeight() const;
+    int captionsHeight() const { return captionHeight() * subRows(); }
     int filterRowHeight() const;
     QSize sizeHint() const override;
     // The keyboard modifiers of the last click on a column caption (sorting by several columns).

@@ -1,6 +1,7 @@
 // The row area of the data grid: row painting, kept selection, search and navigation.
 #include <forms/grid/grid_view.h>
 
+#include <forms/grid/grid_header.h>
 #include <forms/grid/grid_proxy_model.h>
 
 #include <QApplication>
@@ -143,6 +144,18 @@ int GridView::cellHeight() const
     return fontMetrics().height() + 6;
 }
 
+int GridView::subRows() const
+{
+    const auto *h = qobject_cast<const GridHeader *>(header());
+    return h ? h->subRows() : 1;
+}
+
+void GridView::updateStacking()
+{
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
 int GridView::detailHeight() const
 {
     return m_detailHeight;
@@ -265,9 +278,13 @@ void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, co
         painter->fillRect(row, groupBackground(palette()));
         return;
     }
-    QTreeView::drawRow(painter, option, index);
+    const bool stacked = subRows() > 1;
+    if (stacked)
+        drawStackedCells(painter, option, index);
+    else
+        QTreeView::drawRow(painter, option, index);
     const int offset = header()->offset();
-    if (offset > 0 && !m_fixedColumns.isEmpty()) {
+    if (!stacked && offset > 0 && !m_fixedColumns.isEmpty()) {
         // the fixed columns again at their unscrolled place, over the columns scrolled under them
         painter->save();
         for (int c : m_fixedColumns) {
@@ -294,8 +311,8 @@ void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, co
         const QList<int> cols = visibleColumns();
         if (!cols.isEmpty()) {
             const int left = columnViewportPosition(cols.first()) + 4;
-            const int top = y + cellHeight();
-            const QRect prect(left, top, width - left - 4, h - cellHeight());
+            const int top = y + cellHeight() * subRows();
+            const QRect prect(left, top, width - left - 4, h - cellHeight() * subRows());
             painter->save();
             const bool selected = selectionModel() && selectionModel()->isSelected(index);
             painter->setPen(selected ? palette().color(QPalette::HighlightedText) : QColor(0, 0, 160));
@@ -307,6 +324,35 @@ void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, co
             painter->restore();
         }
     }
+}
+
+void GridView::drawStackedCells(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // each cell at its place in its band's rows; the fixed ones last, over the scrolled ones
+    const bool scrolled = header()->offset() > 0;
+    const QColor lines = gridLineColor(palette());
+    painter->save();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int c : visibleColumns()) {
+            if ((scrolled && m_fixedColumns.contains(c)) != (pass == 1))
+                continue;
+            const QModelIndex cell = index.siblingAtColumn(c);
+            QStyleOptionViewItem opt = option;
+            opt.rect = visualRect(cell);
+            if (opt.rect.isEmpty())
+                continue;
+            opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+            if (selectionModel() && selectionModel()->isSelected(cell))
+                opt.state |= QStyle::State_Selected;
+            if (cell == currentIndex() && hasFocus())
+                opt.state |= QStyle::State_HasFocus;
+            itemDelegateForIndex(cell)->paint(painter, opt, cell);
+            painter->setPen(lines);
+            painter->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+            painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+        }
+    }
+    painter->restore();
 }
 
 void GridView::setFixedColumns(const QList<int> &columns)
@@ -334,6 +380,13 @@ int GridView::fixedWidth() const
 QRect GridView::visualRect(const QModelIndex &index) const
 {
     QRect rect = QTreeView::visualRect(index);
+    const auto *h = qobject_cast<const GridHeader *>(header());
+    if (index.isValid() && !rect.isEmpty() && h && h->isStacked() && m_model
+        && m_model->rowKind(index) == GridRowKind::Data) {
+        const GridCellPlace place = h->cellPlaces().value(index.column());
+        return QRect(h->placeViewportX(index.column(), place), rect.top() + place.row * cellHeight(), place.width,
+                     place.rows * cellHeight());
+    }
     if (index.isValid() && header()->offset() > 0 && m_fixedColumns.contains(index.column()))
         rect.translate(header()->offset(), 0);
     return rect;
@@ -341,6 +394,26 @@ QRect GridView::visualRect(const QModelIndex &index) const
 
 QModelIndex GridView::indexAt(const QPoint &point) const
 {
+    const auto *h = qobject_cast<const GridHeader *>(header());
+    if (h && h->isStacked() && m_model) {
+        // the row from the height alone, then the cell whose place holds the point
+        const QList<int> cols = visibleColumns();
+        const QModelIndex any = cols.isEmpty()
+                                    ? QModelIndex()
+                                    : QTreeView::indexAt(QPoint(columnViewportPosition(cols.first()) + 1, point.y()));
+        if (!any.isValid() || m_model->rowKind(any) != GridRowKind::Data)
+            return QTreeView::indexAt(point);
+        QModelIndex found;
+        for (int c : cols) {
+            const QModelIndex cell = any.siblingAtColumn(c);
+            if (visualRect(cell).contains(point)) {
+                if (m_fixedColumns.contains(c))
+                    return cell;
+                found = cell;
+            }
+        }
+        return found;
+    }
     const int offset = header()->offset();
     if (offset > 0 && point.x() >= 0 && point.x() < fixedWidth()) {
         // the fixed columns lie over the scrolled ones: the point is in the column that

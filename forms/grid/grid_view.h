@@ -42,6 +42,10 @@ public:
     int previewLines() const;
     // Height of the cell part of a data row (without the preview).
     int cellHeight() const;
+    // The rows a data row is drawn in: more than one when the columns of a band stack.
+    int subRows() const;
+    // Call after a column's row inside its band changed: row heights and cell places follow.
+    void updateStacking();
     int detailHeight() const;
     void setDetailHeight(int height);
 
@@ -111,6 +115,7 @@ protected:
 
 private:
     void searchFor(const QString &text);
+    void drawStackedCells(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
     QModelIndex nextCell(const QModelIndex &from, bool forward, bool editableOnly) const;
 
     QPointer<GridProxyModel> m_model;

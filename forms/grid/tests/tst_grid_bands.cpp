@@ -1,5 +1,5 @@
-// Bands that stay at the left while the other columns scroll, and the stored layout keeping a
-// fixed band and the row of a column inside its band.
+// Bands that stay at the left while the other columns scroll, a band whose columns stand in two
+// rows, and the stored layout keeping a fixed band and the row of a column inside its band.
 #include "grid_test_support.h"
 
 #include <forms/grid/data_grid.h>
@@ -75,6 +75,7 @@ class TestGridBands : public QObject
 private Q_SLOTS:
     void fixedBandStaysAtTheLeft();
     void layoutKeepsFixedBandsAndBandRows();
+    void bandOfTwoRows();
 };
 
 void TestGridBands::fixedBandStaysAtTheLeft()
@@ -145,6 +146,123 @@ void TestGridBands::layoutKeepsFixedBandsAndBandRows()
     QCOMPARE(other.grid.column(4).rowIndex, 0);
     QCOMPARE(other.grid.header()->visualIndex(0), 0);
     QCOMPARE(other.grid.view()->fixedColumns(), (QList<int>{0, 1}));
+}
+
+// "Билет" (F0 over F1) and "Суммы" (F2, F3 over F4) stand in two rows; F5 has no band and
+// spans both rows. The other columns are hidden.
+void TestGridBands::bandOfTwoRows()
+{
+    std::unique_ptr<QStandardItemModel> model{GridTest::makeModel(nullptr, fields(), rows())};
+    DataGrid g;
+    for (int c = 0; c < 6; ++c) {
+        GridColumn col;
+        col.fieldName = QStringLiteral("F%1").arg(c);
+        col.caption = QStringLiteral("Поле %1").arg(c);
+        col.editor.kind = c <= 1 ? GridColumnKind::Text : GridColumnKind::Number;
+        col.width = c == 4 ? 100 : 80;
+        g.addColumn(col);
+    }
+    g.setModel(model.get());
+    const int ticket = g.addBand(QStringLiteral("Билет"));
+    const int sums = g.addBand(QStringLiteral("Суммы"));
+    g.setColumnBand(0, ticket);
+    g.setColumnBand(1, ticket);
+    g.setColumnBand(2, sums);
+    g.setColumnBand(3, sums);
+    g.setColumnBand(4, sums);
+    g.setBandsVisible(true);
+    g.setEditing(true);
+    g.resize(520, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    GridHeader *h = g.header();
+    GridView *v = g.view();
+    const QModelIndex first = g.proxy()->index(0, 0);
+    // one row: as before
+    QCOMPARE(h->subRows(), 1);
+    const int oneRowHeader = h->height();
+    const int oneRowHeight = v->visualRect(first).height();
+    QCOMPARE(v->visualRect(first.siblingAtColumn(1)).left(), v->visualRect(first).right() + 1);
+
+    g.setColumnRowIndex(1, 1);
+    g.setColumnRowIndex(4, 1);
+    QApplication::processEvents();
+    QCOMPARE(h->subRows(), 2);
+    // the band line and two caption lines
+    QCOMPARE(h->height(), h->bandHeight() + 2 * h->captionHeight());
+    QCOMPARE(h->height(), oneRowHeader + h->captionHeight());
+    const QRect c0 = v->visualRect(first);
+    const QRect c1 = v->visualRect(first.siblingAtColumn(1));
+    const QRect c2 = v->visualRect(first.siblingAtColumn(2));
+    const QRect c3 = v->visualRect(first.siblingAtColumn(3));
+    const QRect c4 = v->visualRect(first.siblingAtColumn(4));
+    const QRect c5 = v->visualRect(first.siblingAtColumn(5));
+    // row 1 lies under row 0 in the same band
+    QCOMPARE(c0.height(), oneRowHeight);
+    QCOMPARE(c1.top(), c0.bottom() + 1);
+    QCOMPARE(c1.left(), c0.left());
+    QCOMPARE(c1.width(), c0.width());
+    // the band is as wide as its widest row: F4 (100) under F2 and F3 (80 + 80)
+    QCOMPARE(c2.left(), c0.right() + 1);
+    QCOMPARE(c3.left(), c2.right() + 1);
+    QCOMPARE(c4.left(), c2.left());
+    QCOMPARE(c4.width(), c2.width() + c3.width());
+    QCOMPARE(c4.top(), c2.bottom() + 1);
+    // a column without a band spans both rows
+    QCOMPARE(c5.left(), c3.right() + 1);
+    QCOMPARE(c5.top(), c0.top());
+    QCOMPARE(c5.height(), 2 * oneRowHeight);
+    // the next data row starts under both rows
+    QCOMPARE(v->visualRect(g.proxy()->index(1, 0)).top(), c1.bottom() + 1);
+    // the captions stand in the same places
+    QCOMPARE(h->captionRect(1).left(), c1.left());
+    QCOMPARE(h->captionRect(1).top(), h->captionRect(0).bottom() + 1);
+    QCOMPARE(h->captionRect(4).width(), c4.width());
+    QCOMPARE(h->bandRect(sums).left(), c2.left());
+    QCOMPARE(h->bandRect(sums).width(), c4.width());
+
+    // clicks hit the cell at its place
+    const QModelIndex third = g.proxy()->index(2, 0);
+    const struct
+    {
+        int column;
+        bool lower;
+    } clicks[] = {{1, true}, {0, false}, {4, true}, {3, false}, {5, true}};
+    for (const auto &click : clicks) {
+        const QRect r = v->visualRect(third.siblingAtColumn(click.column));
+        const QPoint at(r.center().x(), click.lower ? r.bottom() - 3 : r.top() + 3);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(v->currentIndex().row(), 2);
+        QCOMPARE(v->currentIndex().column(), click.column);
+    }
+    // a click on the lower cell of the current row opens its editor there
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(third.siblingAtColumn(1)).center());
+    QCOMPARE(v->currentIndex().column(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(v->isEditingCell(), 3000);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != v && v->viewport()->isAncestorOf(editor));
+    while (editor->parentWidget() != v->viewport())
+        editor = editor->parentWidget();
+    const QRect edited = editor->geometry();
+    QVERIFY(v->visualRect(third.siblingAtColumn(1)).intersects(edited));
+    QVERIFY(edited.top() >= v->visualRect(third).bottom());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!v->isEditingCell());
+
+    // a click on a lower caption sorts by that column
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, h->captionRect(1).center());
+    QVERIFY(!g.proxy()->sortKeys().isEmpty());
+    QCOMPARE(g.proxy()->sortKeys().first().column, 1);
+    QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_two_row_band")).isEmpty());
+
+    // back to one row: the old places
+    g.setColumnRowIndex(1, 0);
+    g.setColumnRowIndex(4, 0);
+    QApplication::processEvents();
+    QCOMPARE(h->subRows(), 1);
+    QCOMPARE(h->height(), oneRowHeader);
+    QCOMPARE(v->visualRect(first).height(), oneRowHeight);
+    QCOMPARE(v->visualRect(first.siblingAtColumn(1)).left(), h->sectionViewportPosition(1));
 }
 
 QTEST_MAIN(TestGridBands)
