@@ -16,8 +16,6 @@ void RegisterReportClasses()
         &TpdReportInfoConst::staticMetaObject, &TpdReportColumn::staticMetaObject,
         &TpdReportBand::staticMetaObject,     &TpdReportVColumn::staticMetaObject,
     };
-    for (const QMetaObject *cls : classes) {
-        if (FindPDClass(QString::fromLatin1(cls->className())) != cls)
-            RegisterPDClass(cls, TPDObject::GetClassCaption(cls));
-    }
+    for (const QMetaObject *cls : classes)
+        RegisterPDClassOnce(cls, TPDObject::GetClassCaption(cls));
 }

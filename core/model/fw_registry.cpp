@@ -56,6 +56,12 @@ void RegisterPDClass(TPDClass cls, const QString &caption)
         ShowMessage(QStringLiteral("Класс ") + name + QStringLiteral(" уже зарегистрирован."));
 }
 
+void RegisterPDClassOnce(TPDClass cls, const QString &caption)
+{
+    if (cls && FindPDClass(QString::fromLatin1(cls->className())) != cls)
+        RegisterPDClass(cls, caption);
+}
+
 TPDClass FindPDClass(const QString &name)
 {
     if (name.isEmpty())

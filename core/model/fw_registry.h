@@ -12,6 +12,9 @@ struct QMetaObject;
 // Registers a domain class. A second registration of a name shows a message and still
 // adds a second entry; the caption of the name is replaced.
 void RegisterPDClass(TPDClass cls, const QString &caption);
+// Registers a domain class unless that very class is registered already (module
+// registration functions may run more than once).
+void RegisterPDClassOnce(TPDClass cls, const QString &caption);
 // The first registered class whose name equals the name, ASCII letters compared without
 // regard to case; none for an empty name.
 TPDClass FindPDClass(const QString &name);

@@ -5,6 +5,8 @@
 #include "sd_session.h"
 #include "sql_session.h"
 
+#include <core/model/fw_registry.h>
+
 TSQLObjectFactory::TSQLObjectFactory(TFWObject *owner)
     : TDMObjectFactory(InstanceToken{}, owner)
 {
@@ -82,4 +84,12 @@ void FreeSQLFactories()
     delete TSDMSObjectFactory::AccessInstance(0);
     delete TSDObjectFactory::AccessInstance(0);
     delete TSQLObjectFactory::AccessInstance(0);
+}
+
+void RegisterClassOnce(TPDClass cls, const QString &caption, const QMetaObject *mapperClass)
+{
+    RegisterPDClassOnce(cls, caption);
+    TSQLObjectFactory *factory = TSQLObjectFactory::Instance();
+    if (mapperClass && !factory->GetDMClass(cls))
+        factory->RegisterClasses(cls, mapperClass);
 }

@@ -76,5 +76,9 @@ private:
     TSDMSObjectFactory(InstanceToken t, TFWObject *owner) : TSDObjectFactory(t, owner) {}
 };
 
+// Registers a domain class once in the domain-class registry and, when a mapper class is
+// given, binds it once in the SQL factory.
+void RegisterClassOnce(TPDClass cls, const QString &caption, const QMetaObject *mapperClass);
+
 // Frees the singletons of every SQL factory (program end, tests).
 void FreeSQLFactories();

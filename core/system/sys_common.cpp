@@ -95,35 +95,25 @@ void replaceDatabase(const QString &archive)
     }
 }
 
-// Registers a class once in the domain-class registry, and its mapper once in the SQL factory.
-void registerClass(TPDClass cls, const QString &caption, const QMetaObject *mapperClass)
-{
-    if (FindPDClass(QString::fromLatin1(cls->className())) != cls)
-        RegisterPDClass(cls, caption);
-    TSQLObjectFactory *factory = TSQLObjectFactory::Instance();
-    if (mapperClass && !factory->GetDMClass(cls))
-        factory->RegisterClasses(cls, mapperClass);
-}
-
 } // namespace
 
 void RegisterCommonClasses()
 {
-    registerClass(
+    RegisterClassOnce(
         &TpdSysExportFrom::staticMetaObject, QString(), &TdmSysExportFrom::staticMetaObject);
-    registerClass(&TpdSysExportTo::staticMetaObject, QString(), &TdmSysExportTo::staticMetaObject);
-    registerClass(&TpdZelmarMessage::staticMetaObject, QStringLiteral("Сообщения"),
+    RegisterClassOnce(&TpdSysExportTo::staticMetaObject, QString(), &TdmSysExportTo::staticMetaObject);
+    RegisterClassOnce(&TpdZelmarMessage::staticMetaObject, QStringLiteral("Сообщения"),
         &TdmZelmarMessage::staticMetaObject);
-    registerClass(&TpdZelmarMessageRecipient::staticMetaObject,
+    RegisterClassOnce(&TpdZelmarMessageRecipient::staticMetaObject,
         QStringLiteral("Сообщения для пользователя"), &TdmZelmarMessageRecipient::staticMetaObject);
-    registerClass(&TpdUserMessage::staticMetaObject, QStringLiteral("Сообщения пользователю"),
+    RegisterClassOnce(&TpdUserMessage::staticMetaObject, QStringLiteral("Сообщения пользователю"),
         &TdmUserMessage::staticMetaObject);
     // The first letter of this caption is the Latin capital C.
-    registerClass(&TpdBaseNsi::staticMetaObject, QStringLiteral("Cправочник"), nullptr);
-    registerClass(&TpdFormBaseNsi::staticMetaObject, QStringLiteral("Базовый справочник"),
+    RegisterClassOnce(&TpdBaseNsi::staticMetaObject, QStringLiteral("Cправочник"), nullptr);
+    RegisterClassOnce(&TpdFormBaseNsi::staticMetaObject, QStringLiteral("Базовый справочник"),
         &TdmBaseBaseNsi::staticMetaObject);
     if (const TPDClass parent = FindPDClass(QStringLiteral("TpdObjectParent")))
-        registerClass(parent, PDClassCaption(QString::fromLatin1(parent->className())),
+        RegisterClassOnce(parent, PDClassCaption(QString::fromLatin1(parent->className())),
             &TdmObjectParent::staticMetaObject);
 }
 

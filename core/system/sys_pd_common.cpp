@@ -143,10 +143,8 @@ void RegisterSysClasses()
         {&TpdTree::staticMetaObject, ""},
         {&TpdCondition::staticMetaObject, "Состояния"},
     };
-    for (const auto &c : classes) {
-        if (FindPDClass(QString::fromLatin1(c.cls->className())) != c.cls)
-            RegisterPDClass(c.cls, QString::fromUtf8(c.caption));
-    }
+    for (const auto &c : classes)
+        RegisterPDClassOnce(c.cls, QString::fromUtf8(c.caption));
     const struct
     {
         const QMetaObject *domain;
