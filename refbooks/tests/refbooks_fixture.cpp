@@ -15,20 +15,6 @@
 
 namespace zelmar::testing {
 
-namespace {
-void loadNamedTexts(const QString &root)
-{
-    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        QString name = path.mid(root.size());
-        name.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        ZelmarBin().Put(name, QString::fromUtf8(f.readAll()));
-    }
-}
-} // namespace
 
 void RefbooksTest::SetUp()
 {
@@ -39,7 +25,7 @@ void RefbooksTest::SetUp()
     ConstantsCurrentUserID() = TObjectID::fromInt(77);
     SetBundleMode(true);
     ZelmarBin().Clear();
-    loadNamedTexts(sourceDir() + QStringLiteral("/refbooks/sql/"));
+    LoadNamedTextFolder(sourceDir() + QStringLiteral("/refbooks/sql/"));
 }
 
 void RefbooksTest::TearDown()

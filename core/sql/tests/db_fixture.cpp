@@ -8,10 +8,26 @@
 #include <core/base/fw_exceptions.h>
 #include <core/sql/sql_factory.h>
 
+#include <core/model/zelmar_bin.h>
+
+#include <QDirIterator>
 #include <QFile>
 #include <QSqlQuery>
 
 namespace zelmar::testing {
+
+void LoadNamedTextFolder(const QString &root)
+{
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        QString name = path.mid(root.size());
+        name.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        ZelmarBin().Put(name, QString::fromUtf8(f.readAll()));
+    }
+}
 
 FbTestDb *DbTest::s_db = nullptr;
 

@@ -12,6 +12,10 @@ namespace zelmar::testing {
 // The schema scripts of every module (from the build's list), plus extra test DDL.
 QStringList projectSchema(const QStringList &extraScripts = {});
 
+// Puts every file below `root` (a path ending in "/") into the named-text bundle under its
+// relative path with back-slashes, as the build's bundle names them.
+void LoadNamedTextFolder(const QString &root);
+
 // One pristine database per test program; each test takes a fresh copy and opens sessions
 // of the InterBase kind on it. Logs go to a temporary program folder.
 class DbTest : public ::testing::Test

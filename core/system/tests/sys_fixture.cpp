@@ -13,16 +13,7 @@ namespace zelmar::testing {
 
 void LoadCoreNamedTexts()
 {
-    const QString root = sourceDir() + QStringLiteral("/core/system/texts/");
-    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-        QString name = path.mid(root.size());
-        name.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        ZelmarBin().Put(name, QString::fromUtf8(f.readAll()));
-    }
+    LoadNamedTextFolder(sourceDir() + QStringLiteral("/core/system/texts/"));
 }
 
 void SysDbTest::SetUp()
