@@ -3,6 +3,7 @@
 
 #include "form_pd.h"
 #include "form_pd_parent.h"
+#include "sprstd_currency.h"
 #include "sprstd_pd_constants.h"
 #include "sprstd_pd_sequences.h"
 #include "sprstd_pd_zelmar_info.h"
@@ -17,4 +18,5 @@ void RegisterRefbooksClasses()
     RegisterClassOnce(&TpdObjectParent::staticMetaObject, QString(), &TdmObjectParent::staticMetaObject);
     RegisterClassOnce(&TpdSequences::staticMetaObject, QStringLiteral("Нумератор"), &TdmSequences::staticMetaObject);
     RegisterClassOnce(&TpdZelmarInfo::staticMetaObject, QStringLiteral("Зелмар3-описание пд-объектов"), nullptr);
+    RegisterCurrencyClasses();
 }
