@@ -74,11 +74,11 @@ CREATE TABLE course_type_task (
   type_oper NUMERIC(1,0)
 );
 
+SET TERM ^ ;
 /* The value of one unit of a currency in the national currency on a date: kurs / koef of
    the currency's latest rate on or before the date, the lowest rate type number of that day
    first (rows without a number last); no row when the currency has no rate by then. A koef
    of 0 or null counts as 1. */
-SET TERM ^ ;
 CREATE PROCEDURE GetCourse (acurrency_id NUMERIC(18,0), adat TIMESTAMP)
 RETURNS (course DOUBLE PRECISION)
 AS
