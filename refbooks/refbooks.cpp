@@ -3,6 +3,7 @@
 
 #include "form_pd.h"
 #include "form_pd_parent.h"
+#include "sprstd_city.h"
 #include "sprstd_currency.h"
 #include "sprstd_pd_constants.h"
 #include "sprstd_pd_sequences.h"
@@ -19,4 +20,5 @@ void RegisterRefbooksClasses()
     RegisterClassOnce(&TpdSequences::staticMetaObject, QStringLiteral("Нумератор"), &TdmSequences::staticMetaObject);
     RegisterClassOnce(&TpdZelmarInfo::staticMetaObject, QStringLiteral("Зелмар3-описание пд-объектов"), nullptr);
     RegisterCurrencyClasses();
+    RegisterGeographyClasses();
 }

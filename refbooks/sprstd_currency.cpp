@@ -1,5 +1,6 @@
 // Currencies: the row, lookups, rounding, amounts in words, rate operations and the mapper.
 #include "sprstd_currency.h"
+#include "sprstd_text_lookup.h"
 
 #include "sprstd_constants.h"
 #include "sprstd_currency_functions.h"
@@ -14,7 +15,6 @@
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_factory.h>
 #include <core/sql/sql_session.h>
-#include <core/system/sys_lookup_text.h>
 
 #include <QDate>
 #include <QRegularExpression>
@@ -382,19 +382,11 @@ TSQLpdCurrency::TSQLpdCurrency(TDMSession *session)
 
 void TSQLpdCurrency::OpenByName(const QString &text)
 {
-    const std::optional<QString> name = LookupText(this, QStringLiteral("Name"), text);
-    if (!name) {
-        Dataset()->Close();
-        return;
-    }
-    TSQLParams params;
-    addParam(params, QStringLiteral("NAME_TEXT"), TFieldType::String, name->toUpper());
     // One cast: the parameter takes the type of the name column, not of a word form.
-    OpenSQLWithParams(SelectSQL()
-                          + QStringLiteral(" where cast(:NAME_TEXT as varchar(250)) in (upper(Name), upper(inword1), "
-                                           "upper(inword3), upper(inword5), upper(inword1_100), upper(inword3_100), "
-                                           "upper(inword5_100)) order by currency_id"),
-                      QString(), params);
+    OpenByUpperText(this, QStringLiteral("Name"), text,
+                    QStringLiteral("cast(:TEXT_VALUE as varchar(250)) in (upper(Name), upper(inword1), "
+                                   "upper(inword3), upper(inword5), upper(inword1_100), upper(inword3_100), "
+                                   "upper(inword5_100)) order by currency_id"));
 }
 
 void TSQLpdCurrency::OpenWhereIdNotIn(const QString &idList)

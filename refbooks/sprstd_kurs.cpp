@@ -1,5 +1,6 @@
 // Rate types, rates, monthly rates and the rate types of tasks: rows, lists and mappers.
 #include "sprstd_kurs.h"
+#include "sprstd_text_lookup.h"
 
 #include "sprstd_constants.h"
 #include "sprstd_currency.h"
@@ -12,7 +13,6 @@
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_factory.h>
 #include <core/sql/sql_session.h>
-#include <core/system/sys_lookup_text.h>
 
 #include <memory>
 
@@ -387,14 +387,7 @@ TSQLpdKursType::TSQLpdKursType(TDMSession *session)
 
 void TSQLpdKursType::OpenByName(const QString &name)
 {
-    const std::optional<QString> text = LookupText(this, QStringLiteral("Name"), name);
-    if (!text) {
-        Dataset()->Close();
-        return;
-    }
-    TSQLParams params;
-    fill(params, {{QStringLiteral("NAME_TEXT"), text->toUpper()}});
-    OpenSQLWithParams(SelectSQL() + QStringLiteral(" where upper(Name) = :NAME_TEXT"), QString(), params);
+    OpenByUpperText(this, QStringLiteral("Name"), name, QStringLiteral("upper(Name) = :TEXT_VALUE order by id"));
 }
 
 TSQLpdCurrencyKurs::TSQLpdCurrencyKurs(TDMSession *session)

@@ -5,6 +5,7 @@
 #include <refbooks/sprstd_constants.h>
 
 #include <core/model/fw.h>
+#include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
 
 namespace zelmar::testing {
@@ -49,17 +50,25 @@ INSERT INTO scs_report_kassir_currency (id, currency_id, type_report) VALUES (4,
 
 } // namespace
 
+QString CurrencySeedDdl()
+{
+    return QString::fromUtf8(Ddl);
+}
+
 void CurrencyTest::SetUpTestSuite()
 {
-    extraDdl() = QStringList{QString::fromUtf8(Ddl)};
+    extraDdl() = QStringList{CurrencySeedDdl()};
     RefbooksTest::SetUpTestSuite();
 }
 
 void CurrencyTest::SetUp()
 {
     RefbooksTest::SetUp();
-    // Saving a reference book also saves its record state.
+    // Saving a reference book also saves its record state and the small-list rows it holds;
+    // deleting one asks the exchange tables.
     RegisterSysClasses();
+    RegisterCommonClasses();
+    LoadNamedTextFolder(sourceDir() + QStringLiteral("/core/system/texts/"));
     SetNdeCurrencyID(session, TObjectID::fromInt(BynId));
     SetBaseCurrencyID(session, TObjectID::fromInt(UsdId));
 }

@@ -21,6 +21,9 @@ constexpr qint64 BynId = 9004;
 constexpr qint64 JpyId = 9005;
 constexpr qint64 KwdId = 9006;
 
+// The seed of the currency sample (and the cashier-report table of the sales reports).
+QString CurrencySeedDdl();
+
 class CurrencyTest : public RefbooksTest
 {
 protected:
