@@ -34,6 +34,12 @@ namespace {
 constexpr QChar Slash = u'/';
 const QString CurrencyFormat = QStringLiteral(",0.######");
 
+// Installation files are joined with "\\" in the bundle (its names) and with "/" on disk.
+QString sep()
+{
+    return BundleMode() ? QStringLiteral("\\") : QStringLiteral("/");
+}
+
 QString diskPath(const QString &path)
 {
     return NamedTextLocalPath(path);
@@ -95,11 +101,19 @@ struct TListSettings::Private
     QPointer<TDMSession> session;
     bool columnsRead = false;
     QString columnFile;
-    std::unique_ptr<TpdReportColumnList> columns;
+    // the lists hang under the session (text lists find their session through their owner)
+    QPointer<TpdReportColumnList> columns;
     bool vcolumnsRead = false;
-    std::unique_ptr<TpdReportVColumnList> vcolumns;
+    QPointer<TpdReportVColumnList> vcolumns;
     bool bandsRead = false;
-    std::unique_ptr<TpdReportBandList> bands;
+    QPointer<TpdReportBandList> bands;
+
+    ~Private()
+    {
+        delete columns.data();
+        delete vcolumns.data();
+        delete bands.data();
+    }
 };
 
 TListSettings::TListSettings(const QString &formClass, const QString &settingsName, TpdTree *node, TDMSession *session)
@@ -121,13 +135,13 @@ TDMSession *TListSettings::Session() const { return d->session; }
 QString TListSettings::GetSettingsFolder() const
 {
     if (BundleMode())
-        return QStringLiteral("FormSettings/") + d->settingsName;
+        return QStringLiteral("FormSettings\\") + d->settingsName;
     return ReportsFolder() + QStringLiteral("/FormSettings/") + d->settingsName;
 }
 
 QString TListSettings::SettingsBase() const
 {
-    return GetSettingsFolder() + Slash + d->settingsName;
+    return GetSettingsFolder() + sep() + d->settingsName;
 }
 
 bool TListSettings::Exists(const QString &path)
@@ -159,7 +173,7 @@ QString TListSettings::KindVariant(const QString &stem) const
 
 QString TListSettings::ListSqlFile(int listType) const
 {
-    const QString path = KindVariant(GetSettingsFolder() + Slash + QString::number(listType) + QStringLiteral(".sql"));
+    const QString path = KindVariant(GetSettingsFolder() + sep() + QString::number(listType) + QStringLiteral(".sql"));
     return Exists(path) ? path : QString();
 }
 
@@ -175,7 +189,7 @@ TpdReportColumnList *TListSettings::GetColumnSettings()
         d->columnsRead = true;
         QStringList candidates;
         if (d->node && !d->node->FilterName().isEmpty()) {
-            const QString stem = GetSettingsFolder() + Slash + d->node->FilterName() + QStringLiteral(".column");
+            const QString stem = GetSettingsFolder() + sep() + d->node->FilterName() + QStringLiteral(".column");
             candidates << stem + QString::number(CurrentLocale()) << stem;
         }
         const QString stem = SettingsBase() + QStringLiteral(".column");
@@ -183,13 +197,13 @@ TpdReportColumnList *TListSettings::GetColumnSettings()
         for (const QString &path : std::as_const(candidates)) {
             if (Exists(path)) {
                 d->columnFile = path;
-                d->columns.reset(TpdReportColumnList::Create(nullptr, path));
+                d->columns = TpdReportColumnList::Create(d->session, path);
                 d->columns->SortByNum();
                 break;
             }
         }
     }
-    return d->columns.get();
+    return d->columns.data();
 }
 
 TpdReportVColumnList *TListSettings::GetVColumnSettings()
@@ -198,11 +212,11 @@ TpdReportVColumnList *TListSettings::GetVColumnSettings()
         d->vcolumnsRead = true;
         const QString path = LocaleVariant(SettingsBase() + QStringLiteral(".vcolumn"));
         if (Exists(path)) {
-            d->vcolumns.reset(TpdReportVColumnList::Create(nullptr, path));
+            d->vcolumns = TpdReportVColumnList::Create(d->session, path);
             d->vcolumns->SortByNum();
         }
     }
-    return d->vcolumns.get();
+    return d->vcolumns.data();
 }
 
 TpdReportBandList *TListSettings::GetBands()
@@ -211,9 +225,9 @@ TpdReportBandList *TListSettings::GetBands()
         d->bandsRead = true;
         const QString path = SettingsBase() + QStringLiteral(".band");
         if (Exists(path))
-            d->bands.reset(TpdReportBandList::Create(nullptr, path));
+            d->bands = TpdReportBandList::Create(d->session, path);
     }
-    return d->bands.get();
+    return d->bands.data();
 }
 
 QString TListSettings::GetUserLayoutFolder() const

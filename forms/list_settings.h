@@ -27,8 +27,8 @@ class TpdTree;
 class VerticalGrid;
 
 // The settings of one list form: its class name, settings name (the class name unless the
-// form overrides it), tree node and session. Paths are joined with "/"; in bundle mode the
-// installation files are bundle names ("FormSettings/<name>/...") that the bundle normalises.
+// form overrides it), tree node and session. Paths on disk are joined with "/"; in bundle mode
+// the installation files are bundle names ("FormSettings\<name>\...").
 class TListSettings
 {
 public:
