@@ -19,6 +19,7 @@
 #include <forms/grid/vertical_grid.h>
 #include <reports/form_pd_report_columns.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardItemModel>
@@ -535,6 +536,13 @@ TEST_F(ListSettingsTest, BuildColumnsBandsSumsAndAdministratorColumns)
         EXPECT_TRUE(grid.isFooterVisible());
         EXPECT_EQ(grid.footerValue(sum).toDouble(), 19.75);
         EXPECT_EQ(grid.footerText(sum), QLocale().toString(19.75));
+        if (pass == 0) {
+            grid.resize(700, 300);
+            grid.expandAll();
+            grid.show();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(zelmar::testing::saveScreenshot(&grid, QStringLiteral("list_columns_bands_groups_footer")).isEmpty());
+        }
     }
     delete model;
 }
