@@ -187,11 +187,12 @@ bool TFormBaseListSearch::Find(bool forward)
 {
     if (!d->grid || d->column < 0)
         return false;
-    const int start = d->currentPosition();
+    const int count = d->grid->proxy()->positionCount();
+    // without a current row the search starts at the first one
+    const int start = d->currentPosition() >= 0 ? d->currentPosition() : (count > 0 ? 0 : -1);
     d->grid->setUpdatesEnabled(false);
     bool found = false;
     const QString templ = d->edit->text();
-    const int count = d->grid->proxy()->positionCount();
     if (!templ.isEmpty() && start >= 0) {
         const bool caseSensitive = d->caseBox->isChecked();
         const bool macros = d->macroBox->isChecked();
@@ -203,8 +204,7 @@ bool TFormBaseListSearch::Find(bool forward)
             }
         }
     }
-    if (!found && start >= 0)
-        d->moveTo(start);
+    // the rows are matched without moving the cursor, so a failed search leaves it in place
     d->grid->setUpdatesEnabled(true);
     return found;
 }

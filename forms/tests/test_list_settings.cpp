@@ -10,6 +10,8 @@
 
 #include <core/model/zelmar_bin.h>
 #include <core/sql/sd_kinds.h>
+#include <core/sql/sd_query.h>
+#include <core/sql/sd_query_model.h>
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_tree.h>
@@ -19,7 +21,10 @@
 #include <forms/grid/vertical_grid.h>
 #include <reports/form_pd_report_columns.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QStandardItemModel>
@@ -593,6 +598,41 @@ TEST_F(ListSettingsTest, TreeScriptGivesTheConditionOrItsCompileError)
     TListSettings broken(QStringLiteral("TFormTestList"), QString(), node, env->session());
     const QString failure = failureText([&] { broken.GetTreeSQL(); });
     EXPECT_FALSE(failure.isEmpty());
+}
+
+TEST_F(ListSettingsTest, ColumnFileRowsInTheGridAndTheSearchOverThem)
+{
+    put(QStringLiteral("TFormTestList.column"),
+        QStringList{columnLine(1, "Код", "ID", 60, "", 0, 1), columnLine(2, "Имя", "NAME", 120, "", 0, 2)}
+            .join(QStringLiteral("\r\n")));
+    TListSettings s(QStringLiteral("TFormTestList"), QString(), nullptr, env->session());
+    TSDQuery query(env->session()->MainConnectionName());
+    query.SetSQL(QStringLiteral("select GROUP_ID as ID, NAME from USER_GROUPS order by NAME"));
+    TSDQueryModel rows;
+    rows.Open(&query);
+    ASSERT_GE(rows.RecordCount(), 5);
+    DataGrid grid;
+    grid.setModel(&rows);
+    BuildColumns(&grid, s.GetColumnSettings(), nullptr);
+    ASSERT_EQ(grid.columnCount(), 2);
+    EXPECT_EQ(grid.proxy()->positionCount(), rows.RecordCount());
+    EXPECT_EQ(grid.column(1).caption, QStringLiteral("Имя"));
+
+    grid.setCurrentSourceRow(0);
+    TFormBaseListSearch search;
+    search.SetGrid(&grid);
+    search.cbColumns()->setCurrentIndex(1);
+    search.Edit()->setText(QStringLiteral("%OV"));
+    ASSERT_TRUE(search.Find(true));
+    EXPECT_EQ(rows.Value(grid.currentSourceRow(), QStringLiteral("NAME")).toString(), QStringLiteral("IVANOV"));
+    ASSERT_TRUE(search.ContinueFind(true));
+    EXPECT_EQ(rows.Value(grid.currentSourceRow(), QStringLiteral("NAME")).toString(), QStringLiteral("PETROV"));
+    EXPECT_FALSE(search.ContinueFind(true));
+    EXPECT_EQ(rows.Value(grid.currentSourceRow(), QStringLiteral("NAME")).toString(), QStringLiteral("PETROV"));
+    // the button goes off only when the search steps past the last row
+    grid.setCurrentSourceRow(grid.proxy()->sourceRowAt(grid.proxy()->positionCount() - 1));
+    EXPECT_FALSE(search.ContinueFind(true));
+    EXPECT_FALSE(search.btnFindNext()->isEnabled());
 }
 
 TEST_F(ListSettingsTest, IniOfTheListForTheCurrentUser)
