@@ -357,6 +357,22 @@ private Q_SLOTS:
         QVERIFY(!b.Normal());
     }
 
+    void buttonCaptionAcceleratorClicks()
+    {
+        QWidget host;
+        auto *b = new TbrxButton(&host);
+        b->SetCaption(QStringLiteral("&Print"));
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        QSignalSpy clicks(b, &TbrxButton::OnClick);
+        QTest::keyClick(&host, Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(clicks.count(), 1);
+        b->setEnabled(false);
+        QTest::keyClick(&host, Qt::Key_P, Qt::AltModifier);
+        QCOMPARE(clicks.count(), 1);
+    }
+
     void exportAsksOnlyWhatItMust()
     {
         DataGrid grid;
