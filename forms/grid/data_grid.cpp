@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QInputDialog>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPagedPaintDevice>
@@ -102,6 +103,32 @@ DataGrid *gridOf(const QMimeData *mime, QObject *source)
     return nullptr;
 }
 
+// "." or "," typed where the locale's decimal separator is the other one.
+bool isForeignDecimalKey(const QKeyEvent *event)
+{
+    const QString t = event->text();
+    return (t == QLatin1String(".") || t == QLatin1String(",")) && t != QLocale().decimalPoint();
+}
+
+// Puts the locale's separator in place of "." or "," typed into the cell editor of a
+// floating-point column.
+class DecimalKeyFilter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (!isForeignDecimalKey(ke))
+            return false;
+        QKeyEvent replaced(QEvent::KeyPress, ke->key(), ke->modifiers(), QLocale().decimalPoint());
+        QCoreApplication::sendEvent(watched, &replaced);
+        return true;
+    }
+};
+
 } // namespace
 
 struct DataGrid::Private
@@ -118,6 +145,8 @@ struct DataGrid::Private
 
     DataGrid *q = nullptr;
     GridProxyModel *proxy = nullptr;
+    bool localeDecimalKeys = false;
+    DecimalKeyFilter *decimalFilter = nullptr;
     GridView *view = nullptr;
     GridHeader *header = nullptr;
     GridDelegate *delegate = nullptr;
@@ -1137,6 +1166,13 @@ DataGrid::DataGrid(QWidget *parent)
     connect(d->delegate, &GridEditorDelegate::editorButtonClicked, this,
             [this](const QModelIndex &index, int button, QWidget *editor) { d->onCellButton(index, button, editor); });
     connect(d->view, &GridView::editorOpened, this, [this](const QModelIndex &index) {
+        if (d->localeDecimalKeys && isFloatColumn(index.column())) {
+            if (QWidget *editor = d->view->indexWidget(index)) {
+                editor->installEventFilter(d->decimalFilter);
+                for (QWidget *child : editor->findChildren<QWidget *>())
+                    child->installEventFilter(d->decimalFilter);
+            }
+        }
         Q_EMIT editingStarted(d->proxy->sourceRow(index), index.column());
     });
     connect(d->view, &GridView::editorClosed, this, [this](const QModelIndex &index, bool accepted) {
@@ -1178,7 +1214,15 @@ DataGrid::DataGrid(QWidget *parent)
         else
             Q_EMIT gridLeft();
     });
-    d->view->keyHook = [this](QKeyEvent *event) { return d->datasetKey(event); };
+    d->view->keyHook = [this](QKeyEvent *event) {
+        if (d->localeDecimalKeys && isForeignDecimalKey(event) && isFloatColumn(currentColumn())) {
+            // the cell editor opens with the locale's separator
+            QKeyEvent replaced(QEvent::KeyPress, event->key(), event->modifiers(), QLocale().decimalPoint());
+            QCoreApplication::sendEvent(d->view, &replaced);
+            return true;
+        }
+        return d->datasetKey(event);
+    };
     d->view->dropHandler = [this](QDropEvent *event, const QModelIndex &target, bool drop) {
         return d->onDrop(event, target, drop);
     };
@@ -2393,6 +2437,47 @@ QWidget *DataGrid::detailHost() const
 }
 
 // --- layout ----------------------------------------------------------------------------
+
+void DataGrid::setLocaleDecimalKeys(bool on)
+{
+    d->localeDecimalKeys = on;
+    if (on && !d->decimalFilter)
+        d->decimalFilter = new DecimalKeyFilter(this);
+}
+
+bool DataGrid::localeDecimalKeys() const
+{
+    return d->localeDecimalKeys;
+}
+
+bool DataGrid::isFloatColumn(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return false;
+    const GridColumn &col = d->proxy->column(column);
+    if (col.kind() == GridColumnKind::Currency)
+        return true;
+    QAbstractItemModel *source = model();
+    const int field = source ? gridColumnOfField(source, col.fieldName) : -1;
+    if (field < 0)
+        return col.kind() == GridColumnKind::Number && col.editor.decimals != 0;
+    // the field's type: the current row's value, else the first value that is not null
+    auto isFloat = [](const QVariant &v) {
+        return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+    };
+    const int current = currentSourceRow();
+    if (current >= 0) {
+        const QVariant v = source->index(current, field).data(Qt::EditRole);
+        if (!v.isNull())
+            return isFloat(v);
+    }
+    for (int r = 0; r < source->rowCount(); ++r) {
+        const QVariant v = source->index(r, field).data(Qt::EditRole);
+        if (!v.isNull())
+            return isFloat(v);
+    }
+    return col.kind() == GridColumnKind::Number && col.editor.decimals != 0;
+}
 
 GridLayout DataGrid::saveLayout() const
 {

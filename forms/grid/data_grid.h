@@ -172,6 +172,12 @@ public:
     // --- search and filter ---------------------------------------------------------------
     void setIncrementalSearch(bool on);
     QString incrementalSearchText() const;
+    // "." or "," typed into a floating-point column (a currency column, or a column whose
+    // field holds floating-point values) becomes the locale's decimal separator; other
+    // columns keep what was typed. Off by default.
+    void setLocaleDecimalKeys(bool on);
+    bool localeDecimalKeys() const;
+    bool isFloatColumn(int column) const;
     void setFilterRowVisible(bool visible);
     bool isFilterRowVisible() const;
     void setColumnFilter(int column, const QString &text);
