@@ -276,6 +276,19 @@ PivotArea pivotAreaOfColumnType(int pivotColumnType, PivotArea fallback)
     }
 }
 
+PivotField pivotFieldOfReportColumn(const QString &fieldName, const QString &caption, bool showInPivot,
+                                    int pivotColumnType, bool number)
+{
+    PivotField f;
+    f.fieldName = fieldName;
+    f.caption = caption;
+    f.visible = showInPivot;
+    f.area = pivotAreaOfColumnType(pivotColumnType);
+    if (number)
+        f.format = QStringLiteral(",0.######");
+    return f;
+}
+
 struct PivotEngine::Private
 {
     QAbstractItemModel *model = nullptr;

@@ -36,6 +36,11 @@ struct PivotField
     int group = -1;       // the caption group the field belongs to
 };
 
+// The pivot field of a report column: bound by its field name, captioned, shown when
+// `showInPivot`, placed by its pivot type, and given ",0.######" when the column is a number.
+PivotField pivotFieldOfReportColumn(const QString &fieldName, const QString &caption, bool showInPivot,
+                                    int pivotColumnType, bool number);
+
 // Adjacent fields of one area shown under one caption; they move together.
 struct PivotGroup
 {

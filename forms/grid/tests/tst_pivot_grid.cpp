@@ -12,6 +12,7 @@
 #include <QChart>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPrintPreviewDialog>
@@ -22,6 +23,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 #include <functional>
 
@@ -101,6 +103,8 @@ private Q_SLOTS:
     void sums_data();
     void sums();
     void collapseShowsTotals();
+    void columnValuesCollapse();
+    void reportColumnsAndGroups();
     void fieldsKeepPlaceSortAndCaption();
     void layoutRoundTrip();
     void xlsxHoldsTheExpandedTable();
@@ -238,6 +242,60 @@ void TestPivotGrid::collapseShowsTotals()
     q.setModel(model.get());
     QCOMPARE(q.rowItems().size(), 4);
     QVERIFY(!q.isValueExpanded(0, {QStringLiteral("EUR")}));
+}
+
+void TestPivotGrid::columnValuesCollapse()
+{
+    std::unique_ptr<QStandardItemModel> model(salesModel(nullptr));
+    PivotGrid grid;
+    PivotEngine &p = *grid.engine();
+    addFields(p);
+    p.setArea(0, PivotArea::Column);
+    p.setArea(1, PivotArea::Column);
+    p.setArea(3, PivotArea::Data);
+    grid.setModel(model.get());
+    QCOMPARE(lines(grid.shownSheet()),
+             (QStringList{QStringLiteral("|EUR|EUR Итог|RUB|RUB Итог|USD|USD Итог|Общий итог"),
+                          QStringLiteral("|Февраль|Январь||Февраль|Январь||Февраль|Январь||"),
+                          QStringLiteral("Общий итог|40|40|80|700|300|1,000|70|30|100|1,180")}));
+    QVERIFY(grid.toggleCell(0, 4)); // RUB
+    QCOMPARE(lines(grid.shownSheet()),
+             (QStringList{QStringLiteral("|EUR|EUR Итог|RUB|USD|USD Итог|Общий итог"),
+                          QStringLiteral("|Февраль|Январь|||Февраль|Январь||"),
+                          QStringLiteral("Общий итог|40|40|80|1,000|70|30|100|1,180")}));
+    QVERIFY(!p.isValueExpanded(0, {QStringLiteral("RUB")}));
+    QVERIFY(!grid.toggleCell(1, 1)); // a month has nothing under it
+    QVERIFY(grid.toggleCell(0, 4));
+    QCOMPARE(grid.shownSheet().columnCount, 11);
+}
+
+void TestPivotGrid::reportColumnsAndGroups()
+{
+    std::unique_ptr<QStandardItemModel> model(salesModel(nullptr));
+    // fields made from a report's column list: type 1 column, 2 row, 3 filter, 4 data
+    PivotGrid grid;
+    PivotEngine &p = *grid.engine();
+    p.addField(pivotFieldOfReportColumn(Cur, QStringLiteral("Валюта"), true, 2, false));
+    p.addField(pivotFieldOfReportColumn(Month, QStringLiteral("Месяц"), true, 1, false));
+    p.addField(pivotFieldOfReportColumn(Agent, QStringLiteral("Агент"), true, 1, false));
+    p.addField(pivotFieldOfReportColumn(Sum, QStringLiteral("Сумма"), true, 4, true));
+    p.addField(pivotFieldOfReportColumn(Qty, QStringLiteral("Кол-во"), false, 0, true));
+    grid.setModel(model.get());
+    QCOMPARE(p.field(3).format, QStringLiteral(",0.######"));
+    QCOMPARE(p.field(4).area, PivotArea::Filter);
+    QVERIFY(!p.field(4).visible);
+    QCOMPARE(p.areaFields(PivotArea::Column), (QList<int>{1, 2}));
+    // two column fields under one caption move together
+    p.addGroup(QStringLiteral("Сальдо на начало"), {1, 2});
+    p.setArea(2, PivotArea::Row, 0);
+    QCOMPARE(p.areaFields(PivotArea::Row), (QList<int>{1, 2, 0}));
+    QVERIFY(p.areaFields(PivotArea::Column).isEmpty());
+    p.refresh();
+    QWidget *rows = grid.areaPanel(PivotArea::Row);
+    bool caption = false;
+    for (QLabel *label : rows->findChildren<QLabel *>())
+        caption = caption || (label->text() == QStringLiteral("Сальдо на начало") && label->isVisibleTo(rows));
+    QVERIFY(caption);
 }
 
 void TestPivotGrid::fieldsKeepPlaceSortAndCaption()
@@ -542,6 +600,10 @@ void TestPivotGrid::widgetNeverCutsNumbers()
     const int line = s.headerLines + 1; // RUB
     QCOMPARE(s.lines.at(line).cells.first().text, QStringLiteral("RUB"));
     QCOMPARE(grid.shownText(line, 2), QStringLiteral("###"));
+    const QRect cut = grid.view()->visualRect(grid.view()->model()->index(line, 2));
+    QHelpEvent help(QEvent::ToolTip, cut.center(), grid.view()->viewport()->mapToGlobal(cut.center()));
+    QApplication::sendEvent(grid.view()->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("123,456,989.5"));
     QCOMPARE(grid.shownText(line, 3), QStringLiteral("123,457,689.5"));
     grid.bestFitAll();
     QVERIFY(p.field(3).width > 30);
