@@ -3,6 +3,8 @@
 
 #include <forms/grid/display_format.h>
 
+#include <core/model/fw_path.h>
+
 #include <QAbstractItemModel>
 #include <QCollator>
 #include <QHash>
@@ -66,29 +68,16 @@ const QCollator &collator()
     return c;
 }
 
-// Nulls first, then numbers, dates and texts.
+// Nulls first, then numbers (the domain's day numbers and ids too), dates and texts.
 int category(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return 0;
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
-        return 1;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-    case QMetaType::QTime:
+    const int type = v.typeId();
+    if (type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime)
         return 2;
-    default:
-        return 3;
-    }
+    double number = 0;
+    return fwNumberOf(v, number) ? 1 : 3;
 }
 
 // The order of distinct values (their indices) by value, or in the order they came.
@@ -107,7 +96,7 @@ std::vector<int> orderOf(const std::vector<QVariant> &values, PivotSortMode mode
         const QVariant &v = values[i];
         cat[i] = category(v);
         if (cat[i] == 1)
-            num[i] = v.toDouble();
+            fwNumberOf(v, num[i]);
         else if (cat[i] == 2)
             num[i] = double(GridFormat::toPlainDateTime(v).toMSecsSinceEpoch());
         keys.push_back(collator().sortKey(cat[i] == 3 ? v.toString() : QString()));
@@ -843,8 +832,11 @@ QString PivotEngine::valueText(int field, const QVariant &value) const
     switch (category(value)) {
     case 0:
         return QString();
-    case 1:
-        return GridFormat::formatFloat(value.toDouble(), format);
+    case 1: {
+        double number = 0;
+        fwNumberOf(value, number);
+        return GridFormat::formatFloat(number, format);
+    }
     case 2:
         return value.typeId() == QMetaType::QDate || format.isEmpty()
                    ? GridFormat::displayText(GridColumnKind::Date, value, format)

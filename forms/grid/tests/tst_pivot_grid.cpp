@@ -71,6 +71,14 @@ void addFields(PivotEngine &p)
 }
 
 // The shown table as lines of cell texts.
+// The sales fields, then some of them placed in their areas in the order given.
+void arrange(PivotEngine &p, const QList<std::pair<int, PivotArea>> &places)
+{
+    addFields(p);
+    for (const auto &[field, area] : places)
+        p.setArea(field, area);
+}
+
 QStringList lines(const PivotSheet &s)
 {
     QStringList out;
@@ -234,10 +242,7 @@ void TestPivotGrid::collapseShowsTotals()
 
     // a field set to start collapsed starts so
     PivotEngine q;
-    addFields(q);
-    q.setArea(0, PivotArea::Row);
-    q.setArea(2, PivotArea::Row);
-    q.setArea(3, PivotArea::Data);
+    arrange(q, {{0, PivotArea::Row}, {2, PivotArea::Row}, {3, PivotArea::Data}});
     q.setFieldExpanded(0, false);
     q.setModel(model.get());
     QCOMPARE(q.rowItems().size(), 4);
@@ -249,10 +254,7 @@ void TestPivotGrid::columnValuesCollapse()
     std::unique_ptr<QStandardItemModel> model(salesModel(nullptr));
     PivotGrid grid;
     PivotEngine &p = *grid.engine();
-    addFields(p);
-    p.setArea(0, PivotArea::Column);
-    p.setArea(1, PivotArea::Column);
-    p.setArea(3, PivotArea::Data);
+    arrange(p, {{0, PivotArea::Column}, {1, PivotArea::Column}, {3, PivotArea::Data}});
     grid.setModel(model.get());
     QCOMPARE(lines(grid.shownSheet()),
              (QStringList{QStringLiteral("|EUR|EUR Итог|RUB|RUB Итог|USD|USD Итог|Общий итог"),
@@ -500,10 +502,7 @@ void TestPivotGrid::widgetHeadersFilterAndDrops()
     std::unique_ptr<QStandardItemModel> model(salesModel(nullptr));
     PivotGrid grid;
     PivotEngine &p = *grid.engine();
-    addFields(p);
-    p.setArea(0, PivotArea::Row);
-    p.setArea(2, PivotArea::Row);
-    p.setArea(3, PivotArea::Data);
+    arrange(p, {{0, PivotArea::Row}, {2, PivotArea::Row}, {3, PivotArea::Data}});
     p.setVisible(4, false);
     grid.setModel(model.get());
     QAbstractItemModelTester tester(grid.view()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -581,10 +580,7 @@ void TestPivotGrid::widgetNeverCutsNumbers()
     model->setData(model->index(6, 3), 123456789.5);
     PivotGrid grid;
     PivotEngine &p = *grid.engine();
-    addFields(p);
-    p.setArea(0, PivotArea::Row);
-    p.setArea(1, PivotArea::Column);
-    p.setArea(3, PivotArea::Data);
+    arrange(p, {{0, PivotArea::Row}, {1, PivotArea::Column}, {3, PivotArea::Data}});
     grid.setModel(model.get());
     p.setWidth(3, 30);
     p.setWidth(1, 30);
@@ -618,10 +614,7 @@ void TestPivotGrid::chartFollowsThePivot()
     std::unique_ptr<QStandardItemModel> model(salesModel(nullptr));
     PivotGrid grid;
     PivotEngine &p = *grid.engine();
-    addFields(p);
-    p.setArea(0, PivotArea::Row);
-    p.setArea(2, PivotArea::Row);
-    p.setArea(3, PivotArea::Data);
+    arrange(p, {{0, PivotArea::Row}, {2, PivotArea::Row}, {3, PivotArea::Data}});
     grid.setModel(model.get());
     PivotChartView chart;
     chart.setPivot(&p);
@@ -658,9 +651,7 @@ void TestPivotGrid::modelChangesRebuild()
 {
     std::unique_ptr<QStandardItemModel> model(salesModel(nullptr));
     PivotEngine p;
-    addFields(p);
-    p.setArea(0, PivotArea::Row);
-    p.setArea(3, PivotArea::Data);
+    arrange(p, {{0, PivotArea::Row}, {3, PivotArea::Data}});
     p.setModel(model.get());
     QSignalSpy changed(&p, &PivotEngine::changed);
     model->setData(model->index(0, 3), 1010.0);
