@@ -335,6 +335,14 @@ struct PivotGrid::Private
         printSettings.pageSize = QPageSize::A4;
     }
 
+    // The print settings with the pivot's title above the first page's rows.
+    GridPrintSettings titled() const
+    {
+        GridPrintSettings s = printSettings;
+        s.title = title;
+        return s;
+    }
+
     QVariantList pathOf(int line, int column) const
     {
         const PivotCell *c = model->cell(line, column);
@@ -609,21 +617,17 @@ bool PivotGrid::exportToXlsx(const QString &fileName, QString *error) const
 
 int PivotGrid::print(QPagedPaintDevice *device) const
 {
-    return GridPrinter::print(printTable(), printSettings(), device);
+    return GridPrinter::print(printTable(), d->titled(), device);
 }
 
 bool PivotGrid::printToPdf(const QString &fileName, int *pages, QString *error) const
 {
-    GridPrintSettings s = printSettings();
-    s.title = d->title;
-    return GridPrinter::printToPdf(printTable(), s, fileName, pages, error);
+    return GridPrinter::printToPdf(printTable(), d->titled(), fileName, pages, error);
 }
 
 void PivotGrid::printPreview()
 {
-    GridPrintSettings s = printSettings();
-    s.title = d->title;
-    GridPrinter::preview(printTable(), s, this);
+    GridPrinter::preview(printTable(), d->titled(), this);
 }
 
 void PivotGrid::rebuild()
