@@ -4,6 +4,7 @@
 #include <flow/flow_pd_address.h>
 #include <flow/flow_pd_process_in.h>
 #include <flow/flow_pd_process_out.h>
+#include <flow/flow_pd_process_status.h>
 #include <flow/scheduled/flow_pd_process_update.h>
 #include <flow/scheduled/flow_pd_update.h>
 
@@ -259,6 +260,32 @@ TEST_F(FlowProcessTest, ClassListNamesAreBoundOneByOne)
         QStringLiteral("8")));
     EXPECT_EQ(ids(list.get()), (QList<qint64> {other->GetID().toInt()}));
     EXPECT_EQ(SplitQuotedNames(QStringLiteral("'a', 'b''c'")), (QStringList {QStringLiteral("a"), QStringLiteral("b'c")}));
+}
+
+TEST_F(FlowProcessTest, StatusesKeepTheirNameAndProcessesCaptionTheirProperties)
+{
+    exec(QStringLiteral("insert into process_status (id, name) values (1, 'В работе')"));
+    std::unique_ptr<TPDObject> status(
+        TPDObject::CreateById(&TpdProcessStatus::staticMetaObject, session, TObjectID::fromInt(1)));
+    EXPECT_EQ(static_cast<TpdProcessStatus *>(status.get())->Name(), QStringLiteral("В работе"));
+    static_cast<TpdProcessStatus *>(status.get())->SetName(QStringLiteral("Обработан"));
+    status->Save();
+    session->Commit();
+    EXPECT_EQ(scalar(QStringLiteral("select name from process_status where id = 1")).toString(),
+        QStringLiteral("Обработан"));
+
+    TpdProcessIn p(session);
+    struct Case
+    {
+        const char *name;
+        const char *caption;
+    };
+    for (const Case &c : {Case {"pdsclass", "PD-класс"}, Case {"FlowTypeName", "Тип бизнес-процесса"},
+             Case {"Owner", "Владелец"}}) {
+        QString caption;
+        EXPECT_TRUE(p.GetPropertyCaption(QLatin1String(c.name), caption));
+        EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+    }
 }
 
 } // namespace
