@@ -12,6 +12,7 @@
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_session.h>
 #include <core/system/sys_common_rights.h>
+#include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_tree.h>
 #include <refbooks/sprstd_pd_sequences.h>
 
@@ -323,15 +324,14 @@ TpdProcessInList *fillProcesses(TFWObject *owner, TPDClass itemClass,
 {
     if (!itemClass)
         itemClass = &TpdProcessIn::staticMetaObject;
-    auto list = std::make_unique<TpdProcessInList>(owner);
+    auto *list = new TpdProcessInList(owner);
     list->SetPDClass(itemClass);
-    TDMObject *dm = GetDMObject(list->Session(), itemClass, false);
-    auto *queries = qobject_cast<IDMProcessIn *>(dm);
-    if (!queries)
-        throw EFWError(QString::fromLatin1(itemClass->className()) + QStringLiteral(": no process mapper"));
-    if (open(queries))
-        list->Fill(itemClass, dm);
-    return list.release();
+    FillSysList(list, &TSQLpdProcessIn::staticMetaObject, [&](TDMObject *dm) {
+        // A query that was not opened leaves no result to read.
+        if (!open(qobject_cast<IDMProcessIn *>(dm)))
+            static_cast<TSQLpdProcessIn *>(dm)->Dataset()->Close();
+    });
+    return list;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmobject.h>
 #include <core/model/fw_pick_object.h>
+#include <core/system/sys_pd_common.h>
 
 #include <memory>
 
@@ -142,11 +143,10 @@ TpdProcessOutList::TpdProcessOutList(TFWObject *owner)
 TpdProcessOutList *TpdProcessOutList::CreateByProcessIn(TFWObject *owner, int kind, bool onlyEnabled,
                                                         TObjectID processInId)
 {
-    auto list = std::make_unique<TpdProcessOutList>(owner);
-    auto *dm = static_cast<TSQLpdProcessOut *>(GetDMObject(list->Session(), &TpdProcessOut::staticMetaObject, false));
-    dm->OpenByProcessIn(kind, onlyEnabled, processInId);
-    list->Fill(&TpdProcessOut::staticMetaObject, dm);
-    return list.release();
+    return static_cast<TpdProcessOutList *>(FillSysList(new TpdProcessOutList(owner),
+        &TSQLpdProcessOut::staticMetaObject, [&](TDMObject *dm) {
+            static_cast<TSQLpdProcessOut *>(dm)->OpenByProcessIn(kind, onlyEnabled, processInId);
+        }));
 }
 
 TSQLpdProcessOut::TSQLpdProcessOut(TDMSession *session)

@@ -4,7 +4,7 @@
 #include "flow_pd_program.h"
 
 #include <core/model/dmobject.h>
-#include <core/sql/sd_query.h>
+#include <core/system/sys_pd_common.h>
 
 #include <memory>
 
@@ -35,13 +35,14 @@ TpdTaskList::TpdTaskList(TFWObject *owner)
 
 TpdTaskList *TpdTaskList::CreateByEmployeeContact(TFWObject *owner, TObjectID contactId)
 {
-    auto list = std::make_unique<TpdTaskList>(owner);
-    auto *dm = static_cast<TdmTask *>(GetDMObject(list->Session(), &TpdTask::staticMetaObject, false));
-    dm->OpenByEmployeeContact(contactId);
-    list->Fill(&TpdTask::staticMetaObject, dm);
-    if (list->Count() == 0)
+    auto *list = static_cast<TpdTaskList *>(FillSysList(new TpdTaskList(owner), &TdmTask::staticMetaObject,
+        [&](TDMObject *dm) { static_cast<TdmTask *>(dm)->OpenByEmployeeContact(contactId); }));
+    if (list->Count() == 0) {
+        std::unique_ptr<TpdTaskList> guard(list);
         list->LoadAll(&TpdTask::staticMetaObject);
-    return list.release();
+        guard.release();
+    }
+    return list;
 }
 
 TdmTask::TdmTask(TDMSession *session)

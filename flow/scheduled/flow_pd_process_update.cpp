@@ -7,6 +7,7 @@
 #include <flow/flow_sql.h>
 
 #include <core/model/dmobject.h>
+#include <core/system/sys_pd_common.h>
 
 #include <memory>
 
@@ -76,11 +77,9 @@ TpdFlowProcessUpdateList::TpdFlowProcessUpdateList(TFWObject *owner)
 
 TpdFlowProcessUpdateList *TpdFlowProcessUpdateList::CreateByProcess(TFWObject *process, TObjectID processId)
 {
-    auto list = std::make_unique<TpdFlowProcessUpdateList>(process);
-    auto *dm = static_cast<TdmFlowProcessUpdate *>(
-        GetDMObject(list->Session(), &TpdFlowProcessUpdate::staticMetaObject, false));
-    dm->OpenByProcess(processId);
-    list->Fill(&TpdFlowProcessUpdate::staticMetaObject, dm);
+    std::unique_ptr<TpdFlowProcessUpdateList> list(static_cast<TpdFlowProcessUpdateList *>(
+        FillSysList(new TpdFlowProcessUpdateList(process), &TdmFlowProcessUpdate::staticMetaObject,
+            [&](TDMObject *dm) { static_cast<TdmFlowProcessUpdate *>(dm)->OpenByProcess(processId); })));
     QList<TpdFlowProcessUpdate *> bindings;
     for (int i = 0; i < list->Count(); ++i)
         bindings << list->ItemAt(i);
