@@ -5,6 +5,7 @@
 #include <flow/flow_pd_process_in.h>
 #include <flow/flow_pd_process_out.h>
 #include <flow/flow_pd_process_status.h>
+#include <flow/flow_pd_task.h>
 #include <flow/scheduled/flow_pd_process_update.h>
 #include <flow/scheduled/flow_pd_update.h>
 
@@ -260,6 +261,37 @@ TEST_F(FlowProcessTest, ClassListNamesAreBoundOneByOne)
         QStringLiteral("8")));
     EXPECT_EQ(ids(list.get()), (QList<qint64> {other->GetID().toInt()}));
     EXPECT_EQ(SplitQuotedNames(QStringLiteral("'a', 'b''c'")), (QStringList {QStringLiteral("a"), QStringLiteral("b'c")}));
+}
+
+TEST_F(FlowProcessTest, SavingAProcessSavesItsLoadedTaskAndItsChangedRows)
+{
+    std::unique_ptr<TpdTask> task(new TpdTask(session));
+    task->SetKod(QStringLiteral("11"));
+    task->SetName(QStringLiteral("Старое"));
+    task->Save();
+    std::unique_ptr<TpdProcessIn> p(addProcess(QStringLiteral("V1")));
+    p->SetTaskID(task->GetID());
+    p->Save();
+    const TObjectID row = addRow(p.get(), 4);
+    session->Commit();
+
+    std::unique_ptr<TpdProcessIn> loaded(
+        static_cast<TpdProcessIn *>(TPDObject::CreateById(&TpdProcessIn::staticMetaObject, session, p->GetID())));
+    EXPECT_EQ(loaded->TaskName(), QStringLiteral("Старое"));
+    loaded->Task()->SetName(QStringLiteral("Новое"));
+    loaded->ProcessList()->ItemAt(0)->SetName(QStringLiteral("Закрытие счёта"));
+    EXPECT_TRUE(loaded->GetModified());
+    loaded->Save();
+    session->Commit();
+    EXPECT_EQ(scalar(QStringLiteral("select name from task where task_id = ") + QString::number(task->GetID().toInt()))
+                  .toString(),
+        QStringLiteral("Новое"));
+    EXPECT_EQ(scalar(QStringLiteral("select name from flow_process_out where id = ") + QString::number(row.toInt()))
+                  .toString(),
+        QStringLiteral("Закрытие счёта"));
+    // A row read on its own finds its process by the stored id.
+    std::unique_ptr<TPDObject> alone(TPDObject::CreateById(&TpdProcessOut::staticMetaObject, session, row));
+    EXPECT_EQ(static_cast<TpdProcessOut *>(alone.get())->GetProcessIn()->Kod(), QStringLiteral("V1"));
 }
 
 TEST_F(FlowProcessTest, StatusesKeepTheirNameAndProcessesCaptionTheirProperties)
