@@ -71,6 +71,8 @@ TDMSession::~TDMSession()
     m_mappers.Clear();
     if (MainSession() == this)
         SetMainSession(nullptr);
+    if (SecondSession() == this)
+        SetSecondSession(nullptr);
 }
 
 void TDMSession::Connect()
@@ -137,6 +139,12 @@ QPointer<TDMSession> &mainSession()
     static QPointer<TDMSession> s;
     return s;
 }
+
+QPointer<TDMSession> &secondSession()
+{
+    static QPointer<TDMSession> s;
+    return s;
+}
 } // namespace
 
 TDMSession *MainSession()
@@ -147,6 +155,16 @@ TDMSession *MainSession()
 void SetMainSession(TDMSession *session)
 {
     mainSession() = session;
+}
+
+TDMSession *SecondSession()
+{
+    return secondSession().data();
+}
+
+void SetSecondSession(TDMSession *session)
+{
+    secondSession() = session;
 }
 
 TSparseStringArray &GetMapperCache(TDMSession *session)

@@ -84,5 +84,9 @@ private:
 // The program-wide main session (none before login).
 TDMSession *MainSession();
 void SetMainSession(TDMSession *session);
+// The program-wide second session, on which scheduled procedures and messages run (none
+// before login).
+TDMSession *SecondSession();
+void SetSecondSession(TDMSession *session);
 // The session's mapper cache, walked by the structure update.
 TSparseStringArray &GetMapperCache(TDMSession *session);

@@ -1,0 +1,38 @@
+// Registration of the document-flow engine's model classes.
+#include "flow.h"
+
+#include "flow_pd_address.h"
+#include "flow_pd_process_in.h"
+#include "flow_pd_process_out.h"
+#include "flow_pd_process_status.h"
+#include "flow_pd_program.h"
+#include "flow_pd_task.h"
+#include "flow_pd_type.h"
+#include "scheduled/flow_pd_process_update.h"
+#include "scheduled/flow_pd_update.h"
+
+#include <core/model/fw_registry.h>
+#include <core/sql/sql_factory.h>
+
+void RegisterFlowClasses()
+{
+    RegisterClassOnce(&TpdTask::staticMetaObject, QStringLiteral("Задачи"), &TdmTask::staticMetaObject);
+    RegisterClassOnce(&TpdFlowProgram::staticMetaObject, QStringLiteral("Программный продукт"),
+        &TdmFlowProgram::staticMetaObject);
+    RegisterClassOnce(&TpdProcessIn::staticMetaObject, QString(), &TSQLpdProcessIn::staticMetaObject);
+    RegisterClassOnce(&TpdProcessOut::staticMetaObject, QString(), &TSQLpdProcessOut::staticMetaObject);
+    RegisterClassOnce(&TpdZelmarUpdate::staticMetaObject, QStringLiteral("Таймер"),
+        &TdmZelmarUpdateBase::staticMetaObject);
+    RegisterClassOnce(&TpdFlowProcessUpdate::staticMetaObject, QString(),
+        &TdmFlowProcessUpdate::staticMetaObject);
+    // Mapped, but not entered in the domain-class registry.
+    TSQLObjectFactory *factory = TSQLObjectFactory::Instance();
+    for (const auto &[cls, mapper] : {
+             std::pair {&TpdFlowType::staticMetaObject, &TdmFlowType::staticMetaObject},
+             std::pair {&TpdFlowAddress::staticMetaObject, &TdmFlowAddress::staticMetaObject},
+             std::pair {&TpdProcessStatus::staticMetaObject, &TSQLpdProcessStatus::staticMetaObject},
+         }) {
+        if (!factory->GetDMClass(cls))
+            factory->RegisterClasses(cls, mapper);
+    }
+}

@@ -1,0 +1,138 @@
+/* Tables of the document-flow engine: tasks, programs, process types and addresses, business
+   processes with their procedure rows, document statuses, scheduled procedures and their
+   bindings to processes. */
+CREATE TABLE flow_program (
+  flow_program_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(32),
+  changetime DATE,
+  kod VARCHAR2(250),
+  fguid VARCHAR2(50),
+  condition_id NUMBER(18,0) REFERENCES flow_condition (flow_condition_id),
+  link_id NUMBER(18,0) REFERENCES flow_program (flow_program_id),
+  name VARCHAR2(250),
+  ver VARCHAR2(250),
+  short_name VARCHAR2(20)
+);
+
+CREATE TABLE task (
+  task_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(250),
+  changetime DATE,
+  kod VARCHAR2(250),
+  fguid VARCHAR2(50),
+  condition_id NUMBER(18,0) REFERENCES flow_condition (flow_condition_id),
+  link_id NUMBER(18,0) REFERENCES task (task_id),
+  modsys_program_id NUMBER(18,0) REFERENCES flow_program (flow_program_id),
+  name VARCHAR2(250),
+  info VARCHAR2(250),
+  short_name VARCHAR2(250)
+);
+
+CREATE TABLE modsys_employes_zelmar (
+  task_id NUMBER(18,0) REFERENCES task (task_id),
+  modsys_employes_fio_contact_id NUMBER(18,0)
+);
+
+CREATE TABLE flow_type (
+  flow_type_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR2(250),
+  kod FLOAT,
+  short_name VARCHAR2(20),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+
+CREATE TABLE flow_address (
+  flow_address_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  adres VARCHAR2(250),
+  fio VARCHAR2(250),
+  info VARCHAR2(250),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+
+CREATE TABLE flow_process_in (
+  id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  form VARCHAR2(250),
+  sequences_id NUMBER(18,0),
+  task_id NUMBER(18,0) REFERENCES task (task_id),
+  kod VARCHAR2(20),
+  name VARCHAR2(250),
+  proc_create VARCHAR2(32),
+  proc_import VARCHAR2(32),
+  pd_class VARCHAR2(250),
+  flow_type_id NUMBER(18,0) REFERENCES flow_type (flow_type_id),
+  is_loged NUMBER(10,0),
+  not_close NUMBER(10,0),
+  is_mark_delete NUMBER(10,0),
+  is_auto NUMBER(10,0),
+  tree_id NUMBER(18,0) REFERENCES tree (tree_id),
+  tree_num NUMBER(10,0),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+
+CREATE TABLE flow_process_out (
+  id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  type_object NUMBER(10,0),
+  type_check NUMBER(10,0),
+  process_in_id NUMBER(18,0) REFERENCES flow_process_in (id),
+  name VARCHAR2(250),
+  proc_export VARCHAR2(100),
+  kod_next_process VARCHAR2(10),
+  flow_adres_id NUMBER(18,0) REFERENCES flow_address (flow_address_id),
+  in_ext NUMBER(10,0),
+  file_path VARCHAR2(250),
+  not_start_antiexport NUMBER(10,0),
+  file_name VARCHAR2(250),
+  info VARCHAR2(2000),
+  disable NUMBER(10,0),
+  close_doc NUMBER(10,0),
+  org_kod VARCHAR2(250),
+  check_proc_id NUMBER(18,0) REFERENCES flow_process_out (id),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+
+CREATE TABLE process_status (
+  id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR2(250)
+);
+
+CREATE TABLE zelmar_update (
+  zelmar_update_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(32),
+  changetime DATE,
+  name VARCHAR2(250),
+  name_rus VARCHAR2(250),
+  info VARCHAR2(2000),
+  ftype NUMBER(10,0),
+  type_proc NUMBER(10,0),
+  minutes NUMBER(10,0),
+  date_run DATE,
+  time_run DATE,
+  date_done DATE,
+  url VARCHAR2(250),
+  path VARCHAR2(250),
+  params VARCHAR2(2000),
+  fuser VARCHAR2(250),
+  user_message VARCHAR2(250),
+  sort_index FLOAT,
+  update_version VARCHAR2(250),
+  next_proc_id NUMBER(18,0) REFERENCES zelmar_update (zelmar_update_id),
+  in_main_form NUMBER(10,0),
+  mail_export_id NUMBER(18,0),
+  only_error NUMBER(10,0)
+);
+
+CREATE TABLE flow_process_update (
+  flow_process_update_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  zelmar_update_id NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in (id)
+);
+
+CREATE INDEX flow_process_out_process ON flow_process_out (process_in_id);
+CREATE INDEX flow_process_update_process ON flow_process_update (flow_process_in_id);
+CREATE INDEX modsys_employes_zelmar_contact ON modsys_employes_zelmar (modsys_employes_fio_contact_id);

@@ -1,0 +1,27 @@
+// A Firebird database with the flow's classes, named texts, a second session and the sale
+// settings' tables, for the flow's tests.
+#pragma once
+
+#include <core/system/tests/sys_fixture.h>
+
+class TSDIBSession;
+
+namespace zelmar::testing {
+
+class FlowTest : public SysDbTest
+{
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs a statement on the test's main session.
+    void exec(const QString &sql);
+    // The text of every statement the SQL monitor reports while a call runs.
+    QStringList statementsDuring(const std::function<void()> &call);
+
+    // The second session, on the same database.
+    TSDIBSession *second = nullptr;
+};
+
+} // namespace zelmar::testing
