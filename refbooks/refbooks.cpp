@@ -3,6 +3,7 @@
 
 #include "form_pd.h"
 #include "form_pd_parent.h"
+#include "sprstd_org.h"
 #include "sprstd_pd_constants.h"
 #include "sprstd_pd_sequences.h"
 #include "sprstd_pd_zelmar_info.h"
@@ -16,5 +17,6 @@ void RegisterRefbooksClasses()
     RegisterClassOnce(&TpdObjectParented::staticMetaObject, QString(), nullptr);
     RegisterClassOnce(&TpdObjectParent::staticMetaObject, QString(), &TdmObjectParent::staticMetaObject);
     RegisterClassOnce(&TpdSequences::staticMetaObject, QStringLiteral("Нумератор"), &TdmSequences::staticMetaObject);
+    RegisterOrgClasses();
     RegisterClassOnce(&TpdZelmarInfo::staticMetaObject, QStringLiteral("Зелмар3-описание пд-объектов"), nullptr);
 }
