@@ -213,6 +213,27 @@ void TpdOrg::Delete()
     TPDObject::Delete();
 }
 
+TObjectID TpdOrg::targetParam(TpdOrgParams *source)
+{
+    // Parameters are matched by their code: their ids differ from one database to another.
+    TpdOrgParams param(GetSession());
+    if (param.LoadByKodValue(source->Kod()))
+        return param.GetID();
+    param.SetKod(source->Kod());
+    param.SetNameRus(source->NameRus());
+    param.SetFlClose(source->FlClose());
+    param.SetNumForKod(source->NumForKod());
+    param.SetParameter(source->Parameter());
+    param.SetOrderNum(source->OrderNum());
+    param.TypeEdit()->SetValueIndex(source->TypeEdit()->ValueIndex());
+    param.SetEditParams(source->EditParams());
+    param.SetFlReadonly(source->FlReadonly());
+    param.SetFlComposite(source->FlComposite());
+    param.SetCompositeParams(source->CompositeParams());
+    param.Save();
+    return param.GetID();
+}
+
 TpdOrgTree *TpdOrg::targetGroup(TpdOrgTree *sourceRoot, bool fromDefault)
 {
     TDMSession *target = GetSession();
@@ -257,11 +278,7 @@ void TpdOrg::AssignNested(TPDObject *source, const QMetaObject *typeInfo, bool a
     std::unique_ptr<TpdOrgTree> group(targetGroup(root.get(), fromDefault));
     const TObjectID groupId = group->GetID();
 
-    // The copy runs under the copying flag; the save below must see an idle organisation.
-    const bool copying = Copying;
-    Copying = false;
     SaveKeepModified();
-    Copying = copying;
 
     std::unique_ptr<TpdOrgTreeRefList> refs(TpdOrgTreeRefList::CreateByOrg(target, this));
     if (!refs->Locate(QStringLiteral("TreeID"), QVariant::fromValue(groupId), false)) {
@@ -278,9 +295,10 @@ void TpdOrg::AssignNested(TPDObject *source, const QMetaObject *typeInfo, bool a
     TpdOrgParamsValuesList *values = src->GetParamsValues();
     for (int i = 0; i < values->Count(); ++i) {
         TpdOrgParamsValues *value = values->GetItemAt(i);
-        const TObjectID paramId = value->OrgParamsId();
-        if (declared && !declared->Locate(QStringLiteral("OrgParamsId"), QVariant::fromValue(paramId), false))
+        if (declared
+            && !declared->Locate(QStringLiteral("OrgParamsId"), QVariant::fromValue(value->OrgParamsId()), false))
             continue;
+        const TObjectID paramId = targetParam(value->OrgParams());
         // The target's value of the parameter when it has one, else a new one.
         TpdOrgParamsValues *copy = nullptr;
         std::unique_ptr<TpdOrgParamsValues> fresh;

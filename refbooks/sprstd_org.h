@@ -6,6 +6,7 @@
 #include <core/system/form_pd_nsi.h>
 
 class TpdOrgTree;
+class TpdOrgParams;
 class TpdOrgParamsValuesList;
 class TpdOrgBankAccList;
 class TpdPeopleList;
@@ -113,6 +114,7 @@ public:
 
 private:
     TpdOrgTree *targetGroup(TpdOrgTree *sourceRoot, bool fromDefault);
+    TObjectID targetParam(TpdOrgParams *source);
     QString namedText(const QString &query, const QVariant &value, const QString &name);
 
     TObjectID m_countryId;

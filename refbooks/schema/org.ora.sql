@@ -70,7 +70,7 @@ CREATE TABLE org_params_and_tree (
   changetime DATE,
   owner VARCHAR2(32)
 );
-CREATE INDEX org_params_and_tree_org_tree_id ON org_params_and_tree (org_tree_id);
+CREATE INDEX org_params_tree_tree ON org_params_and_tree (org_tree_id);
 
 CREATE TABLE org_params_values (
   org_params_values_id NUMBER(18,0) NOT NULL PRIMARY KEY,
@@ -83,7 +83,7 @@ CREATE TABLE org_params_values (
   changetime DATE,
   owner VARCHAR2(32)
 );
-CREATE INDEX org_params_values_org_id ON org_params_values (org_id);
+CREATE INDEX org_params_values_org ON org_params_values (org_id);
 
 CREATE TABLE post (
   post_id NUMBER(18,0) NOT NULL PRIMARY KEY,
@@ -163,7 +163,7 @@ CREATE TABLE employes_salary_frez (
   changetime DATE,
   info VARCHAR2(250)
 );
-CREATE INDEX employes_salary_frez_employes_id ON employes_salary_frez (employes_id);
+CREATE INDEX employes_frez_employes ON employes_salary_frez (employes_id);
 
 CREATE TABLE bank (
   bank_id NUMBER(18,0) NOT NULL PRIMARY KEY,
