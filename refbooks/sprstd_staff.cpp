@@ -95,8 +95,7 @@ void TpdPdr::CheckNumUnique()
 
 TObjectID TpdPdr::GetOrgId()
 {
-    SetOrgId(PDObjectID(m_org, m_orgId));
-    return m_orgId;
+    return ReferenceID(m_orgId, m_org);
 }
 
 void TpdPdr::SetOrgId(TObjectID v)
@@ -136,8 +135,7 @@ TpdPeople::TpdPeople(TFWObject *owner)
 
 TObjectID TpdPeople::GetOrgID()
 {
-    SetOrgID(PDObjectID(m_org, m_orgId));
-    return m_orgId;
+    return ReferenceID(m_orgId, m_org);
 }
 
 void TpdPeople::SetOrgID(TObjectID v)
@@ -222,8 +220,7 @@ void TpdEmployes::SetTabNum(const QString &v)
 
 TObjectID TpdEmployes::GetPeopleID()
 {
-    SetPeopleID(PDObjectID(m_people, m_peopleId));
-    return m_peopleId;
+    return ReferenceID(m_peopleId, m_people);
 }
 
 void TpdEmployes::SetPeopleID(TObjectID v)
@@ -238,8 +235,7 @@ TpdPeople *TpdEmployes::GetPeople()
 
 TObjectID TpdEmployes::GetPdrID()
 {
-    SetPdrID(PDObjectID(m_pdr, m_pdrId));
-    return m_pdrId;
+    return ReferenceID(m_pdrId, m_pdr);
 }
 
 void TpdEmployes::SetPdrID(TObjectID v)
@@ -254,8 +250,7 @@ TpdPdr *TpdEmployes::GetPdr()
 
 TObjectID TpdEmployes::GetPostID()
 {
-    SetPostID(PDObjectID(m_post, m_postId));
-    return m_postId;
+    return ReferenceID(m_postId, m_post);
 }
 
 void TpdEmployes::SetPostID(TObjectID v)

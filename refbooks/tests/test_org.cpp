@@ -9,7 +9,9 @@
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
+#include <core/model/dmobject.h>
 #include <core/model/dmsession.h>
+#include <core/model/fw_pick_object.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/sd_kinds.h>
 
@@ -259,6 +261,48 @@ TEST_F(OrgTest, ReadingNamesAndTaxNumbersOfAThousandOrganisations)
     EXPECT_EQ(filled, 1000);
     EXPECT_LT(ms, 5000);
     std::printf("[ benchmark ] WholeName and UNN of 1000 organisations: %lld ms\n", static_cast<long long>(ms));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OrgTest, NameTypedIntoAReferenceReloadsTheOrganisation)
+{
+    const TObjectID alpha = org(QStringLiteral("Альфа"));
+    const TObjectID beta = org(QStringLiteral("Бета"));
+    TpdPdr pdr(session);
+    pdr.SetOrgId(alpha);
+    pdr.SetModified(false);
+    TpdOrg *ref = pdr.GetOrg();
+    ASSERT_EQ(ref->GetID(), alpha);
+    ref->SetName(QStringLiteral("бета"));
+    EXPECT_EQ(ref->GetID(), beta);
+    EXPECT_EQ(ref->Name(), QStringLiteral("БЕТА"));
+    EXPECT_TRUE(pdr.GetModified());
+    EXPECT_EQ(pdr.GetOrgId(), beta);
+    EXPECT_THROW(ref->SetName(QStringLiteral("гамма")), EAbort);
+    EXPECT_EQ(ref->GetID(), beta);
+    ref->SetName(QString());
+    EXPECT_FALSE(ref->HasID());
+}
+
+TEST_F(OrgTest, GroupKindsTakenAndMembershipsByGroupCode)
+{
+    TpdOrgTree banks(session);
+    banks.TypeObject()->SetName(QStringLiteral("Банки"));
+    banks.Save();
+    const TObjectID o = org(QStringLiteral("Банк"));
+    member(o, banks.GetID());
+    auto *dm = static_cast<TSQLpdOrgTree *>(GetDMObject(session, &TpdOrgTree::staticMetaObject, false));
+    EXPECT_TRUE(dm->TypeTaken(TpdOrgTree::KindBanks, TObjectID()));
+    EXPECT_FALSE(dm->TypeTaken(TpdOrgTree::KindBanks, banks.GetID()));
+    auto *refs = static_cast<TSQLpdOrgTreeRef *>(GetDMObject(session, &TpdOrgTreeRef::staticMetaObject, false));
+    refs->OpenByGroupCode(78);
+    TpdOrgTreeRef r(session);
+    ASSERT_TRUE(refs->FetchNext(&r));
+    EXPECT_EQ(r.OrgID(), o);
+    EXPECT_EQ(r.Org()->Name(), QStringLiteral("БАНК"));
 }
 
 } // namespace
