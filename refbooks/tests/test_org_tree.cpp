@@ -225,6 +225,21 @@ TEST_F(OrgTest, WhoSeesAGroup)
     EXPECT_FALSE(v.sees(belowHidden));
     EXPECT_FALSE(IsUserInUserGroup(ring1));
     EXPECT_FALSE(v.sees(ringGroup));
+
+    // A tree administrator of the node sees every group, hidden ones too.
+    TpdTree node(session);
+    node.SetID(TObjectID::fromInt(6004));
+    auto *rights = new TpdTreeRightsList(session);
+    auto *row = static_cast<TpdTreeRights *>(rights->AddNew());
+    row->SetTreeId(node.GetID());
+    row->SetEnabled(QStringLiteral("1"));
+    row->SetTreeAdmin(QStringLiteral("1"));
+    UserTreeRights() = rights;
+    std::unique_ptr<TpdOrgTree> below(
+        static_cast<TpdOrgTree *>(TPDObject::CreateById(&TpdOrgTree::staticMetaObject, session, belowHidden)));
+    EXPECT_TRUE(IsOrgTreeVisible(below.get(), &node));
+    row->SetTreeAdmin(QStringLiteral("0"));
+    EXPECT_FALSE(IsOrgTreeVisible(below.get(), &node));
 }
 
 } // namespace
