@@ -224,6 +224,43 @@ TEST_F(OrgTest, CopyIntoAnotherDatabaseMakesTheGroupTheMembershipAndTheOpenValue
     EXPECT_EQ(reread.GetParamsValues()->Count(), 1);
 }
 
+TEST_F(OrgTest, CopyFromAnotherSessionMatchesTheGroupByCodeAndDeclaresTheParameters)
+{
+    TSDIBSession *other = otherDatabaseSession();
+    TpdOrgTree root(other);
+    root.SetName(QStringLiteral("Агенты там"));
+    root.SetCode(10);
+    root.Save();
+    TpdOrgParams unn(other);
+    unn.SetKod(QStringLiteral("UNN"));
+    unn.SetNameRus(QStringLiteral("УНН"));
+    unn.Save();
+    TpdOrg source(other);
+    source.SetName(QStringLiteral("Агент"));
+    source.Save();
+    TpdOrgParamsValues v(other);
+    v.SetOrgId(source.GetID());
+    v.SetOrgParamsId(unn.GetID());
+    v.SetFvalue(QStringLiteral("190000009"));
+    v.Save();
+    TpdOrg fresh(other);
+    fresh.Load(source.GetID());
+
+    const TObjectID agents = group(QStringLiteral("Агенты здесь"), TObjectID(), 10);
+    TpdOrg target(session);
+    target.CopyFrom(&fresh, true, true);
+    ASSERT_TRUE(target.HasID());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from org_tree")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from org_tree_ref where tree_id = %1 and org_id = %2")
+                        .arg(IDToStr(agents), IDToStr(target.GetID()))),
+        1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from org_params_and_tree where org_tree_id = %1").arg(IDToStr(agents))),
+        1);
+    TpdOrg reread(session);
+    reread.Load(target.GetID());
+    EXPECT_EQ(reread.UNN(), QStringLiteral("190000009"));
+}
+
 TEST_F(OrgTest, MissingRootStopsTheCopy)
 {
     auto source = loadOrg(session, org(QStringLiteral("Сирота")));
