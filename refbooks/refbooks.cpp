@@ -5,6 +5,7 @@
 #include "form_pd_parent.h"
 #include "sprstd_city.h"
 #include "sprstd_currency.h"
+#include "sprstd_org.h"
 #include "sprstd_pd_constants.h"
 #include "sprstd_pd_sequences.h"
 #include "sprstd_pd_zelmar_info.h"
@@ -18,6 +19,7 @@ void RegisterRefbooksClasses()
     RegisterClassOnce(&TpdObjectParented::staticMetaObject, QString(), nullptr);
     RegisterClassOnce(&TpdObjectParent::staticMetaObject, QString(), &TdmObjectParent::staticMetaObject);
     RegisterClassOnce(&TpdSequences::staticMetaObject, QStringLiteral("Нумератор"), &TdmSequences::staticMetaObject);
+    RegisterOrgClasses();
     RegisterClassOnce(&TpdZelmarInfo::staticMetaObject, QStringLiteral("Зелмар3-описание пд-объектов"), nullptr);
     RegisterCurrencyClasses();
     RegisterGeographyClasses();

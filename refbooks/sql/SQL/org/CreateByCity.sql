@@ -1,0 +1,3 @@
+// Organisations of the city named City in the country named Country.
+Result = 'select * from org where city_id in (select city_id from city where upper(name) = upper(:City)) ' +
+  'and country_id in (select country_id from country where upper(name) = upper(:Country)) order by name';
