@@ -540,15 +540,17 @@ void TFormBaseDB::InitMDI(TpdTree *node)
     d->bottom->hide();
 }
 
-void TFormBaseDB::commitFocusedEdit()
+void TFormBaseDB::commitPendingEdits()
 {
-    if (TbrxDBSupport *db = TbrxDBSupport::Of(QApplication::focusWidget()))
+    // every edit holding a value it has not written yet (the one being typed into)
+    const auto edits = findChildren<TbrxDBSupport *>();
+    for (TbrxDBSupport *db : edits)
         db->Commit();
 }
 
 void TFormBaseDB::btnOkClick()
 {
-    commitFocusedEdit();
+    commitPendingEdits();
     if (const TParamsEdit *edit = EditParams()) {
         BeforeExit();
         if (!IsModified() || edit->Mode == TParamsEdit::mdView) {
@@ -566,7 +568,7 @@ void TFormBaseDB::btnOkClick()
 
 bool TFormBaseDB::FormCloseQuery(int &result)
 {
-    commitFocusedEdit();
+    commitPendingEdits();
     const TParamsEdit *edit = EditParams();
     if (edit && (result == 0 || result == mrCancel)) {
         if (IsModified() && edit->Mode != TParamsEdit::mdView) {

@@ -106,7 +106,8 @@ protected:
     virtual bool FormCloseQuery(int &result);
 
 private:
-    void commitFocusedEdit();
+    // Writes what the edits hold and have not written yet.
+    void commitPendingEdits();
     struct Private;
     std::unique_ptr<Private> d;
 };
