@@ -360,6 +360,17 @@ void TestBrxControls::immediatePost()
     QTest::keyClicks(&second, QStringLiteral("y"));
     QCOMPARE(current()->Kod(), QStringLiteral("usdy"));
     QCOMPARE(first.text(), QStringLiteral("usdy")); // the other edit shows it
+
+    // the time edit bound through its published shortcuts writes each change at once
+    TbrxcxDBTimeEdit time;
+    QVERIFY(time.setProperty("DataSource", QVariant::fromValue(dataset.get())));
+    QVERIFY(time.setProperty("DataField", QStringLiteral("Dat")));
+    QCOMPARE(time.DataSource(), dataset.get());
+    time.setFocus();
+    time.setTime(QTime(10, 30));
+    QCOMPARE(time.time(), QTime(10, 30));
+    QCOMPARE(dataset->State(), TPDListDataset::dsEdit);
+    QCOMPARE(dataset->FieldValue(QStringLiteral("Dat")).toDateTime().time(), QTime(10, 30));
 }
 
 void TestBrxControls::labels()
