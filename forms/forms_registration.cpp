@@ -2,8 +2,11 @@
 #include "forms_registration.h"
 
 #include "localization_res.h"
+#include "nsi_lists.h"
 
 void RegisterForms()
 {
     RegisterCustomResourceStrings();
+    // the lookup edit's lists and buttons
+    RegisterNsiLists();
 }

@@ -244,6 +244,7 @@ struct TPDListDataset::Private
     TDataSetState state = dsInactive;
     bool open = false;
     bool modified = false;
+    bool saveOnPost = true;
     bool bof = true;
     bool eof = true;
     bool abortRequested = false;
@@ -691,6 +692,16 @@ void TPDListDataset::SetStringWidth(int width)
     d->stringWidth = width;
 }
 
+bool TPDListDataset::SaveOnPost() const
+{
+    return d->saveOnPost;
+}
+
+void TPDListDataset::SetSaveOnPost(bool on)
+{
+    d->saveOnPost = on;
+}
+
 QString TPDListDataset::pdClassName() const
 {
     return d->pdClassName;
@@ -1091,7 +1102,7 @@ void TPDListDataset::Post()
         return;
     d->fire(&TPDListDataset::beforePost);
     TPDObject *object = d->current();
-    if (object) {
+    if (object && d->saveOnPost) {
         try {
             object->Save();
         } catch (const EAbort &) {

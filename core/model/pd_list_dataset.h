@@ -78,6 +78,10 @@ public:
 
     int StringWidth() const;
     void SetStringWidth(int width);
+    // Whether Post saves the current object (on by default). Off, a post only ends the edit
+    // state: an edit dialog posts its working copy, which its opener saves.
+    bool SaveOnPost() const;
+    void SetSaveOnPost(bool on);
     QString pdClassName() const;
     void SetPdClassName(const QString &name);
     QString BplName() const;

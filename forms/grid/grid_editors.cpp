@@ -176,6 +176,24 @@ int GridButtonEdit::buttonCount() const
     return int(m_buttons.size());
 }
 
+int GridButtonEdit::addButton(const QString &caption, const QString &hint)
+{
+    auto *b = new QToolButton(this);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    const int i = int(m_buttons.size());
+    connect(b, &QToolButton::clicked, this, [this, i]() { Q_EMIT buttonClicked(i); });
+    layout()->addWidget(b);
+    m_buttons << b;
+    return i;
+}
+
+QToolButton *GridButtonEdit::button(int index) const
+{
+    return m_buttons.value(index);
+}
+
 void GridButtonEdit::click(int button)
 {
     if (button >= 0 && button < m_buttons.size())
@@ -247,7 +265,10 @@ GridDropDownEdit::GridDropDownEdit(QLineEdit *edit, QWidget *parent)
     m_popup->setFrameShape(QFrame::Box);
     auto *layout = new QHBoxLayout(m_popup);
     layout->setContentsMargins(1, 1, 1, 1);
-    connect(this, &GridButtonEdit::buttonClicked, this, [this](int) {
+    connect(this, &GridButtonEdit::buttonClicked, this, [this](int button) {
+        // buttons a descendant appends have their own actions
+        if (button != 0)
+            return;
         if (isPopupShown())
             hidePopup();
         else

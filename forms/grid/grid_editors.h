@@ -30,6 +30,9 @@ public:
     void setValue(const QVariant &value);
     int buttonCount() const;
     void click(int button);
+    // Appends a button after the existing ones; answers its index.
+    int addButton(const QString &caption, const QString &hint = QString());
+    QToolButton *button(int index) const;
 
 Q_SIGNALS:
     void buttonClicked(int button);

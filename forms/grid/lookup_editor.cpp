@@ -39,6 +39,18 @@ GridLookupListEdit::GridLookupListEdit(QAbstractItemModel *model, int keyColumn,
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setList(model, keyColumn, listColumns);
+    m_list->installEventFilter(this);
+    connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { pick(index.row()); });
+    setPopupContent(m_list);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &GridLookupListEdit::typed);
+}
+
+void GridLookupListEdit::setList(QAbstractItemModel *model, int keyColumn, const QList<int> &listColumns)
+{
+    m_model = model;
+    m_keyColumn = keyColumn;
+    m_columns = listColumns;
     m_list->setModel(model);
     QHeaderView *header = m_list->header();
     header->setStretchLastSection(true);
@@ -47,10 +59,13 @@ GridLookupListEdit::GridLookupListEdit(QAbstractItemModel *model, int keyColumn,
         header->setSectionHidden(c, !m_columns.contains(c));
     for (int i = 0; i < m_columns.size(); ++i)
         header->moveSection(header->visualIndex(m_columns.at(i)), i);
-    m_list->installEventFilter(this);
-    connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { pick(index.row()); });
-    setPopupContent(m_list);
-    connect(lineEdit(), &QLineEdit::textEdited, this, &GridLookupListEdit::typed);
+}
+
+void GridLookupListEdit::setColumnLayout(const QStringList &captions, const QList<int> &widths, int popupWidth)
+{
+    m_captions = captions;
+    m_widths = widths;
+    m_popupWidth = popupWidth;
 }
 
 QTreeView *GridLookupListEdit::list() const
@@ -126,10 +141,17 @@ void GridLookupListEdit::aboutToShowPopup()
     int width = 4;
     // by content: a stretched last section would keep the width of an earlier showing
     m_list->header()->setStretchLastSection(false);
-    for (int c : std::as_const(m_columns)) {
-        m_list->resizeColumnToContents(c);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const int c = m_columns.at(i);
+        if (i < m_captions.size() && m_model)
+            m_model->setHeaderData(c, Qt::Horizontal, m_captions.at(i));
+        if (m_widths.size() == m_columns.size())
+            m_list->header()->resizeSection(c, m_widths.at(i));
+        else
+            m_list->resizeColumnToContents(c);
         width += m_list->header()->sectionSize(c) + 8;
     }
+    width = std::max(width, m_popupWidth);
     m_list->header()->setStretchLastSection(true);
     const int rows = std::clamp(m_model ? m_model->rowCount() : 0, 1, 8);
     const int rowHeight = std::max(m_list->sizeHintForRow(0), fontMetrics().height() + 4);
@@ -188,7 +210,16 @@ QWidget *GridLookupListEditor::create(const GridEditorSpec &, QWidget *parent) c
     for (const QString &f : m_listFields)
         if (const int c = gridColumnOfField(m_model, f); c >= 0)
             columns << c;
-    return new GridLookupListEdit(m_model, gridColumnOfField(m_model, m_keyField), columns, parent);
+    auto *edit = new GridLookupListEdit(m_model, gridColumnOfField(m_model, m_keyField), columns, parent);
+    edit->setColumnLayout(m_captions, m_widths, m_popupWidth);
+    return edit;
+}
+
+void GridLookupListEditor::setColumnLayout(const QStringList &captions, const QList<int> &widths, int popupWidth)
+{
+    m_captions = captions;
+    m_widths = widths;
+    m_popupWidth = popupWidth;
 }
 
 void GridLookupListEditor::setValue(QWidget *editor, const GridEditorSpec &, const QVariant &value, const QString &) const

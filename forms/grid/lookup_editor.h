@@ -20,6 +20,14 @@ public:
     GridLookupListEdit(QAbstractItemModel *model, int keyColumn, const QList<int> &listColumns,
                        QWidget *parent = nullptr);
     QTreeView *list() const;
+    // Shows another model (or other columns of it) in the drop-down.
+    void setList(QAbstractItemModel *model, int keyColumn, const QList<int> &listColumns);
+    // Captions and widths of the list columns in the order shown, and the least width of
+    // the drop-down; no widths: the columns size to their contents.
+    void setColumnLayout(const QStringList &captions, const QList<int> &widths, int popupWidth);
+    QStringList columnCaptions() const { return m_captions; }
+    QList<int> columnWidths() const { return m_widths; }
+    int popupWidth() const { return m_popupWidth; }
     void setKey(const QVariant &key);
     QVariant key() const;
     // Makes the first row whose name starts with `text` (case aside) current; false when
@@ -42,6 +50,9 @@ private:
     QList<int> m_columns;
     QTreeView *m_list = nullptr;
     QString m_matched;
+    QStringList m_captions;
+    QList<int> m_widths;
+    int m_popupWidth = 0;
 };
 
 // The factory of a lookup list over a model: the key field the cell stores and the list
@@ -58,8 +69,20 @@ public:
     QString displayText(const GridEditorSpec &spec, const QVariant &value, const QString &shown) const override;
     bool showsOtherValue() const override;
 
+    // The layout every editor of the factory gets (see GridLookupListEdit::setColumnLayout).
+    void setColumnLayout(const QStringList &captions, const QList<int> &widths, int popupWidth);
+    QAbstractItemModel *model() const { return m_model; }
+    QString keyField() const { return m_keyField; }
+    QStringList listFields() const { return m_listFields; }
+    QStringList columnCaptions() const { return m_captions; }
+    QList<int> columnWidths() const { return m_widths; }
+    int popupWidth() const { return m_popupWidth; }
+
 private:
     QPointer<QAbstractItemModel> m_model;
     QString m_keyField;
     QStringList m_listFields;
+    QStringList m_captions;
+    QList<int> m_widths;
+    int m_popupWidth = 0;
 };

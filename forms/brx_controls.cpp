@@ -1,0 +1,124 @@
+// The shared routines of the brx edits and the plain brx edits.
+#include "brx_controls.h"
+
+#include "db_binding.h"
+#include "keyboard_layout.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QToolButton>
+
+QColor ReadOnlyColor(bool readOnly)
+{
+    return QApplication::palette().color(readOnly ? QPalette::ToolTipBase : QPalette::Base);
+}
+
+void SwitchToEnglishLayout(TPDListDataset *dataSource, bool isEnglish)
+{
+    if (!IsEditingState(dataSource) || !isEnglish)
+        return;
+    SavedKeyboardLayout() = KeyboardLayouts().ActiveLayout();
+    KeyboardLayouts().ActivateLayout(QString::fromLatin1(UsEnglishLayout));
+}
+
+void RefreshSelectFields(QObject *, TPDListDataset *dataSource, const QString &refreshField, const QString &keyField,
+                         bool restoreLayout)
+{
+    if (!IsEditingState(dataSource))
+        return;
+    if (!keyField.isEmpty())
+        dataSource->SetFieldValue(keyField, dataSource->FieldValue(keyField));
+    if (refreshField == QLatin1String("1"))
+        dataSource->ReopenForEdit();
+    else if (!refreshField.isEmpty())
+        dataSource->SetFieldValue(refreshField, dataSource->FieldValue(refreshField));
+    if (restoreLayout)
+        KeyboardLayouts().ActivateLayout(SavedKeyboardLayout());
+}
+
+namespace {
+
+// The widgets that take the focus of a control: itself and its focus proxy chain.
+QList<QWidget *> focusTargets(QWidget *control)
+{
+    QList<QWidget *> targets{control};
+    for (QWidget *w = control->focusProxy(); w && !targets.contains(w); w = w->focusProxy())
+        targets << w;
+    return targets;
+}
+
+} // namespace
+
+void ApplyReadOnlyLook(QWidget *control, bool readOnly, const TReadOnlyLook &look)
+{
+    if (look.colour) {
+        QPalette pal = control->palette();
+        pal.setColor(QPalette::Base, ReadOnlyColor(readOnly));
+        control->setPalette(pal);
+    }
+    for (QWidget *b : look.buttons)
+        b->setVisible(!readOnly);
+    if (!readOnly && look.honourFreeze && look.tabStopFreeze)
+        return;
+    for (QWidget *w : focusTargets(control))
+        w->setFocusPolicy(readOnly ? Qt::ClickFocus : Qt::StrongFocus);
+}
+
+bool HasTabStop(const QWidget *control)
+{
+    const QWidget *w = control;
+    while (w->focusProxy())
+        w = w->focusProxy();
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+QColor ContentColor(const QWidget *control)
+{
+    return control->palette().color(QPalette::Base);
+}
+
+TBoundLabel2::TBoundLabel2(QWidget *parent)
+    : QLabel(parent)
+{
+}
+
+TbrxEdit::TbrxEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+}
+
+TbrxMaskEdit::TbrxMaskEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+}
+
+TbrxMemo::TbrxMemo(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+}
+
+TbrxDateEdit::TbrxDateEdit(QWidget *parent)
+    : QDateEdit(parent)
+{
+}
+
+TbrxCheckEdit::TbrxCheckEdit(QWidget *parent)
+    : QCheckBox(parent)
+{
+}
+
+TbrxButtonEdit::TbrxButtonEdit(QWidget *parent)
+    : GridButtonEdit({}, parent)
+{
+}
+
+TbrxTimeEdit::TbrxTimeEdit(QWidget *parent)
+    : QTimeEdit(parent)
+{
+    setDisplayFormat(QStringLiteral("HH:mm"));
+}
+
+TbrxCurrencyEdit::TbrxCurrencyEdit(QWidget *parent)
+    : GridNumberEdit(2, parent)
+{
+}
