@@ -7,6 +7,9 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPixmap>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QTextItem>
 #include <QStandardItemModel>
 #include <QWidget>
@@ -260,6 +263,24 @@ void TextRecorder::clear()
 {
     d->device.engine.texts.clear();
     d->pages = 1;
+}
+
+void answerPrintPreview(PreviewShown *shown, const QSize &size, const QString &screenshot)
+{
+    QTimer::singleShot(0, [shown, size, screenshot]() {
+        auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown->title = dialog->windowTitle();
+        if (auto *preview = dialog->findChild<QPrintPreviewWidget *>()) {
+            preview->updatePreview();
+            shown->pages = preview->pageCount();
+            dialog->resize(size);
+            preview->fitInView();
+            saveScreenshot(dialog, screenshot);
+        }
+        dialog->reject();
+    });
 }
 
 } // namespace GridTest

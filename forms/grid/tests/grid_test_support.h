@@ -33,6 +33,18 @@ QMap<int, QMap<int, QString>> sheetRows(const QString &xlsxPath, const QList<int
 // Types any text (Cyrillic included) into a widget as key presses.
 void typeText(QWidget *widget, const QString &text);
 
+// What the print preview dialog showed when it opened: its title and its page count (-1 when no
+// preview dialog came up).
+struct PreviewShown
+{
+    QString title;
+    int pages = -1;
+};
+// Arms a one-shot answer to the next print preview dialog: it renders the pages, saves a
+// screenshot of the dialog at `size` under `screenshot` and closes the dialog. Call it right
+// before the call that opens the preview; `shown` is filled when the dialog comes up.
+void answerPrintPreview(PreviewShown *shown, const QSize &size, const QString &screenshot);
+
 // A paint device that keeps the texts drawn on it (as drawn: elided or not), for checking
 // what a widget or a print shows without looking at pixels.
 class TextRecorder

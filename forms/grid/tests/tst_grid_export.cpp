@@ -268,25 +268,11 @@ void TestGridExport::previewShowsThePages()
     ExportFixture f(150);
     int pdfPages = 0;
     QVERIFY(f.grid.printToPdf(m_dir.filePath(QStringLiteral("for-preview.pdf")), &pdfPages));
-    int shown = -1;
-    QString title;
-    QTimer::singleShot(0, [&shown, &title]() {
-        auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        title = dialog->windowTitle();
-        if (auto *preview = dialog->findChild<QPrintPreviewWidget *>()) {
-            preview->updatePreview();
-            shown = preview->pageCount();
-            dialog->resize(700, 950);
-            preview->fitInView();
-            GridTest::saveScreenshot(dialog, QStringLiteral("print_preview"));
-        }
-        dialog->reject();
-    });
+    GridTest::PreviewShown shown;
+    GridTest::answerPrintPreview(&shown, QSize(700, 950), QStringLiteral("print_preview"));
     f.grid.printPreview();
-    QCOMPARE(title, QStringLiteral("Предварительный просмотр"));
-    QCOMPARE(shown, pdfPages);
+    QCOMPARE(shown.title, QStringLiteral("Предварительный просмотр"));
+    QCOMPARE(shown.pages, pdfPages);
 }
 
 QTEST_MAIN(TestGridExport)

@@ -394,22 +394,10 @@ void TestGridFaults::printOfTwentyOneColumnsCutsNoAmount()
     QVERIFY(texts.contains(QStringLiteral("Стр. 1 из %1").arg(pages)));
     QVERIFY(texts.contains(QStringLiteral("Стр. %1 из %1").arg(pages)));
 
-    int shown = -1;
-    QTimer::singleShot(0, [&shown]() {
-        auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (auto *preview = dialog->findChild<QPrintPreviewWidget *>()) {
-            preview->updatePreview();
-            shown = preview->pageCount();
-            dialog->resize(800, 1000);
-            preview->fitInView();
-            GridTest::saveScreenshot(dialog, QStringLiteral("print_preview_21_columns"));
-        }
-        dialog->reject();
-    });
+    GridTest::PreviewShown shown;
+    GridTest::answerPrintPreview(&shown, QSize(800, 1000), QStringLiteral("print_preview_21_columns"));
     g.printPreview();
-    QCOMPARE(shown, pages);
+    QCOMPARE(shown.pages, pages);
 }
 
 void TestGridFaults::layoutBeforeTheModelKeepsGrouping_data()

@@ -477,24 +477,12 @@ void TestPivotGrid::printShowsEverySumWhole()
                 QVERIFY2(texts.contains(t), qPrintable(t));
         }
 
-    int shown = -1;
-    QTimer::singleShot(0, [&shown]() {
-        auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (auto *preview = dialog->findChild<QPrintPreviewWidget *>()) {
-            preview->updatePreview();
-            shown = preview->pageCount();
-            dialog->resize(700, 950);
-            preview->fitInView();
-            GridTest::saveScreenshot(dialog, QStringLiteral("pivot_print_preview"));
-        }
-        dialog->reject();
-    });
     int pdfPages = 0;
     QVERIFY(grid.printToPdf(m_dir.filePath(QStringLiteral("pivot.pdf")), &pdfPages));
+    GridTest::PreviewShown shown;
+    GridTest::answerPrintPreview(&shown, QSize(700, 950), QStringLiteral("pivot_print_preview"));
     grid.printPreview();
-    QCOMPARE(shown, pdfPages);
+    QCOMPARE(shown.pages, pdfPages);
 }
 
 void TestPivotGrid::widgetHeadersFilterAndDrops()
