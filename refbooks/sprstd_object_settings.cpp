@@ -2,12 +2,11 @@
 #include "sprstd_object_settings.h"
 
 #include "sprstd_constants.h"
+#include "sprstd_kurs.h"
 #include "sprstd_org.h"
 #include "sprstd_org_tree.h"
 #include "sprstd_staff.h"
 
-#include <core/base/fw_exceptions.h>
-#include <core/model/fw_registry.h>
 
 namespace {
 
@@ -36,13 +35,6 @@ void setPerUser(TDMSession *session, const char *key, TFWObject *object)
         SetUserConstObject(session, QString::fromLatin1(key), object, ConstantsCurrentUserID());
 }
 
-TPDClass kursTypeClass()
-{
-    const TPDClass cls = FindPDClass(QStringLiteral("TpdKursType"));
-    if (!cls)
-        throw EFWError(QStringLiteral("Класс TpdKursType не зарегистрирован"));
-    return cls;
-}
 
 } // namespace
 
@@ -110,12 +102,12 @@ void SetBookKeeper(TDMSession *session, TpdMol *mol)
     setGlobal(session, "BOOK_KEEPER", mol);
 }
 
-TPDObject *GetDefaultKursType(TDMSession *session)
+TpdKursType *GetDefaultKursType(TDMSession *session)
 {
-    return static_cast<TPDObject *>(GetConstObject(session, QStringLiteral("DEFAULT_KURS_TYPE"), kursTypeClass()));
+    return global<TpdKursType>(session, "DEFAULT_KURS_TYPE");
 }
 
-void SetDefaultKursType(TDMSession *session, TPDObject *kursType)
+void SetDefaultKursType(TDMSession *session, TpdKursType *kursType)
 {
     setGlobal(session, "DEFAULT_KURS_TYPE", kursType);
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 class TDMSession;
-class TPDObject;
+class TpdKursType;
 class TpdMol;
 class TpdPdr;
 class TpdOrgTree;
@@ -26,7 +26,5 @@ TpdMol *GetBoss(TDMSession *session);
 void SetBoss(TDMSession *session, TpdMol *mol);
 TpdMol *GetBookKeeper(TDMSession *session);
 void SetBookKeeper(TDMSession *session, TpdMol *mol);
-// An object of the class registered as TpdKursType; fails with the registry's message when
-// that class is not registered.
-TPDObject *GetDefaultKursType(TDMSession *session);
-void SetDefaultKursType(TDMSession *session, TPDObject *kursType);
+TpdKursType *GetDefaultKursType(TDMSession *session);
+void SetDefaultKursType(TDMSession *session, TpdKursType *kursType);

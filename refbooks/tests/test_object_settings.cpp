@@ -2,6 +2,7 @@
 #include "org_fixture.h"
 
 #include <refbooks/sprstd_constants.h>
+#include <refbooks/sprstd_kurs.h>
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_org_tree.h>
@@ -75,16 +76,11 @@ TEST_F(OrgTest, SettingsSubDivisionNotifiesTheMainWindow)
     OnPdrChange() = saved;
 }
 
-TEST_F(OrgTest, SettingsDefaultRateTypeNeedsItsClass)
+TEST_F(OrgTest, SettingsDefaultRateTypeIsARateType)
 {
-    const TPDClass cls = FindPDClass(QStringLiteral("TpdKursType"));
-    if (!cls) {
-        EXPECT_THROW(GetDefaultKursType(session), EFWError);
-        return;
-    }
-    TPDObject *kursType = GetDefaultKursType(session);
+    TpdKursType *kursType = GetDefaultKursType(session);
     ASSERT_TRUE(kursType);
-    EXPECT_EQ(kursType->metaObject(), cls);
+    EXPECT_EQ(kursType->metaObject(), &TpdKursType::staticMetaObject);
     EXPECT_FALSE(kursType->HasID());
 }
 
