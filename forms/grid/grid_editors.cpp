@@ -13,6 +13,8 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QFrame>
+#include <QSizeGrip>
+#include <QVBoxLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLocale>
@@ -263,8 +265,10 @@ GridDropDownEdit::GridDropDownEdit(QLineEdit *edit, QWidget *parent)
     // a child window of the editor, so that the delegate sees the focus stay inside the editor
     m_popup = new QFrame(this, Qt::Popup);
     m_popup->setFrameShape(QFrame::Box);
-    auto *layout = new QHBoxLayout(m_popup);
+    auto *layout = new QVBoxLayout(m_popup);
     layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    m_popup->installEventFilter(this);
     connect(this, &GridButtonEdit::buttonClicked, this, [this](int button) {
         // buttons a descendant appends have their own actions
         if (button != 0)
@@ -289,16 +293,56 @@ bool GridDropDownEdit::isPopupShown() const
 void GridDropDownEdit::setPopupContent(QWidget *content)
 {
     m_content = content;
-    m_popup->layout()->addWidget(content);
+    static_cast<QVBoxLayout *>(m_popup->layout())->insertWidget(0, content, 1);
+}
+
+void GridDropDownEdit::setPopupResizable(bool resizable)
+{
+    if (resizable == (m_grip != nullptr))
+        return;
+    if (resizable) {
+        m_grip = new QSizeGrip(m_popup);
+        static_cast<QVBoxLayout *>(m_popup->layout())->addWidget(m_grip, 0, Qt::AlignRight | Qt::AlignBottom);
+    } else {
+        delete m_grip;
+        m_grip = nullptr;
+        m_userSize = QSize();
+    }
+}
+
+void GridDropDownEdit::setPopupContentSize(const QSize &size)
+{
+    m_contentSize = size;
+}
+
+bool GridDropDownEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    // a resize while shown that is not ours comes from the size grip
+    if (watched == m_popup && event->type() == QEvent::Resize && m_grip && m_popup->isVisible()
+        && m_popup->size() != m_shownSize)
+        m_userSize = m_popup->size();
+    return GridButtonEdit::eventFilter(watched, event);
 }
 
 void GridDropDownEdit::showPopup()
 {
     if (isPopupShown())
         return;
+    m_contentSize = QSize();
     aboutToShowPopup();
-    const QSize hint = m_popup->sizeHint();
-    m_popup->resize(std::max(hint.width(), width()), hint.height());
+    QSize size = m_popup->sizeHint();
+    if (m_contentSize.isValid() && m_content) {
+        // the popup around the content: margins and the grip's row
+        size = m_contentSize + QSize(2, 2);
+        if (m_grip)
+            size.rheight() += m_grip->sizeHint().height();
+        m_content->setMinimumSize(std::min(m_contentSize.width(), 60), std::min(m_contentSize.height(), 40));
+    }
+    size.setWidth(std::max(size.width(), width()));
+    if (m_userSize.isValid())
+        size = m_userSize;
+    m_shownSize = size;
+    m_popup->resize(size);
     m_popup->move(mapToGlobal(QPoint(0, height())));
     m_popup->show();
     if (m_content)

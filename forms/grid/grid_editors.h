@@ -87,12 +87,23 @@ protected:
     GridDropDownEdit(QLineEdit *edit, QWidget *parent);
     // The widget shown in the popup; it gets the focus while the popup is open.
     void setPopupContent(QWidget *content);
+    // A size grip in the popup's lower right corner lets the user drag the popup larger or
+    // smaller; the size dragged to is kept for the next showing.
+    void setPopupResizable(bool resizable);
+    // The size the popup's content asks for at this showing (aboutToShowPopup sets it); an
+    // invalid size means the content's own size hint.
+    void setPopupContentSize(const QSize &size);
     virtual void aboutToShowPopup() {}
     void accept();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QFrame *m_popup = nullptr;
     QWidget *m_content = nullptr;
+    QWidget *m_grip = nullptr;
+    QSize m_contentSize;
+    QSize m_userSize; // the size the user dragged the popup to
+    QSize m_shownSize; // the size the popup was given when shown
 };
 
 namespace GridEditors {

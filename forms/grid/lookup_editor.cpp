@@ -43,6 +43,7 @@ GridLookupListEdit::GridLookupListEdit(QAbstractItemModel *model, int keyColumn,
     m_list->installEventFilter(this);
     connect(m_list, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { pick(index.row()); });
     setPopupContent(m_list);
+    setPopupResizable(true);
     connect(lineEdit(), &QLineEdit::textEdited, this, &GridLookupListEdit::typed);
 }
 
@@ -155,7 +156,7 @@ void GridLookupListEdit::aboutToShowPopup()
     m_list->header()->setStretchLastSection(true);
     const int rows = std::clamp(m_model ? m_model->rowCount() : 0, 1, 8);
     const int rowHeight = std::max(m_list->sizeHintForRow(0), fontMetrics().height() + 4);
-    m_list->setFixedSize(std::max(width, this->width()), m_list->header()->sizeHint().height() + rows * rowHeight + 6);
+    setPopupContentSize(QSize(std::max(width, this->width()), m_list->header()->sizeHint().height() + rows * rowHeight + 6));
 }
 
 bool GridLookupListEdit::eventFilter(QObject *watched, QEvent *event)

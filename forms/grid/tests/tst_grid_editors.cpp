@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QToolButton>
+#include <QSizeGrip>
 #include <QTreeView>
 #include <QtTest>
 
@@ -159,6 +160,12 @@ void TestGridEditors::lookupListPicksAKeyByTyping()
     QCOMPARE(e->text(), QStringLiteral("гр"));
     QCOMPARE(list->currentIndex().row(), 2); // Гродно
     saveWithPopup(&o.grid, e->popup(), QStringLiteral("grid_lookup_list_open"));
+    // the drop-down can be dragged larger by its size grip, and the list follows
+    QVERIFY(e->popup()->findChild<QSizeGrip *>());
+    const QSize shown = e->popup()->size();
+    e->popup()->resize(shown + QSize(120, 80));
+    QApplication::processEvents();
+    QVERIFY(list->width() >= shown.width() + 100);
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(o.model->index(2, 1).data(Qt::EditRole).toInt(), 3);
     QVERIFY(!o.grid.view()->findChild<GridLookupListEdit *>() || !o.grid.view()->findChild<GridLookupListEdit *>()->isVisible());
