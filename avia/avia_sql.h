@@ -1,0 +1,32 @@
+// Statements of the aviation mappers: bound values and the checks of caller-written SQL lists.
+#pragma once
+
+#include <core/base/fw_types.h>
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+class TSQLObjectBase;
+
+namespace avia {
+
+using TBoundValues = QList<QPair<QString, QVariant>>;
+
+QVariant idValue(TObjectID id);
+// Opens the mapper's select followed by " where " and the condition, with the values bound.
+void openWhere(TSQLObjectBase *mapper, const QString &where, const TBoundValues &values = {});
+// Whether a select (a text of its own, not the mapper's) with the values bound gives a row.
+bool anyRow(TSQLObjectBase *mapper, const QString &sql, const TBoundValues &values);
+
+// A list text of ids inserted into a statement: "(1,2,3)" with blanks allowed between the
+// parts. An empty (blank) text reads as the given substitute; anything else fails with
+// "Неверный список идентификаторов: <text>" and no statement runs.
+QString checkedIdList(const QString &text, const QString &emptySubstitute);
+// A list text of carrier codes: "('SU','B2')", each code single-quoted with quotes inside
+// doubled; the empty text reads as the substitute; anything else fails with
+// "Неверный список кодов перевозчиков: <text>".
+QString checkedCodeList(const QString &text, const QString &emptySubstitute);
+
+} // namespace avia
