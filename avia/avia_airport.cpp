@@ -145,15 +145,8 @@ void TpdAirport::markOwnerModified()
 
 void TpdAirport::SetKodes(const QString &v)
 {
-    if (!CanReloadByKod())
-        return;
-    if (v.isEmpty()) {
-        Clear();
-        SetModified(false);
-    } else if (!LoadByCode(v)) {
-        Abort();
-    }
-    markOwnerModified();
+    // The key mechanism: a reference reloads by the code, or clears for an empty text.
+    SetKodValue(v);
 }
 
 void TpdAirport::SetKodAvia(const QString &v)
@@ -269,11 +262,7 @@ void TSQLpdAirport::OpenByCityList(const QString &cityList)
 
 void TSQLpdAirport::OpenByIdValue(const QVariant &id)
 {
-    const TObjectID value = VariantToObjectID(id);
-    if (value.isNull())
-        OpenSQLWithParams(SelectSQL(), QString(), TSQLParams());
-    else
-        openWhere(this, QStringLiteral("airport_id = :ID_VALUE"), {{QStringLiteral("ID_VALUE"), idValue(value)}});
+    openByIdOrAll(this, QStringLiteral("airport_id"), id);
 }
 
 void TSQLpdAirport::OpenByCode(const QString &code)

@@ -2,12 +2,14 @@
 #include "avia_sql.h"
 
 #include <core/base/fw_exceptions.h>
+#include <core/model/fw.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_object.h>
 #include <core/sql/sql_params.h>
 #include <core/sql/sql_session.h>
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <memory>
 
@@ -60,6 +62,15 @@ void openWhere(TSQLObjectBase *mapper, const QString &where, const TBoundValues 
     mapper->OpenSQLWithParams(mapper->SelectSQL() + QStringLiteral(" where ") + where, QString(), params);
 }
 
+void openByIdOrAll(TSQLObjectBase *mapper, const QString &column, const QVariant &value)
+{
+    const TObjectID id = VariantToObjectID(value);
+    if (id.isNull())
+        mapper->OpenSQLWithParams(mapper->SelectSQL(), QString(), TSQLParams());
+    else
+        openWhere(mapper, column + QStringLiteral(" = :ID_VALUE"), {{QStringLiteral("ID_VALUE"), idValue(id)}});
+}
+
 bool anyRow(TSQLObjectBase *mapper, const QString &sql, const TBoundValues &values)
 {
     TSQLParams params;
@@ -81,6 +92,21 @@ QString checkedCodeList(const QString &text, const QString &emptySubstitute)
 {
     static const QRegularExpression form(QStringLiteral(R"(^\(\s*'([^']|'')*'(\s*,\s*'([^']|'')*')*\s*\)$)"));
     return checkedList(text, emptySubstitute, form, QStringLiteral("Неверный список кодов перевозчиков: "));
+}
+
+bool followLinks(TSQLObjectBase *mapper, TPDObject *object, const std::function<bool(TPDObject *)> &fetch,
+                 const std::function<TObjectID(TPDObject *)> &linkOf)
+{
+    QSet<qint64> visited{object->GetID().raw};
+    bool followed = false;
+    for (TObjectID link = linkOf(object); !link.isNull() && !visited.contains(link.raw); link = linkOf(object)) {
+        visited.insert(link.raw);
+        mapper->SetObjectID(object, link);
+        if (!fetch(object))
+            break;
+        followed = true;
+    }
+    return followed;
 }
 
 } // namespace avia

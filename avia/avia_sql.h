@@ -17,6 +17,8 @@ using TBoundValues = QList<QPair<QString, QVariant>>;
 QVariant idValue(TObjectID id);
 // Opens the mapper's select followed by " where " and the condition, with the values bound.
 void openWhere(TSQLObjectBase *mapper, const QString &where, const TBoundValues &values = {});
+// The rows whose column equals the value read as an id; every row for 0.
+void openByIdOrAll(TSQLObjectBase *mapper, const QString &column, const QVariant &value);
 // Whether a select (a text of its own, not the mapper's) with the values bound gives a row.
 bool anyRow(TSQLObjectBase *mapper, const QString &sql, const TBoundValues &values);
 
@@ -28,5 +30,18 @@ QString checkedIdList(const QString &text, const QString &emptySubstitute);
 // doubled; the empty text reads as the substitute; anything else fails with
 // "Неверный список кодов перевозчиков: <text>".
 QString checkedCodeList(const QString &text, const QString &emptySubstitute);
+
+} // namespace avia
+
+class TPDObject;
+#include <functional>
+
+namespace avia {
+
+// Follows the links of a fetched entry: while its link names another entry not yet visited,
+// that entry is fetched into the object in its place. A cycle stops at the entry reached
+// again, which stays loaded. Returns whether a link was followed.
+bool followLinks(TSQLObjectBase *mapper, TPDObject *object, const std::function<bool(TPDObject *)> &fetch,
+                 const std::function<TObjectID(TPDObject *)> &linkOf);
 
 } // namespace avia
