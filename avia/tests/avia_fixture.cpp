@@ -35,9 +35,9 @@ INSERT INTO scs_class (id, code_sim, name) VALUES (5003, 'Y', 'Эконом');
 
 } // namespace
 
-void AviaTest::SetUpTestSuite()
+void AviaTest::SetUpWith(const QStringList &suiteDdl)
 {
-    extraDdl() << QString::fromUtf8(SeedDdl);
+    extraDdl() = QStringList{QString::fromUtf8(SeedDdl)} + suiteDdl;
     DbTest::SetUpTestSuite();
 }
 

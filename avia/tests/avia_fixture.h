@@ -21,7 +21,9 @@ constexpr qint64 Svo = 6001, Vko = 6002, Led = 6003, Fra = 6004, NoCodes = 6005;
 class AviaTest : public DbTest
 {
 protected:
-    static void SetUpTestSuite();
+    static void SetUpTestSuite() { SetUpWith({}); }
+    // The seed rows and the suite's own test DDL, in the database of the suite.
+    static void SetUpWith(const QStringList &suiteDdl);
     void SetUp() override;
     void TearDown() override;
     // The text of every statement the SQL monitor reports while a call runs.
