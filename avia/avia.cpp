@@ -1,6 +1,7 @@
 // Registration of the aviation classes.
 #include "avia.h"
 
+#include "avia_aircraft.h"
 #include "avia_airport.h"
 #include "avia_direction.h"
 #include "avia_flight.h"
@@ -20,4 +21,12 @@ void RegisterAviaClasses()
     RegisterClassOnce(&TpdNaprRoute::staticMetaObject, QStringLiteral("Направления"), &TSQLNaprRoute::staticMetaObject);
     RegisterClassOnce(&TpdCountryRoute::staticMetaObject, QStringLiteral("Страны в направлениях"),
                       &TSQLCountryRoute::staticMetaObject);
+    RegisterClassOnce(&TpdTypeVS::staticMetaObject, QStringLiteral("Типы ВС"), &TSQLPDTypeVS::staticMetaObject);
+    RegisterClassOnce(&TpdNumBort::staticMetaObject, QStringLiteral("№ бортов"), &TSQLpdNumBort::staticMetaObject);
+    RegisterClassOnce(&TpdOpzParamsVs::staticMetaObject, QStringLiteral("Типы ВС"), &TdmOpzParamsVs::staticMetaObject);
+    RegisterClassOnce(&TpdRoute::staticMetaObject, QStringLiteral("№ рейсов"), &TSQLRoute::staticMetaObject);
+    RegisterClassOnce(&TpdRouteSootv::staticMetaObject, QStringLiteral("Соответствие рейсов"),
+                      &TSQLERouteSootv::staticMetaObject);
+    RegisterClassOnce(&TpdRoutePDO::staticMetaObject, QStringLiteral("Совершенные рейсы ПДО"),
+                      &TdmRoutePdo::staticMetaObject);
 }

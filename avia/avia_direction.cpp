@@ -183,13 +183,7 @@ TSQLNaprRoute::TSQLNaprRoute(TDMSession *session)
 
 bool TSQLNaprRoute::FetchByID(TPDObject *object)
 {
-    if (!TSQLObject3::FetchByID(object))
-        return false;
-    auto *direction = static_cast<TpdNaprRoute *>(object);
-    if (followLinks(this, object, [this](TPDObject *o) { return TSQLObject3::FetchByID(o); },
-                    [](TPDObject *o) { return static_cast<TpdNaprRoute *>(o)->LinkID(); }))
-        direction->LinkFollowed = true;
-    return true;
+    return fetchFollowing<TpdNaprRoute>(this, object, [this](TPDObject *o) { return TSQLObject3::FetchByID(o); });
 }
 
 bool TSQLNaprRoute::ExistsSameAirports(const QList<TObjectID> &airports, TObjectID ownId)

@@ -44,4 +44,15 @@ namespace avia {
 bool followLinks(TSQLObjectBase *mapper, TPDObject *object, const std::function<bool(TPDObject *)> &fetch,
                  const std::function<TObjectID(TPDObject *)> &linkOf);
 
+// Fetches by id and follows the entry's links in its place; marks the object when it did.
+template<typename C>
+bool fetchFollowing(TSQLObjectBase *mapper, TPDObject *object, const std::function<bool(TPDObject *)> &fetch)
+{
+    if (!fetch(object))
+        return false;
+    if (followLinks(mapper, object, fetch, [](TPDObject *o) { return static_cast<C *>(o)->LinkID(); }))
+        static_cast<C *>(object)->LinkFollowed = true;
+    return true;
+}
+
 } // namespace avia
