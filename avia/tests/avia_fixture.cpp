@@ -10,6 +10,8 @@
 #include <core/model/dmsession.h>
 #include <core/sql/sql_params.h>
 
+#include <algorithm>
+
 namespace zelmar::testing {
 
 namespace {
@@ -55,6 +57,15 @@ void AviaTest::TearDown()
     fwids::UseSeparateId() = 0;
     SetMainSession(nullptr);
     DbTest::TearDown();
+}
+
+QList<qint64> AviaTest::idsOf(TPDList *list)
+{
+    QList<qint64> ids;
+    for (int i = 0; i < list->Count(); ++i)
+        ids << list->Item(i)->GetID().toInt();
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 QStringList AviaTest::statementsDuring(const std::function<void()> &call)

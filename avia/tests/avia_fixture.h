@@ -5,6 +5,7 @@
 #include <core/sql/tests/db_fixture.h>
 
 #include <core/model/fw.h>
+#include <core/model/fw_list.h>
 
 #include <QStringList>
 
@@ -36,6 +37,8 @@ protected:
             static_cast<T *>(TPDObject::CreateById(&T::staticMetaObject, session, TObjectID::fromInt(id))));
     }
     static TObjectID id(qint64 whole) { return TObjectID::fromInt(whole); }
+    // The whole ids of a list's items, sorted.
+    static QList<qint64> idsOf(TPDList *list);
 };
 
 } // namespace zelmar::testing

@@ -42,14 +42,6 @@ protected:
     {
         SetUpWith({QString::fromUtf8(FlightDdl)});
     }
-    static QList<qint64> idsOf(TPDList *list)
-    {
-        QList<qint64> ids;
-        for (int i = 0; i < list->Count(); ++i)
-            ids << list->Item(i)->GetID().toInt();
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    }
     int count(const QString &sql) { return scalar(sql).toInt(); }
 };
 
