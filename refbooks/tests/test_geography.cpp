@@ -18,8 +18,6 @@ namespace {
 
 // ISO 3166-1 alpha-2, alpha-3 and numeric codes and IATA city codes.
 const char *const GeoDdl = R"(
-CREATE TABLE country_of_route (id NUMERIC(18,0) NOT NULL PRIMARY KEY, napr_route_id NUMERIC(18,0),
-  country_id NUMERIC(18,0));
 CREATE TABLE tae_calc_ano (id NUMERIC(18,0) NOT NULL PRIMARY KEY, tae_calc_doc_id NUMERIC(18,0),
   country_id NUMERIC(18,0));
 INSERT INTO country (country_id, kod, kod_alpha3, kod_digital, name, namefull, name_lat, currency_id)
@@ -37,8 +35,8 @@ INSERT INTO city (city_id, kod, code_sim, name, name_lat, country_id) VALUES (70
 INSERT INTO city (city_id, kod, code_sim, name, name_lat, country_id) VALUES (7003, 'BER', 'BER', 'Берлин', 'Berlin', 8003);
 INSERT INTO city (city_id, kod, code_sim, name, name_lat, country_id) VALUES (7004, 'VNO', 'VNO', 'Вильнюс', 'Vilnius', 8004);
 INSERT INTO city (city_id, kod, code_sim, name, name_lat, country_id) VALUES (7005, 'WAW', 'WAW', 'Варшава', 'Warsaw', 8005);
-INSERT INTO country_of_route (id, napr_route_id, country_id) VALUES (1, 501, 8001);
-INSERT INTO country_of_route (id, napr_route_id, country_id) VALUES (2, 501, 8004);
+INSERT INTO country_of_route (county_of_route_id, napr_route_id, country_id) VALUES (1, 501, 8001);
+INSERT INTO country_of_route (county_of_route_id, napr_route_id, country_id) VALUES (2, 501, 8004);
 INSERT INTO tae_calc_ano (id, tae_calc_doc_id, country_id) VALUES (1, 601, 8003);
 )";
 
