@@ -5,6 +5,7 @@
 #include "avia_sql.h"
 
 #include <refbooks/sprstd_city.h>
+#include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_text_lookup.h>
 
 #include <core/base/fw_exceptions.h>
@@ -136,6 +137,11 @@ TpdDirectionType *TpdFlight::DirectionType()
 {
     return static_cast<TpdDirectionType *>(
         GetReferenceObject(&TpdDirectionType::staticMetaObject, m_directionType, m_directionTypeId));
+}
+
+TpdOrg *TpdFlight::Org()
+{
+    return static_cast<TpdOrg *>(GetReferenceObject(&TpdOrg::staticMetaObject, m_org, m_orgId));
 }
 
 QString TpdFlight::FlightTypeShortName() { return FlightType()->ShortName(); }

@@ -4,9 +4,11 @@
 #include <core/model/fw_list.h>
 #include <core/system/form_dm_nsi.h>
 #include <core/system/form_pd_nsi.h>
+#include <refbooks/sprstd_org.h>
 
 class TpdAirport;
 class TpdCity;
+
 Q_MOC_INCLUDE(<avia/avia_airport.h>)
 Q_MOC_INCLUDE(<refbooks/sprstd_city.h>)
 
@@ -107,6 +109,7 @@ class TpdFlight : public TpdBaseNsi
     Q_PROPERTY(TpdAirport *AirportOrig READ GetAirportOrig)
     Q_PROPERTY(TpdAirport *AirportDest READ GetAirportDest)
     Q_PROPERTY(TpdDirectionType *DirectionType READ DirectionType)
+    Q_PROPERTY(TpdOrg *Org READ Org)
     Q_PROPERTY(QString FlightTypeShortName READ FlightTypeShortName)
     Q_PROPERTY(QString FlightTypeName READ FlightTypeName)
     Q_PROPERTY(QString CityOrigName READ CityOrigName)
@@ -136,9 +139,9 @@ public:
     void SetAirportDestID(TObjectID v) { SetReferenceID(m_airportDestId, m_airportDest, v); }
     TObjectID DirectionTypeID() { return ReferenceID(m_directionTypeId, m_directionType); }
     void SetDirectionTypeID(TObjectID v) { SetReferenceID(m_directionTypeId, m_directionType, v); }
-    // The organisation (the consolidator), by id.
-    TObjectID OrgID() const { return m_orgId; }
-    void SetOrgID(TObjectID v) { SetIDField(m_orgId, v); }
+    // The organisation (the consolidator).
+    TObjectID OrgID() { return ReferenceID(m_orgId, m_org); }
+    void SetOrgID(TObjectID v) { SetReferenceID(m_orgId, m_org, v); }
     QString Carrier() const { return m_carrier; }
     void SetCarrier(const QString &v) { SetStringField(m_carrier, v); }
     QString CodeShare() const { return m_codeShare; }
@@ -154,6 +157,7 @@ public:
     TpdAirport *GetAirportOrig();
     TpdAirport *GetAirportDest();
     TpdDirectionType *DirectionType();
+    TpdOrg *Org();
     QString FlightTypeShortName();
     QString FlightTypeName();
     QString CityOrigName();
@@ -185,6 +189,7 @@ private:
     TObjectID m_directionTypeId;
     TPDObject *m_directionType = nullptr;
     TObjectID m_orgId;
+    TPDObject *m_org = nullptr;
     QString m_carrier;
     QString m_codeShare;
     int m_kolStop = 0;

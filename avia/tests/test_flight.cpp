@@ -6,6 +6,8 @@
 #include <avia/avia_direction.h>
 #include <avia/avia_flight.h>
 
+#include <refbooks/sprstd_org.h>
+
 #include <core/model/dmsession.h>
 
 using namespace zelmar::testing;
@@ -17,8 +19,9 @@ INSERT INTO flight_type (id, kod, short_name, name) VALUES (4001, 'REG', 'Рег
 INSERT INTO flight_type (id, kod, short_name, name) VALUES (4002, 'CHR', 'Чарт', 'Чартерный');
 INSERT INTO direction_type (id, kod, short_name, name) VALUES (4101, 'INT', 'МВЛ', 'Международные линии');
 INSERT INTO direction_type (id, kod, short_name, name) VALUES (4102, 'DOM', 'ВВЛ', 'Внутренние линии');
-INSERT INTO flight (id, kod, num, carrier, city_orig_id, city_dest_id, airport_orig_id, airport_dest_id, type_id, direction_type_id)
-  VALUES (3001, '30/SU', 30, 'SU', 7001, 7002, 6001, 6003, 4001, 4102);
+INSERT INTO org (org_id, name) VALUES (9501, 'АЭРОФЛОТ');
+INSERT INTO flight (id, kod, num, carrier, city_orig_id, city_dest_id, airport_orig_id, airport_dest_id, type_id, direction_type_id, org_id)
+  VALUES (3001, '30/SU', 30, 'SU', 7001, 7002, 6001, 6003, 4001, 4102, 9501);
 INSERT INTO flight (id, kod, num, carrier, city_orig_id, city_dest_id, airport_orig_id, airport_dest_id)
   VALUES (3002, '2545/SU', 2545, 'SU', 7001, 7003, 6001, 6004);
 INSERT INTO flight (id, kod, num, carrier, city_orig_id, city_dest_id, airport_orig_id, airport_dest_id)
@@ -98,6 +101,9 @@ TEST_F(FlightTest, ReferencesAndDerivedTexts)
     EXPECT_EQ(flight->DirectionTypeShortName(), QStringLiteral("ВВЛ"));
     EXPECT_EQ(flight->GetAirportOrig()->GetID(), id(Svo));
     EXPECT_EQ(flight->GetAirportDestID(), id(Led));
+    ASSERT_TRUE(flight->Org());
+    EXPECT_EQ(flight->Org()->Name(), QStringLiteral("АЭРОФЛОТ"));
+    EXPECT_EQ(flight->OrgID(), id(9501));
 
     EXPECT_EQ(load<TpdFlight>(3004)->FlightDesc(), QString());
     TpdFlight onlyOrig(session);
