@@ -254,6 +254,9 @@ void TestFormBaseDBGrid::interBaseSessionPrefersTheIbListFile()
     put(QStringLiteral("0.sql"), QStringLiteral("Result = 'select edit_row_id as ID from edit_rows where 1=0';"));
     put(QStringLiteral("0.sqlib"), ListSql);
     put(QStringLiteral("TFormTestList.band"), QStringLiteral("1\tЗапись\t0\r\n2\tДеньги\t0\r\n"));
+    std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
+    env->session()->ExecSQL(q.get(), QStringLiteral("update edit_rows set amount = edit_row_id * 10.25"), nullptr, nullptr);
+    env->session()->Commit();
     TParamsDBGrid params;
     auto form = make(&params);
     QVERIFY(form->UsesColumnFile());
@@ -262,6 +265,8 @@ void TestFormBaseDBGrid::interBaseSessionPrefersTheIbListFile()
     QCOMPARE(form->RowCount(), 3);
     QVERIFY(form->SqlDataset());
     TbrxDBGrid *grid = form->DBGrid();
+    // the footer sums the column file's amount
+    QCOMPARE(grid->footerValue(grid->columnByField(QStringLiteral("AMOUNT"))).toDouble(), 61.5);
     // the designed columns went (the row number stays), the ".column" columns came
     QCOMPARE(grid->columnCount(), 5);
     const int kod = grid->columnByField(QStringLiteral("KOD"));
