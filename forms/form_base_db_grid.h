@@ -1,0 +1,234 @@
+// The list window of the first grid family: a grid of the rows of one domain class, opened as an
+// MDI child for a tree node or modally as a chooser that answers the key of the chosen row(s).
+// The rows come from a domain list (object mode) or from the list SQL file run into a plain
+// query dataset whose columns the ".column" file describes (column-file mode).
+#pragma once
+
+#include "form_base_db.h"
+#include "params_edit.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QTabBar;
+class QToolBar;
+class TbrxDBGrid;
+class TFormBaseDBGrid;
+class TListSettings;
+class TpdReportColumnList;
+class TpdReportVColumnList;
+class TSDQueryModel;
+class VerticalGrid;
+
+// The filter frame of a list (made by the filters when the ".filter" or ".filter_control" file
+// exists): its where text, its description, and the form it tells when the user confirms it.
+class TListFilterFrame
+{
+public:
+    virtual ~TListFilterFrame() = default;
+    virtual QString GetWhereStr() const = 0;
+    virtual QString GetDescription() const = 0;
+    // The values kept between openings are saved before the frame goes.
+    virtual void SaveValues() {}
+    // The settings base + ".filter" or ".filter_control", its script and values files.
+    QString FilterFile, ScriptFile, ValuesFile;
+    bool Modified = false;
+};
+
+// The bookmark tabs of a list (when a ".bookmark" file exists): the current tab's condition.
+class TListBookmarks
+{
+public:
+    virtual ~TListBookmarks() = default;
+    virtual void Load(TFormBaseDBGrid *form) = 0;
+    virtual QString GetFilterStr() const = 0;
+};
+
+// Makes the filter frame of a list from its file (control = the ".filter_control" kind); none
+// until the filters install a maker.
+using TListFilterFrameMaker = std::function<TListFilterFrame *(TFormBaseDBGrid *form, const QString &file, bool control)>;
+TListFilterFrameMaker &ListFilterFrameMaker();
+// The organisation of the current MOL for the list SQL pairs; 0 until the people classes fill it.
+std::function<TObjectID(TDMSession *session)> &CurrentMolOrgHook();
+
+// The opening parameters of a list form; owned by the opener.
+class TParamsDBGrid : public TParamsBase
+{
+public:
+    QString KeyField;
+    QVariant Value;
+    QString DefaultField;
+    QVariant DefaultValue;
+    QVariant ListParam;
+    QString Condition;
+    TpdTree *TreeNode = nullptr;
+    // -100 keeps the form's own list type.
+    int ListType = 0;
+    bool UseTransactions = true;
+    QString Caption;
+    bool ReadOnly = false;
+    // Called after the chooser is made and before it is shown.
+    std::function<void(TFormBaseDBGrid *form)> OnSetup;
+    QVariant Result;
+    // The filter object given to a chooser (not owned).
+    QObject *Filter = nullptr;
+    void Reload() override;
+};
+
+// The parameters of an MDI list: the form frees them.
+class TParamsDBGridMDI : public TParamsDBGrid
+{
+};
+
+class TFormBaseDBGrid : public TFormBaseDB
+{
+    Q_OBJECT
+public:
+    static constexpr int KeepListType = -100;
+
+    Q_INVOKABLE explicit TFormBaseDBGrid(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    ~TFormBaseDBGrid() override;
+
+    // --- opening ---------------------------------------------------------------------------
+    static TFormBaseDBGrid *CreateWithParams(TFormClass cls, TParamsBase *params, const QString &keySuffix);
+    static TFormBaseDBGrid *CreateMDI(TFormClass cls, QWidget *owner, TpdTree *node);
+    // The chooser entries: true when a row was chosen; its key (or keys) then goes into value.
+    static bool Select(TFormClass cls, const QString &keyField, QVariant &value,
+                       const std::function<void(TFormBaseDBGrid *)> &onSetup = {});
+    static bool SelectWithDefaults(TFormClass cls, const QString &keyField, QVariant &value,
+                                   const QString &defaultField, const QVariant &defaultValue, bool multiSelect = false,
+                                   const QString &condition = QString(), TpdTree *treeNode = nullptr,
+                                   TDMSession *session = nullptr, bool useTransactions = true);
+    static bool SelectFiltered(TFormClass cls, const QString &keyField, QVariant &value, QObject *filter,
+                               bool useTransactions, TDMSession *session, const QString &condition,
+                               bool multiSelect, bool readOnly, const QString &caption, const QVariant &listParam,
+                               int listType, TpdTree *treeNode);
+    static bool ExecuteChoose(TFormClass cls, TParamsDBGrid *params);
+
+    // --- parameters --------------------------------------------------------------------------
+    TParamsDBGrid *GetParams() const;
+    QString GetKeyField() const;
+    QVariant GetLocateValue() const;
+    QString GetDefaultField() const;
+    void SetDefaultField(const QString &field);
+    QVariant GetDefaultValue() const;
+    void SetDefaultValue(const QVariant &value);
+    QVariant GetListParam() const;
+    void SetListParam(const QVariant &value);
+    QString GetParamsFilter() const;
+    void SetParamsFilter(const QString &condition);
+    bool UseTransactions() const;
+    void SetUseTransactions(bool on);
+
+    // --- fields ------------------------------------------------------------------------------
+    int ListType = 0;
+    TPDList *List() const;
+    TSDQueryModel *SqlDataset() const;
+    bool UsesColumnFile() const;
+    bool HasVerticalGrid() const;
+    bool LoadAllowed() const;
+    void SetLoadAllowed(bool on);
+    bool ConfirmDelete = true;
+    bool ListReadOnly() const;
+    bool ShownOnce = false;
+    QString LikeFilter;
+    QString DocIdsFilter;
+    int CurrentSheetOnLoad = 0;
+    QObject *FormAdapter = nullptr;
+    TListFilterFrame *FilterFrame() const;
+    // Attaches a frame (owned by the form from now on); none detaches and frees the old one.
+    void SetFilterFrame(TListFilterFrame *frame);
+    TListBookmarks *Bookmarks() const;
+    TListSettings *Settings() const;
+
+    // Hooks set by other parts: an extra where condition, the multi-select answer, a step
+    // before the settings are saved, and the after-scroll handler kept across a reload.
+    std::function<QString(TFormBaseDBGrid *)> WhereHook;
+    std::function<QVariant(TFormBaseDBGrid *)> SelectedValueHook;
+    std::function<void(TFormBaseDBGrid *, const QString &sheet)> SaveSettingsHook;
+    std::function<void(int row)> AfterScrollHook;
+
+    // --- components ----------------------------------------------------------------------------
+    TbrxDBGrid *DBGrid() const;
+    VerticalGrid *VGrid() const;
+    QToolBar *ToolButtonsPanel() const;
+    QTabBar *ListSet() const;
+    QMenu *pmMainMenu() const;
+    QAction *Action(const QString &name) const;
+    QAction *MenuItem(const QString &name) const;
+    QWidget *FilterResultPanel() const;
+    // Key of the current row's field (empty without a row).
+    QVariant CurrentFieldValue(const QString &field) const;
+    // The shown dataset's row count.
+    int RowCount() const;
+
+    // --- virtual operations, in slot order -------------------------------------------------------
+    virtual void DBGridDblClick();
+    virtual TListBookmarks *GetBookmarkClass();
+    virtual void AddMacros(QStringList &pairs);
+    virtual bool NoStoredLayout() const;
+    virtual TpdReportColumnList *GetColumnSettings();
+    virtual bool DeleteThroughObjects();
+    virtual bool LocateValue(const QString &field, const QVariant &value);
+    virtual void GetSelectedValue(QVariant &value);
+    virtual bool IsMultiSelect() const;
+    virtual void SetMultiSelect(bool on);
+    virtual void GetFilterStr(QString &text);
+    virtual void CreateListByFilter();
+    virtual void CreateListByType();
+    virtual void LoadList();
+    virtual bool HasInsertRight();
+    virtual bool ReservedFlag();
+    virtual bool IsInplaceEdit();
+    virtual void InitNewRecord(TPDObject *object, TPDObject *master);
+    virtual void UpdateActions(TPDListDataset *dataset = nullptr);
+    virtual bool UseGridReadOnly();
+    virtual bool CanSaveSheetOnChange();
+    virtual bool AllowNonTabFocus();
+    virtual bool UseRightsCheck();
+    virtual void DoAfterPost();
+    virtual bool HasBookmarks();
+    virtual bool AllowEditReadOnly();
+    virtual void BeforeDeleteRow(TPDObject *object);
+    virtual void GetTreeSQL(QString &text);
+    virtual TpdReportVColumnList *GetVColumnSettings();
+    virtual void GetSettingsName(QString &name) const;
+    virtual bool CanChangeRecord();
+    virtual void RefreshList();
+    virtual bool CheckInsertRight();
+    virtual void BeforeLoadList();
+    TPDClass PDClass() const { return GetPDClass(); }
+
+    // The where text of the list (convenience form of GetFilterStr).
+    QString FilterStr();
+    // The name/value lines the list SQL file gets.
+    QStringList PairList();
+    // The refresh action's handler; byAction false is the reopen from code.
+    void RefreshExecute(bool byAction = true);
+    // The filter frame was confirmed or closed: the list may load now.
+    void FilterConfirmed();
+    void SetListReadOnly(bool on);
+    bool NoCtrlEnter() override;
+    void SaveSettings(const QString &sheet) override;
+    void LoadSettings(const QString &sheet) override;
+    QString GetSheetName() const override;
+
+protected:
+    void FormShow() override;
+    void InitMDI(TpdTree *node) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void InitListParams();
+    void buildActions();
+    void bindDataset();
+    bool locateRow(const QString &field, const QVariant &value, bool partial);
+    void exportExecute();
+    void printExecute();
+    struct Private;
+    std::unique_ptr<Private> d;
+};
