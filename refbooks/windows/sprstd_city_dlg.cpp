@@ -27,8 +27,8 @@ TFormCityDlg::TFormCityDlg(QWidget *owner, const QString &keySuffix)
 {
     setWindowTitle(QStringLiteral("Город"));
     auto *grid = new QGridLayout(ClientArea());
-    edName = BindHeadEdit(this, new TbrxDBEdit, "edName", QStringLiteral("Name"));
-    edCodeSim = BindHeadEdit(this, new TbrxDBEdit, "edCodeSim", QStringLiteral("CodeSim"));
+    edName = BindHeadEdit(DatasetHead(), new TbrxDBEdit, "edName", QStringLiteral("Name"));
+    edCodeSim = BindHeadEdit(DatasetHead(), new TbrxDBEdit, "edCodeSim", QStringLiteral("CodeSim"));
     edCodeSim->setMaxLength(3);
     edCodeSim->SetIsEnglish(true);
     edCodeSim->setToolTip(QStringLiteral("Вводятся только латинские прописные символы"));
@@ -41,15 +41,15 @@ TFormCityDlg::TFormCityDlg(QWidget *owner, const QString &keySuffix)
             edCodeSim->setCursorPosition(pos);
         }
     });
-    edNameLat = BindHeadEdit(this, new TbrxDBEdit, "edNameLat", QStringLiteral("NameLat"));
+    edNameLat = BindHeadEdit(DatasetHead(), new TbrxDBEdit, "edNameLat", QStringLiteral("NameLat"));
     edCountry = new TbrxDBLookupEdit;
     edCountry->setObjectName(QStringLiteral("edCountry"));
     edCountry->SetDataSource(DatasetHead());
     edCountry->SetDataField(QStringLiteral("CountryID"));
     edCountry->DataFieldName = QStringLiteral("CountryName");
-    edID = BindHeadEdit(this, new TbrxDBEdit, "edID", QStringLiteral("ID"));
-    edID->setReadOnly(true);
-    edLinkID = BindHeadEdit(this, new TbrxDBButtonEdit, "edLinkID", QStringLiteral("LinkID"));
+    edID = BindHeadEdit(DatasetHead(), new TbrxDBEdit, "edID", QStringLiteral("ID"));
+    edID->SetReadOnly(true);
+    edLinkID = BindHeadEdit(DatasetHead(), new TbrxDBButtonEdit, "edLinkID", QStringLiteral("LinkID"));
     edLinkID->SetSelectFieldID(QStringLiteral("LinkID"));
     edLinkID->SelectTreeNum = CityBookNumber;
 

@@ -24,12 +24,12 @@ TFormCurrencyDlg::TFormCurrencyDlg(QWidget *owner, const QString &keySuffix)
 
     auto *head = new QGridLayout;
     column->addLayout(head);
-    edKodDigital = BindHeadEdit(this, new TbrxDBMaskEdit, "edKodDigital", QStringLiteral("KodDigital"));
+    edKodDigital = BindHeadEdit(DatasetHead(), new TbrxDBMaskEdit, "edKodDigital", QStringLiteral("KodDigital"));
     edKodDigital->SetEditMask(QStringLiteral("999;0;_"));
-    edKod = BindHeadEdit(this, new TbrxDBMaskEdit, "edKod", QStringLiteral("Kod"));
+    edKod = BindHeadEdit(DatasetHead(), new TbrxDBMaskEdit, "edKod", QStringLiteral("Kod"));
     edKod->SetEditMask(QStringLiteral(">lll;0;_"));
     edKod->SetIsEnglish(true);
-    edName = BindHeadEdit(this, new TbrxDBEdit, "edName", QStringLiteral("Name"));
+    edName = BindHeadEdit(DatasetHead(), new TbrxDBEdit, "edName", QStringLiteral("Name"));
     AddCaption(head, QStringLiteral("Код цифр."), 0, 0, edKodDigital);
     head->addWidget(edKodDigital, 0, 1);
     AddCaption(head, QStringLiteral("Код(ISO)"), 0, 2, edKod);
@@ -50,7 +50,7 @@ TFormCurrencyDlg::TFormCurrencyDlg(QWidget *owner, const QString &keySuffix)
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 2; ++c) {
             const QByteArray name = QByteArray("ed") + fields[r][c];
-            edInword[r][c] = BindHeadEdit(this, new TbrxDBEdit, name.constData(), QLatin1String(fields[r][c]));
+            edInword[r][c] = BindHeadEdit(DatasetHead(), new TbrxDBEdit, name.constData(), QLatin1String(fields[r][c]));
             edInword[r][c]->setMaxLength(20);
             wordGrid->addWidget(edInword[r][c], r + 1, c + 1);
         }
@@ -59,7 +59,7 @@ TFormCurrencyDlg::TFormCurrencyDlg(QWidget *owner, const QString &keySuffix)
 
     auto *rounding = new QGridLayout;
     column->addLayout(rounding);
-    edRoundTo = BindHeadEdit(this, new TbrxDBMaskEdit, "edRoundTo", QStringLiteral("RoundTo"));
+    edRoundTo = BindHeadEdit(DatasetHead(), new TbrxDBMaskEdit, "edRoundTo", QStringLiteral("RoundTo"));
     edRoundTo->SetEditMask(QStringLiteral("99;0;_"));
     AddCaption(rounding, QStringLiteral("Округлять до"), 0, 0, edRoundTo);
     rounding->addWidget(edRoundTo, 0, 1);
@@ -68,11 +68,11 @@ TFormCurrencyDlg::TFormCurrencyDlg(QWidget *owner, const QString &keySuffix)
     auto *steps = new QGroupBox(QStringLiteral("Округлять по сумме"));
     column->addWidget(steps);
     auto *stepGrid = new QGridLayout(steps);
-    edRoundD1 = BindHeadEdit(this, new TbrxDBCurrencyEdit, "edRoundD1", QStringLiteral("RoundD1"));
+    edRoundD1 = BindHeadEdit(DatasetHead(), new TbrxDBCurrencyEdit, "edRoundD1", QStringLiteral("RoundD1"));
     SetDecimalPlaces(edRoundD1, 6);
-    edRoundBound = BindHeadEdit(this, new TbrxDBEdit, "edRoundBound", QStringLiteral("RoundBound"));
+    edRoundBound = BindHeadEdit(DatasetHead(), new TbrxDBEdit, "edRoundBound", QStringLiteral("RoundBound"));
     edRoundBound->setValidator(new QIntValidator(edRoundBound));
-    edRoundD2 = BindHeadEdit(this, new TbrxDBCurrencyEdit, "edRoundD2", QStringLiteral("RoundD2"));
+    edRoundD2 = BindHeadEdit(DatasetHead(), new TbrxDBCurrencyEdit, "edRoundD2", QStringLiteral("RoundD2"));
     SetDecimalPlaces(edRoundD2, 6);
     AddCaption(stepGrid, QStringLiteral("до"), 0, 0, edRoundD1);
     stepGrid->addWidget(edRoundD1, 0, 1);
@@ -84,13 +84,13 @@ TFormCurrencyDlg::TFormCurrencyDlg(QWidget *owner, const QString &keySuffix)
 
     auto *tail = new QGridLayout;
     column->addLayout(tail);
-    chToBase = BindHeadEdit(this, new TbrxDBCheckEdit, "chToBase", QStringLiteral("ToBase"));
+    chToBase = BindHeadEdit(DatasetHead(), new TbrxDBCheckEdit, "chToBase", QStringLiteral("ToBase"));
     chToBase->setText(QStringLiteral("Пересчёт в баз."));
-    chIsModel = BindHeadEdit(this, new TbrxDBCheckEdit, "chIsModel", QStringLiteral("IsModel"));
+    chIsModel = BindHeadEdit(DatasetHead(), new TbrxDBCheckEdit, "chIsModel", QStringLiteral("IsModel"));
     chIsModel->setText(QStringLiteral("Добавить в шаблон"));
     tail->addWidget(chToBase, 0, 0, 1, 2);
     tail->addWidget(chIsModel, 0, 2, 1, 2);
-    edKoef = BindHeadEdit(this, new TbrxDBEdit, "edKoef", QStringLiteral("Koef"));
+    edKoef = BindHeadEdit(DatasetHead(), new TbrxDBEdit, "edKoef", QStringLiteral("Koef"));
     edKoef->setValidator(new QIntValidator(edKoef));
     AddCaption(tail, QStringLiteral("Коэффициент"), 1, 0, edKoef);
     tail->addWidget(edKoef, 1, 1);

@@ -7,13 +7,14 @@ class QGridLayout;
 class QLabel;
 class QWidget;
 class TFormBaseDB;
+class TPDListDataset;
 
 // Binds a data-aware edit to a field of the dialog's head dataset.
 template <typename Edit>
-Edit *BindHeadEdit(TFormBaseDB *form, Edit *edit, const char *name, const QString &field)
+Edit *BindHeadEdit(TPDListDataset *head, Edit *edit, const char *name, const QString &field)
 {
     edit->setObjectName(QLatin1String(name));
-    edit->SetDataSource(form->DatasetHead());
+    edit->SetDataSource(head);
     edit->SetDataField(field);
     return edit;
 }

@@ -18,6 +18,7 @@
 #include <refbooks/sprstd_currency.h>
 
 #include <core/model/dmsession.h>
+#include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
 
 #include <QLabel>
@@ -49,7 +50,7 @@ const char *const Seed[] = {
     "insert into city (city_id, kod, code_sim, name, name_lat, country_id) values (9203, 'MOW', 'MOW', 'Москва', 'Moscow', 9102)",
 };
 
-int countRows(TDMSession *session, const QString &table)
+int countRows(TSDIBSession *session, const QString &table)
 {
     std::unique_ptr<TSDQuery> q(session->NewQuery());
     q->SetSQL(QStringLiteral("select count(*) from ") + table);
@@ -75,10 +76,27 @@ void answerNo()
     });
 }
 
+// Makes the dialog the active window, so that the focus moves from edit to edit as the user's
+// does and each edit writes its value when it is left.
+void activate(QWidget *form)
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+}
+
+// Types the text key by key; letters outside ASCII go as key events carrying their text.
 void type(QWidget *edit, const QString &text)
 {
     edit->setFocus();
-    QTest::keyClicks(edit, text);
+    // a masked edit keeps its cursor past the blanks once the value was shown
+    if (auto *line = qobject_cast<QLineEdit *>(edit); line && !line->inputMask().isEmpty())
+        QTest::keyClick(edit, Qt::Key_Home);
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128)
+            QTest::keyClick(edit, char(ch.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
 }
 
 } // namespace
@@ -225,6 +243,7 @@ void TestRefbooksWindows::currencyDuplicateCodeIsRefused()
     answerModal([&](QWidget *w) {
         auto *form = qobject_cast<TFormCurrencyDlg *>(w);
         QVERIFY(form);
+        activate(form);
         QVERIFY(form->windowTitle().startsWith(QStringLiteral("Валюты-(редактирование)")));
         type(form->edKod, QStringLiteral("usd"));
         type(form->edName, QStringLiteral("Ещё доллар"));
@@ -250,6 +269,7 @@ void TestRefbooksWindows::currencyNewCodeInUpperCase()
     answerModal([&](QWidget *w) {
         auto *form = qobject_cast<TFormCurrencyDlg *>(w);
         QVERIFY(form);
+        activate(form);
         QVERIFY(!form->edLink->isHidden()); // the administrator sees the link
         type(form->edKodDigital, QStringLiteral("826"));
         type(form->edKod, QStringLiteral("gbp"));
@@ -257,7 +277,7 @@ void TestRefbooksWindows::currencyNewCodeInUpperCase()
         type(form->edName, QStringLiteral("Фунт стерлингов"));
         type(form->edInword[0][0], QStringLiteral("фунт"));
         type(form->edInword[2][1], QStringLiteral("пенсов"));
-        form->chIsModel->click();
+        QTest::mouseClick(form->chIsModel, Qt::LeftButton, {}, QPoint(8, form->chIsModel->height() / 2));
         saveScreenshot(form, QStringLiteral("currency_dlg"));
         form->btnOk()->click();
     });
@@ -280,6 +300,7 @@ void TestRefbooksWindows::cityDialogPresetsTheCountry()
     answerModal([&](QWidget *w) {
         auto *form = qobject_cast<TFormCityDlg *>(w);
         QVERIFY(form);
+        activate(form);
         countryText = form->edCountry->lineEdit()->text();
         QVERIFY(form->edCountry->button(1)->isHidden());
         QVERIFY(form->edCountry->button(2)->isHidden());
@@ -307,6 +328,7 @@ void TestRefbooksWindows::cityDialogHidesIdsFromUsers()
     answerModal([&](QWidget *w) {
         auto *form = qobject_cast<TFormCityDlg *>(w);
         QVERIFY(form);
+        activate(form);
         idHidden = form->edID->isHidden() && form->lbID->isHidden();
         linkHidden = form->edLinkID->isHidden() && form->lbLinkID->isHidden();
         QCOMPARE(form->edName->text(), QStringLiteral("Москва"));
