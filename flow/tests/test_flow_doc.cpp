@@ -204,6 +204,17 @@ protected:
             e->SetDocID(d->GetID());
             e->Save();
         }
+        session->Commit();
+    }
+    void TearDown() override
+    {
+        // The documents belong to the session, which the base frees.
+        other.reset();
+        derived.reset();
+        doc.reset();
+        process.reset();
+        next.reset();
+        FlowDocTest::TearDown();
     }
     int derivedCount() { return value(QStringLiteral("select count(*) from test_flow_doc where doc_id is not null")).toInt(); }
 
@@ -241,10 +252,10 @@ TEST_F(FlowDocOpenTest, ReopenRefusals)
     const Case cases[] = {
         {"derived closed", [&] { derived->SetStatus(2); derived->Save(); },
             QStringLiteral("Документ Приём имеет статус отличный от импортирован.")},
+        {"not a flow document", [&] { exec(QStringLiteral("update flow_process_in set pd_class = 'TpdFoo' where kod = 'NEXT'")); },
+            QStringLiteral("Класс TpdFoo должен наследоваться от TpdFlowDoc.")},
         {"no next process", [&] { exec(QStringLiteral("update flow_process_out set kod_next_process = 'NONE'")); },
             QStringLiteral("Не найден бизнес процесс по коду следующего б/п")},
-        {"not a flow document", [&] { exec(QStringLiteral("update flow_process_in set pds_class = 'TpdFoo' where kod = 'NEXT'")); },
-            QStringLiteral("Класс TpdFoo должен наследоваться от TpdFlowDoc.")},
     };
     for (const Case &c : cases) {
         c.arrange();
