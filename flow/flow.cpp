@@ -1,6 +1,9 @@
 // Registration of the document-flow engine's model classes.
 #include "flow.h"
 
+#include "flow_doc.h"
+#include "flow_doc_log.h"
+#include "flow_doc_sql.h"
 #include "flow_pd_address.h"
 #include "flow_pd_process_in.h"
 #include "flow_pd_process_out.h"
@@ -25,6 +28,12 @@ void RegisterFlowClasses()
         &TdmZelmarUpdateBase::staticMetaObject);
     RegisterClassOnce(&TpdFlowProcessUpdate::staticMetaObject, QString(),
         &TdmFlowProcessUpdate::staticMetaObject);
+    RegisterClassOnce(&TpdFlowDoc::staticMetaObject, QString(), &TSQLpdFlowDoc::staticMetaObject);
+    RegisterClassOnce(&TpdFlowDocLog::staticMetaObject, QStringLiteral("Лог изменения документов"),
+        &TdmFlowDocLog::staticMetaObject);
+    RegisterClassOnce(&TpdFlowDocIn::staticMetaObject, QStringLiteral("Взодящие документы"),
+        &TdmFlowDocIn::staticMetaObject);
+    RegisterClassOnce(&TpdExport::staticMetaObject, QString(), &TSQLpdExport::staticMetaObject);
     // Mapped, but not entered in the domain-class registry.
     TSQLObjectFactory *factory = TSQLObjectFactory::Instance();
     for (const auto &[cls, mapper] : {

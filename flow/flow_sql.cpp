@@ -32,3 +32,8 @@ TSQLParam *BindFloat(TSQLParams &params, const QString &name, double value)
 {
     return bind(params, name, TFieldType::Float, value);
 }
+
+TSQLParam *BindDateTime(TSQLParams &params, const QString &name, TDateTime value)
+{
+    return bind(params, name, TFieldType::DateTime, QVariant::fromValue(value));
+}

@@ -8,3 +8,4 @@ TSQLParam *BindID(TSQLParams &params, const QString &name, TObjectID value);
 TSQLParam *BindText(TSQLParams &params, const QString &name, const QString &value);
 TSQLParam *BindInt(TSQLParams &params, const QString &name, int value);
 TSQLParam *BindFloat(TSQLParams &params, const QString &name, double value);
+TSQLParam *BindDateTime(TSQLParams &params, const QString &name, TDateTime value);

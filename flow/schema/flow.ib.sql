@@ -136,3 +136,38 @@ CREATE TABLE flow_process_update (
 CREATE INDEX flow_process_out_process ON flow_process_out (process_in_id);
 CREATE INDEX flow_process_update_process ON flow_process_update (flow_process_in_id);
 CREATE INDEX modsys_employes_zelmar_contact ON modsys_employes_zelmar (modsys_employes_fio_contact_id);
+
+/* The change log of documents, incoming document files of tasks, the export queue. */
+CREATE TABLE flow_doc_log (
+  flow_doc_log_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  user_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  change_type NUMERIC(2,0),
+  dat TIMESTAMP,
+  doc_id NUMERIC(18,0),
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  info VARCHAR(5000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  condition VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  status INTEGER,
+  table_name VARCHAR(100) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+);
+
+CREATE TABLE flow_doc_in (
+  flow_doc_in_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  dat TIMESTAMP,
+  file_in VARCHAR(5000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  file_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  flow_task_id NUMERIC(18,0) REFERENCES task (task_id)
+);
+
+CREATE TABLE flow_export (
+  id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  process_out_id NUMERIC(18,0) REFERENCES flow_process_out (id),
+  doc_id NUMERIC(18,0),
+  description VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);
+
+CREATE INDEX flow_doc_log_doc ON flow_doc_log (doc_id);
+CREATE INDEX flow_export_doc ON flow_export (doc_id);

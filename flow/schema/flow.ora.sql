@@ -136,3 +136,37 @@ CREATE TABLE flow_process_update (
 CREATE INDEX flow_process_out_process ON flow_process_out (process_in_id);
 CREATE INDEX flow_process_update_process ON flow_process_update (flow_process_in_id);
 CREATE INDEX modsys_employes_zelmar_contact ON modsys_employes_zelmar (modsys_employes_fio_contact_id);
+
+CREATE TABLE flow_doc_log (
+  flow_doc_log_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  user_name VARCHAR2(250),
+  change_type NUMBER(2,0),
+  dat DATE,
+  doc_id NUMBER(18,0),
+  changetime DATE,
+  owner VARCHAR2(32),
+  info VARCHAR2(4000),
+  condition VARCHAR2(250),
+  status NUMBER(10,0),
+  table_name VARCHAR2(100)
+);
+
+CREATE TABLE flow_doc_in (
+  flow_doc_in_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  dat DATE,
+  file_in CLOB,
+  file_name VARCHAR2(250),
+  flow_task_id NUMBER(18,0) REFERENCES task (task_id)
+);
+
+CREATE TABLE flow_export (
+  id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  process_out_id NUMBER(18,0) REFERENCES flow_process_out (id),
+  doc_id NUMBER(18,0),
+  description VARCHAR2(2000),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+
+CREATE INDEX flow_doc_log_doc ON flow_doc_log (doc_id);
+CREATE INDEX flow_export_doc ON flow_export (doc_id);

@@ -34,8 +34,14 @@ CREATE TABLE scs_type_operation_rule (id NUMERIC(18,0) NOT NULL PRIMARY KEY,
 
 void FlowTest::SetUpTestSuite()
 {
-    extraDdl() = QStringList {QString::fromUtf8(SaleDdl)};
+    extraDdl() = QStringList {QString::fromUtf8(SaleDdl)} + moreDdl();
     SysDbTest::SetUpTestSuite();
+}
+
+QStringList &FlowTest::moreDdl()
+{
+    static QStringList ddl;
+    return ddl;
 }
 
 void FlowTest::SetUp()

@@ -12,6 +12,8 @@ class FlowTest : public SysDbTest
 {
 protected:
     static void SetUpTestSuite();
+    // Test tables of a derived fixture, created after the sale tables.
+    static QStringList &moreDdl();
     void SetUp() override;
     void TearDown() override;
 

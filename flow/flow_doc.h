@@ -1,0 +1,151 @@
+// The flow document: business process, status, state, numbering, change log, closing and
+// reopening through the procedures of its process.
+#pragma once
+
+#include <core/model/fw.h>
+#include <core/model/fw_list.h>
+
+#include <QVariant>
+
+#include <functional>
+
+class TpdCondition;
+class TpdProcessIn;
+class TpdProcessOut;
+class TpdProcessOutList;
+class TpdProcessStatus;
+Q_MOC_INCLUDE(<core/system/sys_pd_condition.h>)
+Q_MOC_INCLUDE(<flow/flow_pd_process_in.h>)
+Q_MOC_INCLUDE(<flow/flow_pd_process_status.h>)
+
+// Status ids the engine gives meaning to.
+namespace FlowStatus {
+constexpr int InWork = 1;
+constexpr int Closed = 2;
+constexpr int Queued = 3;
+constexpr int Exported = 4;
+constexpr int Imported = 5;
+constexpr int Posted = 6;
+} // namespace FlowStatus
+
+class TpdFlowDoc : public TPDObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("Revision", ".$Revision:1.0$")
+    Q_PROPERTY(TObjectID FlowProcessInID READ FlowProcessInID WRITE SetFlowProcessInID)
+    Q_PROPERTY(TpdProcessIn *FlowProcessIn READ FlowProcessIn)
+    Q_PROPERTY(QString FlowProcessName READ FlowProcessName)
+    Q_PROPERTY(QString DocTypeName READ DocTypeName)
+    Q_PROPERTY(TObjectID ProcessStatusID READ ProcessStatusID WRITE SetProcessStatusID)
+    Q_PROPERTY(TpdProcessStatus *ProcessStatus READ ProcessStatus)
+    Q_PROPERTY(QString ProcessStatusName READ ProcessStatusName)
+    Q_PROPERTY(TObjectID ConditionID READ ConditionID WRITE SetConditionID)
+    Q_PROPERTY(TpdCondition *Condition READ Condition)
+    Q_PROPERTY(QString ConditionName READ ConditionName)
+    Q_PROPERTY(TObjectID MonitorLineID READ MonitorLineID WRITE SetMonitorLineID)
+    Q_PROPERTY(TObjectID MonitorOrgID READ MonitorOrgID)
+    Q_PROPERTY(QString GUID READ GUID WRITE SetGUID)
+public:
+    Q_INVOKABLE explicit TpdFlowDoc(TFWObject *owner = nullptr);
+
+    TObjectID FlowProcessInID();
+    virtual void SetFlowProcessInID(TObjectID v);
+    TpdProcessIn *FlowProcessIn();
+    QString FlowProcessName();
+    QString DocTypeName();
+    TObjectID ProcessStatusID();
+    void SetProcessStatusID(TObjectID v);
+    void SetStatus(int status) { SetProcessStatusID(TObjectID::fromInt(status)); }
+    int Status() { return int(ProcessStatusID().toInt()); }
+    TpdProcessStatus *ProcessStatus();
+    QString ProcessStatusName();
+    TObjectID ConditionID();
+    // Writes a change-log row (kind 1, the state name) when the state changes while idle.
+    virtual void SetConditionID(TObjectID v);
+    TpdCondition *Condition();
+    QString ConditionName();
+    TObjectID MonitorLineID() const { return m_monitorLineId; }
+    virtual void SetMonitorLineID(TObjectID v);
+    virtual TObjectID MonitorOrgID() { return TObjectID(); }
+    QString GUID() const { return m_guid; }
+    void SetGUID(const QString &v) { SetStringField(m_guid, v); }
+
+    // Operations a document class overrides.
+    virtual bool CanOpen() { return true; }
+    // False when a close procedure cancelled.
+    virtual bool CloseDoc();
+    // Aborts silently when CanOpen answers false.
+    virtual void OpenDoc();
+    virtual QString GetExportDescription() { return QString(); }
+    virtual double GetNextNum();
+    // Copies another document and puts the copy in work.
+    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    virtual bool IsNumberUsed(const QVariant &number, TDateTime date);
+    // Gives the document's number back to the numerator when it is the last one issued.
+    virtual void UpdateNumerator();
+    virtual double GetNumValue() { return 0; }
+    // Whether documents of the class live in workflow mode.
+    virtual bool IsMonitorDoc() const { return false; }
+    virtual void CheckAll();
+    virtual QString GetDocInfo() { return QString(); }
+    virtual QString GetPrintVariant() { return QString(); }
+    virtual bool ReopenInWork() { return false; }
+
+    // The check procedures of one kind (TypeCheck value index): true when at least one ran and
+    // every one that ran said yes.
+    bool RunCheckProcs(int kind);
+    // The document-update procedures of one kind: the last one's answer, false when none ran.
+    bool RunUpdateDocProcs(int kind, const QVariant &value);
+    bool HasExternalExport();
+    // Queues the document for the external exports of the list; always true.
+    bool QueueExternalExports(TpdProcessOutList *outProcs, bool &queued);
+    // Runs every scheduled procedure bound to the process, in list order.
+    void RunProcessUpdates();
+    void WriteLog(int kind, const QString &text, const QString &conditionText, int status);
+    // The import copy: the copy keeps FlowProcessInID 0 and gets status 5.
+    void AssignImported(TPDObject *source);
+
+    void Save() override;
+    void Delete() override;
+
+    // A condition on a date column for the user's work period, with Extra appended by "and"
+    // when there is one.
+    static QString MakePeriodCondition(TDMSession *session, const QString &fieldName, const QString &extra);
+
+protected:
+    // The flow-document mapper's table name.
+    QString docTableName();
+
+private:
+    bool runCloseProcs();
+    bool queueRows(QList<TpdProcessOut *> rows, bool &queued);
+    void undoInternalExports();
+
+    TObjectID m_flowProcessInId;
+    TpdProcessIn *m_flowProcessIn = nullptr;
+    TObjectID m_processStatusId;
+    TpdProcessStatus *m_processStatus = nullptr;
+    TObjectID m_conditionId;
+    TpdCondition *m_condition = nullptr;
+    TObjectID m_monitorLineId;
+    QString m_guid;
+};
+
+// Raises "Номер документа должен быть уникален" when the number is taken.
+void CheckNumberUnique(TpdFlowDoc *doc, const QVariant &number, TDateTime date);
+
+class TpdFlowDocList : public TPDList
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TpdFlowDocList(TFWObject *owner = nullptr);
+    // The documents of the class created from a source document (doc_id).
+    static TpdFlowDocList *CreateBySourceDoc(TFWObject *owner, TObjectID sourceDocId, TPDClass docClass);
+    TpdFlowDoc *CurrentItem() const { return static_cast<TpdFlowDoc *>(GetCurrent()); }
+};
+
+// The chooser of the external exports when two or more ask for the user: fills the ids of the
+// chosen out-procedure rows and answers false when the user cancels. The windows install it;
+// without one the choice counts as cancelled.
+using TFlowExportChooser = std::function<bool(TpdFlowDoc *document, TObjectID processId, QList<TObjectID> &chosen)>;
+TFlowExportChooser &FlowExportChooser();
