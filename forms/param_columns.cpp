@@ -27,6 +27,39 @@ void TParamStripEditor::FocusRow(int index)
     m_strip->SetCurrentLine(index);
 }
 
+void ParamButtonClicked(const TParamSet &set, int param, int button, const TParamHandlers &handlers)
+{
+    switch (set.Kind(param)) {
+    case TpdReportInfoBase::KindRefBook:
+        if (handlers.SingleChoice)
+            handlers.SingleChoice(param);
+        break;
+    case TpdReportInfoBase::KindRefBookMulti:
+        if (handlers.MultiChoice)
+            handlers.MultiChoice(param, button);
+        break;
+    case TpdReportInfoBase::KindUrl:
+    case TpdReportInfoBase::KindFile:
+        if (handlers.FilePick)
+            handlers.FilePick(param);
+        break;
+    default:
+        break;
+    }
+}
+
+QStringList LoadParamDropDown(TParamSet &set, int param)
+{
+    TParamSet::ParamObject &po = set.ParamObjects[param];
+    const TpdReportInfoBase *p = set.Params.at(param);
+    const QStringList parts = p->Setting().split(QLatin1Char(','));
+    po.Items.clear();
+    po.IDs.clear();
+    if (parts.size() >= 2 && MainSession())
+        LoadNsiNameItems(MainSession(), po.Items, po.IDs, parts.at(0).trimmed(), p->Filter(), parts.at(1).trimmed());
+    return po.Items;
+}
+
 void BuildParamColumns(TParamSet &set, TParamStrip *strip, const TParamHandlers &handlers)
 {
     using Kind = TpdReportInfoBase::Kind;
@@ -60,15 +93,10 @@ void BuildParamColumns(TParamSet &set, TParamStrip *strip, const TParamHandlers 
             cell = Cell::Pick;
             items = p->Setting().split(QLatin1Char(','));
             break;
-        case Kind::KindDropDown: {
+        case Kind::KindDropDown:
             cell = Cell::Pick;
-            TParamSet::ParamObject &po = set.ParamObjects[i];
-            const QStringList parts = p->Setting().split(QLatin1Char(','));
-            if (parts.size() >= 2 && MainSession())
-                LoadNsiNameItems(MainSession(), po.Items, po.IDs, parts.at(0).trimmed(), p->Filter(), parts.at(1).trimmed());
-            items = po.Items;
+            items = LoadParamDropDown(set, i);
             break;
-        }
         default:
             break;
         }
@@ -76,18 +104,11 @@ void BuildParamColumns(TParamSet &set, TParamStrip *strip, const TParamHandlers 
         strip->SetHint(line, p->Info());
     }
     strip->disconnect(strip);
-    const int kindUrl = Kind::KindUrl;
     QObject::connect(strip, &TParamStrip::ValueChanged, strip, [handlers](int) {
         if (handlers.Changed)
             handlers.Changed();
     });
-    QObject::connect(strip, &TParamStrip::ButtonClicked, strip, [&set, handlers, kindUrl](int line, int button) {
-        const int kind = set.Kind(line);
-        if (kind == TpdReportInfoBase::KindRefBook && handlers.SingleChoice)
-            handlers.SingleChoice(line);
-        else if (kind == TpdReportInfoBase::KindRefBookMulti && handlers.MultiChoice)
-            handlers.MultiChoice(line, button);
-        else if (kind == kindUrl && handlers.FilePick)
-            handlers.FilePick(line);
+    QObject::connect(strip, &TParamStrip::ButtonClicked, strip, [&set, handlers](int line, int button) {
+        ParamButtonClicked(set, line, button, handlers);
     });
 }

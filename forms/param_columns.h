@@ -31,6 +31,12 @@ private:
     TParamStrip *m_strip;
 };
 
+// Calls the holder's handler of a button of parameter i: single choice (kind 2), multi choice
+// (kind 7), file pick (kinds 8 and 11).
+void ParamButtonClicked(const TParamSet &set, int param, int button, const TParamHandlers &handlers);
+// Fills the drop-down items of a kind-9 parameter and their ids (ParamObjects) from the book.
+QStringList LoadParamDropDown(TParamSet &set, int param);
+
 // One line per parameter, its caption the parameter's Name and its value cell of the
 // parameter's kind; kind-9 lines list the book's distinct names (their ids go into the
 // parameter's ParamObjects entry). The handlers are called from the cells.
