@@ -19,9 +19,7 @@
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QSaveFile>
-#include <QTextStream>
 #include <QTime>
 
 using Kind = TpdReportInfoBase::Kind;
@@ -324,11 +322,6 @@ QString ParamPickID(const QString &text, const QStringList &ids, const QStringLi
 
 QString ParamText(const TParamEditor &editor, int index)
 {
-    if (editor.Style() == TParamStyle::Controls) {
-        // a tick of the positioned controls is read as its check state
-        const QVariant v = editor.Value(index);
-        return firstElementText(v);
-    }
     return firstElementText(editor.Value(index));
 }
 
