@@ -1,0 +1,182 @@
+// The vertical-grid editor of a parameter set.
+#include "param_grid.h"
+
+#include <forms/grid/grid_types.h>
+#include <forms/grid/vertical_grid.h>
+#include <reports/form_pd_report_params.h>
+
+#include <algorithm>
+
+QVariant TParamGridEditor::Value(int index) const
+{
+    const int row = RowOf(index);
+    if (row < 0 || m_grid->isCategory(row))
+        return {};
+    const QVariant v = m_grid->rowValue(row);
+    // a tick shows as its text
+    if (m_grid->rowEditor(row).kind == GridColumnKind::Check && v.isValid() && !v.toString().isEmpty())
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v;
+}
+
+void TParamGridEditor::SetValue(int index, const QVariant &value)
+{
+    const int row = RowOf(index);
+    if (row < 0 || m_grid->isCategory(row))
+        return;
+    if (m_grid->rowEditor(row).kind == GridColumnKind::Check) {
+        const QString t = value.toString().trimmed().toLower();
+        m_grid->setRowValue(row, t.isEmpty() ? QVariant() : QVariant(t == QLatin1String("true") || t == QLatin1String("1") ? 1 : 0));
+        return;
+    }
+    m_grid->setRowValue(row, value);
+}
+
+QString TParamGridEditor::DisplayText(int index) const
+{
+    const int row = RowOf(index);
+    return row < 0 ? QString() : m_grid->rowText(row);
+}
+
+QString TParamGridEditor::RowCaption(int index) const
+{
+    const int row = RowOf(index);
+    return row < 0 ? QString() : m_grid->rowCaption(row);
+}
+
+void TParamGridEditor::SetRowError(int index, bool error)
+{
+    const int row = RowOf(index);
+    if (row >= 0)
+        m_grid->setRowStyle(row, error ? VerticalGridRowStyle::Error : VerticalGridRowStyle::Content);
+}
+
+void TParamGridEditor::FocusRow(int index)
+{
+    const int row = RowOf(index);
+    if (row >= 0)
+        m_grid->setFocusedRow(row);
+}
+
+QList<int> BuildParamGrid(TParamSet &set, VerticalGrid *grid, const TParamHandlers &handlers)
+{
+    using Kind = TpdReportInfoBase::Kind;
+    grid->clear();
+    QList<int> rows;
+    bool constants = set.Count() > 0;
+    for (TpdReportInfoBase *p : std::as_const(set.Params))
+        constants = constants && qobject_cast<TpdReportInfoConst *>(p);
+    int personal = -1;
+    int common = -1;
+    int top = -1;
+    if (constants) {
+        // the order of the rows is the order of the set, so the set's state moves with it
+        std::vector<int> order(set.Count());
+        for (int i = 0; i < set.Count(); ++i)
+            order[i] = i;
+        auto c = [&set](int i) { return static_cast<TpdReportInfoConst *>(set.Params.at(i)); };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            if (c(a)->Task() != c(b)->Task())
+                return c(a)->Task() < c(b)->Task();
+            if (c(a)->IsGlobal() != c(b)->IsGlobal())
+                return c(a)->IsGlobal() < c(b)->IsGlobal();
+            return c(a)->Weight() < c(b)->Weight();
+        });
+        QList<TpdReportInfoBase *> params;
+        std::vector<TParamSet::ParamObject> objects(set.Count());
+        QStringList ids;
+        for (int k = 0; k < set.Count(); ++k) {
+            params << set.Params.at(order[k]);
+            objects[k] = std::move(set.ParamObjects[order[k]]);
+            ids << set.ParamIDs.at(order[k]);
+        }
+        set.Params = params;
+        set.ParamObjects = std::move(objects);
+        set.ParamIDs = ids;
+        personal = grid->addCategory(QStringLiteral("1. Личные"));
+        common = grid->addCategory(QStringLiteral("2. Общие"));
+        grid->setRowExpanded(personal, true);
+        grid->setRowExpanded(common, true);
+    } else {
+        top = grid->addCategory(QStringLiteral("Выберите значения фильтров"));
+        grid->setRowExpanded(top, true);
+    }
+    int category = top;
+    int counter = 1;
+    for (int i = 0; i < set.Count(); ++i) {
+        TpdReportInfoBase *p = set.Params.at(i);
+        const int kind = set.Kind(i);
+        const int parent = constants ? (static_cast<TpdReportInfoConst *>(p)->IsGlobal() == 1 ? common : personal) : category;
+        if (kind == Kind::KindCategory) {
+            const int row = grid->addCategory(p->Name(), constants ? parent : -1, p->NameEng());
+            grid->setRowHint(row, p->Info());
+            grid->setRowExpanded(row, true);
+            if (!constants)
+                category = row;
+            rows << row;
+            continue;
+        }
+        GridEditorSpec editor;
+        switch (kind) {
+        case Kind::KindNumber:
+            editor.kind = GridColumnKind::MaskedText;
+            editor.mask = QStringLiteral("!9999999999;1;_");
+            break;
+        case Kind::KindRefBook:
+        case Kind::KindUrl:
+        case Kind::KindFile:
+            editor.kind = GridColumnKind::Button;
+            break;
+        case Kind::KindRefBookMulti:
+            editor.kind = GridColumnKind::Button;
+            editor.buttons = {QStringLiteral("…"), QStringLiteral("+")};
+            break;
+        case Kind::KindDate:
+            editor.kind = GridColumnKind::Date;
+            break;
+        case Kind::KindTime:
+            editor.kind = GridColumnKind::Time;
+            break;
+        case Kind::KindCheck:
+            editor.kind = GridColumnKind::Check;
+            break;
+        case Kind::KindEnum:
+            editor.kind = GridColumnKind::PickList;
+            editor.items = p->Setting().split(QLatin1Char(','));
+            break;
+        case Kind::KindDropDown:
+            editor.kind = GridColumnKind::PickList;
+            editor.items = LoadParamDropDown(set, i);
+            break;
+        case Kind::KindHyperlink:
+            editor.editorKind = QStringLiteral("Hyperlink");
+            break;
+        case Kind::KindCalculator:
+            editor.kind = GridColumnKind::Number;
+            editor.editorKind = QStringLiteral("Calculator");
+            break;
+        default:
+            break;
+        }
+        QString caption = QString::number(counter) + QStringLiteral(". ") + p->Name();
+        if (p->NotNull())
+            caption += QLatin1Char('*');
+        const int row = grid->addRow(caption, editor, parent, p->NameEng());
+        grid->setRowHint(row, p->Info());
+        grid->setRowStyle(row, VerticalGridRowStyle::Content);
+        rows << row;
+        ++counter;
+    }
+    QObject::disconnect(grid, &VerticalGrid::valueChanged, grid, nullptr);
+    QObject::disconnect(grid, &VerticalGrid::buttonClicked, grid, nullptr);
+    QObject::connect(grid, &VerticalGrid::valueChanged, grid, [handlers](int, const QVariant &) {
+        if (handlers.Changed)
+            handlers.Changed();
+    });
+    QObject::connect(grid, &VerticalGrid::buttonClicked, grid, [&set, rows, handlers](int row, int button) {
+        const int i = rows.indexOf(row);
+        if (i >= 0)
+            ParamButtonClicked(set, i, button, handlers);
+    });
+    return rows;
+}

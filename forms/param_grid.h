@@ -1,0 +1,34 @@
+// The vertical-grid editor of a parameter set: one numbered row per parameter under categories.
+#pragma once
+
+#include "param_columns.h"
+
+#include <QList>
+
+class VerticalGrid;
+
+// The value routines' view of a vertical grid: parameter i is the row RowOf(i) (-1 for none).
+class TParamGridEditor : public TParamEditor
+{
+public:
+    TParamGridEditor(VerticalGrid *grid, const QList<int> &rows) : m_grid(grid), m_rows(rows) {}
+    TParamStyle Style() const override { return TParamStyle::Grid; }
+    QVariant Value(int index) const override;
+    void SetValue(int index, const QVariant &value) override;
+    QString DisplayText(int index) const override;
+    QString RowCaption(int index) const override;
+    void SetRowError(int index, bool error) override;
+    void FocusRow(int index) override;
+    int RowOf(int index) const { return m_rows.value(index, -1); }
+
+private:
+    VerticalGrid *m_grid;
+    QList<int> m_rows;
+};
+
+// Fills the grid: a constants list (TpdReportInfoConst items) is sorted by Task, IsGlobal and
+// Weight and grouped under "1. Личные" and "2. Общие"; any other list goes under "Выберите
+// значения фильтров". Category parameters make category rows; every other parameter a row
+// captioned "<n>. <Name>" (with "*" when required) of its kind's editor. Answers the row of
+// each parameter (the category row for kind 12). A constants list is reordered in set.
+QList<int> BuildParamGrid(TParamSet &set, VerticalGrid *grid, const TParamHandlers &handlers);
