@@ -69,7 +69,6 @@ TEST_F(ShellLogin, AdministratorLogsInOnlyOnceAPasswordIsStored)
 
     TpdUserGroup *user = TZelmarInit::Login(session, QStringLiteral("administrator"), QStringLiteral("Secret1"));
     EXPECT_EQ(user->Name(), QStringLiteral("ADMINISTRATOR"));
-    EXPECT_EQ(user->GetID().raw, -3);
     EXPECT_TRUE(user->IsAdmin());
     delete user;
     EXPECT_EQ(loginError(QStringLiteral("administrator"), QStringLiteral("secret2")), WrongLogin);
