@@ -8,6 +8,7 @@
 #include <core/model/dmsession.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_user_group.h>
+#include <forms/module_loader.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -56,6 +57,9 @@ int run(QApplication &app, const TReporter &report)
     SetProgramFolder(folder.chopped(1));
     TZelmarInit::LoadZelmarBin(folder);
     RegisterSysClasses();
+    // The modules of login.ini: a failing line ends the program with its message.
+    if (QFileInfo::exists(folder + QStringLiteral("login.ini")))
+        LoadModuleListFile(folder + QStringLiteral("login.ini"));
 
     const TZelmarKeys keys = TZelmarInit::ReadKeys(folder);
     const QString demo = TZelmarInit::DemoDatabasePath(folder);

@@ -5,6 +5,7 @@
 
 #include <core/fbsql/fbdriver.h>
 #include <core/model/dmsession.h>
+#include <core/sql/sd_session.h>
 #include <core/sql/sql_factory.h>
 #include <core/system/sys_password.h>
 #include <core/system/sys_pd_common.h>
@@ -60,6 +61,11 @@ private Q_SLOTS:
         const QString db = TZelmarInit::DemoDatabasePath(folder);
         TZelmarInit::CreateDemoDatabase(db, QString(), keys);
         m_session = TZelmarInit::OpenSession(db, keys);
+        // Without a key file the shipped log-in values reach the session.
+        auto *sd = qobject_cast<TSDSession *>(m_session);
+        QVERIFY(sd);
+        QCOMPARE(sd->ConnectParam(QStringLiteral("USER NAME")), QStringLiteral("B41A09C2F7D0"));
+        QCOMPARE(sd->ConnectParam(QStringLiteral("PASSWORD")), QStringLiteral("9A0E5B71"));
         TZelmarInit::SetAdminPassword(m_session, QStringLiteral("Admin"));
     }
 

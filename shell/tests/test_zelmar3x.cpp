@@ -131,6 +131,23 @@ TEST_F(Zelmar3x, BrokenOrMissingDatabaseIsReportedAndLeftAlone)
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
+TEST_F(Zelmar3x, LoginIniLinesAreLoadedAndAFailingOneEndsTheProgram)
+{
+    QFile ini(folder + QStringLiteral("login.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("; comments only\n\n;nosuch.so\n");
+    ini.close();
+    const TRun quiet = runAdmin(QStringLiteral("pw"), QStringLiteral("pw"));
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err.toStdString();
+
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("; a module that is not there\nnosuch.so\n");
+    ini.close();
+    const TRun failing = runAdmin(QString(), QStringLiteral("pw"));
+    EXPECT_NE(failing.exitCode, 0);
+    EXPECT_TRUE(failing.err.contains(QStringLiteral("Не могу загрузить nosuch.so"))) << failing.err.toStdString();
+}
+
 TEST_F(Zelmar3x, MissingBundleEndsTheProgram)
 {
     QFile::remove(folder + QStringLiteral("zelmar.bin"));
