@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build test clean
+.PHONY: setup build test run clean
 
 setup:
 	scripts/setup
@@ -13,6 +13,10 @@ build: setup
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Builds and starts the client on the embedded demo database (made on the first start).
+run: build
+	$(BUILD)/zelmar3x
 
 clean:
 	rm -rf $(BUILD)

@@ -19,9 +19,15 @@ int main(int argc, char **argv)
                                   QStringLiteral("file"), QStringLiteral(ZELMAR_DEFAULT_SCHEMA_LIST));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User name."), QStringLiteral("name"),
                                   QStringLiteral("SYSDBA"));
+    const QCommandLineOption systemData(QStringLiteral("system-data"),
+                                        QStringLiteral("Also run the system data (groups, administrator, rights)."));
+    const QCommandLineOption systemScript(QStringLiteral("system-script"), QStringLiteral("The system data script."),
+                                          QStringLiteral("file"), QStringLiteral(ZELMAR_DEFAULT_SYSTEM_DATA));
     // The password is read from the environment so that it does not show in the process list.
     parser.addOption(list);
     parser.addOption(user);
+    parser.addOption(systemData);
+    parser.addOption(systemScript);
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -31,8 +37,10 @@ int main(int argc, char **argv)
     if (!database.contains(u':'))
         database = QFileInfo(database).absoluteFilePath();
     try {
-        CreateDatabaseFromSchema(database, SchemaScripts(parser.value(list)),
-                                 parser.value(user), qEnvironmentVariable("ZELMAR_DB_PASSWORD"));
+        QStringList scripts = SchemaScripts(parser.value(list));
+        if (parser.isSet(systemData))
+            scripts << parser.value(systemScript);
+        CreateDatabaseFromSchema(database, scripts, parser.value(user), qEnvironmentVariable("ZELMAR_DB_PASSWORD"));
     } catch (const EFWError &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         return 1;

@@ -36,11 +36,12 @@ protected:
         f.write(bytes);
     }
 
-    DbtoolRun run(const QString &database, const QString &list, const QString &workDir)
+    DbtoolRun run(const QString &database, const QString &list, const QString &workDir,
+                  const QStringList &options = {})
     {
         QProcess p;
         p.setWorkingDirectory(workDir);
-        p.start(QStringLiteral(DBTOOL_EXE_PATH), {QStringLiteral("--schema"), list, database});
+        p.start(QStringLiteral(DBTOOL_EXE_PATH), QStringList{QStringLiteral("--schema"), list} + options + QStringList{database});
         DbtoolRun r;
         if (!p.waitForFinished(60000)) {
             p.kill();
@@ -102,6 +103,27 @@ TEST_F(Dbtool, ExistingFileIsNeitherOverwrittenNorRemoved)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("not a database"));
+}
+
+TEST_F(Dbtool, SystemDataRunsAfterTheSchemaOnlyWhenAsked)
+{
+    const QString list = schemaList("CREATE TABLE t2 (b INTEGER);\n");
+    const QString system = m_folder.filePath(QStringLiteral("sysdata.sql"));
+    // A statement that fails shows whether the system data ran at all.
+    writeFile(system, "INSERT INTO t_missing VALUES (1);\n");
+    const QStringList script{QStringLiteral("--system-script"), system};
+    const DbtoolRun without = run(QStringLiteral("plain.fdb"), list, m_folder.path(), script);
+    EXPECT_EQ(without.exitCode, 0) << without.err.toStdString();
+    const DbtoolRun with = run(QStringLiteral("system.fdb"), list, m_folder.path(),
+                               script + QStringList{QStringLiteral("--system-data")});
+    EXPECT_EQ(with.exitCode, 1);
+    EXPECT_TRUE(with.err.contains(QStringLiteral("sysdata.sql"))) << with.err.toStdString();
+    EXPECT_FALSE(QFile::exists(m_folder.filePath(QStringLiteral("system.fdb"))));
+
+    writeFile(system, "INSERT INTO t1 VALUES (1);\n");
+    const DbtoolRun ok = run(QStringLiteral("ok.fdb"), list, m_folder.path(),
+                             script + QStringList{QStringLiteral("--system-data")});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
 }
 
 } // namespace

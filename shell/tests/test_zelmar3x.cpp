@@ -1,0 +1,161 @@
+// The real client program, offscreen, in a fresh program folder with the staged files.
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class Zelmar3x : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        folder = m_dir.path() + u'/';
+        const QString build = QStringLiteral(ZELMAR_BUILD_DIR "/");
+        ASSERT_TRUE(QFile::copy(build + QStringLiteral("zelmar.bin"), folder + QStringLiteral("zelmar.bin")));
+        QDir().mkpath(folder + QStringLiteral("schema"));
+        for (const char *name : {"ib.list", "sysdata.ib.sql", "demo.ib.sql"})
+            ASSERT_TRUE(QFile::copy(build + QStringLiteral("schema/") + QLatin1String(name),
+                                    folder + QStringLiteral("schema/") + QLatin1String(name)));
+        demo = folder + QStringLiteral("DB/demo.fdb");
+    }
+
+    TRun run(const QStringList &args, const QString &adminPassword, const QString &password)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("ZELMAR_HOME"));
+        env.remove(QStringLiteral("ZELMAR_ADMIN_PASSWORD"));
+        if (!adminPassword.isEmpty())
+            env.insert(QStringLiteral("ZELMAR_ADMIN_PASSWORD"), adminPassword);
+        env.insert(QStringLiteral("ZELMAR_PASSWORD"), password);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ZELMAR3X_PATH), QStringList{QStringLiteral("--home"), folder} + args);
+        TRun r;
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            r.err = QStringLiteral("timed out");
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    TRun runAdmin(const QString &adminPassword, const QString &password, const QStringList &more = {})
+    {
+        return run(QStringList{QStringLiteral("--user"), QStringLiteral("administrator"),
+                               QStringLiteral("--exit-when-shown")} + more,
+                   adminPassword, password);
+    }
+
+    static QByteArray contents(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    QString folder;
+    QString demo;
+};
+
+TEST_F(Zelmar3x, FirstStartMakesTheDemoDatabaseAndTheSecondReusesIt)
+{
+    const TRun first = runAdmin(QStringLiteral("Adm1n"), QStringLiteral("Adm1n"));
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains(QStringLiteral("Пользователь: ADMINISTRATOR"))) << first.out.toStdString();
+    EXPECT_TRUE(QFileInfo(demo).size() > 0);
+    EXPECT_FALSE(first.out.contains(QStringLiteral("Пароль администратора")));
+
+    // The second start logs in with the password the first one stored.
+    const TRun second = runAdmin(QString(), QStringLiteral("Adm1n"));
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_TRUE(second.out.contains(QStringLiteral("ADMINISTRATOR")));
+    EXPECT_FALSE(second.out.contains(QStringLiteral("Пароль администратора")));
+
+    const TRun wrong = runAdmin(QString(), QStringLiteral("adm1n-"));
+    EXPECT_NE(wrong.exitCode, 0);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("Имя пользователя или пароль введены неправильно")))
+        << wrong.err.toStdString();
+}
+
+TEST_F(Zelmar3x, GeneratedPasswordIsPrintedOnceAndLogsIn)
+{
+    const TRun first = runAdmin(QString(), QString());
+    EXPECT_NE(first.exitCode, 0); // no password given for the login itself
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Пароль администратора: (\\S{12})\n")).match(first.out);
+    ASSERT_TRUE(m.hasMatch()) << first.out.toStdString();
+    const TRun second = runAdmin(QString(), m.captured(1));
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_FALSE(second.out.contains(QStringLiteral("Пароль администратора")));
+}
+
+TEST_F(Zelmar3x, BrokenOrMissingDatabaseIsReportedAndLeftAlone)
+{
+    QDir().mkpath(folder + QStringLiteral("DB"));
+    QByteArray noise(64 * 1024, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    {
+        QFile f(demo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(noise);
+    }
+    const TRun broken = runAdmin(QStringLiteral("pw"), QStringLiteral("pw"));
+    EXPECT_NE(broken.exitCode, 0);
+    EXPECT_TRUE(broken.err.contains(QStringLiteral("Нет доступа к базе данных"))) << broken.err.toStdString();
+    EXPECT_EQ(contents(demo), noise);
+
+    const QString missing = folder + QStringLiteral("other.fdb");
+    const TRun absent = runAdmin(QStringLiteral("pw"), QStringLiteral("pw"), {QStringLiteral("--database"), missing});
+    EXPECT_NE(absent.exitCode, 0);
+    EXPECT_TRUE(absent.err.contains(QStringLiteral("не найдена"))) << absent.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_F(Zelmar3x, LoginIniLinesAreLoadedAndAFailingOneEndsTheProgram)
+{
+    QFile ini(folder + QStringLiteral("login.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("; comments only\n\n;nosuch.so\n");
+    ini.close();
+    const TRun quiet = runAdmin(QStringLiteral("pw"), QStringLiteral("pw"));
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err.toStdString();
+
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("; a module that is not there\nnosuch.so\n");
+    ini.close();
+    const TRun failing = runAdmin(QString(), QStringLiteral("pw"));
+    EXPECT_NE(failing.exitCode, 0);
+    EXPECT_TRUE(failing.err.contains(QStringLiteral("Не могу загрузить nosuch.so"))) << failing.err.toStdString();
+}
+
+TEST_F(Zelmar3x, MissingBundleEndsTheProgram)
+{
+    QFile::remove(folder + QStringLiteral("zelmar.bin"));
+    const TRun r = runAdmin(QStringLiteral("pw"), QStringLiteral("pw"));
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Файл ") + folder + QStringLiteral("zelmar.bin не найден!")))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(demo));
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+// The client's start-up steps below the windows: program folder, key file, database, login.
+#pragma once
+
+#include <QString>
+
+class TDMSession;
+class TpdUserGroup;
+
+// The installation's key file (zelmar3x.key in the program folder): the local database and
+// server log-in values. A missing file or value gives the shipped default; the client never
+// writes, logs or shows them.
+struct TZelmarKeys
+{
+    QString LocalPassword;
+    QString IBUserName;
+    QString IBPassword;
+};
+
+// The start-up of the client: each step raises EFWError with the text the user is shown.
+class TZelmarInit
+{
+public:
+    // The version compiled in from the build, and its build number: the digits of the version
+    // ("3.2.5.700" -> "325700").
+    static QString GetVersion();
+    static QString GetBuild(const QString &version = GetVersion());
+
+    // The program folder with a trailing "/": the given one, else ZELMAR_HOME, else the
+    // executable's folder.
+    static QString ResolveFilePath(const QString &home);
+    static QString &FilePath();
+
+    static TZelmarKeys ReadKeys(const QString &folder);
+    // Loads <folder>zelmar.bin into the bundle of named texts ("Файл <folder>zelmar.bin не найден!").
+    static void LoadZelmarBin(const QString &folder);
+
+    // <folder>DB/demo.fdb, the database used when no other is named.
+    static QString DemoDatabasePath(const QString &folder);
+    // Creates a database from every module's schema, the system data and the demo data.
+    static void CreateDemoDatabase(const QString &database, const QString &folder, const TZelmarKeys &keys);
+    // The path of a schema file: <folder>schema/<name> when staged there, else the build's.
+    static QString SchemaFile(const QString &folder, const QString &name);
+
+    // A connected session of the InterBase kind on the database, made the main session.
+    static TDMSession *OpenSession(const QString &database, const TZelmarKeys &keys);
+
+    // Whether ADMINISTRATOR has a stored password, and storing one (a salted hash).
+    static bool AdminHasPassword(TDMSession *session);
+    static void SetAdminPassword(TDMSession *session, const QString &password);
+    // 12 random letters and digits.
+    static QString GeneratePassword();
+
+    // The user of the name whose stored password the typed one verifies; the user is owned
+    // by the session. A group, a user without a stored password or a wrong password:
+    // "Имя пользователя или пароль введены неправильно. Повторите еще раз"; a deleted user:
+    // "Пользователь заблокирован. Вход невозможен!".
+    static TpdUserGroup *Login(TDMSession *session, const QString &name, const QString &password);
+};
+
+// The user logged in (none before login).
+TpdUserGroup *LoggedUser();
+void SetLoggedUser(TpdUserGroup *user);
