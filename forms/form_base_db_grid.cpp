@@ -697,7 +697,14 @@ QStringList TFormBaseDBGrid::PairList()
     add("DateWPeriodEnd", end);
     add("DateWork", work);
     add("CurrentMol", mol);
-    add("CurrentMolOrg", CurrentMolOrgHook() ? IDToStr(CurrentMolOrgHook()(session)) : QStringLiteral("0"));
+    TObjectID molOrg;
+    if (CurrentMolOrgHook()) {
+        molOrg = CurrentMolOrgHook()(session);
+    } else if (TpdMol *current = GetCurrentMol(session)) {
+        if (TpdPeople *people = current->GetPeople())
+            molOrg = people->GetOrgID();
+    }
+    add("CurrentMolOrg", IDToStr(molOrg));
     add("CurrentPdr", pdr);
     add("CurrentOrg", org);
     add("BaseCurrencyID", currency);

@@ -52,7 +52,8 @@ public:
 // until the filters install a maker.
 using TListFilterFrameMaker = std::function<TListFilterFrame *(TFormBaseDBGrid *form, const QString &file, bool control)>;
 TListFilterFrameMaker &ListFilterFrameMaker();
-// The organisation of the current MOL for the list SQL pairs; 0 until the people classes fill it.
+// Replaces the organisation of the current MOL in the list SQL pairs (by default that of the
+// MOL's person in the reference books); tests set it.
 std::function<TObjectID(TDMSession *session)> &CurrentMolOrgHook();
 
 // The opening parameters of a list form; owned by the opener.
