@@ -5,6 +5,7 @@
 #include <core/base/fw_folders.h>
 #include <testing/zelmar_test.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QSet>
 #include <QStringEncoder>
@@ -29,9 +30,15 @@ protected:
         QFile f(folder.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+        f.flush();
+        // QSettings keeps a parsed file while its size and time stay the same; files rewritten
+        // within one clock tick at the same size would read stale, so each write moves the time on.
+        stamp = stamp.isValid() ? stamp.addSecs(1) : QDateTime::currentDateTimeUtc().addSecs(-3600);
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
     }
     void writeLocale(int locale) { write(QStringLiteral("Settings.ini"), "[Main]\nLocale=" + QByteArray::number(locale) + "\n"); }
     TempFolder folder;
+    QDateTime stamp;
 };
 
 TEST(ResourceStrings, TheTableHoldsItsEntriesInOrderWithTheirTexts)
