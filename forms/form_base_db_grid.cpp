@@ -393,7 +393,7 @@ bool TFormBaseDBGrid::SelectWithDefaults(TFormClass cls, const QString &keyField
     return chosen;
 }
 
-bool TFormBaseDBGrid::SelectFiltered(TFormClass cls, const QString &keyField, QVariant &value, QObject *filter,
+bool TFormBaseDBGrid::SelectFiltered(TFormClass cls, const QString &keyField, QVariant &value, TFilterObject *filter,
                                      bool useTransactions, TDMSession *session, const QString &condition,
                                      bool multiSelect, bool readOnly, const QString &caption,
                                      const QVariant &listParam, int listType, TpdTree *treeNode)

@@ -17,6 +17,7 @@ class QMenu;
 class QTabBar;
 class QToolBar;
 class TbrxDBGrid;
+class TFilterObject;
 class TFormBaseDBGrid;
 class TListSettings;
 class TpdReportColumnList;
@@ -76,7 +77,7 @@ public:
     std::function<void(TFormBaseDBGrid *form)> OnSetup;
     QVariant Result;
     // The filter object given to a chooser (not owned).
-    QObject *Filter = nullptr;
+    TFilterObject *Filter = nullptr;
     void Reload() override;
 };
 
@@ -104,7 +105,7 @@ public:
                                    const QString &defaultField, const QVariant &defaultValue, bool multiSelect = false,
                                    const QString &condition = QString(), TpdTree *treeNode = nullptr,
                                    TDMSession *session = nullptr, bool useTransactions = true);
-    static bool SelectFiltered(TFormClass cls, const QString &keyField, QVariant &value, QObject *filter,
+    static bool SelectFiltered(TFormClass cls, const QString &keyField, QVariant &value, TFilterObject *filter,
                                bool useTransactions, TDMSession *session, const QString &condition,
                                bool multiSelect, bool readOnly, const QString &caption, const QVariant &listParam,
                                int listType, TpdTree *treeNode);
