@@ -272,27 +272,28 @@ TEST_F(UserGroupTest, AFailedLoginTakesAsLongWhetherOrNotTheNameExists)
     session->Commit();
     const QString stored = TpdUserGroup::FindForLogin(session, QStringLiteral("PETROV"),
         QStringLiteral("PETROV right"))->Password();
-    const auto fastest = [](const std::function<void()> &f) {
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int i = 0; i < 3; ++i) {
+    const auto login = [&](const QString &name) {
+        std::unique_ptr<TpdUserGroup> u(TpdUserGroup::FindForLogin(session, name, name + QStringLiteral(" wrong")));
+        EXPECT_FALSE(u->HasID());
+    };
+    // The four are timed in turns and each keeps its fastest run, so a burst of load on a busy
+    // machine slows all of them alike instead of one.
+    const std::function<void()> runs[] = {
+        [&] { VerifyPassword(QStringLiteral("PETROV wrong"), stored); },
+        [&] { login(QStringLiteral("PETROV")); },
+        [&] { login(QStringLiteral("SIDOROV")); },
+        [&] { login(QString(300, QLatin1Char('P'))); },
+    };
+    qint64 best[4];
+    std::fill(std::begin(best), std::end(best), std::numeric_limits<qint64>::max());
+    for (int round = 0; round < 5; ++round)
+        for (int i = 0; i < 4; ++i) {
             QElapsedTimer timer;
             timer.start();
-            f();
-            best = qMin(best, timer.nsecsElapsed());
+            runs[i]();
+            best[i] = qMin(best[i], timer.nsecsElapsed());
         }
-        return best;
-    };
-    const qint64 verify = fastest([&] { VerifyPassword(QStringLiteral("PETROV wrong"), stored); });
-    const auto login = [&](const QString &name) {
-        return fastest([&] {
-            std::unique_ptr<TpdUserGroup> u(
-                TpdUserGroup::FindForLogin(session, name, name + QStringLiteral(" wrong")));
-            EXPECT_FALSE(u->HasID());
-        });
-    };
-    const qint64 wrongPassword = login(QStringLiteral("PETROV"));
-    const qint64 unknownName = login(QStringLiteral("SIDOROV"));
-    const qint64 unmatchable = login(QString(300, QLatin1Char('P')));
+    const qint64 verify = best[0], wrongPassword = best[1], unknownName = best[2], unmatchable = best[3];
     EXPECT_GT(wrongPassword, verify / 2);
     EXPECT_GT(unknownName, verify / 2) << unknownName / 1000 << " us against " << verify / 1000;
     EXPECT_GT(unmatchable, verify / 2) << unmatchable / 1000 << " us against " << verify / 1000;
