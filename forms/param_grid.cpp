@@ -1,9 +1,18 @@
 // The vertical-grid editor of a parameter set.
 #include "param_grid.h"
 
+#include "nsi_lists.h"
+
 #include <forms/grid/grid_types.h>
 #include <forms/grid/vertical_grid.h>
 #include <reports/form_pd_report_params.h>
+
+#include <core/base/fw_exceptions.h>
+#include <core/model/dmsession.h>
+
+#include <QKeyEvent>
+#include <QStandardItemModel>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -164,6 +173,13 @@ QList<int> BuildParamGrid(TParamSet &set, VerticalGrid *grid, const TParamHandle
         const int row = grid->addRow(caption, editor, parent, p->NameEng());
         grid->setRowHint(row, p->Info());
         grid->setRowStyle(row, VerticalGridRowStyle::Content);
+        if (kind == Kind::KindLookup) {
+            // class ^ source columns ^ field names ^ captions ^ widths ^ key fields
+            const QStringList parts = p->Setting().split(QLatin1Char('^'));
+            if (parts.size() == 6 && MainSession())
+                LoadLookupRowList(MainSession(), grid, row, parts.at(0).trimmed(), new QStandardItemModel(grid),
+                                  p->Filter(), parts.at(5), parts.at(4), parts.at(3), parts.at(2), parts.at(1));
+        }
         rows << row;
         ++counter;
     }
@@ -179,4 +195,72 @@ QList<int> BuildParamGrid(TParamSet &set, VerticalGrid *grid, const TParamHandle
             ParamButtonClicked(set, i, button, handlers);
     });
     return rows;
+}
+
+bool ParamGridEnterKey(int key, VerticalGrid *grid)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    const int row = grid->focusedRow();
+    if (row < 0 || grid->isCategory(row) || grid->rowEditor(row).kind != GridColumnKind::Button)
+        return false;
+    Q_EMIT grid->buttonClicked(row, 0);
+    return true;
+}
+
+int FocusedParam(const TParamSet &set, VerticalGrid *grid)
+{
+    const int row = grid->focusedRow();
+    if (row < 0 || grid->isCategory(row))
+        return -1;
+    const QString name = grid->rowName(row);
+    for (int i = 0; i < set.Count(); ++i)
+        if (set.Kind(i) != TpdReportInfoBase::KindCategory && set.Params.at(i)->NameEng() == name)
+            return i;
+    return -1;
+}
+
+namespace {
+
+class ParamGridKeys : public QObject
+{
+public:
+    ParamGridKeys(TParamSet &set, VerticalGrid *grid, std::function<TParamEditor *()> editor)
+        : QObject(grid->view())
+        , m_set(set)
+        , m_grid(grid)
+        , m_editor(std::move(editor))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        bool taken = false;
+        RunGuarded([&] {
+            if (ParamGridEnterKey(key->key(), m_grid)) {
+                taken = true;
+                return;
+            }
+            TParamEditor *editor = m_editor ? m_editor() : nullptr;
+            if (editor && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace))
+                taken = ClearParamChoice(key->key(), key->modifiers(), m_set, *editor, FocusedParam(m_set, m_grid));
+        });
+        return taken;
+    }
+
+private:
+    TParamSet &m_set;
+    VerticalGrid *m_grid;
+    std::function<TParamEditor *()> m_editor;
+};
+
+} // namespace
+
+void InstallParamGridKeys(TParamSet &set, VerticalGrid *grid, const std::function<TParamEditor *()> &editor)
+{
+    grid->view()->installEventFilter(new ParamGridKeys(set, grid, editor));
 }
