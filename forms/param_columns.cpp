@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 
 QVariant TParamStripEditor::Value(int index) const
 {
@@ -256,6 +257,54 @@ bool ClearParamChoice(int key, Qt::KeyboardModifiers modifiers, TParamSet &set, 
         return true;
     }
     return false;
+}
+
+namespace {
+
+class ParamKeyFilter : public QObject
+{
+public:
+    ParamKeyFilter(QWidget *target, std::function<bool(int, Qt::KeyboardModifiers)> handler)
+        : QObject(target)
+        , m_handler(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        bool taken = false;
+        const bool completed = RunGuarded([&] { taken = m_handler(key->key(), key->modifiers()); });
+        return taken || !completed;
+    }
+
+private:
+    std::function<bool(int, Qt::KeyboardModifiers)> m_handler;
+};
+
+} // namespace
+
+void InstallParamKeyHandler(QWidget *target, const std::function<bool(int key, Qt::KeyboardModifiers modifiers)> &handler)
+{
+    target->installEventFilter(new ParamKeyFilter(target, handler));
+}
+
+void InstallParamStripKeys(TParamSet &set, TParamStrip *strip, const std::function<TParamEditor *()> &editor)
+{
+    for (int line = 0; line < strip->LineCount(); ++line) {
+        QWidget *cell = strip->ValueCell(line);
+        QList<QWidget *> targets = cell->findChildren<QWidget *>();
+        targets.prepend(cell);
+        for (QWidget *target : std::as_const(targets))
+            InstallParamKeyHandler(target, [&set, editor, line](int key, Qt::KeyboardModifiers modifiers) {
+                TParamEditor *e = editor();
+                return e && (key == Qt::Key_Delete || key == Qt::Key_Backspace)
+                    && ClearParamChoice(key, modifiers, set, *e, line);
+            });
+    }
 }
 
 std::function<QString(QWidget *parent)> &ParamFileDialog()

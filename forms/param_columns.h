@@ -61,6 +61,11 @@ void PickParamFile(TParamEditor &editor, int index, const QString &fileName);
 // (pressButton). True when the key was taken.
 bool ClearParamChoice(int key, Qt::KeyboardModifiers modifiers, TParamSet &set, TParamEditor &editor, int index,
                       const std::function<void()> &pressButton = {});
+// Runs the handler on the key presses of a widget before the widget's own handling (a taken key
+// goes no further; a failure is reported and takes the key).
+void InstallParamKeyHandler(QWidget *target, const std::function<bool(int key, Qt::KeyboardModifiers modifiers)> &handler);
+// The strip's Delete and Backspace on a reference-book line (ClearParamChoice).
+void InstallParamStripKeys(TParamSet &set, TParamStrip *strip, const std::function<TParamEditor *()> &editor);
 // The holder's open-file dialog (a file name, empty on cancel); tests replace it.
 std::function<QString(QWidget *parent)> &ParamFileDialog();
 // Handlers that run the choosers above on the editor the function answers when a button is

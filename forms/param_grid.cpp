@@ -7,10 +7,8 @@
 #include <forms/grid/vertical_grid.h>
 #include <reports/form_pd_report_params.h>
 
-#include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
 
-#include <QKeyEvent>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -220,47 +218,13 @@ int FocusedParam(const TParamSet &set, VerticalGrid *grid)
     return -1;
 }
 
-namespace {
-
-class ParamGridKeys : public QObject
-{
-public:
-    ParamGridKeys(TParamSet &set, VerticalGrid *grid, std::function<TParamEditor *()> editor)
-        : QObject(grid->view())
-        , m_set(set)
-        , m_grid(grid)
-        , m_editor(std::move(editor))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        bool taken = false;
-        RunGuarded([&] {
-            if (ParamGridEnterKey(key->key(), m_grid)) {
-                taken = true;
-                return;
-            }
-            TParamEditor *editor = m_editor ? m_editor() : nullptr;
-            if (editor && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace))
-                taken = ClearParamChoice(key->key(), key->modifiers(), m_set, *editor, FocusedParam(m_set, m_grid));
-        });
-        return taken;
-    }
-
-private:
-    TParamSet &m_set;
-    VerticalGrid *m_grid;
-    std::function<TParamEditor *()> m_editor;
-};
-
-} // namespace
-
 void InstallParamGridKeys(TParamSet &set, VerticalGrid *grid, const std::function<TParamEditor *()> &editor)
 {
-    grid->view()->installEventFilter(new ParamGridKeys(set, grid, editor));
+    InstallParamKeyHandler(grid->view(), [&set, grid, editor](int key, Qt::KeyboardModifiers modifiers) {
+        if (ParamGridEnterKey(key, grid))
+            return true;
+        TParamEditor *e = editor ? editor() : nullptr;
+        return e && (key == Qt::Key_Delete || key == Qt::Key_Backspace)
+            && ClearParamChoice(key, modifiers, set, *e, FocusedParam(set, grid));
+    });
 }

@@ -5,6 +5,7 @@
 #include "forms_testing.h"
 
 #include <forms/brx_db_grid.h>
+#include <forms/grid/param_strip.h>
 #include <forms/grid/vertical_grid.h>
 #include <forms/nsi_select.h>
 #include <forms/param_grid.h>
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void singleChoiceSettingPartsByStyle_data();
     void singleChoiceSettingPartsByStyle();
     void deleteResetsTheChoice();
+    void stripButtonChoosesAndDeleteClears();
     void multiChoiceAddsOnlyRecordsNotListed();
     void chosenValuesForm();
     void enterPressesTheButtonOfAFileRow();
@@ -206,6 +208,28 @@ void TestParamChoose::deleteResetsTheChoice()
     QTest::keyClick(h.grid->view(), Qt::Key_Backspace);
     QCOMPARE(h.set.Filter(1)->GetList()->Count(), 0);
     QVERIFY(h.editor->Value(1).toString().isEmpty());
+}
+
+void TestParamChoose::stripButtonChoosesAndDeleteClears()
+{
+    add(2, QStringLiteral("ROW"), QStringLiteral("Запись"), QStringLiteral("12,Name"));
+    TParamSet set(owned);
+    TParamStrip strip;
+    TParamStripEditor editor(&strip);
+    int changes = 0;
+    BuildParamColumns(set, &strip, ParamChoiceHandlers(set, [&editor] { return &editor; }, [&changes] { ++changes; }));
+    InstallParamStripKeys(set, &strip, [&editor] { return &editor; });
+    strip.show();
+    answer({QVariant(QVariantList{2, QString()})});
+    Q_EMIT strip.ButtonClicked(0, 0);
+    QCOMPARE(set.ParamIDs.at(0), QStringLiteral("2"));
+    // only the vertical grid shows "ПУСТО"
+    QVERIFY(editor.Value(0).toString().isEmpty());
+    QVERIFY(changes > 0);
+    editor.SetValue(0, QStringLiteral("Альфа"));
+    QTest::keyClick(strip.ValueCell(0), Qt::Key_Delete);
+    QCOMPARE(set.ParamIDs.at(0), QStringLiteral("0"));
+    QVERIFY(editor.Value(0).toString().isEmpty());
 }
 
 void TestParamChoose::multiChoiceAddsOnlyRecordsNotListed()
