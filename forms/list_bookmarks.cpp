@@ -166,6 +166,8 @@ void TBookmarkTabs::Load()
             Tabs->addTab(caption);
         Tabs->setCurrentIndex(Captions.isEmpty() ? -1 : 0);
     }
+    // a second load follows the tabs once
+    QObject::disconnect(Tabs, &QTabBar::currentChanged, d->keys.get(), nullptr);
     QObject::connect(Tabs, &QTabBar::currentChanged, d->keys.get(), [this](int index) {
         RunGuarded([&] { TabChanged(index); });
     });
