@@ -2,6 +2,7 @@
 #include "form_base_db_grid.h"
 
 #include "brx_db_grid.h"
+#include "list_bookmarks.h"
 #include "list_settings.h"
 
 #include <core/base/fw_exceptions.h>
@@ -562,7 +563,7 @@ QVariant TFormBaseDBGrid::CurrentFieldValue(const QString &field) const
 // --- virtual operations -------------------------------------------------------------------------------
 
 void TFormBaseDBGrid::DBGridDblClick() {}
-TListBookmarks *TFormBaseDBGrid::GetBookmarkClass() { return nullptr; }
+TListBookmarks *TFormBaseDBGrid::GetBookmarkClass() { return new TFormBaseBookmark; }
 void TFormBaseDBGrid::AddMacros(QStringList &) {}
 bool TFormBaseDBGrid::NoStoredLayout() const { return false; }
 TpdReportColumnList *TFormBaseDBGrid::GetColumnSettings() { return Settings()->GetColumnSettings(); }

@@ -1,9 +1,16 @@
 // The vertical-grid editor of a parameter set.
 #include "param_grid.h"
 
+#include "nsi_lists.h"
+
 #include <forms/grid/grid_types.h>
 #include <forms/grid/vertical_grid.h>
 #include <reports/form_pd_report_params.h>
+
+#include <core/model/dmsession.h>
+
+#include <QStandardItemModel>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -164,6 +171,13 @@ QList<int> BuildParamGrid(TParamSet &set, VerticalGrid *grid, const TParamHandle
         const int row = grid->addRow(caption, editor, parent, p->NameEng());
         grid->setRowHint(row, p->Info());
         grid->setRowStyle(row, VerticalGridRowStyle::Content);
+        if (kind == Kind::KindLookup) {
+            // class ^ source columns ^ field names ^ captions ^ widths ^ key fields
+            const QStringList parts = p->Setting().split(QLatin1Char('^'));
+            if (parts.size() == 6 && MainSession())
+                LoadLookupRowList(MainSession(), grid, row, parts.at(0).trimmed(), new QStandardItemModel(grid),
+                                  p->Filter(), parts.at(5), parts.at(4), parts.at(3), parts.at(2), parts.at(1));
+        }
         rows << row;
         ++counter;
     }
@@ -179,4 +193,38 @@ QList<int> BuildParamGrid(TParamSet &set, VerticalGrid *grid, const TParamHandle
             ParamButtonClicked(set, i, button, handlers);
     });
     return rows;
+}
+
+bool ParamGridEnterKey(int key, VerticalGrid *grid)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    const int row = grid->focusedRow();
+    if (row < 0 || grid->isCategory(row) || grid->rowEditor(row).kind != GridColumnKind::Button)
+        return false;
+    Q_EMIT grid->buttonClicked(row, 0);
+    return true;
+}
+
+int FocusedParam(const TParamSet &set, VerticalGrid *grid)
+{
+    const int row = grid->focusedRow();
+    if (row < 0 || grid->isCategory(row))
+        return -1;
+    const QString name = grid->rowName(row);
+    for (int i = 0; i < set.Count(); ++i)
+        if (set.Kind(i) != TpdReportInfoBase::KindCategory && set.Params.at(i)->NameEng() == name)
+            return i;
+    return -1;
+}
+
+void InstallParamGridKeys(TParamSet &set, VerticalGrid *grid, const std::function<TParamEditor *()> &editor)
+{
+    InstallParamKeyHandler(grid->view(), [&set, grid, editor](int key, Qt::KeyboardModifiers modifiers) {
+        if (ParamGridEnterKey(key, grid))
+            return true;
+        TParamEditor *e = editor ? editor() : nullptr;
+        return e && (key == Qt::Key_Delete || key == Qt::Key_Backspace)
+            && ClearParamChoice(key, modifiers, set, *e, FocusedParam(set, grid));
+    });
 }

@@ -32,3 +32,11 @@ private:
 // captioned "<n>. <Name>" (with "*" when required) of its kind's editor. Answers the row of
 // each parameter (the category row for kind 12). A constants list is reordered in set.
 QList<int> BuildParamGrid(TParamSet &set, VerticalGrid *grid, const TParamHandlers &handlers);
+
+// Enter on a row whose editor is a button edit presses its first button; true when taken.
+bool ParamGridEnterKey(int key, VerticalGrid *grid);
+// The parameter of the grid's focused row (the one whose NameEng is the row's name); -1 for none.
+int FocusedParam(const TParamSet &set, VerticalGrid *grid);
+// The grid's keys for the set: Delete and Backspace clear a reference-book choice
+// (ClearParamChoice), Enter presses a button row's first button (ParamGridEnterKey).
+void InstallParamGridKeys(TParamSet &set, VerticalGrid *grid, const std::function<TParamEditor *()> &editor);

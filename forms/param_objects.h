@@ -97,6 +97,8 @@ public:
     QList<TpdReportInfoBase *> Params;
     std::vector<ParamObject> ParamObjects;
     QStringList ParamIDs;
+    // The parameter whose single choice is running (-1: none): typed search ignores its changes.
+    int BusyParam = -1;
     // The lists last published to the script; replaced at each publication.
     std::vector<std::shared_ptr<const QStringList>> ScriptLists;
 
