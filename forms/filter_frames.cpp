@@ -80,6 +80,8 @@ struct TFrameFilter::Private
     TpdReportInfoLineList *params = nullptr;
     std::unique_ptr<TParamSet> set;
     bool initialised = false;
+    // the values were saved and the state freed: the frame is not built again
+    bool freed = false;
     bool checkRequired = false;
     QPushButton *ok = nullptr;
     QPushButton *close = nullptr;
@@ -148,6 +150,7 @@ void TFrameFilter::FreeState()
 void TFrameFilter::SaveAndFree()
 {
     FreeState();
+    d->freed = true;
 }
 
 void TFrameFilter::Init()
@@ -171,7 +174,7 @@ void TFrameFilter::Init()
 
 void TFrameFilter::EnsureInit()
 {
-    if (!d->initialised && !FilterFile.isEmpty())
+    if (!d->initialised && !d->freed && !FilterFile.isEmpty())
         Init();
 }
 
@@ -341,6 +344,7 @@ void TFrameFilterGrid::SaveAndFree()
 {
     SaveParamFile();
     m_editor.reset();
+    m_strip->Clear();
     TFrameFilter::SaveAndFree();
 }
 
@@ -376,10 +380,10 @@ void TFrameFilterControl::Init()
 
 void TFrameFilterControl::placeButtons()
 {
-    // the commands stand at the frame's right edge
+    // the commands stand in the frame's lower right corner, under the controls
     int x = width() - 3 * 80;
     for (QPushButton *b : {OkButton(), CloseButton(), ClearButton()}) {
-        b->move(std::max(x, 0), 5);
+        b->move(std::max(x, 0), std::max(height() - b->height() - 3, 5));
         b->raise();
         x += 80;
     }
@@ -429,6 +433,11 @@ void TFrameFilterControl::SaveAndFree()
 {
     SaveParamFile();
     m_editor.reset();
+    // the controls call into the state freed below: they go with it
+    for (QWidget *control : std::as_const(m_controls)) {
+        delete ParamControlLabel(control);
+        delete control;
+    }
     m_controls.clear();
     TFrameFilter::SaveAndFree();
 }

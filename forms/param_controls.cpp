@@ -10,6 +10,7 @@
 #include <core/model/fw_list.h>
 #include <reports/form_pd_report_params.h>
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,19 +52,26 @@ private:
     TParamKeyHandler m_handler;
 };
 
+// A button edit whose first button stands left of the text.
+GridButtonEdit *leftButtonEdit(QWidget *frame)
+{
+    auto *edit = new TbrxButtonEdit(frame);
+    if (auto *row = qobject_cast<QBoxLayout *>(edit->layout())) {
+        row->removeWidget(edit->button(0));
+        row->insertWidget(0, edit->button(0));
+    }
+    return edit;
+}
+
 QWidget *makeControl(TParamSet &set, int i, QWidget *frame)
 {
     const TpdReportInfoBase *p = set.Params.at(i);
     switch (set.Kind(i)) {
     case Kind::KindRefBook:
-    case Kind::KindUrl: {
-        auto *edit = new TbrxButtonEdit(frame);
-        edit->addButton(QStringLiteral("…"));
-        return edit;
-    }
+    case Kind::KindUrl:
+        return leftButtonEdit(frame);
     case Kind::KindRefBookMulti: {
-        auto *edit = new TbrxButtonEdit(frame);
-        edit->addButton(QStringLiteral("…"), QStringLiteral("Выбрать из справочника"));
+        GridButtonEdit *edit = leftButtonEdit(frame);
         edit->addButton(QStringLiteral("≡"), QStringLiteral("Выбранные значения"));
         return edit;
     }
@@ -118,6 +126,11 @@ GridButtonEdit *buttonEdit(const QList<QWidget *> &controls, int param)
 
 } // namespace
 
+QWidget *ParamControlLabel(const QWidget *control)
+{
+    return control ? qobject_cast<QWidget *>(control->property(LabelProperty).value<QObject *>()) : nullptr;
+}
+
 // ---- the editor view
 
 QWidget *TParamControlsEditor::control(int index) const
@@ -167,8 +180,7 @@ void TParamControlsEditor::SetTick(int index, bool checked)
 
 QString TParamControlsEditor::RowCaption(int index) const
 {
-    QWidget *c = control(index);
-    auto *label = c ? qobject_cast<QLabel *>(c->property(LabelProperty).value<QObject *>()) : nullptr;
+    auto *label = qobject_cast<QLabel *>(ParamControlLabel(control(index)));
     return label ? label->text() : QString();
 }
 

@@ -30,6 +30,9 @@ private:
     const QList<QWidget *> *m_controls;
 };
 
+// The caption label built beside a control.
+QWidget *ParamControlLabel(const QWidget *control);
+
 // The key handler of the reference-book and file controls (kinds 2, 7 and 8): answers true when
 // it took the key.
 using TParamKeyHandler = std::function<bool(int param, QKeyEvent *event)>;

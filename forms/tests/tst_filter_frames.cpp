@@ -372,6 +372,21 @@ void TestFilterFrames::positionedControlsStyle()
     restored->btClearClick();
     QVERIFY(!qobject_cast<QCheckBox *>(restored->Controls().at(3))->isChecked());
     QCOMPARE(restored->Editor()->Value(2).toString(), QString());
+    QVERIFY(restored->Modified);
+
+    // with the stored settings ignored the frame shows empty
+    textOf(restored->Controls().at(0))->setText(QStringLiteral("Гамма"));
+    IgnoreStoredSettings() = true;
+    LikeFindFilterFrame(reopened.get());
+    IgnoreStoredSettings() = false;
+    QVERIFY(restored->isVisible());
+    QCOMPARE(textOf(restored->Controls().at(0))->text(), QString());
+
+    // once saved and freed the frame answers no condition and is not built again
+    restored->SaveValues();
+    QCOMPARE(restored->GetWhereStr(), QString());
+    QVERIFY(restored->findChildren<QLabel *>().isEmpty());
+    QVERIFY(restored->Controls().isEmpty());
 }
 
 void TestFilterFrames::baseFilterChoosesOutsideTheListedRecords()
