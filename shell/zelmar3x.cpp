@@ -8,6 +8,7 @@
 #include <core/model/dmsession.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_user_group.h>
+#include <forms/filter_frames.h>
 #include <forms/module_loader.h>
 
 #include <QApplication>
@@ -57,6 +58,7 @@ int run(QApplication &app, const TReporter &report)
     SetProgramFolder(folder.chopped(1));
     TZelmarInit::LoadZelmarBin(folder);
     RegisterSysClasses();
+    RegisterFilterFrames();
     // The modules of login.ini: a failing line ends the program with its message.
     if (QFileInfo::exists(folder + QStringLiteral("login.ini")))
         LoadModuleListFile(folder + QStringLiteral("login.ini"));
