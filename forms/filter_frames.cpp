@@ -263,8 +263,17 @@ TParamHandlers TFrameFilter::Handlers()
     return h;
 }
 
-void TFrameFilter::ChooseRecord(int) {}
-void TFrameFilter::ChooseRecords(int, int) {}
+void TFrameFilter::ChooseRecord(int param)
+{
+    if (TParamEditor *editor = Editor(); editor && ParamSet())
+        ChooseParamRecord(*editor, *ParamSet(), param);
+}
+
+void TFrameFilter::ChooseRecords(int param, int button)
+{
+    if (TParamEditor *editor = Editor(); editor && ParamSet())
+        ChooseParamRecords(*editor, button, *ParamSet(), param, MainSession());
+}
 
 void TFrameFilter::PickFile(int param)
 {
@@ -416,17 +425,6 @@ void TFrameFilterControl::btClearClick()
         ClearParamValues(*ParamSet(), *m_editor);
         Modified = true;
     }
-}
-
-void TFrameFilterControl::ChooseRecord(int param)
-{
-    ChooseParamControlRecord(*ParamSet(), m_controls, param);
-}
-
-void TFrameFilterControl::ChooseRecords(int param, int button)
-{
-    if (button == 0)
-        ChooseParamControlRecords(*ParamSet(), m_controls, param);
 }
 
 void TFrameFilterControl::SaveAndFree()

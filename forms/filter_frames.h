@@ -134,8 +134,6 @@ public:
     const QList<QWidget *> &Controls() const { return m_controls; }
 
 protected:
-    void ChooseRecord(int param) override;
-    void ChooseRecords(int param, int button) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -50,10 +50,3 @@ int BuildParamControls(QList<QWidget *> &controls, TParamSet &set, QWidget *fram
 // Enter and Alt+Down press the first button.
 bool ParamControlKey(TParamSet &set, const QList<QWidget *> &controls, int param, QKeyEvent *event);
 
-// The single choice of a kind-2 control: the book's chooser by "ID;<field>" with the typed text
-// in the condition; the chosen id goes into ParamIDs and the field's value into the control.
-// Settings of 2 or 3 parts only, else "Неверная настройка <setting>".
-void ChooseParamControlRecord(TParamSet &set, const QList<QWidget *> &controls, int param);
-// The multi choice of a kind-7 control from the book (button 0): every chosen id not yet listed
-// is added as a record loaded by that id; the control shows the values text.
-void ChooseParamControlRecords(TParamSet &set, const QList<QWidget *> &controls, int param);
