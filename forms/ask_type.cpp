@@ -135,7 +135,9 @@ bool TFormAskType::FillList()
     const QColor readOnlyColor = GridStyles::readOnlyContent().background;
     const QColor windowColor = palette().color(QPalette::Base);
     const QMetaObject *cls = m_imported ? m_imported->metaObject() : nullptr;
-    for (int i = cls ? cls->propertyCount() - 1 : -1; i >= 0; --i) {
+    // the published properties of the domain classes: QObject's own stay out
+    const int first = QObject::staticMetaObject.propertyCount();
+    for (int i = cls ? cls->propertyCount() - 1 : -1; i >= first; --i) {
         const QMetaProperty property = cls->property(i);
         if (!isCompared(property))
             continue;

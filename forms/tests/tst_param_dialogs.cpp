@@ -155,6 +155,7 @@ void TestParamDialogs::equalRecordsAnswerKeepWithoutAQuestion()
     TpdConflictRow existing, imported;
     fill(existing, QStringLiteral("A"), QStringLiteral("Один"), 1.5, 5);
     fill(imported, QStringLiteral("A"), QStringLiteral("Один"), 1.5, 9); // ids never count
+    existing.setObjectName(QStringLiteral("первая")); // nor QObject's own properties
     bool shown = false;
     answerModal([&](QWidget *w) {
         shown = true;
