@@ -2,18 +2,24 @@
 #include "zelmar_init.h"
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_tray.h>
 #include <core/fbsql/fbdriver.h>
 #include <core/model/dmsession.h>
 #include <core/model/zelmar_bin.h>
 #include <core/sql/db_schema.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sql_factory.h>
+#include <core/system/sys_common.h>
+#include <core/system/sys_common_zip.h>
 #include <core/system/sys_password.h>
+#include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_user_group.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -26,10 +32,20 @@ namespace {
 const char *const WrongLogin = "Имя пользователя или пароль введены неправильно. Повторите еще раз";
 const char *const AdminName = "ADMINISTRATOR";
 
-TpdUserGroup *&loggedUser()
+QPointer<TDMSession> &msSqlSession()
 {
-    static TpdUserGroup *user = nullptr;
-    return user;
+    static QPointer<TDMSession> session;
+    return session;
+}
+
+// Unpacks an archive of the program folder over its files, then deletes it.
+void unpackBeside(const QString &folder, const QString &name)
+{
+    const QString archive = folder + name;
+    if (!QFileInfo::exists(archive))
+        return;
+    UnzipFiles(archive, folder, QStringLiteral("*"), QString());
+    QFile::remove(archive);
 }
 
 // Runs one statement with bound values on a connection of its own, committed at once.
@@ -74,12 +90,23 @@ QVariant runBound(TDMSession *session, const QString &sql, const QVariantList &v
 
 TpdUserGroup *LoggedUser()
 {
-    return loggedUser();
+    return ActiveUser().data();
 }
 
 void SetLoggedUser(TpdUserGroup *user)
 {
-    loggedUser() = user;
+    ActiveUser() = user;
+}
+
+TDMObjectFactory *&SessionFactory()
+{
+    static TDMObjectFactory *factory = nullptr;
+    return factory;
+}
+
+TDMSession *MsSqlSession()
+{
+    return msSqlSession().data();
 }
 
 QString TZelmarInit::GetVersion()
@@ -167,6 +194,7 @@ TDMSession *TZelmarInit::OpenSession(const QString &database, const TZelmarKeys 
     try {
         s->Connect();
     } catch (const EFWError &e) {
+        delete s;
         throw EFWError(QStringLiteral("Нет доступа к базе данных ") + database + QStringLiteral("\n") + e.message());
     }
     return s;
@@ -196,7 +224,7 @@ QString TZelmarInit::GeneratePassword()
     return answer;
 }
 
-TpdUserGroup *TZelmarInit::Login(TDMSession *session, const QString &name, const QString &password)
+TpdUserGroup *TZelmarInit::FindLoginUser(TDMSession *session, const QString &name, const QString &password)
 {
     // An empty password would find a row without a stored one: such a user never logs in.
     if (name.trimmed().isEmpty() || password.isEmpty())
@@ -211,4 +239,129 @@ TpdUserGroup *TZelmarInit::Login(TDMSession *session, const QString &name, const
         throw EFWError(QStringLiteral("Пользователь заблокирован. Вход невозможен!"));
     }
     return user;
+}
+
+void TZelmarInit::ReleaseSession(TDMSession *session)
+{
+    if (!session)
+        return;
+    try {
+        if (session->Connected()) {
+            session->Rollback();
+            session->Disconnect();
+        }
+    } catch (const EFWError &) {
+        // A session that cannot end its work cleanly is freed all the same.
+    }
+    delete session;
+}
+
+void TZelmarInit::Login(TDMSession *session, const QString &name, TDMObjectFactory *factory, const QString &password)
+{
+    TpdUserGroup *user = nullptr;
+    TZelmarBin checked;
+    const QString folder = FilePath();
+    try {
+        user = FindLoginUser(session, name, password);
+        // The bundle is made sure of before the previous login goes.
+        if (BundleMode()) {
+            unpackBeside(folder, QStringLiteral("zelmar.zip"));
+            const QString bin = folder + QStringLiteral("zelmar.bin");
+            if (!QFileInfo(bin).isFile())
+                throw EFWError(QStringLiteral("Файл ") + folder + QStringLiteral("zelmar.bin не найден!"));
+            checked.LoadFromFile(bin);
+        }
+    } catch (...) {
+        delete user;
+        ReleaseSession(session);
+        throw;
+    }
+    TDMSession *previous = MainSession();
+    FreeSysState();
+    if (previous != session) {
+        SetMainSession(nullptr);
+        ReleaseSession(previous);
+    }
+    SetMainSession(session);
+    SessionFactory() = factory;
+    ActiveUser() = user;
+    session->UserName = user->Name();
+    if (BundleMode()) {
+        ZelmarBin().Clear();
+        ZelmarBin().LoadFromFile(folder + QStringLiteral("zelmar.bin"));
+        unpackBeside(folder, QStringLiteral("tickets.zip"));
+        if (QFileInfo(folder + QStringLiteral("tickets.bin")).isFile())
+            ZelmarBin().LoadFromFile(folder + QStringLiteral("tickets.bin"));
+    }
+}
+
+void TZelmarInit::SetSession2(TDMSession *session)
+{
+    TDMSession *previous = SecondSession();
+    if (previous != session) {
+        SetSecondSession(nullptr);
+        ReleaseSession(previous);
+    }
+    SetSecondSession(session);
+    if (session && LoggedUser())
+        session->UserName = LoggedUser()->Name();
+}
+
+QString TZelmarInit::LocalDatabaseFor(const QString &mainDatabase, const QString &folder)
+{
+    // A server alias has a colon and no path after it; a file path or "host:/path" (or a
+    // Windows "host:C:\path") keeps the exchange file beside the program.
+    const int colon = mainDatabase.indexOf(u':');
+    if (colon > 0) {
+        const QString rest = mainDatabase.mid(colon + 1);
+        if (!rest.contains(u'/') && !rest.contains(u'\\'))
+            return QStringLiteral("localhost:empty");
+    }
+    return folder + QStringLiteral("DB/") + ExchangeDatabaseName();
+}
+
+TDMSession *TZelmarInit::InitLocalDB()
+{
+    const QString folder = FilePath();
+    const TZelmarKeys keys = ReadKeys(folder);
+    FbDriver::registerDriver();
+    auto *s = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
+    ExchangeFolder() = folder + QStringLiteral("DB");
+    QDir().mkpath(ExchangeFolder());
+    QString mainDatabase;
+    if (auto *sd = qobject_cast<TSDSession *>(MainSession()))
+        mainDatabase = sd->ConnectParam(QStringLiteral("REMOTE DATABASE"));
+    s->ConnectParams = QStringList{QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
+                                   QStringLiteral("USER NAME=SYSDBA"),
+                                   QStringLiteral("PASSWORD=") + keys.LocalPassword,
+                                   QStringLiteral("REMOTE DATABASE=") + LocalDatabaseFor(mainDatabase, folder)};
+    if (ExchangeSession() && ExchangeSession() != s)
+        ReleaseSession(ExchangeSession());
+    ExchangeSession() = s;
+    return s;
+}
+
+TDMSession *TZelmarInit::ConnectMS(const QString &user, const QString &password, const QString &caption,
+                                   const QString &database)
+{
+    if (msSqlSession())
+        ReleaseSession(msSqlSession());
+    TDMSession *s = TSDMSObjectFactory::Instance()->CreateSession();
+    msSqlSession() = s;
+    QStringList params{QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
+                       QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + password};
+    if (!database.isEmpty())
+        params << QStringLiteral("REMOTE DATABASE=") + database;
+    if (!qobject_cast<TSDMSSession *>(s))
+        throw EFWError(QStringLiteral("TZelmarInit.Connect. Session id not TSDMSSession"));
+    try {
+        s->Disconnect();
+        s->ConnectParams = params;
+        s->Connect();
+    } catch (const EFWError &e) {
+        ShowTrayHint(QStringLiteral("Подключение к серверу"),
+                     QStringLiteral("Ошибка подключения к ") + caption + QStringLiteral(" : ") + e.message(),
+                     TBalloonIcon::Error);
+    }
+    return s;
 }

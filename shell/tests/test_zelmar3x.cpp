@@ -26,6 +26,7 @@ protected:
         folder = m_dir.path() + u'/';
         const QString build = QStringLiteral(ZELMAR_BUILD_DIR "/");
         ASSERT_TRUE(QFile::copy(build + QStringLiteral("zelmar.bin"), folder + QStringLiteral("zelmar.bin")));
+        ASSERT_TRUE(QFile::copy(build + QStringLiteral("settings.bin"), folder + QStringLiteral("settings.bin")));
         QDir().mkpath(folder + QStringLiteral("schema"));
         for (const char *name : {"ib.list", "sysdata.ib.sql", "demo.ib.sql"})
             ASSERT_TRUE(QFile::copy(build + QStringLiteral("schema/") + QLatin1String(name),
@@ -39,6 +40,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("ZELMAR_HOME"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("config"));
         env.remove(QStringLiteral("ZELMAR_ADMIN_PASSWORD"));
         if (!adminPassword.isEmpty())
             env.insert(QStringLiteral("ZELMAR_ADMIN_PASSWORD"), adminPassword);
@@ -146,6 +148,36 @@ TEST_F(Zelmar3x, LoginIniLinesAreLoadedAndAFailingOneEndsTheProgram)
     const TRun failing = runAdmin(QString(), QStringLiteral("pw"));
     EXPECT_NE(failing.exitCode, 0);
     EXPECT_TRUE(failing.err.contains(QStringLiteral("Не могу загрузить nosuch.so"))) << failing.err.toStdString();
+}
+
+TEST_F(Zelmar3x, ModulesLoadWithTheirInitializeAndOneWithoutEndsTheProgram)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MODULE_OK_PATH), folder + QStringLiteral("good_module.so")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MODULE_BAD_PATH), folder + QStringLiteral("bad_module.so")));
+    QFile ini(folder + QStringLiteral("login.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("good_module.so\n");
+    ini.close();
+    const TRun good = runAdmin(QStringLiteral("pw"), QStringLiteral("pw"));
+    EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
+
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("good_module.so\nbad_module.so\n");
+    ini.close();
+    const TRun bad = runAdmin(QString(), QStringLiteral("pw"));
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("Не могу загрузить bad_module.so\r\n"))) << bad.err.toStdString();
+}
+
+TEST_F(Zelmar3x, MissingSettingsFileEndsTheProgram)
+{
+    QFile::remove(folder + QStringLiteral("settings.bin"));
+    const TRun r = runAdmin(QStringLiteral("pw"), QStringLiteral("pw"));
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(
+        QStringLiteral("Файл настройки settings.bin не найден!\r\nТребуется повторная переустановка приложения!")))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(demo));
 }
 
 TEST_F(Zelmar3x, MissingBundleEndsTheProgram)

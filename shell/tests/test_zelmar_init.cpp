@@ -44,7 +44,7 @@ protected:
     QString loginError(const QString &name, const QString &password)
     {
         try {
-            delete TZelmarInit::Login(session, name, password);
+            delete TZelmarInit::FindLoginUser(session, name, password);
         } catch (const EFWError &e) {
             return e.message();
         }
@@ -67,7 +67,7 @@ TEST_F(ShellLogin, AdministratorLogsInOnlyOnceAPasswordIsStored)
     EXPECT_TRUE(stored.startsWith(QStringLiteral("PBKDF2-SHA256$")));
     EXPECT_FALSE(stored.contains(QStringLiteral("Secret1")));
 
-    TpdUserGroup *user = TZelmarInit::Login(session, QStringLiteral("administrator"), QStringLiteral("Secret1"));
+    TpdUserGroup *user = TZelmarInit::FindLoginUser(session, QStringLiteral("administrator"), QStringLiteral("Secret1"));
     EXPECT_EQ(user->Name(), QStringLiteral("ADMINISTRATOR"));
     EXPECT_TRUE(user->IsAdmin());
     delete user;
