@@ -33,7 +33,8 @@ bool isLocalPath(const QString &path)
 bool opensAsDatabase(const QString &path, const TZelmarKeys &keys)
 {
     FbDriver::registerDriver();
-    const QString name = QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name
+        = QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(FbDriver::driverName(), name);
@@ -52,8 +53,9 @@ bool opensAsDatabase(const QString &path, const TZelmarKeys &keys)
 void CheckLocalDatabase(const QString &serverText)
 {
     if (!isLocalPath(serverText) || !QFileInfo(serverText).dir().exists())
-        throw EFWError(ShellText("Операция сохранения/восстановления доступна только в локальном режиме.",
-                                 "Backup/restore is available in local connection mode. "));
+        throw EFWError(
+            ShellText("Операция сохранения/восстановления доступна только в локальном режиме.",
+                "Backup/restore is available in local connection mode. "));
 }
 
 void BackupDatabase(const QString &serverText, const QString &archive)
@@ -61,15 +63,16 @@ void BackupDatabase(const QString &serverText, const QString &archive)
     CheckLocalDatabase(serverText);
     const QFileInfo file(serverText);
     if (QFileInfo::exists(archive)) {
-        const QString bak = QFileInfo(archive).path() + u'/' + QFileInfo(archive).completeBaseName() + QStringLiteral(".bak");
+        const QString bak = QFileInfo(archive).path() + u'/' + QFileInfo(archive).completeBaseName()
+            + QStringLiteral(".bak");
         QFile::remove(bak);
         QFile::rename(archive, bak);
     }
     ZipFileList(archive, {file.absoluteFilePath()}, QString());
 }
 
-QString RestoreDatabase(const QString &serverText, const QString &archive, const QString &programFolder,
-                        const TZelmarKeys &keys)
+QString RestoreDatabase(const QString &serverText, const QString &archive,
+    const QString &programFolder, const TZelmarKeys &keys)
 {
     QString folder = programFolder;
     if (isLocalPath(serverText) && QFileInfo(serverText).dir().exists())
@@ -84,13 +87,17 @@ QString RestoreDatabase(const QString &serverText, const QString &archive, const
                                   .split(u',', Qt::SkipEmptyParts);
     const QString name = names.size() == 1 ? names.first() : QString();
     const QString suffix = QFileInfo(name).suffix().toLower();
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || (suffix != u"gdb" && suffix != u"fdb"))
-        throw EFWError(QStringLiteral("В архиве должен быть ровно один файл базы данных (.gdb или .fdb)"));
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\')
+        || (suffix != u"gdb" && suffix != u"fdb"))
+        throw EFWError(
+            QStringLiteral("В архиве должен быть ровно один файл базы данных (.gdb или .fdb)"));
     const QString extracted = staging.path() + u'/' + name;
     if (QFileInfo(extracted).size() < MinimumDatabaseSize)
-        throw EFWError(ShellText("Размер восстановленного файла меньше 50 kb.", "File size is less then 50 kb."));
+        throw EFWError(ShellText(
+            "Размер восстановленного файла меньше 50 kb.", "File size is less then 50 kb."));
     if (!opensAsDatabase(extracted, keys))
-        throw EFWError(QStringLiteral("Файл ") + name + QStringLiteral(" не является базой данных"));
+        throw EFWError(
+            QStringLiteral("Файл ") + name + QStringLiteral(" не является базой данных"));
 
     const QString target = folder + u'/' + name;
     const QString bak = target + QStringLiteral(".bak");
@@ -99,7 +106,8 @@ QString RestoreDatabase(const QString &serverText, const QString &archive, const
         QFile::remove(bak);
         if (!QFile::rename(target, bak))
             throw EFWError(ShellText("Файл базы данных ", "Database file ") + target
-                           + ShellText(" используется и не может быть заменен", " is in use and cannot be replaced"));
+                + ShellText(
+                    " используется и не может быть заменен", " is in use and cannot be replaced"));
     }
     if (!QFile::rename(extracted, target)) {
         if (hadOld)
@@ -110,7 +118,7 @@ QString RestoreDatabase(const QString &serverText, const QString &archive, const
 }
 
 void CheckRestoreAllowed(const QString &serverText, const QString &user, const QString &password,
-                         const TZelmarKeys &keys)
+    const TZelmarKeys &keys)
 {
     if (!isLocalPath(serverText) || !QFileInfo(serverText).isFile())
         return;
@@ -125,7 +133,8 @@ void CheckRestoreAllowed(const QString &serverText, const QString &user, const Q
         TpdUserGroup *found = TZelmarInit::FindLoginUser(session, user, password);
         const auto *sd = qobject_cast<TSDSession *>(session);
         QSqlQuery q(QSqlDatabase::database(sd->MainConnectionName(), false));
-        q.prepare(QStringLiteral("select count(*) from user_group_members where group_id = ? and member_id = ?"));
+        q.prepare(QStringLiteral(
+            "select count(*) from user_group_members where group_id = ? and member_id = ?"));
         q.addBindValue(AdministratorsGroup);
         q.addBindValue(found->GetID().toInt());
         allowed = q.exec() && q.next() && q.value(0).toInt() > 0;

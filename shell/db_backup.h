@@ -17,11 +17,11 @@ void CheckLocalDatabase(const QString &serverText);
 // at least 50 KB that opens as a Firebird database; it is extracted under a temporary name and
 // only then takes the place of the file of its name, which is kept as ".bak". Any failure
 // leaves the old file as it was.
-QString RestoreDatabase(const QString &serverText, const QString &archive, const QString &programFolder,
-                        const TZelmarKeys &keys);
+QString RestoreDatabase(const QString &serverText, const QString &archive,
+    const QString &programFolder, const TZelmarKeys &keys);
 
 // Refuses a restore over the database of the server text unless the user is one of its
 // administrators ("Восстановление базы доступно только администратору."); a database that
 // does not open (missing, broken, no database) has nobody to ask and passes.
 void CheckRestoreAllowed(const QString &serverText, const QString &user, const QString &password,
-                         const TZelmarKeys &keys);
+    const TZelmarKeys &keys);

@@ -81,7 +81,8 @@ TFormInternalLogin::TFormInternalLogin(QWidget *parent)
     layout->addLayout(top);
     layout->addWidget(m_serverPanel, 1);
     layout->addLayout(bottom);
-    connect(m_kinds, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { cbFactoryTypeChange(); }); });
+    connect(m_kinds, &QComboBox::currentIndexChanged, this,
+        [this] { RunGuarded([this] { cbFactoryTypeChange(); }); });
     CreateLogins();
 }
 
@@ -97,12 +98,16 @@ void TFormInternalLogin::CreateLogins()
     for (TLoginFrameClass frameClass : LoginFrames())
         m_kinds->addItem(TFrameLogin::GetDatabaseKind(frameClass));
     std::unique_ptr<QSettings> store(NewShellStore());
-    m_user->setText(store->value(QLatin1String(StorageGroup) + QStringLiteral("/GUserName.Text")).toString());
-    const int kind = store->value(QLatin1String(StorageGroup) + QStringLiteral("/cbFactoryType.ItemIndex"), 0).toInt();
-    m_kinds->setCurrentIndex(kind >= 0 && kind < m_kinds->count() ? kind : (m_kinds->count() ? 0 : -1));
+    m_user->setText(
+        store->value(QLatin1String(StorageGroup) + QStringLiteral("/GUserName.Text")).toString());
+    const int kind
+        = store->value(QLatin1String(StorageGroup) + QStringLiteral("/cbFactoryType.ItemIndex"), 0)
+              .toInt();
+    m_kinds->setCurrentIndex(
+        kind >= 0 && kind < m_kinds->count() ? kind : (m_kinds->count() ? 0 : -1));
     cbFactoryTypeChange();
     m_version->setText((ShellEnglish() ? QStringLiteral("Version ") : QStringLiteral("Версия "))
-                       + TZelmarInit::GetVersion());
+        + TZelmarInit::GetVersion());
 }
 
 void TFormInternalLogin::cbFactoryTypeChange()
@@ -127,8 +132,10 @@ void TFormInternalLogin::cbFactoryTypeChange()
 void TFormInternalLogin::saveSettings()
 {
     std::unique_ptr<QSettings> store(NewShellStore());
-    store->setValue(QLatin1String(StorageGroup) + QStringLiteral("/GUserName.Text"), m_user->text());
-    store->setValue(QLatin1String(StorageGroup) + QStringLiteral("/cbFactoryType.ItemIndex"), m_kinds->currentIndex());
+    store->setValue(
+        QLatin1String(StorageGroup) + QStringLiteral("/GUserName.Text"), m_user->text());
+    store->setValue(QLatin1String(StorageGroup) + QStringLiteral("/cbFactoryType.ItemIndex"),
+        m_kinds->currentIndex());
 }
 
 void TFormInternalLogin::accept()

@@ -84,7 +84,8 @@ bool TFormSqlSDIBErr::Expanded() const
 void TFormSqlSDIBErr::setExpanded(bool expanded)
 {
     m_details->setProperty("tag", expanded ? 1 : 0);
-    m_details->setText(expanded ? ShellText("Скрыть <<", "Hide <<") : ShellText("Подробно >>", "Details >>"));
+    m_details->setText(
+        expanded ? ShellText("Скрыть <<", "Hide <<") : ShellText("Подробно >>", "Details >>"));
     m_text->setVisible(expanded);
     setFixedSize(420, expanded ? ExpandedHeight : CollapsedHeight);
 }
@@ -96,7 +97,7 @@ QString IBErrorLabel(const EFWError &error)
         return ShellText(ForeignKeyRu, ForeignKeyEn);
     if (db && db->nativeCode() == -902 && db->gdsCode() == GdsLoginFailed)
         return ShellText("Неправильно введены имя и(или) пароль INTERBASE",
-                         "The password or(and) name for INTERBASE has entered incorrectly");
+            "The password or(and) name for INTERBASE has entered incorrectly");
     return unknownError();
 }
 
@@ -107,7 +108,7 @@ QString OraErrorLabel(const EFWError &error)
         return ShellText(ForeignKeyRu, ForeignKeyEn);
     if (db && (db->nativeCode() == 1017 || db->nativeCode() == 1012))
         return ShellText("Неправильно введены имя и(или) пароль ORACLE",
-                         "The password or(and) name for ORACLE has entered incorrectly");
+            "The password or(and) name for ORACLE has entered incorrectly");
     return unknownError();
 }
 
@@ -118,7 +119,8 @@ void ShowIBEngineError(const EFWError &error)
         passOn(error);
     if (ConsoleRun()) {
         if (db->nativeCode() == -530)
-            throw EFWError(ShellText(ForeignKeyRu, ForeignKeyEn) + QStringLiteral("\n\r") + error.message());
+            throw EFWError(
+                ShellText(ForeignKeyRu, ForeignKeyEn) + QStringLiteral("\n\r") + error.message());
         throw EFWError(error.message());
     }
     TFormSqlSDIBErr dialog;

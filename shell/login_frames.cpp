@@ -75,12 +75,13 @@ const char *const ServerItemsKey = "edServerName.Items";
 
 // Connects the session of the kind with the parameter lines; the kind's hook shows a failure.
 void connectKind(TDMSession *session, const QMetaObject &sessionClass, const char *connectClass,
-                 const QStringList &params, const TSDErrorHook &hook)
+    const QStringList &params, const TSDErrorHook &hook)
 {
     auto *sd = qobject_cast<TSDSession *>(session);
     if (!sd || !session->metaObject()->inherits(&sessionClass))
-        throw EFWError(QString::fromLatin1(connectClass) + QStringLiteral(".Connect. Session id not ")
-                       + QString::fromLatin1(sessionClass.className()));
+        throw EFWError(QString::fromLatin1(connectClass)
+            + QStringLiteral(".Connect. Session id not ")
+            + QString::fromLatin1(sessionClass.className()));
     try {
         sd->Disconnect();
         sd->ConnectParams = params;
@@ -96,7 +97,8 @@ void connectKind(TDMSession *session, const QMetaObject &sessionClass, const cha
 
 QStringList commonParams(const QString &userName, const QString &server, const QString &password)
 {
-    QStringList lines{QStringLiteral("USER NAME=") + userName, QStringLiteral("PASSWORD=") + password};
+    QStringList lines {
+        QStringLiteral("USER NAME=") + userName, QStringLiteral("PASSWORD=") + password};
     if (!server.isEmpty())
         lines << QStringLiteral("REMOTE DATABASE=") + server;
     return lines;
@@ -106,7 +108,8 @@ bool mainWindowShown()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
-        if (w->inherits("TMainForm"))
+        // The main window is made before the first login but shown only after it.
+        if (w->inherits("TMainForm") && w->isVisible())
             return true;
     }
     return false;
@@ -117,7 +120,7 @@ bool mainWindowShown()
 QSettings *NewShellStore()
 {
     return new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Marvint"),
-                         QStringLiteral("Зелмар 3"));
+        QStringLiteral("Зелмар 3"));
 }
 
 // ---- frame list ---------------------------------------------------------------------------
@@ -144,7 +147,8 @@ TFrameLogin *CreateLoginFrame(TLoginFrameClass frameClass, QWidget *owner)
     auto *frame = qobject_cast<TFrameLogin *>(made);
     if (!frame) {
         delete made;
-        throw EFWError(QStringLiteral("Не могу создать окно входа ") + QString::fromLatin1(frameClass->className()));
+        throw EFWError(QStringLiteral("Не могу создать окно входа ")
+            + QString::fromLatin1(frameClass->className()));
     }
     return frame;
 }
@@ -165,30 +169,32 @@ void UnregisterShellLoginFrames()
 
 // ---- connect actions ----------------------------------------------------------------------
 
-QStringList TLoginSqlSdIBConnect::Params(const QString &userName, const QString &server, const QString &password)
+QStringList TLoginSqlSdIBConnect::Params(
+    const QString &userName, const QString &server, const QString &password)
 {
-    return QStringList{QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251")}
-           + commonParams(userName, server, password);
+    return QStringList {QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251")}
+    + commonParams(userName, server, password);
 }
 
-void TLoginSqlSdIBConnect::Connect(TDMSession *session, const QString &userName, const QString &server,
-                                   const QString &password)
+void TLoginSqlSdIBConnect::Connect(
+    TDMSession *session, const QString &userName, const QString &server, const QString &password)
 {
     FbDriver::registerDriver();
     connectKind(session, TSDIBSession::staticMetaObject, "TLoginSqlSdIBConnect",
-                Params(userName, server, password), TSDIBSession::Hook());
+        Params(userName, server, password), TSDIBSession::Hook());
 }
 
-QStringList TLoginSqlSdOraConnect::Params(const QString &userName, const QString &server, const QString &password)
+QStringList TLoginSqlSdOraConnect::Params(
+    const QString &userName, const QString &server, const QString &password)
 {
     return commonParams(userName, server, password);
 }
 
-void TLoginSqlSdOraConnect::Connect(TDMSession *session, const QString &userName, const QString &server,
-                                    const QString &password)
+void TLoginSqlSdOraConnect::Connect(
+    TDMSession *session, const QString &userName, const QString &server, const QString &password)
 {
     connectKind(session, TSDOraSession::staticMetaObject, "TLoginSqlSdOraConnect",
-                Params(userName, server, password), TSDOraSession::Hook());
+        Params(userName, server, password), TSDOraSession::Hook());
 }
 
 // ---- base frame ---------------------------------------------------------------------------
@@ -196,8 +202,7 @@ void TLoginSqlSdOraConnect::Connect(TDMSession *session, const QString &userName
 TFrameLogin::TFrameLogin(QWidget *owner)
     : QFrame(owner)
     , m_ownerClass(owner ? QString::fromLatin1(owner->metaObject()->className()) : QString())
-{
-}
+{ }
 
 QString TFrameLogin::GetDatabaseKind(const QMetaObject *frameClass)
 {
@@ -238,11 +243,13 @@ TFrameSDIBLogin::TFrameSDIBLogin(QWidget *owner)
     m_server->setEditable(true);
     m_server->setInsertPolicy(QComboBox::NoInsert);
     m_server->setMinimumWidth(260);
-    connect(m_server, &QComboBox::editTextChanged, m_server, [this](const QString &text) { m_server->setToolTip(text); });
+    connect(m_server, &QComboBox::editTextChanged, m_server,
+        [this](const QString &text) { m_server->setToolTip(text); });
     m_file = new QToolButton(this);
     m_file->setObjectName(QStringLiteral("btnFileSelect"));
     m_file->setText(QStringLiteral("..."));
-    connect(m_file, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnFileSelectClick(); }); });
+    connect(m_file, &QToolButton::clicked, this,
+        [this] { RunGuarded([this] { btnFileSelectClick(); }); });
     m_serverLabel = new QLabel(ShellText("Сервер", "Server"), this);
     m_serverLabel->setObjectName(QStringLiteral("lblServerName"));
     m_userName = new QLineEdit(this);
@@ -254,15 +261,17 @@ TFrameSDIBLogin::TFrameSDIBLogin(QWidget *owner)
     m_userName->hide();
     m_password->hide();
 
-    const QString help = ShellText("Для правильного создания резервной копии необходимо прочитать инструкцию",
-                                   "To create correct backup read help");
+    const QString help
+        = ShellText("Для правильного создания резервной копии необходимо прочитать инструкцию",
+            "To create correct backup read help");
     m_backup = new QGroupBox(ShellText("Резервное копирование", "Backup/restore"), this);
     m_backup->setObjectName(QStringLiteral("GroupBox1"));
     m_backup->setToolTip(help);
     m_save = new QPushButton(ShellText("Сохранить", "Backup"), m_backup);
     m_save->setObjectName(QStringLiteral("btnSave"));
-    m_save->setToolTip(ShellText("Для создания резервной копии сначала установите  прямое соединение с файлом базы данных",
-                                 "To create correct backup use local connection with database"));
+    m_save->setToolTip(ShellText(
+        "Для создания резервной копии сначала установите  прямое соединение с файлом базы данных",
+        "To create correct backup use local connection with database"));
     m_restore = new QPushButton(ShellText("Восстановить", "Restore"), m_backup);
     m_restore->setObjectName(QStringLiteral("btnRestore"));
     auto *help_label = new QLabel(help, m_backup);
@@ -271,8 +280,10 @@ TFrameSDIBLogin::TFrameSDIBLogin(QWidget *owner)
     auto *backupLayout = new QHBoxLayout(m_backup);
     backupLayout->addWidget(m_save);
     backupLayout->addWidget(m_restore);
-    connect(m_save, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveClick(); }); });
-    connect(m_restore, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnRestoreClick(); }); });
+    connect(
+        m_save, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnSaveClick(); }); });
+    connect(m_restore, &QPushButton::clicked, this,
+        [this] { RunGuarded([this] { btnRestoreClick(); }); });
 
     auto *serverRow = new QHBoxLayout;
     serverRow->addWidget(m_server, 1);
@@ -359,9 +370,12 @@ void TFrameSDIBLogin::TakeChosenFile(const QString &path)
 void TFrameSDIBLogin::btnFileSelectClick()
 {
     const QString current = ServerText();
-    const QString start = QFileInfo::exists(current) ? QFileInfo(current).absolutePath() : TZelmarInit::FilePath();
-    const QString path = QFileDialog::getOpenFileName(this, ShellText("Выбор базы", "Select database"), start,
-        ShellText("Файл базы данных  *.gdb,*.fdb (*.gdb *.fdb)", "Database file *.gdb,*.fdb (*.gdb *.fdb)"));
+    const QString start
+        = QFileInfo::exists(current) ? QFileInfo(current).absolutePath() : TZelmarInit::FilePath();
+    const QString path
+        = QFileDialog::getOpenFileName(this, ShellText("Выбор базы", "Select database"), start,
+            ShellText("Файл базы данных  *.gdb,*.fdb (*.gdb *.fdb)",
+                "Database file *.gdb,*.fdb (*.gdb *.fdb)"));
     if (!path.isEmpty())
         TakeChosenFile(path);
 }
@@ -397,8 +411,9 @@ void TFrameSDIBLogin::RestoreFrom(const QString &archive)
 void TFrameSDIBLogin::btnSaveClick()
 {
     CheckLocalDatabase(ServerText());
-    QString archive = QFileDialog::getSaveFileName(this, ShellText("Сохранение базы", "Save database"),
-        TZelmarInit::FilePath(), ShellText("Архив базы *.zip (*.zip)", "Database archive *.zip (*.zip)"));
+    QString archive = QFileDialog::getSaveFileName(this,
+        ShellText("Сохранение базы", "Save database"), TZelmarInit::FilePath(),
+        ShellText("Архив базы *.zip (*.zip)", "Database archive *.zip (*.zip)"));
     if (archive.isEmpty())
         return;
     if (QFileInfo(archive).suffix().isEmpty())
@@ -408,8 +423,9 @@ void TFrameSDIBLogin::btnSaveClick()
 
 void TFrameSDIBLogin::btnRestoreClick()
 {
-    const QString archive = QFileDialog::getOpenFileName(this, ShellText("Восстановление базы", "Database restore"),
-        TZelmarInit::FilePath(), ShellText("Архив базы *.zip (*.zip)", "Database archive *.zip (*.zip)"));
+    const QString archive = QFileDialog::getOpenFileName(this,
+        ShellText("Восстановление базы", "Database restore"), TZelmarInit::FilePath(),
+        ShellText("Архив базы *.zip (*.zip)", "Database archive *.zip (*.zip)"));
     if (!archive.isEmpty())
         RestoreFrom(archive);
 }
@@ -436,7 +452,7 @@ TFrameSDORALogin::TFrameSDORALogin(QWidget *owner)
 
     m_userName->setText(storedValue(QStringLiteral("edUserName.Text")).toString());
     m_server->setValues(storedValue(QLatin1String(ServerItemsKey)).toStringList(),
-                        storedValue(QLatin1String(ServerTextKey)).toString());
+        storedValue(QLatin1String(ServerTextKey)).toString());
     if (QFileInfo::exists(presetFile())) {
         QSettings ini(presetFile(), QSettings::IniFormat);
         m_userName->setText(ini.value(QStringLiteral("ORA/UserName")).toString());
@@ -466,7 +482,8 @@ void TFrameSDORALogin::SaveSettings()
 void TFrameSDORALogin::ConnectSession(TDMSession *session)
 {
     m_server->remember();
-    TLoginSqlSdOraConnect::Connect(session, m_userName->text(), m_server->currentText().trimmed(), m_password->text());
+    TLoginSqlSdOraConnect::Connect(
+        session, m_userName->text(), m_server->currentText().trimmed(), m_password->text());
 }
 
 TDMObjectFactory *TFrameSDORALogin::GetSessionFactory() const

@@ -64,15 +64,19 @@ void UnregisterShellLoginFrames();
 class TLoginSqlSdIBConnect
 {
 public:
-    static QStringList Params(const QString &userName, const QString &server, const QString &password);
-    static void Connect(TDMSession *session, const QString &userName, const QString &server, const QString &password);
+    static QStringList Params(
+        const QString &userName, const QString &server, const QString &password);
+    static void Connect(TDMSession *session, const QString &userName, const QString &server,
+        const QString &password);
 };
 
 class TLoginSqlSdOraConnect
 {
 public:
-    static QStringList Params(const QString &userName, const QString &server, const QString &password);
-    static void Connect(TDMSession *session, const QString &userName, const QString &server, const QString &password);
+    static QStringList Params(
+        const QString &userName, const QString &server, const QString &password);
+    static void Connect(TDMSession *session, const QString &userName, const QString &server,
+        const QString &password);
 };
 
 // The editable server text with its recent values (up to 64).

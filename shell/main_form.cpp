@@ -6,10 +6,10 @@
 #include "zelmar_startup.h"
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_ids.h>
 #include <core/base/fw_tray.h>
 #include <core/model/dmsession.h>
 #include <core/system/sys_common.h>
-#include <core/base/fw_ids.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_user_group.h>
 #include <forms/form_base.h>
@@ -17,8 +17,8 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QMdiSubWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
@@ -79,9 +79,10 @@ TMainForm::TMainForm(QWidget *parent)
     m_tray->setContextMenu(trayMenu);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_tray->show();
-    SetTrayHintNotifier([this](const QString &title, const QString &text, TBalloonIcon icon, int msecs) {
-        m_tray->showMessage(title, text, QSystemTrayIcon::MessageIcon(int(icon)), msecs);
-    });
+    SetTrayHintNotifier(
+        [this](const QString &title, const QString &text, TBalloonIcon icon, int msecs) {
+            m_tray->showMessage(title, text, QSystemTrayIcon::MessageIcon(int(icon)), msecs);
+        });
 }
 
 TMainForm::~TMainForm()
@@ -97,7 +98,8 @@ bool TMainForm::DoConnect(const std::function<bool()> &loginStep, TfrmLoading *s
     if (!loginStep())
         return false;
     TpdUserGroup *user = LoggedUser();
-    AppRegistryKey() = QStringLiteral("Software\\Marvint\\Зелмар 3\\") + (user ? user->Name() : QString());
+    AppRegistryKey()
+        = QStringLiteral("Software\\Marvint\\Зелмар 3\\") + (user ? user->Name() : QString());
     // Ids are drawn anew for the new user.
     fwids::NextID() = TObjectID();
     fwids::LastID() = TObjectID();
@@ -130,13 +132,17 @@ void TMainForm::connectMsSql()
     const TMsSqlLinkSettings &link = MsSqlLinkSettings();
     bool connected = false;
     try {
-        TDMSession *s = TZelmarInit::ConnectMS(link.user, link.password, link.caption, link.database);
+        TDMSession *s
+            = TZelmarInit::ConnectMS(link.user, link.password, link.caption, link.database);
         connected = s && s->Connected();
     } catch (const EFWError &) {
         connected = false;
     }
-    const QString text = (connected ? QStringLiteral("Подключен к ") : QStringLiteral("Ошибка подключения к ")) + link.caption;
-    ShowTrayHint(QStringLiteral("Подключение"), text, connected ? TBalloonIcon::Info : TBalloonIcon::Error);
+    const QString text
+        = (connected ? QStringLiteral("Подключен к ") : QStringLiteral("Ошибка подключения к "))
+        + link.caption;
+    ShowTrayHint(
+        QStringLiteral("Подключение"), text, connected ? TBalloonIcon::Info : TBalloonIcon::Error);
     SetStatusText(text);
 }
 
@@ -159,7 +165,8 @@ void TMainForm::ForceClose()
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     if (!m_force
-        && QMessageBox::question(this, windowTitle(), QStringLiteral("Выйти из программы?")) != QMessageBox::Yes) {
+        && QMessageBox::question(this, windowTitle(), QStringLiteral("Выйти из программы?"))
+            != QMessageBox::Yes) {
         event->ignore();
         return;
     }
@@ -175,7 +182,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
     if (MainSession() && MainSession()->Connected()) {
         RunGuarded([this] { ShellHooks().SaveUserLayout(this); });
         FreeSysState();
-        for (TDMSession *s : {MainSession(), static_cast<TDMSession *>(ExchangeSession()), SecondSession(), MsSqlSession()}) {
+        for (TDMSession *s : {MainSession(), static_cast<TDMSession *>(ExchangeSession()),
+                 SecondSession(), MsSqlSession()}) {
             if (s && s->Connected()) {
                 RunGuarded([s] {
                     s->Rollback();

@@ -37,7 +37,8 @@ void InstallShellMessageHandlers()
             std::fprintf(stderr, "%s\n", text.toUtf8().constData());
             return;
         }
-        QMessageBox::warning(QApplication::activeWindow(), QApplication::applicationDisplayName(), text);
+        QMessageBox::warning(
+            QApplication::activeWindow(), QApplication::applicationDisplayName(), text);
     });
     SetShowInfoHandler([](const QString &text) {
         if (ConsoleRun()) {
@@ -45,6 +46,7 @@ void InstallShellMessageHandlers()
             std::fflush(stdout);
             return;
         }
-        QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(), text);
+        QMessageBox::information(
+            QApplication::activeWindow(), QApplication::applicationDisplayName(), text);
     });
 }

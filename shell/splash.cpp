@@ -58,8 +58,8 @@ void ShowSplashStatus(TfrmLoading *splash, const QString &text, int seconds)
     splash->CloseButton()->show();
     while (splash->SecondsElapsed < splash->SecondsToWait) {
         splash->CloseButton()->setText(QStringLiteral("Закрыть(")
-                                       + QString::number(splash->SecondsToWait - splash->SecondsElapsed)
-                                       + QStringLiteral(")"));
+            + QString::number(splash->SecondsToWait - splash->SecondsElapsed)
+            + QStringLiteral(")"));
         splash->repaint();
         QCoreApplication::processEvents();
         if (splash->OnTick)

@@ -4,8 +4,8 @@
 #include "main_form.h"
 #include "shell_texts.h"
 #include "splash.h"
-#include "zelmar_startup.h"
 #include "zelmar_init.h"
+#include "zelmar_startup.h"
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_folders.h>
@@ -38,19 +38,20 @@ struct TReporter
     }
 };
 
-int run(QApplication &app, const TReporter &report)
+int run(QApplication &app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Зелмар 3"));
     parser.addHelpOption();
-    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("The program folder."), QStringLiteral("dir"));
+    const QCommandLineOption home(
+        QStringLiteral("home"), QStringLiteral("The program folder."), QStringLiteral("dir"));
     const QCommandLineOption user(QStringLiteral("user"),
-                                  QStringLiteral("Log in as the user (password from ZELMAR_PASSWORD)."),
-                                  QStringLiteral("name"));
-    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("The database (a file or host:path)."),
-                                      QStringLiteral("db"));
+        QStringLiteral("Log in as the user (password from ZELMAR_PASSWORD)."),
+        QStringLiteral("name"));
+    const QCommandLineOption database(QStringLiteral("database"),
+        QStringLiteral("The database (a file or host:path)."), QStringLiteral("db"));
     const QCommandLineOption exitShown(QStringLiteral("exit-when-shown"),
-                                       QStringLiteral("Print the status line once the main window shows, and quit."));
+        QStringLiteral("Print the status line once the main window shows, and quit."));
     parser.addOption(home);
     parser.addOption(user);
     parser.addOption(database);
@@ -70,7 +71,8 @@ int run(QApplication &app, const TReporter &report)
     if (english)
         QApplication::setApplicationDisplayName(QStringLiteral("Zelmar"));
     TfrmLoading splash;
-    splash.Caption()->setText(QApplication::applicationDisplayName() + QStringLiteral(" Загружается..."));
+    splash.Caption()->setText(
+        QApplication::applicationDisplayName() + QStringLiteral(" Загружается..."));
     if (interactive)
         splash.show();
     ReadSettingsBin(folder + QStringLiteral("settings.bin"), false);
@@ -113,43 +115,43 @@ int run(QApplication &app, const TReporter &report)
     QString db;
     TMainForm mainForm;
     const auto loginStep = [&]() -> bool {
-    splash.hide();
-    if (!interactive) {
-        db = prepare(parser.isSet(database) ? parser.value(database) : demo);
-        TDMSession *session = TZelmarInit::OpenSession(db, keys);
-        TDMSession *second = nullptr;
-        try {
-            firstPassword(session);
-            second = TZelmarInit::OpenSession(db, keys);
-        } catch (...) {
-            TZelmarInit::ReleaseSession(session);
-            throw;
-        }
-        try {
-            TZelmarInit::Login(session, parser.value(user), TSDIBObjectFactory::Instance(),
-                               qEnvironmentVariable("ZELMAR_PASSWORD"));
-        } catch (...) {
-            TZelmarInit::ReleaseSession(second);
-            throw;
-        }
-        TZelmarInit::SetSession2(second);
-    } else {
-        TFormInternalLogin dialog;
-        if (auto *ib = qobject_cast<TFrameSDIBLogin *>(dialog.Frame())) {
-            if (parser.isSet(database))
-                ib->SetServerText(parser.value(database));
-        }
-        dialog.BeforeConnect = [&](TFrameLogin *frame) {
-            if (auto *ib = qobject_cast<TFrameSDIBLogin *>(frame)) {
-                ib->SetServerText(prepare(ib->ServerText()));
-                db = ib->ServerText();
+        splash.hide();
+        if (!interactive) {
+            db = prepare(parser.isSet(database) ? parser.value(database) : demo);
+            TDMSession *session = TZelmarInit::OpenSession(db, keys);
+            TDMSession *second = nullptr;
+            try {
+                firstPassword(session);
+                second = TZelmarInit::OpenSession(db, keys);
+            } catch (...) {
+                TZelmarInit::ReleaseSession(session);
+                throw;
             }
-        };
-        dialog.BeforeLogin = firstPassword;
-        if (!ShowLoginDialog(&dialog))
-            return false;
-    }
-    return true;
+            try {
+                TZelmarInit::Login(session, parser.value(user), TSDIBObjectFactory::Instance(),
+                    qEnvironmentVariable("ZELMAR_PASSWORD"));
+            } catch (...) {
+                TZelmarInit::ReleaseSession(second);
+                throw;
+            }
+            TZelmarInit::SetSession2(second);
+        } else {
+            TFormInternalLogin dialog;
+            if (auto *ib = qobject_cast<TFrameSDIBLogin *>(dialog.Frame())) {
+                if (parser.isSet(database))
+                    ib->SetServerText(parser.value(database));
+            }
+            dialog.BeforeConnect = [&](TFrameLogin *frame) {
+                if (auto *ib = qobject_cast<TFrameSDIBLogin *>(frame)) {
+                    ib->SetServerText(prepare(ib->ServerText()));
+                    db = ib->ServerText();
+                }
+            };
+            dialog.BeforeLogin = firstPassword;
+            if (!ShowLoginDialog(&dialog))
+                return false;
+        }
+        return true;
     };
     if (!mainForm.DoConnect(loginStep, &splash)) {
         mainForm.ForceClose();
@@ -158,8 +160,9 @@ int run(QApplication &app, const TReporter &report)
     TpdUserGroup *logged = LoggedUser();
     TZelmarInit::InitLocalDB();
 
-    mainForm.SetStatusText(QStringLiteral("Пользователь: ") + logged->Name() + QStringLiteral("   База: ") + db
-                           + QStringLiteral("   Версия: ") + TZelmarInit::GetVersion());
+    mainForm.SetStatusText(QStringLiteral("Пользователь: ") + logged->Name()
+        + QStringLiteral("   База: ") + db + QStringLiteral("   Версия: ")
+        + TZelmarInit::GetVersion());
     mainForm.show();
     if (parser.isSet(exitShown)) {
         QTimer::singleShot(0, &mainForm, [&mainForm] {
@@ -185,7 +188,7 @@ int main(int argc, char **argv)
             report.console = true;
     }
     try {
-        return run(app, report);
+        return run(app);
     } catch (const EAbort &) {
         // Cancelled by the user, or shown already.
     } catch (const EFWError &e) {

@@ -54,7 +54,8 @@ QVariant runBound(TDMSession *session, const QString &sql, const QVariantList &v
     auto *sd = qobject_cast<TSDSession *>(session);
     if (!sd)
         throw EFWError(QStringLiteral("Нет соединения с базой данных"));
-    const QString name = QStringLiteral("shell-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name
+        = QStringLiteral("shell-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QVariant answer;
     QString failure;
     {
@@ -148,9 +149,12 @@ TZelmarKeys TZelmarInit::ReadKeys(const QString &folder)
     // The defaults are those of installations made before the key file existed.
     QSettings ini(folder + QStringLiteral("zelmar3x.key"), QSettings::IniFormat);
     TZelmarKeys keys;
-    keys.LocalPassword = ini.value(QStringLiteral("Local/Password"), QStringLiteral("peltarine")).toString();
-    keys.IBUserName = ini.value(QStringLiteral("IB/UserName"), QStringLiteral("B41A09C2F7D0")).toString();
-    keys.IBPassword = ini.value(QStringLiteral("IB/Password"), QStringLiteral("9A0E5B71")).toString();
+    keys.LocalPassword
+        = ini.value(QStringLiteral("Local/Password"), QStringLiteral("peltarine")).toString();
+    keys.IBUserName
+        = ini.value(QStringLiteral("IB/UserName"), QStringLiteral("B41A09C2F7D0")).toString();
+    keys.IBPassword
+        = ini.value(QStringLiteral("IB/Password"), QStringLiteral("9A0E5B71")).toString();
     return keys;
 }
 
@@ -175,11 +179,13 @@ QString TZelmarInit::SchemaFile(const QString &folder, const QString &name)
     return QStringLiteral(ZELMAR_BUILD_SCHEMA_DIR "/") + name;
 }
 
-void TZelmarInit::CreateDemoDatabase(const QString &database, const QString &folder, const TZelmarKeys &keys)
+void TZelmarInit::CreateDemoDatabase(
+    const QString &database, const QString &folder, const TZelmarKeys &keys)
 {
     QDir().mkpath(QFileInfo(database).absolutePath());
     QStringList scripts = SchemaScripts(SchemaFile(folder, QStringLiteral("ib.list")));
-    scripts << SchemaFile(folder, QStringLiteral("sysdata.ib.sql")) << SchemaFile(folder, QStringLiteral("demo.ib.sql"));
+    scripts << SchemaFile(folder, QStringLiteral("sysdata.ib.sql"))
+            << SchemaFile(folder, QStringLiteral("demo.ib.sql"));
     CreateDatabaseFromSchema(database, scripts, keys.IBUserName, keys.IBPassword);
 }
 
@@ -187,23 +193,25 @@ TDMSession *TZelmarInit::OpenSession(const QString &database, const TZelmarKeys 
 {
     FbDriver::registerDriver();
     auto *s = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
-    s->ConnectParams = QStringList{QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
-                                   QStringLiteral("USER NAME=") + keys.IBUserName,
-                                   QStringLiteral("PASSWORD=") + keys.IBPassword,
-                                   QStringLiteral("REMOTE DATABASE=") + database};
+    s->ConnectParams = QStringList {QStringLiteral("SQL Dialect=3"),
+        QStringLiteral("LOCAL CHARSET=WIN1251"), QStringLiteral("USER NAME=") + keys.IBUserName,
+        QStringLiteral("PASSWORD=") + keys.IBPassword,
+        QStringLiteral("REMOTE DATABASE=") + database};
     try {
         s->Connect();
     } catch (const EFWError &e) {
         delete s;
-        throw EFWError(QStringLiteral("Нет доступа к базе данных ") + database + QStringLiteral("\n") + e.message());
+        throw EFWError(QStringLiteral("Нет доступа к базе данных ") + database
+            + QStringLiteral("\n") + e.message());
     }
     return s;
 }
 
 bool TZelmarInit::AdminHasPassword(TDMSession *session)
 {
-    const QVariant stored = runBound(session,
-        QStringLiteral("select fpassword from user_groups where group_id = ?"), {QVariant(qint64(-3))});
+    const QVariant stored
+        = runBound(session, QStringLiteral("select fpassword from user_groups where group_id = ?"),
+            {QVariant(qint64(-3))});
     return !stored.toString().isEmpty();
 }
 
@@ -212,24 +220,27 @@ void TZelmarInit::SetAdminPassword(TDMSession *session, const QString &password)
     if (password.isEmpty())
         throw EFWError(QStringLiteral("Пароль не может быть пустым"));
     runBound(session, QStringLiteral("update user_groups set fpassword = ? where group_id = ?"),
-             {EncodePassword(QLatin1String(AdminName) + u' ' + password), QVariant(qint64(-3))});
+        {EncodePassword(QLatin1String(AdminName) + u' ' + password), QVariant(qint64(-3))});
 }
 
 QString TZelmarInit::GeneratePassword()
 {
-    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
+    static const QString alphabet
+        = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
     QString answer;
     for (int i = 0; i < 12; ++i)
         answer += alphabet.at(QRandomGenerator::system()->bounded(int(alphabet.size())));
     return answer;
 }
 
-TpdUserGroup *TZelmarInit::FindLoginUser(TDMSession *session, const QString &name, const QString &password)
+TpdUserGroup *TZelmarInit::FindLoginUser(
+    TDMSession *session, const QString &name, const QString &password)
 {
     // An empty password would find a row without a stored one: such a user never logs in.
     if (name.trimmed().isEmpty() || password.isEmpty())
         throw EFWError(QString::fromUtf8(WrongLogin));
-    TpdUserGroup *user = TpdUserGroup::FindForLogin(session, name.trimmed(), name.trimmed() + u' ' + password);
+    TpdUserGroup *user
+        = TpdUserGroup::FindForLogin(session, name.trimmed(), name.trimmed() + u' ' + password);
     if (user->GetID().isNull() || user->IsGroup() || user->Password().isEmpty()) {
         delete user;
         throw EFWError(QString::fromUtf8(WrongLogin));
@@ -256,7 +267,8 @@ void TZelmarInit::ReleaseSession(TDMSession *session)
     delete session;
 }
 
-void TZelmarInit::Login(TDMSession *session, const QString &name, TDMObjectFactory *factory, const QString &password)
+void TZelmarInit::Login(
+    TDMSession *session, const QString &name, TDMObjectFactory *factory, const QString &password)
 {
     TpdUserGroup *user = nullptr;
     TZelmarBin checked;
@@ -268,7 +280,8 @@ void TZelmarInit::Login(TDMSession *session, const QString &name, TDMObjectFacto
             unpackBeside(folder, QStringLiteral("zelmar.zip"));
             const QString bin = folder + QStringLiteral("zelmar.bin");
             if (!QFileInfo(bin).isFile())
-                throw EFWError(QStringLiteral("Файл ") + folder + QStringLiteral("zelmar.bin не найден!"));
+                throw EFWError(
+                    QStringLiteral("Файл ") + folder + QStringLiteral("zelmar.bin не найден!"));
             checked.LoadFromFile(bin);
         }
     } catch (...) {
@@ -331,25 +344,25 @@ TDMSession *TZelmarInit::InitLocalDB()
     QString mainDatabase;
     if (auto *sd = qobject_cast<TSDSession *>(MainSession()))
         mainDatabase = sd->ConnectParam(QStringLiteral("REMOTE DATABASE"));
-    s->ConnectParams = QStringList{QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
-                                   QStringLiteral("USER NAME=SYSDBA"),
-                                   QStringLiteral("PASSWORD=") + keys.LocalPassword,
-                                   QStringLiteral("REMOTE DATABASE=") + LocalDatabaseFor(mainDatabase, folder)};
+    s->ConnectParams
+        = QStringList {QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
+            QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("PASSWORD=") + keys.LocalPassword,
+            QStringLiteral("REMOTE DATABASE=") + LocalDatabaseFor(mainDatabase, folder)};
     if (ExchangeSession() && ExchangeSession() != s)
         ReleaseSession(ExchangeSession());
     ExchangeSession() = s;
     return s;
 }
 
-TDMSession *TZelmarInit::ConnectMS(const QString &user, const QString &password, const QString &caption,
-                                   const QString &database)
+TDMSession *TZelmarInit::ConnectMS(
+    const QString &user, const QString &password, const QString &caption, const QString &database)
 {
     if (msSqlSession())
         ReleaseSession(msSqlSession());
     TDMSession *s = TSDMSObjectFactory::Instance()->CreateSession();
     msSqlSession() = s;
-    QStringList params{QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
-                       QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + password};
+    QStringList params {QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
+        QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + password};
     if (!database.isEmpty())
         params << QStringLiteral("REMOTE DATABASE=") + database;
     if (!qobject_cast<TSDMSSession *>(s))
@@ -360,8 +373,8 @@ TDMSession *TZelmarInit::ConnectMS(const QString &user, const QString &password,
         s->Connect();
     } catch (const EFWError &e) {
         ShowTrayHint(QStringLiteral("Подключение к серверу"),
-                     QStringLiteral("Ошибка подключения к ") + caption + QStringLiteral(" : ") + e.message(),
-                     TBalloonIcon::Error);
+            QStringLiteral("Ошибка подключения к ") + caption + QStringLiteral(" : ") + e.message(),
+            TBalloonIcon::Error);
     }
     return s;
 }

@@ -99,8 +99,8 @@ std::function<bool(const QString &url)> &NewsUrlCheck()
 bool ReadSettingsBin(const QString &path, bool withNews)
 {
     if (!QFileInfo(path).isFile())
-        throw EFWError(QStringLiteral(
-            "Файл настройки settings.bin не найден!\r\nТребуется повторная переустановка приложения!"));
+        throw EFWError(QStringLiteral("Файл настройки settings.bin не найден!\r\nТребуется "
+                                      "повторная переустановка приложения!"));
     NewsUrlList().clear();
     QList<TXmlElement> elements;
     if (!readXml(path, QStringLiteral("settings.xml"), elements))
@@ -115,12 +115,12 @@ bool ReadSettingsBin(const QString &path, bool withNews)
             if (i++ == 0 && NewsUrlCheck() && !NewsUrlCheck()(url))
                 break;
             NewsUrlList().append({url, e.attributes.value(QStringLiteral("caption")).toString(),
-                                  e.attributes.value(QStringLiteral("autolog")) == u"true"});
+                e.attributes.value(QStringLiteral("autolog")) == u"true"});
         }
     }
     FiscalServerAddress() = {textOf(elements, QStringLiteral("root/fr/frhost")),
-                             textOf(elements, QStringLiteral("root/fr/frport")).toInt(),
-                             textOf(elements, QStringLiteral("root/fr/frserv"))};
+        textOf(elements, QStringLiteral("root/fr/frport")).toInt(),
+        textOf(elements, QStringLiteral("root/fr/frserv"))};
     return true;
 }
 
@@ -135,6 +135,6 @@ bool ReadMsSqlBin(const QString &path)
     if (!mssql)
         return false;
     MsSqlLinkSettings() = {mssql->text.trimmed(), decoded(*mssql, QStringLiteral("Fuser")),
-                           decoded(*mssql, QStringLiteral("Fpass")), decoded(*mssql, QStringLiteral("FDATABASE"))};
+        decoded(*mssql, QStringLiteral("Fpass")), decoded(*mssql, QStringLiteral("FDATABASE"))};
     return true;
 }

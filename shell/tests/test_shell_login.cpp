@@ -42,10 +42,10 @@ using zelmar::testing::FbTestServer;
 
 namespace {
 
-const QString WrongLogin = QStringLiteral("Имя пользователя или пароль введены неправильно. Повторите еще раз");
+const QString WrongLogin
+    = QStringLiteral("Имя пользователя или пароль введены неправильно. Повторите еще раз");
 
-template<typename F>
-QString failure(F &&step)
+template <typename F> QString failure(F &&step)
 {
     try {
         step();
@@ -91,11 +91,13 @@ protected:
         DbTest::SetUp();
         PasswordHashIterations() = 1000;
         RegisterSysClasses();
-        ApplySchemaScripts(database(), {TZelmarInit::SchemaFile(QString(), QStringLiteral("sysdata.ib.sql"))},
-                           QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        ApplySchemaScripts(database(),
+            {TZelmarInit::SchemaFile(QString(), QStringLiteral("sysdata.ib.sql"))},
+            QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
         folder = programFolder() + u'/';
         TZelmarInit::FilePath() = folder;
-        WriteZelmarBinFile(folder + QStringLiteral("zelmar.bin"), {{QStringLiteral("A.TXT"), "first"}});
+        WriteZelmarBinFile(
+            folder + QStringLiteral("zelmar.bin"), {{QStringLiteral("A.TXT"), "first"}});
         TZelmarInit::SetAdminPassword(session, QStringLiteral("Secret1"));
     }
     void TearDown() override
@@ -115,7 +117,8 @@ protected:
     }
     void login(TDMSession *s, const QString &password = QStringLiteral("Secret1"))
     {
-        TZelmarInit::Login(s, QStringLiteral("administrator"), TSDIBObjectFactory::Instance(), password);
+        TZelmarInit::Login(
+            s, QStringLiteral("administrator"), TSDIBObjectFactory::Instance(), password);
     }
     QString folder;
 };
@@ -144,10 +147,11 @@ TEST_F(ShellSessions, LoginInstallsTheSessionsAndARefusalKeepsThePreviousLogin)
         QString password;
         QString message;
     };
-    const QList<Case> cases{
+    const QList<Case> cases {
         {"wrong password", [] {}, QStringLiteral("nope"), WrongLogin},
-        {"no bundle", [&] { QFile::remove(folderText + QStringLiteral("zelmar.bin")); }, QStringLiteral("Secret1"),
-         QStringLiteral("Файл ") + folderText + QStringLiteral("zelmar.bin не найден!")},
+        {"no bundle", [&] { QFile::remove(folderText + QStringLiteral("zelmar.bin")); },
+            QStringLiteral("Secret1"),
+            QStringLiteral("Файл ") + folderText + QStringLiteral("zelmar.bin не найден!")},
     };
     for (const Case &c : cases) {
         c.arrange();
@@ -160,7 +164,8 @@ TEST_F(ShellSessions, LoginInstallsTheSessionsAndARefusalKeepsThePreviousLogin)
     }
 
     // A new login replaces and frees the previous sessions; a new second session the old one.
-    WriteZelmarBinFile(folder + QStringLiteral("zelmar.bin"), {{QStringLiteral("B.TXT"), "second"}});
+    WriteZelmarBinFile(
+        folder + QStringLiteral("zelmar.bin"), {{QStringLiteral("B.TXT"), "second"}});
     QPointer<TDMSession> oldMain = session;
     TSDIBSession *next = newSession();
     login(next);
@@ -178,10 +183,14 @@ TEST_F(ShellSessions, BundleArchivesAreUnpackedAtLoginAndTicketsJoinTheBundle)
 {
     const QString staging = folder + QStringLiteral("staging/");
     QDir().mkpath(staging);
-    WriteZelmarBinFile(staging + QStringLiteral("zelmar.bin"), {{QStringLiteral("A.TXT"), "from zip"}});
-    ZipFileList(folder + QStringLiteral("zelmar.zip"), {staging + QStringLiteral("zelmar.bin")}, QString());
-    WriteZelmarBinFile(staging + QStringLiteral("tickets.bin"), {{QStringLiteral("T.TXT"), "ticket"}});
-    ZipFileList(folder + QStringLiteral("tickets.zip"), {staging + QStringLiteral("tickets.bin")}, QString());
+    WriteZelmarBinFile(
+        staging + QStringLiteral("zelmar.bin"), {{QStringLiteral("A.TXT"), "from zip"}});
+    ZipFileList(
+        folder + QStringLiteral("zelmar.zip"), {staging + QStringLiteral("zelmar.bin")}, QString());
+    WriteZelmarBinFile(
+        staging + QStringLiteral("tickets.bin"), {{QStringLiteral("T.TXT"), "ticket"}});
+    ZipFileList(folder + QStringLiteral("tickets.zip"), {staging + QStringLiteral("tickets.bin")},
+        QString());
     login(session);
     EXPECT_EQ(ZelmarBin().GetText(QStringLiteral("a.txt")), QStringLiteral("from zip"));
     EXPECT_EQ(ZelmarBin().GetText(QStringLiteral("t.txt")), QStringLiteral("ticket"));
@@ -194,7 +203,7 @@ TEST(ShellLocalDatabase, ServerAliasGivesTheEmptyAliasAndAPathTheFileBesideThePr
 {
     const QString folder = QStringLiteral("/opt/zelmar/");
     const QString beside = QStringLiteral("/opt/zelmar/DB/expimp.gdb");
-    const QList<QPair<QString, QString>> cases{
+    const QList<QPair<QString, QString>> cases {
         {QStringLiteral("srv:zelmar"), QStringLiteral("localhost:empty")},
         {QStringLiteral("srv/3051:zelmar"), QStringLiteral("localhost:empty")},
         {QStringLiteral("srv:/data/zelmar.fdb"), beside},
@@ -203,7 +212,8 @@ TEST(ShellLocalDatabase, ServerAliasGivesTheEmptyAliasAndAPathTheFileBesideThePr
         {QString(), beside},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TZelmarInit::LocalDatabaseFor(c.first, folder), c.second) << c.first.toStdString();
+        EXPECT_EQ(TZelmarInit::LocalDatabaseFor(c.first, folder), c.second)
+            << c.first.toStdString();
 }
 
 TEST_F(ShellSessions, LocalSessionIsPreparedFromTheKeyFileAndMsSqlFailureIsANotice)
@@ -218,22 +228,30 @@ TEST_F(ShellSessions, LocalSessionIsPreparedFromTheKeyFileAndMsSqlFailureIsANoti
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("DB")).isDir());
     EXPECT_EQ(sd->ConnectParam(QStringLiteral("USER NAME")), QStringLiteral("SYSDBA"));
     EXPECT_EQ(sd->ConnectParam(QStringLiteral("PASSWORD")), QStringLiteral("local-secret"));
-    EXPECT_EQ(sd->ConnectParam(QStringLiteral("REMOTE DATABASE")), folder + QStringLiteral("DB/expimp.gdb"));
+    EXPECT_EQ(sd->ConnectParam(QStringLiteral("REMOTE DATABASE")),
+        folder + QStringLiteral("DB/expimp.gdb"));
 
     QString title, text;
     TBalloonIcon icon = TBalloonIcon::None;
-    const TTrayHintNotifier previous = SetTrayHintNotifier(
-        [&](const QString &t, const QString &m, TBalloonIcon i, int) { title = t; text = m; icon = i; });
+    const TTrayHintNotifier previous
+        = SetTrayHintNotifier([&](const QString &t, const QString &m, TBalloonIcon i, int) {
+              title = t;
+              text = m;
+              icon = i;
+          });
     TDMSession *ms = nullptr;
-    EXPECT_EQ(failure([&] { ms = TZelmarInit::ConnectMS(QStringLiteral("sa"), QStringLiteral("pw"),
-                                                        QStringLiteral("Бухгалтерия"), QStringLiteral("acc")); }),
-              QString());
+    EXPECT_EQ(failure([&] {
+        ms = TZelmarInit::ConnectMS(QStringLiteral("sa"), QStringLiteral("pw"),
+            QStringLiteral("Бухгалтерия"), QStringLiteral("acc"));
+    }),
+        QString());
     SetTrayHintNotifier(previous);
     ASSERT_TRUE(ms);
     EXPECT_EQ(MsSqlSession(), ms);
     EXPECT_FALSE(ms->Connected());
     EXPECT_EQ(title, QStringLiteral("Подключение к серверу"));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Ошибка подключения к Бухгалтерия : "))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Ошибка подключения к Бухгалтерия : ")))
+        << text.toStdString();
     EXPECT_EQ(icon, TBalloonIcon::Error);
     TZelmarInit::ReleaseSession(ms);
     TZelmarInit::ReleaseSession(local);
@@ -241,15 +259,17 @@ TEST_F(ShellSessions, LocalSessionIsPreparedFromTheKeyFileAndMsSqlFailureIsANoti
 
 TEST(ShellConnect, ParameterLinesOfEachKind)
 {
-    EXPECT_EQ(TLoginSqlSdIBConnect::Params(QStringLiteral("U"), QStringLiteral("srv:db"), QStringLiteral("P")),
-              (QStringList{QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
-                           QStringLiteral("USER NAME=U"), QStringLiteral("PASSWORD=P"),
-                           QStringLiteral("REMOTE DATABASE=srv:db")}));
+    EXPECT_EQ(TLoginSqlSdIBConnect::Params(
+                  QStringLiteral("U"), QStringLiteral("srv:db"), QStringLiteral("P")),
+        (QStringList {QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
+            QStringLiteral("USER NAME=U"), QStringLiteral("PASSWORD=P"),
+            QStringLiteral("REMOTE DATABASE=srv:db")}));
     EXPECT_EQ(TLoginSqlSdOraConnect::Params(QStringLiteral("U"), QString(), QStringLiteral("P")),
-              (QStringList{QStringLiteral("USER NAME=U"), QStringLiteral("PASSWORD=P")}));
+        (QStringList {QStringLiteral("USER NAME=U"), QStringLiteral("PASSWORD=P")}));
     TSDIBSession ib;
-    EXPECT_EQ(failure([&] { TLoginSqlSdOraConnect::Connect(&ib, QString(), QString(), QString()); }),
-              QStringLiteral("TLoginSqlSdOraConnect.Connect. Session id not TSDOraSession"));
+    EXPECT_EQ(
+        failure([&] { TLoginSqlSdOraConnect::Connect(&ib, QString(), QString(), QString()); }),
+        QStringLiteral("TLoginSqlSdOraConnect.Connect. Session id not TSDOraSession"));
 }
 
 TEST(ShellConnect, ListKeepsOneEntryPerClassInOrder)
@@ -284,8 +304,7 @@ THookSeen seenByHook(const std::function<void()> &failing)
     };
     try {
         failing();
-    } catch (const EAbort &) {
-    }
+    } catch (const EAbort &) { }
     TSDIBSession::Hook() = nullptr;
     return seen;
 }
@@ -296,10 +315,13 @@ TEST_F(ShellSessions, DatabaseErrorsGetTheirExplainingTexts)
     const THookSeen fk = seenByHook([&] {
         std::unique_ptr<TSDQuery> q(session->NewQuery());
         session->BeforeExecute();
-        session->ExecSQL(q.get(), QStringLiteral("delete from user_groups where group_id = -1"), nullptr, nullptr);
+        session->ExecSQL(q.get(), QStringLiteral("delete from user_groups where group_id = -1"),
+            nullptr, nullptr);
     });
-    EXPECT_EQ(fk.label, QStringLiteral("Удаление невозможно! На запись имеются ссылки из других таблиц"));
-    EXPECT_TRUE(fk.console.startsWith(QStringLiteral("Удаление невозможно! На запись имеются ссылки из других таблиц\n\r")))
+    EXPECT_EQ(
+        fk.label, QStringLiteral("Удаление невозможно! На запись имеются ссылки из других таблиц"));
+    EXPECT_TRUE(fk.console.startsWith(
+        QStringLiteral("Удаление невозможно! На запись имеются ссылки из других таблиц\n\r")))
         << fk.console.toStdString();
     EXPECT_GT(fk.console.size(), 70);
     session->Rollback();
@@ -307,23 +329,27 @@ TEST_F(ShellSessions, DatabaseErrorsGetTheirExplainingTexts)
     // A missing file is -902 as well, but no wrong password.
     TSDIBSession missing;
     const THookSeen absent = seenByHook([&] {
-        TLoginSqlSdIBConnect::Connect(&missing, QStringLiteral("SYSDBA"), folder + QStringLiteral("none.fdb"),
-                                      QStringLiteral("masterkey"));
+        TLoginSqlSdIBConnect::Connect(&missing, QStringLiteral("SYSDBA"),
+            folder + QStringLiteral("none.fdb"), QStringLiteral("masterkey"));
     });
     EXPECT_EQ(absent.label, QStringLiteral("Неизвестная ошибка"));
     EXPECT_FALSE(absent.console.isEmpty());
 
     // English texts with Locale 1033; 0 and 1049 stay Russian.
     for (const auto &[locale, expected] :
-         QList<QPair<QByteArray, QString>>{{"0", QStringLiteral("Удаление невозможно! На запись имеются ссылки из других таблиц")},
-                                           {"1049", QStringLiteral("Удаление невозможно! На запись имеются ссылки из других таблиц")},
-                                           {"1033", QStringLiteral("Cannot delete! The record has links from another tables")}}) {
+        QList<QPair<QByteArray, QString>> {
+            {"0", QStringLiteral("Удаление невозможно! На запись имеются ссылки из других таблиц")},
+            {"1049",
+                QStringLiteral("Удаление невозможно! На запись имеются ссылки из других таблиц")},
+            {"1033", QStringLiteral("Cannot delete! The record has links from another tables")}}) {
         writeFile(folder + QStringLiteral("Settings.ini"), "[Main]\nLocale=" + locale + "\n");
-        EXPECT_EQ(IBErrorLabel(EDatabaseError(QStringLiteral("x"), -530)), expected) << locale.constData();
+        EXPECT_EQ(IBErrorLabel(EDatabaseError(QStringLiteral("x"), -530)), expected)
+            << locale.constData();
     }
-    EXPECT_EQ(IBErrorLabel(EDatabaseError(QStringLiteral("x"), -902)), QStringLiteral("Unknown error"));
+    EXPECT_EQ(
+        IBErrorLabel(EDatabaseError(QStringLiteral("x"), -902)), QStringLiteral("Unknown error"));
     EXPECT_EQ(OraErrorLabel(EDatabaseError(QStringLiteral("x"), 1017)),
-              QStringLiteral("The password or(and) name for ORACLE has entered incorrectly"));
+        QStringLiteral("The password or(and) name for ORACLE has entered incorrectly"));
 }
 
 TEST(ShellServer, HostPathConnectsAndAWrongServerPasswordSaysSo)
@@ -348,7 +374,8 @@ TEST(ShellServer, HostPathConnectsAndAWrongServerPasswordSaysSo)
 
     TSDIBSession bad;
     const THookSeen wrong = seenByHook([&] {
-        TLoginSqlSdIBConnect::Connect(&bad, QStringLiteral("SYSDBA"), hostPath, server.password() + u'x');
+        TLoginSqlSdIBConnect::Connect(
+            &bad, QStringLiteral("SYSDBA"), hostPath, server.password() + u'x');
     });
     EXPECT_EQ(wrong.label, QStringLiteral("Неправильно введены имя и(или) пароль INTERBASE"));
     EXPECT_FALSE(bad.Connected());
@@ -397,16 +424,20 @@ TEST_F(ShellRestore, EveryBadArchiveKeepsTheOldDatabase)
     QByteArray noise(80 * 1024, '\0');
     for (char &c : noise)
         c = char(QRandomGenerator::global()->bounded(256));
-    const QString oneFile = QStringLiteral("В архиве должен быть ровно один файл базы данных (.gdb или .fdb)");
-    const QList<std::tuple<const char *, QList<QPair<QString, QByteArray>>, QString>> cases{
-        {"two entries", {{QStringLiteral("base.fdb"), real}, {QStringLiteral("other.fdb"), real}}, oneFile},
+    const QString oneFile
+        = QStringLiteral("В архиве должен быть ровно один файл базы данных (.gdb или .fdb)");
+    const QList<std::tuple<const char *, QList<QPair<QString, QByteArray>>, QString>> cases {
+        {"two entries", {{QStringLiteral("base.fdb"), real}, {QStringLiteral("other.fdb"), real}},
+            oneFile},
         {"not a database name", {{QStringLiteral("base.txt"), real}}, oneFile},
         {"in a folder", {{QStringLiteral("sub/base.fdb"), real}}, oneFile},
         {"too small", {{QStringLiteral("base.fdb"), QByteArray(1000, 'x')}},
-         QStringLiteral("Размер восстановленного файла меньше 50 kb.")},
-        {"no database", {{QStringLiteral("base.fdb"), noise}}, QStringLiteral("Файл base.fdb не является базой данных")},
+            QStringLiteral("Размер восстановленного файла меньше 50 kb.")},
+        {"no database", {{QStringLiteral("base.fdb"), noise}},
+            QStringLiteral("Файл base.fdb не является базой данных")},
         {"climbs out", {{QStringLiteral("../base.fdb"), real}},
-         QStringLiteral("Недопустимое имя файла в архиве ") + archive() + QStringLiteral(": ../base.fdb")},
+            QStringLiteral("Недопустимое имя файла в архиве ") + archive()
+                + QStringLiteral(": ../base.fdb")},
     };
     for (const auto &[what, items, message] : cases) {
         EXPECT_EQ(restoreError(items), message) << what;
@@ -414,13 +445,15 @@ TEST_F(ShellRestore, EveryBadArchiveKeepsTheOldDatabase)
         EXPECT_FALSE(QFileInfo::exists(current + QStringLiteral(".bak"))) << what;
     }
     // Nothing of the failed attempts stays beside the database.
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
 }
 
 TEST_F(ShellRestore, AGoodArchiveTakesThePlaceOfTheOldFileWhichIsKept)
 {
     writeArchive(archive(), {{QStringLiteral("base.fdb"), real}});
-    EXPECT_EQ(RestoreDatabase(current, archive(), folder, keys), folder + QStringLiteral("base.fdb"));
+    EXPECT_EQ(
+        RestoreDatabase(current, archive(), folder, keys), folder + QStringLiteral("base.fdb"));
     // Opening it to check it has touched its header: the size tells.
     EXPECT_EQ(contents(current).size(), real.size());
     EXPECT_EQ(contents(current + QStringLiteral(".bak")), QByteArray("the old database"));
@@ -429,31 +462,45 @@ TEST_F(ShellRestore, AGoodArchiveTakesThePlaceOfTheOldFileWhichIsKept)
     const QString saved = folder + QStringLiteral("saved.zip");
     BackupDatabase(current, saved);
     EXPECT_EQ(RestoreDatabase(folder + QStringLiteral("made/x.fdb"), saved, folder, keys),
-              folder + QStringLiteral("made/base.fdb"));
+        folder + QStringLiteral("made/base.fdb"));
     EXPECT_EQ(contents(folder + QStringLiteral("made/base.fdb")).size(), real.size());
-    const QString local = QStringLiteral("Операция сохранения/восстановления доступна только в локальном режиме.");
+    const QString local
+        = QStringLiteral("Операция сохранения/восстановления доступна только в локальном режиме.");
     EXPECT_EQ(failure([&] { BackupDatabase(QStringLiteral("srv:/data/base.fdb"), saved); }), local);
-    EXPECT_EQ(failure([&] { BackupDatabase(folder + QStringLiteral("nowhere/base.fdb"), saved); }), local);
+    EXPECT_EQ(failure([&] { BackupDatabase(folder + QStringLiteral("nowhere/base.fdb"), saved); }),
+        local);
 }
 
 TEST_F(ShellSessions, OnlyAnAdministratorOfTheCurrentDatabaseMayRestoreOverIt)
 {
-    exec(QStringLiteral("insert into user_groups (group_id, name, ftype, fpassword) values (5, 'CLERK', '0', '")
-         + EncodePassword(QStringLiteral("CLERK pw")) + QStringLiteral("')"));
+    exec(
+        QStringLiteral(
+            "insert into user_groups (group_id, name, ftype, fpassword) values (5, 'CLERK', '0', '")
+        + EncodePassword(QStringLiteral("CLERK pw")) + QStringLiteral("')"));
     TZelmarKeys sysdba;
     sysdba.IBUserName = QStringLiteral("SYSDBA");
     sysdba.IBPassword = QStringLiteral("masterkey");
     const QString refused = QStringLiteral("Восстановление базы доступно только администратору.");
-    EXPECT_EQ(failure([&] { CheckRestoreAllowed(database(), QStringLiteral("clerk"), QStringLiteral("pw"), sysdba); }),
-              refused);
-    EXPECT_EQ(failure([&] { CheckRestoreAllowed(database(), QStringLiteral("administrator"), QStringLiteral("bad"), sysdba); }),
-              refused);
-    EXPECT_EQ(failure([&] { CheckRestoreAllowed(database(), QStringLiteral("administrator"), QStringLiteral("Secret1"), sysdba); }),
-              QString());
+    EXPECT_EQ(failure([&] {
+        CheckRestoreAllowed(database(), QStringLiteral("clerk"), QStringLiteral("pw"), sysdba);
+    }),
+        refused);
+    EXPECT_EQ(failure([&] {
+        CheckRestoreAllowed(
+            database(), QStringLiteral("administrator"), QStringLiteral("bad"), sysdba);
+    }),
+        refused);
+    EXPECT_EQ(failure([&] {
+        CheckRestoreAllowed(
+            database(), QStringLiteral("administrator"), QStringLiteral("Secret1"), sysdba);
+    }),
+        QString());
     // A file that does not open has nobody to ask.
     writeFile(folder + QStringLiteral("junk.fdb"), "junk");
-    EXPECT_EQ(failure([&] { CheckRestoreAllowed(folder + QStringLiteral("junk.fdb"), QString(), QString(), sysdba); }),
-              QString());
+    EXPECT_EQ(failure([&] {
+        CheckRestoreAllowed(folder + QStringLiteral("junk.fdb"), QString(), QString(), sysdba);
+    }),
+        QString());
 }
 
 TEST(ShellStartFiles, SettingsAndMsSqlContainers)
@@ -461,21 +508,26 @@ TEST(ShellStartFiles, SettingsAndMsSqlContainers)
     QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("settings.bin"));
     EXPECT_EQ(failure([&] { ReadSettingsBin(settings, true); }),
-              QStringLiteral("Файл настройки settings.bin не найден!\r\nТребуется повторная переустановка приложения!"));
-    const QByteArray xml =
-        "<root><news><url caption=\"Новости\" autolog=\"true\">http://a/</url><url caption=\"B\">http://b/</url></news>"
-        "<fr><frhost>10.0.0.5</frhost><frport>7001</frport><frserv>FR1</frserv></fr></root>";
+        QStringLiteral("Файл настройки settings.bin не найден!\r\nТребуется повторная "
+                       "переустановка приложения!"));
+    const QByteArray xml
+        = "<root><news><url caption=\"Новости\" autolog=\"true\">http://a/</url><url "
+          "caption=\"B\">http://b/</url></news>"
+          "<fr><frhost>10.0.0.5</frhost><frport>7001</frport><frserv>FR1</frserv></fr></root>";
     WriteZelmarBinFile(settings, {{QStringLiteral("settings.xml"), xml}});
     const auto previous = NewsUrlCheck();
     QStringList asked;
     bool firstAnswers = true;
-    NewsUrlCheck() = [&](const QString &url) { asked << url; return firstAnswers; };
+    NewsUrlCheck() = [&](const QString &url) {
+        asked << url;
+        return firstAnswers;
+    };
     EXPECT_TRUE(ReadSettingsBin(settings, true));
     ASSERT_EQ(NewsUrlList().size(), 2);
     EXPECT_EQ(NewsUrlList().at(0).caption, QStringLiteral("Новости"));
     EXPECT_TRUE(NewsUrlList().at(0).autoLogin);
     EXPECT_FALSE(NewsUrlList().at(1).autoLogin);
-    EXPECT_EQ(asked, QStringList{QStringLiteral("http://a/")});
+    EXPECT_EQ(asked, QStringList {QStringLiteral("http://a/")});
     EXPECT_EQ(FiscalServerAddress().host, QStringLiteral("10.0.0.5"));
     EXPECT_EQ(FiscalServerAddress().port, 7001);
     EXPECT_EQ(FiscalServerAddress().server, QStringLiteral("FR1"));
@@ -492,9 +544,10 @@ TEST(ShellStartFiles, SettingsAndMsSqlContainers)
 
     const QString mssql = dir.filePath(QStringLiteral("mssql.bin"));
     EXPECT_FALSE(ReadMsSqlBin(mssql));
-    const QByteArray link = "<root><main><mssql Fuser=\"" + EncodeText(QStringLiteral("sa")).toLatin1() + "\" Fpass=\""
-                            + EncodeText(QStringLiteral("pw")).toLatin1() + "\" FDATABASE=\""
-                            + EncodeText(QStringLiteral("acc")).toLatin1() + "\">Бухгалтерия</mssql></main></root>";
+    const QByteArray link = "<root><main><mssql Fuser=\""
+        + EncodeText(QStringLiteral("sa")).toLatin1() + "\" Fpass=\""
+        + EncodeText(QStringLiteral("pw")).toLatin1() + "\" FDATABASE=\""
+        + EncodeText(QStringLiteral("acc")).toLatin1() + "\">Бухгалтерия</mssql></main></root>";
     WriteZelmarBinFile(mssql, {{QStringLiteral("mssql.xml"), link}});
     ASSERT_TRUE(ReadMsSqlBin(mssql));
     EXPECT_EQ(MsSqlLinkSettings().caption, QStringLiteral("Бухгалтерия"));

@@ -9,14 +9,14 @@
 
 #include <core/base/fw_exceptions.h>
 #include <core/fbsql/fbdriver.h>
+#include <core/model/dmsession.h>
 #include <core/model/zelmar_bin.h>
 #include <core/sql/sd_kinds.h>
-#include <core/system/sys_pd_routines.h>
-#include <core/model/dmsession.h>
 #include <core/sql/sd_session.h>
 #include <core/sql/sql_factory.h>
 #include <core/system/sys_password.h>
 #include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_user_group.h>
 #include <forms/form_base.h>
 #include <forms/window_host.h>
@@ -27,13 +27,13 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QSettings>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,8 +71,7 @@ class TFailSecondFrame : public TFrameSDIBLogin
 public:
     Q_INVOKABLE explicit TFailSecondFrame(QWidget *owner)
         : TFrameSDIBLogin(owner)
-    {
-    }
+    { }
     void ConnectSession(TDMSession *session) override
     {
         made << session;
@@ -140,7 +139,8 @@ private Q_SLOTS:
         QString message;
         answerBox(&message, QMessageBox::Ok);
         dialog.OkButton()->click();
-        QCOMPARE(message, QStringLiteral("Имя пользователя или пароль введены неправильно. Повторите еще раз"));
+        QCOMPARE(message,
+            QStringLiteral("Имя пользователя или пароль введены неправильно. Повторите еще раз"));
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.PasswordEdit()->text().isEmpty());
         QVERIFY(!MainSession());
@@ -160,7 +160,8 @@ private Q_SLOTS:
         TFormInternalLogin again;
         QCOMPARE(again.UserEdit()->text(), QStringLiteral("administrator"));
         auto *ib = qobject_cast<TFrameSDIBLogin *>(again.Frame());
-        again.BeforeConnect = [&](TFrameLogin *) { ib->SetServerText(m_folder + QStringLiteral("DB/none.fdb")); };
+        again.BeforeConnect
+            = [&](TFrameLogin *) { ib->SetServerText(m_folder + QStringLiteral("DB/none.fdb")); };
         QString label;
         answerModal([&label](QWidget *modal) {
             if (auto *err = qobject_cast<TFormSqlSDIBErr *>(modal))
@@ -240,8 +241,12 @@ private Q_SLOTS:
         QCOMPARE(ora->PasswordEdit()->text(), QStringLiteral("typed"));
         ora->SaveSettings();
         std::unique_ptr<QSettings> store(NewShellStore());
-        QCOMPARE(store->value(ora->StorageGroup() + QStringLiteral("/edUserName.Text")).toString(), QStringLiteral("ZELMAR"));
-        const QStringList keys = [&] { store->beginGroup(ora->StorageGroup()); return store->allKeys(); }();
+        QCOMPARE(store->value(ora->StorageGroup() + QStringLiteral("/edUserName.Text")).toString(),
+            QStringLiteral("ZELMAR"));
+        const QStringList keys = [&] {
+            store->beginGroup(ora->StorageGroup());
+            return store->allKeys();
+        }();
         QVERIFY(!keys.join(u' ').contains(QStringLiteral("Password")));
         dialog.KindCombo()->setCurrentIndex(0);
         QFile::remove(m_folder + QStringLiteral("zelmar3x.ini"));
@@ -258,15 +263,20 @@ private Q_SLOTS:
             dialog.ErrText()->setPlainText(QStringLiteral("violation of FOREIGN KEY constraint"));
             dialog.ErrorMessage()->setText(IBErrorLabel(EDatabaseError(QStringLiteral("x"), -530)));
             dialog.show();
-            QCOMPARE(dialog.windowTitle(), english ? QStringLiteral("Database error") : QStringLiteral("Ошибка базы данных"));
+            QCOMPARE(dialog.windowTitle(),
+                english ? QStringLiteral("Database error") : QStringLiteral("Ошибка базы данных"));
             QCOMPARE(dialog.height(), 116);
             QVERIFY(!dialog.ErrText()->isVisible());
-            QCOMPARE(dialog.Details()->text(), english ? QStringLiteral("Details >>") : QStringLiteral("Подробно >>"));
+            QCOMPARE(dialog.Details()->text(),
+                english ? QStringLiteral("Details >>") : QStringLiteral("Подробно >>"));
             dialog.Details()->click();
             QCOMPARE(dialog.height(), 308);
             QVERIFY(dialog.ErrText()->isVisible());
-            QCOMPARE(dialog.Details()->text(), english ? QStringLiteral("Hide <<") : QStringLiteral("Скрыть <<"));
-            saveScreenshot(&dialog, english ? QStringLiteral("shell_db_error_english") : QStringLiteral("shell_db_error"));
+            QCOMPARE(dialog.Details()->text(),
+                english ? QStringLiteral("Hide <<") : QStringLiteral("Скрыть <<"));
+            saveScreenshot(&dialog,
+                english ? QStringLiteral("shell_db_error_english")
+                        : QStringLiteral("shell_db_error"));
             dialog.Details()->click();
             QCOMPARE(dialog.height(), 116);
             dialog.Ok()->click();
@@ -285,16 +295,23 @@ private Q_SLOTS:
         TFrameSDIBLogin frame(nullptr);
         QVERIFY(frame.SaveButton()->isEnabled());
         QString info;
-        const TShowInfoHandler previous = SetShowInfoHandler([&info](const QString &t) { info = t; });
+        const TShowInfoHandler previous
+            = SetShowInfoHandler([&info](const QString &t) { info = t; });
         frame.SetServerText(m_folder + QStringLiteral("nowhere/x.fdb"));
         frame.SaveTo(m_folder + QStringLiteral("b.zip"));
-        QCOMPARE(info, QStringLiteral("Ошибка при сохранении. Операция сохранения/восстановления доступна только в локальном режиме."));
+        QCOMPARE(info,
+            QStringLiteral("Ошибка при сохранении. Операция сохранения/восстановления доступна "
+                           "только в локальном режиме."));
         frame.SetServerText(m_db);
         frame.SaveTo(m_folder + QStringLiteral("b.zip"));
-        QCOMPARE(info, QStringLiteral("База сохранена в файл ") + m_folder + QStringLiteral("b.zip"));
+        QCOMPARE(
+            info, QStringLiteral("База сохранена в файл ") + m_folder + QStringLiteral("b.zip"));
         frame.RestoreFrom(m_folder + QStringLiteral("b.zip"));
-        QCOMPARE(info, QStringLiteral("Ошибка при восстановлении Восстановление базы доступно только администратору."));
-        frame.Credentials = [] { return qMakePair(QStringLiteral("administrator"), QStringLiteral("Admin")); };
+        QCOMPARE(info,
+            QStringLiteral(
+                "Ошибка при восстановлении Восстановление базы доступно только администратору."));
+        frame.Credentials
+            = [] { return qMakePair(QStringLiteral("administrator"), QStringLiteral("Admin")); };
         frame.RestoreFrom(m_folder + QStringLiteral("b.zip"));
         QCOMPARE(info, QStringLiteral("База восстановлена ") + m_db);
         QVERIFY(QFileInfo::exists(m_db + QStringLiteral(".bak")));
@@ -303,7 +320,10 @@ private Q_SLOTS:
         QCOMPARE(frame.ServerText(), QStringLiteral("fileserver:zelmar"));
         SetShowInfoHandler(previous);
         {
+            // Made but not yet shown (the start-up's login): still allowed.
             TMainForm main;
+            TFrameSDIBLogin before(nullptr);
+            QVERIFY(before.SaveButton()->isEnabled());
             main.show();
             TFrameSDIBLogin later(nullptr);
             QVERIFY(!later.SaveButton()->isEnabled());
@@ -348,7 +368,9 @@ private Q_SLOTS:
         QStringList captions;
         splash.OnTick = [&captions](TfrmLoading *s) { captions << s->CloseButton()->text(); };
         ShowSplashStatus(&splash, QStringLiteral("Проверка подключения ФР"), 3);
-        QCOMPARE(captions, (QStringList{QStringLiteral("Закрыть(3)"), QStringLiteral("Закрыть(2)"), QStringLiteral("Закрыть(1)")}));
+        QCOMPARE(captions,
+            (QStringList {QStringLiteral("Закрыть(3)"), QStringLiteral("Закрыть(2)"),
+                QStringLiteral("Закрыть(1)")}));
         QCOMPARE(splash.Caption()->text(), QStringLiteral("Проверка подключения ФР"));
         QVERIFY(splash.Progress()->text().isEmpty());
         // A second countdown counts its full length; the button ends it.
@@ -361,7 +383,7 @@ private Q_SLOTS:
             s->CloseButton()->click();
         };
         ShowSplashStatus(&splash, QStringLiteral("Запуск процедур таймера"), 30);
-        QCOMPARE(captions, QStringList{QStringLiteral("Закрыть(30)")});
+        QCOMPARE(captions, QStringList {QStringLiteral("Закрыть(30)")});
     }
 
     void connectSequenceRunsTheHooksAndSetsTheUserKey()
@@ -369,35 +391,42 @@ private Q_SLOTS:
         struct TRecording : TShellHooks
         {
             QStringList *calls;
-            explicit TRecording(QStringList *c) : calls(c) {}
+            explicit TRecording(QStringList *c)
+                : calls(c)
+            { }
             void BeforeConnect(TMainForm *) override { *calls << QStringLiteral("before"); }
-            void AfterLogin(TMainForm *, TfrmLoading *) override { *calls << QStringLiteral("after"); }
+            void AfterLogin(TMainForm *, TfrmLoading *) override
+            {
+                *calls << QStringLiteral("after");
+            }
             void StartProcedures(TMainForm *) override { *calls << QStringLiteral("start"); }
             void SaveOpenForms(TMainForm *) override { *calls << QStringLiteral("save"); }
             void ExitProcedures(TMainForm *) override { *calls << QStringLiteral("exit"); }
         };
         QStringList calls;
         SetShellHooks(std::make_unique<TRecording>(&calls));
-        const std::unique_ptr<void, void (*)(void *)> resetHooks(&calls, [](void *) { SetShellHooks(nullptr); });
+        const std::unique_ptr<void, void (*)(void *)> resetHooks(
+            &calls, [](void *) { SetShellHooks(nullptr); });
         {
             TMainForm form;
             QVERIFY(!form.DoConnect([] { return false; }, nullptr));
-            QCOMPARE(calls, QStringList{QStringLiteral("before")});
+            QCOMPARE(calls, QStringList {QStringLiteral("before")});
             calls.clear();
             const QString db = m_db;
             QVERIFY(form.DoConnect(
                 [db] {
                     TDMSession *s = TZelmarInit::OpenSession(db, TZelmarInit::ReadKeys(QString()));
-                    TZelmarInit::Login(s, QStringLiteral("administrator"), TSDIBObjectFactory::Instance(),
-                                       QStringLiteral("Admin"));
+                    TZelmarInit::Login(s, QStringLiteral("administrator"),
+                        TSDIBObjectFactory::Instance(), QStringLiteral("Admin"));
                     return true;
                 },
                 nullptr));
-            QCOMPARE(calls, (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
-            QCOMPARE(AppRegistryKey(), QStringLiteral("Software\\Marvint\\Зелмар 3\\ADMINISTRATOR"));
+            QCOMPARE(calls, (QStringList {QStringLiteral("before"), QStringLiteral("after")}));
+            QCOMPARE(
+                AppRegistryKey(), QStringLiteral("Software\\Marvint\\Зелмар 3\\ADMINISTRATOR"));
             calls.clear();
             form.show();
-            QCOMPARE(calls, QStringList{QStringLiteral("start")});
+            QCOMPARE(calls, QStringList {QStringLiteral("start")});
             // "Выход" of the tray asks as well.
             QString question;
             answerBox(&question, QMessageBox::Yes);
@@ -405,7 +434,9 @@ private Q_SLOTS:
             QCOMPARE(question, QStringLiteral("Выйти из программы?"));
             QVERIFY(!form.isVisible());
             QVERIFY(form.ClosingAccepted());
-            QCOMPARE(calls, (QStringList{QStringLiteral("start"), QStringLiteral("save"), QStringLiteral("exit")}));
+            QCOMPARE(calls,
+                (QStringList {
+                    QStringLiteral("start"), QStringLiteral("save"), QStringLiteral("exit")}));
         }
         QVERIFY(!MainSession() || !MainSession()->Connected());
     }
