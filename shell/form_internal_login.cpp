@@ -1,9 +1,18 @@
 // The login dialog of the client and the dialog that sets the first administrator password.
 #include "form_internal_login.h"
 
+#include "login_frames.h"
+#include "shell_texts.h"
 #include "zelmar_init.h"
 
 #include <core/base/fw_exceptions.h>
+#include <core/model/dmsession.h>
+#include <core/sql/sql_factory.h>
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSettings>
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -13,6 +22,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const char *const StorageGroup = "ROOT/TFormInternalLogin";
 
 QDialogButtonBox *okCancel(QDialog *dialog)
 {
@@ -34,33 +45,138 @@ QLineEdit *passwordEdit(QWidget *parent, const QString &name)
 
 } // namespace
 
-TFormInternalLogin::TFormInternalLogin(TDMSession *session, QWidget *parent)
+TFormInternalLogin::TFormInternalLogin(QWidget *parent)
     : QDialog(parent)
-    , m_session(session)
 {
     setObjectName(QStringLiteral("FormInternalLogin"));
-    setWindowTitle(QStringLiteral("Вход в систему"));
+    const bool english = ShellEnglish();
+    setWindowTitle(english ? QStringLiteral("Zelmar") : QStringLiteral("АСУ Зелмар"));
     m_user = new QLineEdit(this);
-    m_user->setObjectName(QStringLiteral("edUser"));
-    m_password = passwordEdit(this, QStringLiteral("edPassword"));
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("Пользователь"), m_user);
-    form->addRow(QStringLiteral("Пароль"), m_password);
+    m_user->setObjectName(QStringLiteral("GUserName"));
+    m_password = passwordEdit(this, QStringLiteral("GUserPassword"));
+    m_kinds = new QComboBox(this);
+    m_kinds->setObjectName(QStringLiteral("cbFactoryType"));
+    auto *top = new QFormLayout;
+    top->addRow(english ? QStringLiteral("User") : QStringLiteral("Пользователь"), m_user);
+    top->addRow(english ? QStringLiteral("Password") : QStringLiteral("Пароль"), m_password);
+    top->addRow(english ? QStringLiteral("Database type") : QStringLiteral("Тип базы"), m_kinds);
+    m_serverPanel = new QWidget(this);
+    m_serverPanel->setObjectName(QStringLiteral("ServerLoginPanel"));
+    new QVBoxLayout(m_serverPanel);
+    m_serverPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    m_version = new QLabel(this);
+    m_version->setObjectName(QStringLiteral("lblVersion"));
+    auto *buttons = okCancel(this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_cancel = buttons->button(QDialogButtonBox::Cancel);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    if (english)
+        m_cancel->setText(QStringLiteral("Cancel"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_version);
+    bottom->addStretch();
+    bottom->addWidget(buttons);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(okCancel(this));
+    layout->addLayout(top);
+    layout->addWidget(m_serverPanel, 1);
+    layout->addLayout(bottom);
+    connect(m_kinds, &QComboBox::currentIndexChanged, this,
+        [this] { RunGuarded([this] { cbFactoryTypeChange(); }); });
+    CreateLogins();
+}
+
+TFormInternalLogin::~TFormInternalLogin()
+{
+    saveSettings();
+}
+
+void TFormInternalLogin::CreateLogins()
+{
+    const QSignalBlocker quiet(m_kinds);
+    m_kinds->clear();
+    for (TLoginFrameClass frameClass : LoginFrames())
+        m_kinds->addItem(TFrameLogin::GetDatabaseKind(frameClass));
+    std::unique_ptr<QSettings> store(NewShellStore());
+    m_user->setText(
+        store->value(QLatin1String(StorageGroup) + QStringLiteral("/GUserName.Text")).toString());
+    const int kind
+        = store->value(QLatin1String(StorageGroup) + QStringLiteral("/cbFactoryType.ItemIndex"), 0)
+              .toInt();
+    m_kinds->setCurrentIndex(
+        kind >= 0 && kind < m_kinds->count() ? kind : (m_kinds->count() ? 0 : -1));
+    cbFactoryTypeChange();
+    m_version->setText((ShellEnglish() ? QStringLiteral("Version ") : QStringLiteral("Версия "))
+        + TZelmarInit::GetVersion());
+}
+
+void TFormInternalLogin::cbFactoryTypeChange()
+{
+    m_ok->setEnabled(false);
+    const int index = m_kinds->currentIndex();
+    if (index < 0 || index >= LoginFrames().size())
+        return;
+    if (m_frame && m_frame->property("tag").toInt() == index) {
+        m_ok->setEnabled(true);
+        return;
+    }
+    delete m_frame;
+    m_frame = CreateLoginFrame(LoginFrames().at(index), this);
+    m_frame->setProperty("tag", index);
+    m_serverPanel->layout()->addWidget(m_frame);
+    if (auto *ib = qobject_cast<TFrameSDIBLogin *>(m_frame))
+        ib->Credentials = [this] { return qMakePair(m_user->text(), m_password->text()); };
+    m_ok->setEnabled(true);
+}
+
+void TFormInternalLogin::saveSettings()
+{
+    std::unique_ptr<QSettings> store(NewShellStore());
+    store->setValue(
+        QLatin1String(StorageGroup) + QStringLiteral("/GUserName.Text"), m_user->text());
+    store->setValue(QLatin1String(StorageGroup) + QStringLiteral("/cbFactoryType.ItemIndex"),
+        m_kinds->currentIndex());
 }
 
 void TFormInternalLogin::accept()
 {
+    if (!m_frame)
+        return;
+    TDMSession *main = nullptr;
+    TDMSession *second = nullptr;
     try {
-        m_logged = TZelmarInit::Login(m_session, m_user->text(), m_password->text());
+        try {
+            if (BeforeConnect)
+                BeforeConnect(m_frame);
+            TDMObjectFactory *factory = m_frame->GetSessionFactory();
+            main = factory->CreateSession();
+            second = factory->CreateSession();
+            m_frame->ConnectSession(main);
+            m_frame->ConnectSession(second);
+            if (BeforeLogin)
+                BeforeLogin(main);
+            // Login releases the main session when it refuses.
+            TDMSession *given = main;
+            main = nullptr;
+            TZelmarInit::Login(given, m_user->text(), factory, m_password->text());
+            TZelmarInit::SetSession2(second);
+            second = nullptr;
+        } catch (...) {
+            TZelmarInit::ReleaseSession(main);
+            TZelmarInit::ReleaseSession(second);
+            throw;
+        }
+    } catch (const EAbort &) {
+        // The kind's error window has shown the failure.
+        return;
     } catch (const EFWError &e) {
         QMessageBox::warning(this, windowTitle(), e.message());
         m_password->clear();
         m_password->setFocus();
         return;
     }
+    m_logged = LoggedUser();
+    saveSettings();
     QDialog::accept();
 }
 
@@ -106,10 +222,10 @@ void TFormAdminPassword::accept()
     QDialog::accept();
 }
 
-TpdUserGroup *ShowLoginDialog(TDMSession *session)
+bool ShowLoginDialog(TFormInternalLogin *dialog)
 {
-    TFormInternalLogin dialog(session);
-    if (dialog.exec() != QDialog::Accepted)
-        return nullptr;
-    return dialog.User();
+    if (dialog)
+        return dialog->exec() == QDialog::Accepted;
+    TFormInternalLogin own;
+    return own.exec() == QDialog::Accepted;
 }

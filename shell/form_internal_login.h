@@ -3,29 +3,62 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class QComboBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
+class QWidget;
 class TDMSession;
+class TFrameLogin;
 class TpdUserGroup;
 
-// Asks for a user name and password until one logs in; Cancel asks "Выйти из программы?".
+// "АСУ Зелмар": the user, the password and the database kind, whose login frame asks for the
+// server. OK makes the main and the second session of the kind, connects both through the
+// frame, logs the user in and installs the second session; a failure leaves the dialog open
+// and the previous login in force. Cancel asks "Выйти из программы?".
 class TFormInternalLogin : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFormInternalLogin(TDMSession *session, QWidget *parent = nullptr);
+    explicit TFormInternalLogin(QWidget *parent = nullptr);
+    ~TFormInternalLogin() override;
 
     QLineEdit *UserEdit() const { return m_user; }
     QLineEdit *PasswordEdit() const { return m_password; }
+    QComboBox *KindCombo() const { return m_kinds; }
+    QPushButton *OkButton() const { return m_ok; }
+    QPushButton *CancelButton() const { return m_cancel; }
+    TFrameLogin *Frame() const { return m_frame; }
     // The user logged in once the dialog is accepted.
     TpdUserGroup *User() const { return m_logged; }
+
+    // Fills the kinds from the login-frame list, loads the saved user and kind and shows the
+    // kind's frame (again after modules added frames).
+    void CreateLogins();
+    // Shows the frame of the selected kind (kept when it is already that kind's).
+    void cbFactoryTypeChange();
+
+    // Runs before the sessions connect (the demo database is made here when missing).
+    std::function<void(TFrameLogin *frame)> BeforeConnect;
+    // Runs on the connected main session before the login (the first administrator password).
+    std::function<void(TDMSession *session)> BeforeLogin;
 
     void accept() override;
     void reject() override;
 
 private:
-    TDMSession *m_session;
+    void saveSettings();
+
     QLineEdit *m_user;
     QLineEdit *m_password;
+    QComboBox *m_kinds;
+    QWidget *m_serverPanel;
+    QLabel *m_version;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+    TFrameLogin *m_frame = nullptr;
     TpdUserGroup *m_logged = nullptr;
 };
 
@@ -47,5 +80,5 @@ private:
     QLineEdit *m_second;
 };
 
-// Shows the login dialog; the user logged in, or none when the program is to end.
-TpdUserGroup *ShowLoginDialog(TDMSession *session);
+// Shows the given dialog, or a new one, modally; true when a user logged in.
+bool ShowLoginDialog(TFormInternalLogin *dialog = nullptr);

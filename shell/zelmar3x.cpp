@@ -1,11 +1,16 @@
 // zelmar3x: the client. Finds its folder and database, logs the user in, shows the main window.
 #include "form_internal_login.h"
+#include "login_frames.h"
 #include "main_form.h"
+#include "shell_texts.h"
+#include "splash.h"
 #include "zelmar_init.h"
+#include "zelmar_startup.h"
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_folders.h>
 #include <core/model/dmsession.h>
+#include <core/sql/sql_factory.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_user_group.h>
 #include <forms/filter_frames.h>
@@ -14,6 +19,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -33,25 +39,27 @@ struct TReporter
     }
 };
 
-int run(QApplication &app, const TReporter &report)
+int run(QApplication &app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Зелмар 3"));
     parser.addHelpOption();
-    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("The program folder."), QStringLiteral("dir"));
+    const QCommandLineOption home(
+        QStringLiteral("home"), QStringLiteral("The program folder."), QStringLiteral("dir"));
     const QCommandLineOption user(QStringLiteral("user"),
-                                  QStringLiteral("Log in as the user (password from ZELMAR_PASSWORD)."),
-                                  QStringLiteral("name"));
-    const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("The database (a file or host:path)."),
-                                      QStringLiteral("db"));
+        QStringLiteral("Log in as the user (password from ZELMAR_PASSWORD)."),
+        QStringLiteral("name"));
+    const QCommandLineOption database(QStringLiteral("database"),
+        QStringLiteral("The database (a file or host:path)."), QStringLiteral("db"));
     const QCommandLineOption exitShown(QStringLiteral("exit-when-shown"),
-                                       QStringLiteral("Print the status line once the main window shows, and quit."));
+        QStringLiteral("Print the status line once the main window shows, and quit."));
     parser.addOption(home);
     parser.addOption(user);
     parser.addOption(database);
     parser.addOption(exitShown);
     parser.process(app);
     const bool interactive = !parser.isSet(user) && !parser.isSet(exitShown);
+    ConsoleRun() = !interactive;
 
     const QString folder = TZelmarInit::ResolveFilePath(parser.value(home));
     TZelmarInit::FilePath() = folder;
@@ -59,30 +67,43 @@ int run(QApplication &app, const TReporter &report)
     TZelmarInit::LoadZelmarBin(folder);
     RegisterSysClasses();
     RegisterFilterFrames();
+    RegisterShellLoginFrames();
+    InstallShellMessageHandlers();
+    const bool english = ShellEnglish();
+    if (english)
+        QApplication::setApplicationDisplayName(QStringLiteral("Zelmar"));
+    TfrmLoading splash;
+    splash.Caption()->setText(
+        QApplication::applicationDisplayName() + QStringLiteral(" Загружается..."));
+    if (interactive)
+        splash.show();
+    ReadSettingsBin(folder + QStringLiteral("settings.bin"), false);
     // The modules of login.ini: a failing line ends the program with its message.
     if (QFileInfo::exists(folder + QStringLiteral("login.ini")))
         LoadModuleListFile(folder + QStringLiteral("login.ini"));
 
     const TZelmarKeys keys = TZelmarInit::ReadKeys(folder);
     const QString demo = TZelmarInit::DemoDatabasePath(folder);
-    QString db = parser.isSet(database) ? parser.value(database) : demo;
-    if (!db.contains(u':') || QFileInfo(db).isAbsolute())
-        db = QFileInfo(db).absoluteFilePath();
     // Only the demo database is made when missing; any other is the user's and must exist.
-    if (!QFileInfo::exists(db) && !db.contains(u':') ) {
-        if (db != demo)
-            throw EFWError(QStringLiteral("База данных ") + db + QStringLiteral(" не найдена"));
-        TZelmarInit::CreateDemoDatabase(db, folder, keys);
-    }
-    TDMSession *session = TZelmarInit::OpenSession(db, keys);
-    SetMainSession(session);
-
-    if (!TZelmarInit::AdminHasPassword(session)) {
+    const auto prepare = [&](QString db) {
+        if (!db.contains(u':') || QFileInfo(db).isAbsolute())
+            db = QFileInfo(db).absoluteFilePath();
+        if (!QFileInfo::exists(db) && !db.contains(u':')) {
+            if (db != demo)
+                throw EFWError(QStringLiteral("База данных ") + db + QStringLiteral(" не найдена"));
+            TZelmarInit::CreateDemoDatabase(db, folder, keys);
+        }
+        return db;
+    };
+    // The first start sets the administrator's password.
+    const auto firstPassword = [&](TDMSession *session) {
+        if (TZelmarInit::AdminHasPassword(session))
+            return;
         QString password = qEnvironmentVariable("ZELMAR_ADMIN_PASSWORD");
         if (password.isEmpty() && interactive) {
             TFormAdminPassword dialog;
             if (dialog.exec() != QDialog::Accepted)
-                return 0;
+                Abort();
             password = dialog.Password();
         }
         if (password.isEmpty()) {
@@ -91,21 +112,59 @@ int run(QApplication &app, const TReporter &report)
             std::fflush(stdout);
         }
         TZelmarInit::SetAdminPassword(session, password);
-    }
+    };
 
-    TpdUserGroup *logged = nullptr;
-    if (parser.isSet(user)) {
-        logged = TZelmarInit::Login(session, parser.value(user), qEnvironmentVariable("ZELMAR_PASSWORD"));
-    } else {
-        logged = ShowLoginDialog(session);
-        if (!logged)
-            return 0;
-    }
-    SetLoggedUser(logged);
-
+    QString db;
     TMainForm mainForm;
-    mainForm.SetStatusText(QStringLiteral("Пользователь: ") + logged->Name() + QStringLiteral("   База: ") + db
-                           + QStringLiteral("   Версия: ") + TZelmarInit::GetVersion());
+    const auto loginStep = [&]() -> bool {
+        splash.hide();
+        if (!interactive) {
+            db = prepare(parser.isSet(database) ? parser.value(database) : demo);
+            TDMSession *session = TZelmarInit::OpenSession(db, keys);
+            TDMSession *second = nullptr;
+            try {
+                firstPassword(session);
+                second = TZelmarInit::OpenSession(db, keys);
+            } catch (...) {
+                TZelmarInit::ReleaseSession(session);
+                throw;
+            }
+            try {
+                TZelmarInit::Login(session, parser.value(user), TSDIBObjectFactory::Instance(),
+                    qEnvironmentVariable("ZELMAR_PASSWORD"));
+            } catch (...) {
+                TZelmarInit::ReleaseSession(second);
+                throw;
+            }
+            TZelmarInit::SetSession2(second);
+        } else {
+            TFormInternalLogin dialog;
+            if (auto *ib = qobject_cast<TFrameSDIBLogin *>(dialog.Frame())) {
+                if (parser.isSet(database))
+                    ib->SetServerText(parser.value(database));
+            }
+            dialog.BeforeConnect = [&](TFrameLogin *frame) {
+                if (auto *ib = qobject_cast<TFrameSDIBLogin *>(frame)) {
+                    ib->SetServerText(prepare(ib->ServerText()));
+                    db = ib->ServerText();
+                }
+            };
+            dialog.BeforeLogin = firstPassword;
+            if (!ShowLoginDialog(&dialog))
+                return false;
+        }
+        return true;
+    };
+    if (!mainForm.DoConnect(loginStep, &splash)) {
+        mainForm.ForceClose();
+        return 0;
+    }
+    TpdUserGroup *logged = LoggedUser();
+    TZelmarInit::InitLocalDB();
+
+    mainForm.SetStatusText(QStringLiteral("Пользователь: ") + logged->Name()
+        + QStringLiteral("   База: ") + db + QStringLiteral("   Версия: ")
+        + TZelmarInit::GetVersion());
     mainForm.show();
     if (parser.isSet(exitShown)) {
         QTimer::singleShot(0, &mainForm, [&mainForm] {
@@ -123,6 +182,7 @@ int run(QApplication &app, const TReporter &report)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Клиент " ZELMAR_FIRM_URL));
     TReporter report;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -130,7 +190,9 @@ int main(int argc, char **argv)
             report.console = true;
     }
     try {
-        return run(app, report);
+        return run(app);
+    } catch (const EAbort &) {
+        // Cancelled by the user, or shown already.
     } catch (const EFWError &e) {
         report.error(e.message());
     }

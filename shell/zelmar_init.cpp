@@ -2,18 +2,24 @@
 #include "zelmar_init.h"
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_tray.h>
 #include <core/fbsql/fbdriver.h>
 #include <core/model/dmsession.h>
 #include <core/model/zelmar_bin.h>
 #include <core/sql/db_schema.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sql_factory.h>
+#include <core/system/sys_common.h>
+#include <core/system/sys_common_zip.h>
 #include <core/system/sys_password.h>
+#include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_user_group.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -26,10 +32,20 @@ namespace {
 const char *const WrongLogin = "Имя пользователя или пароль введены неправильно. Повторите еще раз";
 const char *const AdminName = "ADMINISTRATOR";
 
-TpdUserGroup *&loggedUser()
+QPointer<TDMSession> &msSqlSession()
 {
-    static TpdUserGroup *user = nullptr;
-    return user;
+    static QPointer<TDMSession> session;
+    return session;
+}
+
+// Unpacks an archive of the program folder over its files, then deletes it.
+void unpackBeside(const QString &folder, const QString &name)
+{
+    const QString archive = folder + name;
+    if (!QFileInfo::exists(archive))
+        return;
+    UnzipFiles(archive, folder, QStringLiteral("*"), QString());
+    QFile::remove(archive);
 }
 
 // Runs one statement with bound values on a connection of its own, committed at once.
@@ -38,7 +54,8 @@ QVariant runBound(TDMSession *session, const QString &sql, const QVariantList &v
     auto *sd = qobject_cast<TSDSession *>(session);
     if (!sd)
         throw EFWError(QStringLiteral("Нет соединения с базой данных"));
-    const QString name = QStringLiteral("shell-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name
+        = QStringLiteral("shell-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QVariant answer;
     QString failure;
     {
@@ -74,12 +91,23 @@ QVariant runBound(TDMSession *session, const QString &sql, const QVariantList &v
 
 TpdUserGroup *LoggedUser()
 {
-    return loggedUser();
+    return ActiveUser().data();
 }
 
 void SetLoggedUser(TpdUserGroup *user)
 {
-    loggedUser() = user;
+    ActiveUser() = user;
+}
+
+TDMObjectFactory *&SessionFactory()
+{
+    static TDMObjectFactory *factory = nullptr;
+    return factory;
+}
+
+TDMSession *MsSqlSession()
+{
+    return msSqlSession().data();
 }
 
 QString TZelmarInit::GetVersion()
@@ -121,9 +149,12 @@ TZelmarKeys TZelmarInit::ReadKeys(const QString &folder)
     // The defaults are those of installations made before the key file existed.
     QSettings ini(folder + QStringLiteral("zelmar3x.key"), QSettings::IniFormat);
     TZelmarKeys keys;
-    keys.LocalPassword = ini.value(QStringLiteral("Local/Password"), QStringLiteral("peltarine")).toString();
-    keys.IBUserName = ini.value(QStringLiteral("IB/UserName"), QStringLiteral("B41A09C2F7D0")).toString();
-    keys.IBPassword = ini.value(QStringLiteral("IB/Password"), QStringLiteral("9A0E5B71")).toString();
+    keys.LocalPassword
+        = ini.value(QStringLiteral("Local/Password"), QStringLiteral("peltarine")).toString();
+    keys.IBUserName
+        = ini.value(QStringLiteral("IB/UserName"), QStringLiteral("B41A09C2F7D0")).toString();
+    keys.IBPassword
+        = ini.value(QStringLiteral("IB/Password"), QStringLiteral("9A0E5B71")).toString();
     return keys;
 }
 
@@ -148,11 +179,13 @@ QString TZelmarInit::SchemaFile(const QString &folder, const QString &name)
     return QStringLiteral(ZELMAR_BUILD_SCHEMA_DIR "/") + name;
 }
 
-void TZelmarInit::CreateDemoDatabase(const QString &database, const QString &folder, const TZelmarKeys &keys)
+void TZelmarInit::CreateDemoDatabase(
+    const QString &database, const QString &folder, const TZelmarKeys &keys)
 {
     QDir().mkpath(QFileInfo(database).absolutePath());
     QStringList scripts = SchemaScripts(SchemaFile(folder, QStringLiteral("ib.list")));
-    scripts << SchemaFile(folder, QStringLiteral("sysdata.ib.sql")) << SchemaFile(folder, QStringLiteral("demo.ib.sql"));
+    scripts << SchemaFile(folder, QStringLiteral("sysdata.ib.sql"))
+            << SchemaFile(folder, QStringLiteral("demo.ib.sql"));
     CreateDatabaseFromSchema(database, scripts, keys.IBUserName, keys.IBPassword);
 }
 
@@ -160,22 +193,25 @@ TDMSession *TZelmarInit::OpenSession(const QString &database, const TZelmarKeys 
 {
     FbDriver::registerDriver();
     auto *s = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
-    s->ConnectParams = QStringList{QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
-                                   QStringLiteral("USER NAME=") + keys.IBUserName,
-                                   QStringLiteral("PASSWORD=") + keys.IBPassword,
-                                   QStringLiteral("REMOTE DATABASE=") + database};
+    s->ConnectParams = QStringList {QStringLiteral("SQL Dialect=3"),
+        QStringLiteral("LOCAL CHARSET=WIN1251"), QStringLiteral("USER NAME=") + keys.IBUserName,
+        QStringLiteral("PASSWORD=") + keys.IBPassword,
+        QStringLiteral("REMOTE DATABASE=") + database};
     try {
         s->Connect();
     } catch (const EFWError &e) {
-        throw EFWError(QStringLiteral("Нет доступа к базе данных ") + database + QStringLiteral("\n") + e.message());
+        delete s;
+        throw EFWError(QStringLiteral("Нет доступа к базе данных ") + database
+            + QStringLiteral("\n") + e.message());
     }
     return s;
 }
 
 bool TZelmarInit::AdminHasPassword(TDMSession *session)
 {
-    const QVariant stored = runBound(session,
-        QStringLiteral("select fpassword from user_groups where group_id = ?"), {QVariant(qint64(-3))});
+    const QVariant stored
+        = runBound(session, QStringLiteral("select fpassword from user_groups where group_id = ?"),
+            {QVariant(qint64(-3))});
     return !stored.toString().isEmpty();
 }
 
@@ -184,24 +220,27 @@ void TZelmarInit::SetAdminPassword(TDMSession *session, const QString &password)
     if (password.isEmpty())
         throw EFWError(QStringLiteral("Пароль не может быть пустым"));
     runBound(session, QStringLiteral("update user_groups set fpassword = ? where group_id = ?"),
-             {EncodePassword(QLatin1String(AdminName) + u' ' + password), QVariant(qint64(-3))});
+        {EncodePassword(QLatin1String(AdminName) + u' ' + password), QVariant(qint64(-3))});
 }
 
 QString TZelmarInit::GeneratePassword()
 {
-    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
+    static const QString alphabet
+        = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789");
     QString answer;
     for (int i = 0; i < 12; ++i)
         answer += alphabet.at(QRandomGenerator::system()->bounded(int(alphabet.size())));
     return answer;
 }
 
-TpdUserGroup *TZelmarInit::Login(TDMSession *session, const QString &name, const QString &password)
+TpdUserGroup *TZelmarInit::FindLoginUser(
+    TDMSession *session, const QString &name, const QString &password)
 {
     // An empty password would find a row without a stored one: such a user never logs in.
     if (name.trimmed().isEmpty() || password.isEmpty())
         throw EFWError(QString::fromUtf8(WrongLogin));
-    TpdUserGroup *user = TpdUserGroup::FindForLogin(session, name.trimmed(), name.trimmed() + u' ' + password);
+    TpdUserGroup *user
+        = TpdUserGroup::FindForLogin(session, name.trimmed(), name.trimmed() + u' ' + password);
     if (user->GetID().isNull() || user->IsGroup() || user->Password().isEmpty()) {
         delete user;
         throw EFWError(QString::fromUtf8(WrongLogin));
@@ -211,4 +250,131 @@ TpdUserGroup *TZelmarInit::Login(TDMSession *session, const QString &name, const
         throw EFWError(QStringLiteral("Пользователь заблокирован. Вход невозможен!"));
     }
     return user;
+}
+
+void TZelmarInit::ReleaseSession(TDMSession *session)
+{
+    if (!session)
+        return;
+    try {
+        if (session->Connected()) {
+            session->Rollback();
+            session->Disconnect();
+        }
+    } catch (const EFWError &) {
+        // A session that cannot end its work cleanly is freed all the same.
+    }
+    delete session;
+}
+
+void TZelmarInit::Login(
+    TDMSession *session, const QString &name, TDMObjectFactory *factory, const QString &password)
+{
+    TpdUserGroup *user = nullptr;
+    TZelmarBin checked;
+    const QString folder = FilePath();
+    try {
+        user = FindLoginUser(session, name, password);
+        // The bundle is made sure of before the previous login goes.
+        if (BundleMode()) {
+            unpackBeside(folder, QStringLiteral("zelmar.zip"));
+            const QString bin = folder + QStringLiteral("zelmar.bin");
+            if (!QFileInfo(bin).isFile())
+                throw EFWError(
+                    QStringLiteral("Файл ") + folder + QStringLiteral("zelmar.bin не найден!"));
+            checked.LoadFromFile(bin);
+        }
+    } catch (...) {
+        delete user;
+        ReleaseSession(session);
+        throw;
+    }
+    TDMSession *previous = MainSession();
+    FreeSysState();
+    if (previous != session) {
+        SetMainSession(nullptr);
+        ReleaseSession(previous);
+    }
+    SetMainSession(session);
+    SessionFactory() = factory;
+    ActiveUser() = user;
+    session->UserName = user->Name();
+    if (BundleMode()) {
+        ZelmarBin().Clear();
+        ZelmarBin().LoadFromFile(folder + QStringLiteral("zelmar.bin"));
+        unpackBeside(folder, QStringLiteral("tickets.zip"));
+        if (QFileInfo(folder + QStringLiteral("tickets.bin")).isFile())
+            ZelmarBin().LoadFromFile(folder + QStringLiteral("tickets.bin"));
+    }
+}
+
+void TZelmarInit::SetSession2(TDMSession *session)
+{
+    TDMSession *previous = SecondSession();
+    if (previous != session) {
+        SetSecondSession(nullptr);
+        ReleaseSession(previous);
+    }
+    SetSecondSession(session);
+    if (session && LoggedUser())
+        session->UserName = LoggedUser()->Name();
+}
+
+QString TZelmarInit::LocalDatabaseFor(const QString &mainDatabase, const QString &folder)
+{
+    // A server alias has a colon and no path after it; a file path or "host:/path" (or a
+    // Windows "host:C:\path") keeps the exchange file beside the program.
+    const int colon = mainDatabase.indexOf(u':');
+    if (colon > 0) {
+        const QString rest = mainDatabase.mid(colon + 1);
+        if (!rest.contains(u'/') && !rest.contains(u'\\'))
+            return QStringLiteral("localhost:empty");
+    }
+    return folder + QStringLiteral("DB/") + ExchangeDatabaseName();
+}
+
+TDMSession *TZelmarInit::InitLocalDB()
+{
+    const QString folder = FilePath();
+    const TZelmarKeys keys = ReadKeys(folder);
+    FbDriver::registerDriver();
+    auto *s = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
+    ExchangeFolder() = folder + QStringLiteral("DB");
+    QDir().mkpath(ExchangeFolder());
+    QString mainDatabase;
+    if (auto *sd = qobject_cast<TSDSession *>(MainSession()))
+        mainDatabase = sd->ConnectParam(QStringLiteral("REMOTE DATABASE"));
+    s->ConnectParams
+        = QStringList {QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
+            QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("PASSWORD=") + keys.LocalPassword,
+            QStringLiteral("REMOTE DATABASE=") + LocalDatabaseFor(mainDatabase, folder)};
+    if (ExchangeSession() && ExchangeSession() != s)
+        ReleaseSession(ExchangeSession());
+    ExchangeSession() = s;
+    return s;
+}
+
+TDMSession *TZelmarInit::ConnectMS(
+    const QString &user, const QString &password, const QString &caption, const QString &database)
+{
+    if (msSqlSession())
+        ReleaseSession(msSqlSession());
+    TDMSession *s = TSDMSObjectFactory::Instance()->CreateSession();
+    msSqlSession() = s;
+    QStringList params {QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
+        QStringLiteral("USER NAME=") + user, QStringLiteral("PASSWORD=") + password};
+    if (!database.isEmpty())
+        params << QStringLiteral("REMOTE DATABASE=") + database;
+    if (!qobject_cast<TSDMSSession *>(s))
+        throw EFWError(QStringLiteral("TZelmarInit.Connect. Session id not TSDMSSession"));
+    try {
+        s->Disconnect();
+        s->ConnectParams = params;
+        s->Connect();
+    } catch (const EFWError &e) {
+        ShowTrayHint(QStringLiteral("Подключение к серверу"),
+            QStringLiteral("Ошибка подключения к ") + caption + QStringLiteral(" : ") + e.message(),
+            TBalloonIcon::Error);
+    }
+    return s;
 }

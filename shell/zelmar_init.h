@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class TDMObjectFactory;
 class TDMSession;
 class TpdUserGroup;
 
@@ -31,13 +32,15 @@ public:
     static QString &FilePath();
 
     static TZelmarKeys ReadKeys(const QString &folder);
-    // Loads <folder>zelmar.bin into the bundle of named texts ("Файл <folder>zelmar.bin не найден!").
+    // Loads <folder>zelmar.bin into the bundle of named texts ("Файл <folder>zelmar.bin не
+    // найден!").
     static void LoadZelmarBin(const QString &folder);
 
     // <folder>DB/demo.fdb, the database used when no other is named.
     static QString DemoDatabasePath(const QString &folder);
     // Creates a database from every module's schema, the system data and the demo data.
-    static void CreateDemoDatabase(const QString &database, const QString &folder, const TZelmarKeys &keys);
+    static void CreateDemoDatabase(
+        const QString &database, const QString &folder, const TZelmarKeys &keys);
     // The path of a schema file: <folder>schema/<name> when staged there, else the build's.
     static QString SchemaFile(const QString &folder, const QString &name);
 
@@ -54,9 +57,36 @@ public:
     // by the session. A group, a user without a stored password or a wrong password:
     // "Имя пользователя или пароль введены неправильно. Повторите еще раз"; a deleted user:
     // "Пользователь заблокирован. Вход невозможен!".
-    static TpdUserGroup *Login(TDMSession *session, const QString &name, const QString &password);
+    static TpdUserGroup *FindLoginUser(
+        TDMSession *session, const QString &name, const QString &password);
+
+    // Logs the user in on the connected session and installs it as the main session, the user
+    // as the current one and the factory as the session factory; the bundle (zelmar.zip
+    // unpacked, zelmar.bin, tickets.zip, tickets.bin) is checked before anything is replaced.
+    // A refusal or a missing bundle releases the given session and keeps the previous login.
+    static void Login(TDMSession *session, const QString &name, TDMObjectFactory *factory,
+        const QString &password);
+    // Installs the connected session as the second session, under the current user's name; the
+    // previous one is rolled back and freed.
+    static void SetSession2(TDMSession *session);
+
+    // The database of the local exchange session for the main database: "localhost:empty" for
+    // a server alias ("host:alias"), else <folder>DB/expimp.gdb.
+    static QString LocalDatabaseFor(const QString &mainDatabase, const QString &folder);
+    // Prepares (does not connect) the local exchange session and its folder <folder>DB.
+    static TDMSession *InitLocalDB();
+    // Connects the MS SQL session; a failure is a tray notice, never an exception.
+    static TDMSession *ConnectMS(const QString &user, const QString &password,
+        const QString &caption, const QString &database);
+
+    // Rolls back, disconnects and frees a session (none: nothing).
+    static void ReleaseSession(TDMSession *session);
 };
 
 // The user logged in (none before login).
 TpdUserGroup *LoggedUser();
 void SetLoggedUser(TpdUserGroup *user);
+// The factory of the database kind of the main session (none before login).
+TDMObjectFactory *&SessionFactory();
+// The optional MS SQL session (none until ConnectMS).
+TDMSession *MsSqlSession();

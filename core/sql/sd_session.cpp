@@ -6,6 +6,7 @@
 #include <core/base/fw_folders.h>
 #include <core/base/fw_ids.h>
 #include "sd_query.h"
+#include <core/fbsql/fbdriver.h>
 #include "sql_object.h"
 
 #include <QDateTime>
@@ -22,7 +23,8 @@ namespace {
 {
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok);
-    throw EDatabaseError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), ok ? code : 0);
+    throw EDatabaseError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), ok ? code : 0,
+                         FbDriver::gdsCode(e), FbDriver::isConnectionLost(e));
 }
 } // namespace
 

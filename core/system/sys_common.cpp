@@ -129,6 +129,24 @@ QString &ExchangeFolder()
     return folder;
 }
 
+bool &FiscalMode()
+{
+    static bool value = false;
+    return value;
+}
+
+bool &ScsBlocked()
+{
+    static bool value = false;
+    return value;
+}
+
+bool &FrCountersDiffer()
+{
+    static bool value = false;
+    return value;
+}
+
 QString ExchangeDatabaseName()
 {
     return QStringLiteral("expimp.gdb");

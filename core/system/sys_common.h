@@ -17,6 +17,13 @@ QString &ExchangeFolder();
 // "expimp.gdb"
 QString ExchangeDatabaseName();
 
+// Program-wide flags that the shell's connect sequence sets and the document operations read:
+// the user's employee works in a fiscal sub-division; the fiscal-registrar check failed and
+// document work is blocked; the counters of the registrar and of the database differ.
+bool &FiscalMode();
+bool &ScsBlocked();
+bool &FrCountersDiffer();
+
 // Zips expimp.gdb of ExchangeFolder into an archive, after which the file lives only there.
 // Without dialog: into the folder, as fileName + ".zip", or the user's name, "_" and the time
 // ("yyyy_mm_dd_hh_nn_ss") + ".zip" when no name is given or the user will not overwrite an

@@ -1,7 +1,9 @@
 // The real client program, offscreen, in a fresh program folder with the staged files.
+#include <core/system/sys_common_zip.h>
+
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -25,11 +27,14 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         folder = m_dir.path() + u'/';
         const QString build = QStringLiteral(ZELMAR_BUILD_DIR "/");
-        ASSERT_TRUE(QFile::copy(build + QStringLiteral("zelmar.bin"), folder + QStringLiteral("zelmar.bin")));
+        ASSERT_TRUE(QFile::copy(
+            build + QStringLiteral("zelmar.bin"), folder + QStringLiteral("zelmar.bin")));
+        ASSERT_TRUE(QFile::copy(
+            build + QStringLiteral("settings.bin"), folder + QStringLiteral("settings.bin")));
         QDir().mkpath(folder + QStringLiteral("schema"));
         for (const char *name : {"ib.list", "sysdata.ib.sql", "demo.ib.sql"})
             ASSERT_TRUE(QFile::copy(build + QStringLiteral("schema/") + QLatin1String(name),
-                                    folder + QStringLiteral("schema/") + QLatin1String(name)));
+                folder + QStringLiteral("schema/") + QLatin1String(name)));
         demo = folder + QStringLiteral("DB/demo.fdb");
     }
 
@@ -39,12 +44,14 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("ZELMAR_HOME"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("config"));
         env.remove(QStringLiteral("ZELMAR_ADMIN_PASSWORD"));
         if (!adminPassword.isEmpty())
             env.insert(QStringLiteral("ZELMAR_ADMIN_PASSWORD"), adminPassword);
         env.insert(QStringLiteral("ZELMAR_PASSWORD"), password);
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ZELMAR3X_PATH), QStringList{QStringLiteral("--home"), folder} + args);
+        p.start(
+            QStringLiteral(ZELMAR3X_PATH), QStringList {QStringLiteral("--home"), folder} + args);
         TRun r;
         if (!p.waitForFinished(60000)) {
             p.kill();
@@ -58,11 +65,13 @@ protected:
         return r;
     }
 
-    TRun runAdmin(const QString &adminPassword, const QString &password, const QStringList &more = {})
+    TRun runAdmin(
+        const QString &adminPassword, const QString &password, const QStringList &more = {})
     {
-        return run(QStringList{QStringLiteral("--user"), QStringLiteral("administrator"),
-                               QStringLiteral("--exit-when-shown")} + more,
-                   adminPassword, password);
+        return run(QStringList {QStringLiteral("--user"), QStringLiteral("administrator"),
+                       QStringLiteral("--exit-when-shown")}
+                + more,
+            adminPassword, password);
     }
 
     static QByteArray contents(const QString &path)
@@ -80,7 +89,8 @@ TEST_F(Zelmar3x, FirstStartMakesTheDemoDatabaseAndTheSecondReusesIt)
 {
     const TRun first = runAdmin(QStringLiteral("Adm1n"), QStringLiteral("Adm1n"));
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-    EXPECT_TRUE(first.out.contains(QStringLiteral("Пользователь: ADMINISTRATOR"))) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains(QStringLiteral("Пользователь: ADMINISTRATOR")))
+        << first.out.toStdString();
     EXPECT_TRUE(QFileInfo(demo).size() > 0);
     EXPECT_FALSE(first.out.contains(QStringLiteral("Пароль администратора")));
 
@@ -92,7 +102,8 @@ TEST_F(Zelmar3x, FirstStartMakesTheDemoDatabaseAndTheSecondReusesIt)
 
     const TRun wrong = runAdmin(QString(), QStringLiteral("adm1n-"));
     EXPECT_NE(wrong.exitCode, 0);
-    EXPECT_TRUE(wrong.err.contains(QStringLiteral("Имя пользователя или пароль введены неправильно")))
+    EXPECT_TRUE(
+        wrong.err.contains(QStringLiteral("Имя пользователя или пароль введены неправильно")))
         << wrong.err.toStdString();
 }
 
@@ -100,8 +111,8 @@ TEST_F(Zelmar3x, GeneratedPasswordIsPrintedOnceAndLogsIn)
 {
     const TRun first = runAdmin(QString(), QString());
     EXPECT_NE(first.exitCode, 0); // no password given for the login itself
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("Пароль администратора: (\\S{12})\n")).match(first.out);
+    const QRegularExpressionMatch m
+        = QRegularExpression(QStringLiteral("Пароль администратора: (\\S{12})\n")).match(first.out);
     ASSERT_TRUE(m.hasMatch()) << first.out.toStdString();
     const TRun second = runAdmin(QString(), m.captured(1));
     EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
@@ -121,11 +132,13 @@ TEST_F(Zelmar3x, BrokenOrMissingDatabaseIsReportedAndLeftAlone)
     }
     const TRun broken = runAdmin(QStringLiteral("pw"), QStringLiteral("pw"));
     EXPECT_NE(broken.exitCode, 0);
-    EXPECT_TRUE(broken.err.contains(QStringLiteral("Нет доступа к базе данных"))) << broken.err.toStdString();
+    EXPECT_TRUE(broken.err.contains(QStringLiteral("Нет доступа к базе данных")))
+        << broken.err.toStdString();
     EXPECT_EQ(contents(demo), noise);
 
     const QString missing = folder + QStringLiteral("other.fdb");
-    const TRun absent = runAdmin(QStringLiteral("pw"), QStringLiteral("pw"), {QStringLiteral("--database"), missing});
+    const TRun absent = runAdmin(
+        QStringLiteral("pw"), QStringLiteral("pw"), {QStringLiteral("--database"), missing});
     EXPECT_NE(absent.exitCode, 0);
     EXPECT_TRUE(absent.err.contains(QStringLiteral("не найдена"))) << absent.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(missing));
@@ -145,7 +158,50 @@ TEST_F(Zelmar3x, LoginIniLinesAreLoadedAndAFailingOneEndsTheProgram)
     ini.close();
     const TRun failing = runAdmin(QString(), QStringLiteral("pw"));
     EXPECT_NE(failing.exitCode, 0);
-    EXPECT_TRUE(failing.err.contains(QStringLiteral("Не могу загрузить nosuch.so"))) << failing.err.toStdString();
+    EXPECT_TRUE(failing.err.contains(QStringLiteral("Не могу загрузить nosuch.so")))
+        << failing.err.toStdString();
+}
+
+TEST_F(Zelmar3x, ModulesLoadWithTheirInitializeAndOneWithoutEndsTheProgram)
+{
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(MODULE_OK_PATH), folder + QStringLiteral("good_module.so")));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(MODULE_BAD_PATH), folder + QStringLiteral("bad_module.so")));
+    QFile ini(folder + QStringLiteral("login.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("good_module.so\n");
+    ini.close();
+    const TRun good = runAdmin(QStringLiteral("pw"), QStringLiteral("pw"));
+    EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
+
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("good_module.so\nbad_module.so\n");
+    ini.close();
+    const TRun bad = runAdmin(QString(), QStringLiteral("pw"));
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("Не могу загрузить bad_module.so\r\n")))
+        << bad.err.toStdString();
+}
+
+TEST_F(Zelmar3x, MissingSettingsFileEndsTheProgram)
+{
+    QFile::remove(folder + QStringLiteral("settings.bin"));
+    const TRun r = runAdmin(QStringLiteral("pw"), QStringLiteral("pw"));
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral(
+        "Файл настройки settings.bin не найден!\r\nТребуется повторная переустановка приложения!")))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(demo));
+}
+
+TEST(Zelmar3xBuild, StagesTheEmptyExchangeDatabase)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(UnzipFiles(QStringLiteral(ZELMAR_BUILD_DIR "/empty_db.zip"), dir.path(),
+                  QStringLiteral("*"), QString()),
+        QStringLiteral("expimp.gdb"));
+    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("expimp.gdb"))).size(), 50 * 1024);
 }
 
 TEST_F(Zelmar3x, MissingBundleEndsTheProgram)
@@ -153,7 +209,8 @@ TEST_F(Zelmar3x, MissingBundleEndsTheProgram)
     QFile::remove(folder + QStringLiteral("zelmar.bin"));
     const TRun r = runAdmin(QStringLiteral("pw"), QStringLiteral("pw"));
     EXPECT_NE(r.exitCode, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Файл ") + folder + QStringLiteral("zelmar.bin не найден!")))
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("Файл ") + folder + QStringLiteral("zelmar.bin не найден!")))
         << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(demo));
 }

@@ -26,8 +26,9 @@ protected:
         DbTest::SetUp();
         PasswordHashIterations() = 1000;
         RegisterSysClasses();
-        ApplySchemaScripts(database(), {TZelmarInit::SchemaFile(QString(), QStringLiteral("sysdata.ib.sql"))},
-                           QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+        ApplySchemaScripts(database(),
+            {TZelmarInit::SchemaFile(QString(), QStringLiteral("sysdata.ib.sql"))},
+            QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
     }
     void TearDown() override
     {
@@ -44,7 +45,7 @@ protected:
     QString loginError(const QString &name, const QString &password)
     {
         try {
-            delete TZelmarInit::Login(session, name, password);
+            delete TZelmarInit::FindLoginUser(session, name, password);
         } catch (const EFWError &e) {
             return e.message();
         }
@@ -52,7 +53,8 @@ protected:
     }
 };
 
-const QString WrongLogin = QStringLiteral("Имя пользователя или пароль введены неправильно. Повторите еще раз");
+const QString WrongLogin
+    = QStringLiteral("Имя пользователя или пароль введены неправильно. Повторите еще раз");
 
 TEST_F(ShellLogin, AdministratorLogsInOnlyOnceAPasswordIsStored)
 {
@@ -63,11 +65,14 @@ TEST_F(ShellLogin, AdministratorLogsInOnlyOnceAPasswordIsStored)
 
     TZelmarInit::SetAdminPassword(session, QStringLiteral("Secret1"));
     EXPECT_TRUE(TZelmarInit::AdminHasPassword(session));
-    const QString stored = scalar(QStringLiteral("select fpassword from user_groups where group_id = -3")).toString();
+    const QString stored
+        = scalar(QStringLiteral("select fpassword from user_groups where group_id = -3"))
+              .toString();
     EXPECT_TRUE(stored.startsWith(QStringLiteral("PBKDF2-SHA256$")));
     EXPECT_FALSE(stored.contains(QStringLiteral("Secret1")));
 
-    TpdUserGroup *user = TZelmarInit::Login(session, QStringLiteral("administrator"), QStringLiteral("Secret1"));
+    TpdUserGroup *user = TZelmarInit::FindLoginUser(
+        session, QStringLiteral("administrator"), QStringLiteral("Secret1"));
     EXPECT_EQ(user->Name(), QStringLiteral("ADMINISTRATOR"));
     EXPECT_TRUE(user->IsAdmin());
     delete user;
@@ -77,11 +82,19 @@ TEST_F(ShellLogin, AdministratorLogsInOnlyOnceAPasswordIsStored)
 TEST_F(ShellLogin, GroupsUsersWithoutPasswordAndBlockedUsersAreRefused)
 {
     const QString pw = EncodePassword(QStringLiteral("IVAN pw"));
-    exec(QStringLiteral("insert into user_groups (group_id, name, ftype) values (10, 'PETR', '0')"));
-    exec(QStringLiteral("insert into user_groups (group_id, name, ftype, fpassword) values (11, 'IVAN', '8', '%1')").arg(pw));
+    exec(
+        QStringLiteral("insert into user_groups (group_id, name, ftype) values (10, 'PETR', '0')"));
+    exec(QStringLiteral(
+        "insert into user_groups (group_id, name, ftype, fpassword) values (11, 'IVAN', '8', '%1')")
+             .arg(pw));
     exec(QStringLiteral("update user_groups set fpassword = '%1' where group_id = -1")
              .arg(EncodePassword(QStringLiteral("EVERYONE pw"))));
-    struct Case { const char *name; const char *password; QString error; };
+    struct Case
+    {
+        const char *name;
+        const char *password;
+        QString error;
+    };
     const Case cases[] = {
         {"EVERYONE", "pw", WrongLogin},
         {"PETR", "", WrongLogin},
@@ -90,7 +103,8 @@ TEST_F(ShellLogin, GroupsUsersWithoutPasswordAndBlockedUsersAreRefused)
         {"ivan", "pw", QStringLiteral("Пользователь заблокирован. Вход невозможен!")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(loginError(QString::fromUtf8(c.name), QString::fromUtf8(c.password)), c.error) << c.name;
+        EXPECT_EQ(loginError(QString::fromUtf8(c.name), QString::fromUtf8(c.password)), c.error)
+            << c.name;
 }
 
 TEST(ShellInit, BuildNumberIsTheDigitsOfTheVersion)
@@ -125,7 +139,8 @@ TEST(ShellInit, MissingBundleIsReported)
         TZelmarInit::LoadZelmarBin(folder);
         FAIL() << "no error";
     } catch (const EFWError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Файл ") + folder + QStringLiteral("zelmar.bin не найден!"));
+        EXPECT_EQ(e.message(),
+            QStringLiteral("Файл ") + folder + QStringLiteral("zelmar.bin не найден!"));
     }
 }
 
