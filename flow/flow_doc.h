@@ -10,6 +10,7 @@
 #include <functional>
 
 class TpdCondition;
+class TpdCurrency;
 class TpdProcessIn;
 class TpdProcessOut;
 class TpdProcessOutList;
@@ -107,6 +108,10 @@ public:
 
     void Save() override;
     void Delete() override;
+
+    // Stores a sum by the float rule, rounded to the currency's digits while the document is
+    // idle; true when the value changed.
+    bool SetSumInCurrency(double &field, TpdCurrency *currency, double value);
 
     // A condition on a date column for the user's work period, with Extra appended by "and"
     // when there is one.
