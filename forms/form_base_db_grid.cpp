@@ -1145,6 +1145,32 @@ bool editingState(TPDListDataset *dataset)
     return dataset->State() == TPDListDataset::dsEdit || dataset->State() == TPDListDataset::dsInsert;
 }
 
+// Hands a double click on a row of the grid to the form instead of the grid.
+class DoubleClickFilter : public QObject
+{
+public:
+    DoubleClickFilter(GridView *view, std::function<void()> handler)
+        : QObject(view)
+        , m_view(view)
+        , m_handler(std::move(handler))
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton || !m_view->indexAt(mouse->position().toPoint()).isValid())
+            return false;
+        m_handler();
+        return true;
+    }
+
+private:
+    GridView *m_view;
+    std::function<void()> m_handler;
+};
+
 QString idFieldOf(TDMSession *session, TPDClass cls)
 {
     TDMObject *mapper = GetDMObject(session, cls, true);
@@ -1500,7 +1526,9 @@ void TFormBaseDBGrid::bindEditing()
             Q_EMIT d->grid->buttonClicked(column, row, 0);
         }
     });
-    d->grid->view()->viewport()->installEventFilter(this);
+    d->grid->view()->viewport()->installEventFilter(new DoubleClickFilter(d->grid->view(), [this] {
+        RunGuarded([this] { DBGridDblClick(); });
+    }));
 }
 
 void TFormBaseDBGrid::switchEditOptions(bool editing)
@@ -1683,18 +1711,6 @@ void TFormBaseDBGrid::DBGridDblClick()
         return;
     }
     d->grid->editCurrentCell();
-}
-
-bool TFormBaseDBGrid::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == d->grid->view()->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && d->grid->view()->indexAt(mouse->position().toPoint()).isValid()) {
-            RunGuarded([this] { DBGridDblClick(); });
-            return true;
-        }
-    }
-    return TFormBaseDB::eventFilter(watched, event);
 }
 
 // --- other actions -----------------------------------------------------------------------------------------

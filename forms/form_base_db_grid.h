@@ -265,7 +265,6 @@ protected:
     void InitMDI(TpdTree *node) override;
     void closeEvent(QCloseEvent *event) override;
     bool FormKeyDown(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // A column of the list grid loses its tab stop and becomes read-only.
     void LockColumn(int column);
 
