@@ -1279,7 +1279,7 @@ void TFormBaseDBGrid::UpdateActions(TPDListDataset *dataset)
     set("aForm", form);
     MenuItem(QStringLiteral("miForm"))->setShortcut(form ? QKeySequence(Qt::Key_F3) : QKeySequence());
     set("aCopy", !readOnly && current && HasActionHandler(QStringLiteral("aCopy")));
-    Action(QStringLiteral("aFilter"))->setChecked(d->grid->isFilterActive());
+    Action(QStringLiteral("aFilter"))->setChecked(d->grid->isFilterActive() && d->grid->isFilterRowVisible());
 }
 
 void TFormBaseDBGrid::EditExecute()
@@ -1729,10 +1729,10 @@ void TFormBaseDBGrid::SortExecute()
 
 void TFormBaseDBGrid::FilterExecute()
 {
-    const bool on = !d->grid->isFilterActive();
+    // the grid's filter is on while its filter row shows
+    const bool on = !(d->grid->isFilterActive() && d->grid->isFilterRowVisible());
     d->grid->setFilterActive(on);
-    if (on)
-        d->grid->setFilterRowVisible(true);
+    d->grid->setFilterRowVisible(on);
     Action(QStringLiteral("aFilter"))->setChecked(on);
 }
 

@@ -12,6 +12,7 @@
 #include <core/base/fw_ids.h>
 #include <core/sql/sql_factory.h>
 #include <core/model/pd_list_dataset.h>
+#include <core/model/zelmar_bin.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
 #include <core/system/sys_common_rights.h>
@@ -21,6 +22,10 @@
 #include <core/system/sys_pd_tree_rights_add.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QToolBar>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -118,6 +123,8 @@ private Q_SLOTS:
     void foreignOrLockedRowIsNotEdited();
     void readOnlyList();
     void forEachSelectedKeepsSelectionOrder();
+    void columnFileRowsAreCheckedAndDeleted();
+    void otherActionsAndKeys();
     void inplaceEditingScreenshot();
     void gridRoutines();
 
@@ -194,6 +201,31 @@ private:
         if (!line && editor)
             line = editor->findChild<QLineEdit *>();
         return line;
+    }
+    void putColumnFile()
+    {
+        SetBundleMode(false); // the settings files are read from the disk
+        const QString folder = env->reportsFolder() + QStringLiteral("/FormSettings/TFormActionList");
+        QDir().mkpath(folder);
+        auto line = [](const char *id, const char *name, const char *field) {
+            QStringList f{QLatin1String(id), QString::fromUtf8(name), QLatin1String(field), QStringLiteral("90"),
+                          QStringLiteral("Запись"), QStringLiteral("0"), QLatin1String(id)};
+            while (f.size() < 22)
+                f << QStringLiteral("0");
+            f[10] = f[11] = f[19] = QString();
+            f[15] = QStringLiteral("2");
+            return f.join(u'\t');
+        };
+        QFile column(folder + QStringLiteral("/TFormActionList.column"));
+        QVERIFY(column.open(QIODevice::WriteOnly));
+        column.write(QStringList{line("1", "Код записи", "ID"), line("2", "Наименование", "NAME"),
+                                 line("3", "Владелец", "OWNER")}
+                         .join(QStringLiteral("\r\n"))
+                         .toUtf8());
+        QFile sql(folder + QStringLiteral("/0.sql"));
+        QVERIFY(sql.open(QIODevice::WriteOnly));
+        sql.write("Result = 'select edit_row_id as ID, name as NAME, owner as OWNER from edit_rows where ' + GetFilterStr"
+                  " + ' order by name';");
     }
     static bool hasDel(QAction *action)
     {
@@ -415,6 +447,126 @@ void TestListActions::forEachSelectedKeepsSelectionOrder()
     seen.clear();
     form->ForEachSelected(QString(), false, false, visit);
     QCOMPARE(seen, QStringList{QStringLiteral("Бета")});
+}
+
+void TestListActions::columnFileRowsAreCheckedAndDeleted()
+{
+    putColumnFile();
+    TParamsDBGrid params;
+    auto form = open(params);
+    SetBundleMode(true); // the program's own SQL texts again
+    QVERIFY(form->UsesColumnFile());
+    QCOMPARE(form->RowCount(), 4);
+    auto rowOfName = [&](const char *name) {
+        QVERIFY(form->LocateValue(QStringLiteral("NAME"), QString::fromUtf8(name)));
+    };
+    auto select = [&](std::initializer_list<const char *> names) {
+        form->DBGrid()->clearSelection();
+        for (const char *name : names) {
+            rowOfName(name);
+            form->DBGrid()->selectSourceRows({form->DBGrid()->currentSourceRow()});
+        }
+    };
+    form->SetMultiSelect(true);
+    form->DBGrid()->setKeepSelection(true);
+    select({"Альфа", "Гамма"});
+    rowOfName("Альфа");
+    env->clearMessages();
+    form->Action(QStringLiteral("aDelete"))->trigger();
+    QCOMPARE(env->messages(), QStringList{QStringLiteral("Нет прав на удаление записи")});
+    QCOMPARE(asked, 0);
+    QCOMPARE(plain(QStringLiteral("select count(*) from edit_rows")).toInt(), 4);
+
+    // each selected row's object in selection order, its id in the doc-ids condition, no load meanwhile
+    select({"Дельта", "Альфа"});
+    QStringList seen;
+    bool loadingWasOff = true;
+    form->ForEachSelected(QVariant(), true, false, [&](TPDObject *object, const QVariant &) {
+        seen << object->property("Name").toString();
+        loadingWasOff = loadingWasOff && !form->LoadAllowed();
+    });
+    QCOMPARE(seen, (QStringList{QStringLiteral("Дельта"), QStringLiteral("Альфа")}));
+    QVERIFY(loadingWasOff);
+    QVERIFY(form->LoadAllowed());
+    QCOMPARE(form->DocIdsFilter, QStringLiteral("edit_row_id=4 or edit_row_id=1"));
+    form->DocIdsFilter.clear();
+
+    form->Action(QStringLiteral("aDelete"))->trigger();
+    QCOMPARE(asked, 1);
+    QCOMPARE(plain(QStringLiteral("select count(*) from edit_rows")).toInt(), 2);
+    QCOMPARE(form->RowCount(), 2);
+}
+
+void TestListActions::otherActionsAndKeys()
+{
+    TParamsDBGrid params;
+    auto form = open(params);
+    DataGrid *grid = form->DBGrid();
+    const int name = grid->columnByField(QStringLiteral("Name"));
+    goTo(form.get(), QStringLiteral("Бета"));
+    grid->setCurrentSourceRow(grid->currentSourceRow(), name);
+    // sort: none and down go up, up goes down
+    form->Action(QStringLiteral("aSort"))->trigger();
+    QCOMPARE(grid->sortKeys(), (QList<GridSortKey>{{name, Qt::AscendingOrder}}));
+    form->Action(QStringLiteral("aSort"))->trigger();
+    QCOMPARE(grid->sortKeys(), (QList<GridSortKey>{{name, Qt::DescendingOrder}}));
+    form->Action(QStringLiteral("aSort"))->trigger();
+    QCOMPARE(grid->sortKeys(), (QList<GridSortKey>{{name, Qt::AscendingOrder}}));
+    // filter: the tick follows the grid's filter
+    form->Action(QStringLiteral("aFilter"))->trigger();
+    QVERIFY(grid->isFilterActive() && grid->isFilterRowVisible());
+    QVERIFY(form->Action(QStringLiteral("aFilter"))->isChecked());
+    form->Action(QStringLiteral("aFilter"))->trigger();
+    QVERIFY(!grid->isFilterRowVisible());
+    QVERIFY(!form->Action(QStringLiteral("aFilter"))->isChecked());
+    // the like search without a frame
+    env->clearMessages();
+    form->LikeFindExecute();
+    QCOMPARE(env->messages(), QStringList{QStringLiteral("Поиск не настроен.")});
+    form->Action(QStringLiteral("aProperties"))->trigger();
+    QVERIFY(grid->isColumnCustomizationVisible());
+    form->Action(QStringLiteral("aProperties"))->trigger();
+    QVERIFY(!grid->isColumnCustomizationVisible());
+    form->SetMultiSelect(true);
+    form->Action(QStringLiteral("aSelectAll"))->trigger();
+    QCOMPARE(grid->selectedCount(), 4);
+    form->MenuItem(QStringLiteral("miClearSelection"))->trigger();
+    QCOMPARE(grid->selectedCount(), 0);
+    form->SetMultiSelect(false);
+
+    // the tool buttons stand one after the other from 5
+    form->ArrangeToolButtons();
+    int left = 5;
+    for (const char *button : {"brxEdit", "brxInsert", "brxSave"}) {
+        auto *b = form->ToolButtonsPanel()->findChild<QToolButton *>(QLatin1String(button));
+        QCOMPARE(b->x(), left);
+        left += b->width();
+    }
+
+    // copy: a new row with the current row's values, saved by brxSave and committed
+    goTo(form.get(), QStringLiteral("Бета"));
+    form->Action(QStringLiteral("aCopy"))->trigger();
+    QCOMPARE(form->Dataset()->State(), TPDListDataset::dsInsert);
+    QCOMPARE(form->Dataset()->FieldValue(QStringLiteral("Kod")).toString(), QStringLiteral("b"));
+    form->ToolButtonsPanel()->findChild<QToolButton *>(QStringLiteral("brxSave"))->click();
+    QCOMPARE(form->Dataset()->State(), TPDListDataset::dsBrowse);
+    QCOMPARE(plain(QStringLiteral("select count(*) from edit_rows where name = 'Бета'")).toInt(), 2);
+
+    // Ins in browse state adds a row; Esc takes it away again
+    grid->view()->setFocus();
+    QTest::keyClick(grid->view(), Qt::Key_Insert);
+    QCOMPARE(form->Dataset()->State(), TPDListDataset::dsInsert);
+    QTest::keyClick(grid->view(), Qt::Key_Escape);
+    QCOMPARE(form->Dataset()->State(), TPDListDataset::dsBrowse);
+    QCOMPARE(form->RowCount(), 5);
+    // Del in browse state runs the delete action
+    goTo(form.get(), QStringLiteral("Дельта"));
+    QTest::keyClick(grid->view(), Qt::Key_Delete);
+    QCOMPARE(asked, 1);
+    QCOMPARE(plain(QStringLiteral("select count(*) from edit_rows")).toInt(), 4);
+    // Enter in browse state of a chooser chooses
+    QTest::keyClick(grid->view(), Qt::Key_Return);
+    QCOMPARE(form->result(), int(QDialog::Accepted));
 }
 
 void TestListActions::inplaceEditingScreenshot()
