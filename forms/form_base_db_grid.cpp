@@ -159,7 +159,7 @@ TFormBaseDBGrid::TFormBaseDBGrid(QWidget *owner, const QString &keySuffix)
 
     buildActions();
     connect(d->grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        RunGuarded([this] { UpdateActions(); });
+        refreshActions();
         d->menu->popup(d->grid->view()->mapToGlobal(pos));
     });
     d->grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -917,7 +917,7 @@ void TFormBaseDBGrid::SetListReadOnly(bool on)
 {
     d->listReadOnly = on;
     SetGridReadOnly(d->grid, on && !editAllowedReadOnly(), this);
-    RunGuarded([this] { UpdateActions(); });
+    refreshActions();
 }
 
 bool TFormBaseDBGrid::NoCtrlEnter()
@@ -1074,7 +1074,7 @@ void TFormBaseDBGrid::FormShow()
         }
     }
     ArrangeToolButtons();
-    RunGuarded([this] { UpdateActions(); });
+    refreshActions();
     // 18. an MDI list is maximised on its first show only
     if (MdiSubWindow() && !ShownOnce) {
         MdiSubWindow()->showMaximized();
@@ -1254,6 +1254,15 @@ void TFormBaseDBGrid::makeRowCurrent(int row)
         d->grid->setCurrentSourceRow(row);
     else
         d->dataset->SetCurrentRow(row);
+}
+
+void TFormBaseDBGrid::refreshActions()
+{
+    // the enabling is advisory: a failure in it leaves the actions as they were
+    try {
+        UpdateActions();
+    } catch (...) {
+    }
 }
 
 void TFormBaseDBGrid::UpdateActions(TPDListDataset *dataset)
@@ -1489,14 +1498,16 @@ void TFormBaseDBGrid::bindEditing()
             del->setShortcuts({QKeySequence(Qt::Key_F8)});
         else
             del->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_F8)});
-        MenuItem(QStringLiteral("miDelete"))->setData(editing ? QString() : QStringLiteral("Del"));
+        refreshActions();
     });
     connect(ds, &TPDListDataset::newRecord, this, [this] {
         const QString field = GetDefaultField();
         if (!field.isEmpty() && d->dataset->FieldIndex(field) >= 0)
             RunGuarded([this, field] { d->dataset->SetFieldValue(field, GetDefaultValue()); });
     });
+    connect(ds, &TPDListDataset::afterOpen, this, [this] { refreshActions(); });
     connect(ds, &TPDListDataset::currentRowChanged, this, [this](int row, int previous) {
+        refreshActions();
         if (row < 0 || row == previous || !IsInplaceEdit() || !d->inside || d->inplaceEditPending)
             return;
         // a new row in in-place mode is edited at once, once the move has ended

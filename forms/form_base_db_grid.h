@@ -271,6 +271,7 @@ protected:
 private:
     void bindEditing();
     void switchEditOptions(bool editing);
+    void refreshActions();
     void runAction(const QString &name);
     bool listIsReadOnly() const;
     bool editAllowedReadOnly() const;

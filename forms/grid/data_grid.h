@@ -198,7 +198,7 @@ public:
     void clearFilter();
     void setColumnFilterButtons(bool on);
 
-    // --- behaviour options (all on by default but the extended selection) ------------------
+    // --- behaviour options (all on by default) --------------------------------------------
     // Shift+click on a caption adds the column to the sort.
     void setMultiSortEnabled(bool on);
     bool isMultiSortEnabled() const;

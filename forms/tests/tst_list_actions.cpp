@@ -362,23 +362,21 @@ void TestListActions::foreignOrLockedRowIsNotEdited()
     QCOMPARE(theirs->Lock(), 0);
     goTo(form.get(), QStringLiteral("Дельта"));
     QString shown;
-    answerModal([&](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            shown = box->text();
-            box->accept();
-        }
-    });
+    auto catchMessage = [&] {
+        shown.clear();
+        answerModal([&](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+    };
+    catchMessage();
     form->Action(QStringLiteral("aEdit"))->trigger();
     QCOMPARE(shown, QStringLiteral("Запись заблокирована другим пользователем"));
     QCOMPARE(form->Dataset()->State(), TPDListDataset::dsBrowse);
     // so is deleting it
-    shown.clear();
-    answerModal([&](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            shown = box->text();
-            box->accept();
-        }
-    });
+    catchMessage();
     form->Action(QStringLiteral("aDelete"))->trigger();
     QCOMPARE(shown, QStringLiteral("Запись заблокирована другим пользователем"));
     QCOMPARE(asked, 0);
