@@ -116,6 +116,8 @@ private Q_SLOTS:
         env.reset();
     }
 
+    void columnFileRowsAreCheckedAndDeleted();
+    void otherActionsAndKeys();
     void enterOnTheLastColumnPostsAndGoesOn();
     void escCancelsAndRollsBack();
     void deletingSelectedRowsAsksOnceLastToFirst();
@@ -123,8 +125,6 @@ private Q_SLOTS:
     void foreignOrLockedRowIsNotEdited();
     void readOnlyList();
     void forEachSelectedKeepsSelectionOrder();
-    void columnFileRowsAreCheckedAndDeleted();
-    void otherActionsAndKeys();
     void inplaceEditingScreenshot();
     void gridRoutines();
 
@@ -561,7 +561,7 @@ void TestListActions::otherActionsAndKeys()
     goTo(form.get(), QStringLiteral("Дельта"));
     QTest::keyClick(grid->view(), Qt::Key_Delete);
     QCOMPARE(asked, 1);
-    QCOMPARE(plain(QStringLiteral("select count(*) from edit_rows")).toInt(), 4);
+    QVERIFY2(plain(QStringLiteral("select count(*) from edit_rows")).toInt() == 4, qPrintable(env->messages().join(u'|')));
     // Enter in browse state of a chooser chooses
     QTest::keyClick(grid->view(), Qt::Key_Return);
     QCOMPARE(form->result(), int(QDialog::Accepted));
