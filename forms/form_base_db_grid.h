@@ -13,6 +13,7 @@
 #include <functional>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QTabBar;
 class QToolBar;
@@ -35,6 +36,9 @@ public:
     virtual QString GetDescription() const = 0;
     // The values kept between openings are saved before the frame goes.
     virtual void SaveValues() {}
+    // The list shows or hides the frame (its search command).
+    virtual void SetVisible(bool on) { Visible = on; }
+    bool Visible = false;
     // The settings base + ".filter" or ".filter_control", its script and values files.
     QString FilterFile, ScriptFile, ValuesFile;
     bool Modified = false;
@@ -205,6 +209,43 @@ public:
     virtual void BeforeLoadList();
     TPDClass PDClass() const { return GetPDClass(); }
 
+    // --- actions -----------------------------------------------------------------------------
+    // The handler an action runs (the base gives aEdit, aInsert, aCopy and aDelete theirs);
+    // descendants replace them, an empty one removes it.
+    void SetActionHandler(const QString &action, const std::function<void()> &handler);
+    bool HasActionHandler(const QString &action) const;
+    void EditExecute();
+    void InsertExecute();
+    void CopyExecute();
+    void DeleteExecute();
+    void SortExecute();
+    void FilterExecute();
+    void SearchExecute();
+    void LikeFindExecute();
+    void PropertiesExecute();
+    // brxSave: posts the edited row.
+    void SaveExecute();
+    // Lays the visible tool buttons out one after the other from the left edge 5.
+    void ArrangeToolButtons();
+    // Calls the procedure with (object, value) for each selected row in selection order (the
+    // current row when multi-select is off or nothing is selected). In column-file mode each
+    // row's object is loaded by its id for the call and freed after it, its id condition goes
+    // into DocIdsFilter, and loading stays off meanwhile. Then the selection is cleared unless
+    // kept, and the list refreshed when asked.
+    using TSelectedProc = std::function<void(TPDObject *object, const QVariant &value)>;
+    void ForEachSelected(const QVariant &value, bool keepSelection, bool refresh, const TSelectedProc &proc);
+    // Focuses the first column a row may be edited in.
+    void FocusFirstEditableColumn();
+    // Focuses the next editable column from the given one (itself included when asked); past
+    // the last one posts the row and goes on to the first column of the next row.
+    void MoveToNextEditableColumn(int column, bool fromThis);
+    // The keys of the grid; true when the key was taken.
+    bool DBGridKeyDown(QKeyEvent *event);
+    // The dataset of object mode.
+    TPDListDataset *Dataset() const;
+    // Whether the shown dataset edits or inserts a row.
+    bool IsEditing() const;
+
     // The where text of the list (convenience form of GetFilterStr).
     QString FilterStr();
     // The name/value lines the list SQL file gets.
@@ -223,8 +264,26 @@ protected:
     void FormShow() override;
     void InitMDI(TpdTree *node) override;
     void closeEvent(QCloseEvent *event) override;
+    bool FormKeyDown(QKeyEvent *event) override;
+    // A column of the list grid loses its tab stop and becomes read-only.
+    void LockColumn(int column);
 
 private:
+    void bindEditing();
+    void switchEditOptions(bool editing);
+    void refreshActions();
+    void runAction(const QString &name);
+    bool listIsReadOnly() const;
+    bool editAllowedReadOnly() const;
+    // The object of the current row: the dataset's in object mode, loaded by "ID" into `owned`
+    // in column-file mode.
+    TPDObject *currentObject(std::unique_ptr<TPDObject> &owned);
+    // The rows an action applies to: the selected ones in selection order, else the current.
+    QList<int> targetRows() const;
+    void makeRowCurrent(int row);
+    void cancelRow();
+    void gridEntered();
+    void gridLeft();
     void InitListParams();
     void buildActions();
     void bindDataset();

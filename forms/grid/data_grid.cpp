@@ -191,6 +191,9 @@ struct DataGrid::Private
     bool inside = false;
     bool dropsEnabled = false;
     bool moveDropped = false;
+    bool multiSort = true;
+    bool extendedSelection = true;
+    bool columnSizing = true;
     GridDropHook dropHook;
 
     // --- row numbers ---------------------------------------------------------------------
@@ -612,7 +615,7 @@ struct DataGrid::Private
         if (mods & Qt::ControlModifier) {
             if (at >= 0)
                 keys.removeAt(at);
-        } else if (mods & Qt::ShiftModifier) {
+        } else if ((mods & Qt::ShiftModifier) && multiSort) {
             if (at >= 0)
                 keys[at].order = keys.at(at).order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
             else
@@ -2043,6 +2046,59 @@ bool DataGrid::moveToNextEditableColumn(bool includeCurrent)
     return true;
 }
 
+int DataGrid::nextEditableColumn(int column, bool includeColumn, bool anyColumn) const
+{
+    const int row = currentSourceRow();
+    if (row < 0)
+        return -1;
+    const QList<int> cols = visibleColumns();
+    qsizetype at = column < 0 ? 0 : cols.indexOf(column);
+    if (at < 0)
+        at = 0;
+    else if (column >= 0 && !includeColumn)
+        ++at;
+    for (; at < cols.size(); ++at) {
+        const int c = cols.at(at);
+        if ((anyColumn || d->proxy->column(c).tabStop) && isColumnInVisibleBand(c) && d->proxy->isCellEditable(row, c))
+            return c;
+    }
+    return -1;
+}
+
+bool DataGrid::isColumnInVisibleBand(int column) const
+{
+    const int band = d->proxy->column(column).band;
+    return band < 0 || band >= d->bands.size() || d->bands.at(band).visible;
+}
+
+QWidget *DataGrid::currentEditor() const
+{
+    if (!d->view->isEditingCell())
+        return nullptr;
+    return d->view->indexWidget(d->view->currentIndex());
+}
+
+bool DataGrid::editCurrentCell()
+{
+    const QModelIndex index = d->view->currentIndex();
+    if (!index.isValid() || !(d->proxy->flags(index) & Qt::ItemIsEditable))
+        return false;
+    if (currentEditor())
+        return true;
+    d->view->edit(index);
+    return currentEditor() != nullptr;
+}
+
+void DataGrid::closeCurrentEditor(bool commit)
+{
+    QWidget *editor = currentEditor();
+    if (!editor)
+        return;
+    if (commit)
+        Q_EMIT d->delegate->commitData(editor);
+    Q_EMIT d->delegate->closeEditor(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+}
+
 void DataGrid::setLookupHook(const GridLookupHook &hook)
 {
     d->lookupHook = hook;
@@ -2060,6 +2116,62 @@ void DataGrid::setMultiSelect(bool on)
     if (!on)
         clearSelection();
     d->view->setMultiSelect(on);
+    if (on && !d->extendedSelection)
+        d->view->setSelectionMode(QAbstractItemView::MultiSelection);
+}
+
+void DataGrid::setMultiSortEnabled(bool on)
+{
+    d->multiSort = on;
+}
+
+bool DataGrid::isMultiSortEnabled() const
+{
+    return d->multiSort;
+}
+
+void DataGrid::setExtendedMultiSelect(bool on)
+{
+    d->extendedSelection = on;
+    if (isMultiSelect())
+        d->view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::MultiSelection);
+}
+
+bool DataGrid::isExtendedMultiSelect() const
+{
+    return d->extendedSelection;
+}
+
+void DataGrid::setColumnMovingEnabled(bool on)
+{
+    d->header->setSectionsMovable(on);
+    d->header->setFirstSectionMovable(on);
+}
+
+bool DataGrid::isColumnMovingEnabled() const
+{
+    return d->header->sectionsMovable();
+}
+
+void DataGrid::setColumnSizingEnabled(bool on)
+{
+    d->columnSizing = on;
+    d->header->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
+bool DataGrid::isColumnSizingEnabled() const
+{
+    return d->columnSizing;
+}
+
+bool DataGrid::isIncrementalSearch() const
+{
+    return d->view->incrementalSearch();
+}
+
+bool DataGrid::buttonsAlwaysShown() const
+{
+    return d->view->buttonsAlwaysShown();
 }
 
 bool DataGrid::isMultiSelect() const

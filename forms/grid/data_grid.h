@@ -148,6 +148,17 @@ public:
     // Moves on to the next editable column of the row, the current one included when asked;
     // past the last one to the first editable column of the next row.
     bool moveToNextEditableColumn(bool includeCurrent = false);
+    // The next column of the current row that may take the cursor while editing: visible, in a
+    // visible band, with a tab stop (any visible column when asked) and editable, walked in
+    // visual order from `column` (itself included when asked); -1 past the last one.
+    int nextEditableColumn(int column, bool includeColumn = false, bool anyColumn = false) const;
+    bool isColumnInVisibleBand(int column) const;
+    // The cell editor open on the current cell (none while browsing).
+    QWidget *currentEditor() const;
+    // Opens the editor of the current cell; false when the cell cannot be edited.
+    bool editCurrentCell();
+    // Closes the open cell editor, writing its text into the row first when asked.
+    void closeCurrentEditor(bool commit);
     void setLookupHook(const GridLookupHook &hook);
     // The hook every grid without its own uses (the reference-book chooser of the forms).
     static void setDefaultLookupHook(const GridLookupHook &hook);
@@ -186,6 +197,21 @@ public:
     bool isFilterActive() const;
     void clearFilter();
     void setColumnFilterButtons(bool on);
+
+    // --- behaviour options (all on by default) --------------------------------------------
+    // Shift+click on a caption adds the column to the sort.
+    void setMultiSortEnabled(bool on);
+    bool isMultiSortEnabled() const;
+    // Multi-select picks rows with Shift and Ctrl as file lists do (extended), or toggles the
+    // clicked row (plain).
+    void setExtendedMultiSelect(bool on);
+    bool isExtendedMultiSelect() const;
+    void setColumnMovingEnabled(bool on);
+    bool isColumnMovingEnabled() const;
+    void setColumnSizingEnabled(bool on);
+    bool isColumnSizingEnabled() const;
+    bool isIncrementalSearch() const;
+    bool buttonsAlwaysShown() const;
 
     // --- customisation and drag ----------------------------------------------------------
     void setColumnCustomizationVisible(bool visible);
