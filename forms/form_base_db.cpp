@@ -32,9 +32,12 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <vector>
 
 struct TFormBaseDB::Private
 {
@@ -126,7 +129,12 @@ int TFormBaseDB::ExecuteParams(TFormClass cls, TParamsEdit *params)
 {
     if (!params || !params->PDObject)
         return mrCancel;
-    std::unique_ptr<TFormBaseDB> form(CreateWithParams(cls, params, QStringLiteral("DEF")));
+    return ExecuteMade(CreateWithParams(cls, params, QStringLiteral("DEF")), params);
+}
+
+int TFormBaseDB::ExecuteMade(TFormBaseDB *made, TParamsEdit *params)
+{
+    std::unique_ptr<TFormBaseDB> form(made);
     form->SetTreeNode(params->TreeNode);
     if (TPDObject *copy = form->WorkingCopy()) {
         QPointer<TFormBaseDB> guard(form.get());
@@ -542,10 +550,35 @@ void TFormBaseDB::InitMDI(TpdTree *node)
 
 void TFormBaseDB::commitPendingEdits()
 {
-    // every edit holding a value it has not written yet (the one being typed into)
+    // Every edit holding a value it has not written yet is written. While they are written no
+    // edit is shown the record again: a written field would otherwise refresh the edits of the
+    // other fields and take away what was typed into them. Afterwards they all show the record.
     const auto edits = findChildren<TbrxDBSupport *>();
+    std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+    quiet.reserve(edits.size());
     for (TbrxDBSupport *db : edits)
-        db->Commit();
+        quiet.push_back(std::make_unique<QSignalBlocker>(db->Binding()));
+    bool written = false;
+    QList<QMetaObject::Connection> watch;
+    for (TbrxDBSupport *db : edits)
+        if (TPDListDataset *ds = db->DataSource())
+            watch << connect(ds, &TPDListDataset::fieldChanged, this, [&written] { written = true; });
+    auto finish = [&] {
+        for (const auto &c : std::as_const(watch))
+            disconnect(c);
+        quiet.clear();
+    };
+    try {
+        for (TbrxDBSupport *db : edits)
+            db->Commit();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (written)
+        for (TbrxDBSupport *db : edits)
+            db->Binding()->Refresh();
 }
 
 void TFormBaseDB::btnOkClick()

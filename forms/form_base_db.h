@@ -33,6 +33,9 @@ public:
     // 2 at once without parameters or object; else the dialog of the class is made, loaded,
     // shown modally and freed.
     static int ExecuteParams(TFormClass cls, TParamsEdit *params);
+    // The steps of ExecuteParams after the dialog is made (by the maker of its kind): loaded,
+    // shown modally and freed; takes the dialog over.
+    static int ExecuteMade(TFormBaseDB *made, TParamsEdit *params);
     // The constructor of dialogs and list forms: the form under the main window, then its
     // parameters (a working copy of their object, unless the suffix is "temp_for_caption").
     static TFormBaseDB *CreateWithParams(TFormClass cls, TParamsBase *params, const QString &keySuffix);
@@ -104,10 +107,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The closing rules; false refuses to close. `result` may become 2.
     virtual bool FormCloseQuery(int &result);
+    // Writes what the edits hold and have not written yet, every edit keeping its typed text.
+    void commitPendingEdits();
 
 private:
-    // Writes what the edits hold and have not written yet.
-    void commitPendingEdits();
     struct Private;
     std::unique_ptr<Private> d;
 };
