@@ -442,21 +442,17 @@ void TFrameFilterControl::SaveAndFree()
 
 // ---- the list form's side
 
-void LikeFindFilterFrame(TFormBaseDBGrid *form)
+void TFrameFilter::SetVisible(bool on)
 {
-    auto *frame = dynamic_cast<TFrameFilter *>(form->FilterFrame());
-    if (!frame) {
-        ShowMessage(QStringLiteral("Поиск не настроен."));
-        return;
-    }
-    if (frame->isHidden()) {
-        frame->show();
-        frame->Shown();
-    } else {
-        frame->hide();
-        if (frame->Modified)
-            form->FilterConfirmed();
-    }
+    setVisible(on);
+    if (on)
+        Shown();
+}
+
+void TFrameFilter::setVisible(bool visible)
+{
+    QFrame::setVisible(visible);
+    Visible = visible;
 }
 
 namespace {

@@ -52,6 +52,10 @@ public:
     QString GetWhereStr() const override;
     QString GetDescription() const override;
     void SaveValues() override;
+    // The list's search command: shows the frame (and tells it so) or hides it.
+    void SetVisible(bool on) override;
+    // Keeps the list's view of the frame's visibility whichever way it is shown or hidden.
+    void setVisible(bool visible) override;
 
     bool IsInitialised() const;
     // The definitions, read from FilterFile in the main session on first use.
@@ -141,11 +145,6 @@ private:
     QList<QWidget *> m_controls;
     std::unique_ptr<TParamEditor> m_editor;
 };
-
-// The toggle of a list form's filter frame (its search action): shows the frame and tells it,
-// or hides it and refreshes the list when the frame was changed; without a frame
-// "Поиск не настроен.".
-void LikeFindFilterFrame(TFormBaseDBGrid *form);
 
 // Installs the list forms' frame maker: ".filter_control" gives the positioned-controls frame,
 // ".filter" the column strip; the frame is placed above the grid, hidden, and shown at once to

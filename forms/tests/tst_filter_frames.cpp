@@ -156,12 +156,12 @@ void TestFilterFrames::bothDefinitionsGiveThePositionedControls()
         QCOMPARE(frame->ValuesFile, form->Settings()->GetUserLayoutFolder() + QStringLiteral("/Settings.list"));
         QCOMPARE(form->RowCount(), 9);
         // the search action shows it, and hiding it after a change reloads with its condition
-        LikeFindFilterFrame(form.get());
+        form->Action(QStringLiteral("aLikeFind"))->trigger();
         QVERIFY(frame->isVisible());
         QVERIFY(frame->y() < form->DBGrid()->mapTo(form.get(), QPoint(0, 0)).y());
         textOf(frame->Controls().at(0))->setText(QStringLiteral("*abc*"));
         frame->Modified = true;
-        LikeFindFilterFrame(form.get());
+        form->Action(QStringLiteral("aLikeFind"))->trigger();
         QVERIFY(frame->isHidden());
         QCOMPARE(form->RowCount(), 2);
         QCOMPARE(form->FilterResultPanel()->property("text").toString(), QStringLiteral("(Наименование = *abc*) "));
@@ -205,7 +205,10 @@ void TestFilterFrames::noDefinitionMeansNoSearch()
     auto form = make(&params);
     form->show();
     QVERIFY(!form->FilterFrame());
-    LikeFindFilterFrame(form.get());
+    // without a definition the command is off; reached anyway, it says why
+    QVERIFY(!form->Action(QStringLiteral("aLikeFind"))->isEnabled());
+    form->Action(QStringLiteral("aLikeFind"))->setEnabled(true);
+    form->Action(QStringLiteral("aLikeFind"))->trigger();
     QCOMPARE(messages, QStringList{QStringLiteral("Поиск не настроен.")});
 
     // the column strip when only ".filter" exists: 20 px a parameter above its button panel
@@ -303,7 +306,7 @@ void TestFilterFrames::positionedControlsStyle()
     form->show();
     auto *frame = dynamic_cast<TFrameFilterControl *>(form->FilterFrame());
     QVERIFY(frame);
-    LikeFindFilterFrame(form.get());
+    form->Action(QStringLiteral("aLikeFind"))->trigger();
     QVERIFY(frame->isVisible());
     const QList<QWidget *> &controls = frame->Controls();
     QCOMPARE(controls.size(), 6);
@@ -377,7 +380,7 @@ void TestFilterFrames::positionedControlsStyle()
     // with the stored settings ignored the frame shows empty
     textOf(restored->Controls().at(0))->setText(QStringLiteral("Гамма"));
     IgnoreStoredSettings() = true;
-    LikeFindFilterFrame(reopened.get());
+    reopened->Action(QStringLiteral("aLikeFind"))->trigger();
     IgnoreStoredSettings() = false;
     QVERIFY(restored->isVisible());
     QCOMPARE(textOf(restored->Controls().at(0))->text(), QString());
