@@ -19,11 +19,13 @@
 #include <forms/module_loader.h>
 #include <testing/widget_test.h>
 
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -35,7 +37,11 @@ class TTreeTestForm : public TFormBase
 public:
     Q_INVOKABLE explicit TTreeTestForm(QWidget *owner = nullptr, const QString &key = QString())
         : TFormBase(owner, key)
-    { resize(300, 200); }
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(QStringLiteral("Окно задачи"), this));
+        setMinimumSize(260, 160);
+    }
 };
 
 // Registered only when its module is loaded.
