@@ -2,6 +2,7 @@
 #include "main_form.h"
 
 #include "shell_hooks.h"
+#include "task_tree.h"
 #include "zelmar_init.h"
 #include "zelmar_startup.h"
 
@@ -16,6 +17,7 @@
 #include <forms/window_host.h>
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -49,6 +51,7 @@ void SetShellHooks(std::unique_ptr<TShellHooks> hooks)
 TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent)
     , m_area(new QMdiArea(this))
+    , m_tree(new TTaskTree(this))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Зелмар 3"));
@@ -59,6 +62,12 @@ TMainForm::TMainForm(QWidget *parent)
     exit->setObjectName(QStringLiteral("actExit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    auto *treePanel = new QDockWidget(this);
+    treePanel->setObjectName(QStringLiteral("TreePanel"));
+    treePanel->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    treePanel->setTitleBarWidget(new QWidget(treePanel));
+    treePanel->setWidget(m_tree);
+    addDockWidget(Qt::LeftDockWidgetArea, treePanel);
     SetWindowHost(this, m_area);
 
     QSettings ini(TZelmarInit::FilePath() + QStringLiteral("Settings.ini"), QSettings::IniFormat);
@@ -103,6 +112,12 @@ bool TMainForm::DoConnect(const std::function<bool()> &loginStep, TfrmLoading *s
     // Ids are drawn anew for the new user.
     fwids::NextID() = TObjectID();
     fwids::LastID() = TObjectID();
+    // The user's rights, then the tree he may see.
+    if (TDMSession *session = MainSession()) {
+        LoadUserRights(session);
+        m_tree->LoadTreeIcons();
+        m_tree->BuildTaskTree();
+    }
     ShellHooks().AfterLogin(this, splash);
     m_connectedSinceShow = true;
     return true;

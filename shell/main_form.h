@@ -8,6 +8,7 @@
 class QMdiArea;
 class QSystemTrayIcon;
 class TfrmLoading;
+class TTaskTree;
 
 class TMainForm : public QMainWindow
 {
@@ -17,6 +18,8 @@ public:
     ~TMainForm() override;
 
     QMdiArea *Area() const { return m_area; }
+    // The task tree in the left panel, built at every login.
+    TTaskTree *TaskTree() const { return m_tree; }
     void SetStatusText(const QString &text);
     QString StatusText() const;
     // Closes without the question (the program ends for another reason).
@@ -42,6 +45,7 @@ private:
     void connectMsSql();
 
     QMdiArea *m_area;
+    TTaskTree *m_tree;
     QSystemTrayIcon *m_tray;
     bool m_force = false;
     bool m_closingAccepted = false;

@@ -2,6 +2,7 @@
 #include "form_internal_login.h"
 #include "login_frames.h"
 #include "main_form.h"
+#include "shell_registration.h"
 #include "shell_texts.h"
 #include "splash.h"
 #include "zelmar_init.h"
@@ -13,7 +14,6 @@
 #include <core/sql/sql_factory.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_user_group.h>
-#include <forms/filter_frames.h>
 #include <forms/module_loader.h>
 
 #include <QApplication>
@@ -65,8 +65,7 @@ int run(QApplication &app)
     TZelmarInit::FilePath() = folder;
     SetProgramFolder(folder.chopped(1));
     TZelmarInit::LoadZelmarBin(folder);
-    RegisterSysClasses();
-    RegisterFilterFrames();
+    RegisterShellLibraries();
     RegisterShellLoginFrames();
     InstallShellMessageHandlers();
     const bool english = ShellEnglish();

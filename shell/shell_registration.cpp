@@ -1,0 +1,33 @@
+// The registration of every library the client links, run once at start.
+#include "shell_registration.h"
+
+#include <avia/avia.h>
+#include <core/system/sys_pd_common.h>
+#include <flow/flow.h>
+#include <forms/filter_frames.h>
+#include <forms/form_base_list.h>
+#include <forms/forms_list_registration.h>
+#include <forms/forms_registration.h>
+#include <refbooks/refbooks.h>
+#include <refbooks/windows/refbooks_windows.h>
+#include <reports/reports.h>
+
+void RegisterShellLibraries()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    // Domain classes first (lower layers before the ones built on them), then the windows.
+    RegisterSysClasses();
+    RegisterRefbooksClasses();
+    RegisterReportClasses();
+    RegisterFlowClasses();
+    RegisterAviaClasses();
+    RegisterForms();
+    RegisterFormsList();
+    RegisterListForms();
+    RegisterFilterFrames();
+    RegisterRefbooksWindows();
+    RegisterRefbooksWindowsModule();
+}

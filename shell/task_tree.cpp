@@ -1,0 +1,255 @@
+// The task tree of the main window and the opening of a node's form.
+#include "task_tree.h"
+
+#include <core/base/fw_exceptions.h>
+#include <core/base/fw_ids.h>
+#include <core/model/dmsession.h>
+#include <core/system/sys_common.h>
+#include <core/system/sys_common_rights.h>
+#include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_icon.h>
+#include <core/system/sys_pd_tree.h>
+#include <forms/form_base.h>
+#include <forms/form_base_mdi.h>
+#include <forms/module_loader.h>
+#include <forms/window_host.h>
+
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMetaProperty>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
+
+namespace {
+
+constexpr int NodeRole = Qt::UserRole + 1;
+
+// A detached copy of the node's own values (children and icon load again on demand), owned by
+// the node's session until the form that holds it goes.
+TpdTree *copyNode(TpdTree *node)
+{
+    auto *copy = new TpdTree(node->GetSession());
+    copy->SetLoading(true);
+    const QMetaObject *meta = node->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty prop = meta->property(i);
+        if (!prop.isWritable() || (prop.metaType().flags() & QMetaType::PointerToQObject))
+            continue;
+        prop.write(copy, prop.read(node));
+    }
+    copy->SetID(node->GetID());
+    copy->SetLoading(false);
+    copy->SetModified(false);
+    return copy;
+}
+
+QString formName(TpdTree *node)
+{
+    return QStringLiteral("Form") + IDToStr(node->GetID());
+}
+
+} // namespace
+
+TTaskTree::TTaskTree(QWidget *parent)
+    : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("TreeView"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+}
+
+TTaskTree::~TTaskTree() = default;
+
+void TTaskTree::LoadTreeIcons()
+{
+    m_images.clear();
+    TDMSession *session = MainSession();
+    if (!session)
+        return;
+    auto *list = static_cast<TpdIconList *>(
+        TPDList::CreateAll(session, &TpdIcon::staticMetaObject, &TpdIconList::staticMetaObject));
+    for (int i = 0; i < list->Count(); ++i) {
+        const QImage image = list->ItemAt(i)->Icon();
+        m_images << (image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+    }
+    delete list;
+}
+
+TpdTree *TTaskTree::NodeOf(QTreeWidgetItem *item) const
+{
+    return item ? static_cast<TpdTree *>(item->data(0, NodeRole).value<QObject *>()) : nullptr;
+}
+
+TpdTree *TTaskTree::SelectedNode() const
+{
+    const QList<QTreeWidgetItem *> items = selectedItems();
+    return items.isEmpty() ? nullptr : NodeOf(items.first());
+}
+
+void TTaskTree::BuildTaskTree(TObjectID selectId)
+{
+    m_select = selectId;
+    if (m_select.isNull())
+        m_select = StrToID(m_lastTreeId.isEmpty() ? QStringLiteral("-1") : m_lastTreeId);
+    setUpdatesEnabled(false);
+    clear();
+    // The open forms hold copies of their nodes, so the previous tree may go.
+    TDMSession *session = MainSession();
+    if (session) {
+        LoadUserDirectories(session);
+        LoadTreeRoot(session);
+    }
+    if (TpdTree *root = TreeRoot()) {
+        QTreeWidgetItem *top = addNode(root, nullptr);
+        if (root->GetID() == m_select)
+            top->setSelected(true);
+        AddTreeChildren(root, top);
+        top->setExpanded(true);
+    }
+    setUpdatesEnabled(true);
+    if (isVisible() && window()->isVisible())
+        setFocus();
+}
+
+QTreeWidgetItem *TTaskTree::addNode(TpdTree *node, QTreeWidgetItem *parent)
+{
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    item->setText(0, node->Name());
+    item->setData(0, NodeRole, QVariant::fromValue<QObject *>(node));
+    const qint64 image = node->IconID().toInt() - 1;
+    if (image >= 0 && image < m_images.size())
+        item->setIcon(0, m_images.at(int(image)));
+    if (node->GetID() == m_select) {
+        setCurrentItem(item);
+        item->setSelected(true);
+        for (QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+            up->setExpanded(true);
+    }
+    return item;
+}
+
+void TTaskTree::AddTreeChildren(TpdTree *node, QTreeWidgetItem *parent)
+{
+    TpdTreeList *children = node->Children();
+    if (!children)
+        return;
+    // Folders first (depth first), then the leaves; a folder not enabled hides its branch.
+    for (int i = 0; i < children->Count(); ++i) {
+        TpdTree *child = children->ItemAt(i);
+        TpdTreeList *own = child->Children();
+        if (own && own->Count() > 0 && IsTreeNodeEnabled(child))
+            AddTreeChildren(child, addNode(child, parent));
+    }
+    for (int i = 0; i < children->Count(); ++i) {
+        TpdTree *child = children->ItemAt(i);
+        TpdTreeList *own = child->Children();
+        if ((!own || own->Count() == 0) && IsTreeNodeEnabled(child))
+            addNode(child, parent);
+    }
+}
+
+void TTaskTree::TreeViewChange()
+{
+    if (TpdTree *node = SelectedNode())
+        OpenTreeForm(window(), node);
+}
+
+void TTaskTree::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && SelectedNode()) {
+        TreeViewChange();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void TTaskTree::mousePressEvent(QMouseEvent *event)
+{
+    QTreeWidgetItem *item = itemAt(event->position().toPoint());
+    const bool again = item && event->button() == Qt::LeftButton && item->isSelected();
+    QTreeWidget::mousePressEvent(event);
+    if (again) {
+        TreeViewChange();
+        if (QMdiArea *area = WindowHostArea())
+            if (QMdiSubWindow *sub = area->activeSubWindow())
+                sub->setFocus();
+    }
+}
+
+TFormBase *OpenTreeForm(QWidget *owner, TpdTree *node, const QString &caption)
+{
+    static bool opening = false;
+    if (opening)
+        return nullptr;
+    opening = true;
+    QMdiArea *area = WindowHostArea();
+    if (area)
+        area->setUpdatesEnabled(false);
+    struct Restore
+    {
+        QMdiArea *area;
+        ~Restore()
+        {
+            opening = false;
+            if (area) {
+                area->setUpdatesEnabled(true);
+                area->update();
+            }
+        }
+    } restore{area};
+
+    if (!node)
+        throw EFWError(QStringLiteral("Необходимой формы нет в дереве."));
+    const QString title = caption.isEmpty() ? node->Name() : caption;
+    const QString name = formName(node);
+    if (area) {
+        for (QMdiSubWindow *sub : area->subWindowList()) {
+            auto *open = qobject_cast<TFormBase *>(sub->widget());
+            if (open && open->objectName() == name) {
+                open->setWindowTitle(title);
+                area->setActiveSubWindow(sub);
+                return open;
+            }
+        }
+    }
+
+    TFormClass cls = LookupFormClass(node->Form());
+    if (!cls && !node->Dll().isEmpty()) {
+        LoadModuleList(node->Dll());
+        cls = LookupFormClass(node->Form());
+    }
+    if (!cls && node->Num() < 0)
+        cls = LookupFormClass(QStringLiteral("TFormBaseReportPattern"));
+    if (!cls)
+        return nullptr;
+
+    const int limit = GetMaxMDIWindows();
+    if (area && limit > 0 && area->subWindowList().size() + 1 > limit) {
+        // The window furthest back goes first; one that refuses leaves the new one to open anyway.
+        const QList<QMdiSubWindow *> stack = area->subWindowList(QMdiArea::StackingOrder);
+        if (!stack.isEmpty())
+            stack.first()->close();
+    }
+
+    TpdTree *copy = copyNode(node);
+    TFormBase *form = nullptr;
+    try {
+        form = TFormBase::CreateMDI(cls, owner, copy);
+    } catch (...) {
+        delete copy;
+        throw;
+    }
+    QObject::connect(form, &QObject::destroyed, [guard = QPointer<TpdTree>(copy)] { delete guard.data(); });
+    form->setWindowTitle(title);
+    form->setObjectName(name);
+    if (QMdiSubWindow *sub = form->MdiSubWindow()) {
+        sub->show();
+        if (area)
+            area->setActiveSubWindow(sub);
+    } else {
+        form->show();
+    }
+    return form;
+}

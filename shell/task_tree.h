@@ -1,0 +1,51 @@
+// The task tree of the main window: the navigation-tree nodes the user may open, and the
+// opening of a node's form as a child window of the main window.
+#pragma once
+
+#include <core/base/fw_types.h>
+
+#include <QTreeWidget>
+
+class TpdTree;
+class TFormBase;
+
+class TTaskTree : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit TTaskTree(QWidget *parent = nullptr);
+    ~TTaskTree() override;
+
+    // Rebuilds the program's tree root, the user directories and the view, selecting the node
+    // of the id (a null id: the stored LastTreeId, the root when there is none).
+    void BuildTaskTree(TObjectID selectId = TObjectID());
+    // One image per icon row, in list order; a node shows the image at IconID - 1.
+    void LoadTreeIcons();
+    // The node shown by an item (none for none).
+    TpdTree *NodeOf(QTreeWidgetItem *item) const;
+    TpdTree *SelectedNode() const;
+    // The stored id of the last selected node, as text ("-1" when absent).
+    QString LastTreeId() const { return m_lastTreeId; }
+    void SetLastTreeId(const QString &id) { m_lastTreeId = id; }
+    // Opens the selected node's form.
+    void TreeViewChange();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void AddTreeChildren(TpdTree *node, QTreeWidgetItem *parent);
+    QTreeWidgetItem *addNode(TpdTree *node, QTreeWidgetItem *parent);
+
+    QList<QIcon> m_images;
+    QString m_lastTreeId;
+    TObjectID m_select;
+};
+
+// Opens the node's form as a child window of the main window, or brings its open window to
+// the front; the window is named "Form" + the node's id and captioned with the caption (empty:
+// the node's name). The form keeps a copy of the node, so that rebuilding the tree leaves it
+// valid. EFWError "Необходимой формы нет в дереве." without a node; none when the node's class
+// is not found even after loading its module (a report node opens the report-pattern form).
+TFormBase *OpenTreeForm(QWidget *owner, TpdTree *node, const QString &caption = QString());
