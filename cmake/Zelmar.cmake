@@ -21,7 +21,7 @@ option(ZELMAR_PCH "Reuse one shared precompiled header of Qt Core and standard h
 # Unity builds: the sources of a target are compiled in batches, so a batch parses gtest, Qt and
 # the fixtures once instead of once per file. The batch size trades clean-build time against the
 # size of an incremental rebuild after touching one file. Libraries stay one object per source.
-option(ZELMAR_UNITY "Compile test programs in unity batches" ON)
+option(ZELMAR_UNITY "Compile test programs in unity batches (not yet clean for every target)" OFF)
 set(ZELMAR_UNITY_BATCH 8 CACHE STRING "Sources per unity batch of a test program")
 
 function(_zelmar_unity target batch)
