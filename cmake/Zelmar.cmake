@@ -18,6 +18,19 @@ set(ZELMAR_TEST_ENV
 # build complexity, so it is off by default.
 option(ZELMAR_PCH "Reuse one shared precompiled header of Qt Core and standard headers" OFF)
 
+# Unity builds: the sources of a target are compiled in batches, so a batch parses gtest, Qt and
+# the fixtures once instead of once per file. The batch size trades clean-build time against the
+# size of an incremental rebuild after touching one file. Libraries stay one object per source.
+option(ZELMAR_UNITY "Compile test programs in unity batches (not yet clean for every target)" OFF)
+set(ZELMAR_UNITY_BATCH 8 CACHE STRING "Sources per unity batch of a test program")
+
+function(_zelmar_unity target batch)
+  if(ZELMAR_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${batch})
+  endif()
+endfunction()
+
 function(_zelmar_compile_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER
@@ -71,6 +84,7 @@ function(zelmar_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zelmar_testing GTest::gtest)
   zelmar_target_defaults(${name})
+  _zelmar_unity(${name} ${ZELMAR_UNITY_BATCH})
   # The environment reaches GoogleTest programs through their main (see testing/), because
   # a list-valued ENVIRONMENT does not survive test discovery.
   gtest_discover_tests(${name}
@@ -89,6 +103,7 @@ function(zelmar_add_qttest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zelmar_testing Qt6::Test Qt6::Widgets)
   zelmar_target_defaults(${name})
+  _zelmar_unity(${name} ${ZELMAR_UNITY_BATCH})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZELMAR_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()

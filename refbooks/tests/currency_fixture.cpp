@@ -12,7 +12,7 @@ namespace zelmar::testing {
 
 namespace {
 
-const char *const Ddl = R"(
+const char *const CurrencyDdl = R"(
 CREATE TABLE scs_report_kassir_currency (
   id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   currency_id NUMERIC(18,0),
@@ -52,7 +52,7 @@ INSERT INTO scs_report_kassir_currency (id, currency_id, type_report) VALUES (4,
 
 QString CurrencySeedDdl()
 {
-    return QString::fromUtf8(Ddl);
+    return QString::fromUtf8(CurrencyDdl);
 }
 
 void CurrencyTest::SetUpTestSuite()

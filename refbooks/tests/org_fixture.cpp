@@ -14,7 +14,7 @@ namespace zelmar::testing {
 
 namespace {
 
-const char *const Ddl = R"(
+const char *const OrgDdl = R"(
 CREATE TABLE scs_contract_doc (id NUMERIC(18,0) NOT NULL PRIMARY KEY, org_id NUMERIC(18,0));
 CREATE TABLE employes_salary (id NUMERIC(18,0) NOT NULL PRIMARY KEY, employes_id NUMERIC(18,0), org_id NUMERIC(18,0));
 )";
@@ -23,7 +23,7 @@ CREATE TABLE employes_salary (id NUMERIC(18,0) NOT NULL PRIMARY KEY, employes_id
 
 void OrgTest::SetUpTestSuite()
 {
-    extraDdl() = QStringList{QString::fromUtf8(Ddl)};
+    extraDdl() = QStringList{QString::fromUtf8(OrgDdl)};
     RefbooksTest::SetUpTestSuite();
 }
 

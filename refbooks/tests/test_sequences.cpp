@@ -59,7 +59,7 @@ public:
     Q_INVOKABLE explicit TdmURow(TDMSession *s) : TdmTRow(s) { m_table = QStringLiteral("u"); }
 };
 
-const char *const Ddl = R"(
+const char *const SequencesDdl = R"(
 CREATE TABLE t (id NUMERIC(18,0) NOT NULL PRIMARY KEY, name VARCHAR(50), owner VARCHAR(50), changetime TIMESTAMP);
 CREATE TABLE u (id NUMERIC(18,0) NOT NULL PRIMARY KEY, name VARCHAR(50), owner VARCHAR(50), changetime TIMESTAMP);
 INSERT INTO sequences (name, fvalue) VALUES ('S_T', 41);
@@ -80,7 +80,7 @@ class SequencesTest : public RefbooksTest
 protected:
     static void SetUpTestSuite()
     {
-        extraDdl() = QStringList{QString::fromUtf8(Ddl)};
+        extraDdl() = QStringList{QString::fromUtf8(SequencesDdl)};
         RefbooksTest::SetUpTestSuite();
     }
     void SetUp() override

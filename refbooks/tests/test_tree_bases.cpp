@@ -95,7 +95,7 @@ private:
     }
 };
 
-const char *const Ddl = R"(
+const char *const TreeBasesDdl = R"(
 CREATE TABLE tree_parent (id NUMERIC(18,0) NOT NULL PRIMARY KEY, parent_id NUMERIC(18,0) REFERENCES tree_parent (id),
   type_zap NUMERIC(18,0), name VARCHAR(250) CHARACTER SET WIN1251, kod VARCHAR(250) CHARACTER SET WIN1251,
   owner VARCHAR(250) CHARACTER SET WIN1251, changetime TIMESTAMP);
@@ -112,7 +112,7 @@ class TreeTest : public RefbooksTest
 protected:
     static void SetUpTestSuite()
     {
-        extraDdl() = QStringList{QString::fromUtf8(Ddl)};
+        extraDdl() = QStringList{QString::fromUtf8(TreeBasesDdl)};
         RefbooksTest::SetUpTestSuite();
     }
     void SetUp() override

@@ -135,7 +135,7 @@ public:
     QString TableName() const override { return QStringLiteral("copy_lines"); }
 };
 
-const char *const Ddl = R"(
+const char *const FwDdl = R"(
 CREATE TABLE copy_docs (id NUMERIC(18,0) NOT NULL PRIMARY KEY, kod VARCHAR(20), name VARCHAR(100) CHARACTER SET WIN1251,
   owner VARCHAR(50), changetime TIMESTAMP);
 CREATE TABLE copy_lines (id NUMERIC(18,0) NOT NULL PRIMARY KEY, doc_id NUMERIC(18,0),
@@ -150,7 +150,7 @@ class CopyRulesTest : public DbTest
 protected:
     static void SetUpTestSuite()
     {
-        extraDdl() = QStringList{QString::fromUtf8(Ddl)};
+        extraDdl() = QStringList{QString::fromUtf8(FwDdl)};
         DbTest::SetUpTestSuite();
     }
     void SetUp() override

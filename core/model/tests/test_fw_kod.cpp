@@ -70,7 +70,7 @@ public:
     QString TableName() const override { return QStringLiteral("kod_docs"); }
 };
 
-const char *const Ddl = R"(
+const char *const FwKodDdl = R"(
 CREATE TABLE kod_currency (id NUMERIC(18,0) NOT NULL PRIMARY KEY, name VARCHAR(20), owner VARCHAR(50), changetime TIMESTAMP);
 CREATE TABLE kod_docs (id NUMERIC(18,0) NOT NULL PRIMARY KEY, note VARCHAR(20), currency_id NUMERIC(18,0),
   owner VARCHAR(50), changetime TIMESTAMP);
@@ -84,7 +84,7 @@ class TypedKeyTest : public DbTest
 protected:
     static void SetUpTestSuite()
     {
-        extraDdl() = QStringList{QString::fromUtf8(Ddl)};
+        extraDdl() = QStringList{QString::fromUtf8(FwKodDdl)};
         DbTest::SetUpTestSuite();
     }
     void SetUp() override

@@ -60,7 +60,7 @@ public:
     TpdListPerson *Current() const { return static_cast<TpdListPerson *>(GetCurrent()); }
 };
 
-const char *const Ddl = R"(
+const char *const FwListDdl = R"(
 CREATE TABLE list_persons (id NUMERIC(18,0) NOT NULL PRIMARY KEY, name VARCHAR(100) CHARACTER SET WIN1251,
   town VARCHAR(100) CHARACTER SET WIN1251, cnt INTEGER, owner VARCHAR(50), changetime TIMESTAMP);
 INSERT INTO list_persons (id, name, town, cnt) VALUES (1, 'Анна', 'Минск', 3);
@@ -86,7 +86,7 @@ class ListTest : public DbTest
 protected:
     static void SetUpTestSuite()
     {
-        extraDdl() = QStringList{QString::fromUtf8(Ddl)};
+        extraDdl() = QStringList{QString::fromUtf8(FwListDdl)};
         DbTest::SetUpTestSuite();
     }
     void SetUp() override

@@ -41,7 +41,7 @@ public:
     QString TableName() const override { return QStringLiteral("copy_items"); }
 };
 
-const char *const Ddl = R"(
+const char *const FwProceduresDdl = R"(
 CREATE TABLE copy_items (id NUMERIC(18,0) NOT NULL PRIMARY KEY, name VARCHAR(100) CHARACTER SET WIN1251,
   owner VARCHAR(50), changetime TIMESTAMP);
 )";
@@ -55,7 +55,7 @@ class CopyListTest : public DbTest
 protected:
     static void SetUpTestSuite()
     {
-        extraDdl() = QStringList{QString::fromUtf8(Ddl)};
+        extraDdl() = QStringList{QString::fromUtf8(FwProceduresDdl)};
         DbTest::SetUpTestSuite();
     }
     void SetUp() override

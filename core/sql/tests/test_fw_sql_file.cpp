@@ -48,7 +48,7 @@ public:
 };
 
 
-const char *const Ddl = R"(
+const char *const SqlFileDdl = R"(
 CREATE TABLE sql_persons (id NUMERIC(18,0) NOT NULL PRIMARY KEY, name VARCHAR(100) CHARACTER SET WIN1251,
   cnt INTEGER, owner VARCHAR(50), changetime TIMESTAMP);
 INSERT INTO sql_persons (id, name, cnt) VALUES (1, 'O''Neil', 1);
@@ -66,7 +66,7 @@ class NamedSqlTest : public DbTest
 protected:
     static void SetUpTestSuite()
     {
-        extraDdl() = QStringList{QString::fromUtf8(Ddl)};
+        extraDdl() = QStringList{QString::fromUtf8(SqlFileDdl)};
         DbTest::SetUpTestSuite();
     }
     void SetUp() override

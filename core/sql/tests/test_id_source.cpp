@@ -45,7 +45,7 @@ public:
 // id_rows has no key, so that a duplicate id would be stored and counted. Every advance of a
 // sequence is logged. A transaction that advances REFUSE_COMMIT below 100, or that sets the
 // context variable itself, cannot commit.
-const char *const Ddl = R"(
+const char *const IdSourceDdl = R"(
 CREATE TABLE id_rows (id NUMERIC(18,0), name VARCHAR(50), owner VARCHAR(50), changetime TIMESTAMP);
 CREATE TABLE seq_log (name VARCHAR(250), fvalue NUMERIC(18,0));
 INSERT INTO sequences (name, fvalue) VALUES ('REFUSE_COMMIT', 5);
@@ -72,7 +72,7 @@ class IdSourceTest : public DbTest
 protected:
     static void SetUpTestSuite()
     {
-        extraDdl() = QStringList{QString::fromUtf8(Ddl)};
+        extraDdl() = QStringList{QString::fromUtf8(IdSourceDdl)};
         DbTest::SetUpTestSuite();
     }
     void SetUp() override

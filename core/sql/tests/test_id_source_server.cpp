@@ -15,7 +15,7 @@ namespace {
 
 // conc_rows has no key, so that a duplicate id would be stored and counted. Mode 2 draws from
 // the sequences row of the table, which the numerators' query finds.
-const char *const Ddl = R"(
+const char *const IdServerDdl = R"(
 CREATE TABLE conc_rows (id NUMERIC(18,0), name VARCHAR(50), owner VARCHAR(50), changetime TIMESTAMP);
 INSERT INTO sequences (name, fvalue) VALUES ('S_CONC_ROWS', 0);
 )";
@@ -33,7 +33,7 @@ protected:
             GTEST_SKIP() << "no Firebird server installed";
         ASSERT_EQ(status, FbTestServer::Status::Running) << server.errorString().toStdString();
         FbTestDb::Options o;
-        o.scripts = zelmar::testing::projectSchema({QString::fromUtf8(Ddl)});
+        o.scripts = zelmar::testing::projectSchema({QString::fromUtf8(IdServerDdl)});
         o.server = &server;
         db.reset(new FbTestDb(o));
         ASSERT_TRUE(db->isValid()) << db->errorString().toStdString();
