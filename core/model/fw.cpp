@@ -8,6 +8,7 @@
 #include "fw_registry.h"
 
 #include <QMetaClassInfo>
+#include <QPointer>
 #include <QMetaProperty>
 #include <QRegularExpression>
 #include <QSet>
@@ -411,6 +412,18 @@ bool TPDObject::LoadByFilter(const QStringList &names, const QVariantList &value
     return dm->FetchNext(this);
 }
 
+// Makes an object whose first save did not hold new again: no id, modified.
+static void forgetFirstSave(TPDObject *object)
+{
+    if (!object || !object->HasID())
+        return;
+    if (auto *mapper = dynamic_cast<TDMObject *>(object->GetDMObject()))
+        mapper->RemoveFromCache(object->GetID());
+    if (IDMObject *dm = object->GetDMObject())
+        dm->SetObjectID(object, TObjectID());
+    object->SetModified(true);
+}
+
 void TPDObject::Save()
 {
     IDMObject *dm = GetDMObject();
@@ -419,19 +432,46 @@ void TPDObject::Save()
     if (!GetModified())
         return;
     Saving = true;
+    // A stored object saves its owned children in child-list order, then its row. A new one
+    // saves its owned objects first (its row may refer to them), then its row, which draws its
+    // id, and only then its owned lists: their items (a document's lines) refer to the owner
+    // by that id. When a list fails, the owner and the items that got their first id here go
+    // back to having none, so that saving again after the rollback inserts them again.
+    const bool isNew = !HasID();
+    QList<QPointer<TPDObject>> firstSaved;
     try {
-        // Owned children first, in child-list order; the list may change while saving.
+        // The child list may change while saving.
         for (int i = 0; i < ChildCount(); ++i) {
             TFWObject *child = Child(i);
             if (auto *obj = qobject_cast<TPDObject *>(child))
                 obj->Save();
-            else if (auto *list = qobject_cast<TPDList *>(child))
+            else if (auto *list = qobject_cast<TPDList *>(child); list && !isNew)
                 list->SaveAll();
         }
         dm->Save(this, false);
     } catch (...) {
         Saving = false;
         throw;
+    }
+    if (isNew) {
+        try {
+            for (int i = 0; i < ChildCount(); ++i) {
+                auto *list = qobject_cast<TPDList *>(Child(i));
+                if (!list)
+                    continue;
+                for (int k = 0; k < list->ChildCount(); ++k) {
+                    if (auto *item = qobject_cast<TPDObject *>(list->Child(k)); item && !item->HasID())
+                        firstSaved.append(item);
+                }
+                list->SaveAll();
+            }
+        } catch (...) {
+            for (const QPointer<TPDObject> &item : std::as_const(firstSaved))
+                forgetFirstSave(item.data());
+            forgetFirstSave(this);
+            Saving = false;
+            throw;
+        }
     }
     SetModified(false);
     Saving = false;

@@ -15,6 +15,7 @@ namespace zelmar::testing {
 
 namespace {
 
+// A line's sum is never negative (a failing line insert for the save tests).
 // Rates of USD: 3.0 from 1 March, 3.2 from 10 March; JPY 2.5 per 100 from 1 March; KWD 10.
 const char *const CurDdl = R"(
 CREATE TABLE test_sum_doc (id NUMERIC(18,0) NOT NULL PRIMARY KEY, changetime TIMESTAMP,
@@ -23,8 +24,8 @@ CREATE TABLE test_sum_doc (id NUMERIC(18,0) NOT NULL PRIMARY KEY, changetime TIM
   psum_curr DOUBLE PRECISION, psum_nds_curr DOUBLE PRECISION, psum_s_nds_curr DOUBLE PRECISION);
 CREATE TABLE test_sum_line (id NUMERIC(18,0) NOT NULL PRIMARY KEY, changetime TIMESTAMP,
   owner VARCHAR(32), doc_id NUMERIC(18,0), line_condition_id NUMERIC(18,0),
-  psum_curr DOUBLE PRECISION, percent_nds DOUBLE PRECISION, psum_nds_curr DOUBLE PRECISION,
-  psum_s_nds_curr DOUBLE PRECISION, psum_nde DOUBLE PRECISION, psum_nds_nde DOUBLE PRECISION,
+  psum_curr DOUBLE PRECISION CHECK (psum_curr IS NULL OR psum_curr >= 0), percent_nds DOUBLE PRECISION,
+  psum_nds_curr DOUBLE PRECISION, psum_s_nds_curr DOUBLE PRECISION, psum_nde DOUBLE PRECISION, psum_nds_nde DOUBLE PRECISION,
   psum_s_nds_nde DOUBLE PRECISION, kol DOUBLE PRECISION, cost_curr DOUBLE PRECISION);
 INSERT INTO currency (currency_id, kod, name, nde, round_to, koef) VALUES (9101, 'USD', 'Доллар США', NULL, 2, 1);
 INSERT INTO currency (currency_id, kod, name, nde, round_to, koef) VALUES (9102, 'EUR', 'Евро', NULL, 2, 1);
