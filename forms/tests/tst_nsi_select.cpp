@@ -464,12 +464,20 @@ void TestNsiSelect::typeToFindParamOneMatchOrNone()
     QVERIFY(questions.isEmpty());
     QCOMPARE(set.BusyParam, -1);
 
-    // none, answered No: the question, the text emptied, the id kept
+    // none with a chosen record: the search keeps that record
+    editor.SetValue(0, QStringLiteral("Нет такой"));
+    TypeToFindParam(set, editor, &grid);
+    QCOMPARE(set.ParamIDs.at(0), QStringLiteral("3"));
+    QCOMPARE(editor.Value(0).toString(), QStringLiteral("Гамма"));
+    QVERIFY(questions.isEmpty());
+
+    // none without one, answered No: the question, the text emptied
+    set.ParamIDs[0] = QStringLiteral("0");
     editor.SetValue(0, QStringLiteral("Нет такой"));
     TypeToFindParam(set, editor, &grid);
     QCOMPARE(questions, QStringList{QStringLiteral("Запись Нет такой не найдена. Выбрать из справочника?")});
     QCOMPARE(editor.Value(0).toString(), QString());
-    QCOMPARE(set.ParamIDs.at(0), QStringLiteral("3"));
+    QCOMPARE(set.ParamIDs.at(0), QStringLiteral("0"));
     QVERIFY(choosers.isEmpty());
 
     // none, answered Yes: the book's chooser gives the record
