@@ -259,6 +259,31 @@ public:
     void SaveSettings(const QString &sheet) override;
     void LoadSettings(const QString &sheet) override;
     QString GetSheetName() const override;
+    // English captions and hints from the program's resource strings.
+    void Localize() override;
+
+    // --- sheets ----------------------------------------------------------------------------------
+    // "Новый лист" (proposes "Лист " + the lowest free number), "Переименовать", "Удалить" (only
+    // with more than one sheet; erases the sheet's stored section and layout), next and previous
+    // without wrapping.
+    void NewSheetExecute();
+    void RenameSheetExecute();
+    void DeleteSheetExecute();
+    void ListNextExecute();
+    void ListPrevExecute();
+    QMenu *pmList() const;
+
+    // --- administration ----------------------------------------------------------------------------
+    // "Изменить владельца": a user chosen from book 6060 by "Name" becomes the owner of every
+    // selected row, saved (and committed with transactions); the list is refreshed.
+    void ChangeOwnerExecute();
+    // The external column and vertical-grid settings (books 6115, 6123) filtered by the
+    // settings name; the object settings (6113) of the class, form and node.
+    void ColumnSettingsExecute();
+    void VGridSettingsExecute();
+    void ShowPDExecute();
+    // The filter's report-line settings (TFormBaseReportInfoLine of the form registry).
+    void FilterSettingsExecute();
 
 protected:
     void FormShow() override;
@@ -290,6 +315,9 @@ private:
     bool locateRow(const QString &field, const QVariant &value, bool partial);
     void exportExecute();
     void printExecute();
+    void bindSheets();
+    void bindAdministration();
+    void sheetChanged(int index);
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -4,6 +4,7 @@
 #include "nsi_lists.h"
 #include "nsi_select.h"
 #include "param_values_form.h"
+#include "param_grid.h"
 
 #include <core/model/dmsession.h>
 #include <forms/grid/param_strip.h>
@@ -11,11 +12,13 @@
 #include <core/base/fw_ids.h>
 #include <core/model/fw.h>
 #include <core/model/fw_list.h>
+#include <core/system/sys_pd_routines.h>
 #include <reports/form_pd_report_params.h>
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QScopeGuard>
 
 QVariant TParamStripEditor::Value(int index) const
 {
@@ -341,4 +344,41 @@ TParamHandlers ParamChoiceHandlers(TParamSet &set, const std::function<TParamEdi
         }
     };
     return h;
+}
+
+void TypeToFindParam(TParamSet &set, TParamGridEditor &editor, VerticalGrid *grid)
+{
+    const int index = FocusedParam(set, grid);
+    if (index < 0 || set.BusyParam == index)
+        return;
+    const QString text = ParamText(editor, index);
+    const int kind = set.Kind(index);
+    const TpdReportInfoBase *p = set.Params.at(index);
+    TFilterObject *f = set.Filter(index);
+    if (text.isEmpty() || !f || (kind != TpdReportInfoBase::KindRefBook && kind != TpdReportInfoBase::KindRefBookMulti)
+        || p->Setting().split(QLatin1Char(',')).size() != 5)
+        return;
+    // the row's own changes below are no typed search
+    set.BusyParam = index;
+    const auto done = qScopeGuard([&set] { set.BusyParam = -1; });
+    const TObjectID found = FindNsiID(f->BookNo, f->SearchListType, text, false, text, QVariant(),
+                                      StrToID(set.ParamIDs.value(index, QStringLiteral("0"))));
+    set.ParamIDs[index] = IDToStr(found);
+    if (set.ParamIDs.at(index) != QLatin1String("0") && f->PDClass) {
+        std::unique_ptr<TPDObject> record(TPDObject::CreateById(f->PDClass, MainSession(), found));
+        editor.SetValue(index, record ? record->property(f->FieldName.toLatin1().constData()).toString() : QString());
+        return;
+    }
+    const bool choose = AskYesNo(p->Name() + QLatin1Char(' ') + text + QStringLiteral(" не найдена. Выбрать из справочника?"),
+                                 TQuestionKind::Confirmation);
+    editor.SetValue(index, QString());
+    if (!choose)
+        return;
+    QVariant value;
+    if (!SelectFromNsi(QStringLiteral("ID;") + f->FieldName, value, f->BookNo, f->FilterName, QString(), nullptr, false,
+                       QString(), false, true, QVariant(), 0))
+        return;
+    const QVariantList answer = asList(value);
+    set.ParamIDs[index] = idText(answer.value(0));
+    editor.SetValue(index, answer.value(1).toString());
 }

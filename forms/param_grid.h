@@ -40,3 +40,10 @@ int FocusedParam(const TParamSet &set, VerticalGrid *grid);
 // The grid's keys for the set: Delete and Backspace clear a reference-book choice
 // (ClearParamChoice), Enter presses a button row's first button (ParamGridEnterKey).
 void InstallParamGridKeys(TParamSet &set, VerticalGrid *grid, const std::function<TParamEditor *()> &editor);
+
+// The grid's answer to a changed reference-book text of the focused row (kinds 2 and 7 with a
+// five-part setting): the record the text names is looked up in the book; its ID goes into
+// ParamIDs and its field into the row. When none matches, "<Name> <text> не найдена. Выбрать из
+// справочника?" offers the book's chooser; the row is emptied either way. Changes made while a
+// choice is running are ignored.
+void TypeToFindParam(TParamSet &set, TParamGridEditor &editor, VerticalGrid *grid);

@@ -30,8 +30,9 @@ TFormBaseFilter::TFormBaseFilter(QWidget *owner, const QString &keySuffix)
     DBGrid()->addColumn(QString(), QStringLiteral("Значение"), GridColumnKind::Text, 300);
     Action(QStringLiteral("aInsert"))->setEnabled(true);
     Action(QStringLiteral("aDelete"))->setEnabled(true);
-    connect(Action(QStringLiteral("aInsert")), &QAction::triggered, this, [this] { RunGuarded([this] { InsertExecute(); }); });
-    connect(Action(QStringLiteral("aDelete")), &QAction::triggered, this, [this] { RunGuarded([this] { DeleteExecute(); }); });
+    // the list's own record commands give way to choosing and dropping values
+    SetActionHandler(QStringLiteral("aInsert"), [this] { InsertExecute(); });
+    SetActionHandler(QStringLiteral("aDelete"), [this] { DeleteExecute(); });
     // nothing here edits or saves a record
     Action(QStringLiteral("aEdit"))->setEnabled(false);
     Action(QStringLiteral("aCopy"))->setVisible(false);

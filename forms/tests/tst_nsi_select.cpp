@@ -12,6 +12,9 @@
 #include <forms/form_base_mdi.h>
 #include <forms/forms_list_registration.h>
 #include <forms/nsi_select.h>
+#include <forms/param_grid.h>
+#include <forms/grid/vertical_grid.h>
+#include <reports/form_pd_report_params.h>
 
 #include <core/model/fw_list.h>
 #include <core/model/pd_list_dataset.h>
@@ -155,6 +158,7 @@ private Q_SLOTS:
     void choiceGoesIntoTheEditedField();
     void choiceByKeyReturnsToTheRecord();
     void findNsiIdCases();
+    void typeToFindParamOneMatchOrNone();
     void loadNsiByFieldBindsTheValue();
     void openingOneRecord();
     void missingRecordQuestion();
@@ -427,4 +431,71 @@ void TestNsiSelect::registrationFillsAndEmptiesTheHooks()
 }
 
 QTEST_MAIN(TestNsiSelect)
+void TestNsiSelect::typeToFindParamOneMatchOrNone()
+{
+    // a kind-2 parameter on the book by its full five-part setting
+    TpdReportInfoBase p(env->session());
+    p.LoadFromFields({QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("ROW"), QStringLiteral("Запись"),
+                      QString(), QString::number(BookNode) + QStringLiteral(",TpdEditRow,Name,,0"),
+                      QStringLiteral("False"), QString()});
+    TParamSet set({&p});
+    VerticalGrid grid;
+    const QList<int> rows = BuildParamGrid(set, &grid, TParamHandlers());
+    TParamGridEditor editor(&grid, rows);
+    grid.setFocusedRow(editor.RowOf(0));
+    QStringList questions;
+    bool yes = false;
+    SetAskYesNoHandler([&](const QString &text, TQuestionKind) {
+        questions << text;
+        return yes;
+    });
+    QList<TNsiChoice> choosers;
+    SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        choosers << choice;
+        value = QVariantList{2, QStringLiteral("Альфа")};
+        return true;
+    });
+
+    // one match: its id, its name, no question
+    editor.SetValue(0, QStringLiteral("Гамма"));
+    TypeToFindParam(set, editor, &grid);
+    QCOMPARE(set.ParamIDs.at(0), QStringLiteral("3"));
+    QCOMPARE(editor.Value(0).toString(), QStringLiteral("Гамма"));
+    QVERIFY(questions.isEmpty());
+    QCOMPARE(set.BusyParam, -1);
+
+    // none with a chosen record: the search keeps that record
+    editor.SetValue(0, QStringLiteral("Нет такой"));
+    TypeToFindParam(set, editor, &grid);
+    QCOMPARE(set.ParamIDs.at(0), QStringLiteral("3"));
+    QCOMPARE(editor.Value(0).toString(), QStringLiteral("Гамма"));
+    QVERIFY(questions.isEmpty());
+
+    // none without one, answered No: the question, the text emptied
+    set.ParamIDs[0] = QStringLiteral("0");
+    editor.SetValue(0, QStringLiteral("Нет такой"));
+    TypeToFindParam(set, editor, &grid);
+    QCOMPARE(questions, QStringList{QStringLiteral("Запись Нет такой не найдена. Выбрать из справочника?")});
+    QCOMPARE(editor.Value(0).toString(), QString());
+    QCOMPARE(set.ParamIDs.at(0), QStringLiteral("0"));
+    QVERIFY(choosers.isEmpty());
+
+    // none, answered Yes: the book's chooser gives the record
+    yes = true;
+    editor.SetValue(0, QStringLiteral("Нет такой"));
+    TypeToFindParam(set, editor, &grid);
+    QCOMPARE(choosers.size(), 1);
+    QCOMPARE(choosers.at(0).KeyFields, QStringLiteral("ID;Name"));
+    QCOMPARE(choosers.at(0).NodeNum, BookNode);
+    QCOMPARE(set.ParamIDs.at(0), QStringLiteral("2"));
+    QCOMPARE(editor.Value(0).toString(), QStringLiteral("Альфа"));
+
+    // a change made while a choice runs is no typed search
+    set.BusyParam = 0;
+    editor.SetValue(0, QStringLiteral("Бета"));
+    TypeToFindParam(set, editor, &grid);
+    QCOMPARE(set.ParamIDs.at(0), QStringLiteral("2"));
+    SetSelectFromNsiHandler({});
+}
+
 #include "tst_nsi_select.moc"
