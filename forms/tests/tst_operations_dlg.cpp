@@ -139,7 +139,7 @@ void answerDialog(DialogAnswer &answer)
         if (!answer.screenshot.isEmpty())
             saveScreenshot(form, answer.screenshot);
         if (answer.typed.isEmpty()) {
-            form->done(2);
+            form->btnCancel()->click();
             return;
         }
         // typed as the user does (insert counts as an edit; key clicks know only ASCII)
@@ -462,7 +462,7 @@ void TestOperationsDlg::viewChecksNeitherRightsNorLock()
         }
         viewMode = dialog->GetEditMode();
         name = dialog->edName->text();
-        dialog->done(2);
+        dialog->btnCancel()->click();
     });
     helper.ViewRecord();
     QCOMPARE(viewMode, int(TParamsEdit::mdView));
