@@ -25,6 +25,7 @@
 #include <core/system/sys_pd_user_group.h>
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -66,6 +67,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+    f.flush();
+    // QSettings keeps a parsed file while its size and time stay the same; a file rewritten within
+    // one clock tick at the same size would read stale, so every write gets a time of its own.
+    static QDateTime stamp = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    stamp = stamp.addSecs(1);
+    ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
 }
 
 void writeArchive(const QString &archive, const QList<QPair<QString, QByteArray>> &items)

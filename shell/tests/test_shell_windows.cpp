@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -258,6 +259,10 @@ private Q_SLOTS:
             QFile ini(m_folder + QStringLiteral("Settings.ini"));
             QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ini.write(english ? "[Main]\nLocale=1033\n" : "[Main]\nLocale=1049\n");
+            ini.flush();
+            // same size both times: a time of its own keeps QSettings from serving the cached copy
+            QVERIFY(ini.setFileTime(QDateTime::currentDateTimeUtc().addSecs(english ? -60 : -120),
+                QFileDevice::FileModificationTime));
             ini.close();
             TFormSqlSDIBErr dialog;
             dialog.ErrText()->setPlainText(QStringLiteral("violation of FOREIGN KEY constraint"));
