@@ -17,26 +17,6 @@ namespace avia {
 
 namespace {
 
-TFieldType typeOf(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<TDateTime>())
-        return TFieldType::DateTime;
-    if (v.metaType() == QMetaType::fromType<TObjectID>() || v.metaType().id() == QMetaType::Double)
-        return TFieldType::Float;
-    if (v.metaType().id() == QMetaType::Int)
-        return TFieldType::Integer;
-    return TFieldType::String;
-}
-
-void fill(TSQLParams &params, const TBoundValues &values)
-{
-    for (const auto &[name, value] : values) {
-        TSQLParam *p = params.Add(name);
-        p->DataType = typeOf(value);
-        p->Value = value;
-    }
-}
-
 QString checkedList(const QString &text, const QString &emptySubstitute, const QRegularExpression &form,
                     const QString &message)
 {
@@ -58,7 +38,7 @@ QVariant idValue(TObjectID id)
 void openWhere(TSQLObjectBase *mapper, const QString &where, const TBoundValues &values)
 {
     TSQLParams params;
-    fill(params, values);
+    AddBoundParams(params, values);
     mapper->OpenSQLWithParams(mapper->SelectSQL() + QStringLiteral(" where ") + where, QString(), params);
 }
 
@@ -74,7 +54,7 @@ void openByIdOrAll(TSQLObjectBase *mapper, const QString &column, const QVariant
 bool anyRow(TSQLObjectBase *mapper, const QString &sql, const TBoundValues &values)
 {
     TSQLParams params;
-    fill(params, values);
+    AddBoundParams(params, values);
     std::unique_ptr<TSDQuery> query(mapper->SQLSession()->NewQuery());
     mapper->OpenSQLWithParams(sql, QString(), params, query.get());
     const bool found = !query->Eof();

@@ -20,14 +20,18 @@ option(ZELMAR_PCH "Reuse one shared precompiled header of Qt Core and standard h
 
 # Unity builds: the sources of a target are compiled in batches, so a batch parses gtest, Qt and
 # the fixtures once instead of once per file. The batch size trades clean-build time against the
-# size of an incremental rebuild after touching one file. Libraries stay one object per source.
-option(ZELMAR_UNITY "Compile test programs in unity batches (not yet clean for every target)" OFF)
+# size of an incremental rebuild after touching one file.
+option(ZELMAR_UNITY "Compile libraries and test programs in unity batches" ON)
 set(ZELMAR_UNITY_BATCH 8 CACHE STRING "Sources per unity batch of a test program")
+set(ZELMAR_UNITY_LIB_BATCH 8 CACHE STRING "Sources per unity batch of a library")
 
 function(_zelmar_unity target batch)
   if(ZELMAR_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
       UNITY_BUILD_BATCH_SIZE ${batch})
+    # A source included into a batch counts as a header for GCC, which then warns about every
+    # class that uses a type of the file's anonymous namespace.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
@@ -71,6 +75,7 @@ function(zelmar_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   zelmar_target_defaults(${name})
+  _zelmar_unity(${name} ${ZELMAR_UNITY_LIB_BATCH})
   zelmar_register_layer(${name})
 endfunction()
 

@@ -47,14 +47,14 @@ TFormClass requireEditForm(TpdTree *node, int nodeNum)
     return cls;
 }
 
-bool isArray(const QVariant &value)
+bool isVariantList(const QVariant &value)
 {
     return value.metaType().id() == QMetaType::QVariantList;
 }
 
 QVariant firstElement(const QVariant &value)
 {
-    if (!isArray(value))
+    if (!isVariantList(value))
         return value;
     const QVariantList list = value.toList();
     return list.isEmpty() ? QVariant() : list.first();
@@ -328,7 +328,7 @@ bool SelectNsiIntoFieldWithCondition(TPDListDataset *dataset, int nodeNum, const
 TObjectID FindNsiID(int nodeNum, int listType, const QVariant &typedValue, bool addWhenMissing,
                     const QString &typedText, const QVariant &extraValue, TObjectID currentId)
 {
-    const QString text = isArray(typedValue) ? typedText : typedValue.toString();
+    const QString text = isVariantList(typedValue) ? typedText : typedValue.toString();
     if (text.isEmpty())
         return TObjectID();
     if (nodeNum == 0)

@@ -2,6 +2,7 @@
 #include "param_objects.h"
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_types.h>
 #include <core/base/fw_ids.h>
 #include <core/base/fw_tray.h>
 #include <core/model/dmsession.h>
@@ -94,11 +95,6 @@ QString firstElementText(const QVariant &value)
     return value.toString();
 }
 
-bool isArray(const QVariant &value)
-{
-    const int id = value.metaType().id();
-    return id == QMetaType::QVariantList || id == QMetaType::QStringList;
-}
 
 QString quoteDoubled(QString text)
 {
@@ -253,7 +249,7 @@ TParamEditor::~TParamEditor() = default;
 QString TParamEditor::DisplayText(int index) const
 {
     const QVariant v = Value(index);
-    if (isArray(v)) {
+    if (IsVarArray(v)) {
         QStringList parts;
         for (const QVariant &e : v.toList())
             parts << e.toString();
@@ -527,7 +523,7 @@ void PublishParamVariables(TParamSet &set, TParamEditor &editor, TFWScript &scri
             if (style != TParamStyle::Grid)
                 break;
             const QVariant value = editor.Value(i);
-            const bool array = isArray(value);
+            const bool array = IsVarArray(value);
             const QVariantList elements = array ? value.toList() : QVariantList();
             if (!text.isEmpty()) {
                 if (array) {
@@ -621,7 +617,7 @@ void DescribeParamValues(const TParamSet &set, const TParamEditor &editor, QStri
         if (grid) {
             if (value.trimmed().isEmpty())
                 continue;
-            if (isArray(editor.Value(i)) || kind == Kind::KindLookup)
+            if (IsVarArray(editor.Value(i)) || kind == Kind::KindLookup)
                 shown = editor.DisplayText(i);
         } else {
             if (value.isEmpty() || (kind == Kind::KindDate && value == QLatin1String("  .  .    ")))

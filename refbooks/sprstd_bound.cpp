@@ -9,31 +9,6 @@
 
 #include <memory>
 
-namespace {
-
-TFieldType typeOf(const QVariant &v)
-{
-    const QMetaType t = v.metaType();
-    if (t == QMetaType::fromType<TDateTime>())
-        return TFieldType::DateTime;
-    if (t == QMetaType::fromType<TObjectID>() || t.id() == QMetaType::Double)
-        return TFieldType::Float;
-    if (t.id() == QMetaType::Int || t.id() == QMetaType::LongLong)
-        return TFieldType::Integer;
-    return TFieldType::String;
-}
-
-void fill(TSQLParams &params, const TBoundValues &values)
-{
-    for (const TBoundValue &v : values) {
-        TSQLParam *p = params.Add(v.name);
-        p->DataType = typeOf(v.value);
-        p->Value = v.value;
-    }
-}
-
-} // namespace
-
 QString SelectWhere(TSQLObjectBase *mapper, const QString &condition)
 {
     const QString select = mapper->SelectSQL();
@@ -44,14 +19,16 @@ QString SelectWhere(TSQLObjectBase *mapper, const QString &condition)
 void OpenBound(TSQLObjectBase *mapper, const QString &sql, const TBoundValues &values)
 {
     TSQLParams params;
-    fill(params, values);
+    for (const TBoundValue &v : values)
+        AddParam(params, v.name, BoundFieldType(v.value), v.value);
     mapper->OpenSQLWithParams(sql, QString(), params);
 }
 
 bool ExistsBound(TSQLObjectBase *mapper, const QString &sql, const TBoundValues &values)
 {
     TSQLParams params;
-    fill(params, values);
+    for (const TBoundValue &v : values)
+        AddParam(params, v.name, BoundFieldType(v.value), v.value);
     std::unique_ptr<TSDQuery> query(mapper->SQLSession()->NewQuery());
     mapper->OpenSQLWithParams(sql, QString(), params, query.get());
     const bool exists = !query->Eof();

@@ -27,13 +27,6 @@ TpdCountryList *listOf(TFWObject *owner, const std::function<void(TSQLpdCountry 
     return list;
 }
 
-void bindId(TSQLParams &params, const QString &name, TObjectID id)
-{
-    TSQLParam *p = params.Add(name);
-    p->DataType = TFieldType::Float;
-    p->Value = QVariant::fromValue(id);
-}
-
 } // namespace
 
 TpdCountry::TpdCountry(TFWObject *owner)
@@ -182,7 +175,7 @@ void TSQLpdCountry::OpenByName(const QString &name)
 void TSQLpdCountry::OpenByRoute(TObjectID routeId, bool inRoute)
 {
     TSQLParams params;
-    bindId(params, QStringLiteral("ROUTE_ID"), routeId);
+    AddIdParam(params, QStringLiteral("ROUTE_ID"), routeId);
     OpenSQLWithParams(SelectSQL() + QStringLiteral(" where country_id ") + (inRoute ? QString() : QStringLiteral("not "))
                           + QStringLiteral("in (select r.country_id from country_of_route r where r.napr_route_id = "
                                            ":ROUTE_ID and r.country_id is not null) order by Name"),
@@ -192,8 +185,8 @@ void TSQLpdCountry::OpenByRoute(TObjectID routeId, bool inRoute)
 void TSQLpdCountry::OpenByTaeCalcDoc(TObjectID docId)
 {
     TSQLParams params;
-    bindId(params, QStringLiteral("DOC_ID"), docId);
-    bindId(params, QStringLiteral("DOC_ID2"), docId);
+    AddIdParam(params, QStringLiteral("DOC_ID"), docId);
+    AddIdParam(params, QStringLiteral("DOC_ID2"), docId);
     OpenSQLWithParams(SelectSQL()
                           + QStringLiteral(" where country_id in (select a.country_id from tae_calc_ano a where "
                                            "a.tae_calc_doc_id = :DOC_ID) or not exists (select 1 from tae_calc_ano a2 "

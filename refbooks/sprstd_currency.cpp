@@ -69,14 +69,6 @@ bool hasDecimals(double step)
     return std::fabs(step - std::round(step)) > 5e-7;
 }
 
-TSQLParam *addParam(TSQLParams &params, const QString &name, TFieldType type, const QVariant &value)
-{
-    TSQLParam *p = params.Add(name);
-    p->DataType = type;
-    p->Value = value;
-    return p;
-}
-
 } // namespace
 
 TpdCurrency::TpdCurrency(TFWObject *owner)
@@ -400,8 +392,8 @@ void TSQLpdCurrency::OpenWhereIdNotIn(const QString &idList)
 void TSQLpdCurrency::OpenForKassirReport(int reportType)
 {
     TSQLParams params;
-    addParam(params, QStringLiteral("TYPE_REPORT"), TFieldType::Integer, reportType);
-    addParam(params, QStringLiteral("TYPE_ZERO"), TFieldType::Integer, reportType == 0 ? 1 : 0);
+    AddParam(params, QStringLiteral("TYPE_REPORT"), TFieldType::Integer, reportType);
+    AddParam(params, QStringLiteral("TYPE_ZERO"), TFieldType::Integer, reportType == 0 ? 1 : 0);
     OpenSQLWithParams(SelectSQL()
                           + QStringLiteral(" where currency_id in (select r.currency_id from scs_report_kassir_currency r"
                                            " where r.type_report = :TYPE_REPORT or (:TYPE_ZERO = 1 and "

@@ -8,13 +8,6 @@
 
 namespace {
 
-void bindId(TSQLParams &params, const QString &name, TObjectID id)
-{
-    TSQLParam *p = params.Add(name);
-    p->DataType = TFieldType::Float;
-    p->Value = QVariant::fromValue(id);
-}
-
 TSQLEDIZRecalc *recalcMapper(TDMSession *session)
 {
     return static_cast<TSQLEDIZRecalc *>(GetDMObject(session, &TpdEDIZRecalc::staticMetaObject, false));
@@ -184,8 +177,8 @@ TSQLEDIZRecalc::TSQLEDIZRecalc(TDMSession *session)
 void TSQLEDIZRecalc::OpenByEDIZ(TObjectID edizId)
 {
     TSQLParams params;
-    bindId(params, QStringLiteral("NOM_ID"), edizId);
-    bindId(params, QStringLiteral("DENOM_ID"), edizId);
+    AddIdParam(params, QStringLiteral("NOM_ID"), edizId);
+    AddIdParam(params, QStringLiteral("DENOM_ID"), edizId);
     OpenSQLWithParams(SelectSQL()
                           + QStringLiteral(" where nominator_id = :NOM_ID or denominator_id = :DENOM_ID"
                                            " order by ed_iz_recalc_id"),
@@ -195,8 +188,8 @@ void TSQLEDIZRecalc::OpenByEDIZ(TObjectID edizId)
 void TSQLEDIZRecalc::OpenByPair(TObjectID nominatorId, TObjectID deNominatorId)
 {
     TSQLParams params;
-    bindId(params, QStringLiteral("NOM_ID"), nominatorId);
-    bindId(params, QStringLiteral("DENOM_ID"), deNominatorId);
+    AddIdParam(params, QStringLiteral("NOM_ID"), nominatorId);
+    AddIdParam(params, QStringLiteral("DENOM_ID"), deNominatorId);
     OpenSQLWithParams(SelectSQL()
                           + QStringLiteral(" where nominator_id = :NOM_ID and denominator_id = :DENOM_ID"
                                            " order by ed_iz_recalc_id"),

@@ -18,7 +18,7 @@
 
 namespace {
 
-using TBoundValues = QList<QPair<QString, QVariant>>;
+using TKursBound = QList<QPair<QString, QVariant>>;
 
 QVariant idValue(TObjectID id)
 {
@@ -30,32 +30,12 @@ QVariant dateValue(TDateTime date)
     return QVariant::fromValue(date);
 }
 
-TFieldType typeOf(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<TDateTime>())
-        return TFieldType::DateTime;
-    if (v.metaType() == QMetaType::fromType<TObjectID>() || v.metaType().id() == QMetaType::Double)
-        return TFieldType::Float;
-    if (v.metaType().id() == QMetaType::Int)
-        return TFieldType::Integer;
-    return TFieldType::String;
-}
-
-void fill(TSQLParams &params, const TBoundValues &values)
-{
-    for (const auto &[name, value] : values) {
-        TSQLParam *p = params.Add(name);
-        p->DataType = typeOf(value);
-        p->Value = value;
-    }
-}
-
 TSQLpdCurrencyKurs *kursMapper(TDMSession *session)
 {
     return static_cast<TSQLpdCurrencyKurs *>(GetDMObject(session, &TpdCurrencyKurs::staticMetaObject, false));
 }
 
-TpdCurrencyKursList *listOf(TDMSession *session, const QString &where, const TBoundValues &values)
+TpdCurrencyKursList *listOf(TDMSession *session, const QString &where, const TKursBound &values)
 {
     auto *list = new TpdCurrencyKursList(session);
     TSQLpdCurrencyKurs *mapper = kursMapper(session);
@@ -65,10 +45,10 @@ TpdCurrencyKursList *listOf(TDMSession *session, const QString &where, const TBo
 }
 
 // A value of a one-row, one-column select on a query of its own.
-QVariant scalarOf(TSQLObjectBase *mapper, const QString &sql, const TBoundValues &values)
+QVariant scalarOf(TSQLObjectBase *mapper, const QString &sql, const TKursBound &values)
 {
     TSQLParams params;
-    fill(params, values);
+    AddBoundParams(params, values);
     std::unique_ptr<TSDQuery> query(mapper->SQLSession()->NewQuery());
     mapper->OpenSQLWithParams(sql, QString(), params, query.get());
     QVariant value;
@@ -325,7 +305,7 @@ TpdCurrencyKursList *TpdCurrencyKursList::CreateByPeriod(TDMSession *session, in
                                                          TDateTime last, TObjectID currencyId)
 {
     QString where = QStringLiteral("currency_id = :CUR_ID and kurs_type_kod = :KOD");
-    TBoundValues values{{QStringLiteral("CUR_ID"), idValue(currencyId)}, {QStringLiteral("KOD"), kursTypeKod}};
+    TKursBound values{{QStringLiteral("CUR_ID"), idValue(currencyId)}, {QStringLiteral("KOD"), kursTypeKod}};
     if (first.value > 0) {
         where += QStringLiteral(" and dat >= :DAT_BEG");
         values.append({QStringLiteral("DAT_BEG"), dateValue(first)});
@@ -405,10 +385,10 @@ TSQLpdCurrencyKurs::TSQLpdCurrencyKurs(TDMSession *session)
     AddField(c, QStringLiteral("Koef"), QStringLiteral("Koef"));
 }
 
-void TSQLpdCurrencyKurs::OpenWhere(const QString &where, const TBoundValues &values)
+void TSQLpdCurrencyKurs::OpenWhere(const QString &where, const TKursBound &values)
 {
     TSQLParams params;
-    fill(params, values);
+    AddBoundParams(params, values);
     OpenSQLWithParams(SelectSQL() + QStringLiteral(" where ") + where + QStringLiteral(" order by dat, id"), QString(),
                       params);
 }
@@ -428,7 +408,7 @@ TObjectID TSQLpdCurrencyKurs::FindRateID(int kursTypeKod, TObjectID ownId, TDate
 bool TSQLpdCurrencyKurs::LatestKursBase(TObjectID currencyId, TDateTime date, double &kursBase)
 {
     TSQLParams params;
-    fill(params, {{QStringLiteral("CUR_ID"), idValue(currencyId)},
+    AddBoundParams(params, {{QStringLiteral("CUR_ID"), idValue(currencyId)},
                   {QStringLiteral("CUR_ID2"), idValue(currencyId)},
                   {QStringLiteral("DAT"), dateValue(date)}});
     std::unique_ptr<TSDQuery> query(SQLSession()->NewQuery());

@@ -20,6 +20,14 @@ QString sourceDir();
 // The build folder (for screenshots and other files a person may look at).
 QString binaryDir();
 
+// The bytes of a file, or "<missing>" when it cannot be read (so that a missing file never
+// passes for an empty one).
+QByteArray readFile(const QString &path);
+// Writes a file, making its folder. Every write gets a modification time of its own: QSettings
+// keeps a parsed file while its size and time stay the same, so a file rewritten at the same size
+// within one clock tick would otherwise read stale.
+void writeFile(const QString &path, const QByteArray &bytes);
+
 // A temporary folder that lives as long as the object; removed afterwards.
 class TempFolder
 {

@@ -3,6 +3,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QVariant>
 #include <QDateTime>
 #include <QtGlobal>
 #include <compare>
@@ -117,3 +118,11 @@ using TPDClass = const QMetaObject *;
 // Registers the meta types and their QVariant conversions (to and from double, text,
 // QDateTime). Idempotent; every object of the model calls it on construction.
 void fwRegisterTypes();
+
+// Whether a value is a list of values (a variant list or a string list), as the variant-array
+// arguments of the mappers and parameter routines take them.
+inline bool IsVarArray(const QVariant &value)
+{
+    const int id = value.metaType().id();
+    return id == QMetaType::QVariantList || id == QMetaType::QStringList;
+}

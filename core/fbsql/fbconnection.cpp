@@ -10,10 +10,7 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("FbDriver", text);
-}
+using FbText::tr;
 
 bool parseFlag(const QString &value, bool *flag)
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QSqlError>
@@ -12,6 +13,14 @@
 #include <ibase.h>
 
 #include <memory>
+
+namespace FbText {
+// The driver's messages, translated in one context.
+inline QString tr(const char *text)
+{
+    return QCoreApplication::translate("FbDriver", text);
+}
+} // namespace FbText
 
 class FbResult;
 

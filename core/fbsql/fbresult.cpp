@@ -21,10 +21,7 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("FbDriver", text);
-}
+using FbText::tr;
 
 // Day 0 of Firebird dates, 17 November 1858, as a Julian day.
 constexpr qint64 DateBase = 2400001;

@@ -4,6 +4,7 @@
 #include "dmobject.h"
 #include "fw.h"
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_types.h>
 #include "fw_path.h"
 
 #include <algorithm>
@@ -20,11 +21,6 @@ TDMSession *sessionOf(TFWObject *start)
     return nullptr;
 }
 
-bool isArray(const QVariant &v)
-{
-    const int id = v.metaType().id();
-    return id == QMetaType::QVariantList || id == QMetaType::QStringList;
-}
 
 } // namespace
 
@@ -445,9 +441,9 @@ namespace {
 QVariantList valuesPerPath(const QString &listName, const QStringList &paths, const QVariant &values)
 {
     QVariantList list;
-    if (paths.size() == 1 && !isArray(values))
+    if (paths.size() == 1 && !IsVarArray(values))
         list << values;
-    else if (isArray(values))
+    else if (IsVarArray(values))
         list = values.toList();
     if (list.size() != paths.size())
         throw EFWError(listName + QStringLiteral(".Locate: %1 values for %2 fields").arg(list.size()).arg(paths.size()));

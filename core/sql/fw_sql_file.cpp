@@ -4,6 +4,7 @@
 #include <core/model/dmobject.h>
 #include <core/model/dmsession.h>
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_types.h>
 #include <core/script/fw_functions.h>
 #include <core/model/fw_registry.h>
 #include <core/script/fw_script.h>
@@ -25,18 +26,13 @@ struct Param
     QVariant value;
 };
 
-bool isArray(const QVariant &v)
-{
-    const int id = v.metaType().id();
-    return id == QMetaType::QVariantList || id == QMetaType::QStringList;
-}
 
 QList<Param> paramPairs(const QVariant &values, const QVariant &names)
 {
     QList<Param> pairs;
-    if (isArray(names)) {
+    if (IsVarArray(names)) {
         const QVariantList n = names.toList();
-        const QVariantList v = isArray(values) ? values.toList() : QVariantList{values};
+        const QVariantList v = IsVarArray(values) ? values.toList() : QVariantList{values};
         if (n.size() != v.size())
             throw EFWError(QStringLiteral("Число имён параметров (%1) не совпадает с числом значений (%2)")
                                .arg(n.size())

@@ -1,6 +1,8 @@
 // Statement parameters and the SQL monitor's listeners.
 #include "sql_params.h"
 
+#include <core/base/fw_types.h>
+
 #include <memory>
 
 TSQLParams::~TSQLParams()
@@ -118,4 +120,35 @@ void NotifySQLMonitor(QObject *sender, const QString &text, const QString &fileN
         if (!entry->removed)
             entry->event(sender, text, fileName, secret ? &shown : params, object);
     }
+}
+
+TSQLParam *AddParam(TSQLParams &params, const QString &name, TFieldType type, const QVariant &value)
+{
+    TSQLParam *p = params.Add(name);
+    p->DataType = type;
+    p->Value = value;
+    return p;
+}
+
+TSQLParam *AddIdParam(TSQLParams &params, const QString &name, TObjectID id)
+{
+    return AddParam(params, name, TFieldType::Float, QVariant::fromValue(id));
+}
+
+TFieldType BoundFieldType(const QVariant &value)
+{
+    const QMetaType t = value.metaType();
+    if (t == QMetaType::fromType<TDateTime>())
+        return TFieldType::DateTime;
+    if (t == QMetaType::fromType<TObjectID>() || t.id() == QMetaType::Double)
+        return TFieldType::Float;
+    if (t.id() == QMetaType::Int || t.id() == QMetaType::LongLong)
+        return TFieldType::Integer;
+    return TFieldType::String;
+}
+
+void AddBoundParams(TSQLParams &params, const QList<QPair<QString, QVariant>> &values)
+{
+    for (const auto &[name, value] : values)
+        AddParam(params, name, BoundFieldType(value), value);
 }

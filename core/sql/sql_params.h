@@ -2,12 +2,14 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QMetaProperty>
 #include <QString>
 #include <QVariant>
 #include <functional>
 
 class TPDObject;
+struct TObjectID;
 
 // The data types of statement parameters and of the column types of the structure check.
 enum class TFieldType { Unknown, Integer, Float, String, DateTime, Date, Time, Memo, Graphic, Blob };
@@ -55,6 +57,16 @@ private:
     QList<TSQLParam *> m_items;
     int m_nextId = 0;
 };
+
+// Adds a parameter of that name, type and value.
+TSQLParam *AddParam(TSQLParams &params, const QString &name, TFieldType type, const QVariant &value);
+// Adds an id parameter (travels as Float).
+TSQLParam *AddIdParam(TSQLParams &params, const QString &name, TObjectID id);
+// The type a bound value travels as: a date-time as DateTime, an id or a double as Float, an
+// integer as Integer, anything else as String.
+TFieldType BoundFieldType(const QVariant &value);
+// Adds one parameter per (name, value) pair, typed by BoundFieldType.
+void AddBoundParams(TSQLParams &params, const QList<QPair<QString, QVariant>> &values);
 
 // Called as (sender, text, file name, parameters, object) for every statement, commit,
 // rollback, row lock, id request and statement error of the mappers and sessions.

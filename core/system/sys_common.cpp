@@ -39,10 +39,6 @@ int &waitCount()
     return count;
 }
 
-QString activeUserName()
-{
-    return ActiveUser() ? ActiveUser()->Name() : QString();
-}
 
 QString databasePath()
 {
@@ -155,7 +151,7 @@ QString ExchangeDatabaseName()
 void SaveExchangeDatabase(const QString &folder, bool withoutDialog, const QString &fileName)
 {
     disconnectExchange();
-    const QString defaultName = activeUserName() + QLatin1Char('_')
+    const QString defaultName = ActiveUserName() + QLatin1Char('_')
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
     if (withoutDialog) {
         QString dir = folder;
@@ -205,7 +201,7 @@ void ResetExchangeDatabase()
         if (!session)
             throw EFWError(QStringLiteral("ResetExchangeDatabase: no exchange session assigned"));
         session->Connect();
-        session->UserName = activeUserName();
+        session->UserName = ActiveUserName();
     } catch (const EFWError &e) {
         throw EFWError(QStringLiteral("Ошибка при подключении к базе данных в каталоге ")
             + ExchangeFolder() + QLatin1Char('\n') + e.message());

@@ -16,10 +16,6 @@ std::recursive_mutex &rightsLock()
     return lock;
 }
 
-QString activeUserName()
-{
-    return ActiveUser() ? ActiveUser()->Name() : QString();
-}
 
 // Whether one of ActiveUser's groups, nested ones included, is "ADMINISTRATORS".
 bool isAdministratorMember()
@@ -50,7 +46,7 @@ QString quotedNames(const QStringList &names)
 bool CanAccessOwnerRecords(TpdTree *node, const QString &owner)
 {
     std::lock_guard<std::recursive_mutex> guard(rightsLock());
-    if (owner.isEmpty() || owner.compare(activeUserName(), Qt::CaseInsensitive) == 0)
+    if (owner.isEmpty() || owner.compare(ActiveUserName(), Qt::CaseInsensitive) == 0)
         return true;
     return CanWriteOwnerRecords(UserTreeRights(), node, owner);
 }
@@ -60,7 +56,7 @@ bool HasOwnRecordsRight(TpdTree *node)
     std::lock_guard<std::recursive_mutex> guard(rightsLock());
     if (isAdministratorMember())
         return true;
-    return CanWriteOwnerRecords(UserTreeRights(), node, activeUserName());
+    return CanWriteOwnerRecords(UserTreeRights(), node, ActiveUserName());
 }
 
 bool IsTreeNodeEnabled(TpdTree *node)
@@ -73,7 +69,7 @@ bool IsTreeNodeEnabled(TpdTree *node)
 
 QString OwnerFilter(TpdTree *node)
 {
-    const QString self = activeUserName();
+    const QString self = ActiveUserName();
     QStringList owners
         = ReadOwnersText(UserTreeRights(), node).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     owners << self;

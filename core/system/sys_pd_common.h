@@ -18,6 +18,16 @@ class TDMSession;
 // Program-wide state, empty until the shell sets it. Each becomes empty by itself when its
 // object is freed (with its session, for instance).
 QPointer<TpdUserGroup> &ActiveUser();
+// The name of ActiveUser, empty before login.
+inline QString ActiveUserName()
+{
+    return ActiveUser() ? ActiveUser()->Name() : QString();
+}
+// Whether a stored yes/no flag of the rights tables ("1" or "0") is set.
+inline bool IsRightFlagSet(const QString &flag)
+{
+    return flag == QLatin1String("1");
+}
 // Every row of user_groups and of user_group_members.
 QPointer<TpdUserGroupList> &AllUserGroups();
 QPointer<TpdUserGroupMemberList> &AllMemberships();

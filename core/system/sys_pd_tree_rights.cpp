@@ -54,10 +54,6 @@ bool decideUp(
     return false;
 }
 
-bool isYes(const QString &flag)
-{
-    return flag == QLatin1String("1");
-}
 
 } // namespace
 
@@ -151,7 +147,7 @@ bool IsNodeEnabled(TpdTreeRightsList *list, TpdTree *node)
 {
     if (!list)
         return false;
-    return decideUp(list, node, [](TpdTreeRights *row) { return isYes(row->Enabled()); });
+    return decideUp(list, node, [](TpdTreeRights *row) { return IsRightFlagSet(row->Enabled()); });
 }
 
 bool IsNodeAdmin(TpdTreeRightsList *list, TpdTree *node)
@@ -159,7 +155,7 @@ bool IsNodeAdmin(TpdTreeRightsList *list, TpdTree *node)
     if (!list)
         return false;
     return decideUp(list, node,
-        [](TpdTreeRights *row) { return isYes(row->Enabled()) && isYes(row->TreeAdmin()); });
+        [](TpdTreeRights *row) { return IsRightFlagSet(row->Enabled()) && IsRightFlagSet(row->TreeAdmin()); });
 }
 
 bool CanWriteOwnerRecords(TpdTreeRightsList *list, TpdTree *node, const QString &ownerName)
@@ -169,7 +165,7 @@ bool CanWriteOwnerRecords(TpdTreeRightsList *list, TpdTree *node, const QString 
     if (!list)
         return false;
     return decideUp(list, node, [&ownerName](TpdTreeRights *row) {
-        return isYes(row->Enabled()) && row->TreeRightsAdd()->CanWrite(ownerName);
+        return IsRightFlagSet(row->Enabled()) && row->TreeRightsAdd()->CanWrite(ownerName);
     });
 }
 
@@ -183,9 +179,9 @@ QString ReadOwnersText(TpdTreeRightsList *list, TpdTree *node)
         bool enabledRow = false;
         const QList<TpdTreeRights *> rows = list->RowsOfNode(node->GetID());
         for (TpdTreeRights *row : rows) {
-            if (!isYes(row->Enabled()))
+            if (!IsRightFlagSet(row->Enabled()))
                 continue;
-            if (isYes(row->OnlyOwn()))
+            if (IsRightFlagSet(row->OnlyOwn()))
                 return QStringLiteral("&");
             enabledRow = true;
             QList<TpdTreeRightsAdd *> items;

@@ -10,10 +10,6 @@ namespace {
 
 const QLatin1String Everyone("EVERYONE");
 
-bool isYes(const QString &flag)
-{
-    return flag == QLatin1String("1");
-}
 
 TpdUserGroup *directoryEntry(TObjectID id)
 {
@@ -106,7 +102,7 @@ bool TpdTreeRightsAddList::CanWrite(const QString &ownerName)
 {
     for (int i = 0; i < Count(); ++i) {
         TpdTreeRightsAdd *item = ItemAt(i);
-        if (isYes(item->CanWrite()) && item->Group()->Name() == Everyone)
+        if (IsRightFlagSet(item->CanWrite()) && item->Group()->Name() == Everyone)
             return true;
     }
     TpdUserGroupList *users = allUsers();
@@ -119,7 +115,7 @@ bool TpdTreeRightsAddList::CanWrite(const QString &ownerName)
         return false;
     for (int i = 0; i < Count(); ++i) {
         TpdTreeRightsAdd *item = ItemAt(i);
-        if (!isYes(item->CanWrite()))
+        if (!IsRightFlagSet(item->CanWrite()))
             continue;
         TpdUserGroup *holder = item->Group();
         if (holder->Name() == owner->Name() || owner->IsMemberOf(holder))
@@ -150,7 +146,7 @@ QString ReadOwnersOf(const QList<TpdTreeRightsAdd *> &items)
 {
     QStringList names;
     for (TpdTreeRightsAdd *item : items) {
-        if (!isYes(item->CanRead()))
+        if (!IsRightFlagSet(item->CanRead()))
             continue;
         TpdUserGroup *holder = directoryEntry(item->GroupId());
         if (!holder)

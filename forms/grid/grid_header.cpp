@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr const char *ColumnMime = "application/x-zelmar-grid-column";
-constexpr const char *GroupMime = "application/x-zelmar-grid-group";
-
 void drawArrow(QPainter *p, const QRect &r, bool ascending, const QColor &color)
 {
     const int w = 7;
@@ -839,7 +836,7 @@ void GridHeader::mouseMoveEvent(QMouseEvent *event)
         QHeaderView::mouseReleaseEvent(&release);
         blockSignals(false);
         auto *mime = new QMimeData;
-        mime->setData(QLatin1String(ColumnMime), QByteArray::number(column));
+        mime->setData(QLatin1String(GridMime::Column), QByteArray::number(column));
         auto *drag = new QDrag(this);
         drag->setMimeData(mime);
         const QRect r(sectionViewportPosition(column), 0, sectionSize(column), height());
@@ -903,7 +900,7 @@ void GridHeader::resizeEvent(QResizeEvent *event)
 
 void GridHeader::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasFormat(QLatin1String(GroupMime)))
+    if (event->mimeData()->hasFormat(QLatin1String(GridMime::Group)))
         event->acceptProposedAction();
     else
         QHeaderView::dragEnterEvent(event);
@@ -911,8 +908,8 @@ void GridHeader::dragEnterEvent(QDragEnterEvent *event)
 
 void GridHeader::dropEvent(QDropEvent *event)
 {
-    if (event->mimeData()->hasFormat(QLatin1String(GroupMime))) {
-        Q_EMIT groupDroppedOnHeader(event->mimeData()->data(QLatin1String(GroupMime)).toInt());
+    if (event->mimeData()->hasFormat(QLatin1String(GridMime::Group))) {
+        Q_EMIT groupDroppedOnHeader(event->mimeData()->data(QLatin1String(GridMime::Group)).toInt());
         event->acceptProposedAction();
         return;
     }

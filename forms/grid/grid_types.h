@@ -28,6 +28,12 @@ enum : int {
 
 enum class GridRowKind { Data, Group, GroupFooter, Detail };
 
+// Mime types of a column header and of a group-panel entry dragged between header and panel.
+namespace GridMime {
+inline constexpr const char *Column = "application/x-zelmar-grid-column";
+inline constexpr const char *Group = "application/x-zelmar-grid-group";
+}
+
 // How a column shows and edits its value.
 enum class GridColumnKind {
     Text,

@@ -11,11 +11,6 @@
 #include <QMimeData>
 #include <QPainter>
 
-namespace {
-constexpr const char *ColumnMime = "application/x-zelmar-grid-column";
-constexpr const char *GroupMime = "application/x-zelmar-grid-group";
-}
-
 GroupPanel::GroupPanel(QWidget *parent)
     : QWidget(parent)
     , m_prompt(QStringLiteral("Переместите заголовок колонки сюда для группировки по этой колонке"))
@@ -129,7 +124,7 @@ void GroupPanel::mouseMoveEvent(QMouseEvent *event)
     const int column = m_model->groupKeys().value(m_pressed).column;
     m_pressed = -1;
     auto *mime = new QMimeData;
-    mime->setData(QLatin1String(GroupMime), QByteArray::number(column));
+    mime->setData(QLatin1String(GridMime::Group), QByteArray::number(column));
     auto *drag = new QDrag(this);
     drag->setMimeData(mime);
     drag->exec(Qt::MoveAction);
@@ -162,14 +157,14 @@ void GroupPanel::contextMenuEvent(QContextMenuEvent *event)
 
 void GroupPanel::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasFormat(QLatin1String(ColumnMime)) || event->mimeData()->hasFormat(QLatin1String(GroupMime)))
+    if (event->mimeData()->hasFormat(QLatin1String(GridMime::Column)) || event->mimeData()->hasFormat(QLatin1String(GridMime::Group)))
         event->acceptProposedAction();
 }
 
 void GroupPanel::dropEvent(QDropEvent *event)
 {
-    const QByteArray fmt = event->mimeData()->hasFormat(QLatin1String(ColumnMime)) ? QByteArray(ColumnMime)
-                                                                                   : QByteArray(GroupMime);
+    const QByteArray fmt = event->mimeData()->hasFormat(QLatin1String(GridMime::Column)) ? QByteArray(GridMime::Column)
+                                                                                   : QByteArray(GridMime::Group);
     const int column = event->mimeData()->data(QLatin1String(fmt)).toInt();
     int index = m_model ? int(m_model->groupKeys().size()) : 0;
     for (int i = 0; m_model && i < m_model->groupKeys().size(); ++i) {

@@ -35,11 +35,14 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <testing/zelmar_test.h>
 #include <gtest/gtest.h>
 
 using zelmar::testing::DbTest;
 using zelmar::testing::FbTestDb;
 using zelmar::testing::FbTestServer;
+
+using zelmar::testing::writeFile;
 
 namespace {
 
@@ -60,19 +63,6 @@ QByteArray contents(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.flush();
-    // QSettings keeps a parsed file while its size and time stay the same; a file rewritten within
-    // one clock tick at the same size would read stale, so every write gets a time of its own.
-    static QDateTime stamp = QDateTime::currentDateTimeUtc().addSecs(-3600);
-    stamp = stamp.addSecs(1);
-    ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
 }
 
 void writeArchive(const QString &archive, const QList<QPair<QString, QByteArray>> &items)

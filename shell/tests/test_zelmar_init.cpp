@@ -53,15 +53,15 @@ protected:
     }
 };
 
-const QString WrongLogin
+const QString WrongLoginText
     = QStringLiteral("Имя пользователя или пароль введены неправильно. Повторите еще раз");
 
 TEST_F(ShellLogin, AdministratorLogsInOnlyOnceAPasswordIsStored)
 {
     EXPECT_FALSE(TZelmarInit::AdminHasPassword(session));
     // Without a stored password neither an empty nor any typed password logs in.
-    EXPECT_EQ(loginError(QStringLiteral("administrator"), QString()), WrongLogin);
-    EXPECT_EQ(loginError(QStringLiteral("administrator"), QStringLiteral("x")), WrongLogin);
+    EXPECT_EQ(loginError(QStringLiteral("administrator"), QString()), WrongLoginText);
+    EXPECT_EQ(loginError(QStringLiteral("administrator"), QStringLiteral("x")), WrongLoginText);
 
     TZelmarInit::SetAdminPassword(session, QStringLiteral("Secret1"));
     EXPECT_TRUE(TZelmarInit::AdminHasPassword(session));
@@ -76,7 +76,7 @@ TEST_F(ShellLogin, AdministratorLogsInOnlyOnceAPasswordIsStored)
     EXPECT_EQ(user->Name(), QStringLiteral("ADMINISTRATOR"));
     EXPECT_TRUE(user->IsAdmin());
     delete user;
-    EXPECT_EQ(loginError(QStringLiteral("administrator"), QStringLiteral("secret2")), WrongLogin);
+    EXPECT_EQ(loginError(QStringLiteral("administrator"), QStringLiteral("secret2")), WrongLoginText);
 }
 
 TEST_F(ShellLogin, GroupsUsersWithoutPasswordAndBlockedUsersAreRefused)
@@ -96,10 +96,10 @@ TEST_F(ShellLogin, GroupsUsersWithoutPasswordAndBlockedUsersAreRefused)
         QString error;
     };
     const Case cases[] = {
-        {"EVERYONE", "pw", WrongLogin},
-        {"PETR", "", WrongLogin},
-        {"PETR", "anything", WrongLogin},
-        {"NOBODY", "pw", WrongLogin},
+        {"EVERYONE", "pw", WrongLoginText},
+        {"PETR", "", WrongLoginText},
+        {"PETR", "anything", WrongLoginText},
+        {"NOBODY", "pw", WrongLoginText},
         {"ivan", "pw", QStringLiteral("Пользователь заблокирован. Вход невозможен!")},
     };
     for (const Case &c : cases)

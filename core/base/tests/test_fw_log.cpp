@@ -14,13 +14,9 @@
 
 using zelmar::testing::TempFolder;
 
-namespace {
+using zelmar::testing::readFile;
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+namespace {
 
 bool canCreateIn(const QString &folder)
 {

@@ -21,24 +21,15 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <testing/zelmar_test.h>
 
 using zelmar::testing::CommonDbTest;
 using zelmar::testing::failureText;
 
+using zelmar::testing::readFile;
+using zelmar::testing::writeFile;
+
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(content);
-}
 
 class ExchangeDbTest : public CommonDbTest
 {

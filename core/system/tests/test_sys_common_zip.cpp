@@ -18,21 +18,10 @@
 using zelmar::testing::failureText;
 using zelmar::testing::TempFolder;
 
+using zelmar::testing::readFile;
+using zelmar::testing::writeFile;
+
 namespace {
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(content);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // An archive written item by item as another program might write it.
 void writeRawArchive(const QString &archive, const QList<QPair<QString, QByteArray>> &items)
