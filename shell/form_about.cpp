@@ -154,10 +154,10 @@ void InstallAboutCommands(QMainWindow *window)
             before = action;
     }
     file->insertAction(before, change);
-    QObject::connect(change, &QAction::triggered, window, SlotEdge([window] { ChangeOwnPassword(window); }));
+    QObject::connect(change, &QAction::triggered, window, SlotEdge([window](bool) { ChangeOwnPassword(window); }));
 
     QMenu *help = aboutFindMenu(window, QStringLiteral("Помощь"));
     QAction *about = help->addAction(QStringLiteral("О программе"));
     about->setObjectName(QStringLiteral("actAbout"));
-    QObject::connect(about, &QAction::triggered, window, SlotEdge([window] { ShowAbout(window); }));
+    QObject::connect(about, &QAction::triggered, window, SlotEdge([window](bool) { ShowAbout(window); }));
 }

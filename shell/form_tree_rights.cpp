@@ -32,6 +32,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 enum {
@@ -350,16 +352,16 @@ TFormZelmarTreeRights::TFormZelmarTreeRights(QWidget *owner, const QString &keyS
     btnOwnersAdd->setObjectName(QStringLiteral("btnOwnersAdd"));
     btnOwnersDel->setObjectName(QStringLiteral("btnOwnersDel"));
 
-    connect(btUser, &QPushButton::clicked, this, SlotEdge([this] { edUserButtonClick(); }));
-    connect(btEmployes, &QPushButton::clicked, this, SlotEdge([this] { edEmployesButtonClick(); }));
-    connect(btRefresh, &QPushButton::clicked, this, SlotEdge([this] { btRefreshClick(); }));
-    connect(btUsers, &QPushButton::clicked, this, SlotEdge([this] { btUsersClick(); }));
-    connect(btCopy, &QPushButton::clicked, this, SlotEdge([this] { btCopyClick(); }));
-    connect(btDelete, &QPushButton::clicked, this, SlotEdge([this] { btDeleteClick(); }));
-    connect(btnUsersAdd, &QPushButton::clicked, this, SlotEdge([this] { btnUsersAddClick(); }));
-    connect(btnUsersDel, &QPushButton::clicked, this, SlotEdge([this] { btnUsersDelClick(); }));
-    connect(btnOwnersAdd, &QPushButton::clicked, this, SlotEdge([this] { btnOwnersAddClick(); }));
-    connect(btnOwnersDel, &QPushButton::clicked, this, SlotEdge([this] { btnOwnersDelClick(); }));
+    connect(btUser, &QPushButton::clicked, this, SlotEdge([this](bool) { edUserButtonClick(); }));
+    connect(btEmployes, &QPushButton::clicked, this, SlotEdge([this](bool) { edEmployesButtonClick(); }));
+    connect(btRefresh, &QPushButton::clicked, this, SlotEdge([this](bool) { btRefreshClick(); }));
+    connect(btUsers, &QPushButton::clicked, this, SlotEdge([this](bool) { btUsersClick(); }));
+    connect(btCopy, &QPushButton::clicked, this, SlotEdge([this](bool) { btCopyClick(); }));
+    connect(btDelete, &QPushButton::clicked, this, SlotEdge([this](bool) { btDeleteClick(); }));
+    connect(btnUsersAdd, &QPushButton::clicked, this, SlotEdge([this](bool) { btnUsersAddClick(); }));
+    connect(btnUsersDel, &QPushButton::clicked, this, SlotEdge([this](bool) { btnUsersDelClick(); }));
+    connect(btnOwnersAdd, &QPushButton::clicked, this, SlotEdge([this](bool) { btnOwnersAddClick(); }));
+    connect(btnOwnersDel, &QPushButton::clicked, this, SlotEdge([this](bool) { btnOwnersDelClick(); }));
     connect(edOnlyVisible, &QCheckBox::toggled, this, SlotEdge([this](bool) { btRefreshClick(); }));
     connect(edSimple, &QCheckBox::toggled, this, SlotEdge([this](bool on) {
         for (int c : {int(ColOnlyOwn), int(ColGroup), int(ColInherited)})
@@ -411,7 +413,7 @@ TFormZelmarTreeRights::TFormZelmarTreeRights(QWidget *owner, const QString &keyS
         const bool inherits = bool(treeRightsIdOf(name.data(TreeRightsInhRole)));
         const TObjectID shown = inherits ? treeRightsIdOf(name.data(TreeRightsInhRole))
                                          : treeRightsIdOf(name.data(TreeRightsNodeRole));
-        d->updating = true;
+        const bool wasUpdating = std::exchange(d->updating, true);
         edInh->setText(inherits ? QStringLiteral("Права наследованы!") : QString());
         dxUserGroups->clear();
         dxOwners->clear();
@@ -428,12 +430,12 @@ TFormZelmarTreeRights::TFormZelmarTreeRights(QWidget *owner, const QString &keyS
                 item->setData(0, TreeRightsGroupRole, treeRightsIdData(row->GroupId()));
             }
         }
-        d->updating = false;
+        d->updating = wasUpdating;
         if (dxUserGroups->topLevelItemCount() > 0)
             dxUserGroups->setCurrentItem(dxUserGroups->topLevelItem(0));
     }));
     connect(dxUserGroups, &QTreeWidget::currentItemChanged, this, SlotEdge([this](QTreeWidgetItem *current, QTreeWidgetItem *) {
-        d->updating = true;
+        const bool wasUpdating = std::exchange(d->updating, true);
         dxOwners->clear();
         TpdTreeRights *row = current ? d->rowById(treeRightsIdOf(current->data(0, TreeRightsRowRole))) : nullptr;
         if (row) {
@@ -448,7 +450,7 @@ TFormZelmarTreeRights::TFormZelmarTreeRights(QWidget *owner, const QString &keyS
                 item->setData(0, TreeRightsGroupRole, treeRightsIdData(add->GroupId()));
             }
         }
-        d->updating = false;
+        d->updating = wasUpdating;
     }));
     connect(dxUserGroups, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
         if (d->updating || column < 1 || column > 3)
@@ -572,7 +574,7 @@ void TFormZelmarTreeRights::btRefreshClick()
             expanded.insert(i.data(TreeRightsNodeRole).toLongLong());
     }
     d->buildChain();
-    d->updating = true;
+    const bool wasUpdating = std::exchange(d->updating, true);
     TreeModel->removeRows(0, TreeModel->rowCount());
     std::function<void(TpdTree *, QStandardItem *, const TreeRightsValues *, const QString &, TObjectID)> add
         = [&](TpdTree *node, QStandardItem *parent, const TreeRightsValues *parentValues, const QString &parentName,
@@ -616,7 +618,7 @@ void TFormZelmarTreeRights::btRefreshClick()
                   add(children->ItemAt(i), name, &v, node->Name(), node->GetID());
           };
     add(d->root, nullptr, nullptr, QString(), TObjectID());
-    d->updating = false;
+    d->updating = wasUpdating;
     if (edExpanded->isChecked()) {
         TreeView->expandAll();
     } else if (!d->built) {

@@ -366,7 +366,7 @@ TFormUserGroupDetail::TFormUserGroupDetail(bool isGroup, TpdUserGroup *object, b
     // The name is kept in upper case.
     for (QLineEdit *e : {edName, edServerPass, edServerPassConfirm})
         connect(e, &QLineEdit::editingFinished, this, [this] { edName->setText(edName->text().toUpper()); });
-    connect(btMol, &QPushButton::clicked, this, SlotEdge([this] {
+    connect(btMol, &QPushButton::clicked, this, SlotEdge([this](bool) {
         TObjectID chosen = d->molId;
         if (!ChooseBookId(6039, chosen))
             return;
@@ -376,11 +376,11 @@ TFormUserGroupDetail::TFormUserGroupDetail(bool isGroup, TpdUserGroup *object, b
         edpMol->setText(static_cast<TpdEmployes *>(employee.get())->GetName());
         d->modified = true;
     }));
-    connect(btGroupsAdd, &QPushButton::clicked, this, SlotEdge([this] { GroupsAddClick(); }));
-    connect(btGroupsDel, &QPushButton::clicked, this, SlotEdge([this] { GroupsDelClick(); }));
-    connect(btMembersAdd, &QPushButton::clicked, this, SlotEdge([this] { MembersAddClick(); }));
-    connect(btMembersDel, &QPushButton::clicked, this, SlotEdge([this] { MembersDelClick(); }));
-    connect(btOK, &QPushButton::clicked, this, SlotEdge([this] {
+    connect(btGroupsAdd, &QPushButton::clicked, this, SlotEdge([this](bool) { GroupsAddClick(); }));
+    connect(btGroupsDel, &QPushButton::clicked, this, SlotEdge([this](bool) { GroupsDelClick(); }));
+    connect(btMembersAdd, &QPushButton::clicked, this, SlotEdge([this](bool) { MembersAddClick(); }));
+    connect(btMembersDel, &QPushButton::clicked, this, SlotEdge([this](bool) { MembersDelClick(); }));
+    connect(btOK, &QPushButton::clicked, this, SlotEdge([this](bool) {
         if (!IsModified()) {
             done(2);
             return;
@@ -577,11 +577,11 @@ TFormUserGroupDetails::TFormUserGroupDetails(QWidget *owner, const QString &keyS
     Separator = PopupMenu1->addSeparator();
     ChangePassword = action(QStringLiteral("ChangePassword"), QStringLiteral("Изменить пароль"), QKeySequence());
     Properties = action(QStringLiteral("Properties"), QStringLiteral("Свойства"), QKeySequence(Qt::Key_F4));
-    connect(AddUser, &QAction::triggered, this, SlotEdge([this] { AddUserClick(); }));
-    connect(AddGroup, &QAction::triggered, this, SlotEdge([this] { AddGroupClick(); }));
-    connect(DeleteUserGroup, &QAction::triggered, this, SlotEdge([this] { DeleteUserGroupClick(); }));
-    connect(ChangePassword, &QAction::triggered, this, SlotEdge([this] { ChangePasswordClick(); }));
-    connect(Properties, &QAction::triggered, this, SlotEdge([this] { PropertiesClick(); }));
+    connect(AddUser, &QAction::triggered, this, SlotEdge([this](bool) { AddUserClick(); }));
+    connect(AddGroup, &QAction::triggered, this, SlotEdge([this](bool) { AddGroupClick(); }));
+    connect(DeleteUserGroup, &QAction::triggered, this, SlotEdge([this](bool) { DeleteUserGroupClick(); }));
+    connect(ChangePassword, &QAction::triggered, this, SlotEdge([this](bool) { ChangePasswordClick(); }));
+    connect(Properties, &QAction::triggered, this, SlotEdge([this](bool) { PropertiesClick(); }));
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
     connect(AllUserGroupListView, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { PopupMenu1->popup(AllUserGroupListView->viewport()->mapToGlobal(at)); });
@@ -606,6 +606,11 @@ TpdUserGroupMemberList *TFormUserGroupDetails::Memberships() const
 void TFormUserGroupDetails::FormShow()
 {
     TFormBaseMDI::FormShow();
+    ReloadList();
+}
+
+void TFormUserGroupDetails::ReloadList()
+{
     if (!d->session)
         return;
     RunGuarded([this] {
@@ -663,7 +668,7 @@ void TFormUserGroupDetails::addObject(bool group)
     auto *object = static_cast<TpdUserGroup *>(d->all->AddNew());
     if (ExecuteUserGroupDetail(group, object, IsAdministrator(), false, d->memberships, d->all, this) == 1)
         d->session->Commit();
-    FormShow();
+    ReloadList();
 }
 
 void TFormUserGroupDetails::AddUserClick()
@@ -689,7 +694,7 @@ void TFormUserGroupDetails::DeleteUserGroupClick()
     DeleteUserGroups(objects, d->memberships);
     d->memberships->SaveAll();
     d->session->Commit();
-    FormShow();
+    ReloadList();
 }
 
 void TFormUserGroupDetails::ChangePasswordClick()
@@ -713,7 +718,7 @@ void TFormUserGroupDetails::PropertiesClick()
         return;
     if (ExecuteUserGroupDetail(object->IsGroup(), object, IsAdministrator(), true, d->memberships, d->all, this) == 1)
         d->session->Commit();
-    FormShow();
+    ReloadList();
 }
 
 void RegisterUserGroupForms()

@@ -105,8 +105,9 @@ public:
     QAction *ChangePassword;
     QAction *Properties;
 
-    // Reloads users, groups and memberships and fills the list.
     void FormShow() override;
+    // Reloads users, groups and memberships and fills the list.
+    void ReloadList();
     void AddUserClick();
     void AddGroupClick();
     void DeleteUserGroupClick();

@@ -99,8 +99,8 @@ TFormUserGroupSelect::TFormUserGroupSelect(TpdUserGroupList *all, const QList<TO
     add->setShortcut(Qt::Key_Insert);
     add->setShortcutContext(Qt::WidgetShortcut);
     lvCandidates->addAction(add);
-    connect(add, &QAction::triggered, this, SlotEdge([this] { AddClick(); }));
-    connect(btAdd, &QPushButton::clicked, this, SlotEdge([this] { AddClick(); }));
+    connect(add, &QAction::triggered, this, SlotEdge([this](bool) { AddClick(); }));
+    connect(btAdd, &QPushButton::clicked, this, SlotEdge([this](bool) { AddClick(); }));
     connect(lvCandidates, &QTreeWidget::itemDoubleClicked, this, SlotEdge([this](QTreeWidgetItem *, int) { AddClick(); }));
     btRemove->setEnabled(allowRemove);
     if (allowRemove) {
@@ -108,10 +108,10 @@ TFormUserGroupSelect::TFormUserGroupSelect(TpdUserGroupList *all, const QList<TO
         remove->setShortcut(Qt::Key_Delete);
         remove->setShortcutContext(Qt::WidgetShortcut);
         lvChosen->addAction(remove);
-        connect(remove, &QAction::triggered, this, SlotEdge([this] { RemoveClick(); }));
+        connect(remove, &QAction::triggered, this, SlotEdge([this](bool) { RemoveClick(); }));
         connect(lvChosen, &QTreeWidget::itemDoubleClicked, this, SlotEdge([this](QTreeWidgetItem *, int) { RemoveClick(); }));
     }
-    connect(btRemove, &QPushButton::clicked, this, SlotEdge([this] { RemoveClick(); }));
+    connect(btRemove, &QPushButton::clicked, this, SlotEdge([this](bool) { RemoveClick(); }));
     connect(btOK, &QPushButton::clicked, this, [this] { done(1); });
     connect(btCancel, &QPushButton::clicked, this, [this] { done(2); });
     resize(640, 400);

@@ -239,7 +239,7 @@ private:
         right(1, 0, RightsGroupH);
         right(2, 2, RightsUserU);
         right(3, 3, RightsGroupH);
-        m_db.Exec(QStringLiteral("insert into tree_rights_add (id, parent_id, group_id, can_read, can_write) values (")
+        m_db.Exec(QStringLiteral("insert into tree_rights_add (id, parent_id, group_id, r, w) values (")
             + b(3) + QStringLiteral(", ") + b(3) + QStringLiteral(", 71, '1', '0')"));
         m_db.session->Commit();
         return base;
@@ -257,7 +257,7 @@ private:
         for (const QString &row : list.split(u' ', Qt::SkipEmptyParts)) {
             const QStringList cells = row.split(u':');
             QString text = QString::number(cells.at(1).toLongLong() - base) + u':' + cells.at(2) + u':' + cells.at(3);
-            const QString adds = m_db.Rows(QStringLiteral("select g.name, a.can_read, a.can_write from tree_rights_add a "
+            QString adds = m_db.Rows(QStringLiteral("select g.name, a.r, a.w from tree_rights_add a "
                                                           "join user_groups g on g.group_id = a.group_id where a.parent_id = ")
                 + cells.at(0) + QStringLiteral(" order by g.name"));
             if (!adds.isEmpty())

@@ -4,18 +4,26 @@
 
 #include <shell/form_change_password.h>
 #include <shell/form_user_group.h>
+#include <shell/form_tree_rights.h>
 #include <shell/form_user_group_select.h>
+#include <shell/main_form.h>
+#include <shell/task_tree.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>
+#include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_routines.h>
+#include <forms/form_base.h>
 #include <testing/widget_test.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -315,9 +323,9 @@ private Q_SLOTS:
         m_db.Exec(QStringLiteral("insert into constants (id, kod, user_id, fvalue) values (41, 'K', -3, 'w')"));
         m_db.Exec(QStringLiteral("insert into tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) "
                                  "values (40, 40, -1, '1', '0', '0')"));
-        m_db.Exec(QStringLiteral("insert into tree_rights_add (id, parent_id, group_id, can_read, can_write) "
+        m_db.Exec(QStringLiteral("insert into tree_rights_add (id, parent_id, group_id, r, w) "
                                  "values (40, 40, -1, '1', '1')"));
-        m_db.Exec(QStringLiteral("insert into tree_rights_add (id, parent_id, group_id, can_read, can_write) "
+        m_db.Exec(QStringLiteral("insert into tree_rights_add (id, parent_id, group_id, r, w) "
                                  "values (41, -1, 40, '1', '0')"));
         m_db.session->Commit();
         TFormUserGroupDetails window;
@@ -385,6 +393,34 @@ private Q_SLOTS:
             saveScreenshot(dialog, QStringLiteral("form_user_group_detail_readonly"));
         });
         window.Properties->trigger();
+    }
+
+    // The demo nodes open both windows from the task tree, and the rights window's "Пользователи"
+    // opens the users window.
+    void demoNodesOpenTheWindows()
+    {
+        TMainForm main;
+        main.resize(1000, 700);
+        main.show();
+        main.TaskTree()->BuildTaskTree();
+        QMdiArea *area = main.Area();
+        for (const auto &[num, cls] : {std::pair {6105, "TFormUserGroupDetails"}, std::pair {6119, "TFormZelmarTreeRights"}}) {
+            TpdTree *node = FindTreeNodeByNum(num, QString());
+            QVERIFY(node);
+            QCOMPARE(node->ParentNode()->Name(), QStringLiteral("Администрирование"));
+            TFormBase *form = OpenTreeForm(&main, node);
+            QVERIFY(form);
+            QCOMPARE(form->metaObject()->className(), cls);
+        }
+        QCOMPARE(area->subWindowList().size(), 2);
+        auto *rights = qobject_cast<TFormZelmarTreeRights *>(area->subWindowList().last()->widget());
+        QVERIFY(rights);
+        area->subWindowList().first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(area->subWindowList().size(), 1);
+        rights->btUsers->click();
+        QCOMPARE(area->subWindowList().size(), 2);
+        saveScreenshot(&main, QStringLiteral("form_user_group_demo_nodes"));
     }
 
 private:
