@@ -48,6 +48,10 @@ private Q_SLOTS:
         m_db.Exec(QStringLiteral("insert into user_group_members (id, group_id, member_id) values (70, 70, 72)"));
         m_db.Exec(QStringLiteral("insert into user_group_members (id, group_id, member_id) values (71, -1, 72)"));
         m_db.Exec(QStringLiteral("insert into user_group_members (id, group_id, member_id) values (72, -1, 73)"));
+        // W is the employee 80.
+        m_db.Exec(QStringLiteral("insert into people (id, name) values (80, 'Петров Петр')"));
+        m_db.Exec(QStringLiteral("insert into employes (id, people_id, tabnum) values (80, 80, '17')"));
+        m_db.Exec(QStringLiteral("update user_groups set employes_id = 80 where group_id = 73"));
         m_db.session->Commit();
         m_oldMessage = SetShowMessageHandler([this](const QString &text) { m_messages << text; });
         m_oldAsk = SetAskYesNoHandler([this](const QString &, TQuestionKind) { return m_answer; });
@@ -188,6 +192,28 @@ private Q_SLOTS:
         QVERIFY(!window.LowerPanel->isVisibleTo(&window));
         QVERIFY(window.TreeView->view()->isColumnHidden(TFormZelmarTreeRights::ColInherited));
         saveScreenshot(&window, QStringLiteral("form_tree_rights"));
+    }
+
+    // The employee chooser picks the user whose employee he is; the user chooser shows his employee.
+    void chosenThroughEmployee()
+    {
+        makeTree();
+        m_db.LoginAs(-3);
+        TFormZelmarTreeRights window;
+        window.show();
+        m_choice = 80;
+        window.btEmployes->click();
+        QCOMPARE(m_choices, QList<int>{6039});
+        QCOMPARE(window.edUser->text(), QStringLiteral("USER_W"));
+        QCOMPARE(window.edEmployes->text(), QStringLiteral("Петров Петр"));
+        m_choice = RightsUserU;
+        window.btUser->click();
+        QCOMPARE(window.edUser->text(), QStringLiteral("USER_U"));
+        QVERIFY(window.edEmployes->text().isEmpty());
+        // Declining the chooser keeps the user.
+        m_choice = 0;
+        window.btUser->click();
+        QCOMPARE(window.edUser->text(), QStringLiteral("USER_U"));
     }
 
     void lowerListEdits()

@@ -65,7 +65,7 @@ void answerDetail(std::function<void(TFormUserGroupDetail *)> step)
 }
 
 // Answers the next message box, keeping its title and text.
-void answerBox(QString *title, QString *text)
+void answerUserGroupBox(QString *title, QString *text)
 {
     answerModal([title, text](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
@@ -225,7 +225,7 @@ private Q_SLOTS:
             QTest::keyClicks(dialog->edServerPass, server1);
             QTest::keyClicks(dialog->edServerPassConfirm, server2);
             if (!boxText.isEmpty())
-                answerBox(&title, &text);
+                answerUserGroupBox(&title, &text);
             dialog->btOK->click();
             stayed = dialog->isVisible();
         });
