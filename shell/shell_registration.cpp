@@ -1,6 +1,8 @@
 // The registration of every library the client links, run once at start.
 #include "shell_registration.h"
 
+#include "form_user_group.h"
+
 #include <avia/avia.h>
 #include <core/system/sys_pd_common.h>
 #include <flow/flow.h>
@@ -30,4 +32,5 @@ void RegisterShellLibraries()
     RegisterFilterFrames();
     RegisterRefbooksWindows();
     RegisterRefbooksWindowsModule();
+    RegisterUserGroupForms();
 }
