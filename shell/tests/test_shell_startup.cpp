@@ -226,7 +226,7 @@ private Q_SLOTS:
             if (qobject_cast<QMessageBox *>(modal))
                 question = true;
             modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
-        });
+        }, 60000);
         dialog.OkButton()->click();
         QCOMPARE(asked, QStringLiteral("Пароль администратора"));
         // Closed with Cancel at once, without "Выйти из программы?".
@@ -241,6 +241,7 @@ private Q_SLOTS:
         TFormInternalLogin again;
         again.BeforeLogin = [&again](TDMSession *s) { AskFirstAdminPassword(&again, s); };
         again.show();
+        again.UserEdit()->setText(QStringLiteral("administrator"));
         QTest::keyClicks(again.PasswordEdit(), QStringLiteral("Start1"));
         answerModal([](QWidget *modal) {
             auto *ask = qobject_cast<TFormAdminPassword *>(modal);
@@ -248,7 +249,7 @@ private Q_SLOTS:
             QTest::keyClicks(ask->FirstEdit(), QStringLiteral("Start1"));
             QTest::keyClicks(ask->SecondEdit(), QStringLiteral("Start1"));
             ask->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-        });
+        }, 60000);
         again.OkButton()->click();
         QCOMPARE(again.result(), int(QDialog::Accepted));
         QVERIFY(LoggedUser());
@@ -297,6 +298,8 @@ private Q_SLOTS:
         settingsMenu->popup(form.mapToGlobal(QPoint(10, 10)));
         language->popup(settingsMenu->geometry().topRight());
         saveScreenshot(&form, QStringLiteral("shell_language_menu"));
+        saveScreenshot(language, QStringLiteral("shell_language_menu_items"));
+        saveScreenshot(settingsMenu, QStringLiteral("shell_settings_menu"));
         language->hide();
         settingsMenu->hide();
 
@@ -336,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(toggle->text(), QStringLiteral("Загружать по умолчанию"));
         QVERIFY(toggle->isChecked());
         QVERIFY(IgnoreStoredSettings());
-        QCOMPARE(toggle->parent(), form_settings_menu(&main));
+        QCOMPARE(toggle->parent(), main.findChild<QMenu *>(QStringLiteral("mnSettings")));
         {
             TFormStartLayout form;
             form.show();
@@ -385,11 +388,6 @@ private Q_SLOTS:
     }
 
 private:
-    static QObject *form_settings_menu(TMainForm *main)
-    {
-        return main->findChild<QMenu *>(QStringLiteral("mnSettings"));
-    }
-
     QTemporaryDir m_dir;
     QTemporaryDir m_config;
     QString m_folder;

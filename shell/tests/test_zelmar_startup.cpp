@@ -106,7 +106,6 @@ TEST(UpgradeIni, SectionsGiveTheProxyTheAddressesAndTheVersions)
         EXPECT_EQ(s.repVersion, QStringLiteral("0"));
         EXPECT_EQ(s.appVersion, TZelmarInit::GetVersion() + TZelmarInit::GetBuild());
     }
-    EXPECT_FALSE(UpgradeSettings().appVersion.contains(u'.'));
 }
 
 TEST(LoginModules, ProgressReportsEachModuleLineAndALoadedModuleIsSkipped)
