@@ -5,6 +5,7 @@
 
 #include <core/base/fw_folders.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,13 +146,25 @@ QString LastModuleError()
 
 void LoadModuleListFile(const QString &path)
 {
+    LoadModuleListFile(path, nullptr);
+}
+
+void LoadModuleListFile(const QString &path, const TModuleListProgress &progress)
+{
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    for (const QString &raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || FindLoadedModule(line.toUpper()))
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    // the line break that ends the file opens no line of its own
+    if (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (progress)
+            progress(line, i + 1, int(lines.size()));
+        if (FindLoadedModule(line.toUpper()))
             continue;
         QString error;
         try {
@@ -162,5 +175,20 @@ void LoadModuleListFile(const QString &path)
         }
         if (!error.isEmpty())
             throw EFWError(QStringLiteral("Не могу загрузить ") + line + QStringLiteral("\r\n") + error);
+    }
+}
+
+void InitializeLoadedModules()
+{
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    for (const std::shared_ptr<QLibrary> &lib : std::as_const(table().libraries)) {
+        if (QFileInfo(lib->fileName()).canonicalFilePath() == program)
+            continue;
+        try {
+            if (auto initialize = reinterpret_cast<TInitialize>(lib->resolve("Initialize")))
+                initialize();
+        } catch (...) {
+            // a module that fails here stays as it was loaded
+        }
     }
 }

@@ -31,3 +31,11 @@ QString LastModuleError();
 // lines and lines that begin with ";". EFWError "Не могу загрузить <line>\r\n<error>" on the
 // first line that fails.
 void LoadModuleListFile(const QString &path);
+// The same with a report before each line that is not a comment: the line, its position in
+// the file (from 1) and the number of lines of the file. A line whose module is loaded already
+// is skipped.
+using TModuleListProgress = std::function<void(const QString &line, int position, int count)>;
+void LoadModuleListFile(const QString &path, const TModuleListProgress &progress);
+// Runs "Initialize" of every library loaded so far (not the program itself) once more; a
+// failing one is passed over.
+void InitializeLoadedModules();

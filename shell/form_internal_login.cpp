@@ -8,6 +8,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
 #include <core/sql/sql_factory.h>
+#include <forms/module_loader.h>
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -18,6 +19,8 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -64,8 +67,34 @@ TFormInternalLogin::TFormInternalLogin(QWidget *parent)
     m_serverPanel->setObjectName(QStringLiteral("ServerLoginPanel"));
     new QVBoxLayout(m_serverPanel);
     m_serverPanel->layout()->setContentsMargins(0, 0, 0, 0);
+    // The information panel, shown while the main window loads the run-time modules.
+    m_info = new QWidget(this);
+    m_info->setObjectName(QStringLiteral("PanelInfo"));
+    m_mainInfo = new QLabel(m_info);
+    m_mainInfo->setObjectName(QStringLiteral("lbMainInfo"));
+    m_mainInfo->setAlignment(Qt::AlignCenter);
+    m_mainInfo->setWordWrap(true);
+    if (!english)
+        m_mainInfo->setText(QStringLiteral(
+            "Специальная компьютерная система \"Зелмар\" с использованием фискального "
+            "регистратора        \"Меркурий-Epson 03ФБ\" ПО версии 3.0           с ППП "
+            "\"Зелмар\" версии 3.2.5.700 "));
+    auto *infoLayout = new QVBoxLayout(m_info);
+    infoLayout->addWidget(m_mainInfo);
+    m_info->hide();
     m_version = new QLabel(this);
     m_version->setObjectName(QStringLiteral("lblVersion"));
+    m_progressLabel = new QLabel(ShellText("Инициализация...", "Инициализация..."), this);
+    m_progressLabel->setObjectName(QStringLiteral("lbProgress"));
+    m_progressLabel->hide();
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar"));
+    m_progress->hide();
+    m_more = new QPushButton(this);
+    m_more->setObjectName(QStringLiteral("btMore"));
+    m_more->setAutoDefault(false);
+    m_more->hide();
+    connect(m_more, &QPushButton::clicked, this, &TFormInternalLogin::btMoreClick);
     auto *buttons = okCancel(this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
     m_ok->setObjectName(QStringLiteral("btnOK"));
@@ -75,10 +104,14 @@ TFormInternalLogin::TFormInternalLogin(QWidget *parent)
         m_cancel->setText(QStringLiteral("Cancel"));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_version);
+    bottom->addWidget(m_progressLabel);
+    bottom->addWidget(m_progress, 1);
     bottom->addStretch();
+    bottom->addWidget(m_more);
     bottom->addWidget(buttons);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(m_info, 1);
     layout->addWidget(m_serverPanel, 1);
     layout->addLayout(bottom);
     connect(m_kinds, &QComboBox::currentIndexChanged, this,
@@ -129,6 +162,68 @@ void TFormInternalLogin::cbFactoryTypeChange()
     m_ok->setEnabled(true);
 }
 
+void TFormInternalLogin::setMoreCaption()
+{
+    m_more->setText(m_info->isVisibleTo(this) ? ShellText("Настройки", "Settings")
+                                              : ShellText("<<Назад", "<<Back"));
+}
+
+void TFormInternalLogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    setMoreCaption();
+}
+
+void TFormInternalLogin::btMoreClick()
+{
+    const bool info = m_info->isVisibleTo(this);
+    m_info->setVisible(!info);
+    m_serverPanel->setVisible(info);
+    setMoreCaption();
+}
+
+void TFormInternalLogin::BeginModuleLoading()
+{
+    m_ok->hide();
+    m_cancel->hide();
+    m_more->hide();
+    m_progress->setValue(0);
+    m_progress->show();
+    m_progressLabel->setText(ShellText("Инициализация...", "Инициализация..."));
+    m_progressLabel->show();
+    m_info->show();
+    m_serverPanel->hide();
+    setMoreCaption();
+}
+
+void TFormInternalLogin::ShowModuleProgress(const QString &line, int position, int count)
+{
+    m_progressLabel->setText(QStringLiteral("Загрузка модуля ") + line + QStringLiteral("..."));
+    m_progress->setMaximum(count);
+    m_progress->setValue(position);
+    repaint();
+    QApplication::processEvents();
+}
+
+void TFormInternalLogin::EndModuleLoading()
+{
+    m_progress->hide();
+    m_progressLabel->hide();
+    m_info->hide();
+    m_serverPanel->show();
+    m_ok->show();
+    m_cancel->show();
+    m_more->show();
+    setMoreCaption();
+    // The modules may have added login frames.
+    CreateLogins();
+}
+
+void TFormInternalLogin::AbandonLogin()
+{
+    m_abandoned = true;
+}
+
 void TFormInternalLogin::saveSettings()
 {
     std::unique_ptr<QSettings> store(NewShellStore());
@@ -167,7 +262,11 @@ void TFormInternalLogin::accept()
             throw;
         }
     } catch (const EAbort &) {
-        // The kind's error window has shown the failure.
+        // The kind's error window has shown the failure, or the login is given up.
+        if (m_abandoned) {
+            m_abandoned = false;
+            QDialog::reject();
+        }
         return;
     } catch (const EFWError &e) {
         QMessageBox::warning(this, windowTitle(), e.message());
@@ -228,4 +327,33 @@ bool ShowLoginDialog(TFormInternalLogin *dialog)
         return dialog->exec() == QDialog::Accepted;
     TFormInternalLogin own;
     return own.exec() == QDialog::Accepted;
+}
+
+void LoadLoginModules(TFormInternalLogin *dialog, const QString &moduleList)
+{
+    dialog->BeginModuleLoading();
+    dialog->show();
+    InitializeLoadedModules();
+    LoadModuleListFile(moduleList, [dialog](const QString &line, int position, int count) {
+        dialog->ShowModuleProgress(line, position, count);
+    });
+    dialog->EndModuleLoading();
+    dialog->hide();
+}
+
+void AskFirstAdminPassword(TFormInternalLogin *dialog, TDMSession *session)
+{
+    if (TZelmarInit::AdminHasPassword(session))
+        return;
+    QString password = qEnvironmentVariable("ZELMAR_ADMIN_PASSWORD");
+    if (password.isEmpty()) {
+        TFormAdminPassword ask(dialog);
+        if (ask.exec() != QDialog::Accepted) {
+            if (dialog)
+                dialog->AbandonLogin();
+            Abort();
+        }
+        password = ask.Password();
+    }
+    TZelmarInit::SetAdminPassword(session, password);
 }

@@ -8,6 +8,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QWidget;
 class TDMSession;
@@ -17,7 +18,9 @@ class TpdUserGroup;
 // "АСУ Зелмар": the user, the password and the database kind, whose login frame asks for the
 // server. OK makes the main and the second session of the kind, connects both through the
 // frame, logs the user in and installs the second session; a failure leaves the dialog open
-// and the previous login in force. Cancel asks "Выйти из программы?".
+// and the previous login in force. Cancel asks "Выйти из программы?". While the main window
+// loads the run-time modules, the dialog shows their progress and the information panel
+// instead of its buttons.
 class TFormInternalLogin : public QDialog
 {
     Q_OBJECT
@@ -30,6 +33,11 @@ public:
     QComboBox *KindCombo() const { return m_kinds; }
     QPushButton *OkButton() const { return m_ok; }
     QPushButton *CancelButton() const { return m_cancel; }
+    QPushButton *MoreButton() const { return m_more; }
+    QProgressBar *ProgressBar() const { return m_progress; }
+    QLabel *ProgressLabel() const { return m_progressLabel; }
+    QWidget *InfoPanel() const { return m_info; }
+    QWidget *ServerPanel() const { return m_serverPanel; }
     TFrameLogin *Frame() const { return m_frame; }
     // The user logged in once the dialog is accepted.
     TpdUserGroup *User() const { return m_logged; }
@@ -39,6 +47,20 @@ public:
     void CreateLogins();
     // Shows the frame of the selected kind (kept when it is already that kind's).
     void cbFactoryTypeChange();
+    // "Настройки" / "<<Назад": swaps the information panel and the frame panel.
+    void btMoreClick();
+
+    // The module-loading phase: OK, Cancel and "Настройки" hidden, progress bar, progress label
+    // ("Инициализация...") and information panel shown; each module line reports itself
+    // ("Загрузка модуля <line>..."); the end shows the buttons again, selects the first kind
+    // and runs CreateLogins.
+    void BeginModuleLoading();
+    void ShowModuleProgress(const QString &line, int position, int count);
+    void EndModuleLoading();
+
+    // Called from the callbacks: the login is given up as a whole; the OK under way ends and
+    // the dialog closes with Cancel without the question (at start-up the program ends).
+    void AbandonLogin();
 
     // Runs before the sessions connect (the demo database is made here when missing).
     std::function<void(TFrameLogin *frame)> BeforeConnect;
@@ -48,8 +70,12 @@ public:
     void accept() override;
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void saveSettings();
+    void setMoreCaption();
 
     QLineEdit *m_user;
     QLineEdit *m_password;
@@ -58,6 +84,12 @@ private:
     QLabel *m_version;
     QPushButton *m_ok;
     QPushButton *m_cancel;
+    QPushButton *m_more;
+    QProgressBar *m_progress;
+    QLabel *m_progressLabel;
+    QWidget *m_info;
+    QLabel *m_mainInfo;
+    bool m_abandoned = false;
     TFrameLogin *m_frame = nullptr;
     TpdUserGroup *m_logged = nullptr;
 };
@@ -82,3 +114,14 @@ private:
 
 // Shows the given dialog, or a new one, modally; true when a user logged in.
 bool ShowLoginDialog(TFormInternalLogin *dialog = nullptr);
+
+// The module-loading phase of the start-up: the dialog shows its progress phase, the modules
+// loaded already are initialised again, and each line of the module list (login.ini) is
+// loaded in order; then the dialog hides again with its kinds and saved values filled. A line
+// that cannot be loaded fails with "Не могу загрузить <line>\r\n<error>".
+void LoadLoginModules(TFormInternalLogin *dialog, const QString &moduleList);
+
+// The first start: when ADMINISTRATOR of the connected database has no password yet, it is set
+// from ZELMAR_ADMIN_PASSWORD or asked ("Пароль администратора"); Cancel there gives the whole
+// login of the dialog up (AbandonLogin) and aborts.
+void AskFirstAdminPassword(TFormInternalLogin *dialog, TDMSession *session);

@@ -6,6 +6,7 @@
 #include "shell_texts.h"
 #include "splash.h"
 #include "zelmar_init.h"
+#include "zelmar_start_menus.h"
 #include "zelmar_startup.h"
 
 #include <core/base/fw_exceptions.h>
@@ -24,6 +25,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -56,7 +58,10 @@ int run(QApplication &app)
     parser.addOption(home);
     parser.addOption(user);
     parser.addOption(database);
+    const QCommandLineOption defaultSettings(QStringLiteral("default-settings"),
+        QStringLiteral("Open every window with its default layout (\"Загружать по умолчанию\")."));
     parser.addOption(exitShown);
+    parser.addOption(defaultSettings);
     parser.process(app);
     const bool interactive = !parser.isSet(user) && !parser.isSet(exitShown);
     ConsoleRun() = !interactive;
@@ -76,10 +81,23 @@ int run(QApplication &app)
         QApplication::applicationDisplayName() + QStringLiteral(" Загружается..."));
     if (interactive)
         splash.show();
+    TMainForm mainForm;
+    StartLanguage(&mainForm);
+    InstallDefaultLayoutToggle(&mainForm, parser.isSet(defaultSettings));
+    ReadUpgradeIni(folder + QStringLiteral("upgrade.ini"));
     ReadSettingsBin(folder + QStringLiteral("settings.bin"), false);
-    // The modules of login.ini: a failing line ends the program with its message.
-    if (QFileInfo::exists(folder + QStringLiteral("login.ini")))
-        LoadModuleListFile(folder + QStringLiteral("login.ini"));
+    // The modules of login.ini, shown in the login dialog's progress phase (in a console run
+    // without it); a failing line ends the program with its message.
+    std::unique_ptr<TFormInternalLogin> startDialog;
+    const QString moduleList = folder + QStringLiteral("login.ini");
+    if (QFileInfo::exists(moduleList)) {
+        if (interactive) {
+            startDialog = std::make_unique<TFormInternalLogin>();
+            LoadLoginModules(startDialog.get(), moduleList);
+        } else {
+            LoadModuleListFile(moduleList);
+        }
+    }
 
     const TZelmarKeys keys = TZelmarInit::ReadKeys(folder);
     const QString demo = TZelmarInit::DemoDatabasePath(folder);
@@ -94,17 +112,12 @@ int run(QApplication &app)
         }
         return db;
     };
-    // The first start sets the administrator's password.
+    // The first start of a console run sets the administrator's password (the login dialog
+    // asks it, AskFirstAdminPassword).
     const auto firstPassword = [&](TDMSession *session) {
         if (TZelmarInit::AdminHasPassword(session))
             return;
         QString password = qEnvironmentVariable("ZELMAR_ADMIN_PASSWORD");
-        if (password.isEmpty() && interactive) {
-            TFormAdminPassword dialog;
-            if (dialog.exec() != QDialog::Accepted)
-                Abort();
-            password = dialog.Password();
-        }
         if (password.isEmpty()) {
             password = TZelmarInit::GeneratePassword();
             std::printf("Пароль администратора: %s\n", password.toUtf8().constData());
@@ -114,7 +127,6 @@ int run(QApplication &app)
     };
 
     QString db;
-    TMainForm mainForm;
     const auto loginStep = [&]() -> bool {
         splash.hide();
         if (!interactive) {
@@ -137,7 +149,10 @@ int run(QApplication &app)
             }
             TZelmarInit::SetSession2(second);
         } else {
-            TFormInternalLogin dialog;
+            std::unique_ptr<TFormInternalLogin> own;
+            if (!startDialog)
+                own = std::make_unique<TFormInternalLogin>();
+            TFormInternalLogin &dialog = startDialog ? *startDialog : *own;
             if (auto *ib = qobject_cast<TFrameSDIBLogin *>(dialog.Frame())) {
                 if (parser.isSet(database))
                     ib->SetServerText(parser.value(database));
@@ -148,7 +163,9 @@ int run(QApplication &app)
                     db = ib->ServerText();
                 }
             };
-            dialog.BeforeLogin = firstPassword;
+            // Cancelling the first password gives the whole login up: the program ends.
+            dialog.BeforeLogin
+                = [&dialog](TDMSession *session) { AskFirstAdminPassword(&dialog, session); };
             if (!ShowLoginDialog(&dialog))
                 return false;
         }

@@ -1,17 +1,21 @@
 // The files beside the client read at start-up: settings.bin and mssql.bin.
 #include "zelmar_startup.h"
 
+#include "zelmar_init.h"
+
 #include <core/base/fw_exceptions.h>
 #include <core/model/zelmar_bin.h>
 #include <core/system/sys_pd_routines.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QXmlStreamReader>
 
 namespace {
 
 // One element of a parsed text: its path from the root ("root/news/url"), text and attributes.
-struct TXmlElement
+struct TStartupXmlElement
 {
     QString path;
     QString text;
@@ -20,7 +24,7 @@ struct TXmlElement
 
 // The elements of the named text of a container file in document order; false when the text
 // is missing or does not parse.
-bool readXml(const QString &path, const QString &name, QList<TXmlElement> &elements)
+bool startupReadXml(const QString &path, const QString &name, QList<TStartupXmlElement> &elements)
 {
     TZelmarBin container;
     container.LoadFromFile(path);
@@ -46,28 +50,45 @@ bool readXml(const QString &path, const QString &name, QList<TXmlElement> &eleme
     return !xml.hasError();
 }
 
-const TXmlElement *first(const QList<TXmlElement> &elements, const QString &path)
+const TStartupXmlElement *startupFirst(const QList<TStartupXmlElement> &elements, const QString &path)
 {
-    for (const TXmlElement &e : elements) {
+    for (const TStartupXmlElement &e : elements) {
         if (e.path == path)
             return &e;
     }
     return nullptr;
 }
 
-QString textOf(const QList<TXmlElement> &elements, const QString &path)
+QString startupTextOf(const QList<TStartupXmlElement> &elements, const QString &path)
 {
-    const TXmlElement *e = first(elements, path);
+    const TStartupXmlElement *e = startupFirst(elements, path);
     return e ? e->text.trimmed() : QString();
 }
 
-QString decoded(const TXmlElement &element, const QString &attribute)
+QString startupDecoded(const TStartupXmlElement &element, const QString &attribute)
 {
     try {
         return DecodeText(element.attributes.value(attribute).toString());
     } catch (const EFWError &) {
         return QString();
     }
+}
+
+// A value of upgrade.ini as written (QSettings reads a value with commas as a list).
+QString upgradeIniText(const QSettings &ini, const QString &key, const QString &fallback)
+{
+    const QVariant value = ini.value(key, fallback);
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',')
+                                                     : value.toString().trimmed();
+}
+
+// A flag of upgrade.ini: a non-zero number or "true".
+bool upgradeIniFlag(const QSettings &ini, const QString &key)
+{
+    const QString text = upgradeIniText(ini, key, QString());
+    bool number = false;
+    const int value = text.toInt(&number);
+    return number ? value != 0 : text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -102,12 +123,12 @@ bool ReadSettingsBin(const QString &path, bool withNews)
         throw EFWError(QStringLiteral("Файл настройки settings.bin не найден!\r\nТребуется "
                                       "повторная переустановка приложения!"));
     NewsUrlList().clear();
-    QList<TXmlElement> elements;
-    if (!readXml(path, QStringLiteral("settings.xml"), elements))
+    QList<TStartupXmlElement> elements;
+    if (!startupReadXml(path, QStringLiteral("settings.xml"), elements))
         return false;
     if (withNews) {
         int i = 0;
-        for (const TXmlElement &e : elements) {
+        for (const TStartupXmlElement &e : elements) {
             if (e.path != u"root/news/url")
                 continue;
             const QString url = e.text.trimmed();
@@ -118,23 +139,94 @@ bool ReadSettingsBin(const QString &path, bool withNews)
                 e.attributes.value(QStringLiteral("autolog")) == u"true"});
         }
     }
-    FiscalServerAddress() = {textOf(elements, QStringLiteral("root/fr/frhost")),
-        textOf(elements, QStringLiteral("root/fr/frport")).toInt(),
-        textOf(elements, QStringLiteral("root/fr/frserv"))};
+    FiscalServerAddress() = {startupTextOf(elements, QStringLiteral("root/fr/frhost")),
+        startupTextOf(elements, QStringLiteral("root/fr/frport")).toInt(),
+        startupTextOf(elements, QStringLiteral("root/fr/frserv"))};
     return true;
+}
+
+QString BuiltInNewsPage()
+{
+    return QStringLiteral(
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Зелмар 3</title>\n"
+        "</head>\n<body style=\"font-family: sans-serif; background: #f0f4fa;\">\n"
+        "<h2 style=\"color: #1f4e8c;\">АСУ \"Зелмар 3\"</h2>\n"
+        "<p>Система учёта агентства по продаже авиабилетов и туров.</p>\n"
+        "<p>Откройте нужное окно в дереве задач слева. Новости сервера появятся здесь, когда "
+        "их адрес будет указан в настройках программы.</p>\n"
+        "</body>\n</html>\n");
+}
+
+void ShowBuiltInNewsPage(const QString &folder, const std::function<void(const QString &file)> &show)
+{
+    const QString file = folder + QStringLiteral("zelmar_main.html");
+    QFile page(file);
+    if (!page.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFWError(QStringLiteral("Не могу создать файл ") + file);
+    page.write(BuiltInNewsPage().toUtf8());
+    page.close();
+    try {
+        if (show)
+            show(file);
+    } catch (...) {
+        QFile::remove(file);
+        throw;
+    }
+    QFile::remove(file);
 }
 
 bool ReadMsSqlBin(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return false;
-    QList<TXmlElement> elements;
-    if (!readXml(path, QStringLiteral("mssql.xml"), elements))
+    QList<TStartupXmlElement> elements;
+    if (!startupReadXml(path, QStringLiteral("mssql.xml"), elements))
         return false;
-    const TXmlElement *mssql = first(elements, QStringLiteral("root/main/mssql"));
+    const TStartupXmlElement *mssql = startupFirst(elements, QStringLiteral("root/main/mssql"));
     if (!mssql)
         return false;
-    MsSqlLinkSettings() = {mssql->text.trimmed(), decoded(*mssql, QStringLiteral("Fuser")),
-        decoded(*mssql, QStringLiteral("Fpass")), decoded(*mssql, QStringLiteral("FDATABASE"))};
+    MsSqlLinkSettings() = {mssql->text.trimmed(), startupDecoded(*mssql, QStringLiteral("Fuser")),
+        startupDecoded(*mssql, QStringLiteral("Fpass")), startupDecoded(*mssql, QStringLiteral("FDATABASE"))};
+    return true;
+}
+
+TUpgradeSettings &UpgradeSettings()
+{
+    static TUpgradeSettings settings;
+    return settings;
+}
+
+bool ReadUpgradeIni(const QString &path)
+{
+    TUpgradeSettings settings;
+    if (!QFileInfo(path).isFile()) {
+        UpgradeSettings() = settings;
+        return false;
+    }
+    const QSettings ini(path, QSettings::IniFormat);
+    const QString type = upgradeIniText(ini, QStringLiteral("proxy/type"), QStringLiteral("direct"));
+    if (type.compare(QLatin1String("direct"), Qt::CaseInsensitive) == 0) {
+        settings.proxy.access = TProxyAccess::Direct;
+    } else if (type.compare(QLatin1String("proxy"), Qt::CaseInsensitive) == 0) {
+        settings.proxy.access = TProxyAccess::Proxy;
+        settings.proxy.server
+            = upgradeIniText(ini, QStringLiteral("proxy/server"), QStringLiteral("127.0.0.1"));
+        bool number = false;
+        const int port
+            = upgradeIniText(ini, QStringLiteral("proxy/port"), QStringLiteral("8080")).toInt(&number);
+        settings.proxy.port = number ? port : 8080;
+        settings.proxy.bypass
+            = upgradeIniText(ini, QStringLiteral("proxy/bypass"), QStringLiteral("127.0.0.1"));
+    } else if (type.compare(QLatin1String("preconfig"), Qt::CaseInsensitive) == 0) {
+        settings.proxy.access = TProxyAccess::Preconfig;
+    }
+    settings.appUrl = upgradeIniText(ini, QStringLiteral("app/url"), QString());
+    settings.appAutoCheck = upgradeIniFlag(ini, QStringLiteral("app/autocheck"));
+    settings.repUrl = upgradeIniText(ini, QStringLiteral("rep/url"), QString());
+    settings.repAutoCheck = upgradeIniFlag(ini, QStringLiteral("rep/autocheck"));
+    settings.dbUrl = upgradeIniText(ini, QStringLiteral("db/url"), QString());
+    settings.repVersion = QStringLiteral("0");
+    settings.appVersion = TZelmarInit::GetVersion() + TZelmarInit::GetBuild();
+    UpgradeSettings() = settings;
     return true;
 }

@@ -1,5 +1,6 @@
 // The files beside the client read at start-up: settings.bin (news pages, fiscal-registrar
-// server) and mssql.bin (the optional MS SQL connection), and the program-wide values they fill.
+// server), mssql.bin (the optional MS SQL connection) and upgrade.ini (the update addresses and
+// their proxy), and the program-wide values they fill.
 #pragma once
 
 #include <QList>
@@ -44,6 +45,55 @@ std::function<bool(const QString &url)> &NewsUrlCheck();
 // with "Файл настройки settings.bin не найден!\r\nТребуется повторная переустановка приложения!";
 // answers whether the text parsed.
 bool ReadSettingsBin(const QString &path, bool withNews);
+// The built-in news page, shown when settings.bin names no news page or its text does not
+// parse: written to zelmar_main.html in the folder, given to show (the news browser opens the
+// file) and deleted again.
+QString BuiltInNewsPage();
+void ShowBuiltInNewsPage(const QString &folder, const std::function<void(const QString &file)> &show);
 // Reads "mssql.xml" of mssql.bin into MsSqlLinkSettings; false when the file is missing or the
 // text does not parse.
 bool ReadMsSqlBin(const QString &path);
+
+// How the program and report updaters and the database-update HTTP client reach the net.
+enum class TProxyAccess {
+    Designed, // proxy access with the designed bypass and no server (no or unknown [proxy] type)
+    Direct,
+    Proxy, // through server:port, except the bypass list
+    Preconfig, // the system's configuration
+};
+
+struct TProxySettings
+{
+    TProxyAccess access = TProxyAccess::Designed;
+    QString server;
+    int port = 0;
+    QString bypass = QStringLiteral("127.0.0.1;");
+};
+
+// The update addresses of upgrade.ini and the versions the updaters compare with.
+struct TUpgradeSettings
+{
+    // Both updaters use it; the HTTP client of the database-update check copies it.
+    TProxySettings proxy;
+    QString appUrl = QStringLiteral("http://");
+    bool appAutoCheck = false;
+    QString appVersion;
+    QString repUrl = QStringLiteral("http://");
+    bool repAutoCheck = false;
+    QString repVersion;
+    // Base address of the database-update descriptors; empty: the check has no address.
+    QString dbUrl;
+
+    // Whether the update commands "Программы", "Отчетов" and "Базы" are enabled.
+    bool ProgramUpdateEnabled() const { return appUrl != QLatin1String("http://"); }
+    bool ReportUpdateEnabled() const { return repUrl != QLatin1String("http://"); }
+    bool DatabaseUpdateEnabled() const { return !dbUrl.isEmpty(); }
+};
+
+TUpgradeSettings &UpgradeSettings();
+// Reads upgrade.ini into UpgradeSettings(): [proxy] type ("direct", "proxy", "preconfig", in any
+// letter case), server (127.0.0.1), port (8080), bypass (127.0.0.1); [app] and [rep] url and
+// autocheck, [db] url. The program updater's version becomes the version followed by the build,
+// the report updater's "0". A missing file puts the designed values back; answers whether it
+// was there.
+bool ReadUpgradeIni(const QString &path);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -182,6 +183,28 @@ TEST_F(Zelmar3x, ModulesLoadWithTheirInitializeAndOneWithoutEndsTheProgram)
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("Не могу загрузить bad_module.so\r\n")))
         << bad.err.toStdString();
+}
+
+TEST_F(Zelmar3x, StartsWithEveryStartUpFileAndTheDefaultLayoutSwitch)
+{
+    const QByteArray settings = "[Main]\nLocale=1033\n";
+    const QList<QPair<const char *, QByteArray>> files = {
+        {"upgrade.ini", "[proxy]\ntype=proxy\nport=3128\n[app]\nurl=http://127.0.0.1:9/app.inf\n"},
+        {"LangResource.ini", "[1033]\nsMs_Question=\"Question\"\n"},
+        {"Settings.ini", settings},
+        {"login.ini", "; no modules\n"},
+    };
+    for (const auto &file : files) {
+        QFile f(folder + QLatin1String(file.first));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file.second);
+    }
+    const TRun r = runAdmin(
+        QStringLiteral("pw"), QStringLiteral("pw"), {QStringLiteral("--default-settings")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("ADMINISTRATOR"))) << r.out.toStdString();
+    // The start-up language step keeps the locale as it was.
+    EXPECT_EQ(contents(folder + QStringLiteral("Settings.ini")), settings);
 }
 
 TEST_F(Zelmar3x, MissingSettingsFileEndsTheProgram)
