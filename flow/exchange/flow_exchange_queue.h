@@ -133,6 +133,16 @@ TProcessChooser &ImportProcessChooser();
 // queued and the run goes on; a user's cancel stops the run after logging.
 void RunImportQueue(TPDList *list);
 
+// Runs the export queue (all rows of the main session without a list), grouped by recipient
+// address and archive name: each group fills a fresh exchange database, which is zipped into
+// "<address>/<FileName>.zip" before the group's work on the main session is committed. Each row
+// is locked first (a row held by another workstation, or gone, is skipped) and runs inside a
+// savepoint, so a failed row is logged and stays queued while the group goes on. A failed
+// archive leaves the whole group queued, is logged and stops the run; a user's cancel logs
+// "Экспорт был прерван", keeps the rows done so far and stops the run. Procedures whose name
+// contains "ToXml" run in a second pass; their documents then get status 4.
+void RunExportQueue(TPDList *list);
+
 // Registers the queue, log and mailing classes with their mappers; a second call registers
 // nothing twice.
 void RegisterExchangeClasses();
