@@ -7,6 +7,7 @@
 #include <flow/flow_factory.h>
 #include <flow/flow_pd_process_in.h>
 #include <flow/flow_pd_process_out.h>
+#include <flow/flow_tools.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
@@ -17,6 +18,7 @@
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_session.h>
+#include <core/system/sys_common.h>
 #include <core/system/sys_pd_export.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_user_group.h>
@@ -235,6 +237,93 @@ void CreateDocByProcess(TPDObject *&document, TpdProcessIn *process, bool allowN
         throw EFWError(QStringLiteral("Ошибка при создании документа."));
 }
 
+TObjectID ExportToExpImpSession(TDMSession *session, const QString &, TPDObject *, TObjectID docId, TObjectID outId,
+    TpdProcessOut *)
+{
+    try {
+        if (docId.isNull() || outId.isNull())
+            throw EFWError(QStringLiteral("Неверные параметры в процедуре экспорта ExportToExpImpSession"));
+        TDMSession *main = MainSession();
+        std::unique_ptr<TpdProcessOut> out(new TpdProcessOut(main));
+        out->Load(outId);
+        TpdProcessIn *process = out->GetProcessIn();
+        TPDClass cls = process ? FindPDClass(process->PDSClass()) : nullptr;
+        if (!cls)
+            throw EFWError(QStringLiteral("Некорректный ПД класс - ") + (process ? process->PDSClass() : QString()));
+        std::unique_ptr<TPDObject> doc(TPDObject::CreateById(cls, main, docId));
+        if (!TpdFlowTools::MatchCondition(out->Info(), doc.get()))
+            return TObjectID();
+        std::unique_ptr<TPDObject> copy(TPDObject::Create(cls, session));
+        QFile log(folderWithSlash(out->Address()) + out->FileName() + QStringLiteral(".log"));
+        if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            throw EFWError(QStringLiteral("Не удалось создать файл ") + log.fileName());
+        const TCopyTraceProc previous = CopyFromTrace();
+        CopyFromTrace() = [&log](const QString &line) { log.write((line + QLatin1Char('\n')).toUtf8()); };
+        try {
+            copy->CopyFrom(doc.get(), false, false);
+        } catch (...) {
+            CopyFromTrace() = previous;
+            throw;
+        }
+        CopyFromTrace() = previous;
+        log.close();
+        // The copy keeps the document's id: a new row of the exchange database is inserted with it.
+        std::unique_ptr<TPDObject> stored(TPDObject::Create(cls, session));
+        stored->Load(docId);
+        if (stored->ChangeTime().isNull())
+            GetDMObjectOf(session, copy.get())->Save(copy.get(), true);
+        else
+            copy->Save();
+        if (auto *flowDoc = qobject_cast<TpdFlowDoc *>(doc.get())) {
+            flowDoc->SetStatus(4);
+            flowDoc->Save();
+        }
+        return copy->GetID();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const EFWError &e) {
+        throw EFWError(QStringLiteral("Ошибка в процедуре экспорта ExportToExpImpSession\r\n") + e.message());
+    }
+}
+
+void ImportFromExpImpSession(TObjectID docId, TObjectID processId)
+{
+    TDMSession *main = MainSession();
+    std::unique_ptr<TpdProcessIn> process(new TpdProcessIn(main));
+    process->Load(processId);
+    if (process->Kod().isEmpty() && process->PDSClass().isEmpty())
+        throw EFWError(QStringLiteral("Не найден бизнес процесс по идентификатору в текущей сессии"));
+    TPDClass cls = FindPDClass(process->PDSClass());
+    if (!cls || !cls->inherits(&TpdFlowDoc::staticMetaObject))
+        throw EFWError(QStringLiteral("Некорректный ПД класс - ") + process->PDSClass());
+    TDMSession *exchange = ExchangeSession();
+    if (!exchange)
+        throw EFWError(QStringLiteral("Не найден документ по идентификатору в сессии импорта"));
+    std::unique_ptr<TpdFlowDoc> received(static_cast<TpdFlowDoc *>(TPDObject::Create(cls, exchange)));
+    received->Load(docId);
+    if (received->ChangeTime().isNull() && received->FlowProcessInID().isNull())
+        throw EFWError(QStringLiteral("Не найден документ по идентификатору в сессии импорта"));
+    {
+        std::unique_ptr<TpdFlowDoc> existing(static_cast<TpdFlowDoc *>(TPDObject::Create(cls, main)));
+        existing->Load(docId);
+        const bool stored = !existing->ChangeTime().isNull() || !existing->FlowProcessInID().isNull();
+        if (stored) {
+            if (existing->Status() != 5)
+                throw EFWError(QStringLiteral("Найден ранее импортированный документ со статусом  отличающимся от "
+                                              "\"Импортирован\""));
+            if (existing->Lock() != 0)
+                throw EFWError(QStringLiteral("Ранее импортированный документ занят другим пользователем"));
+            existing->Delete();
+        }
+    }
+    // The document keeps the id it has in the sending database: its row is inserted with it.
+    std::unique_ptr<TpdFlowDoc> doc(static_cast<TpdFlowDoc *>(TPDObject::Create(cls, main)));
+    doc->AssignImported(received.get());
+    doc->SetFlowProcessInID(processId);
+    doc->SetID(docId);
+    GetDMObjectOf(main, doc.get())->Save(doc.get(), true);
+}
+
 TObjectID ExportDocToXml(TDMSession *, const QString &, TPDObject *, TObjectID docId, TObjectID, TpdProcessOut *out)
 {
     TDMSession *second = requireSecondSession();
@@ -336,6 +425,8 @@ void RegisterFlowStdProcs()
         if (!exports->FindItem(name))
             exports->RegisterProc(name, std::move(proc), caption, &TPDObject::staticMetaObject, revision);
     };
+    exportProc(QStringLiteral("ExportToExpImpSession"), ExportToExpImpSession, QStringLiteral("Экспорт в EmptyDB"),
+        QString());
     exportProc(QStringLiteral("ExportToDbf"), ExportToDbf, QStringLiteral("Экспорт в Dbf"), QString());
     exportProc(
         QStringLiteral("ExportToXml"), [](TDMSession *, const QString &, TPDObject *, TObjectID, TObjectID,
@@ -343,6 +434,10 @@ void RegisterFlowStdProcs()
         QStringLiteral("Экспорт в Xml"), QString());
     exportProc(QStringLiteral("ExportDocToXml"), ExportDocToXml, QStringLiteral("Экспорт документа в XML"),
         QStringLiteral("$Revision:1.0$"));
+    TFlowImportFactory *imports = TFlowImportFactory::Instance();
+    if (!imports->FindItem(QStringLiteral("ImportFromExpImpSession")))
+        imports->RegisterProc(
+            QStringLiteral("ImportFromExpImpSession"), ImportFromExpImpSession, QString(), nullptr, QString());
     TFlowCheckFactory *check = TFlowCheckFactory::Instance();
     if (!check->FindItem(QStringLiteral("CheckDoc")))
         check->RegisterProc(QStringLiteral("CheckDoc"), CheckDoc, QStringLiteral("Проверка документа"),

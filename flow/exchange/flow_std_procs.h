@@ -26,6 +26,16 @@ void DefaultProcCreate(TPDObject *&document, TObjectID docId, TObjectID processI
 // "Ошибка при создании документа." when it cancelled or gave nothing and none is not allowed.
 void CreateDocByProcess(TPDObject *&document, TpdProcessIn *process, bool allowNone, TObjectID docId);
 
+// Copies the document of the out-procedure's process into the exchange session when it meets the
+// out-procedure's condition; the document then gets status 4. Each object the copy resolves by
+// key is traced into "<address>/<FileName>.log". Answers the copy's id, 0 when not exported.
+TObjectID ExportToExpImpSession(TDMSession *session, const QString &info, TPDObject *document, TObjectID docId,
+    TObjectID outId, TpdProcessOut *out);
+// Takes the document of that id from the exchange session into the main session under the same
+// id, in status 5; an earlier import in status 5 is replaced, a copy in another status (or one
+// held by another workstation) blocks the import.
+void ImportFromExpImpSession(TObjectID docId, TObjectID processId);
+
 // Writes the exchange file of one document for the out-procedure's recipient and counts the
 // export in its register; the user hears the outcome as a message. A failure is reported to
 // the user and raised again, so that the export queue keeps the row.

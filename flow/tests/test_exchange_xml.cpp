@@ -12,7 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <iostream>
 
 using namespace zelmar::testing;
 
@@ -58,10 +61,6 @@ protected:
         ImportExchangeFile(doc.get());
         second->Commit();
         QStringList statuses;
-        for (xmlNodePtr n = xmlDocGetRootElement(doc.get()); n;) {
-            Q_UNUSED(n);
-            break;
-        }
         const QString text = QString::fromUtf8(XmlSaveToText(doc.get()));
         for (int at = int(text.indexOf(QLatin1String("<IMP_STATUS>"))); at >= 0;
              at = int(text.indexOf(QLatin1String("<IMP_STATUS>"), at + 1))) {
@@ -316,6 +315,32 @@ TEST_F(ExchangeXmlTest, RoundTripToAnotherInstallation)
                                  "and r.id_from in (900200, 900201)"))
                   .toInt(),
         2);
+}
+
+} // namespace
+
+namespace {
+
+// The import rate, run by hand: --gtest_also_run_disabled_tests --gtest_filter=*ImportRate*
+TEST_F(ExchangeXmlTest, DISABLED_ImportRate)
+{
+    const int count = 5000;
+    QString nsi, docs;
+    for (int i = 1; i <= count; ++i) {
+        nsi += org(QString::number(i), QStringLiteral("K") + QString::number(i), QStringLiteral("Организация ") + QString::number(i));
+        docs += QStringLiteral("<EX_DOC><ID>%1</ID><EX_ORG_ID TABLE=\"EX_ORG\">%2</EX_ORG_ID><NOTE>n</NOTE></EX_DOC>")
+                    .arg(100000 + i)
+                    .arg(i);
+    }
+    XmlDocumentPtr doc = XmlLoadFromText(file(nsi, docs));
+    QElapsedTimer timer;
+    timer.start();
+    const TExchangeImportCount n = ImportExchangeFile(doc.get());
+    second->Commit();
+    const double seconds = timer.elapsed() / 1000.0;
+    EXPECT_EQ(n.nsi + n.docs, 2 * count);
+    std::cout << "imported " << 2 * count << " records in " << seconds << " s: " << (2 * count) / seconds
+              << " records per second\n";
 }
 
 } // namespace
