@@ -13,6 +13,7 @@
 #include "flow_pd_type.h"
 #include "scheduled/flow_pd_process_update.h"
 #include "scheduled/flow_pd_update.h"
+#include "exchange/flow_exchange_queue.h"
 
 #include <core/model/fw_registry.h>
 #include <core/sql/sql_factory.h>
@@ -34,6 +35,7 @@ void RegisterFlowClasses()
     RegisterClassOnce(&TpdFlowDocIn::staticMetaObject, QStringLiteral("Взодящие документы"),
         &TdmFlowDocIn::staticMetaObject);
     RegisterClassOnce(&TpdExport::staticMetaObject, QString(), &TSQLpdExport::staticMetaObject);
+    RegisterExchangeClasses();
     // Mapped, but not entered in the domain-class registry.
     TSQLObjectFactory *factory = TSQLObjectFactory::Instance();
     for (const auto &[cls, mapper] : {

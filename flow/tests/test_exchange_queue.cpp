@@ -1,0 +1,279 @@
+// The import queue with its log, and the mailing settings with their sending and password.
+#include "exchange_fixture.h"
+
+#include <flow/exchange/flow_exchange_queue.h>
+#include <flow/exchange/flow_mail_export.h>
+#include <flow/flow_factory.h>
+#include <flow/flow_pd_process_in.h>
+
+#include <core/base/fw_exceptions.h>
+#include <core/model/dmsession.h>
+#include <core/model/fw_list.h>
+#include <core/sql/sd_kinds.h>
+#include <core/sql/sql_factory.h>
+#include <core/sql/sql_params.h>
+#include <core/system/sys_common.h>
+#include <core/system/sys_pd_routines.h>
+#include <core/system/sys_secrets.h>
+#include <testing/fake_smtp.h>
+
+#include <QFile>
+
+#include <memory>
+
+using namespace zelmar::testing;
+
+namespace {
+
+class ExchangeQueueTest : public ExchangeTest
+{
+protected:
+    void SetUp() override
+    {
+        ExchangeTest::SetUp();
+        SetSecretsKeyFolder(files.path());
+        exchange = otherInstallation(QStringLiteral("EXCHANGE"));
+        ExchangeSession() = exchange;
+        imported.clear();
+        TFlowImportFactory::Instance()->RegisterProc(
+            QStringLiteral("TestImport"),
+            [this](TObjectID docId, TObjectID processId) {
+                if (docId.toInt() == 13)
+                    throw EFWError(QStringLiteral("документ испорчен"));
+                imported << QStringLiteral("%1@%2").arg(docId.toInt()).arg(processId.toInt());
+            },
+            QString(), nullptr, QString());
+    }
+    void TearDown() override
+    {
+        ImportProcessChooser() = {};
+        ExchangeSession() = nullptr;
+        SetSecretsKeyFolder(QString());
+        TFlowImportFactory::AccessInstance(2);
+        ExchangeTest::TearDown();
+    }
+
+    TObjectID addProcess(const QString &kod)
+    {
+        std::unique_ptr<TpdProcessIn> p(new TpdProcessIn(session));
+        p->SetKod(kod);
+        p->SetName(QStringLiteral("Процесс ") + kod);
+        p->SetProcImport(QStringLiteral("TestImport"));
+        p->Save();
+        session->Commit();
+        return p->GetID();
+    }
+    void queue(const QString &kod, int docId)
+    {
+        std::unique_ptr<TpdImport> row(new TpdImport(exchange));
+        row->SetKodProcessIn(kod);
+        row->SetName(QStringLiteral("Док ") + QString::number(docId));
+        row->SetDocID(TObjectID::fromInt(docId));
+        row->Save();
+        exchange->Commit();
+    }
+    QString logs()
+    {
+        return scalar(QStringLiteral("select list(description, '|') from (select description from flow_import_log "
+                                     "order by doc_id)"))
+            .toString();
+    }
+
+    TSDIBSession *exchange = nullptr;
+    QStringList imported;
+};
+
+TEST_F(ExchangeQueueTest, ImportQueueLogsEachRowAndGoesOn)
+{
+    const TObjectID p1 = addProcess(QStringLiteral("P1"));
+    queue(QStringLiteral("P1"), 11);
+    queue(QStringLiteral("X"), 12);
+    queue(QStringLiteral("P1"), 13);
+    queue(QStringLiteral("P1"), 14);
+    QStringList titles;
+    ImportProcessChooser() = [&](const QString &title) {
+        titles << title;
+        return TObjectID();
+    };
+    RunImportQueue(nullptr);
+    EXPECT_EQ(imported, (QStringList {QStringLiteral("11@%1").arg(p1.toInt()), QStringLiteral("14@%1").arg(p1.toInt())}));
+    EXPECT_EQ(titles, QStringList {"Процесс с кодом X не найден. Выберите из списка."});
+    EXPECT_EQ(logs(),
+        QStringLiteral("Док 11 Импорт прошёл успешно|Док 12 Импорт был прерван. Бизнес процесс с кодом X не найден|"
+                       "Док 13 Импорт был прерван. документ испорчен|Док 14 Импорт прошёл успешно"));
+    // The failed rows stay queued for the next run.
+    EXPECT_EQ(scalarOn(otherDatabase, QStringLiteral("select list(doc_id, ',') from (select doc_id from flow_import "
+                                                     "order by doc_id)"))
+                  .toString(),
+        QStringLiteral("12,13"));
+
+    // A process chosen for the unknown code imports the row under that process.
+    ImportProcessChooser() = [&](const QString &) { return p1; };
+    imported.clear();
+    RunImportQueue(nullptr);
+    EXPECT_EQ(imported, QStringList {QStringLiteral("12@%1").arg(p1.toInt())});
+}
+
+TEST_F(ExchangeQueueTest, ImportQueueStopsOnCancel)
+{
+    addProcess(QStringLiteral("P1"));
+    TFlowImportFactory::Instance()->RegisterProc(
+        QStringLiteral("Cancelling"), [](TObjectID, TObjectID) { throw TIgnorExportException(QStringLiteral("Отменено")); },
+        QString(), nullptr, QString());
+    std::unique_ptr<TpdProcessIn> p(new TpdProcessIn(session));
+    p->SetKod(QStringLiteral("C"));
+    p->SetProcImport(QStringLiteral("Cancelling"));
+    p->Save();
+    session->Commit();
+    queue(QStringLiteral("C"), 21);
+    queue(QStringLiteral("P1"), 22);
+    try {
+        RunImportQueue(nullptr);
+        ADD_FAILURE() << "no stop";
+    } catch (const EFWError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Отменено"));
+    }
+    EXPECT_TRUE(imported.isEmpty());
+    EXPECT_EQ(logs(), QStringLiteral("Док 21 Импорт был прерван. Отменено"));
+}
+
+TEST_F(ExchangeQueueTest, EnsureExchangeConnected)
+{
+    exchange->Disconnect();
+    EnsureExchangeConnected(exchange);
+    EXPECT_TRUE(exchange->Connected());
+    ExchangeFolder() = QStringLiteral("/nonexistent/exchange");
+    auto *broken = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
+    broken->ConnectParams = QStringList {QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("PASSWORD=masterkey"),
+        QStringLiteral("REMOTE DATABASE=/nonexistent/exchange/expimp.gdb")};
+    try {
+        EnsureExchangeConnected(broken);
+        ADD_FAILURE() << "connected";
+    } catch (const EFWError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Ошибка при подключении к базе данных в каталоге /nonexistent/exchange"));
+    }
+    ExchangeFolder().clear();
+}
+
+TEST_F(ExchangeQueueTest, MailPasswordGoesThroughTheSecretsStore)
+{
+    QStringList boundValues;
+    TSQLMonitorListener listener([&](QObject *, const QString &, const QString &, const TSQLParams *params, TPDObject *) {
+        for (int i = 0; params && i < params->Count(); ++i)
+            boundValues << params->Item(i)->Value.toString();
+    });
+    std::unique_ptr<TpdFlowMailExport> mail(new TpdFlowMailExport(session));
+    mail->SetAddress(QStringLiteral("a@zelmar.test"));
+    mail->SetPassword(QStringLiteral("Пароль-1"));
+    mail->Save();
+    session->Commit();
+    const QString stored = scalar(QStringLiteral("select fpassword from flow_mail_export")).toString();
+    EXPECT_TRUE(stored.startsWith(QLatin1String("enc1:"))) << stored.toStdString();
+    EXPECT_FALSE(boundValues.join(QLatin1Char('|')).contains(QStringLiteral("Пароль-1")));
+
+    std::unique_ptr<TpdFlowMailExport> loaded(new TpdFlowMailExport(second));
+    loaded->Load(mail->GetID());
+    EXPECT_EQ(loaded->Password(), QStringLiteral("Пароль-1"));
+    EXPECT_FALSE(loaded->Modified());
+
+    // An older value in the settings-value encoding reads as it was and is encrypted on save.
+    exec(QStringLiteral("update flow_mail_export set fpassword = '") + EncodeText(QStringLiteral("old secret"))
+        + QStringLiteral("'"));
+    session->Commit();
+    second->ClearCaches();
+    std::unique_ptr<TpdFlowMailExport> old(new TpdFlowMailExport(second));
+    old->Load(mail->GetID());
+    EXPECT_EQ(old->Password(), QStringLiteral("old secret"));
+    old->SetSubject(QStringLiteral("s"));
+    old->Save();
+    second->Commit();
+    EXPECT_TRUE(scalar(QStringLiteral("select fpassword from flow_mail_export")).toString().startsWith(QLatin1String("enc1:")));
+
+    // A changed value fails clearly and gives no password.
+    exec(QStringLiteral("update flow_mail_export set fpassword = 'enc1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA'"));
+    session->Commit();
+    second->ClearCaches();
+    std::unique_ptr<TpdFlowMailExport> broken(new TpdFlowMailExport(second));
+    EXPECT_THROW(broken->Load(mail->GetID()), EFWError);
+}
+
+// The text part of a received message, its quoted-printable form decoded.
+QString textPart(const QString &transcript)
+{
+    const QString marker = QStringLiteral("Content-Transfer-Encoding: quoted-printable\r\n\r\n");
+    const int from = int(transcript.indexOf(marker));
+    if (from < 0)
+        return QString();
+    const int to = int(transcript.indexOf(QLatin1String("\r\n--"), from + marker.size()));
+    const QByteArray qp = transcript.mid(from + marker.size(), to - from - marker.size()).toLatin1();
+    QByteArray out;
+    for (int i = 0; i < qp.size(); ++i) {
+        if (qp.at(i) == '=' && i + 2 < qp.size() && qp.at(i + 1) == '\r') {
+            i += 2; // a soft line break
+        } else if (qp.at(i) == '=' && i + 2 < qp.size()) {
+            out.append(char(qp.mid(i + 1, 2).toInt(nullptr, 16)));
+            i += 2;
+        } else {
+            out.append(qp.at(i));
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
+TEST_F(ExchangeQueueTest, SendMailToTheSink)
+{
+    struct Case
+    {
+        const char *name;
+        const char *messageText;
+        const char *signature;
+        bool attachment;
+        const char *body;
+    };
+    const Case cases[] = {
+        {"texts", "Начало", "Подпись", true, "Начало\r\nТекст отчёта\r\nПодпись"},
+        {"empty texts", "", "", false, "\r\nТекст отчёта\r\n"},
+    };
+    const QString attachment = writeFile(QStringLiteral("report.txt"), "report-attachment-body");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSmtpServer server;
+        TpdFlowMailExport mail(session);
+        mail.SetAddress(QStringLiteral("one@zelmar.test; Two <two@zelmar.test>"));
+        mail.SetSmtpHost(QStringLiteral("127.0.0.1"));
+        mail.SetSmtpPort(server.port());
+        mail.SetFromMail(QStringLiteral("office@zelmar.test"));
+        mail.SetSubject(QStringLiteral("Отчёт"));
+        mail.SetMessageText(QString::fromUtf8(c.messageText));
+        mail.SetSignature(QString::fromUtf8(c.signature));
+        mail.SetTimeOut(10);
+        EXPECT_TRUE(mail.SendMail(QStringLiteral("Текст отчёта"),
+            c.attachment ? attachment : files.filePath(QStringLiteral("missing.txt")), true));
+        const QString transcript = QString::fromStdString(server.transcript());
+        EXPECT_TRUE(transcript.contains(QLatin1String("RCPT TO:<one@zelmar.test>")));
+        EXPECT_TRUE(transcript.contains(QLatin1String("RCPT TO:<two@zelmar.test>")));
+        EXPECT_TRUE(transcript.contains(QLatin1String("MAIL FROM:<office@zelmar.test>")));
+        EXPECT_EQ(textPart(transcript), QString::fromUtf8(c.body)) << transcript.toStdString();
+        EXPECT_EQ(transcript.contains(QLatin1String("report.txt")), c.attachment);
+        EXPECT_EQ(server.messages(), 1);
+    }
+}
+
+TEST_F(ExchangeQueueTest, SendMailWithoutServerGivesFalseAndTheNotice)
+{
+    QStringList notices;
+    const TShowInfoHandler old = SetShowInfoHandler([&](const QString &text) { notices << text; });
+    TpdFlowMailExport mail(session);
+    mail.SetAddress(QStringLiteral("one@zelmar.test"));
+    mail.SetSmtpHost(QStringLiteral("127.0.0.1"));
+    mail.SetSmtpPort(1); // nothing listens there
+    mail.SetTimeOut(5);
+    EXPECT_FALSE(mail.SendMail(QStringLiteral("x"), QString(), false));
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_FALSE(mail.SendMail(QStringLiteral("x"), QString(), true));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().startsWith(QLatin1String("ERROR: "))) << notices.first().toStdString();
+    SetShowInfoHandler(old);
+}
+
+} // namespace

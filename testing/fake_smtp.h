@@ -1,0 +1,32 @@
+// A fake SMTP server on 127.0.0.1 for the tests of the mail senders.
+#pragma once
+
+#include <string>
+#include <thread>
+
+namespace zelmar::testing {
+
+// An SMTP server on 127.0.0.1 that accepts one session and records what it receives.
+class FakeSmtpServer
+{
+public:
+    FakeSmtpServer();
+    ~FakeSmtpServer();
+    FakeSmtpServer(const FakeSmtpServer &) = delete;
+    FakeSmtpServer &operator=(const FakeSmtpServer &) = delete;
+    int port() const { return m_port; }
+    // Waits for the session to end.
+    std::string transcript();
+    int messages() const { return m_messages; }
+
+private:
+    void serve();
+
+    int m_listen = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::string m_log;
+    int m_messages = 0;
+};
+
+} // namespace zelmar::testing
