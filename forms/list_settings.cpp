@@ -616,6 +616,11 @@ TListExportAsk &ListExportAsk()
 
 QString ExportGrid(QWidget *form, DataGrid *grid)
 {
+    return ExportGrid(form, grid, ListExportKinds{});
+}
+
+QString ExportGrid(QWidget *form, DataGrid *grid, const ListExportKinds &kinds)
+{
     TListExportAsk &ask = ListExportAsk();
     QString chosen;
     int filter = 1;
@@ -625,9 +630,9 @@ QString ExportGrid(QWidget *form, DataGrid *grid)
     if (grid->selectedCount() > 0)
         selectedOnly = ask.ask(form, QStringLiteral("Экспортировать только выделенные записи ?"), false)
                        == QMessageBox::Yes;
-    const QString fileName = ListExportFileName(chosen, filter);
-    static const GridExportFormat formats[] = {GridExportFormat::Xlsx, GridExportFormat::Html, GridExportFormat::Text,
-                                               GridExportFormat::Xml};
+    const QString fileName = kinds.fileName ? kinds.fileName(chosen, filter) : ListExportFileName(chosen, filter);
+    const GridExportFormat formats[] = {GridExportFormat::Xlsx, GridExportFormat::Html, kinds.text,
+                                        GridExportFormat::Xml};
     QString error;
     if (!grid->exportToFile(fileName, formats[qBound(1, filter, 4) - 1], selectedOnly, &error)) {
         ShowMessage(error);
