@@ -64,6 +64,8 @@ struct TFormBaseCxGrid::Private
     QCheckBox *emptyTabs = nullptr;
     QList<CxInspected> inspected;
     bool filling = false;
+    // groupings the column settings asked for, bound once the list query has its fields
+    QList<int> pendingGroups;
 };
 
 TFormBaseCxGrid::TFormBaseCxGrid(QWidget *owner, const QString &keySuffix)
@@ -154,7 +156,7 @@ TFormBaseCxGrid::TFormBaseCxGrid(QWidget *owner, const QString &keySuffix)
         own->setDetailTabsPosition(static_cast<GridDetailTabs>(d->tabs->currentIndex()));
         own->setTabsForEmptyDetails(d->emptyTabs->isChecked());
     };
-    connect(d->caption, &QLineEdit::textEdited, this, applyLevel);
+    connect(d->caption, &QLineEdit::textChanged, this, applyLevel);
     connect(d->tabs, &QComboBox::currentIndexChanged, this, applyLevel);
     connect(d->emptyTabs, &QCheckBox::toggled, this, applyLevel);
     if (QAction *admin = MenuItem(QStringLiteral("miAdministrator")); admin && admin->menu()) {
@@ -240,6 +242,9 @@ void TFormBaseCxGrid::createLevels()
 
 void TFormBaseCxGrid::AfterListQueryOpened(const QStringList &pairs)
 {
+    const QList<int> groups = std::exchange(d->pendingGroups, {});
+    for (int i = 0; i < groups.size(); ++i)
+        cxGrid()->groupBy(groups.at(i), i);
     TDMSession *session = GetSession();
     QString file;
     for (int n = 1; GetDetailSQLFile(session, n, file); ++n) {
@@ -277,8 +282,11 @@ void TFormBaseCxGrid::LoadLevels()
 
 bool TFormBaseCxGrid::BuildColumnFileColumns(bool &)
 {
+    // the columns wait for the list query's fields: a grouping asked for now binds to them
+    cxGrid()->setModel(nullptr);
     createLevels();
     BuildCxColumns(metaObject(), cxGrid(), GetColumnSettings(), TreeNode(), GetSession(), {}, Settings()->GetBands());
+    d->pendingGroups = cxGrid()->groupColumns();
     return true;
 }
 

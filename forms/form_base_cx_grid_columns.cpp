@@ -6,7 +6,7 @@
 #include "grid_routines.h"
 #include "list_settings.h"
 
-#include <core/system/sys_common_rights.h>
+#include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_tree.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>

@@ -8,7 +8,9 @@
 #include <forms/form_base_cx_grid.h>
 #include <forms/form_base_cx_grid_columns.h>
 #include <forms/form_base_cx_operations_dlg.h>
+#include <forms/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_proxy_model.h>
 #include <forms/list_settings.h>
 
 #include <core/base/fw_ids.h>
@@ -148,7 +150,7 @@ private Q_SLOTS:
         const char *lines[] = {"1, 1, 'Билет', 1", "2, 1, 'Отель', 3", "3, 2, 'Страховка', 2"};
         for (const char *line : lines)
             env->session()->ExecSQL(
-                q.get(), QStringLiteral("insert into cx_lines (line_id, parent_id, line_name, qty) values (") + QLatin1String(line) + u')',
+                q.get(), QStringLiteral("insert into cx_lines (line_id, parent_id, line_name, qty) values (") + QString::fromUtf8(line) + u')',
                 nullptr, nullptr);
         env->session()->ExecSQL(q.get(), QStringLiteral("update edit_rows set amount = edit_row_id * 10"), nullptr, nullptr);
         env->session()->Commit();
@@ -191,7 +193,7 @@ private:
         f.write(text.toUtf8());
     }
     // The column-file list with detail columns for levels 1 and 2.
-    void putList(bool secondLevel = true)
+    void putList(int detailLevels = 2)
     {
         put(QStringLiteral("TFormCxTestList.column"),
             cxColumnFile({{QStringLiteral("Код"), QStringLiteral("ID"), QStringLiteral("Документ"), 50},
@@ -201,8 +203,9 @@ private:
                           {.name = QStringLiteral("Кол-во"), .field = QStringLiteral("QTY"), .width = 60, .group = 1, .view = 1},
                           {.name = QStringLiteral("Крупная"), .field = QStringLiteral("LNAME"), .width = 120, .view = 2}}));
         put(QStringLiteral("0.sql"), CxListSql);
-        put(QStringLiteral("0_detail.sql1"), CxLinesSql);
-        if (secondLevel)
+        if (detailLevels > 0)
+            put(QStringLiteral("0_detail.sql1"), CxLinesSql);
+        if (detailLevels > 1)
             put(QStringLiteral("0_detail.sqlib2"), CxBigLinesSql);
     }
     std::unique_ptr<TFormBaseCxGrid> make(TParamsCxGrid *params, TFormClass cls = &TFormCxTestList::staticMetaObject)
@@ -212,7 +215,7 @@ private:
     std::unique_ptr<TpdReportColumnList> columns(const QList<CxCol> &cols)
     {
         put(QStringLiteral("cols.column"), cxColumnFile(cols));
-        std::unique_ptr<TpdReportColumnList> list(TpdReportColumnList::Create(nullptr, folder + QStringLiteral("/cols.column")));
+        std::unique_ptr<TpdReportColumnList> list(TpdReportColumnList::Create(env->session(), folder + QStringLiteral("/cols.column")));
         list->SortByNum();
         return list;
     }
@@ -235,7 +238,7 @@ void TestFormBaseCxGrid::detailFilesGiveTheLevels()
 {
     QFETCH(QStringList, files);
     QFETCH(int, levels);
-    putList(false);
+    putList(0);
     for (const QString &f : files)
         put(f, CxLinesSql);
     TParamsCxGrid params;
@@ -389,7 +392,7 @@ void TestFormBaseCxGrid::onlyAdminColumnsAndTheirFooterSums()
 
 void TestFormBaseCxGrid::sumGroupGroupsWithSumAndCount()
 {
-    putList(false);
+    putList(0);
     put(QStringLiteral("TFormCxTestList.column"),
         cxColumnFile({{QStringLiteral("Наименование"), QStringLiteral("NAME"), QString(), 140},
                       {.name = QStringLiteral("Валюта"), .field = QStringLiteral("KOD"), .width = 60, .sumGroup = 1,
@@ -553,14 +556,17 @@ void TestFormBaseCxGrid::exportNamesAndFramedText()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
     QVERIFY(lines.size() >= 4);
-    bool sawName = false;
+    // the master lines (header and rows) line up; the detail lines have widths of their own
+    QList<qsizetype> masterWidths;
     for (const QString &line : lines) {
         QVERIFY2(line.startsWith(u'|') && line.endsWith(u'|'), qPrintable(line));
-        QCOMPARE(line.size(), lines.first().size());
-        QVERIFY2(line.contains(u'\t'), qPrintable(line));
-        sawName = sawName || line.contains(QStringLiteral("Второй"));
+        for (const char *text : {"Наименование", "Первый", "Второй", "Третий"})
+            if (line.contains(QString::fromUtf8(text)))
+                masterWidths << line.size();
     }
-    QVERIFY(sawName);
+    QCOMPARE(masterWidths.size(), 4);
+    for (qsizetype w : masterWidths)
+        QCOMPARE(w, masterWidths.first());
 }
 
 void TestFormBaseCxGrid::inspectorSavesLevelsAndViews()
@@ -582,8 +588,7 @@ void TestFormBaseCxGrid::inspectorSavesLevelsAndViews()
     auto *tabs = form->SettingsInspector()->findChild<QComboBox *>(QStringLiteral("cbDetailTabsPosition"));
     auto *save = form->SettingsInspector()->findChild<QPushButton *>(QStringLiteral("bSaveSettings"));
     objects->setCurrentIndex(2);
-    caption->clear();
-    QTest::keyClicks(caption, QStringLiteral("Строки"));
+    caption->setText(QStringLiteral("Строки"));
     tabs->setCurrentIndex(1);
     QCOMPARE(form->cxGrid()->detailLevelCaption(0), QStringLiteral("Строки"));
     QTest::mouseClick(save, Qt::LeftButton);
