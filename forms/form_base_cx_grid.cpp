@@ -175,9 +175,11 @@ TFormBaseCxGrid::~TFormBaseCxGrid()
     qDeleteAll(d->detailQueries);
 }
 
-TFormBaseCxGrid *TFormBaseCxGrid::CreateWithParams(TFormClass cls, TParamsBase *params, const QString &keySuffix)
+namespace {
+
+// The list a first-family opener made, when it is of this family; none is an error.
+TFormBaseCxGrid *cxListMade(TFormBaseDBGrid *made, TFormClass cls)
 {
-    TFormBaseDBGrid *made = TFormBaseDBGrid::CreateWithParams(cls, params, keySuffix);
     auto *form = qobject_cast<TFormBaseCxGrid *>(made);
     if (!form) {
         delete made;
@@ -186,15 +188,16 @@ TFormBaseCxGrid *TFormBaseCxGrid::CreateWithParams(TFormClass cls, TParamsBase *
     return form;
 }
 
+} // namespace
+
+TFormBaseCxGrid *TFormBaseCxGrid::CreateWithParams(TFormClass cls, TParamsBase *params, const QString &keySuffix)
+{
+    return cxListMade(TFormBaseDBGrid::CreateWithParams(cls, params, keySuffix), cls);
+}
+
 TFormBaseCxGrid *TFormBaseCxGrid::CreateMDI(TFormClass cls, QWidget *owner, TpdTree *node)
 {
-    TFormBaseDBGrid *made = TFormBaseDBGrid::CreateMDI(cls, owner, node);
-    auto *form = qobject_cast<TFormBaseCxGrid *>(made);
-    if (!form) {
-        delete made;
-        throw EFWError(QStringLiteral("%1 is no second-family list form").arg(QLatin1String(cls->className())));
-    }
-    return form;
+    return cxListMade(TFormBaseDBGrid::CreateMDI(cls, owner, node), cls);
 }
 
 DataGrid *TFormBaseCxGrid::cxGrid() const { return DBGrid(); }

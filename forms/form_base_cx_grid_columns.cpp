@@ -29,33 +29,6 @@ bool cxSeesAdminColumns(TpdTree *node)
     return IsAdministrator() || (node && IsTreeAdmin(node));
 }
 
-// The editor of a setting's ColumnType.
-void cxApplyColumnType(GridColumn &col, int type, const QList<QIcon> &images)
-{
-    switch (type) {
-    case 1:
-        col.editor.kind = GridColumnKind::Currency;
-        col.displayFormat = CxFooterFormat;
-        break;
-    case 2:
-        col.editor.kind = GridColumnKind::ImagePick;
-        col.editor.images = images;
-        break;
-    case 3:
-        col.editor.kind = GridColumnKind::Check;
-        break;
-    case 4:
-        col.editor.kind = GridColumnKind::Memo;
-        break;
-    case 5:
-        col.editor.kind = GridColumnKind::Time;
-        break;
-    default:
-        col.editor.kind = GridColumnKind::Text;
-        break;
-    }
-}
-
 int cxColumnOfField(DataGrid *view, const QString &field)
 {
     for (int c = 0; c < view->columnCount(); ++c)
@@ -98,6 +71,33 @@ QString cxSheetFile(TFormClass formClass, const QString &sheet, const QString &f
 }
 
 } // namespace
+
+void ApplyReportColumnType(GridColumn &col, int type, const QList<QIcon> &images, bool secondFamily)
+{
+    switch (type) {
+    case 1:
+        col.editor.kind = GridColumnKind::Currency;
+        col.displayFormat = CxFooterFormat;
+        break;
+    case 2:
+        col.editor.kind = GridColumnKind::ImagePick;
+        if (secondFamily)
+            col.editor.images = images;
+        break;
+    case 3:
+        col.editor.kind = GridColumnKind::Check;
+        break;
+    case 4:
+        col.editor.kind = secondFamily ? GridColumnKind::Memo : GridColumnKind::Picture;
+        break;
+    case 5:
+        col.editor.kind = secondFamily ? GridColumnKind::Time : GridColumnKind::Text;
+        break;
+    default:
+        col.editor.kind = GridColumnKind::Text;
+        break;
+    }
+}
 
 DataGrid *CxViewOf(DataGrid *grid, int viewType)
 {
@@ -148,7 +148,7 @@ void BuildCxColumns(TFormClass, DataGrid *grid, TpdReportColumnList *columns, Tp
         if (!visibleTo(s) || cxColumnOfField(view, s->FieldName()) >= 0)
             continue;
         GridColumn col;
-        cxApplyColumnType(col, s->ColumnType()->ValueIndex(), images);
+        ApplyReportColumnType(col, s->ColumnType()->ValueIndex(), images, true);
         col.name = s->FieldName();
         col.fieldName = s->FieldName();
         col.caption = s->Name();

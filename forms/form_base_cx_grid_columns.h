@@ -8,6 +8,7 @@
 #include <QString>
 
 class DataGrid;
+struct GridColumn;
 struct QMetaObject;
 class QWidget;
 class TDMSession;
@@ -23,6 +24,11 @@ using TFormClass = const QMetaObject *;
 // The main view of a second-family grid and the level it sits on, as the stored files name them.
 inline constexpr const char *CxMainViewName = "TableView1";
 inline constexpr const char *CxMainLevelName = "cxGridLevel1";
+
+// The editor of a column setting's ColumnType: text, currency (",0.######"), image pick, check
+// box, then a blob (a picture in the first family, a memo in the second) and, in the second
+// family, time.
+void ApplyReportColumnType(GridColumn &column, int type, const QList<QIcon> &images, bool secondFamily);
 
 // The view a column setting goes to: 0 the main view, N the view of detail level N; none when
 // that level does not exist.

@@ -1,5 +1,6 @@
 // The document dialog with a detail grid.
 #include "form_base_db_grid_dlg.h"
+#include "form_base_cx_grid_dlg.h"
 
 #include "brx_controls.h"
 #include "brx_db_controls.h"
@@ -146,27 +147,12 @@ void TFormBaseDBGridDlg::SetHeadReadOnly(bool readOnly)
     if (readOnly == d->headReadOnly)
         return;
     d->headReadOnly = readOnly;
-    const auto controls = d->head->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (QWidget *control : controls)
-        SetControlReadOnly(readOnly, control);
+    SetHeadControlsReadOnly(this, d->head, readOnly);
 }
 
 void TFormBaseDBGridDlg::FocusToGridExecute()
 {
-    QWidget *grid = DBGrid()->view();
-    QWidget *focus = QApplication::focusWidget();
-    if (focus && (focus == DBGrid() || DBGrid()->isAncestorOf(focus))) {
-        // the first control of the head that takes the focus by Tab
-        const auto controls = d->head->findChildren<QWidget *>();
-        for (QWidget *control : controls)
-            if ((control->focusPolicy() & Qt::TabFocus) && control->isEnabled() && control->isVisibleTo(this)) {
-                control->setFocus(Qt::ShortcutFocusReason);
-                return;
-            }
-        d->head->setFocus(Qt::ShortcutFocusReason);
-        return;
-    }
-    grid->setFocus(Qt::ShortcutFocusReason);
+    ToggleFocusGridHead(this, DBGrid(), d->head);
 }
 
 void TFormBaseDBGridDlg::SaveExecute()

@@ -1,5 +1,6 @@
 // The files that shape a list form, building grids from them, export and print.
 #include "list_settings.h"
+#include "form_base_cx_grid_columns.h"
 
 #include "form_base.h"
 #include "grid_layout_file.h"
@@ -387,24 +388,7 @@ void BuildColumns(DataGrid *grid, TpdReportColumnList *columns, TpdTree *node, c
         if (!visibleTo(s))
             continue;
         GridColumn col;
-        switch (s->ColumnType()->ValueIndex()) {
-        case 1:
-            col.editor.kind = GridColumnKind::Currency;
-            col.displayFormat = CurrencyFormat;
-            break;
-        case 2:
-            col.editor.kind = GridColumnKind::ImagePick;
-            break;
-        case 3:
-            col.editor.kind = GridColumnKind::Check;
-            break;
-        case 4:
-            col.editor.kind = GridColumnKind::Picture;
-            break;
-        default:
-            col.editor.kind = GridColumnKind::Text;
-            break;
-        }
+        ApplyReportColumnType(col, s->ColumnType()->ValueIndex(), {}, false);
         col.name = s->FieldName();
         col.fieldName = s->FieldName();
         col.caption = s->Name();
