@@ -43,6 +43,26 @@ void ToggleFocusGridHead(QWidget *form, DataGrid *grid, QWidget *head)
     grid->view()->setFocus(Qt::ShortcutFocusReason);
 }
 
+QAction *AddDocumentAction(QWidget *form, const char *name, const QString &caption, const QKeySequence &key)
+{
+    auto *a = new QAction(caption, form);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    form->addAction(a);
+    return a;
+}
+
+TFormBaseDBGrid *DocumentDialogMade(TFormBaseDBGrid *made, const QMetaObject &kind, TFormClass cls)
+{
+    if (!made || !made->metaObject()->inherits(&kind)) {
+        delete made;
+        throw EFWError(QStringLiteral("%1 is no document dialog").arg(QLatin1String(cls->className())));
+    }
+    made->ListSet()->hide();
+    return made;
+}
+
 struct TFormBaseCxGridDlg::Private
 {
     QGroupBox *head = nullptr;
@@ -62,16 +82,9 @@ TFormBaseCxGridDlg::TFormBaseCxGridDlg(QWidget *owner, const QString &keySuffix)
     if (auto *layout = qobject_cast<QBoxLayout *>(ClientArea()->layout()))
         layout->insertWidget(0, d->head);
 
-    auto action = [this](const char *name, const QString &caption, const QKeySequence &key) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-        return a;
-    };
-    d->focusToGrid = action("aFocusToGrid", QStringLiteral("Перейти в таблицу"), QKeySequence(Qt::CTRL | Qt::Key_D));
-    d->saveAction = action("aSave", QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    d->focusToGrid = AddDocumentAction(this, "aFocusToGrid", QStringLiteral("Перейти в таблицу"),
+                                       QKeySequence(Qt::CTRL | Qt::Key_D));
+    d->saveAction = AddDocumentAction(this, "aSave", QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S));
     d->saveAction->setProperty("Category", QStringLiteral("База данных"));
     connect(d->focusToGrid, &QAction::triggered, this, [this] { RunGuarded([this] { aFocusToGridExecute(); }); });
     connect(d->saveAction, &QAction::triggered, this, [this] { RunGuarded([this] { aSaveExecute(); }); });
@@ -99,14 +112,8 @@ int TFormBaseCxGridDlg::Execute(TFormClass cls, TPDObject *object, int mode, TPD
 
 TFormBaseCxGridDlg *TFormBaseCxGridDlg::CreateWithParams(TFormClass cls, TParamsBase *params, const QString &keySuffix)
 {
-    TFormBaseCxGrid *made = TFormBaseCxGrid::CreateWithParams(cls, params, keySuffix);
-    auto *form = qobject_cast<TFormBaseCxGridDlg *>(made);
-    if (!form) {
-        delete made;
-        throw EFWError(QStringLiteral("%1 is no document dialog").arg(QLatin1String(cls->className())));
-    }
-    form->ListSet()->hide();
-    return form;
+    return static_cast<TFormBaseCxGridDlg *>(DocumentDialogMade(TFormBaseDBGrid::CreateWithParams(cls, params, keySuffix),
+                                                                 staticMetaObject, cls));
 }
 
 QGroupBox *TFormBaseCxGridDlg::PanelHead() const { return d->head; }

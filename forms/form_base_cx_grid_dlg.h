@@ -14,6 +14,11 @@ void SetHeadControlsReadOnly(TFormBaseDB *form, QWidget *head, bool readOnly);
 // The focus goes from the grid to the head's first control that takes it by Tab (the head
 // itself without one), and from anywhere else to the grid.
 void ToggleFocusGridHead(QWidget *form, DataGrid *grid, QWidget *head);
+// An action of the dialog with its shortcut, for the dialog and its children.
+QAction *AddDocumentAction(QWidget *form, const char *name, const QString &caption, const QKeySequence &key);
+// The list a list-form opener made, when it is a document dialog of the kind (its sheet tabs
+// then hidden); another form is freed and raises.
+TFormBaseDBGrid *DocumentDialogMade(TFormBaseDBGrid *made, const QMetaObject &kind, TFormClass cls);
 
 class TFormBaseCxGridDlg : public TFormBaseCxGrid
 {

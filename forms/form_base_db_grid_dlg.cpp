@@ -70,16 +70,9 @@ TFormBaseDBGridDlg::TFormBaseDBGridDlg(QWidget *owner, const QString &keySuffix)
         layout->insertWidget(0, d->head);
     BottomPanel()->setFixedHeight(38);
 
-    auto action = [this](const char *name, const QString &caption, const QKeySequence &key) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-        return a;
-    };
-    d->focusToGrid = action("aFocusToGrid", QStringLiteral("Перейти в таблицу"), QKeySequence(Qt::CTRL | Qt::Key_D));
-    d->save = action("aSave", QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    d->focusToGrid = AddDocumentAction(this, "aFocusToGrid", QStringLiteral("Перейти в таблицу"),
+                                       QKeySequence(Qt::CTRL | Qt::Key_D));
+    d->save = AddDocumentAction(this, "aSave", QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S));
     d->save->setProperty("Category", QStringLiteral("Database"));
     connect(d->focusToGrid, &QAction::triggered, this, [this] { RunGuarded([this] { FocusToGridExecute(); }); });
     connect(d->save, &QAction::triggered, this, [this] { RunGuarded([this] { SaveExecute(); }); });
@@ -112,14 +105,8 @@ int TFormBaseDBGridDlg::Execute(TFormClass cls, TPDObject *object, int mode, TPD
 
 TFormBaseDBGridDlg *TFormBaseDBGridDlg::CreateWithParams(TFormClass cls, TParamsBase *params, const QString &keySuffix)
 {
-    TFormBaseDBGrid *made = TFormBaseDBGrid::CreateWithParams(cls, params, keySuffix);
-    auto *form = qobject_cast<TFormBaseDBGridDlg *>(made);
-    if (!form) {
-        delete made;
-        throw EFWError(QStringLiteral("%1 is no document dialog").arg(QLatin1String(cls->className())));
-    }
-    form->ListSet()->hide();
-    return form;
+    return static_cast<TFormBaseDBGridDlg *>(DocumentDialogMade(TFormBaseDBGrid::CreateWithParams(cls, params, keySuffix),
+                                                                 staticMetaObject, cls));
 }
 
 QFrame *TFormBaseDBGridDlg::PanelHead() const

@@ -33,6 +33,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QSettings>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolBar>
@@ -163,6 +164,7 @@ private Q_SLOTS:
     {
         IgnoreStoredSettings() = false;
         SetTrayHintNotifier(nullptr);
+        ListFilterFrameMaker() = nullptr;
         env.reset();
     }
 
@@ -177,6 +179,7 @@ private Q_SLOTS:
     void sheetLayoutStoredOrBestFit_data();
     void sheetLayoutStoredOrBestFit();
     void filterRowStandsInForAHiddenToolBar();
+    void filterFrameStandsAtTheLeft();
     void ctrlEnterNeverPressesOk();
     void exportNamesAndFramedText();
     void inspectorSavesLevelsAndViews();
@@ -495,6 +498,30 @@ void TestFormBaseCxGrid::filterRowStandsInForAHiddenToolBar()
     form->show();
     QVERIFY(!form->ToolButtonsPanel()->isHidden());
     QVERIFY(!form->cxGrid()->isFilterRowVisible());
+}
+
+void TestFormBaseCxGrid::filterFrameStandsAtTheLeft()
+{
+    putList();
+    RegisterFilterFrames();
+    put(QStringLiteral("TFormCxTestList.filter"),
+        QStringList{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("NAME"), QStringLiteral("Имя"),
+                    QStringLiteral("Подсказка"), QString(), QStringLiteral("False"), QString(), QStringLiteral("0"),
+                    QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QString()}
+            .join(u'\t'));
+    put(QStringLiteral("TFormCxTestList.filter.sql"), QStringLiteral("Result = '';"));
+    TParamsCxGrid params;
+    auto form = make(&params);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto *frame = dynamic_cast<TcxFrameFilterGrid *>(form->FilterFrame());
+    QVERIFY(frame);
+    QCOMPARE(frame->parentWidget(), static_cast<QWidget *>(form->cxSplitterFilter()));
+    QCOMPARE(form->cxSplitterFilter()->indexOf(frame), 0);
+    // an administrator sees the frame at once, left of the grid
+    QVERIFY(frame->isVisible());
+    QTest::qWait(20);
+    QVERIFY(frame->mapTo(form.get(), QPoint(0, 0)).x() < form->cxGrid()->mapTo(form.get(), QPoint(0, 0)).x());
 }
 
 void TestFormBaseCxGrid::ctrlEnterNeverPressesOk()
