@@ -728,10 +728,7 @@ QStringList TFormBaseDBGrid::PairList()
         add("GetBookmarkFilterStr", d->bookmarks->GetFilterStr());
     add("GetFilterStrForTree", node ? OwnerFilter(node) : QStringLiteral("0=0"));
     QString docIds;
-    if (!DocIdsFilter.isEmpty()) {
-        docIds = QStringLiteral(" or ( ") + DocIdsFilter + QStringLiteral(" ) ");
-        DocIdsFilter.clear();
-    }
+    GetFilterStrDocIds(docIds);
     add("GetFilterStrDocIds", docIds);
     const QString begin = session->DateToSQL(GetDateWPeriodBegin(session).toDate());
     const QString end = session->DateToSQL(GetDateWPeriodEnd(session).toDate());
@@ -766,6 +763,14 @@ QStringList TFormBaseDBGrid::PairList()
     add("CurrentUser", ActiveUser() ? IDToStr(ActiveUser()->GetID()) : QStringLiteral("0"));
     AddMacros(p);
     return p;
+}
+
+void TFormBaseDBGrid::GetFilterStrDocIds(QString &text)
+{
+    if (DocIdsFilter.isEmpty())
+        return;
+    text += QStringLiteral(" or ( ") + DocIdsFilter + QStringLiteral(" ) ");
+    DocIdsFilter.clear();
 }
 
 void TFormBaseDBGrid::bindDataset()
@@ -809,6 +814,7 @@ void TFormBaseDBGrid::LoadList()
         d->sql->Open(d->query.get());
         d->sqlBound = true;
         bindDataset();
+        AfterListQueryOpened(pairs);
         return;
     }
     if (!file.isEmpty()) {
@@ -826,6 +832,8 @@ void TFormBaseDBGrid::LoadList()
     if (d->list)
         d->dataset->Open();
 }
+
+void TFormBaseDBGrid::AfterListQueryOpened(const QStringList &) {}
 
 bool TFormBaseDBGrid::HasInsertRight()
 {
@@ -929,8 +937,13 @@ void TFormBaseDBGrid::FilterConfirmed()
 void TFormBaseDBGrid::SetListReadOnly(bool on)
 {
     d->listReadOnly = on;
-    SetGridReadOnly(d->grid, on && !editAllowedReadOnly(), this);
+    ApplyGridReadOnly(on && !editAllowedReadOnly());
     refreshActions();
+}
+
+void TFormBaseDBGrid::ApplyGridReadOnly(bool on)
+{
+    SetGridReadOnly(d->grid, on, this);
 }
 
 bool TFormBaseDBGrid::NoCtrlEnter()
@@ -1002,21 +1015,8 @@ void TFormBaseDBGrid::FormShow()
                 d->grid->setBandVisible(b, false);
             if (d->grid->bandCount() > 0)
                 d->grid->setBandVisible(0, true);
-            BuildColumns(d->grid, GetColumnSettings(), node, {}, Settings()->GetBands());
-            try {
-                collapse = Settings()->CheckIni();
-            } catch (const std::exception &e) {
-                // the list is not for this user: it does not open
-                d->refused = true;
-                ShowMessage(ExceptionMessage(e));
-                QTimer::singleShot(0, this, [this] {
-                    if (MdiSubWindow())
-                        MdiSubWindow()->close();
-                    else
-                        reject();
-                });
+            if (!BuildColumnFileColumns(collapse))
                 return;
-            }
         }
     }
     // 6. the vertical grid
@@ -1031,7 +1031,7 @@ void TFormBaseDBGrid::FormShow()
         setWindowTitle(GetParams()->Caption);
     // 10. read-only state on the grid
     if (UseGridReadOnly())
-        SetGridReadOnly(d->grid, listIsReadOnly() && !editAllowedReadOnly(), this);
+        ApplyGridReadOnly(listIsReadOnly() && !editAllowedReadOnly());
     // 11. multi-select
     QAction *multi = MenuItem(QStringLiteral("pmMultiSelect"));
     if (IsMultiSelect())
@@ -1043,7 +1043,7 @@ void TFormBaseDBGrid::FormShow()
     MenuItem(QStringLiteral("miOther"))->setVisible(IsAdministrator() || (node && IsTreeAdmin(node)));
     Action(QStringLiteral("aShowPD"))->setEnabled(IsAdministrator() || BrxAdminMode());
     // 13. focus
-    d->grid->focusFirstEditableColumn(AllowNonTabFocus());
+    FocusOnShow();
     // 14. the current sheet and its settings
     QStringList captions;
     int current = 0;
@@ -1054,6 +1054,7 @@ void TFormBaseDBGrid::FormShow()
         CurrentSheetOnLoad = current;
     }
     d->sheets->setCurrentIndex(CurrentSheetOnLoad >= 0 && CurrentSheetOnLoad < d->sheets->count() ? CurrentSheetOnLoad : 0);
+    SheetChosen();
     RunGuarded([this] { LoadSettings(GetSheetName()); });
     d->shownSheet = GetSheetName();
     d->sheetsLive = true;
@@ -1077,17 +1078,7 @@ void TFormBaseDBGrid::FormShow()
     if (collapse)
         d->grid->collapseAll();
     // 17. colours
-    const QColor color = GlobalFormColor();
-    if (color.isValid()) {
-        for (QWidget *w : {static_cast<QWidget *>(d->toolbar), static_cast<QWidget *>(BottomPanel()),
-                           static_cast<QWidget *>(d->sheets)}) {
-            QPalette pal = w->palette();
-            pal.setColor(QPalette::Window, color);
-            pal.setColor(QPalette::Button, color);
-            w->setPalette(pal);
-            w->setAutoFillBackground(true);
-        }
-    }
+    ColourOnShow();
     ArrangeToolButtons();
     refreshActions();
     // 18. an MDI list is maximised on its first show only
@@ -1096,6 +1087,48 @@ void TFormBaseDBGrid::FormShow()
         ShownOnce = true;
     }
 }
+
+bool TFormBaseDBGrid::BuildColumnFileColumns(bool &collapse)
+{
+    BuildColumns(d->grid, GetColumnSettings(), TreeNode(), {}, Settings()->GetBands());
+    try {
+        collapse = Settings()->CheckIni();
+    } catch (const std::exception &e) {
+        // the list is not for this user: it does not open
+        d->refused = true;
+        ShowMessage(ExceptionMessage(e));
+        QTimer::singleShot(0, this, [this] {
+            if (MdiSubWindow())
+                MdiSubWindow()->close();
+            else
+                reject();
+        });
+        return false;
+    }
+    return true;
+}
+
+void TFormBaseDBGrid::FocusOnShow()
+{
+    d->grid->focusFirstEditableColumn(AllowNonTabFocus());
+}
+
+void TFormBaseDBGrid::ColourOnShow()
+{
+    const QColor color = GlobalFormColor();
+    if (!color.isValid())
+        return;
+    for (QWidget *w : {static_cast<QWidget *>(d->toolbar), static_cast<QWidget *>(BottomPanel()),
+                       static_cast<QWidget *>(d->sheets)}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, color);
+        pal.setColor(QPalette::Button, color);
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+    }
+}
+
+void TFormBaseDBGrid::SheetChosen() {}
 
 // --- settings ----------------------------------------------------------------------------------------
 
@@ -1108,12 +1141,22 @@ void TFormBaseDBGrid::SaveSettings(const QString &sheet)
 {
     if (SaveSettingsHook)
         SaveSettingsHook(this, sheet);
+    SaveSheetLayout(sheet);
+}
+
+void TFormBaseDBGrid::SaveSheetLayout(const QString &sheet)
+{
     Settings()->SaveGridLayout(d->grid, sheet);
+}
+
+void TFormBaseDBGrid::LoadSheetLayout(const QString &sheet)
+{
+    Settings()->LoadGridLayout(d->grid, sheet, d->designTaken ? &d->design : nullptr, NoStoredLayout());
 }
 
 void TFormBaseDBGrid::LoadSettings(const QString &sheet)
 {
-    Settings()->LoadGridLayout(d->grid, sheet, d->designTaken ? &d->design : nullptr, NoStoredLayout());
+    LoadSheetLayout(sheet);
     if (GetParams()) {
         d->grid->view()->setFocus();
         SetMultiSelect(IsMultiSelect());
@@ -1892,7 +1935,7 @@ void TFormBaseDBGrid::sheetChanged(int index)
             SaveSettings(left);
         LoadSettings(next);
     }
-    SetGridReadOnly(d->grid, d->listReadOnly, this);
+    ApplyGridReadOnly(d->listReadOnly);
 }
 
 void TFormBaseDBGrid::NewSheetExecute()

@@ -246,6 +246,8 @@ public:
     // Whether the shown dataset edits or inserts a row.
     bool IsEditing() const;
 
+    // Appends " or ( " + DocIdsFilter + " ) " when DocIdsFilter is set, then clears it.
+    void GetFilterStrDocIds(QString &text);
     // The where text of the list (convenience form of GetFilterStr).
     QString FilterStr();
     // The name/value lines the list SQL file gets.
@@ -293,6 +295,24 @@ protected:
     // A column of the list grid loses its tab stop and becomes read-only.
     void LockColumn(int column);
 
+    // Steps of loading and showing that the two grid families take differently.
+    // Column-file mode, after the designed columns went: builds the columns from the settings;
+    // false when the list is refused to this user (the form then closes).
+    virtual bool BuildColumnFileColumns(bool &collapse);
+    // The list query of column-file mode was opened with these pairs.
+    virtual void AfterListQueryOpened(const QStringList &pairs);
+    // Show: the first focus, the form colour, and the sheet chosen before its settings load.
+    virtual void FocusOnShow();
+    virtual void ColourOnShow();
+    virtual void SheetChosen();
+    // The grid layout of a sheet, stored when the sheet is left and restored when entered.
+    virtual void SaveSheetLayout(const QString &sheet);
+    virtual void LoadSheetLayout(const QString &sheet);
+    // The read-only look and state of the list grid.
+    virtual void ApplyGridReadOnly(bool on);
+    virtual void exportExecute();
+    virtual void printExecute();
+
 private:
     void bindEditing();
     void switchEditOptions(bool editing);
@@ -313,8 +333,6 @@ private:
     void buildActions();
     void bindDataset();
     bool locateRow(const QString &field, const QVariant &value, bool partial);
-    void exportExecute();
-    void printExecute();
     void bindSheets();
     void bindAdministration();
     void sheetChanged(int index);

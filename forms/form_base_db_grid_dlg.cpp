@@ -1,5 +1,6 @@
 // The document dialog with a detail grid.
 #include "form_base_db_grid_dlg.h"
+#include "form_base_cx_grid_dlg.h"
 
 #include "brx_controls.h"
 #include "brx_db_controls.h"
@@ -69,16 +70,9 @@ TFormBaseDBGridDlg::TFormBaseDBGridDlg(QWidget *owner, const QString &keySuffix)
         layout->insertWidget(0, d->head);
     BottomPanel()->setFixedHeight(38);
 
-    auto action = [this](const char *name, const QString &caption, const QKeySequence &key) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-        return a;
-    };
-    d->focusToGrid = action("aFocusToGrid", QStringLiteral("Перейти в таблицу"), QKeySequence(Qt::CTRL | Qt::Key_D));
-    d->save = action("aSave", QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    d->focusToGrid = AddDocumentAction(this, "aFocusToGrid", QStringLiteral("Перейти в таблицу"),
+                                       QKeySequence(Qt::CTRL | Qt::Key_D));
+    d->save = AddDocumentAction(this, "aSave", QStringLiteral("Сохранить"), QKeySequence(Qt::CTRL | Qt::Key_S));
     d->save->setProperty("Category", QStringLiteral("Database"));
     connect(d->focusToGrid, &QAction::triggered, this, [this] { RunGuarded([this] { FocusToGridExecute(); }); });
     connect(d->save, &QAction::triggered, this, [this] { RunGuarded([this] { SaveExecute(); }); });
@@ -111,14 +105,8 @@ int TFormBaseDBGridDlg::Execute(TFormClass cls, TPDObject *object, int mode, TPD
 
 TFormBaseDBGridDlg *TFormBaseDBGridDlg::CreateWithParams(TFormClass cls, TParamsBase *params, const QString &keySuffix)
 {
-    TFormBaseDBGrid *made = TFormBaseDBGrid::CreateWithParams(cls, params, keySuffix);
-    auto *form = qobject_cast<TFormBaseDBGridDlg *>(made);
-    if (!form) {
-        delete made;
-        throw EFWError(QStringLiteral("%1 is no document dialog").arg(QLatin1String(cls->className())));
-    }
-    form->ListSet()->hide();
-    return form;
+    return static_cast<TFormBaseDBGridDlg *>(DocumentDialogMade(TFormBaseDBGrid::CreateWithParams(cls, params, keySuffix),
+                                                                 staticMetaObject, cls));
 }
 
 QFrame *TFormBaseDBGridDlg::PanelHead() const
@@ -146,27 +134,12 @@ void TFormBaseDBGridDlg::SetHeadReadOnly(bool readOnly)
     if (readOnly == d->headReadOnly)
         return;
     d->headReadOnly = readOnly;
-    const auto controls = d->head->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    for (QWidget *control : controls)
-        SetControlReadOnly(readOnly, control);
+    SetHeadControlsReadOnly(this, d->head, readOnly);
 }
 
 void TFormBaseDBGridDlg::FocusToGridExecute()
 {
-    QWidget *grid = DBGrid()->view();
-    QWidget *focus = QApplication::focusWidget();
-    if (focus && (focus == DBGrid() || DBGrid()->isAncestorOf(focus))) {
-        // the first control of the head that takes the focus by Tab
-        const auto controls = d->head->findChildren<QWidget *>();
-        for (QWidget *control : controls)
-            if ((control->focusPolicy() & Qt::TabFocus) && control->isEnabled() && control->isVisibleTo(this)) {
-                control->setFocus(Qt::ShortcutFocusReason);
-                return;
-            }
-        d->head->setFocus(Qt::ShortcutFocusReason);
-        return;
-    }
-    grid->setFocus(Qt::ShortcutFocusReason);
+    ToggleFocusGridHead(this, DBGrid(), d->head);
 }
 
 void TFormBaseDBGridDlg::SaveExecute()

@@ -1,5 +1,6 @@
 // The files that shape a list form, building grids from them, export and print.
 #include "list_settings.h"
+#include "form_base_cx_grid_columns.h"
 
 #include "form_base.h"
 #include "grid_layout_file.h"
@@ -387,24 +388,7 @@ void BuildColumns(DataGrid *grid, TpdReportColumnList *columns, TpdTree *node, c
         if (!visibleTo(s))
             continue;
         GridColumn col;
-        switch (s->ColumnType()->ValueIndex()) {
-        case 1:
-            col.editor.kind = GridColumnKind::Currency;
-            col.displayFormat = CurrencyFormat;
-            break;
-        case 2:
-            col.editor.kind = GridColumnKind::ImagePick;
-            break;
-        case 3:
-            col.editor.kind = GridColumnKind::Check;
-            break;
-        case 4:
-            col.editor.kind = GridColumnKind::Picture;
-            break;
-        default:
-            col.editor.kind = GridColumnKind::Text;
-            break;
-        }
+        ApplyReportColumnType(col, s->ColumnType()->ValueIndex(), {}, false);
         col.name = s->FieldName();
         col.fieldName = s->FieldName();
         col.caption = s->Name();
@@ -616,6 +600,11 @@ TListExportAsk &ListExportAsk()
 
 QString ExportGrid(QWidget *form, DataGrid *grid)
 {
+    return ExportGrid(form, grid, ListExportKinds{});
+}
+
+QString ExportGrid(QWidget *form, DataGrid *grid, const ListExportKinds &kinds)
+{
     TListExportAsk &ask = ListExportAsk();
     QString chosen;
     int filter = 1;
@@ -625,9 +614,9 @@ QString ExportGrid(QWidget *form, DataGrid *grid)
     if (grid->selectedCount() > 0)
         selectedOnly = ask.ask(form, QStringLiteral("Экспортировать только выделенные записи ?"), false)
                        == QMessageBox::Yes;
-    const QString fileName = ListExportFileName(chosen, filter);
-    static const GridExportFormat formats[] = {GridExportFormat::Xlsx, GridExportFormat::Html, GridExportFormat::Text,
-                                               GridExportFormat::Xml};
+    const QString fileName = kinds.fileName ? kinds.fileName(chosen, filter) : ListExportFileName(chosen, filter);
+    const GridExportFormat formats[] = {GridExportFormat::Xlsx, GridExportFormat::Html, kinds.text,
+                                        GridExportFormat::Xml};
     QString error;
     if (!grid->exportToFile(fileName, formats[qBound(1, filter, 4) - 1], selectedOnly, &error)) {
         ShowMessage(error);

@@ -156,6 +156,13 @@ QString ListExportFileName(const QString &chosen, int filter);
 // writes the grid's rows and offers to open the file. Answers the file written (empty when
 // cancelled or failed; a failure is shown).
 QString ExportGrid(QWidget *form, DataGrid *grid);
+// What a grid family changes in that export: the file name of a choice and the text kind.
+struct ListExportKinds
+{
+    std::function<QString(const QString &chosen, int filter)> fileName;
+    GridExportFormat text = GridExportFormat::Text;
+};
+QString ExportGrid(QWidget *form, DataGrid *grid, const ListExportKinds &kinds);
 
 // The page of a printed list: A4, margins 20/10/10/10 mm, header 3.374 mm, footer 6.35 mm, the
 // list's fonts.
