@@ -146,7 +146,12 @@ TMainForm::TMainForm(QWidget *parent)
         QAction *action = windows->addAction(QString::fromUtf8(command.caption));
         action->setObjectName(QString::fromLatin1(command.name));
         action->setShortcut(command.keys);
-        action->setShortcutContext(Qt::ApplicationShortcut);
+        // "Обновить" and "Найти" belong to the tree (a list window has its own Ctrl+R and
+        // Ctrl+F); the others work anywhere in the main window.
+        if (command.keys == QKeySequence(Qt::CTRL | Qt::Key_R) || command.keys == QKeySequence(Qt::CTRL | Qt::Key_F)) {
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            m_treePanel->addAction(action);
+        }
         const auto run = command.run;
         connect(action, &QAction::triggered, this, [this, run] { RunGuarded([this, run] { (this->*run)(); }); });
     }

@@ -17,6 +17,7 @@
 #include <forms/module_loader.h>
 #include <forms/window_host.h>
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -77,7 +78,8 @@ TFormBase *reuseFilterWindow(QMdiArea *area, TpdTree *node)
         holdNodeCopy(list, copy);
         delete own;
         area->setActiveSubWindow(sub);
-        list->RefreshExecute();
+        if (QAction *refresh = list->Action(QStringLiteral("aRefresh")))
+            refresh->trigger();
         if (auto *main = qobject_cast<TMainForm *>(area->window())) {
             if (QToolButton *button = main->WindowButton(sub)) {
                 button->setText(node->Name());
