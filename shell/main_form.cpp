@@ -284,10 +284,11 @@ bool TMainForm::DoConnect(bool askPassword, const std::function<bool()> &loginSt
         if (!loginWithPassword())
             return false;
     } else {
-        while (!loginStep()) {
-            close();
-            if (m_closingAccepted)
-                return false;
+        // The login dialog asks whether to quit itself and stays open on No: a cancelled
+        // login ends the program without asking twice.
+        if (!loginStep()) {
+            ForceClose();
+            return false;
         }
     }
     if (splash)

@@ -37,9 +37,10 @@ public:
     void ForceClose();
 
     // The connect sequence. Without the password the login step logs a user in (the login
-    // dialog; false: cancelled); a cancel offers to close the program and, unless closing is
-    // accepted, the login again. With the password the user is chosen from the users' book and
-    // his password asked. Answers whether a user is logged in.
+    // dialog, which asks itself whether to quit; false: cancelled, and the program closes).
+    // With the password the user is chosen from the users' book and his password asked; a
+    // cancelled choice offers to close the program and, unless closing is accepted, the choice
+    // again. Answers whether a user is logged in.
     bool DoConnect(bool askPassword, const std::function<bool()> &loginStep, TfrmLoading *splash);
     bool DoConnect(const std::function<bool()> &loginStep, TfrmLoading *splash)
     {

@@ -1,8 +1,12 @@
 // The connect sequence on a real demo database: fiscal mode, the change of user, the version
 // balloons and the fiscal-registrar check against a fake registrar on 127.0.0.1.
 #include <shell/connect_sequence.h>
+#include <shell/form_internal_login.h>
+#include "shell_test_folder.h"
+
 #include <shell/main_form.h>
 #include <shell/shell_registration.h>
+#include <shell/splash.h>
 #include <shell/task_tree.h>
 #include <shell/zelmar_init.h>
 #include <shell/zelmar_startup.h>
@@ -109,13 +113,8 @@ class ConnectSequenceTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        PasswordHashIterations() = 1000;
         QVERIFY(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-        const QString folder = m_dir.path() + u'/';
-        TZelmarInit::FilePath() = folder;
-        WriteZelmarBinFile(folder + QStringLiteral("zelmar.bin"), {{QStringLiteral("A.TXT"), "a"}});
-        RegisterShellLibraries();
+        const QString folder = PrepareShellTestFolder(m_dir);
         m_keys = TZelmarInit::ReadKeys(folder);
         m_db = TZelmarInit::DemoDatabasePath(folder);
         TZelmarInit::CreateDemoDatabase(m_db, QString(), m_keys);
@@ -269,7 +268,9 @@ private Q_SLOTS:
         form.show();
         recordBalloons();
         FiscalMode() = true;
-        CheckFiscalRegistrar(&form, nullptr);
+        TfrmLoading splash;
+        splash.TickMs = 1;
+        CheckFiscalRegistrar(&form, &splash);
         QCOMPARE(fake.made, 1);
         QCOMPARE(fake.host, QStringLiteral("127.0.0.1"));
         QCOMPARE(fake.port, 7001);
@@ -282,6 +283,8 @@ private Q_SLOTS:
         if (blocked)
             QVERIFY(std::any_of(m_balloons.cbegin(), m_balloons.cend(),
                 [](const TBalloon &b) { return b.title == QStringLiteral("Внимание!"); }));
+        // A blocked system counts down on the splash window.
+        QCOMPARE(splash.Caption()->text() == QStringLiteral("Внимание! Работа СКС блокирована."), blocked);
         if (infoFails) {
             QCOMPARE(m_balloons.size(), 1);
             QCOMPARE(m_balloons.first().text, QStringLiteral("Ошибка соединения. \r\nОбрыв связи"));
@@ -388,6 +391,36 @@ private Q_SLOTS:
         QCOMPARE(AppRegistryKey(), QStringLiteral("Software\\Marvint\\Зелмар 3\\PETROV"));
         QVERIFY(FiscalMode());
         QCOMPARE(form.TaskTree()->topLevelItemCount(), 1);
+    }
+
+    void connectingADatabaseCancelledEndsTheProgramOnYes()
+    {
+        TMainForm form;
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("ADMINISTRATOR"), QStringLiteral("Admin")), nullptr));
+        QString question;
+        // The login dialog is cancelled: No to its question keeps it open, Yes ends the program.
+        int asked = 0;
+        answerModal([&](QWidget *login) {
+            auto *dialog = qobject_cast<TFormInternalLogin *>(login);
+            QVERIFY(dialog);
+            for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+                answerModal([&question, &asked, answer](QWidget *modal) {
+                    auto *box = qobject_cast<QMessageBox *>(modal);
+                    question = box ? box->text() : QString();
+                    ++asked;
+                    if (box)
+                        box->button(answer)->click();
+                });
+                dialog->CancelButton()->click();
+                QCOMPARE(dialog->isVisible(), answer == QMessageBox::No);
+            }
+        });
+        form.findChild<QAction *>(QStringLiteral("actChangeBD"))->trigger();
+        QCOMPARE(question, QStringLiteral("Выйти из программы?"));
+        QCOMPARE(asked, 2);
+        QVERIFY(form.ClosingAccepted());
+        // The first connection was ended with the program.
+        QVERIFY(!MainSession() || !MainSession()->Connected());
     }
 
     void cancelledChoiceOffersToCloseThenTheChoiceAgain()

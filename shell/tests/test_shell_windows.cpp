@@ -416,21 +416,9 @@ private Q_SLOTS:
         const std::unique_ptr<void, void (*)(void *)> resetHooks(
             &calls, [](void *) { SetShellHooks(nullptr); });
         {
-            // A cancelled login offers to close the program: No shows the login again, Yes
-            // ends it with nobody logged in.
+            // A cancelled login (the dialog has asked whether to quit) ends the program.
             TMainForm cancelled;
-            int logins = 0;
-            QString question;
-            answerBox(&question, QMessageBox::No);
-            QVERIFY(!cancelled.DoConnect(
-                [&] {
-                    if (++logins == 2)
-                        answerBox(&question, QMessageBox::Yes);
-                    return false;
-                },
-                nullptr));
-            QCOMPARE(logins, 2);
-            QCOMPARE(question, QStringLiteral("Выйти из программы?"));
+            QVERIFY(!cancelled.DoConnect([] { return false; }, nullptr));
             QVERIFY(cancelled.ClosingAccepted());
             QCOMPARE(calls, (QStringList {QStringLiteral("before"), QStringLiteral("save"), QStringLiteral("exit")}));
             calls.clear();

@@ -1,4 +1,6 @@
 // The task tree and the opening of its forms, on a real demo database with a few test nodes.
+#include "shell_test_folder.h"
+
 #include <shell/main_form.h>
 #include <shell/shell_registration.h>
 #include <shell/task_tree.h>
@@ -131,13 +133,8 @@ class TaskTreeTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        PasswordHashIterations() = 1000;
         QVERIFY(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-        const QString folder = m_dir.path() + u'/';
-        TZelmarInit::FilePath() = folder;
-        WriteZelmarBinFile(folder + QStringLiteral("zelmar.bin"), {{QStringLiteral("A.TXT"), "a"}});
-        RegisterShellLibraries();
+        const QString folder = PrepareShellTestFolder(m_dir);
         RegisterShellLibraries();
         RegisterFormClass(&TTreeTestForm::staticMetaObject, QStringLiteral("Тест"));
         RegisterFormClass(&TTreeFilterList::staticMetaObject, QStringLiteral("Тест"));
