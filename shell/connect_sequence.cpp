@@ -22,14 +22,14 @@
 
 namespace {
 
-const char *const NoAnswerText = "Нет ответа от сервера печати!";
-const char *const DbModeHint = " Попытка перевода КСА (СКС) из фискального режима в нефискальный, \r\n"
+const char *const FiscalNoAnswerText = "Нет ответа от сервера печати!";
+const char *const FiscalDbModeHint = " Попытка перевода КСА (СКС) из фискального режима в нефискальный, \r\n"
                                "Работа СКС блокирована. /Подключения фискального регистратора к не "
                                "фискальной базе данных/";
-const char *const SettingsHint = "ФР не инициализирован с СКС \r\nРабота СКС блокирована. /ФР не "
+const char *const FiscalSettingsHint = "ФР не инициализирован с СКС \r\nРабота СКС блокирована. /ФР не "
                                  "инициализирован с СКС/";
 
-void setFiscalGlyph(QLabel *status, int glyph)
+void showFiscalGlyph(QLabel *status, int glyph)
 {
     status->setProperty("glyph", glyph);
     const QStyle::StandardPixmap icon
@@ -103,9 +103,9 @@ void CheckFiscalRegistrar(TMainForm *form, TfrmLoading *splash)
         } catch (const EFWError &) {
             // The failure text is empty until the language switch fills it.
             ShowTrayHint(QStringLiteral("Внимание"), QString(), TBalloonIcon::Error);
-            button->setText(button->text() + u' ' + QString::fromUtf8(NoAnswerText));
-            status->setToolTip(QString::fromUtf8(NoAnswerText));
-            setFiscalGlyph(status, FiscalGlyphError);
+            button->setText(button->text() + u' ' + QString::fromUtf8(FiscalNoAnswerText));
+            status->setToolTip(QString::fromUtf8(FiscalNoAnswerText));
+            showFiscalGlyph(status, FiscalGlyphError);
             return;
         }
         const TFrInfo info = check->ReadFrInfo();
@@ -115,8 +115,8 @@ void CheckFiscalRegistrar(TMainForm *form, TfrmLoading *splash)
         const auto block = [&](const char *hint) {
             ScsBlocked() = true;
             status->setToolTip(QString::fromUtf8(hint));
-            setFiscalGlyph(status, FiscalGlyphError);
-            ShowTrayHint(QStringLiteral("Внимание!"), QString::fromUtf8(DbModeHint), TBalloonIcon::Error);
+            showFiscalGlyph(status, FiscalGlyphError);
+            ShowTrayHint(QStringLiteral("Внимание!"), QString::fromUtf8(FiscalDbModeHint), TBalloonIcon::Error);
             if (splash)
                 ShowSplashStatus(splash, QStringLiteral("Внимание! Работа СКС блокирована."), 30);
         };
@@ -127,26 +127,26 @@ void CheckFiscalRegistrar(TMainForm *form, TfrmLoading *splash)
             }
             button->setText(caption);
             if (!check->CheckFrSettingsMatch(info.Number))
-                block(SettingsHint);
+                block(FiscalSettingsHint);
             if (!check->CheckDBModeMatch(info.Number))
-                block(DbModeHint);
+                block(FiscalDbModeHint);
             if (!ScsBlocked() && !FrCountersDiffer()) {
                 status->setToolTip(QStringLiteral("ФР подключен в фискальном режиме "));
-                setFiscalGlyph(status, FiscalGlyphReady);
+                showFiscalGlyph(status, FiscalGlyphReady);
             }
         } else {
             button->setText(caption + QStringLiteral(" НЕФСК."));
             if (check->CheckDBModeMatch(info.Number))
-                block(DbModeHint);
+                block(FiscalDbModeHint);
             if (!ScsBlocked() && !FrCountersDiffer()) {
                 status->setToolTip(QStringLiteral("ФР подключен в нефискальном режиме"));
-                setFiscalGlyph(status, FiscalGlyphReady);
+                showFiscalGlyph(status, FiscalGlyphReady);
             }
         }
     } catch (const EFWError &e) {
         ShowTrayHint(QStringLiteral("Внимание!"), QStringLiteral("Ошибка соединения. \r\n") + e.message(),
             TBalloonIcon::Error);
-        status->setToolTip(QString::fromUtf8(NoAnswerText) + QStringLiteral("\r\n") + e.message());
-        setFiscalGlyph(status, FiscalGlyphError);
+        status->setToolTip(QString::fromUtf8(FiscalNoAnswerText) + QStringLiteral("\r\n") + e.message());
+        showFiscalGlyph(status, FiscalGlyphError);
     }
 }

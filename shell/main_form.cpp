@@ -255,9 +255,12 @@ void TMainForm::SetStoredValue(const QString &key, const QVariant &value)
 
 void TMainForm::closeChildWindows()
 {
-    const QList<QMdiSubWindow *> children = m_area->subWindowList();
+    QList<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow *sub : m_area->subWindowList())
+        children << sub;
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        (*it)->close();
+        if (*it)
+            (*it)->close();
         QCoreApplication::processEvents();
     }
 }

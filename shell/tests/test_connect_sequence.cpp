@@ -133,6 +133,8 @@ private Q_SLOTS:
         };
         for (const QString &row : rows)
             execSql(s, row);
+        execSql(s, QStringLiteral("insert into tree (tree_id, parent_id, name, form, num, forder) "
+                                  "values (900, -1, 'Узел пользователя', 'TNoSuchForm', 0, 1)"));
         for (int id = 10; id <= 15; ++id)
             execSql(s, QStringLiteral("insert into user_group_members (id, group_id, member_id) values (%1, -1, %1)")
                     .arg(id));
@@ -331,6 +333,23 @@ private Q_SLOTS:
             QVERIFY2(item->isEnabled(), qPrintable(item->text()));
         QVERIFY(form.AdminMenu()->menuAction()->isVisible());
         QVERIFY(form.MailAction()->isVisible());
+    }
+
+    void theSelectedNodeIsSelectedAgainAtTheNextLogin()
+    {
+        TMainForm form;
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("IVANOV"), QStringLiteral("pass1")), nullptr));
+        TTaskTree *tree = form.TaskTree();
+        QCOMPARE(tree->SelectedNode()->GetID(), TObjectID::fromInt(-1));
+        const QList<QTreeWidgetItem *> found = tree->findItems(QStringLiteral("Узел пользователя"), Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        tree->setCurrentItem(found.first());
+        // Another user has a layout of his own; IVANOV gets his node back.
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("PETROV"), QStringLiteral("pass2")), nullptr));
+        QCOMPARE(tree->SelectedNode()->GetID(), TObjectID::fromInt(-1));
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("IVANOV"), QStringLiteral("pass1")), nullptr));
+        QVERIFY(tree->SelectedNode());
+        QCOMPARE(tree->SelectedNode()->Name(), QStringLiteral("Узел пользователя"));
     }
 
     void versionBalloonOnlyAfterALoginWithoutPassword()

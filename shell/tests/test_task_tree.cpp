@@ -24,6 +24,7 @@
 #include <testing/widget_test.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
@@ -338,6 +339,35 @@ private Q_SLOTS:
         QVERIFY(main.WindowBar()->isHidden());
         main.ForceClose();
         removeRows(500, 508);
+    }
+
+    void focusCommandsMoveBetweenTreeAndWindow()
+    {
+        relogin();
+        TMainForm main;
+        main.resize(900, 600);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        TTaskTree *tree = main.TaskTree();
+        tree->BuildTaskTree();
+        TFormBase *form = OpenTreeForm(&main, node(tree, QStringLiteral("Лист в корне")));
+        QVERIFY(form);
+        QCOMPARE(main.TreeAction(QStringLiteral("Перейти на каталог"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+        main.TreeAction(QStringLiteral("Перейти на каталог"))->trigger();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(tree));
+        main.TreeAction(QStringLiteral("Перейти на окно"))->trigger();
+        QTRY_VERIFY((QApplication::focusWidget() && form->isAncestorOf(QApplication::focusWidget()))
+            || QApplication::focusWidget() == form);
+        // A hidden tree panel does not take the focus.
+        main.ToggleTreePanel();
+        main.TreeAction(QStringLiteral("Перейти на каталог"))->trigger();
+        QVERIFY(QApplication::focusWidget() != tree);
+        main.ToggleTreePanel();
+        for (QMdiSubWindow *sub : main.Area()->subWindowList())
+            sub->close();
+        flushDeletes();
+        main.ForceClose();
     }
 
     void filterNodeReusesTheFilterWindow()
