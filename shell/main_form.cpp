@@ -1,24 +1,42 @@
-// The main window of the client: the MDI area every form opens in, and the status line.
+// The main window of the client: the MDI area every form opens in, the task tree, the window
+// bar, the status line and the connect sequence.
 #include "main_form.h"
 
+#include "connect_sequence.h"
+#include "form_internal_login.h"
 #include "shell_hooks.h"
+#include "splash.h"
 #include "task_tree.h"
 #include "zelmar_init.h"
 #include "zelmar_startup.h"
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
+#include <core/base/fw_messages.h>
 #include <core/base/fw_tray.h>
 #include <core/model/dmsession.h>
+#include <core/model/zelmar_bin.h>
+#include <core/sql/sd_session.h>
 #include <core/system/sys_common.h>
+#include <core/system/sys_common_rights.h>
+#include <core/system/sys_password.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_user_group.h>
 #include <forms/form_base.h>
+#include <forms/nsi_select.h>
+#include <forms/param_dialogs.h>
 #include <forms/window_host.h>
+#include <refbooks/sprstd_constants.h>
+#include <refbooks/sprstd_object_settings.h>
+#include <refbooks/sprstd_staff.h>
+#include <reports/report_lists.h>
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -26,6 +44,10 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -33,6 +55,32 @@ std::unique_ptr<TShellHooks> &installedHooks()
 {
     static std::unique_ptr<TShellHooks> hooks;
     return hooks;
+}
+
+// The task tree's popup items that only administrators may use.
+const char *const MainFormAdminItems[] = {"Узел", "Удалить", "Свойства", "Экспортировать", "Импортировать",
+    "Бизнесс процессы", "Из справочника", "Справочник", "Экспортировать в файл", "Импортировать из файла",
+    "Обновить", "Копировать узел", "Создать фильтр"};
+
+// The main window's registry key split into QSettings' organisation, application and group.
+struct TMainFormStore
+{
+    QString organization;
+    QString application;
+    QString group;
+};
+
+TMainFormStore mainFormStore()
+{
+    QStringList parts
+        = QString(AppRegistryKey() + QStringLiteral("\\TMainForm")).split(u'\\', Qt::SkipEmptyParts);
+    if (!parts.isEmpty() && parts.first().compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0)
+        parts.removeFirst();
+    TMainFormStore store;
+    store.organization = parts.isEmpty() ? QStringLiteral("Marvint") : parts.takeFirst();
+    store.application = parts.isEmpty() ? QStringLiteral("Зелмар 3") : parts.takeFirst();
+    store.group = parts.join(u'/');
+    return store;
 }
 
 } // namespace
@@ -52,23 +100,113 @@ TMainForm::TMainForm(QWidget *parent)
     : QMainWindow(parent)
     , m_area(new QMdiArea(this))
     , m_tree(new TTaskTree(this))
+    , m_treePanel(new QDockWidget(this))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Зелмар 3"));
     m_area->setObjectName(QStringLiteral("MDIArea"));
     setCentralWidget(m_area);
     QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
+    QAction *connectUser = file->addAction(QStringLiteral("Сменить пользователя"));
+    connectUser->setObjectName(QStringLiteral("actConnect"));
+    connect(connectUser, &QAction::triggered, this, [this] { RunGuarded([this] { ChangeUser(); }); });
+    QAction *changeDb = file->addAction(QStringLiteral("Подключить базу данных"));
+    changeDb->setObjectName(QStringLiteral("actChangeBD"));
+    connect(changeDb, &QAction::triggered, this, [this] { RunGuarded([this] { ChangeDatabase(); }); });
+    file->addSeparator();
     QAction *exit = file->addAction(QStringLiteral("Выход"));
     exit->setObjectName(QStringLiteral("actExit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
-    auto *treePanel = new QDockWidget(this);
-    treePanel->setObjectName(QStringLiteral("TreePanel"));
-    treePanel->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    treePanel->setTitleBarWidget(new QWidget(treePanel));
-    treePanel->setWidget(m_tree);
-    addDockWidget(Qt::LeftDockWidgetArea, treePanel);
+    m_treePanel->setObjectName(QStringLiteral("TreePanel"));
+    m_treePanel->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_treePanel->setTitleBarWidget(new QWidget(m_treePanel));
+    m_treePanel->setWidget(m_tree);
+    addDockWidget(Qt::LeftDockWidgetArea, m_treePanel);
     SetWindowHost(this, m_area);
+
+    // The tree commands with their short-cuts, in the window menu and the tree's popup.
+    QMenu *windows = menuBar()->addMenu(QStringLiteral("Окно"));
+    windows->setObjectName(QStringLiteral("WindowMenu"));
+    const struct
+    {
+        const char *caption;
+        const char *name;
+        QKeySequence keys;
+        void (TMainForm::*run)();
+    } commands[] = {
+        {"Обновить", "actTreeRefresh", QKeySequence(Qt::CTRL | Qt::Key_R), &TMainForm::RefreshTree},
+        {"Найти", "actTreeFind", QKeySequence(Qt::CTRL | Qt::Key_F), &TMainForm::FindInTree},
+        {"Скрыть / показать каталог", "actTreeToggle", QKeySequence(Qt::CTRL | Qt::Key_Q),
+            &TMainForm::ToggleTreePanel},
+        {"Перейти на каталог", "actGoTree", QKeySequence(Qt::CTRL | Qt::Key_1), &TMainForm::FocusTree},
+        {"Перейти на окно", "actGoWindow", QKeySequence(Qt::CTRL | Qt::Key_2), &TMainForm::FocusWindow},
+    };
+    for (const auto &command : commands) {
+        QAction *action = windows->addAction(QString::fromUtf8(command.caption));
+        action->setObjectName(QString::fromLatin1(command.name));
+        action->setShortcut(command.keys);
+        // "Обновить" and "Найти" belong to the tree (a list window has its own Ctrl+R and
+        // Ctrl+F); the others work anywhere in the main window.
+        if (command.keys == QKeySequence(Qt::CTRL | Qt::Key_R) || command.keys == QKeySequence(Qt::CTRL | Qt::Key_F)) {
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            m_treePanel->addAction(action);
+        }
+        const auto run = command.run;
+        connect(action, &QAction::triggered, this, [this, run] { RunGuarded([this, run] { (this->*run)(); }); });
+    }
+    // The toggle's own press has changed its state by the time it runs.
+    QAction *toggle = TreeAction(QStringLiteral("Скрыть / показать каталог"));
+    toggle->setCheckable(true);
+    toggle->disconnect(this);
+    connect(toggle, &QAction::triggered, this, [this](bool pressed) { m_treePanel->setVisible(!pressed); });
+    m_treePopup = new QMenu(m_tree);
+    m_treePopup->setObjectName(QStringLiteral("TreePopup"));
+    for (const char *caption : MainFormAdminItems) {
+        QAction *item = m_treePopup->addAction(QString::fromUtf8(caption));
+        item->setEnabled(false);
+    }
+    connect(m_treePopup->actions().at(10), &QAction::triggered, this, [this] { RunGuarded([this] { RefreshTree(); }); });
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tree, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint &at) { m_treePopup->popup(m_tree->viewport()->mapToGlobal(at)); });
+    m_adminMenu = menuBar()->addMenu(QStringLiteral("Администратор"));
+    m_adminMenu->setObjectName(QStringLiteral("AdminMenu"));
+    m_adminMenu->menuAction()->setVisible(false);
+    m_mailAction = m_adminMenu->addAction(QStringLiteral("Почта"));
+    m_mailAction->setObjectName(QStringLiteral("actMail"));
+    m_mailAction->setVisible(false);
+    m_moduleSettings = file->addAction(QStringLiteral("Настройка модуля"));
+    m_moduleSettings->setObjectName(QStringLiteral("actModuleSettings"));
+    m_moduleSettings->setVisible(false);
+
+    // The window bar at the bottom and the list forms' bar, both hidden until needed.
+    m_windowBar = new QToolBar(QStringLiteral("Окна"), this);
+    m_windowBar->setObjectName(QStringLiteral("WindowsBar"));
+    addToolBar(Qt::BottomToolBarArea, m_windowBar);
+    m_windowBar->hide();
+    m_tableBar = new QToolBar(QStringLiteral("Таблица"), this);
+    m_tableBar->setObjectName(QStringLiteral("TableBar"));
+    addToolBar(Qt::TopToolBarArea, m_tableBar);
+    m_tableBar->hide();
+    windows->addSeparator();
+    windows->addAction(m_tableBar->toggleViewAction());
+    auto *tick = new QTimer(this);
+    tick->setObjectName(QStringLiteral("WindowBarTimer"));
+    connect(tick, &QTimer::timeout, this, &TMainForm::UpdateWindowBar);
+    tick->start(300);
+
+    // The fiscal registrar's button and status item, shown for fiscal users.
+    m_fiscalButton = new QToolButton(this);
+    m_fiscalButton->setObjectName(QStringLiteral("FiscalButton"));
+    m_fiscalButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_fiscalButton->setAutoRaise(true);
+    m_fiscalStatus = new QLabel(this);
+    m_fiscalStatus->setObjectName(QStringLiteral("FiscalStatus"));
+    statusBar()->addPermanentWidget(m_fiscalStatus);
+    statusBar()->addPermanentWidget(m_fiscalButton);
+    m_fiscalButton->hide();
+    m_fiscalStatus->hide();
 
     QSettings ini(TZelmarInit::FilePath() + QStringLiteral("Settings.ini"), QSettings::IniFormat);
     m_restoreForm = ini.value(QStringLiteral("Main/RestoreFormNum"), 0).toInt();
@@ -101,32 +239,424 @@ TMainForm::~TMainForm()
         SetWindowHost(nullptr, nullptr);
 }
 
-bool TMainForm::DoConnect(const std::function<bool()> &loginStep, TfrmLoading *splash)
+QVariant TMainForm::StoredValue(const QString &key, const QVariant &defaultValue) const
 {
+    const TMainFormStore path = mainFormStore();
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, path.organization, path.application);
+    return store.value(path.group + u'/' + key, defaultValue);
+}
+
+void TMainForm::SetStoredValue(const QString &key, const QVariant &value)
+{
+    const TMainFormStore path = mainFormStore();
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, path.organization, path.application);
+    store.setValue(path.group + u'/' + key, value);
+}
+
+void TMainForm::closeChildWindows()
+{
+    QList<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow *sub : m_area->subWindowList())
+        children << sub;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (*it)
+            (*it)->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+void TMainForm::saveUserLayout()
+{
+    if (TpdTree *selected = m_tree->SelectedNode())
+        SetStoredValue(QStringLiteral("LastTreeId"), IDToStr(selected->GetID()));
+    ShellHooks().SaveUserLayout(this);
+}
+
+bool TMainForm::DoConnect(bool askPassword, const std::function<bool()> &loginStep, TfrmLoading *splash)
+{
+    // What belongs to the previous user goes first, even when the new login is then cancelled.
     ShellHooks().BeforeConnect(this);
-    if (!loginStep())
-        return false;
+    SaveOpenForms();
+    closeChildWindows();
+    if (LoggedUser())
+        saveUserLayout();
+    // The login frees the previous user's tree nodes, which the view shows.
+    m_tree->clear();
+
+    if (askPassword) {
+        if (!loginWithPassword())
+            return false;
+    } else {
+        // The login dialog asks whether to quit itself and stays open on No: a cancelled
+        // login ends the program without asking twice.
+        if (!loginStep()) {
+            ForceClose();
+            return false;
+        }
+    }
+    if (splash)
+        splash->show();
+    afterLogin(askPassword, splash);
+    return true;
+}
+
+bool TMainForm::loginWithPassword()
+{
+    for (;;) {
+        QVariant chosen;
+        if (!SelectFromNsi(QStringLiteral("ID"), chosen, 6060)) {
+            close();
+            if (m_closingAccepted)
+                return false;
+            continue;
+        }
+        TDMSession *session = MainSession();
+        if (!session)
+            return false;
+        const TObjectID id = StrToID(chosen.toString());
+        std::unique_ptr<TPDObject> loaded(TPDObject::CreateById(&TpdUserGroup::staticMetaObject, session, id));
+        auto *user = static_cast<TpdUserGroup *>(loaded.get());
+        // A group has no password to log in with; a blocked user may not log in at all.
+        if (user->GetID().isNull() || user->IsGroup()) {
+            ShowMessage(QStringLiteral("Неверный пароль."));
+            continue;
+        }
+        if (user->IsDeleted()) {
+            ShowMessage(QStringLiteral("Пользователь заблокирован. Вход невозможен!"));
+            continue;
+        }
+        QString typed;
+        if (InputParameterValue(QStringLiteral("Введите пароль ") + user->Name(), typed, false, true)
+            != QDialog::Accepted)
+            continue;
+        if (!VerifyPassword(user->Name() + u' ' + typed, user->Password())) {
+            ShowMessage(QStringLiteral("Неверный пароль."));
+            continue;
+        }
+        const QString name = user->Name();
+        loaded.reset();
+        // A fresh connection drops the caches and mappers of the previous user.
+        FreeSysState();
+        session->Rollback();
+        session->Disconnect();
+        session->Connect();
+        ActiveUser() = static_cast<TpdUserGroup *>(TPDObject::CreateById(&TpdUserGroup::staticMetaObject, session, id));
+        session->UserName = name;
+        if (TDMSession *second = SecondSession())
+            second->UserName = name;
+        return true;
+    }
+}
+
+void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
+{
+    TDMSession *session = MainSession();
     TpdUserGroup *user = LoggedUser();
-    AppRegistryKey()
-        = QStringLiteral("Software\\Marvint\\Зелмар 3\\") + (user ? user->Name() : QString());
+    if (session && user)
+        ApplyFiscalMode(user, session);
     // Ids are drawn anew for the new user.
     fwids::NextID() = TObjectID();
     fwids::LastID() = TObjectID();
-    // The user's rights, then the tree he may see.
-    if (TDMSession *session = MainSession()) {
+
+    AppRegistryKey() = QStringLiteral("Software\\Marvint\\Зелмар 3\\") + (user ? user->Name() : QString());
+    ConstantsCurrentUserID() = user ? user->GetID() : TObjectID();
+    m_tree->SetLastTreeId(StoredValue(QStringLiteral("LastTreeId"), QStringLiteral("-1")).toString());
+
+    m_tableBar->hide();
+    ShellHooks().RestoreBars(this);
+    QString database;
+    if (auto *sd = qobject_cast<TSDSession *>(session))
+        database = sd->ConnectParam(QStringLiteral("REMOTE DATABASE"));
+    SetStatusText((user ? user->Name() : QString()) + u' ' + database);
+
+    const bool admin = IsAdministrator();
+    for (QAction *item : m_treePopup->actions())
+        item->setEnabled(admin);
+
+    ShowSplashStatus(splash, QStringLiteral("Загрузка личных настроек"));
+    if (session)
+        GetUseSeparateID(session);
+    ShellHooks().PrepareWorkDate(this);
+
+    if (session) {
         LoadUserRights(session);
         m_tree->LoadTreeIcons();
         m_tree->BuildTaskTree();
     }
+    repaint();
+    ShellHooks().CheckStructureUpdate(this);
+    RestoreOpenForms();
+
+    if (session) {
+        if (!QFileInfo(GetFormFolder(session)).isDir()) {
+            SetFormFolder(session, TZelmarInit::FilePath());
+            session->Commit();
+        }
+        QString reports = GetReportsFolder(session);
+        if (reports.isEmpty()) {
+            reports = TZelmarInit::FilePath() + QStringLiteral("Reports/");
+            SetReportsFolder(session, reports);
+            session->Commit();
+        }
+        if (!BundleMode() && !QFileInfo(reports).isDir())
+            ShowMessage(QStringLiteral("Некорректная директория для настроек."));
+        // The user's employee is the current responsible person.
+        if (user && !user->MolID().isNull()) {
+            std::unique_ptr<TPDObject> mol(TPDObject::CreateById(&TpdMol::staticMetaObject, session, user->MolID()));
+            SetCurrentMol(session, static_cast<TpdMol *>(mol.get()));
+            session->Commit();
+        }
+        RunGuarded([] { LoadSettingsDescriptions(); });
+        if (!askPassword)
+            CheckProgramVersion(TZelmarInit::GetVersion(), GetConstStr(QStringLiteral("OLD_VER_NUM")));
+    }
+    CheckFiscalRegistrar(this, splash);
+
+    ShowSplashStatus(splash, QString());
+    m_adminMenu->menuAction()->setVisible(admin);
+    m_mailAction->setVisible(admin);
+    TpdTree *moduleNode = TreeRoot() ? FindTreeNodeByNum(6122, QString()) : nullptr;
+    m_moduleSettings->setVisible(admin || (moduleNode && IsTreeAdmin(moduleNode)));
     ShellHooks().AfterLogin(this, splash);
-    m_connectedSinceShow = true;
-    return true;
+    if (isVisible()) {
+        // A reconnect: the scheduled procedures of the new user start now; at the first
+        // connect the showing of the window starts them.
+        ShowSplashStatus(splash, QStringLiteral("Запуск процедур таймера"));
+        RunGuarded([this] { ShellHooks().StartProcedures(this); });
+        ShellHooks().ShowRatesDate(this);
+    } else {
+        m_connectedSinceShow = true;
+    }
+    if (splash)
+        splash->hide();
+}
+
+void TMainForm::ChangeUser()
+{
+    DoConnect(true, {}, nullptr);
+}
+
+void TMainForm::ChangeDatabase()
+{
+    DoConnect(false, [] { return ShowLoginDialog(); }, nullptr);
+}
+
+QAction *TMainForm::TreeAction(const QString &caption) const
+{
+    for (QAction *action : menuBar()->findChildren<QAction *>()) {
+        if (action->text() == caption && action->shortcut() != QKeySequence())
+            return action;
+    }
+    return nullptr;
+}
+
+QToolButton *TMainForm::AddWindowButton(QMdiSubWindow *window, TpdTree *node)
+{
+    m_windowBar->setUpdatesEnabled(false);
+    auto *button = new QToolButton(m_windowBar);
+    button->setText(node->Name());
+    button->setToolTip(node->Name());
+    button->setIcon(m_tree->ImageOf(node));
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setCheckable(true);
+    button->setChecked(true);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    button->setProperty("window", QVariant::fromValue<QObject *>(window));
+    auto *menu = new QMenu(button);
+    const QPointer<QMdiSubWindow> target(window);
+    const struct
+    {
+        const char *caption;
+        int glyph;
+    } items[] = {{"Свернуть", 37}, {"Развернуть", 36}, {"Закрыть", 39}, {"Показать в дереве", 38}};
+    for (const auto &item : items) {
+        QAction *action = menu->addAction(QString::fromUtf8(item.caption));
+        action->setProperty("glyph", item.glyph);
+        connect(action, &QAction::triggered, this, [this, target, action] {
+            if (!target)
+                return;
+            const QString caption = action->text();
+            if (caption == QStringLiteral("Показать в дереве")) {
+                ShowInTree(target);
+                return;
+            }
+            m_area->setUpdatesEnabled(false);
+            if (caption == QStringLiteral("Свернуть"))
+                target->showMinimized();
+            else if (caption == QStringLiteral("Развернуть"))
+                target->showMaximized();
+            else
+                target->close();
+            m_area->setUpdatesEnabled(true);
+        });
+    }
+    button->setMenu(menu);
+    connect(button, &QToolButton::clicked, this, [this, target] {
+        if (!target)
+            return;
+        m_area->setUpdatesEnabled(false);
+        m_area->setActiveSubWindow(target);
+        target->showMaximized();
+        m_area->setUpdatesEnabled(true);
+        m_seenCount = -1;
+        UpdateWindowBar();
+    });
+    m_windowBar->addWidget(button);
+    m_buttons.append({button, target});
+    m_windowBar->setUpdatesEnabled(true);
+    return button;
+}
+
+QToolButton *TMainForm::WindowButton(QMdiSubWindow *window) const
+{
+    for (const TWindowButton &b : m_buttons) {
+        if (b.window == window)
+            return b.button;
+    }
+    return nullptr;
+}
+
+void TMainForm::UpdateWindowBar()
+{
+    const QList<QMdiSubWindow *> open = m_area->subWindowList();
+    QMdiSubWindow *active = m_area->activeSubWindow();
+    const int dock = int(toolBarArea(m_windowBar));
+    if (open.size() == m_seenCount && active == m_seenActive && dock == m_seenArea)
+        return;
+    m_seenCount = int(open.size());
+    m_seenActive = active;
+    m_seenArea = dock;
+    m_windowBar->setUpdatesEnabled(false);
+    for (;;) {
+        m_windowBar->setVisible(!m_buttons.isEmpty());
+        if (m_buttons.isEmpty())
+            break;
+        int width = 150;
+        const bool across = dock == Qt::TopToolBarArea || dock == Qt::BottomToolBarArea;
+        const double share = double(this->width()) / double(m_buttons.size());
+        if (across && share <= 150)
+            width = qRound(share) - 3;
+        bool freed = false;
+        for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+            const TWindowButton &b = m_buttons.at(i);
+            b.button->setFixedWidth(width);
+            if (b.window && open.contains(b.window.data())) {
+                b.button->setChecked(b.window == active);
+                continue;
+            }
+            // The button of a closed window goes with its menu; the widths are worked out again.
+            delete b.button;
+            m_buttons.removeAt(i);
+            freed = true;
+            break;
+        }
+        if (!freed)
+            break;
+    }
+    m_windowBar->setUpdatesEnabled(true);
+}
+
+void TMainForm::ShowInTree(QMdiSubWindow *window)
+{
+    auto *form = window ? qobject_cast<TFormBase *>(window->widget()) : nullptr;
+    TpdTree *node = form ? form->TreeNode() : nullptr;
+    if (!node)
+        return;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        TpdTree *shown = m_tree->NodeOf(*it);
+        if (shown && shown->GetID() == node->GetID()) {
+            m_tree->clearSelection();
+            m_tree->setCurrentItem(*it);
+            (*it)->setSelected(true);
+            return;
+        }
+    }
+}
+
+void TMainForm::SaveOpenForms()
+{
+    TDMSession *session = MainSession();
+    if (session && LoggedUser() && GetOpenForms(session)) {
+        // From the window furthest back to the front one, so that reopening ends with the front.
+        QStringList numbers;
+        for (QMdiSubWindow *sub : m_area->subWindowList(QMdiArea::StackingOrder)) {
+            if (auto *form = qobject_cast<TFormBase *>(sub->widget()))
+                numbers << QString::number(form->GetTreeNum());
+        }
+        SetOpenFormArray(session, numbers.join(u','));
+        session->Commit();
+    }
+    if (LoggedUser())
+        SetStoredValue(QStringLiteral("Config/ShowTree"), m_treePanel->isHidden());
+}
+
+void TMainForm::RestoreOpenForms()
+{
+    TDMSession *session = MainSession();
+    if (!session || !WindowHostMainWindow() || !LoggedUser())
+        return;
+    if (m_restoreForm != 0) {
+        if (TpdTree *node = FindTreeNodeByNum(m_restoreForm, QString()))
+            RunGuarded([this, node] { OpenTreeForm(this, node); });
+    }
+    if (!GetOpenForms(session))
+        return;
+    const QStringList numbers = GetOpenFormArray(session).split(u',', Qt::SkipEmptyParts);
+    for (const QString &text : numbers) {
+        const int number = text.trimmed().toInt();
+        if (number == 0)
+            continue;
+        if (TpdTree *node = FindTreeNodeByNum(number, QString()))
+            RunGuarded([this, node] { OpenTreeForm(this, node); });
+    }
+    const bool hidden = StoredValue(QStringLiteral("Config/ShowTree"), false).toBool();
+    TreeAction(QStringLiteral("Скрыть / показать каталог"))->setChecked(hidden);
+    m_treePanel->setVisible(!hidden);
+}
+
+void TMainForm::RefreshTree()
+{
+    TpdTree *selected = m_tree->SelectedNode();
+    m_tree->BuildTaskTree(selected ? selected->GetID() : TObjectID::fromInt(-1));
+}
+
+void TMainForm::FindInTree()
+{
+    TObjectID found;
+    if (ShellHooks().ExecuteTreeSearch(this, QStringLiteral("Поиск узла"), found))
+        m_tree->BuildTaskTree(found);
+}
+
+void TMainForm::ToggleTreePanel()
+{
+    QAction *toggle = TreeAction(QStringLiteral("Скрыть / показать каталог"));
+    toggle->setChecked(!toggle->isChecked());
+    m_treePanel->setVisible(!toggle->isChecked());
+}
+
+void TMainForm::FocusTree()
+{
+    if (!m_treePanel->isHidden() && m_tree->isEnabled())
+        m_tree->setFocus();
+}
+
+void TMainForm::FocusWindow()
+{
+    QMdiSubWindow *sub = m_area->activeSubWindow();
+    if (!sub || !sub->widget())
+        return;
+    if (QWidget *focus = sub->widget()->focusWidget())
+        focus->setFocus();
+    else
+        sub->widget()->setFocus();
 }
 
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     RunGuarded([this] {
+        RestoreOpenForms();
         ShellHooks().RestoreOpenForms(this);
         if (m_connectedSinceShow) {
             m_connectedSinceShow = false;
@@ -187,15 +717,14 @@ void TMainForm::closeEvent(QCloseEvent *event)
     }
     // Errors of the closing steps do not keep the program open.
     RunGuarded([this] {
+        SaveOpenForms();
         ShellHooks().SaveOpenForms(this);
-        const QList<QMdiSubWindow *> children = m_area->subWindowList();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            (*it)->close();
+        closeChildWindows();
         ShellHooks().ExitProcedures(this);
     });
     m_closingAccepted = true;
     if (MainSession() && MainSession()->Connected()) {
-        RunGuarded([this] { ShellHooks().SaveUserLayout(this); });
+        RunGuarded([this] { saveUserLayout(); });
         FreeSysState();
         for (TDMSession *s : {MainSession(), static_cast<TDMSession *>(ExchangeSession()),
                  SecondSession(), MsSqlSession()}) {

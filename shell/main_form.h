@@ -1,13 +1,23 @@
-// The main window of the client: the MDI area every form opens in, and the status line.
+// The main window of the client: the MDI area every form opens in, the task tree, the window
+// bar, the status line and the connect sequence.
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
+class QAction;
+class QDockWidget;
+class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
 class QSystemTrayIcon;
+class QToolBar;
+class QToolButton;
 class TfrmLoading;
+class TpdTree;
 class TTaskTree;
 
 class TMainForm : public QMainWindow
@@ -20,14 +30,25 @@ public:
     QMdiArea *Area() const { return m_area; }
     // The task tree in the left panel, built at every login.
     TTaskTree *TaskTree() const { return m_tree; }
+    QDockWidget *TreePanel() const { return m_treePanel; }
     void SetStatusText(const QString &text);
     QString StatusText() const;
     // Closes without the question (the program ends for another reason).
     void ForceClose();
 
-    // The connect sequence: the hooks before it, the login step (false: nobody logged in),
-    // the user's registry key, the hooks after it; answers whether a user is logged in.
-    bool DoConnect(const std::function<bool()> &loginStep, TfrmLoading *splash);
+    // The connect sequence. Without the password the login step logs a user in (the login
+    // dialog, which asks itself whether to quit; false: cancelled, and the program closes).
+    // With the password the user is chosen from the users' book and his password asked; a
+    // cancelled choice offers to close the program and, unless closing is accepted, the choice
+    // again. Answers whether a user is logged in.
+    bool DoConnect(bool askPassword, const std::function<bool()> &loginStep, TfrmLoading *splash);
+    bool DoConnect(const std::function<bool()> &loginStep, TfrmLoading *splash)
+    {
+        return DoConnect(false, loginStep, splash);
+    }
+    // "Сменить пользователя" and "Подключить базу данных".
+    void ChangeUser();
+    void ChangeDatabase();
 
     // The locale of Settings.ini ([Main] Locale, 1049) and the workstation's sub-division
     // ([Main] Pdr) and form to restore ([Main] RestoreFormNum), read when the window is made.
@@ -37,16 +58,78 @@ public:
     QSystemTrayIcon *Tray() const { return m_tray; }
     bool ClosingAccepted() const { return m_closingAccepted; }
 
+    // The main window's own values under AppRegistryKey + "\TMainForm" ("Config/ShowTree").
+    QVariant StoredValue(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    void SetStoredValue(const QString &key, const QVariant &value);
+
+    // The bar "Окна": one button per window opened from the tree, with its drop-down menu.
+    QToolBar *WindowBar() const { return m_windowBar; }
+    QToolButton *AddWindowButton(QMdiSubWindow *window, TpdTree *node);
+    QToolButton *WindowButton(QMdiSubWindow *window) const;
+    // Button widths and pressed states follow the windows; buttons of closed windows go.
+    void UpdateWindowBar();
+    // Selects the first tree item of the window's node.
+    void ShowInTree(QMdiSubWindow *window);
+    // The bar "Таблица", shown while a list form is the newest window.
+    QToolBar *TableBar() const { return m_tableBar; }
+
+    // The open windows' tree numbers ("OPEN_FORM_ARRAY") and the tree panel's state, and their
+    // reopening after login.
+    void SaveOpenForms();
+    void RestoreOpenForms();
+
+    // The tree commands.
+    void RefreshTree();
+    void FindInTree();
+    void ToggleTreePanel();
+    void FocusTree();
+    void FocusWindow();
+    QAction *TreeAction(const QString &caption) const;
+
+    // The fiscal-registrar button and its status item of the status line.
+    QToolButton *FiscalButton() const { return m_fiscalButton; }
+    QLabel *FiscalStatus() const { return m_fiscalStatus; }
+    // The administrator's menu, the mail items and "Настройка модуля", for their modules.
+    QMenu *AdminMenu() const { return m_adminMenu; }
+    QAction *MailAction() const { return m_mailAction; }
+    QAction *ModuleSettingsAction() const { return m_moduleSettings; }
+    // The task tree's popup menu; its editing items are enabled for administrators.
+    QMenu *TreePopup() const { return m_treePopup; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void connectMsSql();
+    bool loginWithPassword();
+    void closeChildWindows();
+    void saveUserLayout();
+    void afterLogin(bool askPassword, TfrmLoading *splash);
+
+    struct TWindowButton
+    {
+        QToolButton *button;
+        QPointer<QMdiSubWindow> window;
+    };
 
     QMdiArea *m_area;
     TTaskTree *m_tree;
+    QDockWidget *m_treePanel;
     QSystemTrayIcon *m_tray;
+    QToolBar *m_windowBar;
+    QToolBar *m_tableBar;
+    QToolButton *m_fiscalButton;
+    QLabel *m_fiscalStatus;
+    QMenu *m_adminMenu;
+    QAction *m_mailAction;
+    QAction *m_moduleSettings;
+    QMenu *m_treePopup;
+    QList<TWindowButton> m_buttons;
+    // The window bar as its last maintenance saw it.
+    int m_seenCount = -1;
+    QMdiSubWindow *m_seenActive = nullptr;
+    int m_seenArea = -1;
     bool m_force = false;
     bool m_closingAccepted = false;
     bool m_connectedSinceShow = false;

@@ -5,6 +5,9 @@
 
 #include <memory>
 
+#include <core/base/fw_types.h>
+
+class QString;
 class TMainForm;
 class TfrmLoading;
 
@@ -30,6 +33,16 @@ public:
     virtual void SaveUserLayout(TMainForm *) { }
     // The language of the main window at start-up (1049, 1033).
     virtual void ApplyLanguage(TMainForm *, int) { }
+
+    // Steps of the connect sequence that other parts of the shell build: the bars from the
+    // user's layout; the work date, period, sub-division and the session's progress display;
+    // the automatic check for a database structure update; the rates date on "Курсы валют".
+    virtual void RestoreBars(TMainForm *) { }
+    virtual void PrepareWorkDate(TMainForm *) { }
+    virtual void CheckStructureUpdate(TMainForm *) { }
+    virtual void ShowRatesDate(TMainForm *) { }
+    // The tree-search dialog under the caption; true with the found node's id.
+    virtual bool ExecuteTreeSearch(TMainForm *, const QString &, TObjectID &) { return false; }
 };
 
 // The installed hooks (the empty ones by default).

@@ -1,6 +1,8 @@
 // The task tree of the main window and the opening of a node's form.
 #include "task_tree.h"
 
+#include "main_form.h"
+
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>
@@ -10,10 +12,12 @@
 #include <core/system/sys_pd_icon.h>
 #include <core/system/sys_pd_tree.h>
 #include <forms/form_base.h>
+#include <forms/form_base_db_grid.h>
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
 #include <forms/window_host.h>
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +25,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -48,6 +54,42 @@ TpdTree *copyNode(TpdTree *node)
 QString formName(TpdTree *node)
 {
     return QStringLiteral("Form") + IDToStr(node->GetID());
+}
+
+// Gives the form a copy of the node, freed with the form or when the form takes another.
+void holdNodeCopy(TFormBase *form, TpdTree *copy)
+{
+    form->SetTreeNode(copy);
+    QObject::connect(form, &QObject::destroyed, copy, [guard = QPointer<TpdTree>(copy)] { delete guard.data(); });
+}
+
+// An open filter window of the node's form takes the filter node.
+TFormBase *reuseFilterWindow(QMdiArea *area, TpdTree *node)
+{
+    if (node->IsClone() != 1)
+        return nullptr;
+    for (QMdiSubWindow *sub : area->subWindowList()) {
+        auto *list = qobject_cast<TFormBaseDBGrid *>(sub->widget());
+        TpdTree *own = list ? list->TreeNode() : nullptr;
+        if (!own || own->IsClone() != 1 || own->Form() != node->Form())
+            continue;
+        TpdTree *copy = copyNode(node);
+        TpdTree *parent = node->ParentNode();
+        holdNodeCopy(list, copy);
+        delete own;
+        area->setActiveSubWindow(sub);
+        if (QAction *refresh = list->Action(QStringLiteral("aRefresh")))
+            refresh->trigger();
+        if (auto *main = qobject_cast<TMainForm *>(area->window())) {
+            if (QToolButton *button = main->WindowButton(sub)) {
+                button->setText(node->Name());
+                button->setIcon(main->TaskTree()->ImageOf(node));
+            }
+        }
+        list->setWindowTitle((parent ? parent->Name() : QString()) + QStringLiteral(" - ") + node->Name());
+        return list;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -113,14 +155,18 @@ void TTaskTree::BuildTaskTree(TObjectID selectId)
         setFocus();
 }
 
+QIcon TTaskTree::ImageOf(TpdTree *node) const
+{
+    const qint64 image = node->IconID().toInt() - 1;
+    return image >= 0 && image < m_images.size() ? m_images.at(int(image)) : QIcon();
+}
+
 QTreeWidgetItem *TTaskTree::addNode(TpdTree *node, QTreeWidgetItem *parent)
 {
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
     item->setText(0, node->Name());
     item->setData(0, NodeRole, QVariant::fromValue<QObject *>(node));
-    const qint64 image = node->IconID().toInt() - 1;
-    if (image >= 0 && image < m_images.size())
-        item->setIcon(0, m_images.at(int(image)));
+    item->setIcon(0, ImageOf(node));
     if (node->GetID() == m_select) {
         setCurrentItem(item);
         item->setSelected(true);
@@ -205,6 +251,8 @@ TFormBase *OpenTreeForm(QWidget *owner, TpdTree *node, const QString &caption)
     const QString title = caption.isEmpty() ? node->Name() : caption;
     const QString name = formName(node);
     if (area) {
+        if (TFormBase *reused = reuseFilterWindow(area, node))
+            return reused;
         for (QMdiSubWindow *sub : area->subWindowList()) {
             auto *open = qobject_cast<TFormBase *>(sub->widget());
             if (open && open->objectName() == name) {
@@ -241,15 +289,22 @@ TFormBase *OpenTreeForm(QWidget *owner, TpdTree *node, const QString &caption)
         delete copy;
         throw;
     }
-    QObject::connect(form, &QObject::destroyed, [guard = QPointer<TpdTree>(copy)] { delete guard.data(); });
+    holdNodeCopy(form, copy);
     form->setWindowTitle(title);
     form->setObjectName(name);
-    if (QMdiSubWindow *sub = form->MdiSubWindow()) {
+    QMdiSubWindow *sub = form->MdiSubWindow();
+    if (sub) {
         sub->show();
         if (area)
             area->setActiveSubWindow(sub);
     } else {
         form->show();
+    }
+    if (auto *main = qobject_cast<TMainForm *>(owner)) {
+        main->TableBar()->setVisible(qobject_cast<TFormBaseDBGrid *>(form) != nullptr);
+        if (sub)
+            main->AddWindowButton(sub, node);
+        main->UpdateWindowBar();
     }
     return form;
 }

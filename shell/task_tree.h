@@ -21,6 +21,8 @@ public:
     void BuildTaskTree(TObjectID selectId = TObjectID());
     // One image per icon row, in list order; a node shows the image at IconID - 1.
     void LoadTreeIcons();
+    // The image of the node (IconID - 1; none out of range).
+    QIcon ImageOf(TpdTree *node) const;
     // The node shown by an item (none for none).
     TpdTree *NodeOf(QTreeWidgetItem *item) const;
     TpdTree *SelectedNode() const;
@@ -44,7 +46,8 @@ private:
 };
 
 // Opens the node's form as a child window of the main window, or brings its open window to
-// the front; the window is named "Form" + the node's id and captioned with the caption (empty:
+// the front; a filter node reuses an open filter window of the same form (captioned with the
+// parent's name, " - " and the node's name, and refreshed); the window is named "Form" + the node's id and captioned with the caption (empty:
 // the node's name). The form keeps a copy of the node, so that rebuilding the tree leaves it
 // valid. EFWError "Необходимой формы нет в дереве." without a node; none when the node's class
 // is not found even after loading its module (a report node opens the report-pattern form).

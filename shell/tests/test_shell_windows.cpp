@@ -3,6 +3,7 @@
 #include <shell/form_sql_err.h>
 #include <shell/login_frames.h>
 #include <shell/main_form.h>
+#include <shell/shell_registration.h>
 #include <shell/shell_hooks.h>
 #include <shell/splash.h>
 #include <shell/zelmar_init.h>
@@ -98,6 +99,8 @@ private Q_SLOTS:
         TZelmarInit::FilePath() = folder;
         WriteZelmarBinFile(folder + QStringLiteral("zelmar.bin"), {{QStringLiteral("A.TXT"), "a"}});
         RegisterSysClasses();
+        // The connect sequence reads the settings of every library, as in the program.
+        RegisterShellLibraries();
         RegisterShellLoginFrames();
         const TZelmarKeys keys = TZelmarInit::ReadKeys(folder);
         const QString db = TZelmarInit::DemoDatabasePath(folder);
@@ -413,10 +416,15 @@ private Q_SLOTS:
         const std::unique_ptr<void, void (*)(void *)> resetHooks(
             &calls, [](void *) { SetShellHooks(nullptr); });
         {
-            TMainForm form;
-            QVERIFY(!form.DoConnect([] { return false; }, nullptr));
-            QCOMPARE(calls, QStringList {QStringLiteral("before")});
+            // A cancelled login (the dialog has asked whether to quit) ends the program.
+            TMainForm cancelled;
+            QVERIFY(!cancelled.DoConnect([] { return false; }, nullptr));
+            QVERIFY(cancelled.ClosingAccepted());
+            QCOMPARE(calls, (QStringList {QStringLiteral("before"), QStringLiteral("save"), QStringLiteral("exit")}));
             calls.clear();
+        }
+        {
+            TMainForm form;
             const QString db = m_db;
             QVERIFY(form.DoConnect(
                 [db] {

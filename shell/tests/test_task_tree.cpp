@@ -1,4 +1,6 @@
 // The task tree and the opening of its forms, on a real demo database with a few test nodes.
+#include "shell_test_folder.h"
+
 #include <shell/main_form.h>
 #include <shell/shell_registration.h>
 #include <shell/task_tree.h>
@@ -14,12 +16,20 @@
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_tree.h>
 #include <core/system/sys_pd_user_group.h>
+#include <refbooks/sprstd_constants.h>
 #include <forms/form_base.h>
+#include <forms/form_base_db_grid.h>
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
 #include <testing/widget_test.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
 #include <QLabel>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -51,6 +61,41 @@ class TLateTreeForm : public TFormBase
 public:
     Q_INVOKABLE explicit TLateTreeForm(QWidget *owner = nullptr, const QString &key = QString())
         : TFormBase(owner, key)
+    { }
+};
+
+// A list form for filter nodes; counts the refreshes of its list.
+class TTreeFilterList : public TFormBaseDBGrid
+{
+    Q_OBJECT
+    Q_CLASSINFO("PDClass", "TpdIcon")
+public:
+    Q_INVOKABLE explicit TTreeFilterList(QWidget *owner = nullptr, const QString &key = QString())
+        : TFormBaseDBGrid(owner, key)
+    {
+        connect(Action(QStringLiteral("aRefresh")), &QAction::triggered, this, [this] { ++refreshes; });
+    }
+    int refreshes = 0;
+};
+
+// Forms with tree numbers of their own, for the windows reopened after login.
+class TTreeNumFormA : public TTreeTestForm
+{
+    Q_OBJECT
+    Q_CLASSINFO("TreeNum", "7001")
+public:
+    Q_INVOKABLE explicit TTreeNumFormA(QWidget *owner = nullptr, const QString &key = QString())
+        : TTreeTestForm(owner, key)
+    { }
+};
+
+class TTreeNumFormB : public TTreeTestForm
+{
+    Q_OBJECT
+    Q_CLASSINFO("TreeNum", "7002")
+public:
+    Q_INVOKABLE explicit TTreeNumFormB(QWidget *owner = nullptr, const QString &key = QString())
+        : TTreeTestForm(owner, key)
     { }
 };
 
@@ -89,15 +134,13 @@ class TaskTreeTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        PasswordHashIterations() = 1000;
         QVERIFY(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
-        const QString folder = m_dir.path() + u'/';
-        TZelmarInit::FilePath() = folder;
-        WriteZelmarBinFile(folder + QStringLiteral("zelmar.bin"), {{QStringLiteral("A.TXT"), "a"}});
-        RegisterShellLibraries();
+        const QString folder = PrepareShellTestFolder(m_dir);
         RegisterShellLibraries();
         RegisterFormClass(&TTreeTestForm::staticMetaObject, QStringLiteral("Тест"));
+        RegisterFormClass(&TTreeFilterList::staticMetaObject, QStringLiteral("Тест"));
+        RegisterFormClass(&TTreeNumFormA::staticMetaObject, QStringLiteral("Тест"));
+        RegisterFormClass(&TTreeNumFormB::staticMetaObject, QStringLiteral("Тест"));
         RegisterModule(QStringLiteral("tree_test.bpl"),
             [] { RegisterFormClass(&TLateTreeForm::staticMetaObject, QStringLiteral("Тест")); });
         const TZelmarKeys keys = TZelmarInit::ReadKeys(folder);
@@ -233,7 +276,235 @@ private Q_SLOTS:
         main.ForceClose();
     }
 
+    void windowBarHasAButtonPerWindow()
+    {
+        // Eight windows in a folder of their own.
+        addRows({QStringLiteral("(500, -1, 'Окна', '', '', 0, 9, 0)")});
+        for (int i = 1; i <= 8; ++i)
+            addRows({QStringLiteral("(%1, 500, 'Окно %2', 'TTreeTestForm', '', 0, %2, 0)").arg(500 + i).arg(i)});
+        TMainForm main;
+        main.resize(1000, 640);
+        main.addToolBar(Qt::TopToolBarArea, main.WindowBar());
+        main.show();
+        TTaskTree *tree = main.TaskTree();
+        tree->BuildTaskTree();
+        QVERIFY(main.WindowBar()->isHidden());
+        for (int i = 1; i <= 8; ++i)
+            QVERIFY(OpenTreeForm(&main, node(tree, QStringLiteral("Окно %1").arg(i))));
+        QMdiArea *area = main.Area();
+        QCOMPARE(area->subWindowList().size(), 8);
+        QList<QToolButton *> buttons = windowButtons(&main);
+        QCOMPARE(buttons.size(), 8);
+        QVERIFY(!main.WindowBar()->isHidden());
+        // 1000 / 8 = 125, less 3.
+        for (QToolButton *b : buttons)
+            QCOMPARE(b->maximumWidth(), 122);
+        QCOMPARE(buttons.at(3)->text(), QStringLiteral("Окно 4"));
+        // Only the active window's button is pressed.
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(buttons.at(i)->isChecked(), i == 7);
+        const QStringList items = {QStringLiteral("Свернуть"), QStringLiteral("Развернуть"), QStringLiteral("Закрыть"),
+            QStringLiteral("Показать в дереве")};
+        QStringList captions;
+        for (QAction *a : buttons.first()->menu()->actions())
+            captions << a->text();
+        QCOMPARE(captions, items);
+
+        // A click brings the window to the front, maximised.
+        buttons.at(1)->click();
+        QCOMPARE(area->activeSubWindow(), area->subWindowList().at(1));
+        QVERIFY(area->subWindowList().at(1)->isMaximized());
+        QVERIFY(buttons.at(1)->isChecked());
+        QVERIFY(!buttons.at(7)->isChecked());
+        // "Показать в дереве" selects the window's node.
+        tree->setCurrentItem(item(tree, QStringLiteral("Окна")));
+        menuItem(buttons.at(4), QStringLiteral("Показать в дереве"))->trigger();
+        QCOMPARE(tree->SelectedNode()->Name(), QStringLiteral("Окно 5"));
+        saveScreenshot(&main, QStringLiteral("shell_window_bar"));
+
+        // "Закрыть" and closing otherwise: the buttons go, two windows get 150 pixels each.
+        menuItem(buttons.at(0), QStringLiteral("Закрыть"))->trigger();
+        for (int i = 2; i < 7; ++i)
+            area->subWindowList().first()->close();
+        flushDeletes();
+        main.UpdateWindowBar();
+        buttons = windowButtons(&main);
+        QCOMPARE(buttons.size(), 2);
+        for (QToolButton *b : buttons)
+            QCOMPARE(b->maximumWidth(), 150);
+        for (QMdiSubWindow *sub : area->subWindowList())
+            sub->close();
+        flushDeletes();
+        main.UpdateWindowBar();
+        QVERIFY(main.WindowBar()->isHidden());
+        main.ForceClose();
+        removeRows(500, 508);
+    }
+
+    void focusCommandsMoveBetweenTreeAndWindow()
+    {
+        relogin();
+        TMainForm main;
+        main.resize(900, 600);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        TTaskTree *tree = main.TaskTree();
+        tree->BuildTaskTree();
+        TFormBase *form = OpenTreeForm(&main, node(tree, QStringLiteral("Лист в корне")));
+        QVERIFY(form);
+        QCOMPARE(main.TreeAction(QStringLiteral("Перейти на каталог"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+        main.TreeAction(QStringLiteral("Перейти на каталог"))->trigger();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(tree));
+        main.TreeAction(QStringLiteral("Перейти на окно"))->trigger();
+        QTRY_VERIFY((QApplication::focusWidget() && form->isAncestorOf(QApplication::focusWidget()))
+            || QApplication::focusWidget() == form);
+        // A hidden tree panel does not take the focus.
+        main.ToggleTreePanel();
+        main.TreeAction(QStringLiteral("Перейти на каталог"))->trigger();
+        QVERIFY(QApplication::focusWidget() != tree);
+        main.ToggleTreePanel();
+        for (QMdiSubWindow *sub : main.Area()->subWindowList())
+            sub->close();
+        flushDeletes();
+        main.ForceClose();
+    }
+
+    void filterNodeReusesTheFilterWindow()
+    {
+        addRows({QStringLiteral("(600, -1, 'Фильтры', '', '', 0, 10, 0)"),
+            QStringLiteral("(601, 600, 'Фильтр 1', 'TTreeFilterList', '', 0, 1, 1)"),
+            QStringLiteral("(602, 600, 'Фильтр 2', 'TTreeFilterList', '', 0, 2, 1)"),
+            QStringLiteral("(603, 600, 'Весь список', 'TTreeFilterList', '', 0, 3, 0)")});
+        TMainForm main;
+        main.resize(900, 600);
+        main.show();
+        TTaskTree *tree = main.TaskTree();
+        tree->BuildTaskTree();
+        QMdiArea *area = main.Area();
+        auto *list = qobject_cast<TTreeFilterList *>(OpenTreeForm(&main, node(tree, QStringLiteral("Фильтр 1"))));
+        QVERIFY(list);
+        // A list form shows the bar "Таблица".
+        QVERIFY(!main.TableBar()->isHidden());
+        const int refreshes = list->refreshes;
+        QCOMPARE(OpenTreeForm(&main, node(tree, QStringLiteral("Фильтр 2"))), list);
+        QCOMPARE(area->subWindowList().size(), 1);
+        QCOMPARE(list->windowTitle(), QStringLiteral("Фильтры - Фильтр 2"));
+        QCOMPARE(list->TreeNode()->GetID(), TObjectID::fromInt(602));
+        QCOMPARE(list->refreshes, refreshes + 1);
+        QCOMPARE(main.WindowButton(list->MdiSubWindow())->text(), QStringLiteral("Фильтр 2"));
+        // A node that is no filter opens a window of its own; a plain form hides "Таблица".
+        QVERIFY(OpenTreeForm(&main, node(tree, QStringLiteral("Весь список"))) != list);
+        QCOMPARE(area->subWindowList().size(), 2);
+        QVERIFY(OpenTreeForm(&main, node(tree, QStringLiteral("Лист в корне"))));
+        QVERIFY(main.TableBar()->isHidden());
+        for (QMdiSubWindow *sub : area->subWindowList())
+            sub->close();
+        flushDeletes();
+        main.ForceClose();
+        removeRows(600, 603);
+    }
+
+    void openFormsAreReopenedAfterLogin()
+    {
+        addRows({QStringLiteral("(701, -1, 'Номер А', 'TTreeNumFormA', '', 7001, 11, 0)"),
+            QStringLiteral("(702, -1, 'Номер Б', 'TTreeNumFormB', '', 7002, 12, 0)")});
+        m_session->ConstantsCache().Put(QStringLiteral("OPEN_FORMS"), QStringLiteral("1"));
+        ConstantsCurrentUserID() = TObjectID::fromInt(10);
+        AppRegistryKey() = QStringLiteral("Software\\Marvint\\Зелмар 3\\IVANOV");
+        {
+            TMainForm main;
+            main.resize(900, 600);
+            main.show();
+            main.TaskTree()->BuildTaskTree();
+            QVERIFY(OpenTreeForm(&main, node(main.TaskTree(), QStringLiteral("Номер Б"))));
+            QVERIFY(OpenTreeForm(&main, node(main.TaskTree(), QStringLiteral("Номер А"))));
+            // Ctrl+Q hides the tree panel.
+            QAction *toggle = main.TreeAction(QStringLiteral("Скрыть / показать каталог"));
+            QCOMPARE(toggle->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+            toggle->trigger();
+            QVERIFY(main.TreePanel()->isHidden());
+            // Closing the program stores the open windows, furthest back first.
+            main.ForceClose();
+            flushDeletes();
+            QCOMPARE(main.StoredValue(QStringLiteral("Config/ShowTree")).toBool(), true);
+        }
+        relogin();
+        m_session->ConstantsCache().Put(QStringLiteral("OPEN_FORMS"), QStringLiteral("1"));
+        QCOMPARE(GetOpenFormArray(m_session), QStringLiteral("7002,7001"));
+        TMainForm main;
+        main.resize(900, 600);
+        main.TaskTree()->BuildTaskTree();
+        main.RestoreOpenForms();
+        const QList<QMdiSubWindow *> reopened = main.Area()->subWindowList();
+        QCOMPARE(reopened.size(), 2);
+        QCOMPARE(reopened.at(0)->widget()->objectName(), QStringLiteral("Form702"));
+        QCOMPARE(reopened.at(1)->widget()->objectName(), QStringLiteral("Form701"));
+        QCOMPARE(main.Area()->activeSubWindow(), reopened.at(1));
+        QVERIFY(main.TreePanel()->isHidden());
+        QVERIFY(main.TreeAction(QStringLiteral("Скрыть / показать каталог"))->isChecked());
+        // Shown again by the same command; "Обновить" keeps the selected node.
+        main.ToggleTreePanel();
+        QVERIFY(!main.TreePanel()->isHidden());
+        main.TaskTree()->setCurrentItem(item(main.TaskTree(), QStringLiteral("Номер Б")));
+        main.TreeAction(QStringLiteral("Обновить"))->trigger();
+        QCOMPARE(main.TaskTree()->SelectedNode()->Name(), QStringLiteral("Номер Б"));
+        for (QMdiSubWindow *sub : main.Area()->subWindowList())
+            sub->close();
+        flushDeletes();
+        main.ForceClose();
+        m_session->ConstantsCache().Remove(QStringLiteral("OPEN_FORMS"));
+        removeRows(701, 702);
+    }
+
 private:
+    // Closing a main window ends the sessions and frees the user: each test starts logged in.
+    void relogin()
+    {
+        if (!m_session->Connected())
+            m_session->Connect();
+        SetMainSession(m_session);
+        ActiveUser() = static_cast<TpdUserGroup *>(
+            TPDObject::CreateById(&TpdUserGroup::staticMetaObject, m_session, TObjectID::fromInt(10)));
+        LoadUserRights(m_session);
+    }
+
+    void addRows(const QStringList &rows)
+    {
+        relogin();
+        for (const QString &row : rows)
+            exec(m_session,
+                QStringLiteral("insert into tree (tree_id, parent_id, name, form, dll, num, forder, is_clone) values ")
+                    + row);
+        m_session->Commit();
+    }
+
+    void removeRows(int from, int to)
+    {
+        relogin();
+        exec(m_session, QStringLiteral("delete from tree where tree_id between %1 and %2").arg(from).arg(to));
+        m_session->Commit();
+    }
+
+    static QList<QToolButton *> windowButtons(TMainForm *main)
+    {
+        QList<QToolButton *> buttons;
+        for (QToolButton *b : main->WindowBar()->findChildren<QToolButton *>()) {
+            if (b->property("window").isValid())
+                buttons << b;
+        }
+        return buttons;
+    }
+
+    static QAction *menuItem(QToolButton *button, const QString &caption)
+    {
+        for (QAction *a : button->menu()->actions()) {
+            if (a->text() == caption)
+                return a;
+        }
+        return nullptr;
+    }
+
     QTemporaryDir m_dir;
     TDMSession *m_session = nullptr;
 };

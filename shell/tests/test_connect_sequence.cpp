@@ -1,0 +1,543 @@
+// The connect sequence on a real demo database: fiscal mode, the change of user, the version
+// balloons and the fiscal-registrar check against a fake registrar on 127.0.0.1.
+#include <shell/connect_sequence.h>
+#include <shell/form_internal_login.h>
+#include "shell_test_folder.h"
+
+#include <shell/main_form.h>
+#include <shell/shell_registration.h>
+#include <shell/splash.h>
+#include <shell/task_tree.h>
+#include <shell/zelmar_init.h>
+#include <shell/zelmar_startup.h>
+
+#include <core/base/fw_exceptions.h>
+#include <core/base/fw_messages.h>
+#include <core/base/fw_tray.h>
+#include <core/model/dmsession.h>
+#include <core/model/zelmar_bin.h>
+#include <core/sql/sd_query.h>
+#include <core/sql/sd_session.h>
+#include <core/sql/sql_factory.h>
+#include <core/system/sys_common.h>
+#include <core/system/sys_password.h>
+#include <core/system/sys_pd_common.h>
+#include <fiscal/zelmar_sales_register_check.h>
+#include <forms/form_base.h>
+#include <forms/nsi_select.h>
+#include <refbooks/sprstd_constants.h>
+#include <testing/widget_test.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using zelmar::testing::answerModal;
+using zelmar::testing::saveScreenshot;
+
+namespace {
+
+// What the fake registrar answers, and what it was asked.
+struct TFakeRegistrar
+{
+    bool pingFails = false;
+    bool infoFails = false;
+    TFrInfo info {QStringLiteral("77"), QStringLiteral("5"), QString()};
+    bool settingsMatch = true;
+    bool dbMode = false;
+    bool counters = true;
+    int made = 0;
+    QString host;
+    int port = 0;
+};
+
+TFakeRegistrar &fakeRegistrar()
+{
+    static TFakeRegistrar fake;
+    return fake;
+}
+
+class TFakeRegisterCheck : public TZelmarSalesRegisterCheck
+{
+public:
+    void SetServer(const QString &host, int port) override
+    {
+        fakeRegistrar().host = host;
+        fakeRegistrar().port = port;
+    }
+    void PingFrServer() override
+    {
+        if (fakeRegistrar().pingFails)
+            throw EFWError(QStringLiteral("Сервер не ответил"));
+    }
+    TFrInfo ReadFrInfo() override
+    {
+        if (fakeRegistrar().infoFails)
+            throw EFWError(QStringLiteral("Обрыв связи"));
+        return fakeRegistrar().info;
+    }
+    bool CheckFrSettingsMatch(const QString &) override { return fakeRegistrar().settingsMatch; }
+    bool CheckDBModeMatch(const QString &) override { return fakeRegistrar().dbMode; }
+    bool CountersMatch() override { return fakeRegistrar().counters; }
+};
+
+void execSql(TDMSession *session, const QString &sql)
+{
+    auto *sd = qobject_cast<TSDSession *>(session);
+    std::unique_ptr<TSDQuery> q(sd->NewQuery());
+    sd->BeforeExecute();
+    sd->ExecSQL(q.get(), sql, nullptr, nullptr);
+}
+
+struct TBalloon
+{
+    QString title;
+    QString text;
+};
+
+} // namespace
+
+class ConnectSequenceTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString folder = PrepareShellTestFolder(m_dir);
+        m_keys = TZelmarInit::ReadKeys(folder);
+        m_db = TZelmarInit::DemoDatabasePath(folder);
+        TZelmarInit::CreateDemoDatabase(m_db, QString(), m_keys);
+        TDMSession *s = TZelmarInit::OpenSession(m_db, m_keys);
+        const QStringList rows = {
+            QStringLiteral("insert into pdr (pdr_id, name, is_fiscal) values (1, 'Касса', 1)"),
+            QStringLiteral("insert into pdr (pdr_id, name, is_fiscal) values (2, 'Офис', 0)"),
+            QStringLiteral("insert into employes (id, pdr_id, tabnum) values (1, 1, '1')"),
+            QStringLiteral("insert into employes (id, pdr_id, tabnum) values (2, 2, '2')"),
+            userRow(10, "IVANOV", "0", "pass1", "2"),
+            userRow(11, "PETROV", "0", "pass2", "1"),
+            userRow(12, "SIDOROV", "0", "pass3", "null"),
+            userRow(13, "CASHIERS", "1", "", "null"),
+            userRow(14, "BLOCKED", "8", "pass4", "2"),
+            userRow(15, "EMPTY", "0", "", "2"),
+        };
+        for (const QString &row : rows)
+            execSql(s, row);
+        execSql(s, QStringLiteral("insert into tree (tree_id, parent_id, name, form, num, forder) "
+                                  "values (900, -1, 'Узел пользователя', 'TNoSuchForm', 0, 1)"));
+        for (int id = 10; id <= 15; ++id)
+            execSql(s, QStringLiteral("insert into user_group_members (id, group_id, member_id) values (%1, -1, %1)")
+                    .arg(id));
+        s->Commit();
+        TZelmarInit::SetAdminPassword(s, QStringLiteral("Admin"));
+        s->Commit();
+        SetMainSession(nullptr);
+        TZelmarInit::ReleaseSession(s);
+        FiscalServerAddress().host = QStringLiteral("127.0.0.1");
+        FiscalServerAddress().port = 7001;
+        SalesRegisterCheckFactory() = [] {
+            ++fakeRegistrar().made;
+            return std::unique_ptr<TZelmarSalesRegisterCheck>(new TFakeRegisterCheck);
+        };
+        SetShowMessageHandler([this](const QString &text) { m_messages << text; });
+    }
+
+    void cleanupTestCase()
+    {
+        SetShowMessageHandler(nullptr);
+        SalesRegisterCheckFactory() = nullptr;
+        FreeSysState();
+        for (TDMSession *s : {MainSession(), SecondSession()}) {
+            if (s == SecondSession())
+                SetSecondSession(nullptr);
+            else
+                SetMainSession(nullptr);
+            TZelmarInit::ReleaseSession(s);
+        }
+        FreeSQLFactories();
+        PasswordHashIterations() = DefaultPasswordHashIterations;
+    }
+
+    void init()
+    {
+        m_messages.clear();
+        m_balloons.clear();
+        fakeRegistrar() = TFakeRegistrar();
+        ScsBlocked() = false;
+        FrCountersDiffer() = false;
+        FiscalMode() = false;
+    }
+
+    void versionsCompareNumberByNumber_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("update");
+        QTest::newRow("newer by a two-digit number") << "3.10.0.0" << "3.9.0.0" << "базу данных";
+        QTest::newRow("older") << "3.2.5.700" << "3.2.6.0" << "программу";
+        QTest::newRow("missing numbers are 0") << "3.2" << "3.2.0.0" << "";
+        QTest::newRow("equal") << "3.9.0.0" << "3.9.0.0" << "";
+    }
+
+    void versionsCompareNumberByNumber()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, database);
+        QFETCH(QString, update);
+        TMainForm form;
+        recordBalloons();
+        CheckProgramVersion(program, database);
+        if (update.isEmpty()) {
+            QVERIFY(m_balloons.isEmpty());
+            return;
+        }
+        QCOMPARE(m_balloons.size(), 1);
+        QCOMPARE(m_balloons.first().title, QStringLiteral("Внимание!"));
+        QCOMPARE(m_balloons.first().text,
+            QStringLiteral("Версия программы и базы данных не совпадают. \r\nНеобходимо обновить ") + update
+                + QStringLiteral(". \r\nОбратитесь к вашему администратору"));
+    }
+
+    void registrarStates_data()
+    {
+        QTest::addColumn<bool>("pingFails");
+        QTest::addColumn<bool>("infoFails");
+        QTest::addColumn<QString>("fiscalText");
+        QTest::addColumn<bool>("settingsMatch");
+        QTest::addColumn<bool>("dbMode");
+        QTest::addColumn<bool>("counters");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<int>("glyph");
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<bool>("differ");
+        const QString dbModeHint = QStringLiteral(" Попытка перевода КСА (СКС) из фискального режима в нефискальный, \r\n"
+                                                  "Работа СКС блокирована. /Подключения фискального регистратора к не "
+                                                  "фискальной базе данных/");
+        QTest::newRow("no_answer") << true << false << "" << true << false << true
+                                   << " Нет ответа от сервера печати!" << "Нет ответа от сервера печати!" << 34 << false
+                                   << false;
+        QTest::newRow("nonfiscal") << false << false << "" << true << false << true << "Подключен ФР №77 НЕФСК."
+                                   << "ФР подключен в нефискальном режиме" << 35 << false << false;
+        QTest::newRow("nonfiscal_on_fiscal_base") << false << false << "" << true << true << true
+                                                  << "Подключен ФР №77 НЕФСК." << dbModeHint << 34 << true << false;
+        QTest::newRow("fiscal") << false << false << "ФИСК" << true << true << true << "Подключен ФР №77"
+                                << "ФР подключен в фискальном режиме " << 35 << false << false;
+        QTest::newRow("counters_differ") << false << false << "ФИСК" << true << true << false
+                                         << "Значения счетчиков ФР и СКС не совпадают!" << "" << 0 << false << true;
+        QTest::newRow("settings_refused")
+            << false << false << "ФИСК" << false << true << true << "Подключен ФР №77"
+            << "ФР не инициализирован с СКС \r\nРабота СКС блокирована. /ФР не инициализирован с СКС/" << 34 << true
+            << false;
+        QTest::newRow("fiscal_on_nonfiscal_base") << false << false << "ФИСК" << true << false << true
+                                                  << "Подключен ФР №77" << dbModeHint << 34 << true << false;
+        QTest::newRow("connection_error") << false << true << "" << true << false << true << ""
+                                          << "Нет ответа от сервера печати!\r\nОбрыв связи" << 34 << false << false;
+    }
+
+    void registrarStates()
+    {
+        QFETCH(bool, pingFails);
+        QFETCH(bool, infoFails);
+        QFETCH(QString, fiscalText);
+        QFETCH(bool, settingsMatch);
+        QFETCH(bool, dbMode);
+        QFETCH(bool, counters);
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        QFETCH(int, glyph);
+        QFETCH(bool, blocked);
+        QFETCH(bool, differ);
+        TFakeRegistrar &fake = fakeRegistrar();
+        fake.pingFails = pingFails;
+        fake.infoFails = infoFails;
+        fake.info.FiscalModeText = fiscalText;
+        fake.settingsMatch = settingsMatch;
+        fake.dbMode = dbMode;
+        fake.counters = counters;
+        TMainForm form;
+        form.resize(700, 300);
+        form.show();
+        recordBalloons();
+        FiscalMode() = true;
+        TfrmLoading splash;
+        splash.TickMs = 1;
+        CheckFiscalRegistrar(&form, &splash);
+        QCOMPARE(fake.made, 1);
+        QCOMPARE(fake.host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(fake.port, 7001);
+        QVERIFY(form.FiscalButton()->isVisible());
+        QCOMPARE(form.FiscalButton()->text(), caption);
+        QCOMPARE(form.FiscalStatus()->toolTip(), hint);
+        QCOMPARE(form.FiscalStatus()->property("glyph").toInt(), glyph);
+        QCOMPARE(ScsBlocked(), blocked);
+        QCOMPARE(FrCountersDiffer(), differ);
+        if (blocked)
+            QVERIFY(std::any_of(m_balloons.cbegin(), m_balloons.cend(),
+                [](const TBalloon &b) { return b.title == QStringLiteral("Внимание!"); }));
+        // A blocked system counts down on the splash window.
+        QCOMPARE(splash.Caption()->text() == QStringLiteral("Внимание! Работа СКС блокирована."), blocked);
+        if (infoFails) {
+            QCOMPARE(m_balloons.size(), 1);
+            QCOMPARE(m_balloons.first().text, QStringLiteral("Ошибка соединения. \r\nОбрыв связи"));
+        }
+        saveScreenshot(&form, QStringLiteral("shell_registrar_") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    void loginSetsFiscalModeAndTheUsersItems()
+    {
+        TMainForm form;
+        // A user without an employee may not log in: nothing of him is prepared.
+        try {
+            form.DoConnect(loginAs(QStringLiteral("SIDOROV"), QStringLiteral("pass3")), nullptr);
+            QFAIL("the login was not refused");
+        } catch (const EFWError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Вход неавторизованных пользователей в фискальном режиме запрещен!"));
+        }
+        QCOMPARE(form.TaskTree()->topLevelItemCount(), 0);
+        QCOMPARE(fakeRegistrar().made, 0);
+
+        // An employee of an office that is not fiscal: no registrar, no editing of the tree.
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("IVANOV"), QStringLiteral("pass1")), nullptr));
+        QVERIFY(!FiscalMode());
+        QCOMPARE(fakeRegistrar().made, 0);
+        QVERIFY(form.FiscalButton()->isHidden());
+        QCOMPARE(form.TaskTree()->topLevelItemCount(), 1);
+        QVERIFY(form.StatusText().startsWith(QStringLiteral("IVANOV ")));
+        QVERIFY(form.StatusText().endsWith(m_db));
+        for (QAction *item : form.TreePopup()->actions())
+            QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
+        QVERIFY(!form.AdminMenu()->menuAction()->isVisible());
+        QCOMPARE(AppRegistryKey(), QStringLiteral("Software\\Marvint\\Зелмар 3\\IVANOV"));
+
+        // A cashier of the fiscal till: the registrar is asked.
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("PETROV"), QStringLiteral("pass2")), nullptr));
+        QVERIFY(FiscalMode());
+        QCOMPARE(fakeRegistrar().made, 1);
+        QCOMPARE(form.FiscalButton()->text(), QStringLiteral("Подключен ФР №77 НЕФСК."));
+
+        // The administrator edits the tree and sees his menu.
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("ADMINISTRATOR"), QStringLiteral("Admin")), nullptr));
+        QVERIFY(!FiscalMode());
+        for (QAction *item : form.TreePopup()->actions())
+            QVERIFY2(item->isEnabled(), qPrintable(item->text()));
+        QVERIFY(form.AdminMenu()->menuAction()->isVisible());
+        QVERIFY(form.MailAction()->isVisible());
+    }
+
+    void theSelectedNodeIsSelectedAgainAtTheNextLogin()
+    {
+        TMainForm form;
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("IVANOV"), QStringLiteral("pass1")), nullptr));
+        TTaskTree *tree = form.TaskTree();
+        QCOMPARE(tree->SelectedNode()->GetID(), TObjectID::fromInt(-1));
+        const QList<QTreeWidgetItem *> found = tree->findItems(QStringLiteral("Узел пользователя"), Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        tree->setCurrentItem(found.first());
+        // Another user has a layout of his own; IVANOV gets his node back.
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("PETROV"), QStringLiteral("pass2")), nullptr));
+        QCOMPARE(tree->SelectedNode()->GetID(), TObjectID::fromInt(-1));
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("IVANOV"), QStringLiteral("pass1")), nullptr));
+        QVERIFY(tree->SelectedNode());
+        QCOMPARE(tree->SelectedNode()->Name(), QStringLiteral("Узел пользователя"));
+    }
+
+    void versionBalloonOnlyAfterALoginWithoutPassword()
+    {
+        TMainForm form;
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("ADMINISTRATOR"), QStringLiteral("Admin")), nullptr));
+        SetConstStr(QStringLiteral("OLD_VER_NUM"), QStringLiteral("0.9.0.0"));
+        MainSession()->Commit();
+        recordBalloons();
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("ADMINISTRATOR"), QStringLiteral("Admin")), nullptr));
+        QCOMPARE(m_balloons.size(), 1);
+        QVERIFY(m_balloons.first().text.contains(QStringLiteral("Необходимо обновить базу данных")));
+        m_balloons.clear();
+        m_choices = {10};
+        m_passwords = {QStringLiteral("pass1")};
+        installChooser();
+        form.findChild<QAction *>(QStringLiteral("actConnect"))->trigger();
+        QCOMPARE(LoggedUser()->Name(), QStringLiteral("IVANOV"));
+        QVERIFY(m_balloons.isEmpty());
+        SetSelectFromNsiHandler(nullptr);
+    }
+
+    void changeUserRefusesAndAsksAgain_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("group") << 13 << "" << "Неверный пароль.";
+        QTest::newRow("blocked user") << 14 << "" << "Пользователь заблокирован. Вход невозможен!";
+        QTest::newRow("wrong password") << 10 << "pass2" << "Неверный пароль.";
+        QTest::newRow("no stored password") << 15 << "" << "Неверный пароль.";
+    }
+
+    void changeUserRefusesAndAsksAgain()
+    {
+        QFETCH(int, first);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TMainForm form;
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("ADMINISTRATOR"), QStringLiteral("Admin"), true), nullptr));
+        QVERIFY(SecondSession());
+        m_choices = {first, 11};
+        m_passwords.clear();
+        if (first == 10 || first == 15)
+            m_passwords << typed;
+        m_passwords << QStringLiteral("pass2");
+        installChooser();
+        form.findChild<QAction *>(QStringLiteral("actConnect"))->trigger();
+        SetSelectFromNsiHandler(nullptr);
+        QCOMPARE(m_messages, QStringList {message});
+        QVERIFY(m_choices.isEmpty());
+        QVERIFY(m_passwords.isEmpty());
+        QCOMPARE(m_asked.last(), QStringLiteral("Введите пароль PETROV"));
+        // The second choice logged in, on both sessions.
+        QCOMPARE(LoggedUser()->Name(), QStringLiteral("PETROV"));
+        QCOMPARE(MainSession()->UserName, QStringLiteral("PETROV"));
+        QCOMPARE(SecondSession()->UserName, QStringLiteral("PETROV"));
+        QCOMPARE(AppRegistryKey(), QStringLiteral("Software\\Marvint\\Зелмар 3\\PETROV"));
+        QVERIFY(FiscalMode());
+        QCOMPARE(form.TaskTree()->topLevelItemCount(), 1);
+    }
+
+    void connectingADatabaseCancelledEndsTheProgramOnYes()
+    {
+        TMainForm form;
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("ADMINISTRATOR"), QStringLiteral("Admin")), nullptr));
+        QString question;
+        // The login dialog is cancelled: No to its question keeps it open, Yes ends the program.
+        int asked = 0;
+        answerModal([&](QWidget *login) {
+            auto *dialog = qobject_cast<TFormInternalLogin *>(login);
+            QVERIFY(dialog);
+            for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+                answerModal([&question, &asked, answer](QWidget *modal) {
+                    auto *box = qobject_cast<QMessageBox *>(modal);
+                    question = box ? box->text() : QString();
+                    ++asked;
+                    if (box)
+                        box->button(answer)->click();
+                });
+                dialog->CancelButton()->click();
+                QCOMPARE(dialog->isVisible(), answer == QMessageBox::No);
+            }
+        });
+        form.findChild<QAction *>(QStringLiteral("actChangeBD"))->trigger();
+        QCOMPARE(question, QStringLiteral("Выйти из программы?"));
+        QCOMPARE(asked, 2);
+        QVERIFY(form.ClosingAccepted());
+        // The first connection was ended with the program.
+        QVERIFY(!MainSession() || !MainSession()->Connected());
+    }
+
+    void cancelledChoiceOffersToCloseThenTheChoiceAgain()
+    {
+        TMainForm form;
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("ADMINISTRATOR"), QStringLiteral("Admin")), nullptr));
+        m_choices = {0, 10};
+        m_passwords = {QStringLiteral("pass1")};
+        installChooser();
+        form.findChild<QAction *>(QStringLiteral("actConnect"))->trigger();
+        SetSelectFromNsiHandler(nullptr);
+        QCOMPARE(m_question, QStringLiteral("Выйти из программы?"));
+        QVERIFY(!form.ClosingAccepted());
+        QCOMPARE(LoggedUser()->Name(), QStringLiteral("IVANOV"));
+    }
+
+private:
+    static QString userRow(int id, const char *name, const char *type, const char *password, const char *mol)
+    {
+        const QString pass = *password ? QStringLiteral("'") + EncodePassword(QString::fromLatin1(name) + u' '
+                                             + QString::fromLatin1(password))
+                + QStringLiteral("'")
+                                       : QStringLiteral("null");
+        return QStringLiteral("insert into user_groups (group_id, name, ftype, fpassword, employes_id, "
+                              "can_change_pass) values (%1, '%2', '%3', %4, %5, 1)")
+            .arg(id)
+            .arg(QString::fromLatin1(name), QString::fromLatin1(type), pass, QString::fromLatin1(mol));
+    }
+
+    // The login step of the login dialog: a session of its own, the user logged in on it.
+    std::function<bool()> loginAs(const QString &name, const QString &password, bool second = false)
+    {
+        return [this, name, password, second] {
+            TDMSession *s = TZelmarInit::OpenSession(m_db, m_keys);
+            TDMSession *s2 = second ? TZelmarInit::OpenSession(m_db, m_keys) : nullptr;
+            TZelmarInit::Login(s, name, TSDIBObjectFactory::Instance(), password);
+            if (s2) {
+                SetMainSession(s);
+                TZelmarInit::SetSession2(s2);
+            }
+            return true;
+        };
+    }
+
+    void recordBalloons()
+    {
+        SetTrayHintNotifier([this](const QString &title, const QString &text, TBalloonIcon, int) {
+            m_balloons.append({title, text});
+        });
+    }
+
+    // The users' book answers the queued ids (0: cancelled, then the close question is answered
+    // No); each password dialog gets the next queued text.
+    void installChooser()
+    {
+        m_asked.clear();
+        m_question.clear();
+        SetSelectFromNsiHandler([this](const TNsiChoice &choice, QVariant &value) {
+            if (choice.NodeNum != 6060 || m_choices.isEmpty())
+                return false;
+            const int id = m_choices.takeFirst();
+            if (id == 0) {
+                answerModal([this](QWidget *modal) {
+                    auto *box = qobject_cast<QMessageBox *>(modal);
+                    m_question = box ? box->text() : QString();
+                    if (box)
+                        box->button(QMessageBox::No)->click();
+                });
+                return false;
+            }
+            value = id;
+            if (id != 13 && id != 14 && !m_passwords.isEmpty()) {
+                const QString typed = m_passwords.takeFirst();
+                answerModal([this, typed](QWidget *modal) {
+                    m_asked << modal->windowTitle();
+                    auto *edit = modal->findChild<QLineEdit *>();
+                    if (edit) {
+                        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+                        edit->setText(typed);
+                    }
+                    if (auto *dialog = qobject_cast<QDialog *>(modal))
+                        dialog->accept();
+                });
+            }
+            return true;
+        });
+    }
+
+    QTemporaryDir m_dir;
+    QString m_db;
+    TZelmarKeys m_keys;
+    QStringList m_messages;
+    QList<TBalloon> m_balloons;
+    QList<int> m_choices;
+    QStringList m_passwords;
+    QStringList m_asked;
+    QString m_question;
+};
+
+QTEST_MAIN(ConnectSequenceTest)
+#include "test_connect_sequence.moc"
