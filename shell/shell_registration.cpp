@@ -5,6 +5,7 @@
 
 #include <avia/avia.h>
 #include <core/system/sys_pd_common.h>
+#include <flow/exchange/flow_std_procs.h>
 #include <flow/flow.h>
 #include <forms/filter_frames.h>
 #include <forms/form_base_list.h>
@@ -25,6 +26,7 @@ void RegisterShellLibraries()
     RegisterRefbooksClasses();
     RegisterReportClasses();
     RegisterFlowClasses();
+    RegisterFlowStdProcs();
     RegisterAviaClasses();
     RegisterForms();
     RegisterFormsList();

@@ -1,4 +1,5 @@
 // zelmar3x: the client. Finds its folder and database, logs the user in, shows the main window.
+#include "form_about.h"
 #include "form_internal_login.h"
 #include "login_frames.h"
 #include "main_form.h"
@@ -84,6 +85,7 @@ int run(QApplication &app)
     TMainForm mainForm;
     StartLanguage(&mainForm);
     InstallDefaultLayoutToggle(&mainForm, parser.isSet(defaultSettings));
+    InstallAboutCommands(&mainForm);
     ReadUpgradeIni(folder + QStringLiteral("upgrade.ini"));
     ReadSettingsBin(folder + QStringLiteral("settings.bin"), false);
     // The modules of login.ini, shown in the login dialog's progress phase (in a console run
