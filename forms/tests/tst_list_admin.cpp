@@ -242,9 +242,8 @@ void TestListAdmin::changeOwnerOnSelectedRowsCommits()
     QCOMPARE(choosers.at(0).NodeNum, 6060);
     QCOMPARE(choosers.at(0).KeyFields, QStringLiteral("Name"));
     QCOMPARE(plainOwner(QStringLiteral("Бета")), before);
-    // saving makes the saving user the owner again (the objects do not keep a given owner)
-    QEXPECT_FAIL("", "the saved owner is the current user", Continue);
     QCOMPARE(plainOwner(QStringLiteral("Альфа")), QStringLiteral("PETROV"));
+    QCOMPARE(plainOwner(QStringLiteral("Гамма")), QStringLiteral("PETROV"));
 }
 
 void TestListAdmin::settingsBooksAreFiltered()
