@@ -3,8 +3,7 @@
 // steps; cancelled inserts and copies without a transaction; the first-family helper on its list
 // form; the dataset helper.
 #include "edit_test_dialog.h"
-#include "edit_test_domain.h"
-#include "forms_testing.h"
+#include "list_form_fixture.h"
 
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_cx_operations_dlg.h>
@@ -171,31 +170,26 @@ void answerBox(QString &text)
 
 } // namespace
 
-class TestOperationsDlg : public QObject
+class TestOperationsDlg : public QObject, public ListFormFixture
 {
     Q_OBJECT
+public:
+    TestOperationsDlg()
+        : ListFormFixture(QStringLiteral("ops-plain"))
+    {
+    }
 
 private Q_SLOTS:
     void init()
     {
-        env = std::make_unique<FormsTestEnv>();
-        QVERIFY2(env->isValid(), qPrintable(env->errorString()));
-        MakeEditRows(env->session(), {{QStringLiteral("Бета"), QStringLiteral("b")},
-                                      {QStringLiteral("Гамма"), QStringLiteral("c")}});
+        QVERIFY2(makeEnv({{QStringLiteral("Бета"), QStringLiteral("b")}, {QStringLiteral("Гамма"), QStringLiteral("c")}}),
+                 qPrintable(env->errorString()));
     }
     void cleanup()
     {
-        if (other)
-            other->Disconnect();
-        other = nullptr;
         dataset.reset();
         list.reset();
-        {
-            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("ops-plain"), false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("ops-plain"));
-        env.reset();
+        dropEnv();
     }
 
     void withoutFormAppendsAndReloadsTheDataset();
@@ -207,46 +201,12 @@ private Q_SLOTS:
     void firstFamilyOnItsListForm();
     void onlyADirectReferenceBookChildTakesTheNodeState();
     void datasetHelperRefreshesAndLocates();
+    void cancelledInsertAndCopyWithoutTransactionLeaveNoRow();
 
 private:
-    // Not run: the cancelled dialog is not closed by its answer on the offscreen platform yet.
-    void cancelledInsertAndCopyWithoutTransactionLeaveNoRow();
-    TSDIBSession *session() const { return env->session(); }
-    // A plain connection of its own: what another user sees.
-    QVariant plain(const QString &sql)
-    {
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("ops-plain"), false);
-        if (!db.isValid()) {
-            QString name;
-            for (const QString &p : session()->ConnectParams)
-                if (p.startsWith(QStringLiteral("REMOTE DATABASE=")))
-                    name = p.mid(16);
-            db = QSqlDatabase::addDatabase(QStringLiteral("ZFIREBIRD"), QStringLiteral("ops-plain"));
-            db.setDatabaseName(name);
-            db.setUserName(QStringLiteral("SYSDBA"));
-        }
-        db.close();
-        if (!db.open())
-            return QStringLiteral("no connection");
-        QSqlQuery q(db);
-        if (!q.exec(sql) || !q.next())
-            return QVariant();
-        return q.value(0);
-    }
     int storedCount(const QString &name)
     {
         return plain(QStringLiteral("select count(*) from edit_rows where name = '%1'").arg(name)).toInt();
-    }
-    // A second attachment that can hold row locks.
-    TSDIBSession *second()
-    {
-        if (!other) {
-            other = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
-            other->ConnectParams = session()->ConnectParams;
-            other->UserName = QStringLiteral("PETROV");
-            other->Connect();
-        }
-        return other;
     }
     // A domain-list dataset over every row of the table, ordered by id.
     void openList()
@@ -265,8 +225,6 @@ private:
         return helper;
     }
 
-    std::unique_ptr<FormsTestEnv> env;
-    TSDIBSession *other = nullptr;
     std::unique_ptr<TPDList> list;
     std::unique_ptr<TPDListDataset> dataset;
 };
