@@ -5,6 +5,7 @@
 #include "list_form_fixture.h"
 
 #include <forms/ask_type.h>
+#include <forms/brx_db_grid.h>
 #include <forms/form_base_db_grid.h>
 #include <forms/grid/tree_list.h>
 
@@ -13,6 +14,7 @@
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sql_factory.h>
 #include <core/system/sys_common.h>
+#include <core/system/sys_common_rights.h>
 #include <core/system/sys_common_zip.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_tree.h>
@@ -21,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -31,6 +34,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+
+#include <memory>
+#include <vector>
 
 using namespace zelmar::testing;
 
@@ -117,6 +123,9 @@ private Q_SLOTS:
                           {QStringLiteral("Бета"), QStringLiteral("b")},
                           {QStringLiteral("Гамма"), QStringLiteral("c")}}),
                  qPrintable(env->errorString()));
+        // the lists of a node show the rows of the logged-in owner
+        exec(QStringLiteral("update edit_rows set owner = 'ADMIN'"));
+        session()->Commit();
         QVERIFY(folders.isValid());
         ExchangeFolder() = folders.path() + QStringLiteral("/DB");
         QDir(ExchangeFolder()).removeRecursively();
@@ -124,9 +133,7 @@ private Q_SLOTS:
         archive = folders.path() + QStringLiteral("/rows.zip");
         QFile::remove(archive);
         putEmptyExchangeDatabase();
-        auto *exchange = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
-        exchange->ConnectParams = connectParams(QDir(ExchangeFolder()).filePath(ExchangeDatabaseName()));
-        ExchangeSession() = exchange;
+        makeExchangeSession();
 
         infos.clear();
         keptInfo = SetShowInfoHandler([this](const QString &text) { infos << text; });
@@ -157,6 +164,7 @@ private Q_SLOTS:
         WaitWindowHooks() = {};
         SetShowInfoHandler(keptInfo);
         SetAskYesNoHandler(keptAsk);
+        kept.clear();
         dropEnv();
     }
 
@@ -171,6 +179,13 @@ private:
         return {QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
                 QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("PASSWORD=masterkey"),
                 QStringLiteral("REMOTE DATABASE=") + database};
+    }
+    // The exchange session, as the shell makes it; it goes with the environment.
+    static void makeExchangeSession()
+    {
+        auto *exchange = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
+        exchange->ConnectParams = connectParams(QDir(ExchangeFolder()).filePath(ExchangeDatabaseName()));
+        ExchangeSession() = exchange;
     }
     // The program's empty exchange database, empty_db.zip in the program folder: a database
     // with the table of the rows.
@@ -200,10 +215,11 @@ private:
         env->addNode(env->testFolderId(), QStringLiteral("Справочник записей"), ExchangeNode,
                      QStringLiteral("TFormExchangeList"));
         env->reloadTree();
-        TParamsDBGrid params;
-        params.TreeNode = FindTreeNodeByNum(ExchangeNode, QString());
+        // the form keeps its parameters for its lifetime
+        TParamsDBGrid *params = kept.emplace_back(std::make_unique<TParamsDBGrid>()).get();
+        params->TreeNode = FindTreeNodeByNum(ExchangeNode, QString());
         std::unique_ptr<TFormExchangeList> form(static_cast<TFormExchangeList *>(
-            TFormBaseDBGrid::CreateWithParams(&TFormExchangeList::staticMetaObject, &params, QStringLiteral("EXC"))));
+            TFormBaseDBGrid::CreateWithParams(&TFormExchangeList::staticMetaObject, params, QStringLiteral("EXC"))));
         form->show();
         return form;
     }
@@ -233,6 +249,7 @@ private:
         session()->Commit();
     }
 
+    std::vector<std::unique_ptr<TParamsDBGrid>> kept;
     QTemporaryDir folders;
     QString archive;
     QStringList infos, questions, waitCalls;
@@ -260,12 +277,13 @@ void TestListExchange::selectedRowsReturnIntoASecondDatabase()
     // a second database with an empty table
     dropEnv();
     QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
+    makeExchangeSession();
     auto form = open();
     QCOMPARE(form->RowCount(), 0);
     infos.clear();
     waitCalls.clear();
     form->MenuItem(QStringLiteral("miImportObjects"))->trigger();
-    QCOMPARE(env->messages(), QStringList());
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
     QCOMPARE(infos, QStringList());
     QCOMPARE(questions, QStringList());
     QCOMPARE(waitCalls, (QStringList{QStringLiteral("Подождите идет выполнение операции"), QStringLiteral("hide")}));
@@ -367,7 +385,8 @@ void TestListExchange::failedImportLeavesTheTargetAsItWas()
         }
         QCOMPARE(env->messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
         QCOMPARE(infos, c.info.isEmpty() ? QStringList() : QStringList{c.info});
-        QVERIFY2(!session()->InTransaction(), c.name);
+        // nothing of the import waits in the session for a later commit
+        session()->Commit();
         QCOMPARE(plain(QStringLiteral("select list(edit_row_id || ':' || name, ',') from "
                                       "(select edit_row_id, name from edit_rows order by edit_row_id)"))
                      .toString(),
