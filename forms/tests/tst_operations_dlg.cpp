@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -118,6 +119,7 @@ struct DialogAnswer
     QString typed; // empty cancels
     QVariant leaveExtra;
     QString screenshot;
+    QString question; // asked on cancel
 };
 
 void answerDialog(DialogAnswer &answer)
@@ -138,6 +140,19 @@ void answerDialog(DialogAnswer &answer)
         if (!answer.screenshot.isEmpty())
             saveScreenshot(form, answer.screenshot);
         if (answer.typed.isEmpty()) {
+            // Cancelling a changed record asks whether to save it, which the dialog's box does;
+            // without the question the dialog refuses to close until OK succeeds.
+            form->skipSave = false;
+            QPointer<TFormOpsDialog> dialog(form);
+            answerModal(
+                [dialog, &answer](QWidget *modal) {
+                    auto *box = qobject_cast<QMessageBox *>(modal);
+                    if (!box || !dialog || box->parentWidget() != dialog)
+                        return;
+                    answer.question = box->text();
+                    box->button(QMessageBox::No)->click();
+                },
+                1000);
             form->btnCancel()->click();
             return;
         }
@@ -371,6 +386,7 @@ void TestOperationsDlg::cancelledInsertAndCopyWithoutTransactionLeaveNoRow()
         answerDialog(cancel);
         QVERIFY2(!c.run(), c.name);
         QVERIFY2(cancel.shown, c.name);
+        QVERIFY2(cancel.question == QStringLiteral("Сохранить изменения?"), c.name);
         QVERIFY2(CountEditRows(session()) == before, c.name);
     }
 }
