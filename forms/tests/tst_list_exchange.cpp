@@ -230,12 +230,13 @@ private:
         for (const QString &name : names)
             form->DBGrid()->selectSourceRows({rowOf(form, name)});
     }
-    // Exports the named rows of a fresh list form into the archive.
+    // Exports the named rows of a fresh list form into the archive, through the administrator's
+    // "Выгрузить".
     void exportRows(const QStringList &names)
     {
         auto form = open();
         select(form.get(), names);
-        form->MenuItem(QStringLiteral("miExportObjects"))->trigger();
+        form->MenuItem(QStringLiteral("miUnload"))->trigger();
         QVERIFY(QFile::exists(archive));
     }
     QString nameOf(int id)
