@@ -1,5 +1,6 @@
 // The first-family list form: opening, the list source, loading, refresh, show and settings.
 #include "form_base_db_grid.h"
+#include "list_exchange.h"
 
 #include "brx_db_grid.h"
 #include "grid_routines.h"
@@ -2011,6 +2012,7 @@ void TFormBaseDBGrid::bindAdministration()
     bind("miColumnSettings", [this] { ColumnSettingsExecute(); });
     bind("miVGridSettings", [this] { VGridSettingsExecute(); });
     bind("miFilterSettings", [this] { FilterSettingsExecute(); });
+    BindListExchange(this);
     connect(Action(QStringLiteral("aShowPD")), &QAction::triggered, this, [this] { RunGuarded([this] { ShowPDExecute(); }); });
 }
 

@@ -6,7 +6,10 @@
 #include "nsi_select.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QPalette>
+
+#include <memory>
 
 namespace {
 
@@ -17,6 +20,26 @@ bool &registered()
 {
     static bool done = false;
     return done;
+}
+
+// The conflict question of one import: an answer given "Для всех" holds for the records of
+// that class until the scope ends. It is kept here rather than in the class's mapper, which
+// outlives the import and would answer every later import without asking.
+TImportConflictHandler importConflictForScope()
+{
+    auto answers = std::make_shared<QHash<const QMetaObject *, int>>();
+    return [answers](TPDObject *existing, TPDObject *imported, bool &remember) {
+        remember = false;
+        const QMetaObject *cls = existing->metaObject();
+        const auto known = answers->constFind(cls);
+        if (known != answers->constEnd())
+            return *known;
+        bool forAll = false;
+        const int answer = AskImportConflict(existing, imported, forAll);
+        if (forAll)
+            answers->insert(cls, answer);
+        return answer;
+    };
 }
 
 } // namespace
@@ -49,7 +72,7 @@ void UnregisterFormsList()
 }
 
 TImportQuestionsScope::TImportQuestionsScope()
-    : m_conflict(std::exchange(ImportConflictHandler(), &AskImportConflict))
+    : m_conflict(std::exchange(ImportConflictHandler(), importConflictForScope()))
     , m_matcher(std::exchange(ImportMatcher(), &AskNsiForMissing))
 {
 }

@@ -14,7 +14,8 @@ void UnregisterFormsList();
 
 // For the time of an import: the conflict question (AskImportConflict) and the question for a
 // referenced record that is not found (AskNsiForMissing) become core's import hooks; the hooks
-// that were set before come back when the scope ends.
+// that were set before come back when the scope ends. A conflict answered "Для всех" is not
+// asked again for that class within the scope, and is asked again in the next one.
 class TImportQuestionsScope
 {
 public:

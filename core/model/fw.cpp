@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QMetaProperty>
 #include <QRegularExpression>
+
+#include <utility>
 #include <QSet>
 #include <cmath>
 #include <memory>
@@ -250,9 +252,21 @@ void TPDObject::SetModified(bool value)
         return;
     }
     m_stampDue = true;
-    if (m_owner.isEmpty() || !KeepOwner())
+    if (!m_ownerGiven && (m_owner.isEmpty() || !KeepOwner()))
         m_owner = GetSession()->UserName;
     FireStateChange(StateModified);
+}
+
+void TPDObject::SetOwner(const QString &value)
+{
+    const bool was = std::exchange(m_ownerGiven, true);
+    try {
+        SetStringField(m_owner, value);
+    } catch (...) {
+        m_ownerGiven = was;
+        throw;
+    }
+    m_ownerGiven = was;
 }
 
 void TPDObject::stampChangeTime() const

@@ -123,7 +123,9 @@ public:
     void SetID(TObjectID id) { m_id = id; }
 
     QString Owner() const { return m_owner; }
-    void SetOwner(const QString &value) { SetStringField(m_owner, value); }
+    // An owner given here is the one kept: the modification it marks does not make the
+    // session's user the owner.
+    void SetOwner(const QString &value);
     // When the object was last changed. Becoming modified only marks the stamp as due; it is
     // taken from the clock when it is first read after that (by the save that writes it, at
     // the latest when the modified flag is cleared), so a save costs one clock reading
@@ -206,6 +208,8 @@ private:
     IDMObject *m_mapper = nullptr;
     QString m_owner;
     mutable TDateTime m_changeTime;
+    // SetOwner is storing an owner given explicitly.
+    bool m_ownerGiven = false;
 };
 
 // The object's id when the object exists, else the fallback id.

@@ -18,6 +18,7 @@ TdmEditRow::TdmEditRow(TDMSession *session)
     AddField(cls, QStringLiteral("Flag"), QStringLiteral("flag"));
     AddField(cls, QStringLiteral("RefID"), QStringLiteral("ref_id"));
     AddField(cls, QStringLiteral("Note"), QStringLiteral("note"));
+    AddField(cls, QStringLiteral("Owner"), QStringLiteral("owner"), QString(), 30);
 }
 
 namespace zelmar::testing {

@@ -1,8 +1,7 @@
 // The record actions of the list form on a real database: editing in the grid with its keys and
 // commits, deleting selected rows with the rights and lock of every row checked first, the
 // refusals, the read-only list; and the shared grid routines.
-#include "edit_test_domain.h"
-#include "forms_testing.h"
+#include "list_form_fixture.h"
 
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_db_grid.h>
@@ -60,19 +59,23 @@ public:
     bool editReadOnly = false;
 };
 
-class TestListActions : public QObject
+class TestListActions : public QObject, public ListFormFixture
 {
     Q_OBJECT
+public:
+    TestListActions()
+        : ListFormFixture(QStringLiteral("actions-plain"))
+    {
+    }
 
 private Q_SLOTS:
     void init()
     {
-        env = std::make_unique<FormsTestEnv>();
-        QVERIFY2(env->isValid(), qPrintable(env->errorString()));
-        MakeEditRows(env->session(), {{QStringLiteral("Альфа"), QStringLiteral("a")},
-                                      {QStringLiteral("Бета"), QStringLiteral("b")},
-                                      {QStringLiteral("Гамма"), QStringLiteral("c")},
-                                      {QStringLiteral("Дельта"), QStringLiteral("d")}});
+        QVERIFY2(makeEnv({{QStringLiteral("Альфа"), QStringLiteral("a")},
+                          {QStringLiteral("Бета"), QStringLiteral("b")},
+                          {QStringLiteral("Гамма"), QStringLiteral("c")},
+                          {QStringLiteral("Дельта"), QStringLiteral("d")}}),
+                 qPrintable(env->errorString()));
         // "Гамма" belongs to the administrator, the others to the user
         exec(QStringLiteral("update edit_rows set owner = 'IVANOV'"));
         exec(QStringLiteral("update edit_rows set owner = 'ADMIN' where name = 'Гамма'"));
@@ -105,15 +108,7 @@ private Q_SLOTS:
     void cleanup()
     {
         SetAskYesNoHandler(keptAsk);
-        if (other)
-            other->Disconnect();
-        other = nullptr;
-        {
-            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("actions-plain"), false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("actions-plain"));
-        env.reset();
+        dropEnv();
     }
 
     void columnFileRowsAreCheckedAndDeleted();
@@ -129,46 +124,9 @@ private Q_SLOTS:
     void gridRoutines();
 
 private:
-    void exec(const QString &sql)
-    {
-        std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
-        env->session()->ExecSQL(q.get(), sql, nullptr, nullptr);
-    }
-    // A plain connection of its own: what another user sees.
-    QVariant plain(const QString &sql)
-    {
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("actions-plain"), false);
-        if (!db.isValid()) {
-            QString name;
-            for (const QString &p : env->session()->ConnectParams)
-                if (p.startsWith(QStringLiteral("REMOTE DATABASE=")))
-                    name = p.mid(16);
-            db = QSqlDatabase::addDatabase(QStringLiteral("ZFIREBIRD"), QStringLiteral("actions-plain"));
-            db.setDatabaseName(name);
-            db.setUserName(QStringLiteral("SYSDBA"));
-        }
-        db.close();
-        if (!db.open())
-            return QStringLiteral("no connection");
-        QSqlQuery q(db);
-        if (!q.exec(sql) || !q.next())
-            return QVariant();
-        return q.value(0);
-    }
     QString nameOf(int id)
     {
         return plain(QStringLiteral("select name from edit_rows where edit_row_id = %1").arg(id)).toString();
-    }
-    // A second attachment that can hold row locks.
-    TSDIBSession *second()
-    {
-        if (!other) {
-            other = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
-            other->ConnectParams = env->session()->ConnectParams;
-            other->UserName = QStringLiteral("PETROV");
-            other->Connect();
-        }
-        return other;
     }
     std::unique_ptr<TFormActionList> open(TParamsDBGrid &params)
     {
@@ -180,18 +138,6 @@ private:
         if (!QTest::qWaitForWindowActive(form.get()))
             qWarning("the list did not become active");
         return form;
-    }
-    int rowOf(TFormBaseDBGrid *form, const QString &name)
-    {
-        TPDListDataset *ds = form->Dataset();
-        for (int r = 0; r < ds->RecordCount(); ++r)
-            if (ds->Value(r, ds->FieldIndex(QStringLiteral("Name"))).toString() == name)
-                return r;
-        return -1;
-    }
-    void goTo(TFormBaseDBGrid *form, const QString &name)
-    {
-        form->Dataset()->SetCurrentRow(rowOf(form, name));
     }
     QLineEdit *openEditor(TFormBaseDBGrid *form)
     {
@@ -232,8 +178,6 @@ private:
         return action->shortcuts().contains(QKeySequence(Qt::Key_Delete));
     }
 
-    std::unique_ptr<FormsTestEnv> env;
-    TSDIBSession *other = nullptr;
     TAskYesNoHandler keptAsk;
     int asked = 0;
     QString question;

@@ -2,8 +2,7 @@
 // sheet's proposed name, the last sheet kept, a deleted sheet's stored values and layout gone,
 // the owner changed on the selected rows, the settings books opened with their filters, and the
 // English captions.
-#include "edit_test_domain.h"
-#include "forms_testing.h"
+#include "list_form_fixture.h"
 
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_db_grid.h>
@@ -50,22 +49,25 @@ public:
 
 constexpr int AdminNode = 1007;
 
-class TestListAdmin : public QObject
+class TestListAdmin : public QObject, public ListFormFixture
 {
     Q_OBJECT
+public:
+    TestListAdmin()
+        : ListFormFixture(QStringLiteral("admin-plain"))
+    {
+    }
 
 private Q_SLOTS:
     void init()
     {
-        env = std::make_unique<FormsTestEnv>();
-        QVERIFY2(env->isValid(), qPrintable(env->errorString()));
-        MakeEditRows(env->session(), {{QStringLiteral("Альфа"), QStringLiteral("a")},
-                                      {QStringLiteral("Бета"), QStringLiteral("b")},
-                                      {QStringLiteral("Гамма"), QStringLiteral("c")}});
+        QVERIFY2(makeEnv({{QStringLiteral("Альфа"), QStringLiteral("a")},
+                          {QStringLiteral("Бета"), QStringLiteral("b")},
+                          {QStringLiteral("Гамма"), QStringLiteral("c")}}),
+                 qPrintable(env->errorString()));
         // the lists of a node show the rows of the logged-in owner
-        std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
-        env->session()->ExecSQL(q.get(), QStringLiteral("update edit_rows set owner = 'ADMIN'"), nullptr, nullptr);
-        env->session()->Commit();
+        exec(QStringLiteral("update edit_rows set owner = 'ADMIN'"));
+        session()->Commit();
         env->addNode(env->testFolderId(), QStringLiteral("Справочник записей"), AdminNode,
                      QStringLiteral("TFormAdminList"));
         env->reloadTree();
@@ -85,8 +87,7 @@ private Q_SLOTS:
     {
         SetSelectFromNsiHandler({});
         SetAskYesNoHandler(keptAsk);
-        QSqlDatabase::removeDatabase(QStringLiteral("admin-plain"));
-        env.reset();
+        dropEnv();
     }
 
     void newSheetProposesTheLowestFreeNumber();
@@ -104,36 +105,10 @@ private:
         form->show();
         return form;
     }
-    int rowOf(TFormBaseDBGrid *form, const QString &name)
-    {
-        TPDListDataset *ds = form->Dataset();
-        for (int r = 0; r < ds->RecordCount(); ++r)
-            if (ds->Value(r, ds->FieldIndex(QStringLiteral("Name"))).toString() == name)
-                return r;
-        return -1;
-    }
-    // Another connection: what the other users see.
+    // What the other users see.
     QString plainOwner(const QString &name)
     {
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("admin-plain"), false);
-        if (!db.isValid()) {
-            QString file;
-            for (const QString &p : env->session()->ConnectParams)
-                if (p.startsWith(QStringLiteral("REMOTE DATABASE=")))
-                    file = p.mid(16);
-            db = QSqlDatabase::addDatabase(QStringLiteral("ZFIREBIRD"), QStringLiteral("admin-plain"));
-            db.setDatabaseName(file);
-            db.setUserName(QStringLiteral("SYSDBA"));
-        }
-        db.close();
-        if (!db.open())
-            return QStringLiteral("no connection");
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select owner from edit_rows where name = ?"));
-        q.addBindValue(name);
-        const QString owner = q.exec() && q.next() ? q.value(0).toString() : QString();
-        db.close();
-        return owner;
+        return plain(QStringLiteral("select owner from edit_rows where name = ?"), {name}).toString();
     }
     // Answers the value dialog: records the proposed text, types another one and presses OK.
     void answerValue(QString *proposed, QString *title, const QString &typed)
@@ -149,7 +124,6 @@ private:
         });
     }
 
-    std::unique_ptr<FormsTestEnv> env;
     TAskYesNoHandler keptAsk;
     QStringList asked;
     bool answer = true;
@@ -242,9 +216,8 @@ void TestListAdmin::changeOwnerOnSelectedRowsCommits()
     QCOMPARE(choosers.at(0).NodeNum, 6060);
     QCOMPARE(choosers.at(0).KeyFields, QStringLiteral("Name"));
     QCOMPARE(plainOwner(QStringLiteral("Бета")), before);
-    // saving makes the saving user the owner again (the objects do not keep a given owner)
-    QEXPECT_FAIL("", "the saved owner is the current user", Continue);
     QCOMPARE(plainOwner(QStringLiteral("Альфа")), QStringLiteral("PETROV"));
+    QCOMPARE(plainOwner(QStringLiteral("Гамма")), QStringLiteral("PETROV"));
 }
 
 void TestListAdmin::settingsBooksAreFiltered()

@@ -3,8 +3,7 @@
 // steps; cancelled inserts and copies without a transaction; the first-family helper on its list
 // form; the dataset helper.
 #include "edit_test_dialog.h"
-#include "edit_test_domain.h"
-#include "forms_testing.h"
+#include "list_form_fixture.h"
 
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_cx_operations_dlg.h>
@@ -28,6 +27,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -119,6 +119,7 @@ struct DialogAnswer
     QString typed; // empty cancels
     QVariant leaveExtra;
     QString screenshot;
+    QString question; // asked on cancel
 };
 
 void answerDialog(DialogAnswer &answer)
@@ -139,6 +140,19 @@ void answerDialog(DialogAnswer &answer)
         if (!answer.screenshot.isEmpty())
             saveScreenshot(form, answer.screenshot);
         if (answer.typed.isEmpty()) {
+            // Cancelling a changed record asks whether to save it, which the dialog's box does;
+            // without the question the dialog refuses to close until OK succeeds.
+            form->skipSave = false;
+            QPointer<TFormOpsDialog> dialog(form);
+            answerModal(
+                [dialog, &answer](QWidget *modal) {
+                    auto *box = qobject_cast<QMessageBox *>(modal);
+                    if (!box || !dialog || box->parentWidget() != dialog)
+                        return;
+                    answer.question = box->text();
+                    box->button(QMessageBox::No)->click();
+                },
+                1000);
             form->btnCancel()->click();
             return;
         }
@@ -171,31 +185,26 @@ void answerBox(QString &text)
 
 } // namespace
 
-class TestOperationsDlg : public QObject
+class TestOperationsDlg : public QObject, public ListFormFixture
 {
     Q_OBJECT
+public:
+    TestOperationsDlg()
+        : ListFormFixture(QStringLiteral("ops-plain"))
+    {
+    }
 
 private Q_SLOTS:
     void init()
     {
-        env = std::make_unique<FormsTestEnv>();
-        QVERIFY2(env->isValid(), qPrintable(env->errorString()));
-        MakeEditRows(env->session(), {{QStringLiteral("Бета"), QStringLiteral("b")},
-                                      {QStringLiteral("Гамма"), QStringLiteral("c")}});
+        QVERIFY2(makeEnv({{QStringLiteral("Бета"), QStringLiteral("b")}, {QStringLiteral("Гамма"), QStringLiteral("c")}}),
+                 qPrintable(env->errorString()));
     }
     void cleanup()
     {
-        if (other)
-            other->Disconnect();
-        other = nullptr;
         dataset.reset();
         list.reset();
-        {
-            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("ops-plain"), false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("ops-plain"));
-        env.reset();
+        dropEnv();
     }
 
     void withoutFormAppendsAndReloadsTheDataset();
@@ -207,46 +216,12 @@ private Q_SLOTS:
     void firstFamilyOnItsListForm();
     void onlyADirectReferenceBookChildTakesTheNodeState();
     void datasetHelperRefreshesAndLocates();
+    void cancelledInsertAndCopyWithoutTransactionLeaveNoRow();
 
 private:
-    // Not run: the cancelled dialog is not closed by its answer on the offscreen platform yet.
-    void cancelledInsertAndCopyWithoutTransactionLeaveNoRow();
-    TSDIBSession *session() const { return env->session(); }
-    // A plain connection of its own: what another user sees.
-    QVariant plain(const QString &sql)
-    {
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("ops-plain"), false);
-        if (!db.isValid()) {
-            QString name;
-            for (const QString &p : session()->ConnectParams)
-                if (p.startsWith(QStringLiteral("REMOTE DATABASE=")))
-                    name = p.mid(16);
-            db = QSqlDatabase::addDatabase(QStringLiteral("ZFIREBIRD"), QStringLiteral("ops-plain"));
-            db.setDatabaseName(name);
-            db.setUserName(QStringLiteral("SYSDBA"));
-        }
-        db.close();
-        if (!db.open())
-            return QStringLiteral("no connection");
-        QSqlQuery q(db);
-        if (!q.exec(sql) || !q.next())
-            return QVariant();
-        return q.value(0);
-    }
     int storedCount(const QString &name)
     {
         return plain(QStringLiteral("select count(*) from edit_rows where name = '%1'").arg(name)).toInt();
-    }
-    // A second attachment that can hold row locks.
-    TSDIBSession *second()
-    {
-        if (!other) {
-            other = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
-            other->ConnectParams = session()->ConnectParams;
-            other->UserName = QStringLiteral("PETROV");
-            other->Connect();
-        }
-        return other;
     }
     // A domain-list dataset over every row of the table, ordered by id.
     void openList()
@@ -265,8 +240,6 @@ private:
         return helper;
     }
 
-    std::unique_ptr<FormsTestEnv> env;
-    TSDIBSession *other = nullptr;
     std::unique_ptr<TPDList> list;
     std::unique_ptr<TPDListDataset> dataset;
 };
@@ -413,6 +386,7 @@ void TestOperationsDlg::cancelledInsertAndCopyWithoutTransactionLeaveNoRow()
         answerDialog(cancel);
         QVERIFY2(!c.run(), c.name);
         QVERIFY2(cancel.shown, c.name);
+        QVERIFY2(cancel.question == QStringLiteral("Сохранить изменения?"), c.name);
         QVERIFY2(CountEditRows(session()) == before, c.name);
     }
 }

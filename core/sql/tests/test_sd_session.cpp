@@ -205,6 +205,56 @@ TEST_F(SessionTest, SaveLoadRoundTripThroughTheMapper)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from test_rows")).toInt(), 0);
 }
 
+TEST_F(SessionTest, TheEditorBecomesTheOwnerUnlessAnOwnerIsGiven)
+{
+    QScopedPointer<TpdRow> row(newRow(session, QStringLiteral("a")));
+    session->Commit();
+    const auto stored = [&] {
+        return scalar(QStringLiteral("select owner from test_rows where id = ") + IDToStr(row->GetID())).toString();
+    };
+    EXPECT_EQ(stored(), QStringLiteral("TESTER"));
+    QStringList ownersSeen;
+    row->OnStateChange = [&](TPDObject *, TPDObject *object, int code) {
+        if (code == TPDObject::StateModified)
+            ownersSeen << object->Owner();
+    };
+    struct Case
+    {
+        const char *name;
+        QString user; // the saving session's user
+        std::function<void()> change;
+        QString owner; // stored afterwards
+    };
+    const QList<Case> cases = {
+        {"another user edits", QStringLiteral("EDITOR"), [&] { row->SetCnt(1); }, QStringLiteral("EDITOR")},
+        {"an owner given", QStringLiteral("EDITOR"), [&] { row->SetOwner(QStringLiteral("PETROV")); },
+         QStringLiteral("PETROV")},
+        {"an owner given, then an edit", QStringLiteral("EDITOR"),
+         [&] {
+             row->SetOwner(QStringLiteral("SIDOROV"));
+             row->SetCnt(2);
+         },
+         QStringLiteral("EDITOR")},
+        {"an edit, then an owner given", QStringLiteral("TESTER"),
+         [&] {
+             row->SetCnt(3);
+             row->SetOwner(QStringLiteral("PETROV"));
+         },
+         QStringLiteral("PETROV")},
+    };
+    for (const Case &c : cases) {
+        session->UserName = c.user;
+        ownersSeen.clear();
+        c.change();
+        EXPECT_EQ(row->Owner(), c.owner) << c.name;
+        EXPECT_EQ(ownersSeen.isEmpty() ? QString() : ownersSeen.last(), c.owner) << c.name;
+        row->Save();
+        session->Commit();
+        EXPECT_EQ(stored(), c.owner) << c.name;
+    }
+    session->UserName = QStringLiteral("TESTER");
+}
+
 TEST_F(SessionTest, FiltersAndJoinsBindTheirValues)
 {
     QScopedPointer<TpdRow> a(newRow(session, QStringLiteral("x")));
