@@ -56,5 +56,6 @@ protected:
 
 private:
     void updateList(TPDObject *object);
+    QString ownerOf(TPDObject *object) const;
     std::unique_ptr<TPDObject> m_obj;
 };
