@@ -262,8 +262,12 @@ QString TFormDetailAdapter::sheetKey(bool firstWhenNone) const
 
 void TFormDetailAdapter::setDetailVisible(bool on)
 {
-    if (m_detail)
-        m_detail->setVisible(on);
+    if (!m_detail)
+        return;
+    m_detail->setVisible(on);
+    // the splitter between list and detail goes and comes with the detail
+    if (const int at = m_splitter->indexOf(m_detail); at > 0)
+        m_splitter->handle(at)->setVisible(on);
 }
 
 // --- the frame adapter -----------------------------------------------------------------------------------

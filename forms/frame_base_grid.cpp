@@ -323,7 +323,11 @@ void TFrameBaseGrid::SetReadOnly(bool readOnly)
 void TFrameBaseGrid::SetMultiSelect(bool on)
 {
     MultiSelect = on;
+    // the rows are chosen one by one from none: moving the cursor selects nothing
+    d->grid->SetNotDeleteSelection(false);
+    d->grid->DataGrid::clearSelection();
     d->grid->setMultiSelect(on);
+    d->grid->SetNotDeleteSelection(on);
 }
 
 void TFrameBaseGrid::UpdateMenu()

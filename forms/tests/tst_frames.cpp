@@ -325,6 +325,7 @@ void TestFrames::commitAfterChange()
     QCOMPARE(plain(QStringLiteral("select name from edit_rows where edit_row_id = 1")).toString(),
              QStringLiteral("Альфа-2"));
     // a change nobody kept, then a cancelled edit: the rollback takes both back
+    env->session()->BeforeExecute();
     exec(QStringLiteral("update edit_rows set kod = 'zz' where edit_row_id = 4"));
     ds->SetCurrentRow(1);
     frame->Action(QStringLiteral("aEdit"))->trigger();
