@@ -451,6 +451,9 @@ void TestFrames::frameAdapterFollowsTheList()
         QVERIFY2(adapter->reloads == before + 1, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(s.name)).arg(adapter->reloads - before)));
     }
     QVERIFY(adapter->Frame()->MasterRefresh);
+    const int withLines = master->Locate(QStringLiteral("ID"), QStringLiteral("3")) ? adapter->reloads : -1;
+    QVERIFY(withLines > 0);
+    QCOMPARE(lines->RecordCount(), 3);
     saveScreenshot(form.get(), QStringLiteral("frame_adapter_list"));
 
     // hidden: no reloading; shown again: at once
@@ -534,6 +537,8 @@ void TestFrames::formAdapterShowsTheCurrentObject()
     form->Dataset()->SetCurrentRow(3);
     QCOMPARE(dialog->edName->text(), QStringLiteral("Дельта"));
     QCOMPARE(adapter->Params()->PDObject->GetID(), TObjectID::fromInt(4));
+    form->resize(560, 760);
+    QTest::qWait(20);
     saveScreenshot(form.get(), QStringLiteral("form_adapter_list"));
     adapter.reset();
 
