@@ -135,26 +135,7 @@ private:
         env->session()->ExecSQL(q.get(), sql, nullptr, nullptr);
     }
     // A plain connection of its own: what another user sees.
-    QVariant plain(const QString &sql)
-    {
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("actions-plain"), false);
-        if (!db.isValid()) {
-            QString name;
-            for (const QString &p : env->session()->ConnectParams)
-                if (p.startsWith(QStringLiteral("REMOTE DATABASE=")))
-                    name = p.mid(16);
-            db = QSqlDatabase::addDatabase(QStringLiteral("ZFIREBIRD"), QStringLiteral("actions-plain"));
-            db.setDatabaseName(name);
-            db.setUserName(QStringLiteral("SYSDBA"));
-        }
-        db.close();
-        if (!db.open())
-            return QStringLiteral("no connection");
-        QSqlQuery q(db);
-        if (!q.exec(sql) || !q.next())
-            return QVariant();
-        return q.value(0);
-    }
+    QVariant plain(const QString &sql) { return PlainValue(env->session(), QStringLiteral("actions-plain"), sql); }
     QString nameOf(int id)
     {
         return plain(QStringLiteral("select name from edit_rows where edit_row_id = %1").arg(id)).toString();

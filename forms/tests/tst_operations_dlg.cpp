@@ -213,26 +213,7 @@ private:
     void cancelledInsertAndCopyWithoutTransactionLeaveNoRow();
     TSDIBSession *session() const { return env->session(); }
     // A plain connection of its own: what another user sees.
-    QVariant plain(const QString &sql)
-    {
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("ops-plain"), false);
-        if (!db.isValid()) {
-            QString name;
-            for (const QString &p : session()->ConnectParams)
-                if (p.startsWith(QStringLiteral("REMOTE DATABASE=")))
-                    name = p.mid(16);
-            db = QSqlDatabase::addDatabase(QStringLiteral("ZFIREBIRD"), QStringLiteral("ops-plain"));
-            db.setDatabaseName(name);
-            db.setUserName(QStringLiteral("SYSDBA"));
-        }
-        db.close();
-        if (!db.open())
-            return QStringLiteral("no connection");
-        QSqlQuery q(db);
-        if (!q.exec(sql) || !q.next())
-            return QVariant();
-        return q.value(0);
-    }
+    QVariant plain(const QString &sql) { return PlainValue(session(), QStringLiteral("ops-plain"), sql); }
     int storedCount(const QString &name)
     {
         return plain(QStringLiteral("select count(*) from edit_rows where name = '%1'").arg(name)).toInt();
