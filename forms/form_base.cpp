@@ -291,6 +291,15 @@ bool TFormBase::HasStorage() const
     return d->keySuffix != QLatin1String(TempForCaption);
 }
 
+std::unique_ptr<QSettings> OpenRegistryStore(const QString &key, QString *group)
+{
+    const TStorePath path = storePath(key);
+    if (group)
+        *group = path.group;
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, path.organization,
+                                       path.application);
+}
+
 QString TFormBase::StorageKey() const
 {
     QString key = AppRegistryKey();
@@ -477,13 +486,8 @@ bool TFormBase::eventFilter(QObject *watched, QEvent *event)
 bool TFormBase::FormKeyDown(QKeyEvent *event)
 {
     QWidget *focus = QApplication::focusWidget();
-    IButtonEditKeys *buttonEdit = nullptr;
-    for (QWidget *p = focus; p && p != this && !buttonEdit; p = p->parentWidget())
-        buttonEdit = dynamic_cast<IButtonEditKeys *>(p);
-    if (buttonEdit) {
-        const QKeySequence shortcut = buttonEdit->ButtonShortCut();
-        const QKeyCombination pressed(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()));
-        if (buttonEdit->HasEditButtons() && !shortcut.isEmpty() && shortcut[0] == pressed) {
+    if (IButtonEditKeys *buttonEdit = FocusedButtonEdit(focus, this)) {
+        if (IsButtonEditShortcut(buttonEdit, event)) {
             buttonEdit->PressEditButton();
             return true;
         }

@@ -13,6 +13,7 @@
 
 class QKeyEvent;
 class QMdiSubWindow;
+class QSettings;
 class TpdTree;
 
 using TFormClass = const QMetaObject *;
@@ -23,6 +24,9 @@ QString &AppRegistryKey();
 // While set, every form shown discards its stored layout (the main window's "Загружать по
 // умолчанию").
 bool &IgnoreStoredSettings();
+// The per-user store behind a registry key ("Software\Marvint\Зелмар 3\…"): the settings of
+// its organisation and application; `group` gets the rest of the key ("/"-separated).
+std::unique_ptr<QSettings> OpenRegistryStore(const QString &key, QString *group);
 // The colour of the last form shown; descendants paint panels, grid headers and bands with it.
 QColor &GlobalFormColor();
 

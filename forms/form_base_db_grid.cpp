@@ -234,6 +234,7 @@ void TFormBaseDBGrid::buildActions()
     // the view has no handler in the base: it stays off until a descendant gives it one
     for (const char *name : {"aForm", "aExportPdf"})
         Action(QLatin1String(name))->setEnabled(false);
+    d->handlers.insert(QStringLiteral("aRefresh"), [this] { RefreshExecute(true); });
     d->handlers.insert(QStringLiteral("aEdit"), [this] { EditExecute(); });
     d->handlers.insert(QStringLiteral("aInsert"), [this] { InsertExecute(); });
     d->handlers.insert(QStringLiteral("aCopy"), [this] { CopyExecute(); });
@@ -243,14 +244,12 @@ void TFormBaseDBGrid::buildActions()
     d->handlers.insert(QStringLiteral("aSearch"), [this] { SearchExecute(); });
     d->handlers.insert(QStringLiteral("aLikeFind"), [this] { LikeFindExecute(); });
     d->handlers.insert(QStringLiteral("aProperties"), [this] { PropertiesExecute(); });
-    for (const char *name : {"aEdit", "aInsert", "aCopy", "aDelete", "aForm", "aSort", "aFilter", "aSearch", "aLikeFind",
-                             "aProperties"}) {
+    for (const char *name : {"aRefresh", "aEdit", "aInsert", "aCopy", "aDelete", "aForm", "aSort", "aFilter", "aSearch",
+                             "aLikeFind", "aProperties"}) {
         const QString key = QLatin1String(name);
         connect(Action(key), &QAction::triggered, this, [this, key] { runAction(key); });
     }
     Action(QStringLiteral("aFilter"))->setCheckable(true);
-    connect(Action(QStringLiteral("aRefresh")), &QAction::triggered, this,
-            [this] { RunGuarded([this] { RefreshExecute(true); }); });
     connect(Action(QStringLiteral("aExport")), &QAction::triggered, this, [this] { RunGuarded([this] { exportExecute(); }); });
     connect(Action(QStringLiteral("aPrint")), &QAction::triggered, this, [this] { RunGuarded([this] { printExecute(); }); });
 
@@ -1251,6 +1250,11 @@ void TFormBaseDBGrid::SetActionHandler(const QString &action, const std::functio
 bool TFormBaseDBGrid::HasActionHandler(const QString &action) const
 {
     return d->handlers.contains(action);
+}
+
+std::function<void()> TFormBaseDBGrid::ActionHandler(const QString &action) const
+{
+    return d->handlers.value(action);
 }
 
 void TFormBaseDBGrid::runAction(const QString &name)

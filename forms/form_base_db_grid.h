@@ -214,6 +214,8 @@ public:
     // descendants replace them, an empty one removes it.
     void SetActionHandler(const QString &action, const std::function<void()> &handler);
     bool HasActionHandler(const QString &action) const;
+    // The handler an action runs now (aRefresh included), for objects that chain it.
+    std::function<void()> ActionHandler(const QString &action) const;
     void EditExecute();
     void InsertExecute();
     void CopyExecute();

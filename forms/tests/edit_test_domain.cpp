@@ -5,6 +5,9 @@
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_factory.h>
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 #include <memory>
 
 TdmEditRow::TdmEditRow(TDMSession *session)
@@ -56,6 +59,45 @@ int CountEditRows(TSDIBSession *session)
     q->SetSQL(QStringLiteral("select count(*) from edit_rows"));
     q->Open();
     return q->FieldValue(0).toInt();
+}
+
+QVariant PlainValue(TSDIBSession *session, const QString &connection, const QString &sql)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    if (!db.isValid()) {
+        QString name;
+        for (const QString &p : session->ConnectParams)
+            if (p.startsWith(QStringLiteral("REMOTE DATABASE=")))
+                name = p.mid(16);
+        db = QSqlDatabase::addDatabase(QStringLiteral("ZFIREBIRD"), connection);
+        db.setDatabaseName(name);
+        db.setUserName(QStringLiteral("SYSDBA"));
+    }
+    db.close();
+    if (!db.open())
+        return QStringLiteral("no connection");
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+void DropPlainConnection(const QString &connection)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+TSDIBSession *OpenSecondAttachment(TSDIBSession *session)
+{
+    auto *other = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
+    other->ConnectParams = session->ConnectParams;
+    other->UserName = QStringLiteral("PETROV");
+    other->Connect();
+    return other;
 }
 
 StatementLog::StatementLog()

@@ -82,6 +82,14 @@ TpdEditRow *LoadEditRow(TSDIBSession *session, int id);
 // Counts the rows of the table by plain SQL.
 int CountEditRows(TSDIBSession *session);
 
+// The first value of a query run on a plain connection of its own (named `connection`): what
+// another user sees. The connection stays until DropPlainConnection.
+QVariant PlainValue(TSDIBSession *session, const QString &connection, const QString &sql);
+void DropPlainConnection(const QString &connection);
+// A second attachment of the session's database (user PETROV) that can hold row locks; the
+// caller disconnects it.
+TSDIBSession *OpenSecondAttachment(TSDIBSession *session);
+
 // Every statement the mappers and sessions report while it lives.
 class StatementLog
 {
