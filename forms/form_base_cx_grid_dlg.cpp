@@ -63,6 +63,17 @@ TFormBaseDBGrid *DocumentDialogMade(TFormBaseDBGrid *made, const QMetaObject &ki
     return made;
 }
 
+int ExecuteDocumentDialog(TFormClass cls, const QMetaObject &kind, TPDObject *object, int mode,
+                          TPDObject *masterObject, TDMSession *session)
+{
+    TParamsEdit params(object, mode, session, QVariant());
+    params.MasterObject = masterObject;
+    if (!object)
+        return TFormBase::mrCancel;
+    return TFormBaseDB::ExecuteMade(
+        DocumentDialogMade(TFormBaseDBGrid::CreateWithParams(cls, &params, QStringLiteral("DEF")), kind, cls), &params);
+}
+
 struct TFormBaseCxGridDlg::Private
 {
     QGroupBox *head = nullptr;
@@ -103,11 +114,7 @@ TFormBaseCxGridDlg::~TFormBaseCxGridDlg() = default;
 int TFormBaseCxGridDlg::Execute(TFormClass cls, TPDObject *object, int mode, TPDObject *masterObject,
                                 TDMSession *session)
 {
-    TParamsEdit params(object, mode, session, QVariant());
-    params.MasterObject = masterObject;
-    if (!object)
-        return mrCancel;
-    return ExecuteMade(CreateWithParams(cls, &params, QStringLiteral("DEF")), &params);
+    return ExecuteDocumentDialog(cls, staticMetaObject, object, mode, masterObject, session);
 }
 
 TFormBaseCxGridDlg *TFormBaseCxGridDlg::CreateWithParams(TFormClass cls, TParamsBase *params, const QString &keySuffix)

@@ -19,6 +19,9 @@ QAction *AddDocumentAction(QWidget *form, const char *name, const QString &capti
 // The list a list-form opener made, when it is a document dialog of the kind (its sheet tabs
 // then hidden); another form is freed and raises.
 TFormBaseDBGrid *DocumentDialogMade(TFormBaseDBGrid *made, const QMetaObject &kind, TFormClass cls);
+// Opens a document dialog of the kind over the object and runs it (Cancel without an object).
+int ExecuteDocumentDialog(TFormClass cls, const QMetaObject &kind, TPDObject *object, int mode,
+                          TPDObject *masterObject, TDMSession *session);
 
 class TFormBaseCxGridDlg : public TFormBaseCxGrid
 {

@@ -96,11 +96,7 @@ TFormBaseDBGridDlg::~TFormBaseDBGridDlg() = default;
 int TFormBaseDBGridDlg::Execute(TFormClass cls, TPDObject *object, int mode, TPDObject *masterObject,
                                 TDMSession *session)
 {
-    TParamsEdit params(object, mode, session, QVariant());
-    params.MasterObject = masterObject;
-    if (!object)
-        return mrCancel;
-    return ExecuteMade(CreateWithParams(cls, &params, QStringLiteral("DEF")), &params);
+    return ExecuteDocumentDialog(cls, staticMetaObject, object, mode, masterObject, session);
 }
 
 TFormBaseDBGridDlg *TFormBaseDBGridDlg::CreateWithParams(TFormClass cls, TParamsBase *params, const QString &keySuffix)

@@ -1,6 +1,9 @@
 // The edit dialog of the tests.
 #include "edit_test_dialog.h"
 
+#include <core/model/fw.h>
+#include <forms/params_edit.h>
+
 namespace {
 
 template <typename Edit>
@@ -39,3 +42,15 @@ TFormEditRowDialog::TFormEditRowDialog(QWidget *owner, const QString &keySuffix)
     edNote = place<TbrxDBMemoLabeled>(this, "edNote", QStringLiteral("Примечание"), QStringLiteral("Note"), 252, 60);
 }
 
+TFormStoringEditRowDialog::TFormStoringEditRowDialog(QWidget *owner, const QString &keySuffix)
+    : TFormEditRowDialog(owner, keySuffix)
+{
+    skipSave = true;
+}
+
+bool TFormStoringEditRowDialog::ApplyChanges()
+{
+    TFormEditRowDialog::ApplyChanges();
+    EditParams()->PDObject->Save();
+    return true;
+}

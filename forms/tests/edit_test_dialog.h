@@ -27,3 +27,13 @@ public:
     bool skipSave = false;
     QStringList keepEditable;
 };
+
+// The dialog of the record operations: it stores what OK copies back, as the application's
+// dialogs do, and asks no save question.
+class TFormStoringEditRowDialog : public TFormEditRowDialog
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFormStoringEditRowDialog(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    bool ApplyChanges() override;
+};

@@ -31,23 +31,8 @@ const QString DetailsPlain = QStringLiteral("details-plain");
 
 } // namespace
 
-// The dialog of the operation: what it was opened with; it stores what OK copies back.
-class TFormDetailsDialog : public TFormEditRowDialog
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TFormDetailsDialog(QWidget *owner = nullptr, const QString &keySuffix = QString())
-        : TFormEditRowDialog(owner, keySuffix)
-    {
-        skipSave = true;
-    }
-    bool ApplyChanges() override
-    {
-        TFormEditRowDialog::ApplyChanges();
-        EditParams()->PDObject->Save();
-        return true;
-    }
-};
+// The edit dialog of the operations.
+using TFormDetailsDialog = TFormStoringEditRowDialog;
 
 // A detail dialog of two edits over one row's name and kod.
 class TdlgTestDetails : public TdlgBaseDetails

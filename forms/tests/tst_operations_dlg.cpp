@@ -35,24 +35,8 @@
 
 using namespace zelmar::testing;
 
-// The edit dialog of the helpers: it stores what OK copies back, as the application's dialogs
-// do, and tells what it was opened with.
-class TFormOpsDialog : public TFormEditRowDialog
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TFormOpsDialog(QWidget *owner = nullptr, const QString &keySuffix = QString())
-        : TFormEditRowDialog(owner, keySuffix)
-    {
-        skipSave = true;
-    }
-    bool ApplyChanges() override
-    {
-        TFormEditRowDialog::ApplyChanges();
-        EditParams()->PDObject->Save();
-        return true;
-    }
-};
+// The edit dialog of the operations.
+using TFormOpsDialog = TFormStoringEditRowDialog;
 
 // A list form of the second family as the helper sees it.
 class StandInCxForm : public ICxOperationsListForm
