@@ -7,6 +7,7 @@
 #include <core/system/sys_pd_common.h>
 #include <flow/exchange/flow_std_procs.h>
 #include <flow/flow.h>
+#include <flow/windows/flow_windows.h>
 #include <forms/filter_frames.h>
 #include <forms/form_base_list.h>
 #include <forms/forms_list_registration.h>
@@ -34,5 +35,7 @@ void RegisterShellLibraries()
     RegisterFilterFrames();
     RegisterRefbooksWindows();
     RegisterRefbooksWindowsModule();
+    RegisterFlowWindows();
+    RegisterFlowWindowsModule();
     RegisterUserGroupForms();
 }

@@ -1,0 +1,19 @@
+// The windows of the document flow (module "flow_.bpl").
+#include "flow_windows.h"
+
+#include <forms/module_loader.h>
+
+void RegisterFlowWindows()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    // Each group of windows registers itself here, one call per group.
+}
+
+void RegisterFlowWindowsModule()
+{
+    if (!IsModuleRegistered(QStringLiteral("flow_.bpl")))
+        RegisterModule(QStringLiteral("flow_.bpl"), RegisterFlowWindows);
+}
