@@ -3,9 +3,13 @@
 
 #include "brx_db_grid.h"
 #include "form_base_db.h"
+#include "form_base_cx_grid.h"
 #include "form_base_db_grid.h"
+#include "frame_base_cx_grid.h"
 #include "frame_base_grid.h"
 #include "params_edit.h"
+
+#include <forms/grid/data_grid.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
@@ -89,6 +93,21 @@ private:
     TFormBaseDBGrid *m_form;
 };
 
+// The second family keeps the first family's hooks and actions; its grid is the banded view.
+class TCxGridAdapterListForm : public TDBGridAdapterListForm
+{
+public:
+    explicit TCxGridAdapterListForm(TFormBaseCxGrid *form)
+        : TDBGridAdapterListForm(form)
+        , m_cx(form)
+    {
+    }
+    QWidget *Grid() const override { return m_cx->cxGrid(); }
+
+private:
+    TFormBaseCxGrid *m_cx;
+};
+
 // The widget of the list form's client layout that holds the grid (the grid itself, or the
 // splitter it shares with the vertical grid).
 QWidget *adapterGridBlock(QWidget *grid, QWidget *layoutOwner)
@@ -104,6 +123,11 @@ QWidget *adapterGridBlock(QWidget *grid, QWidget *layoutOwner)
 std::unique_ptr<IAdapterListForm> AdapterListForm(TFormBaseDBGrid *form)
 {
     return std::make_unique<TDBGridAdapterListForm>(form);
+}
+
+std::unique_ptr<IAdapterListForm> AdapterCxListForm(TFormBaseCxGrid *form)
+{
+    return std::make_unique<TCxGridAdapterListForm>(form);
 }
 
 // --- the shared part ---------------------------------------------------------------------------------
@@ -275,22 +299,32 @@ void TFormDetailAdapter::setDetailVisible(bool on)
 TFormFrameAdapter::TFormFrameAdapter(TFormBaseDBGrid *listForm, bool readOnly, const QMetaObject *frameClass)
     : TFormDetailAdapter(AdapterListForm(listForm))
 {
-    make(readOnly, frameClass);
+    make(readOnly, frameClass, &TFrameBaseGrid::staticMetaObject);
 }
 
 TFormFrameAdapter::TFormFrameAdapter(std::unique_ptr<IAdapterListForm> listForm, bool readOnly,
                                      const QMetaObject *frameClass)
     : TFormDetailAdapter(std::move(listForm))
 {
-    make(readOnly, frameClass);
+    make(readOnly, frameClass, &TFrameBaseGrid::staticMetaObject);
+}
+
+TFormFrameAdapter::TFormFrameAdapter(std::unique_ptr<IAdapterListForm> listForm, bool readOnly,
+                                     const QMetaObject *frameClass, const QMetaObject *frameBase)
+    : TFormDetailAdapter(std::move(listForm))
+{
+    make(readOnly, frameClass, frameBase);
 }
 
 TFormFrameAdapter::~TFormFrameAdapter() = default;
 
-void TFormFrameAdapter::make(bool readOnly, const QMetaObject *frameClass)
+void TFormFrameAdapter::make(bool readOnly, const QMetaObject *frameClass, const QMetaObject *frameBase)
 {
+    if (!frameClass->inherits(frameBase))
+        throw EFWError(QStringLiteral("%1 is no %2").arg(QLatin1String(frameClass->className()),
+                                                          QLatin1String(frameBase->className())));
     QObject *made = frameClass->newInstance(Q_ARG(QWidget *, ListForm()->Form()), Q_ARG(QString, QString()));
-    auto *frame = qobject_cast<TFrameBaseGrid *>(made);
+    auto *frame = qobject_cast<TFrameGridCommon *>(made);
     if (!frame) {
         delete made;
         throw EFWError(QStringLiteral("%1 is no grid frame").arg(QLatin1String(frameClass->className())));
@@ -305,34 +339,57 @@ TFrameBaseGrid *TFormFrameAdapter::Frame() const
     return qobject_cast<TFrameBaseGrid *>(Detail());
 }
 
+TFrameGridCommon *TFormFrameAdapter::GridFrame() const
+{
+    return qobject_cast<TFrameGridCommon *>(Detail());
+}
+
 void TFormFrameAdapter::ReloadDetail()
 {
-    TFrameBaseGrid *frame = Frame();
+    TFrameGridCommon *frame = GridFrame();
     if (!DetailShown() || !frame)
         return;
     TPDListDataset *dataset = frame->FDataset();
-    frame->DBGrid()->setUpdatesEnabled(false);
+    DataGrid *grid = frame->FrameGrid();
+    grid->setUpdatesEnabled(false);
     try {
-        dataset->Close();
+        grid->dataset()->Close();
         if (TPDList *list = GetDetailList()) {
+            if (grid->dataset() != dataset)
+                grid->setDataset(dataset);
             dataset->SetPDList(list);
             dataset->Open();
         } else if (TPDListDataset *other = GetDetailDataSet()) {
-            m_ownDataset.reset(other);
-            frame->DBGrid()->setDataset(other);
+            if (other != m_ownDataset.get())
+                m_ownDataset.reset(other);
+            grid->setDataset(other);
         }
         frame->UpdateMenu();
     } catch (...) {
-        frame->DBGrid()->setUpdatesEnabled(true);
+        grid->setUpdatesEnabled(true);
         throw;
     }
-    frame->DBGrid()->setUpdatesEnabled(true);
+    grid->setUpdatesEnabled(true);
 }
 
 void TFormFrameAdapter::AfterAttach()
 {
-    if (TFrameBaseGrid *frame = Frame())
+    if (TFrameGridCommon *frame = GridFrame())
         frame->LoadSettings();
+}
+
+// --- the second-family frame adapter ---------------------------------------------------------------------
+
+TFormCxFrameAdapter::TFormCxFrameAdapter(TFormBaseCxGrid *listForm, bool readOnly, const QMetaObject *frameClass)
+    : TFormFrameAdapter(AdapterCxListForm(listForm), readOnly, frameClass, &TFrameBasecxGrid::staticMetaObject)
+{
+}
+
+TFormCxFrameAdapter::~TFormCxFrameAdapter() = default;
+
+TFrameBasecxGrid *TFormCxFrameAdapter::Frame() const
+{
+    return qobject_cast<TFrameBasecxGrid *>(Detail());
 }
 
 // --- the form adapter --------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Master-detail adapters: a detail view under a list form that follows the list's current row,
-// a grid frame (TFormFrameAdapter) or a whole edit dialog without its border (TFormFormAdapter).
+// a grid frame (TFormFrameAdapter, TFormCxFrameAdapter on the second family) or a whole edit
+// dialog without its border (TFormFormAdapter).
 // The adapter rearranges the list form at run time, chains its refresh, delete, insert and edit
 // actions and its after-scroll event, and adds the menu item "Окно режимов".
 #pragma once
@@ -23,8 +24,11 @@ class QTabBar;
 class QWidget;
 class TDMSession;
 class TFormBaseDB;
+class TFormBaseCxGrid;
 class TFormBaseDBGrid;
 class TFrameBaseGrid;
+class TFrameBasecxGrid;
+class TFrameGridCommon;
 class TParamsEdit;
 class TPDList;
 class TPDListDataset;
@@ -63,6 +67,8 @@ public:
 
 // The first-family list form as the adapters see it.
 std::unique_ptr<IAdapterListForm> AdapterListForm(TFormBaseDBGrid *form);
+// The second-family list form as the adapters see it (its view and the view's dataset).
+std::unique_ptr<IAdapterListForm> AdapterCxListForm(TFormBaseCxGrid *form);
 
 // The part the adapters share: layout, chained actions and events, "Окно режимов".
 class TFormDetailAdapter : public QObject
@@ -123,6 +129,8 @@ public:
     ~TFormFrameAdapter() override;
 
     TFrameBaseGrid *Frame() const;
+    // The frame of either family.
+    TFrameGridCommon *GridFrame() const;
     // The list to show for the master's current row (not owned), or none.
     virtual TPDList *GetDetailList() = 0;
     // A dataset to show instead of a list; none in the base.
@@ -130,11 +138,26 @@ public:
     void ReloadDetail() override;
 
 protected:
+    // The frame class must derive from frameBase (the family's frame).
+    TFormFrameAdapter(std::unique_ptr<IAdapterListForm> listForm, bool readOnly, const QMetaObject *frameClass,
+                      const QMetaObject *frameBase);
     void AfterAttach() override;
 
 private:
-    void make(bool readOnly, const QMetaObject *frameClass);
+    void make(bool readOnly, const QMetaObject *frameClass, const QMetaObject *frameBase);
     std::unique_ptr<TPDListDataset> m_ownDataset;
+};
+
+// A second-family grid frame under a second-family list form.
+class TFormCxFrameAdapter : public TFormFrameAdapter
+{
+    Q_OBJECT
+public:
+    // The frame class derives from TFrameBasecxGrid and has an invokable (owner, name) constructor.
+    TFormCxFrameAdapter(TFormBaseCxGrid *listForm, bool readOnly, const QMetaObject *frameClass);
+    ~TFormCxFrameAdapter() override;
+
+    TFrameBasecxGrid *Frame() const;
 };
 
 // An edit dialog without border under a first-family list form, showing the master's current

@@ -1,4 +1,4 @@
-// The first-family grid frame.
+// The grid frames: the part both families share and the first-family frame.
 #include "frame_base_grid.h"
 
 #include "brx_db_controls.h"
@@ -43,25 +43,22 @@ bool frameDatasetEditing(const TPDListDataset *dataset)
 
 } // namespace
 
-struct TFrameBaseGrid::Private
+// --- the shared part ------------------------------------------------------------------------------
+
+struct TFrameGridCommon::Private
 {
-    TbrxDBGrid *grid = nullptr;
+    DataGrid *grid = nullptr;
     std::unique_ptr<TPDListDataset> dataset;
     QMap<QString, QAction *> actions;
     QMap<QString, QAction *> items;
     QMap<QString, std::function<void()>> handlers;
     QMenu *menu = nullptr;
-    QString storageKey;
     bool autoEdit = false;
-    bool editOptions = false;
-    bool settingsLoaded = false;
-    // the next column change comes from aEdit or Alt+Down
-    bool enteredFromEdit = false;
 };
 
-TFrameBaseGrid::TFrameBaseGrid(QWidget *owner, const QString &name)
+TFrameGridCommon::TFrameGridCommon(QWidget *owner, const QString &name)
     : QWidget(owner)
-    , d(std::make_unique<Private>())
+    , c(std::make_unique<Private>())
 {
     QString frameName = name;
     if (frameName.isEmpty()) {
@@ -70,26 +67,28 @@ TFrameBaseGrid::TFrameBaseGrid(QWidget *owner, const QString &name)
             frameName.remove(0, 1);
     }
     setObjectName(frameName);
-    QString key = AppRegistryKey();
-    if (!key.endsWith(QLatin1Char('\\')))
-        key += QLatin1Char('\\');
-    const QString ownerClass = owner ? QString::fromLatin1(owner->metaObject()->className()) : QString();
-    d->storageKey = key + ownerClass + QLatin1Char('_') + frameName;
+    c->dataset = std::make_unique<TPDListDataset>();
+    c->dataset->SetStringWidth(100);
+}
 
+TFrameGridCommon::~TFrameGridCommon()
+{
+    ReleaseGrid();
+}
+
+void TFrameGridCommon::ReleaseGrid()
+{
+    delete c->grid;
+    c->grid = nullptr;
+}
+
+void TFrameGridCommon::BuildFrame(DataGrid *grid)
+{
+    c->grid = grid;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    d->dataset = std::make_unique<TPDListDataset>();
-    d->dataset->SetStringWidth(100);
-    d->grid = new TbrxDBGrid(this);
-    d->grid->setObjectName(QStringLiteral("DBGrid"));
-    d->grid->setDataset(d->dataset.get());
-    d->grid->setFooterVisible(true);
-    d->grid->setSummarySeparator(QStringLiteral(", "));
-    layout->addWidget(d->grid);
-    QFont font = d->grid->font();
-    const int size = MainSession() ? GetDefaultFont(MainSession()) : 0;
-    font.setPointSize(size > 0 ? size : 8);
-    d->grid->setFont(font);
+    grid->setDataset(c->dataset.get());
+    layout->addWidget(grid);
 
     struct ActionRow
     {
@@ -115,25 +114,25 @@ TFrameBaseGrid::TFrameBaseGrid(QWidget *owner, const QString &name)
             a->setShortcut(r.key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
-        d->actions.insert(QLatin1String(r.name), a);
+        c->actions.insert(QLatin1String(r.name), a);
         const QString actionName = QLatin1String(r.name);
         connect(a, &QAction::triggered, this, [this, actionName] {
-            if (const auto handler = d->handlers.value(actionName))
+            if (const auto handler = c->handlers.value(actionName))
                 RunGuarded(handler);
         });
     }
     Action(QStringLiteral("aCopy"))->setEnabled(false);
-    d->handlers.insert(QStringLiteral("aRefresh"), [this] { RefreshExecute(); });
-    d->handlers.insert(QStringLiteral("aEdit"), [this] { EditExecute(); });
-    d->handlers.insert(QStringLiteral("aInsert"), [this] { InsertExecute(false); });
-    d->handlers.insert(QStringLiteral("aCopy"), [this] { InsertExecute(true); });
-    d->handlers.insert(QStringLiteral("aDelete"), [this] { DeleteExecute(); });
+    c->handlers.insert(QStringLiteral("aRefresh"), [this] { RefreshExecute(); });
+    c->handlers.insert(QStringLiteral("aEdit"), [this] { EditExecute(); });
+    c->handlers.insert(QStringLiteral("aInsert"), [this] { InsertExecute(false); });
+    c->handlers.insert(QStringLiteral("aCopy"), [this] { InsertExecute(true); });
+    c->handlers.insert(QStringLiteral("aDelete"), [this] { DeleteExecute(); });
 
-    d->menu = new QMenu(this);
-    d->menu->setObjectName(QStringLiteral("pmMainMenu"));
+    c->menu = new QMenu(this);
+    c->menu->setObjectName(QStringLiteral("pmMainMenu"));
     auto item = [this](const char *name, QAction *action, const QString &caption = QString(), bool visible = true,
                        const QKeySequence &key = {}) {
-        QAction *it = d->menu->addAction(action ? action->text() : caption);
+        QAction *it = c->menu->addAction(action ? action->text() : caption);
         it->setObjectName(QLatin1String(name));
         it->setVisible(visible);
         if (!key.isEmpty())
@@ -142,7 +141,7 @@ TFrameBaseGrid::TFrameBaseGrid(QWidget *owner, const QString &name)
             it->setShortcut(action->shortcut());
         if (action)
             connect(it, &QAction::triggered, action, &QAction::trigger);
-        d->items.insert(QLatin1String(name), it);
+        c->items.insert(QLatin1String(name), it);
         return it;
     };
     item("pmEdit", Action(QStringLiteral("aEdit")));
@@ -154,40 +153,33 @@ TFrameBaseGrid::TFrameBaseGrid(QWidget *owner, const QString &name)
     item("pmDelete", Action(QStringLiteral("aDelete")), QString(), true, QKeySequence(Qt::Key_Delete));
     item("pmLine4", nullptr, QString(), false)->setSeparator(true);
     item("pmRefresh", Action(QStringLiteral("aRefresh")), QString(), false);
-    connect(item("btShowPD", nullptr, QStringLiteral("Показать ПД")), &QAction::triggered, this,
-            [this] { RunGuarded([this] { ShowPDExecute(); }); });
-    QAction *filter = item("btFilter", nullptr, QStringLiteral("Фильтр"), true, QKeySequence(Qt::Key_F11));
-    // the check follows the click: the item itself flips it
-    connect(filter, &QAction::triggered, this, [this] { RunGuarded([this] { FilterExecute(); }); });
-    connect(item("btExport", nullptr, QStringLiteral("Экспорт...")), &QAction::triggered, this,
-            [this] { RunGuarded([this] { ExportExecute(); }); });
+    item("btShowPD", nullptr, QStringLiteral("Показать ПД"));
+    item("btFilter", nullptr, QStringLiteral("Фильтр"), true, QKeySequence(Qt::Key_F11));
+    item("btExport", nullptr, QStringLiteral("Экспорт..."));
     item("pmLine3", nullptr, QString(), false)->setSeparator(true);
-    item("pmForm", Action(QStringLiteral("aForm")), QString(), false,
-         QKeySequence(Qt::CTRL | Qt::Key_Return));
-    // the menu's shortcuts work through the frame's key handling and the F11 item
-    for (QAction *it : d->items)
+    item("pmForm", Action(QStringLiteral("aForm")), QString(), false, QKeySequence(Qt::CTRL | Qt::Key_Return));
+    // the menu's shortcuts work through the frame's key handling
+    for (QAction *it : c->items)
         it->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(filter);
 
-    d->grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(d->grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        UpdateMenu();
-        d->menu->popup(d->grid->view()->mapToGlobal(pos));
+    grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        MenuAboutToPopup();
+        c->menu->popup(c->grid->view()->mapToGlobal(pos));
     });
-    ApplyStandardGridOptions(d->grid);
 
-    // in-place editing
-    TPDListDataset *ds = d->dataset.get();
-    auto before = [this] { switchEditOptions(true); };
+    // editing behaviour, and the commits after a change
+    TPDListDataset *ds = c->dataset.get();
+    auto before = [this] { SwitchEditOptions(true); };
     connect(ds, &TPDListDataset::beforeEdit, this, before);
     connect(ds, &TPDListDataset::beforeInsert, this, before);
     connect(ds, &TPDListDataset::afterPost, this, [this] {
-        switchEditOptions(false);
+        SwitchEditOptions(false);
         UpdateMenu();
         RunGuarded([this] {
             if (!CommitAfterChange)
                 return;
-            TPDObject *current = d->dataset->GetCurrentObject();
+            TPDObject *current = c->dataset->GetCurrentObject();
             TDMSession *session = current ? current->GetSession() : MainSession();
             if (session)
                 session->Commit();
@@ -197,16 +189,16 @@ TFrameBaseGrid::TFrameBaseGrid(QWidget *owner, const QString &name)
         if (!CommitAfterChange)
             return;
         // the session is that of the row being cancelled, which may go with the cancel
-        TPDObject *current = d->dataset->GetCurrentObject();
-        d->dataset->setProperty("cancelSession",
+        TPDObject *current = c->dataset->GetCurrentObject();
+        c->dataset->setProperty("cancelSession",
                                 QVariant::fromValue(static_cast<void *>(current ? current->GetSession() : nullptr)));
     });
     connect(ds, &TPDListDataset::afterCancel, this, [this] {
-        switchEditOptions(false);
+        SwitchEditOptions(false);
         RunGuarded([this] {
             if (!CommitAfterChange)
                 return;
-            auto *session = static_cast<TDMSession *>(d->dataset->property("cancelSession").value<void *>());
+            auto *session = static_cast<TDMSession *>(c->dataset->property("cancelSession").value<void *>());
             if (!session)
                 session = MainSession();
             if (session)
@@ -220,8 +212,225 @@ TFrameBaseGrid::TFrameBaseGrid(QWidget *owner, const QString &name)
                 MainSession()->Commit();
         });
     });
+    UpdateMenu();
+}
+
+DataGrid *TFrameGridCommon::FrameGrid() const { return c->grid; }
+TPDListDataset *TFrameGridCommon::FDataset() const { return c->dataset.get(); }
+QAction *TFrameGridCommon::Action(const QString &name) const { return c->actions.value(name); }
+QMenu *TFrameGridCommon::pmMainMenu() const { return c->menu; }
+QAction *TFrameGridCommon::MenuItem(const QString &name) const { return c->items.value(name); }
+bool TFrameGridCommon::AutoEdit() const { return c->autoEdit; }
+void TFrameGridCommon::SetAutoEdit(bool on) { c->autoEdit = on; }
+bool TFrameGridCommon::IsInplaceEdit() { return c->autoEdit; }
+void TFrameGridCommon::LoadSettings() {}
+
+bool TFrameGridCommon::isEditing() const
+{
+    return frameDatasetEditing(c->dataset.get());
+}
+
+void TFrameGridCommon::SetReadOnly(bool readOnly)
+{
+    ReadOnly = readOnly;
+    for (const char *name : {"pmInsert", "pmEdit", "pmDelete"}) {
+        const QString item = QLatin1String(name);
+        const QString action = QLatin1Char('a') + item.mid(2);
+        MenuItem(item)->setEnabled(!readOnly && HasActionHandler(action));
+    }
+    SetFrameGridReadOnly(readOnly);
+}
+
+void TFrameGridCommon::SetFrameGridReadOnly(bool readOnly)
+{
+    SetGridReadOnly(c->grid, readOnly);
+}
+
+void TFrameGridCommon::SetMultiSelect(bool on)
+{
+    MultiSelect = on;
+    c->grid->clearSelection();
+    c->grid->setMultiSelect(on);
+}
+
+void TFrameGridCommon::UpdateMenu()
+{
+    MenuItem(QStringLiteral("pmInsert"))->setEnabled(HasActionHandler(QStringLiteral("aInsert")) && !ReadOnly);
+    const bool empty = !c->dataset->Active() || c->dataset->RecordCount() == 0;
+    for (const char *name : {"pmEdit", "pmDelete"}) {
+        const QString item = QLatin1String(name);
+        const QString action = QLatin1Char('a') + item.mid(2);
+        MenuItem(item)->setEnabled(!empty && HasActionHandler(action) && !ReadOnly);
+    }
+}
+
+void TFrameGridCommon::SetActionHandler(const QString &action, const std::function<void()> &handler)
+{
+    if (handler)
+        c->handlers.insert(action, handler);
+    else
+        c->handlers.remove(action);
+    UpdateMenu();
+}
+
+std::function<void()> TFrameGridCommon::ActionHandler(const QString &action) const
+{
+    return c->handlers.value(action);
+}
+
+bool TFrameGridCommon::HasActionHandler(const QString &action) const
+{
+    return c->handlers.contains(action);
+}
+
+void TFrameGridCommon::RefreshExecute()
+{
+    TPDListDataset *ds = c->dataset.get();
+    if (!ds->PDList())
+        return;
+    c->grid->setUpdatesEnabled(false);
+    TPDObject *current = ds->Active() ? ds->GetCurrentObject() : nullptr;
+    const QString id = current ? IDToStr(current->GetID()) : QStringLiteral("0");
+    try {
+        ds->Close();
+        ds->Open();
+        if (ds->RecordCount() > 0 && !ds->Locate(QStringLiteral("ID"), id))
+            ds->First();
+    } catch (...) {
+        c->grid->setUpdatesEnabled(true);
+        throw;
+    }
+    c->grid->setUpdatesEnabled(true);
+    UpdateMenu();
+}
+
+void TFrameGridCommon::EditExecute()
+{
+    TPDListDataset *ds = c->dataset.get();
+    if (!ds->Active() || !ds->GetCurrentObject())
+        return;
+    if (ds->State() == TPDListDataset::dsBrowse) {
+        ds->Edit();
+        EditStarted();
+        return;
+    }
+    c->grid->closeCurrentEditor(true);
+    ds->Post();
+}
+
+void TFrameGridCommon::InsertExecute(bool copy)
+{
+    TPDListDataset *ds = c->dataset.get();
+    if (!ds->PDList())
+        return;
+    if (!ds->Active())
+        ds->Open();
+    TPDObject *source = copy && ds->RecordCount() > 0 ? ds->GetCurrentObject() : nullptr;
+    if (copy && !source)
+        return;
+    c->grid->setUpdatesEnabled(false);
+    try {
+        ds->Append();
+        if (source) {
+            if (TPDObject *made = ds->GetCurrentObject()) {
+                made->Assign(source);
+                ds->RowChanged(ds->CurrentRow());
+            }
+        }
+    } catch (...) {
+        c->grid->setUpdatesEnabled(true);
+        throw;
+    }
+    c->grid->setUpdatesEnabled(true);
+    RowAppended();
+}
+
+void TFrameGridCommon::DeleteExecute()
+{
+    TPDListDataset *ds = c->dataset.get();
+    if (!ds->Active() || !ds->GetCurrentObject())
+        return;
+    if (isEditing() && !IsInplaceEdit())
+        return;
+    if (AskDelete && !AskYesNo(QStringLiteral("Удалить строку?"), TQuestionKind::Confirmation))
+        return;
+    if (isEditing()) {
+        c->grid->closeCurrentEditor(false);
+        ds->Cancel();
+        if (!ds->GetCurrentObject())
+            return;
+    }
+    if (!MultiSelect) {
+        ds->Delete();
+        Action(QStringLiteral("aRefresh"))->trigger();
+        return;
+    }
+    // the keys of the selected rows first, then each located and deleted, the last first
+    const QString kept = IDToStr(ds->GetCurrentObject()->GetID());
+    const QList<int> rows = c->grid->selectedSourceRows();
+    if (!rows.isEmpty()) {
+        QStringList ids;
+        for (int row : rows) {
+            if (row < 0 || row >= ds->RecordCount() || !ds->SetCurrentRow(row))
+                continue;
+            if (TPDObject *object = ds->GetCurrentObject())
+                ids << IDToStr(object->GetID());
+        }
+        for (auto it = ids.crbegin(); it != ids.crend(); ++it)
+            if (ds->Locate(QStringLiteral("ID"), *it))
+                ds->Delete();
+        c->grid->clearSelection();
+        Action(QStringLiteral("aRefresh"))->trigger();
+    }
+    if (ds->RecordCount() > 0)
+        ds->Locate(QStringLiteral("ID"), kept);
+}
+
+// --- the first-family frame ----------------------------------------------------------------------
+
+struct TFrameBaseGrid::Private
+{
+    TbrxDBGrid *grid = nullptr;
+    QString storageKey;
+    bool editOptions = false;
+    bool settingsLoaded = false;
+    // the next column change comes from aEdit or Alt+Down
+    bool enteredFromEdit = false;
+};
+
+TFrameBaseGrid::TFrameBaseGrid(QWidget *owner, const QString &name)
+    : TFrameGridCommon(owner, name)
+    , d(std::make_unique<Private>())
+{
+    QString key = AppRegistryKey();
+    if (!key.endsWith(QLatin1Char('\\')))
+        key += QLatin1Char('\\');
+    const QString ownerClass = owner ? QString::fromLatin1(owner->metaObject()->className()) : QString();
+    d->storageKey = key + ownerClass + QLatin1Char('_') + objectName();
+
+    d->grid = new TbrxDBGrid(this);
+    d->grid->setObjectName(QStringLiteral("DBGrid"));
+    d->grid->setFooterVisible(true);
+    d->grid->setSummarySeparator(QStringLiteral(", "));
+    QFont font = d->grid->font();
+    const int size = MainSession() ? GetDefaultFont(MainSession()) : 0;
+    font.setPointSize(size > 0 ? size : 8);
+    d->grid->setFont(font);
+    BuildFrame(d->grid);
+
+    connect(MenuItem(QStringLiteral("btShowPD")), &QAction::triggered, this,
+            [this] { RunGuarded([this] { ShowPDExecute(); }); });
+    QAction *filter = MenuItem(QStringLiteral("btFilter"));
+    // the check follows the click: the item itself flips it
+    connect(filter, &QAction::triggered, this, [this] { RunGuarded([this] { FilterExecute(); }); });
+    connect(MenuItem(QStringLiteral("btExport")), &QAction::triggered, this,
+            [this] { RunGuarded([this] { ExportExecute(); }); });
+    addAction(filter);
+    ApplyStandardGridOptions(d->grid);
+
+    // in-place editing
     connect(d->grid, &DataGrid::gridEntered, this, [this] {
-        if (IsInplaceEdit() && d->dataset->Active() && !isEditing() && d->dataset->RecordCount() > 0)
+        if (IsInplaceEdit() && FDataset()->Active() && !isEditing() && FDataset()->RecordCount() > 0)
             Action(QStringLiteral("aEdit"))->trigger();
         QPalette pal = d->grid->header()->palette();
         pal.setColor(QPalette::Button, QColor(0xC0, 0xC0, 0xC0));
@@ -232,7 +441,7 @@ TFrameBaseGrid::TFrameBaseGrid(QWidget *owner, const QString &name)
             return;
         if (isEditing()) {
             d->grid->closeCurrentEditor(true);
-            RunGuarded([this] { d->dataset->Post(); });
+            RunGuarded([this] { FDataset()->Post(); });
         }
         d->grid->header()->setPalette(QPalette());
     });
@@ -244,32 +453,19 @@ TFrameBaseGrid::TFrameBaseGrid(QWidget *owner, const QString &name)
     });
     d->grid->view()->installEventFilter(this);
     d->grid->view()->viewport()->installEventFilter(this);
-    UpdateMenu();
 }
 
 TFrameBaseGrid::~TFrameBaseGrid()
 {
     RunGuarded([this] { saveSettings(); });
-    // the grid goes before the dataset it shows
-    delete d->grid;
     d->grid = nullptr;
+    ReleaseGrid();
 }
 
 TbrxDBGrid *TFrameBaseGrid::DBGrid() const { return d->grid; }
-TPDListDataset *TFrameBaseGrid::FDataset() const { return d->dataset.get(); }
-QAction *TFrameBaseGrid::Action(const QString &name) const { return d->actions.value(name); }
-QMenu *TFrameBaseGrid::pmMainMenu() const { return d->menu; }
-QAction *TFrameBaseGrid::MenuItem(const QString &name) const { return d->items.value(name); }
 QString TFrameBaseGrid::StorageKey() const { return d->storageKey; }
-bool TFrameBaseGrid::AutoEdit() const { return d->autoEdit; }
-void TFrameBaseGrid::SetAutoEdit(bool on) { d->autoEdit = on; }
-bool TFrameBaseGrid::IsInplaceEdit() { return d->autoEdit; }
+bool TFrameBaseGrid::IsInplaceEdit() { return TFrameGridCommon::IsInplaceEdit(); }
 QString TFrameBaseGrid::FrameClassName() const { return QString::fromLatin1(metaObject()->className()); }
-
-bool TFrameBaseGrid::isEditing() const
-{
-    return frameDatasetEditing(d->dataset.get());
-}
 
 // --- settings ----------------------------------------------------------------------------------
 
@@ -309,17 +505,6 @@ void TFrameBaseGrid::saveSettings()
 
 // --- state switches --------------------------------------------------------------------------------
 
-void TFrameBaseGrid::SetReadOnly(bool readOnly)
-{
-    ReadOnly = readOnly;
-    for (const char *name : {"pmInsert", "pmEdit", "pmDelete"}) {
-        const QString item = QLatin1String(name);
-        const QString action = QLatin1Char('a') + item.mid(2);
-        MenuItem(item)->setEnabled(!readOnly && HasActionHandler(action));
-    }
-    SetGridReadOnly(d->grid, readOnly);
-}
-
 void TFrameBaseGrid::SetMultiSelect(bool on)
 {
     MultiSelect = on;
@@ -330,26 +515,15 @@ void TFrameBaseGrid::SetMultiSelect(bool on)
     d->grid->SetNotDeleteSelection(on);
 }
 
-void TFrameBaseGrid::UpdateMenu()
-{
-    MenuItem(QStringLiteral("pmInsert"))->setEnabled(HasActionHandler(QStringLiteral("aInsert")) && !ReadOnly);
-    const bool empty = !d->dataset->Active() || d->dataset->RecordCount() == 0;
-    for (const char *name : {"pmEdit", "pmDelete"}) {
-        const QString item = QLatin1String(name);
-        const QString action = QLatin1Char('a') + item.mid(2);
-        MenuItem(item)->setEnabled(!empty && HasActionHandler(action) && !ReadOnly);
-    }
-}
-
 void TFrameBaseGrid::FillPickLists()
 {
-    if (!d->dataset->Active() || d->dataset->RecordCount() == 0)
+    if (!FDataset()->Active() || FDataset()->RecordCount() == 0)
         return;
     for (TbrxDBNsiEdit *edit : findChildren<TbrxDBNsiEdit *>())
-        LoadNsiEditList(MainSession(), edit, d->dataset.get());
+        LoadNsiEditList(MainSession(), edit, FDataset());
 }
 
-void TFrameBaseGrid::switchEditOptions(bool editing)
+void TFrameBaseGrid::SwitchEditOptions(bool editing)
 {
     if (editing == d->editOptions)
         return;
@@ -362,137 +536,31 @@ void TFrameBaseGrid::switchEditOptions(bool editing)
     d->grid->setButtonsAlwaysShown(editing);
 }
 
-// --- actions -----------------------------------------------------------------------------------------
-
-void TFrameBaseGrid::SetActionHandler(const QString &action, const std::function<void()> &handler)
+void TFrameBaseGrid::EditStarted()
 {
-    if (handler)
-        d->handlers.insert(action, handler);
-    else
-        d->handlers.remove(action);
-    UpdateMenu();
+    // the focused column counts as newly entered
+    columnEntered(d->grid->currentColumn(), -1, true);
 }
 
-std::function<void()> TFrameBaseGrid::ActionHandler(const QString &action) const
+void TFrameBaseGrid::RowAppended()
 {
-    return d->handlers.value(action);
-}
-
-bool TFrameBaseGrid::HasActionHandler(const QString &action) const
-{
-    return d->handlers.contains(action);
-}
-
-void TFrameBaseGrid::RefreshExecute()
-{
-    TPDListDataset *ds = d->dataset.get();
-    if (!ds->PDList())
-        return;
-    d->grid->setUpdatesEnabled(false);
-    TPDObject *current = ds->Active() ? ds->GetCurrentObject() : nullptr;
-    const QString id = current ? IDToStr(current->GetID()) : QStringLiteral("0");
-    try {
-        ds->Close();
-        ds->Open();
-        if (ds->RecordCount() > 0 && !ds->Locate(QStringLiteral("ID"), id))
-            ds->First();
-    } catch (...) {
-        d->grid->setUpdatesEnabled(true);
-        throw;
-    }
-    d->grid->setUpdatesEnabled(true);
-    UpdateMenu();
-}
-
-void TFrameBaseGrid::EditExecute()
-{
-    TPDListDataset *ds = d->dataset.get();
-    if (!ds->Active() || !ds->GetCurrentObject())
-        return;
-    if (ds->State() == TPDListDataset::dsBrowse) {
-        ds->Edit();
-        // the focused column counts as newly entered
-        columnEntered(d->grid->currentColumn(), -1, true);
-        return;
-    }
-    d->grid->closeCurrentEditor(true);
-    ds->Post();
-}
-
-void TFrameBaseGrid::InsertExecute(bool copy)
-{
-    TPDListDataset *ds = d->dataset.get();
-    if (!ds->PDList())
-        return;
-    if (!ds->Active())
-        ds->Open();
-    TPDObject *source = copy && ds->RecordCount() > 0 ? ds->GetCurrentObject() : nullptr;
-    if (copy && !source)
-        return;
-    d->grid->setUpdatesEnabled(false);
-    try {
-        ds->Append();
-        if (source) {
-            if (TPDObject *made = ds->GetCurrentObject()) {
-                made->Assign(source);
-                ds->RowChanged(ds->CurrentRow());
-            }
-        }
-    } catch (...) {
-        d->grid->setUpdatesEnabled(true);
-        throw;
-    }
-    d->grid->setUpdatesEnabled(true);
     const QList<int> cols = d->grid->visibleColumns();
     if (!cols.isEmpty() && !d->grid->column(cols.first()).tabStop)
         d->grid->focusFirstEditableColumn();
 }
 
-void TFrameBaseGrid::DeleteExecute()
+void TFrameBaseGrid::MenuAboutToPopup()
 {
-    TPDListDataset *ds = d->dataset.get();
-    if (!ds->Active() || !ds->GetCurrentObject())
-        return;
-    if (isEditing() && !IsInplaceEdit())
-        return;
-    if (AskDelete && !AskYesNo(QStringLiteral("Удалить строку?"), TQuestionKind::Confirmation))
-        return;
-    if (isEditing()) {
-        d->grid->closeCurrentEditor(false);
-        ds->Cancel();
-        if (!ds->GetCurrentObject())
-            return;
-    }
-    if (!MultiSelect) {
-        ds->Delete();
-        Action(QStringLiteral("aRefresh"))->trigger();
-        return;
-    }
-    const QString kept = IDToStr(ds->GetCurrentObject()->GetID());
-    const QList<int> rows = d->grid->selectedSourceRows();
-    if (!rows.isEmpty()) {
-        QStringList ids;
-        for (int row : rows) {
-            if (row < 0 || row >= ds->RecordCount() || !ds->SetCurrentRow(row))
-                continue;
-            if (TPDObject *object = ds->GetCurrentObject())
-                ids << IDToStr(object->GetID());
-        }
-        for (auto it = ids.crbegin(); it != ids.crend(); ++it)
-            if (ds->Locate(QStringLiteral("ID"), *it))
-                ds->Delete();
-        d->grid->clearSelection();
-        Action(QStringLiteral("aRefresh"))->trigger();
-    }
-    if (ds->RecordCount() > 0)
-        ds->Locate(QStringLiteral("ID"), kept);
+    UpdateMenu();
 }
+
+// --- actions -----------------------------------------------------------------------------------------
 
 void TFrameBaseGrid::ShowPDExecute()
 {
     if (!IsAdministrator())
         throw EFWError(QStringLiteral("Данная функция доступно только для администратора."));
-    TPDObject *current = d->dataset->Active() ? d->dataset->GetCurrentObject() : nullptr;
+    TPDObject *current = FDataset()->Active() ? FDataset()->GetCurrentObject() : nullptr;
     if (!current)
         return;
     const QVariantList pair{QLatin1String(current->metaObject()->className()), FrameClassName()};
@@ -528,8 +596,8 @@ void TFrameBaseGrid::columnEntered(int column, int previous, bool fromEdit)
         return;
     const GridColumn col = d->grid->column(column);
     if (col.kind() == GridColumnKind::Button) {
-        const QVariant value = d->dataset->FieldValue(col.fieldName);
-        const bool emptyLookup = d->dataset->FieldIndex(col.fieldName) >= 0
+        const QVariant value = FDataset()->FieldValue(col.fieldName);
+        const bool emptyLookup = FDataset()->FieldIndex(col.fieldName) >= 0
                                  && (value.isNull() || value.toString().isEmpty()) && col.readOnly;
         if (fromEdit || emptyLookup) {
             if (!fromEdit && previous >= 0)
@@ -564,13 +632,13 @@ bool TFrameBaseGrid::DBGridKeyDown(QKeyEvent *event)
         }
         // the last column: the last row is posted, any other goes on editing in the next row
         d->grid->closeCurrentEditor(true);
-        const int row = d->dataset->CurrentRow();
-        if (row + 1 >= d->dataset->RecordCount()) {
-            RunGuarded([this] { d->dataset->Post(); });
+        const int row = FDataset()->CurrentRow();
+        if (row + 1 >= FDataset()->RecordCount()) {
+            RunGuarded([this] { FDataset()->Post(); });
             return true;
         }
         RunGuarded([this, row] {
-            d->dataset->Post();
+            FDataset()->Post();
             EditOnColumnChange = true;
             const QList<int> cols = d->grid->visibleColumns();
             const int first = d->grid->nextEditableColumn(-1, true);
@@ -587,7 +655,7 @@ bool TFrameBaseGrid::DBGridKeyDown(QKeyEvent *event)
         if (mods != Qt::NoModifier || !editing)
             return false;
         d->grid->closeCurrentEditor(false);
-        RunGuarded([this] { d->dataset->Cancel(); });
+        RunGuarded([this] { FDataset()->Cancel(); });
         return true;
     case Qt::Key_Down:
         if (mods != Qt::AltModifier || !editing)
@@ -633,7 +701,7 @@ bool TFrameBaseGrid::eventFilter(QObject *watched, QEvent *event)
     if (onView && event->type() == QEvent::KeyRelease && IsInplaceEdit() && !isEditing()) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool arrow = key->key() >= Qt::Key_Left && key->key() <= Qt::Key_Down;
-        if (arrow && !(key->modifiers() & Qt::AltModifier) && d->dataset->RecordCount() > 0)
+        if (arrow && !(key->modifiers() & Qt::AltModifier) && FDataset()->RecordCount() > 0)
             Action(QStringLiteral("aEdit"))->trigger();
     }
     if (onViewport && event->type() == QEvent::MouseButtonPress && IsInplaceEdit() && !isEditing()
@@ -642,7 +710,7 @@ bool TFrameBaseGrid::eventFilter(QObject *watched, QEvent *event)
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (!isEditing() && d->dataset->RecordCount() > 0)
+                if (!isEditing() && FDataset()->RecordCount() > 0)
                     Action(QStringLiteral("aEdit"))->trigger();
             },
             Qt::QueuedConnection);

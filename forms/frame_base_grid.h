@@ -1,6 +1,7 @@
-// The grid frame of the first grid family: a list inside another window (the lines of a
-// document dialog, the details under a list form) with its own actions, popup menu, in-place
-// editing and a stored grid layout.
+// The grid frames: a list inside another window (the lines of a document dialog, the details
+// under a list form) with its own actions and popup menu. TFrameGridCommon is what both grid
+// families share; TFrameBaseGrid is the first family's frame with in-place editing keys and a
+// stored grid layout.
 #pragma once
 
 #include <QWidget>
@@ -11,20 +12,21 @@
 class QAction;
 class QKeyEvent;
 class QMenu;
+class DataGrid;
 class TbrxDBGrid;
 class TPDListDataset;
 
-class TFrameBaseGrid : public QWidget
+// The part of a grid frame both families share: the dataset, the actions and their handlers,
+// pmMainMenu, the read-only and multi-select switches and the commits after a change.
+class TFrameGridCommon : public QWidget
 {
     Q_OBJECT
 public:
-    // The stored settings are kept under AppRegistryKey + "\" + the owner's class name + "_" +
-    // the frame's name (the class name without its "T" when none is given).
-    Q_INVOKABLE explicit TFrameBaseGrid(QWidget *owner = nullptr, const QString &name = QString());
-    ~TFrameBaseGrid() override;
+    ~TFrameGridCommon() override;
 
     // --- components ------------------------------------------------------------------------
-    TbrxDBGrid *DBGrid() const;
+    // The grid of the frame (its family's own class).
+    DataGrid *FrameGrid() const;
     // The dataset the owner binds its list to (string width 100); the grid shows it.
     TPDListDataset *FDataset() const;
     QAction *Action(const QString &name) const;
@@ -42,21 +44,16 @@ public:
     // deleted row commits the default session.
     bool CommitAfterChange = false;
     bool AskDelete = true;
-    // Set by Enter on the last column: the next column change goes on editing.
-    bool EditOnColumnChange = false;
-    // The registry key of the stored settings.
-    QString StorageKey() const;
 
-    // --- virtual operations, in slot order --------------------------------------------------------
-    // Loads the stored grid layout (erases it instead while IgnoreStoredSettings holds).
+    // --- virtual operations ------------------------------------------------------------------
+    // Loads the stored settings of the frame; nothing in this base.
     virtual void LoadSettings();
     // In-place editing: the data source edits on its own (AutoEdit).
     virtual bool IsInplaceEdit();
-    // Fills the pick lists of the frame's reference-book edits from the default session.
-    virtual void FillPickLists();
+    // Whole-row selection of several rows, starting from none.
+    virtual void SetMultiSelect(bool on);
 
     void SetReadOnly(bool readOnly);
-    void SetMultiSelect(bool on);
     void UpdateMenu();
     // AutoEdit of the data source, off by default.
     bool AutoEdit() const;
@@ -72,6 +69,57 @@ public:
     void EditExecute();
     void InsertExecute(bool copy = false);
     void DeleteExecute();
+
+protected:
+    // The frame's name is given, or the class name without its "T".
+    TFrameGridCommon(QWidget *owner, const QString &name);
+    // Builds the frame around its family's grid (run once from the family's constructor).
+    void BuildFrame(DataGrid *grid);
+    // The grid goes before the dataset it shows (run from the family's destructor).
+    void ReleaseGrid();
+    bool isEditing() const;
+    // The grid's editing behaviour before edit or insert (on) and after post or cancel (off).
+    virtual void SwitchEditOptions(bool editing) = 0;
+    // The dataset entered edit state through aEdit.
+    virtual void EditStarted() {}
+    // A new row was appended through aInsert or aCopy.
+    virtual void RowAppended() {}
+    // pmMainMenu is about to open over the grid.
+    virtual void MenuAboutToPopup() {}
+    // The grid made read-only or editable (the family's routine).
+    virtual void SetFrameGridReadOnly(bool readOnly);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> c;
+};
+
+// The first-family grid frame.
+class TFrameBaseGrid : public TFrameGridCommon
+{
+    Q_OBJECT
+public:
+    // The stored settings are kept under AppRegistryKey + "\" + the owner's class name + "_" +
+    // the frame's name (the class name without its "T" when none is given).
+    Q_INVOKABLE explicit TFrameBaseGrid(QWidget *owner = nullptr, const QString &name = QString());
+    ~TFrameBaseGrid() override;
+
+    TbrxDBGrid *DBGrid() const;
+
+    // Set by Enter on the last column: the next column change goes on editing.
+    bool EditOnColumnChange = false;
+    // The registry key of the stored settings.
+    QString StorageKey() const;
+
+    // --- virtual operations, in slot order --------------------------------------------------------
+    // Loads the stored grid layout (erases it instead while IgnoreStoredSettings holds).
+    void LoadSettings() override;
+    bool IsInplaceEdit() override;
+    // Fills the pick lists of the frame's reference-book edits from the default session.
+    virtual void FillPickLists();
+
+    void SetMultiSelect(bool on) override;
+
     void ShowPDExecute();
     void FilterExecute();
     void ExportExecute();
@@ -82,12 +130,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void SwitchEditOptions(bool editing) override;
+    void EditStarted() override;
+    void RowAppended() override;
+    void MenuAboutToPopup() override;
 
 private:
     void saveSettings();
-    void switchEditOptions(bool editing);
     void columnEntered(int column, int previous, bool fromEdit);
-    bool isEditing() const;
     struct Private;
     std::unique_ptr<Private> d;
 };

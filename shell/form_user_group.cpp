@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -170,16 +171,17 @@ struct TFormUserGroupDetail::Private
     TpdUserGroup *object = nullptr;
     TpdUserGroupMemberList *memberships = nullptr;
     TpdUserGroupList *all = nullptr;
+    QFormLayout *form = nullptr;
     bool isGroup = false;
     bool admin = false;
     bool existing = false;
-    bool modified = false;
+    bool saved = false;
     TObjectID molId;
 };
 
 TFormUserGroupDetail::TFormUserGroupDetail(bool isGroup, TpdUserGroup *object, bool admin, bool existing,
     TpdUserGroupMemberList *memberships, TpdUserGroupList *all, QWidget *parent)
-    : QDialog(parent)
+    : TdlgBaseDetails(parent)
     , d(std::make_unique<Private>())
 {
     d->object = object;
@@ -189,29 +191,23 @@ TFormUserGroupDetail::TFormUserGroupDetail(bool isGroup, TpdUserGroup *object, b
     d->admin = admin;
     d->existing = existing;
     d->molId = object->MolID();
+    // what Apply saved stays saved: a later Cancel rolls back only what came after it
+    CommitOnSave = true;
     setObjectName(QStringLiteral("FormUserGroupDetail"));
     setWindowTitle(QStringLiteral("Свойства пользователей и групп"));
-    auto *layout = new QVBoxLayout(this);
-    pages = new QTabWidget(this);
-    layout->addWidget(pages);
 
-    auto *main = new QWidget(pages);
-    main->setObjectName(QStringLiteral("tabMain"));
-    pages->addTab(main, QStringLiteral("Главное"));
-    auto *mainLayout = new QVBoxLayout(main);
-    lblMain = new QLabel(main);
-    lblMain->setObjectName(QStringLiteral("lblMain"));
-    QFont title = lblMain->font();
-    title.setBold(true);
-    lblMain->setFont(title);
+    // "Главное": the title with its picture over the fields
+    delete tabMain->layout();
+    auto *mainLayout = new QVBoxLayout(tabMain);
     auto *head = new QHBoxLayout;
-    auto *picture = new QLabel(main);
-    picture->setPixmap(UserGroupIcon(isGroup).pixmap(32, 32));
-    head->addWidget(picture);
-    head->addWidget(lblMain, 1);
+    imgMain->setPixmap(UserGroupIcon(isGroup).pixmap(32, 32));
+    head->addWidget(imgMain, 0, Qt::AlignTop);
+    head->addWidget(lblMain, 1, Qt::AlignTop);
     mainLayout->addLayout(head);
     auto *form = new QFormLayout;
+    d->form = form;
     mainLayout->addLayout(form);
+    QWidget *main = tabMain;
     auto edit = [main](const QString &name, bool masked) {
         auto *e = new QLineEdit(main);
         e->setObjectName(name);
@@ -251,8 +247,8 @@ TFormUserGroupDetail::TFormUserGroupDetail(bool isGroup, TpdUserGroup *object, b
 
     auto listPage = [this](const QString &caption, QTreeWidget *&list, QPushButton *&add, QPushButton *&del,
                         const QString &name) {
-        auto *page = new QWidget(pages);
-        pages->addTab(page, caption);
+        auto *page = new QWidget(pgcMain);
+        pgcMain->addTab(page, caption);
         auto *box = new QVBoxLayout(page);
         list = new QTreeWidget(page);
         list->setObjectName(name);
@@ -265,8 +261,10 @@ TFormUserGroupDetail::TFormUserGroupDetail(bool isGroup, TpdUserGroup *object, b
         box->addLayout(buttons);
         add = new QPushButton(QStringLiteral("Добавить"), page);
         add->setObjectName(name + QStringLiteral("Add"));
+        add->setAutoDefault(false);
         del = new QPushButton(QStringLiteral("Удалить"), page);
         del->setObjectName(name + QStringLiteral("Del"));
+        del->setAutoDefault(false);
         buttons->addWidget(add);
         buttons->addWidget(del);
         buttons->addStretch();
@@ -284,29 +282,48 @@ TFormUserGroupDetail::TFormUserGroupDetail(bool isGroup, TpdUserGroup *object, b
     listPage(QStringLiteral("Входит в"), lvGroups, btGroupsAdd, btGroupsDel, QStringLiteral("lvGroups"));
     listPage(QStringLiteral("Содержит"), lvMembers, btMembersAdd, btMembersDel, QStringLiteral("lvMembers"));
 
-    auto *buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    buttons->addStretch();
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    LoadDetails();
 
-    // Filling.
+    for (QLineEdit *e : {edName, edDescription, edPassword, edPassword1, edServerLogin, edServerPass,
+             edServerPassConfirm})
+        connect(e, &QLineEdit::textEdited, this, [this] { SetModified(true); });
+    connect(edCanChangePass, &QCheckBox::toggled, this, [this] { SetModified(true); });
+    // The name is kept in upper case.
+    for (QLineEdit *e : {edName, edServerPass, edServerPassConfirm})
+        connect(e, &QLineEdit::editingFinished, this, [this] { edName->setText(edName->text().toUpper()); });
+    connect(btMol, &QPushButton::clicked, this, SlotEdge([this](bool) {
+        TObjectID chosen = d->molId;
+        if (!ChooseBookId(6039, chosen))
+            return;
+        d->molId = chosen;
+        std::unique_ptr<TPDObject> employee(
+            TPDObject::CreateById(&TpdEmployes::staticMetaObject, d->object->GetSession(), chosen));
+        edpMol->setText(static_cast<TpdEmployes *>(employee.get())->GetName());
+        SetModified(true);
+    }));
+    connect(btGroupsAdd, &QPushButton::clicked, this, SlotEdge([this](bool) { GroupsAddClick(); }));
+    connect(btGroupsDel, &QPushButton::clicked, this, SlotEdge([this](bool) { GroupsDelClick(); }));
+    connect(btMembersAdd, &QPushButton::clicked, this, SlotEdge([this](bool) { MembersAddClick(); }));
+    connect(btMembersDel, &QPushButton::clicked, this, SlotEdge([this](bool) { MembersDelClick(); }));
+}
+
+void TFormUserGroupDetail::LoadDetails()
+{
+    TpdUserGroup *object = d->object;
+    const bool isGroup = d->isGroup;
+    const bool existing = d->existing;
+    QFormLayout *form = d->form;
     if (!isGroup)
-        pages->setTabVisible(2, false);
+        pgcMain->setTabVisible(2, false);
     const TObjectID id = object->GetID();
     if (!existing && !isGroup) {
-        TpdUserGroup *everyone = userGroupById(all, UserGroupEveryone);
+        TpdUserGroup *everyone = userGroupById(d->all, UserGroupEveryone);
         if (everyone)
-            memberships->AddMembership(everyone, object, true);
+            d->memberships->AddMembership(everyone, object, true);
     }
-    fillUserGroupList(lvGroups, all, userGroupLinks(memberships, id, false));
+    fillUserGroupList(lvGroups, d->all, userGroupLinks(d->memberships, id, false));
     if (isGroup)
-        fillUserGroupList(lvMembers, all, userGroupLinks(memberships, id, true));
+        fillUserGroupList(lvMembers, d->all, userGroupLinks(d->memberships, id, true));
     edName->setVisible(!existing);
     form->labelForField(edName)->setVisible(!existing);
     const bool passwords = !existing && !isGroup;
@@ -336,7 +353,7 @@ TFormUserGroupDetail::TFormUserGroupDetail(bool isGroup, TpdUserGroup *object, b
             btMembersDel->setEnabled(false);
             lvMembers->setContextMenuPolicy(Qt::NoContextMenu);
         };
-        if (admin) {
+        if (d->admin) {
             if (id == UserGroupEveryone || id == UserGroupAdministrator) {
                 greyGroups();
                 greyMembers();
@@ -356,46 +373,19 @@ TFormUserGroupDetail::TFormUserGroupDetail(bool isGroup, TpdUserGroup *object, b
         edName->setText(isGroup ? QStringLiteral("New group") : QStringLiteral("New user"));
         lblMain->setText(edName->text());
     }
-    edCanChangePass->setChecked(object->CanChangePass() == 1);
-    d->modified = !existing;
-
-    for (QLineEdit *e : {edName, edDescription, edPassword, edPassword1, edServerLogin, edServerPass,
-             edServerPassConfirm})
-        connect(e, &QLineEdit::textEdited, this, [this] { d->modified = true; });
-    connect(edCanChangePass, &QCheckBox::toggled, this, [this] { d->modified = true; });
-    // The name is kept in upper case.
-    for (QLineEdit *e : {edName, edServerPass, edServerPassConfirm})
-        connect(e, &QLineEdit::editingFinished, this, [this] { edName->setText(edName->text().toUpper()); });
-    connect(btMol, &QPushButton::clicked, this, SlotEdge([this](bool) {
-        TObjectID chosen = d->molId;
-        if (!ChooseBookId(6039, chosen))
-            return;
-        d->molId = chosen;
-        std::unique_ptr<TPDObject> employee(
-            TPDObject::CreateById(&TpdEmployes::staticMetaObject, d->object->GetSession(), chosen));
-        edpMol->setText(static_cast<TpdEmployes *>(employee.get())->GetName());
-        d->modified = true;
-    }));
-    connect(btGroupsAdd, &QPushButton::clicked, this, SlotEdge([this](bool) { GroupsAddClick(); }));
-    connect(btGroupsDel, &QPushButton::clicked, this, SlotEdge([this](bool) { GroupsDelClick(); }));
-    connect(btMembersAdd, &QPushButton::clicked, this, SlotEdge([this](bool) { MembersAddClick(); }));
-    connect(btMembersDel, &QPushButton::clicked, this, SlotEdge([this](bool) { MembersDelClick(); }));
-    connect(btOK, &QPushButton::clicked, this, SlotEdge([this](bool) {
-        if (!IsModified()) {
-            done(2);
-            return;
-        }
-        if (ApplyChanges())
-            done(1);
-    }));
-    connect(btCancel, &QPushButton::clicked, this, [this] { done(2); });
+    {
+        const QSignalBlocker quiet(edCanChangePass);
+        edCanChangePass->setChecked(object->CanChangePass() == 1);
+    }
+    // an existing object starts with nothing changed; a new one is to be saved
+    SetModified(!existing);
 }
 
 TFormUserGroupDetail::~TFormUserGroupDetail() = default;
 
-bool TFormUserGroupDetail::IsModified() const
+bool TFormUserGroupDetail::Saved() const
 {
-    return d->modified;
+    return d->saved;
 }
 
 void TFormUserGroupDetail::GroupsAddClick()
@@ -468,7 +458,17 @@ void TFormUserGroupDetail::MembersDelClick()
     fillUserGroupList(lvMembers, d->all, userGroupLinks(d->memberships, id, true));
 }
 
-bool TFormUserGroupDetail::ApplyChanges()
+bool TFormUserGroupDetail::SaveDetails()
+{
+    // the refusals are shown here: OK and Apply keep the dialog open on false
+    bool stored = false;
+    RunGuarded([this, &stored] { stored = storeDetails(); });
+    if (stored)
+        d->saved = true;
+    return stored;
+}
+
+bool TFormUserGroupDetail::storeDetails()
 {
     const bool newUser = !d->existing && !d->isGroup;
     if (newUser && edPassword->text() != edPassword1->text()) {
@@ -498,7 +498,6 @@ bool TFormUserGroupDetail::ApplyChanges()
         object->SetServerPass(edServerPass->text());
     object->Save();
     d->memberships->SaveAll();
-    d->modified = false;
     return true;
 }
 
@@ -511,9 +510,13 @@ int ExecuteUserGroupDetail(bool isGroup, TpdUserGroup *object, bool admin, bool 
         object->Save();
     }
     TFormUserGroupDetail dialog(isGroup, object, admin, existing, memberships, all, parent);
-    if (dialog.exec() == 1)
+    const int result = dialog.exec();
+    // OK without any change (and no earlier Apply) closes like Cancel; Cancel after an Apply
+    // keeps what was applied
+    if (dialog.Saved())
         return 1;
-    session->Rollback();
+    if (result != 1)
+        session->Rollback();
     return 2;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <core/base/fw_types.h>
+#include <forms/dlg_base_details.h>
 #include <forms/form_base_mdi.h>
 
 #include <QDialog>
@@ -39,7 +40,9 @@ bool IsSystemUserGroup(TObjectID id);
 // memberships; the system objects are skipped with one message for all. Does not commit.
 void DeleteUserGroups(const QList<TpdUserGroup *> &objects, TpdUserGroupMemberList *memberships);
 
-class TFormUserGroupDetail : public QDialog
+// The properties dialog of a user or a group: pages "Главное", "Входит в" and "Содержит" on
+// the property-sheet dialog; OK and Apply save when something changed, Apply commits.
+class TFormUserGroupDetail : public TdlgBaseDetails
 {
     Q_OBJECT
 public:
@@ -47,8 +50,6 @@ public:
         TpdUserGroupMemberList *memberships, TpdUserGroupList *all, QWidget *parent = nullptr);
     ~TFormUserGroupDetail() override;
 
-    QTabWidget *pages;
-    QLabel *lblMain;
     QLineEdit *edName;
     QLineEdit *edDescription;
     QLineEdit *edPassword;
@@ -65,25 +66,30 @@ public:
     QTreeWidget *lvMembers;
     QPushButton *btMembersAdd;
     QPushButton *btMembersDel;
-    QPushButton *btOK;
-    QPushButton *btCancel;
 
     void GroupsAddClick();
     void GroupsDelClick();
     void MembersAddClick();
     void MembersDelClick();
-    // Saves when modified; false keeps the dialog open.
-    bool ApplyChanges();
-    bool IsModified() const;
+    // Fills the pages from the object and its memberships.
+    void LoadDetails() override;
+    // Stores the pages into the object and saves it with the membership rows; false keeps the
+    // dialog open (the refusal is shown).
+    bool SaveDetails() override;
+    bool IsModified() const { return Modified; }
+    // Whether OK or Apply saved the object while the dialog was open.
+    bool Saved() const;
 
 private:
+    bool storeDetails();
     struct Private;
     std::unique_ptr<Private> d;
 };
 
 // Shows the properties dialog. A new object (existing false) is saved first so that
-// memberships can refer to it, and a new user joins EVERYONE at once. OK commits nothing by
-// itself; Cancel rolls the main session back. Answers 1 for OK, 2 for Cancel.
+// memberships can refer to it, and a new user joins EVERYONE at once. Apply commits what it
+// saved; Cancel and OK without a change roll the main session back. Answers 1 when OK or Apply
+// saved the object, else 2.
 int ExecuteUserGroupDetail(bool isGroup, TpdUserGroup *object, bool admin, bool existing,
     TpdUserGroupMemberList *memberships, TpdUserGroupList *all, QWidget *parent = nullptr);
 

@@ -1,6 +1,6 @@
 // Grid frames and master-detail adapters on a real database: the frame's actions, selection,
 // read-only switch, commits and stored layout; a frame adapter and a form adapter following the
-// rows of a list form.
+// rows of a list form. The frame and frame-adapter cases run on both grid families.
 #include "edit_test_dialog.h"
 #include "edit_test_domain.h"
 #include "forms_testing.h"
@@ -8,8 +8,11 @@
 #include <forms/brx_db_grid.h>
 #include <forms/form_adapters.h>
 #include <forms/form_base.h>
+#include <forms/form_base_cx_grid.h>
 #include <forms/form_base_db_grid.h>
+#include <forms/frame_base_cx_grid.h>
 #include <forms/frame_base_grid.h>
+#include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
 
 #include <core/base/fw_ids.h>
@@ -88,6 +91,19 @@ public:
     }
 };
 
+// The same rows on the second family.
+class TFrameCxRows : public TFrameBasecxGrid
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFrameCxRows(QWidget *owner = nullptr, const QString &name = QString())
+        : TFrameBasecxGrid(owner, name)
+    {
+        cxGrid()->addColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), GridColumnKind::Text, 160);
+        cxGrid()->addColumn(QStringLiteral("Kod"), QStringLiteral("Код"), GridColumnKind::Text, 60);
+    }
+};
+
 // The lines under the list form.
 class TFrameLines : public TFrameBaseGrid
 {
@@ -115,12 +131,49 @@ public:
     }
 };
 
-// The lines of the master's current row; counts the reloads.
-class TLinesAdapter : public TFormFrameAdapter
+// The lines under the second-family list form.
+class TFrameCxLines : public TFrameBasecxGrid
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFrameCxLines(QWidget *owner = nullptr, const QString &name = QString())
+        : TFrameBasecxGrid(owner, name)
+    {
+        cxGrid()->addColumn(QStringLiteral("Name"), QStringLiteral("Строка"), GridColumnKind::Text, 200);
+    }
+};
+
+class TFormFramesCxMaster : public TFormBaseCxGrid
+{
+    Q_OBJECT
+    Q_CLASSINFO("PDClass", "TpdEditRow")
+public:
+    Q_INVOKABLE explicit TFormFramesCxMaster(QWidget *owner = nullptr, const QString &keySuffix = QString())
+        : TFormBaseCxGrid(owner, keySuffix)
+    {
+        setWindowTitle(QStringLiteral("Записи со строками (вторая сетка)"));
+        cxGrid()->addColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), GridColumnKind::Text, 160);
+        cxGrid()->addColumn(QStringLiteral("Kod"), QStringLiteral("Код"), GridColumnKind::Text, 60);
+        ClientArea()->setMinimumSize(520, 420);
+    }
+};
+
+// What a lines adapter counts: the reloads and the master ids they were for.
+struct TLinesCount
+{
+    virtual ~TLinesCount() = default;
+    int reloads = 0;
+    QStringList shownFor;
+    std::unique_ptr<TPDList> lines;
+};
+
+// The lines of the master's current row, on the frame adapter of either family.
+template <class Adapter, class Form, class Frame>
+class TLinesAdapterOf : public Adapter, public TLinesCount
 {
 public:
-    TLinesAdapter(TFormBaseDBGrid *form, TDMSession *session)
-        : TFormFrameAdapter(form, false, &TFrameLines::staticMetaObject)
+    TLinesAdapterOf(Form *form, TDMSession *session)
+        : Adapter(form, false, &Frame::staticMetaObject)
         , m_form(form)
         , m_session(session)
     {
@@ -130,19 +183,18 @@ public:
         ++reloads;
         const QString id = IDToStr(StrToID(m_form->CurrentFieldValue(QStringLiteral("ID")).toString()));
         shownFor << id;
-        Frame()->FDataset()->SetPDList(nullptr);
+        this->GridFrame()->FDataset()->SetPDList(nullptr);
         lines.reset(TPDList::CreateWhere(m_session, QStringLiteral("parent_id = %1 order by edit_line_id").arg(id),
                                          &TpdEditLine::staticMetaObject));
         return lines.get();
     }
-    int reloads = 0;
-    QStringList shownFor;
-    std::unique_ptr<TPDList> lines;
 
 private:
-    TFormBaseDBGrid *m_form;
+    Form *m_form;
     TDMSession *m_session;
 };
+using TLinesAdapter = TLinesAdapterOf<TFormFrameAdapter, TFormBaseDBGrid, TFrameLines>;
+using TCxLinesAdapter = TLinesAdapterOf<TFormCxFrameAdapter, TFormBaseCxGrid, TFrameCxLines>;
 
 class TestFrames : public QObject
 {
@@ -185,29 +237,58 @@ private Q_SLOTS:
         env.reset();
     }
 
+    void editGoesBrowseEditPost_data() { bothFamilies(); }
     void editGoesBrowseEditPost();
+    void copyGivesTheSourceValuesAndANewId_data() { bothFamilies(); }
     void copyGivesTheSourceValuesAndANewId();
+    void multiSelectDelete_data() { bothFamilies(); }
     void multiSelectDelete();
+    void readOnlyDisablesTheMenu_data() { bothFamilies(); }
     void readOnlyDisablesTheMenu();
+    void commitAfterChange_data() { bothFamilies(); }
     void commitAfterChange();
+    void refreshKeepsTheRowOrTakesTheFirst_data() { bothFamilies(); }
     void refreshKeepsTheRowOrTakesTheFirst();
     void storedLayoutComesBackAndIsErased();
     void showPDIsForAdministrators();
+    void frameAdapterFollowsTheList_data() { bothFamilies(); }
     void frameAdapterFollowsTheList();
+    void showItemIsKeptPerSheet_data() { bothFamilies(); }
     void showItemIsKeptPerSheet();
     void formAdapterShowsTheCurrentObject();
 
 private:
+    static void bothFamilies()
+    {
+        QTest::addColumn<bool>("cx");
+        QTest::newRow("first family") << false;
+        QTest::newRow("second family") << true;
+    }
     void exec(const QString &sql)
     {
         std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
         env->session()->ExecSQL(q.get(), sql, nullptr, nullptr);
     }
     QVariant plain(const QString &sql) { return PlainValue(env->session(), FramesPlain, sql); }
-    // A frame over every row of the table, ordered by id.
+    // A first-family frame over every row of the table, ordered by id.
     std::unique_ptr<TFrameRows> rowsFrame(QWidget *owner = nullptr, const QString &name = QString())
     {
-        auto frame = std::make_unique<TFrameRows>(owner, name);
+        std::unique_ptr<TFrameRows> frame(static_cast<TFrameRows *>(familyFrame(false, owner, name).release()));
+        return frame;
+    }
+    // A frame of the family the test row names over every row of the table.
+    std::unique_ptr<TFrameGridCommon> rowsFrameOf(QWidget *owner = nullptr, const QString &name = QString())
+    {
+        QFETCH(bool, cx);
+        return familyFrame(cx, owner, name);
+    }
+    std::unique_ptr<TFrameGridCommon> familyFrame(bool cx, QWidget *owner, const QString &name)
+    {
+        std::unique_ptr<TFrameGridCommon> frame;
+        if (cx)
+            frame = std::make_unique<TFrameCxRows>(owner, name);
+        else
+            frame = std::make_unique<TFrameRows>(owner, name);
         rows.reset(TPDList::CreateWhere(env->session(), QStringLiteral("1=1 order by edit_row_id"),
                                         &TpdEditRow::staticMetaObject));
         frame->FDataset()->SetPDList(rows.get());
@@ -215,16 +296,31 @@ private:
         frame->resize(400, 240);
         return frame;
     }
-    std::unique_ptr<TFormFramesMaster> openMaster()
+    std::unique_ptr<TFormBaseDBGrid> openMaster(bool cx = false)
     {
-        params = std::make_unique<TParamsDBGrid>();
-        std::unique_ptr<TFormFramesMaster> form(static_cast<TFormFramesMaster *>(TFormBaseDBGrid::CreateWithParams(
-            &TFormFramesMaster::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+        std::unique_ptr<TFormBaseDBGrid> form;
+        if (cx) {
+            params = std::make_unique<TParamsCxGrid>();
+            form.reset(TFormBaseCxGrid::CreateWithParams(&TFormFramesCxMaster::staticMetaObject, params.get(),
+                                                         QStringLiteral("DEF")));
+        } else {
+            params = std::make_unique<TParamsDBGrid>();
+            form.reset(TFormBaseDBGrid::CreateWithParams(&TFormFramesMaster::staticMetaObject, params.get(),
+                                                         QStringLiteral("DEF")));
+        }
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qWarning("the list was not shown");
         return form;
     }
+    // The lines adapter of the test row's family under its list form.
+    std::unique_ptr<TFormFrameAdapter> linesAdapter(TFormBaseDBGrid *form, bool cx)
+    {
+        if (cx)
+            return std::make_unique<TCxLinesAdapter>(static_cast<TFormBaseCxGrid *>(form), env->session());
+        return std::make_unique<TLinesAdapter>(form, env->session());
+    }
+    static TLinesCount *counted(TFormFrameAdapter *adapter) { return dynamic_cast<TLinesCount *>(adapter); }
     int currentId(TPDListDataset *ds) { return ds->FieldValue(QStringLiteral("ID")).toInt(); }
 
     std::unique_ptr<FormsTestEnv> env;
@@ -237,7 +333,7 @@ private:
 
 void TestFrames::editGoesBrowseEditPost()
 {
-    auto frame = rowsFrame();
+    auto frame = rowsFrameOf();
     TPDListDataset *ds = frame->FDataset();
     ds->SetCurrentRow(1);
     frame->Action(QStringLiteral("aEdit"))->trigger();
@@ -252,7 +348,7 @@ void TestFrames::editGoesBrowseEditPost()
 
 void TestFrames::copyGivesTheSourceValuesAndANewId()
 {
-    auto frame = rowsFrame();
+    auto frame = rowsFrameOf();
     TPDListDataset *ds = frame->FDataset();
     ds->SetCurrentRow(2);
     frame->Action(QStringLiteral("aCopy"))->setEnabled(true);
@@ -270,7 +366,7 @@ void TestFrames::copyGivesTheSourceValuesAndANewId()
 
 void TestFrames::multiSelectDelete()
 {
-    auto frame = rowsFrame();
+    auto frame = rowsFrameOf();
     frame->CommitAfterChange = true;
     frame->SetMultiSelect(true);
     TPDListDataset *ds = frame->FDataset();
@@ -280,20 +376,20 @@ void TestFrames::multiSelectDelete()
     QCOMPARE(ds->RecordCount(), 4);
     QCOMPARE(currentId(ds), 4);
     asked = 0;
-    frame->DBGrid()->selectSourceRows({0, 1, 2});
-    QCOMPARE(frame->DBGrid()->selectedCount(), 3);
+    frame->FrameGrid()->selectSourceRows({0, 1, 2});
+    QCOMPARE(frame->FrameGrid()->selectedCount(), 3);
     frame->Action(QStringLiteral("aDelete"))->trigger();
     QCOMPARE(asked, 1);
     QCOMPARE(question, QStringLiteral("Удалить строку?"));
     QCOMPARE(ds->RecordCount(), 1);
     QCOMPARE(currentId(ds), 4);
     QCOMPARE(plain(QStringLiteral("select count(*) from edit_rows")).toInt(), 1);
-    saveScreenshot(frame.get(), QStringLiteral("frame_base_grid_after_delete"));
+    saveScreenshot(frame.get(), QTest::currentDataTag() == QByteArray("second family") ? QStringLiteral("frame_base_cx_grid_after_delete") : QStringLiteral("frame_base_grid_after_delete"));
 }
 
 void TestFrames::readOnlyDisablesTheMenu()
 {
-    auto frame = rowsFrame();
+    auto frame = rowsFrameOf();
     const QStringList items{QStringLiteral("pmInsert"), QStringLiteral("pmEdit"), QStringLiteral("pmDelete")};
     frame->UpdateMenu();
     for (const QString &item : items)
@@ -305,8 +401,8 @@ void TestFrames::readOnlyDisablesTheMenu()
     QVERIFY(frame->HasActionHandler(QStringLiteral("aInsert")));
     // the Delete key goes through the menu item: nothing is deleted
     frame->show();
-    frame->DBGrid()->view()->setFocus();
-    QTest::keyClick(frame->DBGrid()->view(), Qt::Key_Delete);
+    frame->FrameGrid()->view()->setFocus();
+    QTest::keyClick(frame->FrameGrid()->view(), Qt::Key_Delete);
     QCOMPARE(frame->FDataset()->RecordCount(), 4);
     frame->SetReadOnly(false);
     for (const QString &item : items)
@@ -315,7 +411,7 @@ void TestFrames::readOnlyDisablesTheMenu()
 
 void TestFrames::commitAfterChange()
 {
-    auto frame = rowsFrame();
+    auto frame = rowsFrameOf();
     frame->CommitAfterChange = true;
     TPDListDataset *ds = frame->FDataset();
     ds->SetCurrentRow(0);
@@ -350,8 +446,14 @@ void TestFrames::refreshKeepsTheRowOrTakesTheFirst()
         {"a row in the middle", "1=1 order by edit_row_id", 2, 3},
         {"an empty list", "1=0", -1, 0},
     };
+    QFETCH(bool, cx);
     for (const Case &c : cases) {
-        TFrameRows frame;
+        std::unique_ptr<TFrameGridCommon> made;
+        if (cx)
+            made = std::make_unique<TFrameCxRows>();
+        else
+            made = std::make_unique<TFrameRows>();
+        TFrameGridCommon &frame = *made;
         std::unique_ptr<TPDList> list(
             TPDList::CreateWhere(env->session(), QString::fromLatin1(c.where), &TpdEditRow::staticMetaObject));
         frame.FDataset()->SetPDList(list.get());
@@ -412,21 +514,23 @@ void TestFrames::showPDIsForAdministrators()
 
 void TestFrames::frameAdapterFollowsTheList()
 {
-    auto form = openMaster();
+    QFETCH(bool, cx);
+    auto form = openMaster(cx);
     // "Окно режимов" starts shown on this list: its sheet's check is stored as shown
     form->SetStoredValue(QStringLiteral("Config/Лист 1/pmIsShow.Checked"), true);
-    auto adapter = std::make_unique<TLinesAdapter>(form.get(), env->session());
+    std::unique_ptr<TFormFrameAdapter> adapter = linesAdapter(form.get(), cx);
+    TLinesCount *count = counted(adapter.get());
     QVERIFY(adapter->DetailShown());
-    QCOMPARE(adapter->reloads, 0);
+    QCOMPARE(count->reloads, 0);
     TPDListDataset *master = form->Dataset();
-    TPDListDataset *lines = adapter->Frame()->FDataset();
+    TPDListDataset *lines = adapter->GridFrame()->FDataset();
 
     // moving: once per row change
     master->SetCurrentRow(2);
-    QCOMPARE(adapter->reloads, 1);
+    QCOMPARE(count->reloads, 1);
     QCOMPARE(lines->RecordCount(), 3);
     master->SetCurrentRow(0);
-    QCOMPARE(adapter->reloads, 2);
+    QCOMPARE(count->reloads, 2);
     QCOMPARE(lines->RecordCount(), 2);
 
     // refresh, edit (in and out), insert and delete: once afterwards each
@@ -446,29 +550,29 @@ void TestFrames::frameAdapterFollowsTheList()
          }},
     };
     for (const Step &s : steps) {
-        const int before = adapter->reloads;
+        const int before = count->reloads;
         s.run();
-        QVERIFY2(adapter->reloads == before + 1, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(s.name)).arg(adapter->reloads - before)));
+        QVERIFY2(count->reloads == before + 1, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(s.name)).arg(count->reloads - before)));
     }
-    QVERIFY(adapter->Frame()->MasterRefresh);
-    const int withLines = master->Locate(QStringLiteral("ID"), QStringLiteral("3")) ? adapter->reloads : -1;
+    QVERIFY(adapter->GridFrame()->MasterRefresh);
+    const int withLines = master->Locate(QStringLiteral("ID"), QStringLiteral("3")) ? count->reloads : -1;
     QVERIFY(withLines > 0);
     QCOMPARE(lines->RecordCount(), 3);
-    saveScreenshot(form.get(), QStringLiteral("frame_adapter_list"));
+    saveScreenshot(form.get(), cx ? QStringLiteral("cx_frame_adapter_list") : QStringLiteral("frame_adapter_list"));
 
     // hidden: no reloading; shown again: at once
     adapter->ShowItem()->trigger();
     QVERIFY(!adapter->DetailShown());
     QVERIFY(adapter->Detail()->isHidden());
     QVERIFY(adapter->Splitter()->handle(1)->isHidden());
-    const int hidden = adapter->reloads;
+    const int hidden = count->reloads;
     master->SetCurrentRow(1);
     form->Action(QStringLiteral("aRefresh"))->trigger();
-    QCOMPARE(adapter->reloads, hidden);
+    QCOMPARE(count->reloads, hidden);
     adapter->ShowItem()->trigger();
     QVERIFY(!adapter->Detail()->isHidden());
-    QCOMPARE(adapter->reloads, hidden + 1);
-    QCOMPARE(adapter->shownFor.last(), IDToStr(StrToID(form->CurrentFieldValue(QStringLiteral("ID")).toString())));
+    QCOMPARE(count->reloads, hidden + 1);
+    QCOMPARE(count->shownFor.last(), IDToStr(StrToID(form->CurrentFieldValue(QStringLiteral("ID")).toString())));
     // the menu item stands before "Отменить выделение"
     const QList<QAction *> items = form->pmMainMenu()->actions();
     const int at = items.indexOf(adapter->ShowItem());
@@ -479,17 +583,20 @@ void TestFrames::frameAdapterFollowsTheList()
 
 void TestFrames::showItemIsKeptPerSheet()
 {
+    QFETCH(bool, cx);
     // no stored value: a current sheet starts hidden, a list without sheets shown
     {
-        auto form = openMaster();
-        TLinesAdapter adapter(form.get(), env->session());
+        auto form = openMaster(cx);
+        std::unique_ptr<TFormFrameAdapter> made = linesAdapter(form.get(), cx);
+        TFormFrameAdapter &adapter = *made;
         QVERIFY(!adapter.DetailShown());
     }
     {
-        auto form = openMaster();
+        auto form = openMaster(cx);
         while (form->ListSet()->count() > 0)
             form->ListSet()->removeTab(0);
-        TLinesAdapter adapter(form.get(), env->session());
+        std::unique_ptr<TFormFrameAdapter> made = linesAdapter(form.get(), cx);
+        TFormFrameAdapter &adapter = *made;
         QVERIFY(adapter.DetailShown());
     }
     // shown on the first sheet, hidden on the second: both survive closing and reopening
@@ -499,25 +606,27 @@ void TestFrames::showItemIsKeptPerSheet()
         bool shown;
     } sheets[] = {{"Лист 1", true}, {"Лист 2", false}};
     for (const auto &s : sheets) {
-        auto form = openMaster();
+        auto form = openMaster(cx);
         if (form->ListSet()->count() < 2)
             form->ListSet()->addTab(QStringLiteral("Лист 2"));
         for (int i = 0; i < form->ListSet()->count(); ++i)
             if (form->ListSet()->tabText(i) == QString::fromUtf8(s.sheet))
                 form->ListSet()->setCurrentIndex(i);
-        TLinesAdapter adapter(form.get(), env->session());
+        std::unique_ptr<TFormFrameAdapter> made = linesAdapter(form.get(), cx);
+        TFormFrameAdapter &adapter = *made;
         if (adapter.DetailShown() != s.shown)
             adapter.ShowItem()->trigger();
         form->close();
     }
     for (const auto &s : sheets) {
-        auto form = openMaster();
+        auto form = openMaster(cx);
         if (form->ListSet()->count() < 2)
             form->ListSet()->addTab(QStringLiteral("Лист 2"));
         for (int i = 0; i < form->ListSet()->count(); ++i)
             if (form->ListSet()->tabText(i) == QString::fromUtf8(s.sheet))
                 form->ListSet()->setCurrentIndex(i);
-        TLinesAdapter adapter(form.get(), env->session());
+        std::unique_ptr<TFormFrameAdapter> made = linesAdapter(form.get(), cx);
+        TFormFrameAdapter &adapter = *made;
         QVERIFY2(adapter.DetailShown() == s.shown, s.sheet);
     }
 }

@@ -13,6 +13,9 @@
 #include <core/base/fw_messages.h>
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_routines.h>
+#include <core/model/fw_list.h>
+#include <core/system/sys_pd_user_group.h>
+#include <core/system/sys_pd_user_group_member.h>
 #include <forms/form_base.h>
 #include <testing/widget_test.h>
 
@@ -49,6 +52,14 @@ QTreeWidgetItem *userGroupItem(QTreeWidget *list, const QString &name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// Presses OK of the properties dialog as the user does: OK has the focus (Enter elsewhere only
+// moves on).
+void pressDetailOK(TFormUserGroupDetail *dialog)
+{
+    dialog->btnOK->setFocus();
+    QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+}
+
 // Answers the next properties dialog with the step.
 void answerDetail(std::function<void(TFormUserGroupDetail *)> step)
 {
@@ -60,7 +71,7 @@ void answerDetail(std::function<void(TFormUserGroupDetail *)> step)
         }
         step(dialog);
         if (dialog->isVisible())
-            dialog->btCancel->click();
+            dialog->btnCancel->click();
     });
 }
 
@@ -155,7 +166,7 @@ private Q_SLOTS:
         window.show();
         answerDetail([&](TFormUserGroupDetail *dialog) {
             QCOMPARE(dialog->edName->text(), QStringLiteral("New user"));
-            QVERIFY(!dialog->pages->isTabVisible(2));
+            QVERIFY(!dialog->pgcMain->isTabVisible(2));
             // Already in EVERYONE.
             QCOMPARE(userGroupNames(dialog->lvGroups), QStringList{QStringLiteral("EVERYONE")});
             dialog->edName->clear();
@@ -163,7 +174,7 @@ private Q_SLOTS:
             QTest::keyClicks(dialog->edPassword, password);
             QTest::keyClicks(dialog->edPassword1, password);
             saveScreenshot(dialog, QStringLiteral("form_user_group_detail_new"));
-            dialog->btOK->click();
+            pressDetailOK(dialog);
             QVERIFY(!dialog->isVisible());
         });
         window.AddUser->trigger();
@@ -226,7 +237,7 @@ private Q_SLOTS:
             QTest::keyClicks(dialog->edServerPassConfirm, server2);
             if (!boxText.isEmpty())
                 answerUserGroupBox(&title, &text);
-            dialog->btOK->click();
+            pressDetailOK(dialog);
             stayed = dialog->isVisible();
         });
         window.AddUser->trigger();
@@ -257,7 +268,7 @@ private Q_SLOTS:
         window.AllUserGroupListView->setCurrentItem(userGroupItem(window.AllUserGroupListView, QStringLiteral("GA")));
         QStringList candidates;
         answerDetail([&](TFormUserGroupDetail *dialog) {
-            QVERIFY(dialog->pages->isTabVisible(2));
+            QVERIFY(dialog->pgcMain->isTabVisible(2));
             QCOMPARE(userGroupNames(dialog->lvMembers), QStringList{QStringLiteral("GB")});
             answerModal([&](QWidget *modal) {
                 auto *chooser = qobject_cast<TFormUserGroupSelect *>(modal);
@@ -276,14 +287,14 @@ private Q_SLOTS:
         window.AllUserGroupListView->setCurrentItem(userGroupItem(window.AllUserGroupListView, QStringLiteral("U1")));
         QString stored;
         answerDetail([&](TFormUserGroupDetail *dialog) {
-            dialog->pages->setCurrentIndex(1);
+            dialog->pgcMain->setCurrentIndex(1);
             dialog->lvGroups->clearSelection();
             userGroupItem(dialog->lvGroups, QStringLiteral("EVERYONE"))->setSelected(true);
             userGroupItem(dialog->lvGroups, QStringLiteral("GB"))->setSelected(true);
             dialog->btGroupsDel->click();
             QCOMPARE(userGroupNames(dialog->lvGroups), QStringList{QStringLiteral("EVERYONE")});
             stored = m_db.Rows(QStringLiteral("select cast(group_id as integer) from user_group_members where member_id = 32 order by group_id"));
-            dialog->btCancel->click();
+            dialog->btnCancel->click();
         });
         window.Properties->trigger();
         QCOMPARE(m_messages, QStringList{QStringLiteral("Нельзя исключать из группы EVERYONE")});
@@ -297,7 +308,7 @@ private Q_SLOTS:
         const QString membersBefore = m_db.Rows(QStringLiteral("select count(*) from user_group_members"));
         answerDetail([&](TFormUserGroupDetail *dialog) {
             QCOMPARE(dialog->edName->text(), QStringLiteral("New group"));
-            dialog->pages->setCurrentIndex(2);
+            dialog->pgcMain->setCurrentIndex(2);
             answerModal([&](QWidget *modal) {
                 auto *chooser = qobject_cast<TFormUserGroupSelect *>(modal);
                 QVERIFY(chooser);
@@ -307,11 +318,93 @@ private Q_SLOTS:
             });
             dialog->btMembersAdd->click();
             QCOMPARE(userGroupNames(dialog->lvMembers), QStringList{QStringLiteral("U1")});
-            dialog->btCancel->click();
+            dialog->btnCancel->click();
         });
         window.AddGroup->trigger();
         QCOMPARE(m_db.Rows(QStringLiteral("select count(*) from user_groups")), groupsBefore);
         QCOMPARE(m_db.Rows(QStringLiteral("select count(*) from user_group_members")), membersBefore);
+    }
+
+    // Apply saves and commits at once and leaves the dialog open; OK reads "Закрыть" until
+    // something changes; OK without a change closes like Cancel, Cancel after an Apply keeps it.
+    void applyAndOk()
+    {
+        TFormUserGroupDetails window;
+        window.show();
+        window.AllUserGroupListView->setCurrentItem(userGroupItem(window.AllUserGroupListView, QStringLiteral("GB")));
+        bool stayed = false;
+        QString applied;
+        answerDetail([&](TFormUserGroupDetail *dialog) {
+            QVERIFY(!dialog->btnApply->isEnabled());
+            QCOMPARE(dialog->btnOK->text(), QStringLiteral("Закрыть"));
+            QCOMPARE(dialog->pgcMain->tabText(0), QStringLiteral("Главное"));
+            QCOMPARE(dialog->lblMain->text(), QStringLiteral("GB"));
+            dialog->edDescription->setFocus();
+            dialog->edDescription->selectAll();
+            QTest::keyClicks(dialog->edDescription, QStringLiteral("Вторая"));
+            QVERIFY(dialog->btnApply->isEnabled());
+            QCOMPARE(dialog->btnOK->text(), QStringLiteral("&OK"));
+            // Enter in the field moves on and does not close
+            QTest::keyClick(dialog->edDescription, Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+            saveScreenshot(dialog, QStringLiteral("form_user_group_detail_modified"));
+            QTest::mouseClick(dialog->btnApply, Qt::LeftButton);
+            stayed = dialog->isVisible();
+            QVERIFY(!dialog->btnApply->isEnabled());
+            QCOMPARE(dialog->btnOK->text(), QStringLiteral("Закрыть"));
+            applied = m_db.Rows(QStringLiteral("select description from user_groups where group_id = 31"));
+            dialog->btnCancel->click();
+        });
+        window.Properties->trigger();
+        QVERIFY(stayed);
+        QCOMPARE(applied, QStringLiteral("Вторая"));
+        // Cancel after the Apply keeps what was applied
+        QCOMPARE(m_db.Rows(QStringLiteral("select description from user_groups where group_id = 31")),
+                 QStringLiteral("Вторая"));
+
+        struct Case
+        {
+            const char *name;
+            bool change;
+            bool viaOk;
+            int result;
+            const char *description;
+        };
+        const Case cases[] = {
+            {"OK without a change", false, true, 2, "Вторая"},
+            {"OK after a change", true, true, 1, "Третья"},
+            {"Cancel after a change", true, false, 2, "Третья"},
+        };
+        for (const Case &c : cases) {
+            TpdUserGroup *object = nullptr;
+            std::unique_ptr<TpdUserGroupList> all(TpdUserGroupList::CreateActive(m_db.session));
+            std::unique_ptr<TpdUserGroupMemberList> members(static_cast<TpdUserGroupMemberList *>(TPDList::CreateAll(
+                m_db.session, &TpdUserGroupMember::staticMetaObject, &TpdUserGroupMemberList::staticMetaObject)));
+            for (int i = 0; i < all->Count(); ++i)
+                if (all->ItemAt(i)->GetID() == TObjectID::fromInt(31))
+                    object = all->ItemAt(i);
+            QVERIFY2(object, c.name);
+            const QString typed = c.name == QLatin1String("Cancel after a change") ? QStringLiteral("Отменённая")
+                                                                                   : QString::fromUtf8(c.description);
+            answerDetail([&](TFormUserGroupDetail *dialog) {
+                if (c.change) {
+                    dialog->edDescription->selectAll();
+                    QTest::keyClicks(dialog->edDescription, typed);
+                }
+                if (c.viaOk)
+                    pressDetailOK(dialog);
+                else
+                    dialog->btnCancel->click();
+            });
+            const int result = ExecuteUserGroupDetail(true, object, true, true, members.get(), all.get(), &window);
+            QVERIFY2(result == c.result, c.name);
+            m_db.session->Commit();
+            QVERIFY2(m_db.Rows(QStringLiteral("select description from user_groups where group_id = 31"))
+                         == QString::fromUtf8(c.description),
+                     c.name);
+        }
+        m_db.Exec(QStringLiteral("update user_groups set description = 'B' where group_id = 31"));
+        m_db.session->Commit();
     }
 
     void deleting()
