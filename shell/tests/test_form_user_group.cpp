@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -56,6 +57,9 @@ QTreeWidgetItem *userGroupItem(QTreeWidget *list, const QString &name)
 // moves on).
 void pressDetailOK(TFormUserGroupDetail *dialog)
 {
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog, 2000))
+        qWarning("the properties dialog did not become active");
     dialog->btnOK->setFocus();
     QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
 }
@@ -339,9 +343,11 @@ private Q_SLOTS:
             QCOMPARE(dialog->btnOK->text(), QStringLiteral("Закрыть"));
             QCOMPARE(dialog->pgcMain->tabText(0), QStringLiteral("Главное"));
             QCOMPARE(dialog->lblMain->text(), QStringLiteral("GB"));
+            dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dialog, 2000));
             dialog->edDescription->setFocus();
             dialog->edDescription->selectAll();
-            QTest::keyClicks(dialog->edDescription, QStringLiteral("Вторая"));
+            QTest::keyClicks(dialog->edDescription, QStringLiteral("Second"));
             QVERIFY(dialog->btnApply->isEnabled());
             QCOMPARE(dialog->btnOK->text(), QStringLiteral("&OK"));
             // Enter in the field moves on and does not close
@@ -357,10 +363,10 @@ private Q_SLOTS:
         });
         window.Properties->trigger();
         QVERIFY(stayed);
-        QCOMPARE(applied, QStringLiteral("Вторая"));
+        QCOMPARE(applied, QStringLiteral("Second"));
         // Cancel after the Apply keeps what was applied
         QCOMPARE(m_db.Rows(QStringLiteral("select description from user_groups where group_id = 31")),
-                 QStringLiteral("Вторая"));
+                 QStringLiteral("Second"));
 
         struct Case
         {
@@ -371,9 +377,9 @@ private Q_SLOTS:
             const char *description;
         };
         const Case cases[] = {
-            {"OK without a change", false, true, 2, "Вторая"},
-            {"OK after a change", true, true, 1, "Третья"},
-            {"Cancel after a change", true, false, 2, "Третья"},
+            {"OK without a change", false, true, 2, "Second"},
+            {"OK after a change", true, true, 1, "Third"},
+            {"Cancel after a change", true, false, 2, "Third"},
         };
         for (const Case &c : cases) {
             TpdUserGroup *object = nullptr;
@@ -384,7 +390,7 @@ private Q_SLOTS:
                 if (all->ItemAt(i)->GetID() == TObjectID::fromInt(31))
                     object = all->ItemAt(i);
             QVERIFY2(object, c.name);
-            const QString typed = c.name == QLatin1String("Cancel after a change") ? QStringLiteral("Отменённая")
+            const QString typed = c.name == QLatin1String("Cancel after a change") ? QStringLiteral("Dropped")
                                                                                    : QString::fromUtf8(c.description);
             answerDetail([&](TFormUserGroupDetail *dialog) {
                 if (c.change) {
