@@ -7,7 +7,7 @@
 #include <forms/grid/grid_view.h>
 
 #include <QAction>
-#include <QEvent>
+#include <QKeyEvent>
 
 TFrameBasecxGrid::TFrameBasecxGrid(QWidget *owner, const QString &name)
     : TFrameGridCommon(owner, name)
@@ -22,6 +22,7 @@ TFrameBasecxGrid::TFrameBasecxGrid(QWidget *owner, const QString &name)
     grid->setGroupPanelVisible(false);
     grid->setMultiSortEnabled(false);
     BuildFrame(grid);
+    grid->view()->installEventFilter(this);
     grid->view()->viewport()->installEventFilter(this);
 }
 
@@ -57,6 +58,9 @@ void TFrameBasecxGrid::SetFrameGridReadOnly(bool readOnly)
 bool TFrameBasecxGrid::eventFilter(QObject *watched, QEvent *event)
 {
     DataGrid *grid = cxGrid();
+    if (grid && watched == grid->view() && event->type() == QEvent::KeyPress
+        && MenuKeyDown(static_cast<QKeyEvent *>(event)))
+        return true;
     if (grid && watched == grid->view()->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         Action(QStringLiteral("aEdit"))->trigger();
         return true;

@@ -1,5 +1,5 @@
 // The grid frame of the second grid family: the shared frame on a banded view, without stored
-// settings; a double click in the view runs aEdit.
+// settings; a double click in the view runs aEdit, Insert and Delete go through the menu items.
 #pragma once
 
 #include "frame_base_grid.h"

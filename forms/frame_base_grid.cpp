@@ -249,8 +249,35 @@ void TFrameGridCommon::SetFrameGridReadOnly(bool readOnly)
 void TFrameGridCommon::SetMultiSelect(bool on)
 {
     MultiSelect = on;
+    // the rows are chosen one by one from none: moving the cursor selects nothing
+    c->grid->setKeepSelection(false);
     c->grid->clearSelection();
     c->grid->setMultiSelect(on);
+    c->grid->setKeepSelection(on);
+}
+
+bool TFrameGridCommon::MenuKeyDown(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool editing = isEditing();
+    switch (event->key()) {
+    case Qt::Key_Insert:
+        if (mods == Qt::ControlModifier)
+            return false; // the grid copies the selection
+        if (mods == Qt::NoModifier && !editing && MenuItem(QStringLiteral("pmInsert"))->isEnabled())
+            Action(QStringLiteral("aInsert"))->trigger();
+        return mods == Qt::NoModifier;
+    case Qt::Key_Delete:
+        if (mods != Qt::NoModifier)
+            return false;
+        if (editing && !IsInplaceEdit())
+            return false;
+        if (MenuItem(QStringLiteral("pmDelete"))->isEnabled())
+            Action(QStringLiteral("aDelete"))->trigger();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TFrameGridCommon::UpdateMenu()
@@ -505,16 +532,6 @@ void TFrameBaseGrid::saveSettings()
 
 // --- state switches --------------------------------------------------------------------------------
 
-void TFrameBaseGrid::SetMultiSelect(bool on)
-{
-    MultiSelect = on;
-    // the rows are chosen one by one from none: moving the cursor selects nothing
-    d->grid->SetNotDeleteSelection(false);
-    d->grid->DataGrid::clearSelection();
-    d->grid->setMultiSelect(on);
-    d->grid->SetNotDeleteSelection(on);
-}
-
 void TFrameBaseGrid::FillPickLists()
 {
     if (!FDataset()->Active() || FDataset()->RecordCount() == 0)
@@ -663,19 +680,8 @@ bool TFrameBaseGrid::DBGridKeyDown(QKeyEvent *event)
         RunGuarded([this] { columnEntered(d->grid->currentColumn(), -1, true); });
         return true;
     case Qt::Key_Insert:
-        if (mods == Qt::ControlModifier)
-            return false; // the grid copies the selection
-        if (mods == Qt::NoModifier && !editing && MenuItem(QStringLiteral("pmInsert"))->isEnabled())
-            Action(QStringLiteral("aInsert"))->trigger();
-        return mods == Qt::NoModifier;
     case Qt::Key_Delete:
-        if (mods != Qt::NoModifier)
-            return false;
-        if (editing && !IsInplaceEdit())
-            return false;
-        if (MenuItem(QStringLiteral("pmDelete"))->isEnabled())
-            Action(QStringLiteral("aDelete"))->trigger();
-        return true;
+        return MenuKeyDown(event);
     case Qt::Key_Asterisk:
     case Qt::Key_Minus:
         if (!(mods & Qt::ControlModifier) || !keypad)

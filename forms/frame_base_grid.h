@@ -50,7 +50,7 @@ public:
     virtual void LoadSettings();
     // In-place editing: the data source edits on its own (AutoEdit).
     virtual bool IsInplaceEdit();
-    // Whole-row selection of several rows, starting from none.
+    // Whole-row selection of several rows, starting from none; moving the cursor selects nothing.
     virtual void SetMultiSelect(bool on);
 
     void SetReadOnly(bool readOnly);
@@ -78,6 +78,9 @@ protected:
     // The grid goes before the dataset it shows (run from the family's destructor).
     void ReleaseGrid();
     bool isEditing() const;
+    // Insert and Delete on the grid go through pmInsert and pmDelete (so read-only and the delete
+    // question hold); true when the key was taken.
+    bool MenuKeyDown(QKeyEvent *event);
     // The grid's editing behaviour before edit or insert (on) and after post or cancel (off).
     virtual void SwitchEditOptions(bool editing) = 0;
     // The dataset entered edit state through aEdit.
@@ -117,8 +120,6 @@ public:
     bool IsInplaceEdit() override;
     // Fills the pick lists of the frame's reference-book edits from the default session.
     virtual void FillPickLists();
-
-    void SetMultiSelect(bool on) override;
 
     void ShowPDExecute();
     void FilterExecute();
