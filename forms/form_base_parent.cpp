@@ -143,7 +143,8 @@ QVariant TFormBaseParent::GetSelectedIds()
     QVariantList values;
     const QList<int> rows = m_form->DBGrid()->selectedSourceRows();
     for (int row : rows)
-        values << parentModeRowValue(m_form, row, key);
+        if (!rowIsFolder(row))
+            values << parentModeRowValue(m_form, row, key);
     for (const QString &id : std::as_const(m_selectedIds))
         values << QVariant::fromValue(StrToID(id));
     if (values.isEmpty())
@@ -255,6 +256,9 @@ void TFormBaseParent::rememberSelection()
 {
     const QList<int> rows = m_form->DBGrid()->selectedSourceRows();
     for (int row : rows) {
+        // a folder is never kept (the cursor may have selected one before the mode was attached)
+        if (rowIsFolder(row))
+            continue;
         const QString id = IDToStr(parentModeId(parentModeRowValue(m_form, row, QStringLiteral("ID"))));
         const auto at = std::lower_bound(m_selectedIds.begin(), m_selectedIds.end(), id);
         if (at == m_selectedIds.end() || *at != id)

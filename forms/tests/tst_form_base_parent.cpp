@@ -5,6 +5,9 @@
 #include "list_form_fixture.h"
 
 #include <forms/brx_db_grid.h>
+#include <forms/grid/grid_view.h>
+#include <core/sql/sd_kinds.h>
+#include <core/sql/sd_query.h>
 #include <forms/form_base_db_grid.h>
 #include <forms/form_base_parent.h>
 #include <forms/labeled_edits.h>
@@ -17,6 +20,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -276,14 +280,27 @@ void TestFormBaseParent::addingAsksAtTheRootAndCancelLeavesNoRecord()
         answerModal([&](QWidget *modal) {
             auto *dialog = qobject_cast<TFormFolderRecordDialog *>(modal);
             if (!dialog) {
-                modal->close();
+                qWarning("not the dialog: %s", modal->metaObject()->className());
+                if (auto *other = qobject_cast<QDialog *>(modal))
+                    other->done(TFormBase::mrCancel);
                 return;
             }
             if (c.ok) {
-                dialog->edName->findChild<QLineEdit *>()->setText(QStringLiteral("a3"));
-                dialog->btnOkClick();
+                QLineEdit *line = dialog->edName->findChild<QLineEdit *>();
+                if (!line)
+                    line = qobject_cast<QLineEdit *>(dialog->edName);
+                line->setFocus();
+                line->insert(QStringLiteral("a3"));
+                dialog->btnOk()->click();
             } else {
-                dialog->reject();
+                // a save question, when the dialog asks one, is answered No
+                answerModal(
+                    [dialog](QWidget *box) {
+                        if (auto *question = qobject_cast<QMessageBox *>(box); question && box->parentWidget() == dialog)
+                            question->button(QMessageBox::No)->click();
+                    },
+                    1000);
+                dialog->done(TFormBase::mrCancel);
             }
         });
         form->Action(QStringLiteral("aInsert"))->trigger();

@@ -4,6 +4,9 @@
 #include "list_form_fixture.h"
 
 #include <forms/brx_db_grid.h>
+#include <forms/grid/grid_view.h>
+#include <core/sql/sd_kinds.h>
+#include <core/sql/sd_query.h>
 #include <forms/form_base_spr.h>
 #include <forms/grid/grid_types.h>
 #include <forms/grid/tree_list.h>
@@ -107,6 +110,19 @@ private:
         return -1;
     }
 
+    // A drag that enters the tree, moves to the point and drops there; whether it was taken.
+    static bool dropOnto(QTreeView *view, const QPoint &at, const QMimeData *data)
+    {
+        QWidget *viewport = view->viewport();
+        QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        return drop.isAccepted();
+    }
+
     TAskYesNoHandler keptAsk;
     QStringList asked;
     bool answer = true;
@@ -208,8 +224,7 @@ void TestFormBaseSpr::draggedRowsMoveWithOneRefresh()
     QVERIFY(target.isValid());
     const QPoint at = tree->view()->visualRect(target).center();
     const int loads = form->loads;
-    QDropEvent drop(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(tree->view()->viewport(), &drop);
+    QVERIFY(dropOnto(tree->view(), at, mime.get()));
     QCOMPARE(form->loads - loads, 1);
     QCOMPARE(form->DraggedIds(), (QStringList{QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("13")}));
     for (const char *name : {"Товар 1", "Товар 2", "Товар 4"})
@@ -219,8 +234,7 @@ void TestFormBaseSpr::draggedRowsMoveWithOneRefresh()
     // the rows of another grid are not taken
     auto *other = new TbrxDBGrid(form.get());
     std::unique_ptr<QMimeData> foreign(other->dragData({0}));
-    QDropEvent second(at, Qt::MoveAction, foreign.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(tree->view()->viewport(), &second);
+    dropOnto(tree->view(), at, foreign.get());
     QCOMPARE(parentOf(QStringLiteral("Товар 3")).toInt(), 1);
 }
 
