@@ -338,8 +338,6 @@ bool TFormBaseParent::EnterFolder()
 
 void TFormBaseParent::InsertIntoFolder()
 {
-    if (listIsEmpty())
-        return;
     SetParentId(parentModeId(currentValue(QStringLiteral("ID"))));
     refreshList();
     m_form->Action(QStringLiteral("aInsert"))->trigger();

@@ -5,6 +5,7 @@
 #include "list_form_fixture.h"
 
 #include <forms/brx_db_grid.h>
+#include <forms/grid/grid_proxy_model.h>
 #include <forms/grid/grid_view.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
@@ -98,6 +99,7 @@ private Q_SLOTS:
 
     void keysBrowseFoldersAndShowThePath();
     void menuItemsStandAtTheirPlaces();
+    void doubleClickAndSheetsKeepTheirFolders();
     void foldersAreNotSelectedAndSelectionsSurviveFolders();
     void addingAsksAtTheRootAndCancelLeavesNoRecord();
     void deletingTheLastRowGoesUp();
@@ -202,6 +204,38 @@ void TestFormBaseParent::keysBrowseFoldersAndShowThePath()
     auto second = open(again);
     QVERIFY(!second->mode->IsParented());
     QCOMPARE(names(second.get()), QStringLiteral("a1,a2,b1,r1"));
+}
+
+void TestFormBaseParent::doubleClickAndSheetsKeepTheirFolders()
+{
+    TParamsDBGrid params;
+    auto form = open(params);
+    TbrxDBGrid *grid = form->DBGrid();
+    auto doubleClick = [&](const char *name) {
+        // the first press of a double click puts the cursor on the row
+        goTo(form.get(), QString::fromUtf8(name));
+        const int row = rowOf(form.get(), QString::fromUtf8(name));
+        const QRect rect = grid->view()->visualRect(grid->proxy()->indexOfSourceRow(row, 1));
+        QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, rect.center());
+    };
+    // an element is the grid's own double click; a folder opens
+    doubleClick("r1");
+    QCOMPARE(form->gridHandler, 1);
+    QCOMPARE(form->mode->GetParentId(), TObjectID());
+    doubleClick("A");
+    QCOMPARE(form->gridHandler, 1);
+    QCOMPARE(names(form.get()), QStringLiteral("B,a1,a2"));
+    enter(form.get(), "B");
+    // every sheet has its own folder and path
+    form->ListSet()->addTab(QStringLiteral("Лист 2"));
+    form->ListSet()->setCurrentIndex(1);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Договоры    "));
+    QCOMPARE(form->mode->GetParentId(), TObjectID());
+    form->Action(QStringLiteral("aRefresh"))->trigger();
+    QCOMPARE(names(form.get()), QStringLiteral("A,r1"));
+    form->ListSet()->setCurrentIndex(0);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Договоры    \\A\\B"));
+    QCOMPARE(form->mode->GetParentId(), TObjectID::fromInt(3));
 }
 
 void TestFormBaseParent::menuItemsStandAtTheirPlaces()

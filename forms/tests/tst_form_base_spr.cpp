@@ -152,7 +152,6 @@ void TestFormBaseSpr::emptyBookGetsOneRootFolder()
     TParamsDBGrid again;
     auto second = open(again);
     QCOMPARE(plain(QStringLiteral("select count(*) from folder_books where type_zap = 1")).toInt(), 1);
-    saveScreenshot(second.get(), QStringLiteral("folder_tree_book"));
 }
 
 void TestFormBaseSpr::chooserOpensInTheRecordsFolder()
@@ -195,6 +194,19 @@ void TestFormBaseSpr::chooserOpensInTheRecordsFolder()
             QCOMPARE(form->TreeCurrentId(), TObjectID::fromInt(2));
             QCOMPARE(form->CurrentFieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Чашки"));
         }
+        // tree mode off shows the whole list; on again, the tree goes to the current record's folder
+        if (c.folder == 3) {
+            QAction *mode = form->findChild<QAction *>(QStringLiteral("pmTreeMode"));
+            mode->trigger();
+            QVERIFY(!form->TreeMode());
+            QCOMPARE(form->RowCount(), 6);
+            QCOMPARE(form->CurrentFieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Чашка синяя"));
+            QVERIFY(form->LocateTreeFolder(TObjectID::fromInt(1)));
+            QCOMPARE(form->RowCount(), 6);
+            mode->trigger();
+            QCOMPARE(form->TreeCurrentId(), TObjectID::fromInt(3));
+            QCOMPARE(names(form.get()), QStringLiteral("Чашка белая,Чашка синяя"));
+        }
     }
 }
 
@@ -231,6 +243,7 @@ void TestFormBaseSpr::draggedRowsMoveWithOneRefresh()
         QCOMPARE(parentOf(QString::fromUtf8(name)).toInt(), 3);
     QCOMPARE(parentOf(QStringLiteral("Товар 3")).toInt(), 1);
     QCOMPARE(names(form.get()), QStringLiteral("Мебель,Посуда,Товар 3"));
+    saveScreenshot(form.get(), QStringLiteral("folder_tree_book"));
     // the rows of another grid are not taken
     auto *other = new TbrxDBGrid(form.get());
     std::unique_ptr<QMimeData> foreign(other->dragData({0}));
