@@ -709,6 +709,18 @@ void TFormBaseDBGrid::CreateListByFilter()
     d->list = TPDList::CreateWhere(GetSession(), FilterStr(), GetPDClass(), GetPDListClass());
 }
 
+void TFormBaseDBGrid::SetList(TPDList *list)
+{
+    if (list == d->list)
+        return;
+    if (d->dataset->PDList() == d->list) {
+        d->dataset->Close();
+        d->dataset->SetPDList(nullptr);
+    }
+    delete d->list;
+    d->list = list;
+}
+
 void TFormBaseDBGrid::CreateListByType()
 {
     throw EFWError(QStringLiteral("%1: list type %2 has no list").arg(QLatin1String(metaObject()->className())).arg(ListType));

@@ -296,6 +296,9 @@ protected:
     bool FormKeyDown(QKeyEvent *event) override;
     // A column of the list grid loses its tab stop and becomes read-only.
     void LockColumn(int column);
+    // The list an override of CreateListByFilter built: the form owns it from now on (the one
+    // it had is freed).
+    void SetList(TPDList *list);
 
     // Steps of loading and showing that the two grid families take differently.
     // Column-file mode, after the designed columns went: builds the columns from the settings;
