@@ -427,3 +427,76 @@ TEST(FlowRefreshList, AddKeepsIdsUniqueAndRaisesTheFlag)
 }
 
 } // namespace
+
+namespace {
+
+class FlowProcessChoiceTest : public OpsTest
+{
+};
+
+TEST_F(FlowProcessChoiceTest, CandidatesByListTypeAndOwnerRights)
+{
+    TpdProcessIn *own = nodeProcess(QStringLiteral("OWN"));
+    TpdProcessIn *foreign = nodeProcess(QStringLiteral("FOREIGN"));
+    exec(QStringLiteral("update flow_process_in set owner = 'PETR' where id = ") + IDToStr(foreign->GetID()));
+    exec(QStringLiteral("insert into scs_service (id, flow_process_in_id, bso_form_id, is_not_found) values (1, ")
+         + IDToStr(foreign->GetID()) + QStringLiteral(", 5, 1)"));
+    session->Commit();
+    actAs({}, QStringLiteral("IVAN"));
+    exec(QStringLiteral("update flow_process_in set owner = 'IVAN' where id = ") + IDToStr(own->GetID()));
+    session->Commit();
+
+    struct Case
+    {
+        int listType;
+        QVariant param;
+        QString condition;
+        TObjectID expected;
+        bool answer;
+        QStringList shown;
+    };
+    const QString none = QStringLiteral("Для пользователя IVAN процессы на данный узел дерева не зарегистрированы.");
+    const QList<Case> cases {
+        // the owner rights of the processes book: only his own process
+        {0, QString(), QString(), own->GetID(), true, {}},
+        {0, QString(), QStringLiteral("kod = 'FOREIGN'"), TObjectID(), false, {none}},
+        // the sale list ignores them
+        {1, QVariantList {5, 1, QVariant(), QVariant()}, QString(), foreign->GetID(), true, {}},
+        // the one process of the parameter
+        {2, QVariant::fromValue(foreign->GetID()), QString(), foreign->GetID(), true, {}},
+        {2, QVariant::fromValue(TObjectID::fromInt(999999)), QString(), TObjectID(), false, {none}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.listType);
+        infos.clear();
+        TObjectID chosen;
+        int windows = 0;
+        const bool answered = SelectProcessIn(chosen, c.param, c.listType, session, node, c.condition,
+            [&windows](TObjectID &, TDMSession *, TpdTree *, const QString &, const QVariant &, int) {
+                ++windows;
+                return false;
+            });
+        EXPECT_EQ(answered, c.answer);
+        EXPECT_EQ(chosen, c.expected);
+        EXPECT_EQ(infos, c.shown);
+        EXPECT_EQ(windows, 0);
+    }
+}
+
+TEST_F(FlowProcessChoiceTest, SeveralCandidatesGoToTheChooserWithTheGivenCondition)
+{
+    TpdProcessIn *first = nodeProcess(QStringLiteral("A"));
+    nodeProcess(QStringLiteral("B"));
+    QString seenCondition;
+    TObjectID chosen;
+    EXPECT_TRUE(SelectProcessIn(chosen, QString(), 0, session, node, QStringLiteral("is_auto<>1"),
+        [&](TObjectID &id, TDMSession *, TpdTree *, const QString &condition, const QVariant &, int) {
+            seenCondition = condition;
+            id = first->GetID();
+            return true;
+        }));
+    EXPECT_EQ(chosen, first->GetID());
+    EXPECT_EQ(seenCondition, QStringLiteral("is_auto<>1"));
+}
+
+} // namespace
