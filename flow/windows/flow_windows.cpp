@@ -2,6 +2,7 @@
 #include "flow_windows.h"
 
 #include "flow_dlg_registry.h"
+#include "flow_process_out_forms.h"
 
 #include <forms/module_loader.h>
 
@@ -13,6 +14,7 @@ void RegisterFlowWindows()
     registered = true;
     // Each group of windows registers itself here, one call per group.
     RegisterFlowOperationHooks();
+    RegisterFlowProcessOutForms();
 }
 
 void RegisterFlowWindowsModule()
