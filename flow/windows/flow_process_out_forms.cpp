@@ -53,13 +53,15 @@ bool TFormFlowProcessOut::MayAdminister() const
 
 void TFormFlowProcessOut::GetFilterStr(QString &text)
 {
-    TFormBaseDBGrid::GetFilterStr(text);
     TObjectID processId;
     int kind = 0;
-    if (ListType != 1 || !processOutListParam(GetListParam(), processId, kind))
+    if (!m_byProcess || !processOutListParam(GetListParam(), processId, kind)) {
+        TFormBaseDBGrid::GetFilterStr(text);
         return;
-    text += QStringLiteral(" and process_in_id = ") + IDToStr(processId) + QStringLiteral(" and type_object = ")
-            + QString::number(kind);
+    }
+    // The rows of the process and kind, as the process's own lists hold them.
+    text = QStringLiteral("process_in_id = ") + IDToStr(processId) + QStringLiteral(" and type_object = ")
+           + QString::number(kind);
     if (!MayAdminister())
         text += QStringLiteral(" and (disable is null or disable = 0)");
 }
@@ -72,11 +74,16 @@ void TFormFlowProcessOut::LoadList()
         return;
     }
     ListType = 0;
+    m_byProcess = true;
     struct Restore
     {
-        int &type;
-        ~Restore() { type = 1; }
-    } restore {ListType};
+        TFormFlowProcessOut *form;
+        ~Restore()
+        {
+            form->ListType = 1;
+            form->m_byProcess = false;
+        }
+    } restore {this};
     TFormBaseDBGrid::LoadList();
 }
 

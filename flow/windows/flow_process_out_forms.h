@@ -24,6 +24,10 @@ public:
 
 protected:
     void FormShow() override;
+
+private:
+    // While the list of list type 1 loads.
+    bool m_byProcess = false;
 };
 
 // Registers the windows of the procedure rows in the form registry.
