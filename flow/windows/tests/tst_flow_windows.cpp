@@ -27,6 +27,7 @@
 #include <refbooks/refbooks.h>
 
 #include <QAction>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -87,6 +88,7 @@ private Q_SLOTS:
     void executeFlowDlgFormRunsTheProcessDialog();
     void processChooserByCandidates();
     void procedureListAsAdministratorAndAsPlainUser();
+    void exportChooserAndItsRowChecks();
 
 private:
     TpdProcessIn *process(const QString &kod);
@@ -299,6 +301,56 @@ void TestFlowWindows::procedureListAsAdministratorAndAsPlainUser()
         stored->Load(on);
         QCOMPARE(stored->Disable(), 1);
     }
+}
+
+void TestFlowWindows::exportChooserAndItsRowChecks()
+{
+    std::unique_ptr<TpdProcessIn> p(process(QStringLiteral("P1")));
+    for (const auto &[name, disable] : QList<QPair<QString, int>> {{QStringLiteral("В филиал"), 0}, {QStringLiteral("Старый"), 1}}) {
+        std::unique_ptr<TpdProcessOut> row(new TpdProcessOut(env->session()));
+        row->SetProcessInID(p->GetID());
+        row->TypeObject()->SetValueIndex(TpdProcessOut::KindExport);
+        row->SetName(name);
+        row->SetInExt(1);
+        row->SetDisable(disable);
+        row->Save();
+    }
+    env->session()->Commit();
+    TParamsDBGrid params;
+    params.ListType = 1;
+    params.ListParam = QVariant::fromValue(p->GetID());
+    std::unique_ptr<TFormBaseDBGrid> made(
+        TFormBaseDBGrid::CreateWithParams(&TFormFlowProcessInOutDlg::staticMetaObject, &params, QStringLiteral("DEF")));
+    auto *form = static_cast<TFormFlowProcessInOutDlg *>(made.get());
+    form->ListType = params.ListType;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    saveScreenshot(form, QStringLiteral("flow_export_chooser"));
+    QCOMPARE(form->RowCount(), 2);
+    QVERIFY(form->btnExportAll()->isVisible());
+    QCOMPARE(form->btnOk()->text(), QStringLiteral("Экспорт"));
+
+    // the procedure button without the book 1003
+    QString shown;
+    answerModal([&shown](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            shown = box->text();
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    form->ChooseProcExport();
+    QCOMPARE(shown, QStringLiteral("Не могу найти справочник Процедуры и классы - 1003"));
+
+    // an external row without address is not posted
+    TPDListDataset *rows = form->Dataset();
+    rows->Edit();
+    qobject_cast<TpdProcessOut *>(rows->GetCurrentObject())->SetInExt(0);
+    QCOMPARE(failureText([rows] { rows->Post(); }), QStringLiteral("Не заполнен адрес у внешней процедуры экспорта."));
+    rows->Cancel();
+
+    form->btnExportAll()->click();
+    QCOMPARE(form->DBGrid()->selectedCount(), 2);
+    QCOMPARE(form->result(), 1);
 }
 
 QTEST_MAIN(TestFlowWindows)
