@@ -223,7 +223,9 @@ bool TProcOperationsBase::Execute()
             ok = DeleteOp();
             break;
         case FlowOp::Custom:
-            ok = CustomOp() || true;
+            // a descendant's own command counts as done whatever it answers
+            CustomOp();
+            ok = true;
             break;
         case FlowOp::Add:
         case FlowOp::Edit:
