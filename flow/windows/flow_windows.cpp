@@ -1,6 +1,9 @@
 // The windows of the document flow (module "flow_.bpl").
 #include "flow_windows.h"
 
+#include "flow_dlg_registry.h"
+#include "flow_process_out_forms.h"
+
 #include <forms/module_loader.h>
 
 void RegisterFlowWindows()
@@ -10,6 +13,8 @@ void RegisterFlowWindows()
         return;
     registered = true;
     // Each group of windows registers itself here, one call per group.
+    RegisterFlowOperationHooks();
+    RegisterFlowProcessOutForms();
 }
 
 void RegisterFlowWindowsModule()
