@@ -90,6 +90,22 @@ bool baseNsiUserAdministers(TpdTree *node)
 
 } // namespace
 
+int AddDesignedColumn(DataGrid *grid, const char *name, const char *field, const QString &caption,
+                      GridColumnKind kind, int width, int band, bool readOnly)
+{
+    GridColumn c;
+    c.name = QLatin1String(name);
+    c.fieldName = QLatin1String(field);
+    c.caption = caption;
+    c.editor.kind = kind;
+    c.width = width;
+    c.band = band;
+    // the designed read-only columns stay so when the grid turns editable
+    c.readOnly = readOnly;
+    c.tabStop = !readOnly;
+    return grid->addColumn(c);
+}
+
 struct TFormBaseNSI2::Private
 {
     QPointer<TpdNsiInfoList> infoList;
@@ -125,17 +141,7 @@ void TFormBaseNSI2::buildGrid()
     const int about = grid->addBand(QStringLiteral("Описание"));
     auto add = [grid](const char *name, const char *field, const QString &caption, GridColumnKind kind, int width,
                       int band, bool readOnly = false) {
-        GridColumn c;
-        c.name = QLatin1String(name);
-        c.fieldName = QLatin1String(field);
-        c.caption = caption;
-        c.editor.kind = kind;
-        c.width = width;
-        c.band = band;
-        // the designed read-only columns stay so when the grid turns editable
-        c.readOnly = readOnly;
-        c.tabStop = !readOnly;
-        return grid->addColumn(c);
+        return AddDesignedColumn(grid, name, field, caption, kind, width, band, readOnly);
     };
     add("TableView1Kod", "Kod", QStringLiteral("Код"), GridColumnKind::Text, 80, book);
     add("TableView1Name", "Name", QStringLiteral("Наименование"), GridColumnKind::Text, 150, book);
@@ -265,11 +271,11 @@ TNsiLinkSetting TFormBaseNSI2::ParseLinkSetting(const QString &settings)
         throw EFWError(QStringLiteral("Неверная настройка ") + settings);
     TNsiLinkSetting link;
     bool ok = false;
-    link.TreeNum = parts.at(0).trimmed().toInt(&ok);
+    link.TreeNum = parts.at(0).toInt(&ok);
     if (!ok)
         link.TreeNum = 0;
-    link.PdClass = parts.at(1).trimmed();
-    link.Field = parts.at(2).trimmed();
+    link.PdClass = parts.at(1);
+    link.Field = parts.at(2);
     return link;
 }
 

@@ -8,7 +8,14 @@
 #include <QIcon>
 #include <QList>
 
+class DataGrid;
+enum class GridColumnKind;
 class TpdNsiInfo;
+
+// A designed column of a form's grid: named, bound to a field, in a band (-1 none); a read-only
+// one also loses its tab stop, so that it stays read-only when the grid turns editable.
+int AddDesignedColumn(DataGrid *grid, const char *name, const char *field, const QString &caption,
+                      GridColumnKind kind, int width, int band = -1, bool readOnly = false);
 
 // The parts of a link setting "node number,domain class,field".
 struct TNsiLinkSetting

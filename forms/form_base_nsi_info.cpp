@@ -2,6 +2,7 @@
 #include "form_base_nsi_info.h"
 
 #include "brx_db_grid.h"
+#include "form_base_nsi2.h"
 #include "nsi_select.h"
 
 #include <core/base/fw_exceptions.h>
@@ -24,13 +25,7 @@ TFormBaseNsiInfo::TFormBaseNsiInfo(QWidget *owner, const QString &keySuffix)
     ListType = 1;
     DataGrid *grid = DBGrid();
     auto add = [grid](const char *name, const char *field, const QString &caption, GridColumnKind kind, int width) {
-        GridColumn c;
-        c.name = QLatin1String(name);
-        c.fieldName = QLatin1String(field);
-        c.caption = caption;
-        c.editor.kind = kind;
-        c.width = width;
-        return grid->addColumn(c);
+        return AddDesignedColumn(grid, name, field, caption, kind, width);
     };
     add("DBGridName", "Name", QStringLiteral("Название"), GridColumnKind::Text, 175);
     add("DBGridInfo", "Info", QStringLiteral("Примечание"), GridColumnKind::Text, 210);

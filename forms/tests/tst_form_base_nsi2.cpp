@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QTest>
@@ -156,7 +157,18 @@ void TestFormBaseNsi2::nodesWithOtherFilterNamesShowDisjointRows()
         TPDListDataset *ds = a.form->Dataset();
         QCOMPARE(ds->State(), TPDListDataset::dsInsert);
         QCOMPARE(ds->FieldValue(QStringLiteral("TableName")).toString(), QLatin1String(a.table));
-        ds->SetFieldValue(QStringLiteral("Name"), QString::fromUtf8(a.name));
+        // the name typed into the grid's cell editor
+        DataGrid *grid = a.form->cxGrid();
+        grid->setCurrentSourceRow(ds->CurrentRow(), a.form->ColumnOf("TableView1Name"));
+        grid->editCurrentCell();
+        QWidget *cell = grid->currentEditor();
+        auto *editor = qobject_cast<QLineEdit *>(cell);
+        if (!editor && cell)
+            editor = cell->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->setText(QString::fromUtf8(a.name));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(ds->FieldValue(QStringLiteral("Name")).toString(), QString::fromUtf8(a.name));
         a.form->SaveExecute();
         QCOMPARE(ds->State(), TPDListDataset::dsBrowse);
         const QVariant id = plain(QStringLiteral("select base_nsi_id from base_nsi where name = ?"), {QString::fromUtf8(a.name)});
