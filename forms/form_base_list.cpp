@@ -4,6 +4,8 @@
 #include "form_base_db_grid_dlg.h"
 #include "form_base_eqgrid.h"
 #include "form_base_mdi.h"
+#include "form_base_nsi2.h"
+#include "form_base_nsi_info.h"
 
 TFormBaseList::TFormBaseList(QWidget *owner, const QString &keySuffix)
     : TFormBaseDBGrid(owner, keySuffix)
@@ -16,6 +18,10 @@ void RegisterListForms()
     for (TFormClass cls : {&TFormBaseList::staticMetaObject, &TFormBaseEQGrid::staticMetaObject})
         if (!LookupFormClass(QLatin1String(cls->className())))
             RegisterFormClass(cls, QStringLiteral("Список"));
+    if (!LookupFormClass(QLatin1String(TFormBaseNSI2::staticMetaObject.className())))
+        RegisterFormClass(&TFormBaseNSI2::staticMetaObject, QStringLiteral("Базовый справочник"));
+    if (!LookupFormClass(QLatin1String(TFormBaseNsiInfo::staticMetaObject.className())))
+        RegisterFormClass(&TFormBaseNsiInfo::staticMetaObject, QStringLiteral("Настройка отчетов"));
     if (!FindDialogFormClass(QLatin1String(TFormBaseDBGridDlg::staticMetaObject.className()), true))
         RegisterDialogFormClass(&TFormBaseDBGridDlg::staticMetaObject, QStringLiteral("Документ"));
 }

@@ -13,6 +13,7 @@ public:
     Q_INVOKABLE explicit TFormBaseList(QWidget *owner = nullptr, const QString &keySuffix = QString());
 };
 
-// Registers TFormBaseList and TFormBaseEQGrid in the form registry and TFormBaseDBGridDlg in the
+// Registers TFormBaseList, TFormBaseEQGrid and the base reference books (TFormBaseNSI2,
+// TFormBaseNsiInfo) in the form registry and TFormBaseDBGridDlg in the
 // dialog registry; a second call registers nothing twice.
 void RegisterListForms();
