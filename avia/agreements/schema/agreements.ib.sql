@@ -19,7 +19,7 @@ CREATE TABLE scs_contract_doc (
   opl_day NUMERIC(18,6),
   fine NUMERIC(18,6),
   fine_max NUMERIC(18,6),
-  day_report NUMERIC(18,0)
+  day_report NUMERIC(18,6)
 );
 CREATE INDEX scs_contract_doc_i1 ON scs_contract_doc (org_id);
 CREATE INDEX scs_contract_doc_i2 ON scs_contract_doc (contract_id);

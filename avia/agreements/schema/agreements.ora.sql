@@ -19,7 +19,7 @@ CREATE TABLE scs_contract_doc (
   opl_day NUMBER(18,6),
   fine NUMBER(18,6),
   fine_max NUMBER(18,6),
-  day_report NUMBER(18,0)
+  day_report NUMBER(18,6)
 );
 CREATE INDEX scs_contract_doc_i1 ON scs_contract_doc (org_id);
 CREATE INDEX scs_contract_doc_i2 ON scs_contract_doc (contract_id);

@@ -58,7 +58,7 @@ TpdProcessIn *AgreementTest::addProcess(const QString &kod, const QString &name,
     p->SetKod(kod);
     p->SetName(name);
     auto *seq = new TpdSequences(p);
-    seq->SetName(QStringLiteral("Нумератор ") + kod);
+    seq->SetName(QStringLiteral("SEQ_") + kod);
     seq->Save();
     p->SetSequenceID(seq->GetID());
     if (invoiceProcs) {
