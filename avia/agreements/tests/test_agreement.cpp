@@ -2,9 +2,13 @@
 #include "agreements_fixture.h"
 
 #include <avia/agreements/scs_avia_pd_contract_doc.h>
+#include <avia/agreements/scs_avia_pd_diagram_report.h>
 #include <avia/agreements/scs_avia_pd_invoice_doc.h>
 #include <finance/model/fin_contract.h>
 #include <refbooks/sprstd_constants.h>
+#include <sales/model/scs_sale.h>
+
+#include <core/model/dmobject.h>
 
 #include <core/sql/sql_params.h>
 
@@ -169,4 +173,35 @@ TEST_F(AgreementDocTest, AnAgreementIsFoundByItsFinanceContract)
     std::unique_ptr<TpdScsAviaContractDoc> none(TpdScsAviaContractDoc::CreateByContractId(session, id(424242)));
     EXPECT_TRUE(none->GetID().isNull());
     EXPECT_EQ(none->Fine(), 0);
+}
+
+TEST_F(AgreementDocTest, TheQueriesCarryTheirValuesAsParameters)
+{
+    TpdScsAviaContractDoc *doc = addAgreement(AgentA, 5, day(1, 1), day(31, 12));
+    const TObjectID report = addReport(AgentA, id(7777), 12, day(1, 1), day(31, 1), day(3, 2));
+    const TObjectID saleId = addSale(report, EurId, 2, 10, 1, day(5, 1), QStringLiteral("555"));
+    const QStringList texts = statementsDuring([&] {
+        TpdScsAviaContractDoc::CheckNumUnique(doc);
+        std::unique_ptr<TpdScsAviaContractDocList> byOrg(TpdScsAviaContractDocList::CreateByOrg(session, id(AgentA)));
+        std::unique_ptr<TpdScsAviaContractDoc> found(TpdScsAviaContractDoc::CreateByContractId(session, id(7777)));
+        auto *mapper = static_cast<TdmScsAviaContractDoc *>(
+            GetDMObject(session, &TpdScsAviaContractDoc::staticMetaObject, false));
+        EXPECT_FALSE(mapper->HasSchedule(id(7777)));
+        mapper->OpenByOrgValidAt(id(AgentA), day(1, 6));
+        std::unique_ptr<TpdSaleList> sales(
+            TpdSaleList::CreateSalesAndRefundsOfReport(session, &TpdSale::staticMetaObject, report));
+        ASSERT_EQ(sales->Count(), 1);
+        EXPECT_EQ(sales->GetItem(0)->GetID(), saleId);
+        std::unique_ptr<TpdSale> other(sales->GetItem(0)->GetOtherSaleByNum());
+        EXPECT_FALSE(other);
+        TpdScsAviaDiagramReport row(session);
+        row.SetOrgId(id(AgentA));
+        row.SetContractId(id(7777));
+        EXPECT_TRUE(row.IsUnique());
+    });
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QString &t : texts) {
+        for (const char *literal : {"9301", "7777", "555", "'", "2010"})
+            EXPECT_FALSE(t.contains(QLatin1String(literal))) << t.toStdString();
+    }
 }

@@ -21,7 +21,7 @@ struct PeriodCase
     QList<TReportPeriod> expected;
 };
 
-QDate d(int day, int month, int year = 2010)
+QDate scheduleDate(int day, int month, int year = 2010)
 {
     return QDate(year, month, day);
 }
@@ -38,7 +38,7 @@ QList<TReportPeriod> months2010()
 {
     QList<TReportPeriod> all;
     for (int m = 1; m <= 12; ++m)
-        all.append({d(1, m), d(QDate(2010, m, 1).daysInMonth(), m)});
+        all.append({scheduleDate(1, m), scheduleDate(QDate(2010, m, 1).daysInMonth(), m)});
     return all;
 }
 
@@ -47,15 +47,15 @@ QList<TReportPeriod> months2010()
 TEST(SchedulePeriods, MonthsAndDecadesOfAPeriod)
 {
     const PeriodCase cases[] = {
-        {"month across a year", false, d(15, 12, 2009), d(31, 1), {{d(1, 1), d(31, 1)}}},
-        {"half a month", false, d(1, 1), d(15, 1), {}},
-        {"the year 2010", false, d(1, 1), d(31, 12), months2010()},
-        {"decade inside a month", true, d(5, 3), d(25, 3), {{d(11, 3), d(20, 3)}}},
-        {"a whole month", true, d(1, 3), d(31, 3), {{d(1, 3), d(10, 3)}, {d(11, 3), d(20, 3)}, {d(21, 3), d(31, 3)}}},
-        {"across two months", true, d(15, 3), d(10, 4), {{d(21, 3), d(31, 3)}, {d(1, 4), d(10, 4)}}},
-        {"February of 2010", true, d(1, 2), d(28, 2), {{d(1, 2), d(10, 2)}, {d(11, 2), d(20, 2)}, {d(21, 2), d(28, 2)}}},
-        {"February of a leap year", true, d(21, 2, 2012), d(29, 2, 2012), {{d(21, 2, 2012), d(29, 2, 2012)}}},
-        {"less than a decade", true, d(2, 3), d(9, 3), {}},
+        {"month across a year", false, scheduleDate(15, 12, 2009), scheduleDate(31, 1), {{scheduleDate(1, 1), scheduleDate(31, 1)}}},
+        {"half a month", false, scheduleDate(1, 1), scheduleDate(15, 1), {}},
+        {"the year 2010", false, scheduleDate(1, 1), scheduleDate(31, 12), months2010()},
+        {"decade inside a month", true, scheduleDate(5, 3), scheduleDate(25, 3), {{scheduleDate(11, 3), scheduleDate(20, 3)}}},
+        {"a whole month", true, scheduleDate(1, 3), scheduleDate(31, 3), {{scheduleDate(1, 3), scheduleDate(10, 3)}, {scheduleDate(11, 3), scheduleDate(20, 3)}, {scheduleDate(21, 3), scheduleDate(31, 3)}}},
+        {"across two months", true, scheduleDate(15, 3), scheduleDate(10, 4), {{scheduleDate(21, 3), scheduleDate(31, 3)}, {scheduleDate(1, 4), scheduleDate(10, 4)}}},
+        {"February of 2010", true, scheduleDate(1, 2), scheduleDate(28, 2), {{scheduleDate(1, 2), scheduleDate(10, 2)}, {scheduleDate(11, 2), scheduleDate(20, 2)}, {scheduleDate(21, 2), scheduleDate(28, 2)}}},
+        {"February of a leap year", true, scheduleDate(21, 2, 2012), scheduleDate(29, 2, 2012), {{scheduleDate(21, 2, 2012), scheduleDate(29, 2, 2012)}}},
+        {"less than a decade", true, scheduleDate(2, 3), scheduleDate(9, 3), {}},
     };
     for (const PeriodCase &c : cases) {
         const QList<TReportPeriod> got = c.decades ? DecadePeriods(c.from, c.till) : MonthPeriods(c.from, c.till);
@@ -96,7 +96,7 @@ TEST_F(ScheduleTest, FillMakesARowPerPeriodOfEachAgreementAndNoDuplicates)
     decades->Save();
 
     // The agreement's own term does not limit the periods; the fractional days count whole.
-    EXPECT_EQ(FillDiagramReport(session, d(15, 12, 2009), d(28, 2), {}), 2 + 7);
+    EXPECT_EQ(FillDiagramReport(session, scheduleDate(15, 12, 2009), scheduleDate(28, 2), {}), 2 + 7);
     EXPECT_EQ(rowsOf(AgentA), (QStringList {"01.01-31.01/10.02", "01.02-28.02/10.03"}));
     EXPECT_EQ(rowsOf(AgentB).size(), 7);
     EXPECT_EQ(rowsOf(AgentB).constFirst(), QStringLiteral("21.12-31.12/03.01"));
@@ -104,20 +104,20 @@ TEST_F(ScheduleTest, FillMakesARowPerPeriodOfEachAgreementAndNoDuplicates)
                         .arg(AgentB)),
               7);
 
-    EXPECT_EQ(FillDiagramReport(session, d(15, 12, 2009), d(28, 2), {}), 0);
+    EXPECT_EQ(FillDiagramReport(session, scheduleDate(15, 12, 2009), scheduleDate(28, 2), {}), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from scs_diagram_report")), 9);
 
     // Chosen agents only.
-    EXPECT_EQ(FillDiagramReport(session, d(1, 3), d(31, 3), {id(AgentA)}), 1);
+    EXPECT_EQ(FillDiagramReport(session, scheduleDate(1, 3), scheduleDate(31, 3), {id(AgentA)}), 1);
     EXPECT_EQ(rowsOf(AgentB).size(), 7);
 }
 
 TEST_F(ScheduleTest, AnEmptyOrInvertedPeriodMakesNothing)
 {
     addAgreement(AgentA, 1, day(1, 1), day(31, 12));
-    EXPECT_EQ(failure([&] { FillDiagramReport(session, d(31, 1), d(1, 1), {}); }),
+    EXPECT_EQ(failure([&] { FillDiagramReport(session, scheduleDate(31, 1), scheduleDate(1, 1), {}); }),
               QStringLiteral("Период задан неверно."));
-    EXPECT_EQ(failure([&] { FillDiagramReport(session, QDate(), d(1, 1), {}); }),
+    EXPECT_EQ(failure([&] { FillDiagramReport(session, QDate(), scheduleDate(1, 1), {}); }),
               QStringLiteral("Период задан неверно."));
     EXPECT_EQ(count(QStringLiteral("select count(*) from scs_diagram_report")), 0);
 }
