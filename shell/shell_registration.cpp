@@ -4,6 +4,7 @@
 #include "form_user_group.h"
 
 #include <avia/avia.h>
+#include <avia/agreements/avia_agreements.h>
 #include <core/system/sys_pd_common.h>
 #include <flow/exchange/flow_std_procs.h>
 #include <flow/flow.h>
@@ -29,6 +30,7 @@ void RegisterShellLibraries()
     RegisterFlowClasses();
     RegisterFlowStdProcs();
     RegisterAviaClasses();
+    RegisterAviaAgreements();
     RegisterForms();
     RegisterFormsList();
     RegisterListForms();

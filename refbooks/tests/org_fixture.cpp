@@ -15,7 +15,6 @@ namespace zelmar::testing {
 namespace {
 
 const char *const OrgDdl = R"(
-CREATE TABLE scs_contract_doc (id NUMERIC(18,0) NOT NULL PRIMARY KEY, org_id NUMERIC(18,0));
 CREATE TABLE employes_salary (id NUMERIC(18,0) NOT NULL PRIMARY KEY, employes_id NUMERIC(18,0), org_id NUMERIC(18,0));
 )";
 

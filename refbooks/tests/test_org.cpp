@@ -125,7 +125,7 @@ TEST_F(OrgTest, ListsByGroupIdsAgreementsAndSubDivisions)
     std::unique_ptr<TpdOrgList> both(TpdOrgList::CreateByIds(session, byTree.get()));
     EXPECT_EQ(both->Count(), 1);
 
-    exec(QStringLiteral("insert into scs_contract_doc (id, org_id) values (1, %1)").arg(IDToStr(b)));
+    exec(QStringLiteral("insert into scs_contract_doc (scs_contract_doc_id, org_id) values (1, %1)").arg(IDToStr(b)));
     std::unique_ptr<TpdOrgList> agreements(TpdOrgList::CreateWithAgreements(session));
     ASSERT_EQ(agreements->Count(), 1);
     EXPECT_EQ(agreements->GetItemAt(0)->GetID(), b);

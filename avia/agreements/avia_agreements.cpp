@@ -1,0 +1,28 @@
+// Registration of the agreements, schedules and invoices.
+#include "avia_agreements.h"
+
+#include "scs_avia_export_invoices.h"
+#include "scs_avia_pd_contract_doc.h"
+#include "scs_avia_pd_diagram_report.h"
+#include "scs_avia_pd_invoice_doc.h"
+
+#include <finance/model/finance_model.h>
+#include <sales/model/sales_model.h>
+#include <sales/reports/sales_reports.h>
+
+#include <core/sql/sql_factory.h>
+
+void RegisterAviaAgreements()
+{
+    // The neighbours the agreements are built on first.
+    RegisterFinanceModelClasses();
+    RegisterSalesModelClasses();
+    RegisterSalesReportsClasses();
+    RegisterClassOnce(&TpdScsAviaContractDoc::staticMetaObject, QString(), &TdmScsAviaContractDoc::staticMetaObject);
+    RegisterClassOnce(&TpdScsAviaDiagramReport::staticMetaObject, QString(),
+                      &TdmScsAviaDiagramReport::staticMetaObject);
+    RegisterClassOnce(&TpdScsAviaInvoiceDoc::staticMetaObject, QString(), &TdmScsAviaInvoiceDoc::staticMetaObject);
+    RegisterClassOnce(&TpdScsAviaInvoiceDocKt::staticMetaObject, QString(), &TdmScsAviaInvoiceDoc::staticMetaObject);
+    RegisterInvoiceProcs();
+    RegisterReportInvoiceProcs();
+}

@@ -1,0 +1,71 @@
+/* Agency agreements, report schedules and invoices to agents. */
+/* Agency agreements. */
+CREATE TABLE scs_contract_doc (
+  scs_contract_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  status NUMERIC(18,0),
+  flow_process_in_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0),
+  num NUMERIC(18,6),
+  dat TIMESTAMP,
+  org_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0),
+  info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  contract_id NUMERIC(18,0),
+  type_report INTEGER,
+  dat_beg TIMESTAMP,
+  dat_end TIMESTAMP,
+  opl_day NUMERIC(18,6),
+  fine NUMERIC(18,6),
+  fine_max NUMERIC(18,6),
+  day_report NUMERIC(18,6)
+);
+CREATE INDEX scs_contract_doc_i1 ON scs_contract_doc (org_id);
+CREATE INDEX scs_contract_doc_i2 ON scs_contract_doc (contract_id);
+
+/* Report-receipt schedule. */
+CREATE TABLE scs_diagram_report (
+  scs_diagram_report_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  org_id NUMERIC(18,0),
+  contract_id NUMERIC(18,0),
+  violation_days NUMERIC(18,6),
+  violation_info VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  dat_beg TIMESTAMP,
+  dat_end TIMESTAMP,
+  dat_contract TIMESTAMP,
+  dat_fact TIMESTAMP
+);
+CREATE INDEX scs_diagram_report_i1 ON scs_diagram_report (contract_id);
+
+/* Invoices to agents, debit and credit. */
+CREATE TABLE scs_invoise_doc (
+  scs_invoise_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  status NUMERIC(18,0),
+  flow_process_in_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0),
+  dat TIMESTAMP,
+  num NUMERIC(18,6),
+  currency_id NUMERIC(18,0),
+  course NUMERIC(18,6),
+  dat_prov TIMESTAMP,
+  org_id NUMERIC(18,0),
+  contract_id NUMERIC(18,0),
+  dat_report TIMESTAMP,
+  fine_dat TIMESTAMP,
+  fine NUMERIC(18,6),
+  fine_max NUMERIC(18,6),
+  info VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  psum_report NUMERIC(18,6),
+  psum NUMERIC(18,6),
+  psum_komis NUMERIC(18,6),
+  psum_old NUMERIC(18,6),
+  money_control_id NUMERIC(18,0),
+  scs_report_to_airline_id NUMERIC(18,0)
+);
+CREATE INDEX scs_invoise_doc_i1 ON scs_invoise_doc (contract_id);
+CREATE INDEX scs_invoise_doc_i2 ON scs_invoise_doc (scs_report_to_airline_id);

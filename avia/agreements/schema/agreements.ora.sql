@@ -1,0 +1,71 @@
+/* Agency agreements, report schedules and invoices to agents. */
+/* Agency agreements. */
+CREATE TABLE scs_contract_doc (
+  scs_contract_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  status NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0),
+  condition_id NUMBER(18,0),
+  num NUMBER(18,6),
+  dat DATE,
+  org_id NUMBER(18,0),
+  currency_id NUMBER(18,0),
+  info VARCHAR2(250),
+  contract_id NUMBER(18,0),
+  type_report NUMBER(10,0),
+  dat_beg DATE,
+  dat_end DATE,
+  opl_day NUMBER(18,6),
+  fine NUMBER(18,6),
+  fine_max NUMBER(18,6),
+  day_report NUMBER(18,6)
+);
+CREATE INDEX scs_contract_doc_i1 ON scs_contract_doc (org_id);
+CREATE INDEX scs_contract_doc_i2 ON scs_contract_doc (contract_id);
+
+/* Report-receipt schedule. */
+CREATE TABLE scs_diagram_report (
+  scs_diagram_report_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  org_id NUMBER(18,0),
+  contract_id NUMBER(18,0),
+  violation_days NUMBER(18,6),
+  violation_info VARCHAR2(500),
+  dat_beg DATE,
+  dat_end DATE,
+  dat_contract DATE,
+  dat_fact DATE
+);
+CREATE INDEX scs_diagram_report_i1 ON scs_diagram_report (contract_id);
+
+/* Invoices to agents, debit and credit. */
+CREATE TABLE scs_invoise_doc (
+  scs_invoise_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  status NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0),
+  condition_id NUMBER(18,0),
+  dat DATE,
+  num NUMBER(18,6),
+  currency_id NUMBER(18,0),
+  course NUMBER(18,6),
+  dat_prov DATE,
+  org_id NUMBER(18,0),
+  contract_id NUMBER(18,0),
+  dat_report DATE,
+  fine_dat DATE,
+  fine NUMBER(18,6),
+  fine_max NUMBER(18,6),
+  info VARCHAR2(500),
+  psum_report NUMBER(18,6),
+  psum NUMBER(18,6),
+  psum_komis NUMBER(18,6),
+  psum_old NUMBER(18,6),
+  money_control_id NUMBER(18,0),
+  scs_report_to_airline_id NUMBER(18,0)
+);
+CREATE INDEX scs_invoise_doc_i1 ON scs_invoise_doc (contract_id);
+CREATE INDEX scs_invoise_doc_i2 ON scs_invoise_doc (scs_report_to_airline_id);

@@ -1,0 +1,19 @@
+// Registration of the finance classes.
+#include "finance_model.h"
+
+#include "fin_contract.h"
+#include "fin_money_control.h"
+#include "fin_money_fine.h"
+
+#include <core/sql/sql_factory.h>
+
+void RegisterFinanceModelClasses()
+{
+    RegisterClassOnce(&TpdContract::staticMetaObject, QStringLiteral("Договоры"), &TdmContract::staticMetaObject);
+    RegisterClassOnce(&TpdMoneyControl::staticMetaObject, QStringLiteral("Контроль задолженности"),
+                      &TdmMoneyControl::staticMetaObject);
+    RegisterClassOnce(&TpdFinMoneyFineDoc::staticMetaObject, QStringLiteral("Пеня"),
+                      &TdmFinMoneyFineDoc::staticMetaObject);
+    RegisterClassOnce(&TpdFinMoneyFineLine::staticMetaObject, QStringLiteral("Строка пени"),
+                      &TdmFinMoneyFineLine::staticMetaObject);
+}

@@ -1,0 +1,12 @@
+/* What the airline side uses of the sales reports: the report to an airline. */
+/* Sales reports to airlines (and cashier reports). */
+CREATE TABLE scs_report_to_airline (
+  scs_report_to_airline_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  org_id NUMERIC(18,0),
+  pdr_id NUMERIC(18,0),
+  contract_id NUMERIC(18,0),
+  num NUMERIC(18,6),
+  dat_begin TIMESTAMP,
+  dat_end TIMESTAMP,
+  dat_report TIMESTAMP
+);

@@ -1,0 +1,73 @@
+// The sales report to an airline and the cashier's report (table scs_report_to_airline).
+#pragma once
+
+#include <core/model/fw.h>
+#include <core/sql/sql_object.h>
+
+class TpdSaleList;
+
+class TpdScsReport : public TPDObject
+{
+    Q_OBJECT
+    Q_PROPERTY(TObjectID OrgID READ OrgID WRITE SetOrgID)
+    Q_PROPERTY(TObjectID PdrID READ PdrID WRITE SetPdrID)
+    Q_PROPERTY(TObjectID ContractID READ ContractID WRITE SetContractID)
+    Q_PROPERTY(double Num READ Num WRITE SetNum)
+    Q_PROPERTY(TDateTime DatBegin READ DatBegin WRITE SetDatBegin)
+    Q_PROPERTY(TDateTime DatEnd READ DatEnd WRITE SetDatEnd)
+    Q_PROPERTY(TDateTime DatReport READ DatReport WRITE SetDatReport)
+public:
+    Q_INVOKABLE explicit TpdScsReport(TFWObject *owner = nullptr) : TPDObject(owner) { }
+
+    TObjectID OrgID() const { return m_orgId; }
+    void SetOrgID(TObjectID v) { SetIDField(m_orgId, v); }
+    TObjectID PdrID() const { return m_pdrId; }
+    void SetPdrID(TObjectID v) { SetIDField(m_pdrId, v); }
+    TObjectID ContractID() const { return m_contractId; }
+    void SetContractID(TObjectID v) { SetIDField(m_contractId, v); }
+    double Num() const { return m_num; }
+    void SetNum(double v) { SetFloatField(m_num, v); }
+    TDateTime DatBegin() const { return m_datBegin; }
+    void SetDatBegin(TDateTime v) { SetDateTimeField(m_datBegin, v); }
+    TDateTime DatEnd() const { return m_datEnd; }
+    void SetDatEnd(TDateTime v) { SetDateTimeField(m_datEnd, v); }
+    TDateTime DatReport() const { return m_datReport; }
+    void SetDatReport(TDateTime v) { SetDateTimeField(m_datReport, v); }
+
+    // The report's sales, read on first use and owned by the report.
+    TpdSaleList *GetSales();
+
+protected:
+    // The list GetSales keeps: the sales of the report to the airline.
+    virtual TpdSaleList *loadSales();
+
+private:
+    TObjectID m_orgId;
+    TObjectID m_pdrId;
+    TObjectID m_contractId;
+    double m_num = 0;
+    TDateTime m_datBegin;
+    TDateTime m_datEnd;
+    TDateTime m_datReport;
+    TpdSaleList *m_sales = nullptr;
+};
+
+// The cashier's report: its sales are those whose cashier-report id is the report.
+class TpdScsReportKassir : public TpdScsReport
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TpdScsReportKassir(TFWObject *owner = nullptr) : TpdScsReport(owner) { }
+
+protected:
+    TpdSaleList *loadSales() override;
+};
+
+class TdmScsReport : public TSQLObject3
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TdmScsReport(TDMSession *session);
+    QString TableName() const override { return QStringLiteral("scs_report_to_airline"); }
+    QString IdFieldName() const override { return QStringLiteral("scs_report_to_airline_id"); }
+};
