@@ -13,6 +13,7 @@
 #include <core/base/fw_ids.h>
 #include <core/model/dmobject.h>
 #include <core/model/dmsession.h>
+#include <core/model/fw_given_ids.h>
 #include <core/model/fw_list.h>
 #include <core/model/fw_registry.h>
 #include <core/sql/fw_sql_file.h>
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaProperty>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -286,6 +288,34 @@ TObjectID ExportToExpImpSession(TDMSession *session, const QString &, TPDObject 
     }
 }
 
+namespace {
+
+// The owned lists of a received document into its new copy: each line with every mapped
+// column and the id it has in the sending database.
+void copyReceivedLines(TPDObject *target, TPDObject *source)
+{
+    const QMetaObject *meta = source->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        if (!(p.metaType().flags() & QMetaType::PointerToQObject))
+            continue;
+        auto *from = qobject_cast<TPDList *>(p.read(source).value<QObject *>());
+        if (!from)
+            continue;
+        auto *to = qobject_cast<TPDList *>(p.read(target).value<QObject *>());
+        if (!to)
+            continue;
+        for (int k = 0; k < from->Count(); ++k) {
+            TPDObject *line = from->Item(k);
+            TPDObject *copy = to->AddNew();
+            GetDMObjectOf(target->GetSession(), copy)->CopyObject(copy, line, line->metaObject());
+            copy->SetModified(true);
+        }
+    }
+}
+
+} // namespace
+
 void ImportFromExpImpSession(TObjectID docId, TObjectID processId)
 {
     TDMSession *main = MainSession();
@@ -319,9 +349,10 @@ void ImportFromExpImpSession(TObjectID docId, TObjectID processId)
     // The document keeps the id it has in the sending database: its row is inserted with it.
     std::unique_ptr<TpdFlowDoc> doc(static_cast<TpdFlowDoc *>(TPDObject::Create(cls, main)));
     doc->AssignImported(received.get());
+    copyReceivedLines(doc.get(), received.get());
     doc->SetFlowProcessInID(processId);
     doc->SetID(docId);
-    GetDMObjectOf(main, doc.get())->Save(doc.get(), true);
+    SaveWithGivenIds(doc.get());
 }
 
 TObjectID ExportDocToXml(TDMSession *, const QString &, TPDObject *, TObjectID docId, TObjectID, TpdProcessOut *out)

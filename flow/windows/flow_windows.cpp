@@ -1,5 +1,6 @@
 // The windows of the document flow (module "flow_.bpl").
 #include "flow_windows.h"
+#include "flow_exchange_windows.h"
 
 #include <forms/module_loader.h>
 
@@ -10,6 +11,7 @@ void RegisterFlowWindows()
         return;
     registered = true;
     // Each group of windows registers itself here, one call per group.
+    RegisterFlowExchangeWindows();
 }
 
 void RegisterFlowWindowsModule()
