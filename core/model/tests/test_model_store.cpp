@@ -74,8 +74,8 @@ TObjectID TpdStoreLine::DocID() const
     return m_docId;
 }
 
-// The mapper of the documents maps the owner and change time; the lines' mapper maps neither,
-// so those two come from the row's OWNER and CHANGETIME columns.
+// The mapper of the documents maps the owner and change time; the lines' mapper maps neither
+// (its inserts leave them empty), so a read takes them from the row's OWNER and CHANGETIME.
 class TdmStoreDoc : public TSQLObject3
 {
     Q_OBJECT
@@ -205,7 +205,7 @@ TEST_F(ModelStoreTest, ADocumentIsInsertedWithItsLinesUnderTheirGivenIds)
         QStringLiteral("received:TESTER"));
     const QStringList lines = storedLines();
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines.mid(0, 2), (QStringList {QStringLiteral("501:500:l501:TESTER"), QStringLiteral("502:500:l502:TESTER")}));
+    EXPECT_EQ(lines.mid(0, 2), (QStringList {QStringLiteral("501:500:l501:"), QStringLiteral("502:500:l502:")}));
     const TObjectID drawn = static_cast<TpdStoreLine *>(doc.Lines()->Item(2))->GetID();
     ASSERT_FALSE(drawn.isNull());
     EXPECT_FALSE(doc.GetModified());
