@@ -18,6 +18,7 @@
 #include <core/model/fw_registry.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/sd_query.h>
+#include <core/sql/sql_object.h>
 #include <core/sql/sql_session.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_export.h>
@@ -290,6 +291,30 @@ TObjectID ExportToExpImpSession(TDMSession *session, const QString &, TPDObject 
 
 namespace {
 
+// Every mapped column of a received object, sub-objects' figures (a line's sums) included, into
+// its copy of the main session; the id, owner and change time go along.
+void copyReceivedColumns(TPDObject *target, TPDObject *source)
+{
+    auto *mapper = qobject_cast<TSQLObjectBase *>(GetDMObjectOf(target->GetSession(), target));
+    if (!mapper) {
+        GetDMObjectOf(target->GetSession(), target)->CopyObject(target, source, source->metaObject());
+        return;
+    }
+    const bool was = target->Copying;
+    target->Copying = true;
+    try {
+        target->SetID(source->GetID());
+        mapper->TSQLObjectBase::Copy(target, source, source->metaObject());
+        target->SetOwnerRaw(source->Owner());
+        target->SetChangeTimeRaw(source->ChangeTime());
+    } catch (...) {
+        target->Copying = was;
+        throw;
+    }
+    target->Copying = was;
+    target->SetModified(true);
+}
+
 // The owned lists of a received document into its new copy: each line with every mapped
 // column and the id it has in the sending database.
 void copyReceivedLines(TPDObject *target, TPDObject *source)
@@ -305,12 +330,8 @@ void copyReceivedLines(TPDObject *target, TPDObject *source)
         auto *to = qobject_cast<TPDList *>(p.read(target).value<QObject *>());
         if (!to)
             continue;
-        for (int k = 0; k < from->Count(); ++k) {
-            TPDObject *line = from->Item(k);
-            TPDObject *copy = to->AddNew();
-            GetDMObjectOf(target->GetSession(), copy)->CopyObject(copy, line, line->metaObject());
-            copy->SetModified(true);
-        }
+        for (int k = 0; k < from->Count(); ++k)
+            copyReceivedColumns(to->AddNew(), from->Item(k));
     }
 }
 
@@ -348,6 +369,10 @@ void ImportFromExpImpSession(TObjectID docId, TObjectID processId)
     }
     // The document keeps the id it has in the sending database: its row is inserted with it.
     std::unique_ptr<TpdFlowDoc> doc(static_cast<TpdFlowDoc *>(TPDObject::Create(cls, main)));
+    // The document's own figures first (the assignment copies plain values only), then the
+    // import's assignment, then its lines.
+    copyReceivedColumns(doc.get(), received.get());
+    doc->SetID(TObjectID());
     doc->AssignImported(received.get());
     copyReceivedLines(doc.get(), received.get());
     doc->SetFlowProcessInID(processId);

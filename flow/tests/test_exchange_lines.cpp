@@ -36,18 +36,37 @@ protected:
         ExchangeSession() = nullptr;
         CurDocTest::TearDown();
     }
-    // "id:doc:sum" of the lines of a database, in id order.
+    // "id:doc:sum:sum with tax:quantity:cost:national sum" of the lines of a database, in id order.
     static QStringList linesOf(TDMSession *on)
     {
         std::unique_ptr<TSDQuery> q(static_cast<TSDIBSession *>(on)->NewQuery());
-        q->SetSQL(QStringLiteral("select id, doc_id, psum_curr from test_sum_line order by id"));
+        q->SetSQL(QStringLiteral("select id, doc_id, psum_curr, psum_s_nds_curr, kol, cost_curr, psum_nde from test_sum_line order by id"));
         q->Open();
         QStringList rows;
         for (; !q->Eof(); q->Next())
-            rows << q->FieldValue(0).toString() + QLatin1Char(':') + q->FieldValue(1).toString() + QLatin1Char(':')
-                    + QString::number(q->FieldValue(2).toDouble());
+        {
+            QStringList fields;
+            for (int i = 0; i < 7; ++i)
+                fields << q->FieldValue(i).toString();
+            rows << fields.join(QLatin1Char(':'));
+        }
         q->Close();
         return rows;
+    }
+
+    // The sums and currency of a document of a database.
+    static QString docSums(TDMSession *on, TObjectID docId)
+    {
+        std::unique_ptr<TSDQuery> q(static_cast<TSDIBSession *>(on)->NewQuery());
+        q->SetSQL(QStringLiteral("select currency_id, psum_curr, psum_nds_curr, psum_s_nds_curr, course, num from test_sum_doc "
+                                 "where id = ")
+            + QString::number(docId.toInt()));
+        q->Open();
+        QStringList fields;
+        for (int i = 0; !q->Eof() && i < 6; ++i)
+            fields << q->FieldValue(i).toString();
+        q->Close();
+        return fields.join(QLatin1Char(':'));
     }
 
     TSDIBSession *exchange = nullptr;
@@ -81,6 +100,7 @@ TEST_F(ExchangeLinesTest, AReceivedDocumentArrivesWithItsLinesUnderTheirIds)
         ImportFromExpImpSession(sent->GetID(), process->GetID());
         session->Commit();
         EXPECT_EQ(linesOf(session), sentLines);
+        EXPECT_EQ(docSums(session, sent->GetID()), docSums(exchange, sent->GetID()));
         EXPECT_EQ(value(QStringLiteral("select status || ':' || flow_process_in_id from test_sum_doc where id = ")
                       + QString::number(sent->GetID().toInt()))
                       .toString(),
