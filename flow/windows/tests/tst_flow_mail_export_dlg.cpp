@@ -101,6 +101,9 @@ void TestFlowMailExportDlg::settingRoundTripsWithThePasswordMasked()
     });
     TParamsEdit params(&mail, TParamsEdit::mdInsert, env->session());
     QCOMPARE(TFormBaseDB::ExecuteParams(&TFlowMailExportDlg::staticMetaObject, &params), 1);
+    // The dialog gives its values back to the object; the list's operations store it.
+    QCOMPARE(mail.Address(), QStringLiteral("office@example.com"));
+    mail.Save();
     env->session()->Commit();
     QVERIFY(mail.HasID());
     const QString where = QStringLiteral(" from flow_mail_export where flow_mail_exp_id = ") + IDToStr(mail.GetID());
@@ -149,7 +152,7 @@ void TestFlowMailExportDlg::buildWritesTheSignatureOfTheGivenParts()
     QFETCH(QString, company);
     QFETCH(QString, signature);
     QCOMPARE(FlowMailSignature(name, mail, company), signature);
-    QCOMPARE(signature.at(signature.indexOf(QLatin1String("уважением")) - 2).unicode(), ushort('C'));
+    QCOMPARE(signature.at(signature.indexOf(QStringLiteral("уважением")) - 2).unicode(), ushort('C'));
 }
 
 QTEST_MAIN(TestFlowMailExportDlg)
