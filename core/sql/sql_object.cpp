@@ -254,6 +254,22 @@ QString TSQLObjectBase::TableName() const
     return className(this).mid(1);
 }
 
+namespace {
+
+// The row's owner and change time from its OWNER and CHANGETIME columns where the select has
+// them, as a fetched row gives them; the mapped fields read afterwards take precedence.
+void readSqlObjectRowStamp(TSDQuery *dataset, TPDObject *object)
+{
+    const int ownerPos = dataset->FieldIndex(QStringLiteral("OWNER"));
+    if (ownerPos >= 0)
+        object->SetOwnerRaw(dataset->FieldValue(ownerPos).toString());
+    const int timePos = dataset->FieldIndex(QStringLiteral("CHANGETIME"));
+    if (timePos >= 0)
+        object->SetChangeTimeRaw(variantToDateTime(dataset->FieldValue(timePos)));
+}
+
+} // namespace
+
 bool TSQLObjectBase::FetchByID(TPDObject *object)
 {
     ExecSQL(SelectByIdSQL(), object);
@@ -261,6 +277,8 @@ bool TSQLObjectBase::FetchByID(TPDObject *object)
     Reading = true;
     try {
         if (!m_dataset->Eof()) {
+            // An object read by id carries its row's owner like one read in a list.
+            readSqlObjectRowStamp(m_dataset, object);
             LoadFields(object);
             found = true;
         }

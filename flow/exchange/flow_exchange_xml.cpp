@@ -12,6 +12,7 @@
 #include <core/model/dmsession.h>
 #include <core/model/fw_registry.h>
 #include <core/model/zelmar_bin.h>
+#include <core/script/fw_script.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_object.h>
@@ -30,6 +31,7 @@
 
 #include <libxml/tree.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -308,8 +310,14 @@ private:
     // The named script of the register's table; the sender's folder when texts are files.
     QString scriptName(const QString &table, const QString &suffix) const;
     std::unique_ptr<TSDQuery> openScript(const QString &name, const QVariantList &values, const QStringList &names);
+    // A named template of a class's table run with the values bound; each template is compiled
+    // once per file and run again for every record (a script engine per record made a file
+    // of thousands of records take many minutes).
+    std::unique_ptr<TSDQuery> runTemplate(
+        TPDClass cls, const QString &queryName, const QVariantList &values, const QStringList &names);
+    std::unique_ptr<TSDQuery> openSync(const QString &table, const QString &idFrom);
     bool alreadyReceived(const QString &table, const QString &idFrom);
-    TpdSysExportFrom *newRegisterRow(const QString &table, const QString &idFrom, int recType);
+    std::unique_ptr<TpdSysExportFrom> newRegisterRow(const QString &table, const QString &idFrom, int recType);
     TObjectID newId(const QString &table);
     void insertRecord(xmlNodePtr record, TpdSysExportFrom *row);
     static void addStatus(xmlNodePtr record, const QString &text);
@@ -317,7 +325,13 @@ private:
     TDMSession *m_session;
     TSQLSession *m_sql;
     ExchangeHeader m_header;
-    std::vector<std::unique_ptr<TpdSysExportFrom>> m_rows;
+    struct CompiledTemplate
+    {
+        std::unique_ptr<TFWScript> script;
+        QString path;
+        QStringList names; // the variables the last run set
+    };
+    std::map<QString, CompiledTemplate> m_templates;
 };
 
 QString ExchangeReader::readId(xmlNodePtr record)
@@ -360,25 +374,64 @@ QString ExchangeReader::scriptName(const QString &table, const QString &suffix) 
 std::unique_ptr<TSDQuery> ExchangeReader::openScript(
     const QString &name, const QVariantList &values, const QStringList &names)
 {
+    return runTemplate(&TpdSysExportTo::staticMetaObject, name, values, names);
+}
+
+std::unique_ptr<TSDQuery> ExchangeReader::runTemplate(
+    TPDClass cls, const QString &queryName, const QVariantList &values, const QStringList &names)
+{
+    const QString key = QString::fromLatin1(cls->className()) + QLatin1Char('|') + queryName;
+    auto it = m_templates.find(key);
+    if (it == m_templates.end()) {
+        CompiledTemplate compiled;
+        compiled.path = SQLFilePath(m_session, cls, queryName);
+        compiled.script = std::make_unique<TFWScript>();
+        compiled.script->SetText(NamedText(compiled.path));
+        compiled.script->SetSourceName(compiled.path);
+        if (!compiled.script->Compile())
+            throw EFWError(compiled.script->ErrorMessage() + QStringLiteral("  File: ") + compiled.path
+                + QStringLiteral(" Position: ") + compiled.script->ErrorPos());
+        it = m_templates.emplace(key, std::move(compiled)).first;
+    }
+    CompiledTemplate &t = it->second;
+    // A run sees only this record's values: what an earlier run set is undefined again.
+    for (const QString &old : std::as_const(t.names))
+        if (!names.contains(old))
+            t.script->AddVariable(old, QStringLiteral("Variant"), QVariant());
+    t.script->AddVariable(QStringLiteral("Result"), QStringLiteral("Variant"), QVariant());
+    QList<QPair<QString, QVariant>> bound;
+    for (int i = 0; i < names.size(); ++i) {
+        t.script->AddVariable(names.at(i), QStringLiteral("Variant"), values.at(i));
+        bound.append({names.at(i), values.at(i)});
+    }
+    t.names = names;
+    t.script->Execute();
+    const QString sql = t.script->ResultText();
+    auto *mapper = qobject_cast<TSQLObjectBase *>(GetDMObject(m_session, cls, false));
+    if (!mapper)
+        throw EFWError(QString::fromLatin1(cls->className()) + QStringLiteral(": нет SQL-отображения"));
+    TSQLParams params;
+    AddBoundParams(params, bound);
     std::unique_ptr<TSDQuery> query(m_sql->NewQuery());
-    OpenSQLFile(m_session, &TpdSysExportTo::staticMetaObject, query.get(), values, names, name);
+    mapper->OpenSQLWithParams(sql, t.path, params, query.get());
     return query;
+}
+
+std::unique_ptr<TSDQuery> ExchangeReader::openSync(const QString &table, const QString &idFrom)
+{
+    return runTemplate(&TpdSysExportFrom::staticMetaObject, QStringLiteral("Sync"),
+        QVariantList {m_header.sender, table, exchangeNumber(idFrom)},
+        QStringList {QStringLiteral("OrgFrom"), QStringLiteral("TableName"), QStringLiteral("IdFrom")});
 }
 
 bool ExchangeReader::alreadyReceived(const QString &table, const QString &idFrom)
 {
-    std::unique_ptr<TSDQuery> query(m_sql->NewQuery());
-    OpenSQLFile(m_session, &TpdSysExportFrom::staticMetaObject, query.get(),
-        QVariantList {m_header.sender, table, exchangeNumber(idFrom)},
-        QStringList {QStringLiteral("OrgFrom"), QStringLiteral("TableName"), QStringLiteral("IdFrom")},
-        QStringLiteral("Sync"));
-    return !query->Eof();
+    return !openSync(table, idFrom)->Eof();
 }
 
-TpdSysExportFrom *ExchangeReader::newRegisterRow(const QString &table, const QString &idFrom, int recType)
+std::unique_ptr<TpdSysExportFrom> ExchangeReader::newRegisterRow(const QString &table, const QString &idFrom, int recType)
 {
-    auto *row = new TpdSysExportFrom(m_session);
-    m_rows.emplace_back(row);
+    auto row = std::make_unique<TpdSysExportFrom>(m_session);
     row->SetTableName(table);
     row->SetIdFrom(exchangeNumber(idFrom));
     row->SetOrgKod(m_header.sender);
@@ -420,11 +473,7 @@ void ExchangeReader::insertRecord(xmlNodePtr record, TpdSysExportFrom *row)
         QVariant value;
         if (isRef) {
             if (!text.isEmpty() && text != QLatin1String("0")) {
-                std::unique_ptr<TSDQuery> sync(m_sql->NewQuery());
-                OpenSQLFile(m_session, &TpdSysExportFrom::staticMetaObject, sync.get(),
-                    QVariantList {m_header.sender, refTable, exchangeNumber(text)},
-                    QStringList {QStringLiteral("OrgFrom"), QStringLiteral("TableName"), QStringLiteral("IdFrom")},
-                    QStringLiteral("Sync"));
+                std::unique_ptr<TSDQuery> sync = openSync(refTable, text);
                 if (sync->Eof())
                     throw EFWError(QStringLiteral("Ошибка! Неопределен идентификатор для справочника. ")
                         + QStringLiteral("\r\n") + QStringLiteral("Таблица ") + refTable
@@ -440,7 +489,6 @@ void ExchangeReader::insertRecord(xmlNodePtr record, TpdSysExportFrom *row)
     names << QStringLiteral("NewID") << QStringLiteral("Owner") << QStringLiteral("ChangeTime");
     values << newIdText << m_session->UserName << QVariant::fromValue(TDateTime::now());
     std::unique_ptr<TSDQuery> done = openScript(scriptName(table, QStringLiteral(".InsertByKodValue")), values, names);
-    row->Save();
     row->SetIdTo(exchangeNumber(newIdText));
     row->Save();
 }
@@ -467,7 +515,7 @@ void ExchangeReader::importNsi(xmlNodePtr record)
             QVariantList {value, m_header.sender}, QStringList {QStringLiteral("value"), QStringLiteral("kodorg")});
         if (found->Eof())
             continue;
-        TpdSysExportFrom *row = newRegisterRow(table, keys.id, TpdSysExportFrom::RecReference);
+        std::unique_ptr<TpdSysExportFrom> row = newRegisterRow(table, keys.id, TpdSysExportFrom::RecReference);
         row->SetIdTo(VariantToObjectID(found->FieldByName(QStringLiteral("ID"))).toDouble());
         row->Save();
         addStatus(record, QStringLiteral("Найдено соответствие. Поле: ") + name + QStringLiteral(" Значение: ")
@@ -484,7 +532,7 @@ void ExchangeReader::importNsi(xmlNodePtr record)
         std::unique_ptr<TSDQuery> found =
             openScript(scriptName(table, QStringLiteral(".CreateByKodValueArray")), values, names);
         if (!found->Eof()) {
-            TpdSysExportFrom *row = newRegisterRow(table, keys.id, TpdSysExportFrom::RecReference);
+            std::unique_ptr<TpdSysExportFrom> row = newRegisterRow(table, keys.id, TpdSysExportFrom::RecReference);
             row->SetIdTo(VariantToObjectID(found->FieldByName(QStringLiteral("ID"))).toDouble());
             row->Save();
             addStatus(record, QStringLiteral("Найдено соответствие. Поле: ") + keys.parts.first().first
@@ -494,7 +542,7 @@ void ExchangeReader::importNsi(xmlNodePtr record)
     }
     if (matched)
         return;
-    insertRecord(record, newRegisterRow(table, keys.id, TpdSysExportFrom::RecReference));
+    insertRecord(record, newRegisterRow(table, keys.id, TpdSysExportFrom::RecReference).get());
     addStatus(record, QStringLiteral("Добавлена новая запись"));
 }
 
@@ -506,7 +554,7 @@ void ExchangeReader::importDoc(xmlNodePtr record)
         addStatus(record, QStringLiteral("Повторный экспорт"));
         return;
     }
-    insertRecord(record, newRegisterRow(table, id, TpdSysExportFrom::RecDocument));
+    insertRecord(record, newRegisterRow(table, id, TpdSysExportFrom::RecDocument).get());
     addStatus(record, QStringLiteral("Добавлена новая запись"));
 }
 

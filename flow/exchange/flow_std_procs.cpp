@@ -13,10 +13,12 @@
 #include <core/base/fw_ids.h>
 #include <core/model/dmobject.h>
 #include <core/model/dmsession.h>
+#include <core/model/fw_given_ids.h>
 #include <core/model/fw_list.h>
 #include <core/model/fw_registry.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/sd_query.h>
+#include <core/sql/sql_object.h>
 #include <core/sql/sql_session.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_export.h>
@@ -30,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaProperty>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -286,6 +289,54 @@ TObjectID ExportToExpImpSession(TDMSession *session, const QString &, TPDObject 
     }
 }
 
+namespace {
+
+// Every mapped column of a received object, sub-objects' figures (a line's sums) included, into
+// its copy of the main session; the id, owner and change time go along.
+void copyReceivedColumns(TPDObject *target, TPDObject *source)
+{
+    auto *mapper = qobject_cast<TSQLObjectBase *>(GetDMObjectOf(target->GetSession(), target));
+    if (!mapper) {
+        GetDMObjectOf(target->GetSession(), target)->CopyObject(target, source, source->metaObject());
+        return;
+    }
+    const bool was = target->Copying;
+    target->Copying = true;
+    try {
+        target->SetID(source->GetID());
+        mapper->TSQLObjectBase::Copy(target, source, source->metaObject());
+        target->SetOwnerRaw(source->Owner());
+        target->SetChangeTimeRaw(source->ChangeTime());
+    } catch (...) {
+        target->Copying = was;
+        throw;
+    }
+    target->Copying = was;
+    target->SetModified(true);
+}
+
+// The owned lists of a received document into its new copy: each line with every mapped
+// column and the id it has in the sending database.
+void copyReceivedLines(TPDObject *target, TPDObject *source)
+{
+    const QMetaObject *meta = source->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        if (!(p.metaType().flags() & QMetaType::PointerToQObject))
+            continue;
+        auto *from = qobject_cast<TPDList *>(p.read(source).value<QObject *>());
+        if (!from)
+            continue;
+        auto *to = qobject_cast<TPDList *>(p.read(target).value<QObject *>());
+        if (!to)
+            continue;
+        for (int k = 0; k < from->Count(); ++k)
+            copyReceivedColumns(to->AddNew(), from->Item(k));
+    }
+}
+
+} // namespace
+
 void ImportFromExpImpSession(TObjectID docId, TObjectID processId)
 {
     TDMSession *main = MainSession();
@@ -318,10 +369,15 @@ void ImportFromExpImpSession(TObjectID docId, TObjectID processId)
     }
     // The document keeps the id it has in the sending database: its row is inserted with it.
     std::unique_ptr<TpdFlowDoc> doc(static_cast<TpdFlowDoc *>(TPDObject::Create(cls, main)));
+    // The document's own figures first (the assignment copies plain values only), then the
+    // import's assignment, then its lines.
+    copyReceivedColumns(doc.get(), received.get());
+    doc->SetID(TObjectID());
     doc->AssignImported(received.get());
+    copyReceivedLines(doc.get(), received.get());
     doc->SetFlowProcessInID(processId);
     doc->SetID(docId);
-    GetDMObjectOf(main, doc.get())->Save(doc.get(), true);
+    SaveWithGivenIds(doc.get());
 }
 
 TObjectID ExportDocToXml(TDMSession *, const QString &, TPDObject *, TObjectID docId, TObjectID, TpdProcessOut *out)

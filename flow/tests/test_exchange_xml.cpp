@@ -70,6 +70,7 @@ protected:
         return statuses;
     }
 
+    double importMany(int count);
     static QString org(const QString &id, const QString &kod, const QString &name)
     {
         return QStringLiteral("<EX_ORG><ID>") + id + QStringLiteral("</ID><KOD CHECKING=\"true\">") + kod
@@ -321,14 +322,14 @@ TEST_F(ExchangeXmlTest, RoundTripToAnotherInstallation)
 
 namespace {
 
-// The import rate, run by hand: --gtest_also_run_disabled_tests --gtest_filter=*ImportRate*
-TEST_F(ExchangeXmlTest, DISABLED_ImportRate)
+// Imports a file of `count` new reference and `count` new document records (each document
+// refers to one of the references) and answers the seconds it took.
+double ExchangeXmlTest::importMany(int count)
 {
-    const int count = 5000;
     QString nsi, docs;
     for (int i = 1; i <= count; ++i) {
         nsi += org(QString::number(i), QStringLiteral("K") + QString::number(i), QStringLiteral("Организация ") + QString::number(i));
-        docs += QStringLiteral("<EX_DOC><ID>%1</ID><EX_ORG_ID TABLE=\"EX_ORG\">%2</EX_ORG_ID><NOTE>n</NOTE></EX_DOC>")
+        docs += QStringLiteral("<EX_DOC><ID>%1</ID><EX_ORG_ID TABLE=\"EX_ORG\">%2</EX_ORG_ID><NOTE>n%2</NOTE></EX_DOC>")
                     .arg(100000 + i)
                     .arg(i);
     }
@@ -338,7 +339,34 @@ TEST_F(ExchangeXmlTest, DISABLED_ImportRate)
     const TExchangeImportCount n = ImportExchangeFile(doc.get());
     second->Commit();
     const double seconds = timer.elapsed() / 1000.0;
-    EXPECT_EQ(n.nsi + n.docs, 2 * count);
+    EXPECT_EQ(n.nsi, count);
+    EXPECT_EQ(n.docs, count);
+    return seconds;
+}
+
+// A file of some hundred records imports completely, every record stored once with its
+// reference translated (a template compiled once runs with each record's values only); the
+// time bound only catches a gross slowness, as the machine's load varies the time severalfold.
+TEST_F(ExchangeXmlTest, AFileOfManyRecordsImportsQuicklyAndCompletely)
+{
+    const int count = 300;
+    const double seconds = importMany(count);
+    EXPECT_LT(seconds, 120.0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ex_org")).toInt(), count);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ex_doc")).toInt(), count);
+    // Every document points at the organisation its sender's reference named.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ex_doc d join ex_org o on o.id = d.org_id "
+                                    "where d.note = 'n' || substring(o.kod from 2)"))
+                  .toInt(),
+        count);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sys_export_from")).toInt(), 2 * count);
+}
+
+// The import rate, run by hand: --gtest_also_run_disabled_tests --gtest_filter=*ImportRate*
+TEST_F(ExchangeXmlTest, DISABLED_ImportRate)
+{
+    const int count = qEnvironmentVariableIsSet("ZELMAR_IMPORT_RATE_COUNT") ? qEnvironmentVariableIntValue("ZELMAR_IMPORT_RATE_COUNT") : 5000;
+    const double seconds = importMany(count);
     std::cout << "imported " << 2 * count << " records in " << seconds << " s: " << (2 * count) / seconds
               << " records per second\n";
 }

@@ -1,5 +1,6 @@
 // The windows of the document flow (module "flow_.bpl").
 #include "flow_windows.h"
+#include "flow_exchange_windows.h"
 
 #include "flow_dlg_registry.h"
 #include "flow_process_out_forms.h"
@@ -15,6 +16,7 @@ void RegisterFlowWindows()
     // Each group of windows registers itself here, one call per group.
     RegisterFlowOperationHooks();
     RegisterFlowProcessOutForms();
+    RegisterFlowExchangeWindows();
 }
 
 void RegisterFlowWindowsModule()
