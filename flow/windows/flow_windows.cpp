@@ -1,8 +1,8 @@
 // The windows of the document flow (module "flow_.bpl").
 #include "flow_windows.h"
-#include "flow_exchange_windows.h"
 
 #include "flow_dlg_registry.h"
+#include "flow_exchange_windows.h"
 #include "flow_process_out_forms.h"
 
 #include <forms/module_loader.h>
