@@ -183,7 +183,7 @@ TNsiFormLogic::TNsiFormLogic(TFormBaseDBGrid *form, Family family)
     d->showAll->setObjectName(QStringLiteral("pmShowAllRecords"));
     d->showAll->setCheckable(true);
     QObject::connect(d->showAll, &QAction::triggered, form,
-                     [form] { RunGuarded([form] { form->RefreshExecute(false); }); });
+                     [form] { RunGuarded([form] { form->RefreshExecute(true); }); });
     d->executeLink = admin->addAction(QStringLiteral("Запустить объединение"));
     d->executeLink->setObjectName(QStringLiteral("pmExecuteLink"));
     QObject::connect(d->executeLink, &QAction::triggered, form, [this] { RunGuarded([this] { RunMerge(); }); });
@@ -249,7 +249,7 @@ void TNsiFormLogic::AddDesignedColumns()
         return;
     }
     for (const char *field : {"ID", "Owner", "ChangeTime"}) {
-        const int col = add((QByteArray("TableView1") + field).constData(), field, field, GridColumnKind::Text, 80);
+        const int col = add(QByteArray(QByteArray("TableView1") + field).constData(), field, field, GridColumnKind::Text, 80);
         GridColumn c = grid->column(col);
         c.readOnly = true;
         c.tabStop = false;
@@ -432,7 +432,7 @@ void TNsiFormLogic::RunMerge()
     lines[0] = answer;
     d->linkResult->setPlainText(lines.join(u'\n'));
     d->linkResult->show();
-    d->form->RefreshExecute(false);
+    d->form->RefreshExecute(true);
 }
 
 void TNsiFormLogic::ChooseLink()
@@ -459,7 +459,7 @@ void TNsiFormLogic::AddLink()
         row->Save();
     }
     form->GetSession()->Commit();
-    form->RefreshExecute(false);
+    form->RefreshExecute(true);
 }
 
 void TNsiFormLogic::DeleteLink(TObjectID linkedId)
@@ -475,5 +475,5 @@ void TNsiFormLogic::DeleteLink(TObjectID linkedId)
         row->Save();
     }
     form->GetSession()->Commit();
-    form->RefreshExecute(false);
+    form->RefreshExecute(true);
 }

@@ -18,6 +18,7 @@
 #include <core/sql/tests/db_fixture.h>
 #include <core/system/form_dm_nsi.h>
 #include <core/system/form_pd_nsi.h>
+#include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_tree.h>
 #include <refbooks/sprstd_constants.h>
@@ -29,6 +30,7 @@
 #include <QTest>
 
 #include <type_traits>
+#include <vector>
 
 using namespace zelmar::testing;
 
@@ -145,8 +147,8 @@ private Q_SLOTS:
             {7, QStringLiteral("Зета"), QStringLiteral("Z"), QStringLiteral("107"), QStringLiteral("null")},
         };
         for (const auto &[id, name, kod, state, link] : rows)
-            exec(QStringLiteral("insert into nsi_rows (nsi_row_id, name, kod, condition_id, link_id) values"
-                                " (%1, '%2', '%3', %4, %5)")
+            exec(QStringLiteral("insert into nsi_rows (nsi_row_id, name, kod, condition_id, link_id, owner)"
+                                " values (%1, '%2', '%3', %4, %5, 'ADMIN')")
                      .arg(id)
                      .arg(name, kod, state, link));
         session()->Commit();
@@ -163,6 +165,7 @@ private Q_SLOTS:
         SetTrayHintNotifier(keptTray);
         SetSelectFromNsiHandler(nullptr);
         dropEnv();
+        openedParams.clear();
     }
 
     void deletedStatesAreHiddenUnlessAllShown();
@@ -180,7 +183,8 @@ private:
     template <typename Form>
     std::unique_ptr<Form> open(int node, int listType = 0, const QVariant &listParam = QVariant())
     {
-        TParamsCxGrid params;
+        // the opener keeps the parameters while the form lives
+        TParamsCxGrid &params = *openedParams.emplace_back(std::make_unique<TParamsCxGrid>());
         params.TreeNode = FindTreeNodeByNum(node, QString());
         params.ListType = listType;
         params.ListParam = listParam;
@@ -190,6 +194,8 @@ private:
         else
             made = TFormBaseDBGrid::CreateWithParams(&Form::staticMetaObject, &params, QStringLiteral("DEF"));
         std::unique_ptr<Form> form(static_cast<Form *>(made));
+        // as the chooser does
+        form->ListType = listType;
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qWarning("the list was not shown");
@@ -210,6 +216,7 @@ private:
     }
     QStringList notices;
     TTrayHintNotifier keptTray;
+    std::vector<std::unique_ptr<TParamsCxGrid>> openedParams;
 };
 
 void TestFormBaseNsi::deletedStatesAreHiddenUnlessAllShown()
@@ -218,6 +225,7 @@ void TestFormBaseNsi::deletedStatesAreHiddenUnlessAllShown()
     const QStringList visible{QStringLiteral("Альфа"), QStringLiteral("Бета"), QStringLiteral("Бета-дубль"),
                               QStringLiteral("Дельта"), QStringLiteral("Зета")};
     // "Гамма" is in the book's deleted state, "Эпсилон" in a state of documents
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'\n')));
     QCOMPARE(names(form.get()), visible);
     QAction *all = form->Nsi()->ShowAllRecords();
     QCOMPARE(all->text(), QStringLiteral("Показать все"));
@@ -429,7 +437,8 @@ void TestFormBaseNsi::linkedRecordsList()
     QCOMPARE(asked.ListParam.toString(), QStringLiteral("1"));
     QCOMPARE(rowValue(QStringLiteral("link_id"), 4), QStringLiteral("1"));
     main->Nsi()->DeleteLink(TObjectID::fromInt(4));
-    QCOMPARE(rowValue(QStringLiteral("link_id"), 4), QString());
+    // 0 stands for "not linked"
+    QCOMPARE(rowValue(QStringLiteral("link_id"), 4), QStringLiteral("0"));
 }
 
 void TestFormBaseNsi::codedBookScreenshot()
