@@ -21,6 +21,9 @@
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_tree.h>
+#include <core/system/sys_pd_tree_rights.h>
+#include <core/model/zelmar_bin.h>
+#include <forms/list_settings.h>
 #include <refbooks/sprstd_constants.h>
 
 #include <QAction>
@@ -177,6 +180,7 @@ private Q_SLOTS:
     void secondFamilyRefusesByState();
     void mergeRunShowsTheAnswer();
     void linkedRecordsList();
+    void linkNodeDetailFile();
     void codedBookScreenshot();
 
 private:
@@ -439,6 +443,43 @@ void TestFormBaseNsi::linkedRecordsList()
     main->Nsi()->DeleteLink(TObjectID::fromInt(4));
     // 0 stands for "not linked"
     QCOMPARE(rowValue(QStringLiteral("link_id"), 4), QStringLiteral("0"));
+}
+
+void TestFormBaseNsi::linkNodeDetailFile()
+{
+    TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Связи"), 1009, QStringLiteral("TFormCxNsiTestList"));
+    node->SetFilterName(QStringLiteral("LINK"));
+    node->Save();
+    auto *rights = new TpdTreeRights(session());
+    rights->SetTreeId(node->GetID());
+    rights->SetGroupId(env->admin()->GetID());
+    rights->SetEnabled(QStringLiteral("1"));
+    rights->SetTreeAdmin(QStringLiteral("1"));
+    rights->SetOnlyOwn(QStringLiteral("0"));
+    rights->Save();
+    session()->Commit();
+    env->reloadTree();
+    env->loginAs(env->admin());
+    auto form = open<TFormCxNsiTestList>(1009);
+    const QString base = form->Settings()->SettingsBase();
+    const QString folder = base.left(base.size() - form->Settings()->SettingsName().size());
+    const QString sql = QStringLiteral("Result = 'select nsi_row_id ID, link_id PARENT_ID from nsi_rows';");
+    QString file;
+    // without a file of the database kind the plain one serves; with one, that one
+    ZelmarBin().Put(folder + QStringLiteral("0_link_detail.sql1"), sql);
+    QVERIFY(form->GetDetailSQLFile(session(), 1, file));
+    QCOMPARE(file, folder + QStringLiteral("0_link_detail.sql1"));
+    ZelmarBin().Put(folder + QStringLiteral("0_link_detail.sqlib1"), sql);
+    QVERIFY(form->GetDetailSQLFile(session(), 1, file));
+    QCOMPARE(file, folder + QStringLiteral("0_link_detail.sqlib1"));
+    QVERIFY(!form->GetDetailSQLFile(session(), 2, file));
+    // on an ordinary node the usual detail file is asked for
+    auto plainList = open<TFormCxNsiTestList>(NsiCxNode);
+    const QString plainBase = plainList->Settings()->SettingsBase();
+    ZelmarBin().Put(plainBase.left(plainBase.size() - plainList->Settings()->SettingsName().size())
+                        + QStringLiteral("0_link_detail.sql1"),
+                    sql);
+    QVERIFY(!plainList->GetDetailSQLFile(session(), 1, file));
 }
 
 void TestFormBaseNsi::codedBookScreenshot()
