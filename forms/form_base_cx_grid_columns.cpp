@@ -345,11 +345,10 @@ void SetCxColumnVisible(DataGrid *grid, int column, bool visible)
     grid->setColumnVisible(column, visible);
 }
 
-bool CxDetailSQLFile(const TListSettings &settings, int listType, int level, QString &fileName)
+bool CxDetailSQLFile(const TListSettings &settings, int listType, int level, QString &fileName, const QString &kindStem)
 {
     const QString base = settings.SettingsBase();
-    const QString stem = base.left(base.size() - settings.SettingsName().size()) + QString::number(listType)
-                         + QStringLiteral("_detail.sql");
+    const QString stem = base.left(base.size() - settings.SettingsName().size()) + QString::number(listType) + kindStem;
     const QString kind = stem + settings.KindSuffix() + QString::number(level);
     fileName = TListSettings::Exists(kind) ? kind : stem + QString::number(level);
     return TListSettings::Exists(fileName);

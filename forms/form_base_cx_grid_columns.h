@@ -77,9 +77,10 @@ void SetCxColumnReadOnly(DataGrid *grid, int column, bool readOnly, QWidget *for
 // Shows or hides a column, never "ColumnPP".
 void SetCxColumnVisible(DataGrid *grid, int column, bool visible);
 
-// The detail SQL file of level N: the list type + "_detail.sql" + "ib"/"ora" + N in the settings
-// folder when it exists, else without the kind. Answers whether the file exists.
-bool CxDetailSQLFile(const TListSettings &settings, int listType, int level, QString &fileName);
+// The detail SQL file of level N: the list type + stem ("_detail.sql", "_link_detail.sql") +
+// "ib"/"ora" + N in the settings folder when it exists, else without the kind. Answers whether the file exists.
+bool CxDetailSQLFile(const TListSettings &settings, int listType, int level, QString &fileName,
+                     const QString &stem = QStringLiteral("_detail.sql"));
 // The HTML export gets ".html" unless the name already ends so (any case); other kinds as the
 // first family.
 QString CxExportFileName(const QString &chosen, int filter);
