@@ -108,7 +108,7 @@ private:
         guard.start(msecs + 500);
         if (!reply->isFinished())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
-        const QByteArray body = reply->readAll();
+        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
         QMap<QString, QString> out;
         QString fault;
         bool answered = false;
@@ -205,12 +205,6 @@ QString serviceUnavailableText(const QString &url)
 {
     return QStringLiteral("Ошибка.") + url + QStringLiteral("\r\nWeb-сервис в настоящий момент не доступен.\r\n")
         + QStringLiteral("Повторите попытку позже.");
-}
-
-QString serviceErrorMessage(const std::exception &e)
-{
-    const auto *fw = dynamic_cast<const EFWError *>(&e);
-    return fw ? fw->message() : QString::fromUtf8(e.what());
 }
 
 QStringList serviceXmlFiles(const QString &folder)
@@ -324,6 +318,7 @@ int SendXml(const QString &url, const QString &path, const QString &, TObjectID 
 {
     TDMSession *session = serviceXmlSession();
     const QString title = QStringLiteral("Отправка документов на Web-сервис");
+    QString zip;
     try {
         serviceRequireFolder(path);
         QString archiveFolder = GetConstValue(session, QStringLiteral("XML_ARHIV"));
@@ -357,7 +352,7 @@ int SendXml(const QString &url, const QString &path, const QString &, TObjectID 
         const QString last = names.last().left(names.last().size() - 4);
         const QString kept = archiveFolder + first + (names.size() > 1 ? QStringLiteral("__") + last : QString())
             + QStringLiteral(".zip");
-        const QString zip = work + QStringLiteral("xml.zip");
+        zip = work + QStringLiteral("xml.zip");
         QFile::remove(zip);
         ZipFileList(zip, paths, key);
         QFile zipFile(zip);
@@ -386,12 +381,14 @@ int SendXml(const QString &url, const QString &path, const QString &, TObjectID 
         log->Save();
         session->Commit();
         return true;
-    } catch (const EAbort &) {
-        session->Rollback();
-        throw;
     } catch (const std::exception &e) {
         session->Rollback();
-        NotifyRoutineOutcome(userId, title, QStringLiteral("Ошибка отправления документов. ") + serviceErrorMessage(e),
+        if (IsPlainAbort(e))
+            throw;
+        // The files stay for the next run; the archive made of them goes.
+        if (!zip.isEmpty())
+            QFile::remove(zip);
+        NotifyRoutineOutcome(userId, title, QStringLiteral("Ошибка отправления документов. ") + RoutineErrorText(e),
             false, GetDateWork(session));
         session->Commit();
         return false;
@@ -536,17 +533,18 @@ int LoadObjectFromXml(const QString &url, const QString &path, const QString &, 
                 SendUserMessage(title, text, 0, GetDateWork(session), userId);
             session->Commit();
             done = true;
-        } catch (const EAbort &) {
-            session->Rollback();
-            throw;
         } catch (const std::exception &e) {
+            if (IsPlainAbort(e)) {
+                session->Rollback();
+                throw;
+            }
             if (!current.isEmpty() && QFileInfo::exists(current)) {
                 const QString bad = current.left(current.size() - 4) + QStringLiteral(".bad");
                 QFile::remove(bad);
                 QFile::rename(current, bad);
             }
             session->Rollback();
-            const QString message = serviceErrorMessage(e);
+            const QString message = RoutineErrorText(e);
             NotifyRoutineOutcome(
                 userId, title, QStringLiteral("Ошибка импорта их XML.\r\n") + message, false, GetDateWork(session));
             if (!mailId.isNull())
@@ -578,11 +576,11 @@ int GetCountObjectFromXml(const QString &url, const QString &, const QString &, 
         if (count != QLatin1String("0"))
             NotifyRoutineOutcome(userId, title, count, true, GetDateWork(session));
         return true;
-    } catch (const EAbort &) {
-        throw;
     } catch (const std::exception &e) {
+        if (IsPlainAbort(e))
+            throw;
         NotifyRoutineOutcome(
-            userId, title, count + QStringLiteral("\r\n") + serviceErrorMessage(e), false, GetDateWork(session));
+            userId, title, count + QStringLiteral("\r\n") + RoutineErrorText(e), false, GetDateWork(session));
         return false;
     }
 }

@@ -110,6 +110,17 @@ void NotifyRoutineOutcome(TObjectID recipientId, const QString &title, const QSt
     updateProcsSession()->Commit();
 }
 
+QString RoutineErrorText(const std::exception &e)
+{
+    const auto *fw = dynamic_cast<const EFWError *>(&e);
+    return fw ? fw->message() : QString::fromUtf8(e.what());
+}
+
+bool IsPlainAbort(const std::exception &e)
+{
+    return dynamic_cast<const EAbort *>(&e) && RoutineErrorText(e) == QLatin1String(EAbort().what());
+}
+
 QString BatchStartErrorText(int code)
 {
     switch (code) {
@@ -180,13 +191,9 @@ int RunScriptUpdate(const QString &, const QString &path, const QString &, TObje
             runner->ExecSQL(sql, nullptr, path + QLatin1Char('|') + bundle.Name(i));
         }
         session->Commit();
-    } catch (const EAbort &) {
-        session->Rollback();
-        throw;
     } catch (const std::exception &e) {
         session->Rollback();
-        const auto *fw = dynamic_cast<const EFWError *>(&e);
-        const QString message = fw ? fw->message() : QString::fromUtf8(e.what());
+        const QString message = RoutineErrorText(e);
         NotifyRoutineOutcome(userId, title,
             QStringLiteral("Ошибка запуска скриптов обновлений. ") + QStringLiteral("\r\n") + message, false,
             TDateTime::now());

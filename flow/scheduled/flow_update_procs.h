@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <exception>
+
 // The standard Base64 text of the bytes (RFC 4648 alphabet, "=" padding, no line breaks).
 QString Base64EncodeStr(const QByteArray &bytes);
 
@@ -22,6 +24,11 @@ bool IsUrlAvailable(const QString &address, int timeoutSeconds);
 // the second session and committed.
 void NotifyRoutineOutcome(TObjectID recipientId, const QString &title, const QString &text, bool success,
     TDateTime receiveDate);
+
+// The text of a failure for notices (an abort that carries a database error gives that error).
+QString RoutineErrorText(const std::exception &e);
+// True for the plain silent abort of a user's cancel, which routines let pass unreported.
+bool IsPlainAbort(const std::exception &e);
 
 // Runs the export queue of the second session; false when the queue is empty.
 int RunDocExport(const QString &url, const QString &path, const QString &params, TObjectID userId,

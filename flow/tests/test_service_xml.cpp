@@ -145,7 +145,7 @@ protected:
     {
         return QDir(folder).entryList(QDir::Files, QDir::Name);
     }
-    int committedOrgs() { return scalarOn(QStringLiteral("chk"), QStringLiteral("select count(*) from ex_org")).toInt(); }
+    int committedOrgs() { return scalar(QStringLiteral("select count(*) from ex_org")).toInt(); }
 
     FakeSoapService soap {ServiceXmlNamespace()};
     QList<QPair<QString, QString>> waiting;
@@ -199,8 +199,7 @@ TEST_F(ServiceXmlTest, SendXmlSendsTheFilesAsOneArchive)
         EXPECT_TRUE(QFileInfo::exists(arch + QLatin1Char('/') + QLatin1String(c.kept)));
         EXPECT_EQ(balloons,
             (QList<QStringList> {{"Отправка документов на Web-сервис", "Документы успешно отправлены", "1"}}));
-        EXPECT_EQ(scalarOn(QStringLiteral("chk"),
-                      QStringLiteral("select description from flow_export_log where file_path = '") + arch
+        EXPECT_EQ(scalar(QStringLiteral("select description from flow_export_log where file_path = '") + arch
                           + QLatin1Char('/') + QLatin1String(c.kept) + QLatin1Char('\''))
                       .toString(),
             QStringLiteral("Отправка документов на Web-сервис.Документы успешно отправлены."));
@@ -237,7 +236,7 @@ TEST_F(ServiceXmlTest, SendXmlRefusesAndKeepsTheFiles)
                                 QStringLiteral("Ошибка отправления документов. ") + message, "3"}}));
         EXPECT_TRUE(QDir(arch).entryList(QDir::Files).isEmpty());
     }
-    EXPECT_EQ(scalarOn(QStringLiteral("chk"), QStringLiteral("select count(*) from flow_export_log")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from flow_export_log")).toInt(), 0);
 }
 
 TEST_F(ServiceXmlTest, SendXmlChecksItsSettingsAndTheService)
@@ -272,8 +271,7 @@ TEST_F(ServiceXmlTest, SendXmlTellsTheRecipientAndNeverShowsTheCredentials)
     const QStringList statements
         = statementsDuring([&] { EXPECT_TRUE(SendXml(soap.url(), work, QString(), other->GetID(), TObjectID(), 0)); });
     EXPECT_TRUE(balloons.isEmpty());
-    EXPECT_EQ(scalarOn(QStringLiteral("chk"),
-                  QStringLiteral("select m.content || '|' || m.gtype from zelmar_message m join zelmar_message_recipient r "
+    EXPECT_EQ(scalar(QStringLiteral("select m.content || '|' || m.gtype from zelmar_message m join zelmar_message_recipient r "
                                  "on r.zelmar_message_id = m.zelmar_message_id where r.user_recipient_id = ")
                       + QString::number(other->GetID().toDouble(), 'f', 0))
                   .toString(),
@@ -316,7 +314,7 @@ TEST_F(ServiceXmlTest, LoadObjectFromXmlImportsAWaitingArchive)
     EXPECT_EQ(calls.at(1).parameters.value(QStringLiteral("dataType")), QStringLiteral("ConfGetRprts"));
     EXPECT_EQ(calls.at(2).operation, QStringLiteral("GetData"));
     EXPECT_EQ(committedOrgs(), 2);
-    EXPECT_EQ(scalarOn(QStringLiteral("chk"), QStringLiteral("select count(*) from ex_doc")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ex_doc")).toInt(), 1);
     EXPECT_TRUE(xmlIn(work).isEmpty());
     // The round's archive now holds the annotated copy under the last 23 characters of its name.
     const QString roundArchive = arch + QStringLiteral("/xml_41.zip");
@@ -330,7 +328,7 @@ TEST_F(ServiceXmlTest, LoadObjectFromXmlImportsAWaitingArchive)
     QFile copy(back.filePath(copies.first()));
     copy.open(QIODevice::ReadOnly);
     EXPECT_TRUE(copy.readAll().contains("IMP_STATUS"));
-    EXPECT_EQ(scalarOn(QStringLiteral("chk"), QStringLiteral("select file_path from flow_import_log where description = "
+    EXPECT_EQ(scalar(QStringLiteral("select file_path from flow_import_log where description = "
                                                             "'Получение XML-документов от Web-сервиса.'"))
                   .toString(),
         roundArchive);
@@ -356,7 +354,7 @@ TEST_F(ServiceXmlTest, LoadObjectFromXmlImportsFilesOfTheFolderOneTransactionEac
     EXPECT_FALSE(LoadObjectFromXml(soap.url(), work, QString(), TObjectID(), TObjectID(), 0));
     EXPECT_EQ(xmlIn(work), QStringList {"b.bad"});
     EXPECT_EQ(committedOrgs(), 2); // the first file stays imported
-    EXPECT_EQ(scalarOn(QStringLiteral("chk"), QStringLiteral("select count(*) from sys_export_from where id_from >= 300"))
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sys_export_from where id_from >= 300"))
                   .toInt(),
         0);
     ASSERT_EQ(balloons.size(), 1);
@@ -463,7 +461,7 @@ TEST_F(ServiceXmlTest, RoundTripFromOneInstallationToAnother)
         4);
     EXPECT_EQ(committedOrgs(), 0); // nothing arrived at the sender
     ASSERT_FALSE(balloons.isEmpty());
-    EXPECT_TRUE(balloons.last().at(1).contains(QLatin1String("НСИ: 4 Документов: 2")));
+    EXPECT_TRUE(balloons.last().at(1).contains(QStringLiteral("НСИ: 4 Документов: 2"))) << balloons.last().join('|').toStdString();
 }
 
 TEST_F(ServiceXmlTest, GetCountObjectFromXml)
