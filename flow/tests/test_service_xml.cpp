@@ -31,8 +31,8 @@ using namespace zelmar::testing;
 
 namespace {
 
-const char *const SendKey = "k-send";
-const char *const Password = "s3cret-pass";
+const char *const ServiceSendKey = "k-send";
+const char *const ServicePassword = "s3cret-pass";
 
 class ServiceXmlTest : public ExchangeTest
 {
@@ -46,7 +46,7 @@ protected:
         QDir().mkpath(arch);
         TpdUserGroup *user = addUser(QStringLiteral("SVC"));
         user->SetServerLogin(QStringLiteral("svc-login"));
-        user->SetServerPass(QLatin1String(Password));
+        user->SetServerPass(QLatin1String(ServicePassword));
         user->Save();
         session->Commit();
         oldUser = ConstantsCurrentUserID();
@@ -70,7 +70,7 @@ protected:
         SetConstValue(session, QStringLiteral("XV9"), xv9);
         session->Commit();
     }
-    void configure() { configure(arch, QLatin1String(SendKey), QLatin1String(SendKey)); }
+    void configure() { configure(arch, QLatin1String(ServiceSendKey), QLatin1String(ServiceSendKey)); }
 
     FakeSoapAnswer answer(const FakeSoapCall &c)
     {
@@ -185,7 +185,7 @@ TEST_F(ServiceXmlTest, SendXmlSendsTheFilesAsOneArchive)
         EXPECT_EQ(call.soapAction, '"' + (ServiceXmlNamespace() + QStringLiteral("/SetData")).toUtf8() + '"');
         EXPECT_TRUE(call.contentType.contains("utf-8"));
         EXPECT_EQ(call.parameters.value(QStringLiteral("login")), QStringLiteral("svc-login"));
-        EXPECT_EQ(call.parameters.value(QStringLiteral("password")), QLatin1String(Password));
+        EXPECT_EQ(call.parameters.value(QStringLiteral("password")), QLatin1String(ServicePassword));
         EXPECT_EQ(call.parameters.value(QStringLiteral("transactNum")), QLatin1String(c.numbers));
         EXPECT_EQ(call.parameters.value(QStringLiteral("recipient")), QStringLiteral("ORG1"));
         EXPECT_EQ(call.parameters.value(QStringLiteral("dataType")), QStringLiteral("SetRprts"));
@@ -193,7 +193,7 @@ TEST_F(ServiceXmlTest, SendXmlSendsTheFilesAsOneArchive)
         TempFolder got;
         const QString zip = put(got.path(), QStringLiteral("got.zip"),
             Base64DecodeStr(call.parameters.value(QStringLiteral("data"))));
-        UnzipFiles(zip, got.path(), QStringLiteral("*.xml"), QLatin1String(SendKey));
+        UnzipFiles(zip, got.path(), QStringLiteral("*.xml"), QLatin1String(ServiceSendKey));
         EXPECT_EQ(QDir(got.path()).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name), c.names);
         EXPECT_TRUE(xmlIn(work).isEmpty()); // the files and xml.zip are gone
         EXPECT_TRUE(QFileInfo::exists(arch + QLatin1Char('/') + QLatin1String(c.kept)));
@@ -249,7 +249,7 @@ TEST_F(ServiceXmlTest, SendXmlChecksItsSettingsAndTheService)
     EXPECT_TRUE(soap.calls.isEmpty());
 
     // An unreachable service: the balloon, whatever the recipient.
-    SetConstValue(second, QStringLiteral("KG5"), QLatin1String(SendKey));
+    SetConstValue(second, QStringLiteral("KG5"), QLatin1String(ServiceSendKey));
     TpdUserGroup *other = addUser(QStringLiteral("OTHER1"));
     session->Commit();
     balloons.clear();
@@ -282,10 +282,10 @@ TEST_F(ServiceXmlTest, SendXmlTellsTheRecipientAndNeverShowsTheCredentials)
     const QStringList failing
         = statementsDuring([&] { EXPECT_FALSE(SendXml(soap.url(), work, QString(), TObjectID(), TObjectID(), 0)); });
     for (const QString &text : statements + failing)
-        EXPECT_FALSE(text.contains(QLatin1String(Password)) || text.contains(QLatin1String("svc-login")))
+        EXPECT_FALSE(text.contains(QLatin1String(ServicePassword)) || text.contains(QLatin1String("svc-login")))
             << text.toStdString();
     for (const QStringList &b : balloons)
-        EXPECT_FALSE(b.join('|').contains(QLatin1String(Password)));
+        EXPECT_FALSE(b.join('|').contains(QLatin1String(ServicePassword)));
 }
 
 TEST_F(ServiceXmlTest, LoadObjectFromXmlImportsAWaitingArchive)
@@ -302,7 +302,7 @@ TEST_F(ServiceXmlTest, LoadObjectFromXmlImportsAWaitingArchive)
     mail.Save();
     second->Commit();
     waiting << qMakePair(archiveOf({{QStringLiteral("ExportDocToXml_3_R7.xml"), exchangeFile(100)}},
-                             QLatin1String(SendKey)),
+                             QLatin1String(ServiceSendKey)),
         QStringLiteral("41"));
     EXPECT_TRUE(LoadObjectFromXml(soap.url(), work, QString(), TObjectID(), mail.GetID(), 0));
 
@@ -320,7 +320,7 @@ TEST_F(ServiceXmlTest, LoadObjectFromXmlImportsAWaitingArchive)
     const QString roundArchive = arch + QStringLiteral("/xml_41.zip");
     EXPECT_EQ(xmlIn(arch), QStringList {"xml_41.zip"});
     TempFolder back;
-    UnzipFiles(roundArchive, back.path(), QStringLiteral("*.xml"), QLatin1String(SendKey));
+    UnzipFiles(roundArchive, back.path(), QStringLiteral("*.xml"), QLatin1String(ServiceSendKey));
     const QStringList copies = QDir(back.path()).entryList(QDir::Files);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(copies.first().size(), 23);
@@ -363,11 +363,46 @@ TEST_F(ServiceXmlTest, LoadObjectFromXmlImportsFilesOfTheFolderOneTransactionEac
     EXPECT_EQ(balloons.first().at(2), QStringLiteral("3"));
 }
 
+TEST_F(ServiceXmlTest, LoadObjectFromXmlTellsTheRecipientAndMailsOnlyErrors)
+{
+    configure();
+    TpdUserGroup *user = addUser(QStringLiteral("RECEIVER"));
+    session->Commit();
+    FakeSmtpServer smtp;
+    TpdFlowMailExport mail(second);
+    mail.SetAddress(QStringLiteral("office@zelmar.test"));
+    mail.SetSmtpHost(QStringLiteral("127.0.0.1"));
+    mail.SetSmtpPort(smtp.port());
+    mail.SetFromMail(QStringLiteral("robot@zelmar.test"));
+    mail.SetTimeOut(10);
+    mail.Save();
+    second->Commit();
+    const auto messages = [&] {
+        return scalar(QStringLiteral("select list(m.gtype || ':' || substring(m.content from 1 for 12), '|') "
+                                     "from zelmar_message m join zelmar_message_recipient r "
+                                     "on r.zelmar_message_id = m.zelmar_message_id where r.user_recipient_id = ")
+            + QString::number(user->GetID().toDouble(), 'f', 0))
+            .toString();
+    };
+    // Success with only-errors: the user's message, no mail.
+    put(work, QStringLiteral("a.xml"), exchangeFile(800));
+    EXPECT_TRUE(LoadObjectFromXml(soap.url(), work, QString(), user->GetID(), mail.GetID(), 1));
+    EXPECT_EQ(messages(), QStringLiteral("0:Процедура за"));
+    // A failure: the error message and the mail, whatever the flag.
+    put(work, QStringLiteral("b.xml"), "<file><body>");
+    EXPECT_FALSE(LoadObjectFromXml(soap.url(), work, QString(), user->GetID(), mail.GetID(), 1));
+    EXPECT_EQ(messages(), QStringLiteral("0:Процедура за|1:Ошибка импор"));
+    EXPECT_TRUE(balloons.isEmpty());
+    EXPECT_TRUE(QString::fromStdString(smtp.transcript()).contains(QLatin1String("RCPT TO:<office@zelmar.test>")));
+    EXPECT_EQ(smtp.messages(), 1);
+    EXPECT_EQ(xmlIn(work), QStringList {"b.bad"});
+}
+
 TEST_F(ServiceXmlTest, LoadObjectFromXmlRefusesBadArchives)
 {
     configure();
     const QByteArray good = exchangeFile(400);
-    const QString valid = archiveOf({{QStringLiteral("x.xml"), good}}, QLatin1String(SendKey));
+    const QString valid = archiveOf({{QStringLiteral("x.xml"), good}}, QLatin1String(ServiceSendKey));
     TempFolder raw;
     const QString evilZip = raw.filePath(QStringLiteral("evil.zip"));
     {
@@ -392,7 +427,7 @@ TEST_F(ServiceXmlTest, LoadObjectFromXmlRefusesBadArchives)
     } cases[] = {{"truncated", valid.left(valid.size() / 2)}, {"damaged", Base64EncodeStr(damaged)},
         {"wrong password", archiveOf({{QStringLiteral("x.xml"), good}}, QStringLiteral("other"))},
         {"climbing entry", Base64EncodeStr(evilFile.readAll())},
-        {"unknown encoding", archiveOf({{QStringLiteral("x.xml"), cp1251}}, QLatin1String(SendKey))}};
+        {"unknown encoding", archiveOf({{QStringLiteral("x.xml"), cp1251}}, QLatin1String(ServiceSendKey))}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(work).removeRecursively();
@@ -431,7 +466,7 @@ TEST_F(ServiceXmlTest, LoadObjectFromXmlChecksRaise)
     EXPECT_EQ(failure(work), QStringLiteral("Не установлена константа \"Ключ2\""));
     EXPECT_TRUE(soap.calls.isEmpty());
     // An empty address does nothing.
-    SetConstValue(second, QStringLiteral("XV9"), QLatin1String(SendKey));
+    SetConstValue(second, QStringLiteral("XV9"), QLatin1String(ServiceSendKey));
     EXPECT_FALSE(LoadObjectFromXml(QString(), work, QString(), TObjectID(), TObjectID(), 0));
     EXPECT_TRUE(balloons.isEmpty());
 }
@@ -496,7 +531,7 @@ TEST_F(ServiceXmlTest, GetCountObjectFromXml)
     ServiceXmlTimeoutSeconds() = oldTimeout;
     ASSERT_EQ(balloons.size(), 1);
     EXPECT_EQ(balloons.first().at(2), QStringLiteral("3"));
-    EXPECT_FALSE(balloons.first().at(1).contains(QLatin1String(Password)));
+    EXPECT_FALSE(balloons.first().at(1).contains(QLatin1String(ServicePassword)));
 }
 
 } // namespace
