@@ -14,6 +14,7 @@
 #include "scheduled/flow_pd_process_update.h"
 #include "scheduled/flow_pd_update.h"
 #include "exchange/flow_exchange_queue.h"
+#include "flow_reports.h"
 
 #include <core/model/fw_registry.h>
 #include <core/sql/sql_factory.h>
@@ -36,6 +37,7 @@ void RegisterFlowClasses()
         &TdmFlowDocIn::staticMetaObject);
     RegisterClassOnce(&TpdExport::staticMetaObject, QString(), &TSQLpdExport::staticMetaObject);
     RegisterExchangeClasses();
+    RegisterReportsClasses();
     // Mapped, but not entered in the domain-class registry.
     TSQLObjectFactory *factory = TSQLObjectFactory::Instance();
     for (const auto &[cls, mapper] : {

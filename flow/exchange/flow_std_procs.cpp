@@ -1,5 +1,6 @@
 // The standard flow procedures and the user messages they post.
 #include "flow_std_procs.h"
+#include "../scheduled/flow_update_procs.h"
 
 #include "flow_exchange_xml.h"
 
@@ -502,4 +503,5 @@ void RegisterFlowStdProcs()
     if (!update->FindItem(QStringLiteral("UpdateDoc")))
         update->RegisterProc(QStringLiteral("UpdateDoc"), UpdateDoc, QStringLiteral("Изменение документа"),
             &TpdFlowDoc::staticMetaObject, QStringLiteral("$Revision:1.0$"));
+    RegisterFlowUpdateProcs();
 }

@@ -1,0 +1,48 @@
+// The central exchange web service: its SOAP client, the readers of its error replies, and
+// the scheduled routines that send and fetch exchange files through it.
+#pragma once
+
+#include <core/base/fw_types.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// The interface of the web service; every call is synchronous. Transport failures and SOAP
+// faults raise EFWError; its texts never carry the login or the password.
+class ServiceXmlData
+{
+public:
+    virtual ~ServiceXmlData() = default;
+    virtual void GetData(const QString &login, const QString &password, const QString &dataType,
+        QString &getDataResult, QString &transactNum) = 0;
+    virtual QString SetData(const QString &login, const QString &password, const QString &data,
+        const QString &recipient, const QString &transactNum, const QString &dataType) = 0;
+    virtual QString ConfirmGetData(const QString &login, const QString &password, const QString &data,
+        const QString &dataType) = 0;
+};
+
+// The service's XML namespace; the SOAP action of an operation is namespace + "/" + name.
+QString &ServiceXmlNamespace();
+// Seconds a call may wait for the service (60 unless changed).
+int &ServiceXmlTimeoutSeconds();
+
+// A SOAP 1.1 client (document style, UTF-8) of the service at the address.
+std::unique_ptr<ServiceXmlData> GetServiceXmlData(const QString &url);
+
+// The text of an error reply "<error><message text=".." code=".."/></error>", else the reply.
+QString GetXmlErrorText(const QString &reply);
+// Its code; 0 when there is no "error" root or the code is no number.
+int GetXmlErrorCode(const QString &reply);
+// Base64 decoding: characters outside the alphabet are skipped, "=" ends the data (a group it
+// pads gives its bytes), an unpadded incomplete last group is dropped.
+QByteArray Base64DecodeStr(const QString &text);
+
+// The scheduled routines of the exchange over the service (update-factory contract).
+int SendXml(const QString &url, const QString &path, const QString &params, TObjectID userId,
+    TObjectID mailExportId, int onlyErrors);
+int LoadObjectFromXml(const QString &url, const QString &path, const QString &params, TObjectID userId,
+    TObjectID mailExportId, int onlyErrors);
+int GetCountObjectFromXml(const QString &url, const QString &path, const QString &params, TObjectID userId,
+    TObjectID mailExportId, int onlyErrors);

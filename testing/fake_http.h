@@ -1,0 +1,97 @@
+// Fake HTTP peers on 127.0.0.1 for the tests: a plain HTTP server with a handler, and a SOAP
+// 1.1 service on top of it. Both live on the test's thread: a synchronous client that waits in
+// an event loop lets them answer.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace zelmar::testing {
+
+struct FakeHttpRequest
+{
+    QByteArray method;
+    QByteArray target;
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+};
+
+struct FakeHttpReply
+{
+    int status = 200;
+    QByteArray reason = "OK";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    bool stall = false; // never answer, keep the connection open
+};
+
+class FakeHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<FakeHttpReply(const FakeHttpRequest &)>;
+    explicit FakeHttpServer(Handler handler = {});
+    ~FakeHttpServer() override;
+
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    quint16 port() const;
+    QString url(const QString &path = QStringLiteral("/")) const;
+    // Every request in order, and every byte any connection sent.
+    QList<FakeHttpRequest> requests;
+    QByteArray received;
+
+private:
+    void onConnection();
+    void onData(QTcpSocket *socket);
+
+    Handler m_handler;
+    std::unique_ptr<QTcpServer> m_server;
+    QMap<QTcpSocket *, QByteArray> m_buffers;
+};
+
+// One call the SOAP service received: the operation, its parameters and the SOAP action.
+struct FakeSoapCall
+{
+    QString operation;
+    QMap<QString, QString> parameters;
+    QByteArray soapAction;
+    QByteArray contentType;
+};
+
+// The outcome of a call: the response elements, a SOAP fault, or no answer at all.
+struct FakeSoapAnswer
+{
+    QList<QPair<QString, QString>> results;
+    QString fault;
+    bool stall = false;
+};
+
+class FakeSoapService
+{
+public:
+    using Handler = std::function<FakeSoapAnswer(const FakeSoapCall &)>;
+    explicit FakeSoapService(const QString &ns, Handler handler = {});
+
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    QString url() const { return m_http.url(QStringLiteral("/service")); }
+    QList<FakeSoapCall> calls;
+    FakeHttpServer &http() { return m_http; }
+
+private:
+    FakeHttpReply answer(const FakeHttpRequest &request);
+
+    QString m_ns;
+    Handler m_handler;
+    FakeHttpServer m_http;
+};
+
+} // namespace zelmar::testing
