@@ -1,6 +1,7 @@
 // The standard routines of the update factory.
 #include "flow_update_procs.h"
 
+#include "../exchange/flow_exchange_queue.h"
 #include "../exchange/flow_exchange_xml.h"
 #include "../exchange/flow_service_xml.h"
 #include "../exchange/flow_std_procs.h"

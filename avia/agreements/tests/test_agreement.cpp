@@ -5,6 +5,7 @@
 #include <avia/agreements/scs_avia_pd_diagram_report.h>
 #include <avia/agreements/scs_avia_pd_invoice_doc.h>
 #include <finance/model/fin_contract.h>
+#include <flow/flow_pd_process_in.h>
 #include <refbooks/sprstd_constants.h>
 #include <sales/model/scs_sale.h>
 

@@ -8,6 +8,8 @@
 #include <finance/model/fin_money_fine.h>
 #include <flow/flow_pd_process_in.h>
 
+#include <core/model/fw_pick_object.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -4,6 +4,7 @@
 #include <avia/agreements/scs_avia_export_invoices.h>
 #include <avia/agreements/scs_avia_pd_contract_doc.h>
 #include <avia/agreements/scs_avia_pd_invoice_doc.h>
+#include <core/sql/sd_query.h>
 #include <flow/flow_factory.h>
 #include <flow/flow_pd_process_in.h>
 #include <sales/reports/scs_report.h>

@@ -4,6 +4,7 @@
 #include <avia/agreements/scs_avia_pd_contract_doc.h>
 #include <avia/agreements/scs_avia_pd_diagram_report.h>
 
+#include <core/sql/sd_query.h>
 #include <gtest/gtest.h>
 
 #include <memory>
