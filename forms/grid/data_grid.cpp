@@ -359,6 +359,7 @@ struct DataGrid::Private
     {
         header->updateStacking();
         view->updateStacking();
+        footer->refresh();
     }
 
     // The columns of fixed bands, which the header keeps first, stay at the left edge.
@@ -1096,7 +1097,11 @@ DataGrid::DataGrid(QWidget *parent)
         Qt::QueuedConnection);
     connect(inner, &QScrollBar::valueChanged, d->hbar, &QScrollBar::setValue);
     connect(d->hbar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
-    connect(inner, &QScrollBar::valueChanged, d->footer, [this]() { d->footer->update(); });
+    connect(inner, &QScrollBar::valueChanged, d->footer, [this]() {
+        // the header's viewport scroll moves its filter editors too; fixed ones go back in place
+        d->header->layoutFilterEditors();
+        d->footer->update();
+    });
 
     connect(d->header, &QHeaderView::sectionClicked, this, [this](int c) { d->onHeaderClicked(c); });
     connect(d->header, &QHeaderView::sectionResized, this, [this](int c, int, int size) {

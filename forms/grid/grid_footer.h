@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <QPointer>
 
+class GridHeader;
 class GridProxyModel;
 class GridView;
 
@@ -34,7 +35,9 @@ protected:
 
 private:
     int lines() const;
-    int columnAt(int x) const;
+    int blockHeight() const;
+    int columnAt(const QPoint &pos) const;
+    GridHeader *gridHeader() const;
 
     GridView *m_view;
     QPointer<GridProxyModel> m_model;

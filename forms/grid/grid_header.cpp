@@ -204,6 +204,44 @@ int GridHeader::placeViewportX(int column, const GridCellPlace &place) const
     return m_fixedColumns.contains(column) ? place.x : place.x - offset();
 }
 
+GridCellPlace GridHeader::shownPlace(int column) const
+{
+    if (column < 0 || column >= count() || isSectionHidden(column))
+        return GridCellPlace{0, 0, 0, 1};
+    if (isStacked()) {
+        GridCellPlace place = cellPlaces().at(column);
+        place.x = placeViewportX(column, place);
+        return place;
+    }
+    // fixed columns stand first in the visual order, so their unscrolled x is their position
+    const int x = m_fixedColumns.contains(column) ? sectionPosition(column) : sectionViewportPosition(column);
+    return GridCellPlace{x, sectionSize(column), 0, 1};
+}
+
+bool GridHeader::isShownFixed(int column) const
+{
+    return offset() > 0 && m_fixedColumns.contains(column);
+}
+
+int GridHeader::filterColumnAt(const QPoint &pos) const
+{
+    const int top = (m_bandsVisible ? bandHeight() : 0) + captionsHeight();
+    if (!m_filterRow || pos.y() < top)
+        return -1;
+    const int row = (pos.y() - top) / std::max(1, filterRowHeight());
+    int found = -1;
+    for (int c = 0; c < count(); ++c) {
+        const GridCellPlace place = shownPlace(c);
+        if (place.width <= 0 || row < place.row || row >= place.row + place.rows || pos.x() < place.x
+            || pos.x() >= place.x + place.width)
+            continue;
+        if (isShownFixed(c))
+            return c;
+        found = c;
+    }
+    return found;
+}
+
 QRect GridHeader::captionRect(int column) const
 {
     if (column < 0 || column >= count() || isSectionHidden(column))
@@ -427,20 +465,23 @@ void GridHeader::syncFilterEditors()
 void GridHeader::layoutFilterEditors()
 {
     const int top = (m_bandsVisible ? bandHeight() : 0) + captionsHeight();
-    // stacked captions: the one filter line carries the editors of the first row's columns
-    const QList<GridCellPlace> places = isStacked() ? cellPlaces() : QList<GridCellPlace>();
+    // one filter line per sub-row; each editor on the line of its column's first row
+    QList<QWidget *> fixed;
     for (int c = 0; c < m_editors.size(); ++c) {
         QWidget *e = m_editors.at(c);
-        if (!m_filterRow || isSectionHidden(c) || (!places.isEmpty() && places.at(c).row > 0)) {
+        const GridCellPlace place = shownPlace(c);
+        if (!m_filterRow || place.width <= 0) {
             e->hide();
             continue;
         }
-        if (places.isEmpty())
-            e->setGeometry(sectionViewportPosition(c) + 1, top + 1, sectionSize(c) - 2, filterRowHeight() - 2);
-        else
-            e->setGeometry(placeViewportX(c, places.at(c)) + 1, top + 1, places.at(c).width - 2, filterRowHeight() - 2);
+        e->setGeometry(place.x + 1, top + place.row * filterRowHeight() + 1, place.width - 2, filterRowHeight() - 2);
         e->show();
+        if (isShownFixed(c))
+            fixed << e;
     }
+    // the editors of fixed columns lie over those scrolled under them
+    for (QWidget *e : std::as_const(fixed))
+        e->raise();
 }
 
 void GridHeader::setFilterButtons(bool on)
@@ -481,7 +522,7 @@ int GridHeader::filterRowHeight() const
 QSize GridHeader::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
-    s.setHeight((m_bandsVisible ? bandHeight() : 0) + captionsHeight() + (m_filterRow ? filterRowHeight() : 0));
+    s.setHeight((m_bandsVisible ? bandHeight() : 0) + captionsHeight() + (m_filterRow ? filterRowsHeight() : 0));
     return s;
 }
 
@@ -619,6 +660,8 @@ void GridHeader::paintEvent(QPaintEvent *event)
         }
     }
     if (m_bandsVisible) {
+        // the style may leave a clip on the painter: the filter row below must not inherit it
+        p.save();
         const int h = bandHeight();
         // background over columns without a band
         QStyleOptionHeader empty;
@@ -636,7 +679,9 @@ void GridHeader::paintEvent(QPaintEvent *event)
             if (m_bands.at(b).fixedLeft)
                 order << b;
         for (int b : std::as_const(order)) {
-            const QRect r = bandRect(b);
+            // only the visible part: a wide band's caption centres in what the user sees
+            const int from = m_bands.at(b).fixedLeft || offset() <= 0 ? 0 : fixedWidth();
+            const QRect r = bandRect(b).intersected(QRect(from, 0, width - from, h));
             if (r.isEmpty())
                 continue;
             QStyleOptionHeader opt;
@@ -647,6 +692,7 @@ void GridHeader::paintEvent(QPaintEvent *event)
             opt.position = QStyleOptionHeader::Middle;
             style()->drawControl(QStyle::CE_Header, &opt, &p, this);
         }
+        p.restore();
     }
     const int fixed = offset() > 0 && !stacked ? fixedWidth() : 0;
     if (fixed > 0) {
@@ -672,14 +718,17 @@ void GridHeader::paintEvent(QPaintEvent *event)
             opt.text = m_bands.at(b).caption;
             opt.textAlignment = Qt::AlignCenter;
             opt.position = QStyleOptionHeader::Middle;
+            p.save();
             style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+            p.restore();
         }
     }
     if (m_filterRow) {
         const int top = (m_bandsVisible ? bandHeight() : 0) + captionsHeight();
-        p.fillRect(QRect(0, top, width, filterRowHeight()), palette().color(QPalette::Base));
+        p.fillRect(QRect(0, top, width, filterRowsHeight()), palette().color(QPalette::Base));
         p.setPen(palette().color(QPalette::Mid));
-        p.drawLine(0, top + filterRowHeight() - 1, width, top + filterRowHeight() - 1);
+        for (int r = 1; r <= subRows(); ++r)
+            p.drawLine(0, top + r * filterRowHeight() - 1, width, top + r * filterRowHeight() - 1);
         if (filterPromptShown()) {
             p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
             p.drawText(QRect(4, top, width - 8, filterRowHeight()), Qt::AlignLeft | Qt::AlignVCenter, m_filterPrompt);
@@ -801,7 +850,7 @@ void GridHeader::mousePressEvent(QMouseEvent *event)
         const int top = (m_bandsVisible ? bandHeight() : 0) + captionsHeight();
         if (m_filterRow && pos.y() >= top) {
             // a click on the prompt starts the filter of the column under it
-            if (QWidget *e = filterWidget(logicalIndexAt(pos)); e && e->isEnabled())
+            if (QWidget *e = filterWidget(filterColumnAt(pos)); e && e->isEnabled())
                 e->setFocus(Qt::MouseFocusReason);
             event->accept();
             return;

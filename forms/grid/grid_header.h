@@ -75,6 +75,11 @@ public:
     QList<GridCellPlace> cellPlaces() const;
     // The viewport x of a place: fixed columns keep their unscrolled place.
     int placeViewportX(int column, const GridCellPlace &place) const;
+    // Where a column is shown, in viewport x, in the flat and the stacked layout alike: fixed
+    // columns at their unscrolled place; row and rows are the sub-rows the column covers.
+    GridCellPlace shownPlace(int column) const;
+    // Whether a column lies over the scrolled ones at the moment (a fixed column while scrolled).
+    bool isShownFixed(int column) const;
     // The caption of a column in header viewport coordinates.
     QRect captionRect(int column) const;
     // The column whose caption is at `pos` (-1: none).
@@ -87,6 +92,13 @@ public:
     int captionHeight() const;
     int captionsHeight() const { return captionHeight() * subRows(); }
     int filterRowHeight() const;
+    // The filter row has one line of editors per sub-row.
+    int filterRowsHeight() const { return filterRowHeight() * subRows(); }
+    // The column whose filter editor is at `pos` in the filter row (-1: none).
+    int filterColumnAt(const QPoint &pos) const;
+    // Puts the filter editors at their columns' places; the grid calls it after a scroll, which
+    // would otherwise move the editors of fixed columns along with the rest.
+    void layoutFilterEditors();
     QSize sizeHint() const override;
     // The keyboard modifiers of the last click on a column caption (sorting by several columns).
     Qt::KeyboardModifiers clickModifiers() const;
@@ -108,7 +120,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void layoutFilterEditors();
     QWidget *makeFilterEditor(int column, GridColumnKind kind);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     int columnBand(int logical) const;

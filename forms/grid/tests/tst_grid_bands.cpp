@@ -3,6 +3,7 @@
 #include "grid_test_support.h"
 
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_footer.h>
 #include <forms/grid/grid_header.h>
 #include <forms/grid/grid_layout.h>
 #include <forms/grid/grid_proxy_model.h>
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void fixedBandStaysAtTheLeft();
     void layoutKeepsFixedBandsAndBandRows();
     void bandOfTwoRows();
+    void footerAndFilterFollowFixedAndStackedColumns();
 };
 
 void TestGridBands::fixedBandStaysAtTheLeft()
@@ -267,3 +269,57 @@ void TestGridBands::bandOfTwoRows()
 
 QTEST_MAIN(TestGridBands)
 #include "tst_grid_bands.moc"
+
+// The footer and the filter row stand where the columns are drawn: a fixed column's summary and
+// filter editor stay at the left while the rest scrolls, and a stacked column's are on its sub-row.
+void TestGridBands::footerAndFilterFollowFixedAndStackedColumns()
+{
+    Fixture f;
+    DataGrid &g = f.grid;
+    GridHeader *h = g.header();
+    GridView *v = g.view();
+    g.setBandFixedLeft(f.ticket, true);
+    g.setFooterVisible(true);
+    g.setFooterSummary(1, GridSummaryKind::Sum);
+    g.setFooterSummary(6, GridSummaryKind::Sum);
+    g.setFilterRowVisible(true);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    GridFooter *footer = g.footer();
+    QApplication::processEvents();
+    // with bands shown the filter row is painted too (the style's band painting left a clip behind)
+    const int filterMid = h->bandHeight() + h->captionsHeight() + h->filterRowHeight() / 2;
+    QCOMPARE(h->grab().toImage().pixelColor(h->width() - 40, filterMid), h->palette().color(QPalette::Base));
+    const int left = v->viewport()->x();
+    QCOMPARE(footer->columnRect(1).left(), left + h->sectionSize(0));
+
+    v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    QVERIFY(h->offset() > 0);
+    // the fixed column's summary and editor keep their unscrolled place, a scrolled one moves
+    QCOMPARE(footer->columnRect(1).left(), left + h->sectionSize(0));
+    QCOMPARE(footer->columnRect(6).left(), left + h->sectionPosition(6) - h->offset());
+    QCOMPARE(h->filterWidget(0)->geometry().left(), 1);
+    QCOMPARE(h->filterWidget(1)->geometry().left(), h->sectionSize(0) + 1);
+    QCOMPARE(h->filterWidget(6)->geometry().left(), h->sectionPosition(6) - h->offset() + 1);
+    // a click in the fixed area of the filter row reaches the fixed column's editor
+    const int filterY = h->bandHeight() + h->captionsHeight() + h->filterRowHeight() / 2;
+    QCOMPARE(h->filterColumnAt(QPoint(5, filterY)), 0);
+    QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_fixed_band_footer_filter")).isEmpty());
+
+    // stacked: column 6 goes to the second row of its band; its editor and summary follow it
+    v->horizontalScrollBar()->setValue(0);
+    g.setColumnRowIndex(6, 1);
+    QApplication::processEvents();
+    QCOMPARE(h->subRows(), 2);
+    const GridCellPlace place = h->shownPlace(6);
+    QCOMPARE(place.row, 1);
+    QCOMPARE(h->filterWidget(6)->geometry().top(),
+             h->bandHeight() + h->captionsHeight() + h->filterRowHeight() + 1);
+    QVERIFY(h->filterWidget(6)->isVisible());
+    QCOMPARE(h->filterWidget(6)->geometry().left(), place.x + 1);
+    QCOMPARE(footer->height(), 2 * footer->columnRect(1).height());
+    QCOMPARE(footer->columnRect(6).top(), footer->columnRect(1).height());
+    QCOMPARE(footer->columnRect(6).left(), left + place.x);
+    QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_stacked_footer_filter")).isEmpty());
+}
