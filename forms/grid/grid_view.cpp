@@ -153,7 +153,22 @@ int GridView::subRows() const
 void GridView::updateStacking()
 {
     scheduleDelayedItemsLayout();
+    updateGeometries();
     viewport()->update();
+}
+
+void GridView::updateGeometries()
+{
+    QTreeView::updateGeometries();
+    // stacked columns take only their bands' width: scrolling stops at the last band's edge,
+    // not at the sum of every column's width
+    const auto *h = qobject_cast<const GridHeader *>(header());
+    if (!h || !h->isStacked())
+        return;
+    int width = 0;
+    for (const GridCellPlace &place : h->cellPlaces())
+        width = std::max(width, place.x + place.width);
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
 }
 
 int GridView::detailHeight() const

@@ -321,5 +321,11 @@ void TestGridBands::footerAndFilterFollowFixedAndStackedColumns()
     QCOMPARE(footer->height(), 2 * footer->columnRect(1).height());
     QCOMPARE(footer->columnRect(6).top(), footer->columnRect(1).height());
     QCOMPARE(footer->columnRect(6).left(), left + place.x);
+    // the scroll range ends at the stacked block's right edge, not at the sum of all widths
+    int stackedWidth = 0;
+    for (const GridCellPlace &p : h->cellPlaces())
+        stackedWidth = std::max(stackedWidth, p.x + p.width);
+    QVERIFY(stackedWidth < h->length());
+    QCOMPARE(v->horizontalScrollBar()->maximum(), std::max(0, stackedWidth - v->viewport()->width()));
     QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_stacked_footer_filter")).isEmpty());
 }
