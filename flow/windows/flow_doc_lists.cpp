@@ -313,7 +313,7 @@ void TFlowDocListCommands::closeOrReopen(bool close)
         }
     };
     auto finish = [&] {
-        form->RefreshList();
+        form->Action(QStringLiteral("aRefresh"))->trigger();
         form->LocateValue(QStringLiteral("ID"), QVariant::fromValue(currentId));
     };
     try {

@@ -143,7 +143,6 @@ class TFormFlowDocNumDat : public TFormFlowDoc2
 {
     Q_OBJECT
     Q_CLASSINFO("PDClass", "TpdFlowDocDatNum")
-    Q_CLASSINFO("PDListClass", "TpdFlowDocDatNumList")
 public:
     Q_INVOKABLE explicit TFormFlowDocNumDat(QWidget *owner = nullptr, const QString &keySuffix = QString());
     void CreateListByType() override;
@@ -153,7 +152,6 @@ class TFormFlowDocCur : public TFormFlowDocNumDat
 {
     Q_OBJECT
     Q_CLASSINFO("PDClass", "TpdFlowDocCur")
-    Q_CLASSINFO("PDListClass", "TpdFlowDocCurList")
 public:
     Q_INVOKABLE explicit TFormFlowDocCur(QWidget *owner = nullptr, const QString &keySuffix = QString());
 };
@@ -162,7 +160,6 @@ class TFormFlowDocSum : public TFormFlowDocCur
 {
     Q_OBJECT
     Q_CLASSINFO("PDClass", "TpdFlowDocSum")
-    Q_CLASSINFO("PDListClass", "TpdFlowDocSumList")
 public:
     Q_INVOKABLE explicit TFormFlowDocSum(QWidget *owner = nullptr, const QString &keySuffix = QString());
 };
@@ -171,7 +168,6 @@ class TFormFlowDocSumNde : public TFormFlowDocSum
 {
     Q_OBJECT
     Q_CLASSINFO("PDClass", "TpdFlowDocSumNde")
-    Q_CLASSINFO("PDListClass", "TpdFlowDocSumNdeList")
 public:
     Q_INVOKABLE explicit TFormFlowDocSumNde(QWidget *owner = nullptr, const QString &keySuffix = QString());
 };
