@@ -137,7 +137,7 @@ bool FlowChangeCondition(TpdFlowDoc *doc, TObjectID conditionId, TpdTree *node, 
     // the owner rights and the row lock that an edit applies
     if ((node && !CanAccessOwnerRecords(node, doc->Owner())) || doc->Lock() != 0) {
         const QString info = doc->GetDocInfo();
-        refused << (info.isEmpty() ? QStringLiteral("ID ") + IDToStr(doc->GetID()) : info);
+        refused << QStringLiteral("ID ") + IDToStr(doc->GetID()) + (info.isEmpty() ? QString() : QLatin1Char(' ') + info);
         return false;
     }
     doc->SetConditionID(conditionId);

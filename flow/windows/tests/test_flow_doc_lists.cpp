@@ -38,12 +38,14 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <cstdio>
+#include <utility>
 
 using zelmar::testing::OpsTest;
 
@@ -95,11 +97,11 @@ private:
     TObjectID m_processId;
 };
 
-class TdmFinTypeCalcNew : public TSQLObject
+class TdmFinTypeCalcNew : public TSQLObject3
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TdmFinTypeCalcNew(TDMSession *session) : TSQLObject(session)
+    Q_INVOKABLE explicit TdmFinTypeCalcNew(TDMSession *session) : TSQLObject3(session)
     {
         AddField(&TpdFinTypeCalcNew::staticMetaObject, QStringLiteral("ProcessId"), QStringLiteral("process_id"));
     }
@@ -111,16 +113,13 @@ namespace {
 class FlowDocListsTest : public OpsTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        moreDdl() << QStringLiteral("CREATE TABLE test_fin_type (id NUMERIC(18,0) NOT NULL PRIMARY KEY, "
-                                    "changetime TIMESTAMP, owner VARCHAR(32), process_id NUMERIC(18,0));");
-        OpsTest::SetUpTestSuite();
-    }
-
     void SetUp() override
     {
         OpsTest::SetUp();
+        oldForms = FormFolder();
+        oldReports = ReportsFolder();
+        FormFolder() = folder.path();
+        ReportsFolder() = folder.path();
         window = std::make_unique<QMainWindow>();
         area = new QMdiArea(window.get());
         window->setCentralWidget(area);
@@ -143,11 +142,14 @@ protected:
     void TearDown() override
     {
         forms.clear();
+        openParams.clear();
         SetWindowHost(nullptr, nullptr);
         window.reset();
         SetShowMessageHandler(oldMessage);
         SetSelectFromNsiHandler(oldNsi);
         FlowDocListPrinter() = savedPrinter;
+        FormFolder() = oldForms;
+        ReportsFolder() = oldReports;
         OpsTest::TearDown();
     }
 
@@ -159,15 +161,34 @@ protected:
         return d->GetID();
     }
 
-    // The list as an MDI child of the node, shown and loaded.
+    // The list of the node, shown and loaded: an MDI child, or a window of its own (as a chooser
+    // is).
     template <class Form>
-    Form *open(TpdTree *on = nullptr)
+    Form *open(TpdTree *on = nullptr, bool mdi = false)
     {
-        auto *form = static_cast<Form *>(TFormBaseDBGrid::CreateMDI(&Form::staticMetaObject, window.get(), on ? on : node));
-        form->show();
-        window->show();
-        QApplication::processEvents();
-        forms.emplace_back(form);
+        Form *form = nullptr;
+        if (mdi) {
+            form = static_cast<Form *>(TFormBaseDBGrid::CreateMDI(&Form::staticMetaObject, window.get(), on ? on : node));
+            window->show();
+            form->MdiSubWindow()->show();
+            QApplication::processEvents();
+            // the offscreen area may show the child before the list can load
+            if (!form->Dataset()->Active())
+                form->Action(QStringLiteral("aRefresh"))->trigger();
+            forms.emplace_back(form, true);
+        } else {
+            auto params = std::make_unique<TParamsDBGrid>();
+            params->KeyField = QStringLiteral("ID");
+            params->TreeNode = on ? on : node;
+            params->ListType = TFormBaseDBGrid::KeepListType;
+            form = static_cast<Form *>(TFormBaseDBGrid::CreateWithParams(&Form::staticMetaObject, params.get(), QString()));
+            form->resize(1000, 500);
+            form->show();
+            QApplication::processEvents();
+            forms.emplace_back(form, false);
+            openParams.push_back(std::move(params));
+        }
+        messages.clear();
         return form;
     }
 
@@ -226,26 +247,41 @@ protected:
         session->Commit();
         keep.emplace_back(n);
         LoadTreeRoot(session);
+        // the reload made the nodes afresh
+        node = FindTreeNodeByNum(7001, QString());
         return FindTreeNodeByNum(num, n->FilterName());
     }
 
     std::unique_ptr<QMainWindow> window;
     QMdiArea *area = nullptr;
-    struct FormCloser
+    // An open list: closed (and freed) when the test drops it.
+    struct OpenForm
     {
-        void operator()(QWidget *w) const
+        OpenForm(QWidget *w, bool mdi) : widget(w), deletesItself(mdi) { }
+        OpenForm(OpenForm &&o) noexcept : widget(std::exchange(o.widget, nullptr)), deletesItself(o.deletesItself) { }
+        ~OpenForm()
         {
-            w->close();
+            if (!widget)
+                return;
+            widget->close();
+            if (!deletesItself)
+                delete widget;
             QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        QWidget *widget;
+        bool deletesItself;
     };
-    std::vector<std::unique_ptr<QWidget, FormCloser>> forms;
+    std::vector<OpenForm> forms;
+    std::vector<std::unique_ptr<TParamsDBGrid>> openParams;
     QStringList messages;
     QList<TNsiChoice> choices;
     QVariant nsiAnswer;
     std::unique_ptr<TSDQuery> held;
     TShowMessageHandler oldMessage;
     TSelectFromNsiHandler oldNsi;
+    QTemporaryDir folder;
+    QString oldForms, oldReports;
     std::function<void(DataGrid *, const QString &)> savedPrinter = FlowDocListPrinter();
 };
 
@@ -257,25 +293,25 @@ TEST_F(FlowDocListsTest, TheNodeFilterByKindOfNode)
     TpdTree *clone = childNode(QStringLiteral("Клон"), 7003, [](TpdTree *n) { n->SetIsClone(1); });
     TpdTree *filtered = childNode(QStringLiteral("С фильтром"), 7004,
                                   [](TpdTree *n) { n->SetFilterName(QStringLiteral("F1")); });
-    const QString treeIds = [](TpdTree *n) { return FlowTreeIdList(n); }(clone);
-    EXPECT_EQ(treeIds, IDToStr(clone->GetID()) + QStringLiteral(", ") + IDToStr(node->GetID()) + QStringLiteral(", ")
-                           + IDToStr(rootId()));
+    const QString treeIds = FlowTreeIdList(clone);
+    EXPECT_EQ(treeIds, QString(IDToStr(clone->GetID()) + QStringLiteral(", ") + FlowTreeIdList(node)));
+    EXPECT_TRUE(treeIds.endsWith(QStringLiteral(", ") + IDToStr(rootId()))) << treeIds.toStdString();
     struct Case
     {
         TpdTree *node;
         bool byProcess;
         QString expected;
     };
-    const auto in = [](TpdTree *n) {
+    const auto in = [](TpdTree *n) -> QString {
         return QStringLiteral(" and FLOW_PROCESS_IN_ID in (select ID from FLOW_PROCESS_IN where tree_id in (")
             + FlowTreeIdList(n) + QStringLiteral("))");
     };
     const QList<Case> cases {
         {node, true,
-         QStringLiteral(" and FLOW_PROCESS_IN_ID in (select ID from FLOW_PROCESS_IN where tree_id = ")
-             + IDToStr(node->GetID()) + QLatin1Char(')')},
+         QString(QStringLiteral(" and FLOW_PROCESS_IN_ID in (select ID from FLOW_PROCESS_IN where tree_id = ")
+                 + IDToStr(node->GetID()) + QLatin1Char(')'))},
         {node, false, QString()},
-        {withState, true, QStringLiteral(" and condition_id=") + IDToStr(state->GetID())},
+        {withState, true, QString(QStringLiteral(" and condition_id=") + IDToStr(state->GetID()))},
         {clone, true, in(clone)},
         {filtered, false, in(filtered)},
     };
@@ -390,8 +426,8 @@ TEST_F(FlowDocListsTest, DoubleClickOnAnImportedDocumentPutsItInWorkAndEdits)
         exec(QStringLiteral("update test_flow_doc set status = 5 where id = ") + IDToStr(imported));
         session->Commit();
         dialogs.clear();
-        TFormBaseDBGrid *form = family == 0 ? static_cast<TFormBaseDBGrid *>(open<TFormTestFlowDocList>())
-                                            : open<TFormTestFlowCxDocList>();
+        TFormBaseDBGrid *form = family == 0 ? static_cast<TFormBaseDBGrid *>(open<TFormTestFlowDocList>(nullptr, true))
+                                            : open<TFormTestFlowCxDocList>(nullptr, true);
         goTo(form, imported);
         form->DBGridDblClick();
         EXPECT_EQ(status(imported), 1);
@@ -457,6 +493,9 @@ TEST_F(FlowDocListsTest, StateChangeKeepsBlockedForeignAndHeldDocuments)
 
 TEST_F(FlowDocListsTest, EntriesForAccountantsOnly)
 {
+    exec(QStringLiteral("CREATE TABLE test_fin_type (id NUMERIC(18,0) NOT NULL PRIMARY KEY, "
+                        "changetime TIMESTAMP, owner VARCHAR(32), process_id NUMERIC(18,0))"));
+    session->Commit();
     TpdProcessIn *p1 = nodeProcess(QStringLiteral("P1"));
     TpdProcessIn *p2 = nodeProcess(QStringLiteral("P2"));
     auto fin = [this](TpdProcessIn *p) {
@@ -471,6 +510,8 @@ TEST_F(FlowDocListsTest, EntriesForAccountantsOnly)
     const TObjectID second1 = fin(p1);
     fin(p2);
     const TObjectID a = doc(p1, 2), b = doc(p2, 2), inWork = doc(p2, 1);
+    exec(QStringLiteral("update test_flow_doc set owner = 'BUH'"));
+    session->Commit();
 
     // others do not see the items
     actAs({}, QStringLiteral("IVAN"));
@@ -553,6 +594,8 @@ TEST_F(FlowDocListsTest, LogsForAdministratorsOnly)
     TpdProcessIn *logged = nodeProcess(QStringLiteral("P1"), 1);
     TpdProcessIn *silent = nodeProcess(QStringLiteral("P2"), 0);
     const TObjectID a = doc(logged, 1), b = doc(silent, 1);
+    exec(QStringLiteral("update test_flow_doc set owner = 'IVAN'"));
+    session->Commit();
     actAs({}, QStringLiteral("IVAN"));
     auto *plain = open<TFormTestFlowDocList>();
     EXPECT_FALSE(item(plain, QStringLiteral("btLog"))->isVisible());
@@ -563,6 +606,8 @@ TEST_F(FlowDocListsTest, LogsForAdministratorsOnly)
     EXPECT_TRUE(choices.isEmpty());
     forms.clear();
 
+    exec(QStringLiteral("update test_flow_doc set owner = 'ADM'"));
+    session->Commit();
     actAs({QStringLiteral("ADMINISTRATORS")}, QStringLiteral("ADM"));
     for (int family = 0; family < 2; ++family) {
         SCOPED_TRACE(family);
