@@ -529,25 +529,38 @@ TEST_F(FlowDocListsTest, EntriesForAccountantsOnly)
     EXPECT_TRUE(choices.isEmpty());
 
     // one process with one operation: no chooser, operation "0"; a document in work is skipped
-    EXPECT_EQ(FlowWireOperationOf(session, {p2->GetID()}, [](TObjectID) { return TObjectID::fromInt(99); }), TObjectID());
+    // the entries procedures of the finance module, standing in
+    static QStringList runs;
+    runs.clear();
+    TFlowExportFactory::Instance()->RegisterProc(
+        QStringLiteral("ExportNew"),
+        [](TDMSession *, const QString &params, TPDObject *, TObjectID documentId, TObjectID, TpdProcessOut *) {
+            runs << IDToStr(documentId) + QLatin1Char('|') + params;
+            return TObjectID();
+        },
+        QStringLiteral("Проводки"), nullptr, QString());
+    TFlowOpenFactory::Instance()->RegisterProc(
+        QStringLiteral("OpenForWire"), [](TPDObject *, TObjectID, bool &) {}, QStringLiteral("Открытие"), nullptr,
+        QString());
+    messages.clear();
+    select(form, {inWork, b});
+    item(form, QStringLiteral("pmRunWire"))->trigger();
+    EXPECT_TRUE(choices.isEmpty());
+    EXPECT_EQ(infos, QStringList {QStringLiteral("Работа с документом не завершена. Формировать проводки нельзя.")});
+    EXPECT_EQ(runs, QStringList {IDToStr(b) + QStringLiteral("|0")}) << messages.join(QLatin1Char('|')).toStdString();
     // one process with two operations: the chooser of 12019 picks one
+    runs.clear();
     nsiAnswer = QVariant::fromValue(second1);
-    EXPECT_EQ(FlowWireOperationOf(session, {p1->GetID()},
-                                  [](TObjectID processId) {
-                                      QVariant v;
-                                      SelectFromNsi(QStringLiteral("id"), v, 12019, QString(), QString(), nullptr, false,
-                                                    QString(), false, false, QVariant::fromValue(processId), 2);
-                                      return v.value<TObjectID>();
-                                  }),
-              second1);
+    form->DBGrid()->clearSelection();
+    goTo(form, a);
+    item(form, QStringLiteral("pmRunWire"))->trigger();
     ASSERT_EQ(choices.size(), 1);
     EXPECT_EQ(choices.first().NodeNum, 12019);
+    EXPECT_EQ(choices.first().KeyFields, QStringLiteral("id"));
     EXPECT_EQ(choices.first().ListType, 2);
     EXPECT_EQ(choices.first().ListParam.value<TObjectID>(), p1->GetID());
-    messages.clear();
-    select(form, {b, inWork});
-    item(form, QStringLiteral("pmRunWire"))->trigger();
-    EXPECT_EQ(infos, QStringList {QStringLiteral("Работа с документом не завершена. Формировать проводки нельзя.")});
+    EXPECT_EQ(runs, QStringList {IDToStr(a) + QLatin1Char('|') + IDToStr(second1)});
+    shot(form, QStringLiteral("flow_doc_entries"));
 }
 
 TEST_F(FlowDocListsTest, AdministratorRunsNeedOneProcessAndRunTheChosenExport)
