@@ -743,12 +743,13 @@ TEST_F(FlowDocListsTest, BenchmarkOfAHundredThousandDocuments)
     TpdProcessIn *p = nodeProcess(QStringLiteral("P1"));
     TpdProcessIn *other = addProcess(QStringLiteral("P2"), QStringLiteral("Чужой"), 0, QString(), QStringLiteral("TpdTestDoc"));
     keep.emplace_back(other);
-    exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < 100000) do begin "
-                        "insert into test_flow_doc (id, owner, status, flow_process_in_id, dat, num, numstr) values ("
-                        ":i + 1000000, '")
-         + session->UserName + QStringLiteral("', 1 + mod(:i, 2), iif(mod(:i, 4) = 0, ") + IDToStr(other->GetID())
-         + QStringLiteral(", ") + IDToStr(p->GetID())
-         + QStringLiteral("), current_timestamp, :i, :i); i = i + 1; end end"));
+    const QString other2 = IDToStr(other->GetID()), own = IDToStr(p->GetID());
+    exec(QStringLiteral("insert into test_flow_doc (id, owner, status, flow_process_in_id, dat, num, numstr) "
+                        "with recursive n (i) as (select 0 from rdb$database union all select i + 1 from n where i < 99), "
+                        "k (i) as (select a.i * 1000 + b.i * 10 + c.i from n a cross join n b cross join n c where c.i < 10) "
+                        "select k.i + 1000000, '")
+         + session->UserName + QStringLiteral("', 1 + mod(k.i, 2), iif(mod(k.i, 4) = 0, ") + other2 + QStringLiteral(", ")
+         + own + QStringLiteral("), current_timestamp, k.i, k.i from k"));
     session->Commit();
     for (int family = 0; family < 2; ++family) {
         QElapsedTimer t;
