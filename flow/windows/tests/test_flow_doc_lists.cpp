@@ -647,6 +647,44 @@ TEST_F(FlowDocListsTest, LogsForAdministratorsOnly)
     }
 }
 
+TEST_F(FlowDocListsTest, ChangeOfProcessAndTheNodesProcesses)
+{
+    TpdProcessIn *p1 = nodeProcess(QStringLiteral("P1"));
+    TpdProcessIn *p2 = nodeProcess(QStringLiteral("P2"));
+    const TObjectID a = doc(p1, 1), b = doc(p1, 1), c = doc(p1, 1);
+    for (int family = 0; family < 2; ++family) {
+        SCOPED_TRACE(family);
+        exec(QStringLiteral("update test_flow_doc set flow_process_in_id = ") + IDToStr(p1->GetID()));
+        session->Commit();
+        choices.clear();
+        TFormBaseDBGrid *form = family == 0 ? static_cast<TFormBaseDBGrid *>(open<TFormTestFlowDocList>())
+                                            : open<TFormTestFlowCxDocList>();
+        select(form, {a, c});
+        nsiAnswer = QVariant::fromValue(p2->GetID());
+        item(form, QStringLiteral("pmChangeProcess"))->trigger();
+        ASSERT_EQ(choices.size(), 1);
+        EXPECT_EQ(choices.first().NodeNum, 6032);
+        EXPECT_EQ(choices.first().KeyFields, QStringLiteral("ID"));
+        EXPECT_EQ(choices.first().ListType, 19);
+        EXPECT_EQ(choices.first().ListParam.toString(), QStringLiteral("TpdTestDoc"));
+        auto processOf = [this](TObjectID id) {
+            return value(QStringLiteral("select flow_process_in_id from test_flow_doc where id = ") + IDToStr(id)).toString();
+        };
+        EXPECT_EQ(processOf(a), IDToStr(p2->GetID()));
+        EXPECT_EQ(processOf(b), IDToStr(p1->GetID()));
+        EXPECT_EQ(processOf(c), IDToStr(p2->GetID()));
+        // the node's processes: no key field, list type 16, the node's id and name
+        nsiAnswer = QVariant();
+        item(form, QStringLiteral("aProcessEdit"))->trigger();
+        ASSERT_EQ(choices.size(), 2);
+        EXPECT_TRUE(choices.last().KeyFields.isEmpty());
+        EXPECT_EQ(choices.last().ListType, 16);
+        EXPECT_EQ(choices.last().ListParam.toList(),
+                  (QVariantList {QVariant::fromValue(node->GetID()), node->Name()}));
+        forms.clear();
+    }
+}
+
 TEST_F(FlowDocListsTest, StatusBookmarksSplitTheDocuments)
 {
     struct Case
