@@ -293,6 +293,11 @@ TEST_F(FlowDocListsTest, TheNodeFilterByKindOfNode)
     TpdTree *clone = childNode(QStringLiteral("Клон"), 7003, [](TpdTree *n) { n->SetIsClone(1); });
     TpdTree *filtered = childNode(QStringLiteral("С фильтром"), 7004,
                                   [](TpdTree *n) { n->SetFilterName(QStringLiteral("F1")); });
+    // every reload made the nodes afresh: take them from the last one
+    withState = FindTreeNodeByNum(7002, QString());
+    clone = FindTreeNodeByNum(7003, QString());
+    filtered = FindTreeNodeByNum(7004, QStringLiteral("F1"));
+    ASSERT_TRUE(withState && clone && filtered);
     const QString treeIds = FlowTreeIdList(clone);
     EXPECT_EQ(treeIds, QString(IDToStr(clone->GetID()) + QStringLiteral(", ") + FlowTreeIdList(node)));
     EXPECT_TRUE(treeIds.endsWith(QStringLiteral(", ") + IDToStr(rootId()))) << treeIds.toStdString();
