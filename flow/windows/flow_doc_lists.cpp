@@ -46,7 +46,7 @@
 namespace {
 
 // A list's command made here: an action of the form, on a menu, with a shortcut.
-struct FlowDocItemSpec
+struct FlowDocItemDef
 {
     const char *name;
     const char *caption;
@@ -86,19 +86,19 @@ struct TFlowDocListCommands::Private
     bool quick() const { return form->UsesColumnFile(); }
     bool empty() const { return form->RowCount() == 0; }
 
-    QAction *add(const FlowDocItemSpec &spec, QMenu *menu, const std::function<void()> &handler)
+    QAction *add(const FlowDocItemDef &def, QMenu *menu, const std::function<void()> &handler)
     {
-        auto *a = new QAction(QString::fromUtf8(spec.caption), form);
-        a->setObjectName(QLatin1String(spec.name));
-        if (!spec.key.isEmpty()) {
-            a->setShortcut(spec.key);
+        auto *a = new QAction(QString::fromUtf8(def.caption), form);
+        a->setObjectName(QLatin1String(def.name));
+        if (!def.key.isEmpty()) {
+            a->setShortcut(def.key);
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             form->addAction(a);
         }
         if (menu)
             menu->addAction(a);
         QObject::connect(a, &QAction::triggered, form, [handler] { RunGuarded(handler); });
-        items[QLatin1String(spec.name)] = a;
+        items[QLatin1String(def.name)] = a;
         return a;
     }
     QToolButton *button(const char *name, const QString &caption, const QString &hint)
