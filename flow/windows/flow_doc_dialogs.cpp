@@ -9,6 +9,8 @@
 #include <flow/flow_doc_dialog_logic.h>
 #include <flow/flow_pd_process_in.h>
 
+#include <refbooks/sprstd_currency.h>
+
 #include <forms/brx_db_grid.h>
 #include <forms/labeled_edits.h>
 #include <forms/nsi_lists.h>
@@ -16,6 +18,8 @@
 #include <forms/params_edit.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_types.h>
+#include <core/model/fw_path.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/sql_object.h>
 #include <core/system/sys_pd_routines.h>
@@ -113,7 +117,73 @@ void addFlowDocSumColumns(DataGrid *grid, const QString &bandCaption, int tag,
     }
 }
 
+// The field type of the property a dotted path of the class ends in; unknown when the path
+// names no property or ends in an object.
+TPDField::Type flowPathFieldType(const QMetaObject *cls, const QString &path)
+{
+    const QStringList names = path.split(QLatin1Char('.'));
+    for (int i = 0; cls && i < names.size(); ++i) {
+        const int index = cls->indexOfProperty(names.at(i).toLatin1().constData());
+        if (index < 0)
+            return TPDField::ftUnknown;
+        const QMetaProperty p = cls->property(index);
+        if (i + 1 < names.size()) {
+            cls = PropertyObjectClass(p);
+            continue;
+        }
+        const QMetaType t = p.metaType();
+        if (t == QMetaType::fromType<TDateTime>())
+            return TPDField::ftDateTime;
+        if (t == QMetaType::fromType<TObjectID>())
+            return TPDField::ftFloat;
+        switch (t.id()) {
+        case QMetaType::Bool:
+            return TPDField::ftBoolean;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return TPDField::ftInteger;
+        case QMetaType::Double:
+            return TPDField::ftFloat;
+        case QMetaType::QString:
+            return TPDField::ftString;
+        default:
+            return TPDField::ftUnknown;
+        }
+    }
+    return TPDField::ftUnknown;
+}
+
 } // namespace
+
+void DeclareGridPathFields(TPDListDataset *dataset, const QMetaObject *itemClass, const DataGrid *grid)
+{
+    if (!itemClass)
+        return;
+    dataset->ClearFields();
+    QStringList names;
+    for (int i = QObject::staticMetaObject.propertyCount(); i < itemClass->propertyCount(); ++i)
+        names << QString::fromLatin1(itemClass->property(i).name());
+    QStringList editable;
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        const GridColumn column = grid->column(i);
+        if (!column.fieldName.contains(QLatin1Char('.')) || names.contains(column.fieldName))
+            continue;
+        names << column.fieldName;
+        if (!column.readOnly)
+            editable << column.fieldName;
+    }
+    for (const QString &name : std::as_const(names)) {
+        TPDField field;
+        field.FieldName = name;
+        field.DataType = flowPathFieldType(itemClass, name);
+        if (field.DataType == TPDField::ftUnknown)
+            continue;
+        // a property path is written through only when its field is tagged
+        field.Tag = editable.contains(name) ? 1 : 0;
+        field.ReadOnly = name.contains(QLatin1Char('.')) && field.Tag == 0;
+        dataset->AddField(field);
+    }
+}
 
 // --- the shared part -------------------------------------------------------------------------------
 
@@ -178,6 +248,7 @@ void TFlowDocDialogPart::RefreshLines()
     TPDListDataset *lines = m_form->Dataset();
     lines->Close();
     TpdFlowDocDatNum *doc = Document();
+    DeclareGridPathFields(lines, doc ? doc->LineClass() : nullptr, m_form->DBGrid());
     lines->SetPDList(doc ? doc->GetLines() : nullptr);
     if (m_form->DBGrid()->dataset() != lines)
         m_form->DBGrid()->setDataset(lines);

@@ -5,11 +5,13 @@
 #include <forms/form_base_cx_grid_dlg.h>
 #include <forms/form_base_db_grid_dlg.h>
 
+class DataGrid;
 class QAction;
 class QPushButton;
 class TbrxDBButtonEditLabeled;
 class TbrxDBDateEditLabeled;
 class TbrxDBEditLabeled;
+class TPDListDataset;
 class TPDObject;
 class TpdFlowDocCur;
 class TpdFlowDocDatNum;
@@ -175,6 +177,11 @@ public:
     TbrxDBButtonEditLabeled *edCurrency = nullptr;
     TbrxDBEditLabeled *edCourse = nullptr;
 };
+
+// Declares the dataset's fields for a grid that shows property paths ("Sum.PSum"): one field per
+// published property of the item class and one per dotted column field, editable where the
+// column is. Takes effect at the dataset's next opening.
+void DeclareGridPathFields(TPDListDataset *dataset, const QMetaObject *itemClass, const DataGrid *grid);
 
 // Registers the six dialogs in the flow dialog-form registry.
 void RegisterFlowDocDialogs();

@@ -1,6 +1,8 @@
 // The change-log viewer of documents.
 #include "flow_doc_log_form.h"
 
+#include "flow_doc_dialogs.h"
+
 #include <flow/flow_doc_log.h>
 #include <flow/flow_pd_process_status.h>
 
@@ -36,6 +38,7 @@ TFormFlowDocLog::TFormFlowDocLog(QWidget *owner, const QString &keySuffix)
         GridColumnKind::PickList, 110);
     add("DBGridInfo", QStringLiteral("Info"), QStringLiteral("Описание"), GridColumnKind::Text, 300);
     grid->sortBy(dat, Qt::AscendingOrder);
+    DeclareGridPathFields(Dataset(), &TpdFlowDocLog::staticMetaObject, grid);
 }
 
 void TFormFlowDocLog::CreateListByType()

@@ -10,4 +10,4 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6119, -6100, 'Настройка прав', 'TFormZelmarTreeRights', '', 6119, 2);
 /* doc39a: the change-log viewer of documents, opened by the document lists' log command. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-1022, -6100, 'Лог изменения документов', 'TFormFlowDocLog', 'flow_.bpl', 1022, 3);
+  VALUES (-1022, -6100, 'Лог изменения документов', 'TFormFlowDocLog', '', 1022, 3);

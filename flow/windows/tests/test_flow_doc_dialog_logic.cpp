@@ -15,7 +15,6 @@
 #include <core/system/sys_pd_condition.h>
 #include <core/system/sys_pd_routines.h>
 #include <refbooks/sprstd_constants.h>
-#include <testing/zelmar_test.h>
 
 #include <memory>
 
@@ -44,6 +43,7 @@ protected:
             questions << text;
             return answer;
         });
+        SetDateWork(session, TDateTime::fromDate(QDate(2026, 3, 10)));
         process.reset(addProcess(QStringLiteral("P1"), QStringLiteral("Продажа"), 0, QStringLiteral("N")));
         session->Commit(); // the numerator row is read by the sequence call's own connection
     }
@@ -213,13 +213,17 @@ TEST_F(FlowDocDialogLogicTest, ClearLogDeletesTheRowsOfOneDocumentOfOneTable)
     EXPECT_EQ(value(QStringLiteral("select count(*) from flow_doc_log")).toInt(), 2);
     EXPECT_EQ(value(QStringLiteral("select count(*) from flow_doc_log where flow_doc_log_id in (102, 103)")).toInt(), 2);
     // the Oracle text is the same statement with the same bound names
-    const QString base = zelmar::testing::sourceDir() + QStringLiteral("/flow/sql/SQL/flow_doc_log/ClearLog.sql");
+    const QString ibName = SQLFilePath(session, &TpdFlowDocLog::staticMetaObject, QStringLiteral("ClearLog"));
+    ASSERT_TRUE(ibName.endsWith(QLatin1String(".sqlib"))) << qPrintable(ibName);
+    const QString base = ibName.chopped(2);
     QString ib;
     QString ora;
-    EvalSQLFileTemplate(base + QStringLiteral("ib"), ib, {}, QVariant(), QVariant());
-    EvalSQLFileTemplate(base + QStringLiteral("ora"), ora, {}, QVariant(), QVariant());
+    const QVariantList values {7, QStringLiteral("TEST_FLOW_DOC")};
+    const QVariantList names {QStringLiteral("DocID"), QStringLiteral("TableName")};
+    EvalSQLFileTemplate(base + QStringLiteral("ib"), ib, {}, values, names);
+    EvalSQLFileTemplate(base + QStringLiteral("ora"), ora, {}, values, names);
     EXPECT_EQ(ora, ib);
-    EXPECT_TRUE(ib.contains(QStringLiteral(":DocID")) && ib.contains(QStringLiteral(":TableName")));
+    EXPECT_TRUE(ib.contains(QStringLiteral(":DocID")) && ib.contains(QStringLiteral(":TableName"))) << qPrintable(ib);
 }
 
 } // namespace

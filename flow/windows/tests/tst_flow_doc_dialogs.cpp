@@ -10,6 +10,7 @@
 #include <flow/flow.h>
 #include <flow/flow_doc_cur.h>
 #include <flow/flow_doc_cur_sql.h>
+#include <flow/flow_doc_log.h>
 #include <flow/flow_doc_sql.h>
 #include <flow/flow_factory.h>
 #include <flow/flow_pd_process_in.h>
@@ -28,6 +29,7 @@
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
+#include <core/sql/sql_factory.h>
 #include <core/sql/sql_object.h>
 #include <core/sql/tests/db_fixture.h>
 #include <core/system/sys_pd_condition.h>
@@ -246,6 +248,7 @@ void TestFlowDocDialogs::init()
     for (const char *row : DlgRows)
         exec(QString::fromUtf8(row));
     env->session()->Commit();
+    SetDateWork(env->session(), TDateTime::fromDate(QDate(2026, 3, 10)));
     RegisterClassOnce(&TpdDlgDoc::staticMetaObject, QStringLiteral("Документ диалога"), &TdmDlgDoc::staticMetaObject);
     RegisterClassOnce(&TpdDlgLine::staticMetaObject, QStringLiteral("Строка документа диалога"), &TdmDlgLine::staticMetaObject);
     RegisterClassOnce(&TpdDlgSumDoc::staticMetaObject, QStringLiteral("Проформа диалога"), &TdmDlgSumDoc::staticMetaObject);
@@ -333,10 +336,15 @@ std::unique_ptr<TFormBaseDBGrid> TestFlowDocDialogs::open(TFormClass cls, TPDObj
 {
     params = std::make_unique<TParamsEdit>(doc, mode, env->session());
     params->TreeNode = node;
-    std::unique_ptr<TFormBaseDBGrid> form(TFormBaseDBGrid::CreateWithParams(cls, params.get(), QStringLiteral("DEF")));
+    // the steps of the dialog execution, with the dialog shown instead of run modally
+    std::unique_ptr<TFormBaseDBGrid> form(
+        qobject_cast<TFormBaseDBGrid *>(TFormBaseDB::CreateWithParams(cls, params.get(), QStringLiteral("DEF"))));
+    [&] { QVERIFY(form); }();
     form->SetTreeNode(node);
     form->LoadDetails();
     form->AfterLoadDetails();
+    if (mode == TParamsEdit::mdEdit || mode == TParamsEdit::mdView)
+        form->WorkingCopy()->SetModified(false);
     form->show();
     form->activateWindow();
     [&] { QVERIFY(QTest::qWaitForWindowActive(form.get())); }();
@@ -569,6 +577,12 @@ void TestFlowDocDialogs::moneyColumnsTakeTheCurrencyFormats()
         QVERIFY(rate && !rate->isHidden());
         if (c.currency != 9101)
             continue;
+        // a line's sum is edited through its path and shown in the currency's format
+        form->InsertExecute();
+        form->Dataset()->SetFieldValue(QStringLiteral("Sum.PSum"), 12.5);
+        form->Dataset()->Post();
+        const int psum = grid->columnByField(QStringLiteral("Sum.PSum"));
+        QCOMPARE(grid->proxy()->index(0, psum).data().toString(), QStringLiteral("12.50"));
         saveScreenshot(form.get(), QStringLiteral("flow_doc_dialog_sum_nde"));
         // the currency chooser: yen, no decimals
         QList<TNsiChoice> asked;
