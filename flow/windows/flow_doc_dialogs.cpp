@@ -12,6 +12,8 @@
 #include <refbooks/sprstd_currency.h>
 
 #include <forms/brx_db_grid.h>
+#include <forms/grid/grid_editor_registry.h>
+#include <forms/grid/lookup_editor.h>
 #include <forms/labeled_edits.h>
 #include <forms/nsi_lists.h>
 #include <forms/nsi_select.h>
@@ -22,6 +24,7 @@
 #include <core/model/fw_path.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/sql_object.h>
+#include <core/system/sys_pd_condition.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_tree.h>
 
@@ -192,6 +195,8 @@ TFlowDocDialogPart::TFlowDocDialogPart(TFormBaseDBGrid *form, QWidget *head, boo
     , m_head(head)
     , m_freshCopy(freshCopy)
 {
+    // a document's lines have no sheets, however the dialog was made
+    form->ListSet()->hide();
     TPDListDataset *lines = form->Dataset();
     auto guarded = [](auto step) { return [step] { RunGuarded(step); }; };
     QObject::connect(lines, &TPDListDataset::newRecord, form, guarded([this] {
@@ -350,7 +355,6 @@ TFormFlowDocNumDatDlg::TFormFlowDocNumDatDlg(QWidget *owner, const QString &keyS
                                                     QStringLiteral("Dat"), 110, 86, 140, 1);
     btPrint = addFlowDocPrintButton(this);
     connect(btPrint, &QPushButton::clicked, this, [this] { RunGuarded([this] { btPrintClick(); }); });
-    DBGrid()->addRowNumberColumn(QStringLiteral("№"));
     ClientArea()->setMinimumSize(640, 400);
 }
 
@@ -466,13 +470,58 @@ TFormFlowCxDocNumDatDlg::TFormFlowCxDocNumDatDlg(QWidget *owner, const QString &
     connect(m_printDoc, &QAction::triggered, this, [this] { RunGuarded([this] { aPrintDocExecute(); }); });
     btPrint = addFlowDocPrintButton(this);
     connect(btPrint, &QPushButton::clicked, m_printDoc, &QAction::trigger);
+    GridColumn state;
+    state.name = QStringLiteral("TableView1Condition");
+    state.fieldName = QStringLiteral("ConditionID");
+    state.caption = QStringLiteral("Состояние");
+    state.width = 120;
+    state.visible = false;
+    cxGrid()->addColumn(state);
     ClientArea()->setMinimumSize(640, 400);
+}
+
+TFormFlowCxDocNumDatDlg::~TFormFlowCxDocNumDatDlg()
+{
+    if (!m_statesEditor.isEmpty())
+        GridEditorRegistry::global().remove(m_statesEditor);
+    m_statesDataset.reset();
+    m_states.reset();
 }
 
 void TFormFlowCxDocNumDatDlg::LoadDetails()
 {
     TFormBaseCxGridDlg::LoadDetails();
+    loadLineStates();
     LoadDocumentDetails();
+}
+
+void TFormFlowCxDocNumDatDlg::loadLineStates()
+{
+    DataGrid *grid = cxGrid();
+    const int column = grid->columnByName(QStringLiteral("TableView1Condition"));
+    TpdTree *node = TreeNode();
+    if (column < 0 || !node) {
+        grid->setColumnVisible(column, false);
+        return;
+    }
+    m_statesDataset.reset();
+    m_states.reset(TPDList::CreateBySQLFile(&TpdConditionList::staticMetaObject, GetSession(),
+                                            &TpdCondition::staticMetaObject, node->Num(), QStringLiteral("TreeNum"),
+                                            QStringLiteral("CreateByTreeNumLine")));
+    m_statesDataset = std::make_unique<TPDListDataset>();
+    m_statesDataset->SetPDList(m_states.get());
+    m_statesDataset->Open();
+    auto states = std::make_shared<GridLookupListEditor>(m_statesDataset.get(), QStringLiteral("ID"),
+                                                         QStringList {QStringLiteral("Name"), QStringLiteral("Code")});
+    states->setColumnLayout({QStringLiteral("Наименование"), QStringLiteral("Код")}, {100, 50}, 150);
+    // one editor per dialog: the states are those of its node
+    if (m_statesEditor.isEmpty())
+        m_statesEditor = QStringLiteral("FlowDocLineStates") + QString::number(quintptr(this), 16);
+    GridEditorRegistry::global().add(m_statesEditor, states);
+    GridColumn definition = grid->column(column);
+    definition.editor.editorKind = m_statesEditor;
+    grid->setColumn(column, definition);
+    grid->setColumnVisible(column, true);
 }
 
 bool TFormFlowCxDocNumDatDlg::ApplyChanges()

@@ -11,6 +11,7 @@ class QPushButton;
 class TbrxDBButtonEditLabeled;
 class TbrxDBDateEditLabeled;
 class TbrxDBEditLabeled;
+class TPDList;
 class TPDListDataset;
 class TPDObject;
 class TpdFlowDocCur;
@@ -143,7 +144,10 @@ class TFormFlowCxDocNumDatDlg : public TFormBaseCxGridDlg, public TFlowDocDialog
     Q_CLASSINFO("PDClass", "TpdFlowDocDatNum")
 public:
     Q_INVOKABLE explicit TFormFlowCxDocNumDatDlg(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    // Frees the states of the lines.
+    ~TFormFlowCxDocNumDatDlg() override;
 
+    // With a tree node the line column "Состояние" chooses among the node's line states.
     void LoadDetails() override;
     bool ApplyChanges() override;
     void LoadList() override;
@@ -157,7 +161,11 @@ public:
     QPushButton *btPrint = nullptr;
 
 private:
+    void loadLineStates();
     QAction *m_printDoc = nullptr;
+    std::unique_ptr<TPDList> m_states;
+    std::unique_ptr<TPDListDataset> m_statesDataset;
+    QString m_statesEditor;
 };
 
 // The currency document of the second family: currency and an editable rate in the head.

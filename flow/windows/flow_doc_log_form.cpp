@@ -19,7 +19,6 @@ TFormFlowDocLog::TFormFlowDocLog(QWidget *owner, const QString &keySuffix)
 {
     setWindowTitle(QStringLiteral("Лог изменения документов"));
     TbrxDBGrid *grid = DBGrid();
-    grid->addRowNumberColumn(QStringLiteral("№"));
     auto add = [grid](const char *name, const QString &field, const QString &caption, GridColumnKind kind, int width) {
         GridColumn column;
         column.name = QLatin1String(name);

@@ -41,6 +41,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -409,6 +410,12 @@ void TestFlowDocDialogs::insertOnANodeWithAState()
     state->SetName(QStringLiteral("Черновик"));
     state->SetTreeNum(NodeNum);
     state->Save();
+    std::unique_ptr<TpdCondition> lineState(new TpdCondition(env->session()));
+    lineState->SetName(QStringLiteral("Строка принята"));
+    lineState->SetCode(QStringLiteral("ПР"));
+    lineState->SetTreeNum(NodeNum);
+    lineState->TypeObject()->SetValueIndex(1);
+    lineState->Save();
     TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Документы"), NodeNum);
     node->SetConditionID(state->GetID());
     node->Save();
@@ -425,6 +432,19 @@ void TestFlowDocDialogs::insertOnANodeWithAState()
     QCOMPARE(VariantToObjectID(value(QStringLiteral("select condition_id") + where)), state->GetID());
     QCOMPARE(shownText(numberEdit(form.get())), QStringLiteral("1"));
     QVERIFY(questions.isEmpty());
+    // the lines have no sheets, and the older grid numbers its rows
+    QVERIFY(!form->ListSet()->isVisible());
+    QCOMPARE(form->DBGrid()->column(0).kind(), GridColumnKind::RowNumber);
+    // the newer dialog's lines take a state among the node's line states
+    const int stateColumn = form->DBGrid()->columnByName(QStringLiteral("TableView1Condition"));
+    QCOMPARE(stateColumn >= 0, cls == &TFormFlowCxDocNumDatDlg::staticMetaObject);
+    if (stateColumn >= 0) {
+        QVERIFY(form->DBGrid()->isColumnVisible(stateColumn));
+        form->InsertExecute();
+        form->Dataset()->SetFieldValue(QStringLiteral("ConditionID"), QVariant::fromValue(lineState->GetID()));
+        QCOMPARE(form->DBGrid()->proxy()->index(0, stateColumn).data().toString(), QStringLiteral("Строка принята"));
+        form->Dataset()->Cancel();
+    }
     saveScreenshot(form.get(), QStringLiteral("flow_doc_dialog_insert_") + tagName());
 }
 
@@ -516,6 +536,9 @@ void TestFlowDocDialogs::theHeadIsLockedExactlyWhileLinesExist()
     auto *dat = form->findChild<TbrxDBDateEditLabeled *>(QStringLiteral("edDat"));
     auto *type = form->findChild<TbrxDBEditLabeled *>(QStringLiteral("edType"));
     QVERIFY(!num->ReadOnly());
+    // without a tree node the newer dialog shows no line states
+    const int stateColumn = form->DBGrid()->columnByName(QStringLiteral("TableView1Condition"));
+    QVERIFY(stateColumn < 0 || !form->DBGrid()->isColumnVisible(stateColumn));
     // a new line locks the tag-1 head, its cancel unlocks it
     form->InsertExecute();
     QCOMPARE(form->Dataset()->RecordCount(), 1);
