@@ -200,8 +200,11 @@ TFlowDocDialogPart::TFlowDocDialogPart(TFormBaseDBGrid *form, QWidget *head, boo
     TPDListDataset *lines = form->Dataset();
     auto guarded = [](auto step) { return [step] { RunGuarded(step); }; };
     QObject::connect(lines, &TPDListDataset::newRecord, form, guarded([this] {
-                         if (TPDObject *line = m_form->Dataset()->GetCurrentObject())
+                         if (TPDObject *line = m_form->Dataset()->GetCurrentObject()) {
                              InitNewLine(line);
+                             // the line's own initialisation follows the dialog's
+                             line->InitNewObject(m_form);
+                         }
                          UpdateHeadLock();
                      }));
     for (auto signal : {&TPDListDataset::afterDelete, &TPDListDataset::afterOpen, &TPDListDataset::afterCancel})

@@ -29,7 +29,17 @@ TFormFlowDocLog::TFormFlowDocLog(QWidget *owner, const QString &keySuffix)
         return grid->addColumn(column);
     };
     grid->setColumnVisible(add("DBGridID", QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Text, 60), false);
-    add("DBGridStatus", QStringLiteral("Status"), QStringLiteral("Ст."), GridColumnKind::Number, 30);
+    const int status = add("DBGridStatus", QStringLiteral("Status"), QStringLiteral("Ст."), GridColumnKind::ImagePick, 30);
+    GridColumn statusColumn = grid->column(status);
+    // the image of each status carries its name
+    statusColumn.editor.imageTexts = {QString(),
+                                      QStringLiteral("В работе"),
+                                      QStringLiteral("Обработан"),
+                                      QStringLiteral("В очереди на экспорт"),
+                                      QStringLiteral("Экспортирован"),
+                                      QStringLiteral("Импортирован"),
+                                      QStringLiteral("Проведен")};
+    grid->setColumn(status, statusColumn);
     add("DBGridCondition", QStringLiteral("Condition"), QStringLiteral("Состояние"), GridColumnKind::Text, 120);
     add("DBGridUserName", QStringLiteral("UserName"), QStringLiteral("Пользователь"), GridColumnKind::Text, 110);
     const int dat = add("DBGridDat", QStringLiteral("Dat"), QStringLiteral("Время изменения"), GridColumnKind::DateTime, 130);

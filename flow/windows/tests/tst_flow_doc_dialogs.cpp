@@ -747,8 +747,8 @@ void TestFlowDocDialogs::theLogViewerShowsThatDocumentsRowsOldestFirst()
         {305, 7, "DLG_DOC", "2026-03-05 10:30:00", 1},
     };
     for (const Row &r : rows)
-        exec(QStringLiteral("insert into flow_doc_log (flow_doc_log_id, doc_id, table_name, dat, change_type, user_name, info)"
-                            " values (%1, %2, '%3', '%4', %5, 'ADMIN', 'строка %1')")
+        exec(QStringLiteral("insert into flow_doc_log (flow_doc_log_id, doc_id, table_name, dat, change_type, user_name, info, status)"
+                            " values (%1, %2, '%3', '%4', %5, 'ADMIN', 'строка %1', 2)")
                  .arg(r.id)
                  .arg(r.doc)
                  .arg(QLatin1String(r.table), QLatin1String(r.dat))
@@ -777,6 +777,7 @@ void TestFlowDocDialogs::theLogViewerShowsThatDocumentsRowsOldestFirst()
     }
     QCOMPARE(shown, (QStringList {QStringLiteral("строка 302"), QStringLiteral("строка 305"), QStringLiteral("строка 301")}));
     QCOMPARE(kinds, (QStringList {QStringLiteral("Добавление"), QStringLiteral("Изменение"), QStringLiteral("Закрытие")}));
+    QCOMPARE(grid->proxy()->index(0, grid->columnByField(QStringLiteral("Status"))).data().toString(), QStringLiteral("Обработан"));
     QCOMPARE(grid->column(kind).editor.items.size(), 14);
     QCOMPARE(grid->column(kind).editor.items.at(13), QStringLiteral("Аннулирование"));
     QVERIFY(!form->ToolButtonsPanel()->isVisible());
