@@ -2,6 +2,8 @@
 #include "flow_windows.h"
 
 #include "flow_dlg_registry.h"
+#include "flow_doc_dialogs.h"
+#include "flow_doc_log_form.h"
 #include "flow_exchange_windows.h"
 #include "flow_process_out_forms.h"
 
@@ -17,6 +19,8 @@ void RegisterFlowWindows()
     RegisterFlowOperationHooks();
     RegisterFlowProcessOutForms();
     RegisterFlowExchangeWindows();
+    RegisterFlowDocDialogs();
+    RegisterFlowDocLogForm();
 }
 
 void RegisterFlowWindowsModule()
