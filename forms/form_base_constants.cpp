@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopedPointer>
 #include <QVBoxLayout>
@@ -204,7 +205,8 @@ struct TFormBaseConstantsEditor::Private
     QLabel *hint = nullptr;
     QPushButton *ok = nullptr;
     QPushButton *cancel = nullptr;
-    std::unique_ptr<TpdReportInfoConstList> descriptions;
+    // read in the main session, which frees it should it end before the window
+    QPointer<TpdReportInfoConstList> descriptions;
     std::unique_ptr<TParamSet> set;
     std::unique_ptr<TParamEditor> editor;
     bool modified = false;
@@ -240,7 +242,7 @@ TFormBaseConstantsEditor::~TFormBaseConstantsEditor()
     // the editor and the set refer to the descriptions
     d->editor.reset();
     d->set.reset();
-    d->descriptions.reset();
+    delete d->descriptions.data();
 }
 
 bool TFormBaseConstantsEditor::Modified() const { return d->modified; }
@@ -274,8 +276,8 @@ void TFormBaseConstantsEditor::LoadEditor()
 {
     if (!d->built) {
         d->built = true;
-        d->descriptions.reset(TpdReportInfoConstList::Create(MainSession(), GetConstListPath()));
-        TpdReportInfoConstList *list = d->descriptions.get();
+        d->descriptions = TpdReportInfoConstList::Create(MainSession(), GetConstListPath());
+        TpdReportInfoConstList *list = d->descriptions.data();
         const QString filterName = TreeNode() ? TaskFilterText(TreeNode()->FilterName()) : QString();
         if (!filterName.isEmpty()) {
             const QStringList tasks = filterName.split(QLatin1Char(','));
@@ -448,10 +450,13 @@ std::unique_ptr<TParamEditor> TFormBaseConstants2::BuildEditor(TParamSet &set, c
     BuildParamColumns(set, m_list, handlers);
     auto editor = std::make_unique<TParamStripEditor>(m_list);
     InstallParamStripKeys(set, m_list, [this] { return Editor(); });
-    if (m_list->LineCount() > 0) {
-        m_list->SetCurrentLine(0);
-        m_list->ValueCell(0)->setFocus();
-    }
+    // the first value cell takes the focus once the window is up
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_list->LineCount() > 0) {
+            m_list->SetCurrentLine(0);
+            m_list->ValueCell(0)->setFocus();
+        }
+    }, Qt::QueuedConnection);
     return editor;
 }
 

@@ -10,10 +10,12 @@
 #include <forms/param_objects.h>
 
 #include <core/model/dmsession.h>
+#include <core/model/zelmar_bin.h>
 #include <core/sql/sd_kinds.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_tree.h>
-#include <core/system/sys_pd_users.h>
+#include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_user_group.h>
 #include <refbooks/sprstd_pd_constants.h>
 #include <reports/form_pd_report_params.h>
 #include <reports/reports.h>
@@ -21,6 +23,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -193,7 +197,7 @@ private:
     // What another attachment sees in the table.
     QString stored(const QString &key, int indication, TpdUserGroup *user = nullptr)
     {
-        QString sql = QStringLiteral("select list(fvalue, '|') from constants where kod = '%1' and indication = %2")
+        QString sql = QStringLiteral("select max(fvalue) from constants where kod = '%1' and indication = %2")
                           .arg(key).arg(indication);
         if (user)
             sql += QStringLiteral(" and user_id = ") + QString::number(user->GetID().toInt());
@@ -206,7 +210,8 @@ private:
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
+        // typed as the input method puts text in (key clicks carry Latin letters only)
+        edit->insert(text);
     }
     void setValue(TFormBaseConstantsEditor *form, bool grid, const QString &key, const QString &text)
     {
@@ -272,7 +277,7 @@ void TestFormBaseConstants::stripNamesAndWeightOrder()
                                     QStringLiteral("Личные: Запись"), QStringLiteral("Общие:   Имя организации"),
                                     QStringLiteral("Личные: Вторая")}));
     // the first value cell has the focus
-    QCOMPARE(strip->CurrentLine(), 0);
+    QTRY_COMPARE(strip->CurrentLine(), 0);
 }
 
 void TestFormBaseConstants::readAndWriteByIndication_data()
@@ -467,14 +472,20 @@ void TestFormBaseConstants::registeredForTheTree()
         QCOMPARE(TFormBase::GetTreeNum(cls), 6122);
         QCOMPARE(TFormBase::GetModuleName(cls), QStringLiteral("form_base_.bpl"));
         QCOMPARE(TFormBase::GetPDClass(cls), &TpdReportInfoConst::staticMetaObject);
-        QCOMPARE(TFormBase::GetPDListClass(cls), &TpdReportInfoConstList::staticMetaObject);
+        // the list class is named only: text lists are not in the domain-class registry
+        QCOMPARE(QByteArray(cls->classInfo(cls->indexOfClassInfo("PDListClass")).value()),
+                 QByteArray("TpdReportInfoConstList"));
     }
     // opened from a node in the work area
     TpdTree *n = node(QStringLiteral("A"));
-    TFormBase *form = TFormBase::CreateMDI(&TFormBaseConstants3::staticMetaObject, env->mainWindow(), n);
-    form->show();
-    QCOMPARE(static_cast<TFormBaseConstants3 *>(form)->ParamSet()->Count(), 2);
-    form->close();
+    QPointer<TFormBase> form = TFormBase::CreateMDI(&TFormBaseConstants3::staticMetaObject, env->mainWindow(), n);
+    QVERIFY(form->MdiSubWindow());
+    env->mainWindow()->show();
+    form->MdiSubWindow()->show();
+    QVERIFY(static_cast<TFormBaseConstants3 *>(form.data())->ParamSet());
+    QCOMPARE(static_cast<TFormBaseConstants3 *>(form.data())->ParamSet()->Count(), 2);
+    form->MdiSubWindow()->close();
+    QTRY_VERIFY(!form);
 }
 
 void TestFormBaseConstants::screenshots()

@@ -8,3 +8,6 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6105, -6100, 'Пользователи и группы', 'TFormUserGroupDetails', '', 6105, 1);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6119, -6100, 'Настройка прав', 'TFormZelmarTreeRights', '', 6119, 2);
+/* const28b: the settings editor of the administrators. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6122, -6100, 'Константы', 'TFormBaseConstants3', '', 6122, 3);
