@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -75,6 +76,13 @@ QPushButton *addConstantsButton(ConstantsFormFrame &f, const QString &name, cons
     b->setAutoDefault(false);
     f.buttonRow->addWidget(b);
     return b;
+}
+
+// A window of the work area closes its frame with it.
+void closeConstantsFrame(TFormBase *form)
+{
+    if (QMdiSubWindow *sub = form->MdiSubWindow())
+        sub->close();
 }
 
 // The indication of a setting's row: global (0) exactly when IsGlobal is 1, for reading and for
@@ -195,6 +203,7 @@ void TFormBaseConstants::done(int result)
     d->closing = true;
     TFormBaseFMdi::done(result);
     d->closing = false;
+    closeConstantsFrame(this);
 }
 
 // --- what the generic editors share -------------------------------------------------------------------
@@ -224,7 +233,6 @@ TFormBaseConstantsEditor::TFormBaseConstantsEditor(QWidget *owner, const QString
     d->hint = new QLabel(this);
     d->hint->setObjectName(QStringLiteral("lbHint"));
     d->hint->setWordWrap(true);
-    d->hint->setText(QStringLiteral("Двойной щелчок или Enter открывают выбор значения; Ctrl+Enter сохраняет и закрывает."));
     layout->addWidget(d->hint);
     auto *body = new QWidget(this);
     layout->addWidget(body, 1);
@@ -254,6 +262,12 @@ TParamSet *TFormBaseConstantsEditor::ParamSet() const { return d->set.get(); }
 TParamEditor *TFormBaseConstantsEditor::Editor() const { return d->editor.get(); }
 QWidget *TFormBaseConstantsEditor::ClientPanel() const { return d->frame.client; }
 QWidget *TFormBaseConstantsEditor::ButtonPanel() const { return d->frame.buttons; }
+
+void TFormBaseConstantsEditor::ShowHintOf(int index)
+{
+    const TParamSet *set = d->set.get();
+    d->hint->setText(set && index >= 0 && index < set->Count() ? set->Params.at(index)->Info() : QString());
+}
 
 QString TFormBaseConstantsEditor::TaskFilterText(const QString &filterName) const
 {
@@ -369,6 +383,7 @@ void TFormBaseConstantsEditor::btnOkClick()
     d->closing = true;
     TFormBaseFMdi::done(mrOk);
     d->closing = false;
+    closeConstantsFrame(this);
 }
 
 void TFormBaseConstantsEditor::done(int result)
@@ -392,6 +407,7 @@ void TFormBaseConstantsEditor::done(int result)
     d->closing = true;
     TFormBaseFMdi::done(result == mrOk ? mrOk : mrCancel);
     d->closing = false;
+    closeConstantsFrame(this);
 }
 
 void TFormBaseConstantsEditor::FormShow()
@@ -422,7 +438,13 @@ TFormBaseConstants2::TFormBaseConstants2(QWidget *owner, const QString &keySuffi
     m_list->setObjectName(QStringLiteral("ListOpt"));
     auto *layout = new QVBoxLayout(ClientPanel());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_list, 1);
+    layout->addWidget(m_list);
+    layout->addStretch(1);
+    // the label at the top shows the hint of the line being edited
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (const int line = m_list->CurrentLine(); line >= 0)
+            ShowHintOf(line);
+    });
     // the strip's own button panel holds OK and "Отмена"
     auto *panel = new QHBoxLayout(m_list->ButtonPanel());
     panel->setContentsMargins(0, 0, 0, 0);
@@ -538,6 +560,7 @@ std::unique_ptr<TParamEditor> TFormBaseConstants3::BuildEditor(TParamSet &set, c
     d->heading->setText(tasks);
     d->heading->setVisible(!tasks.isEmpty());
     const QList<int> rows = BuildParamGrid(set, d->grid, handlers);
+    connect(d->grid, &VerticalGrid::focusedRowChanged, this, [this] { ShowHintOf(FocusedParam(*ParamSet(), d->grid)); });
     auto editor = std::make_unique<TParamGridEditor>(d->grid, rows);
     InstallParamGridKeys(set, d->grid, [this] { return Editor(); });
     return editor;

@@ -99,6 +99,8 @@ protected:
     virtual void ShowStoredValue(int index, const QString &value);
     // The text to store for a value that is not a reference-book choice.
     virtual QString StoredText(int index, const QString &shown) const;
+    // The top label shows the Info of the parameter being edited.
+    void ShowHintOf(int index);
     // The panel above the buttons; the editor goes into it.
     QWidget *ClientPanel() const;
     QWidget *ButtonPanel() const;

@@ -278,6 +278,7 @@ void TestFormBaseConstants::stripNamesAndWeightOrder()
                                     QStringLiteral("Личные: Вторая")}));
     // the first value cell has the focus
     QTRY_COMPARE(strip->CurrentLine(), 0);
+    QCOMPARE(form->HintLabel()->text(), QStringLiteral("Подсказка"));
 }
 
 void TestFormBaseConstants::readAndWriteByIndication_data()
@@ -484,7 +485,10 @@ void TestFormBaseConstants::registeredForTheTree()
     form->MdiSubWindow()->show();
     QVERIFY(static_cast<TFormBaseConstants3 *>(form.data())->ParamSet());
     QCOMPARE(static_cast<TFormBaseConstants3 *>(form.data())->ParamSet()->Count(), 2);
-    form->MdiSubWindow()->close();
+    // "Отмена" closes the window's frame in the work area too
+    QPointer<QMdiSubWindow> frame = form->MdiSubWindow();
+    static_cast<TFormBaseConstants3 *>(form.data())->BtnCancel()->click();
+    QTRY_VERIFY(!frame);
     QTRY_VERIFY(!form);
 }
 
