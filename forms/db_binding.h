@@ -36,9 +36,9 @@ public:
     bool Write(const QVariant &value);
     // Announces the current value again.
     void Refresh();
-    // True while the value is announced because a field of the record was written (not because
-    // the record moved, was re-read or cancelled): an edit holding text the user has typed and not
-    // yet written keeps it then.
+    // True while the value is announced because another field of the record was written (not
+    // this one, and not because the record moved, was re-read or cancelled): an edit holding text
+    // the user has typed and not yet written keeps it then.
     bool IsFieldRefresh() const { return m_fieldRefresh; }
 
 Q_SIGNALS:
