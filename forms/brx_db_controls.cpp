@@ -24,7 +24,13 @@ TbrxDBSupport::TbrxDBSupport(QWidget *control, const Traits &traits)
 {
     setObjectName(QStringLiteral("brxDBSupport"));
     control->installEventFilter(this);
-    connect(m_binding, &TDBFieldBinding::valueChanged, this, [this] { ShowValue(); });
+    connect(m_binding, &TDBFieldBinding::valueChanged, this, [this] {
+        // text typed and not yet written stays until the edit writes it; a written field of the
+        // record (another edit's post, a derived field) must not take it away
+        if (m_dirty && m_binding->IsFieldRefresh())
+            return;
+        ShowValue();
+    });
 }
 
 TbrxDBSupport *TbrxDBSupport::Of(const QObject *widget)

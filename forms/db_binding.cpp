@@ -37,8 +37,19 @@ void TDBFieldBinding::connectDataSet()
     m_links << connect(ds, &TPDListDataset::afterCancel, this, [this] { Refresh(); });
     m_links << connect(ds, &TPDListDataset::fieldChanged, this, [this](const QString &name) {
         // a field written through this binding is shown already; others may derive from it
-        if (!m_writing || name.compare(m_field, Qt::CaseInsensitive) != 0)
+        const bool own = name.compare(m_field, Qt::CaseInsensitive) == 0;
+        if (m_writing && own)
+            return;
+        // another control wrote this very field: its value replaces what is typed here
+        const bool outer = m_fieldRefresh;
+        m_fieldRefresh = !own;
+        try {
             Refresh();
+        } catch (...) {
+            m_fieldRefresh = outer;
+            throw;
+        }
+        m_fieldRefresh = outer;
     });
     m_links << connect(ds, &TPDListDataset::afterOpen, this, [this] { Q_EMIT activeChanged(true); });
     m_links << connect(ds, &TPDListDataset::afterClose, this, [this] {

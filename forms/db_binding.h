@@ -36,6 +36,10 @@ public:
     bool Write(const QVariant &value);
     // Announces the current value again.
     void Refresh();
+    // True while the value is announced because another field of the record was written (not
+    // this one, and not because the record moved, was re-read or cancelled): an edit holding text
+    // the user has typed and not yet written keeps it then.
+    bool IsFieldRefresh() const { return m_fieldRefresh; }
 
 Q_SIGNALS:
     // The value the control should show now.
@@ -48,6 +52,7 @@ private:
     QPointer<TPDListDataset> m_dataset;
     QString m_field;
     bool m_writing = false;
+    bool m_fieldRefresh = false;
     QList<QMetaObject::Connection> m_links;
 };
 

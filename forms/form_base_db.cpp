@@ -32,12 +32,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <vector>
 
 struct TFormBaseDB::Private
 {
@@ -550,14 +547,11 @@ void TFormBaseDB::InitMDI(TpdTree *node)
 
 void TFormBaseDB::commitPendingEdits()
 {
-    // Every edit holding a value it has not written yet is written. While they are written no
-    // edit is shown the record again: a written field would otherwise refresh the edits of the
-    // other fields and take away what was typed into them. Afterwards they all show the record.
+    // Every edit holding a value it has not written yet writes it, in child order. A written
+    // field refreshes the other edits of the record, but an edit with unwritten text keeps it
+    // (TbrxDBSupport), so the later edits still write what was typed into them. Afterwards every
+    // edit shows the record as it now stands.
     const auto edits = findChildren<TbrxDBSupport *>();
-    std::vector<std::unique_ptr<QSignalBlocker>> quiet;
-    quiet.reserve(edits.size());
-    for (TbrxDBSupport *db : edits)
-        quiet.push_back(std::make_unique<QSignalBlocker>(db->Binding()));
     bool written = false;
     QList<QMetaObject::Connection> watch;
     for (TbrxDBSupport *db : edits)
@@ -566,7 +560,6 @@ void TFormBaseDB::commitPendingEdits()
     auto finish = [&] {
         for (const auto &c : std::as_const(watch))
             disconnect(c);
-        quiet.clear();
     };
     try {
         for (TbrxDBSupport *db : edits)

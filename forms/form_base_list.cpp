@@ -1,6 +1,7 @@
 // The plain list form and the registration of the plain list forms.
 #include "form_base_list.h"
 
+#include "form_base_constants.h"
 #include "form_base_db_grid_dlg.h"
 #include "form_base_eqgrid.h"
 #include "form_base_mdi.h"
@@ -24,4 +25,5 @@ void RegisterListForms()
         RegisterFormClass(&TFormBaseNsiInfo::staticMetaObject, QStringLiteral("Настройка отчетов"));
     if (!FindDialogFormClass(QLatin1String(TFormBaseDBGridDlg::staticMetaObject.className()), true))
         RegisterDialogFormClass(&TFormBaseDBGridDlg::staticMetaObject, QStringLiteral("Документ"));
+    RegisterConstantsForms();
 }

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void lockStates();
     void decimalKeysAndPaste();
     void tagAndKeepEditable();
+    void typedTextSurvivesAWrittenField_data();
+    void typedTextSurvivesAWrittenField();
     void screenshots();
 
 private:
@@ -310,6 +312,39 @@ void TestFormBaseDB::tagAndKeepEditable()
     auto viewForm = openDialog(view);
     QVERIFY(viewForm->edKod->ReadOnly());
     QCOMPARE(ContentColor(viewForm->edKod), ReadOnlyColor(true));
+}
+
+void TestFormBaseDB::typedTextSurvivesAWrittenField_data()
+{
+    // how a field of the record is written while two edits hold typed, unwritten text
+    QTest::addColumn<bool>("writeFirst");
+    QTest::newRow("OK only") << false;
+    QTest::newRow("a derived field written first") << true;
+}
+
+void TestFormBaseDB::typedTextSurvivesAWrittenField()
+{
+    QFETCH(bool, writeFirst);
+    QString nameShown, noteShown;
+    const int got = execute(TParamsEdit::mdEdit, [&](TFormEditRowDialog *form) {
+        // typed into both edits, neither of them left
+        QTest::keyClicks(form->edName, QStringLiteral(" two"));
+        QTest::keyClicks(form->edNote, QStringLiteral("a note"));
+        if (writeFirst) {
+            TPDListDataset *ds = form->DatasetHead();
+            ds->Edit();
+            ds->SetFieldValue(QStringLiteral("Amount"), 7.5);
+        }
+        nameShown = form->edName->text();
+        noteShown = form->edNote->toPlainText();
+        form->btnOk()->click();
+    });
+    QCOMPARE(nameShown, QStringLiteral("Первая two"));
+    QCOMPARE(noteShown, QStringLiteral("a note"));
+    QCOMPARE(got, 1);
+    QCOMPARE(row->Name(), QStringLiteral("Первая two"));
+    QCOMPARE(row->Note(), QStringLiteral("a note"));
+    QCOMPARE(row->Amount(), writeFirst ? 7.5 : 0.0);
 }
 
 void TestFormBaseDB::screenshots()

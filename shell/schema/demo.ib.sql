@@ -11,3 +11,6 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
 /* doc39a: the change-log viewer of documents, opened by the document lists' log command. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1022, -6100, 'Лог изменения документов', 'TFormFlowDocLog', '', 1022, 3);
+/* const28b: the settings editor of the administrators. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6122, -6100, 'Константы', 'TFormBaseConstants3', '', 6122, 3);
