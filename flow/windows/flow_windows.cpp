@@ -2,6 +2,7 @@
 #include "flow_windows.h"
 
 #include "flow_dlg_registry.h"
+#include "flow_exchange_forms.h"
 #include "flow_exchange_windows.h"
 #include "flow_process_out_forms.h"
 
@@ -17,6 +18,7 @@ void RegisterFlowWindows()
     RegisterFlowOperationHooks();
     RegisterFlowProcessOutForms();
     RegisterFlowExchangeWindows();
+    RegisterFlowExchangeForms();
 }
 
 void RegisterFlowWindowsModule()
