@@ -45,20 +45,6 @@ TPDObject *TProcOperationsParams::GetObject()
     return m_obj.get();
 }
 
-QString TProcOperationsParams::ownerOf(TPDObject *object) const
-{
-    if (!object->Owner().isEmpty())
-        return object->Owner();
-    // an object read by id alone may come without its owner: the list's row has it
-    if (auto *dataset = qobject_cast<TPDListDataset *>(Dataset)) {
-        if (TPDObject *current = dataset->GetCurrentObject(); current && current->GetID() == object->GetID())
-            return current->Owner();
-    } else if (auto *sql = qobject_cast<TSDQueryModel *>(Dataset)) {
-        return sql->FieldByName(QStringLiteral("OWNER")).toString();
-    }
-    return QString();
-}
-
 bool TProcOperationsParams::Execute()
 {
     Session->BeforeExecute();
@@ -67,7 +53,7 @@ bool TProcOperationsParams::Execute()
         throw EFWError(QStringLiteral("Нет прав на добавление записи"));
     TPDObject *object = GetObject();
     if (Mode == TParamsEdit::mdEdit) {
-        if (!CanAccessOwnerRecords(TreeNode, ownerOf(object)))
+        if (!CanAccessOwnerRecords(TreeNode, object->Owner()))
             throw EFWError(QStringLiteral("Нет прав на редактирование данной записи"));
         if (!TFormBaseDB::IsObjectEditable(object->Lock()))
             return false;

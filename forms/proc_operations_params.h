@@ -56,6 +56,5 @@ protected:
 
 private:
     void updateList(TPDObject *object);
-    QString ownerOf(TPDObject *object) const;
     std::unique_ptr<TPDObject> m_obj;
 };

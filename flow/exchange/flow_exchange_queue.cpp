@@ -40,40 +40,47 @@ TdmImport::TdmImport(TDMSession *session)
     AddField(c, QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"));
 }
 
-TpdExportLog::TpdExportLog(TFWObject *owner)
+TpdExchangeLog::TpdExchangeLog(TFWObject *owner)
     : TPDObject(owner)
+{
+}
+
+TdmExchangeLog::TdmExchangeLog(TDMSession *session, const QMetaObject *cls, const QString &procedure,
+    const QString &procedureColumn, const QString &procedureTable, const QString &queueRow,
+    const QString &queueRowColumn)
+    : TSQLObject3(session)
+{
+    AddField(cls, procedure, procedureColumn, procedureTable);
+    AddField(cls, queueRow, queueRowColumn);
+    AddField(cls, QStringLiteral("Description"), QStringLiteral("description"), QString(), 2000);
+    AddField(cls, QStringLiteral("FilePath"), QStringLiteral("file_path"), QString(), 250);
+    AddField(cls, QStringLiteral("DocID"), QStringLiteral("doc_id"));
+    AddField(cls, QStringLiteral("Owner"), QStringLiteral("owner"), QString(), 32);
+    AddField(cls, QStringLiteral("ChangeTime"), QStringLiteral("Changetime"));
+}
+
+TpdExportLog::TpdExportLog(TFWObject *owner)
+    : TpdExchangeLog(owner)
 {
 }
 
 TdmExportLog::TdmExportLog(TDMSession *session)
-    : TSQLObject3(session)
+    : TdmExchangeLog(session, &TpdExportLog::staticMetaObject, QStringLiteral("ProcessOutID"),
+          QStringLiteral("process_out_id"), QStringLiteral("FLOW_PROCESS_OUT"), QStringLiteral("ProcessExportID"),
+          QStringLiteral("process_export_id"))
 {
-    const QMetaObject *c = &TpdExportLog::staticMetaObject;
-    AddField(c, QStringLiteral("ProcessOutID"), QStringLiteral("process_out_id"), QStringLiteral("FLOW_PROCESS_OUT"));
-    AddField(c, QStringLiteral("ProcessExportID"), QStringLiteral("process_export_id"));
-    AddField(c, QStringLiteral("Description"), QStringLiteral("description"), QString(), 2000);
-    AddField(c, QStringLiteral("FilePath"), QStringLiteral("file_path"), QString(), 250);
-    AddField(c, QStringLiteral("DocID"), QStringLiteral("doc_id"));
-    AddField(c, QStringLiteral("Owner"), QStringLiteral("owner"), QString(), 32);
-    AddField(c, QStringLiteral("ChangeTime"), QStringLiteral("Changetime"));
 }
 
 TpdImportLog::TpdImportLog(TFWObject *owner)
-    : TPDObject(owner)
+    : TpdExchangeLog(owner)
 {
 }
 
 TdmImportLog::TdmImportLog(TDMSession *session)
-    : TSQLObject3(session)
+    : TdmExchangeLog(session, &TpdImportLog::staticMetaObject, QStringLiteral("ProcessInID"),
+          QStringLiteral("process_in_id"), QStringLiteral("FLOW_PROCESS_IN"), QStringLiteral("ProcessImportID"),
+          QStringLiteral("process_import_id"))
 {
-    const QMetaObject *c = &TpdImportLog::staticMetaObject;
-    AddField(c, QStringLiteral("ProcessInID"), QStringLiteral("process_in_id"), QStringLiteral("FLOW_PROCESS_IN"));
-    AddField(c, QStringLiteral("ProcessImportID"), QStringLiteral("process_import_id"));
-    AddField(c, QStringLiteral("Description"), QStringLiteral("description"), QString(), 2000);
-    AddField(c, QStringLiteral("FilePath"), QStringLiteral("file_path"), QString(), 250);
-    AddField(c, QStringLiteral("DocID"), QStringLiteral("doc_id"));
-    AddField(c, QStringLiteral("Owner"), QStringLiteral("owner"), QString(), 32);
-    AddField(c, QStringLiteral("ChangeTime"), QStringLiteral("Changetime"));
 }
 
 void EnsureExchangeConnected(TDMSession *session)

@@ -40,22 +40,16 @@ public:
     QString TableName() const override { return QStringLiteral("flow_import"); }
 };
 
-// What one export did: its out-procedure, queue row, document, text and the file it made.
-class TpdExportLog : public TPDObject
+// What one run of a queue did with one row: the document, a text and the file it made. The
+// export and the import log add their procedure and queue row.
+class TpdExchangeLog : public TPDObject
 {
     Q_OBJECT
-    Q_CLASSINFO("Revision", "$Revision:1.0$")
-    Q_PROPERTY(TObjectID ProcessOutID READ ProcessOutID WRITE SetProcessOutID)
-    Q_PROPERTY(TObjectID ProcessExportID READ ProcessExportID WRITE SetProcessExportID)
     Q_PROPERTY(QString Description READ Description WRITE SetDescription)
     Q_PROPERTY(QString FilePath READ FilePath WRITE SetFilePath)
     Q_PROPERTY(TObjectID DocID READ DocID WRITE SetDocID)
 public:
-    Q_INVOKABLE explicit TpdExportLog(TFWObject *owner = nullptr);
-    TObjectID ProcessOutID() const { return m_processOutId; }
-    void SetProcessOutID(TObjectID v) { SetIDField(m_processOutId, v); }
-    TObjectID ProcessExportID() const { return m_processExportId; }
-    void SetProcessExportID(TObjectID v) { SetIDField(m_processExportId, v); }
+    explicit TpdExchangeLog(TFWObject *owner = nullptr);
     QString Description() const { return m_description; }
     void SetDescription(const QString &v) { SetStringField(m_description, v.left(2000)); }
     QString FilePath() const { return m_filePath; }
@@ -64,14 +58,42 @@ public:
     void SetDocID(TObjectID v) { SetIDField(m_docId, v); }
 
 private:
-    TObjectID m_processOutId;
-    TObjectID m_processExportId;
     QString m_description;
     QString m_filePath;
     TObjectID m_docId;
 };
 
-class TdmExportLog : public TSQLObject3
+// The mapper of a log table: the procedure's id (a reference to its table), the queue row's id,
+// then the columns the two logs share.
+class TdmExchangeLog : public TSQLObject3
+{
+    Q_OBJECT
+protected:
+    TdmExchangeLog(TDMSession *session, const QMetaObject *cls, const QString &procedure,
+        const QString &procedureColumn, const QString &procedureTable, const QString &queueRow,
+        const QString &queueRowColumn);
+};
+
+// What one export did: its out-procedure, queue row, document, text and the file it made.
+class TpdExportLog : public TpdExchangeLog
+{
+    Q_OBJECT
+    Q_CLASSINFO("Revision", "$Revision:1.0$")
+    Q_PROPERTY(TObjectID ProcessOutID READ ProcessOutID WRITE SetProcessOutID)
+    Q_PROPERTY(TObjectID ProcessExportID READ ProcessExportID WRITE SetProcessExportID)
+public:
+    Q_INVOKABLE explicit TpdExportLog(TFWObject *owner = nullptr);
+    TObjectID ProcessOutID() const { return m_processOutId; }
+    void SetProcessOutID(TObjectID v) { SetIDField(m_processOutId, v); }
+    TObjectID ProcessExportID() const { return m_processExportId; }
+    void SetProcessExportID(TObjectID v) { SetIDField(m_processExportId, v); }
+
+private:
+    TObjectID m_processOutId;
+    TObjectID m_processExportId;
+};
+
+class TdmExportLog : public TdmExchangeLog
 {
     Q_OBJECT
 public:
@@ -80,37 +102,25 @@ public:
 };
 
 // What one import did: the receiving process, the import-queue row, document, text and file.
-class TpdImportLog : public TPDObject
+class TpdImportLog : public TpdExchangeLog
 {
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
     Q_PROPERTY(TObjectID ProcessInID READ ProcessInID WRITE SetProcessInID)
     Q_PROPERTY(TObjectID ProcessImportID READ ProcessImportID WRITE SetProcessImportID)
-    Q_PROPERTY(QString Description READ Description WRITE SetDescription)
-    Q_PROPERTY(QString FilePath READ FilePath WRITE SetFilePath)
-    Q_PROPERTY(TObjectID DocID READ DocID WRITE SetDocID)
 public:
     Q_INVOKABLE explicit TpdImportLog(TFWObject *owner = nullptr);
     TObjectID ProcessInID() const { return m_processInId; }
     void SetProcessInID(TObjectID v) { SetIDField(m_processInId, v); }
     TObjectID ProcessImportID() const { return m_processImportId; }
     void SetProcessImportID(TObjectID v) { SetIDField(m_processImportId, v); }
-    QString Description() const { return m_description; }
-    void SetDescription(const QString &v) { SetStringField(m_description, v.left(2000)); }
-    QString FilePath() const { return m_filePath; }
-    void SetFilePath(const QString &v) { SetStringField(m_filePath, v); }
-    TObjectID DocID() const { return m_docId; }
-    void SetDocID(TObjectID v) { SetIDField(m_docId, v); }
 
 private:
     TObjectID m_processInId;
     TObjectID m_processImportId;
-    QString m_description;
-    QString m_filePath;
-    TObjectID m_docId;
 };
 
-class TdmImportLog : public TSQLObject3
+class TdmImportLog : public TdmExchangeLog
 {
     Q_OBJECT
 public:

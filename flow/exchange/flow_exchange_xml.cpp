@@ -283,6 +283,18 @@ QString nodeText(xmlNodePtr node)
     return text;
 }
 
+// A receiving template's script, checked.
+std::unique_ptr<TFWScript> compileExchangeTemplate(const QString &path)
+{
+    auto script = std::make_unique<TFWScript>();
+    script->SetText(NamedText(path));
+    script->SetSourceName(path);
+    if (!script->Compile())
+        throw EFWError(script->ErrorMessage() + QStringLiteral("  File: ") + path + QStringLiteral(" Position: ")
+            + script->ErrorPos());
+    return script;
+}
+
 // The reader's state for one file.
 class ExchangeReader
 {
@@ -309,13 +321,15 @@ private:
     static Keys readKeys(xmlNodePtr record);
     // The named script of the register's table; the sender's folder when texts are files.
     QString scriptName(const QString &table, const QString &suffix) const;
-    std::unique_ptr<TSDQuery> openScript(const QString &name, const QVariantList &values, const QStringList &names);
+    TSDQuery &openScript(const QString &name, const QVariantList &values, const QStringList &names);
     // A named template of a class's table run with the values bound; each template is compiled
     // once per file and run again for every record (a script engine per record made a file
-    // of thousands of records take many minutes).
-    std::unique_ptr<TSDQuery> runTemplate(
+    // of thousands of records take many minutes). Its query is kept too, so that a template
+    // whose text does not change between records is prepared once; the rows it returns stay
+    // valid until the same template runs again.
+    TSDQuery &runTemplate(
         TPDClass cls, const QString &queryName, const QVariantList &values, const QStringList &names);
-    std::unique_ptr<TSDQuery> openSync(const QString &table, const QString &idFrom);
+    TSDQuery &openSync(const QString &table, const QString &idFrom);
     bool alreadyReceived(const QString &table, const QString &idFrom);
     std::unique_ptr<TpdSysExportFrom> newRegisterRow(const QString &table, const QString &idFrom, int recType);
     TObjectID newId(const QString &table);
@@ -328,6 +342,7 @@ private:
     struct CompiledTemplate
     {
         std::unique_ptr<TFWScript> script;
+        std::unique_ptr<TSDQuery> query;
         QString path;
         QStringList names; // the variables the last run set
     };
@@ -371,13 +386,13 @@ QString ExchangeReader::scriptName(const QString &table, const QString &suffix) 
     return BundleMode() ? name : m_header.sender + QLatin1Char('\\') + name;
 }
 
-std::unique_ptr<TSDQuery> ExchangeReader::openScript(
+TSDQuery &ExchangeReader::openScript(
     const QString &name, const QVariantList &values, const QStringList &names)
 {
     return runTemplate(&TpdSysExportTo::staticMetaObject, name, values, names);
 }
 
-std::unique_ptr<TSDQuery> ExchangeReader::runTemplate(
+TSDQuery &ExchangeReader::runTemplate(
     TPDClass cls, const QString &queryName, const QVariantList &values, const QStringList &names)
 {
     const QString key = QString::fromLatin1(cls->className()) + QLatin1Char('|') + queryName;
@@ -385,12 +400,7 @@ std::unique_ptr<TSDQuery> ExchangeReader::runTemplate(
     if (it == m_templates.end()) {
         CompiledTemplate compiled;
         compiled.path = SQLFilePath(m_session, cls, queryName);
-        compiled.script = std::make_unique<TFWScript>();
-        compiled.script->SetText(NamedText(compiled.path));
-        compiled.script->SetSourceName(compiled.path);
-        if (!compiled.script->Compile())
-            throw EFWError(compiled.script->ErrorMessage() + QStringLiteral("  File: ") + compiled.path
-                + QStringLiteral(" Position: ") + compiled.script->ErrorPos());
+        compiled.script = compileExchangeTemplate(compiled.path);
         it = m_templates.emplace(key, std::move(compiled)).first;
     }
     CompiledTemplate &t = it->second;
@@ -412,12 +422,13 @@ std::unique_ptr<TSDQuery> ExchangeReader::runTemplate(
         throw EFWError(QString::fromLatin1(cls->className()) + QStringLiteral(": нет SQL-отображения"));
     TSQLParams params;
     AddBoundParams(params, bound);
-    std::unique_ptr<TSDQuery> query(m_sql->NewQuery());
-    mapper->OpenSQLWithParams(sql, t.path, params, query.get());
-    return query;
+    if (!t.query)
+        t.query.reset(m_sql->NewQuery());
+    mapper->OpenSQLWithParams(sql, t.path, params, t.query.get());
+    return *t.query;
 }
 
-std::unique_ptr<TSDQuery> ExchangeReader::openSync(const QString &table, const QString &idFrom)
+TSDQuery &ExchangeReader::openSync(const QString &table, const QString &idFrom)
 {
     return runTemplate(&TpdSysExportFrom::staticMetaObject, QStringLiteral("Sync"),
         QVariantList {m_header.sender, table, exchangeNumber(idFrom)},
@@ -426,7 +437,7 @@ std::unique_ptr<TSDQuery> ExchangeReader::openSync(const QString &table, const Q
 
 bool ExchangeReader::alreadyReceived(const QString &table, const QString &idFrom)
 {
-    return !openSync(table, idFrom)->Eof();
+    return !openSync(table, idFrom).Eof();
 }
 
 std::unique_ptr<TpdSysExportFrom> ExchangeReader::newRegisterRow(const QString &table, const QString &idFrom, int recType)
@@ -443,11 +454,15 @@ std::unique_ptr<TpdSysExportFrom> ExchangeReader::newRegisterRow(const QString &
 
 TObjectID ExchangeReader::newId(const QString &table)
 {
+    // Ids come from the session's reserved ranges of the generator, as for every new object: a
+    // draw of its own per record started and committed a transaction on the second connection
+    // for each record, and every such start beside the file's long transaction costs more than
+    // the one before, so a large file slowed down as it went.
     const int mode = fwids::UseSeparateId();
     if (mode == 0)
-        return m_session->GetGeneratorValue(QStringLiteral("OBJECTID"), 1);
+        return m_session->DrawObjectID(QStringLiteral("OBJECTID"), 1);
     if (mode == 1)
-        return m_session->GetGeneratorValue(QStringLiteral("OBJECTID_") + table, 1);
+        return m_session->DrawObjectID(QStringLiteral("OBJECTID_") + table, 1);
     const QString sequence = (QStringLiteral("S_") + table).toUpper();
     const QString missing = QStringLiteral("Последовательность S_") + table + QStringLiteral(" не найдена.");
     TPDClass sequences = FindPDClass(QStringLiteral("TpdSequences"));
@@ -473,12 +488,12 @@ void ExchangeReader::insertRecord(xmlNodePtr record, TpdSysExportFrom *row)
         QVariant value;
         if (isRef) {
             if (!text.isEmpty() && text != QLatin1String("0")) {
-                std::unique_ptr<TSDQuery> sync = openSync(refTable, text);
-                if (sync->Eof())
+                TSDQuery &sync = openSync(refTable, text);
+                if (sync.Eof())
                     throw EFWError(QStringLiteral("Ошибка! Неопределен идентификатор для справочника. ")
                         + QStringLiteral("\r\n") + QStringLiteral("Таблица ") + refTable
                         + QStringLiteral(" код офиса ") + m_header.sender + QStringLiteral(" ID_FROM=") + text);
-                value = IDToStr(VariantToObjectID(sync->FieldByName(QStringLiteral("ID_TO"))));
+                value = IDToStr(VariantToObjectID(sync.FieldByName(QStringLiteral("ID_TO"))));
             }
         } else {
             value = text;
@@ -488,7 +503,7 @@ void ExchangeReader::insertRecord(xmlNodePtr record, TpdSysExportFrom *row)
     }
     names << QStringLiteral("NewID") << QStringLiteral("Owner") << QStringLiteral("ChangeTime");
     values << newIdText << m_session->UserName << QVariant::fromValue(TDateTime::now());
-    std::unique_ptr<TSDQuery> done = openScript(scriptName(table, QStringLiteral(".InsertByKodValue")), values, names);
+    openScript(scriptName(table, QStringLiteral(".InsertByKodValue")), values, names);
     row->SetIdTo(exchangeNumber(newIdText));
     row->Save();
 }
@@ -511,12 +526,12 @@ void ExchangeReader::importNsi(xmlNodePtr record)
         const auto &[name, value] = keys.single.at(j);
         if (value.isNull())
             continue;
-        std::unique_ptr<TSDQuery> found = openScript(scriptName(table, QStringLiteral(".CreateByKodValue") + QString::number(j)),
+        TSDQuery &found = openScript(scriptName(table, QStringLiteral(".CreateByKodValue") + QString::number(j)),
             QVariantList {value, m_header.sender}, QStringList {QStringLiteral("value"), QStringLiteral("kodorg")});
-        if (found->Eof())
+        if (found.Eof())
             continue;
         std::unique_ptr<TpdSysExportFrom> row = newRegisterRow(table, keys.id, TpdSysExportFrom::RecReference);
-        row->SetIdTo(VariantToObjectID(found->FieldByName(QStringLiteral("ID"))).toDouble());
+        row->SetIdTo(VariantToObjectID(found.FieldByName(QStringLiteral("ID"))).toDouble());
         row->Save();
         addStatus(record, QStringLiteral("Найдено соответствие. Поле: ") + name + QStringLiteral(" Значение: ")
             + value.toString());
@@ -529,11 +544,10 @@ void ExchangeReader::importNsi(xmlNodePtr record)
             names << name;
             values << value;
         }
-        std::unique_ptr<TSDQuery> found =
-            openScript(scriptName(table, QStringLiteral(".CreateByKodValueArray")), values, names);
-        if (!found->Eof()) {
+        TSDQuery &found = openScript(scriptName(table, QStringLiteral(".CreateByKodValueArray")), values, names);
+        if (!found.Eof()) {
             std::unique_ptr<TpdSysExportFrom> row = newRegisterRow(table, keys.id, TpdSysExportFrom::RecReference);
-            row->SetIdTo(VariantToObjectID(found->FieldByName(QStringLiteral("ID"))).toDouble());
+            row->SetIdTo(VariantToObjectID(found.FieldByName(QStringLiteral("ID"))).toDouble());
             row->Save();
             addStatus(record, QStringLiteral("Найдено соответствие. Поле: ") + keys.parts.first().first
                 + QStringLiteral(" Значение: ") + keys.parts.first().second);

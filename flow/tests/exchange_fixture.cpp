@@ -20,9 +20,12 @@ CREATE TABLE ex_org (id NUMERIC(18,0) NOT NULL PRIMARY KEY, kod VARCHAR(20), ser
   name VARCHAR(250) CHARACTER SET WIN1251, owner VARCHAR(32), changetime TIMESTAMP);
 CREATE TABLE ex_doc (id NUMERIC(18,0) NOT NULL PRIMARY KEY, org_id NUMERIC(18,0) REFERENCES ex_org (id),
   note VARCHAR(250) CHARACTER SET WIN1251, owner VARCHAR(32), changetime TIMESTAMP);
+CREATE INDEX ex_org_kod ON ex_org (kod);
+CREATE INDEX ex_org_series ON ex_org (series);
 )";
 
-// The receiving scripts of the two tables: values reach SQL only as bound parameters.
+// The receiving scripts of the two tables: values reach SQL only as bound parameters. The keys
+// they look records up by are indexed, as the keys of real reference books are.
 const char *const OrgByKod = "Result = 'select id from ex_org where kod = :value';";
 const char *const OrgBySeries = "Result = 'select id from ex_org where series = :SERIES';";
 const char *const OrgInsert =

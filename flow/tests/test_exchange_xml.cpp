@@ -350,8 +350,15 @@ double ExchangeXmlTest::importMany(int count)
 TEST_F(ExchangeXmlTest, AFileOfManyRecordsImportsQuicklyAndCompletely)
 {
     const int count = 300;
+    const auto transactionNumber = [this] {
+        return scalar(QStringLiteral("select current_transaction from rdb$database")).toLongLong();
+    };
+    const qint64 before = transactionNumber();
     const double seconds = importMany(count);
     EXPECT_LT(seconds, 120.0);
+    // New ids come from the session's reserved ranges: a transaction of its own per drawn id made
+    // each record dearer than the one before while the file's transaction stayed open.
+    EXPECT_LT(transactionNumber() - before, count / 2);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ex_org")).toInt(), count);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ex_doc")).toInt(), count);
     // Every document points at the organisation its sender's reference named.

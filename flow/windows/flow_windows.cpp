@@ -4,6 +4,7 @@
 #include "flow_dlg_registry.h"
 #include "flow_doc_dialogs.h"
 #include "flow_doc_log_form.h"
+#include "flow_exchange_forms.h"
 #include "flow_exchange_windows.h"
 #include "flow_process_out_forms.h"
 
@@ -21,6 +22,7 @@ void RegisterFlowWindows()
     RegisterFlowExchangeWindows();
     RegisterFlowDocDialogs();
     RegisterFlowDocLogForm();
+    RegisterFlowExchangeForms();
 }
 
 void RegisterFlowWindowsModule()

@@ -14,3 +14,16 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
 /* const28b: the settings editor of the administrators. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6122, -6100, 'Константы', 'TFormBaseConstants3', '', 6122, 3);
+/* flow37w: the exchange windows (registers, queues, mailing list), for the administrators. */
+INSERT INTO tree (tree_id, parent_id, name, num, forder) VALUES (-1009, -1, 'Обмен данными', 0, 800);
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-1009, -2, -1009, '1', '1', '0');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1010, -1009, 'Очередь на экспорт', 'TFormFlowExport', '', 1010, 1);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1015, -1009, 'Очередь на импорт', 'TFormFlowImport', '', 1015, 2);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1013, -1009, 'Экспорт в', 'TFormSysExportTo', '', 1013, 3);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1012, -1009, 'Экспорт от', 'TFormSysExportFrom', '', 1012, 4);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1033, -1009, 'Список адресов', 'TFlowMailExport', '', 1033, 5);
