@@ -1,6 +1,8 @@
 // The registration function of the form framework.
 #include "forms_registration.h"
 
+#include "form_base_exp_dbf.h"
+#include "form_browser.h"
 #include "localization_res.h"
 #include "nsi_lists.h"
 
@@ -9,4 +11,7 @@ void RegisterForms()
     RegisterCustomResourceStrings();
     // the lookup edit's lists and buttons
     RegisterNsiLists();
+    // the browsers and the DBF export
+    RegisterBrowserForms();
+    RegisterExpDbfForm();
 }
