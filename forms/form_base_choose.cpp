@@ -93,7 +93,7 @@ void TFormBaseChoose::ChooseFromBook()
 int TFormBaseChoose::Execute(const QMetaObject *formClass, const QString &message, int bookNum, TObjectID &id)
 {
     const QMetaObject *cls = formClass ? formClass : &TFormBaseChoose::staticMetaObject;
-    std::unique_ptr<QObject> made(cls->newInstance(static_cast<QWidget *>(nullptr)));
+    std::unique_ptr<QObject> made(cls->newInstance(Q_ARG(QWidget *, nullptr)));
     auto *form = qobject_cast<TFormBaseChoose *>(made.get());
     if (!form)
         throw EFWError(QStringLiteral("TFormBaseChoose: ") + QLatin1String(cls->className())
