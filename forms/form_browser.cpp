@@ -228,6 +228,7 @@ struct TFormBrowser::Private
     TPageView *view = nullptr;
     QToolBar *bar = nullptr;
     QLineEdit *url = nullptr;
+    QAction *urlAction = nullptr;
     QAction *back = nullptr;
     QAction *forward = nullptr;
     QAction *refresh = nullptr;
@@ -257,7 +258,7 @@ TFormBrowser::TFormBrowser(QWidget *owner, const QString &keySuffix)
     d->url->setObjectName(QStringLiteral("edUrl"));
     d->url->setReadOnly(true);
     d->url->setPlaceholderText(QStringLiteral("Адрес"));
-    d->bar->addWidget(d->url);
+    d->urlAction = d->bar->addWidget(d->url);
     const auto addAction = [this](const char *name, const QString &text, const QString &hint) {
         QAction *action = d->bar->addAction(text);
         action->setObjectName(QLatin1String(name));
@@ -341,6 +342,12 @@ bool TFormBrowser::RefreshOnce() const { return d->refreshOnce; }
 void TFormBrowser::SetRefreshOnce(bool once) { d->refreshOnce = once; }
 
 bool TFormBrowser::ShowsAddress() const { return true; }
+
+void TFormBrowser::HideAddressField()
+{
+    d->urlAction->setVisible(false);
+    d->url->setEnabled(false);
+}
 
 void TFormBrowser::updateAddressField(const QUrl &url)
 {
@@ -441,8 +448,7 @@ TFormBrowserAutoLog::TFormBrowserAutoLog(QWidget *owner, const QString &keySuffi
     : TFormBrowser(owner, keySuffix)
 {
     setWindowTitle(QStringLiteral("Браузер"));
-    edUrl()->hide();
-    edUrl()->setEnabled(false);
+    HideAddressField();
     // the view never shows the site's pages: no menu of its own (copying a link would copy
     // the address with the login)
     edBrowser()->TextBrowser()->setContextMenuPolicy(Qt::NoContextMenu);

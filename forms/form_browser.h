@@ -116,6 +116,8 @@ protected:
     // Whether the address field shows the location.
     virtual bool ShowsAddress() const;
     void updateAddressField(const QUrl &url);
+    // Hides and disables the address field.
+    void HideAddressField();
 
 private:
     struct Private;

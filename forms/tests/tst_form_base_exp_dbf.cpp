@@ -69,14 +69,12 @@ class TestFormBaseExpDbf : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        RegisterCommonClasses();
-    }
     void init()
     {
         env = std::make_unique<FormsTestEnv>();
         QVERIFY2(env->isValid(), qPrintable(env->errorString()));
+        // the mapper of the form's domain class
+        RegisterCommonClasses();
         folder = QDir(env->programFolder()).filePath(QStringLiteral("dbf"));
         QDir().mkpath(folder);
         writeFile(folder + QStringLiteral("/sales.sql"), NodesScript);

@@ -31,6 +31,7 @@ private Q_SLOTS:
     {
         env = std::make_unique<FormsTestEnv>();
         QVERIFY2(env->isValid(), qPrintable(env->errorString()));
+        env->mainWindow()->show();
         opened.clear();
         kept = SetSystemBrowserOpener([this](const QUrl &url) {
             opened << url.toString(QUrl::FullyEncoded);
