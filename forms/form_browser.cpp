@@ -71,7 +71,7 @@ QString browserNoteHtml(const QString &address)
 }
 
 // Removes every occurrence of a text, ignoring letter case.
-void removeAllNoCase(QString &text, const QString &what)
+void browserRemoveAllNoCase(QString &text, const QString &what)
 {
     text.remove(what, Qt::CaseInsensitive);
 }
@@ -258,6 +258,8 @@ TFormBrowser::TFormBrowser(QWidget *owner, const QString &keySuffix)
     d->url->setObjectName(QStringLiteral("edUrl"));
     d->url->setReadOnly(true);
     d->url->setPlaceholderText(QStringLiteral("Адрес"));
+    d->url->setMinimumWidth(240);
+    d->url->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     d->urlAction = d->bar->addWidget(d->url);
     const auto addAction = [this](const char *name, const QString &text, const QString &hint) {
         QAction *action = d->bar->addAction(text);
@@ -407,10 +409,10 @@ QString TFormBrowser::EditAddress(const QString &location)
     if (match.hasMatch())
         scheme = match.captured(1).toLower();
     QString result = scheme + QStringLiteral("://");
-    removeAllNoCase(rest, scheme + QStringLiteral("://"));
+    browserRemoveAllNoCase(rest, scheme + QStringLiteral("://"));
     if (rest.contains(QLatin1String("www"), Qt::CaseInsensitive)) {
         result += QStringLiteral("www");
-        removeAllNoCase(rest, QStringLiteral("www"));
+        browserRemoveAllNoCase(rest, QStringLiteral("www"));
     }
     const int slash = rest.indexOf(QLatin1Char('/'));
     result += (slash < 0 ? rest : rest.left(slash + 1)) + QStringLiteral("Default.aspx?");
@@ -496,7 +498,7 @@ bool TFormBrowserAutoLog::ShowsAddress() const { return false; }
 
 namespace {
 
-void execBrowser(const std::function<void(TFormBrowser *)> &prepare, const QString &caption, QWidget *owner)
+void execBrowserWindow(const std::function<void(TFormBrowser *)> &prepare, const QString &caption, QWidget *owner)
 {
     std::unique_ptr<TFormBase> made(TFormBase::CreateWithKey(&TFormBrowser::staticMetaObject,
                                                              WindowHostOwner(owner),
@@ -512,12 +514,12 @@ void execBrowser(const std::function<void(TFormBrowser *)> &prepare, const QStri
 
 void ShowHtmlInBrowser(const QString &html, const QString &caption, QWidget *owner)
 {
-    execBrowser([&html](TFormBrowser *browser) { browser->SetStartHtml(html); }, caption, owner);
+    execBrowserWindow([&html](TFormBrowser *browser) { browser->SetStartHtml(html); }, caption, owner);
 }
 
 void ShowAddressInBrowser(const QUrl &url, const QString &caption, QWidget *owner)
 {
-    execBrowser([&url](TFormBrowser *browser) { browser->SetStartAddress(url); }, caption, owner);
+    execBrowserWindow([&url](TFormBrowser *browser) { browser->SetStartAddress(url); }, caption, owner);
 }
 
 void RegisterBrowserForms()

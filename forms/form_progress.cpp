@@ -102,6 +102,9 @@ void TFormProgress::Step(int position, const QString &name, int count)
 void InstallProgressWindow()
 {
     WaitWindowHooks().show = [](const QString &caption) {
+        // a console run has no windows
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return;
         QPointer<TFormProgress> &window = progressWindowSlot();
         if (!window)
             window = new TFormProgress;

@@ -37,7 +37,9 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// Fills core's wait-window hooks with the progress window (the shell calls it once at start).
+// Fills core's wait-window hooks with the progress window: the first show makes it, the last
+// hide frees it. The forms' registration installs it when no other window is installed. The
+// main window stays enabled: questions asked during the operation are parented to it.
 void InstallProgressWindow();
 // The shown progress window; none while no long operation runs.
 TFormProgress *ProgressWindow();

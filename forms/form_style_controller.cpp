@@ -2,7 +2,7 @@
 #include "form_style_controller.h"
 
 #include <core/base/fw_exceptions.h>
-#include <core/model/fw.h>
+#include <core/model/dmsession.h>
 #include <refbooks/sprstd_constants.h>
 
 #include <QComboBox>
@@ -42,5 +42,8 @@ void TFormStyleConroller::acceptChoice()
 {
     TDMSession *session = m_session ? m_session : MainSession();
     SetStyleController(session, m_combo->currentIndex());
+    // the setting is kept at once, whatever the session does next
+    if (session)
+        session->Commit();
     accept();
 }
