@@ -2,6 +2,7 @@
 
 #include "ask_type.h"
 #include "brx_db_controls.h"
+#include "form_base_choose.h"
 #include "form_base_db.h"
 #include "nsi_select.h"
 
@@ -59,6 +60,10 @@ void RegisterFormsList()
                       false, false, classes);
     };
     GlobalFormColor() = QApplication::palette().color(QPalette::Button);
+    // "Справочник" of the import question opens the book's list form as a chooser
+    BaseChooseSelector() = [](TpdTree *node, QVariant &value) {
+        return SelectFromTreeNode(QStringLiteral("ID"), value, node);
+    };
 }
 
 void UnregisterFormsList()

@@ -3,6 +3,7 @@
 #include "forms_testing.h"
 
 #include <forms/button_edit_keys.h>
+#include <forms/form_browser.h>
 #include <forms/form_base_mdi.h>
 #include <forms/localization_res.h>
 #include <forms/slot_edge.h>
@@ -90,17 +91,6 @@ public:
     bool noEnterAsTab = false;
     QString sheet;
     QStringList savedSheets;
-};
-
-// The help browser the F1 key opens.
-class TFormBrowser : public TFormBase
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TFormBrowser(QWidget *owner = nullptr, const QString &keySuffix = QString())
-        : TFormBase(owner, keySuffix)
-    {
-    }
 };
 
 class TestFormBase : public QObject
@@ -323,12 +313,19 @@ void TestFormBase::helpOpensTheBrowserForm()
     form.setObjectName(QStringLiteral("FormTestSettings"));
     showAndActivate(&form);
     // a browser that is not registered: the lookup's error, the node's filter restored
+    UnregisterFormClass(&TFormBrowser::staticMetaObject);
     form.first->setFocus();
     QTest::keyClick(form.first, Qt::Key_F1);
     QCOMPARE(env->messages().join(u'|'), QStringLiteral("Класс TFormBrowser не найден"));
     QCOMPARE(node->FilterName(), QStringLiteral("start"));
 
     RegisterFormClass(&TFormBrowser::staticMetaObject, QStringLiteral("Браузер"));
+    // the help page is on the network: it goes to the system browser, here a recorder
+    QStringList opened;
+    const TUrlOpener keptOpener = SetSystemBrowserOpener([&opened](const QUrl &url) {
+        opened << url.toString();
+        return true;
+    });
     QString caption, filter, suffix;
     TpdTree *browserNode = nullptr;
     answerModal([&](QWidget *modal) {
@@ -344,7 +341,8 @@ void TestFormBase::helpOpensTheBrowserForm()
     });
     form.first->setFocus();
     QTest::keyClick(form.first, Qt::Key_F1);
-    UnregisterFormClass(&TFormBrowser::staticMetaObject);
+    SetSystemBrowserOpener(keptOpener);
+    QCOMPARE(opened, QStringList{QStringLiteral("http://help.local/FormTestSettings.html")});
     QCOMPARE(caption, QStringLiteral("Справка - Тестовая форма"));
     QCOMPARE(suffix, QStringLiteral("temp_for_caption"));
     QCOMPARE(browserNode, node);

@@ -27,3 +27,10 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1012, -1009, 'Экспорт от', 'TFormSysExportFrom', '', 1012, 4);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1033, -1009, 'Список адресов', 'TFlowMailExport', '', 1033, 5);
+-- ui28a: the help browser, the auto-login browser and the DBF export
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-220012, -6100, 'Web-браузер', 'TFormBrowser', '', 220012, 3, '');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-22006, -6100, 'Браузер', 'TFormBrowserAutoLog', '', 22006, 4, '');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6118, -6100, 'Выгрузка в DBF', 'TFormBaseExpDbf', '', 6118, 5);
