@@ -3,7 +3,9 @@
 
 #include <forms/form_base_cx_grid_nsi.h>
 #include <forms/form_base_cx_operations_dlg.h>
+#include <forms/form_base_db.h>
 #include <forms/nsi_form_logic.h>
+#include <forms/params_edit.h>
 
 #include <core/model/fw.h>
 
@@ -40,4 +42,11 @@ void UseCxDialogOperations(TFormBaseCxGridNSI *form, TFormClass dialog)
         if (form->RowCount() > 0)
             ready().ViewRecord();
     });
+}
+
+void StoreDialogObject(TFormBaseDB *dialog)
+{
+    TParamsEdit *params = dialog->EditParams();
+    if (params && params->PDObject && dialog->GetEditMode() != TParamsEdit::mdView)
+        params->PDObject->Save();
 }

@@ -86,8 +86,10 @@ QStringList fieldValues(TFormBaseDBGrid *form, const QString &field)
     QStringList out;
     TPDListDataset *ds = form->Dataset();
     const int column = ds->FieldIndex(field);
+    // an in-place list starts a row of its own on an empty list: it is no row of the book
     for (int row = 0; row < ds->RecordCount(); ++row)
-        out << ds->Value(row, column).toString();
+        if (const QString value = ds->Value(row, column).toString(); !value.isEmpty())
+            out << value;
     out.sort();
     return out;
 }
@@ -355,6 +357,9 @@ void TestRefbooksLists::cityAddedThroughItsDialog()
             modal->close();
             return;
         }
+        // the focus moves from edit to edit as the user's does, each writing its value when left
+        dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dlg));
         typeText(dlg->edName, QStringLiteral("Brest"));
         typeText(dlg->edCodeSim, QStringLiteral("bqt"));
         QTest::keyClick(dlg->edCodeSim, Qt::Key_Tab);
