@@ -8,3 +8,14 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6105, -6100, 'Пользователи и группы', 'TFormUserGroupDetails', '', 6105, 1);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6119, -6100, 'Настройка прав', 'TFormZelmarTreeRights', '', 6119, 2);
+/* ref2930: the reference books of currencies, countries, cities and units of measure. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6009, -1, 'Валюты', 'TFormCurrency', '', 6009, 6009);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6026, -1, 'Страны', 'TFormCountry', '', 6026, 6026);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6028, -1, 'Города', 'TFormCity', '', 6028, 6028);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-7011, -1, 'Единицы измерения', 'TFormEDIZ', '', 7011, 7011);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-7012, -1, 'Соотношение единиц измерения', 'TFormEdizRecalc', '', 7012, 7012);

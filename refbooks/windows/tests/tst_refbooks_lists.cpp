@@ -2,6 +2,7 @@
 // database, driven through their widgets and actions.
 #include <refbooks/windows/refbooks_windows.h>
 #include <refbooks/windows/sprstd_city_dlg.h>
+#include <refbooks/windows/sprstd_currency_dlg.h>
 #include <refbooks/windows/sprstd_currency_form.h>
 #include <refbooks/windows/sprstd_ediz_forms.h>
 #include <refbooks/windows/sprstd_geo_forms.h>
@@ -169,6 +170,7 @@ private Q_SLOTS:
 
     void currencyListTypes_data();
     void currencyListTypes();
+    void currencyEditedThroughItsDialog();
     void countryListHidesLinkedEntriesFromUsers_data();
     void countryListHidesLinkedEntriesFromUsers();
     void countryListTypesAndLookupColumns_data();
@@ -251,6 +253,33 @@ void TestRefbooksLists::currencyListTypes()
     QCOMPARE(form->windowTitle(), QStringLiteral("Валюты"));
     if (listType == 1 && !param.isEmpty())
         saveScreenshot(form.get(), QStringLiteral("currency_list_except"));
+}
+
+void TestRefbooksLists::currencyEditedThroughItsDialog()
+{
+    auto form = open<TFormCurrency>();
+    goToValue(form.get(), QStringLiteral("Kod"), QStringLiteral("EUR"));
+    QString dialogClass;
+    answerModal([&](QWidget *modal) {
+        dialogClass = QLatin1String(modal->metaObject()->className());
+        auto *dlg = qobject_cast<TFormCurrencyDlg *>(modal);
+        if (!dlg) {
+            modal->close();
+            return;
+        }
+        dlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dlg));
+        dlg->edName->setFocus();
+        QTest::keyClick(dlg->edName, Qt::Key_End);
+        typeText(dlg->edName, QStringLiteral(" ЕС"));
+        QTest::keyClick(dlg->edName, Qt::Key_Tab);
+        dlg->btnOk()->click();
+    });
+    form->Action(QStringLiteral("aEdit"))->trigger();
+    QCOMPARE(dialogClass, QStringLiteral("TFormCurrencyDlg"));
+    QCOMPARE(plain(QStringLiteral("select name from currency where currency_id = 9002")).toString(),
+             QStringLiteral("Евро ЕС"));
+    QCOMPARE(form->CurrentFieldValue(QStringLiteral("Name")).toString(), QStringLiteral("Евро ЕС"));
 }
 
 void TestRefbooksLists::countryListHidesLinkedEntriesFromUsers_data()
