@@ -31,6 +31,9 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <initializer_list>
+#include <utility>
+
 using namespace zelmar::operations;
 
 namespace {
@@ -208,12 +211,15 @@ TFormEDIZDlg::TFormEDIZDlg(QWidget *owner, const QString &keySuffix)
     cbFlagDel = new QCheckBox(QStringLiteral("Делимое"), head);
     cbFlagDel->setObjectName(QStringLiteral("cbFlagDel"));
 
-    AddCaption(grid, QStringLiteral("Краткое"), 0, 0, edNameShort);
-    grid->addWidget(edNameShort, 0, 1);
-    AddCaption(grid, QStringLiteral("Полное"), 1, 0, edNameFull);
-    grid->addWidget(edNameFull, 1, 1);
-    AddCaption(grid, QStringLiteral("Базовая единица"), 2, 0, edBase);
-    grid->addWidget(edBase, 2, 1);
+    // captions in column 0, their edits in column 1
+    auto rows = [](QGridLayout *on, std::initializer_list<std::pair<const char *, QWidget *>> items) {
+        int row = 0;
+        for (const auto &[caption, edit] : items) {
+            AddCaption(on, QString::fromUtf8(caption), row, 0, edit);
+            on->addWidget(edit, row++, 1);
+        }
+    };
+    rows(grid, {{"Краткое", edNameShort}, {"Полное", edNameFull}, {"Базовая единица", edBase}});
     auto *round = new QHBoxLayout;
     round->addWidget(edRoundTo);
     round->addWidget(new QLabel(QStringLiteral("-х знаков")));
@@ -222,15 +228,8 @@ TFormEDIZDlg::TFormEDIZDlg(QWidget *owner, const QString &keySuffix)
     grid->addLayout(round, 3, 1);
     grid->addWidget(cbFlagDel, 4, 1);
     auto *words = new QGroupBox(QStringLiteral("Прописью"), head);
-    auto *wordGrid = new QGridLayout(words);
-    AddCaption(wordGrid, QStringLiteral("1..."), 0, 0, edInword1);
-    wordGrid->addWidget(edInword1, 0, 1);
-    AddCaption(wordGrid, QStringLiteral("3..."), 1, 0, edInword3);
-    wordGrid->addWidget(edInword3, 1, 1);
-    AddCaption(wordGrid, QStringLiteral("5..."), 2, 0, edInword5);
-    wordGrid->addWidget(edInword5, 2, 1);
-    AddCaption(wordGrid, QStringLiteral("Сумма в..."), 3, 0, edInwordSum);
-    wordGrid->addWidget(edInwordSum, 3, 1);
+    rows(new QGridLayout(words),
+         {{"1...", edInword1}, {"3...", edInword3}, {"5...", edInword5}, {"Сумма в...", edInwordSum}});
     grid->addWidget(words, 0, 2, 5, 1);
 
     // each edit writes its property on every change

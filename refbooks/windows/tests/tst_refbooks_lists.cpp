@@ -7,6 +7,8 @@
 #include <refbooks/windows/sprstd_ediz_forms.h>
 #include <refbooks/windows/sprstd_geo_forms.h>
 
+#include "refbooks_windows_testing.h"
+
 #include <forms/tests/list_form_fixture.h>
 
 #include <forms/brx_db_controls.h>
@@ -105,18 +107,6 @@ void goToValue(TFormBaseDBGrid *form, const QString &field, const QString &value
             return;
         }
     QFAIL(qPrintable(QStringLiteral("no row with ") + value));
-}
-
-// Types the text key by key; letters outside ASCII go as key events carrying their text.
-void typeText(QWidget *edit, const QString &text)
-{
-    edit->setFocus();
-    for (const QChar ch : text) {
-        if (ch.unicode() < 128)
-            QTest::keyClick(edit, char(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
 }
 
 // The text of the next message box, which is accepted.
@@ -271,7 +261,7 @@ void TestRefbooksLists::currencyEditedThroughItsDialog()
         QVERIFY(QTest::qWaitForWindowActive(dlg));
         dlg->edName->setFocus();
         QTest::keyClick(dlg->edName, Qt::Key_End);
-        typeText(dlg->edName, QStringLiteral(" ЕС"));
+        typeKeys(dlg->edName, QStringLiteral(" ЕС"));
         QTest::keyClick(dlg->edName, Qt::Key_Tab);
         dlg->btnOk()->click();
     });
@@ -389,8 +379,8 @@ void TestRefbooksLists::cityAddedThroughItsDialog()
         // the focus moves from edit to edit as the user's does, each writing its value when left
         dlg->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dlg));
-        typeText(dlg->edName, QStringLiteral("Brest"));
-        typeText(dlg->edCodeSim, QStringLiteral("bqt"));
+        typeKeys(dlg->edName, QStringLiteral("Brest"));
+        typeKeys(dlg->edCodeSim, QStringLiteral("bqt"));
         QTest::keyClick(dlg->edCodeSim, Qt::Key_Tab);
         dlg->btnOk()->click();
     });
@@ -435,11 +425,11 @@ void TestRefbooksLists::unitAddedThroughItsDialog()
             modal->close();
             return;
         }
-        typeText(dlg->edNameShort, QStringLiteral("т"));
-        typeText(dlg->edNameFull, QStringLiteral("Тонна"));
+        typeKeys(dlg->edNameShort, QStringLiteral("т"));
+        typeKeys(dlg->edNameFull, QStringLiteral("Тонна"));
         dlg->edRoundTo->clear();
-        typeText(dlg->edRoundTo, QStringLiteral("3"));
-        typeText(dlg->edInword1, QStringLiteral("тонна"));
+        typeKeys(dlg->edRoundTo, QStringLiteral("3"));
+        typeKeys(dlg->edInword1, QStringLiteral("тонна"));
         saveScreenshot(dlg, QStringLiteral("ediz_dlg_new"));
         dlg->btnOk()->click();
     });
