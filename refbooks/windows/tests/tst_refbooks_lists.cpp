@@ -175,6 +175,7 @@ private Q_SLOTS:
     void ratioListByNominator();
     void divisibleSwitchesTheRatioGrid_data();
     void divisibleSwitchesTheRatioGrid();
+    void ratioRowsAreAddedInTheDialog();
     void baseUnitChooserLeavesTheUnitOut();
     void baseUnitNeedsTheBook();
     void listWindowsAreRegistered();
@@ -532,6 +533,40 @@ void TestRefbooksLists::divisibleSwitchesTheRatioGrid()
     QCOMPARE(plain(QStringLiteral("select flag_del from ediz where ediz_id = ?"), {unit}).toString(), stored);
     // the ratios stay as they were
     QCOMPARE(count(QStringLiteral("ediz_recalc")), 1);
+}
+
+void TestRefbooksLists::ratioRowsAreAddedInTheDialog()
+{
+    std::unique_ptr<TPDObject> object(
+        TPDObject::CreateById(&TpdEDIZ::staticMetaObject, session(), TObjectID::fromInt(Kg)));
+    TParamsEdit params(object.get(), TParamsEdit::mdEdit, session());
+    auto form = openUnit(params);
+    QCOMPARE(form->RowCount(), 1);
+    TNsiChoice seen;
+    qint64 next = 0;
+    SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        seen = choice;
+        value = QVariantList{QVariant::fromValue(TObjectID::fromInt(next)), QStringLiteral("name")};
+        return true;
+    });
+    // the insert of the dialog adds a row to the unit's ratios
+    form->Action(QStringLiteral("aInsert"))->trigger();
+    QCOMPARE(form->RowCount(), 2);
+    form->Dataset()->SetFieldValue(QStringLiteral("Nom"), 1.0);
+    form->Dataset()->SetFieldValue(QStringLiteral("DeNom"), 4.0);
+    next = Kg;
+    form->ChooseRatioUnit(0);
+    next = Piece;
+    form->ChooseRatioUnit(1);
+    QCOMPARE(seen.NodeNum, 7011);
+    QCOMPARE(seen.KeyFields, QStringLiteral("id;namefull"));
+    QCOMPARE(form->Dataset()->FieldValue(QStringLiteral("DeNomName")).toString(), QStringLiteral("Штука"));
+    saveScreenshot(form.get(), QStringLiteral("ediz_dlg_ratios"));
+    form->btnOk()->click();
+    QCOMPARE(count(QStringLiteral("ediz_recalc"), QStringLiteral("nominator_id = 9401 and denominator_id = 9403"
+                                                                 " and numerator = 1 and denominator = 4")),
+             1);
+    QCOMPARE(count(QStringLiteral("ediz_recalc")), 2);
 }
 
 void TestRefbooksLists::baseUnitChooserLeavesTheUnitOut()
