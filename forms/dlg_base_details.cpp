@@ -3,7 +3,11 @@
 
 #include "button_edit_keys.h"
 
+#include "brx_db_grid.h"
+
 #include <core/model/dmsession.h>
+#include <core/model/fw_list.h>
+#include <core/model/pd_list_dataset.h>
 
 #include <QApplication>
 #include <QFrame>
@@ -171,6 +175,43 @@ TFormBaseGridDetails::TFormBaseGridDetails(QWidget *owner, const QString &keySuf
     : TFormBaseDBGridDlg(owner, keySuffix)
 {
     shapeGridDetailsDialog(this, QStringLiteral("FormBaseGridDetails"), 650, 469);
+}
+
+TFormBaseGridDetails::~TFormBaseGridDetails()
+{
+    // the detail list belongs to the head object, which may go before the form
+    Dataset()->Close();
+    Dataset()->SetPDList(nullptr);
+}
+
+void TFormBaseGridDetails::SetDetailList(TPDList *list)
+{
+    m_detail = list;
+    if (!list) {
+        Dataset()->Close();
+        Dataset()->SetPDList(nullptr);
+        return;
+    }
+    LoadList();
+}
+
+TPDList *TFormBaseGridDetails::DetailList() const
+{
+    return m_detail.data();
+}
+
+void TFormBaseGridDetails::LoadList()
+{
+    if (!m_detail) {
+        TFormBaseDBGridDlg::LoadList();
+        return;
+    }
+    TPDListDataset *lines = Dataset();
+    lines->Close();
+    lines->SetPDList(m_detail.data());
+    if (DBGrid()->dataset() != lines)
+        DBGrid()->setDataset(lines);
+    lines->Open();
 }
 
 TFormBaseGridDetailsDB::TFormBaseGridDetailsDB(QWidget *owner, const QString &keySuffix)

@@ -6,6 +6,7 @@
 #include "form_base_db_grid_dlg.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QFrame;
 class QKeyEvent;
@@ -74,12 +75,24 @@ public:
     Q_INVOKABLE explicit TdlgBaseDetailsDB(QWidget *owner = nullptr, const QString &keySuffix = QString());
 };
 
-// The look of a document dialog with a head panel over its lines, 650 by 469, resizable.
+// A document dialog with a head panel over a detail grid, 650 by 469, resizable. The grid may
+// show a domain list the descendant hands over (the lines its head object holds): insert, edit
+// and delete then act on the rows of that list.
 class TFormBaseGridDetails : public TFormBaseDBGridDlg
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TFormBaseGridDetails(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    ~TFormBaseGridDetails() override;
+
+    // Binds the detail grid to the list (not owned) and opens it; none unbinds.
+    void SetDetailList(TPDList *list);
+    TPDList *DetailList() const;
+    // With a detail list the grid is opened on it again; without one the list form's loading.
+    void LoadList() override;
+
+private:
+    QPointer<TPDList> m_detail;
 };
 
 class TFormBaseGridDetailsDB : public TFormBaseDBGridDlg

@@ -3,6 +3,9 @@
 
 #include "sprstd_city_dlg.h"
 #include "sprstd_currency_dlg.h"
+#include "sprstd_currency_form.h"
+#include "sprstd_ediz_forms.h"
+#include "sprstd_geo_forms.h"
 
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
@@ -15,12 +18,23 @@ void registerDialogOnce(TFormClass cls, const QString &description)
         RegisterDialogFormClass(cls, description);
 }
 
+void registerFormOnce(TFormClass cls, const QString &caption)
+{
+    if (!LookupFormClass(QLatin1String(cls->className())))
+        RegisterFormClass(cls, caption);
+}
+
 } // namespace
 
 void RegisterRefbooksWindows()
 {
     registerDialogOnce(&TFormCurrencyDlg::staticMetaObject, QStringLiteral("Валюта"));
     registerDialogOnce(&TFormCityDlg::staticMetaObject, QStringLiteral("Город"));
+    registerFormOnce(&TFormCurrency::staticMetaObject, QStringLiteral("Валюты"));
+    registerFormOnce(&TFormCountry::staticMetaObject, QStringLiteral("Страны"));
+    registerFormOnce(&TFormCity::staticMetaObject, QStringLiteral("Города"));
+    registerFormOnce(&TFormEDIZ::staticMetaObject, QStringLiteral("Единицы измерения"));
+    registerFormOnce(&TFormEdizRecalc::staticMetaObject, QStringLiteral("Соотношение единиц измерения"));
 }
 
 void RegisterRefbooksWindowsModule()

@@ -2,6 +2,7 @@
 #include "sprstd_city_dlg.h"
 
 #include "sprstd_dlg_layout.h"
+#include "sprstd_list_operations.h"
 #include "sprstd_lookups.h"
 
 #include <refbooks/sprstd_city.h>
@@ -91,4 +92,12 @@ void TFormCityDlg::FormShow()
     for (QWidget *w : {static_cast<QWidget *>(lbID), static_cast<QWidget *>(edID), static_cast<QWidget *>(lbLinkID),
                        static_cast<QWidget *>(edLinkID)})
         w->setVisible(admin);
+}
+
+bool TFormCityDlg::ApplyChanges()
+{
+    if (!TFormBaseDB::ApplyChanges())
+        return false;
+    StoreDialogObject(this);
+    return true;
 }

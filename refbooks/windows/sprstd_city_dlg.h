@@ -18,6 +18,8 @@ public:
 
     // The inherited loading; a new city takes the country given as the opening value.
     void LoadDetails() override;
+    // The inherited apply, then the city stored.
+    bool ApplyChanges() override;
 
     TbrxDBEdit *edName;
     TbrxDBEdit *edCodeSim;

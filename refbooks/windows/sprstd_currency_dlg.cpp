@@ -2,6 +2,7 @@
 #include "sprstd_currency_dlg.h"
 
 #include "sprstd_dlg_layout.h"
+#include "sprstd_list_operations.h"
 #include "sprstd_lookups.h"
 
 #include <refbooks/sprstd_currency.h>
@@ -121,5 +122,8 @@ bool TFormCurrencyDlg::ApplyChanges()
 {
     if (auto *currency = qobject_cast<TpdCurrency *>(WorkingCopy()))
         TpdCurrency::CheckKodNotUsed(GetSession(), currency->Kod(), currency->GetID());
-    return TFormBaseDB::ApplyChanges();
+    if (!TFormBaseDB::ApplyChanges())
+        return false;
+    StoreDialogObject(this);
+    return true;
 }

@@ -34,3 +34,17 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
   VALUES (-22006, -6100, 'Браузер', 'TFormBrowserAutoLog', '', 22006, 4, '');
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6118, -6100, 'Выгрузка в DBF', 'TFormBaseExpDbf', '', 6118, 5);
+/* ref2930: the reference books of currencies, countries, cities and units of measure, in a
+   folder of their own seen by the administrators. */
+INSERT INTO tree (tree_id, parent_id, name, num, forder) VALUES (-2930, -1, 'Справочники', 0, 600);
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-2930, -2, -2930, '1', '1', '0');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6009, -2930, 'Валюты', 'TFormCurrency', '', 6009, 1);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6026, -2930, 'Страны', 'TFormCountry', '', 6026, 2);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6028, -2930, 'Города', 'TFormCity', '', 6028, 3);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-7011, -2930, 'Единицы измерения', 'TFormEDIZ', '', 7011, 4);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-7012, -2930, 'Соотношение единиц измерения', 'TFormEdizRecalc', '', 7012, 5);

@@ -5,6 +5,8 @@
 #include <refbooks/windows/sprstd_currency_dlg.h>
 #include <refbooks/windows/sprstd_lookups.h>
 
+#include "refbooks_windows_testing.h"
+
 #include <forms/tests/forms_testing.h>
 
 #include <forms/brx_db_controls.h>
@@ -82,21 +84,6 @@ void activate(QWidget *form)
 {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-}
-
-// Types the text key by key; letters outside ASCII go as key events carrying their text.
-void type(QWidget *edit, const QString &text)
-{
-    edit->setFocus();
-    // a masked edit keeps its cursor past the blanks once the value was shown
-    if (auto *line = qobject_cast<QLineEdit *>(edit); line && !line->inputMask().isEmpty())
-        QTest::keyClick(edit, Qt::Key_Home);
-    for (const QChar ch : text) {
-        if (ch.unicode() < 128)
-            QTest::keyClick(edit, char(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
 }
 
 } // namespace
@@ -245,8 +232,8 @@ void TestRefbooksWindows::currencyDuplicateCodeIsRefused()
         QVERIFY(form);
         activate(form);
         QVERIFY(form->windowTitle().startsWith(QStringLiteral("Валюты-(редактирование)")));
-        type(form->edKod, QStringLiteral("usd"));
-        type(form->edName, QStringLiteral("Ещё доллар"));
+        typeKeys(form->edKod, QStringLiteral("usd"));
+        typeKeys(form->edName, QStringLiteral("Ещё доллар"));
         form->btnOk()->click();
         shownWhileOpen = env->messages().join(QLatin1Char('|'));
         stayedOpen = form->isVisible();
@@ -271,12 +258,12 @@ void TestRefbooksWindows::currencyNewCodeInUpperCase()
         QVERIFY(form);
         activate(form);
         QVERIFY(!form->edLink->isHidden()); // the administrator sees the link
-        type(form->edKodDigital, QStringLiteral("826"));
-        type(form->edKod, QStringLiteral("gbp"));
+        typeKeys(form->edKodDigital, QStringLiteral("826"));
+        typeKeys(form->edKod, QStringLiteral("gbp"));
         QCOMPARE(form->edKod->text(), QStringLiteral("GBP"));
-        type(form->edName, QStringLiteral("Фунт стерлингов"));
-        type(form->edInword[0][0], QStringLiteral("фунт"));
-        type(form->edInword[2][1], QStringLiteral("пенсов"));
+        typeKeys(form->edName, QStringLiteral("Фунт стерлингов"));
+        typeKeys(form->edInword[0][0], QStringLiteral("фунт"));
+        typeKeys(form->edInword[2][1], QStringLiteral("пенсов"));
         QTest::mouseClick(form->chIsModel, Qt::LeftButton, {}, QPoint(8, form->chIsModel->height() / 2));
         saveScreenshot(form, QStringLiteral("currency_dlg"));
         form->btnOk()->click();
@@ -304,8 +291,8 @@ void TestRefbooksWindows::cityDialogPresetsTheCountry()
         countryText = form->edCountry->lineEdit()->text();
         QVERIFY(form->edCountry->button(1)->isHidden());
         QVERIFY(form->edCountry->button(2)->isHidden());
-        type(form->edName, QStringLiteral("Брест"));
-        type(form->edCodeSim, QStringLiteral("bqt"));
+        typeKeys(form->edName, QStringLiteral("Брест"));
+        typeKeys(form->edCodeSim, QStringLiteral("bqt"));
         QCOMPARE(form->edCodeSim->text(), QStringLiteral("BQT"));
         saveScreenshot(form, QStringLiteral("city_dlg"));
         form->btnOk()->click();

@@ -1,0 +1,52 @@
+// The record operations of a second-family reference-book list through its edit dialog.
+#include "sprstd_list_operations.h"
+
+#include <forms/form_base_cx_grid_nsi.h>
+#include <forms/form_base_cx_operations_dlg.h>
+#include <forms/form_base_db.h>
+#include <forms/nsi_form_logic.h>
+#include <forms/params_edit.h>
+
+#include <core/model/fw.h>
+
+#include <memory>
+
+void UseCxDialogOperations(TFormBaseCxGridNSI *form, TFormClass dialog)
+{
+    // the helper lives as long as the handlers that hold it
+    auto helper = std::make_shared<TCxOperationsDlg>(form->Dataset(), form->SqlDataset(),
+                                                     form->Action(QStringLiteral("aRefresh")));
+    helper->DialogClass = dialog;
+    // node, transactions and the SQL dataset are known only once the form is opened
+    auto ready = [form, helper]() -> TCxOperationsDlg & {
+        helper->SetCxGrid(form);
+        helper->SqlDataset = form->SqlDataset();
+        helper->TreeNode = form->TreeNode();
+        helper->UseTransactions = form->UseTransactions();
+        return *helper;
+    };
+    auto refused = [form](TNsiFormLogic::StateAction action) {
+        std::unique_ptr<TPDObject> owned;
+        return TNsiFormLogic::Refused(form->Nsi()->CurrentObject(owned), action);
+    };
+    form->SetActionHandler(QStringLiteral("aInsert"), [ready] { ready().InsertRecord(); });
+    form->SetActionHandler(QStringLiteral("aEdit"), [form, ready, refused] {
+        if (form->RowCount() > 0 && !refused(TNsiFormLogic::StateAction::Edit))
+            ready().EditRecord();
+    });
+    form->SetActionHandler(QStringLiteral("aCopy"), [form, ready, refused] {
+        if (form->RowCount() > 0 && !refused(TNsiFormLogic::StateAction::Copy))
+            ready().CopyRecord();
+    });
+    form->SetActionHandler(QStringLiteral("aForm"), [form, ready] {
+        if (form->RowCount() > 0)
+            ready().ViewRecord();
+    });
+}
+
+void StoreDialogObject(TFormBaseDB *dialog)
+{
+    TParamsEdit *params = dialog->EditParams();
+    if (params && params->PDObject && dialog->GetEditMode() != TParamsEdit::mdView)
+        params->PDObject->Save();
+}
