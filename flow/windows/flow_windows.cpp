@@ -4,6 +4,7 @@
 #include "flow_dlg_registry.h"
 #include "flow_exchange_windows.h"
 #include "flow_process_out_forms.h"
+#include "flow_task_forms.h"
 
 #include <forms/module_loader.h>
 
@@ -17,6 +18,7 @@ void RegisterFlowWindows()
     RegisterFlowOperationHooks();
     RegisterFlowProcessOutForms();
     RegisterFlowExchangeWindows();
+    RegisterFlowTaskForms();
 }
 
 void RegisterFlowWindowsModule()
