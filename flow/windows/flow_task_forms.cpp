@@ -135,7 +135,12 @@ TFormFlowType::TFormFlowType(QWidget *owner, const QString &keySuffix)
 {
     setWindowTitle(QStringLiteral("Тип бизнес-процесса"));
     TbrxDBGrid *grid = DBGrid();
-    grid->addRowNumberColumn();
+    // the list's own row number column serves, when the base has one
+    bool rowNumber = false;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        rowNumber = rowNumber || grid->column(c).kind() == GridColumnKind::RowNumber;
+    if (!rowNumber)
+        grid->addRowNumberColumn();
     grid->addColumn(QStringLiteral("Kod"), QStringLiteral("Код"), GridColumnKind::Number, 70);
     grid->addColumn(QStringLiteral("Name"), QStringLiteral("Полное наименование"), GridColumnKind::Text, 250);
     grid->addColumn(QStringLiteral("ShortName"), QStringLiteral("Краткое наименование"), GridColumnKind::Text, 150);

@@ -266,6 +266,10 @@ void TestFlowTaskForms::processTypeRowEditedInTheGrid()
     QCOMPARE(grid->column(grid->columnByField(QStringLiteral("ShortName"))).caption,
              QStringLiteral("Краткое наименование"));
     QCOMPARE(grid->column(grid->columnByField(QStringLiteral("Name"))).caption, QStringLiteral("Полное наименование"));
+    int rowNumbers = 0;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        rowNumbers += grid->column(c).kind() == GridColumnKind::RowNumber ? 1 : 0;
+    QCOMPARE(rowNumbers, 1);
     QCOMPARE(form->RowCount(), 2);
     goTo(form.get(), QStringLiteral("Возврат билетов"));
     typeIntoCell(form.get(), grid, QStringLiteral("Name"), QStringLiteral("Возврат и обмен"));
