@@ -8,12 +8,12 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6105, -6100, 'Пользователи и группы', 'TFormUserGroupDetails', '', 6105, 1);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6119, -6100, 'Настройка прав', 'TFormZelmarTreeRights', '', 6119, 2);
-/* flow35w: the small books of the business processes and the procedure rows. */
+/* flow35w: the small books of the business processes and the procedure rows, in the administration folder. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-19003, -1, 'Задачи', 'TFormTask', '', 19003, 910);
+  VALUES (-19003, -6100, 'Задачи', 'TFormTask', '', 19003, 910);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-19002, -1, 'Программы', 'TFormFlowProgram', '', 19002, 911);
+  VALUES (-19002, -6100, 'Программы', 'TFormFlowProgram', '', 19002, 911);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-1001, -1, 'Тип бизнес-процесса', 'TFormFlowType', '', 1001, 912);
+  VALUES (-1001, -6100, 'Тип бизнес-процесса', 'TFormFlowType', '', 1001, 912);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-6110, -1, 'Процедуры', 'TFormFlowProcessOut', '', 6110, 913);
+  VALUES (-6110, -6100, 'Процедуры', 'TFormFlowProcessOut', '', 6110, 913);
