@@ -48,14 +48,25 @@ QList<TObjectID> TFlowListFormAdapter::SelectedIds()
     TPDListDataset *dataset = m_form->Dataset();
     if (!grid || !dataset)
         return ids;
-    for (int row : grid->selectedSourceRows())
-        if (TObjectID id = flowOperationsRowId(dataset, row); !id.isNull())
+    if (m_runSelection.isEmpty()) {
+        for (int row : grid->selectedSourceRows())
+            if (TObjectID id = flowOperationsRowId(dataset, row); !id.isNull())
+                ids << id;
+        m_runSelection = ids;
+        return ids;
+    }
+    // Later in the run the view may have been opened again (a delete frees the row's object),
+    // which loses the grid's selection: the ids asked first that are still in the list.
+    for (int row = 0; row < dataset->RecordCount(); ++row)
+        if (const TObjectID id = flowOperationsRowId(dataset, row); m_runSelection.contains(id))
             ids << id;
+    m_runSelection = ids;
     return ids;
 }
 
 void TFlowListFormAdapter::ClearSelection()
 {
+    m_runSelection.clear();
     if (DataGrid *grid = flowOperationsGridOf(m_form))
         grid->clearSelection();
 }
@@ -82,7 +93,8 @@ void BindOperationsToListForm(TProcOperationsBase &operations, TFormBaseDBGrid *
         return;
     adapter = std::make_unique<TFlowListFormAdapter>(form);
     operations.Session = form->GetSession();
-    operations.Dataset = form->Dataset();
+    // A list of query rows (the settings' SQL file) has no dataset view of documents.
+    operations.Dataset = form->UsesColumnFile() && form->SqlDataset() ? nullptr : form->Dataset();
     operations.TreeNode = form->TreeNode();
     operations.RefreshAction = [form] { form->RefreshList(); };
     operations.OwnTransaction = form->UseTransactions();
@@ -91,11 +103,31 @@ void BindOperationsToListForm(TProcOperationsBase &operations, TFormBaseDBGrid *
     operations.MultiSelect = form->IsMultiSelect();
 }
 
+// --- both grids ---------------------------------------------------------------------------------
+
+TProcOperationsDocGrid::TProcOperationsDocGrid(TFormBaseDBGrid *form)
+{
+    BindOperationsToListForm(*this, form, m_adapter);
+}
+
+TProcOperationsDocGrid::~TProcOperationsDocGrid() = default;
+
+void TProcOperationsDocGrid::AfterOperation()
+{
+    TProcOperationsDoc::AfterOperation();
+    if (Dataset || !m_adapter)
+        return;
+    TFormBaseDBGrid *form = m_adapter->Form();
+    const TObjectID id = CurrentDoc() && CurrentDoc()->HasID() ? CurrentDoc()->GetID() : DocID;
+    if (form->RowCount() > 0 && !id.isNull())
+        form->LocateValue(QStringLiteral("ID"), QVariant::fromValue(id));
+}
+
 // --- older grid ---------------------------------------------------------------------------------
 
 TProcOperationsDocDBGrid::TProcOperationsDocDBGrid(TFormBaseDBGrid *form)
+    : TProcOperationsDocGrid(form)
 {
-    BindOperationsToListForm(*this, form, m_adapter);
 }
 
 TProcOperationsDocDBGrid::~TProcOperationsDocDBGrid() = default;
@@ -133,8 +165,8 @@ void TProcOperationsDocDBGrid::ChangeProcess()
 // --- cx grid ------------------------------------------------------------------------------------
 
 TProcOperationsDocCxGrid::TProcOperationsDocCxGrid(TFormBaseDBGrid *form)
+    : TProcOperationsDocGrid(form)
 {
-    BindOperationsToListForm(*this, form, m_adapter);
 }
 
 TProcOperationsDocCxGrid::~TProcOperationsDocCxGrid() = default;

@@ -15,13 +15,18 @@ class TFlowListFormAdapter : public IFlowOperationsList, public IFlowOperationsG
 {
 public:
     explicit TFlowListFormAdapter(TFormBaseDBGrid *form);
+    // The grid's selection when the run asks first; later in the run (until ClearSelection) the
+    // ids of that selection still in the list, since a delete opens the view again.
     QList<TObjectID> SelectedIds() override;
+    // Also forgets the ids of the run.
     void ClearSelection() override;
     void SelectIds(const QList<TObjectID> &ids) override;
     void BeforeListRebuilt() override;
+    TFormBaseDBGrid *Form() const { return m_form; }
 
 private:
     TFormBaseDBGrid *m_form;
+    QList<TObjectID> m_runSelection;
 };
 
 // Fills the settings the list form gives: session, dataset view, node, refresh, transactions,
@@ -29,8 +34,22 @@ private:
 void BindOperationsToListForm(TProcOperationsBase &operations, TFormBaseDBGrid *form,
                               std::unique_ptr<TFlowListFormAdapter> &adapter);
 
+// What both grid variants share: the list form bound, and the list brought in step without a
+// dataset view (the form's list refreshed and the document's row located there).
+class TProcOperationsDocGrid : public TProcOperationsDoc
+{
+public:
+    explicit TProcOperationsDocGrid(TFormBaseDBGrid *form);
+    ~TProcOperationsDocGrid() override;
+
+    void AfterOperation() override;
+
+private:
+    std::unique_ptr<TFlowListFormAdapter> m_adapter;
+};
+
 // The older-grid variant.
-class TProcOperationsDocDBGrid : public TProcOperationsDoc
+class TProcOperationsDocDBGrid : public TProcOperationsDocGrid
 {
 public:
     explicit TProcOperationsDocDBGrid(TFormBaseDBGrid *form = nullptr);
@@ -49,17 +68,13 @@ protected:
     bool CopyTakesRowProcess() override { return CopyKeepsProcess; }
 
 private:
-    std::unique_ptr<TFlowListFormAdapter> m_adapter;
     QWidget *m_bookmark = nullptr;
 };
 
 // The cx-grid variant.
-class TProcOperationsDocCxGrid : public TProcOperationsDoc
+class TProcOperationsDocCxGrid : public TProcOperationsDocGrid
 {
 public:
     explicit TProcOperationsDocCxGrid(TFormBaseDBGrid *form = nullptr);
     ~TProcOperationsDocCxGrid() override;
-
-private:
-    std::unique_ptr<TFlowListFormAdapter> m_adapter;
 };

@@ -1,6 +1,8 @@
 // The chooser of procedure rows of a business process.
 #include "flow_process_out_forms.h"
 
+#include "flow_task_forms.h"
+
 #include <flow/flow_pd_process_in.h>
 #include <flow/flow_pd_process_out.h>
 
@@ -13,6 +15,7 @@
 #include <core/system/sys_common_rights.h>
 
 #include <core/base/fw_ids.h>
+#include <core/model/fw_list.h>
 #include <core/model/dmsession.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/system/sys_pd_common.h>
@@ -23,6 +26,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -48,7 +52,8 @@ TFormFlowProcessOut::TFormFlowProcessOut(QWidget *owner, const QString &keySuffi
     TbrxDBGrid *grid = DBGrid();
     grid->setColumnVisible(grid->addColumn(QStringLiteral("ID"), QStringLiteral("ID")), false);
     grid->setColumnVisible(grid->addColumn(QStringLiteral("ProcExport"), QStringLiteral("Процедура")), false);
-    grid->addColumn(QStringLiteral("Name"), QStringLiteral("Название"), GridColumnKind::Text, 250);
+    const int name = grid->addColumn(QStringLiteral("Name"), QStringLiteral("Название"), GridColumnKind::Text, 250);
+    grid->sortBy(name, Qt::AscendingOrder);
     grid->setColumnVisible(grid->addColumn(QStringLiteral("TypeObject.Name"), QStringLiteral("Тип")), false);
     grid->setColumnVisible(grid->addColumn(QStringLiteral("FilePath"), QStringLiteral("Путь")), false);
     grid->addColumn(QStringLiteral("Disable"), QStringLiteral("Выключена"), GridColumnKind::Check, 70);
@@ -139,7 +144,9 @@ TFormFlowProcessInOutDlg::TFormFlowProcessInOutDlg(QWidget *owner, const QString
     connect(m_exportAll, &QPushButton::clicked, this, [this] { ExportAllExecute(); });
     connect(grid, &DataGrid::buttonClicked, this, [this](int column, int, int) {
         if (column == DBGrid()->columnByField(QStringLiteral("ProcExport")))
-            ChooseProcExport();
+            RunGuarded([this] { ChooseProcExport(); });
+        else if (column == DBGrid()->columnByField(QStringLiteral("Address")))
+            RunGuarded([this] { ChooseAddress(); });
     });
     if (TPDListDataset *rows = Dataset()) {
         connect(rows, &TPDListDataset::beforePost, this, [this] { checkRowBeforePost(); });
@@ -235,6 +242,31 @@ void TFormFlowProcessInOutDlg::ChooseProcExport()
     if (SelectFromNsi(QStringLiteral("Name"), value, 1003, QString(), QString(), nullptr, false, QString(), false, false,
                       QVariantList {7, process->PDSClass()}, 3))
         row->SetProcExport(value.toString());
+}
+
+void TFormFlowProcessInOutDlg::ChooseAddress()
+{
+    ChooseFlowBookIntoField(Dataset(), 1005, QStringLiteral("PDAddressID"));
+}
+
+bool TFormFlowProcessInOutDlg::ApplyChanges()
+{
+    TPDListDataset *rows = Dataset();
+    if (rows && rows->Active()) {
+        rows->Post();
+        if (TPDList *list = rows->PDList())
+            list->SaveAll();
+    }
+    return TFormBaseGridDetailsDB::ApplyChanges();
+}
+
+QString TFormFlowProcessInOutDlg::RevisionText()
+{
+    static const QRegularExpression revision(QStringLiteral("revision:"), QRegularExpression::CaseInsensitiveOption);
+    QString text = FlowFormRevisionChain(&staticMetaObject);
+    text.remove(revision);
+    text.remove(QLatin1Char('$'));
+    return text;
 }
 
 void RegisterFlowProcessOutForms()

@@ -53,8 +53,14 @@ public:
     // The procedure of the current row chosen from book 1003 (list type 3, [7, the process's
     // class]); without that node "Не могу найти справочник Процедуры и классы - 1003".
     void ChooseProcExport();
+    // The address of the current row chosen from book 1005 into PDAddressID.
+    void ChooseAddress();
     // The process the rows belong to: the parameter with list type 1, else the dialog's object.
     TObjectID ProcessId() const;
+    // Saves the export list first (the edited row posted with its checks), then the dialog.
+    bool ApplyChanges() override;
+    // The revision text of the class chain with every "Revision:" and "$" removed (any case).
+    static QString RevisionText();
 
 protected:
     void FormShow() override;

@@ -7,6 +7,7 @@
 #include "flow_exchange_forms.h"
 #include "flow_exchange_windows.h"
 #include "flow_process_out_forms.h"
+#include "flow_task_forms.h"
 
 #include <forms/module_loader.h>
 
@@ -23,6 +24,7 @@ void RegisterFlowWindows()
     RegisterFlowDocDialogs();
     RegisterFlowDocLogForm();
     RegisterFlowExchangeForms();
+    RegisterFlowTaskForms();
 }
 
 void RegisterFlowWindowsModule()

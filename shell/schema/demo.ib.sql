@@ -48,3 +48,12 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-7011, -2930, 'Единицы измерения', 'TFormEDIZ', '', 7011, 4);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-7012, -2930, 'Соотношение единиц измерения', 'TFormEdizRecalc', '', 7012, 5);
+/* flow35w: the small books of the business processes and the procedure rows, in the administration folder. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-19003, -6100, 'Задачи', 'TFormTask', '', 19003, 910);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-19002, -6100, 'Программы', 'TFormFlowProgram', '', 19002, 911);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1001, -6100, 'Тип бизнес-процесса', 'TFormFlowType', '', 1001, 912);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6110, -6100, 'Процедуры', 'TFormFlowProcessOut', '', 6110, 913);

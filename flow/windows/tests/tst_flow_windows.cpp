@@ -4,14 +4,19 @@
 #include <flow/windows/flow_operations_grid.h>
 #include <flow/windows/flow_process_out_forms.h>
 #include <flow/windows/flow_process_select.h>
+#include <flow/windows/flow_task_forms.h>
 
 #include <flow/flow.h>
+#include <flow/flow_pd_address.h>
 #include <flow/flow_pd_process_in.h>
 #include <flow/flow_pd_process_out.h>
 
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_db.h>
+#include <forms/form_base_db_grid_dlg.h>
 #include <forms/form_base_mdi.h>
+#include <forms/grid/grid_proxy_model.h>
+#include <forms/nsi_select.h>
 #include <forms/tests/forms_testing.h>
 
 #include <core/base/fw_exceptions.h>
@@ -20,6 +25,7 @@
 #include <core/sql/sd_query.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_session.h>
+#include <core/sql/sql_object.h>
 #include <core/model/fw_pick_object.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
@@ -31,6 +37,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace zelmar::testing;
@@ -89,8 +96,19 @@ private Q_SLOTS:
     void processChooserByCandidates();
     void procedureListAsAdministratorAndAsPlainUser();
     void exportChooserAndItsRowChecks();
+    void exportRowAddressChosenAndTheListSavedOnApply();
+    void exportDialogRevisionText();
+    void procedureListSortedByName();
+    void refreshAfterDeleteSelectsTheRemainingRows_data();
+    void refreshAfterDeleteSelectsTheRemainingRows();
+    void afterOperationWithoutDatasetLocatesTheDocument_data();
+    void afterOperationWithoutDatasetLocatesTheDocument();
 
 private:
+    // The procedure-row list of list type 1 on the print rows of the process, shown.
+    std::unique_ptr<TFormBaseDBGrid> procedureList(TpdProcessIn *p, TParamsDBGrid &params);
+    static QList<TObjectID> selectedIds(TFormBaseDBGrid *form);
+    static TObjectID currentId(TFormBaseDBGrid *form);
     TpdProcessIn *process(const QString &kod);
     TObjectID outRow(TpdProcessIn *p, const QString &name, int disable);
 
@@ -351,6 +369,218 @@ void TestFlowWindows::exportChooserAndItsRowChecks()
     form->btnExportAll()->click();
     QCOMPARE(form->DBGrid()->selectedCount(), 2);
     QCOMPARE(form->result(), 1);
+}
+
+std::unique_ptr<TFormBaseDBGrid> TestFlowWindows::procedureList(TpdProcessIn *p, TParamsDBGrid &params)
+{
+    params.ListType = 1;
+    params.ListParam = QVariantList {QVariant::fromValue(p->GetID()), int(TpdProcessOut::KindPrint)};
+    std::unique_ptr<TFormBaseDBGrid> form(
+        TFormBaseDBGrid::CreateWithParams(&TFormFlowProcessOut::staticMetaObject, &params, QStringLiteral("DEF")));
+    form->ListType = params.ListType;
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qWarning("the list was not shown");
+    return form;
+}
+
+QList<TObjectID> TestFlowWindows::selectedIds(TFormBaseDBGrid *form)
+{
+    QList<TObjectID> ids;
+    for (int row : form->DBGrid()->selectedSourceRows())
+        ids << form->Dataset()->PDList()->Item(row)->GetID();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+TObjectID TestFlowWindows::currentId(TFormBaseDBGrid *form)
+{
+    TPDObject *current = form->Dataset()->GetCurrentObject();
+    return current ? current->GetID() : TObjectID();
+}
+
+void TestFlowWindows::exportRowAddressChosenAndTheListSavedOnApply()
+{
+    std::unique_ptr<TpdProcessIn> p(process(QStringLiteral("P1")));
+    std::unique_ptr<TpdFlowAddress> address(new TpdFlowAddress(env->session()));
+    address->SetAdres(QStringLiteral("filial@agency.local"));
+    address->Save();
+    std::unique_ptr<TpdProcessOut> row(new TpdProcessOut(env->session()));
+    row->SetProcessInID(p->GetID());
+    row->TypeObject()->SetValueIndex(TpdProcessOut::KindExport);
+    row->SetName(QStringLiteral("В филиал"));
+    row->SetInExt(1);
+    row->Save();
+    env->session()->Commit();
+
+    // the dialog on the process
+    TParamsEdit params(p.get(), TParamsEdit::mdEdit, env->session());
+    std::unique_ptr<TFormBaseDBGridDlg> form(static_cast<TFormBaseDBGridDlg *>(
+        TFormBaseDBGridDlg::CreateWithParams(&TFormFlowProcessInOutDlg::staticMetaObject, &params, QStringLiteral("DEF"))));
+    auto *dlg = static_cast<TFormFlowProcessInOutDlg *>(form.get());
+    form->LoadDetails();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(form->RowCount(), 1);
+    QVERIFY(!dlg->btnExportAll()->isVisible());
+
+    QList<TNsiChoice> choices;
+    SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        choices << choice;
+        value = QVariant::fromValue(address->GetID());
+        return true;
+    });
+    DataGrid *grid = form->DBGrid();
+    Q_EMIT grid->buttonClicked(grid->columnByField(QStringLiteral("Address")), grid->currentSourceRow(), 0);
+    SetSelectFromNsiHandler(nullptr);
+    QCOMPARE(choices.size(), 1);
+    QCOMPARE(choices.first().NodeNum, 1005);
+    QCOMPARE(choices.first().KeyFields, QStringLiteral("ID"));
+    QCOMPARE(choices.first().ListType, -100);
+    QCOMPARE(form->CurrentFieldValue(QStringLiteral("Address")).toString(), QStringLiteral("filial@agency.local"));
+    // an external row with its address now
+    form->Dataset()->SetFieldValue(QStringLiteral("InExt"), 0);
+    form->Dataset()->SetFieldValue(QStringLiteral("Name"), QStringLiteral("В филиал, почтой"));
+    saveScreenshot(form.get(), QStringLiteral("flow_export_dialog"));
+    QVERIFY(form->Dataset()->State() == TPDListDataset::dsEdit);
+
+    // apply saves the edited export row before the dialog's own apply
+    QVERIFY(form->ApplyChanges());
+    QVERIFY(form->Dataset()->State() == TPDListDataset::dsBrowse);
+    std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
+    q->SetSQL(QStringLiteral("select flow_adres_id, name, in_ext from flow_process_out where id = ") + IDToStr(row->GetID()));
+    q->Open();
+    QCOMPARE(IDToStr(VariantToObjectID(q->FieldValue(0))), IDToStr(address->GetID()));
+    QCOMPARE(q->FieldValue(1).toString(), QStringLiteral("В филиал, почтой"));
+    QCOMPARE(q->FieldValue(2).toInt(), 0);
+    q->Close();
+}
+
+void TestFlowWindows::exportDialogRevisionText()
+{
+    const QString chain = FlowFormRevisionChain(&TFormFlowProcessInOutDlg::staticMetaObject);
+    QVERIFY(chain.contains(QStringLiteral("$Revision:1.0$")));
+    const QString text = TFormFlowProcessInOutDlg::RevisionText();
+    QVERIFY(!text.contains(u'$'));
+    QVERIFY(!text.contains(QStringLiteral("revision"), Qt::CaseInsensitive));
+    // every own revision of the chain leaves its number
+    QCOMPARE(text.count(QStringLiteral("1.0")), chain.count(QStringLiteral("$Revision:"), Qt::CaseInsensitive));
+}
+
+void TestFlowWindows::procedureListSortedByName()
+{
+    std::unique_ptr<TpdProcessIn> p(process(QStringLiteral("P1")));
+    for (const char *name : {"Счёт", "Акт", "Квитанция"})
+        outRow(p.get(), QString::fromUtf8(name), 0);
+    TParamsDBGrid params;
+    auto form = procedureList(p.get(), params);
+    TbrxDBGrid *grid = form->DBGrid();
+    const QList<GridSortKey> keys = grid->sortKeys();
+    QCOMPARE(keys.size(), 1);
+    QCOMPARE(keys.first().column, grid->columnByField(QStringLiteral("Name")));
+    QCOMPARE(keys.first().order, Qt::AscendingOrder);
+    QStringList shown;
+    for (int position = 0; position < form->RowCount(); ++position)
+        shown << form->Dataset()
+                     ->Value(grid->proxy()->sourceRowAt(position), form->Dataset()->FieldIndex(QStringLiteral("Name")))
+                     .toString();
+    QCOMPARE(shown, (QStringList {QStringLiteral("Акт"), QStringLiteral("Квитанция"), QStringLiteral("Счёт")}));
+}
+
+void TestFlowWindows::refreshAfterDeleteSelectsTheRemainingRows_data()
+{
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<bool>("reselected");
+    QTest::newRow("delete in a filtered grid") << true << int(FlowOp::Delete) << true;
+    QTest::newRow("delete in a grid without filter") << false << int(FlowOp::Delete) << false;
+    QTest::newRow("close in a filtered grid") << true << int(FlowOp::Close) << false;
+}
+
+void TestFlowWindows::refreshAfterDeleteSelectsTheRemainingRows()
+{
+    QFETCH(bool, filtered);
+    QFETCH(int, operation);
+    QFETCH(bool, reselected);
+    std::unique_ptr<TpdProcessIn> p(process(QStringLiteral("P1")));
+    QList<TObjectID> ids;
+    for (const char *name : {"Акт", "Квитанция", "Счёт", "Чек"})
+        ids << outRow(p.get(), QString::fromUtf8(name), 0);
+    TParamsDBGrid params;
+    auto form = procedureList(p.get(), params);
+    TPDListDataset *rows = form->Dataset();
+    if (filtered) {
+        connect(rows, &TPDListDataset::filterRecord, form.get(), [](TPDObject *, bool *accept) { *accept = true; });
+        rows->SetFiltered(true);
+    }
+    form->SetMultiSelect(true);
+    QList<int> chosen;
+    for (int row = 0; row < rows->RecordCount(); ++row)
+        if (rows->PDList()->Item(row)->GetID() != ids.at(3))
+            chosen << row;
+    form->DBGrid()->selectSourceRows(chosen);
+    TProcOperationsDocDBGrid ops(form.get());
+    ops.Operation = operation;
+    // the run asks for the selection first, then the delete frees the row's object
+    QCOMPARE(ops.Grid->SelectedIds().size(), 3);
+    for (int row = 0; row < rows->RecordCount(); ++row)
+        if (rows->PDList()->Item(row)->GetID() == ids.at(1)) {
+            TPDObject *item = rows->PDList()->Item(row);
+            rows->Close();
+            delete item;
+            rows->Open();
+            break;
+        }
+    const QList<TObjectID> remaining {ids.at(0), ids.at(2)};
+    QVERIFY(selectedIds(form.get()) != remaining);
+    ops.RefreshGrid();
+    QCOMPARE(selectedIds(form.get()) == remaining, reselected);
+    if (reselected)
+        saveScreenshot(form.get(), QStringLiteral("flow_process_out_reselected"));
+    // the end of the run forgets them
+    ops.Grid->ClearSelection();
+    QVERIFY(ops.Grid->SelectedIds().isEmpty());
+}
+
+void TestFlowWindows::afterOperationWithoutDatasetLocatesTheDocument_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("asCurrentDoc");
+    QTest::newRow("the operation's document") << 2 << true;
+    QTest::newRow("the named document id") << 1 << false;
+}
+
+void TestFlowWindows::afterOperationWithoutDatasetLocatesTheDocument()
+{
+    QFETCH(int, target);
+    QFETCH(bool, asCurrentDoc);
+    std::unique_ptr<TpdProcessIn> p(process(QStringLiteral("P1")));
+    QList<TObjectID> ids;
+    for (const char *name : {"Акт", "Квитанция", "Счёт"})
+        ids << outRow(p.get(), QString::fromUtf8(name), 0);
+    TParamsDBGrid params;
+    auto form = procedureList(p.get(), params);
+    form->LocateValue(QStringLiteral("ID"), QVariant::fromValue(ids.at(0)));
+    QCOMPARE(currentId(form.get()), ids.at(0));
+    TProcOperationsDocCxGrid ops(form.get());
+    int refreshes = 0;
+    ops.RefreshAction = [&] {
+        ++refreshes;
+        form->RefreshList();
+    };
+    ops.Dataset = nullptr;
+    ops.Operation = FlowOp::Edit;
+    ops.ExplicitIds = true;
+    if (asCurrentDoc) {
+        auto *doc = new TpdProcessOut(env->session());
+        doc->Load(ids.at(target));
+        ops.SetDoc(doc);
+    } else {
+        ops.DocID = ids.at(target);
+    }
+    ops.AfterOperation();
+    QCOMPARE(refreshes, 1);
+    QCOMPARE(currentId(form.get()), ids.at(target));
 }
 
 QTEST_MAIN(TestFlowWindows)
