@@ -8,3 +8,46 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6105, -6100, 'Пользователи и группы', 'TFormUserGroupDetails', '', 6105, 1);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6119, -6100, 'Настройка прав', 'TFormZelmarTreeRights', '', 6119, 2);
+/* The demo tree: a folder per subsystem with the windows the client has; folders carry ids
+   -900001 and on, a window node the negative of its tree number. */
+INSERT INTO tree (tree_id, parent_id, name, num, forder, icon_id) VALUES (-900001, -1, 'Справочники', 0, 100, 0);
+INSERT INTO tree (tree_id, parent_id, name, num, forder, icon_id) VALUES (-900002, -1, 'Документооборот', 0, 200, 0);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-1000, -900001, 'Части света', 'TFormBaseNSI2', 'form_.bpl', 1000, 1, 'PART_WORLD');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6999, -900001, 'Малые справочники', 'TFormBaseNsiInfo', 'form_.bpl', 6999, 2);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6110, -900002, 'Процедуры', 'TFormFlowProcessOut', 'flow_.bpl', 6110, 1);
+/* The demo users: the operators' group sees the reference books and the document flow. */
+INSERT INTO user_groups (group_id, name, ftype, description, can_change_pass)
+  VALUES (-10, 'OPERATORS', '1', 'Операторы', 0);
+INSERT INTO user_groups (group_id, name, ftype, description, can_change_pass)
+  VALUES (-11, 'KASSIR', '0', 'Кассир', 1);
+INSERT INTO user_groups (group_id, name, ftype, description, can_change_pass)
+  VALUES (-12, 'AGENT', '0', 'Агент по продаже билетов', 1);
+INSERT INTO user_group_members (id, group_id, member_id) VALUES (-10, -1, -10);
+INSERT INTO user_group_members (id, group_id, member_id) VALUES (-11, -1, -11);
+INSERT INTO user_group_members (id, group_id, member_id) VALUES (-12, -1, -12);
+INSERT INTO user_group_members (id, group_id, member_id) VALUES (-13, -10, -11);
+INSERT INTO user_group_members (id, group_id, member_id) VALUES (-14, -10, -12);
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-900001, -10, -900001, '1', '0', '0');
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-900002, -10, -900002, '1', '0', '0');
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-900003, -2, -900001, '1', '1', '0');
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-900004, -2, -900002, '1', '1', '0');
+/* The reference data the windows and choosers show. */
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-1, 'PART_WORLD', '1', 'Европа', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-2, 'PART_WORLD', '2', 'Азия', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-3, 'PART_WORLD', '3', 'Америка', '');
+INSERT INTO currency (currency_id, kod, kod_digital, name) VALUES (-1, 'BYN', 933, 'Белорусский рубль');
+INSERT INTO currency (currency_id, kod, kod_digital, name) VALUES (-2, 'USD', 840, 'Доллар США');
+INSERT INTO currency (currency_id, kod, kod_digital, name) VALUES (-3, 'EUR', 978, 'Евро');
+INSERT INTO currency (currency_id, kod, kod_digital, name) VALUES (-4, 'RUB', 643, 'Российский рубль');
+INSERT INTO country (country_id, kod, kod_digital, kod_alpha3, name, name_lat, currency_id, base_nsi_part_world_id)
+  VALUES (-1, 'BY', '112', 'BLR', 'Беларусь', 'Belarus', -1, -1);
+INSERT INTO country (country_id, kod, kod_digital, kod_alpha3, name, name_lat, currency_id, base_nsi_part_world_id)
+  VALUES (-2, 'RU', '643', 'RUS', 'Россия', 'Russia', -4, -1);
+INSERT INTO country (country_id, kod, kod_digital, kod_alpha3, name, name_lat, currency_id, base_nsi_part_world_id)
+  VALUES (-3, 'TR', '792', 'TUR', 'Турция', 'Turkey', -3, -2);
+INSERT INTO city (city_id, kod, code_sim, name, name_lat, country_id) VALUES (-1, 'MSQ', 'MSQ', 'Минск', 'Minsk', -1);
+INSERT INTO city (city_id, kod, code_sim, name, name_lat, country_id) VALUES (-2, 'MOW', 'MOW', 'Москва', 'Moscow', -2);
+INSERT INTO city (city_id, kod, code_sim, name, name_lat, country_id) VALUES (-3, 'IST', 'IST', 'Стамбул', 'Istanbul', -3);
