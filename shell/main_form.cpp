@@ -425,6 +425,7 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
         if (!QFileInfo(GetFormFolder(session)).isDir()) {
             SetFormFolder(session, TZelmarInit::FilePath());
             session->Commit();
+            FormFolder() = TZelmarInit::FilePath();
         }
         QString reports = GetReportsFolder(session);
         if (reports.isEmpty()) {
@@ -498,7 +499,7 @@ void TMainForm::buildTreePopup()
         action->setShortcut(item.keys);
         // The window menu's "Обновить" and "Найти" already carry their keys in the tree panel;
         // the other keys act while the tree has the focus.
-        if (!item.keys.isEmpty() && caption != QLatin1String("Обновить") && caption != QLatin1String("Найти")) {
+        if (!item.keys.isEmpty() && caption != QStringLiteral("Обновить") && caption != QStringLiteral("Найти")) {
             action->setShortcutContext(Qt::WidgetShortcut);
             m_tree->addAction(action);
         }
@@ -522,11 +523,11 @@ QAction *TMainForm::TreePopupItem(const QString &caption) const
 
 void TMainForm::runTreeCommand(const QString &caption)
 {
-    if (caption == QLatin1String("Обновить")) {
+    if (caption == QStringLiteral("Обновить")) {
         RefreshTree();
         return;
     }
-    if (caption == QLatin1String("Найти")) {
+    if (caption == QStringLiteral("Найти")) {
         FindInTree();
         return;
     }
@@ -534,7 +535,7 @@ void TMainForm::runTreeCommand(const QString &caption)
     TpdTree *node = m_tree->SelectedNode();
     if (!node)
         return;
-    if (caption == QLatin1String("Копировать узел")) {
+    if (caption == QStringLiteral("Копировать узел")) {
         m_copiedTreeId = node->GetID();
         TreePopupItem(QStringLiteral("Вставить узел"))->setEnabled(true);
     }

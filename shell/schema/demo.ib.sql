@@ -18,13 +18,19 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6999, -900001, 'Малые справочники', 'TFormBaseNsiInfo', 'form_.bpl', 6999, 2);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6110, -900002, 'Процедуры', 'TFormFlowProcessOut', 'flow_.bpl', 6110, 1);
-/* The demo users: the operators' group sees the reference books and the document flow. */
+/* The demo users, employees of an office that is not fiscal (a user needs an employee to log
+   in); the operators' group sees the reference books and the document flow. */
+INSERT INTO pdr (pdr_id, name, num, is_fiscal) VALUES (-1, 'Главный офис', 1, 0);
+INSERT INTO people (id, name) VALUES (-1, 'Кассиров Константин');
+INSERT INTO people (id, name) VALUES (-2, 'Агентова Анна');
+INSERT INTO employes (id, people_id, tabnum, pdr_id) VALUES (-1, -1, '101', -1);
+INSERT INTO employes (id, people_id, tabnum, pdr_id) VALUES (-2, -2, '102', -1);
 INSERT INTO user_groups (group_id, name, ftype, description, can_change_pass)
   VALUES (-10, 'OPERATORS', '1', 'Операторы', 0);
-INSERT INTO user_groups (group_id, name, ftype, description, can_change_pass)
-  VALUES (-11, 'KASSIR', '0', 'Кассир', 1);
-INSERT INTO user_groups (group_id, name, ftype, description, can_change_pass)
-  VALUES (-12, 'AGENT', '0', 'Агент по продаже билетов', 1);
+INSERT INTO user_groups (group_id, name, ftype, description, employes_id, can_change_pass)
+  VALUES (-11, 'KASSIR', '0', 'Кассир', -1, 1);
+INSERT INTO user_groups (group_id, name, ftype, description, employes_id, can_change_pass)
+  VALUES (-12, 'AGENT', '0', 'Агент по продаже билетов', -2, 1);
 INSERT INTO user_group_members (id, group_id, member_id) VALUES (-10, -1, -10);
 INSERT INTO user_group_members (id, group_id, member_id) VALUES (-11, -1, -11);
 INSERT INTO user_group_members (id, group_id, member_id) VALUES (-12, -1, -12);

@@ -466,9 +466,13 @@ private Q_SLOTS:
             tree->setCurrentItem(found.first());
             found.first()->setSelected(true);
             const QString id = IDToStr(tree->SelectedNode()->GetID());
+            // The short-cuts act in the focused tree.
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
             tree->setFocus();
             QTest::keyClick(tree, Qt::Key_Insert);
             QTest::keyClick(tree, Qt::Key_F3);
+            QCOMPARE(hooks->commands.join(u','), QStringLiteral("Узел:") + id + QStringLiteral(",Свойства:") + id);
             form.TreePopupItem(QStringLiteral("Копировать узел"))->trigger();
             QCOMPARE(IDToStr(form.CopiedTreeId()), id);
             QVERIFY(form.TreePopupItem(QStringLiteral("Вставить узел"))->isEnabled());
