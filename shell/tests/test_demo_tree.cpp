@@ -92,6 +92,7 @@ private Q_SLOTS:
             QCOMPARE(main.Area()->subWindowList().size(), opened);
         }
         main.UpdateWindowBar();
+        main.TaskTree()->expandAll();
         saveScreenshot(&main, QStringLiteral("shell_demo_tree"));
     }
 
