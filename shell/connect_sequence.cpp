@@ -6,8 +6,11 @@
 #include "zelmar_startup.h"
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_messages.h>
 #include <core/base/fw_tray.h>
 #include <core/model/dmsession.h>
+#include <core/model/fw.h>
+#include <core/model/zelmar_bin.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_user_group.h>
 #include <fiscal/zelmar_sales_register_check.h>
@@ -149,4 +152,20 @@ void CheckFiscalRegistrar(TMainForm *form, TfrmLoading *splash)
         status->setToolTip(QString::fromUtf8(FiscalNoAnswerText) + QStringLiteral("\r\n") + e.message());
         showFiscalGlyph(status, FiscalGlyphError);
     }
+}
+
+bool ShowLiveObjects()
+{
+    if (!TPDObject::InstanceCounting() || TPDObject::InstanceTotal() <= 1)
+        return false;
+    ShowMessage(TPDObject::InstanceCounts().join(u'\n'));
+    return true;
+}
+
+void ReloadFolderCache()
+{
+    ReportsFolder().clear();
+    FormFolder().clear();
+    ReportsSaveFolder().clear();
+    LoadFolderSettings();
 }

@@ -24,6 +24,14 @@ void CheckProgramVersion(const QString &program, const QString &database);
 // and glyph, ScsBlocked and FrCountersDiffer, the balloons and the splash countdown.
 void CheckFiscalRegistrar(TMainForm *form, TfrmLoading *splash);
 
+// With the object counter on and more than one object alive: the live objects as a message,
+// one "class=count" line each. Answers whether it was shown.
+bool ShowLiveObjects();
+
+// The cached folders of report templates, form settings and saved reports forgotten and read
+// again from the settings of the user now logged in.
+void ReloadFolderCache();
+
 // The glyph numbers of the fiscal status item.
 constexpr int FiscalGlyphError = 34;
 constexpr int FiscalGlyphReady = 35;

@@ -28,6 +28,7 @@
 #include <forms/window_host.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_object_settings.h>
+#include <refbooks/sprstd_pd_sequences.h>
 #include <refbooks/sprstd_staff.h>
 #include <reports/report_lists.h>
 
@@ -61,6 +62,36 @@ std::unique_ptr<TShellHooks> &installedHooks()
 const char *const MainFormAdminItems[] = {"Узел", "Удалить", "Свойства", "Экспортировать", "Импортировать",
     "Бизнесс процессы", "Из справочника", "Справочник", "Экспортировать в файл", "Импортировать из файла",
     "Обновить", "Копировать узел", "Создать фильтр"};
+
+// The popup of the task tree in its order: a caption, its short-cut, and whether it goes into
+// the "Добавить" sub-menu; an empty caption is a separator.
+struct TMainFormPopupItem
+{
+    const char *caption;
+    QKeySequence keys;
+    bool added;
+};
+
+const TMainFormPopupItem MainFormPopupItems[] = {
+    {"Узел", QKeySequence(Qt::Key_Insert), true},
+    {"Из справочника", QKeySequence(Qt::CTRL | Qt::Key_Insert), true},
+    {"Отчет", QKeySequence(Qt::ALT | Qt::Key_Insert), true},
+    {"Справочник", QKeySequence(), true},
+    {"Удалить", QKeySequence(Qt::Key_Delete), false},
+    {"Свойства", QKeySequence(Qt::Key_F3), false},
+    {"Найти", QKeySequence(Qt::CTRL | Qt::Key_F), false},
+    {"", QKeySequence(), false},
+    {"Экспортировать", QKeySequence(), false},
+    {"Экспортировать в файл", QKeySequence(), false},
+    {"Импортировать", QKeySequence(), false},
+    {"Импортировать из файла", QKeySequence(), false},
+    {"Обновить", QKeySequence(Qt::CTRL | Qt::Key_R), false},
+    {"Бизнесс процессы", QKeySequence(Qt::CTRL | Qt::Key_F3), false},
+    {"", QKeySequence(), false},
+    {"Копировать узел", QKeySequence(), false},
+    {"Вставить узел", QKeySequence(), false},
+    {"Создать фильтр", QKeySequence(), false},
+};
 
 // The main window's registry key split into QSettings' organisation, application and group.
 struct TMainFormStore
@@ -160,16 +191,17 @@ TMainForm::TMainForm(QWidget *parent)
     toggle->setCheckable(true);
     toggle->disconnect(this);
     connect(toggle, &QAction::triggered, this, [this](bool pressed) { m_treePanel->setVisible(!pressed); });
-    m_treePopup = new QMenu(m_tree);
-    m_treePopup->setObjectName(QStringLiteral("TreePopup"));
-    for (const char *caption : MainFormAdminItems) {
-        QAction *item = m_treePopup->addAction(QString::fromUtf8(caption));
-        item->setEnabled(false);
-    }
-    connect(m_treePopup->actions().at(10), &QAction::triggered, this, [this] { RunGuarded([this] { RefreshTree(); }); });
+    buildTreePopup();
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { m_treePopup->popup(m_tree->viewport()->mapToGlobal(at)); });
+    // The menus of the modules, filled after every login.
+    m_documentsMenu = menuBar()->addMenu(QStringLiteral("Для документов"));
+    m_documentsMenu->setObjectName(QStringLiteral("DocumentsMenu"));
+    m_documentsMenu->menuAction()->setVisible(false);
+    m_otherMenu = menuBar()->addMenu(QStringLiteral("Прочее"));
+    m_otherMenu->setObjectName(QStringLiteral("OtherMenu"));
+    m_otherMenu->menuAction()->setVisible(false);
     m_adminMenu = menuBar()->addMenu(QStringLiteral("Администратор"));
     m_adminMenu->setObjectName(QStringLiteral("AdminMenu"));
     m_adminMenu->menuAction()->setVisible(false);
@@ -357,6 +389,7 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
     // Ids are drawn anew for the new user.
     fwids::NextID() = TObjectID();
     fwids::LastID() = TObjectID();
+    ShowLiveObjects();
 
     AppRegistryKey() = QStringLiteral("Software\\Marvint\\Зелмар 3\\") + (user ? user->Name() : QString());
     ConstantsCurrentUserID() = user ? user->GetID() : TObjectID();
@@ -370,8 +403,8 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
     SetStatusText((user ? user->Name() : QString()) + u' ' + database);
 
     const bool admin = IsAdministrator();
-    for (QAction *item : m_treePopup->actions())
-        item->setEnabled(admin);
+    for (const char *caption : MainFormAdminItems)
+        TreePopupItem(QString::fromUtf8(caption))->setEnabled(admin);
 
     ShowSplashStatus(splash, QStringLiteral("Загрузка личных настроек"));
     if (session)
@@ -383,6 +416,7 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
         m_tree->LoadTreeIcons();
         m_tree->BuildTaskTree();
     }
+    ReloadFolderCache();
     repaint();
     ShellHooks().CheckStructureUpdate(this);
     RestoreOpenForms();
@@ -391,13 +425,17 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
         if (!QFileInfo(GetFormFolder(session)).isDir()) {
             SetFormFolder(session, TZelmarInit::FilePath());
             session->Commit();
+            FormFolder() = TZelmarInit::FilePath();
         }
         QString reports = GetReportsFolder(session);
         if (reports.isEmpty()) {
             reports = TZelmarInit::FilePath() + QStringLiteral("Reports/");
             SetReportsFolder(session, reports);
             session->Commit();
+            ReportsFolder() = reports;
         }
+        // Numerators whose period ended before the work date start the period of that date.
+        TpdSequences::UpdateSequence(session);
         if (!BundleMode() && !QFileInfo(reports).isDir())
             ShowMessage(QStringLiteral("Некорректная директория для настроек."));
         // The user's employee is the current responsible person.
@@ -422,7 +460,10 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
         // A reconnect: the scheduled procedures of the new user start now; at the first
         // connect the showing of the window starts them.
         ShowSplashStatus(splash, QStringLiteral("Запуск процедур таймера"));
-        RunGuarded([this] { ShellHooks().StartProcedures(this); });
+        RunGuarded([this] {
+            ShellHooks().StartProcedures(this);
+            buildModuleMenus();
+        });
         ShellHooks().ShowRatesDate(this);
     } else {
         m_connectedSinceShow = true;
@@ -439,6 +480,80 @@ void TMainForm::ChangeUser()
 void TMainForm::ChangeDatabase()
 {
     DoConnect(false, [] { return ShowLoginDialog(); }, nullptr);
+}
+
+void TMainForm::buildTreePopup()
+{
+    m_treePopup = new QMenu(m_tree);
+    m_treePopup->setObjectName(QStringLiteral("TreePopup"));
+    QMenu *add = m_treePopup->addMenu(QStringLiteral("Добавить"));
+    add->setObjectName(QStringLiteral("TreePopupAdd"));
+    for (const TMainFormPopupItem &item : MainFormPopupItems) {
+        QMenu *menu = item.added ? add : m_treePopup;
+        if (!*item.caption) {
+            menu->addSeparator();
+            continue;
+        }
+        const QString caption = QString::fromUtf8(item.caption);
+        QAction *action = menu->addAction(caption);
+        action->setShortcut(item.keys);
+        // The window menu's "Обновить" and "Найти" already carry their keys in the tree panel;
+        // the other keys act while the tree has the focus.
+        if (!item.keys.isEmpty() && caption != QStringLiteral("Обновить") && caption != QStringLiteral("Найти")) {
+            action->setShortcutContext(Qt::WidgetShortcut);
+            m_tree->addAction(action);
+        }
+        connect(action, &QAction::triggered, this, [this, caption] { RunGuarded([this, caption] { runTreeCommand(caption); }); });
+    }
+    for (const char *caption : MainFormAdminItems)
+        TreePopupItem(QString::fromUtf8(caption))->setEnabled(false);
+    TreePopupItem(QStringLiteral("Вставить узел"))->setEnabled(false);
+}
+
+QAction *TMainForm::TreePopupItem(const QString &caption) const
+{
+    for (QMenu *menu : {m_treePopup, m_treePopup->findChild<QMenu *>(QStringLiteral("TreePopupAdd"))}) {
+        for (QAction *action : menu->actions()) {
+            if (!action->menu() && action->text() == caption)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+void TMainForm::runTreeCommand(const QString &caption)
+{
+    if (caption == QStringLiteral("Обновить")) {
+        RefreshTree();
+        return;
+    }
+    if (caption == QStringLiteral("Найти")) {
+        FindInTree();
+        return;
+    }
+    // Every other command works on the selected node and does nothing without one.
+    TpdTree *node = m_tree->SelectedNode();
+    if (!node)
+        return;
+    if (caption == QStringLiteral("Копировать узел")) {
+        m_copiedTreeId = node->GetID();
+        TreePopupItem(QStringLiteral("Вставить узел"))->setEnabled(true);
+    }
+    ShellHooks().TreeCommand(this, caption, node);
+}
+
+void TMainForm::buildModuleMenus()
+{
+    const struct
+    {
+        QMenu *menu;
+        void (TShellHooks::*build)(TMainForm *, QMenu *);
+    } menus[] = {{m_otherMenu, &TShellHooks::BuildOtherMenu}, {m_documentsMenu, &TShellHooks::BuildDocumentsMenu}};
+    for (const auto &m : menus) {
+        m.menu->clear();
+        (ShellHooks().*m.build)(this, m.menu);
+        m.menu->menuAction()->setVisible(!m.menu->isEmpty());
+    }
 }
 
 QAction *TMainForm::TreeAction(const QString &caption) const
@@ -661,6 +776,7 @@ void TMainForm::showEvent(QShowEvent *event)
         if (m_connectedSinceShow) {
             m_connectedSinceShow = false;
             ShellHooks().StartProcedures(this);
+            buildModuleMenus();
         }
         const QString settings = TZelmarInit::FilePath() + QStringLiteral("settings.bin");
         if (QFileInfo::exists(settings))

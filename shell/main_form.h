@@ -2,6 +2,8 @@
 // bar, the status line and the connect sequence.
 #pragma once
 
+#include <core/base/fw_types.h>
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -95,6 +97,13 @@ public:
     QAction *ModuleSettingsAction() const { return m_moduleSettings; }
     // The task tree's popup menu; its editing items are enabled for administrators.
     QMenu *TreePopup() const { return m_treePopup; }
+    // The popup's item of the caption (the items of "Добавить" included); none when unknown.
+    QAction *TreePopupItem(const QString &caption) const;
+    // The id of the node "Копировать узел" remembered (null before).
+    TObjectID CopiedTreeId() const { return m_copiedTreeId; }
+    // The menus "Для документов" and "Прочее", filled by their modules through the hooks.
+    QMenu *DocumentsMenu() const { return m_documentsMenu; }
+    QMenu *OtherMenu() const { return m_otherMenu; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -106,6 +115,9 @@ private:
     void closeChildWindows();
     void saveUserLayout();
     void afterLogin(bool askPassword, TfrmLoading *splash);
+    void buildTreePopup();
+    void runTreeCommand(const QString &caption);
+    void buildModuleMenus();
 
     struct TWindowButton
     {
@@ -125,6 +137,9 @@ private:
     QAction *m_mailAction;
     QAction *m_moduleSettings;
     QMenu *m_treePopup;
+    QMenu *m_documentsMenu;
+    QMenu *m_otherMenu;
+    TObjectID m_copiedTreeId;
     QList<TWindowButton> m_buttons;
     // The window bar as its last maintenance saw it.
     int m_seenCount = -1;

@@ -7,9 +7,11 @@
 
 #include <core/base/fw_types.h>
 
+class QMenu;
 class QString;
 class TMainForm;
 class TfrmLoading;
+class TpdTree;
 
 class TShellHooks
 {
@@ -41,6 +43,13 @@ public:
     virtual void PrepareWorkDate(TMainForm *) { }
     virtual void CheckStructureUpdate(TMainForm *) { }
     virtual void ShowRatesDate(TMainForm *) { }
+    // The menus "Для документов" (the report descriptions of "Const.list") and "Прочее" (the
+    // scheduled procedures' commands), filled anew after every login; they come emptied.
+    virtual void BuildDocumentsMenu(TMainForm *, QMenu *) { }
+    virtual void BuildOtherMenu(TMainForm *, QMenu *) { }
+    // A command of the task tree's popup menu (its caption, e.g. "Узел", "Удалить",
+    // "Вставить узел") on the selected node; "Обновить" and "Найти" are the main window's own.
+    virtual void TreeCommand(TMainForm *, const QString &, TpdTree *) { }
     // The tree-search dialog under the caption; true with the found node's id.
     virtual bool ExecuteTreeSearch(TMainForm *, const QString &, TObjectID &) { return false; }
 };

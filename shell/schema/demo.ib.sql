@@ -8,13 +8,62 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6105, -6100, 'Пользователи и группы', 'TFormUserGroupDetails', '', 6105, 1);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6119, -6100, 'Настройка прав', 'TFormZelmarTreeRights', '', 6119, 2);
-/* doc39a: the change-log viewer of documents, opened by the document lists' log command. */
+/* The demo tree: a folder per subsystem with the windows the client has; folders carry ids
+   -900001 and on, a window node the negative of its tree number. */
+INSERT INTO tree (tree_id, parent_id, name, num, forder, icon_id) VALUES (-900001, -1, 'Справочники', 0, 100, 0);
+INSERT INTO tree (tree_id, parent_id, name, num, forder, icon_id) VALUES (-900002, -1, 'Документооборот', 0, 200, 0);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-1000, -900001, 'Части света', 'TFormBaseNSI2', 'form_.bpl', 1000, 1, 'PART_WORLD');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6999, -900001, 'Малые справочники', 'TFormBaseNsiInfo', 'form_.bpl', 6999, 2);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6110, -900002, 'Процедуры', 'TFormFlowProcessOut', 'flow_.bpl', 6110, 1);
+/* The demo users, employees of an office that is not fiscal (a user needs an employee to log
+   in); the operators' group sees the reference books and the document flow. */
+INSERT INTO pdr (pdr_id, name, num, is_fiscal) VALUES (-1, 'Главный офис', 1, 0);
+INSERT INTO people (id, name) VALUES (-1, 'Кассиров Константин');
+INSERT INTO people (id, name) VALUES (-2, 'Агентова Анна');
+INSERT INTO employes (id, people_id, tabnum, pdr_id) VALUES (-1, -1, '101', -1);
+INSERT INTO employes (id, people_id, tabnum, pdr_id) VALUES (-2, -2, '102', -1);
+INSERT INTO user_groups (group_id, name, ftype, description, can_change_pass)
+  VALUES (-10, 'OPERATORS', '1', 'Операторы', 0);
+INSERT INTO user_groups (group_id, name, ftype, description, employes_id, can_change_pass)
+  VALUES (-11, 'KASSIR', '0', 'Кассир', -1, 1);
+INSERT INTO user_groups (group_id, name, ftype, description, employes_id, can_change_pass)
+  VALUES (-12, 'AGENT', '0', 'Агент по продаже билетов', -2, 1);
+INSERT INTO user_group_members (id, group_id, member_id) VALUES (-10, -1, -10);
+INSERT INTO user_group_members (id, group_id, member_id) VALUES (-11, -1, -11);
+INSERT INTO user_group_members (id, group_id, member_id) VALUES (-12, -1, -12);
+INSERT INTO user_group_members (id, group_id, member_id) VALUES (-13, -10, -11);
+INSERT INTO user_group_members (id, group_id, member_id) VALUES (-14, -10, -12);
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-900001, -10, -900001, '1', '0', '0');
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-900002, -10, -900002, '1', '0', '0');
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-900003, -2, -900001, '1', '1', '0');
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-900004, -2, -900002, '1', '1', '0');
+/* The reference data the windows and choosers show. */
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-1, 'PART_WORLD', '1', 'Европа', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-2, 'PART_WORLD', '2', 'Азия', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-3, 'PART_WORLD', '3', 'Америка', '');
+INSERT INTO currency (currency_id, kod, kod_digital, name) VALUES (-1, 'BYN', 933, 'Белорусский рубль');
+INSERT INTO currency (currency_id, kod, kod_digital, name) VALUES (-2, 'USD', 840, 'Доллар США');
+INSERT INTO currency (currency_id, kod, kod_digital, name) VALUES (-3, 'EUR', 978, 'Евро');
+INSERT INTO currency (currency_id, kod, kod_digital, name) VALUES (-4, 'RUB', 643, 'Российский рубль');
+INSERT INTO country (country_id, kod, kod_digital, kod_alpha3, name, name_lat, currency_id, base_nsi_part_world_id)
+  VALUES (-1, 'BY', '112', 'BLR', 'Беларусь', 'Belarus', -1, -1);
+INSERT INTO country (country_id, kod, kod_digital, kod_alpha3, name, name_lat, currency_id, base_nsi_part_world_id)
+  VALUES (-2, 'RU', '643', 'RUS', 'Россия', 'Russia', -4, -1);
+INSERT INTO country (country_id, kod, kod_digital, kod_alpha3, name, name_lat, currency_id, base_nsi_part_world_id)
+  VALUES (-3, 'TR', '792', 'TUR', 'Турция', 'Turkey', -3, -2);
+INSERT INTO city (city_id, kod, code_sim, name, name_lat, country_id) VALUES (-1, 'MSQ', 'MSQ', 'Минск', 'Minsk', -1);
+INSERT INTO city (city_id, kod, code_sim, name, name_lat, country_id) VALUES (-2, 'MOW', 'MOW', 'Москва', 'Moscow', -2);
+INSERT INTO city (city_id, kod, code_sim, name, name_lat, country_id) VALUES (-3, 'IST', 'IST', 'Стамбул', 'Istanbul', -3);
+/* The change-log viewer of documents, opened by the document lists' log command. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1022, -6100, 'Лог изменения документов', 'TFormFlowDocLog', '', 1022, 3);
-/* const28b: the settings editor of the administrators. */
+/* The settings editor of the administrators. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6122, -6100, 'Константы', 'TFormBaseConstants3', '', 6122, 3);
-/* flow37w: the exchange windows (registers, queues, mailing list), for the administrators. */
+/* The exchange windows (registers, queues, mailing list), for the administrators. */
 INSERT INTO tree (tree_id, parent_id, name, num, forder) VALUES (-1009, -1, 'Обмен данными', 0, 800);
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-1009, -2, -1009, '1', '1', '0');
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
@@ -27,33 +76,28 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1012, -1009, 'Экспорт от', 'TFormSysExportFrom', '', 1012, 4);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1033, -1009, 'Список адресов', 'TFlowMailExport', '', 1033, 5);
--- ui28a: the help browser, the auto-login browser and the DBF export
+/* The help browser, the auto-login browser and the DBF export. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
   VALUES (-220012, -6100, 'Web-браузер', 'TFormBrowser', '', 220012, 3, '');
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
   VALUES (-22006, -6100, 'Браузер', 'TFormBrowserAutoLog', '', 22006, 4, '');
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6118, -6100, 'Выгрузка в DBF', 'TFormBaseExpDbf', '', 6118, 5);
-/* ref2930: the reference books of currencies, countries, cities and units of measure, in a
-   folder of their own seen by the administrators. */
-INSERT INTO tree (tree_id, parent_id, name, num, forder) VALUES (-2930, -1, 'Справочники', 0, 600);
-INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-2930, -2, -2930, '1', '1', '0');
+/* The reference books of currencies, countries, cities and units of measure. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-6009, -2930, 'Валюты', 'TFormCurrency', '', 6009, 1);
+  VALUES (-6009, -900001, 'Валюты', 'TFormCurrency', '', 6009, 10);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-6026, -2930, 'Страны', 'TFormCountry', '', 6026, 2);
+  VALUES (-6026, -900001, 'Страны', 'TFormCountry', '', 6026, 11);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-6028, -2930, 'Города', 'TFormCity', '', 6028, 3);
+  VALUES (-6028, -900001, 'Города', 'TFormCity', '', 6028, 12);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-7011, -2930, 'Единицы измерения', 'TFormEDIZ', '', 7011, 4);
+  VALUES (-7011, -900001, 'Единицы измерения', 'TFormEDIZ', '', 7011, 13);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-7012, -2930, 'Соотношение единиц измерения', 'TFormEdizRecalc', '', 7012, 5);
-/* flow35w: the small books of the business processes and the procedure rows, in the administration folder. */
+  VALUES (-7012, -900001, 'Соотношение единиц измерения', 'TFormEdizRecalc', '', 7012, 14);
+/* The small books of the business processes and the procedure rows, in the administration folder. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-19003, -6100, 'Задачи', 'TFormTask', '', 19003, 910);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-19002, -6100, 'Программы', 'TFormFlowProgram', '', 19002, 911);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1001, -6100, 'Тип бизнес-процесса', 'TFormFlowType', '', 1001, 912);
-INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-6110, -6100, 'Процедуры', 'TFormFlowProcessOut', '', 6110, 913);

@@ -8,6 +8,7 @@
 #include <core/model/zelmar_bin.h>
 #include <core/system/sys_password.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 // Answers the folder with a trailing "/"; the tests' settings go below it too.
@@ -21,3 +22,14 @@ inline QString PrepareShellTestFolder(const QTemporaryDir &dir)
     RegisterShellLibraries();
     return folder;
 }
+
+#ifdef ZELMAR_BUNDLE_PATH
+// Puts the build's bundle of named texts into the folder in place of the test's own, for the
+// tests that run the connect sequence as the program does; answers whether it was copied.
+inline bool UseProgramBundle(const QString &folder)
+{
+    const QString target = folder + QStringLiteral("zelmar.bin");
+    QFile::remove(target);
+    return QFile::copy(QStringLiteral(ZELMAR_BUNDLE_PATH), target);
+}
+#endif

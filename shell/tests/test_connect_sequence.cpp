@@ -5,6 +5,7 @@
 #include "shell_test_folder.h"
 
 #include <shell/main_form.h>
+#include <shell/shell_hooks.h>
 #include <shell/shell_registration.h>
 #include <shell/splash.h>
 #include <shell/task_tree.h>
@@ -14,7 +15,9 @@
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>
 #include <core/base/fw_tray.h>
+#include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>
+#include <core/model/fw.h>
 #include <core/model/zelmar_bin.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sd_session.h>
@@ -22,6 +25,7 @@
 #include <core/system/sys_common.h>
 #include <core/system/sys_password.h>
 #include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_tree.h>
 #include <fiscal/zelmar_sales_register_check.h>
 #include <forms/form_base.h>
 #include <forms/nsi_select.h>
@@ -36,6 +40,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -99,6 +105,42 @@ void execSql(TDMSession *session, const QString &sql)
     sd->ExecSQL(q.get(), sql, nullptr, nullptr);
 }
 
+// The first column of the first row of a select, as text.
+QString connectScalar(TDMSession *session, const QString &sql)
+{
+    auto *sd = qobject_cast<TSDSession *>(session);
+    std::unique_ptr<TSDQuery> q(sd->NewQuery());
+    sd->BeforeExecute();
+    q->SetSQL(sql);
+    q->Open();
+    return q->Eof() ? QString() : q->FieldValue(0).toString().trimmed();
+}
+
+// Hooks that record what the main window hands to the modules.
+class TRecordingShellHooks : public TShellHooks
+{
+public:
+    void BuildDocumentsMenu(TMainForm *, QMenu *menu) override
+    {
+        ++documentsBuilt;
+        menu->addAction(QStringLiteral("Счет"));
+    }
+    void BuildOtherMenu(TMainForm *, QMenu *) override { ++otherBuilt; }
+    void TreeCommand(TMainForm *, const QString &caption, TpdTree *node) override
+    {
+        commands << caption + u':' + IDToStr(node->GetID());
+    }
+
+    int documentsBuilt = 0;
+    int otherBuilt = 0;
+    QStringList commands;
+};
+
+// The popup items that only members of "ADMINISTRATORS" may use.
+const char *const ConnectTestAdminItems[] = {"Узел", "Удалить", "Свойства", "Экспортировать", "Импортировать",
+    "Бизнесс процессы", "Из справочника", "Справочник", "Экспортировать в файл", "Импортировать из файла",
+    "Обновить", "Копировать узел", "Создать фильтр"};
+
 struct TBalloon
 {
     QString title;
@@ -115,6 +157,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         const QString folder = PrepareShellTestFolder(m_dir);
+        QVERIFY(UseProgramBundle(folder));
         m_keys = TZelmarInit::ReadKeys(folder);
         m_db = TZelmarInit::DemoDatabasePath(folder);
         TZelmarInit::CreateDemoDatabase(m_db, QString(), m_keys);
@@ -315,8 +358,8 @@ private Q_SLOTS:
         QCOMPARE(form.TaskTree()->topLevelItemCount(), 1);
         QVERIFY(form.StatusText().startsWith(QStringLiteral("IVANOV ")));
         QVERIFY(form.StatusText().endsWith(m_db));
-        for (QAction *item : form.TreePopup()->actions())
-            QVERIFY2(!item->isEnabled(), qPrintable(item->text()));
+        for (const char *caption : ConnectTestAdminItems)
+            QVERIFY2(!form.TreePopupItem(QString::fromUtf8(caption))->isEnabled(), caption);
         QVERIFY(!form.AdminMenu()->menuAction()->isVisible());
         QCOMPARE(AppRegistryKey(), QStringLiteral("Software\\Marvint\\Зелмар 3\\IVANOV"));
 
@@ -329,10 +372,118 @@ private Q_SLOTS:
         // The administrator edits the tree and sees his menu.
         QVERIFY(form.DoConnect(loginAs(QStringLiteral("ADMINISTRATOR"), QStringLiteral("Admin")), nullptr));
         QVERIFY(!FiscalMode());
-        for (QAction *item : form.TreePopup()->actions())
-            QVERIFY2(item->isEnabled(), qPrintable(item->text()));
+        for (const char *caption : ConnectTestAdminItems)
+            QVERIFY2(form.TreePopupItem(QString::fromUtf8(caption))->isEnabled(), caption);
         QVERIFY(form.AdminMenu()->menuAction()->isVisible());
         QVERIFY(form.MailAction()->isVisible());
+    }
+
+    // With the object counter on, the login shows the live objects, one "class=count" line each.
+    void liveObjectsAreListedWhileCounting()
+    {
+        TMainForm form;
+        TPDObject::SetInstanceCounting(true);
+        const bool connected = form.DoConnect(loginAs(QStringLiteral("IVANOV"), QStringLiteral("pass1")), nullptr);
+        TPDObject::SetInstanceCounting(false);
+        QVERIFY(connected);
+        QCOMPARE(m_messages.size(), 1);
+        const QStringList lines = m_messages.first().split(u'\n');
+        QVERIFY2(lines.contains(QStringLiteral("TpdUserGroup=1")), qPrintable(m_messages.first()));
+        for (const QString &line : lines)
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\w+=\\d+$")).match(line).hasMatch(), qPrintable(line));
+        // Counting off: nothing is shown.
+        m_messages.clear();
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("IVANOV"), QStringLiteral("pass1")), nullptr));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // Each login reads the folders of its own user again, and renews the numerators whose
+    // period ended before the user's work date.
+    void loginReloadsTheFoldersAndRenewsTheNumerators()
+    {
+        TMainForm form;
+        const QString ivanovForms = m_dir.path() + QStringLiteral("/forms-ivanov");
+        const QString petrovForms = m_dir.path() + QStringLiteral("/forms-petrov");
+        QDir().mkpath(ivanovForms);
+        QDir().mkpath(petrovForms);
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("PETROV"), QStringLiteral("pass2")), nullptr));
+        SetFormFolder(MainSession(), petrovForms);
+        MainSession()->Commit();
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("IVANOV"), QStringLiteral("pass1")), nullptr));
+        SetFormFolder(MainSession(), ivanovForms);
+        SetDateWork(MainSession(), TDateTime::fromDate(QDate(2009, 5, 15)));
+        execSql(MainSession(), QStringLiteral("insert into sequences (id, name, fvalue, ftype, dat_beg, dat_end) "
+                                              "values (50, 'DAILY', 7, 1, '2009-05-10', '2009-05-10')"));
+        MainSession()->Commit();
+
+        for (const auto &[name, password, folder] :
+             {std::tuple {"PETROV", "pass2", petrovForms}, std::tuple {"IVANOV", "pass1", ivanovForms}}) {
+            FormFolder() = QStringLiteral("stale");
+            QVERIFY(form.DoConnect(loginAs(QString::fromLatin1(name), QString::fromLatin1(password)), nullptr));
+            QCOMPARE(FormFolder(), folder);
+            QCOMPARE(ReportsFolder(), GetReportsFolder(MainSession()));
+        }
+        // IVANOV's work date renewed the daily numerator: its counter starts again.
+        QCOMPARE(connectScalar(MainSession(), QStringLiteral("select fvalue from sequences where id = 50")),
+                 QStringLiteral("0"));
+        QCOMPARE(connectScalar(MainSession(), QStringLiteral("select cast(dat_beg as date) from sequences where id = 50")),
+                 QStringLiteral("2009-05-15"));
+        execSql(MainSession(), QStringLiteral("delete from sequences where id = 50"));
+        MainSession()->Commit();
+    }
+
+    // The modules fill "Для документов" and "Прочее" when the window shows and at every
+    // reconnect; the tree popup's commands go to the modules on the selected node.
+    void modulesFillTheMenusAndTakeTheTreeCommands()
+    {
+        auto *hooks = new TRecordingShellHooks;
+        SetShellHooks(std::unique_ptr<TShellHooks>(hooks));
+        {
+            TMainForm form;
+            form.resize(900, 600);
+            QVERIFY(form.DoConnect(loginAs(QStringLiteral("IVANOV"), QStringLiteral("pass1")), nullptr));
+            QCOMPARE(hooks->documentsBuilt, 0);
+            form.show();
+            QCOMPARE(hooks->documentsBuilt, 1);
+            QCOMPARE(hooks->otherBuilt, 1);
+            QVERIFY(form.DocumentsMenu()->menuAction()->isVisible());
+            QVERIFY(!form.OtherMenu()->menuAction()->isVisible());
+            // Outside "ADMINISTRATORS": only the items the connect sequence leaves alone work.
+            for (const char *caption : {"Отчет", "Найти"})
+                QVERIFY2(form.TreePopupItem(QString::fromUtf8(caption))->isEnabled(), caption);
+            QVERIFY(!form.TreePopupItem(QStringLiteral("Вставить узел"))->isEnabled());
+
+            QVERIFY(form.DoConnect(loginAs(QStringLiteral("ADMINISTRATOR"), QStringLiteral("Admin")), nullptr));
+            QCOMPARE(hooks->documentsBuilt, 2);
+            QCOMPARE(form.DocumentsMenu()->actions().size(), 1);
+            TTaskTree *tree = form.TaskTree();
+            // Without a selected node the commands do nothing.
+            tree->clearSelection();
+            form.TreePopupItem(QStringLiteral("Удалить"))->trigger();
+            QVERIFY(hooks->commands.isEmpty());
+            const QList<QTreeWidgetItem *> found = tree->findItems(QStringLiteral("Справочники"), Qt::MatchRecursive);
+            QCOMPARE(found.size(), 1);
+            tree->setCurrentItem(found.first());
+            found.first()->setSelected(true);
+            const QString id = IDToStr(tree->SelectedNode()->GetID());
+            // The short-cuts act in the focused tree.
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Insert);
+            QTest::keyClick(tree, Qt::Key_F3);
+            QCOMPARE(hooks->commands.join(u','), QStringLiteral("Узел:") + id + QStringLiteral(",Свойства:") + id);
+            form.TreePopupItem(QStringLiteral("Копировать узел"))->trigger();
+            QCOMPARE(IDToStr(form.CopiedTreeId()), id);
+            QVERIFY(form.TreePopupItem(QStringLiteral("Вставить узел"))->isEnabled());
+            form.TreePopupItem(QStringLiteral("Вставить узел"))->trigger();
+            QCOMPARE(hooks->commands, (QStringList {QStringLiteral("Узел:") + id, QStringLiteral("Свойства:") + id,
+                                          QStringLiteral("Копировать узел:") + id, QStringLiteral("Вставить узел:") + id}));
+            form.TreePopup()->popup(form.mapToGlobal(QPoint(40, 80)));
+            saveScreenshot(form.TreePopup(), QStringLiteral("shell_tree_popup"));
+            form.TreePopup()->hide();
+        }
+        SetShellHooks(nullptr);
     }
 
     void theSelectedNodeIsSelectedAgainAtTheNextLogin()

@@ -285,7 +285,9 @@ private Q_SLOTS:
         });
         window.Properties->trigger();
         candidates.sort();
-        QCOMPARE(candidates, (QStringList{QStringLiteral("ADMINISTRATORS"), QStringLiteral("EVERYONE")}));
+        // The other groups are candidates, the demo database's operators among them.
+        QCOMPARE(candidates,
+                 (QStringList{QStringLiteral("ADMINISTRATORS"), QStringLiteral("EVERYONE"), QStringLiteral("OPERATORS")}));
 
         // U1 cannot leave EVERYONE; leaving GB through the list works and is written at once.
         window.AllUserGroupListView->setCurrentItem(userGroupItem(window.AllUserGroupListView, QStringLiteral("U1")));

@@ -11,6 +11,8 @@
 #include <core/base/fw_exceptions.h>
 #include <core/fbsql/fbdriver.h>
 #include <core/model/dmsession.h>
+#include "shell_test_folder.h"
+
 #include <core/model/zelmar_bin.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_session.h>
@@ -97,7 +99,7 @@ private Q_SLOTS:
         const QString folder = m_dir.path() + u'/';
         m_folder = folder;
         TZelmarInit::FilePath() = folder;
-        WriteZelmarBinFile(folder + QStringLiteral("zelmar.bin"), {{QStringLiteral("A.TXT"), "a"}});
+        QVERIFY(UseProgramBundle(folder));
         RegisterSysClasses();
         // The connect sequence reads the settings of every library, as in the program.
         RegisterShellLibraries();
