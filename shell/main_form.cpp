@@ -26,6 +26,7 @@
 #include <forms/nsi_select.h>
 #include <forms/param_dialogs.h>
 #include <forms/window_host.h>
+#include <forms/zelmar_bar_factory.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_pd_sequences.h>
@@ -554,6 +555,8 @@ void TMainForm::buildModuleMenus()
         (ShellHooks().*m.build)(this, m.menu);
         m.menu->menuAction()->setVisible(!m.menu->isEmpty());
     }
+    // the tool bars the modules registered with the bar factory (each added once)
+    TZelmarBarFactory::Instance()->ApplyBars(this);
 }
 
 QAction *TMainForm::TreeAction(const QString &caption) const

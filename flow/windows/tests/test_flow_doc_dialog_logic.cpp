@@ -11,6 +11,7 @@
 
 #include <core/model/dmsession.h>
 #include <core/sql/fw_sql_file.h>
+#include <core/sql/sql_factory.h>
 #include <core/sql/sql_object.h>
 #include <core/system/sys_pd_condition.h>
 #include <core/system/sys_pd_routines.h>

@@ -24,7 +24,10 @@
 #include <core/model/zelmar_bin.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sd_session.h>
+#include <core/sql/sql_factory.h>
 #include <core/sql/sql_object.h>
+#include <core/system/sys_common_rights.h>
+#include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_condition.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_tree.h>
