@@ -5,6 +5,7 @@
 
 #include <avia/avia.h>
 #include <avia/agreements/avia_agreements.h>
+#include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
 #include <flow/exchange/flow_std_procs.h>
 #include <flow/flow.h>
@@ -25,6 +26,7 @@ void RegisterShellLibraries()
     registered = true;
     // Domain classes first (lower layers before the ones built on them), then the windows.
     RegisterSysClasses();
+    RegisterCommonClasses();
     RegisterRefbooksClasses();
     RegisterReportClasses();
     RegisterFlowClasses();

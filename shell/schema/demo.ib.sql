@@ -69,8 +69,6 @@ INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUE
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1010, -1009, 'Очередь на экспорт', 'TFormFlowExport', '', 1010, 1);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-1015, -1009, 'Очередь на импорт', 'TFormFlowImport', '', 1015, 2);
-INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1013, -1009, 'Экспорт в', 'TFormSysExportTo', '', 1013, 3);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1012, -1009, 'Экспорт от', 'TFormSysExportFrom', '', 1012, 4);

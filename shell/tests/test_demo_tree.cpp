@@ -9,6 +9,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/base/fw_messages.h>
+#include <core/system/sys_common.h>
 #include <core/system/sys_pd_tree.h>
 #include <forms/form_base.h>
 #include <testing/widget_test.h>
@@ -89,7 +90,8 @@ private Q_SLOTS:
             QCOMPARE(form->objectName(), QStringLiteral("Form") + IDToStr(node->GetID()));
             QVERIFY2(form->isVisible(), qPrintable(what));
             ++opened;
-            QCOMPARE(main.Area()->subWindowList().size(), opened);
+            // the rearmost windows close once MAX_MDIWINDOWS are open
+            QCOMPARE(main.Area()->subWindowList().size(), std::min(opened, GetMaxMDIWindows()));
         }
         main.UpdateWindowBar();
         main.TaskTree()->expandAll();
