@@ -1243,6 +1243,9 @@ DataGrid::DataGrid(QWidget *parent)
 DataGrid::~DataGrid()
 {
     liveGrids().remove(tagOf(this));
+    // a grid that goes says nothing more: its "left" signal on the focus moving away would reach
+    // an owner that is itself half torn down (a frame that is a window of its own)
+    blockSignals(true);
     // the parts go while the private state still exists: their last signals may reach it
     delete d->view->parentWidget();
     qDeleteAll(findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly));

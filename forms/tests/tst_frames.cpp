@@ -25,6 +25,7 @@
 #include <core/sql/sql_object.h>
 #include <core/system/sys_pd_routines.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QMenu>
 #include <QSettings>
@@ -238,6 +239,8 @@ private Q_SLOTS:
     }
 
     void editGoesBrowseEditPost_data() { bothFamilies(); }
+    void destroyedWithTheFocusInItsGrid_data() { bothFamilies(); }
+    void destroyedWithTheFocusInItsGrid();
     void editGoesBrowseEditPost();
     void copyGivesTheSourceValuesAndANewId_data() { bothFamilies(); }
     void copyGivesTheSourceValuesAndANewId();
@@ -344,6 +347,23 @@ void TestFrames::editGoesBrowseEditPost()
     env->session()->Commit();
     QCOMPARE(plain(QStringLiteral("select name from edit_rows where edit_row_id = 2")).toString(),
              QStringLiteral("Бета-2"));
+}
+
+// A frame that is a window of its own goes while its grid has the focus: the grid's leaving signal
+// must not reach the frame half torn down.
+void TestFrames::destroyedWithTheFocusInItsGrid()
+{
+    auto frame = rowsFrameOf();
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+    frame->activateWindow();
+    QAbstractItemView *view = frame->findChild<QAbstractItemView *>();
+    QVERIFY(view);
+    view->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QVERIFY(view->hasFocus());
+    frame.reset();
+    QApplication::processEvents();
 }
 
 void TestFrames::copyGivesTheSourceValuesAndANewId()
