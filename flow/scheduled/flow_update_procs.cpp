@@ -1,6 +1,10 @@
 // The standard routines of the update factory.
 #include "flow_update_procs.h"
 
+#include "flow_currency_import.h"
+#include "flow_web_nsi.h"
+#include "../exchange/flow_web_xml.h"
+
 #include "../exchange/flow_exchange_queue.h"
 #include "../exchange/flow_exchange_xml.h"
 #include "../exchange/flow_service_xml.h"
@@ -220,6 +224,16 @@ void RegisterFlowUpdateProcs()
     add("GetCountObjectFromXml", GetCountObjectFromXml, "Получение кол-ва XML-документов от Web-сервиса");
     add("SendXml", SendXml, "Отправка XML");
     add("RunDocExport", RunDocExport, "Выполнение процедур экспорта");
+    add("RunCurrencyRatesImportDailyWorkDat", RunCurrencyRatesImportDailyWorkDat,
+        "Импорт курсов валют устан. ежедневно (на рабочую дату)");
+    add("RunCurrencyRatesImportDailySystemDat", RunCurrencyRatesImportDailySystemDat,
+        "Импорт курсов валют устан. ежедневно (на системную дату)");
+    add("RunCurrencyRatesImportMonthly", RunCurrencyRatesImportMonthly, "Импорт курсов валют устан. ежемесячно");
     add("RunBatchFile", RunBatchFile, "Запуск приложений");
     add("RunScriptUpdate", RunScriptUpdate, "Обновление БД");
+    add("RunCurrencyImport", RunCurrencyImport, "Загрузка справочника валют");
+    add("CreateXMLFileFromWeb", CreateXMLFileFromWeb, "Создание XML файлов из web");
+    add("SendHtml", SendHtml, "Отправка по протоколу HTML(метод POST)");
+    add("GetWebMessages", GetWebMessages, "Получение Web-сообщений");
+    add("GetSprStdNsi", GetSprStdNsi, "Обновление справочников");
 }

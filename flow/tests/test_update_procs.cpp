@@ -173,7 +173,12 @@ TEST_F(UpdateProcsTest, RegistrationsInOrder)
     for (int i = 0; i < f->Count(); ++i)
         names << f->Name(i);
     EXPECT_EQ(names, (QStringList {"LoadObjectFromXml", "GetCountObjectFromXml", "SendXml", "RunDocExport",
-                         "RunBatchFile", "RunScriptUpdate"}));
+                         "RunCurrencyRatesImportDailyWorkDat", "RunCurrencyRatesImportDailySystemDat",
+                         "RunCurrencyRatesImportMonthly", "RunBatchFile", "RunScriptUpdate", "RunCurrencyImport",
+                         "CreateXMLFileFromWeb", "SendHtml", "GetWebMessages", "GetSprStdNsi"}));
+    EXPECT_EQ(f->FindItem(QStringLiteral("SendHtml"))->Caption, QStringLiteral("Отправка по протоколу HTML(метод POST)"));
+    EXPECT_EQ(f->FindItem(QStringLiteral("RunCurrencyRatesImportDailyWorkDat"))->Caption,
+        QStringLiteral("Импорт курсов валют устан. ежедневно (на рабочую дату)"));
     EXPECT_EQ(f->FindItem(QStringLiteral("RunScriptUpdate"))->Caption, QStringLiteral("Обновление БД"));
     EXPECT_EQ(f->FindItem(QStringLiteral("SendXml"))->Revision, QStringLiteral("$Revision:1.0$"));
 }

@@ -1,0 +1,95 @@
+// Publications of query rows as XML files and their sending by HTTP POST, with the web
+// requests, node selection and script evaluation they share with the report browser page.
+#pragma once
+
+#include <core/base/fw_types.h>
+#include <core/base/fw_xml.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class TDMSession;
+class TFWScript;
+class TSDQuery;
+
+// Seconds a web request may wait for its connection (30) and for the whole answer (120).
+int &WebConnectTimeoutSeconds();
+int &WebTotalTimeoutSeconds();
+
+// The outcome of one synchronous request: whether an HTTP answer came at all, its status and
+// body, and the transport's text when none came.
+struct TWebReply
+{
+    bool Answered = false;
+    int Status = 0;
+    QByteArray Body;
+    QString ErrorText;
+    bool Ok() const { return Answered && Status >= 200 && Status < 300; }
+};
+// GET and POST of an address ("http://" put in front when it names no scheme); never raise.
+TWebReply WebGet(const QString &url);
+TWebReply WebPost(const QString &url, const QByteArray &body, const QByteArray &contentType);
+
+// Every node the XPath expression selects, evaluated on the document (document order); a bad
+// expression raises "Неверный путь XML: ...".
+QList<xmlNodePtr> XmlSelectNodes(xmlDocPtr doc, const QString &xpath);
+// The element children of a node, in document order.
+QList<xmlNodePtr> XmlChildElements(xmlNodePtr node);
+// A text parsed as a document; a text that is not well-formed (or not in the encoding it
+// declares) raises "Ошибка" with the parser's reason.
+XmlDocumentPtr XmlLoadReply(const QByteArray &text);
+
+// The script templates of a publication: texts of the script layer whose "Result" is SQL,
+// given the web variables of one address and XPath expression.
+class TWebTemplate
+{
+public:
+    TWebTemplate(const QString &url, const QString &xpath);
+
+    // Adds "VarCount" (integer) and "ParamsList" (string) to the script, fetched from the
+    // address: the number of nodes the expression selects and the texts of their child nodes,
+    // one a line (CR LF). With an empty address nothing is added. An address that does not
+    // answer raises; a page that is no XML document selects nothing.
+    void AddWebVariables(TFWScript &script);
+    // The "Result" of the named text (bundle entry in bundle mode when allowBundle, else the
+    // file). A missing text raises "Файл <path> не найден!", a compile error the engine's
+    // message.
+    QString EvalScriptFile(const QString &path, bool allowBundle);
+    // Binds the fetched variables to the ":VarCount" and ":ParamsList" of a statement: values
+    // that come from the web reach SQL as parameters only.
+    void BindWebVariables(TSDQuery &query) const;
+
+private:
+    QString m_url;
+    QString m_xpath;
+    bool m_fetched = false;
+    int m_varCount = 0;
+    QString m_paramsList;
+};
+
+// Runs one statement on the session's separate connection (its parameters bound from the
+// template's web variables) and commits it there; a failure rolls back there and raises the
+// server's text. A transaction of the session is opened first and the SQL monitor told.
+void ExecSeparateStatement(TDMSession *session, const QString &sql, const TWebTemplate &values,
+    const QString &fileName);
+
+// The document of a publication from the rows of an open query: the document element named by
+// the first row's "ROOT0", a record element per change of a "_ROOT<column>" value, nested
+// elements per change of a "_CHILD<level>" value, and text elements (CDATA for "_CDATA"
+// columns) for the other columns of a record. The comments, when not empty, stand before the
+// document element.
+XmlDocumentPtr BuildXmlFromRows(TSDQuery &rows, const QString &infoComment, const QString &makerComment);
+// The publication's bytes: the declaration " version = '1.0' encoding='utf-8'", then the
+// document in UTF-8.
+QByteArray PublicationXmlText(xmlDocPtr doc);
+// The maker's web address in the comment of every publication: the global setting
+// "MAKER_WEB_ADDRESS", else "www.marvint.by".
+QString MakerWebAddress(TDMSession *session);
+
+// The scheduled routines (update-factory contract): the publication of Path's templates as
+// Path.xml, and its sending to the address.
+int CreateXMLFileFromWeb(const QString &url, const QString &path, const QString &params, TObjectID userId,
+    TObjectID mailExportId, int onlyErrors);
+int SendHtml(const QString &url, const QString &path, const QString &params, TObjectID userId,
+    TObjectID mailExportId, int onlyErrors);
