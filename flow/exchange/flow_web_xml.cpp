@@ -136,14 +136,6 @@ void addCommentBefore(xmlNodePtr root, const QString &text)
     xmlAddPrevSibling(root, comment);
 }
 
-TDMSession *publicationSession()
-{
-    TDMSession *session = SecondSession();
-    if (!session)
-        throw EFWError(QStringLiteral("Второй сеанс базы данных не открыт"));
-    return session;
-}
-
 // "ib" on the InterBase kind, "ora" on any other.
 QString publicationKind(TDMSession *session)
 {
@@ -178,6 +170,14 @@ QString stampNow()
 }
 
 } // namespace
+
+TDMSession *RoutineSecondSession()
+{
+    TDMSession *session = SecondSession();
+    if (!session)
+        throw EFWError(QStringLiteral("Второй сеанс базы данных не открыт"));
+    return session;
+}
 
 int &WebConnectTimeoutSeconds()
 {
@@ -451,7 +451,7 @@ QString MakerWebAddress(TDMSession *session)
 int CreateXMLFileFromWeb(const QString &url, const QString &path, const QString &params, TObjectID userId,
     TObjectID, int)
 {
-    TDMSession *session = publicationSession();
+    TDMSession *session = RoutineSecondSession();
     const QString kind = publicationKind(session);
     TWebTemplate templates(url, params);
 
@@ -525,7 +525,7 @@ int SendHtml(const QString &url, const QString &path, const QString &params, TOb
     const QString xmlPath = NamedTextLocalPath(path + QStringLiteral(".xml"));
     if (!QFileInfo(xmlPath).isFile())
         return false;
-    TDMSession *session = publicationSession();
+    TDMSession *session = RoutineSecondSession();
     const QString title = QStringLiteral("Отправка HTML(POST)");
     QByteArray body;
     {

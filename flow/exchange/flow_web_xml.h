@@ -13,6 +13,9 @@ class TDMSession;
 class TFWScript;
 class TSDQuery;
 
+// The second session, on which the scheduled routines run; raises when it is not open.
+TDMSession *RoutineSecondSession();
+
 // Seconds a web request may wait for its connection (30) and for the whole answer (120).
 int &WebConnectTimeoutSeconds();
 int &WebTotalTimeoutSeconds();

@@ -20,14 +20,6 @@
 
 namespace {
 
-TDMSession *ratesSession()
-{
-    TDMSession *session = SecondSession();
-    if (!session)
-        throw EFWError(QStringLiteral("Второй сеанс базы данных не открыт"));
-    return session;
-}
-
 QString settingOr(TDMSession *session, const char *key, const char *fallback)
 {
     const QString value = UserOrGlobalConst(session, QString::fromLatin1(key));
@@ -151,6 +143,42 @@ QDate firstOfMonth(const QDate &date)
     return QDate(date.year(), date.month(), 1);
 }
 
+// One request of a run: its address and the date text it asks for.
+struct TRatesRequest
+{
+    QString url;
+    QString dateText;
+};
+
+// Runs the requests in order and stores their rates; on success the date of the last element
+// (the first of its month for monthly rates) becomes the last import, the recipient hears of
+// it and the run is committed. Any error rolls the run back and is told to the recipient.
+int runRatesImport(TDMSession *session, const TRatesSettings &s, const QList<TRatesRequest> &requests,
+    TObjectID userId, const QString &lastKey, bool monthly, TDateTime errorDate)
+{
+    const QString title = monthly ? QStringLiteral("Импорт ежемесячных курсов валют")
+                                  : QStringLiteral("Импорт ежедневных курсов валют");
+    TRoutineProgressFrame frame;
+    TRatesProgress progress;
+    try {
+        for (const TRatesRequest &request : requests)
+            if (!importRatesDocument(session, s, request.url, request.dateText, frame, progress))
+                return false;
+        if (progress.imported && progress.lastDate.isValid() && TDateTime::fromDate(progress.lastDate).value > 0) {
+            const QDate last = monthly ? firstOfMonth(progress.lastDate) : progress.lastDate;
+            SetConstValue(session, lastKey, ConstDateText(TDateTime::fromDate(last)));
+        }
+        if (progress.imported && !userId.isNull())
+            ShowTrayHint(title,
+                QStringLiteral("Курсы на дату ") + progress.lastDateText + QStringLiteral(" успешно загружены."),
+                TBalloonIcon::Info);
+        session->Commit();
+        return true;
+    } catch (const std::exception &e) {
+        return ratesFailed(session, e, userId, title, QStringLiteral("Ошибка импорта курсов валют. "), errorDate);
+    }
+}
+
 } // namespace
 
 TRoutineProgressFrame::TRoutineProgressFrame()
@@ -272,34 +300,19 @@ int ImportDailyRates(const QString &url, TObjectID userId, TDateTime targetDate)
 {
     if (url.isEmpty())
         return false;
-    TDMSession *session = ratesSession();
+    TDMSession *session = RoutineSecondSession();
     const TRatesSettings s = readRatesSettings(session, false);
     const QString lastKey = QStringLiteral("SPRSTD_CURRENCY_KURS_LAST_DAT");
     const QDate target = targetDate.toDate();
     const QDate last = ConstTextToDate(GetConstValue(session, lastKey), TDateTime::fromDate(target)).toDate();
     if (target < last)
         return false;
-    const QString title = QStringLiteral("Импорт ежедневных курсов валют");
-    TRoutineProgressFrame frame;
-    TRatesProgress progress;
-    try {
-        for (QDate day = last; day <= target; day = day.addDays(1)) {
-            const QString dateText = FormatServiceDate(day, s.longDateFormat, s.separator);
-            if (!importRatesDocument(session, s, url + s.tagOnDate + dateText, dateText, frame, progress))
-                return false;
-        }
-        if (progress.imported && progress.lastDate.isValid() && TDateTime::fromDate(progress.lastDate).value > 0)
-            SetConstValue(session, lastKey, ConstDateText(TDateTime::fromDate(progress.lastDate)));
-        if (progress.imported && !userId.isNull())
-            ShowTrayHint(title,
-                QStringLiteral("Курсы на дату ") + progress.lastDateText + QStringLiteral(" успешно загружены."),
-                TBalloonIcon::Info);
-        session->Commit();
-        return true;
-    } catch (const std::exception &e) {
-        return ratesFailed(session, e, userId, title, QStringLiteral("Ошибка импорта курсов валют. "),
-            TDateTime::fromDate(target));
+    QList<TRatesRequest> requests;
+    for (QDate day = last; day <= target; day = day.addDays(1)) {
+        const QString dateText = FormatServiceDate(day, s.longDateFormat, s.separator);
+        requests << TRatesRequest {url + s.tagOnDate + dateText, dateText};
     }
+    return runRatesImport(session, s, requests, userId, lastKey, false, TDateTime::fromDate(target));
 }
 
 int RunCurrencyRatesImportDailyWorkDat(const QString &url, const QString &, const QString &, TObjectID userId,
@@ -307,7 +320,7 @@ int RunCurrencyRatesImportDailyWorkDat(const QString &url, const QString &, cons
 {
     if (url.isEmpty())
         return false;
-    return ImportDailyRates(url, userId, GetDateWork(ratesSession()));
+    return ImportDailyRates(url, userId, GetDateWork(RoutineSecondSession()));
 }
 
 int RunCurrencyRatesImportDailySystemDat(const QString &url, const QString &, const QString &, TObjectID userId,
@@ -321,41 +334,25 @@ int RunCurrencyRatesImportMonthly(const QString &url, const QString &, const QSt
 {
     if (url.isEmpty())
         return false;
-    TDMSession *session = ratesSession();
+    TDMSession *session = RoutineSecondSession();
     const TRatesSettings s = readRatesSettings(session, true);
     const QString lastKey = QStringLiteral("SPRSTD_CURRENCY_KURS_MONTHLY_LAST_DAT");
     const QDate today = QDate::currentDate();
     const QDate start =
         firstOfMonth(ConstTextToDate(GetConstValue(session, lastKey), TDateTime::fromDate(today)).toDate());
-    const QString title = QStringLiteral("Импорт ежемесячных курсов валют");
-    TRoutineProgressFrame frame;
-    TRatesProgress progress;
-    try {
-        for (QDate month = start; month <= firstOfMonth(today); month = month.addMonths(1)) {
-            const QString dateText = FormatServiceDate(month, s.longDateFormat, s.separator);
-            if (!importRatesDocument(session, s, url + s.tagOnDate + dateText + QStringLiteral("&period=1"), dateText,
-                    frame, progress))
-                return false;
-        }
-        if (progress.imported && progress.lastDate.isValid() && TDateTime::fromDate(progress.lastDate).value > 0)
-            SetConstValue(session, lastKey, ConstDateText(TDateTime::fromDate(firstOfMonth(progress.lastDate))));
-        if (progress.imported && !userId.isNull())
-            ShowTrayHint(title,
-                QStringLiteral("Курсы на дату ") + progress.lastDateText + QStringLiteral(" успешно загружены."),
-                TBalloonIcon::Info);
-        session->Commit();
-        return true;
-    } catch (const std::exception &e) {
-        return ratesFailed(session, e, userId, title, QStringLiteral("Ошибка импорта курсов валют. "),
-            TDateTime::fromDate(today));
+    QList<TRatesRequest> requests;
+    for (QDate month = start; month <= firstOfMonth(today); month = month.addMonths(1)) {
+        const QString dateText = FormatServiceDate(month, s.longDateFormat, s.separator);
+        requests << TRatesRequest {url + s.tagOnDate + dateText + QStringLiteral("&period=1"), dateText};
     }
+    return runRatesImport(session, s, requests, userId, lastKey, true, TDateTime::fromDate(today));
 }
 
 int RunCurrencyImport(const QString &url, const QString &, const QString &, TObjectID userId, TObjectID, int)
 {
     if (url.isEmpty())
         return false;
-    TDMSession *session = ratesSession();
+    TDMSession *session = RoutineSecondSession();
     const QString title = QStringLiteral("Загрузка справочника валют");
     TRoutineProgressFrame frame;
     const TWebReply reply = WebGet(url);

@@ -37,14 +37,6 @@
 
 namespace {
 
-TDMSession *webSession()
-{
-    TDMSession *session = SecondSession();
-    if (!session)
-        throw EFWError(QStringLiteral("Второй сеанс базы данных не открыт"));
-    return session;
-}
-
 struct TServiceLogin
 {
     QString login;
@@ -139,7 +131,7 @@ void keepReplyCopy(const QString &reply)
 
 int GetWebMessages(const QString &url, const QString &path, const QString &, TObjectID userId, TObjectID, int)
 {
-    TDMSession *session = webSession();
+    TDMSession *session = RoutineSecondSession();
     const TServiceLogin credentials = serviceLoginOfUser(session);
     if (credentials.login.isEmpty())
         return false;
@@ -222,7 +214,7 @@ void StoreBaseNsiValue(TPDList *list, TPDList *baseNsiList, const QString &eleme
 
 int GetSprStdNsi(const QString &url, const QString &, const QString &params, TObjectID, TObjectID, int)
 {
-    TDMSession *session = webSession();
+    TDMSession *session = RoutineSecondSession();
     const TServiceLogin credentials = serviceLoginOfUser(session);
     if (credentials.login.isEmpty())
         return false;

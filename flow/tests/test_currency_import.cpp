@@ -144,7 +144,7 @@ TEST_F(RatesTest, DailyRunRequestsEachDayFromTheLastImportOnce)
     EXPECT_TRUE(balloons.isEmpty()); // no recipient
     EXPECT_TRUE(progress.contains(QStringLiteral("Импорт курсов валют на 12/13/2026. EUR Курс 3,4567|25|1")));
     EXPECT_EQ(progress.last(), QStringLiteral("|0|0"));
-    EXPECT_EQ(second->OnProgress, nullptr);
+    EXPECT_EQ(waits, (QStringList {QStringLiteral("Подождите идет выполнение операции"), QStringLiteral("hide")}));
 
     // The second run asks for the last day again and adds nothing.
     http.requests.clear();

@@ -209,6 +209,8 @@ TEST_F(BookUpdateTest, KnownCodesAreUpdatedNewOnesInserted)
     EXPECT_EQ(c.first().parameters.value(QStringLiteral("data")), QStringLiteral("TpdCountry"));
     EXPECT_EQ(c.first().parameters.value(QStringLiteral("dataType")), QStringLiteral("Dict"));
     EXPECT_TRUE(progress.contains(QStringLiteral("Обновление справочника Страны|33|1")));
+    EXPECT_EQ(progress.last(), QStringLiteral("|0|0"));
+    EXPECT_EQ(scalar(QStringLiteral("select name_lat from country where kod = 'BY'")).toString(), QStringLiteral("Belarus"));
     EXPECT_TRUE(balloons.isEmpty());
     // The reply's copy lies beside the program's logs.
     EXPECT_EQ(readFile(programFolder() + QStringLiteral("/TEXT.xml")), book.toUtf8());

@@ -11,6 +11,7 @@
 #include <refbooks/sprstd_constants.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -47,6 +48,8 @@ protected:
             } else if (r.target == "/busy") {
                 reply.status = 503;
                 reply.reason = "Service Unavailable";
+            } else if (r.target == "/stall") {
+                reply.stall = true;
             } else if (r.target == "/fail") {
                 reply.status = 500;
                 reply.reason = "Internal Server Error";
@@ -208,6 +211,16 @@ TEST_F(PublishTest, SendingAnswersByStatus)
     EXPECT_FALSE(send(QStringLiteral("/fail"), recipient));
     EXPECT_EQ(messagesOf(recipient),
         QStringList {QStringLiteral("Отправка HTML(POST)|Неизвестная ошибка. Код  500|1")});
+    EXPECT_EQ(readFile(base + QStringLiteral(".xml")), xml);
+
+    // A server that never answers is given up after the total time-out.
+    const int oldTotal = WebTotalTimeoutSeconds();
+    WebTotalTimeoutSeconds() = 1;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(send(QStringLiteral("/stall")), EFWError);
+    WebTotalTimeoutSeconds() = oldTotal;
+    EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_EQ(readFile(base + QStringLiteral(".xml")), xml);
 
     // No server at all: the request's error leaves the routine.

@@ -36,6 +36,8 @@ void WebRoutinesTest::SetUp()
         balloons << QStringList {title, text, QString::number(int(icon))};
     });
     m_oldInfo = SetShowInfoHandler([this](const QString &text) { infos << text; });
+    m_oldWait = WaitWindowHooks();
+    WaitWindowHooks() = {[this](const QString &caption) { waits << caption; }, [this] { waits << QStringLiteral("hide"); }};
     m_oldMain = MainSession();
     SetMainSession(session);
     session->OnProgress = [this](QObject *, const QString &text, bool &, int percent, int count) {
@@ -49,6 +51,7 @@ void WebRoutinesTest::TearDown()
     ConstantsCurrentUserID() = m_oldUser;
     session->OnProgress = nullptr;
     SetMainSession(m_oldMain);
+    WaitWindowHooks() = m_oldWait;
     SetShowInfoHandler(m_oldInfo);
     SetTrayHintNotifier(m_oldNotifier);
     FlowTest::TearDown();

@@ -6,6 +6,7 @@
 
 #include <core/base/fw_tray.h>
 #include <core/model/dmsession.h>
+#include <core/system/sys_common.h>
 #include <core/system/sys_pd_routines.h>
 #include <testing/fake_http.h>
 
@@ -32,14 +33,17 @@ protected:
 
     FakeHttpServer http;
     TempFolder files;
-    // Balloons as (title, text, icon), ShowInfo texts, progress reports as "text|percent|count".
+    // Balloons as (title, text, icon), ShowInfo texts, progress reports as "text|percent|count",
+    // the wait window's shows (its caption) and hides ("hide").
     QList<QStringList> balloons;
+    QStringList waits;
     QStringList infos;
     QStringList progress;
 
 private:
     TTrayHintNotifier m_oldNotifier;
     TShowInfoHandler m_oldInfo;
+    TWaitWindowHooks m_oldWait;
     TDMSession *m_oldMain = nullptr;
     TObjectID m_oldUser;
 };
