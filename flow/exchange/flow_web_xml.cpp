@@ -63,6 +63,10 @@ TWebReply webRequest(const QByteArray &verb, const QString &address, const QByte
     bool sent = false;
     QObject::connect(reply.get(), &QNetworkReply::requestSent, &loop, [&sent] { sent = true; });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&sent] { sent = true; });
+    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, [&sent](qint64 bytes, qint64) {
+        if (bytes > 0)
+            sent = true;
+    });
     QTimer connectGuard;
     connectGuard.setSingleShot(true);
     QObject::connect(&connectGuard, &QTimer::timeout, reply.get(), [&sent, &reply] {

@@ -6,6 +6,7 @@
 #include <flow/scheduled/flow_currency_import.h>
 
 #include <core/sql/sd_kinds.h>
+#include <core/system/sys_pd_user_group.h>
 #include <refbooks/sprstd_constants.h>
 
 #include <QSqlQuery>

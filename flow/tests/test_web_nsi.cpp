@@ -9,6 +9,7 @@
 #include <core/base/fw_folders.h>
 #include <core/base/fw_ids.h>
 #include <core/base/fw_log.h>
+#include <core/system/sys_pd_user_group.h>
 #include <refbooks/sprstd_constants.h>
 
 #include <QDir>

@@ -8,6 +8,7 @@
 #include <core/base/fw_xml.h>
 #include <core/model/zelmar_bin.h>
 #include <core/script/fw_script.h>
+#include <core/system/sys_pd_user_group.h>
 #include <refbooks/sprstd_constants.h>
 
 #include <QDir>
