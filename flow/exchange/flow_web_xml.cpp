@@ -45,7 +45,7 @@ TWebReply webRequest(const QByteArray &verb, const QString &address, const QByte
     TWebReply out;
     const QUrl url(UrlWithScheme(address.trimmed()));
     if (!url.isValid() || url.host().isEmpty()) {
-        out.ErrorText = QStringLiteral("Неверный адрес ") + address;
+        out.ErrorText = QStringLiteral("Неверный адрес ") + ShownUrl(address);
         return out;
     }
     QNetworkAccessManager manager;
@@ -175,6 +175,11 @@ QString stampNow()
 
 } // namespace
 
+QString ShownUrl(const QString &url)
+{
+    return QUrl(url).toDisplayString(QUrl::RemoveUserInfo);
+}
+
 TDMSession *RoutineSecondSession()
 {
     TDMSession *session = SecondSession();
@@ -263,7 +268,7 @@ void TWebTemplate::AddWebVariables(TFWScript &script)
     if (!m_fetched) {
         const TWebReply reply = WebGet(m_url);
         if (!reply.Answered)
-            throw EFWError(QStringLiteral("Ошибка загрузки ") + m_url + QStringLiteral(": ") + reply.ErrorText);
+            throw EFWError(QStringLiteral("Ошибка загрузки ") + ShownUrl(m_url) + QStringLiteral(": ") + reply.ErrorText);
         m_varCount = 0;
         m_paramsList.clear();
         // A page that is no XML document, or no expression, selects nothing.
@@ -361,7 +366,10 @@ void ExecSeparateStatement(TDMSession *session, const QString &sql, const TWebTe
 
 XmlDocumentPtr BuildXmlFromRows(TSDQuery &rows, const QString &infoComment, const QString &makerComment)
 {
-    XmlDocumentPtr doc = XmlNewDocument(rowValueText(rows.FieldValue(0)));
+    const QString rootName = rowValueText(rows.FieldValue(0)).trimmed();
+    if (rootName.isEmpty())
+        throw EFWError(QStringLiteral("Не задано имя корневого элемента XML (ROOT0)"));
+    XmlDocumentPtr doc = XmlNewDocument(rootName);
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
     if (!infoComment.isEmpty())
         addCommentBefore(root, infoComment);
@@ -541,7 +549,7 @@ int SendHtml(const QString &url, const QString &path, const QString &params, TOb
     const XmlDocumentPtr doc = XmlLoadReply(body);
     const TWebReply reply = WebPost(url, XmlSaveToText(doc.get()), "application/x-www-form-urlencoded");
     if (!reply.Answered)
-        throw EFWError(QStringLiteral("Ошибка отправки ") + url + QStringLiteral(": ") + reply.ErrorText);
+        throw EFWError(QStringLiteral("Ошибка отправки ") + ShownUrl(url) + QStringLiteral(": ") + reply.ErrorText);
     if (reply.Status == 503) {
         ShowInfo(QStringLiteral("Ошибка сервера. Код ответа 503"));
         return false;

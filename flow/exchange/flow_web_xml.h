@@ -13,6 +13,9 @@ class TDMSession;
 class TFWScript;
 class TSDQuery;
 
+// The address as texts show it: without any user name or password it may carry.
+QString ShownUrl(const QString &url);
+
 // The second session, on which the scheduled routines run; raises when it is not open.
 TDMSession *RoutineSecondSession();
 

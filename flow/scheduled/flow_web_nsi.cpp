@@ -221,7 +221,7 @@ int GetSprStdNsi(const QString &url, const QString &, const QString &params, TOb
     const QString title = QStringLiteral("Обновление справочников");
     if (!IsUrlAvailable(url, 5)) {
         ShowTrayHint(title,
-            QStringLiteral("Ошибка обновления.") + url + QStringLiteral("\r\nWeb-сервис в настоящий момент не доступен.")
+            QStringLiteral("Ошибка обновления.") + ShownUrl(url) + QStringLiteral("\r\nWeb-сервис в настоящий момент не доступен.")
                 + QStringLiteral("\r\nПовторите попытку позже."),
             TBalloonIcon::Error);
         return false;

@@ -128,6 +128,19 @@ TEST_F(PublishTest, RowsBecomeRecordsNestedElementsAndCData)
     EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".xml")));
 }
 
+TEST_F(PublishTest, QueryAndCommentComeFromTheBundleInBundleMode)
+{
+    SetBundleMode(true);
+    ZelmarBin().Put(base + QStringLiteral(".sql"),
+        QStringLiteral("Result = 'select \\'B\\' as ROOT0, id as R_ROOT1, num as NUM from web_doc order by id';"));
+    ZelmarBin().Put(base + QStringLiteral(".xmlinfo"), QStringLiteral("Result = 'из пакета';"));
+    script(QStringLiteral(".sqlib"), QStringLiteral("Result = 'select * from no_such_table';")); // on disk only
+    EXPECT_FALSE(publish());
+    const QByteArray text = readFile(base + QStringLiteral(".xml"));
+    EXPECT_TRUE(text.contains(QStringLiteral("<!--из пакета-->").toUtf8())) << text.toStdString();
+    EXPECT_TRUE(text.contains("<B><R><NUM>N1</NUM></R><R><NUM>N2</NUM></R></B>")) << text.toStdString();
+}
+
 TEST_F(PublishTest, PrepareAndUpdateStepsRunWithTheWebValuesBound)
 {
     ordersQuery(QStringLiteral("where d.id = 2"));
@@ -225,7 +238,13 @@ TEST_F(PublishTest, SendingAnswersByStatus)
     EXPECT_EQ(readFile(base + QStringLiteral(".xml")), xml);
 
     // No server at all: the request's error leaves the routine.
-    EXPECT_THROW(SendHtml(QStringLiteral("http://127.0.0.1:1/x"), base, QString(), TObjectID(), TObjectID(), 0), EFWError);
+    bool silent = true;
+    const QString error = failure(
+        [this] { SendHtml(QStringLiteral("http://web:secret@127.0.0.1:1/x"), base, QString(), TObjectID(), TObjectID(), 0); },
+        silent);
+    EXPECT_FALSE(silent);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Ошибка отправки http://127.0.0.1:1/x: "))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QLatin1String("secret")));
 }
 
 TEST_F(PublishTest, SentFileIsArchivedAfterTheFollowUpStatement)
