@@ -1,6 +1,7 @@
 // The standard scheduled routines and the helpers they share: Base64, the reachability test,
 // starting a program, database update scripts and the export-queue run.
 #include "exchange_fixture.h"
+#include "user_messages.h"
 
 #include <flow/exchange/flow_service_xml.h>
 #include <flow/flow_factory.h>
@@ -133,21 +134,7 @@ protected:
         ExchangeTest::TearDown();
     }
     // The messages posted to the user, as "info|content|type", committed.
-    QStringList messagesOf(TObjectID userId)
-    {
-        QStringList out;
-        QSqlDatabase db = s_db->connect(database());
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select m.info, m.content, m.gtype from zelmar_message m "
-                                 "join zelmar_message_recipient r on r.zelmar_message_id = m.zelmar_message_id "
-                                 "where r.user_recipient_id = ? order by m.zelmar_message_id"));
-        q.addBindValue(userId.toDouble());
-        EXPECT_TRUE(q.exec());
-        while (q.next())
-            out << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
-                    + q.value(2).toString();
-        return out;
-    }
+    QStringList messagesOf(TObjectID userId) { return CommittedUserMessages(s_db, database(), userId); }
     QString scriptProgram()
     {
         const QString path = files.filePath(QStringLiteral("prog.sh"));

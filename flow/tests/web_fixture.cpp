@@ -1,12 +1,12 @@
 // The web routines' tests: fake HTTP server, captured notices and progress.
 #include "web_fixture.h"
+#include "user_messages.h"
 
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_user_group.h>
 #include <refbooks/sprstd_constants.h>
 
 #include <QFile>
-#include <QSqlQuery>
 
 namespace zelmar::testing {
 
@@ -59,18 +59,7 @@ void WebRoutinesTest::TearDown()
 
 QStringList WebRoutinesTest::messagesOf(TObjectID userId)
 {
-    QStringList out;
-    QSqlDatabase db = s_db->connect(database());
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("select m.info, m.content, m.gtype from zelmar_message m "
-                             "join zelmar_message_recipient r on r.zelmar_message_id = m.zelmar_message_id "
-                             "where r.user_recipient_id = ? order by m.zelmar_message_id"));
-    q.addBindValue(userId.toDouble());
-    EXPECT_TRUE(q.exec());
-    while (q.next())
-        out << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString() + QLatin1Char('|')
-                + q.value(2).toString();
-    return out;
+    return CommittedUserMessages(s_db, database(), userId);
 }
 
 QByteArray WebRoutinesTest::dataFile(const QString &name)
