@@ -404,12 +404,14 @@ QStringList SplitProcessText(const QString &text)
     return lines;
 }
 
-QByteArray ProcessesFileBytes(TpdProcessInList *list, const QString &fileName)
+QByteArray ProcessesFileBytes(TPDList *list, const QString &fileName)
 {
     list->Sort(QStringLiteral("Kod"), false);
     QString text;
-    for (int i = 0; i < list->Count(); ++i)
-        text += list->ItemAt(i)->SaveToText(true);
+    for (int i = 0; i < list->Count(); ++i) {
+        if (auto *process = qobject_cast<TpdProcessIn *>(list->Item(i)))
+            text += process->SaveToText(true);
+    }
     QByteArray bytes;
     qsizetype bad = -1;
     if (!EncodeWindows1251(text, bytes, &bad)) {
@@ -421,7 +423,7 @@ QByteArray ProcessesFileBytes(TpdProcessInList *list, const QString &fileName)
     return bytes;
 }
 
-void SaveProcessesToFile(TpdProcessInList *list, const QString &fileName)
+void SaveProcessesToFile(TPDList *list, const QString &fileName)
 {
     const QByteArray bytes = ProcessesFileBytes(list, fileName);
     QSaveFile file(fileName);

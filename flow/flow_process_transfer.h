@@ -8,7 +8,7 @@
 #include <QStringList>
 
 class TDMSession;
-class TpdProcessInList;
+class TPDList;
 
 // The lines of a text of processes: the text split at CR LF (a lone LF is taken as well).
 QStringList SplitProcessText(const QString &text);
@@ -16,8 +16,8 @@ QStringList SplitProcessText(const QString &text);
 // The processes of the list sorted by code, each written with SaveToText and an empty line,
 // as windows-1251 bytes; a character that code page cannot hold fails with
 // "Ошибка записи файла <name>: ..." and nothing is written.
-QByteArray ProcessesFileBytes(TpdProcessInList *list, const QString &fileName);
-void SaveProcessesToFile(TpdProcessInList *list, const QString &fileName);
+QByteArray ProcessesFileBytes(TPDList *list, const QString &fileName);
+void SaveProcessesToFile(TPDList *list, const QString &fileName);
 
 // Reads a file of processes: UTF-8 when the bytes are valid UTF-8, else windows-1251. Each
 // block (non-empty lines up to an empty line) is one process, read with LoadFromText into a

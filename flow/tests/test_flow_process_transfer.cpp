@@ -144,7 +144,7 @@ protected:
     {
         std::unique_ptr<TPDList> all(TPDList::CreateAll(session, &TpdProcessIn::staticMetaObject,
             &TpdProcessInList::staticMetaObject));
-        return DecodeWindows1251(ProcessesFileBytes(static_cast<TpdProcessInList *>(all.get()), QString()));
+        return DecodeWindows1251(ProcessesFileBytes(all.get(), QString()));
     }
     QString failure(const std::function<void()> &call)
     {
@@ -324,7 +324,7 @@ TEST_F(ProcessTransferTest, Windows1251AndUtf8FilesReadTheSame)
     std::unique_ptr<TPDList> all(TPDList::CreateAll(session, &TpdProcessIn::staticMetaObject,
         &TpdProcessInList::staticMetaObject));
     const QString out = dir.filePath(QStringLiteral("out.txt"));
-    SaveProcessesToFile(static_cast<TpdProcessInList *>(all.get()), out);
+    SaveProcessesToFile(all.get(), out);
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(DecodeWindows1251(f.readAll()), seen);

@@ -312,7 +312,7 @@ void TFormProcessIn::DeleteAllExecute()
 
 void TFormProcessIn::ExportToFileExecute()
 {
-    auto *list = qobject_cast<TpdProcessInList *>(List());
+    TPDList *list = List();
     if (!list)
         return;
     const QString file = ProcessFileDialog()(this, true, QString(), QStringLiteral("*.txt|*.txt"), QStringLiteral("txt"));
@@ -979,7 +979,7 @@ bool TFormFlowProcessInDlg::IsModified()
 
 bool TFormFlowProcessInDlg::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == edpTree->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (edpTree && watched == edpTree->lineEdit() && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         // Ctrl+Del clears the node, as the button edits' clearing keystroke does.
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier && !edpTree->ReadOnly()) {

@@ -235,7 +235,7 @@ public:
     QGroupBox *gbMain;
     TbrxDBEdit *edKod;
     TbrxDBEdit *edName;
-    TbrxDBButtonEdit *edpTree;
+    TbrxDBButtonEdit *edpTree = nullptr;
     TbrxDBButtonEdit *edpTaskName;
     TbrxDBButtonEdit *edpType;
     TbrxDBButtonEdit *edpSequence;
