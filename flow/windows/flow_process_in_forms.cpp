@@ -97,6 +97,31 @@ bool lookupProcessForm(const QString &formName, QString &pdClassName, QString &c
     return true;
 }
 
+// Declares the dataset's default fields (one per published property) and the path fields,
+// which the defaults do not hold; they take effect at the next open.
+void declarePathFields(TPDListDataset *ds, const QList<TPDField> &paths)
+{
+    ds->Close();
+    ds->ClearFields();
+    ds->Open();
+    QList<TPDField> fields;
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        fields << ds->Field(i);
+    ds->Close();
+    for (const TPDField &field : std::as_const(fields) + paths)
+        ds->AddField(field);
+}
+
+TPDField pathField(const QString &path, TPDField::Type type = TPDField::ftString, bool editable = false)
+{
+    TPDField field;
+    field.FieldName = path;
+    field.DataType = type;
+    field.ReadOnly = !editable;
+    field.Tag = editable ? 1 : 0;
+    return field;
+}
+
 void unregisterProcessInForm()
 {
     UnregisterFormClass(&TFormProcessIn::staticMetaObject);
@@ -394,25 +419,11 @@ void TFrameFlowProc::SetProcess(TpdProcessIn *process, TPDList *list, int kind)
 void TFrameFlowProc::openWithPathFields()
 {
     TPDListDataset *ds = FDataset();
-    ds->ClearFields();
-    ds->Open();
-    if (PathFields.isEmpty())
-        return;
-    QList<TPDField> fields;
-    for (int i = 0; i < ds->FieldCount(); ++i)
-        fields << ds->Field(i);
-    ds->Close();
-    for (const TPDField &field : std::as_const(fields))
-        ds->AddField(field);
-    for (const QString &path : std::as_const(PathFields)) {
-        TPDField field;
-        field.FieldName = path;
-        field.DataType = TPDField::ftString;
-        // the check kind is chosen by its name; the others are shown only
-        field.Tag = path == QLatin1String("TypeCheck.Name") ? 1 : 0;
-        field.ReadOnly = field.Tag == 0;
-        ds->AddField(field);
-    }
+    QList<TPDField> paths;
+    // the check kind is chosen by its name; the others are shown only
+    for (const QString &path : std::as_const(PathFields))
+        paths << pathField(path, TPDField::ftString, path == QLatin1String("TypeCheck.Name"));
+    declarePathFields(ds, paths);
     ds->Open();
 }
 
@@ -752,20 +763,7 @@ void TFrameFlowUpdate::SetProcess(TpdProcessIn *process)
 void TFrameFlowUpdate::reopen()
 {
     TPDListDataset *ds = FDataset();
-    ds->ClearFields();
-    ds->Open();
-    QList<TPDField> fields;
-    for (int i = 0; i < ds->FieldCount(); ++i)
-        fields << ds->Field(i);
-    ds->Close();
-    for (const TPDField &field : std::as_const(fields))
-        ds->AddField(field);
-    for (const char *path : {"ZelmarUpdate.Info", "ZelmarUpdate.NameRus"}) {
-        TPDField field;
-        field.FieldName = QLatin1String(path);
-        field.ReadOnly = true;
-        ds->AddField(field);
-    }
+    declarePathFields(ds, {pathField(QStringLiteral("ZelmarUpdate.Info")), pathField(QStringLiteral("ZelmarUpdate.NameRus"))});
     ds->Open();
 }
 
@@ -806,7 +804,8 @@ TbrxDBButtonEdit *chooserEdit(TFormBaseDB *form, const char *name, const QString
                               const std::function<void()> &choose)
 {
     auto *edit = headEdit(form, new TbrxDBButtonEdit, name, field);
-    edit->addButton(QStringLiteral("…"));
+    if (edit->buttonCount() == 0)
+        edit->addButton(QStringLiteral("…"));
     edit->lineEdit()->setReadOnly(true);
     edit->OnButtonClick = [choose](TbrxDBButtonEdit *) { choose(); };
     return edit;
@@ -827,8 +826,7 @@ TFormFlowProcessInDlg::TFormFlowProcessInDlg(QWidget *owner, const QString &keyS
 
     edKod = headEdit(this, new TbrxDBEdit, "edKod", QStringLiteral("Kod"));
     edName = headEdit(this, new TbrxDBEdit, "edName", QStringLiteral("Name"));
-    // The node is shown by its number; the edit is filled by the dialog (the path Tree.Num).
-    edpTree = chooserEdit(this, "edpTree", QString(), [this] { ChooseTree(); });
+    edpTree = chooserEdit(this, "edpTree", QStringLiteral("Tree.Num"), [this] { ChooseTree(); });
     edpTree->lineEdit()->installEventFilter(this);
     edpTaskName = chooserEdit(this, "edpTaskName", QStringLiteral("TaskName"), [this] { ChooseTask(); });
     edpType = chooserEdit(this, "edpType", QStringLiteral("FlowTypeName"), [this] { ChooseType(); });
@@ -921,6 +919,9 @@ TpdProcessIn *TFormFlowProcessInDlg::Process() const
 
 void TFormFlowProcessInDlg::LoadDetails()
 {
+    // The node's number is a path field, which the head's default fields do not hold.
+    if (DatasetHead()->PDList())
+        declarePathFields(DatasetHead(), {pathField(QStringLiteral("Tree.Num"), TPDField::ftInteger)});
     TFormBaseDB::LoadDetails();
     TpdProcessIn *p = Process();
     if (!p)
@@ -940,7 +941,6 @@ void TFormFlowProcessInDlg::LoadDetails()
     frCheck->FillCheckKinds();
     frUpdate->FillCheckKinds();
     frTimer->SetProcess(p);
-    edpTree->setText(p->TreeID().isNull() ? QString() : QString::number(p->Tree()->Num()));
 }
 
 void TFormFlowProcessInDlg::FormShow()
@@ -997,9 +997,6 @@ void TFormFlowProcessInDlg::setHeadField(const QString &field, const QVariant &v
         ds->Edit();
     ds->SetFieldValue(field, value);
     ds->RowChanged(ds->CurrentRow());
-    TpdProcessIn *p = Process();
-    if (p)
-        edpTree->setText(p->TreeID().isNull() ? QString() : QString::number(p->Tree()->Num()));
 }
 
 void TFormFlowProcessInDlg::chooseInto(int book, const QString &idField)

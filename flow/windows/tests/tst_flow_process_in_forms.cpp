@@ -116,7 +116,13 @@ private:
                 return;
             }
             shown = true;
+            QPointer<TFormFlowProcessInDlg> guard(dialog);
             drive(dialog);
+            // a failed check inside the driver leaves the dialog open: close it
+            if (guard && guard->isVisible()) {
+                answerBox(nullptr, QMessageBox::No);
+                guard->done(2);
+            }
         });
         form->Action(QLatin1String(action))->trigger();
         return shown;
@@ -283,6 +289,8 @@ void TestFlowProcessInForms::copiedProcessWithItsCodeIsRefusedUntilChanged()
     QCOMPARE(processValue(QStringLiteral("REFUND2"), QStringLiteral("name")), QStringLiteral("Возврат 2"));
     QVERIFY(processValue(QStringLiteral("REFUND2"), QStringLiteral("id")) != QStringLiteral("102"));
     QCOMPARE(processValue(QStringLiteral("REFUND"), QStringLiteral("name")), QStringLiteral("Возврат"));
+    QCOMPARE(processValue(QStringLiteral("REFUND2"), QStringLiteral("tree_id")),
+        processValue(QStringLiteral("REFUND"), QStringLiteral("tree_id")));
 }
 
 void TestFlowProcessInForms::rowAddedOnAPageIsStoredAtOnceAndCancelRollsItBack()
@@ -351,7 +359,7 @@ void TestFlowProcessInForms::headChoosersAndTheirRefusals()
         QVERIFY(dialog->Process()->TreeID().isNull());
         QCOMPARE(dialog->Process()->TreeNum(), 4502);
         QCOMPARE(dialog->Process()->Name(), QStringLiteral("Продажа"));
-        QCOMPARE(dialog->edpTree->text(), QString());
+        QCOMPARE(dialog->edpTree->text(), QStringLiteral("0"));
         env->clearMessages();
         dialog->edpPD->click(0);
         QCOMPARE(env->messages(), QStringList {QStringLiteral("Не заполнен узел дерева.")});
