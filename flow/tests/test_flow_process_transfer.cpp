@@ -1,6 +1,8 @@
 // The text and XML transfer of business processes and the process files, on Firebird.
 #include "flow_fixture.h"
 
+#include <core/base/tests/core_test_util.h>
+
 #include <flow/flow_pd_address.h>
 #include <flow/flow_pd_process_in.h>
 #include <flow/flow_pd_process_out.h>
@@ -21,6 +23,7 @@
 #include <memory>
 
 using zelmar::testing::FlowTest;
+using zelmar::testing::failureText;
 
 // A process class with header lines of its own, as the finance module's process has.
 class TpdExtraLinesProcess : public TpdProcessIn
@@ -145,15 +148,6 @@ protected:
         std::unique_ptr<TPDList> all(TPDList::CreateAll(session, &TpdProcessIn::staticMetaObject,
             &TpdProcessInList::staticMetaObject));
         return DecodeWindows1251(ProcessesFileBytes(all.get(), QString()));
-    }
-    QString failure(const std::function<void()> &call)
-    {
-        try {
-            call();
-        } catch (const EFWError &e) {
-            return e.message();
-        }
-        return QString();
     }
     QString header(const QString &code, const QString &tree = QStringLiteral("0"),
                    const QString &treeName = QString(), const QString &sequence = QString(),
@@ -289,7 +283,7 @@ TEST_F(ProcessTransferTest, AFailingFileStoresNothingOfItself)
             QStringLiteral("Некорректный файл для импорта. \r\n\tPath=p")},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(failure([&] { LoadProcessesFromText(session, c.text); }), c.message) << c.what;
+        EXPECT_EQ(failureText([&] { LoadProcessesFromText(session, c.text); }), c.message) << c.what;
         EXPECT_EQ(allText(), was) << c.what;
         std::unique_ptr<TpdSequences> seq(new TpdSequences(session));
         EXPECT_FALSE(seq->LoadByKodValue(QStringLiteral("Новый")) && seq->HasID()) << c.what;
@@ -373,7 +367,7 @@ TEST_F(ProcessTransferTest, XmlRoundTripMakesANewProcessWithCheckRowsAndTheirLin
     EXPECT_TRUE(unlinkedStored->ProcessOutList()->ItemAt(0)->CheckProcID().isNull());
     XmlSetChildText(element, QStringLiteral("ProcCheck/TypeCheckName"), QStringLiteral("Никакой"));
     std::unique_ptr<TpdProcessIn> bad(new TpdProcessIn(session));
-    EXPECT_EQ(failure([&] { bad->LoadFromXml(element, node->GetID()); }), QStringLiteral("Недопустимое значение"));
+    EXPECT_EQ(failureText([&] { bad->LoadFromXml(element, node->GetID()); }), QStringLiteral("Недопустимое значение"));
 }
 
 } // namespace

@@ -165,12 +165,8 @@ TFormProcessIn::TFormProcessIn(QWidget *owner, const QString &keySuffix)
     , DialogClass(&TFormFlowProcessInDlg::staticMetaObject)
 {
     setWindowTitle(QStringLiteral("Бизнес процессы"));
+    // the row number column comes with the list
     TbrxDBGrid *grid = DBGrid();
-    bool rowNumber = false;
-    for (int c = 0; c < grid->columnCount(); ++c)
-        rowNumber = rowNumber || grid->column(c).kind() == GridColumnKind::RowNumber;
-    if (!rowNumber)
-        grid->addRowNumberColumn();
     grid->addColumn(QStringLiteral("Kod"), QStringLiteral("Код"), GridColumnKind::Text, 70);
     grid->addColumn(QStringLiteral("Name"), QStringLiteral("Название"), GridColumnKind::Text, 250);
     const struct
@@ -496,10 +492,17 @@ void TFrameFlowProc::chooseFile(const QString &field, const QString &subFolder, 
     ds->SetFieldValue(field, file);
 }
 
+void TFrameFlowProc::ChooseFileName()
+{
+    chooseFile(QStringLiteral("FileName"), QStringLiteral("SQL"), false, QStringLiteral("sql (*.sql*)"), QString());
+}
+
 void TFrameFlowProc::columnButton(const QString &field)
 {
     if (field == QLatin1String("ProcExport"))
         ChooseProcedure();
+    else if (field == QLatin1String("FileName"))
+        ChooseFileName();
 }
 
 // The grid columns of a procedure frame beyond the three of every page.
@@ -621,18 +624,6 @@ TFrameFlowProcCheck::TFrameFlowProcCheck(QWidget *owner, const QString &name)
     PathFields = {QStringLiteral("TypeCheck.Name")};
 }
 
-void TFrameFlowProcCheck::ChooseFileName()
-{
-    chooseFile(QStringLiteral("FileName"), QStringLiteral("SQL"), false, QStringLiteral("sql (*.sql*)"), QString());
-}
-
-void TFrameFlowProcCheck::columnButton(const QString &field)
-{
-    if (field == QLatin1String("FileName"))
-        ChooseFileName();
-    else
-        TFrameFlowProc::columnButton(field);
-}
 
 TFrameFlowProcUpdate::TFrameFlowProcUpdate(QWidget *owner, const QString &name)
     : TFrameFlowProc(owner, name)
@@ -641,18 +632,6 @@ TFrameFlowProcUpdate::TFrameFlowProcUpdate(QWidget *owner, const QString &name)
     PathFields = {QStringLiteral("TypeCheck.Name")};
 }
 
-void TFrameFlowProcUpdate::ChooseFileName()
-{
-    chooseFile(QStringLiteral("FileName"), QStringLiteral("SQL"), false, QStringLiteral("sql (*.sql*)"), QString());
-}
-
-void TFrameFlowProcUpdate::columnButton(const QString &field)
-{
-    if (field == QLatin1String("FileName"))
-        ChooseFileName();
-    else
-        TFrameFlowProc::columnButton(field);
-}
 
 TFrameFlowReport::TFrameFlowReport(QWidget *owner, const QString &name)
     : TFrameFlowProc(owner, name)

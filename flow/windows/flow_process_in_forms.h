@@ -95,6 +95,8 @@ public:
     void ChooseProcedure();
     // The pick list of the check kinds in the "Тип" column (check and update pages).
     void FillCheckKinds();
+    // The SQL file of the "Файл" column (check and update pages), in "SQL" of the reports folder.
+    void ChooseFileName();
 
     // Set when the frame stored or removed a row.
     std::function<void()> OnRowsChanged;
@@ -142,10 +144,6 @@ class TFrameFlowProcCheck : public TFrameFlowProc
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TFrameFlowProcCheck(QWidget *owner = nullptr, const QString &name = QString());
-    void ChooseFileName();
-
-protected:
-    void columnButton(const QString &field) override;
 };
 
 // The update page: the SQL file in "SQL" and the check kind.
@@ -154,10 +152,6 @@ class TFrameFlowProcUpdate : public TFrameFlowProc
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TFrameFlowProcUpdate(QWidget *owner = nullptr, const QString &name = QString());
-    void ChooseFileName();
-
-protected:
-    void columnButton(const QString &field) override;
 };
 
 // The print page: a registered report form (book 6111) or a user-defined report (book 6114,

@@ -27,6 +27,7 @@
 #include <refbooks/sprstd_constants.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -423,6 +424,12 @@ void TestFlowProcessInForms::printFormsAndFolders()
         };
         Q_EMIT grid->buttonClicked(grid->columnByField(QStringLiteral("FilePath")), print->FDataset()->CurrentRow(), 0);
         print->FDataset()->Post();
+        // the check page only opens its dialog in "SQL", making nothing
+        dialog->pcProc->setCurrentIndex(3);
+        dialog->frCheck->Action(QStringLiteral("aInsert"))->trigger();
+        Q_EMIT dialog->frCheck->DBGrid()->buttonClicked(
+            dialog->frCheck->DBGrid()->columnByField(QStringLiteral("FileName")), 0, 0);
+        dialog->frCheck->FDataset()->Post();
         // a reports folder that cannot be made refuses the dialog
         QFile blocker(dir.filePath(QStringLiteral("file")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -436,7 +443,12 @@ void TestFlowProcessInForms::printFormsAndFolders()
         saveScreenshot(dialog, QStringLiteral("flow_process_in_dlg_export"));
         dialog->btnOk()->click();
     }));
-    QCOMPARE(folders, QStringList {dir.filePath(QStringLiteral("reports")) + QStringLiteral("/DocReports|*.frf|*.frf|*.fr3|*.fr3")});
+    QCOMPARE(folders, (QStringList {dir.filePath(QStringLiteral("reports")) + QStringLiteral("/DocReports|*.frf|*.frf|*.fr3|*.fr3"),
+                          dir.filePath(QStringLiteral("reports")) + QStringLiteral("/SQL|sql (*.sql*)")}));
+    QVERIFY(!QDir(dir.filePath(QStringLiteral("reports/SQL"))).exists());
+    QCOMPARE(plain(QStringLiteral("select file_name from flow_process_out where process_in_id = 101 and file_name"
+                                  " is not null")).toString(),
+        dir.filePath(QStringLiteral("reports")) + QStringLiteral("/SQL/kvit.fr3"));
     QVERIFY(QDir(dir.filePath(QStringLiteral("reports/DocReports"))).exists());
     QCOMPARE(env->messages(), QStringList {QStringLiteral("Невозможно создать директорию ") + dir.filePath(QStringLiteral("file"))
                                   + QStringLiteral("/")});
