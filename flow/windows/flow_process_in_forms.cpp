@@ -122,6 +122,18 @@ TPDField pathField(const QString &path, TPDField::Type type = TPDField::ftString
     return field;
 }
 
+// A column whose buttons open a chooser or a file dialog.
+GridColumn buttonColumn(const QString &field, const QString &caption, int width, bool textReadOnly)
+{
+    GridColumn column;
+    column.fieldName = field;
+    column.caption = caption;
+    column.editor.kind = GridColumnKind::Button;
+    column.editor.textReadOnly = textReadOnly;
+    column.width = width;
+    return column;
+}
+
 void unregisterProcessInForm()
 {
     UnregisterFormClass(&TFormProcessIn::staticMetaObject);
@@ -361,14 +373,7 @@ TFrameFlowProc::TFrameFlowProc(QWidget *owner, const QString &name)
     : TFrameBaseGrid(owner, name)
 {
     TbrxDBGrid *grid = DBGrid();
-    GridColumn proc;
-    proc.fieldName = QStringLiteral("ProcExport");
-    proc.caption = QStringLiteral("Процедура");
-    proc.editor.kind = GridColumnKind::Button;
-    proc.editor.textReadOnly = true;
-    proc.readOnly = false;
-    proc.width = 180;
-    grid->addColumn(proc);
+    grid->addColumn(buttonColumn(QStringLiteral("ProcExport"), QStringLiteral("Процедура"), 180, true));
     const int note = grid->addColumn(QStringLiteral("Name"), QStringLiteral("Примечание"), GridColumnKind::Text, 200);
     grid->setColumnColor(note, GridInfoColor());
     grid->addColumn(QStringLiteral("Disable"), QStringLiteral("Выкл."), GridColumnKind::Check, 50);
@@ -643,12 +648,7 @@ TFrameFlowReport::TFrameFlowReport(QWidget *owner, const QString &name)
     def.caption = QStringLiteral("Печатная форма");
     def.editor.buttons = {QStringLiteral("…"), QStringLiteral("-")};
     grid->setColumn(proc, def);
-    GridColumn path;
-    path.fieldName = QStringLiteral("FilePath");
-    path.caption = QStringLiteral("Путь");
-    path.editor.kind = GridColumnKind::Button;
-    path.width = 160;
-    grid->addColumn(path);
+    grid->addColumn(buttonColumn(QStringLiteral("FilePath"), QStringLiteral("Путь"), 160, false));
     grid->moveColumn(grid->columnByField(QStringLiteral("FilePath")), 1);
     addColumns(grid, {{"Info", "Фильтр"}}, GridColumnKind::Text);
 }
@@ -707,13 +707,7 @@ TFrameFlowUpdate::TFrameFlowUpdate(QWidget *owner, const QString &name)
     : TFrameBaseGrid(owner, name)
 {
     TbrxDBGrid *grid = DBGrid();
-    GridColumn info;
-    info.fieldName = QStringLiteral("ZelmarUpdate.Info");
-    info.caption = QStringLiteral("Инфо");
-    info.editor.kind = GridColumnKind::Button;
-    info.editor.textReadOnly = true;
-    info.width = 200;
-    grid->addColumn(info);
+    grid->addColumn(buttonColumn(QStringLiteral("ZelmarUpdate.Info"), QStringLiteral("Инфо"), 200, true));
     grid->setColumnReadOnly(grid->addColumn(QStringLiteral("ZelmarUpdate.NameRus"), QStringLiteral("Название"),
                                 GridColumnKind::Text, 250),
         true);
