@@ -1,5 +1,6 @@
 // The process list and the process dialog on a real database, driven through their widgets.
 #include <flow/windows/flow_process_in_forms.h>
+#include <flow/windows/flow_process_select.h>
 #include <flow/windows/flow_windows.h>
 
 #include <flow/flow.h>
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void printFormsAndFolders();
     void deleteAllAskedAndAnswered();
     void fileExportAndImport();
+    void newDocumentChoosesInTheProcessList();
 
 private:
     std::unique_ptr<TFormProcessIn> openList(int listType = 0, const QVariant &listParam = QVariant())
@@ -510,6 +512,31 @@ void TestFlowProcessInForms::fileExportAndImport()
     QVERIFY2(env->messages().value(0).startsWith(QStringLiteral("Некорректный файл для импорта. \r\n")),
         qPrintable(env->messages().join(QLatin1Char('|'))));
     QCOMPARE(processValue(QStringLiteral("CASH"), QStringLiteral("name")), QStringLiteral("Касса"));
+}
+
+void TestFlowProcessInForms::newDocumentChoosesInTheProcessList()
+{
+    QVERIFY(FormClassDescriptions().contains(QStringLiteral("TFormProcessIn=")));
+    QCOMPARE(ProcessListFormClass(), &TFormProcessIn::staticMetaObject);
+    // two processes of the node: the registered list opens as the chooser (key "id")
+    QString shownTitle;
+    answerModal([&](QWidget *modal) {
+        auto *list = qobject_cast<TFormProcessIn *>(modal);
+        QVERIFY(list);
+        shownTitle = list->windowTitle();
+        QCOMPARE(codes(list), (QStringList {QStringLiteral("REFUND"), QStringLiteral("SALE")}));
+        goToKod(list, QStringLiteral("REFUND"));
+        list->done(1);
+    });
+    TObjectID chosen;
+    QVERIFY(SelectProcessForNewDoc(chosen, QStringLiteral("tree_num = 4502"), session(), FindTreeNodeByNum(1021, QString())));
+    QCOMPARE(IDToStr(chosen), QStringLiteral("102"));
+    QVERIFY(!shownTitle.isEmpty());
+    // one candidate: no window
+    TObjectID single;
+    QVERIFY(TFormProcessIn::SelectProcess(&TFormProcessIn::staticMetaObject, single, QVariant(), 0, session(),
+        FindTreeNodeByNum(1021, QString()), QStringLiteral("kod = 'CASH'")));
+    QCOMPARE(IDToStr(single), QStringLiteral("103"));
 }
 
 QTEST_MAIN(TestFlowProcessInForms)
