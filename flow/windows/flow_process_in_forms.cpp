@@ -713,6 +713,12 @@ TFrameFlowUpdate::TFrameFlowUpdate(QWidget *owner, const QString &name)
         true);
     SetActionHandler(QStringLiteral("aCopy"), {});
     connect(grid, &DataGrid::buttonClicked, this, [this](int, int, int) { RunGuarded([this] { ChooseUpdate(); }); });
+    // A new binding belongs to the process from the start, so that no binding is stored without it.
+    connect(FDataset(), &TPDListDataset::newRecord, this, [this] {
+        auto *binding = qobject_cast<TpdFlowProcessUpdate *>(FDataset()->GetCurrentObject());
+        if (binding && m_process)
+            binding->SetFlowProcessInId(m_process->GetID());
+    });
     for (auto signal : {&TPDListDataset::afterPost, &TPDListDataset::afterDelete}) {
         connect(FDataset(), signal, this, [this] {
             if (m_process)

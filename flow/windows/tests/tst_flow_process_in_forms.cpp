@@ -315,6 +315,16 @@ void TestFlowProcessInForms::rowAddedOnAPageIsStoredAtOnceAndCancelRollsItBack()
         answerChoosers([](const TNsiChoice &) { return QVariant(QVariantList {QStringLiteral("OpenCash"), QStringLiteral("Открыть кассу")}); });
         Q_EMIT dialog->frOpen->DBGrid()->buttonClicked(
             dialog->frOpen->DBGrid()->columnByField(QStringLiteral("ProcExport")), 0, 0);
+        // a binding added on the timer page belongs to the process and takes the chosen procedure
+        dialog->pcProc->setCurrentIndex(5);
+        dialog->frTimer->Action(QStringLiteral("aInsert"))->trigger();
+        answerChoosers([](const TNsiChoice &c) {
+            return c.NodeNum == 6112 ? QVariant::fromValue(StrToID(QStringLiteral("301"))) : QVariant();
+        });
+        Q_EMIT dialog->frTimer->DBGrid()->buttonClicked(
+            dialog->frTimer->DBGrid()->columnByField(QStringLiteral("ZelmarUpdate.Info")), 1, 0);
+        QCOMPARE(dialog->frTimer->FDataset()->FieldValue(QStringLiteral("ZelmarUpdate.NameRus")).toString(),
+            QStringLiteral("Отчёт"));
         dialog->pcProc->setCurrentIndex(3);
         QCOMPARE(dialog->frCheck->FDataset()->FieldValue(QStringLiteral("TypeCheck.Name")).toString(),
             QStringLiteral("Закрытие"));
@@ -323,7 +333,11 @@ void TestFlowProcessInForms::rowAddedOnAPageIsStoredAtOnceAndCancelRollsItBack()
     }));
     QCOMPARE(storedKind.toInt(), 0);
     QCOMPARE(timerInfo, QStringLiteral("Ежедневный отчёт"));
-    QCOMPARE(choices.size(), 1);
+    QCOMPARE(choices.last().NodeNum, 6112);
+    QCOMPARE(choices.last().KeyFields, QStringLiteral("ID"));
+    QCOMPARE(plain(QStringLiteral("select flow_process_in_id from flow_process_update where zelmar_update_id = 301"
+                                  " and flow_process_update_id <> 401")).toString(),
+        QStringLiteral("101"));
     QCOMPARE(choices.first().NodeNum, 6102);
     QCOMPARE(choices.first().KeyFields, QStringLiteral("Name;Info"));
     QCOMPARE(choices.first().ListParam.toList(), (QVariantList {3, QStringLiteral("TpdSale")}));
