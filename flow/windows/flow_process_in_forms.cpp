@@ -99,14 +99,17 @@ bool lookupProcessForm(const QString &formName, QString &pdClassName, QString &c
 
 // Declares the dataset's default fields (one per published property) and the path fields,
 // which the defaults do not hold; they take effect at the next open.
-void declarePathFields(TPDListDataset *ds, const QList<TPDField> &paths)
+void declarePathFields(TPDListDataset *ds, const QList<TPDField> &paths,
+                       const QHash<QString, QString> &labels = {})
 {
     ds->Close();
     ds->ClearFields();
     ds->Open();
     QList<TPDField> fields;
-    for (int i = 0; i < ds->FieldCount(); ++i)
+    for (int i = 0; i < ds->FieldCount(); ++i) {
         fields << ds->Field(i);
+        fields.last().DisplayLabel = labels.value(fields.last().FieldName, fields.last().DisplayLabel);
+    }
     ds->Close();
     for (const TPDField &field : std::as_const(fields) + paths)
         ds->AddField(field);
@@ -424,7 +427,7 @@ void TFrameFlowProc::openWithPathFields()
     // the check kind is chosen by its name; the others are shown only
     for (const QString &path : std::as_const(PathFields))
         paths << pathField(path, TPDField::ftString, path == QLatin1String("TypeCheck.Name"));
-    declarePathFields(ds, paths);
+    declarePathFields(ds, paths, FieldLabels);
     ds->Open();
 }
 
@@ -557,6 +560,15 @@ TFrameFlowProcOut::TFrameFlowProcOut(QWidget *owner, const QString &name)
     }
     grid->setBandsVisible(true);
     PathFields = {QStringLiteral("CheckProc.Name")};
+    const struct
+    {
+        const char *field;
+        const char *label;
+    } labels[] = {{"KodNextProcess", "Код след. б/о"}, {"InExt", "Внутренний"}, {"Address", "Адрес"},
+        {"NotStartAntiExport", "Не удалять при возобновлении"}, {"FileName", "Имя файла"}, {"Info", "Условие"},
+        {"CloseDoc", "Закрыть"}, {"FilePath", "SQL"}, {"OrgKod", "Код организации"}};
+    for (const auto &l : labels)
+        FieldLabels.insert(QLatin1String(l.field), QString::fromUtf8(l.label));
 }
 
 void TFrameFlowProcOut::ChooseNextProcess()

@@ -8,6 +8,7 @@
 
 #include <core/base/fw_ids.h>
 
+#include <QHash>
 #include <QVariant>
 
 #include <functional>
@@ -104,6 +105,8 @@ public:
 protected:
     // The fields of the grid that are property paths; the frame adds them to its dataset.
     QStringList PathFields;
+    // Display labels of the dataset's fields, by field name.
+    QHash<QString, QString> FieldLabels;
     // The dataset's fields once more, with the path fields added (after the list is bound).
     void openWithPathFields();
     // Marks the row changed, posts it and reopens the grid on it.

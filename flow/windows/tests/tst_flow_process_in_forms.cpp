@@ -279,6 +279,11 @@ void TestFlowProcessInForms::copiedProcessWithItsCodeIsRefusedUntilChanged()
         typeInto(dialog->edName, QStringLiteral("Возврат 2"));
         answerBox(&refusal, QMessageBox::Ok);
         dialog->btnOk()->click();
+        {
+            TPDListDataset *exports = dialog->frExport->FDataset();
+            QCOMPARE(exports->Field(exports->FieldIndex(QStringLiteral("NotStartAntiExport"))).DisplayLabel,
+                QStringLiteral("Не удалять при возобновлении"));
+        }
         // refused: the dialog stays open and nothing is stored
         stillThere = processValue(QStringLiteral("refund"), QStringLiteral("name"));
         QVERIFY(dialog->isVisible());
