@@ -9,10 +9,12 @@
 
 class TpdFlowProcessUpdateList;
 class TpdFlowType;
+class TpdProcessOut;
 class TpdProcessOutList;
 class TpdSequences;
 class TpdTask;
 class TpdTree;
+struct _xmlNode;
 Q_MOC_INCLUDE(<flow/flow_pd_process_out.h>)
 Q_MOC_INCLUDE(<flow/flow_pd_task.h>)
 Q_MOC_INCLUDE(<flow/flow_pd_type.h>)
@@ -144,10 +146,33 @@ public:
     // Whether another process has the same code (letters compared without regard to case).
     bool KodExists();
 
-    // Extra lines of the text transfer of process definitions; a derived process class
-    // carries its own parameters in them.
-    virtual QStringList SaveExtraText() const { return {}; }
-    virtual void LoadExtraText(const QStringList &) { }
+    // The text form of the process: the header lines, the lines of SaveExtraText, then the
+    // open, close, export and print rows, every line ending with CR LF; addEmptyLine ends it
+    // with one more CR LF.
+    QString SaveToText(bool addEmptyLine);
+    // Reads one process from the lines starting at index and moves index past what it read.
+    // treeId 0 is a file import: the process of the same code (any letter case) is updated,
+    // its node found by number and name, and a line that is no row key fails with
+    // "Некорректный файл для импорта. \r\n<line>". Any other treeId binds a new process to
+    // that node and stops at the first line that is no row key, index on it. The open,
+    // close, export and print rows are replaced; check and update rows stay.
+    void LoadFromText(const QStringList &lines, int &index, TObjectID treeId);
+    // Appends the "process" element (header, then open, close, check, export and print rows).
+    void SaveToXml(_xmlNode *parent);
+    // Reads a "process" element as LoadFromText reads the text form; the "CheckProc" of an
+    // export row links it to the check row of this process with that note (none: no link).
+    void LoadFromXml(_xmlNode *element, TObjectID treeId);
+
+    // Extra header lines of a derived process class, after "ProcImport=": whole lines, each
+    // ending with CR LF.
+    virtual QString SaveExtraText() { return QString(); }
+    // Reads those lines from index (the line after "ProcImport=") and leaves index on the
+    // first line after them.
+    virtual void LoadExtraText(const QStringList &lines, int &index)
+    {
+        Q_UNUSED(lines);
+        Q_UNUSED(index);
+    }
 
     QVariant GetKodValue() const override { return m_kod; }
     void AssignKod(const QVariant &key) override { SetKod(key.toString()); }
@@ -159,6 +184,13 @@ public:
     void Delete() override;
 
 private:
+    // The header of both transfer forms, from the values in their fixed order; the process
+    // is saved.
+    void loadHeader(const QStringList &values, TObjectID treeId);
+    // Empties the open, close, export and print rows in the database.
+    void clearTransferredRows();
+    // A new stored row of the kind in the list.
+    TpdProcessOut *newRow(TpdProcessOutList *list, int kind, const QString &procExport, const QString &name);
     TpdProcessOutList *&listSlot(int kind);
     TpdProcessOutList *processList(int kind);
     // PDSClass and caption of the node's form; fails with "Форма <name>не найдена".

@@ -99,3 +99,6 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-19002, -6100, 'Программы', 'TFormFlowProgram', '', 19002, 911);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1001, -6100, 'Тип бизнес-процесса', 'TFormFlowType', '', 1001, 912);
+/* The list of business processes with their procedure rows, for the administrators. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1021, -6100, 'Бизнес процессы', 'TFormProcessIn', '', 1021, 913);
