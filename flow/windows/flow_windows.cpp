@@ -8,6 +8,8 @@
 #include "flow_exchange_windows.h"
 #include "flow_process_out_forms.h"
 #include "flow_task_forms.h"
+#include "flow_condition_forms.h"
+#include "flow_script_executive.h"
 
 #include <forms/module_loader.h>
 
@@ -25,6 +27,8 @@ void RegisterFlowWindows()
     RegisterFlowDocLogForm();
     RegisterFlowExchangeForms();
     RegisterFlowTaskForms();
+    RegisterFlowConditionForms();
+    RegisterFlowScriptExecutive();
 }
 
 void RegisterFlowWindowsModule()
