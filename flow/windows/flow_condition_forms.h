@@ -38,6 +38,8 @@ public:
     static QList<QIcon> Images();
 
     void CreateListByType() override;
+    // The list with the names of the state and object types as editable fields of their own.
+    void LoadList() override;
     // A posted state without code takes its id as code and is saved again.
     void DoAfterPost() override;
 
