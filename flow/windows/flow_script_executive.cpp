@@ -183,8 +183,6 @@ struct TFormFlowScriptExecutive::Private
     ScriptSqlLexer *sqlLexer = nullptr;
     QAction *showDoc = nullptr;
     QAction *executeQuery = nullptr;
-    QList<GridColumn> primaryKeyView;
-    QList<GridColumn> foreignKeyView;
 
     // The window's query datasets, made on the main session when first needed.
     std::unique_ptr<TSDQuery> resultQuery, tablesQuery, fieldsQuery, primaryKeyQuery, foreignKeysQuery,
@@ -220,14 +218,12 @@ struct TFormFlowScriptExecutive::Private
         ShowMessage(e.message());
         Abort(e.message());
     }
+    // One grid, two views: the foreign-key view is the primary-key one with "FK Table".
     void showConstraintView()
     {
         const bool foreign = constraintTabs->currentIndex() == 1;
-        for (int c = constraintsGrid->columnCount() - 1; c >= 0; --c)
-            constraintsGrid->removeColumn(c);
         constraintsGrid->setModel(foreign ? foreignKeysModel : primaryKeyModel);
-        for (const GridColumn &c : foreign ? foreignKeyView : primaryKeyView)
-            constraintsGrid->addColumn(c);
+        constraintsGrid->setColumnVisible(constraintsGrid->columnByField(QStringLiteral("table_name")), foreign);
     }
     void fillList(QListWidget *list, TScriptCatalogue catalogue, std::unique_ptr<TSDQuery> &slot, const char *field)
     {
@@ -374,17 +370,14 @@ TFormFlowScriptExecutive::TFormFlowScriptExecutive(QWidget *owner, const QString
     d->constraintsGrid->setObjectName(QStringLiteral("cxGridConstraints"));
     d->constraintsGrid->setReadOnly(true);
     constraintsLayout->addWidget(d->constraintsGrid);
-    auto column = [](const char *field, const char *caption) {
-        GridColumn c;
-        c.fieldName = QString::fromLatin1(field);
-        c.caption = QString::fromLatin1(caption);
-        c.width = 150;
-        return c;
-    };
-    d->primaryKeyView = {column("constraint_name", "Constraint Name"), column("column_name", "On Field"),
-                         column("index_name", "Index name"), column("index_sorting", "Index Sorting")};
-    d->foreignKeyView = d->primaryKeyView;
-    d->foreignKeyView << column("table_name", "FK Table");
+    const struct
+    {
+        const char *field, *caption;
+    } keyColumns[] = {{"constraint_name", "Constraint Name"}, {"column_name", "On Field"}, {"index_name", "Index name"},
+                      {"index_sorting", "Index Sorting"}, {"table_name", "FK Table"}};
+    for (const auto &c : keyColumns)
+        d->constraintsGrid->addColumn(QString::fromLatin1(c.field), QString::fromLatin1(c.caption),
+                                      GridColumnKind::Text, 150);
     d->tablePages->addTab(constraintsPage, QStringLiteral("Constraints"));
     d->dataGrid = makeResultGrid(d->tablePages, QStringLiteral("cxGridData"));
     d->tablePages->addTab(d->dataGrid, QStringLiteral("Data"));
