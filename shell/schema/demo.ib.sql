@@ -99,3 +99,10 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-19002, -6100, 'Программы', 'TFormFlowProgram', '', 19002, 911);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1001, -6100, 'Тип бизнес-процесса', 'TFormFlowType', '', 1001, 912);
+/* The document states, the business-process setting and the SQL console, in the administration folder. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-11030, -6100, 'Состояния', 'TFormFlowCondition', '', 1030, 913);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-11009, -6100, 'Настройка бизнес-процессов', 'TFormFlowConstants', '', 1009, 914);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-11032, -6100, 'Запуск скриптов', 'TFormFlowScriptExecutive', '', 1032, 915);
