@@ -262,7 +262,6 @@ TFormFlowConstants::TFormFlowConstants(QWidget *owner, const QString &keySuffix)
     buttons->addWidget(m_save);
     buttons->addWidget(m_exit);
     layout->addLayout(buttons);
-    setAttribute(Qt::WA_DeleteOnClose);
 
     m_changed = false;
     RunGuarded([this] { m_check->setChecked(GetIsFinProcessIn(MainSession())); });

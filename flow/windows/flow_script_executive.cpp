@@ -527,7 +527,11 @@ void TFormFlowScriptExecutive::aExecuteQueryExecute()
     TSQLSession *session = d->session();
     TSDQuery *query = d->query(d->resultQuery);
     try {
-        RunScriptText(session, query, d->sql->text());
+        // split as scripts are, so that a ";" ending the query or standing in a literal is no cut
+        query->Close();
+        for (const QString &statement : SplitScriptStatements(d->sql->text()))
+            if (!IsEmptyScriptStatement(statement))
+                RunScriptStatement(session, query, statement);
         readInto(d->resultModel, query);
     } catch (const EFWError &e) {
         Private::failInMessage(e);

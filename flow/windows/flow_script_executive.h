@@ -47,7 +47,8 @@ public:
     void btSaveClick();
     void sbOpenSQLClick();
     void sbSaveSQLClick();
-    // Runs the SQL editor's text into the results grid and shows the time it took.
+    // Runs the SQL editor's statements in turn into the results grid (the last one's rows) and
+    // shows the time it took.
     void aExecuteQueryExecute();
     // The edit operation for DOC_ID and FLOW_PROCESS_IN_ID of the current result row.
     void aShowDocExecute();

@@ -179,8 +179,9 @@ void TestFlowScriptExecutive::queryShowsItsTimeAndOnlyItsOwnColumns()
     saveScreenshot(form.get(), QStringLiteral("flow_script_executive_results"));
 
     form->SqlPages()->setCurrentIndex(0);
-    form->SqlEditor()->setText(QStringLiteral("select name from script_master"));
+    form->SqlEditor()->setText(QStringLiteral("select name from script_master\nwhere name <> 'a;b';"));
     form->aExecuteQuery()->trigger();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0)));
     QCOMPARE(captions(form->ResultGrid()), (QStringList {QStringLiteral("№пп"), QStringLiteral("NAME")}));
 
     // a failing query shows its error in a message and keeps the last result
