@@ -42,6 +42,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+#include <memory>
+
 namespace {
 
 const char *const FileFilter = "sql files (*sql*);;text files (*.txt);;all files (*.*)";
@@ -133,18 +136,26 @@ void readInto(TSDQueryModel *model, TSDQuery *query)
         model->Close();
 }
 
-QString readText(const QString &fileName)
+// The file chosen in the open dialog into the editor (UTF-8).
+void openInto(QsciScintilla *editor)
 {
+    QString fileName;
+    if (!OpenFileDialog(QString::fromLatin1(FileFilter), QString(), fileName))
+        return;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFWError(QStringLiteral("Невозможно открыть файл ") + fileName);
-    return QString::fromUtf8(file.readAll());
+    editor->setText(QString::fromUtf8(file.readAll()));
 }
 
-void writeText(const QString &fileName, const QString &text)
+// The editor's text into the file chosen in the save dialog (UTF-8).
+void saveFrom(QsciScintilla *editor)
 {
+    QString fileName;
+    if (!SaveFileDialog(QString::fromLatin1(FileFilter), fileName))
+        return;
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(editor->text().toUtf8()) < 0)
         throw EFWError(QStringLiteral("Невозможно записать файл ") + fileName);
 }
 
@@ -271,18 +282,26 @@ TFormFlowScriptExecutive::TFormFlowScriptExecutive(QWidget *owner, const QString
     auto *scriptLayout = new QVBoxLayout(scriptPage);
     auto *scriptBar = new QToolBar(scriptPage);
     scriptLayout->addWidget(scriptBar);
-    QToolButton *execute = addButton(scriptBar, QStringLiteral("bExecute"), QStringLiteral("Скрипт"),
-                                     QStringLiteral("Execute as Script (F9)"));
-    QToolButton *commit = addButton(scriptBar, QStringLiteral("bCommit"), QStringLiteral("Commit"),
-                                    QStringLiteral("Commit"));
-    QToolButton *rollback = addButton(scriptBar, QStringLiteral("bRollback"), QStringLiteral("Rollback"),
-                                      QStringLiteral("Rollback"));
-    QToolButton *whole = addButton(scriptBar, QStringLiteral("SpeedButton4"), QStringLiteral("Выполнить"),
-                                   QStringLiteral("Execute"));
-    QToolButton *save = addButton(scriptBar, QStringLiteral("btSave"), QStringLiteral("Сохранить"),
-                                  QStringLiteral("Сохранить"));
-    QToolButton *open = addButton(scriptBar, QStringLiteral("btOpen"), QStringLiteral("Загрузить"),
-                                  QStringLiteral("Загрузить"));
+    using Handler = void (TFormFlowScriptExecutive::*)();
+    struct ButtonDef
+    {
+        const char *name, *text, *hint;
+        Handler handler;
+    };
+    auto addButtons = [this](QToolBar *bar, std::initializer_list<ButtonDef> buttons) {
+        for (const ButtonDef &b : buttons) {
+            QToolButton *button = addButton(bar, QString::fromLatin1(b.name), QString::fromUtf8(b.text),
+                                            QString::fromUtf8(b.hint));
+            const Handler handler = b.handler;
+            connect(button, &QToolButton::clicked, this, SlotEdge([this, handler](auto &&...) { (this->*handler)(); }));
+        }
+    };
+    addButtons(scriptBar, {{"bExecute", "Скрипт", "Execute as Script (F9)", &TFormFlowScriptExecutive::bExecuteClick},
+                           {"bCommit", "Commit", "Commit", &TFormFlowScriptExecutive::bCommitClick},
+                           {"bRollback", "Rollback", "Rollback", &TFormFlowScriptExecutive::bRollbackClick},
+                           {"SpeedButton4", "Выполнить", "Execute", &TFormFlowScriptExecutive::SpeedButton4Click},
+                           {"btSave", "Сохранить", "Сохранить", &TFormFlowScriptExecutive::btSaveClick},
+                           {"btOpen", "Загрузить", "Загрузить", &TFormFlowScriptExecutive::btOpenClick}});
     d->script = makeEditor(scriptPage, QStringLiteral("mScript"), new QsciLexerSQL(this));
     scriptLayout->addWidget(d->script);
     d->footer = new QLabel(scriptPage);
@@ -306,16 +325,12 @@ TFormFlowScriptExecutive::TFormFlowScriptExecutive(QWidget *owner, const QString
     d->executeQuery->setShortcut(Qt::Key_F9);
     d->executeQuery->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     sqlPage->addAction(d->executeQuery);
-    QToolButton *runQuery = addButton(sqlBar, QStringLiteral("sbExecuteQuery"), QStringLiteral("Выполнить"),
-                                      QStringLiteral("Execute (F9)"));
-    QToolButton *commit2 = addButton(sqlBar, QStringLiteral("SpeedButton2"), QStringLiteral("Commit"),
-                                     QStringLiteral("Commit"));
-    QToolButton *rollback2 = addButton(sqlBar, QStringLiteral("SpeedButton3"), QStringLiteral("Rollback"),
-                                       QStringLiteral("Rollback"));
-    QToolButton *openSql = addButton(sqlBar, QStringLiteral("sbOpenSQL"), QStringLiteral("Загрузить"),
-                                     QStringLiteral("Загрузить"));
-    QToolButton *saveSql = addButton(sqlBar, QStringLiteral("sbSaveSQL"), QStringLiteral("Сохранить"),
-                                     QStringLiteral("Сохранить"));
+    addButtons(sqlBar,
+               {{"sbExecuteQuery", "Выполнить", "Execute (F9)", &TFormFlowScriptExecutive::aExecuteQueryExecute},
+                {"SpeedButton2", "Commit", "Commit", &TFormFlowScriptExecutive::bCommitClick},
+                {"SpeedButton3", "Rollback", "Rollback", &TFormFlowScriptExecutive::bRollbackClick},
+                {"sbOpenSQL", "Загрузить", "Загрузить", &TFormFlowScriptExecutive::sbOpenSQLClick},
+                {"sbSaveSQL", "Сохранить", "Сохранить", &TFormFlowScriptExecutive::sbSaveSQLClick}});
     d->sqlPages = new QTabWidget(sqlPage);
     d->sqlPages->setObjectName(QStringLiteral("cxPageControl2"));
     d->sql = makeEditor(d->sqlPages, QStringLiteral("mSQL"), d->sqlLexer);
@@ -404,18 +419,7 @@ TFormFlowScriptExecutive::TFormFlowScriptExecutive(QWidget *owner, const QString
     rebuildColumns(d->dataGrid, d->dataModel);
     d->dataGrid->setFooterSummary(0, GridSummaryKind::Count);
 
-    connect(execute, &QToolButton::clicked, this, SlotEdge([this](auto &&...) { bExecuteClick(); }));
     connect(scriptKey, &QAction::triggered, this, SlotEdge([this](auto &&...) { bExecuteClick(); }));
-    connect(whole, &QToolButton::clicked, this, SlotEdge([this](auto &&...) { SpeedButton4Click(); }));
-    for (QToolButton *b : {commit, commit2})
-        connect(b, &QToolButton::clicked, this, SlotEdge([this](auto &&...) { bCommitClick(); }));
-    for (QToolButton *b : {rollback, rollback2})
-        connect(b, &QToolButton::clicked, this, SlotEdge([this](auto &&...) { bRollbackClick(); }));
-    connect(open, &QToolButton::clicked, this, SlotEdge([this](auto &&...) { btOpenClick(); }));
-    connect(save, &QToolButton::clicked, this, SlotEdge([this](auto &&...) { btSaveClick(); }));
-    connect(openSql, &QToolButton::clicked, this, SlotEdge([this](auto &&...) { sbOpenSQLClick(); }));
-    connect(saveSql, &QToolButton::clicked, this, SlotEdge([this](auto &&...) { sbSaveSQLClick(); }));
-    connect(runQuery, &QToolButton::clicked, d->executeQuery, &QAction::trigger);
     connect(d->executeQuery, &QAction::triggered, this, SlotEdge([this](auto &&...) { aExecuteQueryExecute(); }));
     connect(d->showDoc, &QAction::triggered, this, SlotEdge([this](auto &&...) { aShowDocExecute(); }));
     for (DataGrid *g : {d->resultGrid, d->dataGrid})
@@ -493,30 +497,22 @@ void TFormFlowScriptExecutive::bRollbackClick()
 
 void TFormFlowScriptExecutive::btOpenClick()
 {
-    QString fileName;
-    if (OpenFileDialog(QString::fromLatin1(FileFilter), QString(), fileName))
-        d->script->setText(readText(fileName));
+    openInto(d->script);
 }
 
 void TFormFlowScriptExecutive::btSaveClick()
 {
-    QString fileName;
-    if (SaveFileDialog(QString::fromLatin1(FileFilter), fileName))
-        writeText(fileName, d->script->text());
+    saveFrom(d->script);
 }
 
 void TFormFlowScriptExecutive::sbOpenSQLClick()
 {
-    QString fileName;
-    if (OpenFileDialog(QString::fromLatin1(FileFilter), QString(), fileName))
-        d->sql->setText(readText(fileName));
+    openInto(d->sql);
 }
 
 void TFormFlowScriptExecutive::sbSaveSQLClick()
 {
-    QString fileName;
-    if (SaveFileDialog(QString::fromLatin1(FileFilter), fileName))
-        writeText(fileName, d->sql->text());
+    saveFrom(d->sql);
 }
 
 void TFormFlowScriptExecutive::aExecuteQueryExecute()
