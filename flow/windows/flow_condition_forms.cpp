@@ -28,6 +28,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 const char *const IconEditorName = "FlowConditionIcon";
