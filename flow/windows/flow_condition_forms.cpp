@@ -284,10 +284,7 @@ void TFormFlowConstants::FormShow()
     TpdUserGroup *user = ActiveUser();
     if (!user || !user->IsMemberOf(&administrators)) {
         m_check->setEnabled(false);
-        QPalette pal = m_check->palette();
-        pal.setColor(QPalette::Window, GridInfoColor());
-        m_check->setAutoFillBackground(true);
-        m_check->setPalette(pal);
+        m_check->setStyleSheet(QStringLiteral("QCheckBox { background-color: %1; }").arg(GridInfoColor().name()));
     }
 }
 
