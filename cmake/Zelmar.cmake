@@ -117,3 +117,14 @@ endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/ZelmarTexts.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/ZelmarSchema.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/ZelmarLayers.cmake)
+
+# zelmar_link_qscintilla(target)
+# The syntax editor: QScintilla has no package config for Qt 6 on Debian, so it is found by its
+# header and library.
+function(zelmar_link_qscintilla target)
+  find_path(ZELMAR_QSCINTILLA_INCLUDE_DIR Qsci/qsciscintilla.h
+    PATH_SUFFIXES x86_64-linux-gnu/qt6 qt6 REQUIRED)
+  find_library(ZELMAR_QSCINTILLA_LIBRARY NAMES qscintilla2_qt6 REQUIRED)
+  target_include_directories(${target} SYSTEM PRIVATE "${ZELMAR_QSCINTILLA_INCLUDE_DIR}")
+  target_link_libraries(${target} PRIVATE "${ZELMAR_QSCINTILLA_LIBRARY}")
+endfunction()

@@ -9,6 +9,8 @@
 #include "flow_process_in_forms.h"
 #include "flow_process_out_forms.h"
 #include "flow_task_forms.h"
+#include "flow_condition_forms.h"
+#include "flow_script_executive.h"
 
 #include <forms/module_loader.h>
 
@@ -27,6 +29,8 @@ void RegisterFlowWindows()
     RegisterFlowExchangeForms();
     RegisterFlowTaskForms();
     RegisterFlowProcessInForms();
+    RegisterFlowConditionForms();
+    RegisterFlowScriptExecutive();
 }
 
 void RegisterFlowWindowsModule()

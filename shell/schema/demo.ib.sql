@@ -102,3 +102,10 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
 /* The list of business processes with their procedure rows, for the administrators. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1021, -6100, 'Бизнес процессы', 'TFormProcessIn', '', 1021, 913);
+/* The document states, the business-process setting and the SQL console, in the administration folder. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-11030, -6100, 'Состояния', 'TFormFlowCondition', '', 1030, 914);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-11009, -6100, 'Настройка бизнес-процессов', 'TFormFlowConstants', '', 1009, 915);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-11032, -6100, 'Запуск скриптов', 'TFormFlowScriptExecutive', '', 1032, 916);
