@@ -248,8 +248,6 @@ TFormOrgDlg::TFormOrgDlg(QWidget *owner, const QString &keySuffix)
     // the values grid of the base goes onto the administrator's page
     DataGrid *values = cxGrid();
     (new QVBoxLayout(tsAdmin))->addWidget(values);
-    values->addColumn(GridColumn{QStringLiteral("ColumnNum"), QString(), QStringLiteral("№"),
-                                 GridEditorSpec{GridColumnKind::RowNumber}});
     values->setColumnReadOnly(values->addColumn(QStringLiteral("ParamName"), QStringLiteral("Название"),
                                                 GridColumnKind::Text, 180),
                               true);
@@ -301,6 +299,11 @@ TFormOrgDlg::TFormOrgDlg(QWidget *owner, const QString &keySuffix)
 
     if (auto *layout = qobject_cast<QBoxLayout *>(ClientArea()->layout()))
         layout->addWidget(split, 1);
+    // the list parts of the base that the dialog does not use stay out of sight
+    for (QWidget *w : ClientArea()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w != d->head && w != split)
+            w->hide();
+    split->setSizes({260, 560});
 
     // the group tree: a click on the check box toggles it, double-clicking the root folds
     connect(tlGroups->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
@@ -365,6 +368,10 @@ TFormOrgDlg::TFormOrgDlg(QWidget *owner, const QString &keySuffix)
 
 TFormOrgDlg::~TFormOrgDlg()
 {
+    // editors closing with the window write no values any more
+    d->building = true;
+    vgParams->disconnect(this);
+    pcParams->disconnect(this);
     // the tree nodes point into the root's children
     d->groups->clear();
 }
@@ -579,7 +586,8 @@ void TFormOrgDlg::BuildGroupTree()
     addChildren(rootRow.at(0), d->root.get());
     tlGroups->view()->collapseAll();
     tlGroups->view()->expand(d->groups->index(0, 0));
-    tlGroups->view()->header()->resizeSection(0, 200);
+    tlGroups->view()->header()->resizeSection(0, 190);
+    tlGroups->view()->header()->resizeSection(1, 40);
 }
 
 QStandardItem *TFormOrgDlg::GroupNode(TObjectID groupId) const
@@ -623,7 +631,7 @@ void TFormOrgDlg::ToggleGroup(QStandardItem *node)
 
     // the memberships follow the checks; the root's own membership stays as it is
     forEachGroupBelow(rootNode, [this, org](QStandardItem *n) {
-        const TObjectID id = TObjectID::fromInt(n->data(GroupIdRole).toLongLong());
+        const TObjectID id = TObjectID::fromRaw(n->data(GroupIdRole).toLongLong());
         TpdOrgTreeRefList *refs = d->memberships.get();
         if (isGroupChecked(groupCheckOf(n))) {
             for (int i = 0; i < refs->Count(); ++i)
@@ -887,7 +895,7 @@ bool TFormOrgDlg::ApplyChanges()
                 if (!AskYesNo(QStringLiteral("Параметр ") + name + QStringLiteral(" не уникален.\r\nПерейти на данную организацию?"),
                               TQuestionKind::Confirmation))
                     return false;
-                SetExtraValue(QVariant::fromValue(VariantToObjectID(otherId).raw));
+                SetExtraValue(QVariant::fromValue(VariantToObjectID(otherId).toInt()));
                 org->Delete();
             } else {
                 ShowInfo(QStringLiteral("Параметр ") + name + QStringLiteral(" не уникален.\r\nОрганизация ") + otherName
@@ -915,6 +923,10 @@ bool TFormOrgDlg::ApplyChanges()
         }
         org->SetKod(kod);
     }
+    // the working copy holds the stored id: it is written as it stands, then copied back
+    DatasetHead()->Post();
+    org->Save();
+    DatasetHead()->Edit();
     if (!TFormBaseCxGridDlg::ApplyChanges())
         return false;
     StoreDialogObject(this);
