@@ -443,7 +443,8 @@ void TFormOrgBankAcc::CreateListByType()
                                                         ListParamId(ListParamElement(param, 1))));
         break;
     case 3: {
-        std::unique_ptr<TpdOrg> own(GetCurrentOrg(session));
+        // the own organisation belongs to the session's settings
+        TpdOrg *own = GetCurrentOrg(session);
         SetList(TpdOrgBankAccList::CreateByOrg(session, own ? own->GetID() : TObjectID()));
         break;
     }
@@ -483,12 +484,10 @@ void TFormOrgBankAcc::InitInsertedRow()
             acc->SetCurrencyId(ListParamId(ListParamElement(param, 1)));
         }
         break;
-    case 3: {
-        std::unique_ptr<TpdOrg> own(GetCurrentOrg(GetSession()));
-        if (own)
+    case 3:
+        if (TpdOrg *own = GetCurrentOrg(GetSession()))
             acc->SetOrgId(own->GetID());
         break;
-    }
     case 6:
     case 7:
         acc->SetOrgId(ListParamId(ListParamElement(param, 2)));

@@ -309,7 +309,8 @@ void TFormPeopleDlg::LoadDetails()
     if (EditParams() && EditParams()->TreeNode && !admin)
         edKod->SetReadOnly(true);
     if (GetEditMode() == TParamsEdit::mdInsert && person->GetOrgID().isNull()) {
-        std::unique_ptr<TpdOrg> own(GetCurrentOrg(GetSession()));
+        // the own organisation belongs to the session's settings
+        TpdOrg *own = GetCurrentOrg(GetSession());
         if (own && own->HasID()) {
             person->SetOrgID(own->GetID());
             DatasetHead()->ReopenForEdit();
