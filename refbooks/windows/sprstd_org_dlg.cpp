@@ -128,6 +128,26 @@ QString orgValueText(const QVariant &value)
     return value.toString();
 }
 
+// Reports the Delete key pressed in the watched widget.
+class TOrgDlgDeleteKey : public QObject
+{
+public:
+    explicit TOrgDlgDeleteKey(QObject *watched)
+        : QObject(watched)
+    {
+        watched->installEventFilter(this);
+    }
+    std::function<void()> pressed;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete && pressed)
+            pressed();
+        return false;
+    }
+};
+
 } // namespace
 
 struct TFormOrgDlg::Private
@@ -276,6 +296,18 @@ TFormOrgDlg::TFormOrgDlg(QWidget *owner, const QString &keySuffix)
     locked.style = GridStyles::readOnlyContent();
     locked.readOnly = true;
     values->addStyleRule(locked);
+    // a value chosen from a book is changed through its button only
+    GridStyleRule chosen;
+    chosen.column = values->columnByName(QStringLiteral("ColumnFvalue"));
+    chosen.condition = [this](const QAbstractItemModel *, int sourceRow) {
+        TPDList *list = Dataset()->PDList();
+        auto *value = list && sourceRow >= 0 && sourceRow < list->Count()
+            ? qobject_cast<TpdOrgParamsValues *>(list->Item(sourceRow))
+            : nullptr;
+        return value && !value->FvalueID().isNull();
+    };
+    chosen.readOnly = true;
+    values->addStyleRule(chosen);
     connect(values, &DataGrid::buttonClicked, this, [this](int column, int sourceRow, int) {
         if (column != cxGrid()->columnByName(QStringLiteral("ColumnFvalue")))
             return;
@@ -331,7 +363,9 @@ TFormOrgDlg::TFormOrgDlg(QWidget *owner, const QString &keySuffix)
         const QString kod = vgParams->rowName(row);
         RunGuarded([this, kod] { ChooseValue(kod); });
     });
-    vgParams->view()->installEventFilter(this);
+    // Delete on an editor row recomputes the composite parameters once the key is handled
+    auto *deleteKey = new TOrgDlgDeleteKey(vgParams->view());
+    deleteKey->pressed = [this] { QTimer::singleShot(0, this, [this] { RecalcComposite(); }); };
 
     connect(pcParams, &QTabWidget::currentChanged, this, [this](int index) {
         RunGuarded([this, index] {
