@@ -63,6 +63,17 @@ void upperCaseWhileTyping(QLineEdit *edit)
     });
 }
 
+// The bank a typed code or name stands for: one bank of the named text is taken, of several the
+// user chooses in the banks list of the list type. False when no bank has it.
+bool findTypedBank(TDMSession *session, const char *query, int listType, const QString &text, TObjectID &bank)
+{
+    std::unique_ptr<TpdBanksList> found(TpdBanksList::CreateLike(session, QLatin1String(query), text));
+    if (found->Count() == 0)
+        return false;
+    bank = found->Count() == 1 ? found->Item(0)->GetID() : chooseBank(listType, text);
+    return true;
+}
+
 // The account a handler works on: the current one of the dataset.
 TpdOrgBankAcc *currentAccount(TPDListDataset *dataset)
 {
@@ -511,13 +522,10 @@ void TFormOrgBankAcc::BankKodTyped(const QString &text)
         ~Reset() { flag = false; }
     } reset{d->typing};
     TDMSession *session = GetSession();
-    std::unique_ptr<TpdBanksList> found(TpdBanksList::CreateLike(session, QStringLiteral("CreateLikeKod"), text));
-    if (found->Count() == 1) {
-        acc->SetBankId(found->Item(0)->GetID());
-    } else if (found->Count() > 1) {
-        const TObjectID chosen = chooseBank(2, text);
-        if (!chosen.isNull())
-            acc->SetBankId(chosen);
+    TObjectID bankId;
+    if (findTypedBank(session, "CreateLikeKod", 2, text, bankId)) {
+        if (!bankId.isNull())
+            acc->SetBankId(bankId);
     } else if (AskYesNo(QStringLiteral("Банк с кодом ") + text + QStringLiteral(" не найден. Добавить?"),
                         TQuestionKind::Confirmation)) {
         TpdBanks bank(session);
@@ -542,16 +550,11 @@ void TFormOrgBankAcc::BankNameTyped(const QString &text)
         bool &flag;
         ~Reset() { flag = false; }
     } reset{d->typing};
-    std::unique_ptr<TpdBanksList> found(TpdBanksList::CreateLike(GetSession(), QStringLiteral("CreateLikeName"), text));
-    if (found->Count() == 0) {
+    TObjectID bankId;
+    if (!findTypedBank(GetSession(), "CreateLikeName", 3, text, bankId))
         ShowInfo(QStringLiteral("Банк ") + text + QStringLiteral(" не найден"));
-    } else if (found->Count() == 1) {
-        acc->SetBankId(found->Item(0)->GetID());
-    } else {
-        const TObjectID chosen = chooseBank(3, text);
-        if (!chosen.isNull())
-            acc->SetBankId(chosen);
-    }
+    else if (!bankId.isNull())
+        acc->SetBankId(bankId);
     accountChanged(Dataset(), acc);
 }
 
@@ -771,16 +774,13 @@ void TFrameBankParams::BankNameTyped(const QString &text)
     TpdOrgBankAcc *acc = currentAccount(FDataset());
     if (!acc)
         return;
-    std::unique_ptr<TpdBanksList> found(TpdBanksList::CreateLike(m_session, QStringLiteral("CreateLikeName"), text));
-    if (found->Count() == 0) {
+    TObjectID bankId;
+    if (!findTypedBank(m_session, "CreateLikeName", 3, text, bankId)) {
+        // here an unmatched name leaves the account without a bank
         ShowInfo(QStringLiteral("Банк ") + text + QStringLiteral(" не найден"));
         acc->SetBankId(TObjectID());
-    } else if (found->Count() == 1) {
-        acc->SetBankId(found->Item(0)->GetID());
-    } else {
-        const TObjectID chosen = chooseBank(3, text);
-        if (!chosen.isNull())
-            acc->SetBankId(chosen);
+    } else if (!bankId.isNull()) {
+        acc->SetBankId(bankId);
     }
     accountChanged(FDataset(), acc);
     if (OnOrgModified)
@@ -792,16 +792,11 @@ void TFrameBankParams::BankKodTyped(const QString &text)
     TpdOrgBankAcc *acc = currentAccount(FDataset());
     if (!acc)
         return;
-    std::unique_ptr<TpdBanksList> found(TpdBanksList::CreateLike(m_session, QStringLiteral("CreateLikeKod"), text));
-    if (found->Count() == 0) {
+    TObjectID bankId;
+    if (!findTypedBank(m_session, "CreateLikeKod", 2, text, bankId))
         ShowInfo(QStringLiteral("Банк с кодом ") + text + QStringLiteral(" не найден"));
-    } else if (found->Count() == 1) {
-        acc->SetBankId(found->Item(0)->GetID());
-    } else {
-        const TObjectID chosen = chooseBank(2, text);
-        if (!chosen.isNull())
-            acc->SetBankId(chosen);
-    }
+    else if (!bankId.isNull())
+        acc->SetBankId(bankId);
     accountChanged(FDataset(), acc);
     if (OnOrgModified)
         OnOrgModified();

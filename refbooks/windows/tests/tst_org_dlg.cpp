@@ -5,6 +5,8 @@
 
 #include <forms/tests/list_form_fixture.h>
 
+#include "refbooks_org_testing.h"
+
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
 #include <forms/grid/tree_list.h>
@@ -89,13 +91,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-        LoadNamedTextFolder(sourceDir() + QStringLiteral("/core/system/texts/"));
-        LoadNamedTextFolder(sourceDir() + QStringLiteral("/forms/texts/"));
-        LoadNamedTextFolder(sourceDir() + QStringLiteral("/refbooks/sql/"));
-        RegisterSysClasses();
-        RegisterCommonClasses();
-        RegisterRefbooksClasses();
-        RegisterRefbooksWindows();
+        PrepareRefbooksWindows();
         for (const char *sql : OrgSeed)
             exec(QString::fromUtf8(sql));
         // the cashiers see every group but the hidden one
@@ -177,15 +173,7 @@ private:
         return TObjectID::fromInt(id);
     }
     // A value read in the test's session, which sees what the dialog wrote and did not commit.
-    QVariant inSession(const QString &sql)
-    {
-        std::unique_ptr<TSDQuery> q(session()->NewQuery());
-        q->SetSQL(sql);
-        q->Open();
-        const QVariant v = q->Eof() ? QVariant() : q->FieldValue(0);
-        q->Close();
-        return v;
-    }
+    QVariant inSession(const QString &sql) { return SessionValue(session(), sql); }
     // The dialog opened without a modal loop.
     void open(TObjectID id, int mode, const QVariant &extra = QVariant())
     {

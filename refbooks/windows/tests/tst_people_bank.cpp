@@ -8,6 +8,8 @@
 
 #include <forms/tests/list_form_fixture.h>
 
+#include "refbooks_org_testing.h"
+
 #include <forms/brx_db_controls.h>
 #include <forms/form_base_cx_grid.h>
 #include <forms/grid/data_grid.h>
@@ -77,13 +79,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-        LoadNamedTextFolder(sourceDir() + QStringLiteral("/core/system/texts/"));
-        LoadNamedTextFolder(sourceDir() + QStringLiteral("/forms/texts/"));
-        LoadNamedTextFolder(sourceDir() + QStringLiteral("/refbooks/sql/"));
-        RegisterSysClasses();
-        RegisterCommonClasses();
-        RegisterRefbooksClasses();
-        RegisterRefbooksWindows();
+        PrepareRefbooksWindows();
         for (const char *sql : Seed)
             exec(QString::fromUtf8(sql));
         env->addNode(env->testFolderId(), QStringLiteral("Физические лица"), 6038, QStringLiteral("TFormPeople"));
@@ -123,32 +119,9 @@ private:
     template <typename Form>
     std::unique_ptr<Form> open(int listType = 0, const QVariant &listParam = QVariant())
     {
-        TParamsCxGrid &params = *opened.emplace_back(std::make_unique<TParamsCxGrid>());
-        params.ListType = listType;
-        params.ListParam = listParam;
-        TFormBaseDBGrid *made = nullptr;
-        if constexpr (std::is_base_of_v<TFormBaseCxGrid, Form>)
-            made = TFormBaseCxGrid::CreateWithParams(&Form::staticMetaObject, &params, QStringLiteral("DEF"));
-        else
-            made = TFormBaseDBGrid::CreateWithParams(&Form::staticMetaObject, &params, QStringLiteral("DEF"));
-        std::unique_ptr<Form> form(static_cast<Form *>(made));
-        form->ListType = listType;
-        form->show();
-        if (!env->messages().isEmpty())
-            qWarning("%s", qPrintable(env->messages().join(QLatin1Char('\n'))));
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            qWarning("the list was not shown");
-        return form;
+        return OpenListForm<Form>(opened, listType, listParam);
     }
-    QVariant inSession(const QString &sql)
-    {
-        std::unique_ptr<TSDQuery> q(session()->NewQuery());
-        q->SetSQL(sql);
-        q->Open();
-        const QVariant v = q->Eof() ? QVariant() : q->FieldValue(0);
-        q->Close();
-        return v;
-    }
+    QVariant inSession(const QString &sql) { return SessionValue(session(), sql); }
     // Writes a cell of the current row as the grid's in-place editor does.
     static void typeCell(TFormBaseDBGrid *form, int row, const QString &field, const QString &text)
     {
