@@ -114,6 +114,7 @@ private Q_SLOTS:
     void rowWithoutBankIsSilver();
     void newAccountsByListType();
     void bankCardFollowsTheCity();
+    void correspondentAccountsOfABank();
 
 private:
     template <typename Form>
@@ -415,6 +416,20 @@ void TestPeopleBank::bankCardFollowsTheCity()
     QCOMPARE(card->result(), int(TFormBase::mrOk));
     QCOMPARE(inSession(QStringLiteral("select swift from bank where bank_id = 12")).toString(), QStringLiteral("AKBBBY2X"));
     QCOMPARE(inSession(QStringLiteral("select country_id from bank where bank_id = 12")).toInt(), 30);
+}
+
+void TestPeopleBank::correspondentAccountsOfABank()
+{
+    exec(QStringLiteral("insert into bank_acc_corr (bank_acc_corr_id, acc_corr, bank_id) values (50, '301', 10)"));
+    exec(QStringLiteral("insert into bank_acc_corr (bank_acc_corr_id, acc_corr, bank_id) values (51, '302', 11)"));
+    auto form = open<TFormBankAccCorr>(2, QStringLiteral("10"));
+    QCOMPARE(form->Dataset()->RecordCount(), 1);
+    form->ActionHandler(QStringLiteral("aInsert"))();
+    auto *corr = qobject_cast<TpdBankAccCorr *>(form->Dataset()->GetCurrentObject());
+    QVERIFY(corr && !corr->HasID());
+    QCOMPARE(corr->BankID().toInt(), 10);
+    saveScreenshot(form.get(), QStringLiteral("bank_correspondent_accounts"));
+    form->Dataset()->Cancel();
 }
 
 QTEST_MAIN(TestPeopleBank)
