@@ -8,6 +8,8 @@
 #include "refbooks_org_testing.h"
 
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_editors.h>
+#include <forms/nsi_select.h>
 #include <forms/grid/grid_view.h>
 #include <forms/grid/tree_list.h>
 #include <forms/grid/vertical_grid.h>
@@ -15,6 +17,7 @@
 
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_org.h>
+#include <refbooks/sprstd_org_tree.h>
 
 #include <core/base/fw_ids.h>
 #include <core/sql/sd_kinds.h>
@@ -70,6 +73,11 @@ const char *const OrgSeed[] = {
     "insert into org_params_and_tree (org_params_and_tree_id, org_params_id, org_tree_id, fl_ob, fl_uniq) values (24, 14, 4, 1, 0)",
     "insert into org_params_and_tree (org_params_and_tree_id, org_params_id, org_tree_id, fl_ob, fl_uniq) values (25, 15, 3, 0, 0)",
     "insert into org_params_and_tree (org_params_and_tree_id, org_params_id, org_tree_id, fl_ob, fl_uniq) values (26, 16, 3, 0, 0)",
+    // a value chosen from the currencies book, and one whose book number is no number
+    "insert into org_params (org_params_id, kod, name_rus, order_num, num_for_kod, type_edit, param) values (17, 'CURRENCY', 'Валюта', 8, 0, 2, '6009' || ascii_char(59) || ' Kod')",
+    "insert into org_params (org_params_id, kod, name_rus, order_num, num_for_kod, type_edit, param) values (18, 'BROKEN', 'Сломанный', 9, 0, 2, 'x' || ascii_char(59) || ' Kod')",
+    "insert into org_params_and_tree (org_params_and_tree_id, org_params_id, org_tree_id, fl_ob, fl_uniq) values (27, 17, 5, 0, 0)",
+    "insert into org_params_and_tree (org_params_and_tree_id, org_params_id, org_tree_id, fl_ob, fl_uniq) values (28, 18, 5, 0, 0)",
     // another agent holding the taxpayer number 100
     "insert into org (org_id, name) values (200, 'ДРУГАЯ')",
     "insert into org_tree_ref (id, org_id, tree_id) values (300, 200, 1)",
@@ -115,6 +123,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        SetSelectFromNsiHandler({});
         SetAskYesNoHandler(keptAsk);
         SetShowInfoHandler(keptInfo);
         form.reset();
@@ -137,6 +146,7 @@ private Q_SLOTS:
     void compositeParameter_data();
     void compositeParameter();
     void lockedValuesForUsers();
+    void valueChosenFromABook();
 
 private:
     // The tree is read anew for the user: the node is looked up again.
@@ -479,6 +489,37 @@ void TestOrgDlg::lockedValuesForUsers()
             editable = values->flags(values->index(r, column)) & Qt::ItemIsEditable;
     QVERIFY(!editable);
     saveScreenshot(form.get(), QStringLiteral("org_dialog_user"));
+}
+
+void TestOrgDlg::valueChosenFromABook()
+{
+    const TObjectID id = newOrg(QStringLiteral("ВЫБОР"), {Root, Closed});
+    open(id, TParamsEdit::mdEdit);
+    TNsiChoice seen;
+    SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        seen = choice;
+        value = QVariantList{QVariant::fromValue(TObjectID::fromInt(7)), QStringLiteral("USD")};
+        return true;
+    });
+    const int row = form->vgParams->rowByName(QStringLiteral("CURRENCY"));
+    QVERIFY(row >= 0);
+    form->vgParams->editRow(row);
+    auto *editor = qobject_cast<GridButtonEdit *>(form->vgParams->view()->indexWidget(form->vgParams->view()->currentIndex()));
+    QVERIFY(editor);
+    editor->click(0);
+    SetSelectFromNsiHandler({});
+    QCOMPARE(seen.NodeNum, 6009);
+    QCOMPARE(seen.KeyFields, QStringLiteral("ID;Kod"));
+    QCOMPARE(rowText(QStringLiteral("CURRENCY")), QStringLiteral("USD"));
+    TpdOrgParamsValuesList *values = form->Org()->GetParamsValues();
+    bool stored = false;
+    for (int i = 0; i < values->Count(); ++i)
+        if (values->GetItemAt(i)->OrgParamsId().toInt() == 17)
+            stored = values->GetItemAt(i)->FvalueID().toInt() == 7 && values->GetItemAt(i)->Fvalue() == QLatin1String("USD");
+    QVERIFY(stored);
+    // a book number that is no number is refused with the conversion error
+    QCOMPARE(failureText([&] { form->ChooseValue(QStringLiteral("BROKEN")); }),
+             QStringLiteral("'x' is not a valid integer value"));
 }
 
 QTEST_MAIN(TestOrgDlg)
