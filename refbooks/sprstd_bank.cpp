@@ -61,6 +61,40 @@ void TpdBanks::SetCityId(TObjectID v)
     SetCountryId(country.isValid() && !country.isNull() ? StrToID(country.toString()) : TObjectID());
 }
 
+namespace {
+
+QString bankText(TpdBanks *bank, const char *query, TObjectID value, const char *name)
+{
+    if (value.isNull())
+        return QString();
+    return NamedScalar(bank->GetSession(), &TpdBanks::staticMetaObject, QLatin1String(query), id(value),
+                       QLatin1String(name))
+        .toString()
+        .trimmed();
+}
+
+} // namespace
+
+QString TpdBanks::CityName()
+{
+    return bankText(this, "GetCityName", m_cityId, "CityID");
+}
+
+QString TpdBanks::CityNameLat()
+{
+    return bankText(this, "GetCityNameLat", m_cityId, "CityID");
+}
+
+QString TpdBanks::CountryName()
+{
+    return bankText(this, "GetCountryName", m_countryId, "CountryID");
+}
+
+QString TpdBanks::CountryNameLat()
+{
+    return bankText(this, "GetCountryNameLat", m_countryId, "CountryID");
+}
+
 void TpdBanks::CheckKod()
 {
     if (m_kod.isEmpty() || !LinkID().isNull())
@@ -198,11 +232,73 @@ void TpdBankAccCorr::SetAccCorr(const QString &v)
         rebuildKod();
 }
 
+QString TpdOrgBankAcc::BankKod()
+{
+    return GetBank() ? GetBank()->Kod() : QString();
+}
+
+QString TpdOrgBankAcc::BankName()
+{
+    return GetBank() ? GetBank()->Name() : QString();
+}
+
+QString TpdOrgBankAcc::BankShortName()
+{
+    return GetBank() ? GetBank()->ShortName() : QString();
+}
+
+QString TpdOrgBankAcc::BankSwift()
+{
+    return GetBank() ? GetBank()->Swift() : QString();
+}
+
+QString TpdOrgBankAcc::BankAdress()
+{
+    return GetBank() ? GetBank()->Adress() : QString();
+}
+
+QString TpdOrgBankAcc::BankCityName()
+{
+    return GetBank() ? GetBank()->CityName() : QString();
+}
+
+QString TpdOrgBankAcc::BankCountryName()
+{
+    return GetBank() ? GetBank()->CountryName() : QString();
+}
+
+QString TpdOrgBankAcc::BankKorrKod()
+{
+    return GetBankKorr() ? GetBankKorr()->Kod() : QString();
+}
+
+QString TpdOrgBankAcc::BankKorrName()
+{
+    return GetBankKorr() ? GetBankKorr()->Name() : QString();
+}
+
+QString TpdOrgBankAcc::CurrencyKod()
+{
+    if (m_currencyId.isNull())
+        return QString();
+    return NamedScalar(GetSession(), &TpdOrgBankAcc::staticMetaObject, QStringLiteral("GetCurrencyKod"),
+                       id(m_currencyId), QStringLiteral("CurrencyID"))
+        .toString()
+        .trimmed();
+}
+
 // ---- lists
 
 TpdBanksList::TpdBanksList(TFWObject *owner)
     : TPDList(owner)
 {
+}
+
+TpdBanksList *TpdBanksList::CreateLike(TFWObject *owner, const QString &queryName, const QString &text)
+{
+    return static_cast<TpdBanksList *>(TPDList::CreateBySQLFile(&TpdBanksList::staticMetaObject, owner,
+                                                                &TpdBanks::staticMetaObject, text.toUpper(),
+                                                                QStringLiteral("aName"), queryName));
 }
 
 TpdOrgBankAccList::TpdOrgBankAccList(TFWObject *owner)

@@ -27,8 +27,18 @@ class TpdBanks : public TpdBaseNsi
     Q_PROPERTY(QString AdressEng READ AdressEng WRITE SetAdressEng)
     Q_PROPERTY(QString NameEng READ NameEng WRITE SetNameEng)
     Q_PROPERTY(QString Bik READ Bik WRITE SetBik STORED false)
+    Q_PROPERTY(QString CityName READ CityName STORED false)
+    Q_PROPERTY(QString CityNameLat READ CityNameLat STORED false)
+    Q_PROPERTY(QString CountryName READ CountryName STORED false)
+    Q_PROPERTY(QString CountryNameLat READ CountryNameLat STORED false)
 public:
     Q_INVOKABLE explicit TpdBanks(TFWObject *owner = nullptr);
+
+    // The names of the bank's city and country, read from their books.
+    QString CityName();
+    QString CityNameLat();
+    QString CountryName();
+    QString CountryNameLat();
 
     QString Adress() const { return m_adress; }
     void SetAdress(const QString &v) { SetStringField(m_adress, v); }
@@ -91,8 +101,34 @@ class TpdOrgBankAcc : public TpdBaseNsi
     Q_PROPERTY(QString BankAccKor READ BankAccKor WRITE SetBankAccKor STORED false)
     Q_PROPERTY(TObjectID BankKorrId READ GetBankKorrId WRITE SetBankKorrId STORED false)
     Q_PROPERTY(TpdBanks *BankKorr READ GetBankKorr)
+    Q_PROPERTY(QString BankKod READ BankKod WRITE SetBankKod STORED false)
+    Q_PROPERTY(QString BankName READ BankName WRITE SetBankName STORED false)
+    Q_PROPERTY(QString BankShortName READ BankShortName STORED false)
+    Q_PROPERTY(QString BankSwift READ BankSwift STORED false)
+    Q_PROPERTY(QString BankAdress READ BankAdress STORED false)
+    Q_PROPERTY(QString BankCityName READ BankCityName STORED false)
+    Q_PROPERTY(QString BankCountryName READ BankCountryName STORED false)
+    Q_PROPERTY(QString BankKorrKod READ BankKorrKod STORED false)
+    Q_PROPERTY(QString BankKorrName READ BankKorrName STORED false)
+    Q_PROPERTY(QString CurrencyKod READ CurrencyKod STORED false)
 public:
     Q_INVOKABLE explicit TpdOrgBankAcc(TFWObject *owner = nullptr);
+
+    // The bank's details as the account lists show them. A code or name written here is not
+    // stored: it is kept as the text typed (TypedBankText) for the window that looks the bank up.
+    QString BankKod();
+    void SetBankKod(const QString &v) { m_typed = v; }
+    QString BankName();
+    void SetBankName(const QString &v) { m_typed = v; }
+    QString TypedBankText() const { return m_typed; }
+    QString BankShortName();
+    QString BankSwift();
+    QString BankAdress();
+    QString BankCityName();
+    QString BankCountryName();
+    QString BankKorrKod();
+    QString BankKorrName();
+    QString CurrencyKod();
 
     // The first account of the organisation in the currency (or without one); 0 when none.
     static TObjectID GetIdByOrgAndCurrency(TDMSession *session, TObjectID orgId, TObjectID currencyId);
@@ -136,6 +172,7 @@ private:
     QString m_bankAccKor;
     TObjectID m_bankKorrId;
     TpdBanks *m_bankKorr = nullptr;
+    QString m_typed;
 };
 
 // A correspondent account: the bank (and optionally an account) of a beneficiary, the
@@ -150,8 +187,15 @@ class TpdBankAccCorr : public TpdBaseNsi
     Q_PROPERTY(TpdBanks *Bank READ Bank)
     Q_PROPERTY(TpdOrgBankAcc *BankAcc READ BankAcc)
     Q_PROPERTY(TpdBanks *BankCorr READ BankCorr)
+    Q_PROPERTY(QString BankName READ BankName STORED false)
+    Q_PROPERTY(QString BankCorrName READ BankCorrName STORED false)
+    Q_PROPERTY(QString BankAccNumber READ BankAccNumber STORED false)
 public:
     Q_INVOKABLE explicit TpdBankAccCorr(TFWObject *owner = nullptr);
+
+    QString BankName() { return Bank() ? Bank()->Name() : QString(); }
+    QString BankCorrName() { return BankCorr() ? BankCorr()->Name() : QString(); }
+    QString BankAccNumber() { return BankAcc() ? BankAcc()->BankAcc() : QString(); }
 
     TObjectID BankID() { return ReferenceID(m_bankId, m_bank); }
     void SetBankID(TObjectID v);
@@ -182,6 +226,9 @@ class TpdBanksList : public TPDList
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TpdBanksList(TFWObject *owner = nullptr);
+    // The banks of a named text of the table bank ("CreateLikeKod", "CreateLikeName",
+    // "CreateLikeSwift") for the typed text, upper-cased.
+    static TpdBanksList *CreateLike(TFWObject *owner, const QString &queryName, const QString &text);
     TpdBanks *Current() const { return static_cast<TpdBanks *>(GetCurrent()); }
 };
 

@@ -460,6 +460,12 @@ TpdOrg *TpdOrgParamsValues::Org()
     return GetReference(m_org, m_orgId);
 }
 
+QString TpdOrgParamsValues::ParamName()
+{
+    TpdOrgParams *params = OrgParams();
+    return params ? params->NameRus() : QString();
+}
+
 void TpdOrgParamsValues::SetIsClosed(int v)
 {
     if (!IsIdle())

@@ -337,6 +337,7 @@ class TpdOrgParamsValues : public TPDObject
     Q_PROPERTY(QString InsertUser READ InsertUser WRITE SetInsertUser)
     Q_PROPERTY(QString CommitUser READ CommitUser WRITE SetCommitUser)
     Q_PROPERTY(int IsClosed READ IsClosed WRITE SetIsClosed STORED false)
+    Q_PROPERTY(QString ParamName READ ParamName STORED false)
 public:
     Q_INVOKABLE explicit TpdOrgParamsValues(TFWObject *owner = nullptr);
 
@@ -357,6 +358,8 @@ public:
     int IsClosed() const { return m_commitUser.isEmpty() ? 0 : 1; }
     // On an idle value: 1 locks it for the current user, 0 unlocks it.
     void SetIsClosed(int v);
+    // The Russian name of the parameter, for the lists that show the values.
+    QString ParamName();
 
 private:
     TpdOrgParams *m_params = nullptr;

@@ -6,6 +6,9 @@
 #include "sprstd_currency_form.h"
 #include "sprstd_ediz_forms.h"
 #include "sprstd_geo_forms.h"
+#include "sprstd_bank_account_forms.h"
+#include "sprstd_org_dlg.h"
+#include "sprstd_people_forms.h"
 
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
@@ -35,6 +38,12 @@ void RegisterRefbooksWindows()
     registerFormOnce(&TFormCity::staticMetaObject, QStringLiteral("Города"));
     registerFormOnce(&TFormEDIZ::staticMetaObject, QStringLiteral("Единицы измерения"));
     registerFormOnce(&TFormEdizRecalc::staticMetaObject, QStringLiteral("Соотношение единиц измерения"));
+    // the organisation dialog, people, banks and accounts
+    registerDialogOnce(&TFormOrgDlg::staticMetaObject, QStringLiteral("Контрагенты"));
+    registerFormOnce(&TFormPeople::staticMetaObject, QStringLiteral("Физические лица"));
+    registerFormOnce(&TFormBanks::staticMetaObject, QStringLiteral("Банки"));
+    registerFormOnce(&TFormOrgBankAcc::staticMetaObject, QStringLiteral("Банки организаций"));
+    registerFormOnce(&TFormBankAccCorr::staticMetaObject, QString());
 }
 
 void RegisterRefbooksWindowsModule()

@@ -109,3 +109,12 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-11009, -6100, 'Настройка бизнес-процессов', 'TFormFlowConstants', '', 1009, 915);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-11032, -6100, 'Запуск скриптов', 'TFormFlowScriptExecutive', '', 1032, 916);
+/* The reference books of people, banks, organisations' bank accounts and correspondent accounts. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6038, -900001, 'Физические лица', 'TFormPeople', '', 6038, 15);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6021, -900001, 'Банки', 'TFormBanks', '', 6021, 16);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6046, -900001, 'Банковские счета', 'TFormOrgBankAcc', '', 6046, 17);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-46007, -900001, 'Корр. счета', 'TFormBankAccCorr', '', 46007, 18);

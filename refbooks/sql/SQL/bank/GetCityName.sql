@@ -1,0 +1,2 @@
+// The name of the city CityID.
+Result = 'select name from city where city_id = :CityID';

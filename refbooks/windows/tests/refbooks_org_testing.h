@@ -1,0 +1,70 @@
+// Helpers of the organisation, people and bank window tests.
+#pragma once
+
+#include <refbooks/windows/refbooks_windows.h>
+
+#include <forms/form_base_cx_grid.h>
+#include <forms/form_base_db_grid.h>
+
+#include <refbooks/refbooks.h>
+
+#include <core/sql/sd_kinds.h>
+#include <core/sql/sd_query.h>
+#include <core/sql/tests/db_fixture.h>
+#include <core/system/sys_common.h>
+#include <core/system/sys_pd_common.h>
+
+#include <QTest>
+
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace zelmar::testing {
+
+// The named texts and the classes and windows the reference-book windows use.
+inline void PrepareRefbooksWindows()
+{
+    LoadNamedTextFolder(sourceDir() + QStringLiteral("/core/system/texts/"));
+    LoadNamedTextFolder(sourceDir() + QStringLiteral("/forms/texts/"));
+    LoadNamedTextFolder(sourceDir() + QStringLiteral("/refbooks/sql/"));
+    RegisterSysClasses();
+    RegisterCommonClasses();
+    RegisterRefbooksClasses();
+    RegisterRefbooksWindows();
+}
+
+// A value read in the session, which sees what the windows wrote and did not commit.
+inline QVariant SessionValue(TSDIBSession *session, const QString &sql)
+{
+    std::unique_ptr<TSDQuery> q(session->NewQuery());
+    q->SetSQL(sql);
+    q->Open();
+    const QVariant v = q->Eof() ? QVariant() : q->FieldValue(0);
+    q->Close();
+    return v;
+}
+
+// A list form of the class opened as an opener does, with its list type and parameter; the
+// parameters stay in `opened` for as long as the form lives.
+template <typename Form>
+std::unique_ptr<Form> OpenListForm(std::vector<std::unique_ptr<TParamsCxGrid>> &opened, int listType,
+                                   const QVariant &listParam)
+{
+    TParamsCxGrid &params = *opened.emplace_back(std::make_unique<TParamsCxGrid>());
+    params.ListType = listType;
+    params.ListParam = listParam;
+    TFormBaseDBGrid *made = nullptr;
+    if constexpr (std::is_base_of_v<TFormBaseCxGrid, Form>)
+        made = TFormBaseCxGrid::CreateWithParams(&Form::staticMetaObject, &params, QStringLiteral("DEF"));
+    else
+        made = TFormBaseDBGrid::CreateWithParams(&Form::staticMetaObject, &params, QStringLiteral("DEF"));
+    std::unique_ptr<Form> form(static_cast<Form *>(made));
+    form->ListType = listType;
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qWarning("the list was not shown");
+    return form;
+}
+
+} // namespace zelmar::testing
