@@ -237,6 +237,7 @@ TFormBaseReport::TFormBaseReport(QWidget *owner, const QString &keySuffix)
     d->title->setAlignment(Qt::AlignCenter);
     d->title->setWordWrap(true);
     d->title->setContextMenuPolicy(Qt::CustomContextMenu);
+    d->title->setStyleSheet(QStringLiteral("background: #404860; color: white; font-weight: bold;"));
     d->titleEdit = new QLineEdit(d->titleStack);
     d->titleEdit->setObjectName(QStringLiteral("EditTitle"));
     d->titleEdit->setStyleSheet(QStringLiteral("background: white; color: black;"));

@@ -99,3 +99,6 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-19002, -6100, 'Программы', 'TFormFlowProgram', '', 19002, 911);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1001, -6100, 'Тип бизнес-процесса', 'TFormFlowType', '', 1001, 912);
+/* The archive of prepared reports, for the administrators. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1025, -6100, 'Архив печатных форм', 'TFormFlowReports', '', 1025, 913);

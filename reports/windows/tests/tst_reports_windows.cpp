@@ -554,6 +554,7 @@ void TestReportsWindows::sheetNamesAreChecked()
 
 void TestReportsWindows::showReportWithoutTemplateShowsAnEmptyPreview()
 {
+    env->mainWindow()->show();
     TFormBaseReport *form = TFormBaseReport::ShowReport(&TFormRepTestCurrency::staticMetaObject, QVariant(), false,
         nullptr, QStringLiteral("NoSuchTemplate.frf"), 0, QVariant(), QString(), QString(), QString(), QString());
     QVERIFY(form);
@@ -566,6 +567,7 @@ void TestReportsWindows::showReportWithoutTemplateShowsAnEmptyPreview()
 
 void TestReportsWindows::showReportPrintsTheShippedTemplate()
 {
+    env->mainWindow()->show();
     // through the registry, as other modules open it
     RegisterTemplateReport(&TFormRepTestCurrency::staticMetaObject, QStringLiteral("Валюты"));
     const TReportClass cls = FindReportClass(QStringLiteral("TFormRepTestCurrency"));
@@ -744,6 +746,7 @@ void TestReportsWindows::printFormLoadsTheDocumentAndItsLines()
 {
     const TObjectID first = addDoc(7, {QStringLiteral("Билет Минск - Москва"), QStringLiteral("Сбор за оформление")});
     const TObjectID second = addDoc(8, {QStringLiteral("Чужая строка")});
+    env->mainWindow()->show();
     TFormBaseReport *form = TFormBaseReport::ShowReport(&TFormRepTestDocPrint::staticMetaObject, IDToStr(first), false,
         nullptr, QStringLiteral("FlowDocNumDat.frf"), 1, QVariant(), QString(), QString(), QString(), QString());
     QVERIFY(form);
