@@ -13,7 +13,6 @@
 #include <forms/grid/grid_printer.h>
 #include <forms/nsi_select.h>
 #include <forms/slot_edge.h>
-#include <forms/window_host.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
@@ -36,7 +35,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -139,32 +137,6 @@ bool isNumericField(int type)
     return type == TPDField::ftInteger || type == TPDField::ftFloat || type == TPDField::ftCurrency;
 }
 
-// The class operations of this family for the report registry.
-class TFormBaseReportOps : public TReportClassOps
-{
-public:
-    void ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree, const QString &code,
-        int mode, const QVariant &addData, const QString &templateSuffix, const QString &filterName,
-        const QString &fileSuffix, const QString &templatePath) override
-    {
-        TFormBaseReport::ShowReport(cls, docIds, modal, tree, code, mode, addData, templateSuffix, filterName,
-            fileSuffix, templatePath);
-    }
-    void PrintReport(const QMetaObject *cls, const QVariant &docIds, bool flag, TpdTree *tree, const QString &code,
-        int mode, const QVariant &addData, int outputKind, const QString &templateSuffix, const QString &filterName,
-        const QString &fileSuffix, const QString &templatePath) override
-    {
-        TFormBaseReport::PrintReport(cls, docIds, flag, tree, code, mode, addData, outputKind, templateSuffix,
-            filterName, fileSuffix, templatePath);
-    }
-    void ExportReportPdf(const QMetaObject *cls, const QVariant &, const QString &, TpdTree *, const QString &, int,
-        const QVariant &, int, const QString &, const QString &, const QString &, const QString &, bool,
-        const QString &) override
-    {
-        throw EFWError(QLatin1String(cls->className()) + QStringLiteral(".ExportReportPdf: not supported"));
-    }
-};
-
 } // namespace
 
 struct TFormBaseReport::Private
@@ -215,15 +187,7 @@ TFormBaseReport::TFormBaseReport(QWidget *owner, const QString &keySuffix)
     NeedsRefresh = true;
     d->dataset = new TPDListDataset(this);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    d->pages = new QTabWidget(this);
-    d->pages->setObjectName(QStringLiteral("PageControl"));
-    layout->addWidget(d->pages);
-
-    d->settingsPage = new QWidget;
-    d->settingsPage->setObjectName(QStringLiteral("TabSettings"));
-    d->pages->addTab(d->settingsPage, QStringLiteral("Настройка"));
+    d->pages = AddReportPageControl(this, &d->settingsPage);
 
     // the grid page: title, tools, grid, sheet bar
     auto *gridPage = new QWidget;
@@ -344,13 +308,7 @@ TFormBaseReport *TFormBaseReport::ShowReport(const QMetaObject *cls, const QVari
     const QString &code, int mode, const QVariant &, const QString &, const QString &, const QString &,
     const QString &)
 {
-    TFormBase *made = modal ? TFormBase::CreateWithKey(cls, WindowHostMainWindow(), QStringLiteral("DEF"))
-                            : TFormBase::CreateMDI(cls, WindowHostMainWindow(), nullptr);
-    auto *form = qobject_cast<TFormBaseReport *>(made);
-    if (!form) {
-        delete made;
-        throw EFWError(QLatin1String(cls->className()) + QStringLiteral(" is not a TFormBaseReport"));
-    }
+    auto *form = static_cast<TFormBaseReport *>(CreateReportForm(cls, &staticMetaObject, modal));
     form->InitReport();
     if (modal)
         form->d->templatePage->DesignerAction()->setVisible(false);
@@ -383,12 +341,7 @@ TFormBaseReport *TFormBaseReport::PrintReport(const QMetaObject *cls, const QVar
 
 int TFormBaseReport::ShowModalReport(const QMetaObject *cls, int mode, const QVariant &docIds, TpdTree *tree)
 {
-    TFormBase *made = TFormBase::CreateWithKey(cls, WindowHostMainWindow(), QStringLiteral("DEF"));
-    auto *form = qobject_cast<TFormBaseReport *>(made);
-    if (!form) {
-        delete made;
-        throw EFWError(QLatin1String(cls->className()) + QStringLiteral(" is not a TFormBaseReport"));
-    }
+    auto *form = static_cast<TFormBaseReport *>(CreateReportForm(cls, &staticMetaObject, true));
     form->InitReport();
     form->ReportMode = mode;
     form->DocIds = docIds;
@@ -404,7 +357,13 @@ int TFormBaseReport::ShowModalReport(const QMetaObject *cls, int mode, const QVa
 
 std::shared_ptr<TReportClassOps> TFormBaseReport::ClassOps()
 {
-    static const std::shared_ptr<TReportClassOps> ops = std::make_shared<TFormBaseReportOps>();
+    static const std::shared_ptr<TReportClassOps> ops = std::make_shared<TTemplateReportOps>(
+        [](const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree, const QString &code, int mode,
+            const QVariant &addData, const QString &templateSuffix, const QString &filterName,
+            const QString &fileSuffix, const QString &templatePath) {
+            ShowReport(cls, docIds, modal, tree, code, mode, addData, templateSuffix, filterName, fileSuffix,
+                templatePath);
+        });
     return ops;
 }
 

@@ -8,7 +8,6 @@
 #include <reports/engine/rpt_engine.h>
 
 #include <forms/slot_edge.h>
-#include <forms/window_host.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
@@ -19,36 +18,9 @@
 #include <core/sql/sd_query_model.h>
 
 #include <QAction>
-#include <QMainWindow>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace {
-
-class TFormBaseReportFastOps : public TReportClassOps
-{
-public:
-    void ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree, const QString &code,
-        int mode, const QVariant &addData, const QString &templateSuffix, const QString &filterName,
-        const QString &fileSuffix, const QString &templatePath) override
-    {
-        TFormBaseReportFast::ShowReport(cls, docIds, modal, tree, code, mode, addData, templateSuffix, filterName,
-            fileSuffix, templatePath);
-    }
-    void PrintReport(const QMetaObject *cls, const QVariant &docIds, bool flag, TpdTree *tree, const QString &code,
-        int mode, const QVariant &addData, int, const QString &templateSuffix, const QString &filterName,
-        const QString &fileSuffix, const QString &templatePath) override
-    {
-        TFormBaseReportFast::ShowReport(cls, docIds, flag, tree, code, mode, addData, templateSuffix, filterName,
-            fileSuffix, templatePath);
-    }
-    void ExportReportPdf(const QMetaObject *cls, const QVariant &, const QString &, TpdTree *, const QString &, int,
-        const QVariant &, int, const QString &, const QString &, const QString &, const QString &, bool,
-        const QString &) override
-    {
-        throw EFWError(QLatin1String(cls->className()) + QStringLiteral(".ExportReportPdf: not supported"));
-    }
-};
 
 // The reports folder and "\" outside bundle mode, nothing in it.
 QString folderPrefix()
@@ -79,14 +51,7 @@ TFormBaseReportFast::TFormBaseReportFast(QWidget *owner, const QString &keySuffi
     Session = MainSession();
     NeedsRefresh = true;
     d->dataset = new TSDQueryModel(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    d->pages = new QTabWidget(this);
-    d->pages->setObjectName(QStringLiteral("PageControl"));
-    layout->addWidget(d->pages);
-    d->settingsPage = new QWidget;
-    d->settingsPage->setObjectName(QStringLiteral("TabSettings"));
-    d->pages->addTab(d->settingsPage, QStringLiteral("Настройка"));
+    d->pages = AddReportPageControl(this, &d->settingsPage);
     d->templatePage = new TReportTemplatePage;
     d->templatePage->setObjectName(QStringLiteral("TabTemplate"));
     d->templatePage->SetRefreshHandler([this] { ActRefreshExecute(); });
@@ -110,13 +75,7 @@ TFormBaseReportFast *TFormBaseReportFast::ShowReport(const QMetaObject *cls, con
     TpdTree *, const QString &code, int mode, const QVariant &, const QString &, const QString &, const QString &,
     const QString &)
 {
-    TFormBase *made = modal ? TFormBase::CreateWithKey(cls, WindowHostMainWindow(), QStringLiteral("DEF"))
-                            : TFormBase::CreateMDI(cls, WindowHostMainWindow(), nullptr);
-    auto *form = qobject_cast<TFormBaseReportFast *>(made);
-    if (!form) {
-        delete made;
-        throw EFWError(QLatin1String(cls->className()) + QStringLiteral(" is not a TFormBaseReportFast"));
-    }
+    auto *form = static_cast<TFormBaseReportFast *>(CreateReportForm(cls, &staticMetaObject, modal));
     if (modal)
         form->d->templatePage->DesignerAction()->setVisible(false);
     form->ReportMode = mode;
@@ -140,7 +99,13 @@ TFormBaseReportFast *TFormBaseReportFast::ShowReport(const QMetaObject *cls, con
 
 std::shared_ptr<TReportClassOps> TFormBaseReportFast::ClassOps()
 {
-    static const std::shared_ptr<TReportClassOps> ops = std::make_shared<TFormBaseReportFastOps>();
+    static const std::shared_ptr<TReportClassOps> ops = std::make_shared<TTemplateReportOps>(
+        [](const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree, const QString &code, int mode,
+            const QVariant &addData, const QString &templateSuffix, const QString &filterName,
+            const QString &fileSuffix, const QString &templatePath) {
+            ShowReport(cls, docIds, modal, tree, code, mode, addData, templateSuffix, filterName, fileSuffix,
+                templatePath);
+        });
     return ops;
 }
 

@@ -5,15 +5,66 @@
 #include <reports/engine/rpt_engine.h>
 #include <reports/engine/rpt_preview.h>
 
+#include <forms/form_base.h>
+#include <forms/window_host.h>
+
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>
 #include <core/model/zelmar_bin.h>
 
 #include <QAction>
-#include <QFile>
+#include <QMainWindow>
 #include <QPointer>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+QTabWidget *AddReportPageControl(QWidget *form, QWidget **settingsPage)
+{
+    auto *layout = new QVBoxLayout(form);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *pages = new QTabWidget(form);
+    pages->setObjectName(QStringLiteral("PageControl"));
+    layout->addWidget(pages);
+    *settingsPage = new QWidget;
+    (*settingsPage)->setObjectName(QStringLiteral("TabSettings"));
+    pages->addTab(*settingsPage, QStringLiteral("Настройка"));
+    return pages;
+}
+
+TFormBase *CreateReportForm(const QMetaObject *cls, const QMetaObject *base, bool modal)
+{
+    if (!cls->inherits(base))
+        throw EFWError(QLatin1String(cls->className()) + QStringLiteral(" is not a ") + QLatin1String(base->className()));
+    return modal ? TFormBase::CreateWithKey(cls, WindowHostMainWindow(), QStringLiteral("DEF"))
+                 : TFormBase::CreateMDI(cls, WindowHostMainWindow(), nullptr);
+}
+
+TTemplateReportOps::TTemplateReportOps(TShow show)
+    : m_show(std::move(show))
+{
+}
+
+void TTemplateReportOps::ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree,
+    const QString &code, int mode, const QVariant &addData, const QString &templateSuffix, const QString &filterName,
+    const QString &fileSuffix, const QString &templatePath)
+{
+    m_show(cls, docIds, modal, tree, code, mode, addData, templateSuffix, filterName, fileSuffix, templatePath);
+}
+
+void TTemplateReportOps::PrintReport(const QMetaObject *cls, const QVariant &docIds, bool flag, TpdTree *tree,
+    const QString &code, int mode, const QVariant &addData, int, const QString &templateSuffix,
+    const QString &filterName, const QString &fileSuffix, const QString &templatePath)
+{
+    m_show(cls, docIds, flag, tree, code, mode, addData, templateSuffix, filterName, fileSuffix, templatePath);
+}
+
+void TTemplateReportOps::ExportReportPdf(const QMetaObject *cls, const QVariant &, const QString &, TpdTree *,
+    const QString &, int, const QVariant &, int, const QString &, const QString &, const QString &, const QString &,
+    bool, const QString &)
+{
+    throw EFWError(QLatin1String(cls->className()) + QStringLiteral(".ExportReportPdf: not supported"));
+}
 
 struct TReportTemplatePage::Private
 {

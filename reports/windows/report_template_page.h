@@ -2,6 +2,8 @@
 // buttons, and the loading of the template files the forms name.
 #pragma once
 
+#include <reports/report_registry.h>
+
 #include <QString>
 #include <QWidget>
 
@@ -9,8 +11,42 @@
 #include <memory>
 
 class QAction;
+class QTabWidget;
+class TFormBase;
 class TREngine;
 class TRPreview;
+
+// The page control of a report form laid over the whole form, with its first page "Настройка"
+// (object names "PageControl" and "TabSettings").
+QTabWidget *AddReportPageControl(QWidget *form, QWidget **settingsPage);
+// A form of the class as the class operations open it: modal, with the key "DEF" under the
+// main window; otherwise an MDI child. Fails unless the class derives from `base`.
+TFormBase *CreateReportForm(const QMetaObject *cls, const QMetaObject *base, bool modal);
+
+// The class operations of a template report family: PrintReport is ShowReport (its flag as the
+// modal flag, the output kind ignored); ExportReportPdf is not offered by these families.
+class TTemplateReportOps : public TReportClassOps
+{
+public:
+    using TShow = std::function<void(const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree,
+        const QString &code, int mode, const QVariant &addData, const QString &templateSuffix,
+        const QString &filterName, const QString &fileSuffix, const QString &templatePath)>;
+    explicit TTemplateReportOps(TShow show);
+
+    void ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree, const QString &code,
+        int mode, const QVariant &addData, const QString &templateSuffix, const QString &filterName,
+        const QString &fileSuffix, const QString &templatePath) override;
+    void PrintReport(const QMetaObject *cls, const QVariant &docIds, bool flag, TpdTree *tree, const QString &code,
+        int mode, const QVariant &addData, int outputKind, const QString &templateSuffix, const QString &filterName,
+        const QString &fileSuffix, const QString &templatePath) override;
+    void ExportReportPdf(const QMetaObject *cls, const QVariant &docIds, const QString &fileName, TpdTree *tree,
+        const QString &code, int mode, const QVariant &addData, int unused, const QString &templateSuffix,
+        const QString &filterName, const QString &fileSuffix, const QString &templatePath, bool showDialog,
+        const QString &folder) override;
+
+private:
+    TShow m_show;
+};
 
 class TReportTemplatePage : public QWidget
 {
