@@ -42,7 +42,9 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -485,6 +487,36 @@ void TestReportsWindows::gridPageBuildsOnceAndRefreshKeepsTheRow()
     QCOMPARE(rows->CurrentRow(), before + 1);
     saveScreenshot(&form, QStringLiteral("report_grid_page"));
     TFormRepTestCurrency::where.clear();
+
+    // each sheet keeps its own title
+    form.SetTitleTemplate(QStringLiteral("Первый лист"));
+    QStringList boxes;
+    answerInputs({QStringLiteral("Второй")}, &boxes);
+    form.NewSheetExecute();
+    form.SetTitleTemplate(QStringLiteral("Второй лист"));
+    form.ListSet()->setCurrentIndex(0);
+    QCOMPARE(form.TitlePanel()->text(), QStringLiteral("Первый лист"));
+    form.ListSet()->setCurrentIndex(1);
+    QCOMPARE(form.TitlePanel()->text(), QStringLiteral("Второй лист"));
+
+    // "Сохранить" as text: every row between "|" and "|", the cells separated by tabs
+    QTemporaryDir folder;
+    const QString text = folder.filePath(QStringLiteral("grid.txt"));
+    form.SaveGridToFile(text);
+    QFile file(text);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QVERIFY2(lines.value(0).startsWith(QStringLiteral("|№пп\t")) && lines.value(0).endsWith(QLatin1Char('|')),
+        qPrintable(lines.value(0)));
+    QVERIFY2(lines.filter(QStringLiteral("\tUSD\t")).size() == 1, qPrintable(lines.join(QLatin1Char('\n'))));
+    const QString xlsx = folder.filePath(QStringLiteral("grid.xlsx"));
+    form.SaveGridToFile(xlsx);
+    QVERIFY(QFileInfo(xlsx).size() > 0);
+
+    // "Показать ПД" is the administrators' only
+    env->loginAs(env->user());
+    QCOMPARE(failureText([&] { form.ShowPDExecute(); }),
+        QStringLiteral("Данная функция доступно только для администратора."));
 }
 
 void TestReportsWindows::titleMacrosAreAskedOnce()
