@@ -65,8 +65,7 @@ TReportRegistry &registry()
 TReportClass::TReportClass(const QMetaObject *cls, std::shared_ptr<TReportClassOps> ops)
     : m_cls(cls)
     , m_ops(std::move(ops))
-{
-}
+{ }
 
 QString TReportClass::ClassName() const
 {
@@ -80,32 +79,34 @@ TReportClassOps &TReportClass::ops() const
     return *m_ops;
 }
 
-void TReportClass::ShowReport(const QVariant &docIds, bool modal, TpdTree *tree, const QString &code, int mode,
-    const QVariant &addData, const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
-    const QString &templatePath) const
+void TReportClass::ShowReport(const QVariant &docIds, bool modal, TpdTree *tree,
+    const QString &code, int mode, const QVariant &addData, const QString &templateSuffix,
+    const QString &filterName, const QString &fileSuffix, const QString &templatePath) const
 {
-    ops().ShowReport(m_cls, docIds, modal, tree, code, mode, addData, templateSuffix, filterName, fileSuffix,
-        templatePath);
-}
-
-void TReportClass::PrintReport(const QVariant &docIds, bool flag, TpdTree *tree, const QString &code, int mode,
-    const QVariant &addData, int outputKind, const QString &templateSuffix, const QString &filterName,
-    const QString &fileSuffix, const QString &templatePath) const
-{
-    ops().PrintReport(m_cls, docIds, flag, tree, code, mode, addData, outputKind, templateSuffix, filterName,
+    ops().ShowReport(m_cls, docIds, modal, tree, code, mode, addData, templateSuffix, filterName,
         fileSuffix, templatePath);
 }
 
-void TReportClass::ExportReportPdf(const QVariant &docIds, const QString &fileName, TpdTree *tree,
-    const QString &code, int mode, const QVariant &addData, int unused, const QString &templateSuffix,
-    const QString &filterName, const QString &fileSuffix, const QString &templatePath, bool showDialog,
-    const QString &folder) const
+void TReportClass::PrintReport(const QVariant &docIds, bool flag, TpdTree *tree,
+    const QString &code, int mode, const QVariant &addData, int outputKind,
+    const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
+    const QString &templatePath) const
 {
-    ops().ExportReportPdf(m_cls, docIds, fileName, tree, code, mode, addData, unused, templateSuffix, filterName,
-        fileSuffix, templatePath, showDialog, folder);
+    ops().PrintReport(m_cls, docIds, flag, tree, code, mode, addData, outputKind, templateSuffix,
+        filterName, fileSuffix, templatePath);
 }
 
-void RegisterReportForm(const QMetaObject *cls, const QString &caption, std::shared_ptr<TReportClassOps> ops)
+void TReportClass::ExportReportPdf(const QVariant &docIds, const QString &fileName, TpdTree *tree,
+    const QString &code, int mode, const QVariant &addData, int unused,
+    const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
+    const QString &templatePath, bool showDialog, const QString &folder) const
+{
+    ops().ExportReportPdf(m_cls, docIds, fileName, tree, code, mode, addData, unused,
+        templateSuffix, filterName, fileSuffix, templatePath, showDialog, folder);
+}
+
+void RegisterReportForm(
+    const QMetaObject *cls, const QString &caption, std::shared_ptr<TReportClassOps> ops)
 {
     RegisterReportClass(cls, caption, std::move(ops));
 }
@@ -115,7 +116,8 @@ void UnregisterReportForm(const QMetaObject *cls)
     UnregisterReportClass(cls);
 }
 
-void RegisterReportClass(const QMetaObject *cls, const QString &caption, std::shared_ptr<TReportClassOps> ops)
+void RegisterReportClass(
+    const QMetaObject *cls, const QString &caption, std::shared_ptr<TReportClassOps> ops)
 {
     TReportRegistry &r = registry();
     QMutexLocker guard(&r.lock);

@@ -17,18 +17,21 @@ class TReportClassOps
 {
 public:
     virtual ~TReportClassOps() = default;
-    virtual void ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree,
-        const QString &code, int mode, const QVariant &addData, const QString &templateSuffix,
-        const QString &filterName, const QString &fileSuffix, const QString &templatePath)
-        = 0;
-    virtual void PrintReport(const QMetaObject *cls, const QVariant &docIds, bool flag, TpdTree *tree,
-        const QString &code, int mode, const QVariant &addData, int outputKind, const QString &templateSuffix,
-        const QString &filterName, const QString &fileSuffix, const QString &templatePath)
-        = 0;
-    virtual void ExportReportPdf(const QMetaObject *cls, const QVariant &docIds, const QString &fileName,
-        TpdTree *tree, const QString &code, int mode, const QVariant &addData, int unused,
+    virtual void ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal,
+        TpdTree *tree, const QString &code, int mode, const QVariant &addData,
         const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
-        const QString &templatePath, bool showDialog, const QString &folder)
+        const QString &templatePath)
+        = 0;
+    virtual void PrintReport(const QMetaObject *cls, const QVariant &docIds, bool flag,
+        TpdTree *tree, const QString &code, int mode, const QVariant &addData, int outputKind,
+        const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
+        const QString &templatePath)
+        = 0;
+    virtual void ExportReportPdf(const QMetaObject *cls, const QVariant &docIds,
+        const QString &fileName, TpdTree *tree, const QString &code, int mode,
+        const QVariant &addData, int unused, const QString &templateSuffix,
+        const QString &filterName, const QString &fileSuffix, const QString &templatePath,
+        bool showDialog, const QString &folder)
         = 0;
 };
 
@@ -45,15 +48,16 @@ public:
     QString ClassName() const;
     TReportClassOps *Ops() const { return m_ops.get(); }
 
-    void ShowReport(const QVariant &docIds, bool modal, TpdTree *tree, const QString &code, int mode,
-        const QVariant &addData, const QString &templateSuffix, const QString &filterName,
+    void ShowReport(const QVariant &docIds, bool modal, TpdTree *tree, const QString &code,
+        int mode, const QVariant &addData, const QString &templateSuffix, const QString &filterName,
         const QString &fileSuffix, const QString &templatePath) const;
-    void PrintReport(const QVariant &docIds, bool flag, TpdTree *tree, const QString &code, int mode,
-        const QVariant &addData, int outputKind, const QString &templateSuffix, const QString &filterName,
-        const QString &fileSuffix, const QString &templatePath) const;
-    void ExportReportPdf(const QVariant &docIds, const QString &fileName, TpdTree *tree, const QString &code,
-        int mode, const QVariant &addData, int unused, const QString &templateSuffix, const QString &filterName,
-        const QString &fileSuffix, const QString &templatePath, bool showDialog, const QString &folder) const;
+    void PrintReport(const QVariant &docIds, bool flag, TpdTree *tree, const QString &code,
+        int mode, const QVariant &addData, int outputKind, const QString &templateSuffix,
+        const QString &filterName, const QString &fileSuffix, const QString &templatePath) const;
+    void ExportReportPdf(const QVariant &docIds, const QString &fileName, TpdTree *tree,
+        const QString &code, int mode, const QVariant &addData, int unused,
+        const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
+        const QString &templatePath, bool showDialog, const QString &folder) const;
 
 private:
     TReportClassOps &ops() const;
@@ -62,12 +66,14 @@ private:
 };
 
 // Registration forwards to RegisterReportClass; report modules call it when they start.
-void RegisterReportForm(const QMetaObject *cls, const QString &caption, std::shared_ptr<TReportClassOps> ops);
+void RegisterReportForm(
+    const QMetaObject *cls, const QString &caption, std::shared_ptr<TReportClassOps> ops);
 void UnregisterReportForm(const QMetaObject *cls);
 // Fails with "Класс %s уже зарегистрирован" when a class of that name (without regard to
 // ASCII letter case) is registered. The caption line "name=caption" is set for a non-empty
 // caption (replacing an older line of that name); an empty caption leaves the class without one.
-void RegisterReportClass(const QMetaObject *cls, const QString &caption, std::shared_ptr<TReportClassOps> ops);
+void RegisterReportClass(
+    const QMetaObject *cls, const QString &caption, std::shared_ptr<TReportClassOps> ops);
 // Takes the class out of the list; its caption line stays.
 void UnregisterReportClass(const QMetaObject *cls);
 // The first registered class of that name, lengths compared first, then the characters with

@@ -67,7 +67,8 @@ TEST(ReportRegistry, NamesDifferingInCaseAreOneClass)
         EXPECT_EQ(LookupReportClass(QLatin1String(c.name)).MetaObject(), c.found);
     }
     EXPECT_EQ(FindReportClass(QStringLiteral("TFORMX")).ClassName(), QStringLiteral("TFormX"));
-    EXPECT_EQ(failure([] { FindReportClass(QStringLiteral("TFoo")); }), QStringLiteral("Класс TFoo не найден"));
+    EXPECT_EQ(failure([] { FindReportClass(QStringLiteral("TFoo")); }),
+        QStringLiteral("Класс TFoo не найден"));
     // letters outside ASCII are compared as they stand
     EXPECT_FALSE(LookupReportClass(QStringLiteral("TFormХ")));
 }
@@ -76,7 +77,8 @@ TEST(ReportRegistry, CaptionLinesOutliveTheClass)
 {
     Unregister cleanup;
     RegisterReportClass(&TFormCaptioned::staticMetaObject, QString(), nullptr);
-    EXPECT_FALSE(ReportClassCaptions().contains(QStringLiteral("TFormCaptioned="), Qt::CaseInsensitive));
+    EXPECT_FALSE(
+        ReportClassCaptions().contains(QStringLiteral("TFormCaptioned="), Qt::CaseInsensitive));
     EXPECT_EQ(ReportClassCaption(QStringLiteral("TFormCaptioned")), QString());
     UnregisterReportClass(&TFormCaptioned::staticMetaObject);
 
@@ -91,7 +93,8 @@ TEST(ReportRegistry, CaptionLinesOutliveTheClass)
     // a class without operations fails its calls instead of crashing
     EXPECT_FALSE(failure([] {
         FindReportClass(QStringLiteral("TFormCaptioned"))
-            .ShowReport(QVariant(), false, nullptr, QString(), 1, QVariant(), QString(), QString(), QString(), QString());
+            .ShowReport(QVariant(), false, nullptr, QString(), 1, QVariant(), QString(), QString(),
+                QString(), QString());
     }).isEmpty());
 }
 

@@ -55,10 +55,12 @@ TFormFlowReports::TFormFlowReports(QWidget *owner, const QString &keySuffix)
     add("DBGridInfo2", QStringLiteral("Info2"), QStringLiteral("Описание 2"), 120);
     add("DBGridInfo3", QStringLiteral("Info3"), QStringLiteral("Описание 3"), 120);
     add("DBGridOwner", QStringLiteral("Owner"), QStringLiteral("Создатель"), 90);
-    add("DBGridChangeTime", QStringLiteral("ChangeTime"), QStringLiteral("Время создания"), 120, GridColumnKind::DateTime);
+    add("DBGridChangeTime", QStringLiteral("ChangeTime"), QStringLiteral("Время создания"), 120,
+        GridColumnKind::DateTime);
     add("DBGridFilters", QStringLiteral("Filters"), QStringLiteral("Фильтр (для отчетов)"), 200);
     add("DBGridReportDir", QStringLiteral("ReportDir"), QStringLiteral("Папка"), 150);
-    const int file = add("DBGridFileName", QStringLiteral("FileName"), QStringLiteral("Файл"), 150, GridColumnKind::Button);
+    const int file = add("DBGridFileName", QStringLiteral("FileName"), QStringLiteral("Файл"), 150,
+        GridColumnKind::Button);
     add("DBGridID", QStringLiteral("ID"), QStringLiteral("ID"), 60);
     connect(grid, &DataGrid::buttonClicked, this, [this, file](int column, int, int) {
         if (column == file)
@@ -123,7 +125,8 @@ void TFormFlowReports::SetFileFromPath(const QString &path)
     TPDListDataset *dataset = Dataset();
     if (!dataset || !dataset->GetCurrentObject())
         return;
-    const int cut = int(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))));
+    const int cut
+        = int(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))));
     if (dataset->State() == TPDListDataset::dsBrowse)
         dataset->Edit();
     dataset->SetFieldValue(QStringLiteral("ReportDir"), path.left(cut + 1));
@@ -189,7 +192,8 @@ TFormFlowReportNumDat::TFormFlowReportNumDat(QWidget *owner, const QString &keyS
 {
     m_detail = new TPDListDataset(this);
     Engine()->setDataset(QStringLiteral("DetailDataSet"), m_detail);
-    connect(Dataset(), &TPDListDataset::currentRowChanged, this, [this] { RunGuarded([this] { followDocument(); }); });
+    connect(Dataset(), &TPDListDataset::currentRowChanged, this,
+        [this] { RunGuarded([this] { followDocument(); }); });
 }
 
 TFormFlowReportNumDat::~TFormFlowReportNumDat()
@@ -209,11 +213,12 @@ void TFormFlowReportNumDat::BuildReportData()
     if (ReportMode != 1)
         return;
     const TPDClass listClass = GetPDListClass();
-    auto *list = qobject_cast<TPDList *>(
-        TFWObject::CreateInstance(listClass ? listClass : &TPDList::staticMetaObject, GetSession()));
+    auto *list = qobject_cast<TPDList *>(TFWObject::CreateInstance(
+        listClass ? listClass : &TPDList::staticMetaObject, GetSession()));
     list->SetPDClass(GetPDClass());
     TPDObject *doc = TPDObject::Create(GetPDClass(), list);
-    const QVariant id = DocIds.metaType().id() == QMetaType::QVariantList ? DocIds.toList().value(0) : DocIds;
+    const QVariant id
+        = DocIds.metaType().id() == QMetaType::QVariantList ? DocIds.toList().value(0) : DocIds;
     doc->Load(VariantToObjectID(id));
     SetDataList(list);
 }
@@ -230,7 +235,8 @@ void TFormFlowReportNumDat::followDocument()
 {
     m_detail->Close();
     m_detail->SetPDList(nullptr);
-    auto *doc = qobject_cast<TpdFlowDocDatNum *>(Dataset()->Active() ? Dataset()->GetCurrentObject() : nullptr);
+    auto *doc = qobject_cast<TpdFlowDocDatNum *>(
+        Dataset()->Active() ? Dataset()->GetCurrentObject() : nullptr);
     if (!doc)
         return;
     m_detail->SetPDList(doc->GetLines());

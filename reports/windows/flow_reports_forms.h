@@ -21,7 +21,8 @@ class TFormFlowReports : public TFormBaseDBGrid
     Q_CLASSINFO("PDClass", "TpdReports")
     Q_CLASSINFO("PDListClass", "TpdReportsList")
 public:
-    Q_INVOKABLE explicit TFormFlowReports(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormFlowReports(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
     ~TFormFlowReports() override;
 
     void DBGridDblClick() override;
@@ -48,7 +49,8 @@ class TFormFlowReportsDlg : public TFormBaseDB
     Q_OBJECT
     Q_CLASSINFO("PDClass", "TpdReports")
 public:
-    Q_INVOKABLE explicit TFormFlowReportsDlg(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormFlowReportsDlg(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
 
     void AfterLoadDetails() override;
     bool KeepModified() override;
@@ -73,7 +75,8 @@ class TFormFlowReportNumDat : public TFormBaseReport
     Q_CLASSINFO("PDClass", "TpdFlowDocDatNum")
     Q_CLASSINFO("PDListClass", "TpdFlowDocDatNumList")
 public:
-    Q_INVOKABLE explicit TFormFlowReportNumDat(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormFlowReportNumDat(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
     ~TFormFlowReportNumDat() override;
 
     int GetPageFlags() const override;

@@ -3,9 +3,9 @@
 
 #include "report_template_page.h"
 
-#include <reports/report_registry.h>
 #include <reports/engine/rpt_engine.h>
 #include <reports/engine/rpt_preview.h>
+#include <reports/report_registry.h>
 
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_export.h>
@@ -71,7 +71,8 @@ QString sheetKey(const QString &sheet, const char *item)
 // and "dxComponentPrinter").
 QString printStyleText(const GridPrintSettings &s)
 {
-    return QStringLiteral("bands=%1\nheaders=%2\nfooters=%3\ngroupFooters=%4\ngridLines=%5\nfitToPageWidth=%6\n")
+    return QStringLiteral(
+        "bands=%1\nheaders=%2\nfooters=%3\ngroupFooters=%4\ngridLines=%5\nfitToPageWidth=%6\n")
         .arg(int(s.printBands))
         .arg(int(s.printHeaders))
         .arg(int(s.printFooters))
@@ -148,9 +149,9 @@ struct TFormBaseReport::Private
     QTabWidget *pages = nullptr;
     QWidget *settingsPage = nullptr;
     int current = 0;
-    bool switching = false;     // page changes made by the form itself, not handled
-    bool programmatic = false;  // a page change that the user did not cause
-    bool left = false;          // the leaving steps of close ran
+    bool switching = false; // page changes made by the form itself, not handled
+    bool programmatic = false; // a page change that the user did not cause
+    bool left = false; // the leaving steps of close ran
 
     // grid page
     DataGrid *grid = nullptr;
@@ -201,7 +202,8 @@ TFormBaseReport::TFormBaseReport(QWidget *owner, const QString &keySuffix)
     d->title->setAlignment(Qt::AlignCenter);
     d->title->setWordWrap(true);
     d->title->setContextMenuPolicy(Qt::CustomContextMenu);
-    d->title->setStyleSheet(QStringLiteral("background: #404860; color: white; font-weight: bold;"));
+    d->title->setStyleSheet(
+        QStringLiteral("background: #404860; color: white; font-weight: bold;"));
     d->titleEdit = new QLineEdit(d->titleStack);
     d->titleEdit->setObjectName(QStringLiteral("EditTitle"));
     d->titleEdit->setStyleSheet(QStringLiteral("background: white; color: black;"));
@@ -252,8 +254,10 @@ TFormBaseReport::TFormBaseReport(QWidget *owner, const QString &keySuffix)
     buildGridTools();
     d->defaultTitle = d->titleTemplate = windowTitle();
     d->pages->setCurrentIndex(PageSettings);
-    connect(d->pages, &QTabWidget::currentChanged, this, [this](int index) { RunGuarded([=, this] { pageChanged(index); }); });
-    connect(d->sheets, &QTabBar::currentChanged, this, [this](int index) { RunGuarded([=, this] { sheetChanged(index); }); });
+    connect(d->pages, &QTabWidget::currentChanged, this,
+        [this](int index) { RunGuarded([=, this] { pageChanged(index); }); });
+    connect(d->sheets, &QTabBar::currentChanged, this,
+        [this](int index) { RunGuarded([=, this] { sheetChanged(index); }); });
     connect(d->titleEdit, &QLineEdit::editingFinished, this, [this] { SetTitleEditing(false); });
 }
 
@@ -283,8 +287,8 @@ void TFormBaseReport::InitReport()
     d->current = d->pages->currentIndex();
     if (!d->list) {
         const TPDClass listClass = GetPDListClass();
-        auto *list = qobject_cast<TPDList *>(
-            TFWObject::CreateInstance(listClass ? listClass : &TPDList::staticMetaObject, GetSession()));
+        auto *list = qobject_cast<TPDList *>(TFWObject::CreateInstance(
+            listClass ? listClass : &TPDList::staticMetaObject, GetSession()));
         if (list)
             list->SetPDClass(GetPDClass());
         SetDataList(list);
@@ -304,9 +308,9 @@ void hideSettingsAndGrid(QTabWidget *pages)
 
 } // namespace
 
-TFormBaseReport *TFormBaseReport::ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *,
-    const QString &code, int mode, const QVariant &, const QString &, const QString &, const QString &,
-    const QString &)
+TFormBaseReport *TFormBaseReport::ShowReport(const QMetaObject *cls, const QVariant &docIds,
+    bool modal, TpdTree *, const QString &code, int mode, const QVariant &, const QString &,
+    const QString &, const QString &, const QString &)
 {
     auto *form = static_cast<TFormBaseReport *>(CreateReportForm(cls, &staticMetaObject, modal));
     form->InitReport();
@@ -331,15 +335,17 @@ TFormBaseReport *TFormBaseReport::ShowReport(const QMetaObject *cls, const QVari
     return form;
 }
 
-TFormBaseReport *TFormBaseReport::PrintReport(const QMetaObject *cls, const QVariant &docIds, bool flag,
-    TpdTree *tree, const QString &code, int mode, const QVariant &addData, int, const QString &templateSuffix,
-    const QString &filterName, const QString &fileSuffix, const QString &templatePath)
+TFormBaseReport *TFormBaseReport::PrintReport(const QMetaObject *cls, const QVariant &docIds,
+    bool flag, TpdTree *tree, const QString &code, int mode, const QVariant &addData, int,
+    const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
+    const QString &templatePath)
 {
-    return ShowReport(cls, docIds, flag, tree, code, mode, addData, templateSuffix, filterName, fileSuffix,
-        templatePath);
+    return ShowReport(cls, docIds, flag, tree, code, mode, addData, templateSuffix, filterName,
+        fileSuffix, templatePath);
 }
 
-int TFormBaseReport::ShowModalReport(const QMetaObject *cls, int mode, const QVariant &docIds, TpdTree *tree)
+int TFormBaseReport::ShowModalReport(
+    const QMetaObject *cls, int mode, const QVariant &docIds, TpdTree *tree)
 {
     auto *form = static_cast<TFormBaseReport *>(CreateReportForm(cls, &staticMetaObject, true));
     form->InitReport();
@@ -358,16 +364,17 @@ int TFormBaseReport::ShowModalReport(const QMetaObject *cls, int mode, const QVa
 std::shared_ptr<TReportClassOps> TFormBaseReport::ClassOps()
 {
     static const std::shared_ptr<TReportClassOps> ops = std::make_shared<TTemplateReportOps>(
-        [](const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree, const QString &code, int mode,
-            const QVariant &addData, const QString &templateSuffix, const QString &filterName,
-            const QString &fileSuffix, const QString &templatePath) {
-            ShowReport(cls, docIds, modal, tree, code, mode, addData, templateSuffix, filterName, fileSuffix,
-                templatePath);
+        [](const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree,
+            const QString &code, int mode, const QVariant &addData, const QString &templateSuffix,
+            const QString &filterName, const QString &fileSuffix, const QString &templatePath) {
+            ShowReport(cls, docIds, modal, tree, code, mode, addData, templateSuffix, filterName,
+                fileSuffix, templatePath);
         });
     return ops;
 }
 
-// --- virtual operations ----------------------------------------------------------------------------
+// --- virtual operations
+// ----------------------------------------------------------------------------
 
 void TFormBaseReport::SaveSettings(const QString &sheet)
 {
@@ -390,7 +397,8 @@ void TFormBaseReport::LoadSettings(const QString &sheet)
         SetTitleEditing(false);
     const QString layoutText = StoredValue(sheetKey(sheet, "DBGrid")).toString();
     GridLayout layout;
-    if (ActivePage() == PageGrid && !layoutText.isEmpty() && GridLayout::fromText(layoutText, &layout)) {
+    if (ActivePage() == PageGrid && !layoutText.isEmpty()
+        && GridLayout::fromText(layoutText, &layout)) {
         d->grid->restoreLayout(layout);
         for (int c = 0; c < d->grid->columnCount(); ++c) {
             const GridColumn column = d->grid->column(c);
@@ -407,7 +415,8 @@ void TFormBaseReport::LoadSettings(const QString &sheet)
     applyPrinterText(StoredValue(sheetKey(sheet, "dxComponentPrinter")).toString(), print);
     d->grid->setPrintSettings(print);
     d->titleTemplate = StoredValue(sheetKey(sheet, "DBGridTitle"), d->titleTemplate).toString();
-    const int height = StoredValue(sheetKey(sheet, "PanelTitleHeight"), d->titleStack->height()).toInt();
+    const int height
+        = StoredValue(sheetKey(sheet, "PanelTitleHeight"), d->titleStack->height()).toInt();
     if (height > 0)
         d->titleStack->setFixedHeight(height);
     applyTitle();
@@ -442,8 +451,8 @@ void TFormBaseReport::BuildData()
     }
     if (!d->list) {
         const TPDClass listClass = GetPDListClass();
-        d->list = qobject_cast<TPDList *>(
-            TFWObject::CreateInstance(listClass ? listClass : &TPDList::staticMetaObject, GetSession()));
+        d->list = qobject_cast<TPDList *>(TFWObject::CreateInstance(
+            listClass ? listClass : &TPDList::staticMetaObject, GetSession()));
         if (d->list)
             d->list->SetPDClass(GetPDClass());
     }
@@ -453,14 +462,15 @@ void TFormBaseReport::BuildData()
     if (d->grid->columnCount() <= 1) {
         for (int f = 0; f < d->dataset->FieldCount(); ++f) {
             const TPDField field = d->dataset->Field(f);
-            d->grid->addColumn(field.FieldName, field.DisplayLabel.isEmpty() ? field.FieldName : field.DisplayLabel);
+            d->grid->addColumn(field.FieldName,
+                field.DisplayLabel.isEmpty() ? field.FieldName : field.DisplayLabel);
         }
     }
     if (gridBound)
         d->grid->setDataset(d->dataset);
 }
 
-void TFormBaseReport::BuildReportData() {}
+void TFormBaseReport::BuildReportData() { }
 
 bool TFormBaseReport::CheckParams()
 {
@@ -504,15 +514,17 @@ void TFormBaseReport::RefreshChart()
         const int first = (d->chartPage - 1) * ChartPointsPerPage;
         const int last = std::min(d->dataset->rowCount(), first + ChartPointsPerPage);
         for (int f : std::as_const(valueFields)) {
-            auto *set = new QBarSet(d->dataset->Field(f).DisplayLabel.isEmpty() ? d->dataset->Field(f).FieldName
-                                                                                : d->dataset->Field(f).DisplayLabel);
+            auto *set = new QBarSet(d->dataset->Field(f).DisplayLabel.isEmpty()
+                    ? d->dataset->Field(f).FieldName
+                    : d->dataset->Field(f).DisplayLabel);
             for (int r = first; r < last; ++r)
                 *set << d->dataset->index(r, f).data().toDouble();
             series->append(set);
         }
         for (int r = first; r < last; ++r)
-            categories << (categoryField >= 0 ? d->dataset->index(r, categoryField).data().toString()
-                                              : QString::number(r + 1));
+            categories << (categoryField >= 0
+                    ? d->dataset->index(r, categoryField).data().toString()
+                    : QString::number(r + 1));
         chart->addSeries(series);
         auto *axisX = new QBarCategoryAxis;
         axisX->append(categories);
@@ -551,7 +563,8 @@ QLabel *TFormBaseReport::ChartLabel() const
     return d->chartLabel;
 }
 
-// --- data --------------------------------------------------------------------------------------------
+// --- data
+// --------------------------------------------------------------------------------------------
 
 TPDList *TFormBaseReport::DataList() const
 {
@@ -577,7 +590,8 @@ TPDListDataset *TFormBaseReport::Dataset() const
     return d->dataset;
 }
 
-// --- pages ---------------------------------------------------------------------------------------------
+// --- pages
+// ---------------------------------------------------------------------------------------------
 
 QTabWidget *TFormBaseReport::PageControl() const
 {
@@ -682,7 +696,8 @@ void TFormBaseReport::FormShow()
     TFormBaseReportBase::FormShow();
     InitReport();
     if ((GetPageFlags() & FlagTemplate) && !d->templateFromCode) {
-        const QString name = TReportTemplatePage::ClassTemplateName(QLatin1String(metaObject()->className()));
+        const QString name
+            = TReportTemplatePage::ClassTemplateName(QLatin1String(metaObject()->className()));
         if (!name.isEmpty())
             d->templatePage->LoadTemplate(name);
     }
@@ -734,7 +749,8 @@ bool TFormBaseReport::FormKeyDown(QKeyEvent *event)
     return TFormBaseReportBase::FormKeyDown(event);
 }
 
-// --- the grid page --------------------------------------------------------------------------------------
+// --- the grid page
+// --------------------------------------------------------------------------------------
 
 DataGrid *TFormBaseReport::Grid() const
 {
@@ -832,17 +848,20 @@ bool TFormBaseReport::TitleEditing() const
 
 void TFormBaseReport::buildGridTools()
 {
-    auto add = [this](QWidget *holder, const char *name, const QString &text, std::function<void()> handler) {
+    auto add = [this](QWidget *holder, const char *name, const QString &text,
+                   std::function<void()> handler) {
         auto *a = new QAction(text, this);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, SlotEdge([handler = std::move(handler)](bool) { handler(); }));
+        connect(a, &QAction::triggered, this,
+            SlotEdge([handler = std::move(handler)](bool) { handler(); }));
         if (holder)
             holder->addAction(a);
         d->actions.insert(QLatin1String(name), a);
         return a;
     };
     QToolBar *bar = d->gridTools;
-    QAction *refresh = add(nullptr, "actRefresh", QStringLiteral("Обновить"), [this] { ActRefreshExecute(); });
+    QAction *refresh
+        = add(nullptr, "actRefresh", QStringLiteral("Обновить"), [this] { ActRefreshExecute(); });
     refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(refresh);
@@ -861,7 +880,8 @@ void TFormBaseReport::buildGridTools()
     add(bar, "actPageSetup", QStringLiteral("Настойка страниц"), [this] {
         GridPrintSettings s = d->grid->printSettings();
         QPrinter printer;
-        printer.setPageLayout(QPageLayout(QPageSize(s.pageSize), s.orientation, s.margins, QPageLayout::Millimeter));
+        printer.setPageLayout(
+            QPageLayout(QPageSize(s.pageSize), s.orientation, s.margins, QPageLayout::Millimeter));
         QPageSetupDialog dialog(&printer, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
@@ -877,7 +897,8 @@ void TFormBaseReport::buildGridTools()
         dialog.exec();
     });
     bar->addSeparator();
-    add(bar, "actBestFit", QStringLiteral("Автоподбор всех колонок"), [this] { d->grid->bestFitAll(); });
+    add(bar, "actBestFit", QStringLiteral("Автоподбор всех колонок"),
+        [this] { d->grid->bestFitAll(); });
     add(bar, "actCollapse", QStringLiteral("Свернуть таблицу"), [this] { d->grid->collapseAll(); });
     add(bar, "actExpand", QStringLiteral("Развернуть таблицу"), [this] { d->grid->expandAll(); });
     QAction *filter = add(bar, "actFilter", QStringLiteral("Фильтр"), [this] {
@@ -888,11 +909,13 @@ void TFormBaseReport::buildGridTools()
     });
     filter->setCheckable(true);
     filter->setShortcut(QKeySequence(Qt::Key_F11));
-    auto toggle = [this, add, bar](const char *name, const QString &text, bool on, std::function<void(bool)> apply) {
+    auto toggle = [this, add, bar](const char *name, const QString &text, bool on,
+                      std::function<void(bool)> apply) {
         QAction *a = add(bar, name, text, [] {});
         a->setCheckable(true);
         a->setChecked(on);
-        connect(a, &QAction::toggled, this, [apply = std::move(apply)](bool state) { apply(state); });
+        connect(
+            a, &QAction::toggled, this, [apply = std::move(apply)](bool state) { apply(state); });
     };
     toggle("actGroupPanel", QStringLiteral("Поле для группировки"), true,
         [this](bool on) { d->grid->setGroupPanelVisible(on); });
@@ -906,7 +929,8 @@ void TFormBaseReport::buildGridTools()
 
     // the title's menu
     d->titleMenu = new QMenu(this);
-    QAction *editTitle = add(d->titleMenu, "miEditTitle", QStringLiteral("Изменить заголовок"), [] {});
+    QAction *editTitle
+        = add(d->titleMenu, "miEditTitle", QStringLiteral("Изменить заголовок"), [] {});
     editTitle->setCheckable(true);
     connect(editTitle, &QAction::toggled, this, [this](bool on) {
         if (on != TitleEditing())
@@ -922,7 +946,8 @@ void TFormBaseReport::buildGridTools()
     // the sheet bar's menu
     d->sheetMenu = new QMenu(this);
     add(d->sheetMenu, "miNewSheet", QStringLiteral("Новый лист"), [this] { NewSheetExecute(); });
-    add(d->sheetMenu, "miRenameSheet", QStringLiteral("Переименовать"), [this] { RenameSheetExecute(); });
+    add(d->sheetMenu, "miRenameSheet", QStringLiteral("Переименовать"),
+        [this] { RenameSheetExecute(); });
     add(d->sheetMenu, "miDeleteSheet", QStringLiteral("Удалить"), [this] { DeleteSheetExecute(); });
     connect(d->sheets, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &pos) { d->sheetMenu->popup(d->sheets->mapToGlobal(pos)); });
@@ -945,9 +970,12 @@ void TFormBaseReport::buildGridTools()
         SetChartPage(shown);
     });
     add(chart, "actChartFirst", QStringLiteral("Первая"), [this] { SetChartPage(1); });
-    add(chart, "actChartPrior", QStringLiteral("Предыдущая"), [this] { SetChartPage(d->chartPage - 1); });
-    add(chart, "actChartNext", QStringLiteral("Следующая"), [this] { SetChartPage(d->chartPage + 1); });
-    add(chart, "actChartLast", QStringLiteral("Последняя"), [this] { SetChartPage(ChartPageCount()); });
+    add(chart, "actChartPrior", QStringLiteral("Предыдущая"),
+        [this] { SetChartPage(d->chartPage - 1); });
+    add(chart, "actChartNext", QStringLiteral("Следующая"),
+        [this] { SetChartPage(d->chartPage + 1); });
+    add(chart, "actChartLast", QStringLiteral("Последняя"),
+        [this] { SetChartPage(ChartPageCount()); });
     d->chartLabel = new QLabel(QString::asprintf("  Страница %d из %d ", 1, 1), chart);
     d->chartLabel->setObjectName(QStringLiteral("LabelChartPage"));
     chart->addWidget(d->chartLabel);
@@ -960,7 +988,8 @@ void TFormBaseReport::saveGridExecute()
         QStringLiteral("Текстовый файл (*.txt);;Excel файл (*.xlsx)"), &selected);
     if (name.isEmpty())
         return;
-    const QString extension = selected.contains(QLatin1String("*.xlsx")) ? QStringLiteral(".xlsx") : QStringLiteral(".txt");
+    const QString extension = selected.contains(QLatin1String("*.xlsx")) ? QStringLiteral(".xlsx")
+                                                                         : QStringLiteral(".txt");
     if (QFileInfo(name).suffix().isEmpty())
         name += extension;
     SaveGridToFile(name);
@@ -1000,19 +1029,23 @@ void TFormBaseReport::ShowPDExecute()
     if (!IsAdministrator())
         throw EFWError(QStringLiteral("Данная функция доступно только для администратора."));
     const TPDClass cls = GetPDClass();
-    const QVariantList pair {cls ? QLatin1String(cls->className()) : QString(), QLatin1String(metaObject()->className())};
+    const QVariantList pair {cls ? QLatin1String(cls->className()) : QString(),
+        QLatin1String(metaObject()->className())};
     QVariant value;
-    SelectFromNsi(QStringLiteral("ID"), value, ClassDescriptionBook, QString(), QString(), nullptr, false, QString(),
-        false, false, pair);
+    SelectFromNsi(QStringLiteral("ID"), value, ClassDescriptionBook, QString(), QString(), nullptr,
+        false, QString(), false, false, pair);
 }
 
-// --- sheets ------------------------------------------------------------------------------------------------
+// --- sheets
+// ------------------------------------------------------------------------------------------------
 
-bool TFormBaseReport::askSheetName(const QString &caption, const QString &prompt, QString &name, int ownIndex)
+bool TFormBaseReport::askSheetName(
+    const QString &caption, const QString &prompt, QString &name, int ownIndex)
 {
     while (true) {
         bool ok = false;
-        const QString typed = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, name, &ok);
+        const QString typed
+            = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, name, &ok);
         if (!ok)
             return false;
         name = typed;
@@ -1024,14 +1057,16 @@ bool TFormBaseReport::askSheetName(const QString &caption, const QString &prompt
                 taken = true;
         if (!taken)
             return true;
-        QMessageBox::critical(this, QStringLiteral("Ошибка"), QStringLiteral("Лист с таким названием уже существует"));
+        QMessageBox::critical(this, QStringLiteral("Ошибка"),
+            QStringLiteral("Лист с таким названием уже существует"));
     }
 }
 
 void TFormBaseReport::NewSheetExecute()
 {
     QString name;
-    if (!askSheetName(QStringLiteral("Новый лист"), QStringLiteral("Название нового листа"), name, -1))
+    if (!askSheetName(
+            QStringLiteral("Новый лист"), QStringLiteral("Название нового листа"), name, -1))
         return;
     d->sheets->setCurrentIndex(d->sheets->addTab(name));
 }
@@ -1042,7 +1077,8 @@ void TFormBaseReport::RenameSheetExecute()
     if (index < 0)
         return;
     QString name = d->sheets->tabText(index);
-    if (!askSheetName(QStringLiteral("Изменение названия листа"), QStringLiteral("Новое название листа"), name, index))
+    if (!askSheetName(QStringLiteral("Изменение названия листа"),
+            QStringLiteral("Новое название листа"), name, index))
         return;
     d->sheets->setTabText(index, name);
     d->shownSheet = name;
@@ -1084,22 +1120,29 @@ void TFormBaseReport::saveSheetBar()
     QStringList tabs;
     for (int i = 0; i < d->sheets->count(); ++i)
         tabs << d->sheets->tabText(i);
-    const QString prefix = d->sheetBarName.isEmpty() ? QString() : d->sheetBarName + QLatin1Char('.');
+    const QString prefix
+        = d->sheetBarName.isEmpty() ? QString() : d->sheetBarName + QLatin1Char('.');
     SetStoredValue(QStringLiteral("Config/") + prefix + QStringLiteral("ListSet.Tabs"), tabs);
-    SetStoredValue(QStringLiteral("Config/") + prefix + QStringLiteral("ListSet.TabIndex"), d->sheets->currentIndex());
+    SetStoredValue(QStringLiteral("Config/") + prefix + QStringLiteral("ListSet.TabIndex"),
+        d->sheets->currentIndex());
 }
 
 void TFormBaseReport::loadSheetBar()
 {
-    const QString prefix = d->sheetBarName.isEmpty() ? QString() : d->sheetBarName + QLatin1Char('.');
-    const QStringList tabs = StoredValue(QStringLiteral("Config/") + prefix + QStringLiteral("ListSet.Tabs")).toStringList();
+    const QString prefix
+        = d->sheetBarName.isEmpty() ? QString() : d->sheetBarName + QLatin1Char('.');
+    const QStringList tabs
+        = StoredValue(QStringLiteral("Config/") + prefix + QStringLiteral("ListSet.Tabs"))
+              .toStringList();
     const QSignalBlocker block(d->sheets);
     if (!tabs.isEmpty()) {
         while (d->sheets->count() > 0)
             d->sheets->removeTab(0);
         for (const QString &tab : tabs)
             d->sheets->addTab(tab);
-        const int index = StoredValue(QStringLiteral("Config/") + prefix + QStringLiteral("ListSet.TabIndex"), 0).toInt();
+        const int index = StoredValue(
+            QStringLiteral("Config/") + prefix + QStringLiteral("ListSet.TabIndex"), 0)
+                              .toInt();
         d->sheets->setCurrentIndex(std::clamp(index, 0, d->sheets->count() - 1));
     }
     d->shownSheet = GetSheetName();
@@ -1114,7 +1157,8 @@ void TFormBaseReport::ReloadSheets(const QString &name)
     loadSheetBar();
 }
 
-// --- the template page ---------------------------------------------------------------------------------------
+// --- the template page
+// ---------------------------------------------------------------------------------------
 
 TReportTemplatePage *TFormBaseReport::TemplatePage() const
 {

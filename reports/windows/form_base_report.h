@@ -41,7 +41,8 @@ public:
     enum Page { PageSettings = 0, PageGrid = 1, PageTemplate = 2, PageChart = 3 };
     enum PageFlag { FlagGrid = 2, FlagTemplate = 4, FlagChart = 8 };
 
-    Q_INVOKABLE explicit TFormBaseReport(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormBaseReport(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
     ~TFormBaseReport() override;
 
     // The document id or ids ShowReport hands over.
@@ -52,16 +53,19 @@ public:
     // shown modally and freed; otherwise an MDI child that builds its data at once. The settings
     // and grid pages are hidden, Code names the template to load. Tree, AddData and the four
     // texts are not used by this family. Answers the form when it stays open (not modal).
-    static TFormBaseReport *ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree,
-        const QString &code, int mode, const QVariant &addData, const QString &templateSuffix,
-        const QString &filterName, const QString &fileSuffix, const QString &templatePath);
+    static TFormBaseReport *ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal,
+        TpdTree *tree, const QString &code, int mode, const QVariant &addData,
+        const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
+        const QString &templatePath);
     // As ShowReport; the output kind is ignored.
-    static TFormBaseReport *PrintReport(const QMetaObject *cls, const QVariant &docIds, bool flag, TpdTree *tree,
-        const QString &code, int mode, const QVariant &addData, int outputKind, const QString &templateSuffix,
-        const QString &filterName, const QString &fileSuffix, const QString &templatePath);
+    static TFormBaseReport *PrintReport(const QMetaObject *cls, const QVariant &docIds, bool flag,
+        TpdTree *tree, const QString &code, int mode, const QVariant &addData, int outputKind,
+        const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
+        const QString &templatePath);
     // The form with the key "DEF", the mode, ids and node set, without the settings and grid
     // pages, shown modally and freed; answers the modal result.
-    static int ShowModalReport(const QMetaObject *cls, int mode, const QVariant &docIds, TpdTree *tree);
+    static int ShowModalReport(
+        const QMetaObject *cls, int mode, const QVariant &docIds, TpdTree *tree);
     // The class operations of this family for the report registry.
     static std::shared_ptr<TReportClassOps> ClassOps();
 

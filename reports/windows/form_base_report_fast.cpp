@@ -3,9 +3,9 @@
 
 #include "report_template_page.h"
 
+#include <reports/engine/rpt_engine.h>
 #include <reports/report_registry.h>
 #include <reports/report_sessions.h>
-#include <reports/engine/rpt_engine.h>
 
 #include <forms/slot_edge.h>
 
@@ -63,7 +63,8 @@ TFormBaseReportFast::TFormBaseReportFast(QWidget *owner, const QString &keySuffi
     refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QAction::triggered, this, SlotEdge([this](bool) { ActRefreshExecute(); }));
     addAction(refresh);
-    connect(d->pages, &QTabWidget::currentChanged, this, [this](int index) { RunGuarded([=, this] { pageChanged(index); }); });
+    connect(d->pages, &QTabWidget::currentChanged, this,
+        [this](int index) { RunGuarded([=, this] { pageChanged(index); }); });
 }
 
 TFormBaseReportFast::~TFormBaseReportFast()
@@ -71,11 +72,12 @@ TFormBaseReportFast::~TFormBaseReportFast()
     d->templatePage->Engine()->setDataset(QStringLiteral("DataSet"), nullptr);
 }
 
-TFormBaseReportFast *TFormBaseReportFast::ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal,
-    TpdTree *, const QString &code, int mode, const QVariant &, const QString &, const QString &, const QString &,
-    const QString &)
+TFormBaseReportFast *TFormBaseReportFast::ShowReport(const QMetaObject *cls, const QVariant &docIds,
+    bool modal, TpdTree *, const QString &code, int mode, const QVariant &, const QString &,
+    const QString &, const QString &, const QString &)
 {
-    auto *form = static_cast<TFormBaseReportFast *>(CreateReportForm(cls, &staticMetaObject, modal));
+    auto *form
+        = static_cast<TFormBaseReportFast *>(CreateReportForm(cls, &staticMetaObject, modal));
     if (modal)
         form->d->templatePage->DesignerAction()->setVisible(false);
     form->ReportMode = mode;
@@ -100,11 +102,11 @@ TFormBaseReportFast *TFormBaseReportFast::ShowReport(const QMetaObject *cls, con
 std::shared_ptr<TReportClassOps> TFormBaseReportFast::ClassOps()
 {
     static const std::shared_ptr<TReportClassOps> ops = std::make_shared<TTemplateReportOps>(
-        [](const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree, const QString &code, int mode,
-            const QVariant &addData, const QString &templateSuffix, const QString &filterName,
-            const QString &fileSuffix, const QString &templatePath) {
-            ShowReport(cls, docIds, modal, tree, code, mode, addData, templateSuffix, filterName, fileSuffix,
-                templatePath);
+        [](const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree,
+            const QString &code, int mode, const QVariant &addData, const QString &templateSuffix,
+            const QString &filterName, const QString &fileSuffix, const QString &templatePath) {
+            ShowReport(cls, docIds, modal, tree, code, mode, addData, templateSuffix, filterName,
+                fileSuffix, templatePath);
         });
     return ops;
 }
@@ -112,8 +114,11 @@ std::shared_ptr<TReportClassOps> TFormBaseReportFast::ClassOps()
 QString TFormBaseReportFast::ScriptName() const
 {
     const QString cls = QLatin1String(metaObject()->className());
-    const QString suffix = QueryScriptSuffix(GetSession()) == QLatin1String("ib") ? QStringLiteral("ib") : QStringLiteral("ora");
-    const QString byKind = folderPrefix() + cls + QLatin1Char('\\') + cls + QStringLiteral(".sql") + suffix;
+    const QString suffix = QueryScriptSuffix(GetSession()) == QLatin1String("ib")
+        ? QStringLiteral("ib")
+        : QStringLiteral("ora");
+    const QString byKind
+        = folderPrefix() + cls + QLatin1Char('\\') + cls + QStringLiteral(".sql") + suffix;
     if (FileExistsEx(byKind, true))
         return byKind;
     return folderPrefix() + cls + QStringLiteral(".sql");
@@ -155,7 +160,7 @@ bool TFormBaseReportFast::CheckParams()
     return false;
 }
 
-void TFormBaseReportFast::AddScriptVariables(TFWScript &) {}
+void TFormBaseReportFast::AddScriptVariables(TFWScript &) { }
 
 QTabWidget *TFormBaseReportFast::PageControl() const
 {

@@ -24,15 +24,17 @@ class TFormBaseReportFast : public TFormBaseReportBase
 public:
     enum Page { PageSettings = 0, PageTemplate = 1 };
 
-    Q_INVOKABLE explicit TFormBaseReportFast(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormBaseReportFast(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
     ~TFormBaseReportFast() override;
 
     QVariant DocIds;
 
     // As ShowReport of the template reports, with RunQuery in place of the data list.
-    static TFormBaseReportFast *ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal,
-        TpdTree *tree, const QString &code, int mode, const QVariant &addData, const QString &templateSuffix,
-        const QString &filterName, const QString &fileSuffix, const QString &templatePath);
+    static TFormBaseReportFast *ShowReport(const QMetaObject *cls, const QVariant &docIds,
+        bool modal, TpdTree *tree, const QString &code, int mode, const QVariant &addData,
+        const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
+        const QString &templatePath);
     static std::shared_ptr<TReportClassOps> ClassOps();
 
     // The script and template names by the rules above.

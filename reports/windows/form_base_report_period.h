@@ -25,7 +25,8 @@ class TFormBaseReportPeriodDat : public TFormBaseReport
     Q_OBJECT
     Q_CLASSINFO("Revision", "0")
 public:
-    Q_INVOKABLE explicit TFormBaseReportPeriodDat(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormBaseReportPeriodDat(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
 
     bool HasPeriod() const override;
     TDateTime GetDateBegin() const override;

@@ -11,8 +11,8 @@
 
 #include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>
-#include <core/sql/sql_object.h>
 #include <core/script/fw_functions.h>
+#include <core/sql/sql_object.h>
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_common.h>
 
@@ -131,9 +131,16 @@ bool TFormBaseReportBase::GetCommonValue(const QString &name, QVariant &value)
     }
     using Getter = QVariant (*)(TFormBaseReportBase *, TDMSession *);
     static const std::pair<const char *, Getter> table[] = {
-        {"CurrentOrg", [](TFormBaseReportBase *, TDMSession *s) -> QVariant { return GetCurrentOrg(s)->WholeName(); }},
-        {"CurrentUser", [](TFormBaseReportBase *, TDMSession *) -> QVariant { return ActiveUserName(); }},
-        {"CurrentMol", [](TFormBaseReportBase *, TDMSession *s) -> QVariant { return employeeName(GetCurrentMol(s)); }},
+        {"CurrentOrg",
+            [](TFormBaseReportBase *, TDMSession *s) -> QVariant {
+                return GetCurrentOrg(s)->WholeName();
+            }},
+        {"CurrentUser",
+            [](TFormBaseReportBase *, TDMSession *) -> QVariant { return ActiveUserName(); }},
+        {"CurrentMol",
+            [](TFormBaseReportBase *, TDMSession *s) -> QVariant {
+                return employeeName(GetCurrentMol(s));
+            }},
         {"CurrentMail",
             [](TFormBaseReportBase *, TDMSession *s) -> QVariant {
                 return GetCurrentOrg(s)->GetParamValue(QStringLiteral("MailAddress"));
@@ -146,7 +153,10 @@ bool TFormBaseReportBase::GetCommonValue(const QString &name, QVariant &value)
             [](TFormBaseReportBase *, TDMSession *s) -> QVariant {
                 return GetCurrentOrg(s)->GetParamValue(QStringLiteral("EMail"));
             }},
-        {"CurrentUNN", [](TFormBaseReportBase *, TDMSession *s) -> QVariant { return GetCurrentOrg(s)->UNN(); }},
+        {"CurrentUNN",
+            [](TFormBaseReportBase *, TDMSession *s) -> QVariant {
+                return GetCurrentOrg(s)->UNN();
+            }},
         {"CurrentOKPO",
             [](TFormBaseReportBase *, TDMSession *s) -> QVariant {
                 return GetCurrentOrg(s)->GetParamValue(QStringLiteral("OKPO"));
@@ -155,18 +165,33 @@ bool TFormBaseReportBase::GetCommonValue(const QString &name, QVariant &value)
             [](TFormBaseReportBase *, TDMSession *s) -> QVariant {
                 return GetCurrentOrg(s)->GetParamValue(QStringLiteral("KodAgent"));
             }},
-        {"BossName", [](TFormBaseReportBase *, TDMSession *s) -> QVariant { return employeeName(GetBoss(s)); }},
+        {"BossName",
+            [](TFormBaseReportBase *, TDMSession *s) -> QVariant {
+                return employeeName(GetBoss(s));
+            }},
         {"BossPost",
             [](TFormBaseReportBase *, TDMSession *s) -> QVariant {
                 TpdMol *boss = GetBoss(s);
                 return boss && boss->HasID() ? boss->GetPostName() : QString();
             }},
         {"BookKeeperName",
-            [](TFormBaseReportBase *, TDMSession *s) -> QVariant { return employeeName(GetBookKeeper(s)); }},
-        {"DatFrom", [](TFormBaseReportBase *f, TDMSession *) -> QVariant { return dateText(f->GetDateBegin()); }},
-        {"DatTo", [](TFormBaseReportBase *f, TDMSession *) -> QVariant { return dateText(f->GetDateEnd()); }},
-        {"DateWork", [](TFormBaseReportBase *, TDMSession *s) -> QVariant { return dateText(GetDateWork(s)); }},
-        {"AddDataReport", [](TFormBaseReportBase *f, TDMSession *) -> QVariant { return f->AddData; }},
+            [](TFormBaseReportBase *, TDMSession *s) -> QVariant {
+                return employeeName(GetBookKeeper(s));
+            }},
+        {"DatFrom",
+            [](TFormBaseReportBase *f, TDMSession *) -> QVariant {
+                return dateText(f->GetDateBegin());
+            }},
+        {"DatTo",
+            [](TFormBaseReportBase *f, TDMSession *) -> QVariant {
+                return dateText(f->GetDateEnd());
+            }},
+        {"DateWork",
+            [](TFormBaseReportBase *, TDMSession *s) -> QVariant {
+                return dateText(GetDateWork(s));
+            }},
+        {"AddDataReport",
+            [](TFormBaseReportBase *f, TDMSession *) -> QVariant { return f->AddData; }},
     };
     for (const auto &[entry, getter] : table) {
         if (name == QLatin1String(entry)) {
@@ -177,8 +202,8 @@ bool TFormBaseReportBase::GetCommonValue(const QString &name, QVariant &value)
     return known;
 }
 
-bool TFormBaseReportBase::CallCommonFunction(const QString &name, const QVariant &p1, const QVariant &p2,
-    const QVariant &, QVariant &value)
+bool TFormBaseReportBase::CallCommonFunction(
+    const QString &name, const QVariant &p1, const QVariant &p2, const QVariant &, QVariant &value)
 {
     const QString upper = name.toUpper();
     if (upper == QLatin1String("MONTH")) {
@@ -220,15 +245,18 @@ bool TFormBaseReportBase::frReportGetValue(const QString &name, QVariant &value)
     return GetCommonValue(name, value);
 }
 
-bool TFormBaseReportBase::frReportUserFunction(const QString &name, const QVariantList &args, QVariant &value)
+bool TFormBaseReportBase::frReportUserFunction(
+    const QString &name, const QVariantList &args, QVariant &value)
 {
     return CallCommonFunction(name, args.value(0), args.value(1), args.value(2), value);
 }
 
 void TFormBaseReportBase::ConnectEngine(TREngine *engine)
 {
-    engine->setVariableHandler([this](const QString &name, QVariant &value) { return frReportGetValue(name, value); });
-    engine->setFunctionHandler([this](const QString &name, const QVariantList &args, QVariant &value) {
-        return frReportUserFunction(name, args, value);
-    });
+    engine->setVariableHandler(
+        [this](const QString &name, QVariant &value) { return frReportGetValue(name, value); });
+    engine->setFunctionHandler(
+        [this](const QString &name, const QVariantList &args, QVariant &value) {
+            return frReportUserFunction(name, args, value);
+        });
 }

@@ -20,9 +20,16 @@ class TFormBaseReportBase : public TFormBase
     Q_CLASSINFO("Revision", "$Revision:1.0$")
 public:
     // The codes of PeriodState.
-    enum { PeriodUnchecked = -10, PeriodNoBegin = -1, PeriodNoEnd = -2, PeriodReversed = -3, PeriodValid = 10 };
+    enum {
+        PeriodUnchecked = -10,
+        PeriodNoBegin = -1,
+        PeriodNoEnd = -2,
+        PeriodReversed = -3,
+        PeriodValid = 10
+    };
 
-    Q_INVOKABLE explicit TFormBaseReportBase(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormBaseReportBase(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
     ~TFormBaseReportBase() override;
 
     bool NeedsRefresh = false;
@@ -56,8 +63,8 @@ public:
     bool GetCommonValue(const QString &name, QVariant &value);
     // The shared functions MONTH, ToText, ToTextUSD, IntToText and PSumToPSumName (names
     // without regard to case) on arguments the engine has already evaluated.
-    bool CallCommonFunction(const QString &name, const QVariant &p1, const QVariant &p2, const QVariant &p3,
-        QVariant &value);
+    bool CallCommonFunction(const QString &name, const QVariant &p1, const QVariant &p2,
+        const QVariant &p3, QVariant &value);
 
     // Hands the engine's variable and function events to frReportGetValue and
     // frReportUserFunction.
@@ -67,5 +74,6 @@ protected:
     // The template's variable event: the shared variables; descendants call it first and then
     // answer their own names.
     virtual bool frReportGetValue(const QString &name, QVariant &value);
-    virtual bool frReportUserFunction(const QString &name, const QVariantList &args, QVariant &value);
+    virtual bool frReportUserFunction(
+        const QString &name, const QVariantList &args, QVariant &value);
 };

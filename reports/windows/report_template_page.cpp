@@ -35,35 +35,40 @@ QTabWidget *AddReportPageControl(QWidget *form, QWidget **settingsPage)
 TFormBase *CreateReportForm(const QMetaObject *cls, const QMetaObject *base, bool modal)
 {
     if (!cls->inherits(base))
-        throw EFWError(QLatin1String(cls->className()) + QStringLiteral(" is not a ") + QLatin1String(base->className()));
+        throw EFWError(QLatin1String(cls->className()) + QStringLiteral(" is not a ")
+            + QLatin1String(base->className()));
     return modal ? TFormBase::CreateWithKey(cls, WindowHostMainWindow(), QStringLiteral("DEF"))
                  : TFormBase::CreateMDI(cls, WindowHostMainWindow(), nullptr);
 }
 
 TTemplateReportOps::TTemplateReportOps(TShow show)
     : m_show(std::move(show))
+{ }
+
+void TTemplateReportOps::ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal,
+    TpdTree *tree, const QString &code, int mode, const QVariant &addData,
+    const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
+    const QString &templatePath)
 {
+    m_show(cls, docIds, modal, tree, code, mode, addData, templateSuffix, filterName, fileSuffix,
+        templatePath);
 }
 
-void TTemplateReportOps::ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree,
-    const QString &code, int mode, const QVariant &addData, const QString &templateSuffix, const QString &filterName,
-    const QString &fileSuffix, const QString &templatePath)
+void TTemplateReportOps::PrintReport(const QMetaObject *cls, const QVariant &docIds, bool flag,
+    TpdTree *tree, const QString &code, int mode, const QVariant &addData, int,
+    const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
+    const QString &templatePath)
 {
-    m_show(cls, docIds, modal, tree, code, mode, addData, templateSuffix, filterName, fileSuffix, templatePath);
+    m_show(cls, docIds, flag, tree, code, mode, addData, templateSuffix, filterName, fileSuffix,
+        templatePath);
 }
 
-void TTemplateReportOps::PrintReport(const QMetaObject *cls, const QVariant &docIds, bool flag, TpdTree *tree,
-    const QString &code, int mode, const QVariant &addData, int, const QString &templateSuffix,
-    const QString &filterName, const QString &fileSuffix, const QString &templatePath)
+void TTemplateReportOps::ExportReportPdf(const QMetaObject *cls, const QVariant &, const QString &,
+    TpdTree *, const QString &, int, const QVariant &, int, const QString &, const QString &,
+    const QString &, const QString &, bool, const QString &)
 {
-    m_show(cls, docIds, flag, tree, code, mode, addData, templateSuffix, filterName, fileSuffix, templatePath);
-}
-
-void TTemplateReportOps::ExportReportPdf(const QMetaObject *cls, const QVariant &, const QString &, TpdTree *,
-    const QString &, int, const QVariant &, int, const QString &, const QString &, const QString &, const QString &,
-    bool, const QString &)
-{
-    throw EFWError(QLatin1String(cls->className()) + QStringLiteral(".ExportReportPdf: not supported"));
+    throw EFWError(
+        QLatin1String(cls->className()) + QStringLiteral(".ExportReportPdf: not supported"));
 }
 
 struct TReportTemplatePage::Private
@@ -100,7 +105,8 @@ TReportTemplatePage::TReportTemplatePage(QWidget *parent)
                 d->refreshHandler();
         });
     });
-    connect(d->designer, &QAction::triggered, this, [this] { RunGuarded([this] { openDesigner(); }); });
+    connect(
+        d->designer, &QAction::triggered, this, [this] { RunGuarded([this] { openDesigner(); }); });
 }
 
 TReportTemplatePage::~TReportTemplatePage()

@@ -28,21 +28,23 @@ TFormBase *CreateReportForm(const QMetaObject *cls, const QMetaObject *base, boo
 class TTemplateReportOps : public TReportClassOps
 {
 public:
-    using TShow = std::function<void(const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree,
-        const QString &code, int mode, const QVariant &addData, const QString &templateSuffix,
-        const QString &filterName, const QString &fileSuffix, const QString &templatePath)>;
+    using TShow = std::function<void(const QMetaObject *cls, const QVariant &docIds, bool modal,
+        TpdTree *tree, const QString &code, int mode, const QVariant &addData,
+        const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
+        const QString &templatePath)>;
     explicit TTemplateReportOps(TShow show);
 
-    void ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree, const QString &code,
-        int mode, const QVariant &addData, const QString &templateSuffix, const QString &filterName,
-        const QString &fileSuffix, const QString &templatePath) override;
-    void PrintReport(const QMetaObject *cls, const QVariant &docIds, bool flag, TpdTree *tree, const QString &code,
-        int mode, const QVariant &addData, int outputKind, const QString &templateSuffix, const QString &filterName,
-        const QString &fileSuffix, const QString &templatePath) override;
-    void ExportReportPdf(const QMetaObject *cls, const QVariant &docIds, const QString &fileName, TpdTree *tree,
-        const QString &code, int mode, const QVariant &addData, int unused, const QString &templateSuffix,
-        const QString &filterName, const QString &fileSuffix, const QString &templatePath, bool showDialog,
-        const QString &folder) override;
+    void ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree,
+        const QString &code, int mode, const QVariant &addData, const QString &templateSuffix,
+        const QString &filterName, const QString &fileSuffix, const QString &templatePath) override;
+    void PrintReport(const QMetaObject *cls, const QVariant &docIds, bool flag, TpdTree *tree,
+        const QString &code, int mode, const QVariant &addData, int outputKind,
+        const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
+        const QString &templatePath) override;
+    void ExportReportPdf(const QMetaObject *cls, const QVariant &docIds, const QString &fileName,
+        TpdTree *tree, const QString &code, int mode, const QVariant &addData, int unused,
+        const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
+        const QString &templatePath, bool showDialog, const QString &folder) override;
 
 private:
     TShow m_show;

@@ -15,11 +15,13 @@ void RegisterReportsWindows()
 {
     RegisterReportsClasses();
     if (!LookupFormClass(QLatin1String(TFormFlowReports::staticMetaObject.className())))
-        RegisterFormClass(&TFormFlowReports::staticMetaObject, QStringLiteral("Архив печатных форм"));
+        RegisterFormClass(
+            &TFormFlowReports::staticMetaObject, QStringLiteral("Архив печатных форм"));
 }
 
 void RegisterTemplateReport(const QMetaObject *cls, const QString &caption)
 {
     const bool fast = cls->inherits(&TFormBaseReportFast::staticMetaObject);
-    RegisterReportForm(cls, caption, fast ? TFormBaseReportFast::ClassOps() : TFormBaseReport::ClassOps());
+    RegisterReportForm(
+        cls, caption, fast ? TFormBaseReportFast::ClassOps() : TFormBaseReport::ClassOps());
 }

@@ -6,10 +6,10 @@
 #include <reports/windows/report_template_page.h>
 #include <reports/windows/reports_windows.h>
 
-#include <reports/report_registry.h>
 #include <reports/engine/rpt_engine.h>
 #include <reports/engine/rpt_prepared.h>
 #include <reports/engine/rpt_preview.h>
+#include <reports/report_registry.h>
 
 #include <forms/tests/forms_testing.h>
 
@@ -71,10 +71,10 @@ class TFormRepTestCurrency : public TFormBaseReport
     Q_CLASSINFO("PDClass", "TpdCurrency")
     Q_CLASSINFO("PDListClass", "TPDList")
 public:
-    Q_INVOKABLE explicit TFormRepTestCurrency(QWidget *owner = nullptr, const QString &key = QString())
+    Q_INVOKABLE explicit TFormRepTestCurrency(
+        QWidget *owner = nullptr, const QString &key = QString())
         : TFormBaseReport(owner, key)
-    {
-    }
+    { }
     int GetPageFlags() const override { return flags; }
     bool CheckParams() override { return true; }
     void BuildData() override
@@ -105,8 +105,7 @@ class TFormRepTestFast : public TFormBaseReportFast
 public:
     Q_INVOKABLE explicit TFormRepTestFast(QWidget *owner = nullptr, const QString &key = QString())
         : TFormBaseReportFast(owner, key)
-    {
-    }
+    { }
 };
 
 class TFormRepTestPeriod : public TFormBaseReportPeriodDat
@@ -115,10 +114,10 @@ class TFormRepTestPeriod : public TFormBaseReportPeriodDat
     Q_CLASSINFO("PDClass", "TpdCurrency")
     Q_CLASSINFO("PDListClass", "TPDList")
 public:
-    Q_INVOKABLE explicit TFormRepTestPeriod(QWidget *owner = nullptr, const QString &key = QString())
+    Q_INVOKABLE explicit TFormRepTestPeriod(
+        QWidget *owner = nullptr, const QString &key = QString())
         : TFormBaseReportPeriodDat(owner, key)
-    {
-    }
+    { }
 };
 
 // A dated, numbered document with text lines, on tables of the test.
@@ -128,7 +127,9 @@ class TpdRepTestDoc : public TpdFlowDocDatNum
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdRepTestDoc(TFWObject *owner = nullptr) : TpdFlowDocDatNum(owner) { }
+    Q_INVOKABLE explicit TpdRepTestDoc(TFWObject *owner = nullptr)
+        : TpdFlowDocDatNum(owner)
+    { }
     const QMetaObject *LineClass() const override;
 };
 
@@ -137,7 +138,9 @@ class TpdRepTestLine : public TpdFlowLineDatNum
     Q_OBJECT
     Q_PROPERTY(QString Info READ Info WRITE SetInfo)
 public:
-    Q_INVOKABLE explicit TpdRepTestLine(TFWObject *owner = nullptr) : TpdFlowLineDatNum(owner) { }
+    Q_INVOKABLE explicit TpdRepTestLine(TFWObject *owner = nullptr)
+        : TpdFlowLineDatNum(owner)
+    { }
     const QMetaObject *DocClass() const override { return &TpdRepTestDoc::staticMetaObject; }
     QString Info() const { return m_info; }
     void SetInfo(const QString &v) { SetStringField(m_info, v); }
@@ -155,7 +158,9 @@ class TdmRepTestDoc : public TdmFlowDocDatNum3
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TdmRepTestDoc(TDMSession *session) : TdmFlowDocDatNum3(session) { }
+    Q_INVOKABLE explicit TdmRepTestDoc(TDMSession *session)
+        : TdmFlowDocDatNum3(session)
+    { }
     QString TableName() const override { return QStringLiteral("rep_test_doc"); }
 };
 
@@ -177,23 +182,29 @@ class TFormRepTestDocPrint : public TFormFlowReportNumDat
     Q_CLASSINFO("PDClass", "TpdRepTestDoc")
     Q_CLASSINFO("PDListClass", "TPDList")
 public:
-    Q_INVOKABLE explicit TFormRepTestDocPrint(QWidget *owner = nullptr, const QString &key = QString())
+    Q_INVOKABLE explicit TFormRepTestDocPrint(
+        QWidget *owner = nullptr, const QString &key = QString())
         : TFormFlowReportNumDat(owner, key)
-    {
-    }
+    { }
 };
 
 namespace {
 
 const char *const Seed[] = {
-    "insert into currency (currency_id, kod, name, round_to, koef, inword1, inword3, inword5, inword1_100,"
-    " inword3_100, inword5_100) values (9002, 'BYN', 'Белорусский рубль', 2, 1, 'рубль', 'рубля', 'рублей',"
+    "insert into currency (currency_id, kod, name, round_to, koef, inword1, inword3, inword5, "
+    "inword1_100,"
+    " inword3_100, inword5_100) values (9002, 'BYN', 'Белорусский рубль', 2, 1, 'рубль', 'рубля', "
+    "'рублей',"
     " 'копейка', 'копейки', 'копеек')",
-    "insert into currency (currency_id, kod, name, round_to, koef) values (9003, 'USD', 'Доллар США', 2, 1)",
-    "create table rep_test_doc (id numeric(18,0) not null primary key, changetime timestamp, owner varchar(32),"
-    " status numeric(18,0), flow_process_in_id numeric(18,0), condition_id numeric(18,0), dat timestamp,"
+    "insert into currency (currency_id, kod, name, round_to, koef) values (9003, 'USD', 'Доллар "
+    "США', 2, 1)",
+    "create table rep_test_doc (id numeric(18,0) not null primary key, changetime timestamp, owner "
+    "varchar(32),"
+    " status numeric(18,0), flow_process_in_id numeric(18,0), condition_id numeric(18,0), dat "
+    "timestamp,"
     " num double precision)",
-    "create table rep_test_line (id numeric(18,0) not null primary key, changetime timestamp, owner varchar(32),"
+    "create table rep_test_line (id numeric(18,0) not null primary key, changetime timestamp, "
+    "owner varchar(32),"
     " doc_id numeric(18,0), line_condition_id numeric(18,0), info varchar(100))",
 };
 
@@ -210,7 +221,8 @@ void catchBox(ShownBox &shown)
     answerModal([&shown](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (!box) {
-            shown.text = QStringLiteral("not a message box: ") + QLatin1String(modal->metaObject()->className());
+            shown.text = QStringLiteral("not a message box: ")
+                + QLatin1String(modal->metaObject()->className());
             modal->close();
             return;
         }
@@ -274,8 +286,10 @@ private Q_SLOTS:
         QVERIFY2(env->isValid(), qPrintable(env->errorString()));
         RegisterRefbooksClasses();
         RegisterReportsWindows();
-        RegisterClassOnce(&TpdRepTestDoc::staticMetaObject, QStringLiteral("Документ"), &TdmRepTestDoc::staticMetaObject);
-        RegisterClassOnce(&TpdRepTestLine::staticMetaObject, QStringLiteral("Строка"), &TdmRepTestLine::staticMetaObject);
+        RegisterClassOnce(&TpdRepTestDoc::staticMetaObject, QStringLiteral("Документ"),
+            &TdmRepTestDoc::staticMetaObject);
+        RegisterClassOnce(&TpdRepTestLine::staticMetaObject, QStringLiteral("Строка"),
+            &TdmRepTestLine::staticMetaObject);
         LoadNamedTextFolder(sourceDir() + QStringLiteral("/reports/windows/texts/"));
         std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
         for (const char *sql : Seed) {
@@ -316,9 +330,11 @@ void TestReportsWindows::checkPeriod_data()
     const double may1 = TDateTime::fromDate(QDate(2024, 5, 1)).value;
     const double may9 = TDateTime::fromDate(QDate(2024, 5, 9)).value;
     QTest::newRow("equal") << may1 << may1 << true << 10 << QString();
-    QTest::newRow("both empty") << -700000.0 << -700000.0 << false << -1 << "Не введена начальная дата";
+    QTest::newRow("both empty") << -700000.0 << -700000.0 << false << -1
+                                << "Не введена начальная дата";
     QTest::newRow("end empty") << may1 << -700000.0 << false << -2 << "Не введена конечная дата";
-    QTest::newRow("reversed") << may9 << may1 << false << -3 << "Начальная дата должна быть меньше конечной";
+    QTest::newRow("reversed") << may9 << may1 << false << -3
+                              << "Начальная дата должна быть меньше конечной";
 }
 
 void TestReportsWindows::checkPeriod()
@@ -354,8 +370,10 @@ void TestReportsWindows::sharedValuesOfTheOwnOrganisation()
     TpdOrg org(session);
     org.SetName(QStringLiteral("Своя фирма"));
     org.Save();
-    const QList<std::pair<QString, QString>> values {{QStringLiteral("ORGNAME"), QStringLiteral("ООО \"Своя фирма\"")},
-        {QStringLiteral("NN"), QStringLiteral("нн-параметр")}, {QStringLiteral("UNN"), QStringLiteral("190000001")}};
+    const QList<std::pair<QString, QString>> values {
+        {QStringLiteral("ORGNAME"), QStringLiteral("ООО \"Своя фирма\"")},
+        {QStringLiteral("NN"), QStringLiteral("нн-параметр")},
+        {QStringLiteral("UNN"), QStringLiteral("190000001")}};
     for (const auto &[kod, text] : values) {
         TpdOrgParamsValues v(session);
         v.SetOrgId(org.GetID());
@@ -426,11 +444,15 @@ void TestReportsWindows::engineAsksTheSharedValues()
     // a template's variables and functions reach the report form through the engine's handlers
     TFormRepTestCurrency form;
     TREngine *engine = form.Engine();
-    engine->setReportTemplate(TRTemplate::loadXml(QByteArrayLiteral(
-        "<zelmarReport version=\"1\" name=\"t\"><band type=\"reportTitle\" name=\"T\" height=\"10\">"
-        "<text left=\"0\" top=\"0\" width=\"150\" height=\"8\">[CurrentUser] [MONTH('15.05.2024')]</text>"
-        "</band></zelmarReport>"), QStringLiteral("t.frf")));
-    QVERIFY2(engine->prepare().dump().contains(QStringLiteral("\"ADMIN мая\"")), qPrintable(engine->prepare().dump()));
+    engine->setReportTemplate(TRTemplate::loadXml(
+        QByteArrayLiteral("<zelmarReport version=\"1\" name=\"t\"><band type=\"reportTitle\" "
+                          "name=\"T\" height=\"10\">"
+                          "<text left=\"0\" top=\"0\" width=\"150\" height=\"8\">[CurrentUser] "
+                          "[MONTH('15.05.2024')]</text>"
+                          "</band></zelmarReport>"),
+        QStringLiteral("t.frf")));
+    QVERIFY2(engine->prepare().dump().contains(QStringLiteral("\"ADMIN мая\"")),
+        qPrintable(engine->prepare().dump()));
 }
 
 void TestReportsWindows::pagesFollowThePageFlags()
@@ -440,12 +462,15 @@ void TestReportsWindows::pagesFollowThePageFlags()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     saveScreenshot(&form, QStringLiteral("report_template_only"));
-    QCOMPARE(visibleTabs(form.PageControl()), QStringList({QStringLiteral("Настройка"), QStringLiteral("Типовой отчет")}));
-    TFormRepTestCurrency::flags = TFormBaseReport::FlagGrid | TFormBaseReport::FlagTemplate | TFormBaseReport::FlagChart;
+    QCOMPARE(visibleTabs(form.PageControl()),
+        QStringList({QStringLiteral("Настройка"), QStringLiteral("Типовой отчет")}));
+    TFormRepTestCurrency::flags
+        = TFormBaseReport::FlagGrid | TFormBaseReport::FlagTemplate | TFormBaseReport::FlagChart;
     TFormRepTestCurrency all;
     all.show();
-    QCOMPARE(visibleTabs(all.PageControl()), QStringList({QStringLiteral("Настройка"), QStringLiteral("Отчет"),
-                                                  QStringLiteral("Типовой отчет"), QStringLiteral("График")}));
+    QCOMPARE(visibleTabs(all.PageControl()),
+        QStringList({QStringLiteral("Настройка"), QStringLiteral("Отчет"),
+            QStringLiteral("Типовой отчет"), QStringLiteral("График")}));
     all.SelectPage(TFormBaseReport::PageChart, true);
     QCOMPARE(all.ChartLabel()->text(), QStringLiteral("  Страница 1 из 1 "));
     saveScreenshot(&all, QStringLiteral("report_chart_page"));
@@ -478,7 +503,8 @@ void TestReportsWindows::gridPageBuildsOnceAndRefreshKeepsTheRow()
     const int before = rows->CurrentRow();
     std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
     env->session()->ExecSQL(q.get(),
-        QStringLiteral("insert into currency (currency_id, kod, name, round_to, koef) values (9001, 'AUD', 'Австралийский доллар', 2, 1)"),
+        QStringLiteral("insert into currency (currency_id, kod, name, round_to, koef) values "
+                       "(9001, 'AUD', 'Австралийский доллар', 2, 1)"),
         nullptr, nullptr);
     env->session()->Commit();
     QTest::keyClick(form.Grid(), Qt::Key_R, Qt::ControlModifier);
@@ -505,10 +531,13 @@ void TestReportsWindows::gridPageBuildsOnceAndRefreshKeepsTheRow()
     form.SaveGridToFile(text);
     QFile file(text);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    QVERIFY2(lines.value(0).startsWith(QStringLiteral("|№пп\t")) && lines.value(0).endsWith(QLatin1Char('|')),
+    const QStringList lines
+        = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QVERIFY2(lines.value(0).startsWith(QStringLiteral("|№пп\t"))
+            && lines.value(0).endsWith(QLatin1Char('|')),
         qPrintable(lines.value(0)));
-    QVERIFY2(lines.filter(QStringLiteral("\tUSD\t")).size() == 1, qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(lines.filter(QStringLiteral("\tUSD\t")).size() == 1,
+        qPrintable(lines.join(QLatin1Char('\n'))));
     const QString xlsx = folder.filePath(QStringLiteral("grid.xlsx"));
     form.SaveGridToFile(xlsx);
     QVERIFY(QFileInfo(xlsx).size() > 0);
@@ -528,7 +557,8 @@ void TestReportsWindows::titleMacrosAreAskedOnce()
         const char *shown;
         QStringList asked;
     } cases[] = {
-        {"Продажи за [Period], итог [PERIOD]", "Продажи за май, итог май", {QStringLiteral("Period")}},
+        {"Продажи за [Period], итог [PERIOD]", "Продажи за май, итог май",
+            {QStringLiteral("Period")}},
         {"a]b[c", "a]b[c", {}},
         // a value's own brackets are not scanned again
         {"[Bracket]![x]", "[Period]!", {QStringLiteral("Bracket"), QStringLiteral("x")}},
@@ -582,13 +612,39 @@ void TestReportsWindows::sheetNamesAreChecked()
     again.show();
     QCOMPARE(again.ListSet()->count(), 2);
     QCOMPARE(again.GetSheetName(), QStringLiteral("По валютам"));
+
+    // deleting asks first; the sheet's stored section goes with it
+    again.SetStoredValue(QStringLiteral("Config/По валютам/DBGridTitle"), QStringLiteral("старый"));
+    ShownBox question;
+    answerModal([&question](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        question.text = box->text();
+        question.caption = box->windowTitle();
+        box->button(QMessageBox::Yes)->click();
+    });
+    again.DeleteSheetExecute();
+    QCOMPARE(question.text, QStringLiteral("Удалить лист?"));
+    QCOMPARE(question.caption, QStringLiteral("Вопрос"));
+    QCOMPARE(again.ListSet()->count(), 1);
+    QCOMPARE(again.GetSheetName(), QStringLiteral("Все"));
+    QVERIFY(!again.StoredValue(QStringLiteral("Config/По валютам/DBGridTitle")).isValid());
+
+    // Alt+PgUp goes to the next shown page, Alt+PgDn back
+    QTest::keyClick(&again, Qt::Key_PageUp, Qt::AltModifier);
+    QCOMPARE(again.ActivePage(), int(TFormBaseReport::PageGrid));
+    QTest::keyClick(&again, Qt::Key_PageUp, Qt::AltModifier);
+    QCOMPARE(again.ActivePage(), int(TFormBaseReport::PageTemplate));
+    QTest::keyClick(&again, Qt::Key_PageDown, Qt::AltModifier);
+    QCOMPARE(again.ActivePage(), int(TFormBaseReport::PageGrid));
 }
 
 void TestReportsWindows::showReportWithoutTemplateShowsAnEmptyPreview()
 {
     env->mainWindow()->show();
-    TFormBaseReport *form = TFormBaseReport::ShowReport(&TFormRepTestCurrency::staticMetaObject, QVariant(), false,
-        nullptr, QStringLiteral("NoSuchTemplate.frf"), 0, QVariant(), QString(), QString(), QString(), QString());
+    TFormBaseReport *form = TFormBaseReport::ShowReport(&TFormRepTestCurrency::staticMetaObject,
+        QVariant(), false, nullptr, QStringLiteral("NoSuchTemplate.frf"), 0, QVariant(), QString(),
+        QString(), QString(), QString());
     QVERIFY(form);
     QVERIFY(form->MdiSubWindow());
     QCOMPARE(visibleTabs(form->PageControl()), QStringList {QStringLiteral("Типовой отчет")});
@@ -603,25 +659,29 @@ void TestReportsWindows::showReportPrintsTheShippedTemplate()
     // through the registry, as other modules open it
     RegisterTemplateReport(&TFormRepTestCurrency::staticMetaObject, QStringLiteral("Валюты"));
     const TReportClass cls = FindReportClass(QStringLiteral("TFormRepTestCurrency"));
-    cls.ShowReport(QVariant(), false, nullptr, QStringLiteral("CurrencyList.frf"), 0, QVariant(), QString(), QString(),
-        QString(), QString());
+    cls.ShowReport(QVariant(), false, nullptr, QStringLiteral("CurrencyList.frf"), 0, QVariant(),
+        QString(), QString(), QString(), QString());
     UnregisterReportForm(&TFormRepTestCurrency::staticMetaObject);
-    auto *form = qobject_cast<TFormRepTestCurrency *>(
-        env->mdiArea()->subWindowList().isEmpty() ? nullptr : env->mdiArea()->subWindowList().last()->widget());
+    auto *form = qobject_cast<TFormRepTestCurrency *>(env->mdiArea()->subWindowList().isEmpty()
+            ? nullptr
+            : env->mdiArea()->subWindowList().last()->widget());
     QVERIFY(form);
     const QString dump = form->Preview()->report().dump();
-    QVERIFY2(dump.contains(QStringLiteral("\"BYN\"")) && dump.contains(QStringLiteral("\"Доллар США\""))
+    QVERIFY2(dump.contains(QStringLiteral("\"BYN\""))
+            && dump.contains(QStringLiteral("\"Доллар США\""))
             && dump.contains(QStringLiteral("\"Всего: 2\"")),
         qPrintable(dump));
     saveScreenshot(form, QStringLiteral("report_currency_list"));
 
     // a template that cannot be read shows the engine's message and an empty report
-    ZelmarBin().Put(QStringLiteral("Broken.frf"), QStringLiteral("<zelmarReport version=\"1\"><band"));
+    ZelmarBin().Put(
+        QStringLiteral("Broken.frf"), QStringLiteral("<zelmarReport version=\"1\"><band"));
     env->clearMessages();
     form->LoadTemplate(QStringLiteral("Broken.frf"));
     form->PrepareTemplate();
     QCOMPARE(env->messages().size(), 1);
-    QVERIFY2(env->messages().constFirst().contains(QStringLiteral("Broken.frf")), qPrintable(env->messages().join('\n')));
+    QVERIFY2(env->messages().constFirst().contains(QStringLiteral("Broken.frf")),
+        qPrintable(env->messages().join('\n')));
     QVERIFY(!form->Preview()->report().dump().contains(QLatin1String("BYN")));
     form->close();
 }
@@ -629,7 +689,8 @@ void TestReportsWindows::showReportPrintsTheShippedTemplate()
 void TestReportsWindows::fastReportFallsBackToFlatNames()
 {
     ZelmarBin().Put(QStringLiteral("TFormRepTestFast.sql"),
-        QStringLiteral("Result = \"select currency_id as id, kod, name from currency order by kod\";"));
+        QStringLiteral(
+            "Result = \"select currency_id as id, kod, name from currency order by kod\";"));
     TFormRepTestFast form;
     QCOMPARE(form.ScriptName(), QStringLiteral("TFormRepTestFast.sql"));
     QCOMPARE(form.TemplateName(), QStringLiteral("TFormRepTestFast.frf"));
@@ -646,7 +707,8 @@ void TestReportsWindows::fastReportFallsBackToFlatNames()
     QCOMPARE(form.LastSQL(), QStringLiteral("select kod from currency where kod = 'USD'"));
     QCOMPARE(form.Dataset()->Value(0, QStringLiteral("KOD")).toString(), QStringLiteral("USD"));
 
-    ZelmarBin().Put(QStringLiteral("TFormRepTestFast\\TFormRepTestFast.sqlib"), QStringLiteral("Result = ;"));
+    ZelmarBin().Put(
+        QStringLiteral("TFormRepTestFast\\TFormRepTestFast.sqlib"), QStringLiteral("Result = ;"));
     QVERIFY(!failureText([&] { form.RunQuery(); }).isEmpty());
     form.show();
     saveScreenshot(&form, QStringLiteral("report_fast"));
@@ -692,9 +754,11 @@ void TestReportsWindows::archiveFileButtonAndPreview()
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("отчет.fp3"));
     TREngine engine;
-    engine.setReportTemplate(TRTemplate::loadXml(QByteArrayLiteral(
-        "<zelmarReport version=\"1\" name=\"t\"><band type=\"reportTitle\" name=\"T\" height=\"10\">"
-        "<text left=\"0\" top=\"0\" width=\"150\" height=\"8\">Архивный отчет</text></band></zelmarReport>"),
+    engine.setReportTemplate(TRTemplate::loadXml(
+        QByteArrayLiteral("<zelmarReport version=\"1\" name=\"t\"><band type=\"reportTitle\" "
+                          "name=\"T\" height=\"10\">"
+                          "<text left=\"0\" top=\"0\" width=\"150\" height=\"8\">Архивный "
+                          "отчет</text></band></zelmarReport>"),
         QStringLiteral("t.frf")));
     engine.prepare().saveFile(file);
     {
@@ -706,8 +770,8 @@ void TestReportsWindows::archiveFileButtonAndPreview()
         env->session()->Commit();
     }
     TParamsDBGrid params;
-    std::unique_ptr<TFormBaseDBGrid> made(
-        TFormBaseDBGrid::CreateWithParams(&TFormFlowReports::staticMetaObject, &params, QStringLiteral("DEF")));
+    std::unique_ptr<TFormBaseDBGrid> made(TFormBaseDBGrid::CreateWithParams(
+        &TFormFlowReports::staticMetaObject, &params, QStringLiteral("DEF")));
     auto *form = static_cast<TFormFlowReports *>(made.get());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -715,7 +779,8 @@ void TestReportsWindows::archiveFileButtonAndPreview()
     QCOMPARE(form->RowCount(), 1);
     // a missing file names its path and changes nothing
     const QString failure = failureText([&] { form->ShowPreparedReport(); });
-    QVERIFY2(failure.contains(folder.path()) && failure.contains(QStringLiteral("missing.fp3")), qPrintable(failure));
+    QVERIFY2(failure.contains(folder.path()) && failure.contains(QStringLiteral("missing.fp3")),
+        qPrintable(failure));
     QVERIFY(!form->PreviewWindow());
 
     answerModal([&file](QWidget *modal) {
@@ -753,7 +818,8 @@ void TestReportsWindows::archiveDialogSavesAnUnchangedRecord()
         saveScreenshot(dialog, QStringLiteral("flow_reports_dialog"));
         dialog->btnOk()->click();
     });
-    QCOMPARE(TFormBaseDB::Execute(&TFormFlowReportsDlg::staticMetaObject, &row, TParamsEdit::mdEdit, env->session()),
+    QCOMPARE(TFormBaseDB::Execute(
+                 &TFormFlowReportsDlg::staticMetaObject, &row, TParamsEdit::mdEdit, env->session()),
         int(TFormBase::mrOk));
     QVERIFY2(caption.contains(QStringLiteral("Отчет")), qPrintable(caption));
 }
@@ -776,23 +842,29 @@ TObjectID TestReportsWindows::addDoc(double num, const QStringList &lines)
 
 void TestReportsWindows::printFormLoadsTheDocumentAndItsLines()
 {
-    const TObjectID first = addDoc(7, {QStringLiteral("Билет Минск - Москва"), QStringLiteral("Сбор за оформление")});
+    const TObjectID first
+        = addDoc(7, {QStringLiteral("Билет Минск - Москва"), QStringLiteral("Сбор за оформление")});
     const TObjectID second = addDoc(8, {QStringLiteral("Чужая строка")});
     env->mainWindow()->show();
-    TFormBaseReport *form = TFormBaseReport::ShowReport(&TFormRepTestDocPrint::staticMetaObject, IDToStr(first), false,
-        nullptr, QStringLiteral("FlowDocNumDat.frf"), 1, QVariant(), QString(), QString(), QString(), QString());
+    TFormBaseReport *form = TFormBaseReport::ShowReport(&TFormRepTestDocPrint::staticMetaObject,
+        IDToStr(first), false, nullptr, QStringLiteral("FlowDocNumDat.frf"), 1, QVariant(),
+        QString(), QString(), QString(), QString());
     QVERIFY(form);
     const QString dump = form->Preview()->report().dump();
-    QVERIFY2(dump.contains(QStringLiteral("\"Документ № 7\"")) && dump.contains(QStringLiteral("\"от 15.05.2024\"")), qPrintable(dump));
-    QVERIFY2(dump.contains(QStringLiteral("\"Билет Минск - Москва\"")) && dump.contains(QStringLiteral("\"Сбор за оформление\"")),
+    QVERIFY2(dump.contains(QStringLiteral("\"Документ № 7\""))
+            && dump.contains(QStringLiteral("\"от 15.05.2024\"")),
+        qPrintable(dump));
+    QVERIFY2(dump.contains(QStringLiteral("\"Билет Минск - Москва\""))
+            && dump.contains(QStringLiteral("\"Сбор за оформление\"")),
         qPrintable(dump));
     QVERIFY(!dump.contains(QStringLiteral("Чужая строка")));
     saveScreenshot(form, QStringLiteral("flow_report_numdat"));
     form->close();
 
     // mode 0 shows the default list of the class
-    form = TFormBaseReport::ShowReport(&TFormRepTestDocPrint::staticMetaObject, IDToStr(first), false, nullptr,
-        QStringLiteral("FlowDocNumDat.frf"), 0, QVariant(), QString(), QString(), QString(), QString());
+    form = TFormBaseReport::ShowReport(&TFormRepTestDocPrint::staticMetaObject, IDToStr(first),
+        false, nullptr, QStringLiteral("FlowDocNumDat.frf"), 0, QVariant(), QString(), QString(),
+        QString(), QString());
     QList<TObjectID> ids;
     for (int i = 0; i < form->DataList()->Count(); ++i)
         ids << form->DataList()->Item(i)->GetID();
