@@ -16,6 +16,7 @@
 #include <forms/brx_db_controls.h>
 #include <forms/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
+#include <forms/nsi_select.h>
 #include <forms/params_edit.h>
 
 #include <flow/flow_doc_datnum.h>
@@ -542,7 +543,18 @@ void TestReportsWindows::gridPageBuildsOnceAndRefreshKeepsTheRow()
     form.SaveGridToFile(xlsx);
     QVERIFY(QFileInfo(xlsx).size() > 0);
 
-    // "Показать ПД" is the administrators' only
+    // "Показать ПД" opens the class book with the report's classes, for administrators only
+    TNsiChoice asked;
+    const TSelectFromNsiHandler kept
+        = SetSelectFromNsiHandler([&asked](const TNsiChoice &choice, QVariant &) {
+              asked = choice;
+              return false;
+          });
+    form.ShowPDExecute();
+    SetSelectFromNsiHandler(kept);
+    QCOMPARE(asked.NodeNum, 6113);
+    QCOMPARE(asked.ListParam.toList(),
+        QVariantList({QStringLiteral("TpdCurrency"), QStringLiteral("TFormRepTestCurrency")}));
     env->loginAs(env->user());
     QCOMPARE(failureText([&] { form.ShowPDExecute(); }),
         QStringLiteral("Данная функция доступно только для администратора."));
