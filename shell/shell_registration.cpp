@@ -17,6 +17,7 @@
 #include <refbooks/refbooks.h>
 #include <refbooks/windows/refbooks_windows.h>
 #include <reports/reports.h>
+#include <reports/windows/reports_windows.h>
 
 void RegisterShellLibraries()
 {
@@ -42,4 +43,5 @@ void RegisterShellLibraries()
     RegisterFlowWindows();
     RegisterFlowWindowsModule();
     RegisterUserGroupForms();
+    RegisterReportsWindows();
 }

@@ -5,6 +5,8 @@
 #include <flow/flow_pd_process_in.h>
 #include <flow/flow_pd_process_out.h>
 
+#include <reports/report_registry.h>
+
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 
@@ -38,11 +40,43 @@ TpdProcessOut *choosePrintForm(TpdFlowDoc *doc, TObjectID procOutId)
     return nullptr;
 }
 
+QString notRegistered(const QString &name)
+{
+    return QStringLiteral("ReportFormClass ") + name + QStringLiteral(" not registered");
+}
+
+bool reportClassExists(const QString &name)
+{
+    if (FlowPrintHooks().reportClassExists)
+        return FlowPrintHooks().reportClassExists(name);
+    return bool(LookupReportClass(name));
+}
+
+// A report class's own class operation: the first shows the report, the second prints it with
+// Extra as the output kind. The report's name (the print form's FilePath) is its code, the
+// extra parameters its added data, the print variant its template suffix and Info its filter name.
+void showReportClass(const TFlowPrintCall &call)
+{
+    const TReportClass cls = LookupReportClass(call.className);
+    if (!cls)
+        throw EFWError(notRegistered(call.className));
+    if (call.operation == 2)
+        cls.PrintReport(call.params, call.modal, nullptr, call.reportName, 1, call.extraParams, call.extra,
+            call.printVariant, call.info, QString(), call.reportPath);
+    else
+        cls.ShowReport(call.params, call.modal, nullptr, call.reportName, 1, call.extraParams, call.printVariant,
+            call.info, QString(), call.reportPath);
+}
+
 void showPrint(const TFlowPrintCall &call)
 {
-    if (!FlowPrintHooks().show)
-        throw EFWError(QStringLiteral("ReportFormClass ") + call.className + QStringLiteral(" not registered"));
-    FlowPrintHooks().show(call);
+    if (FlowPrintHooks().show) {
+        FlowPrintHooks().show(call);
+        return;
+    }
+    if (call.byForm)
+        throw EFWError(notRegistered(call.className));
+    showReportClass(call);
 }
 
 void printByForm(TpdFlowDoc *doc, TpdProcessOut *form, bool flag1, bool flag2, const QVariant &params,
@@ -69,8 +103,8 @@ void printByForm(TpdFlowDoc *doc, TpdProcessOut *form, bool flag1, bool flag2, c
         call.displayText = text;
         call.reportName = formClass;
     } else {
-        if (!FlowPrintHooks().reportClassExists || !FlowPrintHooks().reportClassExists(name))
-            throw EFWError(QStringLiteral("ReportFormClass ") + name + QStringLiteral(" not registered"));
+        if (!reportClassExists(name))
+            throw EFWError(notRegistered(name));
         call.className = name;
         call.modal = !flag1;
         call.reportName = form->FilePath();

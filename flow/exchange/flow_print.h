@@ -28,9 +28,11 @@ struct TFlowPrintCall
     QString reportName;  // the report of a report class (the print form's FilePath), or the form name
 };
 
-// What the print procedures need of the report and form side, filled by the windows: whether a
-// report class or a form class is registered, the show operation, and the chooser of the print
-// forms (task-tree number 6110, "Печатные формы"): the chosen form's id, 0 for none.
+// What the print procedures need of the form side, filled by the windows: whether a form class
+// is registered, the show operation of the forms, and the chooser of the print forms (task-tree
+// number 6110, "Печатные формы"): the chosen form's id, 0 for none. Report classes are found in
+// the report registry and shown through their class operations; the two report parts of the
+// hooks, when set, take the registry's place (tests).
 struct TFlowPrintHooks
 {
     std::function<bool(const QString &name)> reportClassExists;

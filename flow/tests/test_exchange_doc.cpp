@@ -8,6 +8,8 @@
 #include <flow/flow_pd_process_in.h>
 #include <flow/flow_pd_process_out.h>
 
+#include <reports/report_registry.h>
+
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
 #include <core/sql/sd_kinds.h>
@@ -171,4 +173,63 @@ TEST_F(ExchangeDocTest, PrintFlowDocOpensItsPrintForms)
     EXPECT_TRUE(shown[0].modal);
 }
 
+// A report class of the registry whose class operations record their calls.
+class TRepFlowPrintTest : public QObject
+{
+    Q_OBJECT
+};
+
+struct RecordingOps : TReportClassOps
+{
+    QStringList calls;
+    void ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree, const QString &code,
+        int mode, const QVariant &addData, const QString &, const QString &filterName, const QString &,
+        const QString &) override
+    {
+        calls << QStringLiteral("show %1 %2 %3 %4 %5 %6 %7")
+                     .arg(QLatin1String(cls->className()), docIds.toString())
+                     .arg(modal)
+                     .arg(tree ? 1 : 0)
+                     .arg(mode)
+                     .arg(addData.toString(), filterName + code);
+    }
+    void PrintReport(const QMetaObject *, const QVariant &docIds, bool flag, TpdTree *, const QString &, int mode,
+        const QVariant &, int outputKind, const QString &, const QString &, const QString &, const QString &) override
+    {
+        calls << QStringLiteral("print %1 %2 %3 %4").arg(docIds.toString()).arg(flag).arg(mode).arg(outputKind);
+    }
+    void ExportReportPdf(const QMetaObject *, const QVariant &, const QString &, TpdTree *, const QString &, int,
+        const QVariant &, int, const QString &, const QString &, const QString &, const QString &, bool,
+        const QString &) override
+    {
+    }
+};
+
+TEST_F(ExchangeDocTest, PrintFlowDocShowsRegisteredReportClasses)
+{
+    auto ops = std::make_shared<RecordingOps>();
+    RegisterReportForm(&TRepFlowPrintTest::staticMetaObject, QString(), ops);
+    std::unique_ptr<TpdProcessIn> p(addProcess(QStringLiteral("P1"), QStringLiteral("Продажа"), 0, QString(),
+        QStringLiteral("TpdTestDoc")));
+    // the registry finds the class whatever the letter case of the print form's name
+    const TObjectID form = addRow(p.get(), {.kind = TpdProcessOut::KindPrint, .proc = QStringLiteral("TREPFLOWPRINTTEST"),
+        .info = QStringLiteral("i")});
+    const TObjectID missing = addRow(p.get(), {.kind = TpdProcessOut::KindPrint, .proc = QStringLiteral("TRepNone")});
+    std::unique_ptr<TpdTestDoc> doc(addDoc(p.get(), 1));
+    session->Commit();
+    const QString id = QString::number(doc->GetID().toInt());
+
+    PrintFlowDoc(doc.get(), true, false, QStringLiteral("extra"), form, 7);
+    PrintFlowDoc(doc.get(), false, true, QVariant(), form, 3);
+    UnregisterReportForm(&TRepFlowPrintTest::staticMetaObject);
+    EXPECT_EQ(ops->calls, QStringList({QStringLiteral("show TRepFlowPrintTest %1 0 0 1 extra i").arg(id),
+                              QStringLiteral("print %1 1 1 3").arg(id)}));
+    EXPECT_EQ(failure([&] { PrintFlowDoc(doc.get(), false, false, QVariant(), missing, 0); }),
+        QStringLiteral("ReportFormClass TRepNone not registered"));
+    EXPECT_EQ(failure([&] { PrintFlowDoc(doc.get(), false, false, QVariant(), form, 0); }),
+        QStringLiteral("ReportFormClass TREPFLOWPRINTTEST not registered"));
+}
+
 } // namespace
+
+#include "test_exchange_doc.moc"

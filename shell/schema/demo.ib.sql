@@ -118,3 +118,6 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6046, -900001, 'Банковские счета', 'TFormOrgBankAcc', '', 6046, 17);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-46007, -900001, 'Корр. счета', 'TFormBankAccCorr', '', 46007, 18);
+/* The archive of prepared reports, for the administrators. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1025, -6100, 'Архив печатных форм', 'TFormFlowReports', '', 1025, 917);

@@ -1,0 +1,27 @@
+// The windows of the report framework.
+#include "reports_windows.h"
+
+#include "flow_reports_forms.h"
+#include "form_base_report.h"
+#include "form_base_report_fast.h"
+
+#include <reports/report_registry.h>
+
+#include <forms/form_base_mdi.h>
+
+#include <flow/flow_reports.h>
+
+void RegisterReportsWindows()
+{
+    RegisterReportsClasses();
+    if (!LookupFormClass(QLatin1String(TFormFlowReports::staticMetaObject.className())))
+        RegisterFormClass(
+            &TFormFlowReports::staticMetaObject, QStringLiteral("Архив печатных форм"));
+}
+
+void RegisterTemplateReport(const QMetaObject *cls, const QString &caption)
+{
+    const bool fast = cls->inherits(&TFormBaseReportFast::staticMetaObject);
+    RegisterReportForm(
+        cls, caption, fast ? TFormBaseReportFast::ClassOps() : TFormBaseReport::ClassOps());
+}

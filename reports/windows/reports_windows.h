@@ -1,0 +1,12 @@
+// The windows of the report framework.
+#pragma once
+
+#include <QString>
+
+struct QMetaObject;
+
+// Registers the archive window in the form registry; a second call registers nothing twice.
+void RegisterReportsWindows();
+// Enters a template report class in the report registry with the class operations of its
+// family (the template reports or the fast template reports).
+void RegisterTemplateReport(const QMetaObject *cls, const QString &caption);
