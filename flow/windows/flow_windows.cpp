@@ -5,6 +5,7 @@
 #include "flow_doc_dialogs.h"
 #include "flow_doc_log_form.h"
 #include "flow_exchange_forms.h"
+#include "flow_exchange_log_forms.h"
 #include "flow_exchange_windows.h"
 #include "flow_process_out_forms.h"
 #include "flow_task_forms.h"
@@ -25,6 +26,7 @@ void RegisterFlowWindows()
     RegisterFlowDocLogForm();
     RegisterFlowExchangeForms();
     RegisterFlowTaskForms();
+    RegisterFlowExchangeLogForms();
 }
 
 void RegisterFlowWindowsModule()
