@@ -139,14 +139,22 @@ TdmImportLog::TdmImportLog(TDMSession *session)
 void EnsureExchangeConnected(TDMSession *session)
 {
     if (!session)
-        throw EFWError(QStringLiteral("Ошибка при подключении к базе данных в каталоге ") + ExchangeFolder());
+        throw EFWError(ExchangeFolderNotSetText());
     if (session->Connected())
         return;
     try {
         session->Connect();
     } catch (const EFWError &) {
+        // Without a folder the text would end in an empty folder name.
+        if (ExchangeFolder().isEmpty())
+            throw EFWError(ExchangeFolderNotSetText());
         throw EFWError(QStringLiteral("Ошибка при подключении к базе данных в каталоге ") + ExchangeFolder());
     }
+}
+
+QString ExchangeFolderNotSetText()
+{
+    return QStringLiteral("Не задан каталог базы обмена");
 }
 
 TProcessChooser &ImportProcessChooser()

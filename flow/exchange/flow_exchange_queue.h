@@ -146,8 +146,11 @@ public:
 };
 
 // Connects the exchange session when it is not connected; fails with "Ошибка при подключении к
-// базе данных в каталоге <exchange folder>".
+// базе данных в каталоге <exchange folder>", or with ExchangeFolderNotSetText when there is no
+// exchange session or no exchange folder.
 void EnsureExchangeConnected(TDMSession *session);
+// "Не задан каталог базы обмена".
+QString ExchangeFolderNotSetText();
 
 // The chooser of a business process by title ("Процесс с кодом X не найден. Выберите из
 // списка."): the chosen process's id, 0 when cancelled. The windows fill it with the

@@ -23,6 +23,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMetaProperty>
 
@@ -186,12 +188,20 @@ TFormFlowImport::TFormFlowImport(QWidget *owner, const QString &keySuffix)
     grid->addColumn(QStringLiteral("Name"), QStringLiteral("Описание"), GridColumnKind::Text, 300);
     grid->addColumn(QStringLiteral("Owner"), QStringLiteral("Пользователь"), GridColumnKind::Text, 100);
     grid->addColumn(QStringLiteral("ChangeTime"), QStringLiteral("Время поступления"), GridColumnKind::DateTime, 140);
-    // Every command on the rows first makes sure the exchange database is connected.
+    // Every command on the rows first makes sure the exchange database is connected; without
+    // one the queue is empty, and a refresh reads nothing.
     for (const char *name : {"aRefresh", "aEdit", "aInsert", "aDelete"}) {
         const QString action = QLatin1String(name);
+        const bool refresh = action == QLatin1String("aRefresh");
         const std::function<void()> inherited = ActionHandler(action);
-        SetActionHandler(action, [this, inherited] {
-            ensureConnected();
+        SetActionHandler(action, [this, inherited, refresh] {
+            // The first read of the show goes by what the show found, so a failure is told once.
+            const bool open = refresh && m_showing ? m_open : OpenExchange();
+            if (!open) {
+                if (refresh)
+                    return;
+                throw EFWError(m_note);
+            }
             if (inherited)
                 inherited();
         });
@@ -213,11 +223,54 @@ void TFormFlowImport::ensureConnected()
     SetSession(ExchangeSession());
 }
 
+bool TFormFlowImport::OpenExchange()
+{
+    TDMSession *exchange = ExchangeSession();
+    if (!exchange || (ExchangeFolder().isEmpty() && !exchange->Connected())) {
+        setNote(ExchangeFolderNotSetText());
+        return false;
+    }
+    try {
+        ensureConnected();
+    } catch (const EFWError &) {
+        // A folder that holds no exchange database yet has nothing to import.
+        const QString file = QDir(ExchangeFolder()).filePath(ExchangeDatabaseName());
+        if (QFileInfo::exists(file))
+            throw;
+        setNote(QStringLiteral("Нет базы обмена ") + file);
+        return false;
+    }
+    setNote(QString());
+    return true;
+}
+
+void TFormFlowImport::setNote(const QString &text)
+{
+    m_note = text;
+    FilterResultPanel()->setProperty("text", text);
+    FilterResultPanel()->setVisible(!text.isEmpty());
+}
+
 void TFormFlowImport::FormShow()
 {
     // The list is read from the exchange database.
-    ensureConnected();
+    QString failure;
+    try {
+        m_open = OpenExchange();
+    } catch (const EFWError &e) {
+        m_open = false;
+        failure = e.message();
+        setNote(failure);
+    }
+    m_showing = true;
+    struct ShowEnd
+    {
+        bool &showing;
+        ~ShowEnd() { showing = false; }
+    } end {m_showing};
     TFormBaseDBGrid::FormShow();
+    if (!failure.isEmpty())
+        throw EFWError(failure);
 }
 
 void TFormFlowImport::ChooseFileExecute()

@@ -99,3 +99,10 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-19002, -6100, 'Программы', 'TFormFlowProgram', '', 19002, 911);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1001, -6100, 'Тип бизнес-процесса', 'TFormFlowType', '', 1001, 912);
+/* The import queue and the export and import logs, in the exchange folder. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1015, -1009, 'Очередь на импорт', 'TFormFlowImport', '', 1015, 6);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1011, -1009, 'Лог экспорта', 'TFormExportLog', '', 1011, 7);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1014, -1009, 'Лог импорта', 'TFormImportLog', '', 1014, 8);
