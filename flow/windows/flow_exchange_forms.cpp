@@ -43,50 +43,7 @@ QAction *addExchangeMenuItem(TFormBaseDBGrid *form, const char *name, const QStr
     return item;
 }
 
-// The dataset's type of a property.
-TPDField::Type flowListFieldType(const QMetaProperty &p)
-{
-    const QMetaType t = p.metaType();
-    if (t == QMetaType::fromType<TDateTime>())
-        return TPDField::ftDateTime;
-    if (t == QMetaType::fromType<TObjectID>())
-        return TPDField::ftFloat;
-    switch (t.id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return TPDField::ftInteger;
-    case QMetaType::Double:
-        return TPDField::ftFloat;
-    case QMetaType::Bool:
-        return TPDField::ftBoolean;
-    default:
-        return TPDField::ftString;
-    }
-}
-
 } // namespace
-
-void DeclareFlowListFields(TPDListDataset *dataset, TPDClass cls, const QStringList &paths)
-{
-    dataset->ClearFields();
-    for (const QString &path : paths) {
-        const QStringList names = path.split(QLatin1Char('.'));
-        const QMetaObject *holder = cls;
-        QMetaProperty property;
-        for (const QString &name : names) {
-            const int index = holder ? holder->indexOfProperty(name.toLatin1().constData()) : -1;
-            if (index < 0)
-                throw EFWError(QString::fromLatin1(cls->className()) + QStringLiteral(": нет свойства ") + path);
-            property = holder->property(index);
-            holder = property.metaType().metaObject();
-        }
-        TPDField field;
-        field.FieldName = path;
-        field.DataType = flowListFieldType(property);
-        field.ReadOnly = names.size() > 1 || !property.isWritable();
-        dataset->AddField(field);
-    }
-}
 
 // --- registers -----------------------------------------------------------------------------------
 
@@ -127,7 +84,8 @@ TFormFlowExport::TFormFlowExport(QWidget *owner, const QString &keySuffix)
     grid->addColumn(QStringLiteral("ProcessOut.OrgKod"), QStringLiteral("Код организации"), GridColumnKind::Text, 100);
     grid->addColumn(QStringLiteral("Owner"), QStringLiteral("Пользователь"), GridColumnKind::Text, 100);
     grid->addColumn(QStringLiteral("ChangeTime"), QStringLiteral("Время поступления"), GridColumnKind::DateTime, 140);
-    DeclareFlowListFields(Dataset(), &TpdExport::staticMetaObject,
+    Dataset()->ClearFields();
+    Dataset()->AddPathFields(&TpdExport::staticMetaObject,
         {QStringLiteral("ID"), QStringLiteral("ProcessOutName"), QStringLiteral("Description"),
             QStringLiteral("ProcessOut.OrgKod"), QStringLiteral("DocID"), QStringLiteral("Owner"),
             QStringLiteral("ChangeTime")});

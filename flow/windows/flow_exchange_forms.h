@@ -10,11 +10,6 @@
 #include <memory>
 
 class TCxOperationsDlg;
-class TPDListDataset;
-
-// Declares the fields a list shows, property paths of the item class ("ProcessOut.OrgKod")
-// included: a dataset without declared fields has only the class's own properties.
-void DeclareFlowListFields(TPDListDataset *dataset, TPDClass cls, const QStringList &paths);
 
 // "Экспорт в": the export register, one row per recipient.
 class TFormSysExportTo : public TFormBaseDBGrid
