@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -35,6 +36,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
