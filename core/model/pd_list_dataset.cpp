@@ -51,46 +51,6 @@ struct FieldInfo
     bool calculated() const { return def.FieldKind == TPDField::fkCalculated; }
 };
 
-// The field type that shows a published property; ftUnknown for properties that make no field.
-TPDField::Type fieldTypeOf(const QMetaProperty &p)
-{
-    if (p.isEnumType())
-        return TPDField::ftInteger;
-    const QMetaType t = p.metaType();
-    if (t == QMetaType::fromType<TDateTime>())
-        return TPDField::ftDateTime;
-    if (t == QMetaType::fromType<TDate>())
-        return TPDField::ftDate;
-    if (t == QMetaType::fromType<TTime>())
-        return TPDField::ftTime;
-    if (t == QMetaType::fromType<TObjectID>())
-        return TPDField::ftFloat;
-    switch (t.id()) {
-    case QMetaType::Bool:
-        return TPDField::ftBoolean;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return TPDField::ftInteger;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return TPDField::ftFloat;
-    case QMetaType::QString:
-        return TPDField::ftString;
-    case QMetaType::QStringList:
-        return TPDField::ftMemo;
-    case QMetaType::QImage:
-        return TPDField::ftGraphic;
-    default:
-        return TPDField::ftUnknown;
-    }
-}
-
 bool isDateType(TPDField::Type t)
 {
     return t == TPDField::ftDate || t == TPDField::ftTime || t == TPDField::ftDateTime;
@@ -487,7 +447,7 @@ QList<FieldInfo> TPDListDataset::Private::buildFields() const
             return result;
         for (int i = QObject::staticMetaObject.propertyCount(); i < cls->propertyCount(); ++i) {
             const QMetaProperty p = cls->property(i);
-            const TPDField::Type type = fieldTypeOf(p);
+            const TPDField::Type type = PropertyFieldType(p);
             if (type == TPDField::ftUnknown)
                 continue;
             FieldInfo f;
@@ -514,7 +474,7 @@ QList<FieldInfo> TPDListDataset::Private::buildFields() const
         }
         if (cls)
             f.chain = resolvePath(cls, d.FieldName);
-        if (!f.chain.isEmpty() && !typesAgree(d.DataType, fieldTypeOf(f.chain.last().property)))
+        if (!f.chain.isEmpty() && !typesAgree(d.DataType, PropertyFieldType(f.chain.last().property)))
             throw EFWError(QStringLiteral("Типы данных отличаются у Field ") + d.FieldName + QStringLiteral(" и Property ")
                            + QString::fromLatin1(cls->className()) + QLatin1Char('.') + d.FieldName);
         bool readOnly = d.ReadOnly;
@@ -722,9 +682,74 @@ void TPDListDataset::SetBplName(const QString &name)
     d->bplName = name;
 }
 
+TPDField::Type PropertyFieldType(const QMetaProperty &p, TFieldTypes types)
+{
+    if (!p.isValid())
+        return TPDField::ftUnknown;
+    const QMetaType t = p.metaType();
+    if (t == QMetaType::fromType<TDateTime>())
+        return TPDField::ftDateTime;
+    if (t == QMetaType::fromType<TObjectID>())
+        return TPDField::ftFloat;
+    switch (t.id()) {
+    case QMetaType::Bool:
+        return TPDField::ftBoolean;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return TPDField::ftInteger;
+    case QMetaType::Double:
+        return TPDField::ftFloat;
+    case QMetaType::QString:
+        return TPDField::ftString;
+    default:
+        break;
+    }
+    if (types == TFieldTypes::Basic)
+        return TPDField::ftUnknown;
+    if (p.isEnumType())
+        return TPDField::ftInteger;
+    if (t == QMetaType::fromType<TDate>())
+        return TPDField::ftDate;
+    if (t == QMetaType::fromType<TTime>())
+        return TPDField::ftTime;
+    switch (t.id()) {
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return TPDField::ftInteger;
+    case QMetaType::Float:
+        return TPDField::ftFloat;
+    case QMetaType::QStringList:
+        return TPDField::ftMemo;
+    case QMetaType::QImage:
+        return TPDField::ftGraphic;
+    default:
+        return TPDField::ftUnknown;
+    }
+}
+
 void TPDListDataset::AddField(const TPDField &field)
 {
     d->declared << field;
+}
+
+void TPDListDataset::AddPathFields(const QMetaObject *cls, const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        const QMetaProperty property = FindPropInfoByPathQuiet(cls, path);
+        if (!property.isValid())
+            throw EFWError(QString::fromLatin1(cls ? cls->className() : "?") + QStringLiteral(": нет свойства ") + path);
+        TPDField field;
+        field.FieldName = path;
+        field.DataType = PropertyFieldType(property, TFieldTypes::Basic);
+        if (field.DataType == TPDField::ftUnknown)
+            field.DataType = TPDField::ftString;
+        field.ReadOnly = path.contains(QLatin1Char('.')) || !property.isWritable();
+        AddField(field);
+    }
 }
 
 void TPDListDataset::ClearFields()

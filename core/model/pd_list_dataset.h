@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QMetaProperty>
 #include <QStringList>
 
 #include <memory>
@@ -24,6 +25,13 @@ struct TPDField
     int Tag = 0;          // not 0: a nested property may be edited through the field
     QString DisplayLabel; // the column caption; the field name when empty
 };
+
+// The property types fields show: every type the dataset knows, or the basic ones that lists
+// declaring their own fields use (TDateTime, ids, booleans, Int and LongLong, doubles and texts).
+enum class TFieldTypes { All, Basic };
+// The field type that shows the property; ftUnknown for an invalid property or one that makes
+// no field among the types.
+TPDField::Type PropertyFieldType(const QMetaProperty &p, TFieldTypes types = TFieldTypes::All);
 
 // Shows and edits a TPDList as a table: each item is a record (a row), each field a property
 // path of the item class (a column), read and written through the object, never through SQL.
@@ -91,6 +99,10 @@ public:
     // Declared fields replace the default fields (one per published property); they take
     // effect at the next Open.
     void AddField(const TPDField &field);
+    // Declares a field for each property path of the item class ("ProcessOut.OrgKod") with the
+    // basic type of its property, a text for any other; a path through a reference, or to a
+    // property without a setter, is read-only. A path that names no property fails.
+    void AddPathFields(const QMetaObject *cls, const QStringList &paths);
     void ClearFields();
     QList<TPDField> DeclaredFields() const;
     // The fields of the open dataset (declared, or the default ones), with Size and ReadOnly

@@ -121,6 +121,231 @@ public:
 
 };
 
+// Reads a script text far enough to tell whether it runs the same as the body of a function as
+// it does as global code: only then may one compiled function serve every run. Outside any
+// function of its own the text must declare nothing with "var" or "function" (those would become
+// locals of the body instead of globals that Variable reads back), must not "return" (global code
+// refuses it), and must not use "arguments", a direct "eval" or "new.target". A text the scan
+// cannot read for certain (a template literal, an unterminated string, comment or regular
+// expression) is taken as global code, which is always right, only slower.
+class BodyScan
+{
+public:
+    explicit BodyScan(const QString &text)
+        : m_text(text)
+    {
+    }
+
+    bool runsSameAsBody()
+    {
+        const int n = int(m_text.size());
+        while (m_pos < n) {
+            const QChar c = m_text.at(m_pos);
+            if (c.isSpace()) {
+                ++m_pos;
+            } else if (c == u'/' && m_pos + 1 < n && m_text.at(m_pos + 1) == u'/') {
+                while (m_pos < n && m_text.at(m_pos) != u'\n')
+                    ++m_pos;
+            } else if (c == u'/' && m_pos + 1 < n && m_text.at(m_pos + 1) == u'*') {
+                const int end = int(m_text.indexOf(QStringLiteral("*/"), m_pos + 2));
+                if (end < 0)
+                    return false;
+                m_pos = end + 2;
+            } else if (c == u'\'' || c == u'"') {
+                if (!skipString(c))
+                    return false;
+                token(Token::Operand);
+            } else if (c == u'`') {
+                return false;
+            } else if (c == u'/' && regexMayStart()) {
+                if (!skipRegex())
+                    return false;
+                token(Token::Operand);
+            } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
+                const int start = m_pos;
+                while (m_pos < n
+                    && (m_text.at(m_pos).isLetterOrNumber() || m_text.at(m_pos) == u'_' || m_text.at(m_pos) == u'$'))
+                    ++m_pos;
+                if (!word(QStringView(m_text).mid(start, m_pos - start)))
+                    return false;
+            } else {
+                ++m_pos;
+                if (!punctuator(c))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    enum class Token { None, Operand, Word, Punctuator };
+
+    void token(Token kind, const QString &text = QString())
+    {
+        m_last = kind;
+        m_lastText = text;
+        m_arrow = false;
+    }
+
+    bool atTopLevel() const { return m_functions == 0; }
+
+    bool skipString(QChar quote)
+    {
+        for (++m_pos; m_pos < m_text.size(); ++m_pos) {
+            const QChar c = m_text.at(m_pos);
+            if (c == u'\\') {
+                ++m_pos;
+            } else if (c == quote) {
+                ++m_pos;
+                return true;
+            } else if (c == u'\n') {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    bool regexMayStart() const
+    {
+        if (m_last == Token::None)
+            return true;
+        if (m_last == Token::Operand)
+            return false;
+        if (m_last == Token::Word) {
+            static const QStringList operators {QStringLiteral("return"), QStringLiteral("typeof"),
+                QStringLiteral("instanceof"), QStringLiteral("in"), QStringLiteral("of"), QStringLiteral("new"),
+                QStringLiteral("delete"), QStringLiteral("void"), QStringLiteral("throw"), QStringLiteral("case"),
+                QStringLiteral("do"), QStringLiteral("else")};
+            return operators.contains(m_lastText);
+        }
+        return m_lastText != QLatin1String(")") && m_lastText != QLatin1String("]");
+    }
+
+    bool skipRegex()
+    {
+        bool inClass = false;
+        for (++m_pos; m_pos < m_text.size(); ++m_pos) {
+            const QChar c = m_text.at(m_pos);
+            if (c == u'\\') {
+                ++m_pos;
+            } else if (c == u'\n') {
+                return false;
+            } else if (c == u'[') {
+                inClass = true;
+            } else if (c == u']') {
+                inClass = false;
+            } else if (c == u'/' && !inClass) {
+                ++m_pos;
+                while (m_pos < m_text.size() && m_text.at(m_pos).isLetter())
+                    ++m_pos;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A "function" keyword where a statement may start declares a function.
+    bool declarationPlace() const
+    {
+        if (m_last == Token::None)
+            return true;
+        if (m_last == Token::Word) {
+            static const QStringList operators {QStringLiteral("return"), QStringLiteral("typeof"),
+                QStringLiteral("void"), QStringLiteral("new"), QStringLiteral("delete"), QStringLiteral("throw"),
+                QStringLiteral("in"), QStringLiteral("instanceof"), QStringLiteral("yield"), QStringLiteral("await")};
+            return !operators.contains(m_lastText);
+        }
+        if (m_last == Token::Operand)
+            return true;
+        static const QString expressionBefore = QStringLiteral("=(,[!?&|+-*/%<>~^");
+        return !expressionBefore.contains(m_lastText.right(1));
+    }
+
+    bool word(QStringView w)
+    {
+        const bool property = m_last == Token::Punctuator && m_lastText == QLatin1String(".");
+        if (!property) {
+            if (w == QLatin1String("function")) {
+                if (atTopLevel() && declarationPlace())
+                    return false;
+                m_header = Header::Name;
+            } else if (atTopLevel()
+                && (w == QLatin1String("var") || w == QLatin1String("return") || w == QLatin1String("arguments")
+                    || w == QLatin1String("eval"))) {
+                return false;
+            }
+        } else if (w == QLatin1String("target") && m_beforeDot == QLatin1String("new") && atTopLevel()) {
+            return false;
+        }
+        if (m_header == Header::Body)
+            m_header = Header::None;
+        const bool operand = w.front().isDigit() || property;
+        token(operand ? Token::Operand : Token::Word, w.toString());
+        return true;
+    }
+
+    bool punctuator(QChar c)
+    {
+        if (c == u'.')
+            m_beforeDot = m_last == Token::Word ? m_lastText : QString();
+        // An arrow's braces open its body.
+        const bool arrow = c == u'>' && m_lastText == QLatin1String("=") && m_last == Token::Punctuator && m_adjacent;
+        switch (c.unicode()) {
+        case '(':
+            if (m_header == Header::Name)
+                m_header = Header::Parameters;
+            if (m_header == Header::Parameters)
+                ++m_parameterDepth;
+            break;
+        case ')':
+            if (m_header == Header::Parameters && --m_parameterDepth == 0)
+                m_header = Header::Body;
+            break;
+        case '{':
+            if (m_header == Header::Body || m_arrow) {
+                m_blocks.push_back(true);
+                ++m_functions;
+            } else {
+                m_blocks.push_back(false);
+            }
+            m_header = Header::None;
+            break;
+        case '}':
+            if (m_blocks.empty())
+                return false;
+            if (m_blocks.back())
+                --m_functions;
+            m_blocks.pop_back();
+            break;
+        default:
+            break;
+        }
+        if (m_header == Header::Body && c != u')')
+            m_header = Header::None;
+        token(Token::Punctuator, QString(c));
+        m_arrow = arrow;
+        m_adjacent = true;
+        // Two characters of one operator stand side by side.
+        if (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
+            m_adjacent = false;
+        return true;
+    }
+
+    enum class Header { None, Name, Parameters, Body };
+
+    const QString &m_text;
+    int m_pos = 0;
+    Token m_last = Token::None;
+    QString m_lastText;
+    QString m_beforeDot;
+    Header m_header = Header::None;
+    int m_parameterDepth = 0;
+    bool m_arrow = false;
+    bool m_adjacent = false;
+    std::vector<bool> m_blocks; // true: the body of a function
+    int m_functions = 0;
+};
+
 } // namespace
 
 struct TFWScript::Private
@@ -132,6 +357,11 @@ struct TFWScript::Private
     QString sourceName;
     QString errorMessage;
     int errorLine = 0;
+    // The text compiled once as a function body, for a text that runs the same that way; the
+    // text it was made from tells when SetText changed it.
+    QJSValue compiled;
+    QString compiledText;
+    bool compiledTried = false;
 
     void install(QObject *object)
     {
@@ -149,10 +379,49 @@ struct TFWScript::Private
         }
     }
 
-    void takeError(const QJSValue &error)
+    void takeError(const QJSValue &error, int lineOffset = 0)
     {
         errorMessage = errorText(error);
-        errorLine = error.property(QStringLiteral("lineNumber")).toInt();
+        errorLine = error.property(QStringLiteral("lineNumber")).toInt() - lineOffset;
+    }
+
+    // Parses the text as a function body; runs nothing (the text cannot escape the body).
+    QJSValue functionOfText()
+    {
+        QJSValue global = engine.globalObject();
+        global.setProperty(SourceSlot, text);
+        const QJSValue function = engine.evaluate(QStringLiteral("new Function(") + SourceSlot + QLatin1Char(')'));
+        global.deleteProperty(SourceSlot);
+        return function;
+    }
+
+    void keepCompiled(const QJSValue &function)
+    {
+        compiledTried = true;
+        compiledText = text;
+        compiled = function.isCallable() && BodyScan(text).runsSameAsBody() ? function : QJSValue();
+    }
+
+    // The compiled function of the current text, made on first use; undefined when the text
+    // must run as global code.
+    const QJSValue &compiledFunction()
+    {
+        if (!compiledTried || compiledText != text)
+            keepCompiled(functionOfText());
+        return compiled;
+    }
+
+    // How many lines the engine puts before a function body's first line.
+    int bodyLineOffset()
+    {
+        static const int offset = [this] {
+            QJSValue global = engine.globalObject();
+            global.setProperty(SourceSlot, QStringLiteral("throw new Error('')"));
+            const QJSValue probe = engine.evaluate(QStringLiteral("new Function(") + SourceSlot + QStringLiteral(")()"));
+            global.deleteProperty(SourceSlot);
+            return probe.property(QStringLiteral("lineNumber")).toInt() - 1;
+        }();
+        return offset;
     }
 
     QString positionText() const { return QString::number(errorLine); }
@@ -217,13 +486,13 @@ bool TFWScript::Compile()
 {
     d->errorMessage.clear();
     d->errorLine = 0;
-    // The function constructor parses the text as a body and runs nothing.
-    QJSValue global = d->engine.globalObject();
-    global.setProperty(SourceSlot, d->text);
-    const QJSValue checked = d->engine.evaluate(QStringLiteral("new Function(") + SourceSlot + QLatin1Char(')'));
-    global.deleteProperty(SourceSlot);
+    // The function constructor parses the text as a body and runs nothing; the function it
+    // makes is kept for the runs.
+    const QJSValue checked = d->functionOfText();
+    d->keepCompiled(checked);
     if (!checked.isError())
         return true;
+    QJSValue global = d->engine.globalObject();
     // A text that is no function body is no script either: evaluating it fails while parsing,
     // before anything runs, and gives the engine's full message and line.
     global.setProperty(StartedFlag, false);
@@ -245,6 +514,15 @@ QString TFWScript::ErrorPos() const
 void TFWScript::Execute()
 {
     QJSValue global = d->engine.globalObject();
+    // A text compiled once runs again without being compiled again (a file's records run the
+    // same template thousands of times); it compiled, so any failure is one of running.
+    if (const QJSValue &function = d->compiledFunction(); function.isCallable()) {
+        const QJSValue result = function.callWithInstance(global);
+        if (!result.isError())
+            return;
+        d->takeError(result, d->bodyLineOffset());
+        throw EFWError(d->errorMessage);
+    }
     global.setProperty(StartedFlag, false);
     // The flag is set by the first statement, on the text's first line so that lines keep
     // their numbers: an error with the flag unset is an error of the text's syntax.
@@ -257,6 +535,11 @@ void TFWScript::Execute()
     if (!started)
         throw EFWError(d->errorMessage + QStringLiteral(" Position: ") + d->positionText());
     throw EFWError(d->errorMessage);
+}
+
+bool TFWScript::RunsCompiled()
+{
+    return d->compiledFunction().isCallable();
 }
 
 QVariant TFWScript::Variable(const QString &name) const

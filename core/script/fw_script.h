@@ -70,7 +70,14 @@ public:
     QString ErrorPos() const;
     // Runs the text. A text that does not compile fails with its message and position; a
     // failure while running fails with the engine's message.
+    //
+    // The text is compiled once and its compiled form serves every run until the text changes,
+    // so a template run for each record of a file is not compiled again each time. Where the
+    // text would not run the same from its compiled form (it declares globals with "var" or
+    // "function", or returns at its top level), each run compiles it as global code.
     void Execute();
+    // Whether the runs of the current text reuse its compiled form.
+    bool RunsCompiled();
 
     // A variable read back (dates as day numbers, arrays as lists, undefined as invalid).
     QVariant Variable(const QString &name) const;

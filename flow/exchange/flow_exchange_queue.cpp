@@ -71,9 +71,62 @@ TdmExportLog::TdmExportLog(TDMSession *session)
 {
 }
 
+TObjectID TpdExportLog::ProcessOutID()
+{
+    return ReferenceID(m_processOutId, m_processOut);
+}
+
+void TpdExportLog::SetProcessOutID(TObjectID v)
+{
+    SetReference(m_processOutId, m_processOut, v);
+}
+
+TpdProcessOut *TpdExportLog::ProcessOut()
+{
+    return GetReference(m_processOut, m_processOutId);
+}
+
+QString TpdExportLog::Address()
+{
+    return ProcessOutID().isNull() ? QString() : ProcessOut()->Address();
+}
+
+QString TpdExportLog::ProcessOutName()
+{
+    if (ProcessOutID().isNull())
+        return QString();
+    TpdProcessIn *process = ProcessOut()->GetProcessIn();
+    return process ? process->Name() : QString();
+}
+
 TpdImportLog::TpdImportLog(TFWObject *owner)
     : TpdExchangeLog(owner)
 {
+}
+
+TObjectID TpdImportLog::ProcessInID()
+{
+    return ReferenceID(m_processInId, m_processIn);
+}
+
+void TpdImportLog::SetProcessInID(TObjectID v)
+{
+    SetReference(m_processInId, m_processIn, v);
+}
+
+TpdProcessIn *TpdImportLog::ProcessIn()
+{
+    return GetReference(m_processIn, m_processInId);
+}
+
+QString TpdImportLog::Kod()
+{
+    return ProcessInID().isNull() ? QString() : ProcessIn()->Kod();
+}
+
+QString TpdImportLog::Name()
+{
+    return ProcessInID().isNull() ? QString() : ProcessIn()->Name();
 }
 
 TdmImportLog::TdmImportLog(TDMSession *session)
@@ -86,14 +139,22 @@ TdmImportLog::TdmImportLog(TDMSession *session)
 void EnsureExchangeConnected(TDMSession *session)
 {
     if (!session)
-        throw EFWError(QStringLiteral("Ошибка при подключении к базе данных в каталоге ") + ExchangeFolder());
+        throw EFWError(ExchangeFolderNotSetText());
     if (session->Connected())
         return;
     try {
         session->Connect();
     } catch (const EFWError &) {
+        // Without a folder the text would end in an empty folder name.
+        if (ExchangeFolder().isEmpty())
+            throw EFWError(ExchangeFolderNotSetText());
         throw EFWError(QStringLiteral("Ошибка при подключении к базе данных в каталоге ") + ExchangeFolder());
     }
+}
+
+QString ExchangeFolderNotSetText()
+{
+    return QStringLiteral("Не задан каталог базы обмена");
 }
 
 TProcessChooser &ImportProcessChooser()

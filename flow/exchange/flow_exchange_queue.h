@@ -8,6 +8,8 @@
 
 class TDMSession;
 class TPDList;
+class TpdProcessIn;
+class TpdProcessOut;
 
 // A document waiting in the exchange database to be imported by the process of that code.
 class TpdImport : public TPDObject
@@ -75,21 +77,29 @@ protected:
 };
 
 // What one export did: its out-procedure, queue row, document, text and the file it made.
+// The out-procedure is loaded on demand for the derived Address and ProcessOutName.
 class TpdExportLog : public TpdExchangeLog
 {
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
     Q_PROPERTY(TObjectID ProcessOutID READ ProcessOutID WRITE SetProcessOutID)
     Q_PROPERTY(TObjectID ProcessExportID READ ProcessExportID WRITE SetProcessExportID)
+    Q_PROPERTY(QString Address READ Address)
+    Q_PROPERTY(QString ProcessOutName READ ProcessOutName)
 public:
     Q_INVOKABLE explicit TpdExportLog(TFWObject *owner = nullptr);
-    TObjectID ProcessOutID() const { return m_processOutId; }
-    void SetProcessOutID(TObjectID v) { SetIDField(m_processOutId, v); }
+    TObjectID ProcessOutID();
+    void SetProcessOutID(TObjectID v);
     TObjectID ProcessExportID() const { return m_processExportId; }
     void SetProcessExportID(TObjectID v) { SetIDField(m_processExportId, v); }
+    TpdProcessOut *ProcessOut();
+    QString Address();
+    // The name of the business process the out-procedure belongs to.
+    QString ProcessOutName();
 
 private:
     TObjectID m_processOutId;
+    TpdProcessOut *m_processOut = nullptr;
     TObjectID m_processExportId;
 };
 
@@ -102,21 +112,28 @@ public:
 };
 
 // What one import did: the receiving process, the import-queue row, document, text and file.
+// The process is loaded on demand for the derived Kod and Name.
 class TpdImportLog : public TpdExchangeLog
 {
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
     Q_PROPERTY(TObjectID ProcessInID READ ProcessInID WRITE SetProcessInID)
     Q_PROPERTY(TObjectID ProcessImportID READ ProcessImportID WRITE SetProcessImportID)
+    Q_PROPERTY(QString Kod READ Kod)
+    Q_PROPERTY(QString Name READ Name)
 public:
     Q_INVOKABLE explicit TpdImportLog(TFWObject *owner = nullptr);
-    TObjectID ProcessInID() const { return m_processInId; }
-    void SetProcessInID(TObjectID v) { SetIDField(m_processInId, v); }
+    TObjectID ProcessInID();
+    void SetProcessInID(TObjectID v);
     TObjectID ProcessImportID() const { return m_processImportId; }
     void SetProcessImportID(TObjectID v) { SetIDField(m_processImportId, v); }
+    TpdProcessIn *ProcessIn();
+    QString Kod();
+    QString Name();
 
 private:
     TObjectID m_processInId;
+    TpdProcessIn *m_processIn = nullptr;
     TObjectID m_processImportId;
 };
 
@@ -129,8 +146,11 @@ public:
 };
 
 // Connects the exchange session when it is not connected; fails with "Ошибка при подключении к
-// базе данных в каталоге <exchange folder>".
+// базе данных в каталоге <exchange folder>", or with ExchangeFolderNotSetText when there is no
+// exchange session or no exchange folder.
 void EnsureExchangeConnected(TDMSession *session);
+// "Не задан каталог базы обмена".
+QString ExchangeFolderNotSetText();
 
 // The chooser of a business process by title ("Процесс с кодом X не найден. Выберите из
 // списка."): the chosen process's id, 0 when cancelled. The windows fill it with the

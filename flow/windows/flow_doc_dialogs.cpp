@@ -120,42 +120,6 @@ void addFlowDocSumColumns(DataGrid *grid, const QString &bandCaption, int tag,
     }
 }
 
-// The field type of the property a dotted path of the class ends in; unknown when the path
-// names no property or ends in an object.
-TPDField::Type flowPathFieldType(const QMetaObject *cls, const QString &path)
-{
-    const QStringList names = path.split(QLatin1Char('.'));
-    for (int i = 0; cls && i < names.size(); ++i) {
-        const int index = cls->indexOfProperty(names.at(i).toLatin1().constData());
-        if (index < 0)
-            return TPDField::ftUnknown;
-        const QMetaProperty p = cls->property(index);
-        if (i + 1 < names.size()) {
-            cls = PropertyObjectClass(p);
-            continue;
-        }
-        const QMetaType t = p.metaType();
-        if (t == QMetaType::fromType<TDateTime>())
-            return TPDField::ftDateTime;
-        if (t == QMetaType::fromType<TObjectID>())
-            return TPDField::ftFloat;
-        switch (t.id()) {
-        case QMetaType::Bool:
-            return TPDField::ftBoolean;
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-            return TPDField::ftInteger;
-        case QMetaType::Double:
-            return TPDField::ftFloat;
-        case QMetaType::QString:
-            return TPDField::ftString;
-        default:
-            return TPDField::ftUnknown;
-        }
-    }
-    return TPDField::ftUnknown;
-}
-
 } // namespace
 
 void DeclareGridPathFields(TPDListDataset *dataset, const QMetaObject *itemClass, const DataGrid *grid)
@@ -178,7 +142,7 @@ void DeclareGridPathFields(TPDListDataset *dataset, const QMetaObject *itemClass
     for (const QString &name : std::as_const(names)) {
         TPDField field;
         field.FieldName = name;
-        field.DataType = flowPathFieldType(itemClass, name);
+        field.DataType = PropertyFieldType(FindPropInfoByPathQuiet(itemClass, name), TFieldTypes::Basic);
         if (field.DataType == TPDField::ftUnknown)
             continue;
         // a property path is written through only when its field is tagged

@@ -23,6 +23,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMetaProperty>
 
@@ -41,50 +43,7 @@ QAction *addExchangeMenuItem(TFormBaseDBGrid *form, const char *name, const QStr
     return item;
 }
 
-// The dataset's type of a property.
-TPDField::Type flowListFieldType(const QMetaProperty &p)
-{
-    const QMetaType t = p.metaType();
-    if (t == QMetaType::fromType<TDateTime>())
-        return TPDField::ftDateTime;
-    if (t == QMetaType::fromType<TObjectID>())
-        return TPDField::ftFloat;
-    switch (t.id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return TPDField::ftInteger;
-    case QMetaType::Double:
-        return TPDField::ftFloat;
-    case QMetaType::Bool:
-        return TPDField::ftBoolean;
-    default:
-        return TPDField::ftString;
-    }
-}
-
 } // namespace
-
-void DeclareFlowListFields(TPDListDataset *dataset, TPDClass cls, const QStringList &paths)
-{
-    dataset->ClearFields();
-    for (const QString &path : paths) {
-        const QStringList names = path.split(QLatin1Char('.'));
-        const QMetaObject *holder = cls;
-        QMetaProperty property;
-        for (const QString &name : names) {
-            const int index = holder ? holder->indexOfProperty(name.toLatin1().constData()) : -1;
-            if (index < 0)
-                throw EFWError(QString::fromLatin1(cls->className()) + QStringLiteral(": нет свойства ") + path);
-            property = holder->property(index);
-            holder = property.metaType().metaObject();
-        }
-        TPDField field;
-        field.FieldName = path;
-        field.DataType = flowListFieldType(property);
-        field.ReadOnly = names.size() > 1 || !property.isWritable();
-        dataset->AddField(field);
-    }
-}
 
 // --- registers -----------------------------------------------------------------------------------
 
@@ -125,7 +84,8 @@ TFormFlowExport::TFormFlowExport(QWidget *owner, const QString &keySuffix)
     grid->addColumn(QStringLiteral("ProcessOut.OrgKod"), QStringLiteral("Код организации"), GridColumnKind::Text, 100);
     grid->addColumn(QStringLiteral("Owner"), QStringLiteral("Пользователь"), GridColumnKind::Text, 100);
     grid->addColumn(QStringLiteral("ChangeTime"), QStringLiteral("Время поступления"), GridColumnKind::DateTime, 140);
-    DeclareFlowListFields(Dataset(), &TpdExport::staticMetaObject,
+    Dataset()->ClearFields();
+    Dataset()->AddPathFields(&TpdExport::staticMetaObject,
         {QStringLiteral("ID"), QStringLiteral("ProcessOutName"), QStringLiteral("Description"),
             QStringLiteral("ProcessOut.OrgKod"), QStringLiteral("DocID"), QStringLiteral("Owner"),
             QStringLiteral("ChangeTime")});
@@ -186,12 +146,20 @@ TFormFlowImport::TFormFlowImport(QWidget *owner, const QString &keySuffix)
     grid->addColumn(QStringLiteral("Name"), QStringLiteral("Описание"), GridColumnKind::Text, 300);
     grid->addColumn(QStringLiteral("Owner"), QStringLiteral("Пользователь"), GridColumnKind::Text, 100);
     grid->addColumn(QStringLiteral("ChangeTime"), QStringLiteral("Время поступления"), GridColumnKind::DateTime, 140);
-    // Every command on the rows first makes sure the exchange database is connected.
+    // Every command on the rows first makes sure the exchange database is connected; without
+    // one the queue is empty, and a refresh reads nothing.
     for (const char *name : {"aRefresh", "aEdit", "aInsert", "aDelete"}) {
         const QString action = QLatin1String(name);
+        const bool refresh = action == QLatin1String("aRefresh");
         const std::function<void()> inherited = ActionHandler(action);
-        SetActionHandler(action, [this, inherited] {
-            ensureConnected();
+        SetActionHandler(action, [this, inherited, refresh] {
+            // The first read of the show goes by what the show found, so a failure is told once.
+            const bool open = refresh && m_showing ? m_open : OpenExchange();
+            if (!open) {
+                if (refresh)
+                    return;
+                throw EFWError(m_note);
+            }
             if (inherited)
                 inherited();
         });
@@ -213,11 +181,54 @@ void TFormFlowImport::ensureConnected()
     SetSession(ExchangeSession());
 }
 
+bool TFormFlowImport::OpenExchange()
+{
+    TDMSession *exchange = ExchangeSession();
+    if (!exchange || (ExchangeFolder().isEmpty() && !exchange->Connected())) {
+        setNote(ExchangeFolderNotSetText());
+        return false;
+    }
+    try {
+        ensureConnected();
+    } catch (const EFWError &) {
+        // A folder that holds no exchange database yet has nothing to import.
+        const QString file = QDir(ExchangeFolder()).filePath(ExchangeDatabaseName());
+        if (QFileInfo::exists(file))
+            throw;
+        setNote(QStringLiteral("Нет базы обмена ") + file);
+        return false;
+    }
+    setNote(QString());
+    return true;
+}
+
+void TFormFlowImport::setNote(const QString &text)
+{
+    m_note = text;
+    FilterResultPanel()->setProperty("text", text);
+    FilterResultPanel()->setVisible(!text.isEmpty());
+}
+
 void TFormFlowImport::FormShow()
 {
     // The list is read from the exchange database.
-    ensureConnected();
+    QString failure;
+    try {
+        m_open = OpenExchange();
+    } catch (const EFWError &e) {
+        m_open = false;
+        failure = e.message();
+        setNote(failure);
+    }
+    m_showing = true;
+    struct ShowEnd
+    {
+        bool &showing;
+        ~ShowEnd() { showing = false; }
+    } end {m_showing};
     TFormBaseDBGrid::FormShow();
+    if (!failure.isEmpty())
+        throw EFWError(failure);
 }
 
 void TFormFlowImport::ChooseFileExecute()

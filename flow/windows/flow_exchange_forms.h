@@ -10,11 +10,6 @@
 #include <memory>
 
 class TCxOperationsDlg;
-class TPDListDataset;
-
-// Declares the fields a list shows, property paths of the item class ("ProcessOut.OrgKod")
-// included: a dataset without declared fields has only the class's own properties.
-void DeclareFlowListFields(TPDListDataset *dataset, TPDClass cls, const QStringList &paths);
 
 // "Экспорт в": the export register, one row per recipient.
 class TFormSysExportTo : public TFormBaseDBGrid
@@ -85,12 +80,24 @@ public:
     void ImportExecute();
     bool NoCtrlEnter() override;
 
+    // Connects the exchange database for the list. Without an exchange folder, or with a folder
+    // that holds no exchange database yet, the queue is empty: the window says why in its note
+    // and the answer is false. Any other failure to connect raises.
+    bool OpenExchange();
+    // What the window says about its exchange database (empty when it is open).
+    QString Note() const { return m_note; }
+
 protected:
     void FormShow() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void ensureConnected();
+    void setNote(const QString &text);
+
+    QString m_note;
+    bool m_open = false;
+    bool m_showing = false;
 };
 
 // The mailing dialog as the list opens it: OK also stores the setting, since the operations

@@ -1,8 +1,6 @@
 // The change log of one document as a grid frame.
 #include "flow_flow_log_frame.h"
 
-#include "flow_exchange_forms.h"
-
 #include <flow/flow_doc_log.h>
 #include <core/model/fw_pick_object.h>
 
@@ -20,7 +18,8 @@ TFrameFlowLog::TFrameFlowLog(QWidget *owner, const QString &name)
     grid->addColumn(QStringLiteral("Dat"), QStringLiteral("Время изменения"), GridColumnKind::DateTime, 130);
     grid->addColumn(QStringLiteral("ChangeType.Name"), QStringLiteral("Тип изменения"), GridColumnKind::Text, 110);
     grid->addColumn(QStringLiteral("Info"), QStringLiteral("Описание"), GridColumnKind::Text, 300);
-    DeclareFlowListFields(FDataset(), &TpdFlowDocLog::staticMetaObject,
+    FDataset()->ClearFields();
+    FDataset()->AddPathFields(&TpdFlowDocLog::staticMetaObject,
         {QStringLiteral("ID"), QStringLiteral("UserName"), QStringLiteral("Dat"), QStringLiteral("ChangeType.Name"),
             QStringLiteral("Info"), QStringLiteral("DocId")});
     SetReadOnly(true);

@@ -22,7 +22,7 @@ namespace {
 
 // Keeps the dataset's default fields (one per published property) and adds the text fields read
 // through references ("FlowProgram.Kod"), which the defaults do not hold.
-void addFlowTaskPathFields(TPDListDataset *dataset, const QStringList &paths)
+void addFlowTaskPathFields(TPDListDataset *dataset, const QMetaObject *cls, const QStringList &paths)
 {
     if (!dataset->Active() || !dataset->DeclaredFields().isEmpty())
         return;
@@ -32,13 +32,7 @@ void addFlowTaskPathFields(TPDListDataset *dataset, const QStringList &paths)
     dataset->Close();
     for (const TPDField &field : std::as_const(fields))
         dataset->AddField(field);
-    for (const QString &path : paths) {
-        TPDField field;
-        field.FieldName = path;
-        field.DataType = TPDField::ftString;
-        field.ReadOnly = true;
-        dataset->AddField(field);
-    }
+    dataset->AddPathFields(cls, paths);
     dataset->Open();
 }
 
@@ -107,7 +101,7 @@ void TFormTask::CreateListByType()
 void TFormTask::LoadList()
 {
     TFormBaseCxGridNSI::LoadList();
-    addFlowTaskPathFields(Dataset(), {QStringLiteral("FlowProgram.Name"), QStringLiteral("FlowProgram.Kod")});
+    addFlowTaskPathFields(Dataset(), GetPDClass(), {QStringLiteral("FlowProgram.Name"), QStringLiteral("FlowProgram.Kod")});
 }
 
 void TFormTask::ChooseProgram()

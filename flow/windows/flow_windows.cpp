@@ -5,6 +5,7 @@
 #include "flow_doc_dialogs.h"
 #include "flow_doc_log_form.h"
 #include "flow_exchange_forms.h"
+#include "flow_exchange_log_forms.h"
 #include "flow_exchange_windows.h"
 #include "flow_process_in_forms.h"
 #include "flow_process_out_forms.h"
@@ -31,6 +32,7 @@ void RegisterFlowWindows()
     RegisterFlowProcessInForms();
     RegisterFlowConditionForms();
     RegisterFlowScriptExecutive();
+    RegisterFlowExchangeLogForms();
 }
 
 void RegisterFlowWindowsModule()

@@ -121,3 +121,10 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
 /* The archive of prepared reports, for the administrators. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1025, -6100, 'Архив печатных форм', 'TFormFlowReports', '', 1025, 917);
+/* The import queue and the export and import logs, in the exchange folder. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1015, -1009, 'Очередь на импорт', 'TFormFlowImport', '', 1015, 6);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1011, -1009, 'Лог экспорта', 'TFormExportLog', '', 1011, 7);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1014, -1009, 'Лог импорта', 'TFormImportLog', '', 1014, 8);

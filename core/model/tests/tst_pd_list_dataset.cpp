@@ -8,6 +8,7 @@
 #include <core/base/fw_folders.h>
 #include <core/base/fw_ids.h>
 #include <core/model/fw_list.h>
+#include <core/model/fw_path.h>
 #include <core/base/fw_messages.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/sd_kinds.h>
@@ -72,6 +73,28 @@ private:
     TDateTime m_dat;
     bool m_paid = false;
     TObjectID m_currencyId;
+    TpdDsCurrency *m_currency = nullptr;
+};
+
+// Properties of the types only the full mapping knows.
+class TpdDsWide : public QObject
+{
+    Q_OBJECT
+public:
+    enum Kind { First, Second };
+    Q_ENUM(Kind)
+private:
+    Q_PROPERTY(Kind Sort MEMBER m_kind)
+    Q_PROPERTY(TDate Day MEMBER m_day)
+    Q_PROPERTY(uint Small MEMBER m_small)
+    Q_PROPERTY(float Ratio MEMBER m_ratio)
+    Q_PROPERTY(QStringList Lines MEMBER m_lines)
+    Q_PROPERTY(TpdDsCurrency *Currency MEMBER m_currency)
+    Kind m_kind = First;
+    TDate m_day;
+    uint m_small = 0;
+    float m_ratio = 0;
+    QStringList m_lines;
     TpdDsCurrency *m_currency = nullptr;
 };
 
@@ -167,6 +190,7 @@ private Q_SLOTS:
     void valuesOfTheCells();
     void declaredFieldsTypesAndReadOnlyRules();
     void aTypeDisagreementFailsOnOpening();
+    void pathFieldsTakeTheBasicTypeOfTheirProperty();
     void insertPostAndCancel();
     void editingThroughTheModel();
     void deleteDeletesTheObject();
@@ -397,6 +421,62 @@ void TestPDListDataset::declaredFieldsTypesAndReadOnlyRules()
     QCOMPARE(failure([&] { ds.SetFieldValue(QStringLiteral("Cnt"), 5); }), QStringLiteral("Field 'Cnt' cannot be modified"));
     ds.Cancel();
     QCOMPARE(static_cast<TpdDsDoc *>(list->Item(0))->Dat().toDate(), QDate(2024, 3, 1));
+}
+
+void TestPDListDataset::pathFieldsTakeTheBasicTypeOfTheirProperty()
+{
+    struct Case
+    {
+        const QMetaObject *cls;
+        const char *path;
+        TPDField::Type all;
+        TPDField::Type basic;
+    };
+    const QMetaObject *doc = &TpdDsDoc::staticMetaObject;
+    const QMetaObject *wide = &TpdDsWide::staticMetaObject;
+    const Case cases[] = {
+        {doc, "Name", TPDField::ftString, TPDField::ftString},
+        {doc, "Cnt", TPDField::ftInteger, TPDField::ftInteger},
+        {doc, "Sum", TPDField::ftFloat, TPDField::ftFloat},
+        {doc, "Dat", TPDField::ftDateTime, TPDField::ftDateTime},
+        {doc, "Paid", TPDField::ftBoolean, TPDField::ftBoolean},
+        {doc, "CurrencyID", TPDField::ftFloat, TPDField::ftFloat},
+        {doc, "Currency.Kod", TPDField::ftString, TPDField::ftString},
+        {doc, "Currency", TPDField::ftUnknown, TPDField::ftUnknown},
+        {doc, "Nothing", TPDField::ftUnknown, TPDField::ftUnknown},
+        {wide, "Sort", TPDField::ftInteger, TPDField::ftUnknown},
+        {wide, "Day", TPDField::ftDate, TPDField::ftUnknown},
+        {wide, "Small", TPDField::ftInteger, TPDField::ftUnknown},
+        {wide, "Ratio", TPDField::ftFloat, TPDField::ftUnknown},
+        {wide, "Lines", TPDField::ftMemo, TPDField::ftUnknown},
+        {wide, "Currency.Kod", TPDField::ftString, TPDField::ftString},
+    };
+    for (const Case &c : cases) {
+        const QMetaProperty p = FindPropInfoByPathQuiet(c.cls, QLatin1String(c.path));
+        QVERIFY2(PropertyFieldType(p) == c.all, c.path);
+        QVERIFY2(PropertyFieldType(p, TFieldTypes::Basic) == c.basic, c.path);
+    }
+
+    // Declared path fields: texts for types outside the basic ones, read-only through a
+    // reference or without a setter.
+    auto list = all();
+    TPDListDataset ds;
+    ds.AddPathFields(doc, {QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Currency.Kod"),
+                              QStringLiteral("Dat"), QStringLiteral("Currency")});
+    ds.SetPDList(list.get());
+    ds.Open();
+    const QList<TPDField::Type> types {TPDField::ftFloat, TPDField::ftString, TPDField::ftString, TPDField::ftDateTime,
+        TPDField::ftString};
+    const QList<bool> readOnly {true, false, true, false, true};
+    QCOMPARE(ds.FieldCount(), types.size());
+    for (int i = 0; i < types.size(); ++i) {
+        QVERIFY2(ds.Field(i).DataType == types.at(i), qPrintable(ds.Field(i).FieldName));
+        QVERIFY2(ds.Field(i).ReadOnly == readOnly.at(i), qPrintable(ds.Field(i).FieldName));
+    }
+    QCOMPARE(ds.data(ds.index(0, 2)).toString(), QStringLiteral("USD"));
+    TPDListDataset missing;
+    QCOMPARE(failure([&] { missing.AddPathFields(doc, {QStringLiteral("Currency.Nope")}); }),
+        QStringLiteral("TpdDsDoc: нет свойства Currency.Nope"));
 }
 
 void TestPDListDataset::aTypeDisagreementFailsOnOpening()

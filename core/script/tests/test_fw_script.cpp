@@ -134,6 +134,72 @@ TEST(Script, RunFailuresPassTheEngineMessageOn)
     EXPECT_TRUE(failureText([] { run(QStringLiteral("Result = Twice('ab');")); }).contains(QLatin1String("Twice")));
 }
 
+// A text compiled once runs again with new values; a text that only global code runs right
+// (globals declared with var or function, a top-level return) still behaves as global code.
+TEST(Script, CompiledTextsRunAgainAsGlobalCodeWould)
+{
+    struct Case
+    {
+        const char *text;
+        bool compiled;
+        const char *result;   // for V = 2
+        const char *readBack; // a variable read back after the run: "name=value"
+    };
+    const Case cases[] = {
+        {"Result = 'select * from t where id = :ID and n = ' + V;", true, "select * from t where id = :ID and n = 2", nullptr},
+        {"function f(x) { var local = x * 2; return local; }\nResult = f(V);", false, "4", "f=function"},
+        {"var Result = 'v' + V;", false, "v2", nullptr},
+        {"if (V > 1) { var big = 'yes'; }\nResult = big;", false, "yes", "big=yes"},
+        {"Result = [V, 3].map(function (x) { var w = x * 2; return w; }).join(',');", true, "4,6", nullptr},
+        {"Result = [V, 3].map(x => { var w = x + 1; return w; }).join(',');", true, "3,4", nullptr},
+        {"var g = x => x;\nResult = g(V);", false, "2", "g=function"},
+        {"Result = [V].map(x => x + 1)[0]; if (V) { var after = 1; }", false, "3", "after=1"},
+        {"Result = /[{]var}/.test('{var}') ? 'var ' + V : 'no'; // var", true, "var 2", nullptr},
+        {"Result = 'return var ' + \"function\" + V; /* var x */", true, "return var function2", nullptr},
+        {"Result = (V / 2) / 1 + '';", true, "1", nullptr},
+        {"let n = V + 1; const m = n * 2; Result = m;", true, "6", nullptr},
+        {"Result = `t${V}`;", false, "t2", nullptr},
+        {"x = V * 5; Result = x;", true, "10", "x=10"},
+    };
+    for (const Case &c : cases) {
+        TFWScript s;
+        s.SetText(QString::fromUtf8(c.text));
+        EXPECT_TRUE(s.Compile()) << c.text << " " << s.ErrorMessage().toStdString();
+        EXPECT_EQ(s.RunsCompiled(), c.compiled) << c.text;
+        for (const int v : {7, 2}) {
+            s.AddVariable(QStringLiteral("V"), QStringLiteral("Variant"), v);
+            s.AddVariable(QStringLiteral("Result"), QStringLiteral("Variant"), QVariant());
+            s.Execute();
+        }
+        EXPECT_EQ(s.ResultText(), QString::fromUtf8(c.result)) << c.text;
+        if (c.readBack) {
+            const QStringList pair = QString::fromUtf8(c.readBack).split(QLatin1Char('='));
+            const QVariant value = s.Variable(pair.at(0));
+            if (pair.at(1) == QLatin1String("function"))
+                EXPECT_TRUE(value.isValid()) << c.text;
+            else
+                EXPECT_EQ(value.toString(), pair.at(1)) << c.text;
+        }
+    }
+
+    // A new text replaces the compiled one; a failure while running names the text's own line.
+    TFWScript s;
+    s.SetText(QStringLiteral("Result = 'first';"));
+    s.Execute();
+    s.SetText(QStringLiteral("Result = 'second';\nmissing();"));
+    EXPECT_TRUE(s.RunsCompiled());
+    EXPECT_EQ(failureText([&] { s.Execute(); }), QStringLiteral("ReferenceError: missing is not defined"));
+    EXPECT_EQ(s.ResultText(), QStringLiteral("second"));
+    EXPECT_EQ(s.ErrorPos(), QStringLiteral("2"));
+    // What only a function body may hold still fails as global code does.
+    for (const char *text : {"return 1;", "Result = arguments.length;"}) {
+        TFWScript g;
+        g.SetText(QLatin1String(text));
+        EXPECT_FALSE(g.RunsCompiled()) << text;
+        EXPECT_FALSE(failureText([&] { g.Execute(); }).isEmpty()) << text;
+    }
+}
+
 TEST(Script, SafetyHelpersAcceptOnlyNumbersAndQuoteTexts)
 {
     struct Case

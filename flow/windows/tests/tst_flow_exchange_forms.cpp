@@ -95,6 +95,7 @@ private Q_SLOTS:
     void registersShowTheirRows();
     void exportQueueExportsAndDeletesAll();
     void importQueueWorksOnTheExchangeDatabase();
+    void importQueueWithoutAnExchangeDatabaseSaysWhyOnce();
     void mailListInsertsThroughItsDialog();
     void logFrameFollowsTheDocument();
 
@@ -394,6 +395,57 @@ void TestFlowExchangeForms::importQueueWorksOnTheExchangeDatabase()
     // closing the window disconnects the exchange database
     form->close();
     QVERIFY(!exchange->Connected());
+}
+
+void TestFlowExchangeForms::importQueueWithoutAnExchangeDatabaseSaysWhyOnce()
+{
+    // A session of the exchange folder's own database, as the program makes it.
+    std::unique_ptr<TSDIBSession> own(static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession()));
+    own->ConnectParams = QStringList {QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("PASSWORD=masterkey"),
+        QStringLiteral("REMOTE DATABASE=") + folder.filePath(QStringLiteral("expimp.gdb"))};
+    struct Case
+    {
+        TDMSession *session;
+        QString folder;
+        QByteArray database; // written as the folder's exchange database; empty: none
+        QString note;
+        QStringList messages;
+    };
+    const QString connectFailure = QStringLiteral("Ошибка при подключении к базе данных в каталоге ") + folder.path();
+    const Case cases[] = {
+        {nullptr, QString(), QByteArray(), QStringLiteral("Не задан каталог базы обмена"), {}},
+        {own.get(), QString(), QByteArray(), QStringLiteral("Не задан каталог базы обмена"), {}},
+        {own.get(), folder.path(), QByteArray(), QStringLiteral("Нет базы обмена ") + folder.filePath(QStringLiteral("expimp.gdb")), {}},
+        {own.get(), folder.path(), QByteArrayLiteral("not a database"), connectFailure, {connectFailure}},
+    };
+    for (const Case &c : cases) {
+        ExchangeSession() = c.session;
+        ExchangeFolder() = c.folder;
+        QFile::remove(folder.filePath(QStringLiteral("expimp.gdb")));
+        if (!c.database.isEmpty()) {
+            QFile f(folder.filePath(QStringLiteral("expimp.gdb")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(c.database);
+        }
+        env->clearMessages();
+        std::unique_ptr<TFormBaseDBGrid> form = open(&TFormFlowImport::staticMetaObject);
+        QVERIFY(form);
+        QCoreApplication::processEvents();
+        auto *queue = static_cast<TFormFlowImport *>(form.get());
+        QCOMPARE(queue->Note(), c.note);
+        QVERIFY(queue->FilterResultPanel()->isVisible());
+        QCOMPARE(env->messages(), c.messages);
+        QCOMPARE(form->RowCount(), 0);
+        if (c.session == nullptr)
+            saveScreenshot(form.get(), QStringLiteral("flow_import_queue_no_folder"));
+        // the import itself says it once when asked
+        env->clearMessages();
+        form->pmMainMenu()->findChild<QAction *>(QStringLiteral("pmImport"))->trigger();
+        QCOMPARE(env->messages().size(), 1);
+        QCOMPARE(env->messages().first(), c.note.startsWith(QStringLiteral("Нет базы")) ? connectFailure : c.note);
+        form->close();
+    }
+    QFile::remove(folder.filePath(QStringLiteral("expimp.gdb")));
 }
 
 void TestFlowExchangeForms::mailListInsertsThroughItsDialog()
