@@ -983,7 +983,8 @@ struct DataGrid::Private
         auto state = std::make_shared<State>();
         GridExportStream stream;
         stream.title = title;
-        state->cols = q->visibleColumns();
+        // stacked columns go out band by band and row by row, so none is lost or out of place
+        state->cols = header->shownOrder();
         QList<int> w;
         for (int c : std::as_const(state->cols))
             w << header->sectionSize(c);

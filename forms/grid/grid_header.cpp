@@ -16,6 +16,8 @@
 #include <QStyleOptionHeader>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 void drawArrow(QPainter *p, const QRect &r, bool ascending, const QColor &color)
@@ -197,6 +199,41 @@ QList<GridCellPlace> GridHeader::cellPlaces() const
         x += width;
     }
     return places;
+}
+
+QList<int> GridHeader::shownOrder() const
+{
+    QList<int> order;
+    const bool stacked = isStacked();
+    const QList<GridCellPlace> places = stacked ? cellPlaces() : QList<GridCellPlace>();
+    // a band's block is read row by row; a column without a band is a block of its own
+    QList<int> block;
+    int blockBand = -1;
+    const auto flush = [&] {
+        std::stable_sort(block.begin(), block.end(), [&places](int a, int b) {
+            return places.at(a).row != places.at(b).row ? places.at(a).row < places.at(b).row
+                                                        : places.at(a).x < places.at(b).x;
+        });
+        order += block;
+        block.clear();
+    };
+    for (int v = 0; v < count(); ++v) {
+        const int logical = logicalIndex(v);
+        if (isSectionHidden(logical))
+            continue;
+        if (!stacked) {
+            order << logical;
+            continue;
+        }
+        const int band = columnBand(logical);
+        if (band < 0 || band != blockBand) {
+            flush();
+            blockBand = band;
+        }
+        block << logical;
+    }
+    flush();
+    return order;
 }
 
 int GridHeader::placeViewportX(int column, const GridCellPlace &place) const

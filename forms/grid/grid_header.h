@@ -71,6 +71,10 @@ public:
     // columns of bands, plus one. Columns without a band span all rows.
     int subRows() const;
     bool isStacked() const { return subRows() > 1; }
+    // The visible columns in the order they are read: band by band, and inside a band of
+    // several rows row by row, each row from the left (the visual order when nothing stacks).
+    // Exports and prints write their columns in this order.
+    QList<int> shownOrder() const;
     // The places of all columns (hidden ones get width 0), by logical index.
     QList<GridCellPlace> cellPlaces() const;
     // The viewport x of a place: fixed columns keep their unscrolled place.
