@@ -490,6 +490,7 @@ struct DataGrid::Private
     {
         applyVisibility();
         view->setRootIsDecorated(!proxy->groupKeys().isEmpty() || !levels.isEmpty());
+        view->updateRowHeightMode();
         panel->refresh();
         Q_EMIT q->layoutChanged();
     }

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void layoutKeepsFixedBandsAndBandRows();
     void bandOfTwoRows();
     void footerAndFilterFollowFixedAndStackedColumns();
+    void groupIndentOnStackedRows();
+    void fixedBandGroupCaptionsStay();
 };
 
 void TestGridBands::fixedBandStaysAtTheLeft()
@@ -328,4 +330,110 @@ void TestGridBands::footerAndFilterFollowFixedAndStackedColumns()
     QVERIFY(stackedWidth < h->length());
     QCOMPARE(v->horizontalScrollBar()->maximum(), std::max(0, stackedWidth - v->viewport()->width()));
     QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_stacked_footer_filter")).isEmpty());
+}
+
+// Grouped, a stacked record gives the group indent to every cell at the left edge of its block
+// (the tree column and the cells under it), as much as a flat row gives its tree column.
+void TestGridBands::groupIndentOnStackedRows()
+{
+    QList<QVariantList> data;
+    for (int i = 0; i < 6; ++i)
+        data << QVariantList{QStringLiteral("Билет %1").arg(i), QStringLiteral("Рейс %1").arg(i), i * 10, i * 20, i * 30,
+                             i % 2 ? QStringLiteral("Минск") : QStringLiteral("Гомель")};
+    std::unique_ptr<QStandardItemModel> model{GridTest::makeModel(nullptr, fields().mid(0, 6), data)};
+    DataGrid g;
+    for (int c = 0; c < 6; ++c) {
+        GridColumn col;
+        col.fieldName = QStringLiteral("F%1").arg(c);
+        col.caption = QStringLiteral("Поле %1").arg(c);
+        col.editor.kind = c <= 1 || c == 5 ? GridColumnKind::Text : GridColumnKind::Number;
+        col.width = 80;
+        g.addColumn(col);
+    }
+    g.setModel(model.get());
+    const int ticket = g.addBand(QStringLiteral("Билет"));
+    const int sums = g.addBand(QStringLiteral("Суммы"));
+    g.setColumnBand(0, ticket);
+    g.setColumnBand(1, ticket);
+    for (int c = 2; c <= 5; ++c)
+        g.setColumnBand(c, sums);
+    g.setBandsVisible(true);
+    g.groupBy(5);
+    g.expandAll();
+    g.resize(520, 360);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    GridHeader *h = g.header();
+    GridView *v = g.view();
+    const QModelIndex group = g.proxy()->index(0, 0);
+    QCOMPARE(g.proxy()->rowKind(group), GridRowKind::Group);
+    const QModelIndex record = g.proxy()->index(0, 0, group);
+    QCOMPARE(g.proxy()->rowKind(record), GridRowKind::Data);
+    const int flatIndent = v->visualRect(record).left() - h->sectionViewportPosition(0);
+    QVERIFY(flatIndent > 0);
+    QCOMPARE(v->visualRect(record.siblingAtColumn(1)).left(), h->sectionViewportPosition(1));
+
+    g.setColumnRowIndex(1, 1);
+    g.setColumnRowIndex(4, 1);
+    QApplication::processEvents();
+    QCOMPARE(h->subRows(), 2);
+    const GridCellPlace left = h->shownPlace(0);
+    const QRect upper = v->visualRect(record);
+    const QRect lower = v->visualRect(record.siblingAtColumn(1));
+    QCOMPARE(upper.left(), left.x + flatIndent);
+    QCOMPARE(upper.width(), left.width - flatIndent);
+    QCOMPARE(lower.left(), left.x + flatIndent);
+    QCOMPARE(lower.top(), upper.bottom() + 1);
+    // a grouped record is as high as its rows (a group row is one line): the next one starts
+    // under it
+    QCOMPARE(v->visualRect(g.proxy()->index(1, 0, group)).top(), lower.bottom() + 1);
+    // the other band keeps its places
+    QCOMPARE(v->visualRect(record.siblingAtColumn(2)).left(), h->shownPlace(2).x);
+    QCOMPARE(v->visualRect(record.siblingAtColumn(4)).left(), h->shownPlace(4).x);
+    // the indent is painted as the group area, on both rows of the record
+    const QImage shot = v->viewport()->grab().toImage();
+    const QColor groupArea = v->palette().color(QPalette::Window).darker(104);
+    QCOMPARE(shot.pixelColor(left.x + flatIndent / 2, upper.center().y()).rgb(), groupArea.rgb());
+    QCOMPARE(shot.pixelColor(left.x + flatIndent / 2, lower.center().y()).rgb(), groupArea.rgb());
+    QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_stacked_grouped")).isEmpty());
+    // a click on the indented cell reaches it
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, lower.center());
+    QCOMPARE(v->currentIndex(), record.siblingAtColumn(1));
+}
+
+// With the tree column in a fixed band, group captions and the indent of the fixed cells stay
+// at the left while the other columns scroll.
+void TestGridBands::fixedBandGroupCaptionsStay()
+{
+    Fixture f;
+    DataGrid &g = f.grid;
+    GridHeader *h = g.header();
+    GridView *v = g.view();
+    g.setBandFixedLeft(f.ticket, true);
+    g.groupBy(5);
+    g.expandAll();
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    QVERIFY(h->offset() > 2 * h->fixedWidth());
+    // the second group: the first one is the current row, drawn highlighted
+    const QModelIndex group = g.proxy()->index(1, 0);
+    QCOMPARE(g.proxy()->rowKind(group), GridRowKind::Group);
+    const QModelIndex record = g.proxy()->index(0, 0, group);
+    QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_fixed_band_grouped_scrolled")).isEmpty());
+    const QImage shot = v->viewport()->grab().toImage();
+    // the caption's text lies in the fixed area, after the expand mark
+    const QRect groupRow = v->visualRect(group);
+    bool text = false;
+    for (int x = 2 * v->indentation() + 4; x < h->fixedWidth() && !text; ++x)
+        for (int y = groupRow.top(); y <= groupRow.bottom() && !text; ++y)
+            text = shot.pixelColor(x, y).lightness() < 100;
+    QVERIFY2(text, "no group caption in the fixed band");
+    // the fixed cell keeps its indent, painted as the group area
+    const QRect cell = v->visualRect(record);
+    QCOMPARE(cell.left(), v->visualRect(record).left());
+    QVERIFY(cell.left() > 0 && cell.left() < h->fixedWidth());
+    QCOMPARE(shot.pixelColor(cell.left() / 2, cell.center().y()).rgb(),
+             v->palette().color(QPalette::Window).darker(104).rgb());
 }
