@@ -797,10 +797,18 @@ bool GridHeader::viewportEvent(QEvent *event)
     const bool isMouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
                        || type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick;
     if (isMouse && isStacked()) {
-        // stacked captions: a press on a caption acts on that column's section (sorting, the
-        // filter button, dragging out for grouping); section edges are not dragged here
         auto *me = static_cast<QMouseEvent *>(event);
         const QPoint pos = me->position().toPoint();
+        // the right edge of a stacked caption is dragged to widen or narrow its column (the
+        // flat section edges that QHeaderView knows lie elsewhere)
+        if (m_resizeColumn >= 0 || stackedEdgeAt(pos) >= 0) {
+            if (stackedResize(me))
+                return true;
+        } else if (type == QEvent::MouseMove && me->buttons() == Qt::NoButton && viewport()->testAttribute(Qt::WA_SetCursor)) {
+            viewport()->unsetCursor();
+        }
+        // stacked captions: a press on a caption acts on that column's section (sorting, the
+        // filter button, dragging out for grouping)
         const int top = m_bandsVisible ? bandHeight() : 0;
         const int column = pos.y() >= top && pos.y() < top + captionsHeight() ? captionAt(pos) : -1;
         if (column >= 0) {
@@ -836,6 +844,65 @@ bool GridHeader::viewportEvent(QEvent *event)
         }
     }
     return QHeaderView::viewportEvent(event);
+}
+
+int GridHeader::stackedEdgeAt(const QPoint &pos) const
+{
+    // a few pixels either side of a caption's right edge; a fixed column lies over the rest
+    constexpr int grip = 3;
+    int found = -1;
+    for (int l = 0; l < count(); ++l) {
+        const QRect r = captionRect(l);
+        if (r.isEmpty() || pos.y() < r.top() || pos.y() > r.bottom() || std::abs(pos.x() - (r.right() + 1)) > grip)
+            continue;
+        if (m_fixedColumns.contains(l))
+            return l;
+        found = l;
+    }
+    return found;
+}
+
+bool GridHeader::stackedResize(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (m_resizeColumn >= 0 && (event->buttons() & Qt::LeftButton)) {
+            const int width = std::max(minimumSectionSize(), m_resizeWidth + pos.x() - m_resizeFrom);
+            if (width != sectionSize(m_resizeColumn)) {
+                resizeSection(m_resizeColumn, width);
+                viewport()->update();
+            }
+            event->accept();
+            return true;
+        }
+        if (event->buttons() == Qt::NoButton) {
+            viewport()->setCursor(Qt::SplitHCursor);
+            event->accept();
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonPress:
+        if (event->button() != Qt::LeftButton)
+            return false;
+        m_resizeColumn = stackedEdgeAt(pos);
+        m_resizeFrom = pos.x();
+        m_resizeWidth = m_resizeColumn >= 0 ? sectionSize(m_resizeColumn) : 0;
+        event->accept();
+        return m_resizeColumn >= 0;
+    case QEvent::MouseButtonRelease:
+        if (m_resizeColumn < 0)
+            return false;
+        m_resizeColumn = -1;
+        event->accept();
+        return true;
+    case QEvent::MouseButtonDblClick:
+        // no sorting by a double click on an edge
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class GridProxyModel;
+class QMouseEvent;
 class QLineEdit;
 class QTimer;
 
@@ -127,6 +128,10 @@ private:
     QWidget *makeFilterEditor(int column, GridColumnKind kind);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     int columnBand(int logical) const;
+    // The column whose stacked caption has its right edge at `pos` (-1: none).
+    int stackedEdgeAt(const QPoint &pos) const;
+    // Drags a stacked caption's right edge; answers whether the event was taken.
+    bool stackedResize(QMouseEvent *event);
 
     QPointer<GridProxyModel> m_model;
     QList<GridBand> m_bands;
@@ -143,5 +148,9 @@ private:
     int m_pressSection = -1;
     QPoint m_pressPos;
     bool m_dragStarted = false;
+    // the column whose stacked edge is being dragged, where the drag began and its width then
+    int m_resizeColumn = -1;
+    int m_resizeFrom = 0;
+    int m_resizeWidth = 0;
     Qt::KeyboardModifiers m_clickModifiers;
 };

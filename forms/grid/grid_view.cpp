@@ -512,7 +512,10 @@ bool GridView::isNumberKind(GridColumnKind kind)
 
 bool GridView::cellTextFits(const QModelIndex &index, const QString &text, const QFont &font) const
 {
-    int room = columnWidth(index.column()) - 6;
+    // the room the cell is drawn in: a stacked cell may be wider than its column, and the tree
+    // column gives part of its width to the group indent
+    const QRect shown = visualRect(index);
+    int room = (shown.isEmpty() ? columnWidth(index.column()) : shown.width()) - 6;
     const GridColumnKind kind = m_model ? m_model->column(index.column()).kind() : GridColumnKind::Text;
     if ((kind == GridColumnKind::Button || kind == GridColumnKind::Lookup) && (m_buttonsAlwaysShown || index == currentIndex()))
         room -= 20;

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void footerAndFilterFollowFixedAndStackedColumns();
     void groupIndentOnStackedRows();
     void fixedBandGroupCaptionsStay();
+    void stackedCaptionEdgesAreDragged();
 };
 
 void TestGridBands::fixedBandStaysAtTheLeft()
@@ -436,4 +437,99 @@ void TestGridBands::fixedBandGroupCaptionsStay()
     QVERIFY(cell.left() > 0 && cell.left() < h->fixedWidth());
     QCOMPARE(shot.pixelColor(cell.left() / 2, cell.center().y()).rgb(),
              v->palette().color(QPalette::Window).darker(104).rgb());
+}
+
+// With stacked columns a caption's right edge is dragged where it is drawn: the column widens by
+// the distance dragged, its band and everything after it follow; the width is the grid's.
+void TestGridBands::stackedCaptionEdgesAreDragged()
+{
+    std::unique_ptr<QStandardItemModel> model{GridTest::makeModel(nullptr, fields(), rows())};
+    DataGrid g;
+    for (int c = 0; c < 6; ++c) {
+        GridColumn col;
+        col.fieldName = QStringLiteral("F%1").arg(c);
+        col.caption = QStringLiteral("Поле %1").arg(c);
+        col.editor.kind = c <= 1 ? GridColumnKind::Text : GridColumnKind::Number;
+        col.width = c == 4 ? 100 : 80;
+        g.addColumn(col);
+    }
+    g.setModel(model.get());
+    const int ticket = g.addBand(QStringLiteral("Билет"));
+    const int sums = g.addBand(QStringLiteral("Суммы"));
+    g.setColumnBand(0, ticket);
+    g.setColumnBand(1, ticket);
+    for (int c = 2; c <= 4; ++c)
+        g.setColumnBand(c, sums);
+    g.setBandsVisible(true);
+    // "Билет": F0 over F1; "Суммы": F2, F3 over F4; F5 without a band
+    g.setColumnRowIndex(1, 1);
+    g.setColumnRowIndex(4, 1);
+    g.resize(620, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    GridHeader *h = g.header();
+    GridView *v = g.view();
+    QWidget *port = h->viewport();
+    const QModelIndex first = g.proxy()->index(0, 0);
+    const auto drag = [port](const QPoint &from, int dx) {
+        QTest::mouseMove(port, from);
+        QTest::mousePress(port, Qt::LeftButton, {}, from);
+        QTest::mouseMove(port, from + QPoint(dx / 2, 0));
+        QTest::mouseMove(port, from + QPoint(dx, 0));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, from + QPoint(dx, 0));
+    };
+    const auto edge = [h](int column) {
+        const QRect r = h->captionRect(column);
+        return QPoint(r.right(), r.center().y());
+    };
+
+    // F3 in the wider row of "Суммы": 30 more; F4 under it and the band widen, F5 moves on
+    const int bandLeft = h->bandRect(sums).left();
+    const int f5 = h->captionRect(5).left();
+    QTest::mouseMove(port, edge(3));
+    QCOMPARE(port->cursor().shape(), Qt::SplitHCursor);
+    drag(edge(3), 30);
+    QCOMPARE(g.columnWidth(3), 110);
+    QCOMPARE(h->captionRect(3).width(), 110);
+    QCOMPARE(h->bandRect(sums).left(), bandLeft);
+    QCOMPARE(h->bandRect(sums).width(), 190);
+    QCOMPARE(h->captionRect(4).width(), 190);
+    QCOMPARE(h->captionRect(5).left(), f5 + 30);
+    QCOMPARE(v->visualRect(first.siblingAtColumn(3)).width(), 110);
+    QCOMPARE(v->visualRect(first.siblingAtColumn(4)).width(), 190);
+    QVERIFY(g.proxy()->sortKeys().isEmpty()); // a drag on an edge does not sort
+    // a number that fits the 190 pixels F4 is drawn in (not its own 100) is shown whole
+    QString wide = QStringLiteral("1");
+    while (v->fontMetrics().horizontalAdvance(wide) <= 110)
+        wide += u'2';
+    QVERIFY(v->fontMetrics().horizontalAdvance(wide) < 170);
+    model->setData(model->index(0, 4), wide.toLongLong());
+    GridTest::TextRecorder cells(v->viewport()->size());
+    v->viewport()->render(cells.device());
+    QVERIFY2(cells.texts().contains(g.proxy()->cellText(g.proxy()->sourceRow(first), 4)), qPrintable(cells.texts().join(u'|')));
+    QVERIFY(!cells.texts().contains(QStringLiteral("###")));
+
+    // F1 in the lower row of "Билет": narrowed, it still fills the band that F0 keeps wide;
+    // widened past F0, the band and F0 follow
+    drag(edge(1), -20);
+    QCOMPARE(g.columnWidth(1), 60);
+    QCOMPARE(h->captionRect(0).width(), 80);
+    QCOMPARE(h->captionRect(1).width(), 80);
+    drag(edge(1), 40);
+    QCOMPARE(g.columnWidth(1), 100);
+    QCOMPARE(h->captionRect(0).width(), 100);
+    QCOMPARE(v->visualRect(first).width(), 100);
+    // never below the smallest width
+    drag(edge(2), -200);
+    QCOMPARE(g.columnWidth(2), h->minimumSectionSize());
+    // the stored layout keeps the dragged widths
+    const GridLayout layout = g.saveLayout();
+    QCOMPARE(layout.columns.at(3).width, 110);
+    // away from an edge the cursor is the usual one and a click still sorts
+    QTest::mouseMove(port, h->captionRect(3).center());
+    QVERIFY(port->cursor().shape() != Qt::SplitHCursor);
+    QTest::mouseClick(port, Qt::LeftButton, {}, h->captionRect(3).center());
+    QVERIFY(!g.proxy()->sortKeys().isEmpty());
+    QCOMPARE(g.proxy()->sortKeys().first().column, 3);
+    QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_stacked_width_dragged")).isEmpty());
 }
