@@ -67,6 +67,23 @@ struct Fixture
     }
 };
 
+// Six columns, shown bands: "Билет" over F0, F1 and "Суммы" over F2, F3, F4 (100 wide); F5
+// has no band.
+struct SixColumns
+{
+    std::unique_ptr<QStandardItemModel> model{GridTest::makeModel(nullptr, fields(), rows())};
+    DataGrid grid;
+    int sums = -1;
+    SixColumns()
+    {
+        GridTest::addFieldColumns(grid, {80, 80, 80, 80, 100, 80}, QStringLiteral("Поле "), {0, 1});
+        grid.setModel(model.get());
+        GridTest::addBandOver(grid, QStringLiteral("Билет"), {0, 1});
+        sums = GridTest::addBandOver(grid, QStringLiteral("Суммы"), {2, 3, 4});
+        grid.setBandsVisible(true);
+    }
+};
+
 } // namespace
 
 class TestGridBands : public QObject
@@ -157,25 +174,9 @@ void TestGridBands::layoutKeepsFixedBandsAndBandRows()
 // spans both rows. The other columns are hidden.
 void TestGridBands::bandOfTwoRows()
 {
-    std::unique_ptr<QStandardItemModel> model{GridTest::makeModel(nullptr, fields(), rows())};
-    DataGrid g;
-    for (int c = 0; c < 6; ++c) {
-        GridColumn col;
-        col.fieldName = QStringLiteral("F%1").arg(c);
-        col.caption = QStringLiteral("Поле %1").arg(c);
-        col.editor.kind = c <= 1 ? GridColumnKind::Text : GridColumnKind::Number;
-        col.width = c == 4 ? 100 : 80;
-        g.addColumn(col);
-    }
-    g.setModel(model.get());
-    const int ticket = g.addBand(QStringLiteral("Билет"));
-    const int sums = g.addBand(QStringLiteral("Суммы"));
-    g.setColumnBand(0, ticket);
-    g.setColumnBand(1, ticket);
-    g.setColumnBand(2, sums);
-    g.setColumnBand(3, sums);
-    g.setColumnBand(4, sums);
-    g.setBandsVisible(true);
+    SixColumns f;
+    DataGrid &g = f.grid;
+    const int sums = f.sums;
     g.setEditing(true);
     g.resize(520, 300);
     g.show();
@@ -343,21 +344,10 @@ void TestGridBands::groupIndentOnStackedRows()
                              i % 2 ? QStringLiteral("Минск") : QStringLiteral("Гомель")};
     std::unique_ptr<QStandardItemModel> model{GridTest::makeModel(nullptr, fields().mid(0, 6), data)};
     DataGrid g;
-    for (int c = 0; c < 6; ++c) {
-        GridColumn col;
-        col.fieldName = QStringLiteral("F%1").arg(c);
-        col.caption = QStringLiteral("Поле %1").arg(c);
-        col.editor.kind = c <= 1 || c == 5 ? GridColumnKind::Text : GridColumnKind::Number;
-        col.width = 80;
-        g.addColumn(col);
-    }
+    GridTest::addFieldColumns(g, QList<int>(6, 80), QStringLiteral("Поле "), {0, 1, 5});
     g.setModel(model.get());
-    const int ticket = g.addBand(QStringLiteral("Билет"));
-    const int sums = g.addBand(QStringLiteral("Суммы"));
-    g.setColumnBand(0, ticket);
-    g.setColumnBand(1, ticket);
-    for (int c = 2; c <= 5; ++c)
-        g.setColumnBand(c, sums);
+    GridTest::addBandOver(g, QStringLiteral("Билет"), {0, 1});
+    GridTest::addBandOver(g, QStringLiteral("Суммы"), {2, 3, 4, 5});
     g.setBandsVisible(true);
     g.groupBy(5);
     g.expandAll();
@@ -432,9 +422,9 @@ void TestGridBands::fixedBandGroupCaptionsStay()
             text = shot.pixelColor(x, y).lightness() < 100;
     QVERIFY2(text, "no group caption in the fixed band");
     // the fixed cell keeps its indent, painted as the group area
+    // one step for the decorated root, one for the group
     const QRect cell = v->visualRect(record);
-    QCOMPARE(cell.left(), v->visualRect(record).left());
-    QVERIFY(cell.left() > 0 && cell.left() < h->fixedWidth());
+    QCOMPARE(cell.left(), 2 * v->indentation());
     QCOMPARE(shot.pixelColor(cell.left() / 2, cell.center().y()).rgb(),
              v->palette().color(QPalette::Window).darker(104).rgb());
 }
@@ -443,24 +433,9 @@ void TestGridBands::fixedBandGroupCaptionsStay()
 // the distance dragged, its band and everything after it follow; the width is the grid's.
 void TestGridBands::stackedCaptionEdgesAreDragged()
 {
-    std::unique_ptr<QStandardItemModel> model{GridTest::makeModel(nullptr, fields(), rows())};
-    DataGrid g;
-    for (int c = 0; c < 6; ++c) {
-        GridColumn col;
-        col.fieldName = QStringLiteral("F%1").arg(c);
-        col.caption = QStringLiteral("Поле %1").arg(c);
-        col.editor.kind = c <= 1 ? GridColumnKind::Text : GridColumnKind::Number;
-        col.width = c == 4 ? 100 : 80;
-        g.addColumn(col);
-    }
-    g.setModel(model.get());
-    const int ticket = g.addBand(QStringLiteral("Билет"));
-    const int sums = g.addBand(QStringLiteral("Суммы"));
-    g.setColumnBand(0, ticket);
-    g.setColumnBand(1, ticket);
-    for (int c = 2; c <= 4; ++c)
-        g.setColumnBand(c, sums);
-    g.setBandsVisible(true);
+    SixColumns f;
+    DataGrid &g = f.grid;
+    const int sums = f.sums;
     // "Билет": F0 over F1; "Суммы": F2, F3 over F4; F5 without a band
     g.setColumnRowIndex(1, 1);
     g.setColumnRowIndex(4, 1);
@@ -503,7 +478,7 @@ void TestGridBands::stackedCaptionEdgesAreDragged()
     while (v->fontMetrics().horizontalAdvance(wide) <= 110)
         wide += u'2';
     QVERIFY(v->fontMetrics().horizontalAdvance(wide) < 170);
-    model->setData(model->index(0, 4), wide.toLongLong());
+    f.model->setData(f.model->index(0, 4), wide.toLongLong());
     GridTest::TextRecorder cells(v->viewport()->size());
     v->viewport()->render(cells.device());
     QVERIFY2(cells.texts().contains(g.proxy()->cellText(g.proxy()->sourceRow(first), 4)), qPrintable(cells.texts().join(u'|')));

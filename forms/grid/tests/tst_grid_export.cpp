@@ -293,22 +293,10 @@ void TestGridExport::stackedColumnsGoOutBandByBandRowByRow()
     }
     std::unique_ptr<QStandardItemModel> model(GridTest::makeModel(nullptr, fields, data));
     DataGrid g;
-    for (int c = 0; c < 7; ++c) {
-        GridColumn col;
-        col.fieldName = fields.at(c);
-        col.caption = QStringLiteral("К%1").arg(c);
-        col.editor.kind = c == 2 ? GridColumnKind::Number : GridColumnKind::Text;
-        col.width = 70;
-        g.addColumn(col);
-    }
+    GridTest::addFieldColumns(g, QList<int>(7, 70), QStringLiteral("К"), {0, 1, 3, 4, 5, 6});
     g.setModel(model.get());
-    const int ticket = g.addBand(QStringLiteral("Билет"));
-    const int sums = g.addBand(QStringLiteral("Суммы"));
-    g.setColumnBand(0, ticket);
-    g.setColumnBand(1, ticket);
-    for (int c = 2; c <= 4; ++c)
-        g.setColumnBand(c, sums);
-    g.setColumnBand(6, sums);
+    GridTest::addBandOver(g, QStringLiteral("Билет"), {0, 1});
+    GridTest::addBandOver(g, QStringLiteral("Суммы"), {2, 3, 4, 6});
     g.setColumnVisible(6, false);
     g.setBandsVisible(true);
     g.setFooterVisible(true);
