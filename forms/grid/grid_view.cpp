@@ -288,13 +288,15 @@ void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, co
         painter->fillRect(row, palette().color(QPalette::Button).lighter(105));
         const QModelIndex group = index.parent();
         painter->setPen(palette().color(QPalette::ButtonText));
+        const auto *gh = qobject_cast<const GridHeader *>(header());
+        // each column's sums at its shown place, on the line of its sub-row
+        const int line = h / std::max(1, subRows());
         for (int c : visibleColumns()) {
             const QStringList texts = m_model->groupFooterTexts(group, c);
             if (texts.isEmpty())
                 continue;
-            const auto *gh = qobject_cast<const GridHeader *>(header());
             const GridCellPlace place = gh ? gh->shownPlace(c) : GridCellPlace{columnViewportPosition(c), columnWidth(c), 0, 1};
-            const QRect cell(place.x + 2, y, place.width - 4, h);
+            const QRect cell(place.x + 2, y + place.row * line, place.width - 4, place.rows * line);
             painter->drawText(cell, Qt::AlignRight | Qt::AlignVCenter, texts.join(u'\n'));
         }
         painter->setPen(lines);

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void groupIndentOnStackedRows();
     void fixedBandGroupCaptionsStay();
     void stackedCaptionEdgesAreDragged();
+    void stackedGroupFooterHasALinePerRow();
 };
 
 void TestGridBands::fixedBandStaysAtTheLeft()
@@ -507,4 +508,57 @@ void TestGridBands::stackedCaptionEdgesAreDragged()
     QVERIFY(!g.proxy()->sortKeys().isEmpty());
     QCOMPARE(g.proxy()->sortKeys().first().column, 3);
     QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_stacked_width_dragged")).isEmpty());
+}
+
+// A group footer of stacked columns has a line per sub-row: each column's group sum stands on
+// the line of its own sub-row, so sums of columns above one another do not overlap.
+void TestGridBands::stackedGroupFooterHasALinePerRow()
+{
+    SixColumns f;
+    DataGrid &g = f.grid;
+    GridView *v = g.view();
+    GridHeader *h = g.header();
+    GridSummaryItem upper;
+    upper.column = 2;
+    GridSummaryItem lower;
+    lower.column = 4;
+    g.setGroupSummaries({upper, lower});
+    g.setGroupFootersVisible(true);
+    g.groupBy(5);
+    g.expandAll();
+    g.resize(620, 400);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    const auto footerOf = [&g](const QModelIndex &group) {
+        for (int r = 0; r < g.proxy()->rowCount(group); ++r)
+            if (g.proxy()->rowKind(g.proxy()->index(r, 0, group)) == GridRowKind::GroupFooter)
+                return g.proxy()->index(r, 0, group);
+        return QModelIndex();
+    };
+    // the second group: the first one holds the current row
+    const QModelIndex group = g.proxy()->index(1, 0);
+    QVERIFY(footerOf(group).isValid());
+
+    g.setColumnRowIndex(4, 1);
+    QApplication::processEvents();
+    QCOMPARE(h->subRows(), 2);
+    const QRect footer = v->visualRect(footerOf(group));
+    // room for a line of text per sub-row
+    QVERIFY(footer.height() >= 2 * v->fontMetrics().height() + 4);
+    const QImage shot = v->viewport()->grab().toImage();
+    const auto inked = [&shot](int left, int right, int top, int bottom) {
+        for (int x = left; x < right; ++x)
+            for (int y = top; y < bottom; ++y)
+                if (shot.pixelColor(x, y).lightness() < 100)
+                    return true;
+        return false;
+    };
+    const GridCellPlace f2 = h->shownPlace(2);
+    const GridCellPlace f3 = h->shownPlace(3);
+    const int middle = footer.top() + footer.height() / 2;
+    // F2's sum on the upper line; F4's (right-aligned under F2 and F3) on the lower line only
+    QVERIFY(inked(f2.x + 2, f2.x + f2.width - 2, footer.top() + 1, middle - 1));
+    QVERIFY(!inked(f3.x + 2, f3.x + f3.width - 2, footer.top() + 1, middle - 1));
+    QVERIFY(inked(f3.x + 2, f3.x + f3.width - 2, middle + 1, footer.bottom() - 1));
+    QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_stacked_group_footer")).isEmpty());
 }
