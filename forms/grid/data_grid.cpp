@@ -2061,7 +2061,8 @@ int DataGrid::nextEditableColumn(int column, bool includeColumn, bool anyColumn)
     const int row = currentSourceRow();
     if (row < 0)
         return -1;
-    const QList<int> cols = visibleColumns();
+    // band, row and column order: stacked columns are walked as they are read
+    const QList<int> cols = d->header->shownOrder();
     qsizetype at = column < 0 ? 0 : cols.indexOf(column);
     if (at < 0)
         at = 0;

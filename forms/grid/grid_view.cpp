@@ -597,9 +597,37 @@ QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex
     return QTreeView::selectionCommand(index, event);
 }
 
+QList<int> GridView::readingOrder() const
+{
+    const auto *h = qobject_cast<const GridHeader *>(header());
+    return h ? h->shownOrder() : visibleColumns();
+}
+
+QModelIndex GridView::sideCell(const QModelIndex &from, bool right) const
+{
+    // stacked: the nearest cell on the same sub-row of the record, to the right or the left
+    const auto *h = qobject_cast<const GridHeader *>(header());
+    if (!h)
+        return from;
+    const QList<GridCellPlace> places = h->cellPlaces();
+    const GridCellPlace &at = places.at(from.column());
+    int best = -1;
+    for (int c : visibleColumns()) {
+        const GridCellPlace &p = places.at(c);
+        if (c == from.column() || p.row > at.row || p.row + p.rows <= at.row)
+            continue;
+        if (right ? p.x <= at.x : p.x >= at.x)
+            continue;
+        if (best < 0 || (right ? p.x < places.at(best).x : p.x > places.at(best).x))
+            best = c;
+    }
+    return best < 0 ? from : from.siblingAtColumn(best);
+}
+
 QModelIndex GridView::nextCell(const QModelIndex &from, bool forward, bool editableOnly) const
 {
-    const QList<int> cols = visibleColumns();
+    // in the order the columns are read: band by band, and row by row inside a stacked band
+    const QList<int> cols = readingOrder();
     if (cols.isEmpty() || !m_model)
         return from;
     auto accepts = [&](const QModelIndex &i) {
@@ -637,6 +665,8 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
         switch (action) {
         case MoveLeft:
         case MoveRight: {
+            if (subRows() > 1)
+                return sideCell(cur, action == MoveRight);
             const QList<int> cols = visibleColumns();
             const int i = int(cols.indexOf(cur.column()));
             const int j = i + (action == MoveRight ? 1 : -1);

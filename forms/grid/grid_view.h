@@ -120,6 +120,10 @@ protected:
 private:
     void searchFor(const QString &text);
     void drawStackedCells(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // The visible columns in reading order (band by band, row by row in a stacked band).
+    QList<int> readingOrder() const;
+    // The neighbour of a stacked cell on its sub-row (itself when there is none).
+    QModelIndex sideCell(const QModelIndex &from, bool right) const;
     // Where the tree column (the group indent and the group captions) is shown, in viewport x.
     int treeColumnX() const;
     // The group indent of a row's tree column, as QTreeView gives it in a flat row.

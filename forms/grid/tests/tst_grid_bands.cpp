@@ -99,6 +99,7 @@ private Q_SLOTS:
     void fixedBandGroupCaptionsStay();
     void stackedCaptionEdgesAreDragged();
     void stackedGroupFooterHasALinePerRow();
+    void stackedKeysFollowTheReadingOrder();
 };
 
 void TestGridBands::fixedBandStaysAtTheLeft()
@@ -561,4 +562,51 @@ void TestGridBands::stackedGroupFooterHasALinePerRow()
     QVERIFY(!inked(f3.x + 2, f3.x + f3.width - 2, footer.top() + 1, middle - 1));
     QVERIFY(inked(f3.x + 2, f3.x + f3.width - 2, middle + 1, footer.bottom() - 1));
     QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_stacked_group_footer")).isEmpty());
+}
+
+// Tab and the next editable column walk stacked columns in band, row and column order; the
+// arrow keys go to the neighbour on the same sub-row.
+void TestGridBands::stackedKeysFollowTheReadingOrder()
+{
+    SixColumns f;
+    DataGrid &g = f.grid;
+    GridView *v = g.view();
+    // "Билет": F0 over F1; "Суммы": F3 and F4 over F2; F5 spans both rows
+    g.setColumnRowIndex(1, 1);
+    g.setColumnRowIndex(2, 1);
+    g.setEditing(true);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QCOMPARE(g.header()->shownOrder(), (QList<int>{0, 1, 3, 4, 2, 5}));
+    g.setCurrentSourceRow(g.proxy()->sourceRowAt(0), 0);
+    QCOMPARE(g.nextEditableColumn(-1, true, false), 0);
+    QCOMPARE(g.nextEditableColumn(1, false, false), 3);
+    QCOMPARE(g.nextEditableColumn(4, false, false), 2);
+
+    v->setFocus();
+    QList<int> tabbed;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        tabbed << v->currentIndex().column();
+    }
+    // the last Tab goes on to the next record's first column
+    QCOMPARE(tabbed, (QList<int>{1, 3, 4, 2, 5, 0}));
+    QCOMPARE(v->currentIndex().row(), 1);
+    if (v->isEditingCell())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    const struct
+    {
+        int from;
+        Qt::Key key;
+        int to;
+    } moves[] = {{0, Qt::Key_Right, 3}, {3, Qt::Key_Right, 4}, {4, Qt::Key_Right, 5}, {5, Qt::Key_Right, 5},
+                 {2, Qt::Key_Left, 1}, {2, Qt::Key_Right, 5}, {1, Qt::Key_Left, 1}, {4, Qt::Key_Left, 3}};
+    for (const auto &m : moves) {
+        g.setCurrentSourceRow(g.proxy()->sourceRowAt(2), m.from);
+        QCOMPARE(v->currentIndex().column(), m.from);
+        QTest::keyClick(v, m.key);
+        QCOMPARE(v->currentIndex().column(), m.to);
+        QCOMPARE(v->currentIndex().row(), 2);
+    }
 }
