@@ -378,7 +378,16 @@ void TFormBrowser::FormShow()
         d->view->SetHtml(d->startHtml);
         return;
     }
-    const QString address = d->startUrl.isEmpty() ? GetURL() : d->startUrl.toString();
+    openAddressOrEmpty(d->startUrl.isEmpty() ? GetURL() : d->startUrl.toString());
+}
+
+void TFormBrowser::NavigateToNode()
+{
+    openAddressOrEmpty(GetURL());
+}
+
+void TFormBrowser::openAddressOrEmpty(const QString &address)
+{
     updateAddressField(QUrl(address));
     if (address.trimmed().isEmpty())
         d->view->Navigate(QUrl());

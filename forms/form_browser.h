@@ -85,6 +85,9 @@ public:
     // Instead of GetURL, the first show opens this address, or shows this HTML text.
     void SetStartAddress(const QUrl &url);
     void SetStartHtml(const QString &html);
+    // Opens the node's address again (GetURL): the task tree does so when its node is picked
+    // while the window is open.
+    void NavigateToNode();
 
     TPageView *edBrowser() const;
     QLineEdit *edUrl() const;
@@ -120,6 +123,7 @@ protected:
     void HideAddressField();
 
 private:
+    void openAddressOrEmpty(const QString &address);
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -329,7 +329,14 @@ bool TMainForm::DoConnect(bool askPassword, const std::function<bool()> &loginSt
     }
     if (splash)
         splash->show();
-    afterLogin(askPassword, splash);
+    try {
+        afterLogin(askPassword, splash);
+    } catch (...) {
+        // a refused login (a user without an employee) leaves no splash window over the screen
+        if (splash)
+            splash->hide();
+        throw;
+    }
     return true;
 }
 

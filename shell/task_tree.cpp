@@ -6,6 +6,8 @@
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>
+#include <core/sql/sd_kinds.h>
+#include <core/sql/sd_query.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_common.h>
@@ -14,8 +16,10 @@
 #include <forms/form_base.h>
 #include <forms/form_base_db_grid.h>
 #include <forms/form_base_mdi.h>
+#include <forms/form_browser.h>
 #include <forms/module_loader.h>
 #include <forms/window_host.h>
+#include <refbooks/sprstd_constants.h>
 
 #include <QAction>
 #include <QKeyEvent>
@@ -25,8 +29,11 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -153,6 +160,30 @@ void TTaskTree::BuildTaskTree(TObjectID selectId)
     setUpdatesEnabled(true);
     if (isVisible() && window()->isVisible())
         setFocus();
+    // An Oracle main session runs with the optimizer mode of the global setting.
+    if (auto *ora = qobject_cast<TSDOraSession *>(session)) {
+        const QString sql = OptimizerModeStatement(GetOptimizerMode(ora));
+        if (!sql.isEmpty()) {
+            std::unique_ptr<TSDQuery> query(ora->NewQuery());
+            ora->BeforeExecute();
+            ora->ExecSQL(query.get(), sql, nullptr, nullptr);
+        }
+    }
+}
+
+QString OptimizerModeStatement(const QString &mode)
+{
+    // The mode goes into the statement as a word (a session setting takes no parameter), so
+    // anything but a plain identifier is left out.
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString value = mode.trimmed();
+    if (value.isEmpty())
+        return QString();
+    if (!word.match(value).hasMatch()) {
+        qWarning("OPTIMIZER_MODE ignored: not an optimizer mode name");
+        return QString();
+    }
+    return QStringLiteral("alter session set optimizer_mode=") + value;
 }
 
 QIcon TTaskTree::ImageOf(TpdTree *node) const
@@ -257,6 +288,10 @@ TFormBase *OpenTreeForm(QWidget *owner, TpdTree *node, const QString &caption)
             auto *open = qobject_cast<TFormBase *>(sub->widget());
             if (open && open->objectName() == name) {
                 open->setWindowTitle(title);
+                // a browser node picked again goes back to the node's address
+                if (node->Form() == QLatin1String(TFormBrowser::staticMetaObject.className()))
+                    if (auto *browser = qobject_cast<TFormBrowser *>(open))
+                        browser->NavigateToNode();
                 area->setActiveSubWindow(sub);
                 return open;
             }

@@ -52,3 +52,7 @@ private:
 // valid. EFWError "Необходимой формы нет в дереве." without a node; none when the node's class
 // is not found even after loading its module (a report node opens the report-pattern form).
 TFormBase *OpenTreeForm(QWidget *owner, TpdTree *node, const QString &caption = QString());
+
+// The statement that sets an Oracle session's optimizer mode (the global setting
+// "OPTIMIZER_MODE"); empty for an empty mode or one that is not a plain word.
+QString OptimizerModeStatement(const QString &mode);

@@ -490,6 +490,7 @@ struct DataGrid::Private
     {
         applyVisibility();
         view->setRootIsDecorated(!proxy->groupKeys().isEmpty() || !levels.isEmpty());
+        view->updateRowHeightMode();
         panel->refresh();
         Q_EMIT q->layoutChanged();
     }
@@ -983,7 +984,8 @@ struct DataGrid::Private
         auto state = std::make_shared<State>();
         GridExportStream stream;
         stream.title = title;
-        state->cols = q->visibleColumns();
+        // stacked columns go out band by band and row by row, so none is lost or out of place
+        state->cols = header->shownOrder();
         QList<int> w;
         for (int c : std::as_const(state->cols))
             w << header->sectionSize(c);
@@ -2059,7 +2061,8 @@ int DataGrid::nextEditableColumn(int column, bool includeColumn, bool anyColumn)
     const int row = currentSourceRow();
     if (row < 0)
         return -1;
-    const QList<int> cols = visibleColumns();
+    // band, row and column order: stacked columns are walked as they are read
+    const QList<int> cols = d->header->shownOrder();
     qsizetype at = column < 0 ? 0 : cols.indexOf(column);
     if (at < 0)
         at = 0;

@@ -169,8 +169,9 @@ QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
     case GridRowKind::Group:
         return QSize(width, base + 2);
     case GridRowKind::GroupFooter: {
+        // one line of sums per sub-row of stacked columns, as in the grid's footer
         const int lines = int(m->groupFooterTexts(index.parent(), index.column()).size());
-        return QSize(width, std::max(1, lines) * option.fontMetrics.height() + 6);
+        return QSize(width, m_view->subRows() * (std::max(1, lines) * option.fontMetrics.height() + 6));
     }
     case GridRowKind::Detail:
         return QSize(width, m_view->detailHeight());

@@ -16,6 +16,9 @@
 #include <QStyleOptionHeader>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 void drawArrow(QPainter *p, const QRect &r, bool ascending, const QColor &color)
@@ -197,6 +200,41 @@ QList<GridCellPlace> GridHeader::cellPlaces() const
         x += width;
     }
     return places;
+}
+
+QList<int> GridHeader::shownOrder() const
+{
+    QList<int> order;
+    const bool stacked = isStacked();
+    const QList<GridCellPlace> places = stacked ? cellPlaces() : QList<GridCellPlace>();
+    // a band's block is read row by row; a column without a band is a block of its own
+    QList<int> block;
+    int blockBand = -1;
+    const auto flush = [&] {
+        std::stable_sort(block.begin(), block.end(), [&places](int a, int b) {
+            return places.at(a).row != places.at(b).row ? places.at(a).row < places.at(b).row
+                                                        : places.at(a).x < places.at(b).x;
+        });
+        order += block;
+        block.clear();
+    };
+    for (int v = 0; v < count(); ++v) {
+        const int logical = logicalIndex(v);
+        if (isSectionHidden(logical))
+            continue;
+        if (!stacked) {
+            order << logical;
+            continue;
+        }
+        const int band = columnBand(logical);
+        if (band < 0 || band != blockBand) {
+            flush();
+            blockBand = band;
+        }
+        block << logical;
+    }
+    flush();
+    return order;
 }
 
 int GridHeader::placeViewportX(int column, const GridCellPlace &place) const
@@ -760,10 +798,18 @@ bool GridHeader::viewportEvent(QEvent *event)
     const bool isMouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
                        || type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick;
     if (isMouse && isStacked()) {
-        // stacked captions: a press on a caption acts on that column's section (sorting, the
-        // filter button, dragging out for grouping); section edges are not dragged here
         auto *me = static_cast<QMouseEvent *>(event);
         const QPoint pos = me->position().toPoint();
+        // the right edge of a stacked caption is dragged to widen or narrow its column (the
+        // flat section edges that QHeaderView knows lie elsewhere)
+        if (m_resizeColumn >= 0 || stackedEdgeAt(pos) >= 0) {
+            if (stackedResize(me))
+                return true;
+        } else if (type == QEvent::MouseMove && me->buttons() == Qt::NoButton && viewport()->testAttribute(Qt::WA_SetCursor)) {
+            viewport()->unsetCursor();
+        }
+        // stacked captions: a press on a caption acts on that column's section (sorting, the
+        // filter button, dragging out for grouping)
         const int top = m_bandsVisible ? bandHeight() : 0;
         const int column = pos.y() >= top && pos.y() < top + captionsHeight() ? captionAt(pos) : -1;
         if (column >= 0) {
@@ -799,6 +845,65 @@ bool GridHeader::viewportEvent(QEvent *event)
         }
     }
     return QHeaderView::viewportEvent(event);
+}
+
+int GridHeader::stackedEdgeAt(const QPoint &pos) const
+{
+    // a few pixels either side of a caption's right edge; a fixed column lies over the rest
+    constexpr int grip = 3;
+    int found = -1;
+    for (int l = 0; l < count(); ++l) {
+        const QRect r = captionRect(l);
+        if (r.isEmpty() || pos.y() < r.top() || pos.y() > r.bottom() || std::abs(pos.x() - (r.right() + 1)) > grip)
+            continue;
+        if (m_fixedColumns.contains(l))
+            return l;
+        found = l;
+    }
+    return found;
+}
+
+bool GridHeader::stackedResize(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (m_resizeColumn >= 0 && (event->buttons() & Qt::LeftButton)) {
+            const int width = std::max(minimumSectionSize(), m_resizeWidth + pos.x() - m_resizeFrom);
+            if (width != sectionSize(m_resizeColumn)) {
+                resizeSection(m_resizeColumn, width);
+                viewport()->update();
+            }
+            event->accept();
+            return true;
+        }
+        if (event->buttons() == Qt::NoButton) {
+            viewport()->setCursor(Qt::SplitHCursor);
+            event->accept();
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonPress:
+        if (event->button() != Qt::LeftButton)
+            return false;
+        m_resizeColumn = stackedEdgeAt(pos);
+        m_resizeFrom = pos.x();
+        m_resizeWidth = m_resizeColumn >= 0 ? sectionSize(m_resizeColumn) : 0;
+        event->accept();
+        return m_resizeColumn >= 0;
+    case QEvent::MouseButtonRelease:
+        if (m_resizeColumn < 0)
+            return false;
+        m_resizeColumn = -1;
+        event->accept();
+        return true;
+    case QEvent::MouseButtonDblClick:
+        // no sorting by a double click on an edge
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class GridProxyModel;
+class QMouseEvent;
 class QLineEdit;
 class QTimer;
 
@@ -71,6 +72,10 @@ public:
     // columns of bands, plus one. Columns without a band span all rows.
     int subRows() const;
     bool isStacked() const { return subRows() > 1; }
+    // The visible columns in the order they are read: band by band, and inside a band of
+    // several rows row by row, each row from the left (the visual order when nothing stacks).
+    // Exports and prints write their columns in this order.
+    QList<int> shownOrder() const;
     // The places of all columns (hidden ones get width 0), by logical index.
     QList<GridCellPlace> cellPlaces() const;
     // The viewport x of a place: fixed columns keep their unscrolled place.
@@ -123,6 +128,10 @@ private:
     QWidget *makeFilterEditor(int column, GridColumnKind kind);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     int columnBand(int logical) const;
+    // The column whose stacked caption has its right edge at `pos` (-1: none).
+    int stackedEdgeAt(const QPoint &pos) const;
+    // Drags a stacked caption's right edge; answers whether the event was taken.
+    bool stackedResize(QMouseEvent *event);
 
     QPointer<GridProxyModel> m_model;
     QList<GridBand> m_bands;
@@ -139,5 +148,9 @@ private:
     int m_pressSection = -1;
     QPoint m_pressPos;
     bool m_dragStarted = false;
+    // the column whose stacked edge is being dragged, where the drag began and its width then
+    int m_resizeColumn = -1;
+    int m_resizeFrom = 0;
+    int m_resizeWidth = 0;
     Qt::KeyboardModifiers m_clickModifiers;
 };

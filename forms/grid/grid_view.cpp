@@ -125,8 +125,16 @@ void GridView::setPreview(int column, int lines)
 {
     m_previewColumn = column;
     m_previewLines = std::max(1, lines);
-    setUniformRowHeights(m_previewColumn < 0 && !(m_model && m_model->detailRows()));
+    updateRowHeightMode();
     scheduleDelayedItemsLayout();
+}
+
+void GridView::updateRowHeightMode()
+{
+    // Rows of one height are quick on large lists; previews, detail rows and stacked records
+    // between group rows (a group row is one line, a record several) need each row's own.
+    const bool grouped = m_model && !m_model->groupKeys().isEmpty();
+    setUniformRowHeights(m_previewColumn < 0 && !(m_model && m_model->detailRows()) && !(grouped && subRows() > 1));
 }
 
 int GridView::previewColumn() const
@@ -152,6 +160,7 @@ int GridView::subRows() const
 
 void GridView::updateStacking()
 {
+    updateRowHeightMode();
     scheduleDelayedItemsLayout();
     updateGeometries();
     viewport()->update();
@@ -250,7 +259,9 @@ void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, co
         const bool current = currentIndex().isValid() && currentIndex().siblingAtColumn(0) == index.siblingAtColumn(0);
         painter->fillRect(row, current && hasFocus() ? palette().color(QPalette::Highlight) : groupBackground(palette()));
         const int level = m_model->groupLevel(index);
-        const int treeX = columnViewportPosition(treePosition());
+        // the caption starts where the tree column is shown: a fixed band's captions stay put
+        // while the rest scrolls, and stacked columns start at their band's left edge
+        const int treeX = treeColumnX();
         const QRect deco(treeX + level * indentation(), y, indentation(), h);
         QStyleOption branch;
         branch.initFrom(this);
@@ -277,11 +288,15 @@ void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, co
         painter->fillRect(row, palette().color(QPalette::Button).lighter(105));
         const QModelIndex group = index.parent();
         painter->setPen(palette().color(QPalette::ButtonText));
+        const auto *gh = qobject_cast<const GridHeader *>(header());
+        // each column's sums at its shown place, on the line of its sub-row
+        const int line = h / std::max(1, subRows());
         for (int c : visibleColumns()) {
             const QStringList texts = m_model->groupFooterTexts(group, c);
             if (texts.isEmpty())
                 continue;
-            const QRect cell(columnViewportPosition(c) + 2, y, columnWidth(c) - 4, h);
+            const GridCellPlace place = gh ? gh->shownPlace(c) : GridCellPlace{columnViewportPosition(c), columnWidth(c), 0, 1};
+            const QRect cell(place.x + 2, y + place.row * line, place.width - 4, place.rows * line);
             painter->drawText(cell, Qt::AlignRight | Qt::AlignVCenter, texts.join(u'\n'));
         }
         painter->setPen(lines);
@@ -307,7 +322,13 @@ void GridView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, co
                 continue;
             const QModelIndex cell = index.siblingAtColumn(c);
             QStyleOptionViewItem opt = option;
-            opt.rect = QRect(header()->sectionPosition(c), y, header()->sectionSize(c), cellHeight());
+            opt.rect = visualRect(cell);
+            opt.rect.setHeight(cellHeight());
+            const QRect whole(header()->sectionPosition(c), y, header()->sectionSize(c), cellHeight());
+            // the group indent of the tree column, as QTreeView draws it in place
+            if (opt.rect.left() > whole.left())
+                painter->fillRect(QRect(whole.left(), y, opt.rect.left() - whole.left(), cellHeight()),
+                                  groupBackground(palette()));
             opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
             if (selectionModel() && selectionModel()->isSelected(cell))
                 opt.state |= QStyle::State_Selected;
@@ -347,6 +368,11 @@ void GridView::drawStackedCells(QPainter *painter, const QStyleOptionViewItem &o
     const bool scrolled = header()->offset() > 0;
     const QColor lines = gridLineColor(palette());
     painter->save();
+    // the group indent in front of the record's block, over all its rows
+    const int indent = groupIndent(index);
+    if (indent > 0)
+        painter->fillRect(QRect(treeColumnX(), option.rect.y(), indent, cellHeight() * subRows()),
+                          groupBackground(palette()));
     for (int pass = 0; pass < 2; ++pass) {
         for (int c : visibleColumns()) {
             if ((scrolled && m_fixedColumns.contains(c)) != (pass == 1))
@@ -368,6 +394,22 @@ void GridView::drawStackedCells(QPainter *painter, const QStyleOptionViewItem &o
         }
     }
     painter->restore();
+}
+
+int GridView::treeColumnX() const
+{
+    const auto *h = qobject_cast<const GridHeader *>(header());
+    return h ? h->shownPlace(treePosition()).x : columnViewportPosition(treePosition());
+}
+
+int GridView::groupIndent(const QModelIndex &index) const
+{
+    // as QTreeView indents its tree column: one step per group above, one more for the
+    // decorated root
+    int level = rootIsDecorated() ? 1 : 0;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        ++level;
+    return level * indentation();
 }
 
 void GridView::setFixedColumns(const QList<int> &columns)
@@ -399,8 +441,14 @@ QRect GridView::visualRect(const QModelIndex &index) const
     if (index.isValid() && !rect.isEmpty() && h && h->isStacked() && m_model
         && m_model->rowKind(index) == GridRowKind::Data) {
         const GridCellPlace place = h->cellPlaces().value(index.column());
-        return QRect(h->placeViewportX(index.column(), place), rect.top() + place.row * cellHeight(), place.width,
-                     place.rows * cellHeight());
+        QRect cell(h->placeViewportX(index.column(), place), rect.top() + place.row * cellHeight(), place.width,
+                   place.rows * cellHeight());
+        // the cells at the block's left edge (the tree column's, on every row) give room to the
+        // group indent, as the tree column does in a flat row
+        const int indent = groupIndent(index);
+        if (indent > 0 && cell.left() == treeColumnX())
+            cell.setLeft(std::min(cell.right(), cell.left() + indent));
+        return cell;
     }
     if (index.isValid() && header()->offset() > 0 && m_fixedColumns.contains(index.column()))
         rect.translate(header()->offset(), 0);
@@ -466,7 +514,10 @@ bool GridView::isNumberKind(GridColumnKind kind)
 
 bool GridView::cellTextFits(const QModelIndex &index, const QString &text, const QFont &font) const
 {
-    int room = columnWidth(index.column()) - 6;
+    // the room the cell is drawn in: a stacked cell may be wider than its column, and the tree
+    // column gives part of its width to the group indent
+    const QRect shown = visualRect(index);
+    int room = (shown.isEmpty() ? columnWidth(index.column()) : shown.width()) - 6;
     const GridColumnKind kind = m_model ? m_model->column(index.column()).kind() : GridColumnKind::Text;
     if ((kind == GridColumnKind::Button || kind == GridColumnKind::Lookup) && (m_buttonsAlwaysShown || index == currentIndex()))
         room -= 20;
@@ -546,9 +597,37 @@ QItemSelectionModel::SelectionFlags GridView::selectionCommand(const QModelIndex
     return QTreeView::selectionCommand(index, event);
 }
 
+QList<int> GridView::readingOrder() const
+{
+    const auto *h = qobject_cast<const GridHeader *>(header());
+    return h ? h->shownOrder() : visibleColumns();
+}
+
+QModelIndex GridView::sideCell(const QModelIndex &from, bool right) const
+{
+    // stacked: the nearest cell on the same sub-row of the record, to the right or the left
+    const auto *h = qobject_cast<const GridHeader *>(header());
+    if (!h)
+        return from;
+    const QList<GridCellPlace> places = h->cellPlaces();
+    const GridCellPlace &at = places.at(from.column());
+    int best = -1;
+    for (int c : visibleColumns()) {
+        const GridCellPlace &p = places.at(c);
+        if (c == from.column() || p.row > at.row || p.row + p.rows <= at.row)
+            continue;
+        if (right ? p.x <= at.x : p.x >= at.x)
+            continue;
+        if (best < 0 || (right ? p.x < places.at(best).x : p.x > places.at(best).x))
+            best = c;
+    }
+    return best < 0 ? from : from.siblingAtColumn(best);
+}
+
 QModelIndex GridView::nextCell(const QModelIndex &from, bool forward, bool editableOnly) const
 {
-    const QList<int> cols = visibleColumns();
+    // in the order the columns are read: band by band, and row by row inside a stacked band
+    const QList<int> cols = readingOrder();
     if (cols.isEmpty() || !m_model)
         return from;
     auto accepts = [&](const QModelIndex &i) {
@@ -586,6 +665,8 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
         switch (action) {
         case MoveLeft:
         case MoveRight: {
+            if (subRows() > 1)
+                return sideCell(cur, action == MoveRight);
             const QList<int> cols = visibleColumns();
             const int i = int(cols.indexOf(cur.column()));
             const int j = i + (action == MoveRight ? 1 : -1);

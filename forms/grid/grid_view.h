@@ -46,6 +46,9 @@ public:
     int subRows() const;
     // Call after a column's row inside its band changed: row heights and cell places follow.
     void updateStacking();
+    // Rows of one height unless previews, detail rows or grouped stacked records need more;
+    // call after the grouping changed.
+    void updateRowHeightMode();
     int detailHeight() const;
     void setDetailHeight(int height);
 
@@ -117,6 +120,14 @@ protected:
 private:
     void searchFor(const QString &text);
     void drawStackedCells(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
+    // The visible columns in reading order (band by band, row by row in a stacked band).
+    QList<int> readingOrder() const;
+    // The neighbour of a stacked cell on its sub-row (itself when there is none).
+    QModelIndex sideCell(const QModelIndex &from, bool right) const;
+    // Where the tree column (the group indent and the group captions) is shown, in viewport x.
+    int treeColumnX() const;
+    // The group indent of a row's tree column, as QTreeView gives it in a flat row.
+    int groupIndent(const QModelIndex &index) const;
     QModelIndex nextCell(const QModelIndex &from, bool forward, bool editableOnly) const;
 
     QPointer<GridProxyModel> m_model;

@@ -340,13 +340,16 @@ private Q_SLOTS:
     void loginSetsFiscalModeAndTheUsersItems()
     {
         TMainForm form;
-        // A user without an employee may not log in: nothing of him is prepared.
+        // A user without an employee may not log in: nothing of him is prepared, and the
+        // splash window goes.
+        TfrmLoading splash;
         try {
-            form.DoConnect(loginAs(QStringLiteral("SIDOROV"), QStringLiteral("pass3")), nullptr);
+            form.DoConnect(loginAs(QStringLiteral("SIDOROV"), QStringLiteral("pass3")), &splash);
             QFAIL("the login was not refused");
         } catch (const EFWError &e) {
             QCOMPARE(e.message(), QStringLiteral("Вход неавторизованных пользователей в фискальном режиме запрещен!"));
         }
+        QVERIFY(splash.isHidden());
         QCOMPARE(form.TaskTree()->topLevelItemCount(), 0);
         QCOMPARE(fakeRegistrar().made, 0);
 

@@ -20,13 +20,16 @@
 #include <forms/form_base.h>
 #include <forms/form_base_db_grid.h>
 #include <forms/form_base_mdi.h>
+#include <forms/form_browser.h>
 #include <forms/module_loader.h>
 #include <testing/widget_test.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -35,9 +38,11 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 using zelmar::testing::saveScreenshot;
 
@@ -99,6 +104,16 @@ public:
     { }
 };
 
+// Stands in for the report-pattern form, which report nodes without a class of their own open.
+class TFormBaseReportPattern : public TFormBase
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFormBaseReportPattern(QWidget *owner = nullptr, const QString &key = QString())
+        : TFormBase(owner, key)
+    { }
+};
+
 namespace {
 
 void exec(TDMSession *session, const QString &sql)
@@ -141,6 +156,7 @@ private Q_SLOTS:
         RegisterFormClass(&TTreeFilterList::staticMetaObject, QStringLiteral("Тест"));
         RegisterFormClass(&TTreeNumFormA::staticMetaObject, QStringLiteral("Тест"));
         RegisterFormClass(&TTreeNumFormB::staticMetaObject, QStringLiteral("Тест"));
+        RegisterFormClass(&TFormBaseReportPattern::staticMetaObject, QStringLiteral("Тест"));
         RegisterModule(QStringLiteral("tree_test.bpl"),
             [] { RegisterFormClass(&TLateTreeForm::staticMetaObject, QStringLiteral("Тест")); });
         const TZelmarKeys keys = TZelmarInit::ReadKeys(folder);
@@ -455,6 +471,106 @@ private Q_SLOTS:
         main.ForceClose();
         m_session->ConstantsCache().Remove(QStringLiteral("OPEN_FORMS"));
         removeRows(701, 702);
+    }
+
+    // A browser node picked again while its window is open brings the window back to the
+    // node's address; a report node without a class opens the report-pattern form.
+    void browserAndReportNodes()
+    {
+        const QString start = m_dir.filePath(QStringLiteral("start.html"));
+        const QString other = m_dir.filePath(QStringLiteral("other.html"));
+        for (const auto &[path, text] : {std::pair{start, "<p>Начало</p>"}, std::pair{other, "<p>Другая</p>"}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        addRows({QStringLiteral("(801, -1, 'Отчет без формы', 'TNoReportForm', '', -5, 13, 0)"),
+            QStringLiteral("(802, -1, 'Отчет без номера', 'TNoReportForm', '', 5, 14, 0)")});
+        exec(m_session, QStringLiteral("insert into tree (tree_id, parent_id, name, form, dll, num, forder, is_clone, "
+                                       "filter_name) values (800, -1, 'Страница', 'TFormBrowser', '', 0, 12, 0, '%1')")
+                            .arg(start));
+        m_session->Commit();
+        TMainForm main;
+        main.resize(900, 600);
+        main.show();
+        TTaskTree *tree = main.TaskTree();
+        tree->BuildTaskTree();
+        auto *browser = qobject_cast<TFormBrowser *>(OpenTreeForm(&main, node(tree, QStringLiteral("Страница"))));
+        QVERIFY(browser);
+        QTRY_COMPARE(browser->edBrowser()->Location(), QUrl::fromLocalFile(start));
+        browser->edBrowser()->Navigate(QUrl::fromLocalFile(other));
+        QVERIFY(browser->edBrowser()->PlainText().contains(QStringLiteral("Другая")));
+        QCOMPARE(OpenTreeForm(&main, node(tree, QStringLiteral("Страница"))), browser);
+        QCOMPARE(main.Area()->subWindowList().size(), 1);
+        QCOMPARE(browser->edBrowser()->Location(), QUrl::fromLocalFile(start));
+        QVERIFY(browser->edBrowser()->PlainText().contains(QStringLiteral("Начало")));
+        QCOMPARE(browser->edUrl()->text(), QUrl::fromLocalFile(start).toString());
+        saveScreenshot(&main, QStringLiteral("shell_tree_browser_again"));
+
+        TFormBase *report = OpenTreeForm(&main, node(tree, QStringLiteral("Отчет без формы")));
+        QVERIFY(report);
+        QCOMPARE(report->metaObject(), &TFormBaseReportPattern::staticMetaObject);
+        QCOMPARE(report->windowTitle(), QStringLiteral("Отчет без формы"));
+        QVERIFY(!OpenTreeForm(&main, node(tree, QStringLiteral("Отчет без номера"))));
+        QCOMPARE(main.Area()->subWindowList().size(), 2);
+        for (QMdiSubWindow *sub : main.Area()->subWindowList())
+            sub->close();
+        flushDeletes();
+        main.ForceClose();
+        removeRows(800, 802);
+    }
+
+    // A left click on the item already selected opens it, a click on another item or with
+    // another button only selects; Enter opens the selected node.
+    void clicksAndEnterOpenTheSelectedNode()
+    {
+        relogin();
+        TMainForm main;
+        main.resize(900, 600);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        TTaskTree *tree = main.TaskTree();
+        tree->BuildTaskTree();
+        QMdiArea *area = main.Area();
+        const auto clickOn = [tree](const QString &name, Qt::MouseButton button) {
+            QTreeWidgetItem *it = item(tree, name);
+            it->parent()->setExpanded(true);
+            tree->scrollToItem(it);
+            QTest::mouseClick(tree->viewport(), button, {}, tree->visualItemRect(it).center());
+        };
+        clickOn(QStringLiteral("Окно Б"), Qt::LeftButton);
+        QCOMPARE(tree->SelectedNode()->Name(), QStringLiteral("Окно Б"));
+        QCOMPARE(area->subWindowList().size(), 0);
+        clickOn(QStringLiteral("Окно Б"), Qt::MiddleButton);
+        QCOMPARE(area->subWindowList().size(), 0);
+        clickOn(QStringLiteral("Окно Б"), Qt::LeftButton);
+        QCOMPARE(area->subWindowList().size(), 1);
+        QCOMPARE(area->activeSubWindow()->widget()->objectName(), QStringLiteral("Form202"));
+        // a click below the last item selects nothing and opens nothing
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(5, tree->viewport()->height() - 3));
+        QCOMPARE(area->subWindowList().size(), 1);
+        clickOn(QStringLiteral("Окно В"), Qt::LeftButton);
+        QCOMPARE(area->subWindowList().size(), 1);
+        QTest::keyClick(tree, Qt::Key_Return);
+        QCOMPARE(area->subWindowList().size(), 2);
+        QCOMPARE(area->activeSubWindow()->widget()->objectName(), QStringLiteral("Form203"));
+        for (QMdiSubWindow *sub : area->subWindowList())
+            sub->close();
+        flushDeletes();
+        main.ForceClose();
+    }
+
+    void optimizerModeIsAWordOrNothing()
+    {
+        const struct
+        {
+            const char *mode;
+            const char *statement;
+        } cases[] = {{"", ""}, {"  ", ""}, {"FIRST_ROWS_10", "alter session set optimizer_mode=FIRST_ROWS_10"},
+            {" all_rows ", "alter session set optimizer_mode=all_rows"}, {"RULE; drop table tree", ""},
+            {"CHOOSE'", ""}};
+        for (const auto &c : cases)
+            QCOMPARE(OptimizerModeStatement(QString::fromUtf8(c.mode)), QString::fromUtf8(c.statement));
     }
 
 private:

@@ -16,7 +16,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
 #include <cstdio>
+#include <ctime>
 #include <random>
 
 namespace {
@@ -336,6 +338,18 @@ void printFigure(const char *what, double value, const char *unit, double target
     std::fflush(stdout);
 }
 
+// The processor time of this process so far, in ms: the exports run on one thread, so on a
+// busy machine this is the figure the wall clock would show on a quiet one.
+double cpuMs()
+{
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+void printCpu(double ms)
+{
+    std::printf("%-52s %10.1f ms\n", "  processor time of it", ms);
+}
+
 // The child run of the XLSX export: only the model, the grid and the export live in this
 // process, so that its peak memory is the export's. Prints "ms kb-before kb-peak".
 int xlsxChild(const QString &fileName)
@@ -345,13 +359,14 @@ int xlsxChild(const QString &fileName)
     const long before = statusKb("VmHWM");
     QElapsedTimer t;
     t.start();
+    const double cpu = cpuMs();
     QString error;
     if (!grid.exportToFile(fileName, GridExportFormat::Xlsx, false, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
     const qint64 ms = t.elapsed();
-    std::printf("%lld %ld %ld\n", qint64(ms), before, statusKb("VmHWM"));
+    std::printf("%lld %ld %ld %.0f\n", qint64(ms), before, statusKb("VmHWM"), cpuMs() - cpu);
     return 0;
 }
 
@@ -369,10 +384,11 @@ int targets(const QString &self, const QString &only)
         child.start(self, {QStringLiteral("--xlsx-child"), file});
         child.waitForFinished(-1);
         const QStringList parts = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(u' ');
-        if (child.exitCode() != 0 || parts.size() != 3) {
+        if (child.exitCode() != 0 || parts.size() != 4) {
             std::printf("XLSX export failed: %s\n", child.readAllStandardError().constData());
         } else {
             printFigure("XLSX export", parts.at(0).toDouble(), "ms", 3000);
+            printCpu(parts.at(3).toDouble());
             printFigure("XLSX export, peak memory of the process", parts.at(2).toDouble() / 1024.0, "MB", 200);
             std::printf("%-52s %10.1f MB (model and grid before the export)\n", "  of which before the export",
                         parts.at(1).toDouble() / 1024.0);
@@ -386,8 +402,10 @@ int targets(const QString &self, const QString &only)
         setUpGrid(grid, &model());
         QElapsedTimer t;
         t.start();
+        const double cpu = cpuMs();
         grid.exportToFile(dir.filePath(QStringLiteral("bench.txt")), GridExportFormat::FramedText);
         printFigure("framed \"|\" text export", t.elapsed(), "ms", 1000);
+        printCpu(cpuMs() - cpu);
     }
 
     // the first Russian-collated text sort: the column read, its collation keys made, sorted

@@ -1,6 +1,8 @@
 // Small fixtures of the grid tests.
 #include "grid_test_support.h"
 
+#include <forms/grid/data_grid.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -28,6 +30,26 @@ QStandardItemModel *makeModel(QObject *parent, const QStringList &fields, const 
         for (int c = 0; c < fields.size(); ++c)
             model->setData(model->index(r, c), rows.at(r).value(c), Qt::EditRole);
     return model;
+}
+
+void addFieldColumns(DataGrid &grid, const QList<int> &widths, const QString &caption, const QList<int> &textColumns)
+{
+    for (int c = 0; c < widths.size(); ++c) {
+        GridColumn col;
+        col.fieldName = QStringLiteral("F%1").arg(c);
+        col.caption = caption + QString::number(c);
+        col.editor.kind = textColumns.contains(c) ? GridColumnKind::Text : GridColumnKind::Number;
+        col.width = widths.at(c);
+        grid.addColumn(col);
+    }
+}
+
+int addBandOver(DataGrid &grid, const QString &caption, const QList<int> &columns)
+{
+    const int band = grid.addBand(caption);
+    for (int c : columns)
+        grid.setColumnBand(c, band);
+    return band;
 }
 
 QByteArray zipEntry(const QString &zipPath, const QString &name)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class DataGrid;
 class QStandardItemModel;
 class QObject;
 class QWidget;
@@ -20,6 +21,11 @@ namespace GridTest {
 
 // A flat model whose header names the fields and whose rows hold the given values.
 QStandardItemModel *makeModel(QObject *parent, const QStringList &fields, const QList<QVariantList> &rows);
+// A column on each field "F0", "F1", … with the widths given, captioned `caption` followed by
+// its number; the columns `textColumns` names are text columns, the others numbers.
+void addFieldColumns(DataGrid &grid, const QList<int> &widths, const QString &caption, const QList<int> &textColumns);
+// A new band with the caption over the columns; answers the band.
+int addBandOver(DataGrid &grid, const QString &caption, const QList<int> &columns);
 // Screenshots come from the shared test support.
 using zelmar::testing::saveScreenshot;
 // One entry of a zip file ("xl/worksheets/sheet1.xml" of a spreadsheet); empty when missing.

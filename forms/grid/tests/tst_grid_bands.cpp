@@ -67,6 +67,23 @@ struct Fixture
     }
 };
 
+// Six columns, shown bands: "Билет" over F0, F1 and "Суммы" over F2, F3, F4 (100 wide); F5
+// has no band.
+struct SixColumns
+{
+    std::unique_ptr<QStandardItemModel> model{GridTest::makeModel(nullptr, fields(), rows())};
+    DataGrid grid;
+    int sums = -1;
+    SixColumns()
+    {
+        GridTest::addFieldColumns(grid, {80, 80, 80, 80, 100, 80}, QStringLiteral("Поле "), {0, 1});
+        grid.setModel(model.get());
+        GridTest::addBandOver(grid, QStringLiteral("Билет"), {0, 1});
+        sums = GridTest::addBandOver(grid, QStringLiteral("Суммы"), {2, 3, 4});
+        grid.setBandsVisible(true);
+    }
+};
+
 } // namespace
 
 class TestGridBands : public QObject
@@ -78,6 +95,11 @@ private Q_SLOTS:
     void layoutKeepsFixedBandsAndBandRows();
     void bandOfTwoRows();
     void footerAndFilterFollowFixedAndStackedColumns();
+    void groupIndentOnStackedRows();
+    void fixedBandGroupCaptionsStay();
+    void stackedCaptionEdgesAreDragged();
+    void stackedGroupFooterHasALinePerRow();
+    void stackedKeysFollowTheReadingOrder();
 };
 
 void TestGridBands::fixedBandStaysAtTheLeft()
@@ -154,25 +176,9 @@ void TestGridBands::layoutKeepsFixedBandsAndBandRows()
 // spans both rows. The other columns are hidden.
 void TestGridBands::bandOfTwoRows()
 {
-    std::unique_ptr<QStandardItemModel> model{GridTest::makeModel(nullptr, fields(), rows())};
-    DataGrid g;
-    for (int c = 0; c < 6; ++c) {
-        GridColumn col;
-        col.fieldName = QStringLiteral("F%1").arg(c);
-        col.caption = QStringLiteral("Поле %1").arg(c);
-        col.editor.kind = c <= 1 ? GridColumnKind::Text : GridColumnKind::Number;
-        col.width = c == 4 ? 100 : 80;
-        g.addColumn(col);
-    }
-    g.setModel(model.get());
-    const int ticket = g.addBand(QStringLiteral("Билет"));
-    const int sums = g.addBand(QStringLiteral("Суммы"));
-    g.setColumnBand(0, ticket);
-    g.setColumnBand(1, ticket);
-    g.setColumnBand(2, sums);
-    g.setColumnBand(3, sums);
-    g.setColumnBand(4, sums);
-    g.setBandsVisible(true);
+    SixColumns f;
+    DataGrid &g = f.grid;
+    const int sums = f.sums;
     g.setEditing(true);
     g.resize(520, 300);
     g.show();
@@ -328,4 +334,279 @@ void TestGridBands::footerAndFilterFollowFixedAndStackedColumns()
     QVERIFY(stackedWidth < h->length());
     QCOMPARE(v->horizontalScrollBar()->maximum(), std::max(0, stackedWidth - v->viewport()->width()));
     QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_stacked_footer_filter")).isEmpty());
+}
+
+// Grouped, a stacked record gives the group indent to every cell at the left edge of its block
+// (the tree column and the cells under it), as much as a flat row gives its tree column.
+void TestGridBands::groupIndentOnStackedRows()
+{
+    QList<QVariantList> data;
+    for (int i = 0; i < 6; ++i)
+        data << QVariantList{QStringLiteral("Билет %1").arg(i), QStringLiteral("Рейс %1").arg(i), i * 10, i * 20, i * 30,
+                             i % 2 ? QStringLiteral("Минск") : QStringLiteral("Гомель")};
+    std::unique_ptr<QStandardItemModel> model{GridTest::makeModel(nullptr, fields().mid(0, 6), data)};
+    DataGrid g;
+    GridTest::addFieldColumns(g, QList<int>(6, 80), QStringLiteral("Поле "), {0, 1, 5});
+    g.setModel(model.get());
+    GridTest::addBandOver(g, QStringLiteral("Билет"), {0, 1});
+    GridTest::addBandOver(g, QStringLiteral("Суммы"), {2, 3, 4, 5});
+    g.setBandsVisible(true);
+    g.groupBy(5);
+    g.expandAll();
+    g.resize(520, 360);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    GridHeader *h = g.header();
+    GridView *v = g.view();
+    const QModelIndex group = g.proxy()->index(0, 0);
+    QCOMPARE(g.proxy()->rowKind(group), GridRowKind::Group);
+    const QModelIndex record = g.proxy()->index(0, 0, group);
+    QCOMPARE(g.proxy()->rowKind(record), GridRowKind::Data);
+    const int flatIndent = v->visualRect(record).left() - h->sectionViewportPosition(0);
+    QVERIFY(flatIndent > 0);
+    QCOMPARE(v->visualRect(record.siblingAtColumn(1)).left(), h->sectionViewportPosition(1));
+
+    g.setColumnRowIndex(1, 1);
+    g.setColumnRowIndex(4, 1);
+    QApplication::processEvents();
+    QCOMPARE(h->subRows(), 2);
+    const GridCellPlace left = h->shownPlace(0);
+    const QRect upper = v->visualRect(record);
+    const QRect lower = v->visualRect(record.siblingAtColumn(1));
+    QCOMPARE(upper.left(), left.x + flatIndent);
+    QCOMPARE(upper.width(), left.width - flatIndent);
+    QCOMPARE(lower.left(), left.x + flatIndent);
+    QCOMPARE(lower.top(), upper.bottom() + 1);
+    // a grouped record is as high as its rows (a group row is one line): the next one starts
+    // under it
+    QCOMPARE(v->visualRect(g.proxy()->index(1, 0, group)).top(), lower.bottom() + 1);
+    // the other band keeps its places
+    QCOMPARE(v->visualRect(record.siblingAtColumn(2)).left(), h->shownPlace(2).x);
+    QCOMPARE(v->visualRect(record.siblingAtColumn(4)).left(), h->shownPlace(4).x);
+    // the indent is painted as the group area, on both rows of the record
+    const QImage shot = v->viewport()->grab().toImage();
+    const QColor groupArea = v->palette().color(QPalette::Window).darker(104);
+    QCOMPARE(shot.pixelColor(left.x + flatIndent / 2, upper.center().y()).rgb(), groupArea.rgb());
+    QCOMPARE(shot.pixelColor(left.x + flatIndent / 2, lower.center().y()).rgb(), groupArea.rgb());
+    QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_stacked_grouped")).isEmpty());
+    // a click on the indented cell reaches it
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, lower.center());
+    QCOMPARE(v->currentIndex(), record.siblingAtColumn(1));
+}
+
+// With the tree column in a fixed band, group captions and the indent of the fixed cells stay
+// at the left while the other columns scroll.
+void TestGridBands::fixedBandGroupCaptionsStay()
+{
+    Fixture f;
+    DataGrid &g = f.grid;
+    GridHeader *h = g.header();
+    GridView *v = g.view();
+    g.setBandFixedLeft(f.ticket, true);
+    g.groupBy(5);
+    g.expandAll();
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    QVERIFY(h->offset() > 2 * h->fixedWidth());
+    // the second group: the first one is the current row, drawn highlighted
+    const QModelIndex group = g.proxy()->index(1, 0);
+    QCOMPARE(g.proxy()->rowKind(group), GridRowKind::Group);
+    const QModelIndex record = g.proxy()->index(0, 0, group);
+    QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_fixed_band_grouped_scrolled")).isEmpty());
+    const QImage shot = v->viewport()->grab().toImage();
+    // the caption's text lies in the fixed area, after the expand mark
+    const QRect groupRow = v->visualRect(group);
+    bool text = false;
+    for (int x = 2 * v->indentation() + 4; x < h->fixedWidth() && !text; ++x)
+        for (int y = groupRow.top(); y <= groupRow.bottom() && !text; ++y)
+            text = shot.pixelColor(x, y).lightness() < 100;
+    QVERIFY2(text, "no group caption in the fixed band");
+    // the fixed cell keeps its indent, painted as the group area
+    // one step for the decorated root, one for the group
+    const QRect cell = v->visualRect(record);
+    QCOMPARE(cell.left(), 2 * v->indentation());
+    QCOMPARE(shot.pixelColor(cell.left() / 2, cell.center().y()).rgb(),
+             v->palette().color(QPalette::Window).darker(104).rgb());
+}
+
+// With stacked columns a caption's right edge is dragged where it is drawn: the column widens by
+// the distance dragged, its band and everything after it follow; the width is the grid's.
+void TestGridBands::stackedCaptionEdgesAreDragged()
+{
+    SixColumns f;
+    DataGrid &g = f.grid;
+    const int sums = f.sums;
+    // "Билет": F0 over F1; "Суммы": F2, F3 over F4; F5 without a band
+    g.setColumnRowIndex(1, 1);
+    g.setColumnRowIndex(4, 1);
+    g.resize(620, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    GridHeader *h = g.header();
+    GridView *v = g.view();
+    QWidget *port = h->viewport();
+    const QModelIndex first = g.proxy()->index(0, 0);
+    const auto drag = [port](const QPoint &from, int dx) {
+        QTest::mouseMove(port, from);
+        QTest::mousePress(port, Qt::LeftButton, {}, from);
+        QTest::mouseMove(port, from + QPoint(dx / 2, 0));
+        QTest::mouseMove(port, from + QPoint(dx, 0));
+        QTest::mouseRelease(port, Qt::LeftButton, {}, from + QPoint(dx, 0));
+    };
+    const auto edge = [h](int column) {
+        const QRect r = h->captionRect(column);
+        return QPoint(r.right(), r.center().y());
+    };
+
+    // F3 in the wider row of "Суммы": 30 more; F4 under it and the band widen, F5 moves on
+    const int bandLeft = h->bandRect(sums).left();
+    const int f5 = h->captionRect(5).left();
+    QTest::mouseMove(port, edge(3));
+    QCOMPARE(port->cursor().shape(), Qt::SplitHCursor);
+    drag(edge(3), 30);
+    QCOMPARE(g.columnWidth(3), 110);
+    QCOMPARE(h->captionRect(3).width(), 110);
+    QCOMPARE(h->bandRect(sums).left(), bandLeft);
+    QCOMPARE(h->bandRect(sums).width(), 190);
+    QCOMPARE(h->captionRect(4).width(), 190);
+    QCOMPARE(h->captionRect(5).left(), f5 + 30);
+    QCOMPARE(v->visualRect(first.siblingAtColumn(3)).width(), 110);
+    QCOMPARE(v->visualRect(first.siblingAtColumn(4)).width(), 190);
+    QVERIFY(g.proxy()->sortKeys().isEmpty()); // a drag on an edge does not sort
+    // a number that fits the 190 pixels F4 is drawn in (not its own 100) is shown whole
+    QString wide = QStringLiteral("1");
+    while (v->fontMetrics().horizontalAdvance(wide) <= 110)
+        wide += u'2';
+    QVERIFY(v->fontMetrics().horizontalAdvance(wide) < 170);
+    f.model->setData(f.model->index(0, 4), wide.toLongLong());
+    GridTest::TextRecorder cells(v->viewport()->size());
+    v->viewport()->render(cells.device());
+    QVERIFY2(cells.texts().contains(g.proxy()->cellText(g.proxy()->sourceRow(first), 4)), qPrintable(cells.texts().join(u'|')));
+    QVERIFY(!cells.texts().contains(QStringLiteral("###")));
+
+    // F1 in the lower row of "Билет": narrowed, it still fills the band that F0 keeps wide;
+    // widened past F0, the band and F0 follow
+    drag(edge(1), -20);
+    QCOMPARE(g.columnWidth(1), 60);
+    QCOMPARE(h->captionRect(0).width(), 80);
+    QCOMPARE(h->captionRect(1).width(), 80);
+    drag(edge(1), 40);
+    QCOMPARE(g.columnWidth(1), 100);
+    QCOMPARE(h->captionRect(0).width(), 100);
+    QCOMPARE(v->visualRect(first).width(), 100);
+    // never below the smallest width
+    drag(edge(2), -200);
+    QCOMPARE(g.columnWidth(2), h->minimumSectionSize());
+    // the stored layout keeps the dragged widths
+    const GridLayout layout = g.saveLayout();
+    QCOMPARE(layout.columns.at(3).width, 110);
+    // away from an edge the cursor is the usual one and a click still sorts
+    QTest::mouseMove(port, h->captionRect(3).center());
+    QVERIFY(port->cursor().shape() != Qt::SplitHCursor);
+    QTest::mouseClick(port, Qt::LeftButton, {}, h->captionRect(3).center());
+    QVERIFY(!g.proxy()->sortKeys().isEmpty());
+    QCOMPARE(g.proxy()->sortKeys().first().column, 3);
+    QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_stacked_width_dragged")).isEmpty());
+}
+
+// A group footer of stacked columns has a line per sub-row: each column's group sum stands on
+// the line of its own sub-row, so sums of columns above one another do not overlap.
+void TestGridBands::stackedGroupFooterHasALinePerRow()
+{
+    SixColumns f;
+    DataGrid &g = f.grid;
+    GridView *v = g.view();
+    GridHeader *h = g.header();
+    GridSummaryItem upper;
+    upper.column = 2;
+    GridSummaryItem lower;
+    lower.column = 4;
+    g.setGroupSummaries({upper, lower});
+    g.setGroupFootersVisible(true);
+    g.groupBy(5);
+    g.expandAll();
+    g.resize(620, 400);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    const auto footerOf = [&g](const QModelIndex &group) {
+        for (int r = 0; r < g.proxy()->rowCount(group); ++r)
+            if (g.proxy()->rowKind(g.proxy()->index(r, 0, group)) == GridRowKind::GroupFooter)
+                return g.proxy()->index(r, 0, group);
+        return QModelIndex();
+    };
+    // the second group: the first one holds the current row
+    const QModelIndex group = g.proxy()->index(1, 0);
+    QVERIFY(footerOf(group).isValid());
+
+    g.setColumnRowIndex(4, 1);
+    QApplication::processEvents();
+    QCOMPARE(h->subRows(), 2);
+    const QRect footer = v->visualRect(footerOf(group));
+    // room for a line of text per sub-row
+    QVERIFY(footer.height() >= 2 * v->fontMetrics().height() + 4);
+    const QImage shot = v->viewport()->grab().toImage();
+    const auto inked = [&shot](int left, int right, int top, int bottom) {
+        for (int x = left; x < right; ++x)
+            for (int y = top; y < bottom; ++y)
+                if (shot.pixelColor(x, y).lightness() < 100)
+                    return true;
+        return false;
+    };
+    const GridCellPlace f2 = h->shownPlace(2);
+    const GridCellPlace f3 = h->shownPlace(3);
+    const int middle = footer.top() + footer.height() / 2;
+    // F2's sum on the upper line; F4's (right-aligned under F2 and F3) on the lower line only
+    QVERIFY(inked(f2.x + 2, f2.x + f2.width - 2, footer.top() + 1, middle - 1));
+    QVERIFY(!inked(f3.x + 2, f3.x + f3.width - 2, footer.top() + 1, middle - 1));
+    QVERIFY(inked(f3.x + 2, f3.x + f3.width - 2, middle + 1, footer.bottom() - 1));
+    QVERIFY(!GridTest::saveScreenshot(&g, QStringLiteral("grid_stacked_group_footer")).isEmpty());
+}
+
+// Tab and the next editable column walk stacked columns in band, row and column order; the
+// arrow keys go to the neighbour on the same sub-row.
+void TestGridBands::stackedKeysFollowTheReadingOrder()
+{
+    SixColumns f;
+    DataGrid &g = f.grid;
+    GridView *v = g.view();
+    // "Билет": F0 over F1; "Суммы": F3 and F4 over F2; F5 spans both rows
+    g.setColumnRowIndex(1, 1);
+    g.setColumnRowIndex(2, 1);
+    g.setEditing(true);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QCOMPARE(g.header()->shownOrder(), (QList<int>{0, 1, 3, 4, 2, 5}));
+    g.setCurrentSourceRow(g.proxy()->sourceRowAt(0), 0);
+    QCOMPARE(g.nextEditableColumn(-1, true, false), 0);
+    QCOMPARE(g.nextEditableColumn(1, false, false), 3);
+    QCOMPARE(g.nextEditableColumn(4, false, false), 2);
+
+    v->setFocus();
+    QList<int> tabbed;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        tabbed << v->currentIndex().column();
+    }
+    // the last Tab goes on to the next record's first column
+    QCOMPARE(tabbed, (QList<int>{1, 3, 4, 2, 5, 0}));
+    QCOMPARE(v->currentIndex().row(), 1);
+    if (v->isEditingCell())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    const struct
+    {
+        int from;
+        Qt::Key key;
+        int to;
+    } moves[] = {{0, Qt::Key_Right, 3}, {3, Qt::Key_Right, 4}, {4, Qt::Key_Right, 5}, {5, Qt::Key_Right, 5},
+                 {2, Qt::Key_Left, 1}, {2, Qt::Key_Right, 5}, {1, Qt::Key_Left, 1}, {4, Qt::Key_Left, 3}};
+    for (const auto &m : moves) {
+        g.setCurrentSourceRow(g.proxy()->sourceRowAt(2), m.from);
+        QCOMPARE(v->currentIndex().column(), m.from);
+        QTest::keyClick(v, m.key);
+        QCOMPARE(v->currentIndex().column(), m.to);
+        QCOMPARE(v->currentIndex().row(), 2);
+    }
 }

@@ -3,6 +3,7 @@
 #include "grid_test_support.h"
 
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_header.h>
 #include <forms/grid/grid_printer.h>
 #include <forms/grid/grid_proxy_model.h>
 #include <forms/grid/grid_view.h>
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void pdfHasAsManyPagesAsRowsNeed();
     void printerPathPrintsTheSamePages();
     void previewShowsThePages();
+    void stackedColumnsGoOutBandByBandRowByRow();
 
 private:
     QTemporaryDir m_dir;
@@ -273,6 +275,66 @@ void TestGridExport::previewShowsThePages()
     f.grid.printPreview();
     QCOMPARE(shown.title, QStringLiteral("Предварительный просмотр"));
     QCOMPARE(shown.pages, pdfPages);
+}
+
+// A band of two rows is written band by band and, inside the band, row by row: every column
+// once, in the order it is read on the screen, in the text, spreadsheet and print alike.
+void TestGridExport::stackedColumnsGoOutBandByBandRowByRow()
+{
+    QStringList fields;
+    QList<QVariantList> data;
+    for (int c = 0; c < 7; ++c)
+        fields << QStringLiteral("F%1").arg(c);
+    for (int r = 0; r < 3; ++r) {
+        QVariantList row;
+        for (int c = 0; c < 7; ++c)
+            row << (c == 2 ? QVariant(double(10 * (r + 1))) : QVariant(QStringLiteral("р%1к%2").arg(r).arg(c)));
+        data << row;
+    }
+    std::unique_ptr<QStandardItemModel> model(GridTest::makeModel(nullptr, fields, data));
+    DataGrid g;
+    GridTest::addFieldColumns(g, QList<int>(7, 70), QStringLiteral("К"), {0, 1, 3, 4, 5, 6});
+    g.setModel(model.get());
+    GridTest::addBandOver(g, QStringLiteral("Билет"), {0, 1});
+    GridTest::addBandOver(g, QStringLiteral("Суммы"), {2, 3, 4, 6});
+    g.setColumnVisible(6, false);
+    g.setBandsVisible(true);
+    g.setFooterVisible(true);
+    g.setFooterSummary(2, GridSummaryKind::Sum);
+    // "Билет": К0 over К1; "Суммы": К3 and К4 over К2; К5 has no band
+    g.setColumnRowIndex(1, 1);
+    g.setColumnRowIndex(2, 1);
+    QCOMPARE(g.header()->shownOrder(), (QList<int>{0, 1, 3, 4, 2, 5}));
+
+    const QStringList lines = GridExport::toText(g.exportTable()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.at(0), QStringLiteral("Билет\t\tСуммы\t\t\t"));
+    QCOMPARE(lines.at(1), QStringLiteral("К0\tК1\tК3\tК4\tК2\tК5"));
+    QCOMPARE(lines.at(2), QStringLiteral("р0к0\tр0к1\tр0к3\tр0к4\t10\tр0к5"));
+    QCOMPARE(lines.at(4), QStringLiteral("р2к0\tр2к1\tр2к3\tр2к4\t30\tр2к5"));
+    QCOMPARE(lines.at(5), QStringLiteral("\t\t\t\t60\t"));
+
+    const QString xlsx = m_dir.filePath(QStringLiteral("stacked.xlsx"));
+    QString error;
+    QVERIFY2(g.exportToFile(xlsx, GridExportFormat::Xlsx, false, &error), qPrintable(error));
+    const QMap<int, QMap<int, QString>> cells = GridTest::sheetCells(xlsx);
+    QStringList header;
+    QStringList first;
+    for (int c = 0; c < 6; ++c) {
+        header << cells.value(2).value(c);
+        first << cells.value(3).value(c);
+    }
+    QCOMPARE(header, (QStringList{"К0", "К1", "К3", "К4", "К2", "К5"}));
+    QCOMPARE(first, (QStringList{"р0к0", "р0к1", "р0к3", "р0к4", "10", "р0к5"}));
+
+    // the print draws the captions in the same order
+    const QSize page(800, 1100);
+    GridTest::TextRecorder recorder(page, 96);
+    GridPrinter::render(g.exportTable(), g.printSettings(), recorder.device(), QSizeF(page), [&] { recorder.newPage(); });
+    QStringList captions;
+    for (const QString &t : recorder.texts())
+        if (t.size() == 2 && t.startsWith(u'К'))
+            captions << t;
+    QCOMPARE(captions, (QStringList{"К0", "К1", "К3", "К4", "К2", "К5"}));
 }
 
 QTEST_MAIN(TestGridExport)
