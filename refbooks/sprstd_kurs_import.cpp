@@ -446,3 +446,71 @@ TKursApplyResult TKursImporter::Apply(TDMSession *session, const QList<TKursText
         hooks.Inform(QStringLiteral("Импорт курсов завершён успешно"));
     return TKursApplyResult::Done;
 }
+
+// --- the converter's text loader -----------------------------------------------------------
+
+namespace {
+
+struct TRatesLoader
+{
+    QStringList lines;
+    TKursImporter importer;
+    TKursApplyHooks hooks;
+    std::function<void(const QString &)> warning;
+};
+
+TRatesLoader &ratesLoader()
+{
+    static TRatesLoader loader;
+    return loader;
+}
+
+bool loadRates(TDMSession *session, int kursTypeKod, TDateTime date, bool createCurrencies, TKursLayout layout)
+{
+    TRatesLoader &loader = ratesLoader();
+    const QList<TKursTextLine> rows = ParseKursTextLines(
+        loader.lines, layout, layout == TKursLayout::ByCode ? TKursDataEnd::ShortLine : TKursDataEnd::EmptyLine);
+    if (rows.isEmpty())
+        return false;
+    return loader.importer.Apply(session, rows, layout, kursTypeKod, date, createCurrencies, loader.hooks)
+        == TKursApplyResult::Done;
+}
+
+} // namespace
+
+TKursApplyHooks &RatesLoaderHooks()
+{
+    return ratesLoader().hooks;
+}
+
+std::function<void(const QString &message)> &RatesLoaderWarning()
+{
+    return ratesLoader().warning;
+}
+
+const QStringList &RatesLoaderLines()
+{
+    return ratesLoader().lines;
+}
+
+void ParseRatesText(const QString &text, int layout)
+{
+    TRatesLoader &loader = ratesLoader();
+    loader.lines = KursTextLines(text);
+    loader.importer.Reset();
+    if (layout == 0 && loader.lines.size() < 3) {
+        loader.lines.clear();
+        if (loader.warning)
+            loader.warning(QStringLiteral("Плохой формат даты в файле"));
+    }
+}
+
+bool LoadDailyRates(TDMSession *session, int kursTypeKod, TDateTime date, bool createCurrencies)
+{
+    return loadRates(session, kursTypeKod, date, createCurrencies, TKursLayout::ByCode);
+}
+
+bool LoadMonthlyRates(TDMSession *session, int kursTypeKod, TDateTime date, bool createCurrencies)
+{
+    return loadRates(session, kursTypeKod, date, createCurrencies, TKursLayout::ByName);
+}

@@ -113,3 +113,20 @@ private:
 // The currency of a code: its letter code, else its numeric code; 0 when none.
 TObjectID FindCurrencyByCode(TDMSession *session, const QString &kod);
 TObjectID FindCurrencyByName(TDMSession *session, const QString &name);
+
+// The text loader of the rates converter's output. Its state lives for the whole run: the
+// lines last given, the choice state and the remembered currencies, and the hooks the window
+// that shows the questions fills (the currency book is never opened by the loader).
+TKursApplyHooks &RatesLoaderHooks();
+// Where the loader's warnings go ("Плохой формат даты в файле").
+std::function<void(const QString &message)> &RatesLoaderWarning();
+const QStringList &RatesLoaderLines();
+// Takes the text (TABs as two blanks) and resets the choice state and remembered currencies.
+// Layout 0 needs a third line: without one the warning is shown and no line is kept.
+void ParseRatesText(const QString &text, int layout);
+// Stores the rates of the loader's lines for the date as rates of the number (daily: code
+// layout from line 5 to the first line shorter than 7 characters; monthly: name layout from
+// line 9 to the first empty line) and commits. False, with nothing stored, when there is no
+// currency line or the load was cancelled.
+bool LoadDailyRates(TDMSession *session, int kursTypeKod, TDateTime date, bool createCurrencies);
+bool LoadMonthlyRates(TDMSession *session, int kursTypeKod, TDateTime date, bool createCurrencies);

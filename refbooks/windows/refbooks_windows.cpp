@@ -6,6 +6,7 @@
 #include "sprstd_currency_form.h"
 #include "sprstd_ediz_forms.h"
 #include "sprstd_geo_forms.h"
+#include "sprstd_kurs_import_forms.h"
 
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
@@ -35,6 +36,7 @@ void RegisterRefbooksWindows()
     registerFormOnce(&TFormCity::staticMetaObject, QStringLiteral("Города"));
     registerFormOnce(&TFormEDIZ::staticMetaObject, QStringLiteral("Единицы измерения"));
     registerFormOnce(&TFormEdizRecalc::staticMetaObject, QStringLiteral("Соотношение единиц измерения"));
+    registerFormOnce(&TFormBrowserKurs::staticMetaObject, QStringLiteral("Браузер - курсы валют"));
 }
 
 void RegisterRefbooksWindowsModule()
