@@ -71,8 +71,18 @@ void setDateOf(QDateEdit *edit, TDateTime date)
     edit->setDate(date.value > 0 ? date.toDate() : NoDateShown);
 }
 
+TKursMessageHandler &messageHandler()
+{
+    static TKursMessageHandler handler;
+    return handler;
+}
+
 void messageBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
+    if (messageHandler()) {
+        messageHandler()(text);
+        return;
+    }
     QMessageBox box(icon, QStringLiteral("Сообщение"), text, QMessageBox::Ok, parent);
     box.exec();
 }
@@ -194,6 +204,11 @@ TKursUpdateAnswer AskKursUpdate(QWidget *parent, const QString &message, bool ye
     default:
         return TKursUpdateAnswer::Cancel;
     }
+}
+
+TKursMessageHandler SetKursMessageHandler(TKursMessageHandler handler)
+{
+    return std::exchange(messageHandler(), std::move(handler));
 }
 
 TKursFileChooser SetKursFileChooser(TKursFileChooser chooser)
@@ -495,7 +510,6 @@ void TFormBrowserKurs::OpenAddress(const QString &address)
 
 void TFormBrowserKurs::showPage(const QUrl &url)
 {
-    updateAddressField(url);
     if (TPageView::IsLocalAddress(url)) {
         edBrowser()->Navigate(url);
     } else if (const QString html = fetchShowablePage(url); !html.isEmpty()) {
@@ -506,6 +520,8 @@ void TFormBrowserKurs::showPage(const QUrl &url)
         edBrowser()->SetHtml(QStringLiteral("<html><body><p>Страница открыта в браузере: ")
                              + url.toString().toHtmlEscaped() + QStringLiteral("</p></body></html>"));
     }
+    // a page shown from its text leaves the view without a location: the field keeps the address
+    updateAddressField(url);
     btBack()->setEnabled(m_historyIndex > 0);
     btForward()->setEnabled(m_historyIndex + 1 < m_history.size());
 }

@@ -55,6 +55,11 @@ using TKursUpdateAsker = std::function<TKursUpdateAnswer(QWidget *parent, const 
 TKursUpdateAsker SetKursUpdateAsker(TKursUpdateAsker asker);
 TKursUpdateAnswer AskKursUpdate(QWidget *parent, const QString &message, bool yesToAll);
 
+// The message boxes of the rate windows (warnings and information, caption "Сообщение");
+// tests record them instead. Answers the handler it replaced; an empty one restores the boxes.
+using TKursMessageHandler = std::function<void(const QString &text)>;
+TKursMessageHandler SetKursMessageHandler(TKursMessageHandler handler);
+
 // "Импорт курсов": reads a bank file of one date in one of the two layouts and stores its
 // rates as daily rates of one rate type on the session it is opened with.
 class TFormKursImport : public TFormBase
