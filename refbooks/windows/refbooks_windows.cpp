@@ -6,6 +6,7 @@
 #include "sprstd_currency_form.h"
 #include "sprstd_ediz_forms.h"
 #include "sprstd_geo_forms.h"
+#include "sprstd_kurs_forms.h"
 #include "sprstd_kurs_import_forms.h"
 
 #include <forms/form_base_mdi.h>
@@ -37,6 +38,11 @@ void RegisterRefbooksWindows()
     registerFormOnce(&TFormEDIZ::staticMetaObject, QStringLiteral("Единицы измерения"));
     registerFormOnce(&TFormEdizRecalc::staticMetaObject, QStringLiteral("Соотношение единиц измерения"));
     registerFormOnce(&TFormBrowserKurs::staticMetaObject, QStringLiteral("Браузер - курсы валют"));
+    registerFormOnce(&TFormKursType::staticMetaObject, QStringLiteral("Типы курсов"));
+    registerFormOnce(&TFormCourseTypeTask::staticMetaObject, QStringLiteral("Настройка курсов"));
+    registerFormOnce(&TFormCurrencyKurs::staticMetaObject, QStringLiteral("Курсы валют"));
+    registerFormOnce(&TFormCurrencyDetails::staticMetaObject, QStringLiteral("Курсы валют"));
+    registerDialogOnce(&TFormCurrencyKursDayAdd::staticMetaObject, QStringLiteral("Ежедневные курсы валют"));
 }
 
 void RegisterRefbooksWindowsModule()

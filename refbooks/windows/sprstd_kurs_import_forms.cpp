@@ -49,28 +49,6 @@ constexpr int KursTypeBookNumber = 6065;
 // A date editor's lowest date stands for "no date".
 const QDate NoDateShown(1900, 1, 1);
 
-QDateEdit *makeDateEdit(QWidget *parent, const char *name)
-{
-    auto *edit = new QDateEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setMinimumDate(NoDateShown);
-    edit->setSpecialValueText(QStringLiteral(" "));
-    edit->setDate(NoDateShown);
-    return edit;
-}
-
-TDateTime dateOf(const QDateEdit *edit)
-{
-    return edit->date() <= NoDateShown ? TDateTime() : TDateTime::fromDate(edit->date());
-}
-
-void setDateOf(QDateEdit *edit, TDateTime date)
-{
-    edit->setDate(date.value > 0 ? date.toDate() : NoDateShown);
-}
-
 TKursMessageHandler &messageHandler()
 {
     static TKursMessageHandler handler;
@@ -79,12 +57,7 @@ TKursMessageHandler &messageHandler()
 
 void messageBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
-    if (messageHandler()) {
-        messageHandler()(text);
-        return;
-    }
-    QMessageBox box(icon, QStringLiteral("Сообщение"), text, QMessageBox::Ok, parent);
-    box.exec();
+    ShowKursMessage(parent, icon, text);
 }
 
 TKursChoiceAsker &choiceAsker()
@@ -211,6 +184,38 @@ TKursMessageHandler SetKursMessageHandler(TKursMessageHandler handler)
     return std::exchange(messageHandler(), std::move(handler));
 }
 
+void ShowKursMessage(QWidget *parent, QMessageBox::Icon icon, const QString &text, const QString &caption)
+{
+    if (messageHandler()) {
+        messageHandler()(text);
+        return;
+    }
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QDateEdit *MakeKursDateEdit(QWidget *parent, const char *name)
+{
+    auto *edit = new QDateEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setMinimumDate(NoDateShown);
+    edit->setSpecialValueText(QStringLiteral(" "));
+    edit->setDate(NoDateShown);
+    return edit;
+}
+
+TDateTime KursDateOf(const QDateEdit *edit)
+{
+    return edit->date() <= NoDateShown ? TDateTime() : TDateTime::fromDate(edit->date());
+}
+
+void SetKursDate(QDateEdit *edit, TDateTime date)
+{
+    edit->setDate(date.value > 0 ? date.toDate() : NoDateShown);
+}
+
 TKursFileChooser SetKursFileChooser(TKursFileChooser chooser)
 {
     return std::exchange(fileChooser(), std::move(chooser));
@@ -276,7 +281,7 @@ TFormKursImport::TFormKursImport(QWidget *owner, const QString &keySuffix)
     ComboBoxFun->addItems({QStringLiteral("Октябрьская БПСБ"), QStringLiteral("Октябрьская БПСБМ")});
     top->addWidget(ComboBoxFun, 1, 1);
     top->addWidget(new QLabel(QStringLiteral("Дата"), this), 1, 2);
-    edDate = makeDateEdit(this, "edDate");
+    edDate = MakeKursDateEdit(this, "edDate");
     top->addWidget(edDate, 1, 3);
     top->addWidget(new QLabel(QStringLiteral("Код"), this), 2, 0);
     edKod = new QLineEdit(this);
@@ -377,7 +382,7 @@ bool TFormKursImport::ReadFile(const QString &fileName)
         clearFile();
         return false;
     }
-    setDateOf(edDate, TDateTime::fromDate(date));
+    SetKursDate(edDate, TDateTime::fromDate(date));
     return true;
 }
 
@@ -399,7 +404,7 @@ void TFormKursImport::RunImport()
         return;
     }
     TDMSession *session = m_session ? m_session : MainSession();
-    TDateTime date = dateOf(edDate);
+    TDateTime date = KursDateOf(edDate);
     if (date.value <= 0)
         date = GetDateWork(session);
     const auto layout = static_cast<TKursLayout>(ComboBoxFun->currentIndex());
@@ -424,7 +429,7 @@ TFormBrowserKurs::TFormBrowserKurs(QWidget *owner, const QString &keySuffix)
     LoadBar = new QToolBar(QStringLiteral("Панель загрузки курсов"), ClientArea());
     LoadBar->setObjectName(QStringLiteral("LoadBar"));
     LoadBar->addWidget(new QLabel(QStringLiteral("На дату "), LoadBar));
-    edDate = makeDateEdit(LoadBar, "edDate");
+    edDate = MakeKursDateEdit(LoadBar, "edDate");
     LoadBar->addWidget(edDate);
     btLoad = new QPushButton(QStringLiteral("Загрузить"), LoadBar);
     btLoad->setObjectName(QStringLiteral("btLoad"));
@@ -482,7 +487,7 @@ TFormBrowserKurs::~TFormBrowserKurs() = default;
 QString TFormBrowserKurs::GetURL() const
 {
     const QString base = TreeNode() ? TreeNode()->FilterName() : QString();
-    const TDateTime date = dateOf(edDate);
+    const TDateTime date = KursDateOf(edDate);
     return base + (date.value > 0 ? date.toDate().toString(QStringLiteral("yyyy-MM-dd")) : QString());
 }
 
@@ -491,7 +496,7 @@ void TFormBrowserKurs::FormShow()
     if (!m_shown) {
         const QSignalBlocker blocker(edDate);
         TDMSession *session = GetSession() ? GetSession() : MainSession();
-        setDateOf(edDate, session ? GetDateWork(session) : TDateTime());
+        SetKursDate(edDate, session ? GetDateWork(session) : TDateTime());
         cbKursType->setCurrentIndex(0);
         cbCurrencies->setCurrentIndex(0);
     }
@@ -549,7 +554,7 @@ void TFormBrowserKurs::appendLog(const QString &line)
 void TFormBrowserKurs::LoadRates()
 {
     TDMSession *session = GetSession() ? GetSession() : MainSession();
-    const TDateTime date = dateOf(edDate);
+    const TDateTime date = KursDateOf(edDate);
     const bool monthly = cbKursType->currentIndex() == 1;
     const bool create = cbCurrencies->currentIndex() == 1;
     const QString kodText = userOrGlobal(session, QStringLiteral("KursKod")).trimmed();

@@ -8,6 +8,7 @@
 #include <forms/form_browser.h>
 
 #include <QList>
+#include <QMessageBox>
 #include <QUrl>
 
 #include <functional>
@@ -59,6 +60,14 @@ TKursUpdateAnswer AskKursUpdate(QWidget *parent, const QString &message, bool ye
 // tests record them instead. Answers the handler it replaced; an empty one restores the boxes.
 using TKursMessageHandler = std::function<void(const QString &text)>;
 TKursMessageHandler SetKursMessageHandler(TKursMessageHandler handler);
+// A message box of the rate windows with the icon and caption, or the handler's record.
+void ShowKursMessage(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                     const QString &caption = QStringLiteral("Сообщение"));
+
+// The date editors of the rate windows: the lowest date stands for "no date".
+QDateEdit *MakeKursDateEdit(QWidget *parent, const char *name);
+TDateTime KursDateOf(const QDateEdit *edit);
+void SetKursDate(QDateEdit *edit, TDateTime date);
 
 // "Импорт курсов": reads a bank file of one date in one of the two layouts and stores its
 // rates as daily rates of one rate type on the session it is opened with.
