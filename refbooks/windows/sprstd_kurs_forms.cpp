@@ -9,6 +9,7 @@
 #include <refbooks/sprstd_object_settings.h>
 
 #include <forms/brx_db_grid.h>
+#include <forms/form_operations_dlg.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
 
@@ -27,7 +28,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <utility>
+
+using namespace zelmar::operations;
 
 namespace {
 
@@ -103,6 +109,13 @@ void addRateColumns(TbrxDBGrid *grid, bool editable)
               true, false);
     addColumn(grid, QStringLiteral("ChangeTime"), QStringLiteral("Время модификации"), GridColumnKind::DateTime, 120,
               true, false);
+}
+
+// The list built again from the database (the rows another window stored included).
+void rebuildList(TFormBaseDBGrid *form)
+{
+    form->GetSession()->ClearCaches();
+    form->LoadList();
 }
 
 } // namespace
@@ -187,11 +200,12 @@ TFormCurrencyKurs::TFormCurrencyKurs(QWidget *owner, const QString &keySuffix)
     addRateColumns(DBGrid(), false);
     SetActionHandler(QStringLiteral("aInsert"), [this] { AddDayRates(); });
     SetActionHandler(QStringLiteral("aEdit"), {});
+    SetActionHandler(QStringLiteral("aRefresh"), [this] { rebuildList(this); });
     const auto inheritedDelete = ActionHandler(QStringLiteral("aDelete"));
     SetActionHandler(QStringLiteral("aDelete"), [this, inheritedDelete] {
         if (inheritedDelete)
             inheritedDelete();
-        RefreshExecute(false);
+        rebuildList(this);
     });
     aCurrencyRates = new QAction(QStringLiteral("Курсы по валюте"), this);
     aCurrencyRates->setObjectName(QStringLiteral("aCurrencyRates"));
@@ -209,6 +223,11 @@ void TFormCurrencyKurs::InitMDI(TpdTree *node)
     TFormBaseEQGrid::InitMDI(node);
     if (node && !node->Name().isEmpty())
         setWindowTitle(node->Name());
+}
+
+void TFormCurrencyKurs::CreateListByFilter()
+{
+    CreateListByType();
 }
 
 void TFormCurrencyKurs::CreateListByType()
@@ -240,7 +259,7 @@ void TFormCurrencyKurs::AddDayRates()
             session->Rollback();
     }
     if (result == mrOk)
-        RefreshExecute(false);
+        rebuildList(this);
 }
 
 void TFormCurrencyKurs::ShowCurrencyRates()
@@ -252,7 +271,7 @@ void TFormCurrencyKurs::ShowCurrencyRates()
     TObjectID id = rate->GetID();
     const QVariant param = QVariantList{IdValue(rate->CurrencyID()), rate->KursTypeKod()};
     if (chooseId(6010, id, param, 1)) {
-        RefreshExecute(false);
+        rebuildList(this);
         if (row >= 0 && row < RowCount())
             Dataset()->SetCurrentRow(row);
     }
@@ -261,7 +280,7 @@ void TFormCurrencyKurs::ShowCurrencyRates()
 void TFormCurrencyKurs::ImportRates()
 {
     TFormKursImport::ShowModalOn(GetSession(), this);
-    RefreshExecute(false);
+    rebuildList(this);
 }
 
 // --- rates of one currency -------------------------------------------------------------------
@@ -276,7 +295,7 @@ TFormCurrencyDetails::TFormCurrencyDetails(QWidget *owner, const QString &keySuf
     SetActionHandler(QStringLiteral("aDelete"), [this, inheritedDelete] {
         if (inheritedDelete)
             inheritedDelete();
-        RefreshExecute(false);
+        rebuildList(this);
     });
     connect(DBGrid(), &DataGrid::buttonClicked, this, [this](int, int, int) { RunGuarded([this] { ChooseKursType(); }); });
     connect(Dataset(), &TPDListDataset::beforePost, this, [this] {
@@ -298,6 +317,12 @@ int TFormCurrencyDetails::paramKursKod() const
 {
     const QVariantList param = GetListParam().toList();
     return param.size() < 2 ? 0 : param.at(1).toInt();
+}
+
+void TFormCurrencyDetails::CreateListByFilter()
+{
+    TFormBaseEQGrid::CreateListByFilter();
+    SetListReadOnly(true);
 }
 
 void TFormCurrencyDetails::CreateListByType()
@@ -478,6 +503,11 @@ void TFormCurrencyKursDayAdd::MarkModified()
         return;
     m_marked = true;
     setWindowTitle(QStringLiteral("*") + windowTitle());
+}
+
+bool TFormCurrencyKursDayAdd::IsModified()
+{
+    return m_marked || GetEditMode() == TParamsEdit::mdInsert || TFormBaseGridDetails::IsModified();
 }
 
 bool TFormCurrencyKursDayAdd::Validate()

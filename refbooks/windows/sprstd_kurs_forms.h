@@ -55,6 +55,7 @@ public:
     Q_INVOKABLE explicit TFormCurrencyKurs(QWidget *owner = nullptr, const QString &keySuffix = QString());
 
     void CreateListByType() override;
+    void CreateListByFilter() override;
     // Insert: the daily-rates dialog over a new rate, committed on OK.
     void AddDayRates();
     // "Курсы по валюте": TFormCurrencyDetails of the current row's currency and rate number.
@@ -82,6 +83,7 @@ public:
     Q_INVOKABLE explicit TFormCurrencyDetails(QWidget *owner = nullptr, const QString &keySuffix = QString());
 
     void CreateListByType() override;
+    void CreateListByFilter() override;
     void GetFilterStr(QString &text) override;
     bool IsInplaceEdit() override { return true; }
     // A new row of the listed currency and number on the proposed date.
@@ -107,6 +109,8 @@ public:
 
     void LoadDetails() override;
     bool Validate() override;
+    // A changed template, or a new day's rates: OK always applies then.
+    bool IsModified() override;
     // Replaces the stored rates of the day after the question, stores the other filled rows.
     bool ApplyChanges() override;
     void ChooseKursType();

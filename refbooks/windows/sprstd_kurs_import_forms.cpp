@@ -41,7 +41,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
 
 namespace {
 

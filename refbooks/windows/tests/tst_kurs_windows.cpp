@@ -2,6 +2,7 @@
 // the rates browser with a fake converter and with the real one against a local National
 // Bank page.
 #include <refbooks/windows/refbooks_windows.h>
+#include <refbooks/windows/sprstd_kurs_forms.h>
 #include <refbooks/windows/sprstd_kurs_import_forms.h>
 
 #include "refbooks_windows_testing.h"
@@ -9,15 +10,22 @@
 #include <forms/tests/list_form_fixture.h>
 #include <rateconv/tests/fake_http_server.h>
 
+#include <forms/brx_db_grid.h>
+#include <forms/form_base_db_grid_dlg.h>
 #include <forms/form_browser.h>
+#include <forms/params_edit.h>
 #include <forms/nsi_select.h>
 
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_constants.h>
+#include <refbooks/sprstd_currency.h>
+#include <refbooks/sprstd_kurs.h>
 #include <refbooks/sprstd_kurs_import.h>
 
+#include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/model/fw_txt.h>
+#include <core/model/pd_list_dataset.h>
 #include <core/sql/tests/db_fixture.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
@@ -127,6 +135,9 @@ private Q_SLOTS:
         RegisterRefbooksWindows();
         for (const char *sql : KursSeed)
             exec(QString::fromUtf8(sql));
+        exec(QStringLiteral("create sequence seq_kurs_test"));
+        session()->Commit();
+        exec(QStringLiteral("alter sequence seq_kurs_test restart with 9700"));
         SetBaseCurrencyID(session(), TObjectID::fromInt(Usd));
         SetNdeCurrencyID(session(), TObjectID::fromInt(9004));
         SetDateWork(session(), TDateTime::fromDate(may12()));
@@ -148,7 +159,9 @@ private Q_SLOTS:
         SetKursFileChooser({});
         SetSelectFromNsiHandler({});
         SetSystemBrowserOpener({});
+        SetKursReplaceAsker({});
         dropEnv();
+        m_params.clear();
     }
 
     void importReadsTheFileAndStoresItsRates();
@@ -164,6 +177,14 @@ private Q_SLOTS:
     void monthlyLoad();
     void rateconvEndToEnd();
     void browserShowsTheDaysPage();
+    void dayDialogStoresTheFilledRows();
+    void dayDialogReplacesOnlyAfterYes_data();
+    void dayDialogReplacesOnlyAfterYes();
+    void dayDialogWithoutTemplateOrDate();
+    void currencyDetailsInsertsChecksAndRefuses();
+    void currencyDetailsWithoutListTypeOneIsReadOnly();
+    void dailyRatesListAndItsPopup();
+    void rateTypeWindowsChooseTheirReferences();
 
 private:
     int rateCount() { return plain(QStringLiteral("select count(*) from currency_kurs")).toInt(); }
@@ -226,6 +247,60 @@ private:
         return QCoreApplication::applicationDirPath() + QStringLiteral("/DuvOvud/rateconv");
     }
 
+    std::unique_ptr<TFormCurrencyKursDayAdd> openDayDialog(TpdCurrencyKurs &rate)
+    {
+        auto &params = *m_edit.emplace_back(
+            std::make_unique<TParamsEdit>(&rate, TParamsEdit::mdInsert, session()));
+        std::unique_ptr<TFormCurrencyKursDayAdd> form(static_cast<TFormCurrencyKursDayAdd *>(
+            TFormBaseDBGridDlg::CreateWithParams(&TFormCurrencyKursDayAdd::staticMetaObject, &params,
+                                                 QStringLiteral("DEF"))));
+        form->LoadDetails();
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qWarning("the dialog was not shown");
+        return form;
+    }
+    template <typename Form>
+    std::unique_ptr<Form> openList(int listType = 0, const QVariant &listParam = QVariant())
+    {
+        TParamsDBGrid &params = *m_params.emplace_back(std::make_unique<TParamsDBGrid>());
+        params.ListType = listType;
+        params.ListParam = listParam;
+        std::unique_ptr<Form> form(static_cast<Form *>(
+            TFormBaseDBGrid::CreateWithParams(&Form::staticMetaObject, &params, QStringLiteral("DEF"))));
+        form->ListType = listType;
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qWarning("the list was not shown");
+        return form;
+    }
+    // Types a rate into the dialog's row of the currency.
+    void enterRate(TFormCurrencyKursDayAdd *form, const QString &kod, double kurs)
+    {
+        TPDListDataset *ds = form->Dataset();
+        for (int row = 0; row < ds->RecordCount(); ++row) {
+            if (ds->Value(row, ds->FieldIndex(QStringLiteral("CurrencyKod"))).toString() != kod)
+                continue;
+            ds->SetCurrentRow(row);
+            ds->Edit();
+            ds->SetFieldValue(QStringLiteral("Kurs"), kurs);
+            ds->Post();
+            return;
+        }
+        QFAIL(qPrintable(QStringLiteral("no row of ") + kod));
+    }
+    void storeRate(qint64 currency, const QDate &date, double kurs)
+    {
+        exec(QStringLiteral("insert into currency_kurs (id, dat, currency_id, kurs_type_kod, kurs_type_id, kurs, "
+                            "koef) values (gen_id(seq_kurs_test, 1), '%1', %2, 1, 9601, %3, 1)")
+                 .arg(date.toString(Qt::ISODate))
+                 .arg(currency)
+                 .arg(kurs));
+        session()->Commit();
+    }
+
+    std::vector<std::unique_ptr<TParamsDBGrid>> m_params;
+    std::vector<std::unique_ptr<TParamsEdit>> m_edit;
     QTemporaryDir m_dir;
     QStringList m_messages;
     QString m_fakeArgs;
@@ -526,6 +601,177 @@ void TestKursWindows::browserShowsTheDaysPage()
     QCOMPARE(form->edUrl()->text(), base + QStringLiteral("2010-05-12"));
     QVERIFY(form->btForward()->isEnabled());
     QVERIFY(form->edBrowser()->PlainText().contains(QStringLiteral("Доллар США")));
+}
+
+void TestKursWindows::dayDialogStoresTheFilledRows()
+{
+    TpdCurrencyKurs rate(session());
+    auto form = openDayDialog(rate);
+    QVERIFY(form->windowTitle().startsWith(QStringLiteral("Ежедневные курсы валют")));
+    QCOMPARE(form->edDate->date(), may12());
+    // the only rate type is taken
+    QCOMPARE(form->edKursType->text(), QStringLiteral("Официальный"));
+    QCOMPARE(form->Dataset()->RecordCount(), 2);
+    enterRate(form.get(), QStringLiteral("USD"), 2965);
+    QVERIFY(form->windowTitle().startsWith(QStringLiteral("*Ежедневные курсы валют")));
+    saveScreenshot(form.get(), QStringLiteral("kurs_day_add"));
+    form->btnOk()->click();
+    session()->Commit();
+    QVERIFY(m_messages.isEmpty());
+    // the EUR row left at 0 is not stored
+    QCOMPARE(rateCount(), 1);
+    QCOMPARE(storedRate(Usd), 2965.0);
+    QCOMPARE(plain(QStringLiteral("select kurs_type_kod from currency_kurs")).toInt(), 1);
+}
+
+void TestKursWindows::dayDialogReplacesOnlyAfterYes_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("no keeps the stored rate") << false << 2900.0;
+    QTest::newRow("yes replaces it") << true << 3000.0;
+}
+
+void TestKursWindows::dayDialogReplacesOnlyAfterYes()
+{
+    QFETCH(bool, yes);
+    QFETCH(double, expected);
+    storeRate(Usd, may12(), 2900);
+    QStringList questions;
+    SetKursReplaceAsker([&](QWidget *, const QString &message) {
+        questions << message;
+        return yes;
+    });
+    TpdCurrencyKurs rate(session());
+    auto form = openDayDialog(rate);
+    enterRate(form.get(), QStringLiteral("USD"), 3000);
+    form->btnOk()->click();
+    session()->Commit();
+    QCOMPARE(questions, QStringList{QStringLiteral("По валюте Доллар США\n найден курс на указанную дату. Заменить?")});
+    QCOMPARE(rateCount(), 1);
+    QCOMPARE(storedRate(Usd), expected);
+}
+
+void TestKursWindows::dayDialogWithoutTemplateOrDate()
+{
+    {
+        TpdCurrencyKurs rate(session());
+        auto form = openDayDialog(rate);
+        form->edDate->setDate(form->edDate->minimumDate());
+        enterRate(form.get(), QStringLiteral("USD"), 2965);
+        form->btnOk()->click();
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Не введена дата!")});
+        QVERIFY(form->isVisible());
+    }
+    session()->Rollback();
+    exec(QStringLiteral("update currency set is_model = 0"));
+    session()->Commit();
+    TpdCurrencyKurs rate(session());
+    auto form = openDayDialog(rate);
+    QCOMPARE(form->Dataset()->RecordCount(), 0);
+    form->btnOk()->click();
+    session()->Commit();
+    QCOMPARE(rateCount(), 0);
+}
+
+void TestKursWindows::currencyDetailsInsertsChecksAndRefuses()
+{
+    storeRate(Usd, QDate(2010, 5, 11), 2960);
+    auto form = openList<TFormCurrencyDetails>(1, QVariantList{Usd, 1});
+    QCOMPARE(form->RowCount(), 1);
+    // the day after the latest rate of that number, and the base currency's rate to itself
+    form->Action(QStringLiteral("aInsert"))->trigger();
+    TPDListDataset *ds = form->Dataset();
+    auto *made = qobject_cast<TpdCurrencyKurs *>(ds->GetCurrentObject());
+    QVERIFY(made);
+    QCOMPARE(made->Dat().toDate(), may12());
+    QCOMPARE(made->KursBase(), 1.0);
+    QCOMPARE(made->Koef(), 1);
+    ds->SetFieldValue(QStringLiteral("Kurs"), 2965.0);
+    ds->Post();
+    QCOMPARE(storedRate(Usd), 2965.0);
+    QCOMPARE(plain(QStringLiteral("select kurs_base from currency_kurs where dat = '2010-05-12'")).toDouble(), 1.0);
+    saveScreenshot(form.get(), QStringLiteral("kurs_currency_details"));
+    // a second rate on a day that has one is refused
+    ds->Edit();
+    ds->SetFieldValue(QStringLiteral("Dat"), QVariant::fromValue(TDateTime::fromDate(QDate(2010, 5, 11))));
+    RunGuarded([&] { ds->Post(); });
+    QCOMPARE(m_messages, QStringList{QStringLiteral("На эту дату найден курс")});
+    QVERIFY(form->IsEditing());
+    ds->Cancel();
+    QCOMPARE(plain(QStringLiteral("select count(*) from currency_kurs where dat = '2010-05-11'")).toInt(), 1);
+}
+
+void TestKursWindows::currencyDetailsWithoutListTypeOneIsReadOnly()
+{
+    storeRate(Usd, QDate(2010, 5, 11), 2960);
+    auto form = openList<TFormCurrencyDetails>(0, QVariantList{Usd, 1});
+    QVERIFY(form->ListReadOnly());
+    const int before = rateCount();
+    form->Action(QStringLiteral("aInsert"))->trigger();
+    QVERIFY(!form->IsEditing());
+    QCOMPARE(rateCount(), before);
+}
+
+void TestKursWindows::dailyRatesListAndItsPopup()
+{
+    storeRate(Usd, QDate(2010, 5, 11), 2960);
+    storeRate(Eur, QDate(2010, 5, 13), 3800); // after the work date
+    auto form = openList<TFormCurrencyKurs>();
+    TPDListDataset *ds = form->Dataset();
+    QCOMPARE(ds->RecordCount(), 1);
+    QCOMPARE(form->CurrentFieldValue(QStringLiteral("CurrencyKod")).toString(), QStringLiteral("USD"));
+    QVERIFY(!form->Action(QStringLiteral("aEdit"))->isEnabled());
+    saveScreenshot(form.get(), QStringLiteral("kurs_daily_list"));
+    TNsiChoice asked;
+    SetSelectFromNsiHandler([&asked](const TNsiChoice &choice, QVariant &) {
+        asked = choice;
+        return false;
+    });
+    form->aCurrencyRates->trigger();
+    QCOMPARE(asked.NodeNum, 6010);
+    QCOMPARE(asked.ListType, 1);
+    QCOMPARE(asked.ListParam.toList().value(1).toInt(), 1);
+    QCOMPARE(asked.ListParam.toList().value(0).value<TObjectID>(), TObjectID::fromInt(Usd));
+    // insert: the daily-rates dialog, committed on OK, and the list shows the new day
+    SetDateWork(session(), TDateTime::fromDate(QDate(2010, 5, 12)));
+    answerModal([this](QWidget *modal) {
+        auto *dialog = qobject_cast<TFormCurrencyKursDayAdd *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        enterRate(dialog, QStringLiteral("EUR"), 3775.43);
+        dialog->btnOk()->click();
+    });
+    form->Action(QStringLiteral("aInsert"))->trigger();
+    QCOMPARE(storedRate(Eur), 3775.43);
+    QCOMPARE(ds->RecordCount(), 2);
+}
+
+void TestKursWindows::rateTypeWindowsChooseTheirReferences()
+{
+    auto types = openList<TFormKursType>();
+    QCOMPARE(types->RowCount(), 1);
+    SetSelectFromNsiHandler([](const TNsiChoice &choice, QVariant &value) {
+        value = QVariant::fromValue(TObjectID::fromInt(choice.NodeNum == 6009 ? Eur : 9601));
+        return true;
+    });
+    types->ChooseCurrency();
+    types->Dataset()->Post();
+    QCOMPARE(plain(QStringLiteral("select currency_id from kurs_types where id = 9601")).toLongLong(), Eur);
+    QCOMPARE(qobject_cast<TpdKursType *>(types->Dataset()->GetCurrentObject())->Currency()->Kod(), QStringLiteral("EUR"));
+    saveScreenshot(types.get(), QStringLiteral("kurs_types"));
+
+    auto tasks = openList<TFormCourseTypeTask>();
+    tasks->Action(QStringLiteral("aInsert"))->trigger();
+    TPDListDataset *ds = tasks->Dataset();
+    ds->SetFieldValue(QStringLiteral("Task"), QStringLiteral("Касса"));
+    tasks->ChooseKursType();
+    ds->Post();
+    QCOMPARE(plain(QStringLiteral("select kurs_types_id from course_type_task")).toLongLong(), 9601);
+    QCOMPARE(plain(QStringLiteral("select task from course_type_task")).toString(), QStringLiteral("Касса"));
+    saveScreenshot(tasks.get(), QStringLiteral("kurs_course_type_task"));
 }
 
 QTEST_MAIN(TestKursWindows)
