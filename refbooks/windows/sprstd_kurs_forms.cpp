@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QtGlobal>
 
 #include <utility>
 
@@ -81,6 +82,7 @@ void addColumn(TbrxDBGrid *grid, const QString &field, const QString &caption, G
                bool readOnly = false, bool visible = true, const QString &format = QString())
 {
     GridColumn column;
+    column.name = field;
     column.fieldName = field;
     column.caption = caption;
     column.editor.kind = kind;
@@ -98,7 +100,7 @@ void addRateColumns(TbrxDBGrid *grid, bool editable)
 {
     addColumn(grid, QStringLiteral("CurrencyKod"), QStringLiteral("Код"), GridColumnKind::Text, 50, true);
     addColumn(grid, QStringLiteral("CurrencyName"), QStringLiteral("Название"), GridColumnKind::Text, 160, true);
-    addColumn(grid, QStringLiteral("Dat"), QStringLiteral("Дата"), GridColumnKind::Date, 80, !editable);
+    addColumn(grid, QStringLiteral("Dat"), QStringLiteral("Дата"), GridColumnKind::Date, 90, !editable);
     addColumn(grid, QStringLiteral("Koef"), QStringLiteral("Коэф."), GridColumnKind::Number, 50, !editable);
     addColumn(grid, QStringLiteral("Kurs"), QStringLiteral("Курс в НДЕ"), GridColumnKind::Currency, 90, !editable,
               true, QStringLiteral(",0.##"));
@@ -109,6 +111,31 @@ void addRateColumns(TbrxDBGrid *grid, bool editable)
               true, false);
     addColumn(grid, QStringLiteral("ChangeTime"), QStringLiteral("Время модификации"), GridColumnKind::DateTime, 120,
               true, false);
+}
+
+// The dataset's own fields are the published properties of the row class: the columns that
+// read through a reference ("KursType.Name") get fields of their own; an editable one (the
+// pick list of the operation type) is marked with a tag.
+void addReferenceFields(TFormBaseDBGrid *form, const QStringList &paths, const QStringList &editable = {})
+{
+    TPDListDataset *dataset = form->Dataset();
+    if (!dataset->Active() || !dataset->DeclaredFields().isEmpty())
+        return;
+    QList<TPDField> fields;
+    for (int i = 0; i < dataset->FieldCount(); ++i)
+        fields << dataset->Field(i);
+    for (const QString &path : paths) {
+        TPDField field;
+        field.FieldName = path;
+        field.DataType = TPDField::ftString;
+        field.ReadOnly = !editable.contains(path);
+        field.Tag = field.ReadOnly ? 0 : 1;
+        fields << field;
+    }
+    dataset->Close();
+    for (const TPDField &field : std::as_const(fields))
+        dataset->AddField(field);
+    dataset->Open();
 }
 
 // The list built again from the database (the rows another window stored included).
@@ -138,6 +165,12 @@ TFormKursType::TFormKursType(QWidget *owner, const QString &keySuffix)
     connect(grid, &DataGrid::buttonClicked, this, [this](int, int, int) { RunGuarded([this] { ChooseCurrency(); }); });
 }
 
+void TFormKursType::LoadList()
+{
+    TFormBaseDBGrid::LoadList();
+    addReferenceFields(this, {QStringLiteral("Currency.Kod")});
+}
+
 void TFormKursType::ChooseCurrency()
 {
     TPDListDataset *ds = Dataset();
@@ -162,7 +195,8 @@ TFormCourseTypeTask::TFormCourseTypeTask(QWidget *owner, const QString &keySuffi
     TbrxDBGrid *grid = DBGrid();
     addColumn(grid, QStringLiteral("Task"), QStringLiteral("Задача"), GridColumnKind::Text, 200);
     GridColumn oper;
-    oper.fieldName = QStringLiteral("TypeOper.Name");
+    oper.name = QStringLiteral("TypeOper.Name");
+    oper.fieldName = oper.name;
     oper.caption = QStringLiteral("Тип операции");
     oper.editor.kind = GridColumnKind::PickList;
     oper.editor.items = {QStringLiteral("продажа (>)"), QStringLiteral("покупка (<)"), QStringLiteral("обмен")};
@@ -174,6 +208,13 @@ TFormCourseTypeTask::TFormCourseTypeTask(QWidget *owner, const QString &keySuffi
     addColumn(grid, QStringLiteral("ChangeTime"), QStringLiteral("Время модификации"), GridColumnKind::DateTime, 120,
               true, false);
     connect(grid, &DataGrid::buttonClicked, this, [this](int, int, int) { RunGuarded([this] { ChooseKursType(); }); });
+}
+
+void TFormCourseTypeTask::LoadList()
+{
+    TFormBaseDBGrid::LoadList();
+    addReferenceFields(this, {QStringLiteral("TypeOper.Name"), QStringLiteral("KursType.Name")},
+                       {QStringLiteral("TypeOper.Name")});
 }
 
 void TFormCourseTypeTask::ChooseKursType()
@@ -223,6 +264,12 @@ void TFormCurrencyKurs::InitMDI(TpdTree *node)
     TFormBaseEQGrid::InitMDI(node);
     if (node && !node->Name().isEmpty())
         setWindowTitle(node->Name());
+}
+
+void TFormCurrencyKurs::LoadList()
+{
+    TFormBaseEQGrid::LoadList();
+    addReferenceFields(this, {QStringLiteral("KursType.Name")});
 }
 
 void TFormCurrencyKurs::CreateListByFilter()
@@ -317,6 +364,12 @@ int TFormCurrencyDetails::paramKursKod() const
 {
     const QVariantList param = GetListParam().toList();
     return param.size() < 2 ? 0 : param.at(1).toInt();
+}
+
+void TFormCurrencyDetails::LoadList()
+{
+    TFormBaseEQGrid::LoadList();
+    addReferenceFields(this, {QStringLiteral("KursType.Name")});
 }
 
 void TFormCurrencyDetails::CreateListByFilter()

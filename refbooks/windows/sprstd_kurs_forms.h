@@ -25,6 +25,7 @@ class TFormKursType : public TFormBaseDBGrid
 public:
     Q_INVOKABLE explicit TFormKursType(QWidget *owner = nullptr, const QString &keySuffix = QString());
     bool IsInplaceEdit() override { return true; }
+    void LoadList() override;
     void ChooseCurrency();
 };
 
@@ -39,6 +40,7 @@ class TFormCourseTypeTask : public TFormBaseDBGrid
 public:
     Q_INVOKABLE explicit TFormCourseTypeTask(QWidget *owner = nullptr, const QString &keySuffix = QString());
     bool IsInplaceEdit() override { return true; }
+    void LoadList() override;
     void ChooseKursType();
 };
 
@@ -54,6 +56,7 @@ class TFormCurrencyKurs : public TFormBaseEQGrid
 public:
     Q_INVOKABLE explicit TFormCurrencyKurs(QWidget *owner = nullptr, const QString &keySuffix = QString());
 
+    void LoadList() override;
     void CreateListByType() override;
     void CreateListByFilter() override;
     // Insert: the daily-rates dialog over a new rate, committed on OK.
@@ -82,6 +85,7 @@ class TFormCurrencyDetails : public TFormBaseEQGrid
 public:
     Q_INVOKABLE explicit TFormCurrencyDetails(QWidget *owner = nullptr, const QString &keySuffix = QString());
 
+    void LoadList() override;
     void CreateListByType() override;
     void CreateListByFilter() override;
     void GetFilterStr(QString &text) override;

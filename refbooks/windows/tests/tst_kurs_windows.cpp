@@ -721,6 +721,7 @@ void TestKursWindows::dailyRatesListAndItsPopup()
     TPDListDataset *ds = form->Dataset();
     QCOMPARE(ds->RecordCount(), 1);
     QCOMPARE(form->CurrentFieldValue(QStringLiteral("CurrencyKod")).toString(), QStringLiteral("USD"));
+    QCOMPARE(form->CurrentFieldValue(QStringLiteral("KursType.Name")).toString(), QStringLiteral("Официальный"));
     QVERIFY(!form->Action(QStringLiteral("aEdit"))->isEnabled());
     saveScreenshot(form.get(), QStringLiteral("kurs_daily_list"));
     TNsiChoice asked;
@@ -760,7 +761,7 @@ void TestKursWindows::rateTypeWindowsChooseTheirReferences()
     types->ChooseCurrency();
     types->Dataset()->Post();
     QCOMPARE(plain(QStringLiteral("select currency_id from kurs_types where id = 9601")).toLongLong(), Eur);
-    QCOMPARE(qobject_cast<TpdKursType *>(types->Dataset()->GetCurrentObject())->Currency()->Kod(), QStringLiteral("EUR"));
+    QCOMPARE(types->CurrentFieldValue(QStringLiteral("Currency.Kod")).toString(), QStringLiteral("EUR"));
     saveScreenshot(types.get(), QStringLiteral("kurs_types"));
 
     auto tasks = openList<TFormCourseTypeTask>();
