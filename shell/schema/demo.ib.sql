@@ -99,3 +99,16 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-19002, -6100, 'Программы', 'TFormFlowProgram', '', 19002, 911);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1001, -6100, 'Тип бизнес-процесса', 'TFormFlowType', '', 1001, 912);
+/* The rate windows: rate types, task rate types, daily rates and the National Bank's rates page
+   with the loading of the day's rates through the rates converter. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6065, -900001, 'Типы курсов', 'TFormKursType', '', 6065, 15);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6095, -900001, 'Настройка курсов', 'TFormCourseTypeTask', '', 6095, 16);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6024, -900001, 'Курсы валют', 'TFormCurrencyKurs', '', 6024, 17);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-6066, -900001, 'Курсы валют НБРБ', 'TFormBrowserKurs', '', 6066, 18,
+  'http://www.nbrb.by/statistics/rates/RatesDaily.asp?fromDate=');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6010, -900001, 'Курсы валюты', 'TFormCurrencyDetails', '', 6010, 19);
