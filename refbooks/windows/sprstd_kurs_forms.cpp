@@ -95,6 +95,23 @@ void addColumn(TbrxDBGrid *grid, const QString &field, const QString &caption, G
     grid->addColumn(column);
 }
 
+// Chooses a reference of the current row from the book and writes it into the row.
+template <typename Row>
+void chooseForCurrentRow(TFormBaseDBGrid *form, int book, TObjectID (Row::*get)(), void (Row::*set)(TObjectID))
+{
+    TPDListDataset *ds = form->Dataset();
+    auto *row = qobject_cast<Row *>(ds->GetCurrentObject());
+    if (!row || form->ListReadOnly())
+        return;
+    TObjectID id = (row->*get)();
+    if (!chooseId(book, id))
+        return;
+    if (ds->State() == TPDListDataset::dsBrowse)
+        ds->Edit();
+    (row->*set)(id);
+    ds->RowChanged(ds->CurrentRow());
+}
+
 // The rate columns of the daily and per-currency lists.
 void addRateColumns(TbrxDBGrid *grid, bool editable)
 {
@@ -173,17 +190,7 @@ void TFormKursType::LoadList()
 
 void TFormKursType::ChooseCurrency()
 {
-    TPDListDataset *ds = Dataset();
-    auto *type = qobject_cast<TpdKursType *>(ds->GetCurrentObject());
-    if (!type || ListReadOnly())
-        return;
-    TObjectID id = type->CurrencyId();
-    if (!chooseId(CurrencyBook, id))
-        return;
-    if (ds->State() == TPDListDataset::dsBrowse)
-        ds->Edit();
-    type->SetCurrencyId(id);
-    ds->RowChanged(ds->CurrentRow());
+    chooseForCurrentRow(this, CurrencyBook, &TpdKursType::CurrencyId, &TpdKursType::SetCurrencyId);
 }
 
 // --- rate types of tasks ---------------------------------------------------------------------
@@ -219,17 +226,7 @@ void TFormCourseTypeTask::LoadList()
 
 void TFormCourseTypeTask::ChooseKursType()
 {
-    TPDListDataset *ds = Dataset();
-    auto *task = qobject_cast<TpdCourseTypeTask *>(ds->GetCurrentObject());
-    if (!task || ListReadOnly())
-        return;
-    TObjectID id = task->KursTypeId();
-    if (!chooseId(KursTypeBook, id))
-        return;
-    if (ds->State() == TPDListDataset::dsBrowse)
-        ds->Edit();
-    task->SetKursTypeId(id);
-    ds->RowChanged(ds->CurrentRow());
+    chooseForCurrentRow(this, KursTypeBook, &TpdCourseTypeTask::KursTypeId, &TpdCourseTypeTask::SetKursTypeId);
 }
 
 // --- daily rates -----------------------------------------------------------------------------
@@ -436,17 +433,7 @@ void TFormCurrencyDetails::InsertRate()
 
 void TFormCurrencyDetails::ChooseKursType()
 {
-    TPDListDataset *ds = Dataset();
-    auto *rate = qobject_cast<TpdCurrencyKurs *>(ds->GetCurrentObject());
-    if (!rate || ListReadOnly())
-        return;
-    TObjectID id = rate->KursTypeID();
-    if (!chooseId(KursTypeBook, id))
-        return;
-    if (ds->State() == TPDListDataset::dsBrowse)
-        ds->Edit();
-    rate->SetKursTypeID(id);
-    ds->RowChanged(ds->CurrentRow());
+    chooseForCurrentRow(this, KursTypeBook, &TpdCurrencyKurs::KursTypeID, &TpdCurrencyKurs::SetKursTypeID);
 }
 
 // --- the daily-rates dialog ------------------------------------------------------------------

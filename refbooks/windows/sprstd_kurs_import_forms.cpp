@@ -59,11 +59,6 @@ TKursMessageHandler &messageHandler()
     return handler;
 }
 
-void messageBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
-{
-    ShowKursMessage(parent, icon, text);
-}
-
 TKursChoiceAsker &choiceAsker()
 {
     static TKursChoiceAsker asker;
@@ -380,7 +375,7 @@ bool TFormKursImport::ReadFile(const QString &fileName)
     const auto layout = static_cast<TKursLayout>(ComboBoxFun->currentIndex());
     const QDate date = ParseKursTextDate(m_lines, layout);
     if (!date.isValid()) {
-        messageBox(this, QMessageBox::Warning, QStringLiteral("Плохой формат даты в файле"));
+        ShowKursMessage(this, QMessageBox::Warning, QStringLiteral("Плохой формат даты в файле"));
         btImport->setEnabled(false);
         ComboBoxFun->setEnabled(true);
         clearFile();
@@ -400,11 +395,11 @@ void TFormKursImport::ChooseKursType()
 void TFormKursImport::RunImport()
 {
     if (edKod->text().trimmed().isEmpty()) {
-        messageBox(this, QMessageBox::Warning, QStringLiteral("Не указан тип курсов"));
+        ShowKursMessage(this, QMessageBox::Warning, QStringLiteral("Не указан тип курсов"));
         return;
     }
     if (Memo->toPlainText().trimmed().isEmpty()) {
-        messageBox(this, QMessageBox::Warning, QStringLiteral("Для импорта курсов нет информации"));
+        ShowKursMessage(this, QMessageBox::Warning, QStringLiteral("Для импорта курсов нет информации"));
         return;
     }
     TDMSession *session = m_session ? m_session : MainSession();
@@ -416,7 +411,7 @@ void TFormKursImport::RunImport()
     hooks.AskCurrency = [this](const QString &message) { return AskKursChoice(this, message); };
     hooks.AskUpdate = [this](const QString &message, bool yesToAll) { return AskKursUpdate(this, message, yesToAll); };
     hooks.ChooseCurrency = [] { return chooseCurrency(); };
-    hooks.Inform = [this](const QString &message) { messageBox(this, QMessageBox::Information, message); };
+    hooks.Inform = [this](const QString &message) { ShowKursMessage(this, QMessageBox::Information, message); };
     m_importer.Apply(session, ParseKursTextLines(m_lines, layout, TKursDataEnd::EmptyLine), layout,
                      edKod->text().trimmed().toInt(), date, cbNew->isChecked(), hooks);
 }
@@ -593,12 +588,12 @@ void TFormBrowserKurs::LoadRates()
         return;
     }
 
-    RatesLoaderWarning() = [this](const QString &message) { messageBox(this, QMessageBox::Warning, message); };
+    RatesLoaderWarning() = [this](const QString &message) { ShowKursMessage(this, QMessageBox::Warning, message); };
     TKursApplyHooks &hooks = RatesLoaderHooks();
     hooks.AskCurrency = [this](const QString &message) { return AskKursChoice(this, message); };
     hooks.AskUpdate = [this](const QString &message, bool yesToAll) { return AskKursUpdate(this, message, yesToAll); };
     hooks.ChooseCurrency = {};
-    hooks.Inform = [this](const QString &message) { messageBox(this, QMessageBox::Information, message); };
+    hooks.Inform = [this](const QString &message) { ShowKursMessage(this, QMessageBox::Information, message); };
     bool loaded = false;
     try {
         ParseRatesText(text, 0);
