@@ -748,6 +748,14 @@ void TestKursWindows::dailyRatesListAndItsPopup()
     form->Action(QStringLiteral("aInsert"))->trigger();
     QCOMPARE(storedRate(Eur), 3775.43);
     QCOMPARE(ds->RecordCount(), 2);
+    // "Импорт курсов" opens the import window modally
+    QString opened;
+    answerModal([&opened](QWidget *modal) {
+        opened = QLatin1String(modal->metaObject()->className());
+        modal->close();
+    });
+    form->aImport->trigger();
+    QCOMPARE(opened, QStringLiteral("TFormKursImport"));
 }
 
 void TestKursWindows::rateTypeWindowsChooseTheirReferences()
