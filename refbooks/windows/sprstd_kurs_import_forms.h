@@ -23,6 +23,9 @@ class QPushButton;
 class QToolBar;
 class TDMSession;
 
+// The default time-out of the rates converter, in seconds.
+constexpr int RatesConverterTimeout = 60;
+
 // "Сообщение": the message of the current line and five buttons that set the choice.
 class TFormKursImportChoose : public TFormBase
 {
@@ -160,9 +163,7 @@ private:
     // this window's own history: its pages may come from the network
     QList<QUrl> m_history;
     int m_historyIndex = -1;
-    int m_timeout = 60;
+    int m_timeout = RatesConverterTimeout;
     bool m_shown = false;
 };
 
-// The default time-out of the rates converter, in seconds.
-constexpr int RatesConverterTimeout = 60;
