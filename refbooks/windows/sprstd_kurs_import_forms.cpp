@@ -337,10 +337,6 @@ bool TFormKursImport::FormKeyDown(QKeyEvent *event)
             btImport->click();
         return true;
     }
-    // Enter on a button presses it instead of moving on
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && qobject_cast<QPushButton *>(focusWidget()))
-        return false;
     return TFormBase::FormKeyDown(event);
 }
 

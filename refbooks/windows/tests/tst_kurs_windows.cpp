@@ -169,6 +169,7 @@ private Q_SLOTS:
     void importRefusals();
     void importCancelInTheQuestionWindowStoresNothing();
     void importKeepsLayoutAndRateTypePerUser();
+    void importChoosesAnUnknownCurrencyFromTheBook();
     void dailyLoadRunsTheConverterBesideTheProgram();
     void dailyLoadReadsBothSeparatorsAndNumericCodes();
     void loadFailures_data();
@@ -422,6 +423,42 @@ void TestKursWindows::importKeepsLayoutAndRateTypePerUser()
     auto form = openImport();
     QCOMPARE(form->ComboBoxFun->currentIndex(), 1);
     QCOMPARE(form->edKod->text(), QStringLiteral("1"));
+}
+
+void TestKursWindows::importChoosesAnUnknownCurrencyFromTheBook()
+{
+    const QString path = writeFile(QStringLiteral("kurs.txt"), TextToCp866(bankFile()));
+    SetKursChoiceAsker([](QWidget *, const QString &) { return TKursChoice::FromBook; });
+    // without the currency book in the tree the line is skipped with a message
+    {
+        auto form = openImport();
+        chooseFileAndType(form.get(), path);
+        form->cbNew->setChecked(true);
+        env->clearMessages();
+        form->btImport->click();
+        QCOMPARE(env->messages(), QStringList{QStringLiteral("Не могу найти справочник Валюты - 6009")});
+        QCOMPARE(rateCount(), 3);
+    }
+    exec(QStringLiteral("delete from currency_kurs"));
+    session()->Commit();
+    env->addNode(env->testFolderId(), QStringLiteral("Валюты"), 6009, QStringLiteral("TFormCurrency"));
+    env->reloadTree();
+    auto form = openImport();
+    chooseFileAndType(form.get(), path);
+    form->cbNew->setChecked(true);
+    int asked = 0;
+    SetSelectFromNsiHandler([&asked](const TNsiChoice &choice, QVariant &value) {
+        if (choice.NodeNum != 6009)
+            return false;
+        ++asked;
+        value = QVariant::fromValue(TObjectID::fromInt(9004));
+        return true;
+    });
+    form->btImport->click();
+    QCOMPARE(asked, 1);
+    // PLN's rate went to the currency chosen for it
+    QCOMPARE(plain(QStringLiteral("select kurs from currency_kurs where currency_id = 9004")).toDouble(), 950.0);
+    QCOMPARE(rateCount(), 4);
 }
 
 void TestKursWindows::dailyLoadRunsTheConverterBesideTheProgram()
