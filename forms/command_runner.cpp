@@ -54,6 +54,14 @@ QStringList SplitCommandArguments(const QString &arguments)
 void RunCommandCapture(const QString &program, const QString &arguments, QString &output, int timeoutSeconds)
 {
     output.clear();
+    QByteArray bytes;
+    RunCommandCaptureBytes(program, arguments, bytes, timeoutSeconds);
+    output = QString::fromLocal8Bit(bytes);
+}
+
+int RunCommandCaptureBytes(const QString &program, const QString &arguments, QByteArray &output, int timeoutSeconds)
+{
+    output.clear();
     // the calling window repaints before the wait
     QCoreApplication::processEvents();
     QProcess process;
@@ -72,5 +80,6 @@ void RunCommandCapture(const QString &program, const QString &arguments, QString
         process.waitForFinished(-1);
         throw EFWError(QStringLiteral("Программа не завершилась за отведённое время"));
     }
-    output = QString::fromLocal8Bit(runnerCutChunks(process.readAll()));
+    output = runnerCutChunks(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }

@@ -15,3 +15,8 @@ QStringList SplitCommandArguments(const QString &arguments);
 // cannot be started, and with "Программа не завершилась за отведённое время" when it has not
 // ended after timeoutSeconds (it is then killed and its text is not handed back).
 void RunCommandCapture(const QString &program, const QString &arguments, QString &output, int timeoutSeconds = 120);
+// The same run with the bytes as the program printed them (cut as above) and its exit code
+// (-1 when it crashed), for callers that decode the output themselves and must tell a
+// failed run from a good one.
+int RunCommandCaptureBytes(const QString &program, const QString &arguments, QByteArray &output,
+                           int timeoutSeconds = 120);

@@ -9,6 +9,8 @@
 #include "sprstd_bank_account_forms.h"
 #include "sprstd_org_dlg.h"
 #include "sprstd_people_forms.h"
+#include "sprstd_kurs_forms.h"
+#include "sprstd_kurs_import_forms.h"
 
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
@@ -44,6 +46,12 @@ void RegisterRefbooksWindows()
     registerFormOnce(&TFormBanks::staticMetaObject, QStringLiteral("Банки"));
     registerFormOnce(&TFormOrgBankAcc::staticMetaObject, QStringLiteral("Банки организаций"));
     registerFormOnce(&TFormBankAccCorr::staticMetaObject, QString());
+    registerFormOnce(&TFormBrowserKurs::staticMetaObject, QStringLiteral("Браузер - курсы валют"));
+    registerFormOnce(&TFormKursType::staticMetaObject, QStringLiteral("Типы курсов"));
+    registerFormOnce(&TFormCourseTypeTask::staticMetaObject, QStringLiteral("Настройка курсов"));
+    registerFormOnce(&TFormCurrencyKurs::staticMetaObject, QStringLiteral("Курсы валют"));
+    registerFormOnce(&TFormCurrencyDetails::staticMetaObject, QStringLiteral("Курсы валют"));
+    registerDialogOnce(&TFormCurrencyKursDayAdd::staticMetaObject, QStringLiteral("Ежедневные курсы валют"));
 }
 
 void RegisterRefbooksWindowsModule()

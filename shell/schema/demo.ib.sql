@@ -128,3 +128,16 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1011, -1009, 'Лог экспорта', 'TFormExportLog', '', 1011, 7);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1014, -1009, 'Лог импорта', 'TFormImportLog', '', 1014, 8);
+/* The rate windows: rate types, task rate types, daily rates and the National Bank's rates page
+   with the loading of the day's rates through the rates converter. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6065, -900001, 'Типы курсов', 'TFormKursType', '', 6065, 19);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6095, -900001, 'Настройка курсов', 'TFormCourseTypeTask', '', 6095, 20);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6024, -900001, 'Курсы валют', 'TFormCurrencyKurs', '', 6024, 21);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-6066, -900001, 'Курсы валют НБРБ', 'TFormBrowserKurs', '', 6066, 22,
+  'http://www.nbrb.by/statistics/rates/RatesDaily.asp?fromDate=');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6010, -900001, 'Курсы валюты', 'TFormCurrencyDetails', '', 6010, 23);
