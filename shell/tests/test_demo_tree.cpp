@@ -12,6 +12,7 @@
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_tree.h>
 #include <forms/form_base.h>
+#include <forms/form_browser.h>
 #include <testing/widget_test.h>
 
 #include <QMdiArea>
@@ -46,11 +47,17 @@ private Q_SLOTS:
         ZelmarBin().Clear();
         ZelmarBin().LoadFromFile(m_db.Folder() + QStringLiteral("zelmar.bin"));
         m_oldMessage = SetShowMessageHandler([this](const QString &text) { m_messages << text; });
+        // Pages that go to the system browser stay in the test.
+        m_oldOpener = SetSystemBrowserOpener([this](const QUrl &url) {
+            m_opened << url;
+            return true;
+        });
     }
 
     void cleanupTestCase()
     {
         SetShowMessageHandler(m_oldMessage);
+        SetSystemBrowserOpener(m_oldOpener);
         m_db.Close();
     }
 
@@ -70,8 +77,12 @@ private Q_SLOTS:
         QList<TpdTree *> nodes;
         for (QTreeWidgetItemIterator it(main.TaskTree()); *it; ++it) {
             TpdTree *node = main.TaskTree()->NodeOf(*it);
-            if (node && !node->Form().isEmpty())
-                nodes << node;
+            if (!node || node->Form().isEmpty())
+                continue;
+            // the rates page of the National Bank comes from a closed local port, not the network
+            if (node->Form() == QLatin1String("TFormBrowserKurs"))
+                node->SetFilterName(QStringLiteral("http://127.0.0.1:9/rates?ondate="));
+            nodes << node;
         }
         QVERIFY(nodes.size() >= 5);
         int opened = 0;
@@ -124,6 +135,8 @@ private:
     TAdminTestDb m_db;
     QStringList m_messages;
     TShowMessageHandler m_oldMessage;
+    TUrlOpener m_oldOpener;
+    QList<QUrl> m_opened;
 };
 
 QTEST_MAIN(DemoTreeTest)
