@@ -752,6 +752,25 @@ void TPDListDataset::AddPathFields(const QMetaObject *cls, const QStringList &pa
     }
 }
 
+void TPDListDataset::ExtendDefaultFields(const QMetaObject *cls, const QStringList &paths, const QStringList &editable)
+{
+    if (!Active() || !d->declared.isEmpty())
+        return;
+    QList<TPDField> defaults;
+    for (int i = 0; i < FieldCount(); ++i)
+        defaults << Field(i);
+    Close();
+    d->declared = defaults;
+    AddPathFields(cls, paths);
+    for (TPDField &field : d->declared) {
+        if (editable.contains(field.FieldName)) {
+            field.ReadOnly = false;
+            field.Tag = 1;
+        }
+    }
+    Open();
+}
+
 void TPDListDataset::ClearFields()
 {
     d->declared.clear();

@@ -103,6 +103,10 @@ public:
     // basic type of its property, a text for any other; a path through a reference, or to a
     // property without a setter, is read-only. A path that names no property fails.
     void AddPathFields(const QMetaObject *cls, const QStringList &paths);
+    // On an open dataset that declares no fields: keeps its default fields and adds the path
+    // fields as AddPathFields does, then reopens. The paths in editable are written back through
+    // their path (not read-only, tag 1).
+    void ExtendDefaultFields(const QMetaObject *cls, const QStringList &paths, const QStringList &editable = {});
     void ClearFields();
     QList<TPDField> DeclaredFields() const;
     // The fields of the open dataset (declared, or the default ones), with Size and ReadOnly

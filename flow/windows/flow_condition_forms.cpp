@@ -189,23 +189,8 @@ void TFormFlowCondition::LoadList()
 {
     TFormBaseCxGrid::LoadList();
     // the pick lists write the type names through their paths (a tagged path field is editable)
-    TPDListDataset *ds = Dataset();
-    if (!ds->Active() || !ds->DeclaredFields().isEmpty())
-        return;
-    QList<TPDField> fields;
-    for (int i = 0; i < ds->FieldCount(); ++i)
-        fields << ds->Field(i);
-    ds->Close();
-    for (const TPDField &field : std::as_const(fields))
-        ds->AddField(field);
-    for (const char *path : {"TypeCondition.Name", "TypeObject.Name"}) {
-        TPDField field;
-        field.FieldName = QString::fromLatin1(path);
-        field.DataType = TPDField::ftString;
-        field.Tag = 1;
-        ds->AddField(field);
-    }
-    ds->Open();
+    const QStringList paths{QStringLiteral("TypeCondition.Name"), QStringLiteral("TypeObject.Name")};
+    Dataset()->ExtendDefaultFields(GetPDClass(), paths, paths);
 }
 
 void TFormFlowCondition::DoAfterPost()

@@ -20,22 +20,6 @@
 
 namespace {
 
-// Keeps the dataset's default fields (one per published property) and adds the text fields read
-// through references ("FlowProgram.Kod"), which the defaults do not hold.
-void addFlowTaskPathFields(TPDListDataset *dataset, const QMetaObject *cls, const QStringList &paths)
-{
-    if (!dataset->Active() || !dataset->DeclaredFields().isEmpty())
-        return;
-    QList<TPDField> fields;
-    for (int i = 0; i < dataset->FieldCount(); ++i)
-        fields << dataset->Field(i);
-    dataset->Close();
-    for (const TPDField &field : std::as_const(fields))
-        dataset->AddField(field);
-    dataset->AddPathFields(cls, paths);
-    dataset->Open();
-}
-
 // The program-end step of the process-type window.
 void unregisterFlowTypeForm()
 {
@@ -101,7 +85,7 @@ void TFormTask::CreateListByType()
 void TFormTask::LoadList()
 {
     TFormBaseCxGridNSI::LoadList();
-    addFlowTaskPathFields(Dataset(), GetPDClass(), {QStringLiteral("FlowProgram.Name"), QStringLiteral("FlowProgram.Kod")});
+    Dataset()->ExtendDefaultFields(GetPDClass(), {QStringLiteral("FlowProgram.Name"), QStringLiteral("FlowProgram.Kod")});
 }
 
 void TFormTask::ChooseProgram()

@@ -130,31 +130,6 @@ void addRateColumns(TbrxDBGrid *grid, bool editable)
               true, false);
 }
 
-// The dataset's own fields are the published properties of the row class: the columns that
-// read through a reference ("KursType.Name") get fields of their own; an editable one (the
-// pick list of the operation type) is marked with a tag.
-void addReferenceFields(TFormBaseDBGrid *form, const QStringList &paths, const QStringList &editable = {})
-{
-    TPDListDataset *dataset = form->Dataset();
-    if (!dataset->Active() || !dataset->DeclaredFields().isEmpty())
-        return;
-    QList<TPDField> fields;
-    for (int i = 0; i < dataset->FieldCount(); ++i)
-        fields << dataset->Field(i);
-    for (const QString &path : paths) {
-        TPDField field;
-        field.FieldName = path;
-        field.DataType = TPDField::ftString;
-        field.ReadOnly = !editable.contains(path);
-        field.Tag = field.ReadOnly ? 0 : 1;
-        fields << field;
-    }
-    dataset->Close();
-    for (const TPDField &field : std::as_const(fields))
-        dataset->AddField(field);
-    dataset->Open();
-}
-
 // The list built again from the database (the rows another window stored included).
 void rebuildList(TFormBaseDBGrid *form)
 {
@@ -185,7 +160,7 @@ TFormKursType::TFormKursType(QWidget *owner, const QString &keySuffix)
 void TFormKursType::LoadList()
 {
     TFormBaseDBGrid::LoadList();
-    addReferenceFields(this, {QStringLiteral("Currency.Kod")});
+    Dataset()->ExtendDefaultFields(GetPDClass(), {QStringLiteral("Currency.Kod")});
 }
 
 void TFormKursType::ChooseCurrency()
@@ -220,8 +195,8 @@ TFormCourseTypeTask::TFormCourseTypeTask(QWidget *owner, const QString &keySuffi
 void TFormCourseTypeTask::LoadList()
 {
     TFormBaseDBGrid::LoadList();
-    addReferenceFields(this, {QStringLiteral("TypeOper.Name"), QStringLiteral("KursType.Name")},
-                       {QStringLiteral("TypeOper.Name")});
+    Dataset()->ExtendDefaultFields(GetPDClass(), {QStringLiteral("TypeOper.Name"), QStringLiteral("KursType.Name")},
+                                   {QStringLiteral("TypeOper.Name")});
 }
 
 void TFormCourseTypeTask::ChooseKursType()
@@ -266,7 +241,7 @@ void TFormCurrencyKurs::InitMDI(TpdTree *node)
 void TFormCurrencyKurs::LoadList()
 {
     TFormBaseEQGrid::LoadList();
-    addReferenceFields(this, {QStringLiteral("KursType.Name")});
+    Dataset()->ExtendDefaultFields(GetPDClass(), {QStringLiteral("KursType.Name")});
 }
 
 void TFormCurrencyKurs::CreateListByFilter()
@@ -366,7 +341,7 @@ int TFormCurrencyDetails::paramKursKod() const
 void TFormCurrencyDetails::LoadList()
 {
     TFormBaseEQGrid::LoadList();
-    addReferenceFields(this, {QStringLiteral("KursType.Name")});
+    Dataset()->ExtendDefaultFields(GetPDClass(), {QStringLiteral("KursType.Name")});
 }
 
 void TFormCurrencyDetails::CreateListByFilter()
