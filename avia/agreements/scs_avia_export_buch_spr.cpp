@@ -1,6 +1,7 @@
 // Certificates of sales from sales reports and their posting.
 #include "scs_avia_export_buch_spr.h"
 
+#include "scs_avia_commission.h"
 #include "scs_avia_pd_buch_spr_doc.h"
 #include "scs_avia_pd_buch_spr_line.h"
 #include "scs_avia_pd_contract_doc.h"
@@ -19,6 +20,7 @@
 
 #include <QList>
 
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -50,23 +52,6 @@ struct TCertificateSums
     }
 };
 
-// The commission in the commission currency at rate type 2 on the sale's date (a refund's:
-// the date of the sale it refunds, when that is found).
-double commissionInCurrency(TpdSale *sale, TpdCurrency *commissionCurrency)
-{
-    if (!commissionCurrency)
-        return 0;
-    if (sale->CurFareID() == commissionCurrency->GetID())
-        return sale->PsumCom();
-    TDateTime rateDate = sale->Dat();
-    if (sale->OperationCode() == 2) {
-        if (std::unique_ptr<TpdSale> refunded{sale->GetOtherSaleByNum()})
-            rateDate = refunded->Dat();
-    }
-    const double rate = sale->CurFare()->GetCrossCourse(commissionCurrency, CertificateRateType, rateDate);
-    return commissionCurrency->RoundSum(sale->PsumCom() * rate);
-}
-
 // The national amounts are rounded to the national currency's digits (the line setters round
 // them so anyway); the residue makes the row's national parts add up to its national total.
 TCertificateSums saleSums(TpdSale *sale, TpdCurrency *commissionCurrency, TpdCurrency *nde)
@@ -75,7 +60,7 @@ TCertificateSums saleSums(TpdSale *sale, TpdCurrency *commissionCurrency, TpdCur
     row.currencyId = sale->CurFareID();
     row.fare = sale->PsumFare();
     row.commission = sale->PsumCom();
-    row.commissionCur = commissionInCurrency(sale, commissionCurrency);
+    row.commissionCur = CommissionInCurrency(sale, commissionCurrency);
     row.rounding = sale->Tax4();
     row.tax1 = sale->Tax1();
     row.tax2 = sale->Tax2();

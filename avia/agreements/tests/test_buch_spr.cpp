@@ -8,6 +8,7 @@
 #include <avia/agreements/scs_avia_pd_buch_spr_line.h>
 #include <avia/agreements/scs_avia_pd_contract_doc.h>
 #include <avia/agreements/scs_avia_pd_invoice_doc.h>
+#include <core/base/fw_exceptions.h>
 #include <core/sql/sd_query.h>
 #include <finance/model/fin_primary_doc.h>
 #include <flow/flow_factory.h>
