@@ -382,3 +382,34 @@ TEST_F(BuchSprTest, AnActLineFindsTheInvoiceOfItsDebtControlRecord)
     EXPECT_EQ(found->ScsInvoice()->GetID(), other.GetID());
     EXPECT_EQ(missing->ScsInvoice(), nullptr);
 }
+
+TEST_F(BuchSprTest, LinesOfTwoCertificatesGiveTwoPrimaryDocuments)
+{
+    const TSaleRow eurSale {EurId, 1, 120, 10, 100, 12, 5, 3, 0, 10};
+    const TSaleRow usdSale {UsdId, 1, 55, 5, 50, 5, 0, 0, 0, 10};
+    const TObjectID first = run("ExportScsReportToBuchSpravka", certificates, reportOf(0, {eurSale, usdSale}));
+    const TObjectID second = run("ExportScsReportToBuchSpravka", certificates, reportOf(0, {usdSale}));
+    // All lines in one list, the second certificate's line between the first one's.
+    TpdScsAviaBuchSprLineList all(session);
+    std::unique_ptr<TSDQuery> q(session->NewQuery());
+    q->SetSQL(QStringLiteral("select scs_buch_spr_line_id from scs_buch_spr_line order by currency_id, scs_buch_spr_doc_id"));
+    q->Open();
+    for (; !q->Eof(); q->Next())
+        all.AddNew()->Load(TObjectID::fromInt(q->FieldValue(0).toLongLong()));
+    q->Close();
+    ASSERT_EQ(all.Count(), 3);
+    TExportBuchSpr1 exporter(session, postings->GetID());
+    const QList<TObjectID> made =
+        TExportFlowProcess::CreatePrimaryDocs(exporter, &all, false, QStringLiteral("DocID"), QStringLiteral("ID"));
+    ASSERT_EQ(made.size(), 2);
+    QStringList perDoc;
+    for (const TObjectID &docId : made) {
+        TpdPrimaryDoc doc(session);
+        doc.Load(docId);
+        perDoc << QStringLiteral("%1:%2").arg(doc.DocID() == first ? "first" : doc.DocID() == second ? "second" : "?")
+                      .arg(count(QStringLiteral("select count(*) from primary_doc_detail where primary_doc_id = ")
+                                 + QString::number(docId.toInt())));
+    }
+    perDoc.sort();
+    EXPECT_EQ(perDoc, (QStringList {"first:2", "second:1"}));
+}
