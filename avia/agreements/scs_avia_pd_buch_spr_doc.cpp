@@ -131,7 +131,7 @@ TdmScsAviaBuchSprDoc::TdmScsAviaBuchSprDoc(TDMSession *session)
 bool TdmScsAviaBuchSprDoc::ExistsNum(double num, TObjectID ownId, TObjectID processId)
 {
     return ExistsBound(this,
-                       QStringLiteral("select first 1 1 from scs_buch_spr_doc where num = :NUM_VALUE"
+                       QStringLiteral("select 1 from scs_buch_spr_doc where num = :NUM_VALUE"
                                       " and scs_buch_spr_doc_id <> :OWN_ID and flow_process_in_id = :PROCESS_ID"),
                        {{QStringLiteral("NUM_VALUE"), num},
                         // A new certificate (no id yet) is compared with every stored one.
