@@ -1,9 +1,13 @@
 // Registration of the agreements, schedules and invoices.
 #include "avia_agreements.h"
 
+#include "scs_avia_act_sverki.h"
+#include "scs_avia_export_buch_spr.h"
 #include "scs_avia_export_invoices.h"
 #include "scs_avia_pd_contract_doc.h"
 #include "scs_avia_pd_diagram_report.h"
+#include "scs_avia_pd_buch_spr_doc.h"
+#include "scs_avia_pd_buch_spr_line.h"
 #include "scs_avia_pd_invoice_doc.h"
 
 #include <finance/model/finance_model.h>
@@ -25,4 +29,11 @@ void RegisterAviaAgreements()
     RegisterClassOnce(&TpdScsAviaInvoiceDocKt::staticMetaObject, QString(), &TdmScsAviaInvoiceDoc::staticMetaObject);
     RegisterInvoiceProcs();
     RegisterReportInvoiceProcs();
+    // Certificates of sales and the airline side's reconciliation act.
+    RegisterClassOnce(&TpdScsAviaBuchSprDoc::staticMetaObject, QString(), &TdmScsAviaBuchSprDoc::staticMetaObject);
+    RegisterClassOnce(&TpdScsAviaBuchSprLine::staticMetaObject, QString(), &TdmScsAviaBuchSprLine::staticMetaObject);
+    RegisterClassOnce(&TpdScsAviaActSverkiDoc::staticMetaObject, QString(), &TdmScsAviaActSverkiDoc::staticMetaObject);
+    RegisterClassOnce(&TpdScsAviaActSverkiLine::staticMetaObject, QString(),
+                      &TdmScsAviaActSverkiLine::staticMetaObject);
+    RegisterBuchSprProcs();
 }

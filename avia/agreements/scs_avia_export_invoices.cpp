@@ -1,6 +1,7 @@
 // Invoices made from sales reports.
 #include "scs_avia_export_invoices.h"
 
+#include "scs_avia_commission.h"
 #include "scs_avia_pd_contract_doc.h"
 #include "scs_avia_pd_invoice_doc.h"
 
@@ -16,9 +17,6 @@
 #include <memory>
 
 namespace {
-
-// Rate type of the commission conversion.
-constexpr int CommissionRateType = 2;
 
 // What both procedures start from: the report, its agreement, the currency groups and the
 // kind the target process asks for.
@@ -43,23 +41,6 @@ bool reportInvoiceDebit(TDMSession *session, TObjectID processId)
         throw EFWError(QStringLiteral("Код бизнес-процесса \"%1\" не является числом: \"%2\"")
                            .arg(process->Name(), process->Kod()));
     return qint64(std::trunc(code)) % 2 != 0;
-}
-
-// The commission of the sale in the commission currency, at rate type 2 on the sale's date
-// (a refund's: the date of the sale it refunds, when that is found).
-double reportInvoiceCommission(TpdSale *sale, TpdCurrency *commissionCurrency)
-{
-    if (!commissionCurrency)
-        return 0;
-    if (sale->CurFareID() == commissionCurrency->GetID())
-        return sale->PsumCom();
-    TDateTime rateDate = sale->Dat();
-    if (sale->OperationCode() == 2) {
-        if (std::unique_ptr<TpdSale> refunded{sale->GetOtherSaleByNum()})
-            rateDate = refunded->Dat();
-    }
-    const double rate = sale->CurFare()->GetCrossCourse(commissionCurrency, CommissionRateType, rateDate);
-    return commissionCurrency->RoundSum(sale->PsumCom() * rate);
 }
 
 TReportInvoiceStart reportInvoiceStart(TDMSession *session, TObjectID processId, TObjectID reportId)
@@ -88,7 +69,7 @@ TReportInvoiceStart reportInvoiceStart(TDMSession *session, TObjectID processId,
             group->TypeOperationId = sale->TypeOperationID();
             group->OperationCode = sale->OperationCode();
         }
-        const double converted = reportInvoiceCommission(sale, commissionCurrency.get());
+        const double converted = CommissionInCurrency(sale, commissionCurrency.get());
         if (sale->OperationCode() == 1) {
             group->SaleTotal += sale->PsumTotal();
             group->SaleCom += sale->PsumCom();

@@ -69,3 +69,48 @@ CREATE TABLE scs_invoise_doc (
 );
 CREATE INDEX scs_invoise_doc_i1 ON scs_invoise_doc (contract_id);
 CREATE INDEX scs_invoise_doc_i2 ON scs_invoise_doc (scs_report_to_airline_id);
+
+/* Certificates of sales made from sales reports. */
+CREATE TABLE scs_buch_spr_doc (
+  scs_buch_spr_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  status NUMERIC(18,0),
+  flow_process_in_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0),
+  dat TIMESTAMP,
+  num NUMERIC(18,6),
+  org_id NUMERIC(18,0),
+  scs_report_to_airline_id NUMERIC(18,0),
+  pdr_id NUMERIC(18,0),
+  dat_prov TIMESTAMP
+);
+CREATE INDEX scs_buch_spr_doc_i1 ON scs_buch_spr_doc (scs_report_to_airline_id);
+
+/* Lines of the certificates: the sums of one currency and their national amounts. */
+CREATE TABLE scs_buch_spr_line (
+  scs_buch_spr_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  scs_buch_spr_doc_id NUMERIC(18,0),
+  line_condition_id NUMERIC(18,0),
+  org_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0),
+  psum_tarif NUMERIC(18,6),
+  psum_tarif_nde NUMERIC(18,6),
+  psum_komis NUMERIC(18,6),
+  psum_komis_nde NUMERIC(18,6),
+  psum_okrugl NUMERIC(18,6),
+  psum_okrugl_nde NUMERIC(18,6),
+  psum_tax NUMERIC(18,6),
+  psum_tax_nde NUMERIC(18,6),
+  psum_strah NUMERIC(18,6),
+  psum_strah_nde NUMERIC(18,6),
+  psum_old NUMERIC(18,6),
+  psum_old_nde NUMERIC(18,6),
+  psum_fine NUMERIC(18,6),
+  psum_fine_nde NUMERIC(18,6),
+  psum_cks NUMERIC(18,6),
+  psum_cks_nde NUMERIC(18,6)
+);
+CREATE INDEX scs_buch_spr_line_i1 ON scs_buch_spr_line (scs_buch_spr_doc_id);

@@ -69,3 +69,48 @@ CREATE TABLE scs_invoise_doc (
 );
 CREATE INDEX scs_invoise_doc_i1 ON scs_invoise_doc (contract_id);
 CREATE INDEX scs_invoise_doc_i2 ON scs_invoise_doc (scs_report_to_airline_id);
+
+/* Certificates of sales made from sales reports. */
+CREATE TABLE scs_buch_spr_doc (
+  scs_buch_spr_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  status NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0),
+  condition_id NUMBER(18,0),
+  dat DATE,
+  num NUMBER(18,6),
+  org_id NUMBER(18,0),
+  scs_report_to_airline_id NUMBER(18,0),
+  pdr_id NUMBER(18,0),
+  dat_prov DATE
+);
+CREATE INDEX scs_buch_spr_doc_i1 ON scs_buch_spr_doc (scs_report_to_airline_id);
+
+/* Lines of the certificates: the sums of one currency and their national amounts. */
+CREATE TABLE scs_buch_spr_line (
+  scs_buch_spr_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  scs_buch_spr_doc_id NUMBER(18,0),
+  line_condition_id NUMBER(18,0),
+  org_id NUMBER(18,0),
+  currency_id NUMBER(18,0),
+  psum_tarif NUMBER(18,6),
+  psum_tarif_nde NUMBER(18,6),
+  psum_komis NUMBER(18,6),
+  psum_komis_nde NUMBER(18,6),
+  psum_okrugl NUMBER(18,6),
+  psum_okrugl_nde NUMBER(18,6),
+  psum_tax NUMBER(18,6),
+  psum_tax_nde NUMBER(18,6),
+  psum_strah NUMBER(18,6),
+  psum_strah_nde NUMBER(18,6),
+  psum_old NUMBER(18,6),
+  psum_old_nde NUMBER(18,6),
+  psum_fine NUMBER(18,6),
+  psum_fine_nde NUMBER(18,6),
+  psum_cks NUMBER(18,6),
+  psum_cks_nde NUMBER(18,6)
+);
+CREATE INDEX scs_buch_spr_line_i1 ON scs_buch_spr_line (scs_buch_spr_doc_id);

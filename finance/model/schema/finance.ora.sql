@@ -83,3 +83,76 @@ CREATE TABLE fin_money_fine_line (
   psum NUMBER(18,6)
 );
 CREATE INDEX fin_money_fine_line_i1 ON fin_money_fine_line (fin_money_fine_doc_id);
+
+/* Primary documents made by the posting procedures. */
+CREATE TABLE primary_doc (
+  primary_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  status NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0),
+  condition_id NUMBER(18,0),
+  dat DATE,
+  num NUMBER(18,6),
+  org_rec_id NUMBER(18,0),
+  org_sup_id NUMBER(18,0),
+  dat_reg DATE,
+  num_reg NUMBER(18,6),
+  doc_id NUMBER(18,0),
+  rem VARCHAR2(500)
+);
+CREATE INDEX primary_doc_i1 ON primary_doc (doc_id);
+
+/* Details of the primary documents. */
+CREATE TABLE primary_doc_detail (
+  primary_doc_detail_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  primary_doc_id NUMBER(18,0),
+  line_condition_id NUMBER(18,0),
+  currency_id NUMBER(18,0),
+  psum NUMBER(18,6),
+  psum_nde NUMBER(18,6),
+  psum_uch NUMBER(18,6),
+  psum_uch_nde NUMBER(18,6),
+  tax1 NUMBER(18,6),
+  tax1_nde NUMBER(18,6),
+  tax2 NUMBER(18,6),
+  tax2_nde NUMBER(18,6),
+  tax3 NUMBER(18,6),
+  tax3_nde NUMBER(18,6),
+  tax4 NUMBER(18,6),
+  tax4_nde NUMBER(18,6),
+  psum2 NUMBER(18,6),
+  psum2_nde NUMBER(18,6),
+  psum3 NUMBER(18,6),
+  psum3_nde NUMBER(18,6)
+);
+CREATE INDEX primary_doc_detail_i1 ON primary_doc_detail (primary_doc_id);
+
+/* Reconciliation acts with an agent. */
+CREATE TABLE act_sverki_doc (
+  act_sverki_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  status NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0),
+  condition_id NUMBER(18,0),
+  dat DATE,
+  num NUMBER(18,6),
+  org_id NUMBER(18,0),
+  contract_id NUMBER(18,0),
+  dat_beg DATE,
+  dat_end DATE
+);
+
+/* Lines of the reconciliation acts: one debt-control record each. */
+CREATE TABLE act_sverki_line (
+  act_sverki_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  act_sverki_doc_id NUMBER(18,0),
+  line_condition_id NUMBER(18,0),
+  money_control_id NUMBER(18,0)
+);
+CREATE INDEX act_sverki_line_i1 ON act_sverki_line (act_sverki_doc_id);
