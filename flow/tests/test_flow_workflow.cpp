@@ -20,16 +20,20 @@ class TpdLineDoc : public TpdTestDoc
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdLineDoc(TFWObject *owner = nullptr) : TpdTestDoc(owner) { }
+    Q_INVOKABLE explicit TpdLineDoc(TFWObject *owner = nullptr)
+        : TpdTestDoc(owner)
+    { }
 };
 
 class TdmLineDoc : public TdmTestDoc
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TdmLineDoc(TDMSession *session) : TdmTestDoc(session)
+    Q_INVOKABLE explicit TdmLineDoc(TDMSession *session)
+        : TdmTestDoc(session)
     {
-        AddField(&TpdLineDoc::staticMetaObject, QStringLiteral("MonitorLineID"), QStringLiteral("flow_monitor_line_id"));
+        AddField(&TpdLineDoc::staticMetaObject, QStringLiteral("MonitorLineID"),
+            QStringLiteral("flow_monitor_line_id"));
     }
 };
 
@@ -49,8 +53,10 @@ protected:
     void SetUp() override
     {
         OpsTest::SetUp();
-        RegisterClassOnce(&TpdLineDoc::staticMetaObject, QStringLiteral("Документ линии"), &TdmLineDoc::staticMetaObject);
-        FlowWorkflowChooser() = [this](int book, const QString &, int listType, const QVariant &param, QVariant &value) {
+        RegisterClassOnce(&TpdLineDoc::staticMetaObject, QStringLiteral("Документ линии"),
+            &TdmLineDoc::staticMetaObject);
+        FlowWorkflowChooser() = [this](int book, const QString &, int listType,
+                                    const QVariant &param, QVariant &value) {
             chooser.append({book, listType, param});
             if (chosen.isNull())
                 return false;
@@ -59,18 +65,27 @@ protected:
         };
         pa = lineProcess(QStringLiteral("WA"));
         pb = lineProcess(QStringLiteral("WB"));
-        TFlowCloseFactory::Instance()->RegisterProc(QStringLiteral("P1"), [this](TPDObject *d, TObjectID, bool &) {
-            calls << QStringLiteral("P1:") + IDToStr(d->GetID());
-            return true;
-        }, QStringLiteral("P1"), nullptr, QString());
-        TFlowCloseFactory::Instance()->RegisterProc(QStringLiteral("BOOM"), [](TPDObject *, TObjectID, bool &) -> bool {
-            throw EFWError(QStringLiteral("сбой процедуры"));
-        }, QStringLiteral("BOOM"), nullptr, QString());
-        TFlowOpenFactory::Instance()->RegisterProc(QStringLiteral("O1"), [this](TPDObject *, TObjectID, bool &) {
-            calls << QStringLiteral("O1");
-        }, QStringLiteral("O1"), nullptr, QString());
-        TFlowExportFactory::Instance()->RegisterProc(QStringLiteral("EXP"),
-            [this](TDMSession *s, const QString &, TPDObject *, TObjectID docId, TObjectID next, TpdProcessOut *) {
+        TFlowCloseFactory::Instance()->RegisterProc(
+            QStringLiteral("P1"),
+            [this](TPDObject *d, TObjectID, bool &) {
+                calls << QStringLiteral("P1:") + IDToStr(d->GetID());
+                return true;
+            },
+            QStringLiteral("P1"), nullptr, QString());
+        TFlowCloseFactory::Instance()->RegisterProc(
+            QStringLiteral("BOOM"),
+            [](TPDObject *, TObjectID, bool &) -> bool {
+                throw EFWError(QStringLiteral("сбой процедуры"));
+            },
+            QStringLiteral("BOOM"), nullptr, QString());
+        TFlowOpenFactory::Instance()->RegisterProc(
+            QStringLiteral("O1"),
+            [this](TPDObject *, TObjectID, bool &) { calls << QStringLiteral("O1"); },
+            QStringLiteral("O1"), nullptr, QString());
+        TFlowExportFactory::Instance()->RegisterProc(
+            QStringLiteral("EXP"),
+            [this](TDMSession *s, const QString &, TPDObject *, TObjectID docId, TObjectID next,
+                TpdProcessOut *) {
                 calls << QStringLiteral("EXP:") + IDToStr(docId) + QLatin1Char(':') + IDToStr(next);
                 auto *made = new TpdLineDoc(s);
                 made->SetFlowProcessInID(next);
@@ -79,7 +94,8 @@ protected:
                 const TObjectID id = made->GetID();
                 delete made;
                 return id;
-            }, QStringLiteral("EXP"), nullptr, QString());
+            },
+            QStringLiteral("EXP"), nullptr, QString());
     }
     void TearDown() override
     {
@@ -93,14 +109,17 @@ protected:
 
     TpdProcessIn *lineProcess(const QString &kod)
     {
-        TpdProcessIn *p = addProcess(kod, QStringLiteral("Процесс ") + kod, 0, QString(), QStringLiteral("TpdLineDoc"));
-        exec(QStringLiteral("update flow_process_in set form = 'TTestDocDlg' where id = ") + IDToStr(p->GetID()));
+        TpdProcessIn *p = addProcess(
+            kod, QStringLiteral("Процесс ") + kod, 0, QString(), QStringLiteral("TpdLineDoc"));
+        exec(QStringLiteral("update flow_process_in set form = 'TTestDocDlg' where id = ")
+            + IDToStr(p->GetID()));
         p->Load(p->GetID());
         keep.emplace_back(p);
         return p;
     }
-    TObjectID object(const QString &name, int kind, TpdProcessIn *process = nullptr, const QString &proc = QString(),
-                     const QString &back = QString(), const QString &classIn = QString())
+    TObjectID object(const QString &name, int kind, TpdProcessIn *process = nullptr,
+        const QString &proc = QString(), const QString &back = QString(),
+        const QString &classIn = QString())
     {
         TpdFlowObject o(session);
         o.SetName(name);
@@ -176,10 +195,7 @@ protected:
         o->OwnTransaction = true;
         return o;
     }
-    bool run(int operation, TObjectID lineId)
-    {
-        return op(operation, lineId)->ExecuteSelected();
-    }
+    bool run(int operation, TObjectID lineId) { return op(operation, lineId)->ExecuteSelected(); }
     // A line as the second attachment sees it: status, IdDoc, ChildID, Name, Info; empty when gone.
     struct LineRow
     {
@@ -199,15 +215,17 @@ protected:
         if (!l.HasID())
             return {};
         return {l.MonitorStatusInt(), l.IdDoc(), l.ChildID(), l.Name(), l.Info(), l.ParentId(),
-                l.FlowPatternObjectId()};
+            l.FlowPatternObjectId()};
     }
     // The lines of the instance after a line, as the second attachment sees them, in id order.
     QList<TObjectID> linesAfter(TObjectID id)
     {
         QList<TObjectID> ids;
         std::unique_ptr<TSDQuery> q(second->NewQuery());
-        q->SetSQL(QStringLiteral("select flow_monitor_line_id from flow_monitor_line where flow_monitor_line_id > ")
-                  + IDToStr(id) + QStringLiteral(" order by 1"));
+        q->SetSQL(
+            QStringLiteral(
+                "select flow_monitor_line_id from flow_monitor_line where flow_monitor_line_id > ")
+            + IDToStr(id) + QStringLiteral(" order by 1"));
         q->Open();
         for (; !q->Eof(); q->Next())
             ids << StrToID(q->FieldValue(0).toString());
@@ -239,7 +257,8 @@ TEST_F(WorkflowTest, StartAndForwardCreateTheDocumentThenPassProcedureSteps)
 {
     const TObjectID pt = pattern(QStringLiteral("Цепочка"));
     const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
-    const TObjectID p = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1")));
+    const TObjectID p
+        = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1")));
     const TObjectID b = node(pt, object(QStringLiteral("B"), FlowStep::Operation, pb));
     link(pt, a, p);
     link(pt, p, b);
@@ -258,9 +277,10 @@ TEST_F(WorkflowTest, StartAndForwardCreateTheDocumentThenPassProcedureSteps)
     EXPECT_EQ(r.status, LineStatus::InWork);
     const TObjectID docA = docOfLine(first);
     ASSERT_FALSE(docA.isNull());
-    EXPECT_EQ(value(QStringLiteral("select flow_monitor_line_id from test_flow_doc where id = ") + IDToStr(docA))
+    EXPECT_EQ(value(QStringLiteral("select flow_monitor_line_id from test_flow_doc where id = ")
+                  + IDToStr(docA))
                   .toString(),
-              IDToStr(first));
+        IDToStr(first));
     EXPECT_TRUE(linesAfter(first).isEmpty()) << "a confirmed dialog does not move the line on";
     EXPECT_TRUE(r.info.startsWith(QStringLiteral("Документ "))) << r.info.toStdString();
 
@@ -289,7 +309,8 @@ TEST_F(WorkflowTest, ExportStepHandsItsResultToTheNextOperation)
 {
     const TObjectID pt = pattern(QStringLiteral("Экспорт"));
     const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
-    const TObjectID e = node(pt, object(QStringLiteral("E"), FlowStep::Export, nullptr, QStringLiteral("EXP")));
+    const TObjectID e
+        = node(pt, object(QStringLiteral("E"), FlowStep::Export, nullptr, QStringLiteral("EXP")));
     const TObjectID b = node(pt, object(QStringLiteral("B"), FlowStep::Operation, pb));
     link(pt, a, e);
     link(pt, e, b);
@@ -302,10 +323,13 @@ TEST_F(WorkflowTest, ExportStepHandsItsResultToTheNextOperation)
     EXPECT_EQ(imported.step, b);
     EXPECT_EQ(imported.status, LineStatus::Imported);
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls.at(0), QStringLiteral("EXP:") + IDToStr(docOfLine(first)) + QLatin1Char(':') + IDToStr(pb->GetID()));
+    EXPECT_EQ(calls.at(0),
+        QStringLiteral("EXP:") + IDToStr(docOfLine(first)) + QLatin1Char(':')
+            + IDToStr(pb->GetID()));
     EXPECT_EQ(value(QStringLiteral("select flow_process_in_id from test_flow_doc where id = ")
-                    + IDToStr(TObjectID::fromDouble(imported.idDoc))).toString(),
-              IDToStr(pb->GetID()));
+                  + IDToStr(TObjectID::fromDouble(imported.idDoc)))
+                  .toString(),
+        IDToStr(pb->GetID()));
     EXPECT_EQ(row(after.at(0)).child, after.at(1));
 }
 
@@ -313,15 +337,17 @@ TEST_F(WorkflowTest, ExportWithoutFollowingOperationRollsTheChainBack)
 {
     const TObjectID pt = pattern(QStringLiteral("Экспорт без операции"));
     const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
-    const TObjectID e = node(pt, object(QStringLiteral("E"), FlowStep::Export, nullptr, QStringLiteral("EXP")));
-    const TObjectID p = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1")));
+    const TObjectID e
+        = node(pt, object(QStringLiteral("E"), FlowStep::Export, nullptr, QStringLiteral("EXP")));
+    const TObjectID p
+        = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1")));
     link(pt, a, e);
     link(pt, e, p);
     session->Commit();
     const TObjectID first = startedWithDocument(pt);
     const TObjectID docA = docOfLine(first);
     EXPECT_EQ(failure([&] { run(FlowOp::Close, first); }),
-              QStringLiteral("Неверный бизнес процесс. После процедуры экспорта нет операции."));
+        QStringLiteral("Неверный бизнес процесс. После процедуры экспорта нет операции."));
     EXPECT_EQ(row(first).status, LineStatus::InWork);
     EXPECT_TRUE(linesAfter(first).isEmpty());
     EXPECT_EQ(status(docA), 1);
@@ -358,7 +384,8 @@ TEST_F(WorkflowTest, ConditionForksAndChoiceCancelRollsBack)
     session->Commit();
     const TObjectID first2 = startedWithDocument(pt2);
     const TObjectID doc2 = docOfLine(first2);
-    EXPECT_EQ(failure([&] { run(FlowOp::Close, first2); }), QStringLiteral("Операция отменена пользователем."));
+    EXPECT_EQ(failure([&] { run(FlowOp::Close, first2); }),
+        QStringLiteral("Операция отменена пользователем."));
     ASSERT_EQ(chooser.size(), 1);
     EXPECT_EQ(chooser.at(0).book, 1019);
     EXPECT_EQ(chooser.at(0).listType, 1);
@@ -375,7 +402,8 @@ TEST_F(WorkflowTest, ConditionForksAndChoiceCancelRollsBack)
     ASSERT_EQ(after2.size(), 2);
     EXPECT_EQ(row(after2.at(1)).step, d);
     EXPECT_EQ(row(after2.at(1)).status, LineStatus::New);
-    std::unique_ptr<TpdFlowPatternObjectList> offered(TpdFlowPatternObjectList::CreateChoose(session, pt2, h));
+    std::unique_ptr<TpdFlowPatternObjectList> offered(
+        TpdFlowPatternObjectList::CreateChoose(session, pt2, h));
     ASSERT_EQ(offered->Count(), 1);
     EXPECT_EQ(offered->Item(0)->GetID(), d);
 }
@@ -384,7 +412,8 @@ TEST_F(WorkflowTest, BackAndDeleteUndoTheLastSteps)
 {
     const TObjectID pt = pattern(QStringLiteral("Назад"));
     const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
-    const TObjectID p = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1")));
+    const TObjectID p
+        = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1")));
     const TObjectID b = node(pt, object(QStringLiteral("B"), FlowStep::Operation, pb));
     link(pt, a, p);
     link(pt, p, b);
@@ -397,10 +426,12 @@ TEST_F(WorkflowTest, BackAndDeleteUndoTheLastSteps)
     const TObjectID procLine = after.at(0);
     const TObjectID last = after.at(1);
 
-    EXPECT_EQ(failure([&] { run(FlowOp::Reopen, first); }), QStringLiteral("Открытие не возможно. Операция не последняя."));
-    EXPECT_EQ(failure([&] { run(FlowOp::Edit, last); }), QStringLiteral("Редактирование невозможно. Документ не готов."));
+    EXPECT_EQ(failure([&] { run(FlowOp::Reopen, first); }),
+        QStringLiteral("Открытие не возможно. Операция не последняя."));
+    EXPECT_EQ(failure([&] { run(FlowOp::Edit, last); }),
+        QStringLiteral("Редактирование невозможно. Документ не готов."));
     EXPECT_EQ(failure([&] { run(FlowOp::Delete, procLine); }),
-              QStringLiteral("Удаление не возможно. Удалить можно только операцию."));
+        QStringLiteral("Удаление не возможно. Удалить можно только операцию."));
 
     // The last operation gets its document, then goes back while that is in work: the document
     // and the line go, the procedure step is undone and the first operation reopened.
@@ -410,7 +441,10 @@ TEST_F(WorkflowTest, BackAndDeleteUndoTheLastSteps)
     ASSERT_TRUE(run(FlowOp::Reopen, last));
     EXPECT_EQ(row(last).status, -1);
     EXPECT_EQ(row(procLine).status, -1);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from test_flow_doc where id = ") + IDToStr(docB)).toInt(), 0);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from test_flow_doc where id = ") + IDToStr(docB))
+            .toInt(),
+        0);
     EXPECT_EQ(row(first).status, LineStatus::InWork);
     EXPECT_TRUE(row(first).child.isNull());
     EXPECT_EQ(status(docA), 1);
@@ -418,14 +452,19 @@ TEST_F(WorkflowTest, BackAndDeleteUndoTheLastSteps)
     // Deleting the first operation while in work takes its document with it.
     ASSERT_TRUE(run(FlowOp::Delete, first));
     EXPECT_EQ(row(first).status, -1);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from test_flow_doc where id = ") + IDToStr(docA)).toInt(), 0);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from test_flow_doc where id = ") + IDToStr(docA))
+            .toInt(),
+        0);
 }
 
 TEST_F(WorkflowTest, BackOnALastProcedureLineReopensTheOperationAndClosedLinesStay)
 {
     const TObjectID pt = pattern(QStringLiteral("Конец на процедуре"));
     const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
-    const TObjectID p = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1"), QStringLiteral("O1")));
+    const TObjectID p = node(pt,
+        object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1"),
+            QStringLiteral("O1")));
     link(pt, a, p);
     session->Commit();
     const TObjectID first = startedWithDocument(pt);
@@ -446,7 +485,8 @@ TEST_F(WorkflowTest, BackOnALastProcedureLineReopensTheOperationAndClosedLinesSt
     const TObjectID only = startedWithDocument(pt2);
     ASSERT_TRUE(run(FlowOp::Close, only));
     EXPECT_EQ(row(only).status, LineStatus::Closed);
-    EXPECT_EQ(failure([&] { run(FlowOp::Delete, only); }), QStringLiteral("Удаление не возможно. Документ закрыт."));
+    EXPECT_EQ(failure([&] { run(FlowOp::Delete, only); }),
+        QStringLiteral("Удаление не возможно. Документ закрыт."));
     EXPECT_EQ(row(only).status, LineStatus::Closed);
 }
 
@@ -472,25 +512,27 @@ TEST_F(WorkflowTest, ProcessPerStepKind)
     noProc.SetName(QStringLiteral("Закрытие"));
     noProc.SetObjectTypeInt(FlowStep::Close);
     EXPECT_EQ(failure([&] { noProc.Process(doc, true, deleted, TObjectID(), &line); }),
-              QStringLiteral("Не заполнена процедура в бизнес объекте Закрытие."));
+        QStringLiteral("Не заполнена процедура в бизнес объекте Закрытие."));
     EXPECT_FALSE(deleted);
 
     // Back on a close step without a back procedure changes nothing.
     noProc.SetProcString(QStringLiteral("BOOM"));
     EXPECT_TRUE(noProc.Process(doc, false, deleted, TObjectID(), &line).isNull());
     EXPECT_TRUE(calls.isEmpty());
-    EXPECT_EQ(failure([&] { noProc.Process(doc, true, deleted, TObjectID(), &line); }), QStringLiteral("сбой процедуры"));
+    EXPECT_EQ(failure([&] { noProc.Process(doc, true, deleted, TObjectID(), &line); }),
+        QStringLiteral("сбой процедуры"));
 
     TpdFlowObject condition(session);
     condition.SetName(QStringLiteral("Условие"));
     condition.SetObjectTypeInt(FlowStep::Condition);
     EXPECT_EQ(failure([&] { condition.Process(doc, true, deleted, TObjectID(), &line); }),
-              QStringLiteral("Прервано пользователем."));
+        QStringLiteral("Прервано пользователем."));
     ASSERT_EQ(chooser.size(), 1);
     EXPECT_EQ(chooser.at(0).book, 7706);
     EXPECT_EQ(chooser.at(0).listType, 1);
-    EXPECT_EQ(chooser.at(0).param.toString(), QStringLiteral("( ") + IDToStr(x) + QStringLiteral(", ") + IDToStr(y)
-                                                  + QStringLiteral(" )"));
+    EXPECT_EQ(chooser.at(0).param.toString(),
+        QStringLiteral("( ") + IDToStr(x) + QStringLiteral(", ") + IDToStr(y)
+            + QStringLiteral(" )"));
     chosen = y;
     EXPECT_EQ(condition.Process(doc, true, deleted, TObjectID(), &line), y);
     // The book's list form takes that text through OpenByIds.
@@ -498,12 +540,13 @@ TEST_F(WorkflowTest, ProcessPerStepKind)
         TpdFlowPatternObjectList::CreateByIds(session, chooser.at(0).param.toString()));
     ASSERT_EQ(offered->Count(), 2);
     EXPECT_EQ(offered->Item(1)->GetID(), y);
-    EXPECT_FALSE(failure([&] { TpdFlowPatternObjectList::CreateByIds(session, QStringLiteral("( 1) or (1=1 )")); })
-                     .isEmpty());
+    EXPECT_FALSE(failure([&] {
+        TpdFlowPatternObjectList::CreateByIds(session, QStringLiteral("( 1) or (1=1 )"));
+    }).isEmpty());
 
     line.SetFlowPatternObjectId(x);
     EXPECT_EQ(failure([&] { condition.Process(doc, true, deleted, TObjectID(), &line); }),
-              QStringLiteral("Некоректный бизнес процесс. Нет выхода из процедуры условия Условие."));
+        QStringLiteral("Некоректный бизнес процесс. Нет выхода из процедуры условия Условие."));
 
     // A business operation back: in work the document is deleted, closed it is reopened.
     TpdFlowObject operation(session);
@@ -530,11 +573,13 @@ TEST_F(WorkflowTest, DefinitionsStartStepsDeleteAndLookups)
     EXPECT_EQ(p.StartSteps().size(), 1);
     TpdFlowPattern q(session);
     q.Load(two);
-    EXPECT_EQ(failure([&] { q.StartInstance(nullptr, TObjectID()); }), QStringLiteral("Некоректный бизнес процесс."));
+    EXPECT_EQ(failure([&] { q.StartInstance(nullptr, TObjectID()); }),
+        QStringLiteral("Некоректный бизнес процесс."));
 
     // A procedure first step starts in status 1.
     const TObjectID proc = pattern(QStringLiteral("Процедура первой"));
-    const TObjectID s = node(proc, object(QStringLiteral("S"), FlowStep::Close, nullptr, QStringLiteral("P1")));
+    const TObjectID s
+        = node(proc, object(QStringLiteral("S"), FlowStep::Close, nullptr, QStringLiteral("P1")));
     const TObjectID t = node(proc, object(QStringLiteral("T"), FlowStep::Operation, pa));
     link(proc, s, t);
     session->Commit();
@@ -546,25 +591,35 @@ TEST_F(WorkflowTest, DefinitionsStartStepsDeleteAndLookups)
     doomed.Load(proc);
     doomed.Delete();
     session->Commit();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from flow_link where flow_pattern_id = ") + IDToStr(proc)), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from flow_pattern_object where flow_pattern_id = ") + IDToStr(proc)),
-              0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from flow_pattern where flow_pattern_id = ") + IDToStr(proc)), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from flow_link where flow_pattern_id = ")
+                  + IDToStr(proc)),
+        0);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from flow_pattern_object where flow_pattern_id = ")
+            + IDToStr(proc)),
+        0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from flow_pattern where flow_pattern_id = ")
+                  + IDToStr(proc)),
+        0);
 
     // A class name with a quote is a bound value.
-    const TObjectID oneil = object(QStringLiteral("Вход"), FlowStep::Close, nullptr, QStringLiteral("P1"), QString(),
-                                   QStringLiteral("O'Neil"));
+    const TObjectID oneil = object(QStringLiteral("Вход"), FlowStep::Close, nullptr,
+        QStringLiteral("P1"), QString(), QStringLiteral("O'Neil"));
     const TObjectID cond = object(QStringLiteral("Условие"), FlowStep::Condition);
-    object(QStringLiteral("Другой"), FlowStep::Close, nullptr, QStringLiteral("P1"), QString(), QStringLiteral("Other"));
+    object(QStringLiteral("Другой"), FlowStep::Close, nullptr, QStringLiteral("P1"), QString(),
+        QStringLiteral("Other"));
     QStringList texts;
     std::unique_ptr<TpdFlowObjectList> found;
-    texts = statementsDuring([&] { found.reset(TpdFlowObjectList::CreateByInputClass(session, QStringLiteral("O'Neil"))); });
+    texts = statementsDuring([&] {
+        found.reset(TpdFlowObjectList::CreateByInputClass(session, QStringLiteral("O'Neil")));
+    });
     ASSERT_EQ(found->Count(), 2);
     EXPECT_EQ(found->Item(0)->GetID(), oneil);
     EXPECT_EQ(found->Item(1)->GetID(), cond);
     for (const QString &text : texts)
         EXPECT_FALSE(text.contains(QStringLiteral("Neil"))) << text.toStdString();
-    std::unique_ptr<TpdFlowPatternList> byName(TpdFlowPatternList::CreateByName(session, QStringLiteral("два")));
+    std::unique_ptr<TpdFlowPatternList> byName(
+        TpdFlowPatternList::CreateByName(session, QStringLiteral("два")));
     ASSERT_EQ(byName->Count(), 1);
     EXPECT_EQ(byName->Item(0)->GetID(), two);
 }
@@ -573,7 +628,8 @@ TEST_F(WorkflowTest, RowHeldByAnotherAttachmentRefusesTheCommands)
 {
     const TObjectID pt = pattern(QStringLiteral("Занято"));
     const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa), 7001);
-    const TObjectID p = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1")));
+    const TObjectID p
+        = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1")));
     link(pt, a, p);
     session->Commit();
     const TObjectID first = startedWithDocument(pt);
@@ -587,8 +643,11 @@ TEST_F(WorkflowTest, RowHeldByAnotherAttachmentRefusesTheCommands)
         SCOPED_TRACE(operation);
         std::unique_ptr<TSDQuery> hold(second->NewQuery());
         second->BeforeExecute();
-        second->ExecSQL(hold.get(), QStringLiteral("update flow_monitor_line set owner = owner where flow_monitor_line_id = ")
-                                        + IDToStr(first), nullptr, nullptr);
+        second->ExecSQL(hold.get(),
+            QStringLiteral(
+                "update flow_monitor_line set owner = owner where flow_monitor_line_id = ")
+                + IDToStr(first),
+            nullptr, nullptr);
         EXPECT_FALSE(run(operation, first));
         second->Rollback();
         EXPECT_EQ(states.takeLast(), 1);
@@ -608,8 +667,9 @@ TEST_F(WorkflowTest, SiblingListsFollowTheLines)
     const TObjectID first = startedWithDocument(pt);
     auto o = op(FlowOp::Close, first);
     showLines(first, QStringLiteral("line_status <> 2"));
-    closedList.reset(static_cast<TpdFlowMonitorLineList *>(TPDList::CreateWhere(session, QStringLiteral("line_status = 2"),
-        &TpdFlowMonitorLine::staticMetaObject, &TpdFlowMonitorLineList::staticMetaObject)));
+    closedList.reset(static_cast<TpdFlowMonitorLineList *>(
+        TPDList::CreateWhere(session, QStringLiteral("line_status = 2"),
+            &TpdFlowMonitorLine::staticMetaObject, &TpdFlowMonitorLineList::staticMetaObject)));
     closedView.SetPDList(closedList.get());
     closedView.Open();
     o->SetDatasets({&lines, &closedView});
@@ -636,24 +696,28 @@ TEST_F(WorkflowTest, SiblingListsFollowTheLines)
     ASSERT_TRUE(del->ExecuteSelected());
     EXPECT_FALSE(lineList->LocateByID(false, next));
     EXPECT_FALSE(closedList->LocateByID(false, next));
-    EXPECT_TRUE(lineList->LocateByID(false, first)) << "the operation before is reopened and back in work";
+    EXPECT_TRUE(lineList->LocateByID(false, first))
+        << "the operation before is reopened and back in work";
     EXPECT_FALSE(closedList->LocateByID(false, first));
 }
 
 TEST_F(WorkflowTest, UnregisteredDocumentClassIsNamedAndRollsBack)
 {
-    TpdProcessIn *lost = addProcess(QStringLiteral("WL"), QStringLiteral("Потерянный"), 0, QString(),
-                                    QStringLiteral("TpdNoSuchDoc"));
+    TpdProcessIn *lost = addProcess(QStringLiteral("WL"), QStringLiteral("Потерянный"), 0,
+        QString(), QStringLiteral("TpdNoSuchDoc"));
     keep.emplace_back(lost);
     const TObjectID pt = pattern(QStringLiteral("Без класса"));
     const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
-    const TObjectID p = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1")));
+    const TObjectID p
+        = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1")));
     link(pt, a, p);
     session->Commit();
     const TObjectID first = startedWithDocument(pt);
     exec(QStringLiteral("update flow_object set process_in_id = ") + IDToStr(lost->GetID())
-         + QStringLiteral(" where flow_object_id = (select flow_object_id from flow_pattern_object where "
-                          "flow_pattern_object_id = ") + IDToStr(a) + QStringLiteral(")"));
+        + QStringLiteral(
+            " where flow_object_id = (select flow_object_id from flow_pattern_object where "
+            "flow_pattern_object_id = ")
+        + IDToStr(a) + QStringLiteral(")"));
     session->Commit();
     const QString message = failure([&] { run(FlowOp::Close, first); });
     EXPECT_TRUE(message.contains(QStringLiteral("TpdNoSuchDoc"))) << message.toStdString();

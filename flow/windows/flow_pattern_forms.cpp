@@ -13,9 +13,10 @@
 
 namespace {
 
-const QStringList PatternObjectPaths {QStringLiteral("FlowObject.Name"), QStringLiteral("FlowObject.ObjectType.Name"),
-                                      QStringLiteral("FlowObject.FlowPdClassIn"), QStringLiteral("FlowObject.FlowPdClassOut"),
-                                      QStringLiteral("FlowObject.Owner"), QStringLiteral("FlowObject.ChangeTime")};
+const QStringList PatternObjectPaths {QStringLiteral("FlowObject.Name"),
+    QStringLiteral("FlowObject.ObjectType.Name"), QStringLiteral("FlowObject.FlowPdClassIn"),
+    QStringLiteral("FlowObject.FlowPdClassOut"), QStringLiteral("FlowObject.Owner"),
+    QStringLiteral("FlowObject.ChangeTime")};
 
 } // namespace
 
@@ -24,14 +25,20 @@ TFormFlowPatternObject::TFormFlowPatternObject(QWidget *owner, const QString &ke
 {
     setWindowTitle(QStringLiteral("Объекты бизнес процедур"));
     TbrxDBGrid *grid = DBGrid();
-    grid->addColumn(QStringLiteral("FlowObject.Name"), QStringLiteral("Название"), GridColumnKind::Text, 200);
-    grid->addColumn(QStringLiteral("FlowObject.ObjectType.Name"), QStringLiteral("Тип"), GridColumnKind::Text, 140);
-    grid->addColumn(QStringLiteral("FlowObject.FlowPdClassIn"), QStringLiteral("ПД вх."), GridColumnKind::Text, 120);
-    grid->addColumn(QStringLiteral("FlowObject.FlowPdClassOut"), QStringLiteral("ПД исх."), GridColumnKind::Text, 120);
-    grid->addColumn(QStringLiteral("FlowObject.Owner"), QStringLiteral("Пользователь"), GridColumnKind::Text, 100);
-    grid->addColumn(QStringLiteral("FlowObject.ChangeTime"), QStringLiteral("Время изменения"), GridColumnKind::DateTime,
-                    130);
-    grid->setColumnVisible(grid->addColumn(QStringLiteral("ID"), QStringLiteral("Идентификатор")), false);
+    grid->addColumn(
+        QStringLiteral("FlowObject.Name"), QStringLiteral("Название"), GridColumnKind::Text, 200);
+    grid->addColumn(QStringLiteral("FlowObject.ObjectType.Name"), QStringLiteral("Тип"),
+        GridColumnKind::Text, 140);
+    grid->addColumn(QStringLiteral("FlowObject.FlowPdClassIn"), QStringLiteral("ПД вх."),
+        GridColumnKind::Text, 120);
+    grid->addColumn(QStringLiteral("FlowObject.FlowPdClassOut"), QStringLiteral("ПД исх."),
+        GridColumnKind::Text, 120);
+    grid->addColumn(QStringLiteral("FlowObject.Owner"), QStringLiteral("Пользователь"),
+        GridColumnKind::Text, 100);
+    grid->addColumn(QStringLiteral("FlowObject.ChangeTime"), QStringLiteral("Время изменения"),
+        GridColumnKind::DateTime, 130);
+    grid->setColumnVisible(
+        grid->addColumn(QStringLiteral("ID"), QStringLiteral("Идентификатор")), false);
 }
 
 void TFormFlowPatternObject::CreateListByType()
@@ -46,8 +53,8 @@ void TFormFlowPatternObject::CreateListByType()
         return;
     }
     const QVariantList pair = param.toList();
-    SetList(TpdFlowPatternObjectList::CreateChoose(GetSession(), VariantToObjectID(pair.value(0)),
-                                                   VariantToObjectID(pair.value(1))));
+    SetList(TpdFlowPatternObjectList::CreateChoose(
+        GetSession(), VariantToObjectID(pair.value(0)), VariantToObjectID(pair.value(1))));
 }
 
 void TFormFlowPatternObject::LoadList()
@@ -69,9 +76,10 @@ void TFormFlowPatternObject::LoadList()
 void RegisterFlowPatternForms()
 {
     if (!LookupFormClass(QStringLiteral("TFormFlowPatternObject")))
-        RegisterFormClass(&TFormFlowPatternObject::staticMetaObject, QStringLiteral("Объекты бизнес процедур"));
-    FlowWorkflowChooser() = [](int bookNum, const QString &keyField, int listType, const QVariant &listParam,
-                               QVariant &value) {
+        RegisterFormClass(
+            &TFormFlowPatternObject::staticMetaObject, QStringLiteral("Объекты бизнес процедур"));
+    FlowWorkflowChooser() = [](int bookNum, const QString &keyField, int listType,
+                                const QVariant &listParam, QVariant &value) {
         TNsiChoice choice;
         choice.KeyFields = keyField;
         choice.NodeNum = bookNum;

@@ -18,7 +18,8 @@ class TFormFlowPatternObject : public TFormBaseEQGrid
 public:
     static constexpr int ChooseListType = 1;
 
-    Q_INVOKABLE explicit TFormFlowPatternObject(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormFlowPatternObject(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
 
     void CreateListByType() override;
     void LoadList() override;

@@ -27,7 +27,7 @@ TpdFlowMonitorLine::TpdFlowMonitorLine(TFWObject *owner)
 QStringList TpdFlowMonitorLine::StatusNames()
 {
     return {QStringLiteral("Новый объект"), QStringLiteral("В обработке"), QStringLiteral("Закрыт"),
-            QStringLiteral("Импортирован")};
+        QStringLiteral("Импортирован")};
 }
 
 TObjectID TpdFlowMonitorLine::FlowPatternObjectId()
@@ -100,8 +100,9 @@ TpdFlowDoc *TpdFlowMonitorLine::documentIn(TDMSession *session)
     TPDClass cls = FindPDClass(className);
     if (!cls || !cls->inherits(&TpdFlowDoc::staticMetaObject))
         throw EFWError(QStringLiteral("Класс документа \"") + className
-                       + QStringLiteral("\" не зарегистрирован. Проверьте настройку бизнес процесса."));
-    return static_cast<TpdFlowDoc *>(TPDObject::CreateById(cls, session, TObjectID::fromDouble(m_idDoc)));
+            + QStringLiteral("\" не зарегистрирован. Проверьте настройку бизнес процесса."));
+    return static_cast<TpdFlowDoc *>(
+        TPDObject::CreateById(cls, session, TObjectID::fromDouble(m_idDoc)));
 }
 
 TpdFlowDoc *TpdFlowMonitorLine::GetLineDocument()
@@ -133,16 +134,19 @@ TdmFlowMonitorLine *lineMapper(TDMSession *session)
 
 QString atObjectSql(TdmFlowMonitorLine *dm, int status, TObjectID lineId, TObjectID flowObjectId)
 {
-    return dm->SelectSQL() + QStringLiteral(" a, flow_pattern_object b where  a.flow_object_id =  b.flow_pattern_object_id and "
-                                            " b.flow_object_id  = ")
-           + SQLNumber(IDToStr(flowObjectId)) + QStringLiteral(" and  a.line_status = ") + SQLNumber(status)
-           + QStringLiteral(" and  a.flow_monitor_line_id <> ") + SQLNumber(IDToStr(lineId));
+    return dm->SelectSQL()
+        + QStringLiteral(
+            " a, flow_pattern_object b where  a.flow_object_id =  b.flow_pattern_object_id and "
+            " b.flow_object_id  = ")
+        + SQLNumber(IDToStr(flowObjectId)) + QStringLiteral(" and  a.line_status = ")
+        + SQLNumber(status) + QStringLiteral(" and  a.flow_monitor_line_id <> ")
+        + SQLNumber(IDToStr(lineId));
 }
 
 } // namespace
 
-TpdFlowMonitorLineList *TpdFlowMonitorLineList::CreateAtObject(TFWObject *owner, int status, TObjectID lineId,
-                                                               TObjectID flowObjectId)
+TpdFlowMonitorLineList *TpdFlowMonitorLineList::CreateAtObject(
+    TFWObject *owner, int status, TObjectID lineId, TObjectID flowObjectId)
 {
     auto list = std::make_unique<TpdFlowMonitorLineList>(owner);
     TdmFlowMonitorLine *dm = lineMapper(list->Session());
@@ -171,8 +175,9 @@ TdmFlowMonitorLine::TdmFlowMonitorLine(TDMSession *session)
     AddField(c, QStringLiteral("CountIn"), QStringLiteral("count_in"));
     AddField(c, QStringLiteral("IdDoc"), QStringLiteral("id_doc"));
     AddField(c, QStringLiteral("FlowPatternObjectId"), QStringLiteral("flow_object_id"),
-             QStringLiteral("FLOW_PATTERN_OBJECT"));
-    AddField(c, QStringLiteral("FlowPatternId"), QStringLiteral("flow_pattern_id"), QStringLiteral("FLOW_PATTERN"));
+        QStringLiteral("FLOW_PATTERN_OBJECT"));
+    AddField(c, QStringLiteral("FlowPatternId"), QStringLiteral("flow_pattern_id"),
+        QStringLiteral("FLOW_PATTERN"));
     AddField(c, QStringLiteral("MonitorStatus.ValueIndex"), QStringLiteral("line_status"));
     AddField(c, QStringLiteral("ParentId"), QStringLiteral("parent_id"));
     AddField(c, QStringLiteral("ChildID"), QStringLiteral("flow_monitor_line_child_id"));
@@ -184,9 +189,7 @@ TdmFlowMonitorLine::TdmFlowMonitorLine(TDMSession *session)
 
 void TdmFlowMonitorLine::OpenByName(const QString &name)
 {
-    TSQLParams params;
-    BindText(params, QStringLiteral("NAME_VALUE"), name);
-    OpenSQLWithParams(SelectSQL() + QStringLiteral(" where upper(Name) = upper(:NAME_VALUE)"), QString(), params);
+    FlowOpenByUpperName(this, name);
 }
 
 void TdmFlowMonitorLine::OpenAtObject(int status, TObjectID lineId, TObjectID flowObjectId)
@@ -196,7 +199,8 @@ void TdmFlowMonitorLine::OpenAtObject(int status, TObjectID lineId, TObjectID fl
 
 int TdmFlowMonitorLine::CountAtObject(int status, TObjectID lineId, TObjectID flowObjectId)
 {
-    TSDQuery *q = OpenSQLWithParams(atObjectSql(this, status, lineId, flowObjectId), QString(), TSQLParams());
+    TSDQuery *q = OpenSQLWithParams(
+        atObjectSql(this, status, lineId, flowObjectId), QString(), TSQLParams());
     int rows = 0;
     for (; !q->Eof(); q->Next())
         ++rows;
@@ -210,7 +214,8 @@ void TdmFlowMonitorLine::OpenByListType(int listType)
         sql += QStringLiteral(" and line_status <> 2");
     else if (listType == 1)
         sql += QStringLiteral(" and  line_status = 2");
-    OpenSQLWithParams(sql + QStringLiteral(" order by flow_monitor_line_id"), QString(), TSQLParams());
+    OpenSQLWithParams(
+        sql + QStringLiteral(" order by flow_monitor_line_id"), QString(), TSQLParams());
 }
 
 TdmFlowMonitor::TdmFlowMonitor(TDMSession *session)
@@ -225,22 +230,21 @@ TdmFlowMonitor::TdmFlowMonitor(TDMSession *session)
 
 void TdmFlowMonitor::OpenByName(const QString &name)
 {
-    TSQLParams params;
-    BindText(params, QStringLiteral("NAME_VALUE"), name);
-    OpenSQLWithParams(SelectSQL() + QStringLiteral(" where upper(Name) = upper(:NAME_VALUE)"), QString(), params);
+    FlowOpenByUpperName(this, name);
 }
 
 void RegisterWorkflowClasses()
 {
     RegisterClassOnce(&TpdFlowObject::staticMetaObject, QStringLiteral("Объект процесса"),
-                      &TdmFlowObject::staticMetaObject);
+        &TdmFlowObject::staticMetaObject);
     RegisterClassOnce(&TpdFlowPattern::staticMetaObject, QStringLiteral("Шаблон процесса"),
-                      &TdmFlowPattern::staticMetaObject);
-    RegisterClassOnce(&TpdFlowPatternObject::staticMetaObject, QStringLiteral("Объект шаблона процесса"),
-                      &TdmFlowPatternObject::staticMetaObject);
+        &TdmFlowPattern::staticMetaObject);
+    RegisterClassOnce(&TpdFlowPatternObject::staticMetaObject,
+        QStringLiteral("Объект шаблона процесса"), &TdmFlowPatternObject::staticMetaObject);
     RegisterClassOnce(&TpdFlowMonitorLine::staticMetaObject, QStringLiteral("Линия монитора"),
-                      &TdmFlowMonitorLine::staticMetaObject);
-    RegisterClassOnce(&TpdFlowMonitor::staticMetaObject, QString(), &TdmFlowMonitor::staticMetaObject);
+        &TdmFlowMonitorLine::staticMetaObject);
+    RegisterClassOnce(
+        &TpdFlowMonitor::staticMetaObject, QString(), &TdmFlowMonitor::staticMetaObject);
     TSQLObjectFactory *factory = TSQLObjectFactory::Instance();
     if (!factory->GetDMClass(&TpdFlowLink::staticMetaObject))
         factory->RegisterClasses(&TpdFlowLink::staticMetaObject, &TdmFlowLink::staticMetaObject);

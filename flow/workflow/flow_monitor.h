@@ -1,4 +1,5 @@
-// Monitor lines: the steps of running workflow instances, and the monitors that name groups of them.
+// Monitor lines: the steps of running workflow instances, and the monitors that name groups of
+// them.
 #pragma once
 
 #include <core/model/fw.h>
@@ -10,8 +11,8 @@ class TpdFlowDoc;
 class TpdFlowPattern;
 class TpdFlowPatternObject;
 class TpdFlowMonitorLineList;
-Q_MOC_INCLUDE(<core/model/fw_pick_object.h>)
-Q_MOC_INCLUDE(<flow/workflow/flow_pattern.h>)
+Q_MOC_INCLUDE(<core / model / fw_pick_object.h>)
+Q_MOC_INCLUDE(<flow / workflow / flow_pattern.h>)
 
 // Line statuses.
 namespace LineStatus {
@@ -111,8 +112,12 @@ class TpdFlowMonitorLineList : public TPDList
 public:
     Q_INVOKABLE explicit TpdFlowMonitorLineList(TFWObject *owner = nullptr);
     // The other lines in the status at any pattern object that uses the flow object.
-    static TpdFlowMonitorLineList *CreateAtObject(TFWObject *owner, int status, TObjectID lineId, TObjectID flowObjectId);
-    TpdFlowMonitorLine *ItemAt(int index) const { return static_cast<TpdFlowMonitorLine *>(Item(index)); }
+    static TpdFlowMonitorLineList *CreateAtObject(
+        TFWObject *owner, int status, TObjectID lineId, TObjectID flowObjectId);
+    TpdFlowMonitorLine *ItemAt(int index) const
+    {
+        return static_cast<TpdFlowMonitorLine *>(Item(index));
+    }
 };
 
 // A named group of lines; no operation uses it.

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 TFlowWorkflowChooser &FlowWorkflowChooser()
@@ -40,20 +41,33 @@ void fillWhereId(TPDList *list, TPDClass itemClass, const QString &column, TObje
     TSQLObject3 *dm = mapperOf(list->Session(), itemClass);
     TSQLParams params;
     BindID(params, QStringLiteral("OWNER_ID"), id);
-    dm->OpenSQLWithParams(dm->SelectSQL() + QStringLiteral(" where ") + column + QStringLiteral(" = :OWNER_ID order by ")
-                              + dm->IdFieldName(),
-                          QString(), params);
+    dm->OpenSQLWithParams(dm->SelectSQL() + QStringLiteral(" where ") + column
+            + QStringLiteral(" = :OWNER_ID order by ") + dm->IdFieldName(),
+        QString(), params);
     list->Fill(itemClass, dm);
 }
 
-void openByUpperName(TSQLObject3 *dm, const QString &name)
+// Fills a new list of the owner from the rows that open leaves on the item class's mapper.
+template <typename List, typename Mapper>
+List *fillOpened(TFWObject *owner, TPDClass itemClass, const std::function<void(Mapper *)> &open)
 {
-    TSQLParams params;
-    BindText(params, QStringLiteral("NAME_VALUE"), name);
-    dm->OpenSQLWithParams(dm->SelectSQL() + QStringLiteral(" where upper(Name) = upper(:NAME_VALUE)"), QString(), params);
+    auto list = std::make_unique<List>(owner);
+    auto *dm = static_cast<Mapper *>(mapperOf(list->Session(), itemClass));
+    open(dm);
+    list->Fill(itemClass, dm);
+    return list.release();
 }
 
 } // namespace
+
+void FlowOpenByUpperName(TSQLObject3 *dm, const QString &name)
+{
+    TSQLParams params;
+    BindText(params, QStringLiteral("NAME_VALUE"), name);
+    dm->OpenSQLWithParams(
+        dm->SelectSQL() + QStringLiteral(" where upper(Name) = upper(:NAME_VALUE)"), QString(),
+        params);
+}
 
 QString FlowIdListText(const QString &ids)
 {
@@ -85,8 +99,9 @@ TpdFlowObject::TpdFlowObject(TFWObject *owner)
 
 QStringList TpdFlowObject::KindNames()
 {
-    return {QStringLiteral("Бизнес операция"), QStringLiteral("Процедура закрытия"), QStringLiteral("Процедура экспорта"),
-            QStringLiteral("Процедура условия"), QStringLiteral("Выбор ИЗ")};
+    return {QStringLiteral("Бизнес операция"), QStringLiteral("Процедура закрытия"),
+        QStringLiteral("Процедура экспорта"), QStringLiteral("Процедура условия"),
+        QStringLiteral("Выбор ИЗ")};
 }
 
 TPickObject *TpdFlowObject::ObjectType()
@@ -121,8 +136,8 @@ TpdProcessIn *TpdFlowObject::ProcessIn()
     return GetReference(m_processIn, m_processInId);
 }
 
-TObjectID TpdFlowObject::Process(TpdFlowDoc *doc, bool forward, bool &deleted, TObjectID nextProcessId,
-                                 TpdFlowMonitorLine *line)
+TObjectID TpdFlowObject::Process(
+    TpdFlowDoc *doc, bool forward, bool &deleted, TObjectID nextProcessId, TpdFlowMonitorLine *line)
 {
     deleted = false;
     const int kind = ObjectTypeInt();
@@ -142,30 +157,35 @@ TObjectID TpdFlowObject::Process(TpdFlowDoc *doc, bool forward, bool &deleted, T
     bool cancel = false;
     if (!m_proc.isEmpty()) {
         if (forward && kind == FlowStep::Export)
-            return TFlowExportFactory::Instance()->Execute(m_proc, GetSession(), doc->GetID(), nextProcessId, QString(),
-                                                           nullptr, nullptr);
+            return TFlowExportFactory::Instance()->Execute(
+                m_proc, GetSession(), doc->GetID(), nextProcessId, QString(), nullptr, nullptr);
         if (forward && kind == FlowStep::Close)
             TFlowCloseFactory::Instance()->Execute(m_proc, doc, doc->FlowProcessInID(), cancel);
-        else if (!forward && (kind == FlowStep::Close || kind == FlowStep::Export) && !m_procBack.isEmpty())
+        else if (!forward && (kind == FlowStep::Close || kind == FlowStep::Export)
+            && !m_procBack.isEmpty())
             TFlowOpenFactory::Instance()->Execute(m_procBack, doc, doc->FlowProcessInID(), cancel);
         return TObjectID();
     }
     if (kind != FlowStep::Condition)
-        throw EFWError(QStringLiteral("Не заполнена процедура в бизнес объекте ") + m_name + QStringLiteral("."));
+        throw EFWError(QStringLiteral("Не заполнена процедура в бизнес объекте ") + m_name
+            + QStringLiteral("."));
     QList<TObjectID> targets;
     TpdFlowLinkList *links = line->FlowPattern()->Lines();
     for (int i = 0; i < links->Count(); ++i)
         if (links->ItemAt(i)->FlowObjectInId() == line->FlowPatternObjectId())
             targets << links->ItemAt(i)->FlowObjectOutId();
     if (targets.isEmpty())
-        throw EFWError(QStringLiteral("Некоректный бизнес процесс. Нет выхода из процедуры условия ") + m_name
-                       + QStringLiteral("."));
+        throw EFWError(
+            QStringLiteral("Некоректный бизнес процесс. Нет выхода из процедуры условия ") + m_name
+            + QStringLiteral("."));
     QVariant chosen;
     if (!FlowWorkflowChooser()
-        || !FlowWorkflowChooser()(FlowBook::ConditionTargets, QStringLiteral("ID"), 1, FlowIdListOf(targets), chosen))
+        || !FlowWorkflowChooser()(
+            FlowBook::ConditionTargets, QStringLiteral("ID"), 1, FlowIdListOf(targets), chosen))
         throw EFWError(QStringLiteral("Прервано пользователем."));
-    return chosen.canConvert<TObjectID>() && chosen.userType() == qMetaTypeId<TObjectID>() ? chosen.value<TObjectID>()
-                                                                                         : StrToID(chosen.toString());
+    return chosen.canConvert<TObjectID>() && chosen.userType() == qMetaTypeId<TObjectID>()
+        ? chosen.value<TObjectID>()
+        : StrToID(chosen.toString());
 }
 
 TpdFlowObjectList::TpdFlowObjectList(TFWObject *owner)
@@ -176,20 +196,14 @@ TpdFlowObjectList::TpdFlowObjectList(TFWObject *owner)
 
 TpdFlowObjectList *TpdFlowObjectList::CreateByInputClass(TFWObject *owner, const QString &className)
 {
-    auto list = std::make_unique<TpdFlowObjectList>(owner);
-    auto *dm = static_cast<TdmFlowObject *>(mapperOf(list->Session(), &TpdFlowObject::staticMetaObject));
-    dm->OpenByInputClass(className);
-    list->Fill(&TpdFlowObject::staticMetaObject, dm);
-    return list.release();
+    return fillOpened<TpdFlowObjectList, TdmFlowObject>(owner, &TpdFlowObject::staticMetaObject,
+        [&](TdmFlowObject *dm) { dm->OpenByInputClass(className); });
 }
 
 TpdFlowObjectList *TpdFlowObjectList::CreateByName(TFWObject *owner, const QString &name)
 {
-    auto list = std::make_unique<TpdFlowObjectList>(owner);
-    auto *dm = static_cast<TdmFlowObject *>(mapperOf(list->Session(), &TpdFlowObject::staticMetaObject));
-    dm->OpenByName(name);
-    list->Fill(&TpdFlowObject::staticMetaObject, dm);
-    return list.release();
+    return fillOpened<TpdFlowObjectList, TdmFlowObject>(
+        owner, &TpdFlowObject::staticMetaObject, [&](TdmFlowObject *dm) { dm->OpenByName(name); });
 }
 
 // --- TpdFlowPattern -----------------------------------------------------------------------------
@@ -208,7 +222,8 @@ TpdFlowLinkList *TpdFlowPattern::Lines()
 {
     if (!m_lines) {
         m_lines = new TpdFlowLinkList(this);
-        fillWhereId(m_lines, &TpdFlowLink::staticMetaObject, QStringLiteral("flow_pattern_id"), GetID());
+        fillWhereId(
+            m_lines, &TpdFlowLink::staticMetaObject, QStringLiteral("flow_pattern_id"), GetID());
     }
     return m_lines;
 }
@@ -217,7 +232,8 @@ TpdFlowPatternObjectList *TpdFlowPattern::Objects()
 {
     if (!m_objects) {
         m_objects = new TpdFlowPatternObjectList(this);
-        fillWhereId(m_objects, &TpdFlowPatternObject::staticMetaObject, QStringLiteral("flow_pattern_id"), GetID());
+        fillWhereId(m_objects, &TpdFlowPatternObject::staticMetaObject,
+            QStringLiteral("flow_pattern_id"), GetID());
     }
     return m_objects;
 }
@@ -238,7 +254,7 @@ QList<TObjectID> TpdFlowPattern::StartSteps()
         targets << links->ItemAt(i)->FlowObjectOutId();
     }
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](TpdFlowLink *a, TpdFlowLink *b) { return a->FlowObjectInId() < b->FlowObjectInId(); });
+        [](TpdFlowLink *a, TpdFlowLink *b) { return a->FlowObjectInId() < b->FlowObjectInId(); });
     for (TpdFlowLink *link : sorted) {
         const TObjectID from = link->FlowObjectInId();
         if (!steps.contains(from) && !targets.contains(from))
@@ -261,7 +277,8 @@ TObjectID TpdFlowPattern::StartInstance(TPDList *list, TObjectID orgId)
         }
         line->SetFlowPatternId(GetID());
         line->SetFlowPatternObjectId(step);
-        line->SetMonitorStatusInt(line->StepKind() == FlowStep::Operation ? LineStatus::New : LineStatus::InWork);
+        line->SetMonitorStatusInt(
+            line->StepKind() == FlowStep::Operation ? LineStatus::New : LineStatus::InWork);
         line->SetOrgID(orgId);
         line->Save();
         line->SetName(IDToStr(line->GetID()));
@@ -290,11 +307,8 @@ TpdFlowPatternList::TpdFlowPatternList(TFWObject *owner)
 
 TpdFlowPatternList *TpdFlowPatternList::CreateByName(TFWObject *owner, const QString &name)
 {
-    auto list = std::make_unique<TpdFlowPatternList>(owner);
-    auto *dm = static_cast<TdmFlowPattern *>(mapperOf(list->Session(), &TpdFlowPattern::staticMetaObject));
-    dm->OpenByName(name);
-    list->Fill(&TpdFlowPattern::staticMetaObject, dm);
-    return list.release();
+    return fillOpened<TpdFlowPatternList, TdmFlowPattern>(owner, &TpdFlowPattern::staticMetaObject,
+        [&](TdmFlowPattern *dm) { dm->OpenByName(name); });
 }
 
 // --- TpdFlowPatternObject -----------------------------------------------------------------------
@@ -339,22 +353,22 @@ TpdFlowPatternObjectList::TpdFlowPatternObjectList(TFWObject *owner)
     SetPDClass(&TpdFlowPatternObject::staticMetaObject);
 }
 
-TpdFlowPatternObjectList *TpdFlowPatternObjectList::CreateByIds(TFWObject *owner, const QString &ids)
+TpdFlowPatternObjectList *TpdFlowPatternObjectList::CreateByIds(
+    TFWObject *owner, const QString &ids)
 {
-    auto list = std::make_unique<TpdFlowPatternObjectList>(owner);
-    auto *dm = static_cast<TdmFlowPatternObject *>(mapperOf(list->Session(), &TpdFlowPatternObject::staticMetaObject));
-    dm->OpenByIds(ids);
-    list->Fill(&TpdFlowPatternObject::staticMetaObject, dm);
-    return list.release();
+    return fillOpened<TpdFlowPatternObjectList, TdmFlowPatternObject>(owner,
+        &TpdFlowPatternObject::staticMetaObject,
+        [&](TdmFlowPatternObject *dm) { dm->OpenByIds(ids); });
 }
 
-TpdFlowPatternObjectList *TpdFlowPatternObjectList::CreateChoose(TFWObject *owner, TObjectID patternId,
-                                                                 TObjectID objectId)
+TpdFlowPatternObjectList *TpdFlowPatternObjectList::CreateChoose(
+    TFWObject *owner, TObjectID patternId, TObjectID objectId)
 {
     return static_cast<TpdFlowPatternObjectList *>(TPDList::CreateBySQLFile(
         &TpdFlowPatternObjectList::staticMetaObject, owner, &TpdFlowPatternObject::staticMetaObject,
         QVariantList {QVariant::fromValue(patternId), QVariant::fromValue(objectId)},
-        QVariantList {QStringLiteral("PatternID"), QStringLiteral("ObjectID")}, QStringLiteral("CreateChoose")));
+        QVariantList {QStringLiteral("PatternID"), QStringLiteral("ObjectID")},
+        QStringLiteral("CreateChoose")));
 }
 
 // --- TpdFlowLink --------------------------------------------------------------------------------
@@ -408,7 +422,8 @@ TdmFlowObject::TdmFlowObject(TDMSession *session)
     AddField(c, QStringLiteral("Name"), QStringLiteral("Name"));
     AddField(c, QStringLiteral("Info"), QStringLiteral("Info"));
     AddField(c, QStringLiteral("ObjectType.ValueIndex"), QStringLiteral("object_type"));
-    AddField(c, QStringLiteral("ProcessInID"), QStringLiteral("process_in_id"), QStringLiteral("FLOW_PROCESS_IN"));
+    AddField(c, QStringLiteral("ProcessInID"), QStringLiteral("process_in_id"),
+        QStringLiteral("FLOW_PROCESS_IN"));
     AddField(c, QStringLiteral("FlowPdClassIn"), QStringLiteral("flow_pd_class_in"));
     AddField(c, QStringLiteral("FlowPdClassOut"), QStringLiteral("flow_pd_class_out"));
     AddField(c, QStringLiteral("ProcString"), QStringLiteral("proc"));
@@ -420,16 +435,17 @@ TdmFlowObject::TdmFlowObject(TDMSession *session)
 
 void TdmFlowObject::OpenByName(const QString &name)
 {
-    openByUpperName(this, name);
+    FlowOpenByUpperName(this, name);
 }
 
 void TdmFlowObject::OpenByInputClass(const QString &className)
 {
     TSQLParams params;
     BindText(params, QStringLiteral("CLASS_NAME"), className);
-    OpenSQLWithParams(SelectSQL() + QStringLiteral(" where flow_pd_class_in = :CLASS_NAME or  object_type = 3"
-                                                   " order by flow_object_id"),
-                      QString(), params);
+    OpenSQLWithParams(SelectSQL()
+            + QStringLiteral(" where flow_pd_class_in = :CLASS_NAME or  object_type = 3"
+                             " order by flow_object_id"),
+        QString(), params);
 }
 
 TdmFlowPattern::TdmFlowPattern(TDMSession *session)
@@ -446,14 +462,15 @@ TdmFlowPattern::TdmFlowPattern(TDMSession *session)
 
 void TdmFlowPattern::OpenByName(const QString &name)
 {
-    openByUpperName(this, name);
+    FlowOpenByUpperName(this, name);
 }
 
 TdmFlowPatternObject::TdmFlowPatternObject(TDMSession *session)
     : TSQLObject3(session)
 {
     const QMetaObject *c = &TpdFlowPatternObject::staticMetaObject;
-    AddField(c, QStringLiteral("FlowObjectId"), QStringLiteral("flow_object_id"), QStringLiteral("FLOW_OBJECT"));
+    AddField(c, QStringLiteral("FlowObjectId"), QStringLiteral("flow_object_id"),
+        QStringLiteral("FLOW_OBJECT"));
     AddField(c, QStringLiteral("FlowPatternId"), QStringLiteral("flow_pattern_id"));
     AddField(c, QStringLiteral("TreeNum"), QStringLiteral("TREE_NUM"));
     AddField(c, QStringLiteral("Owner"), QStringLiteral("Owner"), QString(), 32);
@@ -464,18 +481,20 @@ void TdmFlowPatternObject::OpenByIds(const QString &ids)
 {
     const QString list = FlowIdListText(ids);
     OpenSQLWithParams(SelectSQL() + QStringLiteral(" where flow_pattern_object_id in ") + list
-                          + QStringLiteral(" order by flow_pattern_object_id"),
-                      QString(), TSQLParams());
+            + QStringLiteral(" order by flow_pattern_object_id"),
+        QString(), TSQLParams());
 }
 
 TdmFlowLink::TdmFlowLink(TDMSession *session)
     : TSQLObject3(session)
 {
     const QMetaObject *c = &TpdFlowLink::staticMetaObject;
-    AddField(c, QStringLiteral("FlowObjectInId"), QStringLiteral("flow_object_in_id"), QStringLiteral("FLOW_PATTERN_OBJECT"));
+    AddField(c, QStringLiteral("FlowObjectInId"), QStringLiteral("flow_object_in_id"),
+        QStringLiteral("FLOW_PATTERN_OBJECT"));
     AddField(c, QStringLiteral("FlowObjectOutId"), QStringLiteral("flow_object_out_id"),
-             QStringLiteral("FLOW_PATTERN_OBJECT"));
-    AddField(c, QStringLiteral("FlowPatternId"), QStringLiteral("flow_pattern_id"), QStringLiteral("FLOW_PATTERN"));
+        QStringLiteral("FLOW_PATTERN_OBJECT"));
+    AddField(c, QStringLiteral("FlowPatternId"), QStringLiteral("flow_pattern_id"),
+        QStringLiteral("FLOW_PATTERN"));
     AddField(c, QStringLiteral("Owner"), QStringLiteral("owner"), QString(), 32);
     AddField(c, QStringLiteral("ChangeTime"), QStringLiteral("Changetime"));
 }

@@ -19,8 +19,8 @@ class TpdFlowMonitorLine;
 class TpdFlowPattern;
 class TpdFlowPatternObjectList;
 class TpdProcessIn;
-Q_MOC_INCLUDE(<core/model/fw_pick_object.h>)
-Q_MOC_INCLUDE(<flow/flow_pd_process_in.h>)
+Q_MOC_INCLUDE(<core / model / fw_pick_object.h>)
+Q_MOC_INCLUDE(<flow / flow_pd_process_in.h>)
 
 // Step kinds of a flow object.
 namespace FlowStep {
@@ -35,8 +35,8 @@ constexpr int Choice = 4;
 // list type and list parameter; answers false on a cancel, else the chosen key in value. The
 // window layer installs one on the form framework's chooser; without one every choice is
 // cancelled.
-using TFlowWorkflowChooser =
-    std::function<bool(int bookNum, const QString &keyField, int listType, const QVariant &listParam, QVariant &value)>;
+using TFlowWorkflowChooser = std::function<bool(int bookNum, const QString &keyField, int listType,
+    const QVariant &listParam, QVariant &value)>;
 TFlowWorkflowChooser &FlowWorkflowChooser();
 
 // The reference-book numbers of the workflow choosers.
@@ -94,7 +94,8 @@ public:
     // Acts on the document of a line moving forward or back; answers the exported document's
     // id for an export step and the chosen pattern object for a condition, else 0. Exceptions
     // of procedures and of the document pass through.
-    TObjectID Process(TpdFlowDoc *doc, bool forward, bool &deleted, TObjectID nextProcessId, TpdFlowMonitorLine *line);
+    TObjectID Process(TpdFlowDoc *doc, bool forward, bool &deleted, TObjectID nextProcessId,
+        TpdFlowMonitorLine *line);
 
 private:
     QString m_name;
@@ -215,8 +216,12 @@ public:
     // ids: "( 12, 15 )"; anything but ids in that form fails before a query runs.
     static TpdFlowPatternObjectList *CreateByIds(TFWObject *owner, const QString &ids);
     // The named query "CreateChoose": the objects of the pattern a link leads to from objectId.
-    static TpdFlowPatternObjectList *CreateChoose(TFWObject *owner, TObjectID patternId, TObjectID objectId);
-    TpdFlowPatternObject *ItemAt(int index) const { return static_cast<TpdFlowPatternObject *>(Item(index)); }
+    static TpdFlowPatternObjectList *CreateChoose(
+        TFWObject *owner, TObjectID patternId, TObjectID objectId);
+    TpdFlowPatternObject *ItemAt(int index) const
+    {
+        return static_cast<TpdFlowPatternObject *>(Item(index));
+    }
 };
 
 // One edge of a pattern's graph, from FlowObjectIn to FlowObjectOut.
@@ -305,5 +310,7 @@ public:
 // The ids of a list text "( 12, 15 )" as SQL number text "( 12, 15 )"; fails with EFWError on
 // anything that is not a number.
 QString FlowIdListText(const QString &ids);
+// Opens the mapper's rows whose upper-cased name equals the name upper-cased (a bound value).
+void FlowOpenByUpperName(TSQLObject3 *dm, const QString &name);
 // The ids as the list text "( 12, 15 )".
 QString FlowIdListOf(const QList<TObjectID> &ids);

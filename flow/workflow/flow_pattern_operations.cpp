@@ -130,7 +130,8 @@ bool TProcOperationsPattern::CanEdit()
     return state == 0;
 }
 
-TObjectID TProcOperationsPattern::AddNextLine(TpdFlowPatternObject *target, int status, TObjectID documentId)
+TObjectID TProcOperationsPattern::AddNextLine(
+    TpdFlowPatternObject *target, int status, TObjectID documentId)
 {
     TpdFlowMonitorLine *current = CurrentLine();
     TPDList *list = Dataset ? Dataset->PDList() : nullptr;
@@ -146,7 +147,8 @@ TObjectID TProcOperationsPattern::AddNextLine(TpdFlowPatternObject *target, int 
     line->SetFlowPatternObjectId(target->GetID());
     if (status == -1) {
         const int kind = target->FlowObject()->ObjectTypeInt();
-        status = kind == FlowStep::Operation || kind == FlowStep::Export ? LineStatus::New : LineStatus::InWork;
+        status = kind == FlowStep::Operation || kind == FlowStep::Export ? LineStatus::New
+                                                                         : LineStatus::InWork;
     }
     line->SetMonitorStatusInt(status);
     line->SetName(current->Name());
@@ -179,9 +181,12 @@ bool TProcOperationsPattern::CloseOp()
         for (int i = 0; i < links->Count() && !target; ++i)
             if (links->ItemAt(i)->FlowObjectInId() == stepId)
                 target = links->ItemAt(i)->FlowObjectOut();
-        if (!target || !target->FlowObject() || target->FlowObject()->ObjectTypeInt() != FlowStep::Operation)
-            throw EFWError(QStringLiteral("Неверный бизнес процесс. После процедуры экспорта нет операции."));
-        const TObjectID made = line->ProcessLine(true, deleted, target->FlowObject()->ProcessInID());
+        if (!target || !target->FlowObject()
+            || target->FlowObject()->ObjectTypeInt() != FlowStep::Operation)
+            throw EFWError(
+                QStringLiteral("Неверный бизнес процесс. После процедуры экспорта нет операции."));
+        const TObjectID made
+            = line->ProcessLine(true, deleted, target->FlowObject()->ProcessInID());
         const TObjectID next = AddNextLine(target, LineStatus::Imported, made);
         line->SetChildID(next);
         line->Save();
@@ -191,13 +196,15 @@ bool TProcOperationsPattern::CloseOp()
         line->ProcessLine(true, deleted, TObjectID());
     if (kind == FlowStep::Choice) {
         QVariant chosen;
-        const QVariantList param {QVariant::fromValue(pattern->GetID()), QVariant::fromValue(stepId)};
+        const QVariantList param {
+            QVariant::fromValue(pattern->GetID()), QVariant::fromValue(stepId)};
         if (!FlowWorkflowChooser()
-            || !FlowWorkflowChooser()(FlowBook::PatternObjects, QStringLiteral("ID"), 1, param, chosen))
+            || !FlowWorkflowChooser()(
+                FlowBook::PatternObjects, QStringLiteral("ID"), 1, param, chosen))
             throw EFWError(QStringLiteral("Операция отменена пользователем."));
         std::unique_ptr<TpdFlowPatternObject> target(new TpdFlowPatternObject(session()));
         target->Load(chosen.userType() == qMetaTypeId<TObjectID>() ? chosen.value<TObjectID>()
-                                                                  : StrToID(chosen.toString()));
+                                                                   : StrToID(chosen.toString()));
         const TObjectID next = AddNextLine(target.get(), -1, TObjectID());
         line->SetChildID(next);
         line->Save();
@@ -303,7 +310,7 @@ bool TProcOperationsPattern::CanEditDoc()
     if (status == LineStatus::Closed) {
         if (!AskYesNo(QStringLiteral("Документ закрыт. Редактирование или удаление невозможно.\r\n"
                                      "Показать документ в режиме просмотра?"),
-                      TQuestionKind::Confirmation))
+                TQuestionKind::Confirmation))
             return false;
         Operation = FlowOp::View;
     }
@@ -356,9 +363,11 @@ bool TProcOperationsPattern::CustomOp()
     if (patternId.isNull()) {
         QVariant chosen;
         if (!FlowWorkflowChooser()
-            || !FlowWorkflowChooser()(FlowBook::Patterns, QStringLiteral("ID"), 0, QVariant(), chosen))
+            || !FlowWorkflowChooser()(
+                FlowBook::Patterns, QStringLiteral("ID"), 0, QVariant(), chosen))
             return false;
-        patternId = chosen.userType() == qMetaTypeId<TObjectID>() ? chosen.value<TObjectID>() : StrToID(chosen.toString());
+        patternId = chosen.userType() == qMetaTypeId<TObjectID>() ? chosen.value<TObjectID>()
+                                                                  : StrToID(chosen.toString());
     }
     std::unique_ptr<TpdFlowPattern> pattern(new TpdFlowPattern(session()));
     pattern->Load(patternId);

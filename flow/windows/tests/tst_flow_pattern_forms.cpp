@@ -26,7 +26,9 @@ class TestFlowPatternForms : public QObject, public ListFormFixture
 {
     Q_OBJECT
 public:
-    TestFlowPatternForms() : ListFormFixture(QStringLiteral("flow-pattern-forms")) {}
+    TestFlowPatternForms()
+        : ListFormFixture(QStringLiteral("flow-pattern-forms"))
+    { }
 
 private Q_SLOTS:
     void init();
@@ -42,8 +44,9 @@ private:
         params->TreeNode = FindTreeNodeByNum(1019, QString());
         params->ListType = listType;
         params->ListParam = listParam;
-        std::unique_ptr<TFormFlowPatternObject> form(static_cast<TFormFlowPatternObject *>(
-            TFormBaseDBGrid::CreateWithParams(&TFormFlowPatternObject::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+        std::unique_ptr<TFormFlowPatternObject> form(
+            static_cast<TFormFlowPatternObject *>(TFormBaseDBGrid::CreateWithParams(
+                &TFormFlowPatternObject::staticMetaObject, params.get(), QStringLiteral("DEF"))));
         form->ListType = listType;
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
@@ -75,23 +78,31 @@ void TestFlowPatternForms::init()
         const char *name;
     } objects[] = {{61, 0, "Заявка"}, {62, 3, "Проверка"}, {63, 0, "Оплата"}, {64, 0, "Отказ"}};
     for (const auto &o : objects)
-        exec(QStringLiteral("insert into flow_object (flow_object_id, name, object_type, flow_pd_class_in, owner) values"
+        exec(QStringLiteral("insert into flow_object (flow_object_id, name, object_type, "
+                            "flow_pd_class_in, owner) values"
                             " (%1, '%2', %3, 'TpdTestDoc', 'ADMIN')")
                  .arg(o.id)
                  .arg(QString::fromUtf8(o.name))
                  .arg(o.kind));
     exec(QStringLiteral("insert into flow_pattern (flow_pattern_id, name) values (41, 'Заявки')"));
     exec(QStringLiteral("insert into flow_pattern (flow_pattern_id, name) values (42, 'Другой')"));
-    for (const auto &[id, pattern, object] : {std::tuple {51, 41, 62}, {52, 41, 63}, {53, 41, 64}, {54, 42, 63}})
-        exec(QStringLiteral("insert into flow_pattern_object (flow_pattern_object_id, flow_pattern_id, flow_object_id)"
-                            " values (%1, %2, %3)").arg(id).arg(pattern).arg(object));
-    exec(QStringLiteral("insert into flow_link (flow_link_id, flow_pattern_id, flow_object_in_id, flow_object_out_id)"
+    for (const auto &[id, pattern, object] :
+        {std::tuple {51, 41, 62}, {52, 41, 63}, {53, 41, 64}, {54, 42, 63}})
+        exec(QStringLiteral("insert into flow_pattern_object (flow_pattern_object_id, "
+                            "flow_pattern_id, flow_object_id)"
+                            " values (%1, %2, %3)")
+                 .arg(id)
+                 .arg(pattern)
+                 .arg(object));
+    exec(QStringLiteral("insert into flow_link (flow_link_id, flow_pattern_id, flow_object_in_id, "
+                        "flow_object_out_id)"
                         " values (71, 41, 51, 52)"));
-    exec(QStringLiteral("insert into flow_link (flow_link_id, flow_pattern_id, flow_object_in_id, flow_object_out_id)"
+    exec(QStringLiteral("insert into flow_link (flow_link_id, flow_pattern_id, flow_object_in_id, "
+                        "flow_object_out_id)"
                         " values (72, 41, 51, 53)"));
     session()->Commit();
     env->addNode(env->testFolderId(), QStringLiteral("Объекты бизнес процедур"), 1019,
-                 QStringLiteral("TFormFlowPatternObject"));
+        QStringLiteral("TFormFlowPatternObject"));
     env->reloadTree();
 }
 
@@ -107,13 +118,14 @@ void TestFlowPatternForms::chooseListsTheTargetsOfTheStep_data()
     QTest::addColumn<QVariant>("param");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("pattern and object")
-        << QVariant(QVariantList {QVariant::fromValue(TObjectID::fromInt(41)), QVariant::fromValue(TObjectID::fromInt(51))})
+        << QVariant(QVariantList {QVariant::fromValue(TObjectID::fromInt(41)),
+               QVariant::fromValue(TObjectID::fromInt(51))})
         << QStringList {QStringLiteral("Оплата"), QStringLiteral("Отказ")};
     QTest::newRow("id list") << QVariant(QStringLiteral("( 52, 54 )"))
                              << QStringList {QStringLiteral("Оплата"), QStringLiteral("Оплата")};
-    QTest::newRow("other pattern has no links")
-        << QVariant(QVariantList {QVariant::fromValue(TObjectID::fromInt(42)), QVariant::fromValue(TObjectID::fromInt(51))})
-        << QStringList {};
+    QTest::newRow("other pattern has no links") << QVariant(QVariantList {
+        QVariant::fromValue(TObjectID::fromInt(42)), QVariant::fromValue(TObjectID::fromInt(51))})
+                                                << QStringList {};
 }
 
 void TestFlowPatternForms::chooseListsTheTargetsOfTheStep()
@@ -124,13 +136,18 @@ void TestFlowPatternForms::chooseListsTheTargetsOfTheStep()
     QCOMPARE(form->windowTitle(), QStringLiteral("Объекты бизнес процедур"));
     QCOMPARE(names(form.get()), expected);
     TbrxDBGrid *grid = form->DBGrid();
-    QCOMPARE(grid->column(grid->columnByField(QStringLiteral("FlowObject.FlowPdClassIn"))).caption, QStringLiteral("ПД вх."));
+    QCOMPARE(grid->column(grid->columnByField(QStringLiteral("FlowObject.FlowPdClassIn"))).caption,
+        QStringLiteral("ПД вх."));
     if (!expected.isEmpty()) {
         const TPDListDataset *ds = form->Dataset();
-        QCOMPARE(ds->Value(0, ds->FieldIndex(QStringLiteral("FlowObject.ObjectType.Name"))).toString(),
-                 QStringLiteral("Бизнес операция"));
+        QCOMPARE(
+            ds->Value(0, ds->FieldIndex(QStringLiteral("FlowObject.ObjectType.Name"))).toString(),
+            QStringLiteral("Бизнес операция"));
     }
-    saveScreenshot(form.get(), QStringLiteral("flow_pattern_object_") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+    saveScreenshot(form.get(),
+        QStringLiteral("flow_pattern_object_")
+            + QString::fromLatin1(QTest::currentDataTag())
+                  .replace(QLatin1Char(' '), QLatin1Char('_')));
 }
 
 void TestFlowPatternForms::engineChoosersGoThroughSelectFromNsi()
@@ -143,7 +160,8 @@ void TestFlowPatternForms::engineChoosersGoThroughSelectFromNsi()
     });
     QVariant chosen;
     QVERIFY(FlowWorkflowChooser());
-    QVERIFY(FlowWorkflowChooser()(7706, QStringLiteral("ID"), 1, QStringLiteral("( 52, 53 )"), chosen));
+    QVERIFY(
+        FlowWorkflowChooser()(7706, QStringLiteral("ID"), 1, QStringLiteral("( 52, 53 )"), chosen));
     QCOMPARE(chosen.value<TObjectID>(), TObjectID::fromInt(53));
     QCOMPARE(choices.size(), 1);
     QCOMPARE(choices.at(0).NodeNum, 7706);
