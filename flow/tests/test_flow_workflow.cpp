@@ -15,6 +15,8 @@
 #include <core/sql/sd_query.h>
 #include <core/sql/sd_session.h>
 
+#include <algorithm>
+
 // A test document that records the monitor line it takes part in.
 class TpdLineDoc : public TpdTestDoc
 {
@@ -622,6 +624,29 @@ TEST_F(WorkflowTest, DefinitionsStartStepsDeleteAndLookups)
         TpdFlowPatternList::CreateByName(session, QStringLiteral("два")));
     ASSERT_EQ(byName->Count(), 1);
     EXPECT_EQ(byName->Item(0)->GetID(), two);
+}
+
+TEST_F(WorkflowTest, PatternListKeepsANonAdministratorToHisGroups)
+{
+    const TObjectID mine = pattern(QStringLiteral("Продажи"), QStringLiteral("SALES"));
+    const TObjectID everybody = pattern(QStringLiteral("Для всех"));
+    const TObjectID quoted = pattern(QStringLiteral("Чужой"), QStringLiteral("O'NEIL"));
+    pattern(QStringLiteral("Бухгалтерия"), QStringLiteral("ACCOUNTANT"));
+    session->Commit();
+    const auto listed = [this] {
+        std::unique_ptr<TPDList> list(TPDList::CreateWhere(session, QStringLiteral("0=0") + FlowPatternUserCondition(),
+                                                           &TpdFlowPattern::staticMetaObject));
+        QList<TObjectID> ids;
+        for (int i = 0; i < list->Count(); ++i)
+            ids << list->Item(i)->GetID();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_TRUE(FlowPatternUserCondition().isEmpty()) << "an administrator sees every pattern";
+    actAs({QStringLiteral("SALES")}, QStringLiteral("SELLER"));
+    EXPECT_EQ(listed(), (QList<TObjectID> {mine, everybody}));
+    actAs({QStringLiteral("O'NEIL")}, QStringLiteral("IRISH"));
+    EXPECT_EQ(listed(), (QList<TObjectID> {everybody, quoted}));
 }
 
 TEST_F(WorkflowTest, RowHeldByAnotherAttachmentRefusesTheCommands)

@@ -13,6 +13,9 @@
 #include <core/model/dmobject.h>
 #include <core/model/fw_pick_object.h>
 #include <core/script/fw_script.h>
+#include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_tree_rights_add.h>
+#include <core/system/sys_pd_user_group.h>
 #include <core/sql/sql_params.h>
 
 #include <QRegularExpression>
@@ -81,6 +84,22 @@ QString FlowIdListText(const QString &ids)
     if (values.isEmpty())
         throw EFWError(QStringLiteral("Некорректный список идентификаторов: ") + ids);
     return QStringLiteral("( ") + SQLNumberList(values) + QStringLiteral(" )");
+}
+
+QString FlowPatternUserCondition()
+{
+    if (IsAdministrator() || !ActiveUser())
+        return QString();
+    QStringList names;
+    AddGroupChainNames(names, ActiveUser());
+    names.removeDuplicates();
+    if (names.isEmpty())
+        return QString();
+    QStringList quoted;
+    for (const QString &name : std::as_const(names))
+        quoted << SQLQuote(name);
+    return QStringLiteral(" and (user_group in (") + quoted.join(QLatin1Char(','))
+           + QStringLiteral(") or user_group = '' or user_group is null)");
 }
 
 QString FlowIdListOf(const QList<TObjectID> &ids)

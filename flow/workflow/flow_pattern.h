@@ -310,6 +310,11 @@ public:
 // The ids of a list text "( 12, 15 )" as SQL number text "( 12, 15 )"; fails with EFWError on
 // anything that is not a number.
 QString FlowIdListText(const QString &ids);
+// The part of the pattern list's condition that keeps a non-administrator to the patterns
+// offered to him, to a group he belongs to (directly or through other groups) or to everybody:
+// " and (user_group in (...) or user_group = '' or user_group is null)"; empty for an
+// administrator. The names are quoted.
+QString FlowPatternUserCondition();
 // Opens the mapper's rows whose upper-cased name equals the name upper-cased (a bound value).
 void FlowOpenByUpperName(TSQLObject3 *dm, const QString &name);
 // The ids as the list text "( 12, 15 )".
