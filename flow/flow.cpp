@@ -15,6 +15,7 @@
 #include "scheduled/flow_pd_update.h"
 #include "exchange/flow_exchange_queue.h"
 #include "flow_reports.h"
+#include "workflow/flow_monitor.h"
 
 #include <core/model/fw_registry.h>
 #include <core/sql/sql_factory.h>
@@ -38,6 +39,7 @@ void RegisterFlowClasses()
     RegisterClassOnce(&TpdExport::staticMetaObject, QString(), &TSQLpdExport::staticMetaObject);
     RegisterExchangeClasses();
     RegisterReportsClasses();
+    RegisterWorkflowClasses();
     // Mapped, but not entered in the domain-class registry.
     TSQLObjectFactory *factory = TSQLObjectFactory::Instance();
     for (const auto &[cls, mapper] : {

@@ -171,3 +171,80 @@ CREATE TABLE flow_export (
 
 CREATE INDEX flow_doc_log_doc ON flow_doc_log (doc_id);
 CREATE INDEX flow_export_doc ON flow_export (doc_id);
+
+/* Workflow step definitions: the business process, kind of step and its procedures. */
+CREATE TABLE flow_object (
+  flow_object_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  object_type INTEGER,
+  process_in_id NUMERIC(18,0) REFERENCES flow_process_in (id),
+  flow_pd_class_in VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  flow_pd_class_out VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  proc VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  proc_back VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  is_multi INTEGER,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);
+
+/* Workflow patterns: a named graph of steps with its chart and the users it is offered to. */
+CREATE TABLE flow_pattern (
+  flow_pattern_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  images BLOB SUB_TYPE 0 SEGMENT SIZE 80,
+  user_group VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);
+
+/* Nodes of a workflow pattern: one use of a step definition, with the tree node governing it. */
+CREATE TABLE flow_pattern_object (
+  flow_pattern_object_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  flow_object_id NUMERIC(18,0) REFERENCES flow_object (flow_object_id),
+  flow_pattern_id NUMERIC(18,0),
+  tree_num NUMERIC(18,0),
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);
+
+/* Edges of a workflow pattern, from one node to the next. */
+CREATE TABLE flow_link (
+  flow_link_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  flow_object_in_id NUMERIC(18,0) REFERENCES flow_pattern_object (flow_pattern_object_id),
+  flow_object_out_id NUMERIC(18,0) REFERENCES flow_pattern_object (flow_pattern_object_id),
+  flow_pattern_id NUMERIC(18,0) REFERENCES flow_pattern (flow_pattern_id),
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);
+
+/* Named groups of monitor lines. */
+CREATE TABLE flow_monitor (
+  flow_monitor_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);
+
+/* Steps of running workflow instances. */
+CREATE TABLE flow_monitor_line (
+  flow_monitor_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  count_max NUMERIC(3,0),
+  count_in NUMERIC(3,0),
+  id_doc NUMERIC(18,0),
+  flow_object_id NUMERIC(18,0) REFERENCES flow_pattern_object (flow_pattern_object_id),
+  flow_pattern_id NUMERIC(18,0) REFERENCES flow_pattern (flow_pattern_id),
+  line_status INTEGER,
+  parent_id NUMERIC(18,0),
+  flow_monitor_line_child_id NUMERIC(18,0),
+  org_id NUMERIC(18,0),
+  mol_id NUMERIC(18,0),
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);
+
+CREATE INDEX flow_monitor_line_parent ON flow_monitor_line (parent_id);

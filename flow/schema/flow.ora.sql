@@ -170,3 +170,80 @@ CREATE TABLE flow_export (
 
 CREATE INDEX flow_doc_log_doc ON flow_doc_log (doc_id);
 CREATE INDEX flow_export_doc ON flow_export (doc_id);
+
+/* Workflow step definitions: the business process, kind of step and its procedures. */
+CREATE TABLE flow_object (
+  flow_object_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR2(250),
+  info VARCHAR2(250),
+  object_type INTEGER,
+  process_in_id NUMBER(18,0) REFERENCES flow_process_in (id),
+  flow_pd_class_in VARCHAR2(250),
+  flow_pd_class_out VARCHAR2(250),
+  proc VARCHAR2(250),
+  proc_back VARCHAR2(250),
+  is_multi INTEGER,
+  owner VARCHAR2(32),
+  changetime DATE
+);
+
+/* Workflow patterns: a named graph of steps with its chart and the users it is offered to. */
+CREATE TABLE flow_pattern (
+  flow_pattern_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR2(250),
+  info VARCHAR2(250),
+  images BLOB,
+  user_group VARCHAR2(250),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+
+/* Nodes of a workflow pattern: one use of a step definition, with the tree node governing it. */
+CREATE TABLE flow_pattern_object (
+  flow_pattern_object_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  flow_object_id NUMBER(18,0) REFERENCES flow_object (flow_object_id),
+  flow_pattern_id NUMBER(18,0),
+  tree_num NUMBER(18,0),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+
+/* Edges of a workflow pattern, from one node to the next. */
+CREATE TABLE flow_link (
+  flow_link_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  flow_object_in_id NUMBER(18,0) REFERENCES flow_pattern_object (flow_pattern_object_id),
+  flow_object_out_id NUMBER(18,0) REFERENCES flow_pattern_object (flow_pattern_object_id),
+  flow_pattern_id NUMBER(18,0) REFERENCES flow_pattern (flow_pattern_id),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+
+/* Named groups of monitor lines. */
+CREATE TABLE flow_monitor (
+  flow_monitor_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR2(250),
+  info VARCHAR2(250),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+
+/* Steps of running workflow instances. */
+CREATE TABLE flow_monitor_line (
+  flow_monitor_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR2(250),
+  info VARCHAR2(250),
+  count_max NUMBER(3,0),
+  count_in NUMBER(3,0),
+  id_doc NUMBER(18,0),
+  flow_object_id NUMBER(18,0) REFERENCES flow_pattern_object (flow_pattern_object_id),
+  flow_pattern_id NUMBER(18,0) REFERENCES flow_pattern (flow_pattern_id),
+  line_status INTEGER,
+  parent_id NUMBER(18,0),
+  flow_monitor_line_child_id NUMBER(18,0),
+  org_id NUMBER(18,0),
+  mol_id NUMBER(18,0),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+
+CREATE INDEX flow_monitor_line_parent ON flow_monitor_line (parent_id);

@@ -22,7 +22,8 @@ CREATE TABLE test_flow_doc (id NUMERIC(18,0) NOT NULL PRIMARY KEY, changetime TI
   owner VARCHAR(32), status NUMERIC(18,0) REFERENCES process_status (id),
   flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in (id),
   condition_id NUMERIC(18,0) REFERENCES flow_condition (flow_condition_id),
-  dat TIMESTAMP, num DOUBLE PRECISION, numstr VARCHAR(60), doc_id NUMERIC(18,0));
+  dat TIMESTAMP, num DOUBLE PRECISION, numstr VARCHAR(60), doc_id NUMERIC(18,0),
+  flow_monitor_line_id NUMERIC(18,0));
 CREATE TABLE test_flow_wf_doc (id NUMERIC(18,0) NOT NULL PRIMARY KEY, changetime TIMESTAMP,
   owner VARCHAR(32), flow_monitor_line_id NUMERIC(18,0), guid VARCHAR(50), dat TIMESTAMP,
   num DOUBLE PRECISION);

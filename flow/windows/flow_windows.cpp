@@ -12,6 +12,7 @@
 #include "flow_task_forms.h"
 #include "flow_condition_forms.h"
 #include "flow_script_executive.h"
+#include "flow_pattern_forms.h"
 
 #include <forms/module_loader.h>
 
@@ -33,6 +34,7 @@ void RegisterFlowWindows()
     RegisterFlowConditionForms();
     RegisterFlowScriptExecutive();
     RegisterFlowExchangeLogForms();
+    RegisterFlowPatternForms();
 }
 
 void RegisterFlowWindowsModule()

@@ -141,3 +141,6 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
   'http://www.nbrb.by/statistics/rates/RatesDaily.asp?fromDate=');
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6010, -900001, 'Курсы валюты', 'TFormCurrencyDetails', '', 6010, 23);
+/* The objects of the workflow patterns, for the administrators. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1019, -6100, 'Объекты бизнес процедур', 'TFormFlowPatternObject', '', 1019, 918);

@@ -1,0 +1,756 @@
+// Workflow patterns and monitor lines on Firebird: definitions, the steps' action on documents,
+// starting an instance and moving its lines forward, back and out, with fake procedures, a
+// fake document dialog and the choosers answered through the hook.
+#include "ops_fixture.h"
+
+#include <flow/flow_factory.h>
+#include <flow/flow_pd_process_in.h>
+#include <flow/workflow/flow_monitor.h>
+#include <flow/workflow/flow_pattern.h>
+#include <flow/workflow/flow_pattern_operations.h>
+
+#include <core/base/fw_exceptions.h>
+#include <core/base/fw_ids.h>
+#include <core/model/fw_registry.h>
+#include <core/sql/sd_query.h>
+#include <core/sql/sd_session.h>
+
+#include <algorithm>
+
+// A test document that records the monitor line it takes part in.
+class TpdLineDoc : public TpdTestDoc
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TpdLineDoc(TFWObject *owner = nullptr)
+        : TpdTestDoc(owner)
+    { }
+};
+
+class TdmLineDoc : public TdmTestDoc
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TdmLineDoc(TDMSession *session)
+        : TdmTestDoc(session)
+    {
+        AddField(&TpdLineDoc::staticMetaObject, QStringLiteral("MonitorLineID"),
+            QStringLiteral("flow_monitor_line_id"));
+    }
+};
+
+namespace zelmar::testing {
+namespace {
+
+struct ChooserCall
+{
+    int book = 0;
+    int listType = 0;
+    QVariant param;
+};
+
+class WorkflowTest : public OpsTest
+{
+protected:
+    void SetUp() override
+    {
+        OpsTest::SetUp();
+        RegisterClassOnce(&TpdLineDoc::staticMetaObject, QStringLiteral("Документ линии"),
+            &TdmLineDoc::staticMetaObject);
+        FlowWorkflowChooser() = [this](int book, const QString &, int listType,
+                                    const QVariant &param, QVariant &value) {
+            chooser.append({book, listType, param});
+            if (chosen.isNull())
+                return false;
+            value = QVariant::fromValue(chosen);
+            return true;
+        };
+        pa = lineProcess(QStringLiteral("WA"));
+        pb = lineProcess(QStringLiteral("WB"));
+        TFlowCloseFactory::Instance()->RegisterProc(
+            QStringLiteral("P1"),
+            [this](TPDObject *d, TObjectID, bool &) {
+                calls << QStringLiteral("P1:") + IDToStr(d->GetID());
+                return true;
+            },
+            QStringLiteral("P1"), nullptr, QString());
+        TFlowCloseFactory::Instance()->RegisterProc(
+            QStringLiteral("BOOM"),
+            [](TPDObject *, TObjectID, bool &) -> bool {
+                throw EFWError(QStringLiteral("сбой процедуры"));
+            },
+            QStringLiteral("BOOM"), nullptr, QString());
+        TFlowOpenFactory::Instance()->RegisterProc(
+            QStringLiteral("O1"),
+            [this](TPDObject *, TObjectID, bool &) { calls << QStringLiteral("O1"); },
+            QStringLiteral("O1"), nullptr, QString());
+        TFlowExportFactory::Instance()->RegisterProc(
+            QStringLiteral("EXP"),
+            [this](TDMSession *s, const QString &, TPDObject *, TObjectID docId, TObjectID next,
+                TpdProcessOut *) {
+                calls << QStringLiteral("EXP:") + IDToStr(docId) + QLatin1Char(':') + IDToStr(next);
+                auto *made = new TpdLineDoc(s);
+                made->SetFlowProcessInID(next);
+                made->SetStatus(5);
+                made->Save();
+                const TObjectID id = made->GetID();
+                delete made;
+                return id;
+            },
+            QStringLiteral("EXP"), nullptr, QString());
+    }
+    void TearDown() override
+    {
+        lines.Close();
+        closedView.Close();
+        lineList.reset();
+        closedList.reset();
+        FlowWorkflowChooser() = {};
+        OpsTest::TearDown();
+    }
+
+    TpdProcessIn *lineProcess(const QString &kod)
+    {
+        TpdProcessIn *p = addProcess(
+            kod, QStringLiteral("Процесс ") + kod, 0, QString(), QStringLiteral("TpdLineDoc"));
+        exec(QStringLiteral("update flow_process_in set form = 'TTestDocDlg' where id = ")
+            + IDToStr(p->GetID()));
+        p->Load(p->GetID());
+        keep.emplace_back(p);
+        return p;
+    }
+    TObjectID object(const QString &name, int kind, TpdProcessIn *process = nullptr,
+        const QString &proc = QString(), const QString &back = QString(),
+        const QString &classIn = QString())
+    {
+        TpdFlowObject o(session);
+        o.SetName(name);
+        o.SetObjectTypeInt(kind);
+        if (process)
+            o.SetProcessInID(process->GetID());
+        o.SetProcString(proc);
+        o.SetProcStringBack(back);
+        o.SetFlowPdClassIn(classIn);
+        o.SetModified(true);
+        o.Save();
+        return o.GetID();
+    }
+    TObjectID pattern(const QString &name, const QString &group = QString())
+    {
+        TpdFlowPattern p(session);
+        p.SetName(name);
+        p.SetUserGroup(group);
+        p.SetModified(true);
+        p.Save();
+        return p.GetID();
+    }
+    TObjectID node(TObjectID patternId, TObjectID objectId, qint64 treeNum = 0)
+    {
+        TpdFlowPatternObject o(session);
+        o.SetFlowPatternId(patternId);
+        o.SetFlowObjectId(objectId);
+        o.SetTreeNum(treeNum);
+        o.SetModified(true);
+        o.Save();
+        return o.GetID();
+    }
+    TObjectID link(TObjectID patternId, TObjectID from, TObjectID to)
+    {
+        TpdFlowLink l(session);
+        l.SetFlowPatternId(patternId);
+        l.SetFlowObjectInId(from);
+        l.SetFlowObjectOutId(to);
+        l.SetModified(true);
+        l.Save();
+        return l.GetID();
+    }
+    TObjectID start(TObjectID patternId)
+    {
+        TpdFlowPattern p(session);
+        p.Load(patternId);
+        const TObjectID id = p.StartInstance(nullptr, TObjectID());
+        session->Commit();
+        return id;
+    }
+    // The lines in a dataset view, the cursor on the line.
+    void showLines(TObjectID current, const QString &where = QStringLiteral("0=0"))
+    {
+        lines.Close();
+        lineList.reset(static_cast<TpdFlowMonitorLineList *>(TPDList::CreateWhere(session, where,
+            &TpdFlowMonitorLine::staticMetaObject, &TpdFlowMonitorLineList::staticMetaObject)));
+        lines.SetPDList(lineList.get());
+        lines.Open();
+        for (int row = 0; row < lines.RecordCount(); ++row) {
+            lines.SetCurrentRow(row);
+            if (lines.GetCurrentObject()->GetID() == current)
+                break;
+        }
+    }
+    std::unique_ptr<TProcOperationsPattern> op(int operation, TObjectID lineId)
+    {
+        showLines(lineId);
+        auto o = std::make_unique<TProcOperationsPattern>();
+        o->Operation = operation;
+        o->Session = session;
+        o->Dataset = &lines;
+        o->ExplicitIds = true;
+        o->OwnTransaction = true;
+        return o;
+    }
+    bool run(int operation, TObjectID lineId) { return op(operation, lineId)->ExecuteSelected(); }
+    // A line as the second attachment sees it: status, IdDoc, ChildID, Name, Info; empty when gone.
+    struct LineRow
+    {
+        int status = -1;
+        double idDoc = 0;
+        TObjectID child;
+        QString name;
+        QString info;
+        TObjectID parent;
+        TObjectID step;
+    };
+    LineRow row(TObjectID id)
+    {
+        TpdFlowMonitorLine l(second);
+        l.Load(id);
+        second->Commit();
+        if (!l.HasID())
+            return {};
+        return {l.MonitorStatusInt(), l.IdDoc(), l.ChildID(), l.Name(), l.Info(), l.ParentId(),
+            l.FlowPatternObjectId()};
+    }
+    // The lines of the instance after a line, as the second attachment sees them, in id order.
+    QList<TObjectID> linesAfter(TObjectID id)
+    {
+        QList<TObjectID> ids;
+        std::unique_ptr<TSDQuery> q(second->NewQuery());
+        q->SetSQL(
+            QStringLiteral(
+                "select flow_monitor_line_id from flow_monitor_line where flow_monitor_line_id > ")
+            + IDToStr(id) + QStringLiteral(" order by 1"));
+        q->Open();
+        for (; !q->Eof(); q->Next())
+            ids << StrToID(q->FieldValue(0).toString());
+        q->Close();
+        second->Commit();
+        return ids;
+    }
+    TObjectID docOfLine(TObjectID lineId) { return TObjectID::fromDouble(row(lineId).idDoc); }
+
+    // Starts A -> ... and confirms the add dialog on the start line; answers the start line.
+    TObjectID startedWithDocument(TObjectID patternId)
+    {
+        const TObjectID first = start(patternId);
+        EXPECT_TRUE(run(FlowOp::Close, first));
+        return first;
+    }
+
+    TpdProcessIn *pa = nullptr;
+    TpdProcessIn *pb = nullptr;
+    QList<ChooserCall> chooser;
+    TObjectID chosen;
+    TPDListDataset lines;
+    TPDListDataset closedView;
+    std::unique_ptr<TpdFlowMonitorLineList> lineList;
+    std::unique_ptr<TpdFlowMonitorLineList> closedList;
+};
+
+TEST_F(WorkflowTest, StartAndForwardCreateTheDocumentThenPassProcedureSteps)
+{
+    const TObjectID pt = pattern(QStringLiteral("Цепочка"));
+    const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
+    const TObjectID p
+        = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1")));
+    const TObjectID b = node(pt, object(QStringLiteral("B"), FlowStep::Operation, pb));
+    link(pt, a, p);
+    link(pt, p, b);
+    session->Commit();
+
+    const TObjectID first = start(pt);
+    LineRow r = row(first);
+    EXPECT_EQ(r.status, LineStatus::New);
+    EXPECT_EQ(r.name, IDToStr(first));
+    EXPECT_EQ(r.step, a);
+
+    // Forward on a new business operation opens the add dialog instead of closing.
+    ASSERT_TRUE(run(FlowOp::Close, first));
+    EXPECT_EQ(dialogs, QStringList {QStringLiteral("0")});
+    r = row(first);
+    EXPECT_EQ(r.status, LineStatus::InWork);
+    const TObjectID docA = docOfLine(first);
+    ASSERT_FALSE(docA.isNull());
+    EXPECT_EQ(value(QStringLiteral("select flow_monitor_line_id from test_flow_doc where id = ")
+                  + IDToStr(docA))
+                  .toString(),
+        IDToStr(first));
+    EXPECT_TRUE(linesAfter(first).isEmpty()) << "a confirmed dialog does not move the line on";
+    EXPECT_TRUE(r.info.startsWith(QStringLiteral("Документ "))) << r.info.toStdString();
+
+    ASSERT_TRUE(run(FlowOp::Close, first));
+    EXPECT_EQ(status(docA), 2);
+    EXPECT_EQ(calls, QStringList {QStringLiteral("P1:") + IDToStr(docA)});
+    const QList<TObjectID> after = linesAfter(first);
+    ASSERT_EQ(after.size(), 2);
+    const LineRow procLine = row(after.at(0));
+    const LineRow opLine = row(after.at(1));
+    EXPECT_EQ(procLine.step, p);
+    EXPECT_EQ(procLine.status, LineStatus::Closed);
+    EXPECT_EQ(procLine.parent, first);
+    EXPECT_EQ(procLine.child, after.at(1));
+    EXPECT_EQ(opLine.step, b);
+    EXPECT_EQ(opLine.status, LineStatus::New);
+    EXPECT_EQ(row(first).status, LineStatus::Closed);
+    EXPECT_EQ(row(first).child, after.at(0));
+    for (const LineRow &l : {procLine, opLine}) {
+        EXPECT_EQ(l.name, IDToStr(first));
+        EXPECT_EQ(l.info, row(first).info);
+    }
+}
+
+TEST_F(WorkflowTest, ExportStepHandsItsResultToTheNextOperation)
+{
+    const TObjectID pt = pattern(QStringLiteral("Экспорт"));
+    const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
+    const TObjectID e
+        = node(pt, object(QStringLiteral("E"), FlowStep::Export, nullptr, QStringLiteral("EXP")));
+    const TObjectID b = node(pt, object(QStringLiteral("B"), FlowStep::Operation, pb));
+    link(pt, a, e);
+    link(pt, e, b);
+    session->Commit();
+    const TObjectID first = startedWithDocument(pt);
+    ASSERT_TRUE(run(FlowOp::Close, first));
+    const QList<TObjectID> after = linesAfter(first);
+    ASSERT_EQ(after.size(), 2);
+    const LineRow imported = row(after.at(1));
+    EXPECT_EQ(imported.step, b);
+    EXPECT_EQ(imported.status, LineStatus::Imported);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.at(0),
+        QStringLiteral("EXP:") + IDToStr(docOfLine(first)) + QLatin1Char(':')
+            + IDToStr(pb->GetID()));
+    EXPECT_EQ(value(QStringLiteral("select flow_process_in_id from test_flow_doc where id = ")
+                  + IDToStr(TObjectID::fromDouble(imported.idDoc)))
+                  .toString(),
+        IDToStr(pb->GetID()));
+    EXPECT_EQ(row(after.at(0)).child, after.at(1));
+}
+
+TEST_F(WorkflowTest, ExportWithoutFollowingOperationRollsTheChainBack)
+{
+    const TObjectID pt = pattern(QStringLiteral("Экспорт без операции"));
+    const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
+    const TObjectID e
+        = node(pt, object(QStringLiteral("E"), FlowStep::Export, nullptr, QStringLiteral("EXP")));
+    const TObjectID p
+        = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1")));
+    link(pt, a, e);
+    link(pt, e, p);
+    session->Commit();
+    const TObjectID first = startedWithDocument(pt);
+    const TObjectID docA = docOfLine(first);
+    EXPECT_EQ(failure([&] { run(FlowOp::Close, first); }),
+        QStringLiteral("Неверный бизнес процесс. После процедуры экспорта нет операции."));
+    EXPECT_EQ(row(first).status, LineStatus::InWork);
+    EXPECT_TRUE(linesAfter(first).isEmpty());
+    EXPECT_EQ(status(docA), 1);
+}
+
+TEST_F(WorkflowTest, ConditionForksAndChoiceCancelRollsBack)
+{
+    const TObjectID pt = pattern(QStringLiteral("Развилка"));
+    const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
+    const TObjectID c = node(pt, object(QStringLiteral("C"), FlowStep::Condition));
+    const TObjectID b1 = node(pt, object(QStringLiteral("B1"), FlowStep::Operation, pb));
+    const TObjectID b2 = node(pt, object(QStringLiteral("B2"), FlowStep::Operation, pb));
+    link(pt, a, c);
+    link(pt, c, b1);
+    link(pt, c, b2);
+    session->Commit();
+    const TObjectID first = startedWithDocument(pt);
+    ASSERT_TRUE(run(FlowOp::Close, first));
+    const QList<TObjectID> after = linesAfter(first);
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(row(after.at(0)).step, c);
+    EXPECT_EQ(row(after.at(1)).step, b1);
+    EXPECT_EQ(row(after.at(2)).step, b2);
+    EXPECT_EQ(row(after.at(0)).child, after.at(2));
+    EXPECT_TRUE(chooser.isEmpty());
+
+    // A choice step whose chooser is cancelled: the step before it goes back as well.
+    const TObjectID pt2 = pattern(QStringLiteral("Выбор"));
+    const TObjectID a2 = node(pt2, object(QStringLiteral("A2"), FlowStep::Operation, pa));
+    const TObjectID h = node(pt2, object(QStringLiteral("H"), FlowStep::Choice));
+    const TObjectID d = node(pt2, object(QStringLiteral("D"), FlowStep::Operation, pb));
+    link(pt2, a2, h);
+    link(pt2, h, d);
+    session->Commit();
+    const TObjectID first2 = startedWithDocument(pt2);
+    const TObjectID doc2 = docOfLine(first2);
+    EXPECT_EQ(failure([&] { run(FlowOp::Close, first2); }),
+        QStringLiteral("Операция отменена пользователем."));
+    ASSERT_EQ(chooser.size(), 1);
+    EXPECT_EQ(chooser.at(0).book, 1019);
+    EXPECT_EQ(chooser.at(0).listType, 1);
+    EXPECT_EQ(chooser.at(0).param.toList().value(0).value<TObjectID>(), pt2);
+    EXPECT_EQ(chooser.at(0).param.toList().value(1).value<TObjectID>(), h);
+    EXPECT_EQ(row(first2).status, LineStatus::InWork);
+    EXPECT_TRUE(linesAfter(first2).isEmpty());
+    EXPECT_EQ(status(doc2), 1);
+
+    // Chosen: the chain goes on to the chosen object.
+    chosen = d;
+    ASSERT_TRUE(run(FlowOp::Close, first2));
+    const QList<TObjectID> after2 = linesAfter(first2);
+    ASSERT_EQ(after2.size(), 2);
+    EXPECT_EQ(row(after2.at(1)).step, d);
+    EXPECT_EQ(row(after2.at(1)).status, LineStatus::New);
+    std::unique_ptr<TpdFlowPatternObjectList> offered(
+        TpdFlowPatternObjectList::CreateChoose(session, pt2, h));
+    ASSERT_EQ(offered->Count(), 1);
+    EXPECT_EQ(offered->Item(0)->GetID(), d);
+}
+
+TEST_F(WorkflowTest, BackAndDeleteUndoTheLastSteps)
+{
+    const TObjectID pt = pattern(QStringLiteral("Назад"));
+    const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
+    const TObjectID p
+        = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1")));
+    const TObjectID b = node(pt, object(QStringLiteral("B"), FlowStep::Operation, pb));
+    link(pt, a, p);
+    link(pt, p, b);
+    session->Commit();
+    const TObjectID first = startedWithDocument(pt);
+    const TObjectID docA = docOfLine(first);
+    ASSERT_TRUE(run(FlowOp::Close, first));
+    const QList<TObjectID> after = linesAfter(first);
+    ASSERT_EQ(after.size(), 2);
+    const TObjectID procLine = after.at(0);
+    const TObjectID last = after.at(1);
+
+    EXPECT_EQ(failure([&] { run(FlowOp::Reopen, first); }),
+        QStringLiteral("Открытие не возможно. Операция не последняя."));
+    EXPECT_EQ(failure([&] { run(FlowOp::Edit, last); }),
+        QStringLiteral("Редактирование невозможно. Документ не готов."));
+    EXPECT_EQ(failure([&] { run(FlowOp::Delete, procLine); }),
+        QStringLiteral("Удаление не возможно. Удалить можно только операцию."));
+
+    // The last operation gets its document, then goes back while that is in work: the document
+    // and the line go, the procedure step is undone and the first operation reopened.
+    ASSERT_TRUE(run(FlowOp::Close, last));
+    const TObjectID docB = docOfLine(last);
+    ASSERT_FALSE(docB.isNull());
+    ASSERT_TRUE(run(FlowOp::Reopen, last));
+    EXPECT_EQ(row(last).status, -1);
+    EXPECT_EQ(row(procLine).status, -1);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from test_flow_doc where id = ") + IDToStr(docB))
+            .toInt(),
+        0);
+    EXPECT_EQ(row(first).status, LineStatus::InWork);
+    EXPECT_TRUE(row(first).child.isNull());
+    EXPECT_EQ(status(docA), 1);
+
+    // Deleting the first operation while in work takes its document with it.
+    ASSERT_TRUE(run(FlowOp::Delete, first));
+    EXPECT_EQ(row(first).status, -1);
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from test_flow_doc where id = ") + IDToStr(docA))
+            .toInt(),
+        0);
+}
+
+TEST_F(WorkflowTest, BackOnALastProcedureLineReopensTheOperationAndClosedLinesStay)
+{
+    const TObjectID pt = pattern(QStringLiteral("Конец на процедуре"));
+    const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
+    const TObjectID p = node(pt,
+        object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1"),
+            QStringLiteral("O1")));
+    link(pt, a, p);
+    session->Commit();
+    const TObjectID first = startedWithDocument(pt);
+    const TObjectID docA = docOfLine(first);
+    ASSERT_TRUE(run(FlowOp::Close, first));
+    const QList<TObjectID> after = linesAfter(first);
+    ASSERT_EQ(after.size(), 1);
+    ASSERT_TRUE(run(FlowOp::Reopen, after.at(0)));
+    EXPECT_EQ(row(after.at(0)).status, -1);
+    EXPECT_EQ(row(first).status, LineStatus::InWork);
+    EXPECT_EQ(status(docA), 1);
+    EXPECT_TRUE(calls.contains(QStringLiteral("O1")));
+
+    // A closed operation with no following line is not deleted.
+    const TObjectID pt2 = pattern(QStringLiteral("Одна операция"));
+    node(pt2, object(QStringLiteral("A"), FlowStep::Operation, pa));
+    session->Commit();
+    const TObjectID only = startedWithDocument(pt2);
+    ASSERT_TRUE(run(FlowOp::Close, only));
+    EXPECT_EQ(row(only).status, LineStatus::Closed);
+    EXPECT_EQ(failure([&] { run(FlowOp::Delete, only); }),
+        QStringLiteral("Удаление не возможно. Документ закрыт."));
+    EXPECT_EQ(row(only).status, LineStatus::Closed);
+}
+
+TEST_F(WorkflowTest, ProcessPerStepKind)
+{
+    const TObjectID pt = pattern(QStringLiteral("Шаги"));
+    const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
+    const TObjectID c = node(pt, object(QStringLiteral("Условие"), FlowStep::Condition));
+    const TObjectID x = node(pt, object(QStringLiteral("X"), FlowStep::Operation, pb));
+    const TObjectID y = node(pt, object(QStringLiteral("Y"), FlowStep::Operation, pb));
+    link(pt, a, c);
+    link(pt, c, x);
+    link(pt, c, y);
+    session->Commit();
+    TpdFlowMonitorLine line(session);
+    line.SetFlowPatternId(pt);
+    line.SetFlowPatternObjectId(c);
+    TpdTestDoc *doc = addDoc(pa, 1);
+    keep.emplace_back(doc);
+    bool deleted = true;
+
+    TpdFlowObject noProc(session);
+    noProc.SetName(QStringLiteral("Закрытие"));
+    noProc.SetObjectTypeInt(FlowStep::Close);
+    EXPECT_EQ(failure([&] { noProc.Process(doc, true, deleted, TObjectID(), &line); }),
+        QStringLiteral("Не заполнена процедура в бизнес объекте Закрытие."));
+    EXPECT_FALSE(deleted);
+
+    // Back on a close step without a back procedure changes nothing.
+    noProc.SetProcString(QStringLiteral("BOOM"));
+    EXPECT_TRUE(noProc.Process(doc, false, deleted, TObjectID(), &line).isNull());
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(failure([&] { noProc.Process(doc, true, deleted, TObjectID(), &line); }),
+        QStringLiteral("сбой процедуры"));
+
+    TpdFlowObject condition(session);
+    condition.SetName(QStringLiteral("Условие"));
+    condition.SetObjectTypeInt(FlowStep::Condition);
+    EXPECT_EQ(failure([&] { condition.Process(doc, true, deleted, TObjectID(), &line); }),
+        QStringLiteral("Прервано пользователем."));
+    ASSERT_EQ(chooser.size(), 1);
+    EXPECT_EQ(chooser.at(0).book, 7706);
+    EXPECT_EQ(chooser.at(0).listType, 1);
+    EXPECT_EQ(chooser.at(0).param.toString(),
+        QStringLiteral("( ") + IDToStr(x) + QStringLiteral(", ") + IDToStr(y)
+            + QStringLiteral(" )"));
+    chosen = y;
+    EXPECT_EQ(condition.Process(doc, true, deleted, TObjectID(), &line), y);
+    // The book's list form takes that text through OpenByIds.
+    std::unique_ptr<TpdFlowPatternObjectList> offered(
+        TpdFlowPatternObjectList::CreateByIds(session, chooser.at(0).param.toString()));
+    ASSERT_EQ(offered->Count(), 2);
+    EXPECT_EQ(offered->Item(1)->GetID(), y);
+    EXPECT_FALSE(failure([&] {
+        TpdFlowPatternObjectList::CreateByIds(session, QStringLiteral("( 1) or (1=1 )"));
+    }).isEmpty());
+
+    line.SetFlowPatternObjectId(x);
+    EXPECT_EQ(failure([&] { condition.Process(doc, true, deleted, TObjectID(), &line); }),
+        QStringLiteral("Некоректный бизнес процесс. Нет выхода из процедуры условия Условие."));
+
+    // A business operation back: in work the document is deleted, closed it is reopened.
+    TpdFlowObject operation(session);
+    operation.SetObjectTypeInt(FlowStep::Operation);
+    TpdTestDoc *closed = addDoc(pa, 2);
+    keep.emplace_back(closed);
+    operation.Process(closed, false, deleted, TObjectID(), &line);
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(closed->Status(), 1);
+    operation.Process(doc, false, deleted, TObjectID(), &line);
+    EXPECT_TRUE(deleted);
+}
+
+TEST_F(WorkflowTest, DefinitionsStartStepsDeleteAndLookups)
+{
+    const TObjectID one = pattern(QStringLiteral("Один"));
+    node(one, object(QStringLiteral("A"), FlowStep::Operation, pa));
+    const TObjectID two = pattern(QStringLiteral("Два"));
+    node(two, object(QStringLiteral("A"), FlowStep::Operation, pa));
+    node(two, object(QStringLiteral("B"), FlowStep::Close, nullptr, QStringLiteral("P1")));
+    session->Commit();
+    TpdFlowPattern p(session);
+    p.Load(one);
+    EXPECT_EQ(p.StartSteps().size(), 1);
+    TpdFlowPattern q(session);
+    q.Load(two);
+    EXPECT_EQ(failure([&] { q.StartInstance(nullptr, TObjectID()); }),
+        QStringLiteral("Некоректный бизнес процесс."));
+
+    // A procedure first step starts in status 1.
+    const TObjectID proc = pattern(QStringLiteral("Процедура первой"));
+    const TObjectID s
+        = node(proc, object(QStringLiteral("S"), FlowStep::Close, nullptr, QStringLiteral("P1")));
+    const TObjectID t = node(proc, object(QStringLiteral("T"), FlowStep::Operation, pa));
+    link(proc, s, t);
+    session->Commit();
+    EXPECT_EQ(row(start(proc)).status, LineStatus::InWork);
+    exec(QStringLiteral("delete from flow_monitor_line"));
+
+    // Deleting a pattern takes its links and objects.
+    TpdFlowPattern doomed(session);
+    doomed.Load(proc);
+    doomed.Delete();
+    session->Commit();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from flow_link where flow_pattern_id = ")
+                  + IDToStr(proc)),
+        0);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from flow_pattern_object where flow_pattern_id = ")
+            + IDToStr(proc)),
+        0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from flow_pattern where flow_pattern_id = ")
+                  + IDToStr(proc)),
+        0);
+
+    // A class name with a quote is a bound value.
+    const TObjectID oneil = object(QStringLiteral("Вход"), FlowStep::Close, nullptr,
+        QStringLiteral("P1"), QString(), QStringLiteral("O'Neil"));
+    const TObjectID cond = object(QStringLiteral("Условие"), FlowStep::Condition);
+    object(QStringLiteral("Другой"), FlowStep::Close, nullptr, QStringLiteral("P1"), QString(),
+        QStringLiteral("Other"));
+    QStringList texts;
+    std::unique_ptr<TpdFlowObjectList> found;
+    texts = statementsDuring([&] {
+        found.reset(TpdFlowObjectList::CreateByInputClass(session, QStringLiteral("O'Neil")));
+    });
+    ASSERT_EQ(found->Count(), 2);
+    EXPECT_EQ(found->Item(0)->GetID(), oneil);
+    EXPECT_EQ(found->Item(1)->GetID(), cond);
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.contains(QStringLiteral("Neil"))) << text.toStdString();
+    std::unique_ptr<TpdFlowPatternList> byName(
+        TpdFlowPatternList::CreateByName(session, QStringLiteral("два")));
+    ASSERT_EQ(byName->Count(), 1);
+    EXPECT_EQ(byName->Item(0)->GetID(), two);
+}
+
+TEST_F(WorkflowTest, PatternListKeepsANonAdministratorToHisGroups)
+{
+    const TObjectID mine = pattern(QStringLiteral("Продажи"), QStringLiteral("SALES"));
+    const TObjectID everybody = pattern(QStringLiteral("Для всех"));
+    const TObjectID quoted = pattern(QStringLiteral("Чужой"), QStringLiteral("O'NEIL"));
+    pattern(QStringLiteral("Бухгалтерия"), QStringLiteral("ACCOUNTANT"));
+    session->Commit();
+    const auto listed = [this] {
+        std::unique_ptr<TPDList> list(TPDList::CreateWhere(session, QStringLiteral("0=0") + FlowPatternUserCondition(),
+                                                           &TpdFlowPattern::staticMetaObject));
+        QList<TObjectID> ids;
+        for (int i = 0; i < list->Count(); ++i)
+            ids << list->Item(i)->GetID();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_TRUE(FlowPatternUserCondition().isEmpty()) << "an administrator sees every pattern";
+    actAs({QStringLiteral("SALES")}, QStringLiteral("SELLER"));
+    EXPECT_EQ(listed(), (QList<TObjectID> {mine, everybody}));
+    actAs({QStringLiteral("O'NEIL")}, QStringLiteral("IRISH"));
+    EXPECT_EQ(listed(), (QList<TObjectID> {everybody, quoted}));
+}
+
+TEST_F(WorkflowTest, RowHeldByAnotherAttachmentRefusesTheCommands)
+{
+    const TObjectID pt = pattern(QStringLiteral("Занято"));
+    const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa), 7001);
+    const TObjectID p
+        = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1")));
+    link(pt, a, p);
+    session->Commit();
+    const TObjectID first = startedWithDocument(pt);
+    const TObjectID docA = docOfLine(first);
+    QList<int> states;
+    FlowLockCheck() = [&states](int state) {
+        states << state;
+        return state == 0;
+    };
+    for (int operation : {FlowOp::Close, FlowOp::Reopen, FlowOp::Delete}) {
+        SCOPED_TRACE(operation);
+        std::unique_ptr<TSDQuery> hold(second->NewQuery());
+        second->BeforeExecute();
+        second->ExecSQL(hold.get(),
+            QStringLiteral(
+                "update flow_monitor_line set owner = owner where flow_monitor_line_id = ")
+                + IDToStr(first),
+            nullptr, nullptr);
+        EXPECT_FALSE(run(operation, first));
+        second->Rollback();
+        EXPECT_EQ(states.takeLast(), 1);
+    }
+    EXPECT_EQ(row(first).status, LineStatus::InWork);
+    EXPECT_TRUE(linesAfter(first).isEmpty());
+    EXPECT_EQ(status(docA), 1);
+}
+
+TEST_F(WorkflowTest, SiblingListsFollowTheLines)
+{
+    const TObjectID pt = pattern(QStringLiteral("Списки"));
+    const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
+    const TObjectID b = node(pt, object(QStringLiteral("B"), FlowStep::Operation, pb));
+    link(pt, a, b);
+    session->Commit();
+    const TObjectID first = startedWithDocument(pt);
+    auto o = op(FlowOp::Close, first);
+    showLines(first, QStringLiteral("line_status <> 2"));
+    closedList.reset(static_cast<TpdFlowMonitorLineList *>(
+        TPDList::CreateWhere(session, QStringLiteral("line_status = 2"),
+            &TpdFlowMonitorLine::staticMetaObject, &TpdFlowMonitorLineList::staticMetaObject)));
+    closedView.SetPDList(closedList.get());
+    closedView.Open();
+    o->SetDatasets({&lines, &closedView});
+    ASSERT_TRUE(o->ExecuteSelected());
+    const TObjectID next = linesAfter(first).value(0);
+    EXPECT_EQ(lineList->LocateByID(false, first), false);
+    EXPECT_TRUE(closedList->LocateByID(false, first));
+    EXPECT_TRUE(lineList->LocateByID(false, next));
+
+    // A deleted line leaves both lists.
+    auto del = std::make_unique<TProcOperationsPattern>();
+    del->Operation = FlowOp::Delete;
+    del->Session = session;
+    del->Dataset = &lines;
+    del->ExplicitIds = true;
+    del->OwnTransaction = true;
+    del->Confirm = false;
+    del->SetDatasets({&lines, &closedView});
+    for (int r = 0; r < lines.RecordCount(); ++r) {
+        lines.SetCurrentRow(r);
+        if (lines.GetCurrentObject()->GetID() == next)
+            break;
+    }
+    ASSERT_TRUE(del->ExecuteSelected());
+    EXPECT_FALSE(lineList->LocateByID(false, next));
+    EXPECT_FALSE(closedList->LocateByID(false, next));
+    EXPECT_TRUE(lineList->LocateByID(false, first))
+        << "the operation before is reopened and back in work";
+    EXPECT_FALSE(closedList->LocateByID(false, first));
+}
+
+TEST_F(WorkflowTest, UnregisteredDocumentClassIsNamedAndRollsBack)
+{
+    TpdProcessIn *lost = addProcess(QStringLiteral("WL"), QStringLiteral("Потерянный"), 0,
+        QString(), QStringLiteral("TpdNoSuchDoc"));
+    keep.emplace_back(lost);
+    const TObjectID pt = pattern(QStringLiteral("Без класса"));
+    const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
+    const TObjectID p
+        = node(pt, object(QStringLiteral("P"), FlowStep::Close, nullptr, QStringLiteral("P1")));
+    link(pt, a, p);
+    session->Commit();
+    const TObjectID first = startedWithDocument(pt);
+    exec(QStringLiteral("update flow_object set process_in_id = ") + IDToStr(lost->GetID())
+        + QStringLiteral(
+            " where flow_object_id = (select flow_object_id from flow_pattern_object where "
+            "flow_pattern_object_id = ")
+        + IDToStr(a) + QStringLiteral(")"));
+    session->Commit();
+    const QString message = failure([&] { run(FlowOp::Close, first); });
+    EXPECT_TRUE(message.contains(QStringLiteral("TpdNoSuchDoc"))) << message.toStdString();
+    EXPECT_EQ(row(first).status, LineStatus::InWork);
+    EXPECT_TRUE(linesAfter(first).isEmpty());
+}
+
+} // namespace
+} // namespace zelmar::testing
+
+#include "test_flow_workflow.moc"
