@@ -14,6 +14,7 @@
 #include <core/model/fw_registry.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sd_session.h>
+#include <core/sql/sql_factory.h>
 
 #include <algorithm>
 

@@ -60,17 +60,7 @@ void TFormFlowPatternObject::CreateListByType()
 void TFormFlowPatternObject::LoadList()
 {
     TFormBaseEQGrid::LoadList();
-    TPDListDataset *dataset = Dataset();
-    if (!dataset->Active() || !dataset->DeclaredFields().isEmpty())
-        return;
-    QList<TPDField> fields;
-    for (int i = 0; i < dataset->FieldCount(); ++i)
-        fields << dataset->Field(i);
-    dataset->Close();
-    for (const TPDField &field : std::as_const(fields))
-        dataset->AddField(field);
-    dataset->AddPathFields(GetPDClass(), PatternObjectPaths);
-    dataset->Open();
+    Dataset()->ExtendDefaultFields(GetPDClass(), PatternObjectPaths);
 }
 
 void RegisterFlowPatternForms()
