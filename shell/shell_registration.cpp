@@ -2,6 +2,8 @@
 #include "shell_registration.h"
 
 #include "form_user_group.h"
+#include "functions_const.h"
+#include "shell_procs.h"
 
 #include <avia/avia.h>
 #include <avia/agreements/avia_agreements.h>
@@ -44,4 +46,7 @@ void RegisterShellLibraries()
     RegisterFlowWindowsModule();
     RegisterUserGroupForms();
     RegisterReportsWindows();
+    // The shell's script functions and scheduled routines.
+    RegisterFunctionsConst();
+    RegisterShellProcs();
 }
