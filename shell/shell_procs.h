@@ -14,6 +14,10 @@ class TDMSession;
 // the current user is already set.
 int FirstRun(const QString &url, const QString &path, const QString &params, TObjectID userId,
     TObjectID mailExportId, int onlyErrors);
+// Registers new organisations with the central web service (address url, exchange folder
+// path); true when the service accepted at least one.
+int SendOrg(const QString &url, const QString &path, const QString &params, TObjectID userId,
+    TObjectID mailExportId, int onlyErrors);
 // Shows the newest unread message of the current user as a balloon; true also when there is
 // none. The arguments are ignored.
 int ShowMessageProc(const QString &url = QString(), const QString &path = QString(),
