@@ -4,6 +4,7 @@
 #include "form_user_group.h"
 #include "functions_const.h"
 #include "shell_procs.h"
+#include "zelmar_messages.h"
 
 #include <avia/avia.h>
 #include <avia/agreements/avia_agreements.h>
@@ -49,4 +50,5 @@ void RegisterShellLibraries()
     // The shell's script functions and scheduled routines.
     RegisterFunctionsConst();
     RegisterShellProcs();
+    RegisterZelmarMessageForms();
 }
