@@ -141,3 +141,8 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
   'http://www.nbrb.by/statistics/rates/RatesDaily.asp?fromDate=');
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6010, -900001, 'Курсы валюты', 'TFormCurrencyDetails', '', 6010, 23);
+/* The user messages: the message journal and the history of their delivery, for the administrators. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6126, -6100, 'Сообщения', 'TFormZelmarMessage', '', 6126, 918);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6127, -6100, 'Сообщения пользователей', 'TFormMessageRecipient', '', 6127, 919);
