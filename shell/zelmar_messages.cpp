@@ -9,12 +9,17 @@
 #include <core/system/sys_pd_user_group.h>
 #include <core/system/sys_pd_zelmar_message.h>
 #include <core/system/sys_pd_zelmar_message_recipient.h>
+#include <forms/brx_db_controls.h>
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_mdi.h>
 #include <forms/form_operations_dlg.h>
 #include <forms/grid/grid_types.h>
 
+#include <refbooks/windows/sprstd_dlg_layout.h>
+#include <refbooks/windows/sprstd_list_operations.h>
+
 #include <QAction>
+#include <QGridLayout>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,6 +28,9 @@
 #include <QToolBar>
 
 namespace {
+
+// The users-and-groups book the addressee is chosen from.
+constexpr int UsersBookNumber = 6060;
 
 // A document that fetches nothing: pictures and style sheets named by the text stay away.
 class TBoardDocument : public QTextDocument
@@ -61,19 +69,54 @@ void DeliverZelmarMessage(TpdZelmarMessage *message)
 
 TFormZelmarMessage::TFormZelmarMessage(QWidget *owner, const QString &keySuffix)
     : TFormBaseDBGrid(owner, keySuffix)
+    , m_ops(std::make_unique<TOperationsDlg>())
 {
     setWindowTitle(QStringLiteral("Журнал сообщений"));
     TbrxDBGrid *grid = DBGrid();
-    grid->addColumn(QString(), QStringLiteral("п/п"), GridColumnKind::RowNumber, 40);
-    grid->addColumn(QStringLiteral("Gtype"), QStringLiteral("Тип"), GridColumnKind::PickList, 60);
-    grid->addColumn(QStringLiteral("Dat"), QStringLiteral("Дата"), GridColumnKind::Date, 80);
-    grid->addColumn(QStringLiteral("UserGet.Name"), QStringLiteral("Пользователь(группа)"), GridColumnKind::Button, 140);
-    grid->addColumn(QStringLiteral("Info"), QStringLiteral("Описание"), GridColumnKind::Text, 160);
-    grid->addColumn(QStringLiteral("Sign"), QStringLiteral("Обработать"), GridColumnKind::Check, 70);
-    grid->addColumn(QStringLiteral("Content"), QStringLiteral("Содержание"), GridColumnKind::Memo, 240);
-    grid->addColumn(QStringLiteral("DatProc"), QStringLiteral("Прочитать"), GridColumnKind::DateTime, 110);
-    grid->addColumn(QStringLiteral("FilePath"), QStringLiteral("Присоединенный файл"), GridColumnKind::Text, 160);
-    grid->addColumn(QStringLiteral("ChangeTime"), QStringLiteral("Время изменения"), GridColumnKind::DateTime, 120);
+    const int number = grid->addBand(QStringLiteral("№"));
+    const int messages = grid->addBand(QStringLiteral("Сообщения"));
+    const struct
+    {
+        const char *field, *caption;
+        GridColumnKind kind;
+        int band, width;
+        bool visible;
+    } columns[] = {
+        {"", "п/п", GridColumnKind::RowNumber, number, 40, true},
+        {"Gtype", "Тип", GridColumnKind::PickList, messages, 60, true},
+        {"Dat", "Дата", GridColumnKind::Date, messages, 80, true},
+        {"UserGet.Name", "Пользователь(группа)", GridColumnKind::Button, messages, 140, true},
+        {"Info", "Описание", GridColumnKind::Text, messages, 160, true},
+        {"Sign", "Обработать", GridColumnKind::Check, messages, 70, true},
+        {"Content", "Содержание", GridColumnKind::Memo, messages, 240, true},
+        {"DatProc", "Прочитать", GridColumnKind::DateTime, messages, 110, true},
+        {"FilePath", "Присоединенный файл", GridColumnKind::Text, messages, 160, true},
+        {"ChangeTime", "Время изменения", GridColumnKind::DateTime, messages, 120, true},
+        {"Owner", "Владелец", GridColumnKind::Text, messages, 90, false},
+        {"ID", "ID", GridColumnKind::Number, messages, 60, false},
+    };
+    for (const auto &c : columns) {
+        const int column = grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.kind, c.width);
+        grid->setColumnBand(column, c.band);
+        grid->setColumnVisible(column, c.visible);
+    }
+    grid->setBandsVisible(true);
+    // The record commands open the message dialog.
+    auto run = [this](void (TOperationsDlg::*step)()) {
+        if (!m_opsReady) {
+            m_opsReady = true;
+            m_ops->SetGrid(this);
+            m_ops->Dataset = Dataset();
+            m_ops->DialogClass = &TFormZelmarMessageDlg::staticMetaObject;
+            m_ops->TreeNode = TreeNode();
+            m_ops->UseTransactions = UseTransactions();
+        }
+        ((*m_ops).*step)();
+    };
+
+    SetActionHandler(QStringLiteral("aInsert"), [run] { run(&TOperationsDlg::Insert); });
+    SetActionHandler(QStringLiteral("aEdit"), [run] { run(&TOperationsDlg::Edit); });
+    SetActionHandler(QStringLiteral("aForm"), [run] { run(&TOperationsDlg::View); });
     m_export = new QAction(QStringLiteral("Отправить сообщение"), this);
     m_export->setObjectName(QStringLiteral("aExport"));
     connect(m_export, &QAction::triggered, this, [this] { ExportExecute(); });
@@ -94,6 +137,48 @@ void TFormZelmarMessage::ExportExecute()
     if (UseTransactions())
         session->Commit();
     ShowInfo(QStringLiteral("Сообщение отправлено."));
+}
+
+TFormZelmarMessage::~TFormZelmarMessage() = default;
+
+// --- the dialog -----------------------------------------------------------------------------
+
+TFormZelmarMessageDlg::TFormZelmarMessageDlg(QWidget *owner, const QString &keySuffix)
+    : TFormBaseDB(owner, keySuffix)
+{
+    setWindowTitle(QStringLiteral("Сообщения"));
+    auto *grid = new QGridLayout(ClientArea());
+    edDat = BindHeadEdit(DatasetHead(), new TbrxDBDateEdit, "edDat", QStringLiteral("Dat"));
+    edInfo = BindHeadEdit(DatasetHead(), new TbrxDBEdit, "edInfo", QStringLiteral("Info"));
+    cbSign = BindHeadEdit(DatasetHead(), new TbrxDBCheckEdit, "cbSign", QStringLiteral("Sign"));
+    cbSign->setText(QStringLiteral("Обработать"));
+    edFilePath = BindHeadEdit(DatasetHead(), new TbrxDBEdit, "edFilePath", QStringLiteral("FilePath"));
+    edUserGet = BindHeadEdit(DatasetHead(), new TbrxDBButtonEdit, "edUserGet", QStringLiteral("UserGet.Name"));
+    edUserGet->SetSelectFieldID(QStringLiteral("UserGetId"));
+    edUserGet->SetSelectFieldRefresh(QStringLiteral("UserGet.Name"));
+    edUserGet->SelectTreeNum = UsersBookNumber;
+    mmContent = BindHeadEdit(DatasetHead(), new TbrxDBMemo, "mmContent", QStringLiteral("Content"));
+    AddCaption(grid, QStringLiteral("Дата"), 0, 0, edDat);
+    grid->addWidget(edDat, 0, 1);
+    AddCaption(grid, QStringLiteral("Описание"), 1, 0, edInfo);
+    grid->addWidget(edInfo, 1, 1);
+    grid->addWidget(cbSign, 2, 1);
+    AddCaption(grid, QStringLiteral("Файл"), 3, 0, edFilePath);
+    grid->addWidget(edFilePath, 3, 1);
+    AddCaption(grid, QStringLiteral("Отправить пользователю(группе)"), 4, 0, edUserGet);
+    grid->addWidget(edUserGet, 4, 1);
+    AddCaption(grid, QStringLiteral("Содержание"), 5, 0, mmContent);
+    grid->addWidget(mmContent, 5, 1);
+    grid->setRowStretch(5, 1);
+    grid->setColumnMinimumWidth(1, 320);
+}
+
+bool TFormZelmarMessageDlg::ApplyChanges()
+{
+    if (!TFormBaseDB::ApplyChanges())
+        return false;
+    StoreDialogObject(this);
+    return true;
 }
 
 // --- the history ----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // message board that scrolls a text from the central web service.
 #pragma once
 
+#include <forms/form_base_db.h>
 #include <forms/form_base_db_grid.h>
 
 #include <QColor>
@@ -12,7 +13,13 @@
 
 class QTextDocument;
 class QTimer;
+class TbrxDBButtonEdit;
+class TbrxDBCheckEdit;
+class TbrxDBDateEdit;
+class TbrxDBEdit;
+class TbrxDBMemo;
 class TpdZelmarMessage;
+class TOperationsDlg;
 
 // Delivers the message: one recipient row per member of the addressed group, or one for the
 // addressed user; the caller commits.
@@ -29,6 +36,7 @@ class TFormZelmarMessage : public TFormBaseDBGrid
     Q_CLASSINFO("PDListClass", "TpdZelmarMessageList")
 public:
     Q_INVOKABLE explicit TFormZelmarMessage(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    ~TFormZelmarMessage() override;
 
     // Delivers the current message, commits when the journal has its own transaction and
     // shows "Сообщение отправлено.".
@@ -37,6 +45,27 @@ public:
 
 private:
     QAction *m_export = nullptr;
+    std::unique_ptr<TOperationsDlg> m_ops;
+    bool m_opsReady = false;
+};
+
+// "Сообщения": one message with its date, description, attachment, addressee (chosen from the
+// users-and-groups book) and content.
+class TFormZelmarMessageDlg : public TFormBaseDB
+{
+    Q_OBJECT
+    Q_CLASSINFO("PDClass", "TpdZelmarMessage")
+public:
+    Q_INVOKABLE explicit TFormZelmarMessageDlg(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    // The inherited apply, then the message stored.
+    bool ApplyChanges() override;
+
+    TbrxDBDateEdit *edDat;
+    TbrxDBEdit *edInfo;
+    TbrxDBCheckEdit *cbSign;
+    TbrxDBEdit *edFilePath;
+    TbrxDBButtonEdit *edUserGet;
+    TbrxDBMemo *mmContent;
 };
 
 // "История сообщений": the recipient rows, read or not.

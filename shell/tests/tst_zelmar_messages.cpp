@@ -13,9 +13,14 @@
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_mdi.h>
 #include <forms/form_operations_dlg.h>
+#include <forms/nsi_select.h>
+#include <forms/params_edit.h>
+#include <forms/brx_db_controls.h>
 #include <forms/tests/forms_testing.h>
 #include <testing/widget_test.h>
 
+#include <QPushButton>
+#include <QToolButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -37,6 +42,7 @@ private Q_SLOTS:
     void sendingDeliversOneRowPerMemberEveryTime();
     void historyListsTheDeliveredRows();
     void boardShowsMarkupAndOpensThePageOnALeftClick();
+    void dialogEditsTheMessage();
 
 private:
     TFormBaseDBGrid *open(TFormClass cls);
@@ -203,6 +209,28 @@ void TestZelmarMessages::boardShowsMarkupAndOpensThePageOnALeftClick()
     QTest::mouseClick(&board, Qt::LeftButton, {}, QPoint(20, 15));
     QVERIFY(!board.isVisible());
     QCOMPARE(opened, QStringList {QStringLiteral("?AUTOLOG=TRUE&AUTOLOGPG=BOARD")});
+}
+
+void TestZelmarMessages::dialogEditsTheMessage()
+{
+    TpdUserGroup *first = addUser(QStringLiteral("ИВАНОВ"));
+    const TObjectID id = addMessage(first, QStringLiteral("Старый текст"));
+    TpdZelmarMessage message(env->session());
+    message.Load(id);
+    QString shownAddressee;
+    answerModal([&](QWidget *w) {
+        auto *dlg = qobject_cast<TFormZelmarMessageDlg *>(w);
+        QVERIFY(dlg);
+        shownAddressee = dlg->edUserGet->text();
+        dlg->mmContent->setPlainText(QStringLiteral("Новый текст"));
+        saveScreenshot(dlg, QStringLiteral("zelmar_message_dialog"));
+        dlg->btnOk()->click();
+    });
+    TParamsEdit params(&message, TParamsEdit::mdEdit, env->session());
+    QCOMPARE(TFormBaseDB::ExecuteParams(&TFormZelmarMessageDlg::staticMetaObject, &params), 1);
+    QCOMPARE(shownAddressee, QStringLiteral("ИВАНОВ"));
+    QCOMPARE(message.Content(), QStringLiteral("Новый текст"));
+    QCOMPARE(message.UserGetId(), first->GetID());
 }
 
 QTEST_MAIN(TestZelmarMessages)
