@@ -2,6 +2,9 @@
 #include "shell_registration.h"
 
 #include "form_user_group.h"
+#include "functions_const.h"
+#include "shell_procs.h"
+#include "zelmar_messages.h"
 
 #include <avia/avia.h>
 #include <avia/agreements/avia_agreements.h>
@@ -44,4 +47,8 @@ void RegisterShellLibraries()
     RegisterFlowWindowsModule();
     RegisterUserGroupForms();
     RegisterReportsWindows();
+    // The shell's script functions and scheduled routines.
+    RegisterFunctionsConst();
+    RegisterShellProcs();
+    RegisterZelmarMessageForms();
 }

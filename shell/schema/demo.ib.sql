@@ -144,3 +144,8 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
 /* The objects of the workflow patterns, for the administrators. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1019, -6100, 'Объекты бизнес процедур', 'TFormFlowPatternObject', '', 1019, 918);
+/* The user messages: the message journal and the history of their delivery, for the administrators. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6126, -6100, 'Сообщения', 'TFormZelmarMessage', '', 6126, 919);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6127, -6100, 'Сообщения пользователей', 'TFormMessageRecipient', '', 6127, 920);
