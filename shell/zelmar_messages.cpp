@@ -4,6 +4,7 @@
 #include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>
 #include <core/model/fw.h>
+#include <core/model/pd_list_dataset.h>
 #include <core/model/fw_list.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_user_group.h>
@@ -277,4 +278,18 @@ void RegisterZelmarMessageForms()
         RegisterFormClass(&TFormZelmarMessage::staticMetaObject, QStringLiteral("Сообщения"));
     if (!LookupFormClass(QStringLiteral("TFormMessageRecipient")))
         RegisterFormClass(&TFormMessageRecipient::staticMetaObject, QStringLiteral("Сообщения пользователей"));
+}
+
+void TFormZelmarMessage::LoadList()
+{
+    TFormBaseDBGrid::LoadList();
+    Dataset()->ExtendDefaultFields(GetPDClass(), {QStringLiteral("UserGet.Name")});
+}
+
+void TFormMessageRecipient::LoadList()
+{
+    TFormBaseDBGrid::LoadList();
+    Dataset()->ExtendDefaultFields(GetPDClass(), {QStringLiteral("UserRecipient.Name"),
+                                                  QStringLiteral("ZelmarMessage.Content"),
+                                                  QStringLiteral("ZelmarMessage.Info")});
 }

@@ -42,6 +42,8 @@ public:
     // shows "Сообщение отправлено.".
     void ExportExecute();
     QAction *aExport() const { return m_export; }
+    // The list's default fields, and the addressee's name read through its reference.
+    void LoadList() override;
 
 private:
     QAction *m_export = nullptr;
@@ -79,6 +81,8 @@ class TFormMessageRecipient : public TFormBaseDBGrid
     Q_CLASSINFO("PDListClass", "TpdZelmarMessageRecipientList")
 public:
     Q_INVOKABLE explicit TFormMessageRecipient(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    // The list's default fields, and the names read through the references.
+    void LoadList() override;
 };
 
 // The message board: a frameless window on top of the desktop, 634 × 33, in which a text

@@ -169,6 +169,8 @@ void TestZelmarMessages::historyListsTheDeliveredRows()
     QCOMPARE(form->RowCount(), 1);
     QCOMPARE(IdOf(form->CurrentFieldValue(QStringLiteral("ZelmarMessageId"))), id);
     QCOMPARE(IdOf(form->CurrentFieldValue(QStringLiteral("UserRecipientId"))), u->GetID());
+    QCOMPARE(form->CurrentFieldValue(QStringLiteral("UserRecipient.Name")).toString(), QStringLiteral("ИВАНОВ"));
+    QCOMPARE(form->CurrentFieldValue(QStringLiteral("ZelmarMessage.Content")).toString(), QStringLiteral("Привет"));
     QVERIFY(FormClassDescriptions().contains(QStringLiteral("TFormMessageRecipient=Сообщения пользователей")));
     QVERIFY(FormClassDescriptions().contains(QStringLiteral("TFormZelmarMessage=Сообщения")));
     QCOMPARE(TFormBase::GetTreeNum(&TFormMessageRecipient::staticMetaObject), 6127);
