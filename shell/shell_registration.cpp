@@ -5,6 +5,7 @@
 
 #include <avia/avia.h>
 #include <avia/agreements/avia_agreements.h>
+#include <avia/windows/avia_windows.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
 #include <flow/exchange/flow_std_procs.h>
@@ -44,4 +45,6 @@ void RegisterShellLibraries()
     RegisterFlowWindowsModule();
     RegisterUserGroupForms();
     RegisterReportsWindows();
+    RegisterAviaWindows();
+    RegisterAviaWindowsModule();
 }
