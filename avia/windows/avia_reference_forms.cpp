@@ -489,30 +489,48 @@ void TFormFlight::ColumnButton(const QString &field, int button)
         EditNsiRecordDlg(GetSession(), avia_books::Org, QStringLiteral("TFormOrgDlg"), flight->OrgID());
 }
 
+// --- lists with linked entries ------------------------------------------------------------------
+
+TFormAviaLinkedList::TFormAviaLinkedList(QWidget *owner, const QString &keySuffix)
+    : TFormBaseEQGrid(owner, keySuffix)
+{
+}
+
+void TFormAviaLinkedList::AddLinkColumns()
+{
+    addColumn(DBGrid(), "ID", "ID", GridColumnKind::Text, 90);
+    addColumn(DBGrid(), "LinkID", "Link ID", GridColumnKind::Button, 90);
+    UseLinkChooser(this);
+}
+
+void TFormAviaLinkedList::GetFilterStr(QString &text)
+{
+    TFormBaseEQGrid::GetFilterStr(text);
+    AppendLinkedFilter(text);
+}
+
+void TFormAviaLinkedList::FormShow()
+{
+    TFormBaseEQGrid::FormShow();
+    ShowLinkColumns(this);
+}
+
 // --- flight numbers -----------------------------------------------------------------------------
 
 TFormRoute::TFormRoute(QWidget *owner, const QString &keySuffix)
-    : TFormBaseEQGrid(owner, keySuffix)
+    : TFormAviaLinkedList(owner, keySuffix)
 {
     setWindowTitle(QStringLiteral("№ рейсов"));
     DataGrid *grid = DBGrid();
     addColumn(grid, "NumRoute", "№ рейса", GridColumnKind::Text, 80);
     addColumn(grid, "Info", "Описание", GridColumnKind::Text, 200);
     addColumn(grid, "DatClose", "Дата закрытия", GridColumnKind::Date, 90);
-    addColumn(grid, "ID", "ID", GridColumnKind::Text, 90);
-    addColumn(grid, "LinkID", "Link ID", GridColumnKind::Button, 90);
-    UseLinkChooser(this);
+    AddLinkColumns();
     connect(Dataset(), &TPDListDataset::beforePost, this, [this] {
         auto *route = qobject_cast<TpdRoute *>(Dataset()->GetCurrentObject());
         if (route && !RunGuarded([route] { route->CheckUnique(); }))
             Dataset()->AbortOperation();
     });
-}
-
-void TFormRoute::GetFilterStr(QString &text)
-{
-    TFormBaseEQGrid::GetFilterStr(text);
-    AppendLinkedFilter(text);
 }
 
 void TFormRoute::CreateListByType()
@@ -532,31 +550,18 @@ void TFormRoute::CreateListByType()
     }
 }
 
-void TFormRoute::FormShow()
-{
-    TFormBaseEQGrid::FormShow();
-    ShowLinkColumns(this);
-}
 
 // --- aircraft types -----------------------------------------------------------------------------
 
 TFormTypeVS::TFormTypeVS(QWidget *owner, const QString &keySuffix)
-    : TFormBaseEQGrid(owner, keySuffix)
+    : TFormAviaLinkedList(owner, keySuffix)
 {
     setWindowTitle(QStringLiteral("Типы ВС"));
     DataGrid *grid = DBGrid();
     addColumn(grid, "CodeSim", "Код", GridColumnKind::Text, 60);
     addColumn(grid, "Name", "Название", GridColumnKind::Text, 200);
     addColumn(grid, "Speed", "Скорость", GridColumnKind::Number, 70);
-    addColumn(grid, "ID", "ID", GridColumnKind::Text, 90);
-    addColumn(grid, "LinkID", "Link ID", GridColumnKind::Button, 90);
-    UseLinkChooser(this);
-}
-
-void TFormTypeVS::GetFilterStr(QString &text)
-{
-    TFormBaseEQGrid::GetFilterStr(text);
-    AppendLinkedFilter(text);
+    AddLinkColumns();
 }
 
 void TFormTypeVS::CreateListByType()
@@ -567,11 +572,6 @@ void TFormTypeVS::CreateListByType()
         CreateListByFilter();
 }
 
-void TFormTypeVS::FormShow()
-{
-    TFormBaseEQGrid::FormShow();
-    ShowLinkColumns(this);
-}
 
 // --- boards -------------------------------------------------------------------------------------
 

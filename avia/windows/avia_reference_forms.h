@@ -113,9 +113,24 @@ public:
     void ColumnButton(const QString &field, int button);
 };
 
+// A list whose linked entries only administrators see, with the id and link columns (added by
+// AddLinkColumns) shown to them alone; the link column chooses an entry of the same window.
+class TFormAviaLinkedList : public TFormBaseEQGrid
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFormAviaLinkedList(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    void GetFilterStr(QString &text) override;
+    bool IsInplaceEdit() override { return true; }
+
+protected:
+    void FormShow() override;
+    void AddLinkColumns();
+};
+
 // "№ рейсов": 1 an id list, 2 the parameter appended to the select; linked entries only for
 // administrators.
-class TFormRoute : public TFormBaseEQGrid
+class TFormRoute : public TFormAviaLinkedList
 {
     Q_OBJECT
     Q_CLASSINFO("TreeNum", "7010")
@@ -125,16 +140,11 @@ class TFormRoute : public TFormBaseEQGrid
     Q_CLASSINFO("Revision", "$Revision:1.0$")
 public:
     Q_INVOKABLE explicit TFormRoute(QWidget *owner = nullptr, const QString &keySuffix = QString());
-    void GetFilterStr(QString &text) override;
     void CreateListByType() override;
-    bool IsInplaceEdit() override { return true; }
-
-protected:
-    void FormShow() override;
 };
 
 // "Типы ВС": 1 a where text; linked entries only for administrators.
-class TFormTypeVS : public TFormBaseEQGrid
+class TFormTypeVS : public TFormAviaLinkedList
 {
     Q_OBJECT
     Q_CLASSINFO("TreeNum", "7001")
@@ -144,12 +154,7 @@ class TFormTypeVS : public TFormBaseEQGrid
     Q_CLASSINFO("Revision", "$Revision:1.0$")
 public:
     Q_INVOKABLE explicit TFormTypeVS(QWidget *owner = nullptr, const QString &keySuffix = QString());
-    void GetFilterStr(QString &text) override;
     void CreateListByType() override;
-    bool IsInplaceEdit() override { return true; }
-
-protected:
-    void FormShow() override;
 };
 
 // "№ бортов": 1 the boards of an aircraft type id, 2 the window's list without the board of
