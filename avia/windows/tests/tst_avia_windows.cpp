@@ -58,6 +58,7 @@ const char *const AviaSeed[] = {
     "insert into type_vs (type_vs_id, code_sim, name) values (4001, 'A320', 'AIRBUS A320')",
     "insert into type_vs (type_vs_id, code_sim, name) values (4002, 'B738', 'BOEING 737-800')",
     "insert into type_vs (type_vs_id, code_sim, name, link_id) values (4003, '320', 'A-320', 4001)",
+    "insert into num_bort (num_bort_id, num_bort, type_vs_id, dat_end) values (4101, 'EW-455PA', 4002, '3000-01-01')",
     "insert into scs_class (id, code_sim, name) values (3001, 'Y', 'ЭКОНОМ')",
     "insert into scs_class (id, code_sim, name) values (3002, 'C', 'БИЗНЕС')",
 };
@@ -121,7 +122,11 @@ private Q_SLOTS:
     void airportLikeName();
     void linkedEntriesForAdministratorsOnly_data();
     void linkedEntriesForAdministratorsOnly();
+    void airportListTypes_data();
+    void airportListTypes();
     void newBoardLeavesIn3000();
+    void boardDuplicateNumberAsked_data();
+    void boardDuplicateNumberAsked();
     void classCodeChecks_data();
     void classCodeChecks();
     void correspondenceTypedNumber();
@@ -311,6 +316,55 @@ void TestAviaWindows::linkedEntriesForAdministratorsOnly()
         }
     saveScreenshot(routes.get(), admin ? QStringLiteral("avia_routes_admin") : QStringLiteral("avia_routes_user"));
     saveScreenshot(types.get(), admin ? QStringLiteral("avia_types_admin") : QStringLiteral("avia_types_user"));
+}
+
+void TestAviaWindows::airportListTypes_data()
+{
+    QTest::addColumn<int>("listType");
+    QTest::addColumn<QString>("param");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("1 by id") << 1 << "6003" << QStringList{"LED"} << "";
+    QTest::newRow("12 without a where text") << 12 << "" << QStringList() << "";
+    QTest::newRow("12 with one") << 12 << "code_sim = 'FRA'" << QStringList{"FRA"} << "";
+    QTest::newRow("13 cities") << 13 << "(7001, 7003)" << QStringList{"FRA", "SVO", "SVX"} << "";
+    QTest::newRow("14 ids") << 14 << "(6003,6004)" << QStringList{"FRA", "LED"} << "";
+    QTest::newRow("14 not an id list") << 14 << "(6003) or 1=1" << QStringList()
+                                       << "Неверный список идентификаторов: (6003) or 1=1";
+}
+
+void TestAviaWindows::airportListTypes()
+{
+    QFETCH(int, listType);
+    QFETCH(QString, param);
+    QFETCH(QStringList, codes);
+    QFETCH(QString, message);
+    auto form = open<TFormAirport>(listType, param);
+    QCOMPARE(fieldValues(form.get(), QStringLiteral("CodeSim")), codes);
+    if (message.isEmpty())
+        QCOMPARE(env->messages(), QStringList());
+    else
+        QVERIFY2(env->messages().join(QLatin1Char('\n')).contains(message), qPrintable(env->messages().join(QLatin1Char('\n'))));
+}
+
+void TestAviaWindows::boardDuplicateNumberAsked_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No aborts the post") << false;
+    QTest::newRow("Yes stores it") << true;
+}
+
+void TestAviaWindows::boardDuplicateNumberAsked()
+{
+    QFETCH(bool, yes);
+    auto form = open<TFormNumBort>();
+    TPDListDataset *ds = form->Dataset();
+    ds->Append();
+    ds->SetFieldValue(QStringLiteral("NumBort"), QStringLiteral("ew-455pa"));
+    answer = yes;
+    RunGuarded([ds] { ds->Post(); });
+    QCOMPARE(questions, QStringList{QStringLiteral("Данная запись уже сожержится в справочнике. Сохранить её?")});
+    QCOMPARE(plain(QStringLiteral("select count(*) from num_bort where num_bort = 'ew-455pa'")).toInt(), yes ? 1 : 0);
 }
 
 void TestAviaWindows::newBoardLeavesIn3000()
