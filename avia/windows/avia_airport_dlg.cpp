@@ -16,6 +16,7 @@
 #include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>
 #include <core/model/pd_list_dataset.h>
+#include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
 
