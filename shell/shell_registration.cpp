@@ -8,6 +8,7 @@
 
 #include <avia/avia.h>
 #include <avia/agreements/avia_agreements.h>
+#include <avia/windows/avia_windows.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
 #include <flow/exchange/flow_std_procs.h>
@@ -51,4 +52,6 @@ void RegisterShellLibraries()
     RegisterFunctionsConst();
     RegisterShellProcs();
     RegisterZelmarMessageForms();
+    RegisterAviaWindows();
+    RegisterAviaWindowsModule();
 }

@@ -149,3 +149,51 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6126, -6100, 'Сообщения', 'TFormZelmarMessage', '', 6126, 919);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6127, -6100, 'Сообщения пользователей', 'TFormMessageRecipient', '', 6127, 920);
+/* The aviation reference: the folder "Авиация" with the airport, class, region, type, flight,
+   flight-number, aircraft, board, performed-flight and correspondence windows, and a few real
+   airports, aircraft types and flight numbers. */
+INSERT INTO tree (tree_id, parent_id, name, num, forder, icon_id) VALUES (-900003, -1, 'Авиация', 0, 300, 0);
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-900031, -10, -900003, '1', '0', '0');
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-900032, -2, -900003, '1', '1', '0');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6029, -900003, 'Аэропорты', 'TFormAirport', 'avia_.bpl', 6029, 1);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6027, -900003, 'Классы обслуживания', 'TFormScsClass', 'avia_.bpl', 6027, 2);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-7143, -900003, 'Регионы', 'TFormRegions', 'avia_.bpl', 7143, 3);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-7009, -900003, 'Типы направлений', 'TFormDirectionType', 'avia_.bpl', 7009, 4);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-7008, -900003, 'Типы рейсов', 'TFormFlightType', 'avia_.bpl', 7008, 5);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6031, -900003, 'Рейсы', 'TFormFlight', 'avia_.bpl', 6031, 6);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-7010, -900003, '№ рейсов', 'TFormRoute', 'avia_.bpl', 7010, 7);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-7001, -900003, 'Типы ВС', 'TFormTypeVS', 'avia_.bpl', 7001, 8);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-7002, -900003, '№ бортов', 'TFormNumBort', 'avia_.bpl', 7002, 9);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-7037, -900003, 'Параметры бортов', 'TFormOpzParamsVS', 'avia_.bpl', 7037, 10);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6022, -900003, 'Совершенные рейсы ПДО', 'TFormAviaMadedRoutePDO', 'avia_.bpl', 6022, 11);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-7013, -900003, 'Соответствие рейсов', 'TFormRouteSootv', 'avia_.bpl', 7013, 12);
+INSERT INTO city (city_id, kod, code_sim, name, name_lat, country_id) VALUES (-900101, 'LED', 'LED', 'Санкт-Петербург', 'Saint Petersburg', -2);
+INSERT INTO airport (airport_id, kod, code_sim, code_rus, name, name_lat, city_id)
+  VALUES (-900101, 'SVO', 'SVO', 'ШРМ', 'ШЕРЕМЕТЬЕВО', 'SHEREMETYEVO', -2);
+INSERT INTO airport (airport_id, kod, code_sim, code_rus, name, name_lat, city_id)
+  VALUES (-900102, 'LED', 'LED', 'ПЛК', 'ПУЛКОВО', 'PULKOVO', -900101);
+INSERT INTO airport (airport_id, kod, code_sim, code_rus, name, name_lat)
+  VALUES (-900103, 'FRA', 'FRA', 'ФРФ', 'ФРАНКФУРТ-НА-МАЙНЕ', 'FRANKFURT');
+INSERT INTO airport (airport_id, kod, code_sim, code_rus, name, name_lat, city_id)
+  VALUES (-900104, 'MSQ', 'MSQ', 'МНК', 'МИНСК-2', 'MINSK-2', -1);
+INSERT INTO scs_class (id, code_sim, name) VALUES (-900101, 'Y', 'ЭКОНОМ');
+INSERT INTO scs_class (id, code_sim, name) VALUES (-900102, 'C', 'БИЗНЕС');
+INSERT INTO type_vs (type_vs_id, code_sim, name, speed) VALUES (-900101, 'A320', 'AIRBUS A320', 830);
+INSERT INTO type_vs (type_vs_id, code_sim, name, speed) VALUES (-900102, 'B738', 'BOEING 737-800', 840);
+INSERT INTO type_vs (type_vs_id, code_sim, name, speed) VALUES (-900103, 'E175', 'EMBRAER 175', 780);
+INSERT INTO num_bort (num_bort_id, num_bort, type_vs_id, dat_beg, dat_end) VALUES (-900101, 'EW-455PA', -900102, '2019-05-01', '3000-01-01');
+INSERT INTO route (route_id, num_route, info) VALUES (-900101, 'B2 951', 'МИНСК - МОСКВА');
+INSERT INTO route (route_id, num_route, info) VALUES (-900102, 'B2 952', 'МОСКВА - МИНСК');
+INSERT INTO route_sootv (route_sootv_id, route_to_id, route_from_id, info) VALUES (-900101, -900101, -900102, '');

@@ -1,0 +1,459 @@
+// The aviation reference windows on a real database, driven through their widgets.
+#include <avia/windows/avia_airport_dlg.h>
+#include <avia/windows/avia_reference_forms.h>
+#include <avia/windows/avia_windows.h>
+
+#include <forms/tests/list_form_fixture.h>
+
+#include <forms/brx_db_controls.h>
+#include <forms/brx_db_grid.h>
+#include <forms/form_base_mdi.h>
+#include <forms/grid/data_grid.h>
+#include <forms/nsi_select.h>
+#include <forms/params_edit.h>
+
+#include <avia/avia.h>
+#include <avia/avia_aircraft.h>
+#include <avia/avia_airport.h>
+#include <refbooks/refbooks.h>
+
+#include <core/base/fw_ids.h>
+#include <core/sql/sd_kinds.h>
+#include <core/sql/tests/db_fixture.h>
+#include <core/model/pd_list_dataset.h>
+#include <core/system/sys_common.h>
+#include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_routines.h>
+
+#include <testing/widget_test.h>
+#include <testing/zelmar_test.h>
+
+#include <QAction>
+#include <QDate>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace zelmar::testing;
+
+namespace {
+
+const char *const AviaSeed[] = {
+    "insert into country (country_id, kod, name) values (8001, 'RU', 'Россия')",
+    "insert into country (country_id, kod, name) values (8002, 'DE', 'Германия')",
+    "insert into city (city_id, kod, code_sim, name, country_id) values (7001, 'MOW', 'MOW', 'Москва', 8001)",
+    "insert into city (city_id, kod, code_sim, name, country_id) values (7002, 'LED', 'LED', 'Санкт-Петербург', 8001)",
+    "insert into city (city_id, kod, code_sim, name, country_id) values (7003, 'FRA', 'FRA', 'Франкфурт-на-Майне', 8002)",
+    "insert into airport (airport_id, kod, code_sim, code_rus, name, name_lat, city_id) values (6001, 'SVO', 'SVO', 'ШРМ', 'ШЕРЕМЕТЬЕВО', 'SHEREMETYEVO', 7001)",
+    "insert into airport (airport_id, kod, code_sim, code_rus, name, name_lat, city_id) values (6003, 'LED', 'LED', 'ПЛК', 'ПУЛКОВО', 'PULKOVO', 7002)",
+    "insert into airport (airport_id, kod, code_sim, code_rus, name, name_lat, city_id) values (6004, 'FRA', 'FRA', 'ФРФ', 'ФРАНКФУРТ', 'FRANKFURT', 7003)",
+    // an old entry standing for Sheremetyevo
+    "insert into airport (airport_id, kod, code_sim, code_rus, name, city_id, link_id) values (6009, 'SVX', 'SVX', '', 'ШЕРЕМЕТЬЕВО-1', 7001, 6001)",
+    "insert into route (route_id, num_route, info) values (5001, 'SU100', 'Москва - Франкфурт')",
+    "insert into route (route_id, num_route, info) values (5002, 'SU101', 'Франкфурт - Москва')",
+    "insert into route (route_id, num_route, info, link_id) values (5003, 'SU0100', 'Москва - Франкфурт', 5001)",
+    "insert into type_vs (type_vs_id, code_sim, name) values (4001, 'A320', 'AIRBUS A320')",
+    "insert into type_vs (type_vs_id, code_sim, name) values (4002, 'B738', 'BOEING 737-800')",
+    "insert into type_vs (type_vs_id, code_sim, name, link_id) values (4003, '320', 'A-320', 4001)",
+    "insert into num_bort (num_bort_id, num_bort, type_vs_id, dat_end) values (4101, 'EW-455PA', 4002, '3000-01-01')",
+    "insert into scs_class (id, code_sim, name) values (3001, 'Y', 'ЭКОНОМ')",
+    "insert into scs_class (id, code_sim, name) values (3002, 'C', 'БИЗНЕС')",
+};
+
+QStringList fieldValues(TFormBaseDBGrid *form, const QString &field)
+{
+    QStringList out;
+    TPDListDataset *ds = form->Dataset();
+    const int column = ds->FieldIndex(field);
+    for (int row = 0; row < ds->RecordCount(); ++row)
+        if (const QString value = ds->Value(row, column).toString(); !value.isEmpty())
+            out << value;
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TestAviaWindows : public QObject, public ListFormFixture
+{
+    Q_OBJECT
+public:
+    TestAviaWindows() : ListFormFixture(QStringLiteral("avia-windows")) {}
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
+        LoadNamedTextFolder(sourceDir() + QStringLiteral("/core/system/texts/"));
+        LoadNamedTextFolder(sourceDir() + QStringLiteral("/forms/texts/"));
+        LoadNamedTextFolder(sourceDir() + QStringLiteral("/refbooks/sql/"));
+        LoadNamedTextFolder(sourceDir() + QStringLiteral("/avia/sql/"));
+        RegisterSysClasses();
+        RegisterCommonClasses();
+        RegisterRefbooksClasses();
+        RegisterAviaClasses();
+        RegisterAviaWindows();
+        for (const char *sql : AviaSeed)
+            exec(QString::fromUtf8(sql));
+        session()->Commit();
+        env->addNode(env->testFolderId(), QStringLiteral("№ рейсов"), 7010, QStringLiteral("TFormRoute"));
+        env->reloadTree();
+        questions.clear();
+        keptAsk = SetAskYesNoHandler([this](const QString &text, TQuestionKind) {
+            questions << text;
+            return answer;
+        });
+    }
+    void cleanup()
+    {
+        SetAskYesNoHandler(keptAsk);
+        SetSelectFromNsiHandler({});
+        dropEnv();
+        opened.clear();
+    }
+
+    void airportCodeChecks_data();
+    void airportCodeChecks();
+    void airportDuplicateQuestion_data();
+    void airportDuplicateQuestion();
+    void airportLikeName();
+    void linkedEntriesForAdministratorsOnly_data();
+    void linkedEntriesForAdministratorsOnly();
+    void airportListTypes_data();
+    void airportListTypes();
+    void newBoardLeavesIn3000();
+    void boardDuplicateNumberAsked_data();
+    void boardDuplicateNumberAsked();
+    void classCodeChecks_data();
+    void classCodeChecks();
+    void correspondenceTypedNumber();
+    void windowsRegistered();
+
+private:
+    template <typename Form>
+    std::unique_ptr<Form> open(int listType = 0, const QVariant &listParam = QVariant())
+    {
+        TParamsDBGrid &params = *opened.emplace_back(std::make_unique<TParamsDBGrid>());
+        params.ListType = listType;
+        params.ListParam = listParam;
+        std::unique_ptr<Form> form(static_cast<Form *>(
+            TFormBaseDBGrid::CreateWithParams(&Form::staticMetaObject, &params, QStringLiteral("DEF"))));
+        form->ListType = listType;
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qWarning("the list was not shown");
+        return form;
+    }
+    // The airport dialog over the object, shown without a modal loop.
+    std::unique_ptr<TFormAviaAirportDlg> openAirport(TParamsEdit &params)
+    {
+        std::unique_ptr<TFormAviaAirportDlg> form(static_cast<TFormAviaAirportDlg *>(
+            TFormBaseDB::CreateWithParams(&TFormAviaAirportDlg::staticMetaObject, &params, QStringLiteral("DEF"))));
+        form->LoadDetails();
+        form->show();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qWarning("the dialog was not activated");
+        return form;
+    }
+    static void type(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+
+    std::vector<std::unique_ptr<TParamsDBGrid>> opened;
+    QStringList questions;
+    bool answer = false;
+    TAskYesNoHandler keptAsk;
+};
+
+void TestAviaWindows::airportCodeChecks_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("digits and Latin") << "SV0" << "";
+    QTest::newRow("Latin") << "KGD" << "";
+    QTest::newRow("empty") << "" << "Код ИАТА не заполнен!";
+    // the last letter is the Cyrillic О
+    QTest::newRow("Cyrillic capital") << QStringLiteral("SVО") << "Код ИАТА должен содержать только латинские буквы!";
+}
+
+void TestAviaWindows::airportCodeChecks()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    std::unique_ptr<TpdAirport> airport(new TpdAirport(session()));
+    TParamsEdit params(airport.get(), TParamsEdit::mdInsert, session());
+    auto dlg = openAirport(params);
+    type(dlg->edCodeSim, code.toLower());
+    type(dlg->edName, QStringLiteral("храброво"));
+    QCOMPARE(dlg->edCodeSim->text(), code);
+    QCOMPARE(dlg->edName->text(), QStringLiteral("ХРАБРОВО"));
+    saveScreenshot(dlg.get(), QStringLiteral("avia_airport_dlg_") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+    dlg->btnOk()->click();
+    const QVariant stored = plain(QStringLiteral("select code_sim from airport where name = 'ХРАБРОВО'"));
+    if (message.isEmpty()) {
+        QCOMPARE(env->messages(), QStringList());
+        QCOMPARE(stored.toString(), code);
+    } else {
+        QVERIFY2(env->messages().join(QLatin1Char('\n')).contains(message), qPrintable(env->messages().join(QLatin1Char('\n'))));
+        QVERIFY(!stored.isValid());
+        QVERIFY(dlg->isVisible());
+    }
+}
+
+void TestAviaWindows::airportDuplicateQuestion_data()
+{
+    QTest::addColumn<qint64>("editedId");
+    QTest::addColumn<QString>("codeRus");
+    QTest::addColumn<bool>("asked");
+    // a new airport whose Russian code Pulkovo has, its IATA code its own
+    QTest::newRow("shared Russian code") << qint64(0) << QStringLiteral("ПЛК") << true;
+    QTest::newRow("codes of its own") << qint64(0) << QStringLiteral("КГД") << false;
+    // Pulkovo saved over itself
+    QTest::newRow("against itself") << qint64(6003) << QStringLiteral("ПЛК") << false;
+}
+
+void TestAviaWindows::airportDuplicateQuestion()
+{
+    QFETCH(qint64, editedId);
+    QFETCH(QString, codeRus);
+    QFETCH(bool, asked);
+    std::unique_ptr<TpdAirport> airport(editedId ? static_cast<TpdAirport *>(TPDObject::CreateById(
+                                                       &TpdAirport::staticMetaObject, session(), TObjectID::fromInt(editedId)))
+                                                 : new TpdAirport(session()));
+    TParamsEdit params(airport.get(), editedId ? TParamsEdit::mdEdit : TParamsEdit::mdInsert, session());
+    auto dlg = openAirport(params);
+    if (!editedId) {
+        type(dlg->edCodeSim, QStringLiteral("KGD"));
+        type(dlg->edName, QStringLiteral("ХРАБРОВО"));
+    }
+    type(dlg->edCodeRus, codeRus);
+    answer = false;
+    dlg->btnOk()->click();
+    const QString question = QStringLiteral("Данная запись уже содержится в справочнике. Сохранить её?");
+    QCOMPARE(questions, asked ? QStringList{question} : QStringList());
+    QCOMPARE(env->messages(), QStringList());
+    const QString where = editedId ? QStringLiteral("airport_id = 6003") : QStringLiteral("code_sim = 'KGD'");
+    const QVariant stored = plain(QStringLiteral("select code_rus from airport where ") + where);
+    if (asked) {
+        // No keeps the dialog open and stores nothing
+        QVERIFY(dlg->isVisible());
+        QVERIFY(!stored.isValid());
+        questions.clear();
+        answer = true;
+        dlg->btnOk()->click();
+        QCOMPARE(questions, QStringList{question});
+    }
+    QCOMPARE(plain(QStringLiteral("select code_rus from airport where ") + where).toString(), codeRus);
+}
+
+void TestAviaWindows::airportLikeName()
+{
+    auto form = open<TFormAirport>(15, QStringLiteral("пулково"));
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(fieldValues(form.get(), QStringLiteral("CodeSim")), QStringList{"LED"});
+    saveScreenshot(form.get(), QStringLiteral("avia_airport_like_name"));
+    // the list parameter becomes both names of an airport added from the chooser
+    QString nameSeen, latSeen;
+    answerModal([&](QWidget *modal) {
+        if (auto *dlg = qobject_cast<TFormAviaAirportDlg *>(modal)) {
+            nameSeen = dlg->edName->text();
+            latSeen = dlg->edNameLat->text();
+            saveScreenshot(dlg, QStringLiteral("avia_airport_dlg_prefilled"));
+            // the question about the unsaved names is answered No
+            answerModal([](QWidget *box) {
+                if (auto *question = qobject_cast<QMessageBox *>(box))
+                    question->button(QMessageBox::No)->click();
+                else
+                    box->close();
+            });
+            dlg->btnCancel()->click();
+            return;
+        }
+        modal->close();
+    });
+    form->Action(QStringLiteral("aInsert"))->trigger();
+    QCOMPARE(nameSeen, QStringLiteral("пулково"));
+    QCOMPARE(latSeen, QStringLiteral("пулково"));
+}
+
+void TestAviaWindows::linkedEntriesForAdministratorsOnly_data()
+{
+    QTest::addColumn<bool>("admin");
+    QTest::newRow("administrator") << true;
+    QTest::newRow("user") << false;
+}
+
+void TestAviaWindows::linkedEntriesForAdministratorsOnly()
+{
+    QFETCH(bool, admin);
+    if (!admin)
+        env->loginAs(env->user());
+    QCOMPARE(IsAdministrator(), admin);
+    auto airports = open<TFormAirport>();
+    QCOMPARE(fieldValues(airports.get(), QStringLiteral("CodeSim")),
+             admin ? (QStringList{"FRA", "LED", "SVO", "SVX"}) : (QStringList{"FRA", "LED", "SVO"}));
+    auto routes = open<TFormRoute>();
+    QCOMPARE(fieldValues(routes.get(), QStringLiteral("NumRoute")),
+             admin ? (QStringList{"SU0100", "SU100", "SU101"}) : (QStringList{"SU100", "SU101"}));
+    auto types = open<TFormTypeVS>();
+    QCOMPARE(fieldValues(types.get(), QStringLiteral("CodeSim")),
+             admin ? (QStringList{"320", "A320", "B738"}) : (QStringList{"A320", "B738"}));
+    for (TFormBaseDBGrid *form : {static_cast<TFormBaseDBGrid *>(routes.get()), static_cast<TFormBaseDBGrid *>(types.get())})
+        for (const char *field : {"ID", "LinkID"}) {
+            const GridColumn column = form->DBGrid()->column(form->DBGrid()->columnByField(QLatin1String(field)));
+            QCOMPARE(column.visible, admin);
+            QCOMPARE(column.tabStop, admin);
+        }
+    saveScreenshot(routes.get(), admin ? QStringLiteral("avia_routes_admin") : QStringLiteral("avia_routes_user"));
+    saveScreenshot(types.get(), admin ? QStringLiteral("avia_types_admin") : QStringLiteral("avia_types_user"));
+}
+
+void TestAviaWindows::airportListTypes_data()
+{
+    QTest::addColumn<int>("listType");
+    QTest::addColumn<QString>("param");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("1 by id") << 1 << "6003" << QStringList{"LED"} << "";
+    QTest::newRow("12 without a where text") << 12 << "" << QStringList() << "";
+    QTest::newRow("12 with one") << 12 << "code_sim = 'FRA'" << QStringList{"FRA"} << "";
+    QTest::newRow("13 cities") << 13 << "(7001, 7003)" << QStringList{"FRA", "SVO", "SVX"} << "";
+    QTest::newRow("14 ids") << 14 << "(6003,6004)" << QStringList{"FRA", "LED"} << "";
+    QTest::newRow("14 not an id list") << 14 << "(6003) or 1=1" << QStringList()
+                                       << "Неверный список идентификаторов: (6003) or 1=1";
+}
+
+void TestAviaWindows::airportListTypes()
+{
+    QFETCH(int, listType);
+    QFETCH(QString, param);
+    QFETCH(QStringList, codes);
+    QFETCH(QString, message);
+    auto form = open<TFormAirport>(listType, param);
+    QCOMPARE(fieldValues(form.get(), QStringLiteral("CodeSim")), codes);
+    if (message.isEmpty())
+        QCOMPARE(env->messages(), QStringList());
+    else
+        QVERIFY2(env->messages().join(QLatin1Char('\n')).contains(message), qPrintable(env->messages().join(QLatin1Char('\n'))));
+}
+
+void TestAviaWindows::boardDuplicateNumberAsked_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No aborts the post") << false;
+    QTest::newRow("Yes stores it") << true;
+}
+
+void TestAviaWindows::boardDuplicateNumberAsked()
+{
+    QFETCH(bool, yes);
+    auto form = open<TFormNumBort>();
+    TPDListDataset *ds = form->Dataset();
+    ds->Append();
+    ds->SetFieldValue(QStringLiteral("NumBort"), QStringLiteral("ew-455pa"));
+    answer = yes;
+    RunGuarded([ds] { ds->Post(); });
+    QCOMPARE(questions, QStringList{QStringLiteral("Данная запись уже сожержится в справочнике. Сохранить её?")});
+    QCOMPARE(plain(QStringLiteral("select count(*) from num_bort where num_bort = 'ew-455pa'")).toInt(), yes ? 1 : 0);
+}
+
+void TestAviaWindows::newBoardLeavesIn3000()
+{
+    auto form = open<TFormNumBort>();
+    form->Action(QStringLiteral("aInsert"))->trigger();
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(form->Dataset()->FieldValue(QStringLiteral("DatEnd")).value<TDate>(), TDate::fromDate(QDate(3000, 1, 1)));
+    saveScreenshot(form.get(), QStringLiteral("avia_boards_new"));
+}
+
+void TestAviaWindows::classCodeChecks_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Cyrillic capital") << QStringLiteral("Й") << "Код должен содержать только латинские буквы!";
+    QTest::newRow("lower case of a used letter") << "y" << "Код не уникален.";
+    QTest::newRow("a letter of its own") << "F" << "";
+}
+
+void TestAviaWindows::classCodeChecks()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    auto form = open<TFormScsClass>();
+    TPDListDataset *ds = form->Dataset();
+    ds->Append();
+    ds->SetFieldValue(QStringLiteral("CodeSim"), code);
+    ds->SetFieldValue(QStringLiteral("Name"), QStringLiteral("ПРОБА"));
+    RunGuarded([ds] { ds->Post(); });
+    const QVariant stored = plain(QStringLiteral("select code_sim from scs_class where name = 'ПРОБА'"));
+    if (message.isEmpty()) {
+        QCOMPARE(env->messages(), QStringList());
+        QCOMPARE(stored.toString(), code);
+    } else {
+        QCOMPARE(env->messages(), QStringList{message});
+        QVERIFY(!stored.isValid());
+    }
+    saveScreenshot(form.get(), QStringLiteral("avia_classes"));
+}
+
+void TestAviaWindows::correspondenceTypedNumber()
+{
+    auto form = open<TFormRouteSootv>();
+    TPDListDataset *ds = form->Dataset();
+    ds->Append();
+    int chooserCalls = 0;
+    SetSelectFromNsiHandler([&](const TNsiChoice &, QVariant &value) {
+        ++chooserCalls;
+        value = QVariantList{QVariant::fromValue(TObjectID::fromInt(5002)), QStringLiteral("SU101"), QString()};
+        return true;
+    });
+    form->ValidateNumber(true, QStringLiteral("SU100"));
+    QCOMPARE(chooserCalls, 0);
+    QCOMPARE(ds->FieldValue(QStringLiteral("RouteToName")).toString(), QStringLiteral("SU100"));
+    // an unknown number opens the chooser
+    form->ValidateNumber(false, QStringLiteral("XX999"));
+    QCOMPARE(chooserCalls, 1);
+    QCOMPARE(ds->FieldValue(QStringLiteral("RouteFromName")).toString(), QStringLiteral("SU101"));
+    QCOMPARE(ds->FieldValue(QStringLiteral("RouteFromInfo")).toString(), QStringLiteral("Франкфурт - Москва"));
+    saveScreenshot(form.get(), QStringLiteral("avia_route_sootv"));
+    // clearing the number clears the band
+    form->ValidateNumber(true, QString());
+    QCOMPARE(ds->FieldValue(QStringLiteral("RouteToName")).toString(), QString());
+    QCOMPARE(ds->FieldValue(QStringLiteral("RouteToInfo")).toString(), QString());
+    QCOMPARE(env->messages(), QStringList());
+}
+
+void TestAviaWindows::windowsRegistered()
+{
+    const struct
+    {
+        const char *form, *caption;
+        int node;
+    } expected[] = {{"TFormAirport", "Аэропорта", 6029},           {"TFormScsClass", "", 6027},
+                    {"TFormRegions", "Регионы", 7143},             {"TFormDirectionType", "Тип направления", 7009},
+                    {"TFormFlightType", "Типы рейсов", 7008},      {"TFormFlight", "Рейсы", 6031},
+                    {"TFormRoute", "№ рейсов", 7010},              {"TFormTypeVS", "Типы ВС", 7001},
+                    {"TFormNumBort", "№ бортов", 7002},            {"TFormOpzParamsVS", "Типы ВС", 7037},
+                    {"TFormAviaMadedRoutePDO", "Совершенные рейсы ПДО", 6022},
+                    {"TFormRouteSootv", "Соответствие рейсов", 7013}};
+    for (const auto &e : expected) {
+        TFormClass cls = LookupFormClass(QLatin1String(e.form));
+        QVERIFY2(cls, e.form);
+        QVERIFY2(FormClassDescriptions().contains(QLatin1String(e.form) + QLatin1Char('=') + QString::fromUtf8(e.caption)), e.form);
+        QCOMPARE(TFormBase::GetTreeNum(cls), e.node);
+        QCOMPARE(TFormBase::GetModuleName(cls), QStringLiteral("avia_.bpl"));
+    }
+}
+
+QTEST_MAIN(TestAviaWindows)
+#include "tst_avia_windows.moc"
