@@ -48,10 +48,10 @@ void RegisterShellLibraries()
     RegisterFlowWindowsModule();
     RegisterUserGroupForms();
     RegisterReportsWindows();
+    RegisterAviaWindows();
+    RegisterAviaWindowsModule();
     // The shell's script functions and scheduled routines.
     RegisterFunctionsConst();
     RegisterShellProcs();
     RegisterZelmarMessageForms();
-    RegisterAviaWindows();
-    RegisterAviaWindowsModule();
 }
