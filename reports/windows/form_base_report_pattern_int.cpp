@@ -1,0 +1,157 @@
+// The report pattern form: its definition, queries, refresh and the variables of its scripts.
+#include "form_base_report_pattern_int.h"
+
+#include <reports/engine/rpt_engine.h>
+#include <reports/form_pd_report_info.h>
+#include <reports/report_pattern.h>
+#include <reports/report_refresh.h>
+#include <reports/report_variables.h>
+
+#include <flow/exchange/flow_web_xml.h>
+
+#include <core/base/fw_exceptions.h>
+#include <core/model/dmsession.h>
+#include <core/sql/sd_query_model.h>
+
+#include <QList>
+
+#include <memory>
+
+struct TFormBaseReportPatternInt::Private
+{
+    std::unique_ptr<TReportPattern> pattern;
+    bool setUp = false;
+    QList<TSDQueryModel *> models;
+    QList<TSDQueryModel *> detailModels;
+};
+
+TFormBaseReportPatternInt::TFormBaseReportPatternInt(QWidget *owner, const QString &keySuffix)
+    : TFormBaseReport(owner, keySuffix)
+    , d(std::make_unique<Private>())
+{
+    setWindowTitle(QStringLiteral("Шаблон отчета"));
+    d->pattern = std::make_unique<TReportPattern>();
+    d->pattern->SetFormClassName(QStringLiteral("TFormBaseReportPattern"));
+    d->pattern->OnAddScriptVariables = [this](TReportPattern &) { AddScriptVariables(); };
+    d->pattern->OnAddWebVariables = [this](TReportPattern &) { AddWebVariables(); };
+    d->pattern->OnSetReportVariables = [this](TReportPattern &) { SetReportVariables(); };
+    NeedsRefresh = true;
+}
+
+TFormBaseReportPatternInt::~TFormBaseReportPatternInt() = default;
+
+TReportPattern *TFormBaseReportPatternInt::Pattern() const
+{
+    return d->pattern.get();
+}
+
+void TFormBaseReportPatternInt::SetupReport()
+{
+    if (d->setUp)
+        return;
+    d->setUp = true;
+    d->pattern->SetSession(GetSession());
+    d->pattern->SetTreeNode(TreeNode());
+    d->pattern->SetReportCode(ReportCode);
+    d->pattern->Setup();
+    if (const TpdReportInfo *info = d->pattern->GetReportInfo())
+        setWindowTitle(info->Name());
+}
+
+TSDQueryModel *TFormBaseReportPatternInt::QueryModel(int number, bool detail) const
+{
+    const QList<TSDQueryModel *> &models = detail ? d->detailModels : d->models;
+    return models.value(number);
+}
+
+int TFormBaseReportPatternInt::GetPageFlags() const
+{
+    auto *self = const_cast<TFormBaseReportPatternInt *>(this);
+    self->SetupReport();
+    return d->pattern->GetPageFlags() & (FlagGrid | FlagTemplate | FlagChart);
+}
+
+void TFormBaseReportPatternInt::BuildData()
+{
+    SetupReport();
+    InitReport();
+    RunReportQueries(*d->pattern);
+    // The rows go to the template as its datasets; the query objects stay for the next run.
+    TREngine *engine = Engine();
+    auto snapshot = [this, engine](QList<TSDQueryModel *> &models, int count, bool detail) {
+        for (int i = 0; i < count; ++i) {
+            if (models.size() <= i)
+                models.append(new TSDQueryModel(this));
+            TSDQuery *query = detail ? d->pattern->DetailQuery(i) : d->pattern->Query(i);
+            if (!query || !query->Active()) {
+                models[i]->Close();
+                continue;
+            }
+            models[i]->Open(query);
+            const QString name = (detail ? QStringLiteral("SQLDatasetDetail") : QStringLiteral("SQLDataset"))
+                                 + (i > 0 ? QString::number(i) : QString());
+            engine->setDataset(name, models[i]);
+        }
+    };
+    snapshot(d->models, d->pattern->QueryCount(), false);
+    snapshot(d->detailModels, d->pattern->DetailQueryCount(), true);
+}
+
+bool TFormBaseReportPatternInt::CheckParams()
+{
+    return !HasPeriod() || CheckPeriod(GetDateBegin(), GetDateEnd());
+}
+
+void TFormBaseReportPatternInt::FormShow()
+{
+    SetupReport();
+    TFormBaseReport::FormShow();
+}
+
+TReportVariableContext TFormBaseReportPatternInt::VariableContext() const
+{
+    TReportVariableContext context;
+    context.Session = GetSession();
+    context.Node = ReportCode.isEmpty() ? TreeNode() : nullptr;
+    context.HasCode = !ReportCode.isEmpty();
+    context.DocIds = DocIds;
+    context.FilterName = FilterName;
+    context.DateBegin = GetDateBegin();
+    context.DateEnd = GetDateEnd();
+    return context;
+}
+
+void TFormBaseReportPatternInt::AddScriptVariables()
+{
+    AddReportScriptVariables(*d->pattern, VariableContext());
+}
+
+void TFormBaseReportPatternInt::AddWebVariables()
+{
+    if (WebAddress.trimmed().isEmpty())
+        return;
+    const TWebReply reply = WebGet(WebAddress);
+    if (!reply.Ok()) {
+        throw EFWError(reply.ErrorText.isEmpty() ? QStringLiteral("Ошибка HTTP %1: ").arg(reply.Status) + WebAddress
+                                                 : reply.ErrorText);
+    }
+    AddFlightVariables(*d->pattern, reply.Body);
+}
+
+void TFormBaseReportPatternInt::SetReportVariables()
+{
+    TRVariables &variables = Engine()->variables();
+    // Every value of the last evaluation goes; the names stay.
+    for (const QString &name : variables.names()) {
+        if (!name.startsWith(QLatin1Char(' ')))
+            variables.set(name, QVariant());
+    }
+    for (const auto &[name, value] : ReportTemplateVariables(VariableContext())) {
+        if (name.startsWith(QLatin1Char(' '))) {
+            if (!variables.names().contains(name))
+                variables.addCategory(name);
+        } else {
+            variables.set(name, value);
+        }
+    }
+}

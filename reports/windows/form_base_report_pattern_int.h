@@ -1,0 +1,56 @@
+// The report pattern form: a report defined by one line of Reports.list and its folder.
+#pragma once
+
+#include "form_base_report.h"
+
+#include <memory>
+
+class TReportPattern;
+class TSDQueryModel;
+struct TReportVariableContext;
+
+// "Шаблон отчета". The definition is found by the task-tree node (-Num) or by ReportCode; its
+// flags choose the grid, template and chart pages. Every refresh runs the pattern's queries
+// and detail queries (with the progress of the main session) and hands their rows to the
+// template as "SQLDataset", "SQLDataset1", ... and "SQLDatasetDetail", ...
+//
+// Each evaluation of a script first adds the script variables (AddScriptVariables), the
+// flights of the GET address (AddWebVariables, only when WebAddress is set) and the
+// template's variables (SetReportVariables); descendants extend them by overriding.
+class TFormBaseReportPatternInt : public TFormBaseReport
+{
+    Q_OBJECT
+    Q_CLASSINFO("Revision", "1.0")
+public:
+    Q_INVOKABLE explicit TFormBaseReportPatternInt(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
+    ~TFormBaseReportPatternInt() override;
+
+    // How the form was opened by code; none when opened from the task tree.
+    QString ReportCode;
+    QString FilterName;
+    // The browser page's GET address (empty: no flight variables).
+    QString WebAddress;
+
+    TReportPattern *Pattern() const;
+    // Finds the definition and registers the queries; runs once.
+    void SetupReport();
+    // The rows of query n (detail: detail query n) as read by the last refresh.
+    TSDQueryModel *QueryModel(int number, bool detail = false) const;
+
+    int GetPageFlags() const override;
+    void BuildData() override;
+    // Leaving the settings page always goes on (after the period check of a form with a period).
+    bool CheckParams() override;
+
+protected:
+    void FormShow() override;
+    virtual void AddScriptVariables();
+    virtual void AddWebVariables();
+    virtual void SetReportVariables();
+    TReportVariableContext VariableContext() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
