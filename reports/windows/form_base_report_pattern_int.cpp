@@ -13,6 +13,8 @@
 #include <core/model/dmsession.h>
 #include <core/sql/sd_query_model.h>
 
+#include <forms/grid/data_grid.h>
+
 #include <QList>
 
 #include <memory>
@@ -106,6 +108,24 @@ void TFormBaseReportPatternInt::FormShow()
 {
     SetupReport();
     TFormBaseReport::FormShow();
+}
+
+void TFormBaseReportPatternInt::PageControlChange()
+{
+    TFormBaseReport::PageControlChange();
+    TSDQueryModel *rows = QueryModel(0);
+    if (ActivePage() != PageGrid || !rows)
+        return;
+    DataGrid *grid = Grid();
+    if (grid->model() != rows)
+        grid->setModel(rows);
+    grid->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
+    grid->setFilterRowPrompt(QStringLiteral("Нажмите для ввода фильтра"));
+    // Without declared columns every field of the query is shown.
+    if (grid->columnCount() <= 1) {
+        for (const QString &field : rows->FieldNames())
+            grid->addColumn(field, field);
+    }
 }
 
 TReportVariableContext TFormBaseReportPatternInt::VariableContext() const

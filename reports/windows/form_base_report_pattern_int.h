@@ -45,6 +45,8 @@ public:
 
 protected:
     void FormShow() override;
+    // The grid page shows the rows of query 0.
+    void PageControlChange() override;
     virtual void AddScriptVariables();
     virtual void AddWebVariables();
     virtual void SetReportVariables();

@@ -7,6 +7,7 @@
 #include <reports/report_functions.h>
 #include <reports/report_pattern.h>
 
+#include <forms/grid/data_grid.h>
 #include <forms/tests/forms_testing.h>
 
 #include <refbooks/refbooks.h>
@@ -142,6 +143,8 @@ void TestReportPatternForms::templateVariablesFollowEachEvaluation()
     QVERIFY(form.PageControl()->isTabVisible(TFormBaseReport::PageChart));
     QVERIFY(form.SelectPage(TFormBaseReport::PageGrid, true));
     QVERIFY(form.QueryModel(0)->RecordCount() > 0);
+    QCOMPARE(form.Grid()->model(), form.QueryModel(0));
+    QCOMPARE(form.Grid()->model()->rowCount(), form.QueryModel(0)->RecordCount());
     saveScreenshot(&form, QStringLiteral("report_pattern_grid"));
 
     TRVariables &variables = form.Engine()->variables();
