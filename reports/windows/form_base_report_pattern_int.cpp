@@ -2,19 +2,27 @@
 #include "form_base_report_pattern_int.h"
 
 #include <reports/engine/rpt_engine.h>
+#include <reports/engine/rpt_prepared.h>
 #include <reports/form_pd_report_info.h>
 #include <reports/report_pattern.h>
 #include <reports/report_refresh.h>
 #include <reports/report_variables.h>
 
 #include <flow/exchange/flow_web_xml.h>
+#include <flow/flow_reports.h>
+
+#include <refbooks/sprstd_constants.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
 #include <core/sql/sd_query_model.h>
+#include <core/sql/sql_object.h>
 
 #include <forms/grid/data_grid.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QList>
 
 #include <memory>
@@ -64,6 +72,37 @@ TSDQueryModel *TFormBaseReportPatternInt::QueryModel(int number, bool detail) co
 {
     const QList<TSDQueryModel *> &models = detail ? d->detailModels : d->models;
     return models.value(number);
+}
+
+bool TFormBaseReportPatternInt::ArchivePreparedReport(const QString &oper, const TRPreparedReport &report)
+{
+    TDMSession *session = GetSession();
+    const QString folder = GetReportsFolderSave(session);
+    if (folder.trimmed().isEmpty())
+        return false;
+    const TpdReportInfo *info = d->pattern->GetReportInfo();
+    const QString formName = info ? info->FormName() : QString();
+    const QString fileName = formName + QLatin1Char('_')
+                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"))
+                             + QStringLiteral(".fp3");
+    const QString path = QDir(folder).filePath(fileName);
+    // The file comes first, so that a failed write leaves no record without its file.
+    report.saveFile(path);
+    try {
+        TpdReports record(session);
+        record.SetFileName(fileName);
+        record.SetReportDir(folder);
+        record.SetName(info ? info->Name() : QString());
+        record.SetOper(oper);
+        if (!ReportCode.isEmpty())
+            record.SetDocID(VariantToObjectID(DocIdsIsArray(DocIds) ? DocIds.toList().value(0) : DocIds));
+        record.Save();
+        session->Commit();
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+    return true;
 }
 
 int TFormBaseReportPatternInt::GetPageFlags() const

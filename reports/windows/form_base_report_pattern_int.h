@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class TRPreparedReport;
 class TReportPattern;
 class TSDQueryModel;
 struct TReportVariableContext;
@@ -37,6 +38,13 @@ public:
     void SetupReport();
     // The rows of query n (detail: detail query n) as read by the last refresh.
     TSDQueryModel *QueryModel(int number, bool detail = false) const;
+
+    // Keeps a copy of the prepared report in the archive: with the global setting
+    // REPORTS_FOLDER_SAVE set, the file "{FormName}_yyyy_mm_dd_hh_nn_ss.fp3" is written there
+    // first and then its record (name, operation, document id of a form opened by code) is
+    // saved and committed. A file that cannot be written fails with its path and leaves no
+    // record. Answers false, archiving nothing, when the setting is empty.
+    bool ArchivePreparedReport(const QString &oper, const TRPreparedReport &report);
 
     int GetPageFlags() const override;
     void BuildData() override;

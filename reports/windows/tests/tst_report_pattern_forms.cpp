@@ -4,6 +4,7 @@
 #include <reports/windows/reports_windows.h>
 
 #include <reports/engine/rpt_engine.h>
+#include <reports/engine/rpt_prepared.h>
 #include <reports/report_functions.h>
 #include <reports/report_pattern.h>
 
@@ -11,10 +12,12 @@
 #include <forms/tests/forms_testing.h>
 
 #include <refbooks/refbooks.h>
+#include <refbooks/sprstd_constants.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
 #include <core/model/zelmar_bin.h>
+#include <core/sql/sd_query.h>
 #include <core/sql/sd_query_model.h>
 #include <core/sql/tests/db_fixture.h>
 
@@ -86,8 +89,21 @@ private Q_SLOTS:
     void templateReportShowsSettingsAndTemplateAndRefreshesOnLeave();
     void templateVariablesFollowEachEvaluation();
     void flightsOfTheGetAddressBecomeVariables();
+    void archiveWritesTheFileBeforeItsRecord();
 
 private:
+    // The archive records as "file|oper|doc" lines.
+    QStringList archived()
+    {
+        std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
+        env->session()->ExecSQL(q.get(), QStringLiteral("select file_name, oper, doc_id from reports order by report_id"),
+                                nullptr, nullptr);
+        QStringList out;
+        for (; !q->Eof(); q->Next())
+            out << q->FieldValue(0).toString() + QLatin1Char('|') + q->FieldValue(1).toString() + QLatin1Char('|')
+                       + q->FieldValue(2).toString();
+        return out;
+    }
     std::unique_ptr<FormsTestEnv> env;
     QTemporaryDir folder;
     QList<Step> steps;
@@ -187,6 +203,41 @@ void TestReportPatternForms::flightsOfTheGetAddressBecomeVariables()
     // A failed fetch stops the evaluation with its message.
     form.WebAddress = server.url(QStringLiteral("/broken"));
     QVERIFY_THROWS_EXCEPTION(EFWError, form.Pattern()->EvalScriptText(QString(), QStringLiteral("Result = '';")));
+}
+
+void TestReportPatternForms::archiveWritesTheFileBeforeItsRecord()
+{
+    TFormBaseReportPatternInt form;
+    form.ReportCode = QStringLiteral("ROWS");
+    form.DocIds = QVariantList{5, 7};
+    form.SetupReport();
+    const TRPreparedReport report;
+
+    SetReportsFolderSave(env->session(), QString());
+    QVERIFY(!form.ArchivePreparedReport(QStringLiteral("Печать"), report));
+    QVERIFY(archived().isEmpty());
+
+    QTemporaryDir archive;
+    SetReportsFolderSave(env->session(), archive.path());
+    QVERIFY(form.ArchivePreparedReport(QStringLiteral("Печать"), report));
+    const QStringList files = QDir(archive.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Rows_\\d{4}_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d\\.fp3$"))
+                 .match(files.first()).hasMatch(),
+             qPrintable(files.first()));
+    QCOMPARE(archived(), QStringList{files.first() + QStringLiteral("|Печать|5")});
+
+    // A folder that cannot take the file: the failure names the path and no record is kept.
+    const QString missing = archive.filePath(QStringLiteral("missing/deeper"));
+    SetReportsFolderSave(env->session(), missing);
+    QString failure;
+    try {
+        form.ArchivePreparedReport(QStringLiteral("Печать"), report);
+    } catch (const EFWError &e) {
+        failure = e.message();
+    }
+    QVERIFY2(failure.contains(missing), qPrintable(failure));
+    QCOMPARE(archived().size(), 1);
 }
 
 QTEST_MAIN(TestReportPatternForms)
