@@ -3,6 +3,8 @@
 
 #include <reports/engine/rpt_engine.h>
 #include <reports/engine/rpt_prepared.h>
+#include <reports/engine/rpt_renderer.h>
+#include <reports/engine/rpt_template.h>
 #include <reports/form_pd_report_info.h>
 #include <reports/report_pattern.h>
 #include <reports/report_refresh.h>
@@ -49,6 +51,38 @@ TFormBaseReportPatternInt::TFormBaseReportPatternInt(QWidget *owner, const QStri
 }
 
 TFormBaseReportPatternInt::~TFormBaseReportPatternInt() = default;
+
+QString TFormBaseReportPatternInt::ExportReportPdf(const QMetaObject *cls, const QVariant &docIds,
+    const QString &fileName, TpdTree *tree, const QString &code, int mode, const QVariant &addData,
+    const QString &templateSuffix, const QString &filterName, const QString &templatePath, const QString &folder)
+{
+    const QMetaObject *formClass = cls ? cls : &TFormBaseReportPatternInt::staticMetaObject;
+    std::unique_ptr<QObject> object(formClass->newInstance(Q_ARG(QWidget *, nullptr), Q_ARG(QString, QStringLiteral("DEF"))));
+    auto *form = qobject_cast<TFormBaseReportPatternInt *>(object.get());
+    if (!form)
+        throw EFWError(QStringLiteral("Класс %1 не является шаблоном отчета").arg(QLatin1String(formClass->className())));
+    form->DocIds = docIds;
+    form->ReportCode = code;
+    form->ReportMode = mode;
+    form->AddData = addData;
+    form->SetTreeNode(tree);
+    form->SetupReport();
+    form->FilterName = filterName;
+    form->LoadPatternTemplate(templatePath, templateSuffix);
+    form->BuildData();
+    const QString path = QDir(folder).filePath(fileName + QStringLiteral(".pdf"));
+    TRRenderer::exportPdf(form->Engine()->prepare(), path);
+    return path;
+}
+
+bool TFormBaseReportPatternInt::LoadPatternTemplate(const QString &templatePath, const QString &suffix)
+{
+    const TReportTemplate found = d->pattern->FindTemplate(templatePath, suffix);
+    if (!found.Found)
+        return false;
+    Engine()->setReportTemplate(TRTemplate::loadXml(found.Text.toUtf8(), found.Path));
+    return true;
+}
 
 TReportPattern *TFormBaseReportPatternInt::Pattern() const
 {

@@ -33,6 +33,16 @@ public:
     // The browser page's GET address (empty: no flight variables).
     QString WebAddress;
 
+    // The class operation: a hidden instance (key "DEF") of the class (this one when none)
+    // opened with the ids, node, code, mode and extra data runs its queries, prepares its
+    // template (the template rule with the path and suffix) and writes {fileName}.pdf into
+    // the folder; the instance is freed afterwards, also after a failure. Answers the path.
+    static QString ExportReportPdf(const QMetaObject *cls, const QVariant &docIds, const QString &fileName,
+        TpdTree *tree, const QString &code, int mode, const QVariant &addData, const QString &templateSuffix,
+        const QString &filterName, const QString &templatePath, const QString &folder);
+    // Loads the template of the template rule into the engine; false when none exists.
+    bool LoadPatternTemplate(const QString &templatePath, const QString &suffix);
+
     TReportPattern *Pattern() const;
     // Finds the definition and registers the queries; runs once.
     void SetupReport();

@@ -25,6 +25,7 @@
 #include <testing/widget_test.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void templateVariablesFollowEachEvaluation();
     void flightsOfTheGetAddressBecomeVariables();
     void archiveWritesTheFileBeforeItsRecord();
+    void exportReportPdfWritesTheNamedFile();
 
 private:
     // The archive records as "file|oper|doc" lines.
@@ -238,6 +240,32 @@ void TestReportPatternForms::archiveWritesTheFileBeforeItsRecord()
     }
     QVERIFY2(failure.contains(missing), qPrintable(failure));
     QCOMPARE(archived().size(), 1);
+}
+
+void TestReportPatternForms::exportReportPdfWritesTheNamedFile()
+{
+    putFile(folder.filePath(QStringLiteral("Rows/Rows.fr3")), R"(<?xml version="1.0" encoding="UTF-8"?>
+<zelmarReport version="1" name="Rows">
+  <page width="210" height="297" orientation="portrait" left="15" top="10" right="10" bottom="10"/>
+  <dataset name="SQLDataset"/>
+  <band type="reportTitle" name="Title" height="10">
+    <text left="0" top="0" width="185" height="8">Filter [FilterName]</text>
+  </band>
+  <band type="masterData" name="Rows" dataset="SQLDataset" height="6">
+    <text left="0" top="0" width="185" height="6">Row [SQLDataset.NAME]</text>
+  </band>
+</zelmarReport>
+)");
+    QTemporaryDir out;
+    const QString path = TFormBaseReportPatternInt::ExportReportPdf(nullptr, 5, QStringLiteral("Rows_5"), nullptr,
+        QStringLiteral("ROWS"), 0, QVariant(), QString(), QStringLiteral("It's"), QString(), out.path());
+    QCOMPARE(path, out.filePath(QStringLiteral("Rows_5.pdf")));
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    QVERIFY(pdftotext.waitForFinished(20000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    QVERIFY2(text.contains(QStringLiteral("Filter It's")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Row RDB$PAGES")), qPrintable(text));
 }
 
 QTEST_MAIN(TestReportPatternForms)
