@@ -8,6 +8,7 @@
 #include <reports/form_pd_report_info.h>
 #include <reports/report_pattern.h>
 #include <reports/report_refresh.h>
+#include <reports/report_registry.h>
 #include <reports/report_variables.h>
 
 #include <flow/exchange/flow_web_xml.h>
@@ -28,6 +29,60 @@
 #include <QList>
 
 #include <memory>
+
+namespace {
+
+class TReportPatternOps : public TReportClassOps
+{
+public:
+    void ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal, TpdTree *tree, const QString &code,
+        int mode, const QVariant &addData, const QString &templateSuffix, const QString &filterName,
+        const QString &, const QString &templatePath) override
+    {
+        const QMetaObject *formClass = cls ? cls : &TFormBaseReportPatternInt::staticMetaObject;
+        std::unique_ptr<QObject> object(
+            formClass->newInstance(Q_ARG(QWidget *, nullptr), Q_ARG(QString, QStringLiteral("DEF"))));
+        auto *form = qobject_cast<TFormBaseReportPatternInt *>(object.get());
+        if (!form)
+            throw EFWError(QStringLiteral("Класс %1 не является шаблоном отчета").arg(QLatin1String(formClass->className())));
+        form->DocIds = docIds;
+        form->ReportCode = code;
+        form->ReportMode = mode;
+        form->AddData = addData;
+        form->SetTreeNode(tree);
+        form->FilterName = filterName;
+        form->SetupReport();
+        form->LoadPatternTemplate(templatePath, templateSuffix);
+        if (modal) {
+            form->exec();
+            return;
+        }
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        object.release();
+        form->show();
+    }
+    void PrintReport(const QMetaObject *cls, const QVariant &, bool, TpdTree *, const QString &code, int, const QVariant &,
+        int, const QString &, const QString &, const QString &, const QString &) override
+    {
+        throw EFWError(QStringLiteral("Печать отчета %1 (%2) недоступна")
+                           .arg(code, QLatin1String(cls ? cls->className() : "TFormBaseReportPatternInt")));
+    }
+    void ExportReportPdf(const QMetaObject *cls, const QVariant &docIds, const QString &fileName, TpdTree *tree,
+        const QString &code, int mode, const QVariant &addData, int, const QString &templateSuffix,
+        const QString &filterName, const QString &, const QString &templatePath, bool, const QString &folder) override
+    {
+        TFormBaseReportPatternInt::ExportReportPdf(
+            cls, docIds, fileName, tree, code, mode, addData, templateSuffix, filterName, templatePath, folder);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<TReportClassOps> TFormBaseReportPatternInt::ClassOps()
+{
+    static const std::shared_ptr<TReportClassOps> ops = std::make_shared<TReportPatternOps>();
+    return ops;
+}
 
 struct TFormBaseReportPatternInt::Private
 {

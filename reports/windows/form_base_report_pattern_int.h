@@ -40,6 +40,10 @@ public:
     static QString ExportReportPdf(const QMetaObject *cls, const QVariant &docIds, const QString &fileName,
         TpdTree *tree, const QString &code, int mode, const QVariant &addData, const QString &templateSuffix,
         const QString &filterName, const QString &templatePath, const QString &folder);
+    // The class operations of this family for the report registry: ShowReport (a modal form
+    // freed when closed, or a shown window freed on close) and ExportReportPdf; PrintReport
+    // fails with a clear message until its outputs are built.
+    static std::shared_ptr<TReportClassOps> ClassOps();
     // Loads the template of the template rule into the engine; false when none exists.
     bool LoadPatternTemplate(const QString &templatePath, const QString &suffix);
 

@@ -21,6 +21,9 @@ void RegisterReportsWindows()
             &TFormFlowReports::staticMetaObject, QStringLiteral("Архив печатных форм"));
     if (!LookupFormClass(QLatin1String(TFormBaseReportPatternInt::staticMetaObject.className())))
         RegisterFormClass(&TFormBaseReportPatternInt::staticMetaObject, QStringLiteral("Шаблон отчета"));
+    if (!LookupReportClass(QLatin1String(TFormBaseReportPatternInt::staticMetaObject.className())))
+        RegisterReportForm(&TFormBaseReportPatternInt::staticMetaObject, QStringLiteral("Шаблон отчета"),
+                           TFormBaseReportPatternInt::ClassOps());
     RegisterFunctionsReport();
 }
 

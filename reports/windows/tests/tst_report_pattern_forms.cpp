@@ -7,6 +7,7 @@
 #include <reports/engine/rpt_prepared.h>
 #include <reports/report_functions.h>
 #include <reports/report_pattern.h>
+#include <reports/report_registry.h>
 
 #include <forms/grid/data_grid.h>
 #include <forms/tests/forms_testing.h>
@@ -266,6 +267,12 @@ void TestReportPatternForms::exportReportPdfWritesTheNamedFile()
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     QVERIFY2(text.contains(QStringLiteral("Filter It's")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Row RDB$PAGES")), qPrintable(text));
+
+    // The same through the report registry.
+    LookupReportClass(QStringLiteral("TFormBaseReportPatternInt"))
+        .ExportReportPdf(5, QStringLiteral("ByRegistry"), nullptr, QStringLiteral("ROWS"), 0, QVariant(), 0, QString(),
+                         QString(), QString(), QString(), false, out.path());
+    QVERIFY(QFile::exists(out.filePath(QStringLiteral("ByRegistry.pdf"))));
 }
 
 QTEST_MAIN(TestReportPatternForms)
