@@ -5,6 +5,7 @@
 #include <reports/engine/rpt_prepared.h>
 #include <reports/engine/rpt_renderer.h>
 #include <reports/engine/rpt_template.h>
+#include <reports/form_pd_report_columns.h>
 #include <reports/form_pd_report_info.h>
 #include <reports/report_pattern.h>
 #include <reports/report_refresh.h>
@@ -18,10 +19,12 @@
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
+#include <core/model/fw_pick_object.h>
 #include <core/sql/sd_query_model.h>
 #include <core/sql/sql_object.h>
 
 #include <forms/grid/data_grid.h>
+#include <forms/grid/pivot_engine.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -77,6 +80,20 @@ public:
 };
 
 } // namespace
+
+void TFormBaseReportPatternInt::BuildPivotFields(PivotEngine &engine, TpdReportColumnList &columns)
+{
+    engine.clearFields();
+    columns.SortByNum();
+    for (int i = 0; i < columns.Count(); ++i) {
+        TpdReportColumn *column = columns.Item(i);
+        if (column->AddToPivot() != 1)
+            continue;
+        engine.addField(pivotFieldOfReportColumn(column->FieldName(), column->Name(), column->ShowInPivot() == 1,
+                                                 column->PivotColumnType()->ValueIndex(),
+                                                 column->ColumnType()->ValueIndex() == 1));
+    }
+}
 
 std::shared_ptr<TReportClassOps> TFormBaseReportPatternInt::ClassOps()
 {

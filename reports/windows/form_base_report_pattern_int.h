@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class PivotEngine;
+class TpdReportColumnList;
 class TRPreparedReport;
 class TReportPattern;
 class TSDQueryModel;
@@ -40,6 +42,10 @@ public:
     static QString ExportReportPdf(const QMetaObject *cls, const QVariant &docIds, const QString &fileName,
         TpdTree *tree, const QString &code, int mode, const QVariant &addData, const QString &templateSuffix,
         const QString &filterName, const QString &templatePath, const QString &folder);
+    // The pivot's fields: one per column marked AddToPivot, in Num order, bound by FieldName,
+    // captioned by Name, shown when ShowInPivot is 1, placed by PivotColumnType (1 column,
+    // 2 row, 3 filter, 4 data area) and formatted ",0.######" for number columns.
+    static void BuildPivotFields(PivotEngine &engine, TpdReportColumnList &columns);
     // The class operations of this family for the report registry: ShowReport (a modal form
     // freed when closed, or a shown window freed on close) and ExportReportPdf; PrintReport
     // fails with a clear message until its outputs are built.

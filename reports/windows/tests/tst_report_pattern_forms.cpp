@@ -5,11 +5,13 @@
 
 #include <reports/engine/rpt_engine.h>
 #include <reports/engine/rpt_prepared.h>
+#include <reports/form_pd_report_columns.h>
 #include <reports/report_functions.h>
 #include <reports/report_pattern.h>
 #include <reports/report_registry.h>
 
 #include <forms/grid/data_grid.h>
+#include <forms/grid/pivot_engine.h>
 #include <forms/tests/forms_testing.h>
 
 #include <refbooks/refbooks.h>
@@ -17,6 +19,7 @@
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
+#include <core/model/fw_pick_object.h>
 #include <core/model/zelmar_bin.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sd_query_model.h>
@@ -93,6 +96,7 @@ private Q_SLOTS:
     void flightsOfTheGetAddressBecomeVariables();
     void archiveWritesTheFileBeforeItsRecord();
     void exportReportPdfWritesTheNamedFile();
+    void pivotFieldsFollowTheColumns();
 
 private:
     // The archive records as "file|oper|doc" lines.
@@ -273,6 +277,46 @@ void TestReportPatternForms::exportReportPdfWritesTheNamedFile()
         .ExportReportPdf(5, QStringLiteral("ByRegistry"), nullptr, QStringLiteral("ROWS"), 0, QVariant(), 0, QString(),
                          QString(), QString(), QString(), false, out.path());
     QVERIFY(QFile::exists(out.filePath(QStringLiteral("ByRegistry.pdf"))));
+}
+
+void TestReportPatternForms::pivotFieldsFollowTheColumns()
+{
+    TpdReportColumnList columns(env->session());
+    auto add = [&columns](int num, const char *field, int addToPivot, int pivotType, int columnType) {
+        auto *c = new TpdReportColumn(&columns);
+        c->SetNum(num);
+        c->SetFieldName(QString::fromUtf8(field));
+        c->SetName(QStringLiteral("Поле ") + QString::fromUtf8(field));
+        c->SetAddToPivot(addToPivot);
+        c->SetShowInPivot(1);
+        c->PivotColumnType()->SetValueIndex(pivotType);
+        c->ColumnType()->SetValueIndex(columnType);
+    };
+    add(5, "SUMMA", 1, 4, 1);
+    add(1, "CURRENCY", 1, 2, 0);
+    add(2, "KIND", 1, 1, 0);
+    add(3, "NOTE", 0, 2, 0);
+    add(4, "ORG", 1, 3, 0);
+    PivotEngine engine;
+    TFormBaseReportPatternInt::BuildPivotFields(engine, columns);
+    QStringList fields;
+    for (int i = 0; i < engine.fieldCount(); ++i)
+        fields << engine.field(i).fieldName;
+    QCOMPARE(fields, (QStringList{"CURRENCY", "KIND", "ORG", "SUMMA"}));
+    QCOMPARE(engine.field(engine.fieldOf("CURRENCY")).area, PivotArea::Row);
+    QCOMPARE(engine.field(engine.fieldOf("KIND")).area, PivotArea::Column);
+    QCOMPARE(engine.field(engine.fieldOf("ORG")).area, PivotArea::Filter);
+    QCOMPARE(engine.field(engine.fieldOf("SUMMA")).area, PivotArea::Data);
+    QCOMPARE(engine.field(engine.fieldOf("SUMMA")).format, QStringLiteral(",0.######"));
+    QCOMPARE(engine.field(engine.fieldOf("SUMMA")).caption, QStringLiteral("Поле SUMMA"));
+    QVERIFY(engine.field(engine.fieldOf("KIND")).format.isEmpty());
+
+    // No column marked for the pivot: no fields.
+    TpdReportColumnList none(env->session());
+    auto *c = new TpdReportColumn(&none);
+    c->SetFieldName(QStringLiteral("A"));
+    TFormBaseReportPatternInt::BuildPivotFields(engine, none);
+    QCOMPARE(engine.fieldCount(), 0);
 }
 
 QTEST_MAIN(TestReportPatternForms)
