@@ -3,6 +3,7 @@
 
 #include "report_pattern.h"
 
+#include <core/base/fw_exceptions.h>
 #include <core/base/fw_folders.h>
 #include <core/base/fw_ids.h>
 #include <core/base/fw_xml.h>

@@ -4,6 +4,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
 #include <core/model/zelmar_bin.h>
+#include <core/sql/sd_query.h>
 #include <core/sql/tests/db_fixture.h>
 #include <refbooks/sprstd_pd_constants.h>
 #include <reports/report_pattern.h>

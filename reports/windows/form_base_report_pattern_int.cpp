@@ -20,6 +20,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
 #include <core/model/fw_pick_object.h>
+#include <core/sql/sd_query.h>
 #include <core/sql/sd_query_model.h>
 #include <core/sql/sql_object.h>
 
