@@ -4,7 +4,9 @@
 #include "flow_reports_forms.h"
 #include "form_base_report.h"
 #include "form_base_report_fast.h"
+#include "form_base_report_pattern_int.h"
 
+#include <reports/report_functions.h>
 #include <reports/report_registry.h>
 
 #include <forms/form_base_mdi.h>
@@ -17,6 +19,12 @@ void RegisterReportsWindows()
     if (!LookupFormClass(QLatin1String(TFormFlowReports::staticMetaObject.className())))
         RegisterFormClass(
             &TFormFlowReports::staticMetaObject, QStringLiteral("Архив печатных форм"));
+    if (!LookupFormClass(QLatin1String(TFormBaseReportPatternInt::staticMetaObject.className())))
+        RegisterFormClass(&TFormBaseReportPatternInt::staticMetaObject, QStringLiteral("Шаблон отчета"));
+    if (!LookupReportClass(QLatin1String(TFormBaseReportPatternInt::staticMetaObject.className())))
+        RegisterReportForm(&TFormBaseReportPatternInt::staticMetaObject, QStringLiteral("Шаблон отчета"),
+                           TFormBaseReportPatternInt::ClassOps());
+    RegisterFunctionsReport();
 }
 
 void RegisterTemplateReport(const QMetaObject *cls, const QString &caption)
