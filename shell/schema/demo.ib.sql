@@ -141,3 +141,8 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
   'http://www.nbrb.by/statistics/rates/RatesDaily.asp?fromDate=');
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6010, -900001, 'Курсы валюты', 'TFormCurrencyDetails', '', 6010, 23);
+/* The organisations list and the list of organisation groups. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6001, -900001, 'Контрагенты', 'TFormOrg', '', 6001, 60);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6004, -900001, 'Типы организаций', 'TFormOrgTree', '', 6004, 61);
