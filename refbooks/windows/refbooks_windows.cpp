@@ -56,6 +56,8 @@ void RegisterRefbooksWindows()
     // the organisations list and the organisation groups
     registerFormOnce(&TFormOrg::staticMetaObject, QStringLiteral("Контрагенты"));
     registerFormOnce(&TFormOrgTree::staticMetaObject, QStringLiteral("Типы организаций"));
+    registerFormOnce(&TFormOrgParams::staticMetaObject, QStringLiteral("Параметры организаций"));
+    registerFormOnce(&TFormOrgParamsAndTree::staticMetaObject, QStringLiteral("Настройка параметров организации"));
 }
 
 void RegisterRefbooksWindowsModule()

@@ -14,6 +14,7 @@
 #include <forms/brx_db_grid.h>
 #include <forms/form_operations_dlg.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_types.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
 
@@ -42,6 +43,7 @@ namespace {
 constexpr int OrgBook = 6001;
 constexpr int OrgTreeBook = 6004;
 constexpr int UserGroupsBook = 6060;
+constexpr int OrgParamsBook = 6056;
 
 // The id of a chooser's answer (an id, its text, or a list of them: the first).
 TObjectID answeredId(const QVariant &value)
@@ -49,6 +51,24 @@ TObjectID answeredId(const QVariant &value)
     const QVariant first =
         value.userType() == QMetaType::QVariantList && !value.toList().isEmpty() ? value.toList().first() : value;
     return ListParamId(first);
+}
+
+// The id chosen from the book written into the field of the current row (the chooser starts on
+// the field's id).
+void chooseIntoCurrentRow(TFormBaseDBGrid *form, int book, const QString &field)
+{
+    TPDListDataset *ds = form->Dataset();
+    if (!ds->GetCurrentObject() || form->ListReadOnly())
+        return;
+    QVariant value = ds->FieldValue(field);
+    if (!SelectFromNsi(QStringLiteral("ID"), value, book))
+        return;
+    const TObjectID id = answeredId(value);
+    if (id.isNull())
+        return;
+    if (ds->State() == TPDListDataset::dsBrowse)
+        ds->Edit();
+    ds->SetFieldValue(field, QVariant::fromValue(id));
 }
 
 // A path on disk whose folders and file may differ in letter case from the name asked for
@@ -402,10 +422,108 @@ void TFormOrgTree::warnIfIncomplete()
 
 void TFormOrgTree::ChooseUserGroup()
 {
-    SelectNsiIntoField(Dataset(), UserGroupsBook, QStringLiteral("UserGroupsId"), ListReadOnly());
+    chooseIntoCurrentRow(this, UserGroupsBook, QStringLiteral("UserGroupsId"));
 }
 
 void TFormOrgTree::ChooseParent()
 {
-    SelectNsiIntoField(Dataset(), OrgTreeBook, QStringLiteral("ParentID"), ListReadOnly());
+    chooseIntoCurrentRow(this, OrgTreeBook, QStringLiteral("ParentID"));
+}
+
+// --- the parameter setup lists --------------------------------------------------------------------
+
+namespace {
+
+// A check of the row about to be posted: its failure is shown and the row stays in edit.
+template <typename Row, typename Check>
+void checkBeforePost(TFormBaseDBGrid *form, Check check)
+{
+    QObject::connect(form->Dataset(), &TPDListDataset::beforePost, form, [form, check] {
+        auto *row = qobject_cast<Row *>(form->Dataset()->GetCurrentObject());
+        if (row && !RunGuarded([row, check] { check(row); }))
+            form->Dataset()->AbortOperation();
+    });
+}
+
+GridColumn gridColumn(const QString &field, const QString &caption, GridColumnKind kind, int width,
+                      bool readOnly = false, bool visible = true)
+{
+    GridColumn column;
+    column.name = field;
+    column.fieldName = field;
+    column.caption = caption;
+    column.editor.kind = kind;
+    column.width = width;
+    column.readOnly = readOnly;
+    column.visible = visible;
+    if (kind == GridColumnKind::Button)
+        column.editor.textReadOnly = true;
+    return column;
+}
+
+} // namespace
+
+TFormOrgParams::TFormOrgParams(QWidget *owner, const QString &keySuffix)
+    : TFormBaseCxGridNSI(owner, keySuffix)
+{
+    setWindowTitle(QStringLiteral("Параметры организаций"));
+    DataGrid *grid = cxGrid();
+    grid->addColumn(gridColumn(QStringLiteral("GUID"), QStringLiteral("GUID"), GridColumnKind::Text, 80, false, false));
+    grid->addColumn(gridColumn(QStringLiteral("NameRus"), QStringLiteral("Наименование русское "), GridColumnKind::Text, 180));
+    grid->addColumn(gridColumn(QStringLiteral("FlClose"), QStringLiteral("Признак закрытия параметра "), GridColumnKind::Check, 60));
+    grid->addColumn(gridColumn(QStringLiteral("NumForKod"), QStringLiteral("Номер для кода"), GridColumnKind::Number, 60));
+    grid->addColumn(gridColumn(QStringLiteral("Parameter"), QStringLiteral("Параметр"), GridColumnKind::Memo, 120));
+    grid->addColumn(gridColumn(QStringLiteral("OrderNum"), QStringLiteral("Вес"), GridColumnKind::Number, 50));
+    grid->addColumn(gridColumn(QStringLiteral("FlReadonly"), QStringLiteral("ReadOnly"), GridColumnKind::Check, 60));
+    GridColumn type = gridColumn(QStringLiteral("TypeEdit.Name"), QStringLiteral("Тип"), GridColumnKind::PickList, 140);
+    type.editor.items = TpdOrgParams::EditorNames();
+    grid->addColumn(type);
+    grid->addColumn(gridColumn(QStringLiteral("EditParams"), QStringLiteral("Настройка"), GridColumnKind::Memo, 120));
+    grid->addColumn(gridColumn(QStringLiteral("FlComposite"), QStringLiteral("Составной"), GridColumnKind::Check, 60));
+    grid->addColumn(gridColumn(QStringLiteral("CompositeParams"), QStringLiteral("Вкл./выкл"), GridColumnKind::Memo, 120));
+    // after the base's check of the code
+    checkBeforePost<TpdOrgParams>(this, [](TpdOrgParams *row) { row->CheckFilled(); });
+}
+
+bool TFormOrgParams::IsInplaceEdit()
+{
+    return true;
+}
+
+TFormOrgParamsAndTree::TFormOrgParamsAndTree(QWidget *owner, const QString &keySuffix)
+    : TFormBaseDBGrid(owner, keySuffix)
+{
+    setWindowTitle(QStringLiteral("Настройка параметров организации"));
+    TbrxDBGrid *grid = DBGrid();
+    grid->addColumn(gridColumn(QStringLiteral("OrgTreeId"), QStringLiteral("Тип организации"), GridColumnKind::Button, 100));
+    grid->addColumn(gridColumn(QStringLiteral("OrgParamsId"), QStringLiteral("Параметр"), GridColumnKind::Button, 100));
+    grid->addColumn(gridColumn(QStringLiteral("FlOb"), QStringLiteral("Обязательность заполнения "), GridColumnKind::Check, 80));
+    grid->addColumn(gridColumn(QStringLiteral("FlUniq"), QStringLiteral("Проверять на уникальность"), GridColumnKind::Check, 80));
+    grid->addColumn(gridColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60, true, false));
+    grid->addColumn(gridColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true, false));
+    grid->addColumn(gridColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true, false));
+    connect(grid, &DataGrid::buttonClicked, this, [this, grid](int column, int, int) {
+        RunGuarded([this, grid, column] {
+            if (grid->columnByField(QStringLiteral("OrgTreeId")) == column)
+                ChooseGroup();
+            else
+                ChooseParam();
+        });
+    });
+    checkBeforePost<TpdOrgParamsAndTree>(this, [](TpdOrgParamsAndTree *row) { row->CheckFilled(); });
+}
+
+bool TFormOrgParamsAndTree::IsInplaceEdit()
+{
+    return true;
+}
+
+void TFormOrgParamsAndTree::ChooseGroup()
+{
+    chooseIntoCurrentRow(this, OrgTreeBook, QStringLiteral("OrgTreeId"));
+}
+
+void TFormOrgParamsAndTree::ChooseParam()
+{
+    chooseIntoCurrentRow(this, OrgParamsBook, QStringLiteral("OrgParamsId"));
 }

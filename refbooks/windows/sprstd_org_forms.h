@@ -3,6 +3,7 @@
 #pragma once
 
 #include <forms/form_base_cx_grid_nsi.h>
+#include <forms/form_base_db_grid.h>
 #include <forms/form_base_eqgrid.h>
 
 #include <memory>
@@ -81,4 +82,39 @@ public:
 
 private:
     void warnIfIncomplete();
+};
+
+// "Параметры организаций": the parameter definitions, edited in the grid. A row is posted only
+// with a code no other row has ("Код не уникален.") and its code and name ("Запись не заполнена.").
+class TFormOrgParams : public TFormBaseCxGridNSI
+{
+    Q_OBJECT
+    Q_CLASSINFO("TreeNum", "6056")
+    Q_CLASSINFO("ModuleName", "sprstd_.bpl")
+    Q_CLASSINFO("PDClass", "TpdOrgParams")
+    Q_CLASSINFO("PDListClass", "TpdOrgParamsList")
+    Q_CLASSINFO("Revision", "$Revision:1.0$")
+public:
+    Q_INVOKABLE explicit TFormOrgParams(QWidget *owner = nullptr, const QString &keySuffix = QString());
+
+    bool IsInplaceEdit() override;
+};
+
+// "Настройка параметров организации": which parameters the organisations of a group have, whether
+// obligatory or unique. A row needs its group and its parameter ("Запись не заполнена.").
+class TFormOrgParamsAndTree : public TFormBaseDBGrid
+{
+    Q_OBJECT
+    Q_CLASSINFO("TreeNum", "6117")
+    Q_CLASSINFO("ModuleName", "sprstd_.bpl")
+    Q_CLASSINFO("PDClass", "TpdOrgParamsAndTree")
+    Q_CLASSINFO("PDListClass", "TpdOrgParamsAndTreeList")
+    Q_CLASSINFO("Revision", "$Revision:1.0$")
+public:
+    Q_INVOKABLE explicit TFormOrgParamsAndTree(QWidget *owner = nullptr, const QString &keySuffix = QString());
+
+    bool IsInplaceEdit() override;
+    // The choose buttons of the group (book 6004) and of the parameter (book 6056).
+    void ChooseGroup();
+    void ChooseParam();
 };

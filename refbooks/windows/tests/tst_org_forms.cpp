@@ -16,7 +16,9 @@
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_org_tree.h>
 
+#include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
+#include <core/base/fw_messages.h>
 #include <core/base/fw_tray.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/system/sys_common_rights.h>
@@ -100,6 +102,9 @@ private Q_SLOTS:
             exec(QString::fromUtf8(sql));
         TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Контрагенты"), 6001, QStringLiteral("TFormOrg"));
         env->addNode(env->testFolderId(), QStringLiteral("Типы организаций"), 6004, QStringLiteral("TFormOrgTree"));
+        env->addNode(env->testFolderId(), QStringLiteral("Параметры организаций"), 6056, QStringLiteral("TFormOrgParams"));
+        env->addNode(env->testFolderId(), QStringLiteral("Настройка параметров организации"), 6117,
+                     QStringLiteral("TFormOrgParamsAndTree"));
         allow(node, env->group(), false);
         allow(node, env->admin(), true);
         session()->Commit();
@@ -132,6 +137,9 @@ private Q_SLOTS:
     void blockedRowRefusesEditing();
     void linkAddMakesADuplicateWithoutValues();
     void groupRowWithMissingFieldsIsWarnedAndPosted();
+    void parameterRowChecks_data();
+    void parameterRowChecks();
+    void declarationNeedsGroupAndParameter();
 
 private:
     void allow(TpdTree *n, TpdUserGroup *holder, bool treeAdmin)
@@ -344,6 +352,71 @@ void TestOrgForms::groupRowWithMissingFieldsIsWarnedAndPosted()
     ds->Post();
     QCOMPARE(warned, QStringLiteral("Не все поля заполнены."));
     QCOMPARE(inSession(QStringLiteral("select name from org_tree where id = 2")).toString(), QStringLiteral("Агенты 2"));
+}
+
+void TestOrgForms::parameterRowChecks_data()
+{
+    QTest::addColumn<QString>("kod");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("code of another row") << QStringLiteral("NOTE") << QStringLiteral("Ещё заметка")
+                                         << QStringLiteral("Код не уникален.");
+    QTest::newRow("no name") << QStringLiteral("FAX") << QString() << QStringLiteral("Запись не заполнена.");
+    QTest::newRow("filled") << QStringLiteral("FAX") << QStringLiteral("Факс") << QString();
+}
+
+void TestOrgForms::parameterRowChecks()
+{
+    QFETCH(QString, kod);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    exec(QStringLiteral("update org_params set owner = 'ADMIN'"));
+    session()->Commit();
+    auto form = open<TFormOrgParams>();
+    QStringList shown;
+    const TShowMessageHandler kept = SetShowMessageHandler([&](const QString &text) { shown << text; });
+    TPDListDataset *ds = form->Dataset();
+    ds->Append();
+    ds->SetFieldValue(QStringLiteral("Kod"), kod);
+    ds->SetFieldValue(QStringLiteral("NameRus"), name);
+    // a refused post ends in the silent abort, as at the edge of the grid's own slot
+    RunGuarded([ds] { ds->Post(); });
+    SetShowMessageHandler(kept);
+    if (message.isEmpty()) {
+        saveScreenshot(form.get(), QStringLiteral("org_params_list"));
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(inSession(QStringLiteral("select name_rus from org_params where kod = 'FAX'")).toString(), name);
+        return;
+    }
+    QCOMPARE(shown, QStringList{message});
+    // the row stays in edit and nothing is written
+    QVERIFY(ds->State() != TPDListDataset::dsBrowse);
+    QCOMPARE(inSession(QStringLiteral("select count(*) from org_params")).toInt(), 1);
+}
+
+void TestOrgForms::declarationNeedsGroupAndParameter()
+{
+    auto form = open<TFormOrgParamsAndTree>();
+    QStringList shown;
+    const TShowMessageHandler kept = SetShowMessageHandler([&](const QString &text) { shown << text; });
+    TPDListDataset *ds = form->Dataset();
+    ds->Append();
+    ds->SetFieldValue(QStringLiteral("OrgTreeId"), QVariant::fromValue(TObjectID::fromInt(2)));
+    RunGuarded([ds] { ds->Post(); });
+    QCOMPARE(shown, QStringList{QStringLiteral("Запись не заполнена.")});
+    // the parameter chosen through its button completes the row
+    SetSelectFromNsiHandler([](const TNsiChoice &choice, QVariant &value) {
+        if (choice.NodeNum != 6056)
+            return false;
+        value = IdValue(TObjectID::fromInt(10));
+        return true;
+    });
+    form->ChooseParam();
+    QVERIFY(RunGuarded([ds] { ds->Post(); }));
+    SetShowMessageHandler(kept);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(inSession(QStringLiteral("select org_params_id from org_params_and_tree where org_tree_id = 2")).toInt(), 10);
+    saveScreenshot(form.get(), QStringLiteral("org_params_and_tree_list"));
 }
 
 QTEST_MAIN(TestOrgForms)
