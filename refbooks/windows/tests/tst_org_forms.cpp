@@ -157,21 +157,7 @@ private:
     std::unique_ptr<Form> open(int listType = 0, const QVariant &listParam = QVariant())
     {
         const int book = QByteArray(Form::staticMetaObject.classInfo(Form::staticMetaObject.indexOfClassInfo("TreeNum")).value()).toInt();
-        TParamsCxGrid &params = *opened.emplace_back(std::make_unique<TParamsCxGrid>());
-        params.ListType = listType;
-        params.ListParam = listParam;
-        params.TreeNode = FindTreeNodeByNum(book, QString());
-        TFormBaseDBGrid *made = nullptr;
-        if constexpr (std::is_base_of_v<TFormBaseCxGrid, Form>)
-            made = TFormBaseCxGrid::CreateWithParams(&Form::staticMetaObject, &params, QStringLiteral("DEF"));
-        else
-            made = TFormBaseDBGrid::CreateWithParams(&Form::staticMetaObject, &params, QStringLiteral("DEF"));
-        std::unique_ptr<Form> form(static_cast<Form *>(made));
-        form->ListType = listType;
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            qWarning("the list was not shown");
-        return form;
+        return OpenListForm<Form>(opened, listType, listParam, FindTreeNodeByNum(book, QString()));
     }
     QVariant inSession(const QString &sql) { return SessionValue(session(), sql); }
 
