@@ -146,3 +146,8 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6001, -900001, 'Контрагенты', 'TFormOrg', '', 6001, 60);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6004, -900001, 'Типы организаций', 'TFormOrgTree', '', 6004, 61);
+/* The organisation parameters and their declarations per organisation group. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6056, -900001, 'Параметры организаций', 'TFormOrgParams', '', 6056, 62);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6117, -900001, 'Настройка параметров организации', 'TFormOrgParamsAndTree', '', 6117, 63);
