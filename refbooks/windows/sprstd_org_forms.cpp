@@ -196,8 +196,10 @@ QString TFormOrg::UserCondition(const QString &userName, TObjectID treeId)
         return QString();
     QString sql;
     // the login name reaches the text only through the template's quoting helper
-    EvalSQLFileTemplate(FilterTemplateName, sql, {}, QVariantList{userName, treeId.isNull() ? QVariant() : QVariant(treeId.toInt())},
-                        QStringList{QStringLiteral("User"), QStringLiteral("Tree")});
+    // the text read above is evaluated (only): on disk its name differs from the file's in case
+    OpenSQLTemplateText(nullptr, &TpdOrg::staticMetaObject, true, {},
+                        QVariantList{userName, treeId.isNull() ? QVariant() : QVariant(treeId.toInt())},
+                        QStringList{QStringLiteral("User"), QStringLiteral("Tree")}, text, &sql);
     return sql;
 }
 

@@ -21,6 +21,7 @@
 #include <core/base/fw_messages.h>
 #include <core/base/fw_tray.h>
 #include <core/model/pd_list_dataset.h>
+#include <core/model/zelmar_bin.h>
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
@@ -223,6 +224,16 @@ void TestOrgForms::loginNameWithAQuoteFilters()
         got.sort();
         QCOMPARE(got.join(u','), seen);
     }
+    // on disk the capital folder of the template's name finds the table's lower-case folder
+    const bool bundle = BundleMode();
+    const QString folder = ReportsFolder();
+    SetBundleMode(false);
+    ReportsFolder() = sourceDir() + QStringLiteral("/refbooks/sql");
+    const QString fromDisk = TFormOrg::UserCondition(QStringLiteral("IVANOV"), TObjectID());
+    SetBundleMode(bundle);
+    ReportsFolder() = folder;
+    QCOMPARE(fromDisk, TFormOrg::UserCondition(QStringLiteral("IVANOV"), TObjectID()));
+    QVERIFY(fromDisk.contains(QStringLiteral("'IVANOV'")));
     // the user's own group narrows the list to its members
     const QString inGroup = TFormOrg::UserCondition(QStringLiteral("O'Neil"), TObjectID::fromInt(2));
     std::unique_ptr<TPDList> list(TPDList::CreateWhere(session(), QStringLiteral("0=0") + inGroup, &TpdOrg::staticMetaObject,
