@@ -8,6 +8,7 @@
 #include "sprstd_geo_forms.h"
 #include "sprstd_bank_account_forms.h"
 #include "sprstd_org_dlg.h"
+#include "sprstd_org_forms.h"
 #include "sprstd_people_forms.h"
 #include "sprstd_kurs_forms.h"
 #include "sprstd_kurs_import_forms.h"
@@ -52,6 +53,11 @@ void RegisterRefbooksWindows()
     registerFormOnce(&TFormCurrencyKurs::staticMetaObject, QStringLiteral("Курсы валют"));
     registerFormOnce(&TFormCurrencyDetails::staticMetaObject, QStringLiteral("Курсы валют"));
     registerDialogOnce(&TFormCurrencyKursDayAdd::staticMetaObject, QStringLiteral("Ежедневные курсы валют"));
+    // the organisations list and the organisation groups
+    registerFormOnce(&TFormOrg::staticMetaObject, QStringLiteral("Контрагенты"));
+    registerFormOnce(&TFormOrgTree::staticMetaObject, QStringLiteral("Типы организаций"));
+    registerFormOnce(&TFormOrgParams::staticMetaObject, QStringLiteral("Параметры организаций"));
+    registerFormOnce(&TFormOrgParamsAndTree::staticMetaObject, QStringLiteral("Настройка параметров организации"));
 }
 
 void RegisterRefbooksWindowsModule()

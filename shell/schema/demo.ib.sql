@@ -197,3 +197,13 @@ INSERT INTO num_bort (num_bort_id, num_bort, type_vs_id, dat_beg, dat_end) VALUE
 INSERT INTO route (route_id, num_route, info) VALUES (-900101, 'B2 951', 'МИНСК - МОСКВА');
 INSERT INTO route (route_id, num_route, info) VALUES (-900102, 'B2 952', 'МОСКВА - МИНСК');
 INSERT INTO route_sootv (route_sootv_id, route_to_id, route_from_id, info) VALUES (-900101, -900101, -900102, '');
+/* The organisations list and the list of organisation groups. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6001, -900001, 'Контрагенты', 'TFormOrg', '', 6001, 60);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6004, -900001, 'Типы организаций', 'TFormOrgTree', '', 6004, 61);
+/* The organisation parameters and their declarations per organisation group. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6056, -900001, 'Параметры организаций', 'TFormOrgParams', '', 6056, 62);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6117, -900001, 'Настройка параметров организации', 'TFormOrgParamsAndTree', '', 6117, 63);

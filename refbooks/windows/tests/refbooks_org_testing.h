@@ -46,14 +46,15 @@ inline QVariant SessionValue(TSDIBSession *session, const QString &sql)
 }
 
 // A list form of the class opened as an opener does, with its list type and parameter; the
-// parameters stay in `opened` for as long as the form lives.
+// parameters stay in `opened` for as long as the form lives. A node given opens it as that node.
 template <typename Form>
 std::unique_ptr<Form> OpenListForm(std::vector<std::unique_ptr<TParamsCxGrid>> &opened, int listType,
-                                   const QVariant &listParam)
+                                   const QVariant &listParam, TpdTree *node = nullptr)
 {
     TParamsCxGrid &params = *opened.emplace_back(std::make_unique<TParamsCxGrid>());
     params.ListType = listType;
     params.ListParam = listParam;
+    params.TreeNode = node;
     TFormBaseDBGrid *made = nullptr;
     if constexpr (std::is_base_of_v<TFormBaseCxGrid, Form>)
         made = TFormBaseCxGrid::CreateWithParams(&Form::staticMetaObject, &params, QStringLiteral("DEF"));

@@ -1,0 +1,531 @@
+// The windows around the organisation dialog.
+#include "sprstd_org_forms.h"
+
+#include "sprstd_list_operations.h"
+#include "sprstd_list_params.h"
+#include "sprstd_org_dlg.h"
+
+#include <refbooks/sprstd_city.h>
+#include <refbooks/sprstd_object_settings.h>
+#include <refbooks/sprstd_org.h>
+#include <refbooks/sprstd_org_tree.h>
+#include <refbooks/sprstd_staff.h>
+
+#include <forms/brx_db_grid.h>
+#include <forms/form_operations_dlg.h>
+#include <forms/grid/data_grid.h>
+#include <forms/grid/grid_types.h>
+#include <forms/nsi_select.h>
+#include <forms/params_edit.h>
+
+#include <core/base/fw_exceptions.h>
+#include <core/base/fw_ids.h>
+#include <core/model/dmsession.h>
+#include <core/model/fw.h>
+#include <core/model/fw_list.h>
+#include <core/model/pd_list_dataset.h>
+#include <core/model/zelmar_bin.h>
+#include <core/sql/fw_sql_file.h>
+#include <core/system/sys_common_rights.h>
+#include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_routines.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+
+#include <memory>
+
+namespace {
+
+constexpr int OrgBook = 6001;
+constexpr int OrgTreeBook = 6004;
+constexpr int UserGroupsBook = 6060;
+constexpr int OrgParamsBook = 6056;
+
+// The id of a chooser's answer (an id, its text, or a list of them: the first).
+TObjectID answeredId(const QVariant &value)
+{
+    const QVariant first =
+        value.userType() == QMetaType::QVariantList && !value.toList().isEmpty() ? value.toList().first() : value;
+    return ListParamId(first);
+}
+
+// The id chosen from the book written into the field of the current row (the chooser starts on
+// the field's id).
+void chooseIntoCurrentRow(TFormBaseDBGrid *form, int book, const QString &field)
+{
+    TPDListDataset *ds = form->Dataset();
+    if (!ds->GetCurrentObject() || form->ListReadOnly())
+        return;
+    QVariant value = ds->FieldValue(field);
+    if (!SelectFromNsi(QStringLiteral("ID"), value, book))
+        return;
+    const TObjectID id = answeredId(value);
+    if (id.isNull())
+        return;
+    if (ds->State() == TPDListDataset::dsBrowse)
+        ds->Edit();
+    ds->SetFieldValue(field, QVariant::fromValue(id));
+}
+
+// A path on disk whose folders and file may differ in letter case from the name asked for
+// (named texts name their folders in capitals where the table folder is lower case).
+QString diskPathIgnoringCase(const QString &name)
+{
+    const QString local = NamedTextLocalPath(name);
+    if (QFileInfo::exists(local))
+        return local;
+    const QStringList parts = local.split(QLatin1Char('/'));
+    QString path = local.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            continue;
+        const QString base = path.isEmpty() ? QStringLiteral(".") : path;
+        QString found;
+        if (QFileInfo::exists(QDir(base).filePath(part))) {
+            found = part;
+        } else {
+            const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+            for (const QString &entry : entries)
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    found = entry;
+                    break;
+                }
+        }
+        if (found.isEmpty())
+            return QString();
+        path = path.isEmpty() ? found : QDir(path).filePath(found);
+    }
+    return path;
+}
+
+// The template text: from the bundle (its names ignore case already) or from the reports folder.
+QString filterTemplateText()
+{
+    if (BundleMode())
+        return NamedText(TFormOrg::FilterTemplateName);
+    const QString path = diskPathIgnoringCase(ReportsFolder() + QLatin1Char('\\') + TFormOrg::FilterTemplateName);
+    if (path.isEmpty())
+        return QString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+TPDList *orgsByQuery(TDMSession *session, const QVariant &values, const QVariant &names, const QString &query)
+{
+    return TPDList::CreateBySQLFile(&TpdOrgList::staticMetaObject, session, &TpdOrg::staticMetaObject, values, names,
+                                    query);
+}
+
+TPDList *orgsOfGroup(TDMSession *session, TObjectID groupId)
+{
+    return orgsByQuery(session, QVariant::fromValue(groupId), QStringLiteral("TreeId"), QStringLiteral("CreateByTreeId"));
+}
+
+} // namespace
+
+const QString TFormOrg::FilterTemplateName = QStringLiteral("SQL\\ORG\\FilterByMolId.sql");
+
+struct TFormOrg::Private
+{
+    QAction *includeInGroup = nullptr;
+    QAction *excludeFromGroup = nullptr;
+};
+
+TFormOrg::TFormOrg(QWidget *owner, const QString &keySuffix)
+    : TFormBaseCxGridNSI(owner, keySuffix)
+    , d(std::make_unique<Private>())
+{
+    setWindowTitle(QStringLiteral("Контрагенты"));
+    DataGrid *grid = cxGrid();
+    grid->addColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), GridColumnKind::Text, 240);
+    grid->addColumn(QStringLiteral("CountryName"), QStringLiteral("Страна"), GridColumnKind::Text, 120);
+    grid->addColumn(QStringLiteral("CityName"), QStringLiteral("Город"), GridColumnKind::Text, 120);
+    UseCxDialogOperations(this, &TFormOrgDlg::staticMetaObject);
+
+    d->includeInGroup = new QAction(QStringLiteral("Включить в группу"), this);
+    d->includeInGroup->setObjectName(QStringLiteral("pmIncludeInGroup"));
+    d->excludeFromGroup = new QAction(QStringLiteral("Исключить из группы"), this);
+    d->excludeFromGroup->setObjectName(QStringLiteral("pmExcludeFromGroup"));
+    if (QMenu *menu = pmMainMenu()) {
+        menu->addSeparator();
+        menu->addAction(d->includeInGroup);
+        menu->addAction(d->excludeFromGroup);
+    }
+    connect(d->includeInGroup, &QAction::triggered, this, [this] { RunGuarded([this] { IncludeInGroup(); }); });
+    connect(d->excludeFromGroup, &QAction::triggered, this, [this] { RunGuarded([this] { ExcludeFromGroup(); }); });
+
+    // the link menu's "Добавить" also drops the values of the organisation that becomes a duplicate
+    if (QMenu *link = PopupMenuLink())
+        for (QAction *action : link->actions())
+            if (action->text() == QLatin1String("Добавить")) {
+                disconnect(action, &QAction::triggered, nullptr, nullptr);
+                connect(action, &QAction::triggered, this, [this] { RunGuarded([this] { AddLinkedOrg(); }); });
+            }
+}
+
+TFormOrg::~TFormOrg() = default;
+
+QAction *TFormOrg::IncludeInGroupAction() const
+{
+    return d->includeInGroup;
+}
+
+QAction *TFormOrg::ExcludeFromGroupAction() const
+{
+    return d->excludeFromGroup;
+}
+
+void TFormOrg::FormShow()
+{
+    TFormBaseCxGridNSI::FormShow();
+    const bool admin = IsTreeAdmin(TreeNode());
+    d->includeInGroup->setVisible(admin);
+    d->excludeFromGroup->setVisible(admin);
+}
+
+QString TFormOrg::UserCondition(const QString &userName, TObjectID treeId)
+{
+    const QString text = filterTemplateText();
+    if (text.trimmed().isEmpty())
+        return QString();
+    QString sql;
+    // the login name reaches the text only through the template's quoting helper
+    // the text read above is evaluated (only): on disk its name differs from the file's in case
+    OpenSQLTemplateText(nullptr, &TpdOrg::staticMetaObject, true, {},
+                        QVariantList{userName, treeId.isNull() ? QVariant() : QVariant(treeId.toInt())},
+                        QStringList{QStringLiteral("User"), QStringLiteral("Tree")}, text, &sql);
+    return sql;
+}
+
+void TFormOrg::GetFilterStr(QString &text)
+{
+    TFormBaseCxGridNSI::GetFilterStr(text);
+    TpdOrgTree *tree = GetOrgTree(GetSession());
+    text += UserCondition(ActiveUserName(), tree ? tree->GetID() : TObjectID());
+}
+
+void TFormOrg::CreateListByType()
+{
+    TFormBaseCxGridNSI::CreateListByType();
+    TDMSession *session = GetSession();
+    const QVariant param = GetListParam();
+    switch (ListType) {
+    case 1:
+        SetList(orgsOfGroup(session, ListParamId(param)));
+        break;
+    case 2: {
+        TpdPdr *pdr = GetCurrentPdr(session);
+        SetList(TpdOrgList::CreateHavingPdr(session, pdr ? pdr->GetID() : TObjectID()));
+        break;
+    }
+    case 3: {
+        std::unique_ptr<TPDObject> group(
+            TPDObject::CreateById(&TpdOrgTree::staticMetaObject, session, ListParamId(param)));
+        auto *tree = qobject_cast<TpdOrgTree *>(group.get());
+        if (tree && tree->HasID() && tree->Code() != 0)
+            SetList(orgsOfGroup(session, tree->GetID()));
+        else
+            CreateListByFilter();
+        break;
+    }
+    case 4: {
+        const QVariant cityId = ListParamElement(param, 0);
+        QString cityName;
+        if (!cityId.isNull() && !ListParamId(cityId).isNull()) {
+            std::unique_ptr<TPDObject> city(TPDObject::CreateById(&TpdCity::staticMetaObject, session, ListParamId(cityId)));
+            if (auto *c = qobject_cast<TpdCity *>(city.get()))
+                cityName = c->Name();
+        }
+        SetList(orgsByQuery(session, QVariantList{cityName, ListParamElement(param, 1).toString()},
+                            QStringList{QStringLiteral("City"), QStringLiteral("Country")}, QStringLiteral("CreateByCity")));
+        break;
+    }
+    case 5: {
+        bool ok = false;
+        const int code = param.toString().toInt(&ok);
+        std::unique_ptr<TpdOrgTree> group(ok ? TpdOrgTree::CreateByCode(session, code) : nullptr);
+        if (group && group->HasID())
+            SetList(orgsOfGroup(session, group->GetID()));
+        else
+            CreateListByFilter();
+        break;
+    }
+    case 6:
+        SetList(orgsByQuery(session, QVariant(), QStringLiteral("NullFilter"), QStringLiteral("CreateForAvia")));
+        break;
+    case 7:
+        SetList(orgsByQuery(session, QVariant(), QStringLiteral("NullFilter"), QStringLiteral("CreateForCarrier")));
+        break;
+    case 9:
+        SetList(orgsByQuery(session, param.toString().toUpper(), QStringLiteral("aName"), QStringLiteral("CreateLikeName")));
+        break;
+    case 10:
+        SetList(orgsByQuery(session,
+                            QVariantList{ListParamElement(param, 0).toString().toUpper(),
+                                         QVariant::fromValue(ListParamId(ListParamElement(param, 1)))},
+                            QStringList{QStringLiteral("aName"), QStringLiteral("TreeID")},
+                            QStringLiteral("CreateLikeNameByTree")));
+        break;
+    case 11:
+        SetList(TPDList::CreateByFilter(session, {QVariant::fromValue(ListParamId(param))}, {QStringLiteral("CountryID")},
+                                        &TpdOrg::staticMetaObject, &TpdOrgList::staticMetaObject));
+        break;
+    case 12:
+        SetList(orgsByQuery(session, QVariant(), QStringLiteral("NullFilter"), QStringLiteral("CreateForAviaByBSO")));
+        break;
+    case LinkListType:
+        break;
+    default:
+        CreateListByFilter();
+        break;
+    }
+}
+
+TObjectID TFormOrg::CreateByName(const QString &name)
+{
+    return CreateByName(name, GetDefaultValue());
+}
+
+TObjectID TFormOrg::CreateByName(const QString &name, const QVariant &extra)
+{
+    if (name.trimmed().isEmpty())
+        return TObjectID();
+    if (!AskYesNo(QStringLiteral("Организация ") + name + QStringLiteral(" не найдена. Добавить?"),
+                  TQuestionKind::Confirmation))
+        return TObjectID();
+    TDMSession *session = GetSession();
+    TpdOrg org(session);
+    org.SetName(name);
+    org.Save();
+    TpdTree *node = FindTreeNodeByNum(OrgBook, QString());
+    const int result =
+        TFormBaseDB::Execute(&TFormOrgDlg::staticMetaObject, &org, TParamsEdit::mdInsert, session, extra, 0, node);
+    if (result == mrOk)
+        return org.GetID();
+    // nothing of an organisation the dialog did not confirm stays behind, its memberships included
+    std::unique_ptr<TPDObject> stored(TPDObject::CreateById(&TpdOrg::staticMetaObject, session, org.GetID()));
+    if (stored && stored->HasID())
+        stored->Delete();
+    return TObjectID();
+}
+
+void TFormOrg::changeGroup(bool include)
+{
+    QVariant chosen;
+    if (!SelectFromNsi(QStringLiteral("ID"), chosen, OrgTreeBook))
+        return;
+    const TObjectID groupId = answeredId(chosen);
+    if (groupId.isNull())
+        return;
+    TDMSession *session = GetSession();
+    ForEachSelected(QVariant(), false, true, [&](TPDObject *object, const QVariant &) {
+        if (!object || !object->HasID())
+            return;
+        if (include) {
+            TpdOrgTreeRef ref(session);
+            ref.SetTreeID(groupId);
+            ref.SetOrgID(object->GetID());
+            ref.Save();
+            return;
+        }
+        std::unique_ptr<TPDList> refs(TPDList::CreateByFilter(
+            session, {QVariant::fromValue(groupId), QVariant::fromValue(object->GetID())},
+            {QStringLiteral("TreeID"), QStringLiteral("OrgID")}, &TpdOrgTreeRef::staticMetaObject,
+            &TpdOrgTreeRefList::staticMetaObject));
+        for (int i = refs->Count() - 1; i >= 0; --i)
+            refs->Item(i)->Delete();
+    });
+    session->Commit();
+}
+
+void TFormOrg::IncludeInGroup()
+{
+    changeGroup(true);
+}
+
+void TFormOrg::ExcludeFromGroup()
+{
+    changeGroup(false);
+}
+
+void TFormOrg::AddLinkedOrg()
+{
+    const TObjectID mainId = ListParamId(CurrentFieldValue(QStringLiteral("ID")));
+    if (mainId.isNull())
+        return;
+    QVariant chosen = IdValue(mainId);
+    if (!SelectFromNsi(QStringLiteral("id"), chosen, OrgBook, QString(), QString(), nullptr, false, QString(), false,
+                       false, IdValue(mainId), LinkListType))
+        return;
+    const TObjectID linkedId = answeredId(chosen);
+    if (linkedId.isNull() || linkedId == mainId)
+        return;
+    TDMSession *session = GetSession();
+    TpdOrg linked(session);
+    linked.Load(linkedId);
+    linked.SetLinkID(mainId);
+    TpdOrgParamsValuesList *values = linked.GetParamsValues();
+    for (int i = values->Count() - 1; i >= 0; --i)
+        values->Item(i)->Delete();
+    linked.Save();
+    session->Commit();
+    RefreshExecute(true);
+}
+
+// --- the groups ---------------------------------------------------------------------------------
+
+TFormOrgTree::TFormOrgTree(QWidget *owner, const QString &keySuffix)
+    : TFormBaseEQGrid(owner, keySuffix)
+{
+    setWindowTitle(QStringLiteral("Типы организаций"));
+    TbrxDBGrid *grid = DBGrid();
+    grid->addColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), GridColumnKind::Text, 200);
+    grid->addColumn(QStringLiteral("Kod"), QStringLiteral("Kod"), GridColumnKind::Text, 70);
+    grid->setColumnVisible(grid->addColumn(QStringLiteral("Code"), QStringLiteral("Code"), GridColumnKind::Number, 50),
+                           false);
+    grid->addColumn(QStringLiteral("UserGroupsId"), QStringLiteral("Доступ"), GridColumnKind::Button, 80);
+    grid->addColumn(QStringLiteral("ParentID"), QStringLiteral("Включается"), GridColumnKind::Button, 80);
+    grid->addColumn(QStringLiteral("SettAccount"), QStringLiteral("Счета"), GridColumnKind::Check, 50);
+    grid->addColumn(QStringLiteral("People"), QStringLiteral("Сотрудники"), GridColumnKind::Check, 50);
+    grid->addColumn(QStringLiteral("Group"), QStringLiteral("Тип"), GridColumnKind::Check, 50);
+    grid->addColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60);
+    grid->addColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80);
+    grid->addColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110);
+    connect(grid, &DataGrid::buttonClicked, this, [this, grid](int column, int, int) {
+        RunGuarded([this, grid, column] {
+            if (grid->columnByField(QStringLiteral("UserGroupsId")) == column)
+                ChooseUserGroup();
+            else
+                ChooseParent();
+        });
+    });
+    connect(Dataset(), &TPDListDataset::beforePost, this, [this] { warnIfIncomplete(); });
+}
+
+bool TFormOrgTree::IsInplaceEdit()
+{
+    return true;
+}
+
+void TFormOrgTree::warnIfIncomplete()
+{
+    auto *group = qobject_cast<TpdOrgTree *>(Dataset()->GetCurrentObject());
+    if (!group)
+        return;
+    if (group->ParentID().isNull() || group->UserGroupsId().isNull() || group->Name().trimmed().isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Предупреждение"), QStringLiteral("Не все поля заполнены."));
+}
+
+void TFormOrgTree::ChooseUserGroup()
+{
+    chooseIntoCurrentRow(this, UserGroupsBook, QStringLiteral("UserGroupsId"));
+}
+
+void TFormOrgTree::ChooseParent()
+{
+    chooseIntoCurrentRow(this, OrgTreeBook, QStringLiteral("ParentID"));
+}
+
+// --- the parameter setup lists --------------------------------------------------------------------
+
+namespace {
+
+// A check of the row about to be posted: its failure is shown and the row stays in edit.
+template <typename Row, typename Check>
+void checkBeforePost(TFormBaseDBGrid *form, Check check)
+{
+    QObject::connect(form->Dataset(), &TPDListDataset::beforePost, form, [form, check] {
+        auto *row = qobject_cast<Row *>(form->Dataset()->GetCurrentObject());
+        if (row && !RunGuarded([row, check] { check(row); }))
+            form->Dataset()->AbortOperation();
+    });
+}
+
+GridColumn gridColumn(const QString &field, const QString &caption, GridColumnKind kind, int width,
+                      bool readOnly = false, bool visible = true)
+{
+    GridColumn column;
+    column.name = field;
+    column.fieldName = field;
+    column.caption = caption;
+    column.editor.kind = kind;
+    column.width = width;
+    column.readOnly = readOnly;
+    column.visible = visible;
+    if (kind == GridColumnKind::Button)
+        column.editor.textReadOnly = true;
+    return column;
+}
+
+} // namespace
+
+TFormOrgParams::TFormOrgParams(QWidget *owner, const QString &keySuffix)
+    : TFormBaseCxGridNSI(owner, keySuffix)
+{
+    setWindowTitle(QStringLiteral("Параметры организаций"));
+    DataGrid *grid = cxGrid();
+    grid->addColumn(gridColumn(QStringLiteral("GUID"), QStringLiteral("GUID"), GridColumnKind::Text, 80, false, false));
+    grid->addColumn(gridColumn(QStringLiteral("NameRus"), QStringLiteral("Наименование русское "), GridColumnKind::Text, 180));
+    grid->addColumn(gridColumn(QStringLiteral("FlClose"), QStringLiteral("Признак закрытия параметра "), GridColumnKind::Check, 60));
+    grid->addColumn(gridColumn(QStringLiteral("NumForKod"), QStringLiteral("Номер для кода"), GridColumnKind::Number, 60));
+    grid->addColumn(gridColumn(QStringLiteral("Parameter"), QStringLiteral("Параметр"), GridColumnKind::Memo, 120));
+    grid->addColumn(gridColumn(QStringLiteral("OrderNum"), QStringLiteral("Вес"), GridColumnKind::Number, 50));
+    grid->addColumn(gridColumn(QStringLiteral("FlReadonly"), QStringLiteral("ReadOnly"), GridColumnKind::Check, 60));
+    GridColumn type = gridColumn(QStringLiteral("TypeEdit.Name"), QStringLiteral("Тип"), GridColumnKind::PickList, 140);
+    type.editor.items = TpdOrgParams::EditorNames();
+    grid->addColumn(type);
+    grid->addColumn(gridColumn(QStringLiteral("EditParams"), QStringLiteral("Настройка"), GridColumnKind::Memo, 120));
+    grid->addColumn(gridColumn(QStringLiteral("FlComposite"), QStringLiteral("Составной"), GridColumnKind::Check, 60));
+    grid->addColumn(gridColumn(QStringLiteral("CompositeParams"), QStringLiteral("Вкл./выкл"), GridColumnKind::Memo, 120));
+    // after the base's check of the code
+    checkBeforePost<TpdOrgParams>(this, [](TpdOrgParams *row) { row->CheckFilled(); });
+}
+
+bool TFormOrgParams::IsInplaceEdit()
+{
+    return true;
+}
+
+TFormOrgParamsAndTree::TFormOrgParamsAndTree(QWidget *owner, const QString &keySuffix)
+    : TFormBaseDBGrid(owner, keySuffix)
+{
+    setWindowTitle(QStringLiteral("Настройка параметров организации"));
+    TbrxDBGrid *grid = DBGrid();
+    grid->addColumn(gridColumn(QStringLiteral("OrgTreeId"), QStringLiteral("Тип организации"), GridColumnKind::Button, 100));
+    grid->addColumn(gridColumn(QStringLiteral("OrgParamsId"), QStringLiteral("Параметр"), GridColumnKind::Button, 100));
+    grid->addColumn(gridColumn(QStringLiteral("FlOb"), QStringLiteral("Обязательность заполнения "), GridColumnKind::Check, 80));
+    grid->addColumn(gridColumn(QStringLiteral("FlUniq"), QStringLiteral("Проверять на уникальность"), GridColumnKind::Check, 80));
+    grid->addColumn(gridColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60, true, false));
+    grid->addColumn(gridColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true, false));
+    grid->addColumn(gridColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true, false));
+    connect(grid, &DataGrid::buttonClicked, this, [this, grid](int column, int, int) {
+        RunGuarded([this, grid, column] {
+            if (grid->columnByField(QStringLiteral("OrgTreeId")) == column)
+                ChooseGroup();
+            else
+                ChooseParam();
+        });
+    });
+    checkBeforePost<TpdOrgParamsAndTree>(this, [](TpdOrgParamsAndTree *row) { row->CheckFilled(); });
+}
+
+bool TFormOrgParamsAndTree::IsInplaceEdit()
+{
+    return true;
+}
+
+void TFormOrgParamsAndTree::ChooseGroup()
+{
+    chooseIntoCurrentRow(this, OrgTreeBook, QStringLiteral("OrgTreeId"));
+}
+
+void TFormOrgParamsAndTree::ChooseParam()
+{
+    chooseIntoCurrentRow(this, OrgParamsBook, QStringLiteral("OrgParamsId"));
+}
