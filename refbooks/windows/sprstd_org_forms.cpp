@@ -359,9 +359,9 @@ void TFormOrg::AddLinkedOrg()
     const TObjectID mainId = ListParamId(CurrentFieldValue(QStringLiteral("ID")));
     if (mainId.isNull())
         return;
-    QVariant chosen = IdValue(mainId);
+    QVariant chosen = zelmar::operations::IdValue(mainId);
     if (!SelectFromNsi(QStringLiteral("id"), chosen, OrgBook, QString(), QString(), nullptr, false, QString(), false,
-                       false, IdValue(mainId), LinkListType))
+                       false, zelmar::operations::IdValue(mainId), LinkListType))
         return;
     const TObjectID linkedId = answeredId(chosen);
     if (linkedId.isNull() || linkedId == mainId)
