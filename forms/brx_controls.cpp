@@ -82,6 +82,20 @@ TBoundLabel2::TBoundLabel2(QWidget *parent)
 {
 }
 
+void UpperCaseWhileTyping(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+        const QString upper = text.toUpper();
+        if (upper != text) {
+            const int pos = edit->cursorPosition();
+            edit->setText(upper);
+            edit->setCursorPosition(pos);
+            // the bound edit writes what the user typed, now upper-cased
+            Q_EMIT edit->textEdited(upper);
+        }
+    });
+}
+
 TbrxEdit::TbrxEdit(QWidget *parent)
     : QLineEdit(parent)
 {

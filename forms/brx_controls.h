@@ -44,6 +44,8 @@ void ApplyReadOnlyLook(QWidget *control, bool readOnly, const TReadOnlyLook &loo
 bool HasTabStop(const QWidget *control);
 // The background colour an edit is painted with.
 QColor ContentColor(const QWidget *control);
+// Typed letters appear in upper case at once; a bound edit writes the upper-cased text.
+void UpperCaseWhileTyping(QLineEdit *edit);
 
 // The caption label of the labelled editors.
 class TBoundLabel2 : public QLabel

@@ -233,6 +233,14 @@ QString GetUserConstStr(const QString &key)
     return GetUserConstValue(mainSession(), key, ConstantsCurrentUserID());
 }
 
+QString GetUserOrGlobalConstValue(TDMSession *session, const QString &key)
+{
+    QString value;
+    if (!ConstantsCurrentUserID().isNull())
+        value = GetUserConstValue(session, key, ConstantsCurrentUserID());
+    return value.isEmpty() ? GetConstValue(session, key) : value;
+}
+
 QString GetUserOrGlobalConstStr(const QString &key)
 {
     const QString user = GetUserConstStr(key);

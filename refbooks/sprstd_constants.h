@@ -22,6 +22,8 @@ constexpr double NoDate = -700000;
 // Session accessors.
 QString GetConstValue(TDMSession *session, const QString &key);
 QString GetUserConstValue(TDMSession *session, const QString &key, TObjectID userId);
+// The current user's value of the key on the session, else the global one.
+QString GetUserOrGlobalConstValue(TDMSession *session, const QString &key);
 // The object named by the id stored under the key, loaded once per session and owned by it
 // (an empty, unsaved object when the key has no row).
 TFWObject *GetConstObject(TDMSession *session, const QString &key, TPDClass cls);

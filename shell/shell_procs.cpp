@@ -73,13 +73,6 @@ struct UnreadRow
     QString text;
 };
 
-// The user's value of the key, else the global one.
-QString userOrGlobal(TDMSession *session, const QString &key)
-{
-    QString value = GetUserConstValue(session, key, ConstantsCurrentUserID());
-    return value.isEmpty() ? GetConstValue(session, key) : value;
-}
-
 const char *const SendOrgTitle = "Регистрация организаций";
 // The number of the task-tree node whose states are the organisations' states.
 constexpr int OrgStatesNode = 22012;
@@ -237,14 +230,9 @@ int SendOrg(const QString &url, const QString &path, const QString &, TObjectID,
 {
     TDMSession *session = secondOrFail();
     const TObjectID user = ConstantsCurrentUserID();
-    QString login, password;
-    {
-        std::unique_ptr<TpdUserGroup> u(new TpdUserGroup(session));
-        if (user != TObjectID())
-            u->Load(user);
-        login = u->ServerLogin();
-        password = u->ServerPass();
-    }
+    const TServiceCredentials credentials = ServiceCredentialsOfUser(session);
+    const QString &login = credentials.login;
+    const QString &password = credentials.password;
     if (login.isEmpty())
         return false;
     if (!IsUrlAvailable(url, 15)) {
@@ -275,13 +263,13 @@ int SendOrg(const QString &url, const QString &path, const QString &, TObjectID,
             if (!folder.exists(QString::fromLatin1(sub)) && !folder.mkdir(QString::fromLatin1(sub)))
                 throw EFWError(QStringLiteral("Ошибка создания директории ") + folder.filePath(QString::fromLatin1(sub)));
         const QString zip = folder.filePath(QStringLiteral("xml.zip"));
-        const QString key = userOrGlobal(session, QStringLiteral("KG5"));
+        const QString key = GetUserOrGlobalConstValue(session, QStringLiteral("KG5"));
         if (key.isEmpty())
             throw EFWError(QStringLiteral("Не установлена константа \"Ключ1\""));
-        const QString names = userOrGlobal(session, QStringLiteral("SPRSTD_NSI_SEND"));
+        const QString names = GetUserOrGlobalConstValue(session, QStringLiteral("SPRSTD_NSI_SEND"));
         if (names.isEmpty())
             throw EFWError(QStringLiteral("Не установлена константа SPRSTD_NSI_SEND"));
-        const QString dbNum = userOrGlobal(session, QStringLiteral("SYS_DB_NUM"));
+        const QString dbNum = GetUserOrGlobalConstValue(session, QStringLiteral("SYS_DB_NUM"));
         std::unique_ptr<TPDList> orgs(TPDList::CreateBySQLFile(&TpdOrgList::staticMetaObject, session,
             &TpdOrg::staticMetaObject, QVariant(stateFilter(names)), QStringLiteral("Filter"),
             QStringLiteral("CreateBySatusSent")));

@@ -7,6 +7,7 @@
 
 #include <refbooks/sprstd_city.h>
 
+#include <forms/brx_controls.h>
 #include <forms/brx_db_controls.h>
 #include <forms/form_operations_dlg.h>
 #include <forms/nsi_select.h>
@@ -36,21 +37,6 @@ Edit *bound(TPDListDataset *head, const char *name, const QString &field)
     edit->SetDataSource(head);
     edit->SetDataField(field);
     return edit;
-}
-
-// Typed letters appear in upper case at once.
-void upperCase(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(pos);
-            // the bound edit writes what the user typed, now upper-cased
-            Q_EMIT edit->textEdited(upper);
-        }
-    });
 }
 
 } // namespace
@@ -90,7 +76,7 @@ TFormAviaAirportDlg::TFormAviaAirportDlg(QWidget *owner, const QString &keySuffi
     for (QLineEdit *e : {static_cast<QLineEdit *>(edCodeSim), static_cast<QLineEdit *>(edCodeRus),
                          static_cast<QLineEdit *>(edName), static_cast<QLineEdit *>(edNameLat),
                          static_cast<QLineEdit *>(edRem)})
-        upperCase(e);
+        UpperCaseWhileTyping(e);
 
     auto *grid = new QGridLayout(ClientArea());
     int row = 0;

@@ -1,8 +1,12 @@
 // The SQL session.
 #include "sql_session.h"
 
-#include <core/base/fw_exceptions.h>
+#include "sd_query.h"
 #include "sql_params.h"
+
+#include <core/base/fw_exceptions.h>
+
+#include <memory>
 
 TSQLSession::TSQLSession(TFWObject *owner)
     : TDMSession(owner)
@@ -42,4 +46,14 @@ void TSQLSession::ExecSQL(TSDQuery *, const QString &, const TSQLParams *, TPDOb
 
 void TSQLSession::ExecDDL(const QString &)
 {
+}
+
+void ExecInTransaction(TDMSession *session, const QString &statement)
+{
+    auto *sql = qobject_cast<TSQLSession *>(session);
+    if (!sql)
+        return;
+    session->BeforeExecute();
+    std::unique_ptr<TSDQuery> q(sql->NewQuery());
+    sql->ExecSQL(q.get(), statement, nullptr, nullptr);
 }

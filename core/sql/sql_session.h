@@ -28,3 +28,7 @@ public:
     virtual void ExecSQL(TSDQuery *dataset, const QString &sql, const TSQLParams *params, TPDObject *object);
     virtual void ExecDDL(const QString &sql);
 };
+
+// Runs a statement without parameters in the session's open transaction (a savepoint, its
+// rollback); a session that is no SQL session runs nothing.
+void ExecInTransaction(TDMSession *session, const QString &statement);

@@ -52,16 +52,6 @@ QList<QList<TPDObject *>> keyGroups(const QList<TPDObject *> &lines, const QStri
     return groups;
 }
 
-void runStatement(TDMSession *session, const QString &statement)
-{
-    auto *sql = qobject_cast<TSQLSession *>(session);
-    if (!sql)
-        return;
-    session->BeforeExecute();
-    std::unique_ptr<TSDQuery> q(sql->NewQuery());
-    sql->ExecSQL(q.get(), statement, nullptr, nullptr);
-}
-
 } // namespace
 
 TExportFlowProcess::TExportFlowProcess(TDMSession *session, TObjectID processId)
@@ -115,7 +105,7 @@ QList<TObjectID> TExportFlowProcess::CreatePrimaryDocs(TExportFlowProcess &expor
     exporter.m_detailKey = detailKey;
     TDMSession *session = exporter.m_session;
     // A savepoint undoes the documents of a failed call and keeps the caller's own work.
-    runStatement(session, QStringLiteral("SAVEPOINT FIN_PRIMARY_DOCS"));
+    ExecInTransaction(session, QStringLiteral("SAVEPOINT FIN_PRIMARY_DOCS"));
     QList<TObjectID> ids;
     try {
         QList<TPDObject *> sorted;
@@ -131,7 +121,7 @@ QList<TObjectID> TExportFlowProcess::CreatePrimaryDocs(TExportFlowProcess &expor
     } catch (const std::exception &e) {
         const auto *fw = dynamic_cast<const EFWError *>(&e);
         const QString message = fw ? fw->message() : QString::fromLocal8Bit(e.what());
-        runStatement(session, QStringLiteral("ROLLBACK TO SAVEPOINT FIN_PRIMARY_DOCS"));
+        ExecInTransaction(session, QStringLiteral("ROLLBACK TO SAVEPOINT FIN_PRIMARY_DOCS"));
         throw EFWError(QStringLiteral("Ошибка создания первичного документа. ") + message);
     }
     return ids;

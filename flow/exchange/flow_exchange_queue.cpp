@@ -200,17 +200,6 @@ private:
     TProgressEvent m_saved;
 };
 
-// Savepoints keep one queue row's work apart inside its group's transaction.
-void exportSavepoint(TDMSession *session, const QString &statement)
-{
-    auto *sql = qobject_cast<TSQLSession *>(session);
-    if (!sql)
-        return;
-    session->BeforeExecute();
-    std::unique_ptr<TSDQuery> q(sql->NewQuery());
-    sql->ExecSQL(q.get(), statement, nullptr, nullptr);
-}
-
 QString exportFolderOf(const QString &path)
 {
     QString p = path;
@@ -287,9 +276,9 @@ public:
     // Exports one row of the first pass; false when the user cancelled.
     bool exportRow(TpdExport *row, TpdProcessOut *out)
     {
-        exportSavepoint(m_main, QStringLiteral("SAVEPOINT FLOW_EXPORT_ROW"));
+        ExecInTransaction(m_main, QStringLiteral("SAVEPOINT FLOW_EXPORT_ROW"));
         if (!m_address.isEmpty())
-            exportSavepoint(m_exchange, QStringLiteral("SAVEPOINT FLOW_EXPORT_ROW"));
+            ExecInTransaction(m_exchange, QStringLiteral("SAVEPOINT FLOW_EXPORT_ROW"));
         const Done done {out->GetID(), row->GetID(), row->DocID(), row->Description()};
         try {
             const QString proc =
@@ -347,9 +336,9 @@ private:
 
     void undoRow()
     {
-        exportSavepoint(m_main, QStringLiteral("ROLLBACK TO SAVEPOINT FLOW_EXPORT_ROW"));
+        ExecInTransaction(m_main, QStringLiteral("ROLLBACK TO SAVEPOINT FLOW_EXPORT_ROW"));
         if (!m_address.isEmpty() && m_exchange->Connected())
-            exportSavepoint(m_exchange, QStringLiteral("ROLLBACK TO SAVEPOINT FLOW_EXPORT_ROW"));
+            ExecInTransaction(m_exchange, QStringLiteral("ROLLBACK TO SAVEPOINT FLOW_EXPORT_ROW"));
     }
 
     TDMSession *m_main;

@@ -161,30 +161,6 @@ TDMSession *serviceXmlSession()
     return session;
 }
 
-struct TServiceCredentials
-{
-    QString login;
-    QString password;
-};
-
-// ServerLogin and ServerPass of the current user; they go into envelopes only.
-TServiceCredentials serviceCredentialsOfUser(TDMSession *session)
-{
-    std::unique_ptr<TpdUserGroup> user(new TpdUserGroup(session));
-    if (!ConstantsCurrentUserID().isNull())
-        user->Load(ConstantsCurrentUserID());
-    return {user->ServerLogin(), user->ServerPass()};
-}
-
-// The user's value of the key, else the global one.
-QString serviceUserOrGlobalConst(TDMSession *session, const QString &key)
-{
-    QString value;
-    if (!ConstantsCurrentUserID().isNull())
-        value = GetUserConstValue(session, key, ConstantsCurrentUserID());
-    return value.isEmpty() ? GetConstValue(session, key) : value;
-}
-
 QString serviceFolderWithSlash(const QString &folder)
 {
     return folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('/');
@@ -213,6 +189,14 @@ QStringList serviceXmlFiles(const QString &folder)
 }
 
 } // namespace
+
+TServiceCredentials ServiceCredentialsOfUser(TDMSession *session)
+{
+    std::unique_ptr<TpdUserGroup> user(new TpdUserGroup(session));
+    if (!ConstantsCurrentUserID().isNull())
+        user->Load(ConstantsCurrentUserID());
+    return {user->ServerLogin(), user->ServerPass()};
+}
 
 QString &ServiceXmlNamespace()
 {
@@ -327,7 +311,7 @@ int SendXml(const QString &url, const QString &path, const QString &, TObjectID 
         serviceRequireFolder(archiveFolder);
         archiveFolder = serviceFolderWithSlash(archiveFolder);
         const QString work = serviceFolderWithSlash(path);
-        const QString key = serviceUserOrGlobalConst(session, QStringLiteral("KG5"));
+        const QString key = GetUserOrGlobalConstValue(session, QStringLiteral("KG5"));
         if (key.isEmpty())
             serviceMissingConst("Ключ1");
         if (!IsUrlAvailable(url, 5)) {
@@ -360,7 +344,7 @@ int SendXml(const QString &url, const QString &path, const QString &, TObjectID 
             throw EFWError(QStringLiteral("Ошибка чтения файла ") + zip);
         const QString data = Base64EncodeStr(zipFile.readAll());
         zipFile.close();
-        const TServiceCredentials credentials = serviceCredentialsOfUser(session);
+        const TServiceCredentials credentials = ServiceCredentialsOfUser(session);
         const QString reply = GetServiceXmlData(url)->SetData(credentials.login, credentials.password, data, recipient,
             numbers.join(QLatin1Char(' ')), QStringLiteral("SetRprts"));
         if (reply.contains(QLatin1String("error")))
@@ -431,7 +415,7 @@ int LoadObjectFromXml(const QString &url, const QString &path, const QString &, 
     serviceRequireFolder(archiveFolder);
     archiveFolder = serviceFolderWithSlash(archiveFolder);
     const QString work = serviceFolderWithSlash(path);
-    const QString key = serviceUserOrGlobalConst(session, QStringLiteral("XV9"));
+    const QString key = GetUserOrGlobalConstValue(session, QStringLiteral("XV9"));
     if (key.isEmpty())
         serviceMissingConst("Ключ2");
     if (url.isEmpty())
@@ -442,7 +426,7 @@ int LoadObjectFromXml(const QString &url, const QString &path, const QString &, 
         return false;
     }
     const std::unique_ptr<ServiceXmlData> service = GetServiceXmlData(url);
-    const TServiceCredentials credentials = serviceCredentialsOfUser(session);
+    const TServiceCredentials credentials = ServiceCredentialsOfUser(session);
     bool done = false;
     bool received = true;
     while (received) {
@@ -565,7 +549,7 @@ int GetCountObjectFromXml(const QString &url, const QString &, const QString &, 
     const QString title = QStringLiteral("Импорт данных");
     QString count;
     try {
-        const TServiceCredentials credentials = serviceCredentialsOfUser(session);
+        const TServiceCredentials credentials = ServiceCredentialsOfUser(session);
         QString number;
         GetServiceXmlData(url)->GetData(
             credentials.login, credentials.password, QStringLiteral("GetRprtsCount"), count, number);

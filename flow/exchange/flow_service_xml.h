@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class TDMSession;
+
 // The interface of the web service; every call is synchronous. Transport failures and SOAP
 // faults raise EFWError; its texts never carry the login or the password.
 class ServiceXmlData
@@ -22,6 +24,15 @@ public:
     virtual QString ConfirmGetData(const QString &login, const QString &password, const QString &data,
         const QString &dataType) = 0;
 };
+
+// ServerLogin and ServerPass of the current user on the session; they go into the service's
+// envelopes only.
+struct TServiceCredentials
+{
+    QString login;
+    QString password;
+};
+TServiceCredentials ServiceCredentialsOfUser(TDMSession *session);
 
 // The service's XML namespace; the SOAP action of an operation is namespace + "/" + name.
 QString &ServiceXmlNamespace();

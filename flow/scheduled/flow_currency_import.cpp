@@ -22,14 +22,14 @@ namespace {
 
 QString settingOr(TDMSession *session, const char *key, const char *fallback)
 {
-    const QString value = UserOrGlobalConst(session, QString::fromLatin1(key));
+    const QString value = GetUserOrGlobalConstValue(session, QString::fromLatin1(key));
     return value.isEmpty() ? QString::fromLatin1(fallback) : value;
 }
 
 int intSettingOr(TDMSession *session, const char *key, int fallback)
 {
     bool ok = false;
-    const int value = UserOrGlobalConst(session, QString::fromLatin1(key)).trimmed().toInt(&ok);
+    const int value = GetUserOrGlobalConstValue(session, QString::fromLatin1(key)).trimmed().toInt(&ok);
     return ok ? value : fallback;
 }
 
@@ -216,14 +216,6 @@ void TRoutineProgressFrame::Report(const QString &text, int percent, int count)
     m_main(nullptr, text, cancel, percent, count);
     if (cancel)
         throw TIgnorExportException();
-}
-
-QString UserOrGlobalConst(TDMSession *session, const QString &key)
-{
-    QString value;
-    if (!ConstantsCurrentUserID().isNull())
-        value = GetUserConstValue(session, key, ConstantsCurrentUserID());
-    return value.isEmpty() ? GetConstValue(session, key) : value;
 }
 
 QString FormatServiceDate(const QDate &date, const QString &format, const QString &separator)

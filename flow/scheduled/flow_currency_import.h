@@ -29,9 +29,6 @@ private:
     TProgressEvent m_secondOwn;
 };
 
-// The current user's value of a setting on the session, else the global one.
-QString UserOrGlobalConst(TDMSession *session, const QString &key);
-
 // Dates in the service's formats, independent of the program's locale: the format letters
 // d, dd, m, mm, yy, yyyy, and "/" standing for the separator (first character of its text).
 QString FormatServiceDate(const QDate &date, const QString &format, const QString &separator);

@@ -37,21 +37,6 @@
 
 namespace {
 
-struct TServiceLogin
-{
-    QString login;
-    QString password;
-};
-
-// ServerLogin and ServerPass of the logged-in user; they go into the service's envelopes only.
-TServiceLogin serviceLoginOfUser(TDMSession *session)
-{
-    std::unique_ptr<TpdUserGroup> user(new TpdUserGroup(session));
-    if (!ConstantsCurrentUserID().isNull())
-        user->Load(ConstantsCurrentUserID());
-    return {user->ServerLogin(), user->ServerPass()};
-}
-
 // The service may name only plain, published, writable properties that the class's mapper
 // stores; the id, the owner and the change stamp are the system's own.
 bool acceptedProperty(TPDObject *record, const QString &name)
@@ -132,13 +117,13 @@ void keepReplyCopy(const QString &reply)
 int GetWebMessages(const QString &url, const QString &path, const QString &, TObjectID userId, TObjectID, int)
 {
     TDMSession *session = RoutineSecondSession();
-    const TServiceLogin credentials = serviceLoginOfUser(session);
+    const TServiceCredentials credentials = ServiceCredentialsOfUser(session);
     if (credentials.login.isEmpty())
         return false;
     if (!QFileInfo(path).isDir())
         throw EFWError(QStringLiteral("Директория ") + path + QStringLiteral(" не существует"));
     const QString recipientKey = QStringLiteral("ZELMAR_MESSAGE_USER_GET_ID");
-    if (UserOrGlobalConst(session, recipientKey).isEmpty())
+    if (GetUserOrGlobalConstValue(session, recipientKey).isEmpty())
         throw EFWError(QStringLiteral("Не задана константа ZELMAR_MESSAGE_USER_GET_ID"));
     if (url.isEmpty())
         return false;
@@ -156,7 +141,7 @@ int GetWebMessages(const QString &url, const QString &path, const QString &, TOb
                 kind = 1;
             SendUserMessage(XmlGetAttribute(message, QStringLiteral("MESSAGE_TYPE")),
                 XmlGetAttribute(message, QStringLiteral("MESSAGE_TEXT")), kind, GetDateWork(session),
-                StrToID(UserOrGlobalConst(session, recipientKey).trimmed()));
+                StrToID(GetUserOrGlobalConstValue(session, recipientKey).trimmed()));
             const QString id = XmlGetAttribute(message, QStringLiteral("ID"));
             if (!id.isEmpty())
                 ids << id;
@@ -215,7 +200,7 @@ void StoreBaseNsiValue(TPDList *list, TPDList *baseNsiList, const QString &eleme
 int GetSprStdNsi(const QString &url, const QString &, const QString &params, TObjectID, TObjectID, int)
 {
     TDMSession *session = RoutineSecondSession();
-    const TServiceLogin credentials = serviceLoginOfUser(session);
+    const TServiceCredentials credentials = ServiceCredentialsOfUser(session);
     if (credentials.login.isEmpty())
         return false;
     const QString title = QStringLiteral("Обновление справочников");

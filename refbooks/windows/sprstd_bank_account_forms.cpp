@@ -9,6 +9,7 @@
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_org.h>
 
+#include <forms/brx_controls.h>
 #include <forms/brx_db_controls.h>
 #include <forms/brx_db_grid.h>
 #include <forms/form_operations_dlg.h>
@@ -49,18 +50,6 @@ TObjectID chooseBank(int listType, const QString &text)
                        false, false, text, listType))
         return TObjectID();
     return VariantToObjectID(chosen.metaType().id() == QMetaType::QVariantList ? chosen.toList().value(0) : chosen);
-}
-
-void upperCaseWhileTyping(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int pos = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(pos);
-        }
-    });
 }
 
 // The bank a typed code or name stands for: one bank of the named text is taken, of several the
@@ -245,7 +234,7 @@ TFormBankDlg::TFormBankDlg(QWidget *owner, const QString &keySuffix)
     edCityLat = BindHeadEdit(head, new TbrxDBEdit, "edCityLat", QStringLiteral("CityNameLat"));
     edCityLat->SetReadOnly(true);
     edSwift = BindHeadEdit(head, new TbrxDBEdit, "edSwift", QStringLiteral("Swift"));
-    upperCaseWhileTyping(edSwift);
+    UpperCaseWhileTyping(edSwift);
     r = 0;
     for (const auto &[caption, edit] : {std::pair<const char *, QWidget *>{"Name", edNameEng},
                                         {"Adress", edAdressEng},
