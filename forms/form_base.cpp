@@ -237,18 +237,29 @@ QString TFormBase::GetModuleName(TFormClass cls)
     return QString::fromUtf8(inheritedInfo(cls, "ModuleName"));
 }
 
+namespace {
+
+QString strippedRevision(QString text)
+{
+    static const QRegularExpression revision(QStringLiteral("revision:"), QRegularExpression::CaseInsensitiveOption);
+    text.remove(revision);
+    text.remove(QLatin1Char('$'));
+    return text;
+}
+
+} // namespace
+
 QString TFormBase::GetRevision(TFormClass cls)
 {
-    return QString::fromUtf8(inheritedInfo(cls, "Revision"));
+    const QString text = QString::fromUtf8(inheritedInfo(cls, "Revision"));
+    // A class that declares "RevisionPlain" shows its revision without the keyword markers.
+    const char *plain = inheritedInfo(cls, "RevisionPlain");
+    return plain && *plain && qstrcmp(plain, "0") != 0 ? strippedRevision(text) : text;
 }
 
 QString TFormBase::RevisionNumber(TFormClass cls)
 {
-    static const QRegularExpression revision(QStringLiteral("revision:"), QRegularExpression::CaseInsensitiveOption);
-    QString text = GetRevision(cls);
-    text.remove(revision);
-    text.remove(QLatin1Char('$'));
-    return text.trimmed();
+    return strippedRevision(GetRevision(cls)).trimmed();
 }
 
 void TFormBase::FocusNextControl()

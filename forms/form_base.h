@@ -95,6 +95,8 @@ public:
     static TPDClass GetPDListClass(TFormClass cls);
     static int GetTreeNum(TFormClass cls);
     static QString GetModuleName(TFormClass cls);
+    // The class's "Revision" text; with a class info "RevisionPlain" = "1" (inherited by descendants
+    // until one sets "0") every "Revision:" and "$" is removed from it, as some windows show it.
     static QString GetRevision(TFormClass cls);
     TPDClass GetPDClass() const { return GetPDClass(metaObject()); }
     TPDClass GetPDListClass() const { return GetPDListClass(metaObject()); }

@@ -24,6 +24,31 @@ public:
     }
 };
 
+// Shows its revision without the keyword markers; its descendant turns that off again.
+class TFormPlainRevision : public TFormFinPay
+{
+    Q_OBJECT
+    Q_CLASSINFO("Revision", "$Revision: 1.7 $$Revision:1.0$")
+    Q_CLASSINFO("RevisionPlain", "1")
+public:
+    Q_INVOKABLE explicit TFormPlainRevision(QWidget *owner = nullptr, const QString &keySuffix = QString())
+        : TFormFinPay(owner, keySuffix)
+    {
+    }
+};
+
+class TFormMarkedRevision : public TFormPlainRevision
+{
+    Q_OBJECT
+    Q_CLASSINFO("Revision", "$Revision:2.0$")
+    Q_CLASSINFO("RevisionPlain", "0")
+public:
+    Q_INVOKABLE explicit TFormMarkedRevision(QWidget *owner = nullptr, const QString &keySuffix = QString())
+        : TFormPlainRevision(owner, keySuffix)
+    {
+    }
+};
+
 class TFoo : public TFormBaseMDI
 {
     Q_OBJECT
@@ -91,6 +116,9 @@ TEST(FormClassOperations, AreReadFromTheClassWithoutAnInstance)
     EXPECT_EQ(TFormBase::GetModuleName(base), QString());
     EXPECT_EQ(TFormBase::GetRevision(base), QStringLiteral("$Revision:1.0$ "));
     EXPECT_EQ(TFormBase::GetTreeNum(&TFoo::staticMetaObject), 0); // inherited from the root form
+    EXPECT_EQ(TFormBase::GetRevision(&TFormPlainRevision::staticMetaObject), QStringLiteral(" 1.71.0"));
+    EXPECT_EQ(TFormBase::RevisionNumber(&TFormPlainRevision::staticMetaObject), QStringLiteral("1.71.0"));
+    EXPECT_EQ(TFormBase::GetRevision(&TFormMarkedRevision::staticMetaObject), QStringLiteral("$Revision:2.0$"));
 }
 
 TEST(DialogFormRegistry, FindsRefusesAndForgets)
