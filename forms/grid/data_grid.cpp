@@ -767,7 +767,8 @@ struct DataGrid::Private
                     cell.format = QStringLiteral("0.") + QString(col.editor.decimals, u'0');
             }
             if (wantText || !cell.value.isValid())
-                cell.text = GridFormat::displayText(col.kind(), raw, col.displayFormat, col.editor.decimals);
+                cell.text = ok ? GridFormat::numberText(v, col.displayFormat, col.editor.decimals)
+                               : GridFormat::displayText(col.kind(), raw, col.displayFormat, col.editor.decimals);
             break;
         }
         case GridColumnKind::Date:

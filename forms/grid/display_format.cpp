@@ -142,15 +142,35 @@ NumberSection analyse(const QList<Token> &section)
     return s;
 }
 
-QString groupDigits(const QString &digits, const QLocale &locale)
+// The group separator and decimal point of a locale, asked of the locale once for the last
+// locale used (a column of amounts formats every cell in one locale).
+struct LocaleMarks
 {
-    const QString sep = locale.groupSeparator();
+    QString group;
+    QString point;
+};
+
+const LocaleMarks &localeMarks(const QLocale &locale)
+{
+    thread_local QLocale last(QLocale::c());
+    thread_local LocaleMarks marks{last.groupSeparator(), last.decimalPoint()};
+    if (!(locale == last)) {
+        last = locale;
+        marks = LocaleMarks{locale.groupSeparator(), locale.decimalPoint()};
+    }
+    return marks;
+}
+
+// `zeros` leading zeros and then `digits`, with the separator between groups of three.
+QString groupDigits(int zeros, QStringView digits, const QString &sep)
+{
+    const qsizetype n = zeros + digits.size();
     QString out;
-    const int n = digits.size();
-    for (int i = 0; i < n; ++i) {
+    out.reserve(n + (n / 3) * sep.size());
+    for (qsizetype i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0)
             out += sep;
-        out += digits.at(i);
+        out += i < zeros ? QChar(u'0') : digits.at(i - zeros);
     }
     return out;
 }
@@ -163,57 +183,67 @@ QString fixedDigits(double value, int decimals)
         return decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
     // 15 significant digits, d.dddddddddddddde±x, written without going through a QString
     char buf[64];
-    const std::to_chars_result res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    // The shortest text that reads back as the value is much quicker to make; when it has at
+    // most 15 significant digits it is the 15-digit rounding itself (any such decimal reads
+    // back to one double), otherwise the digits are rounded to 15 as asked.
+    std::to_chars_result res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     const char *e = std::find(buf, res.ptr, 'e');
-    std::string digits;
-    digits.reserve(32);
-    for (const char *p = buf; p < e; ++p)
+    if (e - buf > 16) // "d." and more than 14 further digits
+        res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    e = std::find(buf, res.ptr, 'e');
+    char digits[24]; // the significant digits, one more in front for a carry
+    int count = 0;
+    digits[count++] = '0';
+    for (const char *p = buf; p < e && count < int(sizeof digits); ++p)
         if (*p != '.')
-            digits += *p;
+            digits[count++] = *p;
     int exponent = 0;
     std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), res.ptr, exponent);
+    // digits[1..count) hold d.ddd…; the point stands after digit number exponent + 1
     int intLen = exponent + 1;
-    const int keep = intLen + decimals;
+    const int keep = intLen + decimals; // significant digits that stay
     if (keep < 0)
         return decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
-    if (keep < int(digits.size())) {
-        const bool up = digits[size_t(keep)] >= '5';
-        digits.resize(size_t(keep));
+    int first = 1;
+    if (keep < count - 1) {
+        const bool up = digits[1 + keep] >= '5';
+        count = 1 + keep;
         if (up) {
-            int i = keep - 1;
-            while (i >= 0 && digits[size_t(i)] == '9') {
-                digits[size_t(i)] = '0';
+            int i = count - 1;
+            while (i >= 1 && digits[i] == '9') {
+                digits[i] = '0';
                 --i;
             }
-            if (i >= 0) {
-                ++digits[size_t(i)];
-            } else {
-                digits.insert(digits.begin(), '1');
+            ++digits[i]; // digits[0] becomes '1' when the carry runs through every digit
+            if (i == 0) {
+                first = 0;
                 ++intLen;
             }
         }
     }
-    if (int(digits.size()) < intLen + decimals)
-        digits.append(size_t(intLen + decimals) - digits.size(), '0');
-    std::string out;
-    out.reserve(size_t(std::max(intLen, 1) + decimals + 2));
+    // digit k of the value (0 = first integer digit), '0' past the significant ones
+    auto digitAt = [&](int k) { return first + k < count ? digits[first + k] : '0'; };
+    const int length = (intLen > 0 ? intLen : 1) + (decimals > 0 ? decimals + 1 : 0);
+    QString out(length, Qt::Uninitialized);
+    QChar *o = out.data();
     if (intLen > 0) {
-        out.append(digits, 0, size_t(intLen));
+        for (int k = 0; k < intLen; ++k)
+            *o++ = QLatin1Char(digitAt(k));
         if (decimals > 0) {
-            out += '.';
-            out.append(digits, size_t(intLen), size_t(decimals));
+            *o++ = u'.';
+            for (int k = 0; k < decimals; ++k)
+                *o++ = QLatin1Char(digitAt(intLen + k));
         }
     } else {
-        out += '0';
+        *o++ = u'0';
         if (decimals > 0) {
-            std::string frac(size_t(-intLen), '0');
-            frac += digits;
-            frac.resize(size_t(decimals), '0');
-            out += '.';
-            out += frac;
+            *o++ = u'.';
+            // -intLen zeros after the point, then the significant digits
+            for (int k = 0; k < decimals; ++k)
+                *o++ = k < -intLen ? QChar(u'0') : QLatin1Char(digitAt(k + intLen));
         }
     }
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+    return out;
 }
 
 // One section of a number pattern, read once.
@@ -222,6 +252,7 @@ struct ParsedSection
     QList<Token> tokens;
     NumberSection number;
     bool empty = true;
+    bool plain = false; // only digit places, separators and one point: no text, no exponent
 };
 
 // The sections of a number pattern: positive, negative, zero.
@@ -248,6 +279,13 @@ const ParsedPattern &parsedPattern(const QString &pattern)
         parsed.sections[i].tokens = tokens(sections.at(i));
         parsed.sections[i].number = analyse(parsed.sections[i].tokens);
         parsed.sections[i].empty = sections.at(i).isEmpty();
+        const QList<Token> &t = parsed.sections[i].tokens;
+        parsed.sections[i].plain = parsed.sections[i].number.hasPlaceholder && !parsed.sections[i].number.scientific
+                                   && std::count_if(t.cbegin(), t.cend(), [](const Token &k) { return k.kind == Token::Point; }) <= 1
+                                   && std::all_of(t.cbegin(), t.cend(), [](const Token &k) {
+                                          return k.kind == Token::Zero || k.kind == Token::Hash || k.kind == Token::Point
+                                                 || k.kind == Token::Comma;
+                                      });
     }
     return cache.insert(pattern, parsed).value();
 }
@@ -282,20 +320,43 @@ QString formatSection(double value, const ParsedSection &parsed, const QLocale &
         }
         // the caller may have the digits of this value already
         const QString fixed = known && !s.scientific ? *known : fixedDigits(mantissa, s.decimals);
-        const int point = fixed.indexOf(u'.');
-        intDigits = point < 0 ? fixed : fixed.left(point);
-        fracDigits = point < 0 ? QString() : fixed.mid(point + 1);
-        while (intDigits.startsWith(u'0'))
-            intDigits.remove(0, 1);
-        while (intDigits.size() < s.minIntDigits)
-            intDigits.prepend(u'0');
-        while (fracDigits.size() > s.minDecimals && fracDigits.endsWith(u'0'))
-            fracDigits.chop(1);
+        const QStringView whole(fixed);
+        const qsizetype point = whole.indexOf(u'.');
+        QStringView ip = point < 0 ? whole : whole.left(point);
+        QStringView fp = point < 0 ? QStringView() : whole.mid(point + 1);
+        while (!ip.isEmpty() && ip.front() == u'0')
+            ip = ip.mid(1);
+        while (fp.size() > s.minDecimals && fp.back() == u'0')
+            fp.chop(1);
+        const int zeros = std::max(0, s.minIntDigits - int(ip.size()));
+        if (parsed.plain) {
+            // digits, separators and a point only: the text is put together in one piece
+            const LocaleMarks &marks = localeMarks(locale);
+            QString out;
+            const qsizetype n = zeros + ip.size();
+            out.reserve(n + (s.thousands ? (n / 3) * marks.group.size() : 0) + marks.point.size() + fp.size());
+            for (qsizetype i = 0; i < n; ++i) {
+                if (s.thousands && i > 0 && (n - i) % 3 == 0)
+                    out += marks.group;
+                out += i < zeros ? QChar(u'0') : ip.at(i - zeros);
+            }
+            if (!fp.isEmpty()) {
+                out += marks.point;
+                out += fp;
+            }
+            return out;
+        }
         if (s.thousands)
-            intDigits = groupDigits(intDigits, locale);
+            intDigits = groupDigits(zeros, ip, localeMarks(locale).group);
+        else if (zeros == 0)
+            intDigits = ip.toString();
+        else
+            intDigits = QString(zeros, u'0') + ip;
+        fracDigits = fp.toString();
     }
 
     QString out;
+    out.reserve(intDigits.size() + fracDigits.size() + expText.size() + section.size() + 2);
     bool afterPoint = false;
     bool intEmitted = false;
     bool fracEmitted = false;
@@ -322,7 +383,7 @@ QString formatSection(double value, const ParsedSection &parsed, const QLocale &
                     intEmitted = true;
                 }
                 if (!fracDigits.isEmpty())
-                    out += locale.decimalPoint();
+                    out += localeMarks(locale).point;
             }
             break;
         case Token::Comma:
@@ -368,15 +429,17 @@ bool formatCommonDate(const QDateTime &value, const QString &pattern, QString *t
     const bool withTime = !dateOnly && pattern == QLatin1String("dd.mm.yyyy hh:nn");
     if (!dateOnly && !withTime)
         return false;
-    const QDate date = value.date();
-    const int year = date.year();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    value.date().getDate(&year, &month, &day); // one calendar conversion for all three parts
     if (year < 1 || year > 9999)
         return false;
     *text = QString(dateOnly ? 10 : 16, Qt::Uninitialized);
     QChar *out = text->data();
-    putTwoDigits(out, date.day());
+    putTwoDigits(out, day);
     *out++ = u'.';
-    putTwoDigits(out, date.month());
+    putTwoDigits(out, month);
     *out++ = u'.';
     putTwoDigits(out, year / 100);
     putTwoDigits(out, year % 100);
@@ -660,6 +723,24 @@ QString defaultDateFormat(GridColumnKind kind)
     }
 }
 
+QString numberText(double value, const QString &format, int decimals, const QLocale &locale)
+{
+    if (!format.isEmpty())
+        return formatFloat(value, format, locale);
+    if (decimals < 0)
+        return formatFloat(value, QString(), locale);
+    // "0", "0.0", "0.00" …: made once, not for every cell of a column
+    static const QStringList patterns = [] {
+        QStringList list{QStringLiteral("0")};
+        for (int d = 1; d <= 20; ++d)
+            list << QStringLiteral("0.") + QString(d, u'0');
+        return list;
+    }();
+    return formatFloat(value, decimals < patterns.size() ? patterns.at(decimals)
+                                                         : QStringLiteral("0.") + QString(decimals, u'0'),
+                       locale);
+}
+
 QString displayText(GridColumnKind kind, const QVariant &value, const QString &format, int decimals,
                     const QLocale &locale)
 {
@@ -672,12 +753,7 @@ QString displayText(GridColumnKind kind, const QVariant &value, const QString &f
         const double v = toNumber(value, &ok);
         if (!ok)
             return value.toString();
-        if (!format.isEmpty())
-            return formatFloat(v, format, locale);
-        if (decimals >= 0)
-            return formatFloat(v, decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0'),
-                               locale);
-        return formatFloat(v, QString(), locale);
+        return numberText(v, format, decimals, locale);
     }
     case GridColumnKind::Date:
     case GridColumnKind::Time:

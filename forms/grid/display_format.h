@@ -44,6 +44,9 @@ double toNumber(const QVariant &value, bool *ok = nullptr);
 // True when the value is checked: 1, true, "1", "true"; null is unchecked.
 bool isChecked(const QVariant &value);
 
+// A number as a cell of a number column shows it: through the column's pattern, else with
+// `decimals` fixed decimals, else in its shortest form.
+QString numberText(double value, const QString &format, int decimals = -1, const QLocale &locale = QLocale());
 // The text a cell of `kind` shows for `value` under `format` (empty: the kind's default).
 QString displayText(GridColumnKind kind, const QVariant &value, const QString &format,
                     int decimals = -1, const QLocale &locale = QLocale());

@@ -106,7 +106,7 @@ public:
         if (m_device && !m_buffer.isEmpty()) {
             const QByteArray bytes = m_buffer.toUtf8();
             m_ok = m_device->write(bytes) == bytes.size() && m_ok;
-            m_buffer.clear();
+            m_buffer.resize(0); // keeps its room for the next lines (clear() would free it)
         }
         return m_ok;
     }
@@ -288,7 +288,7 @@ bool writeFramedText(const GridExportStream &stream, TextOut &out, Progress *pro
         const QList<int> &w = widths[row.section];
         if (row.kind == GridExportRow::Footer && previous != GridExportRow::Footer)
             out.put(separator(row.section));
-        line.clear();
+        line.resize(0); // keeps the room of the longest line so far
         line += u'|';
         int c = 0;
         for (int i = 0; i < row.cellCount && c < w.size(); ++i) {
@@ -305,15 +305,15 @@ bool writeFramedText(const GridExportStream &stream, TextOut &out, Progress *pro
                 before = room - length;
             else if (cell.alignment & Qt::AlignHCenter)
                 before = (room - length) / 2;
-            line += u' ';
-            line.append(QString(before, u' '));
+            // padding goes straight into the line: no temporary text per cell
+            line.resize(line.size() + 1 + before, u' ');
             line += text;
-            line.append(QString(room - length - before, u' '));
+            line.resize(line.size() + room - length - before, u' ');
             line += QLatin1String(" |");
             c += cover;
         }
         for (; c < w.size(); ++c) {
-            line.append(QString(w[c] + 2, u' '));
+            line.resize(line.size() + w[c] + 2, u' ');
             line += u'|';
         }
         line += QLatin1String("\r\n");

@@ -56,6 +56,20 @@ TEST(GridFormatTest, FormatFloatPatterns)
         {0.6, "0", "1"},
         {99.95, ",0.0", "100.0"},
         {5003109629.95, ",0.00", "5,003,109,629.95"},
+        // rounding that carries into a new digit, tiny values, more places than digits
+        {0.096, "0.0", "0.1"},
+        {9.9999999, "0.00", "10.00"},
+        {0.0000004, "0.000000", "0.000000"},
+        {1e-20, ",0.##", "0"},
+        {0.4, "0", "0"},
+        {1.05, "0.0", "1.1"},
+        {123.456, "0.00000000", "123.45600000"},
+        {987654.321, ",0.000000000", "987,654.321000000"},
+        {0.0123, "#.####", ".0123"},
+        // values whose shortest text has more than 15 digits are still cut to 15
+        {0.1 + 0.2, "0.00000000000000000", "0.30000000000000000"},
+        {1.0000000000000002, "0.0000000000000000", "1.0000000000000000"},
+        {123456789.12345679, "0.0000000", "123456789.1234570"},
     };
     const QLocale c(QLocale::C);
     for (const FloatCase &fc : cases)
@@ -69,6 +83,10 @@ TEST(GridFormatTest, FormatFloatTakesLocaleSeparators)
     const QString text = GridFormat::formatFloat(1234567.891, QStringLiteral(",0.######"), ru);
     EXPECT_EQ(text, QStringLiteral("1") + ru.groupSeparator() + QStringLiteral("234") + ru.groupSeparator()
                         + QStringLiteral("567,891"));
+    // the separators follow the locale of each call, also when it changes back
+    EXPECT_EQ(GridFormat::formatFloat(1234.5, QStringLiteral(",0.0"), QLocale(QLocale::C)), QStringLiteral("1,234.5"));
+    EXPECT_EQ(GridFormat::formatFloat(1234.5, QStringLiteral(",0.0"), ru),
+              QStringLiteral("1") + ru.groupSeparator() + QStringLiteral("234,5"));
 }
 
 TEST(GridFormatTest, DatePatterns)
