@@ -54,14 +54,15 @@ TPDList *staffWhereOrEmpty(TDMSession *session, const QVariant &param, const QMe
     return list;
 }
 
-// A date parameter of a named query; the no-date value and an empty one bind as null.
+// A date parameter of a named query; the no-date value (-700000), an unset date and an empty
+// value bind as null.
 QVariant staffDateParam(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QVariant();
     if (value.metaType() == QMetaType::fromType<TDateTime>()) {
         const TDateTime d = value.value<TDateTime>();
-        return d.value <= -700000 ? QVariant() : value;
+        return d.isNull() || d.value <= -700000 ? QVariant() : value;
     }
     if (value.metaType().id() == QMetaType::QDateTime)
         return QVariant::fromValue(TDateTime::fromDate(value.toDateTime().date()));

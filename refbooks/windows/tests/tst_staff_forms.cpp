@@ -10,13 +10,16 @@
 #include "refbooks_org_testing.h"
 
 #include <forms/brx_db_controls.h>
+#include <forms/brx_db_grid.h>
 #include <forms/form_base_cx_grid.h>
+#include <forms/grid/data_grid.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
 
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_org.h>
+#include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_staff.h>
 
 #include <core/base/fw_exceptions.h>
@@ -119,6 +122,8 @@ private Q_SLOTS:
     void listsOfTheCallersWhereText();
     void namedLists();
     void filterFrames();
+    void administrativeFieldsOfOtherUsers();
+    void viewedEmployee();
 
 private:
     template <typename Form>
@@ -474,12 +479,36 @@ void TestStaffForms::namedLists()
         {14, QVariantList{QStringLiteral("ов"), QStringLiteral("10")}, {QStringLiteral("Иванов И.")}},
         {15, QVariantList{QStringLiteral("10"), QStringLiteral("20")}, {QStringLiteral("Иванов И.")}},
         {6, QVariantList{QStringLiteral("100"), QDate(2026, 12, 1)}, {QStringLiteral("Иванов И.")}},
+        {6, QVariantList{QStringLiteral("100"), QDate(2026, 1, 10)}, {QStringLiteral("Иванов И."), QStringLiteral("Петрова П.")}},
+        {2, {}, {}},
+        {11, QStringLiteral("100"), {}},
+        {12, {}, {QStringLiteral("Иванов И.")}},
     };
     exec(QStringLiteral("update employes set dat_out = '2026-01-31' where id = 51"));
     for (const Case &c : employees) {
         auto form = open<TFormEmployesq>(c.type, c.param);
         QCOMPARE(names(form.get(), QStringLiteral("Name")), c.expected);
     }
+    // the employees of the work period; a period without bounds is the work date
+    SetDateWPeriod(session(), TDateTime::fromDate(QDate(2026, 2, 1)), TDateTime::fromDate(QDate(2026, 2, 28)));
+    QCOMPARE(names(open<TFormEmployesq>(9).get(), QStringLiteral("Name")), QStringList{QStringLiteral("Иванов И.")});
+    SetDateWPeriod(session(), TDateTime(-700000), TDateTime(-700000));
+    SetDateWork(session(), TDateTime::fromDate(QDate(2026, 1, 15)));
+    QCOMPARE(names(open<TFormEmployesq>(9).get(), QStringLiteral("Name")),
+             (QStringList{QStringLiteral("Иванов И."), QStringLiteral("Петрова П.")}));
+
+    const QList<Case> mols = {
+        // the parameter is taken as it is: only an upper-case text matches
+        {9, QStringLiteral("ИВАН"), {QStringLiteral("Иванов И.")}},
+        {9, QStringLiteral("Иван"), {}},
+        {11, QStringLiteral("11"), {QStringLiteral("Петрова П.")}},
+        {13, QVariantList{QStringLiteral("10"), QStringLiteral("20")}, {QStringLiteral("Иванов И.")}},
+    };
+    for (const Case &c : mols)
+        QCOMPARE(names(open<TFormMol>(c.type, c.param).get(), QStringLiteral("Name")), c.expected);
+    QCOMPARE(names(open<TFormPdr>(9, QStringLiteral("скл")).get(), QStringLiteral("Name")), QStringList{QStringLiteral("Склад")});
+    QCOMPARE(names(open<TFormPost>(2, QStringLiteral("post_id = 21")).get(), QStringLiteral("Name")),
+             QStringList{QStringLiteral("КЛАД")});
     auto posts = open<TFormPost>(3, QStringLiteral("бух"));
     QCOMPARE(names(posts.get(), QStringLiteral("Name")), QStringList{QStringLiteral("ГЛ.БУХ")});
     saveScreenshot(posts.get(), QStringLiteral("staff_posts"));
@@ -511,6 +540,50 @@ void TestStaffForms::filterFrames()
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     saveScreenshot(&host, QStringLiteral("staff_filter_frames"));
+}
+
+void TestStaffForms::administrativeFieldsOfOtherUsers()
+{
+    // an administrator edits them all
+    {
+        auto employees = open<TFormEmployesq>(10);
+        DataGrid *grid = employees->DBGrid();
+        QVERIFY(!grid->column(grid->columnByField(QStringLiteral("TabNum"))).readOnly);
+        auto pdr = open<TFormPdr>();
+        for (const char *field : {"Num", "IsFiscal"})
+            QVERIFY(!pdr->cxGrid()->column(pdr->cxGrid()->columnByField(QLatin1String(field))).readOnly);
+    }
+    env->loginAs(env->user());
+    auto employees = open<TFormEmployesq>(10);
+    DataGrid *grid = employees->DBGrid();
+    QVERIFY(grid->column(grid->columnByField(QStringLiteral("TabNum"))).readOnly);
+    // the pick column offers the four names of IsMol
+    QCOMPARE(grid->column(grid->columnByName(QStringLiteral("ColumnIsMol"))).editor.items,
+             (QStringList{QStringLiteral("Нет"), QStringLiteral("Полный"), QStringLiteral("Касса"), QStringLiteral("ТМЦ")}));
+    auto pdr = open<TFormPdr>();
+    for (const char *field : {"Num", "IsFiscal"})
+        QVERIFY(pdr->cxGrid()->column(pdr->cxGrid()->columnByField(QLatin1String(field))).readOnly);
+    TpdEmployes employee(session());
+    employee.Load(TObjectID::fromInt(51));
+    TParamsEdit params(&employee, TParamsEdit::mdEdit, session());
+    auto dialog = openDialog(params);
+    QVERIFY(dialog->edLinkID->isHidden());
+    QVERIFY(dialog->edKod->ReadOnly());
+    QCOMPARE(dialog->cbSex->currentIndex(), 1);
+    QCOMPARE(dialog->cbIsMol->currentText(), QStringLiteral("ТМЦ"));
+}
+
+void TestStaffForms::viewedEmployee()
+{
+    TpdEmployes employee(session());
+    employee.Load(TObjectID::fromInt(50));
+    TParamsEdit params(&employee, TParamsEdit::mdView, session());
+    auto dialog = openDialog(params);
+    QVERIFY(!dialog->cbSex->isEnabled());
+    QCOMPARE(dialog->DatasetPeople()->State(), TPDListDataset::dsBrowse);
+    QVERIFY(!dialog->edLinkID->isHidden());
+    QVERIFY(TFormBase::GetRevision(&TFormEmployesDlg::staticMetaObject).endsWith(QStringLiteral("$Revision:1.0$")));
+    saveScreenshot(dialog.get(), QStringLiteral("staff_employee_view"));
 }
 
 QTEST_MAIN(TestStaffForms)
