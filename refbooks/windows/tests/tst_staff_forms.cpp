@@ -124,6 +124,8 @@ private Q_SLOTS:
     void filterFrames();
     void administrativeFieldsOfOtherUsers();
     void viewedEmployee();
+    void employeeAddedThroughTheList_data();
+    void employeeAddedThroughTheList();
 
 private:
     template <typename Form>
@@ -584,6 +586,39 @@ void TestStaffForms::viewedEmployee()
     QVERIFY(!dialog->edLinkID->isHidden());
     QVERIFY(TFormBase::GetRevision(&TFormEmployesDlg::staticMetaObject).endsWith(QStringLiteral("$Revision:1.0$")));
     saveScreenshot(dialog.get(), QStringLiteral("staff_employee_view"));
+}
+
+void TestStaffForms::employeeAddedThroughTheList_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestStaffForms::employeeAddedThroughTheList()
+{
+    QFETCH(bool, ok);
+    auto form = open<TFormEmployesq>(10);
+    QString grabbed;
+    answerModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TFormEmployesDlg *>(modal);
+        QVERIFY(dialog);
+        typeInto(dialog->edTabNum, QStringLiteral("90"));
+        typeInto(dialog->edSurname, QStringLiteral("Новиков"));
+        grabbed = saveScreenshot(dialog, QStringLiteral("staff_employee_insert"));
+        if (ok)
+            dialog->btnOk()->click();
+        else
+            dialog->QDialog::done(TFormBase::mrCancel);
+    });
+    form->Action(QStringLiteral("aInsert"))->trigger();
+    QVERIFY(!grabbed.isEmpty());
+    QCOMPARE(inSession(QStringLiteral("select count(*) from employes where tabnum = '90'")).toInt(), ok ? 1 : 0);
+    QCOMPARE(inSession(QStringLiteral("select count(*) from people where surname = 'Новиков'")).toInt(), ok ? 1 : 0);
+    if (ok)
+        QCOMPARE(inSession(QStringLiteral("select p.surname from employes e join people p on p.id = e.people_id "
+                                          "where e.tabnum = '90'")).toString(),
+                 QStringLiteral("Новиков"));
 }
 
 QTEST_MAIN(TestStaffForms)
