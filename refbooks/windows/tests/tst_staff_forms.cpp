@@ -124,6 +124,7 @@ private Q_SLOTS:
     void filterFrames();
     void administrativeFieldsOfOtherUsers();
     void viewedEmployee();
+    void deletedPostIsCommitted();
     void employeeAddedThroughTheList_data();
     void employeeAddedThroughTheList();
 
@@ -534,6 +535,21 @@ void TestStaffForms::filterFrames()
     pdrs.AddRecord(TObjectID::fromInt(11));
     QCOMPARE(mols.IDListText(), QStringLiteral("(50)"));
     QCOMPARE(pdrs.IDListText(), QStringLiteral("(10,11)"));
+    // "Добавить" opens the MOL book for a multiple choice without the MOLs chosen already
+    TNsiChoice seen;
+    SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        seen = choice;
+        value = QVariantList{QStringLiteral("51")};
+        return true;
+    });
+    mols.pmInsertClick();
+    QCOMPARE(seen.NodeNum, 6003);
+    QVERIFY(seen.MultiChoice);
+    QCOMPARE(seen.Condition, QStringLiteral("id not in (50)"));
+    QCOMPARE(mols.IDListText(), QStringLiteral("(50,51)"));
+    pdrs.pmInsertClick();
+    QCOMPARE(seen.NodeNum, 6002);
+    QCOMPARE(seen.Condition, QStringLiteral("pdr_id not in (10,11)"));
     mols.move(0, 0);
     pdrs.move(0, 160);
     mols.resize(300, 150);
@@ -586,6 +602,16 @@ void TestStaffForms::viewedEmployee()
     QVERIFY(!dialog->edLinkID->isHidden());
     QVERIFY(TFormBase::GetRevision(&TFormEmployesDlg::staticMetaObject).endsWith(QStringLiteral("$Revision:1.0$")));
     saveScreenshot(dialog.get(), QStringLiteral("staff_employee_view"));
+}
+
+void TestStaffForms::deletedPostIsCommitted()
+{
+    auto form = open<TFormPost>();
+    QVERIFY(form->Dataset()->Locate(QStringLiteral("ID"), QVariant::fromValue(TObjectID::fromInt(21))));
+    form->Action(QStringLiteral("aDelete"))->trigger();
+    // what another connection sees: the delete was committed, and the list read again
+    QCOMPARE(plain(QStringLiteral("select count(*) from post where post_id = 21")).toInt(), 0);
+    QCOMPARE(names(form.get(), QStringLiteral("Name")), QStringList{QStringLiteral("ГЛ.БУХ")});
 }
 
 void TestStaffForms::employeeAddedThroughTheList_data()
