@@ -304,10 +304,10 @@ TFormEmployesq::TFormEmployesq(QWidget *owner, const QString &keySuffix)
     // the tab-number question comes before the code check of the reference books
     disconnect(Dataset(), &TPDListDataset::beforePost, this, nullptr);
     connect(Dataset(), &TPDListDataset::beforePost, this, [this] { checkBeforePost(); });
-    SetActionHandler(QStringLiteral("aEdit"), [this] { EditEmployee(); });
-    SetActionHandler(QStringLiteral("aInsert"), [this] { InsertEmployee(); });
-    SetActionHandler(QStringLiteral("aCopy"), [this] { CopyEmployee(); });
-    SetActionHandler(QStringLiteral("aForm"), [this] { ViewEmployee(); });
+    SetActionHandler(QStringLiteral("aEdit"), [this] { runOperation(&TOperationsDlg::Edit); });
+    SetActionHandler(QStringLiteral("aInsert"), [this] { runOperation(&TOperationsDlg::Insert); });
+    SetActionHandler(QStringLiteral("aCopy"), [this] { runOperation(&TOperationsDlg::Copy); });
+    SetActionHandler(QStringLiteral("aForm"), [this] { runOperation(&TOperationsDlg::View); });
 }
 
 TFormEmployesq::~TFormEmployesq() = default;
@@ -439,46 +439,21 @@ TPDList *TFormEmployesq::NewList()
                      {QStringLiteral("aName")});
 }
 
-namespace {
-
-TOperationsDlg &employeeOperations(TOperationsDlg &ops, bool &ready, TFormEmployesq *form)
+void TFormEmployesq::runOperation(void (TOperationsDlg::*operation)())
 {
-    if (!ready) {
-        ready = true;
-        ops.SetGrid(form);
-        ops.Dataset = form->Dataset();
-        ops.DialogClass = TFormEmployesq::GetDialogClass();
-        ops.PDClass = &TpdEmployes::staticMetaObject;
-        ops.TreeNode = form->TreeNode();
-        ops.UseTransactions = form->UseTransactions();
+    if (!Dataset()->Active())
+        return;
+    // made on first use: the node and the transaction flag are the opener's
+    if (!d->opsReady) {
+        d->opsReady = true;
+        d->ops.SetGrid(this);
+        d->ops.Dataset = Dataset();
+        d->ops.DialogClass = GetDialogClass();
+        d->ops.PDClass = &TpdEmployes::staticMetaObject;
+        d->ops.TreeNode = TreeNode();
+        d->ops.UseTransactions = UseTransactions();
     }
-    return ops;
-}
-
-} // namespace
-
-void TFormEmployesq::EditEmployee()
-{
-    if (Dataset()->Active())
-        employeeOperations(d->ops, d->opsReady, this).Edit();
-}
-
-void TFormEmployesq::InsertEmployee()
-{
-    if (Dataset()->Active())
-        employeeOperations(d->ops, d->opsReady, this).Insert();
-}
-
-void TFormEmployesq::CopyEmployee()
-{
-    if (Dataset()->Active())
-        employeeOperations(d->ops, d->opsReady, this).Copy();
-}
-
-void TFormEmployesq::ViewEmployee()
-{
-    if (Dataset()->Active())
-        employeeOperations(d->ops, d->opsReady, this).View();
+    (d->ops.*operation)();
 }
 
 // --- sub-divisions ---------------------------------------------------------------------------------
@@ -638,36 +613,27 @@ void TFormEmployesSalaryFrez::ChooseEmployee()
 
 // --- filter frames -------------------------------------------------------------------------------------
 
-TFrameMolFilter::TFrameMolFilter(QWidget *parent)
+TFrameStaffFilter::TFrameStaffFilter(QWidget *parent, const QString &caption, TPDClass listClass,
+                                     TPDClass recordClass, int node, const QString &idColumn)
     : TFrameBaseFilter(parent)
+    , m_listClass(listClass)
+    , m_recordClass(recordClass)
+    , m_node(node)
+    , m_idColumn(idColumn)
+{
+    setTitle(caption);
+}
+
+TFrameMolFilter::TFrameMolFilter(QWidget *parent)
+    : TFrameStaffFilter(parent, QStringLiteral("МОЛы"), &TpdMolList::staticMetaObject, &TpdMol::staticMetaObject,
+                        staff_books::Mol, QStringLiteral("id"))
 {
     setObjectName(QStringLiteral("FrameMolFilter"));
-    setTitle(QStringLiteral("МОЛы"));
-}
-
-TPDClass TFrameMolFilter::ListClass() const
-{
-    return &TpdMolList::staticMetaObject;
-}
-
-TPDClass TFrameMolFilter::RecordClass() const
-{
-    return &TpdMol::staticMetaObject;
 }
 
 TFramePdrFilter::TFramePdrFilter(QWidget *parent)
-    : TFrameBaseFilter(parent)
+    : TFrameStaffFilter(parent, QStringLiteral("Подразделение"), &TpdPdrList::staticMetaObject, &TpdPdr::staticMetaObject,
+                        staff_books::Pdr, QStringLiteral("pdr_id"))
 {
     setObjectName(QStringLiteral("FramePdrFilter"));
-    setTitle(QStringLiteral("Подразделение"));
-}
-
-TPDClass TFramePdrFilter::ListClass() const
-{
-    return &TpdPdrList::staticMetaObject;
-}
-
-TPDClass TFramePdrFilter::RecordClass() const
-{
-    return &TpdPdr::staticMetaObject;
 }

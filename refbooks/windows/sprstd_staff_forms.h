@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class TOperationsDlg;
+
 // "Должности". List type 2 takes the list parameter as a where text of the calling code, type 3
 // the names like the parameter. A deleted row is committed at once and the list refreshed.
 class TFormPost : public TFormBaseEQGrid
@@ -72,16 +74,13 @@ public:
     void DoAfterPost() override;
     bool IsInplaceEdit() override { return true; }
 
-    void EditEmployee();
-    void InsertEmployee();
-    void CopyEmployee();
-    void ViewEmployee();
-
 protected:
     void FormShow() override;
 
 private:
     void checkBeforePost();
+    // Edit, insert, copy and view run through one operations helper with the dialog.
+    void runOperation(void (TOperationsDlg::*operation)());
     struct Private;
     std::unique_ptr<Private> d;
 };
@@ -131,28 +130,42 @@ public:
     void ChooseEmployee();
 };
 
-// The chosen MOLs of a report dialog; the owner compares its "id" column with the list.
-class TFrameMolFilter : public TFrameBaseFilter
+// A filter frame over one staff book: caption, classes, node and key column are fixed by the
+// descendant.
+class TFrameStaffFilter : public TFrameBaseFilter
+{
+    Q_OBJECT
+public:
+    TPDClass ListClass() const override { return m_listClass; }
+    TPDClass RecordClass() const override { return m_recordClass; }
+    int NodeNum() const override { return m_node; }
+    QString IdColumn() const override { return m_idColumn; }
+
+protected:
+    TFrameStaffFilter(QWidget *parent, const QString &caption, TPDClass listClass, TPDClass recordClass, int node,
+                      const QString &idColumn);
+
+private:
+    TPDClass m_listClass;
+    TPDClass m_recordClass;
+    int m_node;
+    QString m_idColumn;
+};
+
+// The chosen MOLs of a report dialog (book 6003); the owner compares its "id" column.
+class TFrameMolFilter : public TFrameStaffFilter
 {
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
 public:
     Q_INVOKABLE explicit TFrameMolFilter(QWidget *parent = nullptr);
-    TPDClass ListClass() const override;
-    TPDClass RecordClass() const override;
-    int NodeNum() const override { return 6003; }
-    QString IdColumn() const override { return QStringLiteral("id"); }
 };
 
-// The chosen sub-divisions of a report dialog; the owner compares its "pdr_id" column.
-class TFramePdrFilter : public TFrameBaseFilter
+// The chosen sub-divisions of a report dialog (book 6002); the owner compares its "pdr_id" column.
+class TFramePdrFilter : public TFrameStaffFilter
 {
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
 public:
     Q_INVOKABLE explicit TFramePdrFilter(QWidget *parent = nullptr);
-    TPDClass ListClass() const override;
-    TPDClass RecordClass() const override;
-    int NodeNum() const override { return 6002; }
-    QString IdColumn() const override { return QStringLiteral("pdr_id"); }
 };
