@@ -13,6 +13,7 @@
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_cx_grid.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_view.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
 
@@ -280,7 +281,9 @@ void TestStaffForms::molListHandsChangesToTheEmployeesBook()
         return true;
     });
     form->Dataset()->Locate(QStringLiteral("ID"), QVariant::fromValue(TObjectID::fromInt(51)));
-    form->Action(QStringLiteral("aDelete"))->trigger();
+    // the delete key of the grid
+    form->DBGrid()->view()->setFocus();
+    QTest::keyClick(form->DBGrid()->view(), Qt::Key_Delete);
     QCOMPARE(choices.size(), 1);
     QCOMPARE(choices.first().NodeNum, 6039);
     QCOMPARE(choices.first().KeyFields, QStringLiteral("ID"));
