@@ -10,11 +10,15 @@
 #include "sprstd_org_dlg.h"
 #include "sprstd_org_forms.h"
 #include "sprstd_people_forms.h"
+#include "sprstd_staff_dlg.h"
+#include "sprstd_staff_forms.h"
 #include "sprstd_kurs_forms.h"
 #include "sprstd_kurs_import_forms.h"
 
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -58,6 +62,16 @@ void RegisterRefbooksWindows()
     registerFormOnce(&TFormOrgTree::staticMetaObject, QStringLiteral("Типы организаций"));
     registerFormOnce(&TFormOrgParams::staticMetaObject, QStringLiteral("Параметры организаций"));
     registerFormOnce(&TFormOrgParamsAndTree::staticMetaObject, QStringLiteral("Настройка параметров организации"));
+    // the staff books; the employee dialog leaves the dialog registry when the program ends
+    registerFormOnce(&TFormPost::staticMetaObject, QStringLiteral("Должности"));
+    registerFormOnce(&TFormMol::staticMetaObject, QStringLiteral("МОЛы"));
+    registerFormOnce(&TFormEmployesq::staticMetaObject, QStringLiteral("Сотрудники"));
+    registerFormOnce(&TFormPdr::staticMetaObject, QStringLiteral("Подразделения"));
+    registerFormOnce(&TFormEmployesSalaryFrez::staticMetaObject, QStringLiteral("Нерабочие дни"));
+    if (!FindDialogFormClass(QLatin1String(TFormEmployesDlg::staticMetaObject.className()), true)) {
+        RegisterDialogFormClass(&TFormEmployesDlg::staticMetaObject, QStringLiteral("Сотрудники"));
+        qAddPostRoutine([] { UnregisterDialogFormClass(&TFormEmployesDlg::staticMetaObject); });
+    }
 }
 
 void RegisterRefbooksWindowsModule()

@@ -207,3 +207,20 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6056, -900001, 'Параметры организаций', 'TFormOrgParams', '', 6056, 62);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6117, -900001, 'Настройка параметров организации', 'TFormOrgParamsAndTree', '', 6117, 63);
+/* The staff books: posts, MOLs, employees, sub-divisions and non-working periods, with a post
+   and the demo employees made MOLs of their sub-division. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6023, -900001, 'Должности', 'TFormPost', '', 6023, 64);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6003, -900001, 'МОЛы', 'TFormMol', '', 6003, 65);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6039, -900001, 'Сотрудники', 'TFormEmployesq', '', 6039, 66);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6002, -900001, 'Подразделения', 'TFormPdr', '', 6002, 67);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6062, -900001, 'Нерабочие дни', 'TFormEmployesSalaryFrez', '', 6062, 68);
+INSERT INTO post (post_id, name, full_name) VALUES (-900101, 'КАССИР', 'Кассир');
+UPDATE employes SET post_id = -900101, is_mol = 2 WHERE id = -1;
+UPDATE employes SET is_mol = 0 WHERE id = -2;
+INSERT INTO employes_salary_frez (employes_salary_frez_id, employes_id, dat_beg, dat_end, info)
+  VALUES (-900101, -1, '2026-07-01', '2026-07-14', 'Отпуск');

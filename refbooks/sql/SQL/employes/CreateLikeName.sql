@@ -1,0 +1,3 @@
+// Employees whose person's name holds the pattern aName (upper-cased by the caller).
+Result = 'select e.* from employes e left join people p on p.id = e.people_id' +
+  ' where upper(p.name) like ' + "'%'" + ' || :aName || ' + "'%'" + ' order by p.name';

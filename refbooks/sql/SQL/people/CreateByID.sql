@@ -1,0 +1,2 @@
+// The person with the id ID.
+Result = 'select * from people where id = :ID';

@@ -1,0 +1,13 @@
+// The navigation-tree numbers of the books the staff windows open.
+#pragma once
+
+namespace staff_books {
+
+inline constexpr int Org = 6001;
+inline constexpr int Pdr = 6002;
+inline constexpr int Mol = 6003;
+inline constexpr int Post = 6023;
+inline constexpr int People = 6038;
+inline constexpr int Employes = 6039;
+
+} // namespace staff_books
