@@ -28,7 +28,9 @@
 #include <testing/widget_test.h>
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QFrame>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -142,10 +144,18 @@ private Q_SLOTS:
                 reply.status = 404;
             return reply;
         });
+        // The pages come from settings.bin as at start-up; the first one is asked whether it answers.
         const QString cabinet = QStringLiteral("http://127.0.0.1:1/cab?a=1");
-        NewsUrlList() = {{http.url(QStringLiteral("/first")), QStringLiteral("Новости"), false},
-            {http.url(QStringLiteral("/second")), QStringLiteral("Акции"), false},
-            {cabinet, QStringLiteral("Кабинет"), true}};
+        const QString settings = m_db.Folder() + QStringLiteral("settings.bin");
+        WriteZelmarBinFile(settings, {{QStringLiteral("settings.xml"),
+                                         (QStringLiteral("<root><news><url caption=\"Новости\">%1</url>"
+                                                         "<url caption=\"Акции\">%2</url>"
+                                                         "<url caption=\"Кабинет\" autolog=\"true\">%3</url></news>"
+                                                         "<fr><frhost>127.0.0.1</frhost></fr></root>")
+                                                .arg(http.url(QStringLiteral("/first")), http.url(QStringLiteral("/second")),
+                                                    cabinet.toHtmlEscaped()))
+                                             .toUtf8()}});
+        const auto removeSettings = qScopeGuard([settings] { QFile::remove(settings); });
         TMainForm main;
         main.resize(1000, 700);
         QVERIFY(main.DoConnect(login(-3), nullptr));
@@ -156,6 +166,11 @@ private Q_SLOTS:
 
         TNewsPages *news = main.NewsPages();
         QVERIFY(news);
+        QVERIFY(http.requests.size() >= 1);
+        QCOMPARE(http.requests.first().target, QByteArray("/first"));
+        QCOMPARE(NewsUrlList().size(), 3);
+        // an address that does not answer is told at once
+        QVERIFY(!NewsUrlCheck()(QStringLiteral("http://127.0.0.1:1/")));
         TNewsBrowser *browser = news->WebBrowserNews();
         QCOMPARE(news->count(), 3);
         QCOMPARE(news->tabText(0), QStringLiteral("Новости"));
