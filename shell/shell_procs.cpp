@@ -38,6 +38,7 @@
 #include <QUuid>
 
 #include <QList>
+#include <QMainWindow>
 
 #include <memory>
 
