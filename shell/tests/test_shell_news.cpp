@@ -277,6 +277,16 @@ private Q_SLOTS:
         QCOMPARE(m_opened, QList<QUrl> {QUrl(QStringLiteral("http://127.0.0.1:1/help/default.html"))});
         QCOMPARE(browserWindows(main).first()->windowTitle(), FindTreeNodeByNum(220012, QString())->Name());
         closeWindows(main);
+
+        // Without the browser node nothing opens and the user is told.
+        TpdTree *browserNode = FindTreeNodeByNum(220012, QString());
+        browserNode->SetNum(0);
+        m_opened.clear();
+        help->trigger();
+        browserNode->SetNum(220012);
+        QCOMPARE(m_messages, QStringList {QStringLiteral("Не могу найти WebBrowser")});
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(browserWindows(main).isEmpty());
         main.ForceClose();
     }
 
