@@ -5,9 +5,12 @@
 #include "connect_sequence.h"
 #include "form_internal_login.h"
 #include "shell_hooks.h"
+#include "shell_news.h"
+#include "shell_tray.h"
 #include "splash.h"
 #include "task_tree.h"
 #include "zelmar_init.h"
+#include "zelmar_messages.h"
 #include "zelmar_startup.h"
 
 #include <core/base/fw_exceptions.h>
@@ -44,6 +47,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -149,11 +153,23 @@ TMainForm::TMainForm(QWidget *parent)
     QAction *exit = file->addAction(QStringLiteral("Выход"));
     exit->setObjectName(QStringLiteral("actExit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
+    QAction *help = menuBar()->addAction(QStringLiteral("Справка"));
+    help->setObjectName(QStringLiteral("dxBarHelpMain"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(help, &QAction::triggered, this, [this] { RunGuarded([this] { ShowHelp(); }); });
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     m_treePanel->setObjectName(QStringLiteral("TreePanel"));
     m_treePanel->setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_treePanel->setTitleBarWidget(new QWidget(m_treePanel));
-    m_treePanel->setWidget(m_tree);
+    // Below the tree the news pages, resizable through the splitter above them.
+    auto *treeSplit = new QSplitter(Qt::Vertical, m_treePanel);
+    treeSplit->setObjectName(QStringLiteral("TreeSplitter"));
+    treeSplit->addWidget(m_tree);
+    m_news = new TNewsPages(treeSplit);
+    treeSplit->addWidget(m_news);
+    treeSplit->setStretchFactor(0, 3);
+    treeSplit->setStretchFactor(1, 1);
+    m_treePanel->setWidget(treeSplit);
     addDockWidget(Qt::LeftDockWidgetArea, m_treePanel);
     SetWindowHost(this, m_area);
 
@@ -249,25 +265,24 @@ TMainForm::TMainForm(QWidget *parent)
         setWindowTitle(QStringLiteral("Zelmar"));
     ShellHooks().ApplyLanguage(this, m_locale);
 
-    // The tray icon with its own "Выход"; other modules show their notices through it.
-    m_tray = new QSystemTrayIcon(windowIcon(), this);
-    m_tray->setObjectName(QStringLiteral("TrayIcon"));
-    auto *trayMenu = new QMenu(this);
-    QAction *trayExit = trayMenu->addAction(QStringLiteral("Выход"));
-    trayExit->setObjectName(QStringLiteral("actTrayExit"));
-    connect(trayExit, &QAction::triggered, this, &QWidget::close);
-    m_tray->setContextMenu(trayMenu);
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        m_tray->show();
-    SetTrayHintNotifier(
-        [this](const QString &title, const QString &text, TBalloonIcon icon, int msecs) {
-            m_tray->showMessage(title, text, QSystemTrayIcon::MessageIcon(int(icon)), msecs);
-        });
+    // The tray icon with its menu; other modules show their notices through it.
+    m_mainTray = new TMainTray(this);
+    m_tray = m_mainTray->Icon();
+    // The first news address is asked for 5 seconds before the news pages are read.
+    NewsUrlCheck() = NewsAddressAnswers;
+
+    // The message board, hidden until the timer has fetched its text.
+    m_boardUrl = ini.value(QStringLiteral("Main/MessageBoardUrl"), QStringLiteral("http://zelmar.local/")).toString();
+    m_board = new TZelmarWebMessage(this);
+    m_board->hide();
+    m_board->OnOpenPage = [this](const QString &query) {
+        RunGuarded([this, query] { ShowWebPage(this, m_boardUrl + query, true, false, QString()); });
+    };
 }
 
 TMainForm::~TMainForm()
 {
-    SetTrayHintNotifier(nullptr);
+    delete m_mainTray;
     if (WindowHostMainWindow() == this)
         SetWindowHost(nullptr, nullptr);
 }
@@ -780,6 +795,10 @@ void TMainForm::FocusWindow()
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // The window system's own show events (after the first show, on leaving the minimised
+    // state) and the return from the tray do not start the window again.
+    if (event->spontaneous() || (m_mainTray && m_mainTray->Restoring()))
+        return;
     RunGuarded([this] {
         RestoreOpenForms();
         ShellHooks().RestoreOpenForms(this);
@@ -791,6 +810,7 @@ void TMainForm::showEvent(QShowEvent *event)
         const QString settings = TZelmarInit::FilePath() + QStringLiteral("settings.bin");
         if (QFileInfo::exists(settings))
             ReadSettingsBin(settings, true);
+        m_news->ShowNews(TZelmarInit::FilePath());
         ShellHooks().ShowNews(this);
         connectMsSql();
     });
@@ -815,6 +835,17 @@ void TMainForm::connectMsSql()
     ShowTrayHint(
         QStringLiteral("Подключение"), text, connected ? TBalloonIcon::Info : TBalloonIcon::Error);
     SetStatusText(text);
+}
+
+void TMainForm::ShowHelp()
+{
+    // the window the help is for: a modal form of the framework, else the active child window
+    QWidget *active = QApplication::activeModalWidget();
+    if (!qobject_cast<TFormBase *>(active)) {
+        QMdiSubWindow *sub = m_area->activeSubWindow();
+        active = sub ? sub->widget() : nullptr;
+    }
+    ShowMainHelp(this, active);
 }
 
 void TMainForm::SetStatusText(const QString &text)

@@ -19,8 +19,11 @@ class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
 class TfrmLoading;
+class TMainTray;
+class TNewsPages;
 class TpdTree;
 class TTaskTree;
+class TZelmarWebMessage;
 
 class TMainForm : public QMainWindow
 {
@@ -58,6 +61,15 @@ public:
     double WorkstationPdr() const { return m_pdr; }
     int RestoreFormNum() const { return m_restoreForm; }
     QSystemTrayIcon *Tray() const { return m_tray; }
+    // The tray with its menu and balloons, the news pages under the tree, and the message board
+    // (made hidden; its click opens the board's page in node 22006).
+    TMainTray *MainTray() const { return m_mainTray; }
+    TNewsPages *NewsPages() const { return m_news; }
+    TZelmarWebMessage *WebMessage() const { return m_board; }
+    // The board's page: [Main] MessageBoardUrl of Settings.ini.
+    QString MessageBoardUrl() const { return m_boardUrl; }
+    // "Справка" (F1): the help of the active window.
+    void ShowHelp();
     bool ClosingAccepted() const { return m_closingAccepted; }
 
     // The main window's own values under AppRegistryKey + "\TMainForm" ("Config/ShowTree").
@@ -129,6 +141,10 @@ private:
     TTaskTree *m_tree;
     QDockWidget *m_treePanel;
     QSystemTrayIcon *m_tray;
+    TMainTray *m_mainTray = nullptr;
+    TNewsPages *m_news = nullptr;
+    TZelmarWebMessage *m_board = nullptr;
+    QString m_boardUrl;
     QToolBar *m_windowBar;
     QToolBar *m_tableBar;
     QToolButton *m_fiscalButton;

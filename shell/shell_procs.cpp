@@ -1,6 +1,8 @@
 // The shell's scheduled routines.
 #include "shell_procs.h"
 
+#include "shell_tray.h"
+
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/base/fw_tray.h>
@@ -13,6 +15,7 @@
 #include <core/system/sys_pd_zelmar_message_recipient.h>
 #include <flow/flow_factory.h>
 #include <forms/nsi_select.h>
+#include <forms/window_host.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_org.h>
@@ -35,16 +38,11 @@
 #include <QUuid>
 
 #include <QList>
+#include <QMainWindow>
 
 #include <memory>
 
 namespace {
-
-TObjectID &pendingRecipient()
-{
-    static TObjectID id;
-    return id;
-}
 
 TDMSession *secondOrFail()
 {
@@ -52,18 +50,6 @@ TDMSession *secondOrFail()
     if (!session)
         throw EFWError(QStringLiteral("Нет соединения с базой данных"));
     return session;
-}
-
-TBalloonIcon iconOfType(int gtype)
-{
-    switch (gtype) {
-    case 0: return TBalloonIcon::Info;
-    case 1: return TBalloonIcon::Error;
-    case 2: return TBalloonIcon::Warning;
-    // The custom icon of the tray is the program's own, shown with the information kind.
-    case 3: return TBalloonIcon::Info;
-    default: return TBalloonIcon::None;
-    }
 }
 
 struct UnreadRow
@@ -192,37 +178,39 @@ int ShowMessageProc(const QString &, const QString &, const QString &, TObjectID
     }
     rows.reset();
     if (unread.isEmpty()) {
-        pendingRecipient() = TObjectID();
+        MessageBalloonRecipientID() = TObjectID();
         return true;
     }
     const UnreadRow &first = unread.first();
     std::unique_ptr<TpdZelmarMessage> message(new TpdZelmarMessage(session));
     message->Load(first.messageId);
-    pendingRecipient() = first.id;
-    ShowTrayHint(QStringLiteral("Получено новое сообщение (всего ") + QString::number(unread.size()) + QStringLiteral("):"),
-        first.text + QStringLiteral("\r\n(нажмите для прочтения)"), iconOfType(message->Gtype()));
+    ShowMessageBalloon(WindowHostMainWindow(), QStringLiteral("(всего ") + QString::number(unread.size()) + QStringLiteral("):"),
+        first.text, message->Gtype(), first.id);
     return true;
 }
 
 TObjectID PendingMessageRecipientID()
 {
-    return pendingRecipient();
+    return MessageBalloonRecipientID();
 }
 
 void MessageBalloonClicked()
 {
-    const TObjectID id = pendingRecipient();
-    if (id == TObjectID())
+    const TObjectID id = MessageBalloonRecipientID();
+    // a balloon of another notice before any login has no messages to show
+    if (id == TObjectID() && !SecondSession())
         return;
     TDMSession *session = secondOrFail();
-    pendingRecipient() = TObjectID();
-    std::unique_ptr<TpdZelmarMessageRecipient> row(new TpdZelmarMessageRecipient(session));
-    row->Load(id);
-    if (row->GetID() != TObjectID()) {
-        row->SetDat(GetDateWork(session));
-        row->Save();
-        session->Commit();
+    if (id != TObjectID()) {
+        std::unique_ptr<TpdZelmarMessageRecipient> row(new TpdZelmarMessageRecipient(session));
+        row->Load(id);
+        if (row->GetID() != TObjectID()) {
+            row->SetDat(GetDateWork(session));
+            row->Save();
+            session->Commit();
+        }
     }
+    MessageBalloonRecipientID() = TObjectID();
     ShowMessageProc();
 }
 

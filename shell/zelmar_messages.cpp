@@ -14,6 +14,7 @@
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_mdi.h>
 #include <forms/form_operations_dlg.h>
+#include <forms/nsi_select.h>
 #include <forms/grid/grid_types.h>
 
 #include <refbooks/windows/sprstd_dlg_layout.h>
@@ -24,14 +25,41 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 
 namespace {
 
-// The users-and-groups book the addressee is chosen from.
+// The users-and-groups book the addressees are chosen from, and the message journal.
 constexpr int UsersBookNumber = 6060;
+constexpr int JournalBookNumber = 6126;
+
+// Chooses a record of the book into the id field of the dataset's current row; the fields that
+// show the chosen record follow the id. True when a record was chosen.
+bool chooseIntoRow(TPDListDataset *dataset, int book, const QString &idField)
+{
+    if (!dataset || !dataset->Active() || dataset->IsEmpty())
+        return false;
+    QVariant value = dataset->FieldValue(idField);
+    if (!SelectFromNsi(QStringLiteral("ID"), value, book))
+        return false;
+    if (value.metaType().id() == QMetaType::QVariantList)
+        value = value.toList().value(0);
+    if (dataset->State() == TPDListDataset::dsBrowse)
+        dataset->Edit();
+    dataset->SetFieldValue(idField, value);
+    return true;
+}
+
+// The pictures of the message types 0 to 3 ("Info", "Error", "Warning", "OK").
+QList<QIcon> messageTypeIcons(const QWidget *widget)
+{
+    QStyle *style = widget->style();
+    return {style->standardIcon(QStyle::SP_MessageBoxInformation), style->standardIcon(QStyle::SP_MessageBoxCritical),
+        style->standardIcon(QStyle::SP_MessageBoxWarning), style->standardIcon(QStyle::SP_DialogApplyButton)};
+}
 
 // A document that fetches nothing: pictures and style sheets named by the text stay away.
 class TBoardDocument : public QTextDocument
@@ -102,6 +130,25 @@ TFormZelmarMessage::TFormZelmarMessage(QWidget *owner, const QString &keySuffix)
         grid->setColumnVisible(column, c.visible);
     }
     grid->setBandsVisible(true);
+    // The type as its picture with the type's name.
+    const int type = grid->columnByField(QStringLiteral("Gtype"));
+    GridColumn typeColumn = grid->column(type);
+    typeColumn.editor.kind = GridColumnKind::ImagePick;
+    typeColumn.editor.images = messageTypeIcons(this);
+    typeColumn.editor.imageTexts = {QStringLiteral("Info"), QStringLiteral("Error"), QStringLiteral("Warning"),
+        QStringLiteral("OK")};
+    grid->setColumn(type, typeColumn);
+    // The content on a second row and as a five-line preview under each message.
+    const int content = grid->columnByField(QStringLiteral("Content"));
+    grid->setColumnRowIndex(content, 1);
+    grid->setPreview(content, 5);
+    grid->setPreviewVisible(true);
+    // The newest change first.
+    grid->sortBy(grid->columnByField(QStringLiteral("ChangeTime")), Qt::DescendingOrder);
+    connect(grid, &DataGrid::buttonClicked, this, [this, grid](int column, int, int) {
+        if (grid->column(column).fieldName == QLatin1String("UserGet.Name"))
+            RunGuarded([this] { DBGridUserGetNameButtonClick(); });
+    });
     // The record commands open the message dialog.
     auto run = [this](void (TOperationsDlg::*step)()) {
         if (!m_opsReady) {
@@ -142,6 +189,11 @@ void TFormZelmarMessage::ExportExecute()
 
 TFormZelmarMessage::~TFormZelmarMessage() = default;
 
+void TFormZelmarMessage::DBGridUserGetNameButtonClick()
+{
+    chooseIntoRow(Dataset(), UsersBookNumber, QStringLiteral("UserGetId"));
+}
+
 // --- the dialog -----------------------------------------------------------------------------
 
 TFormZelmarMessageDlg::TFormZelmarMessageDlg(QWidget *owner, const QString &keySuffix)
@@ -158,6 +210,9 @@ TFormZelmarMessageDlg::TFormZelmarMessageDlg(QWidget *owner, const QString &keyS
     edUserGet->SetSelectFieldID(QStringLiteral("UserGetId"));
     edUserGet->SetSelectFieldRefresh(QStringLiteral("UserGet.Name"));
     edUserGet->SelectTreeNum = UsersBookNumber;
+    edUserGet->OnButtonClick = [this](TbrxDBButtonEdit *) {
+        chooseIntoRow(DatasetHead(), UsersBookNumber, QStringLiteral("UserGetId"));
+    };
     mmContent = BindHeadEdit(DatasetHead(), new TbrxDBMemo, "mmContent", QStringLiteral("Content"));
     AddCaption(grid, QStringLiteral("Дата"), 0, 0, edDat);
     grid->addWidget(edDat, 0, 1);
@@ -195,6 +250,23 @@ TFormMessageRecipient::TFormMessageRecipient(QWidget *owner, const QString &keyS
     grid->addColumn(QStringLiteral("ZelmarMessage.Info"), QStringLiteral("Описание"), GridColumnKind::Text, 160);
     grid->addColumn(QStringLiteral("Owner"), QStringLiteral("Владелец"), GridColumnKind::Text, 90);
     grid->addColumn(QStringLiteral("ChangeTime"), QStringLiteral("Время изменения"), GridColumnKind::DateTime, 120);
+    connect(grid, &DataGrid::buttonClicked, this, [this, grid](int column, int, int) {
+        const QString field = grid->column(column).fieldName;
+        if (field == QLatin1String("UserRecipient.Name"))
+            RunGuarded([this] { DBGridUserRecipientNameButtonClick(); });
+        else if (field == QLatin1String("ZelmarMessage.Content"))
+            RunGuarded([this] { DBGridZelmarMessageContentButtonClick(); });
+    });
+}
+
+void TFormMessageRecipient::DBGridUserRecipientNameButtonClick()
+{
+    chooseIntoRow(Dataset(), UsersBookNumber, QStringLiteral("UserRecipientId"));
+}
+
+void TFormMessageRecipient::DBGridZelmarMessageContentButtonClick()
+{
+    chooseIntoRow(Dataset(), JournalBookNumber, QStringLiteral("ZelmarMessageId"));
 }
 
 // --- the board ------------------------------------------------------------------------------

@@ -42,6 +42,8 @@ public:
     // shows "Сообщение отправлено.".
     void ExportExecute();
     QAction *aExport() const { return m_export; }
+    // The addressee's choose button: a user or group of book 6060 into UserGetId.
+    void DBGridUserGetNameButtonClick();
     // The list's default fields, and the addressee's name read through its reference.
     void LoadList() override;
 
@@ -81,6 +83,9 @@ class TFormMessageRecipient : public TFormBaseDBGrid
     Q_CLASSINFO("PDListClass", "TpdZelmarMessageRecipientList")
 public:
     Q_INVOKABLE explicit TFormMessageRecipient(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    // The choose buttons: the recipient from book 6060, the message from the journal (6126).
+    void DBGridUserRecipientNameButtonClick();
+    void DBGridZelmarMessageContentButtonClick();
     // The list's default fields, and the names read through the references.
     void LoadList() override;
 };

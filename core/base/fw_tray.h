@@ -16,3 +16,10 @@ using TTrayHintNotifier = std::function<void(const QString &title, const QString
 TTrayHintNotifier SetTrayHintNotifier(TTrayHintNotifier notifier);
 // Shows a balloon notice for 20 seconds when there is a tray icon; otherwise does nothing.
 void ShowTrayHint(const QString &title, const QString &text, TBalloonIcon icon);
+
+// What a click on a balloon does (the shell reads the announced message); returns the previous
+// handler, an empty one means a click does nothing.
+using TTrayHintClickHandler = std::function<void()>;
+TTrayHintClickHandler SetTrayHintClickHandler(TTrayHintClickHandler handler);
+// Called by whoever shows the balloons when the user clicks one.
+void TrayHintClicked();

@@ -11,6 +11,7 @@
 #include <core/system/sys_pd_user_group_member.h>
 #include <core/system/sys_pd_zelmar_message.h>
 #include <forms/brx_db_grid.h>
+#include <forms/grid/grid_proxy_model.h>
 #include <forms/form_base_mdi.h>
 #include <forms/form_operations_dlg.h>
 #include <forms/nsi_select.h>
@@ -43,12 +44,20 @@ private Q_SLOTS:
     void historyListsTheDeliveredRows();
     void boardShowsMarkupAndOpensThePageOnALeftClick();
     void dialogEditsTheMessage();
+    void journalShowsTheNewestFirstWithTypePicturesAndPreview();
+    void chooseButtonsTakeTheChosenRecord();
 
 private:
     TFormBaseDBGrid *open(TFormClass cls);
     TpdUserGroup *addUser(const QString &name);
     TObjectID addMessage(TpdUserGroup *addressee, const QString &content);
     int rowsOf(TObjectID messageId);
+    void exec(const QString &sql);
+    // Answers every chooser with the id and records the books asked for.
+    void answerChoosers(TObjectID id);
+
+    QList<int> askedBooks;
+    TSelectFromNsiHandler oldChooser;
 
     std::unique_ptr<FormsTestEnv> env;
     std::vector<std::unique_ptr<TParamsDBGrid>> params;
@@ -65,11 +74,14 @@ void TestZelmarMessages::init()
     RegisterZelmarMessageForms();
     infos.clear();
     oldInfo = SetShowInfoHandler([this](const QString &text) { infos << text; });
+    askedBooks.clear();
+    oldChooser = SetSelectFromNsiHandler({});
 }
 
 void TestZelmarMessages::cleanup()
 {
     SetShowInfoHandler(oldInfo);
+    SetSelectFromNsiHandler(oldChooser);
     forms.clear();
     params.clear();
     env.reset();
@@ -114,6 +126,23 @@ int TestZelmarMessages::rowsOf(TObjectID messageId)
         + IDToStr(messageId));
     q->Open();
     return q->FieldValue(0).toInt();
+}
+
+void TestZelmarMessages::exec(const QString &sql)
+{
+    std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
+    env->session()->BeforeExecute();
+    env->session()->ExecSQL(q.get(), sql, nullptr, nullptr);
+    env->session()->Commit();
+}
+
+void TestZelmarMessages::answerChoosers(TObjectID id)
+{
+    SetSelectFromNsiHandler([this, id](const TNsiChoice &choice, QVariant &value) {
+        askedBooks << choice.NodeNum;
+        value = QVariant::fromValue(id);
+        return true;
+    });
 }
 
 void TestZelmarMessages::sendingDeliversOneRowPerMemberEveryTime()
@@ -233,6 +262,104 @@ void TestZelmarMessages::dialogEditsTheMessage()
     QCOMPARE(shownAddressee, QStringLiteral("ИВАНОВ"));
     QCOMPARE(message.Content(), QStringLiteral("Новый текст"));
     QCOMPARE(message.UserGetId(), first->GetID());
+}
+
+void TestZelmarMessages::journalShowsTheNewestFirstWithTypePicturesAndPreview()
+{
+    TpdUserGroup *u = addUser(QStringLiteral("ИВАНОВ"));
+    const TObjectID older = addMessage(u, QStringLiteral("Старое сообщение"));
+    const TObjectID newer = addMessage(u, QStringLiteral("Новое сообщение"));
+    const TObjectID middle = addMessage(u, QStringLiteral("Среднее"));
+    const struct
+    {
+        TObjectID id;
+        const char *time;
+        int type;
+    } rows[] = {{older, "2012-01-01 10:00:00", 0}, {newer, "2012-03-01 10:00:00", 1}, {middle, "2012-02-01 10:00:00", 3}};
+    for (const auto &row : rows)
+        exec(QStringLiteral("update zelmar_message set changetime = '%1', gtype = %2 where zelmar_message_id = %3")
+                 .arg(QLatin1String(row.time))
+                 .arg(row.type)
+                 .arg(IDToStr(row.id)));
+    auto *form = static_cast<TFormZelmarMessage *>(open(&TFormZelmarMessage::staticMetaObject));
+    QVERIFY(form);
+    TbrxDBGrid *grid = form->DBGrid();
+    const int type = grid->columnByField(QStringLiteral("Gtype"));
+    const int content = grid->columnByField(QStringLiteral("Content"));
+    const GridColumn typeColumn = grid->column(type);
+    QCOMPARE(typeColumn.kind(), GridColumnKind::ImagePick);
+    QCOMPARE(typeColumn.editor.imageTexts,
+        (QStringList {QStringLiteral("Info"), QStringLiteral("Error"), QStringLiteral("Warning"), QStringLiteral("OK")}));
+    QCOMPARE(typeColumn.editor.images.size(), 4);
+    QCOMPARE(grid->column(content).rowIndex, 1);
+    QVERIFY(grid->isPreviewVisible());
+    // newest change first, whatever the order of the ids
+    QStringList shown;
+    for (int position = 0; position < 3; ++position)
+        shown << grid->proxy()->cellText(grid->proxy()->sourceRowAt(position), content);
+    QCOMPARE(shown, (QStringList {QStringLiteral("Новое сообщение"), QStringLiteral("Среднее"),
+                        QStringLiteral("Старое сообщение")}));
+    form->resize(1100, 600);
+    grid->setCurrentSourceRow(grid->proxy()->sourceRowAt(0));
+    QTest::qWait(20);
+    saveScreenshot(form, QStringLiteral("zelmar_message_journal_types"));
+}
+
+void TestZelmarMessages::chooseButtonsTakeTheChosenRecord()
+{
+    TpdUserGroup *first = addUser(QStringLiteral("ИВАНОВ"));
+    TpdUserGroup *second = addUser(QStringLiteral("ПЕТРОВ"));
+    env->session()->Commit();
+    const TObjectID message = addMessage(first, QStringLiteral("Первое"));
+    const TObjectID other = addMessage(first, QStringLiteral("Другое"));
+
+    // the journal's addressee
+    auto *journal = static_cast<TFormZelmarMessage *>(open(&TFormZelmarMessage::staticMetaObject));
+    QVERIFY(journal);
+    QVERIFY(journal->LocateValue(QStringLiteral("ID"), QVariant::fromValue(message)));
+    answerChoosers(second->GetID());
+    TbrxDBGrid *grid = journal->DBGrid();
+    Q_EMIT grid->buttonClicked(grid->columnByField(QStringLiteral("UserGet.Name")), grid->currentSourceRow(), 0);
+    QCOMPARE(askedBooks, QList<int> {6060});
+    QCOMPARE(IdOf(journal->CurrentFieldValue(QStringLiteral("UserGetId"))), second->GetID());
+    QCOMPARE(journal->CurrentFieldValue(QStringLiteral("UserGet.Name")).toString(), QStringLiteral("ПЕТРОВ"));
+
+    // the history's recipient and message
+    std::unique_ptr<TpdZelmarMessage> m(new TpdZelmarMessage(env->session()));
+    m->Load(message);
+    m->SetUserGetId(first->GetID());
+    DeliverZelmarMessage(m.get());
+    env->session()->Commit();
+    TFormBaseDBGrid *history = open(&TFormMessageRecipient::staticMetaObject);
+    QVERIFY(history);
+    askedBooks.clear();
+    TbrxDBGrid *rows = history->DBGrid();
+    Q_EMIT rows->buttonClicked(rows->columnByField(QStringLiteral("UserRecipient.Name")), rows->currentSourceRow(), 0);
+    QCOMPARE(history->CurrentFieldValue(QStringLiteral("UserRecipient.Name")).toString(), QStringLiteral("ПЕТРОВ"));
+    answerChoosers(other);
+    Q_EMIT rows->buttonClicked(rows->columnByField(QStringLiteral("ZelmarMessage.Content")), rows->currentSourceRow(), 0);
+    QCOMPARE(askedBooks, (QList<int> {6060, 6126}));
+    QCOMPARE(IdOf(history->CurrentFieldValue(QStringLiteral("ZelmarMessageId"))), other);
+    QCOMPARE(history->CurrentFieldValue(QStringLiteral("ZelmarMessage.Content")).toString(), QStringLiteral("Другое"));
+
+    // the dialog's addressee button
+    askedBooks.clear();
+    answerChoosers(second->GetID());
+    TpdZelmarMessage edited(env->session());
+    edited.Load(other);
+    QString shown;
+    answerModal([&](QWidget *w) {
+        auto *dlg = qobject_cast<TFormZelmarMessageDlg *>(w);
+        QVERIFY(dlg);
+        QTest::mouseClick(dlg->edUserGet->button(0), Qt::LeftButton);
+        shown = dlg->edUserGet->text();
+        dlg->btnOk()->click();
+    });
+    TParamsEdit params(&edited, TParamsEdit::mdEdit, env->session());
+    QCOMPARE(TFormBaseDB::ExecuteParams(&TFormZelmarMessageDlg::staticMetaObject, &params), 1);
+    QCOMPARE(askedBooks, QList<int> {6060});
+    QCOMPARE(shown, QStringLiteral("ПЕТРОВ"));
+    QCOMPARE(edited.UserGetId(), second->GetID());
 }
 
 QTEST_MAIN(TestZelmarMessages)
