@@ -748,6 +748,19 @@ struct DataGrid::Private
                             int needs = GridExportStream::All) const
     {
         GridExportCell cell;
+        fillDataCell(cell, p, row, column, needs);
+        return cell;
+    }
+
+    // The same into a cell of a row that is written again and again (its texts' room is reused).
+    void fillDataCell(GridExportCell &cell, const GridProxyModel *p, int row, int column, int needs) const
+    {
+        if (cell.value.isValid())
+            cell.value = QVariant();
+        if (!cell.format.isEmpty())
+            cell.format = QString();
+        cell.span = 1;
+        cell.style = GridCellStyle();
         const GridColumn &col = p->column(column);
         cell.alignment = col.effectiveAlignment();
         if (needs & GridExportStream::Styles)
@@ -769,6 +782,8 @@ struct DataGrid::Private
             if (wantText || !cell.value.isValid())
                 cell.text = ok ? GridFormat::numberText(v, col.displayFormat, col.editor.decimals)
                                : GridFormat::displayText(col.kind(), raw, col.displayFormat, col.editor.decimals);
+            else
+                cell.text = QString();
             break;
         }
         case GridColumnKind::Date:
@@ -783,13 +798,14 @@ struct DataGrid::Private
             if (wantText || !cell.value.isValid())
                 cell.text = dt.isValid() ? GridFormat::formatDateTime(dt, format)
                                          : GridFormat::displayText(col.kind(), raw, col.displayFormat, col.editor.decimals);
+            else
+                cell.text = QString();
             break;
         }
         default:
             cell.text = p->cellText(row, column);
             break;
         }
-        return cell;
     }
 
     GridExportCell footerCell(int column, const std::vector<int> *rows) const
@@ -954,9 +970,9 @@ struct DataGrid::Private
                     break;
                 row.kind = GridExportRow::Data;
                 row.level = depth;
-                row.cells.clear();
-                for (int c : cols)
-                    row.cells << dataCell(proxy, sr, c, needs);
+                row.cells.resize(cols.size()); // the cells of the last row are filled again
+                for (qsizetype i = 0; i < cols.size(); ++i)
+                    fillDataCell(row.cells[i], proxy, sr, cols.at(i), needs);
                 if (previewVisible && previewColumn >= 0)
                     row.preview = proxy->cellText(sr, previewColumn);
                 if (!out(row) || !addDetails(out, details, sr, needs))

@@ -267,9 +267,22 @@ struct ParsedPattern
 const ParsedPattern &parsedPattern(const QString &pattern)
 {
     thread_local QHash<QString, ParsedPattern> cache;
+    // a column asks for its one pattern cell after cell: the last answer is kept at hand
+    // (a copy: the values of the hash move when it grows)
+    thread_local QString lastPattern;
+    thread_local ParsedPattern lastParsed;
+    thread_local bool haveLast = false;
+    if (haveLast && pattern == lastPattern)
+        return lastParsed;
+    auto keep = [&](const ParsedPattern &p) -> const ParsedPattern & {
+        lastPattern = pattern;
+        lastParsed = p;
+        haveLast = true;
+        return lastParsed;
+    };
     auto it = cache.constFind(pattern);
     if (it != cache.cend())
-        return it.value();
+        return keep(it.value());
     if (cache.size() > 256)
         cache.clear();
     ParsedPattern parsed;
@@ -287,7 +300,7 @@ const ParsedPattern &parsedPattern(const QString &pattern)
                                                  || k.kind == Token::Comma;
                                       });
     }
-    return cache.insert(pattern, parsed).value();
+    return keep(cache.insert(pattern, parsed).value());
 }
 
 // Formats a non-negative value by one section.
@@ -332,17 +345,19 @@ QString formatSection(double value, const ParsedSection &parsed, const QLocale &
         if (parsed.plain) {
             // digits, separators and a point only: the text is put together in one piece
             const LocaleMarks &marks = localeMarks(locale);
-            QString out;
             const qsizetype n = zeros + ip.size();
-            out.reserve(n + (s.thousands ? (n / 3) * marks.group.size() : 0) + marks.point.size() + fp.size());
+            const qsizetype groups = s.thousands && n > 0 ? (n - 1) / 3 : 0;
+            QString out(n + groups * marks.group.size() + (fp.isEmpty() ? 0 : marks.point.size() + fp.size()),
+                        Qt::Uninitialized);
+            QChar *o = out.data();
             for (qsizetype i = 0; i < n; ++i) {
-                if (s.thousands && i > 0 && (n - i) % 3 == 0)
-                    out += marks.group;
-                out += i < zeros ? QChar(u'0') : ip.at(i - zeros);
+                if (groups && i > 0 && (n - i) % 3 == 0)
+                    o = std::copy(marks.group.cbegin(), marks.group.cend(), o);
+                *o++ = i < zeros ? QChar(u'0') : ip.at(i - zeros);
             }
             if (!fp.isEmpty()) {
-                out += marks.point;
-                out += fp;
+                o = std::copy(marks.point.cbegin(), marks.point.cend(), o);
+                o = std::copy(fp.cbegin(), fp.cend(), o);
             }
             return out;
         }

@@ -288,8 +288,15 @@ bool writeFramedText(const GridExportStream &stream, TextOut &out, Progress *pro
         const QList<int> &w = widths[row.section];
         if (row.kind == GridExportRow::Footer && previous != GridExportRow::Footer)
             out.put(separator(row.section));
-        line.resize(0); // keeps the room of the longest line so far
-        line += u'|';
+        // every line of a section has one length: "|" and " text |" per column, then CR LF;
+        // the line is laid out in spaces once and the texts and rules are put in their places
+        qsizetype length = 1 + 2;
+        for (int width : w)
+            length += width + 3;
+        line.fill(u' ', length); // keeps the room of the longest line so far
+        QChar *o = line.data();
+        qsizetype pos = 0;
+        o[pos++] = u'|';
         int c = 0;
         for (int i = 0; i < row.cellCount && c < w.size(); ++i) {
             const StoredCell &cell = cells[size_t(row.firstCell + i)];
@@ -298,25 +305,24 @@ bool writeFramedText(const GridExportStream &stream, TextOut &out, Progress *pro
             for (int k = c; k < c + cover && k < w.size(); ++k)
                 room += w[k];
             room += 3 * (std::min(cover, int(w.size()) - c) - 1);
-            const int length = std::min(cell.length, room);
-            const QStringView text = QStringView(texts).mid(cell.offset, length);
+            const int used = std::min(cell.length, room);
             int before = 0;
             if (cell.alignment & Qt::AlignRight)
-                before = room - length;
+                before = room - used;
             else if (cell.alignment & Qt::AlignHCenter)
-                before = (room - length) / 2;
-            // padding goes straight into the line: no temporary text per cell
-            line.resize(line.size() + 1 + before, u' ');
-            line += text;
-            line.resize(line.size() + room - length - before, u' ');
-            line += QLatin1String(" |");
+                before = (room - used) / 2;
+            const QChar *text = texts.constData() + cell.offset;
+            std::copy(text, text + used, o + pos + 1 + before);
+            pos += room + 3;
+            o[pos - 1] = u'|';
             c += cover;
         }
         for (; c < w.size(); ++c) {
-            line.resize(line.size() + w[c] + 2, u' ');
-            line += u'|';
+            pos += w[c] + 3;
+            o[pos - 1] = u'|';
         }
-        line += QLatin1String("\r\n");
+        o[pos++] = u'\r';
+        o[pos++] = u'\n';
         out.put(line);
         const bool nextIsHeader = next && isHeaderKind(next->kind) && next->section == row.section;
         if (isHeaderKind(row.kind) && !nextIsHeader)
