@@ -116,8 +116,8 @@ TEST(FormClassOperations, AreReadFromTheClassWithoutAnInstance)
     EXPECT_EQ(TFormBase::GetModuleName(base), QString());
     EXPECT_EQ(TFormBase::GetRevision(base), QStringLiteral("$Revision:1.0$ "));
     EXPECT_EQ(TFormBase::GetTreeNum(&TFoo::staticMetaObject), 0); // inherited from the root form
-    EXPECT_EQ(TFormBase::GetRevision(&TFormPlainRevision::staticMetaObject), QStringLiteral(" 1.71.0"));
-    EXPECT_EQ(TFormBase::RevisionNumber(&TFormPlainRevision::staticMetaObject), QStringLiteral("1.71.0"));
+    EXPECT_EQ(TFormBase::GetRevision(&TFormPlainRevision::staticMetaObject), QStringLiteral(" 1.7 1.0"));
+    EXPECT_EQ(TFormBase::RevisionNumber(&TFormPlainRevision::staticMetaObject), QStringLiteral("1.7 1.0"));
     EXPECT_EQ(TFormBase::GetRevision(&TFormMarkedRevision::staticMetaObject), QStringLiteral("$Revision:2.0$"));
 }
 
