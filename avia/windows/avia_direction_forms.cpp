@@ -86,6 +86,16 @@ TFormNaprRoute::TFormNaprRoute(QWidget *owner, const QString &keySuffix)
     grid->setColumnCaption(id, QStringLiteral("Идентификатор"));
     grid->moveColumn(id, 1);
     grid->setColumnCaption(grid->columnByField(QStringLiteral("LinkID")), QStringLiteral("Ссылка"));
+    // a column without a field (the row number) passes the cursor on to the next one
+    connect(grid, &DataGrid::currentColumnChanged, this, [this](int column, int) {
+        DataGrid *g = DBGrid();
+        if (column < 0 || !g->column(column).fieldName.isEmpty())
+            return;
+        const QList<int> shown = g->visibleColumns();
+        const int at = int(shown.indexOf(column));
+        if (at >= 0 && at + 1 < shown.size())
+            g->setCurrentSourceRow(g->currentSourceRow(), shown.at(at + 1));
+    });
     connect(grid, &DataGrid::buttonClicked, this, [this](int column, int, int) {
         const QString field = DBGrid()->column(column).fieldName;
         const int position = AirportPosition(field);

@@ -580,6 +580,9 @@ void TestAviaWindows::directionBackspaceEmptiesOnePosition()
     TPDListDataset *ds = form->Dataset();
     QVERIFY(form->LocateValue(QStringLiteral("ID"), zelmar::operations::IdValue(TObjectID::fromInt(9001))));
     DataGrid *grid = form->DBGrid();
+    // the row number column passes the cursor on
+    grid->setCurrentSourceRow(ds->CurrentRow(), grid->visibleColumns().first());
+    QVERIFY(!grid->column(grid->currentColumn()).fieldName.isEmpty());
     grid->setCurrentSourceRow(ds->CurrentRow(), grid->columnByField(QStringLiteral("AirportIn2Name")));
     grid->view()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
