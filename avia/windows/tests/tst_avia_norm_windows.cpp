@@ -18,7 +18,7 @@
 #include <forms/labeled_edits.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
-#include <forms/tests/forms_testing.h>
+#include <forms/tests/list_form_fixture.h>
 
 #include <core/base/fw_ids.h>
 #include <core/model/fw_pick_object.h>
@@ -54,9 +54,12 @@ const char *const Rows[] = {
 
 } // namespace
 
-class TestAviaNormWindows : public QObject
+class TestAviaNormWindows : public QObject, public ListFormFixture
 {
     Q_OBJECT
+public:
+    TestAviaNormWindows() : ListFormFixture(QStringLiteral("avia-norm-windows")) {}
+
 private Q_SLOTS:
     void init();
     void cleanup();
@@ -67,8 +70,6 @@ private Q_SLOTS:
     void listsShowTheDocumentsWithTheirType();
 
 private:
-    void exec(const QString &sql);
-    QVariant value(const QString &sql);
     template<typename Doc>
     Doc *addDoc(TpdProcessIn *process, qint64 type);
     TpdProcessIn *addProcess(const QString &kod, const QString &form);
@@ -76,7 +77,6 @@ private:
     // The type chooser answers the id.
     void chooserAnswers(qint64 type);
 
-    std::unique_ptr<FormsTestEnv> env;
     std::unique_ptr<TParamsEdit> params;
     std::unique_ptr<TpdProcessIn> fuelProcess;
     std::unique_ptr<TpdProcessIn> speedProcess;
@@ -85,8 +85,7 @@ private:
 
 void TestAviaNormWindows::init()
 {
-    env = std::make_unique<FormsTestEnv>();
-    QVERIFY2(env->isValid(), qPrintable(env->errorString()));
+    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
     RegisterRefbooksClasses();
     RegisterFlowClasses();
     RegisterFlowWindows();
@@ -110,23 +109,7 @@ void TestAviaNormWindows::cleanup()
     keep.clear();
     fuelProcess.reset();
     speedProcess.reset();
-    env.reset();
-}
-
-void TestAviaNormWindows::exec(const QString &sql)
-{
-    std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
-    env->session()->ExecSQL(q.get(), sql, nullptr, nullptr);
-}
-
-QVariant TestAviaNormWindows::value(const QString &sql)
-{
-    std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
-    q->SetSQL(sql);
-    q->Open();
-    const QVariant v = q->Eof() ? QVariant() : q->FieldValue(0);
-    q->Close();
-    return v;
+    dropEnv();
 }
 
 TpdProcessIn *TestAviaNormWindows::addProcess(const QString &kod, const QString &form)
@@ -250,11 +233,11 @@ void TestAviaNormWindows::fuelLinesNeedATypeAndFollowTheCurrentOne()
     dlg->btnOk()->click();
     QCOMPARE(env->messages(), QStringList());
     env->session()->Commit();
-    QCOMPARE(value(QStringLiteral("select count(*) from avia_gsm_norma_doc_line where avia_gsm_norma_doc_id = %1")
+    QCOMPARE(plain(QStringLiteral("select count(*) from avia_gsm_norma_doc_line where avia_gsm_norma_doc_id = %1")
                        .arg(IDToStr(doc->GetID())))
                  .toInt(),
              2);
-    QCOMPARE(value(QStringLiteral("select type_vs_id from avia_gsm_norma_doc where avia_gsm_norma_doc_id = %1")
+    QCOMPARE(plain(QStringLiteral("select type_vs_id from avia_gsm_norma_doc where avia_gsm_norma_doc_id = %1")
                        .arg(IDToStr(doc->GetID())))
                  .toLongLong(),
              A320);
@@ -285,8 +268,8 @@ void TestAviaNormWindows::aSecondFuelDocumentForATypeIsRefused()
     dlg->btnOk()->click();
     QCOMPARE(env->messages(), QStringList());
     env->session()->Commit();
-    QCOMPARE(value(QStringLiteral("select count(*) from avia_gsm_norma_doc where type_vs_id = 4001")).toInt(), 1);
-    QCOMPARE(value(QStringLiteral("select count(*) from avia_gsm_norma_doc where type_vs_id = 4002")).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select count(*) from avia_gsm_norma_doc where type_vs_id = 4001")).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select count(*) from avia_gsm_norma_doc where type_vs_id = 4002")).toInt(), 1);
 }
 
 void TestAviaNormWindows::aTypeWithASpeedDocumentIsPutBack()

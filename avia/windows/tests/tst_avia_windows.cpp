@@ -758,6 +758,14 @@ void TestAviaWindows::countriesDistanceColumn()
     QVERIFY(!left->isColumnVisible(left->columnByField(QStringLiteral("KM"))));
     QCOMPARE(dlg->LeftGroup->title(), QStringLiteral("Справочник стран"));
     QCOMPARE(dlg->RightGroup->title(), QStringLiteral("Страны по участку"));
+    // a double click moves the row over, and back
+    QVERIFY(selectCountry(dlg->LeftFrame, QStringLiteral("Россия")));
+    Q_EMIT dlg->LeftFrame->DBGrid()->rowActivated(dlg->LeftFrame->DBGrid()->selectedSourceRows().value(0), 0);
+    QCOMPARE(dlg->RightFrame->FDataset()->RecordCount(), 1);
+    QVERIFY(selectCountry(dlg->RightFrame, QStringLiteral("Россия")));
+    Q_EMIT dlg->RightFrame->DBGrid()->rowActivated(0, 0);
+    QCOMPARE(dlg->RightFrame->FDataset()->RecordCount(), 0);
+    QCOMPARE(dlg->LeftFrame->FDataset()->RecordCount(), 2);
     dlg->MoveAll(true);
     dlg->btnOk()->click();
     // without distances the rows carry 0
