@@ -69,6 +69,8 @@ const char *const AviaSeed[] = {
     "insert into scs_class (id, code_sim, name) values (3001, 'Y', 'ЭКОНОМ')",
     "insert into scs_class (id, code_sim, name) values (3002, 'C', 'БИЗНЕС')",
     "insert into napr_route (napr_route_id, num, info, airport_out_id, airport_in1_id, airport_in2_id) values (9001, '1', 'ШЕРЕМЕТЬЕВО-ПУЛКОВО-ФРАНКФУРТ', 6001, 6003, 6004)",
+    // an old entry standing for direction 1
+    "insert into napr_route (napr_route_id, num, info, airport_out_id, airport_in1_id, link_id) values (9002, '1A', 'ПУЛКОВО-ФРАНКФУРТ', 6003, 6004, 9001)",
 };
 
 QStringList fieldValues(TFormBaseDBGrid *form, const QString &field)
@@ -328,7 +330,10 @@ void TestAviaWindows::linkedEntriesForAdministratorsOnly()
     auto types = open<TFormTypeVS>();
     QCOMPARE(fieldValues(types.get(), QStringLiteral("CodeSim")),
              admin ? (QStringList{"320", "A320", "B738"}) : (QStringList{"A320", "B738"}));
-    for (TFormBaseDBGrid *form : {static_cast<TFormBaseDBGrid *>(routes.get()), static_cast<TFormBaseDBGrid *>(types.get())})
+    auto directions = open<TFormNaprRoute>();
+    QCOMPARE(fieldValues(directions.get(), QStringLiteral("Num")), admin ? (QStringList{"1", "1A"}) : (QStringList{"1"}));
+    for (TFormBaseDBGrid *form : {static_cast<TFormBaseDBGrid *>(routes.get()), static_cast<TFormBaseDBGrid *>(types.get()),
+                                  static_cast<TFormBaseDBGrid *>(directions.get())})
         for (const char *field : {"ID", "LinkID"}) {
             const GridColumn column = form->DBGrid()->column(form->DBGrid()->columnByField(QLatin1String(field)));
             QCOMPARE(column.visible, admin);
@@ -638,11 +643,12 @@ void TestAviaWindows::directionListTypes_data()
     QTest::addColumn<int>("listType");
     QTest::addColumn<QString>("param");
     QTest::addColumn<QStringList>("numbers");
-    QTest::newRow("2 like the description") << 2 << "пулково" << QStringList{"1"};
+    QTest::newRow("2 like the description") << 2 << "шереметьево" << QStringList{"1"};
+    QTest::newRow("2 like two descriptions") << 2 << "пулково-ф" << QStringList{"1", "1A"};
     QTest::newRow("2 nothing like it") << 2 << "ZZZ" << QStringList();
-    QTest::newRow("3 by the report row") << 3 << "9001" << QStringList{"1"};
+    QTest::newRow("3 by the report row") << 3 << "9001" << QStringList{"1", "1A"};
     // a flight number without directions: all of them
-    QTest::newRow("1 by a flight number") << 1 << "5001" << QStringList{"1"};
+    QTest::newRow("1 by a flight number") << 1 << "5001" << QStringList{"1", "1A"};
 }
 
 void TestAviaWindows::directionListTypes()
