@@ -5,6 +5,8 @@
 #include "avia_airport.h"
 #include "avia_direction.h"
 #include "avia_flight.h"
+#include "avia_pd_gsm_norma_doc.h"
+#include "avia_pd_speed_doc.h"
 
 #include <core/sql/sql_factory.h>
 
@@ -29,4 +31,19 @@ void RegisterAviaClasses()
                       &TSQLERouteSootv::staticMetaObject);
     RegisterClassOnce(&TpdRoutePDO::staticMetaObject, QStringLiteral("Совершенные рейсы ПДО"),
                       &TdmRoutePdo::staticMetaObject);
+    // The fuel and speed norm documents; the speed rows have a mapper but no registered class.
+    RegisterClassOnce(&TpdAviaGsmNormaDoc::staticMetaObject, QStringLiteral("Документ норма расхода топлива"),
+                      &TdmAviaGsmNormaDoc::staticMetaObject);
+    RegisterClassOnce(&TpdAviaGsmNormaDocLine::staticMetaObject, QStringLiteral("Линии документа нормы расхода топлива"),
+                      &TdmAviaGsmNormaDocLine::staticMetaObject);
+    RegisterClassOnce(&TpdAviaGsmNorma::staticMetaObject, QStringLiteral("Норма расхода топлива"),
+                      &TdmAviaGsmNorma::staticMetaObject);
+    RegisterClassOnce(&TpdAviaSpeedDoc::staticMetaObject, QStringLiteral("Технические скорости для порейсовой оплаты"),
+                      &TdmAviaSpeedDoc::staticMetaObject);
+    RegisterClassOnce(&TpdAviaSpeedDocLine::staticMetaObject,
+                      QStringLiteral("Технические скорости для порейсовой оплаты - линии"),
+                      &TdmAviaSpeedDocLine::staticMetaObject);
+    if (!TSQLObjectFactory::Instance()->GetDMClass(&TpdAviaSpeedNorma::staticMetaObject))
+        TSQLObjectFactory::Instance()->RegisterClasses(&TpdAviaSpeedNorma::staticMetaObject,
+                                                       &TdmAviaSpeedNorma::staticMetaObject);
 }

@@ -227,3 +227,103 @@ CREATE TABLE opz_route_and_napr_route (
   changetime TIMESTAMP
 );
 CREATE INDEX opz_route_and_napr_route_route ON opz_route_and_napr_route (route_id);
+
+/* Fuel norm documents of an aircraft type. */
+CREATE TABLE avia_gsm_norma_doc (
+  avia_gsm_norma_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  status NUMERIC(18,0),
+  flow_process_in_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0),
+  dat TIMESTAMP,
+  num NUMERIC(18,6),
+  type_vs_id NUMERIC(18,0)
+);
+CREATE INDEX avia_gsm_norma_doc_type ON avia_gsm_norma_doc (type_vs_id);
+
+/* Lines of the fuel norm documents: one hour of flight, the figures at every five minutes, the season. */
+CREATE TABLE avia_gsm_norma_doc_line (
+  avia_gsm_norma_doc_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  avia_gsm_norma_doc_id NUMERIC(18,0),
+  line_condition_id NUMERIC(18,0),
+  hr INTEGER,
+  m0 NUMERIC(18,6),
+  m5 NUMERIC(18,6),
+  m10 NUMERIC(18,6),
+  m15 NUMERIC(18,6),
+  m20 NUMERIC(18,6),
+  m25 NUMERIC(18,6),
+  m30 NUMERIC(18,6),
+  m35 NUMERIC(18,6),
+  m40 NUMERIC(18,6),
+  m45 NUMERIC(18,6),
+  m50 NUMERIC(18,6),
+  m55 NUMERIC(18,6),
+  w_s INTEGER
+);
+CREATE INDEX avia_gsm_norma_doc_line_doc ON avia_gsm_norma_doc_line (avia_gsm_norma_doc_id);
+
+/* Fuel norms per minute of flight, made by closing a fuel norm document. */
+CREATE TABLE avia_gsm_norma (
+  avia_gsm_norma_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  avia_gsm_norma_doc_line_id NUMERIC(18,0),
+  type_vs_id NUMERIC(18,0),
+  pol_time TIMESTAMP,
+  norma_gsm NUMERIC(18,6),
+  w_s INTEGER
+);
+CREATE INDEX avia_gsm_norma_line ON avia_gsm_norma (avia_gsm_norma_doc_line_id);
+CREATE INDEX avia_gsm_norma_type_time ON avia_gsm_norma (type_vs_id, pol_time);
+
+/* Technical speed documents of an aircraft type. */
+CREATE TABLE avia_speed_doc (
+  avia_speed_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  status NUMERIC(18,0),
+  flow_process_in_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0),
+  dat TIMESTAMP,
+  num NUMERIC(18,6),
+  type_vs_id NUMERIC(18,0)
+);
+CREATE INDEX avia_speed_doc_type ON avia_speed_doc (type_vs_id);
+
+/* Lines of the speed documents: one thousand km, the speeds at every 100 km. */
+CREATE TABLE avia_speed_doc_line (
+  avia_speed_doc_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  avia_speed_doc_id NUMERIC(18,0),
+  line_condition_id NUMERIC(18,0),
+  km NUMERIC(18,6),
+  v0 NUMERIC(18,6),
+  v100 NUMERIC(18,6),
+  v200 NUMERIC(18,6),
+  v300 NUMERIC(18,6),
+  v400 NUMERIC(18,6),
+  v500 NUMERIC(18,6),
+  v600 NUMERIC(18,6),
+  v700 NUMERIC(18,6),
+  v800 NUMERIC(18,6),
+  v900 NUMERIC(18,6)
+);
+CREATE INDEX avia_speed_doc_line_doc ON avia_speed_doc_line (avia_speed_doc_id);
+
+/* Technical speeds per km, made by closing a speed document. */
+CREATE TABLE avia_speed_norma (
+  avia_speed_norma_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  type_vs_id NUMERIC(18,0),
+  avia_speed_doc_line_id NUMERIC(18,0),
+  rasst TIMESTAMP,
+  speed NUMERIC(18,6),
+  km NUMERIC(18,0)
+);
+CREATE INDEX avia_speed_norma_line ON avia_speed_norma (avia_speed_doc_line_id);

@@ -227,3 +227,103 @@ CREATE TABLE opz_route_and_napr_route (
   changetime DATE
 );
 CREATE INDEX opz_route_and_napr_route_route ON opz_route_and_napr_route (route_id);
+
+/* Fuel norm documents of an aircraft type. */
+CREATE TABLE avia_gsm_norma_doc (
+  avia_gsm_norma_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  status NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0),
+  condition_id NUMBER(18,0),
+  dat DATE,
+  num NUMBER(18,6),
+  type_vs_id NUMBER(18,0)
+);
+CREATE INDEX avia_gsm_norma_doc_type ON avia_gsm_norma_doc (type_vs_id);
+
+/* Lines of the fuel norm documents: one hour of flight, the figures at every five minutes, the season. */
+CREATE TABLE avia_gsm_norma_doc_line (
+  avia_gsm_norma_doc_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  avia_gsm_norma_doc_id NUMBER(18,0),
+  line_condition_id NUMBER(18,0),
+  hr NUMBER(10,0),
+  m0 NUMBER(18,6),
+  m5 NUMBER(18,6),
+  m10 NUMBER(18,6),
+  m15 NUMBER(18,6),
+  m20 NUMBER(18,6),
+  m25 NUMBER(18,6),
+  m30 NUMBER(18,6),
+  m35 NUMBER(18,6),
+  m40 NUMBER(18,6),
+  m45 NUMBER(18,6),
+  m50 NUMBER(18,6),
+  m55 NUMBER(18,6),
+  w_s NUMBER(10,0)
+);
+CREATE INDEX avia_gsm_norma_doc_line_doc ON avia_gsm_norma_doc_line (avia_gsm_norma_doc_id);
+
+/* Fuel norms per minute of flight, made by closing a fuel norm document. */
+CREATE TABLE avia_gsm_norma (
+  avia_gsm_norma_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  avia_gsm_norma_doc_line_id NUMBER(18,0),
+  type_vs_id NUMBER(18,0),
+  pol_time DATE,
+  norma_gsm NUMBER(18,6),
+  w_s NUMBER(10,0)
+);
+CREATE INDEX avia_gsm_norma_line ON avia_gsm_norma (avia_gsm_norma_doc_line_id);
+CREATE INDEX avia_gsm_norma_type_time ON avia_gsm_norma (type_vs_id, pol_time);
+
+/* Technical speed documents of an aircraft type. */
+CREATE TABLE avia_speed_doc (
+  avia_speed_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  status NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0),
+  condition_id NUMBER(18,0),
+  dat DATE,
+  num NUMBER(18,6),
+  type_vs_id NUMBER(18,0)
+);
+CREATE INDEX avia_speed_doc_type ON avia_speed_doc (type_vs_id);
+
+/* Lines of the speed documents: one thousand km, the speeds at every 100 km. */
+CREATE TABLE avia_speed_doc_line (
+  avia_speed_doc_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  avia_speed_doc_id NUMBER(18,0),
+  line_condition_id NUMBER(18,0),
+  km NUMBER(18,6),
+  v0 NUMBER(18,6),
+  v100 NUMBER(18,6),
+  v200 NUMBER(18,6),
+  v300 NUMBER(18,6),
+  v400 NUMBER(18,6),
+  v500 NUMBER(18,6),
+  v600 NUMBER(18,6),
+  v700 NUMBER(18,6),
+  v800 NUMBER(18,6),
+  v900 NUMBER(18,6)
+);
+CREATE INDEX avia_speed_doc_line_doc ON avia_speed_doc_line (avia_speed_doc_id);
+
+/* Technical speeds per km, made by closing a speed document. */
+CREATE TABLE avia_speed_norma (
+  avia_speed_norma_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  type_vs_id NUMBER(18,0),
+  avia_speed_doc_line_id NUMBER(18,0),
+  rasst DATE,
+  speed NUMBER(18,6),
+  km NUMBER(18,0)
+);
+CREATE INDEX avia_speed_norma_line ON avia_speed_norma (avia_speed_doc_line_id);

@@ -15,7 +15,16 @@ void UseLinkChooser(TFormBaseDBGrid *form);
 // Whether the text holds a Cyrillic capital А to Я (Ё is outside that range and passes).
 bool ContainsCyrillicCapital(const QString &text);
 
+#include <core/model/pd_list_dataset.h>
+
 #include <QVariant>
+
+// Puts the dataset's current row into editing.
+inline void EditRow(TPDListDataset *ds)
+{
+    if (ds->State() == TPDListDataset::dsBrowse)
+        ds->Edit();
+}
 
 // The navigation-tree numbers of the books the aviation windows choose from.
 namespace avia_books {

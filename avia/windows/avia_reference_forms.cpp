@@ -28,6 +28,7 @@
 #include <core/system/sys_pd_routines.h>
 
 #include <QDate>
+#include <QLineEdit>
 #include <QMetaProperty>
 
 #include <memory>
@@ -57,13 +58,6 @@ void upperCaseColumn(DataGrid *grid, int column, int maxLength = 0)
     grid->setColumn(column, c);
 }
 
-// Puts the dataset's current row into editing.
-void editRow(TPDListDataset *ds)
-{
-    if (ds->State() == TPDListDataset::dsBrowse)
-        ds->Edit();
-}
-
 // Chooses from a book on several keys and writes the answer's elements into the fields.
 bool chooseInto(TFormBaseDBGrid *form, int book, const QString &keys, const QStringList &fields,
                 const QString &condition = QString(), const QString &caption = QString(),
@@ -77,7 +71,7 @@ bool chooseInto(TFormBaseDBGrid *form, int book, const QString &keys, const QStr
                        listType))
         return false;
     const QVariantList chosen = value.toList();
-    editRow(ds);
+    EditRow(ds);
     const QMetaObject *cls = ds->GetCurrentObject() ? ds->GetCurrentObject()->metaObject() : nullptr;
     for (int i = 0; i < fields.size(); ++i) {
         // names shown beside an id follow the id by themselves
@@ -140,7 +134,7 @@ void UseLinkChooser(TFormBaseDBGrid *form)
             QVariant value;
             if (!ds->Active() || !SelectFromListForm(form->metaObject(), QStringLiteral("id"), value))
                 return;
-            editRow(ds);
+            EditRow(ds);
             ds->SetFieldValue(QStringLiteral("LinkID"), QVariant::fromValue(StrToID(FirstChosen(value).toString())));
         });
     });
@@ -459,7 +453,7 @@ void TFormFlight::ColumnButton(const QString &field, int button)
         auto *o = qobject_cast<TpdOrg *>(org.get());
         if (!o)
             return;
-        editRow(ds);
+        EditRow(ds);
         ds->SetFieldValue(codeShare ? QStringLiteral("CodeShare") : QStringLiteral("Carrier"),
                           o->GetParamValue(QStringLiteral("Kod")));
     };
@@ -695,7 +689,7 @@ TFormAviaMadedRoutePDO::TFormAviaMadedRoutePDO(QWidget *owner, const QString &ke
                     QVariant value;
                     if (!ds->Active() || ListReadOnly() || !SelectFromListForm(b.form, QStringLiteral("id"), value))
                         return;
-                    editRow(ds);
+                    EditRow(ds);
                     ds->SetFieldValue(QLatin1String(b.idField), QVariant::fromValue(StrToID(FirstChosen(value).toString())));
                 });
     });
@@ -730,6 +724,36 @@ TFormRouteSootv::TFormRouteSootv(QWidget *owner, const QString &keySuffix)
         if (field == QLatin1String("RouteToName") || field == QLatin1String("RouteFromName"))
             RunGuarded([this, field] { ChooseNumber(field == QLatin1String("RouteToName")); });
     });
+    // The number cells write nothing themselves (the names follow the ids): the text typed into
+    // the cell is looked up once the editor commits, after the grid has finished closing it.
+    connect(grid, &DataGrid::editingStarted, this, [this](int, int column) {
+        const QString field = DBGrid()->column(column).fieldName;
+        m_numberTyped.reset();
+        if (field != QLatin1String("RouteToName") && field != QLatin1String("RouteFromName"))
+            return;
+        QWidget *editor = DBGrid()->currentEditor();
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line && editor)
+            line = editor->findChild<QLineEdit *>();
+        if (!line)
+            return;
+        const bool outbound = field == QLatin1String("RouteToName");
+        connect(line, &QLineEdit::textEdited, this, [this, outbound](const QString &text) {
+            m_numberTyped = text;
+            m_numberOutbound = outbound;
+        });
+    });
+    connect(grid, &DataGrid::editingFinished, this, [this](int, int, bool accepted) {
+        if (!m_numberTyped)
+            return;
+        const QString text = *m_numberTyped;
+        const bool outbound = m_numberOutbound;
+        m_numberTyped.reset();
+        if (accepted)
+            QMetaObject::invokeMethod(
+                this, [this, outbound, text] { RunGuarded([&] { ValidateNumber(outbound, text); }); },
+                Qt::QueuedConnection);
+    });
 }
 
 namespace {
@@ -755,13 +779,13 @@ void TFormRouteSootv::ValidateNumber(bool outbound, const QString &text)
         return;
     const QStringList fields = bandFields(outbound);
     if (text.trimmed().isEmpty()) {
-        editRow(ds);
+        EditRow(ds);
         ds->SetFieldValue(fields.at(0), QVariant::fromValue(TObjectID()));
         return;
     }
     std::unique_ptr<TpdRoute> route(TpdRoute::CreateByNum(GetSession(), text.trimmed()));
     if (route && !route->GetID().isNull()) {
-        editRow(ds);
+        EditRow(ds);
         ds->SetFieldValue(fields.at(0), QVariant::fromValue(route->GetID()));
         return;
     }

@@ -6,6 +6,10 @@
 #include <forms/form_base_eqgrid.h>
 #include <forms/form_base_nsi.h>
 
+#include <QString>
+
+#include <optional>
+
 // "Аэропорта": rows edited in TFormAviaAirportDlg. List types: 1 the airport of the id, 2 the
 // window's where text, 10 the airports of the organisation (all when it has none), 11 those
 // without the fallback, 12 the parameter as a where text (empty: no rows), 13 the airports of a
@@ -74,6 +78,8 @@ class TFormDirectionType : public TFormBaseNSI
     Q_CLASSINFO("PDClass", "TpdDirectionType")
     Q_CLASSINFO("PDListClass", "TPDList")
     Q_CLASSINFO("Revision", "$Revision:1.0$")
+    // shown without the keyword markers
+    Q_CLASSINFO("RevisionPlain", "1")
 public:
     Q_INVOKABLE explicit TFormDirectionType(QWidget *owner = nullptr, const QString &keySuffix = QString());
     void CreateListByType() override;
@@ -138,6 +144,8 @@ class TFormRoute : public TFormAviaLinkedList
     Q_CLASSINFO("PDClass", "TpdRoute")
     Q_CLASSINFO("PDListClass", "TpdRouteList")
     Q_CLASSINFO("Revision", "$Revision:1.0$")
+    // shown without the keyword markers
+    Q_CLASSINFO("RevisionPlain", "1")
 public:
     Q_INVOKABLE explicit TFormRoute(QWidget *owner = nullptr, const QString &keySuffix = QString());
     void CreateListByType() override;
@@ -219,4 +227,10 @@ public:
     // chooser opens; empty, the band is cleared.
     void ValidateNumber(bool outbound, const QString &text);
     void ChooseNumber(bool outbound);
+
+private:
+    // The text typed into a number cell while its editor is open; it reaches ValidateNumber on
+    // commit.
+    std::optional<QString> m_numberTyped;
+    bool m_numberOutbound = true;
 };

@@ -1,6 +1,8 @@
 // The windows of the aviation reference (module "avia_.bpl").
 #include "avia_windows.h"
 
+#include "avia_direction_forms.h"
+#include "avia_norm_forms.h"
 #include "avia_reference_forms.h"
 
 #include <forms/form_base_mdi.h>
@@ -31,6 +33,10 @@ void RegisterAviaWindows()
     registerFormOnce(&TFormOpzParamsVS::staticMetaObject, QStringLiteral("Типы ВС"));
     registerFormOnce(&TFormAviaMadedRoutePDO::staticMetaObject, QStringLiteral("Совершенные рейсы ПДО"));
     registerFormOnce(&TFormRouteSootv::staticMetaObject, QStringLiteral("Соответствие рейсов"));
+    registerFormOnce(&TFormNaprRoute::staticMetaObject, QStringLiteral("Направления"));
+    registerFormOnce(&TFormAviaGsmNormaDoc::staticMetaObject, QStringLiteral("Нормы расхода топлива"));
+    registerFormOnce(&TFormAviaSpeedDoc::staticMetaObject, QStringLiteral("Технические скорости для порейсовой оплаты "));
+    RegisterAviaNormDialogs();
 }
 
 void RegisterAviaWindowsModule()

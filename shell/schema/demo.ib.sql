@@ -224,3 +224,15 @@ UPDATE employes SET post_id = -900101, is_mol = 2 WHERE id = -1;
 UPDATE employes SET is_mol = 0 WHERE id = -2;
 INSERT INTO employes_salary_frez (employes_salary_frez_id, employes_id, dat_beg, dat_end, info)
   VALUES (-900101, -1, '2026-07-01', '2026-07-14', 'Отпуск');
+/* The aviation directions with their countries, and the lists of the fuel norm and technical
+   speed documents: a direction Minsk - Moscow - Saint Petersburg over Belarus and Russia. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-7035, -900003, 'Направления', 'TFormNaprRoute', 'avia_.bpl', 7035, 13);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-7005, -900003, 'Нормы расхода топлива', 'TFormAviaGsmNormaDoc', 'avia_.bpl', 7005, 14);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6063, -900003, 'Технические скорости для порейсовой оплаты', 'TFormAviaSpeedDoc', 'avia_.bpl', 6063, 15);
+INSERT INTO napr_route (napr_route_id, num, info, airport_out_id, airport_in1_id, airport_in2_id, country_of_flight1)
+  VALUES (-900101, '1', 'МИНСК-2-ШЕРЕМЕТЬЕВО-ПУЛКОВО', -900104, -900101, -900102, 'Беларусь-300/Россия-900');
+INSERT INTO country_of_route (county_of_route_id, napr_route_id, country_id, km) VALUES (-900101, -900101, -1, 300);
+INSERT INTO country_of_route (county_of_route_id, napr_route_id, country_id, km) VALUES (-900102, -900101, -2, 900);

@@ -1,5 +1,6 @@
 // The aviation reference windows on a real database, driven through their widgets.
 #include <avia/windows/avia_airport_dlg.h>
+#include <avia/windows/avia_direction_forms.h>
 #include <avia/windows/avia_reference_forms.h>
 #include <avia/windows/avia_windows.h>
 
@@ -9,12 +10,15 @@
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_view.h>
+#include <forms/form_operations_dlg.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
 
 #include <avia/avia.h>
 #include <avia/avia_aircraft.h>
 #include <avia/avia_airport.h>
+#include <avia/avia_direction.h>
 #include <refbooks/refbooks.h>
 
 #include <core/base/fw_ids.h>
@@ -29,6 +33,9 @@
 #include <testing/zelmar_test.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QDate>
 #include <QMessageBox>
 #include <QPushButton>
@@ -61,6 +68,9 @@ const char *const AviaSeed[] = {
     "insert into num_bort (num_bort_id, num_bort, type_vs_id, dat_end) values (4101, 'EW-455PA', 4002, '3000-01-01')",
     "insert into scs_class (id, code_sim, name) values (3001, 'Y', 'ЭКОНОМ')",
     "insert into scs_class (id, code_sim, name) values (3002, 'C', 'БИЗНЕС')",
+    "insert into napr_route (napr_route_id, num, info, airport_out_id, airport_in1_id, airport_in2_id) values (9001, '1', 'ШЕРЕМЕТЬЕВО-ПУЛКОВО-ФРАНКФУРТ', 6001, 6003, 6004)",
+    // an old entry standing for direction 1
+    "insert into napr_route (napr_route_id, num, info, airport_out_id, airport_in1_id, link_id) values (9002, '1A', 'ПУЛКОВО-ФРАНКФУРТ', 6003, 6004, 9001)",
 };
 
 QStringList fieldValues(TFormBaseDBGrid *form, const QString &field)
@@ -131,6 +141,18 @@ private Q_SLOTS:
     void classCodeChecks();
     void correspondenceTypedNumber();
     void windowsRegistered();
+    void revisionWithoutMarkers();
+    void correspondenceNumberTypedIntoCell();
+    void directionGapCheck_data();
+    void directionGapCheck();
+    void directionBackspaceEmptiesOnePosition();
+    void directionSameAirportsAsked_data();
+    void directionSameAirportsAsked();
+    void directionListTypes_data();
+    void directionListTypes();
+    void countriesMovedAndWritten();
+    void countriesDistanceColumn_data();
+    void countriesDistanceColumn();
 
 private:
     template <typename Form>
@@ -308,7 +330,10 @@ void TestAviaWindows::linkedEntriesForAdministratorsOnly()
     auto types = open<TFormTypeVS>();
     QCOMPARE(fieldValues(types.get(), QStringLiteral("CodeSim")),
              admin ? (QStringList{"320", "A320", "B738"}) : (QStringList{"A320", "B738"}));
-    for (TFormBaseDBGrid *form : {static_cast<TFormBaseDBGrid *>(routes.get()), static_cast<TFormBaseDBGrid *>(types.get())})
+    auto directions = open<TFormNaprRoute>();
+    QCOMPARE(fieldValues(directions.get(), QStringLiteral("Num")), admin ? (QStringList{"1", "1A"}) : (QStringList{"1"}));
+    for (TFormBaseDBGrid *form : {static_cast<TFormBaseDBGrid *>(routes.get()), static_cast<TFormBaseDBGrid *>(types.get()),
+                                  static_cast<TFormBaseDBGrid *>(directions.get())})
         for (const char *field : {"ID", "LinkID"}) {
             const GridColumn column = form->DBGrid()->column(form->DBGrid()->columnByField(QLatin1String(field)));
             QCOMPARE(column.visible, admin);
@@ -453,6 +478,304 @@ void TestAviaWindows::windowsRegistered()
         QCOMPARE(TFormBase::GetTreeNum(cls), e.node);
         QCOMPARE(TFormBase::GetModuleName(cls), QStringLiteral("avia_.bpl"));
     }
+}
+
+void TestAviaWindows::revisionWithoutMarkers()
+{
+    for (TFormClass cls : {&TFormDirectionType::staticMetaObject, &TFormRoute::staticMetaObject}) {
+        const QString text = TFormBase::GetRevision(cls);
+        QVERIFY2(!text.contains(QLatin1Char('$')) && !text.contains(QStringLiteral("revision:"), Qt::CaseInsensitive),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("1.0")), qPrintable(text));
+    }
+    QCOMPARE(TFormBase::GetRevision(&TFormAirport::staticMetaObject), QStringLiteral("$Revision:1.0$"));
+    QCOMPARE(TFormBase::GetRevision(&TFormNaprRoute::staticMetaObject), QStringLiteral("$Revision:1.0$"));
+}
+
+void TestAviaWindows::correspondenceNumberTypedIntoCell()
+{
+    auto form = open<TFormRouteSootv>();
+    TPDListDataset *ds = form->Dataset();
+    ds->Append();
+    int chooserCalls = 0;
+    SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        ++chooserCalls;
+        if (choice.NodeNum != 7010)
+            return false;
+        value = QVariantList{QVariant::fromValue(TObjectID::fromInt(5002)), QStringLiteral("SU101"), QString()};
+        return true;
+    });
+    DataGrid *grid = form->DBGrid();
+    auto typeIntoCell = [&](const char *field, const QString &text) {
+        grid->setCurrentSourceRow(ds->CurrentRow(), grid->columnByField(QLatin1String(field)));
+        QVERIFY(grid->editCurrentCell());
+        QWidget *editor = grid->currentEditor();
+        QVERIFY(editor);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line)
+            line = editor->findChild<QLineEdit *>();
+        QVERIFY(line);
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, text);
+        grid->closeCurrentEditor(true);
+    };
+    typeIntoCell("RouteToName", QStringLiteral("su100"));
+    QTRY_COMPARE(ds->FieldValue(QStringLiteral("RouteToName")).toString(), QStringLiteral("SU100"));
+    QCOMPARE(chooserCalls, 0);
+    // an unknown number opens the chooser
+    typeIntoCell("RouteFromName", QStringLiteral("XX999"));
+    QTRY_COMPARE(chooserCalls, 1);
+    QCOMPARE(ds->FieldValue(QStringLiteral("RouteFromName")).toString(), QStringLiteral("SU101"));
+    // clearing the number clears the band
+    typeIntoCell("RouteToName", QString());
+    QTRY_COMPARE(ds->FieldValue(QStringLiteral("RouteToInfo")).toString(), QString());
+    QCOMPARE(ds->FieldValue(QStringLiteral("RouteToName")).toString(), QString());
+    QCOMPARE(env->messages(), QStringList());
+}
+
+void TestAviaWindows::directionGapCheck_data()
+{
+    QTest::addColumn<QList<int>>("positions");
+    QTest::addColumn<bool>("posted");
+    QTest::newRow("1 and 3 without 2") << QList<int>{0, 1, 3} << false;
+    QTest::newRow("1 and 2") << QList<int>{0, 1, 2} << true;
+    QTest::newRow("no departure") << QList<int>{1} << false;
+}
+
+void TestAviaWindows::directionGapCheck()
+{
+    QFETCH(QList<int>, positions);
+    QFETCH(bool, posted);
+    auto form = open<TFormNaprRoute>();
+    TPDListDataset *ds = form->Dataset();
+    ds->Append();
+    ds->SetFieldValue(QStringLiteral("Num"), QStringLiteral("77"));
+    // the chooser answers FRA, LED, SVO in turn
+    const qint64 airports[] = {6004, 6003, 6001, 6004};
+    int next = 0;
+    SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        if (choice.NodeNum != 6029)
+            return false;
+        value = QVariant::fromValue(TObjectID::fromInt(airports[next++ % 4]));
+        return true;
+    });
+    for (int p : positions)
+        form->ChooseAirport(p);
+    QCOMPARE(ds->FieldValue(QStringLiteral("AirportOutName")).toString(),
+             positions.first() == 0 ? QStringLiteral("FRA/ФРФ") : QString());
+    RunGuarded([ds] { ds->Post(); });
+    const QVariant info = plain(QStringLiteral("select info from napr_route where num = '77'"));
+    if (posted) {
+        QCOMPARE(env->messages(), QStringList());
+        QCOMPARE(info.toString(), QStringLiteral("ФРАНКФУРТ-ПУЛКОВО-ШЕРЕМЕТЬЕВО"));
+    } else {
+        QCOMPARE(env->messages(), QStringList{QStringLiteral("Аэропорта заполнены некоректно.")});
+        QVERIFY(!info.isValid());
+        QVERIFY(form->IsEditing());
+    }
+    saveScreenshot(form.get(), QStringLiteral("avia_directions_") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+}
+
+void TestAviaWindows::directionBackspaceEmptiesOnePosition()
+{
+    auto form = open<TFormNaprRoute>();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    TPDListDataset *ds = form->Dataset();
+    QVERIFY(form->LocateValue(QStringLiteral("ID"), zelmar::operations::IdValue(TObjectID::fromInt(9001))));
+    DataGrid *grid = form->DBGrid();
+    // the row number column passes the cursor on
+    grid->setCurrentSourceRow(ds->CurrentRow(), grid->visibleColumns().first());
+    QVERIFY(!grid->column(grid->currentColumn()).fieldName.isEmpty());
+    grid->setCurrentSourceRow(ds->CurrentRow(), grid->columnByField(QStringLiteral("AirportIn2Name")));
+    grid->view()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(ds->FieldValue(QStringLiteral("AirportIn2Name")).toString(), QString());
+    QCOMPARE(ds->FieldValue(QStringLiteral("AirportIn1Name")).toString(), QStringLiteral("LED/ПЛК"));
+    QCOMPARE(ds->FieldValue(QStringLiteral("AirportOutName")).toString(), QStringLiteral("SVO/ШРМ"));
+    RunGuarded([ds] { ds->Post(); });
+    QCOMPARE(env->messages(), QStringList());
+    QVERIFY(!plain(QStringLiteral("select airport_in2_id from napr_route where napr_route_id = 9001")).isValid()
+            || plain(QStringLiteral("select airport_in2_id from napr_route where napr_route_id = 9001")).isNull());
+    QCOMPARE(plain(QStringLiteral("select airport_in1_id from napr_route where napr_route_id = 9001")).toLongLong(), 6003);
+}
+
+void TestAviaWindows::directionSameAirportsAsked_data()
+{
+    QTest::addColumn<QList<qint64>>("airports");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("same airports") << QList<qint64>{6001, 6003, 6004} << true;
+    QTest::newRow("same departure only") << QList<qint64>{6001, 6004} << false;
+}
+
+void TestAviaWindows::directionSameAirportsAsked()
+{
+    QFETCH(QList<qint64>, airports);
+    QFETCH(bool, asked);
+    auto form = open<TFormNaprRoute>();
+    TPDListDataset *ds = form->Dataset();
+    ds->Append();
+    ds->SetFieldValue(QStringLiteral("Num"), QStringLiteral("78"));
+    int next = 0;
+    SetSelectFromNsiHandler([&](const TNsiChoice &, QVariant &value) {
+        value = QVariant::fromValue(TObjectID::fromInt(airports.at(next++)));
+        return true;
+    });
+    for (int p = 0; p < airports.size(); ++p)
+        form->ChooseAirport(p);
+    answer = false;
+    RunGuarded([ds] { ds->Post(); });
+    const QStringList expected = asked ? QStringList{QStringLiteral("Такое направление уже существует. Сохранить?")} : QStringList();
+    QCOMPARE(questions, expected);
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(plain(QStringLiteral("select count(*) from napr_route where num = '78'")).toInt(), asked ? 0 : 1);
+    if (asked) {
+        answer = true;
+        RunGuarded([ds] { ds->Post(); });
+        QCOMPARE(plain(QStringLiteral("select count(*) from napr_route where num = '78'")).toInt(), 1);
+    }
+}
+
+void TestAviaWindows::directionListTypes_data()
+{
+    QTest::addColumn<int>("listType");
+    QTest::addColumn<QString>("param");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::newRow("2 like the description") << 2 << "шереметьево" << QStringList{"1"};
+    QTest::newRow("2 like two descriptions") << 2 << "пулково-ф" << QStringList{"1", "1A"};
+    QTest::newRow("2 nothing like it") << 2 << "ZZZ" << QStringList();
+    QTest::newRow("3 by the report row") << 3 << "9001" << QStringList{"1", "1A"};
+    // a flight number without directions: all of them
+    QTest::newRow("1 by a flight number") << 1 << "5001" << QStringList{"1", "1A"};
+}
+
+void TestAviaWindows::directionListTypes()
+{
+    QFETCH(int, listType);
+    QFETCH(QString, param);
+    QFETCH(QStringList, numbers);
+    auto form = open<TFormNaprRoute>(listType, param);
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(fieldValues(form.get(), QStringLiteral("Num")), numbers);
+}
+
+namespace {
+
+// The countries dialog over the direction, shown without a modal loop.
+std::unique_ptr<TFormCountryRoute> openCountries(TParamsEdit &params)
+{
+    std::unique_ptr<TFormCountryRoute> form(static_cast<TFormCountryRoute *>(
+        TFormBaseDB::CreateWithParams(&TFormCountryRoute::staticMetaObject, &params, QStringLiteral("DEF"))));
+    form->LoadDetails();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qWarning("the dialog was not shown");
+    return form;
+}
+
+bool selectCountry(TFrameCountry *frame, const QString &name)
+{
+    TPDListDataset *ds = frame->FDataset();
+    for (int row = 0; row < ds->RecordCount(); ++row)
+        if (ds->Value(row, ds->FieldIndex(QStringLiteral("Name"))).toString() == name) {
+            frame->DBGrid()->selectSourceRows({row});
+            return true;
+        }
+    return false;
+}
+
+void setDistance(TFrameCountry *frame, const QString &name, double km)
+{
+    TPDListDataset *ds = frame->FDataset();
+    for (int row = 0; row < ds->RecordCount(); ++row)
+        if (ds->Value(row, ds->FieldIndex(QStringLiteral("Name"))).toString() == name) {
+            ds->SetCurrentRow(row);
+            ds->Edit();
+            ds->SetFieldValue(QStringLiteral("KM"), km);
+            ds->Post();
+        }
+}
+
+} // namespace
+
+void TestAviaWindows::countriesMovedAndWritten()
+{
+    std::unique_ptr<TpdNaprRoute> direction(static_cast<TpdNaprRoute *>(
+        TPDObject::CreateById(&TpdNaprRoute::staticMetaObject, session(), TObjectID::fromInt(9001))));
+    TParamsEdit params(direction.get(), TParamsEdit::mdEdit, session(), QVariant::fromValue(direction->GetID()));
+    auto dlg = openCountries(params);
+    QCOMPARE(dlg->LeftFrame->FDataset()->RecordCount(), 2);
+    QCOMPARE(dlg->RightFrame->FDataset()->RecordCount(), 0);
+    // Russia first, then the rest
+    QVERIFY(selectCountry(dlg->LeftFrame, QStringLiteral("Россия")));
+    dlg->MoveSelected(true);
+    QCOMPARE(dlg->LeftFrame->FDataset()->RecordCount(), 1);
+    dlg->MoveAll(true);
+    QCOMPARE(dlg->LeftFrame->FDataset()->RecordCount(), 0);
+    QCOMPARE(dlg->RightFrame->FDataset()->RecordCount(), 2);
+    setDistance(dlg->RightFrame, QStringLiteral("Россия"), 500);
+    setDistance(dlg->RightFrame, QStringLiteral("Германия"), 1200);
+    saveScreenshot(dlg.get(), QStringLiteral("avia_country_route"));
+    dlg->btnOk()->click();
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(direction->Country(), QStringLiteral("Россия-500/Германия-1200"));
+    // the list's post commits
+    session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select count(*) from country_of_route where napr_route_id = 9001")).toInt(), 2);
+    QCOMPARE(plain(QStringLiteral("select km from country_of_route where napr_route_id = 9001 and country_id = 8002")).toDouble(), 1200.0);
+    // opened again, the right grid shows the stored rows with their distances
+    direction->DropCountryList();
+    TParamsEdit again(direction.get(), TParamsEdit::mdEdit, session(), QVariant::fromValue(direction->GetID()));
+    auto second = openCountries(again);
+    QCOMPARE(second->LeftFrame->FDataset()->RecordCount(), 0);
+    QCOMPARE(second->RightFrame->FDataset()->RecordCount(), 2);
+    // moving one back and applying leaves one row
+    QVERIFY(selectCountry(second->RightFrame, QStringLiteral("Германия")));
+    second->MoveSelected(false);
+    second->btnOk()->click();
+    QCOMPARE(direction->Country(), QStringLiteral("Россия-500"));
+    session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select count(*) from country_of_route where napr_route_id = 9001")).toInt(), 1);
+}
+
+void TestAviaWindows::countriesDistanceColumn_data()
+{
+    QTest::addColumn<bool>("anokm");
+    QTest::newRow("ANOKM off") << false;
+    QTest::newRow("ANOKM on") << true;
+}
+
+void TestAviaWindows::countriesDistanceColumn()
+{
+    QFETCH(bool, anokm);
+    if (anokm) {
+        exec(QStringLiteral("insert into constants (id, kod, indication, fvalue) values (99001, 'ANOKM', 0, '1')"));
+        session()->Commit();
+    }
+    std::unique_ptr<TpdNaprRoute> direction(static_cast<TpdNaprRoute *>(
+        TPDObject::CreateById(&TpdNaprRoute::staticMetaObject, session(), TObjectID::fromInt(9001))));
+    TParamsEdit params(direction.get(), TParamsEdit::mdEdit, session(), QVariant::fromValue(direction->GetID()));
+    auto dlg = openCountries(params);
+    DataGrid *right = dlg->RightFrame->DBGrid();
+    QCOMPARE(right->isColumnVisible(right->columnByField(QStringLiteral("KM"))), anokm);
+    DataGrid *left = dlg->LeftFrame->DBGrid();
+    QVERIFY(!left->isColumnVisible(left->columnByField(QStringLiteral("KM"))));
+    QCOMPARE(dlg->LeftGroup->title(), QStringLiteral("Справочник стран"));
+    QCOMPARE(dlg->RightGroup->title(), QStringLiteral("Страны по участку"));
+    // a double click moves the row over, and back
+    QVERIFY(selectCountry(dlg->LeftFrame, QStringLiteral("Россия")));
+    Q_EMIT dlg->LeftFrame->DBGrid()->rowActivated(dlg->LeftFrame->DBGrid()->selectedSourceRows().value(0), 0);
+    QCOMPARE(dlg->RightFrame->FDataset()->RecordCount(), 1);
+    QVERIFY(selectCountry(dlg->RightFrame, QStringLiteral("Россия")));
+    Q_EMIT dlg->RightFrame->DBGrid()->rowActivated(0, 0);
+    QCOMPARE(dlg->RightFrame->FDataset()->RecordCount(), 0);
+    QCOMPARE(dlg->LeftFrame->FDataset()->RecordCount(), 2);
+    dlg->MoveAll(true);
+    dlg->btnOk()->click();
+    // without distances the rows carry 0
+    QCOMPARE(direction->Country(), QStringLiteral("Германия-0/Россия-0"));
 }
 
 QTEST_MAIN(TestAviaWindows)
