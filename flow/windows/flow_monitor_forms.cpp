@@ -145,8 +145,9 @@ void TFrameFlowMonitor::Refresh()
     }
     FilterByRights(m_list.get());
     ds->SetPDList(m_list.get());
-    ds->ExtendDefaultFields(&TpdFlowMonitorLine::staticMetaObject, LinePaths);
     ds->Open();
+    // the path fields join the default ones once, on the open view
+    ds->ExtendDefaultFields(&TpdFlowMonitorLine::staticMetaObject, LinePaths);
 }
 
 void TFrameFlowMonitor::RunOperation(int code)
