@@ -503,6 +503,34 @@ TEST_F(WorkflowTest, UnregisteredDocumentClassIsNamedAndRollsBack)
     EXPECT_TRUE(linesAfter(first).isEmpty());
 }
 
+TEST_F(WorkflowTest, LinesByOrganisationAndAllForNone)
+{
+    const TObjectID pt = pattern(QStringLiteral("Организации"));
+    node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
+    session->Commit();
+    auto startFor = [&](int org) {
+        TpdFlowPattern p(session);
+        p.Load(pt);
+        const TObjectID id = p.StartInstance(nullptr, TObjectID::fromInt(org));
+        session->Commit();
+        return id;
+    };
+    const TObjectID none = start(pt);
+    const TObjectID of7 = startFor(7);
+    const TObjectID of8 = startFor(8);
+    auto listed = [&](int org) {
+        std::unique_ptr<TpdFlowMonitorLineList> list(
+            TpdFlowMonitorLineList::CreateByOrg(session, TObjectID::fromInt(org)));
+        QList<TObjectID> ids;
+        for (int i = 0; i < list->Count(); ++i)
+            ids << list->Item(i)->GetID();
+        return ids;
+    };
+    EXPECT_EQ(listed(7), QList<TObjectID> {of7});
+    EXPECT_EQ(listed(0), (QList<TObjectID> {none, of7, of8}));
+    EXPECT_TRUE(listed(9).isEmpty());
+}
+
 } // namespace
 } // namespace zelmar::testing
 

@@ -29,8 +29,8 @@ namespace {
 constexpr int StartNodeNum = 12092;
 
 const QStringList LinePaths {QStringLiteral("FlowPattern.Name"),
-    QStringLiteral("FlowPatternObject.FlowObject.ObjectType.Name"), QStringLiteral("FlowPatternObject.FlowObject.Name"),
-    QStringLiteral("MonitorStatus.Name")};
+    QStringLiteral("FlowPatternObject.FlowObject.ObjectType.Name"),
+    QStringLiteral("FlowPatternObject.FlowObject.Name"), QStringLiteral("MonitorStatus.Name")};
 
 // The columns of the frame and of the list window, in the band "Дополнительно".
 void addLineColumns(TbrxDBGrid *grid)
@@ -47,13 +47,15 @@ void addLineColumns(TbrxDBGrid *grid)
         {"Name", "\"№ экз. б/п", GridColumnKind::Text, 80},
         {"FlowPatternObject.FlowObject.Name", "Бизнес объект", GridColumnKind::Text, 160},
         {"MonitorStatus.Name", "Статус", GridColumnKind::Text, 100},
-        {"IdDoc", "ИД документа", GridColumnKind::Number, 90}, {"Info", "Примечание", GridColumnKind::Text, 200},
+        {"IdDoc", "ИД документа", GridColumnKind::Number, 90},
+        {"Info", "Примечание", GridColumnKind::Text, 200},
         {"Owner", "Пользователь", GridColumnKind::Text, 100},
         {"ChildID", "Созданная линия", GridColumnKind::Number, 90},
         {"ChangeTime", "Время изменения", GridColumnKind::DateTime, 130}};
     for (const auto &c : columns)
         grid->setColumnBand(
-            grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.kind, c.width), band);
+            grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.kind, c.width),
+            band);
     const int id = grid->addColumn(QStringLiteral("ID"), QStringLiteral("Идентификатор"));
     grid->setColumnBand(id, band);
     grid->setColumnVisible(id, false);
@@ -92,12 +94,14 @@ void dropUnstoredAndFilter(TPDList *list)
 TpdTree *nodeOf(TpdFlowMonitorLine *line)
 {
     TpdFlowPatternObject *step = line ? line->FlowPatternObject() : nullptr;
-    return step && step->TreeNum() != 0 ? FindTreeNodeByNum(int(step->TreeNum()), QString()) : nullptr;
+    return step && step->TreeNum() != 0 ? FindTreeNodeByNum(int(step->TreeNum()), QString())
+                                        : nullptr;
 }
 
 } // namespace
 
-// --- the frame ---------------------------------------------------------------------------------------
+// --- the frame
+// ---------------------------------------------------------------------------------------
 
 TFrameFlowMonitor::TFrameFlowMonitor(QWidget *owner, const QString &name)
     : TFrameBaseGrid(owner, name)
@@ -111,7 +115,8 @@ TFrameFlowMonitor::TFrameFlowMonitor(QWidget *owner, const QString &name)
     SetActionHandler(QStringLiteral("aCopy"), {});
     const auto [forward, back] = addMoveItems(pmMainMenu());
     setMoveShortcuts(pmMainMenu());
-    connect(forward, &QAction::triggered, this, [this] { RunGuarded([this] { ForwardExecute(); }); });
+    connect(
+        forward, &QAction::triggered, this, [this] { RunGuarded([this] { ForwardExecute(); }); });
     connect(back, &QAction::triggered, this, [this] { RunGuarded([this] { BackExecute(); }); });
 }
 
@@ -156,7 +161,8 @@ void TFrameFlowMonitor::RunOperation(int code)
     ops.Session = Session();
     ops.Operation = code;
     ops.Dataset = FDataset();
-    ops.TreeNode = code == MonitorOp::Start ? FindTreeNodeByNum(StartNodeNum, QString()) : nodeOf(CurrentLine());
+    ops.TreeNode = code == MonitorOp::Start ? FindTreeNodeByNum(StartNodeNum, QString())
+                                            : nodeOf(CurrentLine());
     ops.RefreshAction = [this] { Refresh(); };
     ops.ExplicitIds = true;
     ops.OwnTransaction = true;
@@ -221,10 +227,12 @@ void TFrameFlowMonitor::BackExecute()
     const int kind = line->StepKind();
     if (kind != FlowStep::Operation && kind != FlowStep::Condition)
         return;
-    RunOperation(line->MonitorStatusInt() == LineStatus::Closed ? MonitorOp::Back : MonitorOp::Delete);
+    RunOperation(
+        line->MonitorStatusInt() == LineStatus::Closed ? MonitorOp::Back : MonitorOp::Delete);
 }
 
-// --- the list window ------------------------------------------------------------------------------------
+// --- the list window
+// ------------------------------------------------------------------------------------
 
 TFormFlowMonitor::TFormFlowMonitor(QWidget *owner, const QString &keySuffix)
     : TFormBaseDBGrid(owner, keySuffix)
@@ -299,7 +307,8 @@ void TFormFlowMonitor::RunOperation(int code)
     }
 }
 
-// --- the two-level window -------------------------------------------------------------------------------
+// --- the two-level window
+// -------------------------------------------------------------------------------
 
 TFormFlowMonitor2::TFormFlowMonitor2(QWidget *owner, const QString &keySuffix)
     : TFormBaseFMdi(owner, keySuffix)
@@ -310,16 +319,15 @@ TFormFlowMonitor2::TFormFlowMonitor2(QWidget *owner, const QString &keySuffix)
     pcMain = new QTabWidget(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
     layout->addWidget(pcMain);
-    FrameWork = new TFrameFlowMonitor(pcMain, QStringLiteral("FrameWork"));
-    FrameClosed = new TFrameFlowMonitor(pcMain, QStringLiteral("FrameClosed"));
-    FrameMy = new TFrameFlowMonitor(pcMain, QStringLiteral("FrameMy"));
+    FrameWork = new TFrameFlowMonitor(this, QStringLiteral("FrameWork"));
+    FrameClosed = new TFrameFlowMonitor(this, QStringLiteral("FrameClosed"));
+    FrameMy = new TFrameFlowMonitor(this, QStringLiteral("FrameMy"));
     pcMain->addTab(FrameWork, QStringLiteral("В работе"));
     pcMain->addTab(FrameClosed, QStringLiteral("Обработанные"));
     pcMain->addTab(FrameMy, QStringLiteral("Все мои документы"));
     m_datasets = {FrameWork->FDataset(), FrameClosed->FDataset(), FrameMy->FDataset()};
-    connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) {
-        RunGuarded([this, index] { tabChanged(index); });
-    });
+    connect(pcMain, &QTabWidget::currentChanged, this,
+        [this](int index) { RunGuarded([this, index] { tabChanged(index); }); });
 }
 
 void TFormFlowMonitor2::FormShow()
@@ -362,5 +370,6 @@ void RegisterFlowMonitorForms()
     if (!LookupFormClass(QStringLiteral("TFormFlowMonitor")))
         RegisterFormClass(&TFormFlowMonitor::staticMetaObject, QStringLiteral("Монитор б/о"));
     if (!LookupFormClass(QStringLiteral("TFormFlowMonitor2")))
-        RegisterFormClass(&TFormFlowMonitor2::staticMetaObject, QStringLiteral("Монитор бизнес процесов"));
+        RegisterFormClass(
+            &TFormFlowMonitor2::staticMetaObject, QStringLiteral("Монитор бизнес процесов"));
 }

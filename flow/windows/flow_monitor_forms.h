@@ -36,7 +36,8 @@ class TFrameFlowMonitor : public TFrameBaseGrid
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TFrameFlowMonitor(QWidget *owner = nullptr, const QString &name = QString());
+    Q_INVOKABLE explicit TFrameFlowMonitor(
+        QWidget *owner = nullptr, const QString &name = QString());
     ~TFrameFlowMonitor() override;
 
     void SetSession(TDMSession *session) { m_session = session; }
@@ -85,7 +86,8 @@ class TFormFlowMonitor : public TFormBaseDBGrid
 public:
     static constexpr int AtObjectListType = 1;
 
-    Q_INVOKABLE explicit TFormFlowMonitor(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormFlowMonitor(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
 
     void CreateListByType() override;
     void LoadList() override;
@@ -109,7 +111,8 @@ class TFormFlowMonitor2 : public TFormBaseFMdi
     Q_CLASSINFO("TreeNum", "1016")
     Q_CLASSINFO("ModuleName", "flow_.bpl")
 public:
-    Q_INVOKABLE explicit TFormFlowMonitor2(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormFlowMonitor2(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
 
     QTabWidget *pcMain;
     TFrameFlowMonitor *FrameWork;

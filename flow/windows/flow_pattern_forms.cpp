@@ -112,16 +112,22 @@ TFormFlowObject::TFormFlowObject(QWidget *owner, const QString &keySuffix)
     setWindowTitle(QStringLiteral("Бизнес объект"));
     TbrxDBGrid *grid = DBGrid();
     grid->addColumn(QStringLiteral("Name"), QStringLiteral("Название"), GridColumnKind::Text, 200);
-    grid->addColumn(QStringLiteral("ObjectType.Name"), QStringLiteral("Тип"), GridColumnKind::PickList, 140);
+    grid->addColumn(
+        QStringLiteral("ObjectType.Name"), QStringLiteral("Тип"), GridColumnKind::PickList, 140);
     grid->addColumn(buttonColumn(QStringLiteral("FlowPdClassIn"), QStringLiteral("ПД вх."), 120));
     grid->addColumn(buttonColumn(QStringLiteral("FlowPdClassOut"), QStringLiteral("ПД исх."), 120));
     grid->addColumn(buttonColumn(QStringLiteral("ProcessIn.Name"), QStringLiteral("Процесс"), 160));
     grid->addColumn(buttonColumn(QStringLiteral("ProcString"), QStringLiteral("Процедура"), 140));
-    grid->addColumn(buttonColumn(QStringLiteral("ProcStringBack"), QStringLiteral("Обратная процедура"), 140));
-    grid->addColumn(QStringLiteral("IsMulti"), QStringLiteral("Объединение"), GridColumnKind::Check, 60);
-    grid->addColumn(QStringLiteral("Owner"), QStringLiteral("Пользователь"), GridColumnKind::Text, 100);
-    grid->addColumn(QStringLiteral("ChangeTime"), QStringLiteral("Время изменения"), GridColumnKind::DateTime, 130);
-    grid->setColumnVisible(grid->addColumn(QStringLiteral("ID"), QStringLiteral("Идентификатор")), false);
+    grid->addColumn(
+        buttonColumn(QStringLiteral("ProcStringBack"), QStringLiteral("Обратная процедура"), 140));
+    grid->addColumn(
+        QStringLiteral("IsMulti"), QStringLiteral("Объединение"), GridColumnKind::Check, 60);
+    grid->addColumn(
+        QStringLiteral("Owner"), QStringLiteral("Пользователь"), GridColumnKind::Text, 100);
+    grid->addColumn(QStringLiteral("ChangeTime"), QStringLiteral("Время изменения"),
+        GridColumnKind::DateTime, 130);
+    grid->setColumnVisible(
+        grid->addColumn(QStringLiteral("ID"), QStringLiteral("Идентификатор")), false);
     connect(grid, &DataGrid::buttonClicked, this, [this](int column, int, int) {
         const QString field = DBGrid()->column(column).fieldName;
         RunGuarded([this, field] { columnButton(field); });
@@ -136,8 +142,9 @@ void TFormFlowObject::CreateListByType()
         return;
     }
     if (ListType == 1)
-        SetList(TPDList::CreateByFilter(GetSession(), {className}, {QStringLiteral("FlowPdClassIn")},
-            &TpdFlowObject::staticMetaObject, &TpdFlowObjectList::staticMetaObject));
+        SetList(
+            TPDList::CreateByFilter(GetSession(), {className}, {QStringLiteral("FlowPdClassIn")},
+                &TpdFlowObject::staticMetaObject, &TpdFlowObjectList::staticMetaObject));
     else
         SetList(TpdFlowObjectList::CreateByInputClass(GetSession(), className));
 }
@@ -147,7 +154,8 @@ void TFormFlowObject::LoadList()
     TFormBaseEQGrid::LoadList();
     // the kind is chosen by its name; the process's name is shown only
     Dataset()->ExtendDefaultFields(GetPDClass(),
-        {QStringLiteral("ObjectType.Name"), QStringLiteral("ProcessIn.Name")}, {QStringLiteral("ObjectType.Name")});
+        {QStringLiteral("ObjectType.Name"), QStringLiteral("ProcessIn.Name")},
+        {QStringLiteral("ObjectType.Name")});
 }
 
 void TFormFlowObject::FormShow()
@@ -209,8 +217,8 @@ void TFormFlowObject::ChooseProcess()
     if (!SelectFromNsi(choice, value))
         return;
     const QVariant answer = firstAnswer(value);
-    const TObjectID id
-        = answer.userType() == qMetaTypeId<TObjectID>() ? answer.value<TObjectID>() : StrToID(answer.toString());
+    const TObjectID id = answer.userType() == qMetaTypeId<TObjectID>() ? answer.value<TObjectID>()
+                                                                       : StrToID(answer.toString());
     if (id == step->ProcessInID())
         return;
     step->SetProcessInID(id);
@@ -252,7 +260,9 @@ void TFormFlowObject::ChooseProcedure(bool back)
     const int kind = step->ObjectTypeInt();
     if (kind != FlowStep::Close && kind != FlowStep::Export)
         return;
-    const int procedures = back ? ReopenProcedures : kind == FlowStep::Close ? CloseProcedures : ExportProcedures;
+    const int procedures = back   ? ReopenProcedures
+        : kind == FlowStep::Close ? CloseProcedures
+                                  : ExportProcedures;
     TNsiChoice choice;
     choice.KeyFields = QStringLiteral("Name");
     choice.NodeNum = ProcedureBook;
@@ -269,7 +279,8 @@ void TFormFlowObject::ChooseProcedure(bool back)
     postStep(ds, step);
 }
 
-// --- the patterns -----------------------------------------------------------------------------------
+// --- the patterns
+// -----------------------------------------------------------------------------------
 
 TFormFlowPattern::TFormFlowPattern(QWidget *owner, const QString &keySuffix)
     : TFormBaseEQGrid(owner, keySuffix)
@@ -277,11 +288,16 @@ TFormFlowPattern::TFormFlowPattern(QWidget *owner, const QString &keySuffix)
     setWindowTitle(QStringLiteral("Бизнес процессы"));
     TbrxDBGrid *grid = DBGrid();
     grid->addColumn(QStringLiteral("Name"), QStringLiteral("Название"), GridColumnKind::Text, 220);
-    grid->addColumn(QStringLiteral("Info"), QStringLiteral("Примечание"), GridColumnKind::Text, 220);
-    grid->addColumn(QStringLiteral("Owner"), QStringLiteral("Пользователь"), GridColumnKind::Text, 100);
-    grid->addColumn(QStringLiteral("ChangeTime"), QStringLiteral("Время изменения"), GridColumnKind::DateTime, 130);
-    grid->addColumn(QStringLiteral("UserGroup"), QStringLiteral("Доступен для"), GridColumnKind::Text, 120);
-    grid->setColumnVisible(grid->addColumn(QStringLiteral("ID"), QStringLiteral("Идентификатор")), false);
+    grid->addColumn(
+        QStringLiteral("Info"), QStringLiteral("Примечание"), GridColumnKind::Text, 220);
+    grid->addColumn(
+        QStringLiteral("Owner"), QStringLiteral("Пользователь"), GridColumnKind::Text, 100);
+    grid->addColumn(QStringLiteral("ChangeTime"), QStringLiteral("Время изменения"),
+        GridColumnKind::DateTime, 130);
+    grid->addColumn(
+        QStringLiteral("UserGroup"), QStringLiteral("Доступен для"), GridColumnKind::Text, 120);
+    grid->setColumnVisible(
+        grid->addColumn(QStringLiteral("ID"), QStringLiteral("Идентификатор")), false);
     SetActionHandler(QStringLiteral("aInsert"), [this] { InsertPattern(); });
     SetActionHandler(QStringLiteral("aEdit"), [this] { EditPattern(); });
     SetActionHandler(QStringLiteral("aForm"), [this] { ViewPattern(); });
@@ -317,7 +333,7 @@ void TFormFlowPattern::runDialog(int mode)
     const TFormClass dialog = LookupFormClass(QLatin1String(PatternDialogName));
     if (!dialog)
         throw EFWError(QStringLiteral("Форма ") + QLatin1String(PatternDialogName)
-                       + QStringLiteral(" не найдена \r\nили не загружена соответствующая библиотека."));
+            + QStringLiteral(" не найдена \r\nили не загружена соответствующая библиотека."));
     TOperationsDlg ops;
     ops.Dataset = Dataset();
     ops.DialogClass = dialog;

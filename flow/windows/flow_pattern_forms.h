@@ -17,7 +17,8 @@ class TFormFlowObject : public TFormBaseEQGrid
     Q_CLASSINFO("PDClass", "TpdFlowObject")
     Q_CLASSINFO("PDListClass", "TpdFlowObjectList")
 public:
-    Q_INVOKABLE explicit TFormFlowObject(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormFlowObject(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
 
     void CreateListByType() override;
     void LoadList() override;
@@ -48,7 +49,8 @@ class TFormFlowPattern : public TFormBaseEQGrid
     Q_CLASSINFO("PDClass", "TpdFlowPattern")
     Q_CLASSINFO("PDListClass", "TpdFlowPatternList")
 public:
-    Q_INVOKABLE explicit TFormFlowPattern(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormFlowPattern(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
 
     // The inherited condition, and for a non-administrator the patterns of his groups.
     void GetFilterStr(QString &text) override;

@@ -87,7 +87,8 @@ protected:
     }
     static void goToLine(TPDListDataset *view, TObjectID id)
     {
-        ASSERT_TRUE(view->Locate(QStringLiteral("ID"), QVariant::fromValue(id))) << IDToStr(id).toStdString();
+        ASSERT_TRUE(view->Locate(QStringLiteral("ID"), QVariant::fromValue(id)))
+            << IDToStr(id).toStdString();
     }
     // A line of step P after the start line, not yet passed (as a chain that stopped there).
     TObjectID waitingProcedureLine(TObjectID parent)
@@ -109,8 +110,9 @@ protected:
         params->TreeNode = OpsTest::node;
         params->ListType = listType;
         params->ListParam = param;
-        std::unique_ptr<TFormFlowMonitor> form(static_cast<TFormFlowMonitor *>(
-            TFormBaseDBGrid::CreateWithParams(&TFormFlowMonitor::staticMetaObject, params.get(), QString())));
+        std::unique_ptr<TFormFlowMonitor> form(
+            static_cast<TFormFlowMonitor *>(TFormBaseDBGrid::CreateWithParams(
+                &TFormFlowMonitor::staticMetaObject, params.get(), QString())));
         form->ListType = listType;
         form->resize(900, 300);
         form->show();
@@ -187,7 +189,8 @@ TEST_F(FlowMonitorFormsTest, FrameStartsMovesForwardAndUndoes)
     answer = true;
     item(menu, "pmBack")->trigger();
     EXPECT_EQ(row(first).status, -1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from test_flow_doc where id = ") + IDToStr(docA)), 0);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from test_flow_doc where id = ") + IDToStr(docA)), 0);
     EXPECT_TRUE(idsOf(f->FDataset()).isEmpty());
 }
 
@@ -200,7 +203,8 @@ TEST_F(FlowMonitorFormsTest, FrameBackMovesAClosedLineBackAndFailuresAreSaidAfte
     // a closed operation with a following line cannot move back: said after the rollback
     goToLine(f->FDataset(), first);
     item(f->pmMainMenu(), "pmBack")->trigger();
-    EXPECT_EQ(messages, QStringList {QStringLiteral("Открытие не возможно. Операция не последняя.")});
+    EXPECT_EQ(
+        messages, QStringList {QStringLiteral("Открытие не возможно. Операция не последняя.")});
     EXPECT_EQ(idsOf(f->FDataset()).size(), 3);
     // a close procedure that fails: the chain rolls back and the list shows no line it began
     exec(QStringLiteral("update flow_object set proc = 'BOOM' where name = 'P'"));
@@ -249,7 +253,8 @@ TEST_F(FlowMonitorFormsTest, ListWindowMovesAnyLineAndListsTheOthersAtTheObject)
 
     auto form = openList();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Монитор б/о"));
-    EXPECT_EQ(item(form->pmMainMenu(), "pmForward")->shortcut(), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
+    EXPECT_EQ(item(form->pmMainMenu(), "pmForward")->shortcut(),
+        QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
     goToLine(form->Dataset(), waiting);
     item(form->pmMainMenu(), "pmForward")->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
@@ -305,7 +310,8 @@ TEST_F(FlowMonitorFormsTest, LinesOfHiddenNodesAreLeftOutAndAMissingNodeIsNamed)
     const TObjectID pHidden = pattern(QStringLiteral("Скрытый"));
     node(pHidden, object(QStringLiteral("H"), FlowStep::Operation, pa), 7060);
     const TObjectID pMissing = pattern(QStringLiteral("Без узла"));
-    const TObjectID missingStep = node(pMissing, object(QStringLiteral("M"), FlowStep::Operation, pa), 0);
+    const TObjectID missingStep
+        = node(pMissing, object(QStringLiteral("M"), FlowStep::Operation, pa), 0);
     session->Commit();
     actAs({}, QStringLiteral("IVANOV"));
     keep.emplace_back(addRights(hidden, ActiveUser(), QStringLiteral("0")));
@@ -324,7 +330,8 @@ TEST_F(FlowMonitorFormsTest, LinesOfHiddenNodesAreLeftOutAndAMissingNodeIsNamed)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(idsOf(f->FDataset()), (QList<TObjectID> {seen, noNode}));
 
-    exec(QStringLiteral("update flow_pattern_object set tree_num = 77 where flow_pattern_object_id = ")
+    exec(QStringLiteral(
+             "update flow_pattern_object set tree_num = 77 where flow_pattern_object_id = ")
         + IDToStr(missingStep));
     session->Commit();
     f->Action(QStringLiteral("aRefresh"))->trigger();

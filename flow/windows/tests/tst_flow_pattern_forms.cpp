@@ -40,7 +40,8 @@ class TFormFlowPatternDlg : public TFormBaseDB
     Q_OBJECT
     Q_CLASSINFO("PDClass", "TpdFlowPattern")
 public:
-    Q_INVOKABLE explicit TFormFlowPatternDlg(QWidget *owner = nullptr, const QString &keySuffix = QString())
+    Q_INVOKABLE explicit TFormFlowPatternDlg(
+        QWidget *owner = nullptr, const QString &keySuffix = QString())
         : TFormBaseDB(owner, keySuffix)
     { }
     bool ApplyChanges() override
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void patternDialogCommitsOnOkAndRollsBackOnCancel_data();
     void patternDialogCommitsOnOkAndRollsBackOnCancel();
     void patternWithoutItsDialogSaysSo();
+    void patternListKeepsAUserToHisGroups();
 
 private:
     std::unique_ptr<TFormFlowPatternObject> open(int listType, const QVariant &listParam)
@@ -105,15 +107,16 @@ private:
             out << ds->Value(row, ds->FieldIndex(QStringLiteral("FlowObject.Name"))).toString();
         return out;
     }
-    template<class Form>
-    std::unique_ptr<Form> openForm(int num, int listType = 0, const QVariant &listParam = QVariant())
+    template <class Form>
+    std::unique_ptr<Form> openForm(
+        int num, int listType = 0, const QVariant &listParam = QVariant())
     {
         params = std::make_unique<TParamsDBGrid>();
         params->TreeNode = FindTreeNodeByNum(num, QString());
         params->ListType = listType;
         params->ListParam = listParam;
-        std::unique_ptr<Form> form(static_cast<Form *>(
-            TFormBaseDBGrid::CreateWithParams(&Form::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+        std::unique_ptr<Form> form(static_cast<Form *>(TFormBaseDBGrid::CreateWithParams(
+            &Form::staticMetaObject, params.get(), QStringLiteral("DEF"))));
         form->ListType = listType;
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
@@ -136,16 +139,20 @@ private:
     }
     QString objectValue(const QString &name, const QString &column)
     {
-        return plain(QStringLiteral("select ") + column + QStringLiteral(" from flow_object where name = ?"), {name})
+        return plain(
+            QStringLiteral("select ") + column + QStringLiteral(" from flow_object where name = ?"),
+            {name})
             .toString();
     }
     // The save question of a cancelled dialog answered No.
     static void answerNo()
     {
-        answerModal([](QWidget *w) {
-            if (auto *box = qobject_cast<QMessageBox *>(w))
-                box->button(QMessageBox::No)->click();
-        }, 500);
+        answerModal(
+            [](QWidget *w) {
+                if (auto *box = qobject_cast<QMessageBox *>(w))
+                    box->button(QMessageBox::No)->click();
+            },
+            500);
     }
     std::unique_ptr<TParamsDBGrid> params;
 };
@@ -170,8 +177,10 @@ void TestFlowPatternForms::init()
                  .arg(o.id)
                  .arg(QString::fromUtf8(o.name))
                  .arg(o.kind));
-    exec(QStringLiteral("insert into flow_pattern (flow_pattern_id, name, owner) values (41, 'Заявки', 'ADMIN')"));
-    exec(QStringLiteral("insert into flow_pattern (flow_pattern_id, name, owner) values (42, 'Другой', 'ADMIN')"));
+    exec(QStringLiteral(
+        "insert into flow_pattern (flow_pattern_id, name, owner) values (41, 'Заявки', 'ADMIN')"));
+    exec(QStringLiteral(
+        "insert into flow_pattern (flow_pattern_id, name, owner) values (42, 'Другой', 'ADMIN')"));
     for (const auto &[id, pattern, object] :
         {std::tuple {51, 41, 62}, {52, 41, 63}, {53, 41, 64}, {54, 42, 63}})
         exec(QStringLiteral("insert into flow_pattern_object (flow_pattern_object_id, "
@@ -186,17 +195,21 @@ void TestFlowPatternForms::init()
     exec(QStringLiteral("insert into flow_link (flow_link_id, flow_pattern_id, flow_object_in_id, "
                         "flow_object_out_id)"
                         " values (72, 41, 51, 53)"));
-    exec(QStringLiteral("insert into flow_object (flow_object_id, name, object_type, flow_pd_class_in, owner)"
-                        " values (65, 'Закрытие', 1, 'TpdSale', 'ADMIN')"));
-    exec(QStringLiteral("insert into flow_object (flow_object_id, name, object_type, flow_pd_class_in, owner)"
-                        " values (66, 'Передача', 2, 'TpdSale', 'ADMIN')"));
+    exec(QStringLiteral(
+        "insert into flow_object (flow_object_id, name, object_type, flow_pd_class_in, owner)"
+        " values (65, 'Закрытие', 1, 'TpdSale', 'ADMIN')"));
+    exec(QStringLiteral(
+        "insert into flow_object (flow_object_id, name, object_type, flow_pd_class_in, owner)"
+        " values (66, 'Передача', 2, 'TpdSale', 'ADMIN')"));
     exec(QStringLiteral("insert into flow_process_in (id, kod, name, pd_class, form, owner)"
                         " values (81, 'SALE', 'Продажа', 'TpdSale', 'TFormSaleDlg', 'ADMIN')"));
     session()->Commit();
     env->addNode(env->testFolderId(), QStringLiteral("Объекты бизнес процедур"), 1019,
         QStringLiteral("TFormFlowPatternObject"));
-    env->addNode(env->testFolderId(), QStringLiteral("Бизнес объект"), 1017, QStringLiteral("TFormFlowObject"));
-    env->addNode(env->testFolderId(), QStringLiteral("Бизнес процессы"), 1018, QStringLiteral("TFormFlowPattern"));
+    env->addNode(env->testFolderId(), QStringLiteral("Бизнес объект"), 1017,
+        QStringLiteral("TFormFlowObject"));
+    env->addNode(env->testFolderId(), QStringLiteral("Бизнес процессы"), 1018,
+        QStringLiteral("TFormFlowPattern"));
     env->reloadTree();
 }
 
@@ -281,7 +294,8 @@ void TestFlowPatternForms::flowObjectColumnsChooseByTheStepKind()
         return answer.isValid();
     });
 
-    // a business operation: the process sets both classes; the class and procedure buttons ask nothing
+    // a business operation: the process sets both classes; the class and procedure buttons ask
+    // nothing
     goTo(form.get(), QStringLiteral("Заявка"));
     answer = QVariant::fromValue(TObjectID::fromInt(81));
     pressButton(form.get(), QStringLiteral("ProcessIn.Name"));
@@ -289,10 +303,14 @@ void TestFlowPatternForms::flowObjectColumnsChooseByTheStepKind()
     QCOMPARE(choices.last().NodeNum, 6032);
     QCOMPARE(choices.last().KeyFields, QStringLiteral("ID"));
     QCOMPARE(choices.last().ListType, 0);
-    QCOMPARE(objectValue(QStringLiteral("Заявка"), QStringLiteral("process_in_id")), QStringLiteral("81"));
-    QCOMPARE(objectValue(QStringLiteral("Заявка"), QStringLiteral("flow_pd_class_in")), QStringLiteral("TpdSale"));
-    QCOMPARE(objectValue(QStringLiteral("Заявка"), QStringLiteral("flow_pd_class_out")), QStringLiteral("TpdSale"));
-    QCOMPARE(form->Dataset()->FieldValue(QStringLiteral("FlowPdClassOut")).toString(), QStringLiteral("TpdSale"));
+    QCOMPARE(objectValue(QStringLiteral("Заявка"), QStringLiteral("process_in_id")),
+        QStringLiteral("81"));
+    QCOMPARE(objectValue(QStringLiteral("Заявка"), QStringLiteral("flow_pd_class_in")),
+        QStringLiteral("TpdSale"));
+    QCOMPARE(objectValue(QStringLiteral("Заявка"), QStringLiteral("flow_pd_class_out")),
+        QStringLiteral("TpdSale"));
+    QCOMPARE(form->Dataset()->FieldValue(QStringLiteral("FlowPdClassOut")).toString(),
+        QStringLiteral("TpdSale"));
     for (const char *field : {"FlowPdClassIn", "ProcString", "ProcStringBack"})
         pressButton(form.get(), QLatin1String(field));
     QCOMPARE(choices.size(), 1);
@@ -307,28 +325,33 @@ void TestFlowPatternForms::flowObjectColumnsChooseByTheStepKind()
     QCOMPARE(choices.last().KeyFields, QStringLiteral("Name"));
     QCOMPARE(choices.last().ListType, 2);
     QCOMPARE(choices.last().ListParam.toList(), (QVariantList {4, QStringLiteral("TpdSale")}));
-    QCOMPARE(objectValue(QStringLiteral("Закрытие"), QStringLiteral("proc")), QStringLiteral("CloseSale"));
+    QCOMPARE(objectValue(QStringLiteral("Закрытие"), QStringLiteral("proc")),
+        QStringLiteral("CloseSale"));
     answer = QStringLiteral("OpenSale");
     pressButton(form.get(), QStringLiteral("ProcStringBack"));
     QCOMPARE(choices.last().ListParam.toList(), (QVariantList {3, QStringLiteral("TpdSale")}));
-    QCOMPARE(objectValue(QStringLiteral("Закрытие"), QStringLiteral("proc_back")), QStringLiteral("OpenSale"));
+    QCOMPARE(objectValue(QStringLiteral("Закрытие"), QStringLiteral("proc_back")),
+        QStringLiteral("OpenSale"));
     // the outgoing class from the class browser, the current one offered; a cancel changes nothing
     answer = QStringLiteral("TpdRefund");
     pressButton(form.get(), QStringLiteral("FlowPdClassOut"));
     QCOMPARE(choices.last().NodeNum, 6101);
     QCOMPARE(choices.last().ListType, 1);
-    QCOMPARE(objectValue(QStringLiteral("Закрытие"), QStringLiteral("flow_pd_class_out")), QStringLiteral("TpdRefund"));
+    QCOMPARE(objectValue(QStringLiteral("Закрытие"), QStringLiteral("flow_pd_class_out")),
+        QStringLiteral("TpdRefund"));
     answer = QVariant();
     pressButton(form.get(), QStringLiteral("FlowPdClassIn"));
     QCOMPARE(offered.toString(), QStringLiteral("TpdSale"));
-    QCOMPARE(objectValue(QStringLiteral("Закрытие"), QStringLiteral("flow_pd_class_in")), QStringLiteral("TpdSale"));
+    QCOMPARE(objectValue(QStringLiteral("Закрытие"), QStringLiteral("flow_pd_class_in")),
+        QStringLiteral("TpdSale"));
 
     // an export step: the export procedures [0, class]
     goTo(form.get(), QStringLiteral("Передача"));
     answer = QStringLiteral("ExportSale");
     pressButton(form.get(), QStringLiteral("ProcString"));
     QCOMPARE(choices.last().ListParam.toList(), (QVariantList {0, QStringLiteral("TpdSale")}));
-    QCOMPARE(objectValue(QStringLiteral("Передача"), QStringLiteral("proc")), QStringLiteral("ExportSale"));
+    QCOMPARE(objectValue(QStringLiteral("Передача"), QStringLiteral("proc")),
+        QStringLiteral("ExportSale"));
     saveScreenshot(form.get(), QStringLiteral("flow_object_list"));
 }
 
@@ -337,16 +360,20 @@ void TestFlowPatternForms::flowObjectListTypes_data()
     QTest::addColumn<int>("listType");
     QTest::addColumn<QString>("param");
     QTest::addColumn<QStringList>("expected");
-    const QStringList every {QStringLiteral("Закрытие"), QStringLiteral("Заявка"), QStringLiteral("Оплата"),
-        QStringLiteral("Отказ"), QStringLiteral("Передача"), QStringLiteral("Проверка")};
-    QTest::newRow("1 entered by the class") << 1 << QStringLiteral("TpdSale")
-                                            << QStringList {QStringLiteral("Закрытие"), QStringLiteral("Передача")};
+    const QStringList every {QStringLiteral("Закрытие"), QStringLiteral("Заявка"),
+        QStringLiteral("Оплата"), QStringLiteral("Отказ"), QStringLiteral("Передача"),
+        QStringLiteral("Проверка")};
+    QTest::newRow("1 entered by the class")
+        << 1 << QStringLiteral("TpdSale")
+        << QStringList {QStringLiteral("Закрытие"), QStringLiteral("Передача")};
     QTest::newRow("1 without a class") << 1 << QString() << every;
     // "Проверка" is a condition: offered whatever the class
     QTest::newRow("2 entered by the class and every condition")
         << 2 << QStringLiteral("TpdSale")
-        << QStringList {QStringLiteral("Закрытие"), QStringLiteral("Передача"), QStringLiteral("Проверка")};
-    QTest::newRow("2 quote in the class") << 2 << QStringLiteral("O'Neil") << QStringList {QStringLiteral("Проверка")};
+        << QStringList {
+               QStringLiteral("Закрытие"), QStringLiteral("Передача"), QStringLiteral("Проверка")};
+    QTest::newRow("2 quote in the class")
+        << 2 << QStringLiteral("O'Neil") << QStringList {QStringLiteral("Проверка")};
 }
 
 void TestFlowPatternForms::flowObjectListTypes()
@@ -374,7 +401,8 @@ void TestFlowPatternForms::patternDialogCommitsOnOkAndRollsBackOnCancel()
     RegisterFormClass(&TFormFlowPatternDlg::staticMetaObject, QString());
     auto form = openForm<TFormFlowPattern>(1018);
     QCOMPARE(form->windowTitle(), QStringLiteral("Бизнес процессы"));
-    QCOMPARE(values(form.get(), QStringLiteral("Name")), (QStringList {QStringLiteral("Другой"), QStringLiteral("Заявки")}));
+    QCOMPARE(values(form.get(), QStringLiteral("Name")),
+        (QStringList {QStringLiteral("Другой"), QStringLiteral("Заявки")}));
     int mode = -1;
     QString storedBefore;
     answerModal([&](QWidget *w) {
@@ -398,8 +426,9 @@ void TestFlowPatternForms::patternDialogCommitsOnOkAndRollsBackOnCancel()
     QCOMPARE(storedBefore, QStringLiteral("stored"));
     const QVariant patterns = plain(QStringLiteral("select count(*) from flow_pattern"));
     const QVariant steps = plain(
-        QStringLiteral("select count(*) from flow_pattern_object o join flow_pattern p on p.flow_pattern_id ="
-                       " o.flow_pattern_id where p.name = ?"),
+        QStringLiteral(
+            "select count(*) from flow_pattern_object o join flow_pattern p on p.flow_pattern_id ="
+            " o.flow_pattern_id where p.name = ?"),
         {QStringLiteral("Новый шаблон")});
     if (ok) {
         QCOMPARE(patterns.toInt(), 3);
@@ -412,7 +441,8 @@ void TestFlowPatternForms::patternDialogCommitsOnOkAndRollsBackOnCancel()
     }
 
     // edit and view open the same dialog in their modes
-    for (const auto &[action, expected] : {std::pair {"aEdit", int(TParamsEdit::mdEdit)}, {"aForm", int(TParamsEdit::mdView)}}) {
+    for (const auto &[action, expected] :
+        {std::pair {"aEdit", int(TParamsEdit::mdEdit)}, {"aForm", int(TParamsEdit::mdView)}}) {
         goTo(form.get(), QStringLiteral("Заявки"));
         mode = -1;
         answerModal([&](QWidget *w) {
@@ -435,9 +465,34 @@ void TestFlowPatternForms::patternWithoutItsDialogSaysSo()
     auto form = openForm<TFormFlowPattern>(1018);
     env->clearMessages();
     form->Action(QStringLiteral("aInsert"))->trigger();
-    QVERIFY2(env->messages().join(QLatin1Char('\n')).contains(QStringLiteral("TFormFlowPatternDlg")),
+    QVERIFY2(
+        env->messages().join(QLatin1Char('\n')).contains(QStringLiteral("TFormFlowPatternDlg")),
         qPrintable(env->messages().join(QLatin1Char('\n'))));
     QCOMPARE(plain(QStringLiteral("select count(*) from flow_pattern")).toInt(), 2);
+}
+
+void TestFlowPatternForms::patternListKeepsAUserToHisGroups()
+{
+    const struct
+    {
+        int id;
+        const char *name;
+        const char *group;
+    } rows[] = {{43, "Кассовый", "'КАССИРЫ'"}, {44, "Бухгалтерский", "'БУХГАЛТЕРЫ'"},
+        {45, "Пустой", "''"}, {46, "Для всех", "null"}, {47, "Личный", "'IVANOV'"},
+        {48, "Чужой", "'PETROV'"}};
+    for (const auto &r : rows)
+        exec(QStringLiteral("insert into flow_pattern (flow_pattern_id, name, user_group, owner) "
+                            "values (%1, '%2', %3,"
+                            " 'IVANOV')")
+                 .arg(r.id)
+                 .arg(QString::fromUtf8(r.name), QString::fromUtf8(r.group)));
+    session()->Commit();
+    env->loginAs(env->user());
+    auto form = openForm<TFormFlowPattern>(1018);
+    QCOMPARE(values(form.get(), QStringLiteral("Name")),
+        (QStringList {QStringLiteral("Для всех"), QStringLiteral("Кассовый"),
+            QStringLiteral("Личный"), QStringLiteral("Пустой")}));
 }
 
 QTEST_MAIN(TestFlowPatternForms)
