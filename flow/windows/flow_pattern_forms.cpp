@@ -189,6 +189,22 @@ TpdFlowObject *currentStep(TPDListDataset *ds)
     return qobject_cast<TpdFlowObject *>(ds->GetCurrentObject());
 }
 
+// The book's chooser with the current value offered; the first key of the answer, or an invalid
+// value on a cancel.
+QVariant chooseFromBook(int book, const QString &keyField, int listType, const QVariant &listParam,
+    const QVariant &current)
+{
+    TNsiChoice choice;
+    choice.KeyFields = keyField;
+    choice.NodeNum = book;
+    choice.ListType = listType;
+    choice.ListParam = listParam;
+    QVariant value = current;
+    if (!SelectFromNsi(choice, value))
+        return QVariant();
+    return firstAnswer(value);
+}
+
 // Stores the changed row and shows it again.
 void postStep(TPDListDataset *ds, TpdFlowObject *step)
 {
@@ -208,15 +224,10 @@ void TFormFlowObject::ChooseProcess()
     TpdFlowObject *step = currentStep(ds);
     if (!step || step->ObjectTypeInt() != FlowStep::Operation)
         return;
-    TNsiChoice choice;
-    choice.KeyFields = QStringLiteral("ID");
-    choice.NodeNum = ProcessBook;
-    choice.ListType = 0;
-    choice.ListParam = QString();
-    QVariant value = QVariant::fromValue(step->ProcessInID());
-    if (!SelectFromNsi(choice, value))
+    const QVariant answer = chooseFromBook(
+        ProcessBook, QStringLiteral("ID"), 0, QString(), QVariant::fromValue(step->ProcessInID()));
+    if (!answer.isValid())
         return;
-    const QVariant answer = firstAnswer(value);
     const TObjectID id = answer.userType() == qMetaTypeId<TObjectID>() ? answer.value<TObjectID>()
                                                                        : StrToID(answer.toString());
     if (id == step->ProcessInID())
@@ -235,15 +246,11 @@ void TFormFlowObject::ChooseClass(const QString &field)
     if (!step || step->ObjectTypeInt() == FlowStep::Operation)
         return;
     const bool in = field == QLatin1String("FlowPdClassIn");
-    TNsiChoice choice;
-    choice.KeyFields = QStringLiteral("Name");
-    choice.NodeNum = ClassBook;
-    choice.ListType = 1;
-    choice.ListParam = QString();
-    QVariant value = in ? step->FlowPdClassIn() : step->FlowPdClassOut();
-    if (!SelectFromNsi(choice, value))
+    const QVariant answer = chooseFromBook(ClassBook, QStringLiteral("Name"), 1, QString(),
+        in ? step->FlowPdClassIn() : step->FlowPdClassOut());
+    if (!answer.isValid())
         return;
-    const QString name = firstAnswer(value).toString();
+    const QString name = answer.toString();
     if (in)
         step->SetFlowPdClassIn(name);
     else
@@ -263,15 +270,12 @@ void TFormFlowObject::ChooseProcedure(bool back)
     const int procedures = back   ? ReopenProcedures
         : kind == FlowStep::Close ? CloseProcedures
                                   : ExportProcedures;
-    TNsiChoice choice;
-    choice.KeyFields = QStringLiteral("Name");
-    choice.NodeNum = ProcedureBook;
-    choice.ListType = 2;
-    choice.ListParam = QVariantList {procedures, step->FlowPdClassIn()};
-    QVariant value = back ? step->ProcStringBack() : step->ProcString();
-    if (!SelectFromNsi(choice, value))
+    const QVariant answer = chooseFromBook(ProcedureBook, QStringLiteral("Name"), 2,
+        QVariantList {procedures, step->FlowPdClassIn()},
+        back ? step->ProcStringBack() : step->ProcString());
+    if (!answer.isValid())
         return;
-    const QString name = firstAnswer(value).toString();
+    const QString name = answer.toString();
     if (back)
         step->SetProcStringBack(name);
     else
@@ -279,8 +283,7 @@ void TFormFlowObject::ChooseProcedure(bool back)
     postStep(ds, step);
 }
 
-// --- the patterns
-// -----------------------------------------------------------------------------------
+// --- the patterns ------------------------------------------------------------------------------
 
 TFormFlowPattern::TFormFlowPattern(QWidget *owner, const QString &keySuffix)
     : TFormBaseEQGrid(owner, keySuffix)

@@ -86,18 +86,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TFormFlowPatternObject> open(int listType, const QVariant &listParam)
     {
-        params = std::make_unique<TParamsDBGrid>();
-        params->TreeNode = FindTreeNodeByNum(1019, QString());
-        params->ListType = listType;
-        params->ListParam = listParam;
-        std::unique_ptr<TFormFlowPatternObject> form(
-            static_cast<TFormFlowPatternObject *>(TFormBaseDBGrid::CreateWithParams(
-                &TFormFlowPatternObject::staticMetaObject, params.get(), QStringLiteral("DEF"))));
-        form->ListType = listType;
-        form->show();
-        if (!QTest::qWaitForWindowExposed(form.get()))
-            qWarning("the list was not shown");
-        return form;
+        return openForm<TFormFlowPatternObject>(1019, listType, listParam);
     }
     static QStringList names(TFormBaseDBGrid *form)
     {
