@@ -342,6 +342,15 @@ void TestFlowPatternForms::flowObjectColumnsChooseByTheStepKind()
     QCOMPARE(objectValue(QStringLiteral("Передача"), QStringLiteral("proc")),
         QStringLiteral("ExportSale"));
     saveScreenshot(form.get(), QStringLiteral("flow_object_list"));
+
+    // the kind is picked by its name in the grid and stored as its index
+    TPDListDataset *ds = form->Dataset();
+    goTo(form.get(), QStringLiteral("Отказ"));
+    ds->Edit();
+    ds->SetFieldValue(QStringLiteral("ObjectType.Name"), QStringLiteral("Выбор ИЗ"));
+    ds->Post();
+    QCOMPARE(
+        objectValue(QStringLiteral("Отказ"), QStringLiteral("object_type")), QStringLiteral("4"));
 }
 
 void TestFlowPatternForms::flowObjectListTypes_data()
