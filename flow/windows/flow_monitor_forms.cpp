@@ -111,7 +111,11 @@ TFrameFlowMonitor::TFrameFlowMonitor(QWidget *owner, const QString &name)
     SetActionHandler(QStringLiteral("aRefresh"), [this] { Refresh(); });
     SetActionHandler(QStringLiteral("aInsert"), [this] { RunOperation(MonitorOp::Start); });
     SetActionHandler(QStringLiteral("aEdit"), [this] { EditLineExecute(); });
-    SetActionHandler(QStringLiteral("aDelete"), [this] { RunOperation(MonitorOp::Delete); });
+    // a delete needs a line to act on
+    SetActionHandler(QStringLiteral("aDelete"), [this] {
+        if (CurrentLine())
+            RunOperation(MonitorOp::Delete);
+    });
     SetActionHandler(QStringLiteral("aCopy"), {});
     const auto [forward, back] = addMoveItems(pmMainMenu());
     setMoveShortcuts(pmMainMenu());
@@ -245,7 +249,10 @@ TFormFlowMonitor::TFormFlowMonitor(QWidget *owner, const QString &keySuffix)
         if (line && line->StepKind() == FlowStep::Operation)
             RunOperation(MonitorOp::Edit);
     });
-    SetActionHandler(QStringLiteral("aDelete"), [this] { RunOperation(MonitorOp::Delete); });
+    SetActionHandler(QStringLiteral("aDelete"), [this] {
+        if (currentLine())
+            RunOperation(MonitorOp::Delete);
+    });
     const auto [forward, back] = addMoveItems(pmMainMenu());
     connect(forward, &QAction::triggered, this, [this] {
         RunGuarded([this] {

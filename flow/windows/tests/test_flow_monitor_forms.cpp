@@ -134,6 +134,9 @@ TEST_F(FlowMonitorFormsTest, FrameStartsMovesForwardAndUndoes)
 {
     TFrameFlowMonitor *f = showFrame();
     EXPECT_TRUE(idsOf(f->FDataset()).isEmpty());
+    // nothing to delete in an empty list
+    f->Action(QStringLiteral("aDelete"))->trigger();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     // insert: the pattern chosen from book 1018, the new line current
     chosen = pt;
     f->Action(QStringLiteral("aInsert"))->trigger();
