@@ -387,8 +387,8 @@ TEST_F(WorkflowTest, PatternListKeepsANonAdministratorToHisGroups)
     pattern(QStringLiteral("Бухгалтерия"), QStringLiteral("ACCOUNTANT"));
     session->Commit();
     const auto listed = [this] {
-        std::unique_ptr<TPDList> list(TPDList::CreateWhere(session, QStringLiteral("0=0") + FlowPatternUserCondition(),
-                                                           &TpdFlowPattern::staticMetaObject));
+        std::unique_ptr<TPDList> list(TPDList::CreateWhere(session,
+            QStringLiteral("0=0") + FlowPatternUserCondition(), &TpdFlowPattern::staticMetaObject));
         QList<TObjectID> ids;
         for (int i = 0; i < list->Count(); ++i)
             ids << list->Item(i)->GetID();
@@ -503,6 +503,27 @@ TEST_F(WorkflowTest, UnregisteredDocumentClassIsNamedAndRollsBack)
     EXPECT_TRUE(linesAfter(first).isEmpty());
 }
 
+TEST_F(WorkflowTest, BackOnAnOperationWithoutItsDocumentUndoesTheLineAndMakesNoDocument)
+{
+    const TObjectID pt = pattern(QStringLiteral("Два шага"));
+    const TObjectID a = node(pt, object(QStringLiteral("A"), FlowStep::Operation, pa));
+    const TObjectID b = node(pt, object(QStringLiteral("B"), FlowStep::Operation, pb));
+    link(pt, a, b);
+    session->Commit();
+    const TObjectID first = startedWithDocument(pt);
+    ASSERT_TRUE(run(FlowOp::Close, first));
+    const QList<TObjectID> after = linesAfter(first);
+    ASSERT_EQ(after.size(), 1);
+    ASSERT_EQ(row(after.at(0)).status, LineStatus::New);
+    const int docs = count(QStringLiteral("select count(*) from test_flow_doc"));
+    ASSERT_TRUE(run(FlowOp::Reopen, after.at(0)));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from test_flow_doc")), docs);
+    EXPECT_EQ(row(after.at(0)).status, -1);
+    EXPECT_EQ(row(first).status, LineStatus::InWork);
+    EXPECT_EQ(row(first).child, TObjectID());
+    EXPECT_EQ(status(docOfLine(first)), 1);
+}
+
 TEST_F(WorkflowTest, LinesByOrganisationAndAllForNone)
 {
     const TObjectID pt = pattern(QStringLiteral("Организации"));
@@ -533,4 +554,3 @@ TEST_F(WorkflowTest, LinesByOrganisationAndAllForNone)
 
 } // namespace
 } // namespace zelmar::testing
-

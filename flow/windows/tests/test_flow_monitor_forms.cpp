@@ -269,6 +269,16 @@ TEST_F(FlowMonitorFormsTest, ListWindowMovesAnyLineAndListsTheOthersAtTheObject)
     EXPECT_TRUE(idsOf(form->Dataset()).contains(after.at(0)));
     saveScreenshot(form.get(), QStringLiteral("flow_monitor_list"));
 
+    // "Назад" on the new operation, which has no document yet: the line goes and the steps
+    // behind it are undone, no document is made
+    const int docs = count(QStringLiteral("select count(*) from test_flow_doc"));
+    goToLine(form->Dataset(), after.at(0));
+    item(form->pmMainMenu(), "pmBack")->trigger();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LE(count(QStringLiteral("select count(*) from test_flow_doc")), docs);
+    EXPECT_EQ(row(after.at(0)).status, -1);
+    EXPECT_FALSE(idsOf(form->Dataset()).contains(after.at(0)));
+
     // list type 1: the other lines in status 1 at the steps of flow object A
     const TObjectID other = startedWithDocument(pt);
     auto atObject = openList(TFormFlowMonitor::AtObjectListType,
