@@ -65,7 +65,7 @@ protected:
 class TFormFlowImport : public TFormBaseDBGrid
 {
     Q_OBJECT
-    Q_CLASSINFO("TreeNum", "1015")
+    Q_CLASSINFO("TreeNum", "1020")
     Q_CLASSINFO("ModuleName", "flow_.bpl")
     Q_CLASSINFO("Revision", "$Revision:1.0$")
     Q_CLASSINFO("PDClass", "TpdImport")

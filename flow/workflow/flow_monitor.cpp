@@ -17,6 +17,7 @@
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_factory.h>
 #include <core/sql/sql_params.h>
+#include <core/system/sys_common_rights.h>
 
 #include <memory>
 
@@ -153,6 +154,33 @@ TpdFlowMonitorLineList *TpdFlowMonitorLineList::CreateAtObject(
     dm->OpenAtObject(status, lineId, flowObjectId);
     list->Fill(&TpdFlowMonitorLine::staticMetaObject, dm);
     return list.release();
+}
+
+TpdFlowMonitorLineList *TpdFlowMonitorLineList::CreateByOrg(TFWObject *owner, TObjectID orgId)
+{
+    return static_cast<TpdFlowMonitorLineList *>(TPDList::CreateBySQLFile(
+        &TpdFlowMonitorLineList::staticMetaObject, owner, &TpdFlowMonitorLine::staticMetaObject,
+        QVariantList {QVariant::fromValue(orgId)}, QVariantList {QStringLiteral("OrgID")},
+        QStringLiteral("CreateByOrg")));
+}
+
+void FilterByRights(TPDList *lines)
+{
+    if (!lines)
+        return;
+    for (int i = lines->Count() - 1; i >= 0; --i) {
+        auto *line = static_cast<TpdFlowMonitorLine *>(lines->Item(i));
+        TpdFlowPatternObject *step = line->FlowPatternObject();
+        const qint64 number = step ? step->TreeNum() : 0;
+        if (number == 0)
+            continue;
+        TpdTree *node = FindTreeNodeByNum(int(number), QString());
+        if (!node)
+            throw EFWError(
+                QStringLiteral("Узел дерева ") + QString::number(number) + QStringLiteral(" не найден."));
+        if (!IsTreeNodeEnabled(node))
+            delete line;
+    }
 }
 
 TpdFlowMonitor::TpdFlowMonitor(TFWObject *owner)

@@ -114,6 +114,8 @@ public:
     // The other lines in the status at any pattern object that uses the flow object.
     static TpdFlowMonitorLineList *CreateAtObject(
         TFWObject *owner, int status, TObjectID lineId, TObjectID flowObjectId);
+    // The named query "CreateByOrg": the lines of the organisation, every line for 0.
+    static TpdFlowMonitorLineList *CreateByOrg(TFWObject *owner, TObjectID orgId);
     TpdFlowMonitorLine *ItemAt(int index) const
     {
         return static_cast<TpdFlowMonitorLine *>(Item(index));
@@ -171,6 +173,11 @@ public:
     QString IdFieldName() const override { return QStringLiteral("flow_monitor_id"); }
     void OpenByName(const QString &name);
 };
+
+// Frees the lines of the list whose step has a tree node the active user may not open; a line of
+// a step without a node stays. A node number that names no node fails with
+// "Узел дерева <number> не найден.".
+void FilterByRights(TPDList *lines);
 
 // Registers the workflow classes and their mappers; a second call registers nothing twice.
 void RegisterWorkflowClasses();

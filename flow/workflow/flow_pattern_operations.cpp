@@ -239,6 +239,12 @@ bool TProcOperationsPattern::ReopenOp()
     bool deleted = false;
     switch (line->StepKind()) {
     case FlowStep::Operation:
+        // A line without its document has nothing to reopen: it is undone like a deleted one
+        // (else an empty document would be made and the line set in work without it).
+        if (line->IdDoc() == 0) {
+            StepBack();
+            break;
+        }
         line->ProcessLine(false, deleted, TObjectID());
         if (deleted) {
             StepBack();

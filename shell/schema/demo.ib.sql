@@ -123,7 +123,7 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1025, -6100, 'Архив печатных форм', 'TFormFlowReports', '', 1025, 917);
 /* The import queue and the export and import logs, in the exchange folder. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-1015, -1009, 'Очередь на импорт', 'TFormFlowImport', '', 1015, 6);
+  VALUES (-1020, -1009, 'Очередь на импорт', 'TFormFlowImport', '', 1020, 6);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1011, -1009, 'Лог экспорта', 'TFormExportLog', '', 1011, 7);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
@@ -236,3 +236,17 @@ INSERT INTO napr_route (napr_route_id, num, info, airport_out_id, airport_in1_id
   VALUES (-900101, '1', 'МИНСК-2-ШЕРЕМЕТЬЕВО-ПУЛКОВО', -900104, -900101, -900102, 'Беларусь-300/Россия-900');
 INSERT INTO country_of_route (county_of_route_id, napr_route_id, country_id, km) VALUES (-900101, -900101, -1, 300);
 INSERT INTO country_of_route (county_of_route_id, napr_route_id, country_id, km) VALUES (-900102, -900101, -2, 900);
+/* The workflow definitions for the administrators: the step definitions, the patterns, and the
+   chooser of a condition step's targets (the pattern objects by id). */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1017, -6100, 'Бизнес объект', 'TFormFlowObject', '', 1017, 930);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1018, -6100, 'Бизнес процессы (шаблоны)', 'TFormFlowPattern', '', 1018, 931);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-7706, -6100, 'Выбор объекта условия', 'TFormFlowPatternObject', '', 7706, 932);
+/* The monitors of running workflow instances: the plain list of lines and the window with the
+   lines in work, the processed lines and all lines on tabs. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1015, -900002, 'Монитор б/о', 'TFormFlowMonitor', '', 1015, 90);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1016, -900002, 'Монитор бизнес процесов', 'TFormFlowMonitor2', '', 1016, 91);

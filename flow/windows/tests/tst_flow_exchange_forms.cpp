@@ -224,7 +224,7 @@ void TestFlowExchangeForms::registeredUnderTheirCaptionsAndNodes()
         {"TFormSysExportTo", &TFormSysExportTo::staticMetaObject, "Экспорт в", 1013},
         {"TFormSysExportFrom", &TFormSysExportFrom::staticMetaObject, "Экспорт от", 1012},
         {"TFormFlowExport", &TFormFlowExport::staticMetaObject, "Очередь на экспорт", 1010},
-        {"TFormFlowImport", &TFormFlowImport::staticMetaObject, "Очередь на импорт", 1015},
+        {"TFormFlowImport", &TFormFlowImport::staticMetaObject, "Очередь на импорт", 1020},
         {"TFlowMailExport", &TFlowMailExport::staticMetaObject, "Адреса для рассылки", 1033},
     };
     const QStringList descriptions = FormClassDescriptions();
