@@ -2,6 +2,14 @@
 #include "avia_windows.h"
 
 #include "avia_reference_forms.h"
+#include "scs_avia_buch_spr_forms.h"
+#include "scs_avia_contract_forms.h"
+#include "scs_avia_diagram_forms.h"
+#include "scs_avia_invoice_forms.h"
+
+#include <flow/windows/flow_dlg_registry.h>
+#include <reports/report_registry.h>
+#include <reports/windows/reports_windows.h>
 
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
@@ -31,10 +39,29 @@ void RegisterAviaWindows()
     registerFormOnce(&TFormOpzParamsVS::staticMetaObject, QStringLiteral("Типы ВС"));
     registerFormOnce(&TFormAviaMadedRoutePDO::staticMetaObject, QStringLiteral("Совершенные рейсы ПДО"));
     registerFormOnce(&TFormRouteSootv::staticMetaObject, QStringLiteral("Соответствие рейсов"));
+    RegisterScsAviaWindows();
 }
 
 void RegisterAviaWindowsModule()
 {
     if (!IsModuleRegistered(QStringLiteral("avia_.bpl")))
         RegisterModule(QStringLiteral("avia_.bpl"), RegisterAviaWindows);
+    if (!IsModuleRegistered(QStringLiteral("scs_avia_.bpl")))
+        RegisterModule(QStringLiteral("scs_avia_.bpl"), RegisterScsAviaWindows);
+}
+
+void RegisterScsAviaWindows()
+{
+    // the windows show their own captions
+    for (TFormClass cls : {&TFormScsAviaContract::staticMetaObject, &TFormScsAviaDiagramReport::staticMetaObject,
+                           &TFormScsAviaInvoiceReport::staticMetaObject, &TFormScsAviaBuchSpr::staticMetaObject,
+                           &TFormScsAviaBuchSprReport::staticMetaObject})
+        registerFormOnce(cls, QString());
+    for (TFormClass cls : {&TFormScsAviaContractDlg::staticMetaObject, &TFormScsAviaInvoiceDlg::staticMetaObject,
+                           &TFormScsAviaInvoiceDlgPretenzie::staticMetaObject,
+                           &TFormScsAviaBuchSprDlg::staticMetaObject})
+        if (!FindFlowDlgForm(QLatin1String(cls->className()), true))
+            RegisterFlowDlgForm(cls, QString());
+    if (!LookupReportClass(QLatin1String(TFormScsAviaBuchSprReport::staticMetaObject.className())))
+        RegisterTemplateReport(&TFormScsAviaBuchSprReport::staticMetaObject, QString());
 }
