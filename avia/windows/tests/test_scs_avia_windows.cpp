@@ -598,3 +598,60 @@ TEST_F(ScsAviaWindowsTest, TheInvoiceAndCertificateListsShowTheirDocuments)
     shot(invoices, QStringLiteral("scs_avia_invoice_list"));
     (void)doc;
 }
+
+TEST_F(ScsAviaWindowsTest, BackspaceInTheScheduleClearsTheAgentOfTheEditedRow)
+{
+    addAgreement(AgentA, 1, day(1, 1), day(31, 12));
+    ASSERT_EQ(FillDiagramReport(session, QDate(2010, 1, 1), QDate(2010, 1, 31), {}), 1);
+    session->Commit();
+    auto *schedule = openList<TFormScsAviaDiagramReport>();
+    TPDListDataset *ds = schedule->Dataset();
+    ASSERT_EQ(ds->RecordCount(), 1);
+    DataGrid *grid = schedule->DBGrid();
+    const struct
+    {
+        const char *column;
+        bool editing;
+        bool cleared;
+    } cases[] = {{"Org.Name", false, false}, {"ViolationInfo", true, false}, {"Org.Name", true, true}};
+    for (const auto &c : cases) {
+        grid->setCurrentSourceRow(0, grid->columnByField(QLatin1String(c.column)));
+        if (c.editing && ds->State() == TPDListDataset::dsBrowse)
+            ds->Edit();
+        else if (!c.editing && ds->State() != TPDListDataset::dsBrowse)
+            ds->Cancel();
+        grid->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        auto *row = qobject_cast<TpdScsAviaDiagramReport *>(ds->GetCurrentObject());
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->OrgId().isNull(), c.cleared) << c.column << " " << c.editing;
+    }
+    EXPECT_EQ(ds->FieldValue(QStringLiteral("Org.Name")).toString(), QString());
+}
+
+TEST_F(ScsAviaWindowsTest, EnterInTheCurrencyColumnRecountsTheLinesNationalAmounts)
+{
+    TpdScsAviaBuchSprDoc *doc = addCertificate(AgentA, TObjectID(), day(25, 1));
+    addLine(doc, EurId, 100, 10);
+    // national amounts that no longer agree with the rate
+    exec(QStringLiteral("update scs_buch_spr_line set psum_tarif_nde = 1, psum_komis_nde = 1"));
+    session->Commit();
+    auto *form = openDialog<TFormScsAviaBuchSprDlg>(doc, TParamsEdit::mdEdit);
+    TPDListDataset *lines = form->Dataset();
+    ASSERT_EQ(lines->RecordCount(), 1);
+    auto *line = qobject_cast<TpdScsAviaBuchSprLine *>(lines->GetCurrentObject());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->PsumTarifNde(), 1);
+    // the head is locked while there are lines
+    EXPECT_TRUE(form->HeadLocked());
+    DataGrid *grid = form->DBGrid();
+    grid->setCurrentSourceRow(0, grid->columnByField(QStringLiteral("Currency.Kod")));
+    grid->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(line->PsumTarifNde(), 450);
+    EXPECT_EQ(line->PsumKomisNde(), 45);
+    EXPECT_EQ(lines->FieldValue(QStringLiteral("PsumTarifNde")).toDouble(), 450);
+    shot(form, QStringLiteral("scs_avia_buch_spr_dlg_lines"));
+}
