@@ -18,6 +18,7 @@
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
 
+#include <core/base/fw_exceptions.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/sql_object.h>
 #include <core/system/sys_pd_routines.h>

@@ -10,6 +10,7 @@
 #include <refbooks/sprstd_org.h>
 
 #include <forms/brx_db_controls.h>
+#include <forms/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
 #include <forms/labeled_edits.h>
 #include <forms/nsi_select.h>
@@ -24,6 +25,9 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QList>
+
+#include <utility>
 
 namespace {
 

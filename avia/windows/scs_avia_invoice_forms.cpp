@@ -10,14 +10,18 @@
 #include <refbooks/sprstd_org.h>
 
 #include <forms/brx_db_controls.h>
+#include <forms/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
 #include <forms/labeled_edits.h>
 #include <forms/params_edit.h>
 
+#include <core/base/fw_exceptions.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/system/sys_pd_routines.h>
 
 #include <QPushButton>
+
+#include <utility>
 
 TFormScsAviaInvoiceReport::TFormScsAviaInvoiceReport(QWidget *owner, const QString &keySuffix)
     : TFormFlowDocCur(owner, keySuffix)
@@ -82,18 +86,17 @@ TFormScsAviaInvoiceDlg::TFormScsAviaInvoiceDlg(QWidget *owner, const QString &ke
                                                     QStringLiteral("DatProv"), left, 288, 110);
     for (TbrxDBEditLabeled *edit : {edOrg, edContract, edReport, edCurrency})
         edit->SetReadOnly(true);
-    edtPSumReport->DBSupport()->OnExit = [this](QWidget *) {
-        RunGuarded([this] {
-            edtPSumReport->DBSupport()->ExitStep();
-            edtPSumReportExit();
-        });
-    };
-    edtPsumKomis->DBSupport()->OnExit = [this](QWidget *) {
-        RunGuarded([this] {
-            edtPsumKomis->DBSupport()->ExitStep();
-            edtPsumKomisExit();
-        });
-    };
+    const QList<std::pair<TbrxDBCurrencyEditLabeled *, void (TFormScsAviaInvoiceDlg::*)()>> sums {
+        {edtPSumReport, &TFormScsAviaInvoiceDlg::edtPSumReportExit},
+        {edtPsumKomis, &TFormScsAviaInvoiceDlg::edtPsumKomisExit}};
+    for (const auto &[edit, step] : sums) {
+        edit->DBSupport()->OnExit = [this, edit, step](QWidget *) {
+            RunGuarded([this, edit, step] {
+                edit->DBSupport()->ExitStep();
+                (this->*step)();
+            });
+        };
+    }
     btnCheck = new QPushButton(QStringLiteral("Проверка документа"), area);
     btnCheck->setObjectName(QStringLiteral("btnCheck"));
     btnCheck->setGeometry(left, 324, 160, 26);
