@@ -655,3 +655,26 @@ TEST_F(ScsAviaWindowsTest, EnterInTheCurrencyColumnRecountsTheLinesNationalAmoun
     EXPECT_EQ(lines->FieldValue(QStringLiteral("PsumTarifNde")).toDouble(), 450);
     shot(form, QStringLiteral("scs_avia_buch_spr_dlg_lines"));
 }
+
+TEST_F(ScsAviaWindowsTest, SavingAnAgreementWithATakenNumberIsRefused)
+{
+    addAgreement(AgentA, 8, day(1, 1), day(31, 12));
+    TpdScsAviaContractDoc *second = addAgreement(AgentB, 9, day(1, 1), day(31, 12));
+    session->Commit();
+    auto *form = openDialog<TFormScsAviaContractDlg>(second, TParamsEdit::mdEdit);
+    QLineEdit *num = qobject_cast<QLineEdit *>(static_cast<QWidget *>(form->edNum));
+    ASSERT_TRUE(num);
+    num->setFocus();
+    num->selectAll();
+    QTest::keyClicks(num, QStringLiteral("8"));
+    form->edDat->setFocus();
+    QApplication::processEvents();
+    QTest::mouseClick(form->btnOk(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(messages, QStringList {QStringLiteral("Номер документа должен быть уникален")});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(value(QStringLiteral("select num from scs_contract_doc where scs_contract_doc_id = ")
+                    + QString::number(second->GetID().toInt()))
+                  .toDouble(),
+              9);
+}
