@@ -250,3 +250,24 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1015, -900002, 'Монитор б/о', 'TFormFlowMonitor', '', 1015, 90);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1016, -900002, 'Монитор бизнес процесов', 'TFormFlowMonitor2', '', 1016, 91);
+/* The airline side: the folder "Авиакомпания" with the agency agreements, the report-receipt
+   schedule, the invoices to agents, the certificates of sales and the printed certificate, and
+   one agent with an agreement and a schedule row. */
+INSERT INTO tree (tree_id, parent_id, name, num, forder, icon_id) VALUES (-913000, -1, 'Авиакомпания', 0, 310, 0);
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-913001, -10, -913000, '1', '0', '0');
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-913002, -2, -913000, '1', '1', '0');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-13051, -913000, 'Агентские соглашения', 'TFormScsAviaContract', 'scs_avia_.bpl', 13051, 1);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-13052, -913000, 'График поступления отчетов о продаже', 'TFormScsAviaDiagramReport', 'scs_avia_.bpl', 13052, 2);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-13053, -913000, 'Список инвойсов', 'TFormScsAviaInvoiceReport', 'scs_avia_.bpl', 13053, 3);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-13054, -913000, 'Справки по продаже', 'TFormScsAviaBuchSpr', 'scs_avia_.bpl', 13054, 4);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-13056, -913000, 'Отчет по бухгалтерской справке', 'TFormScsAviaBuchSprReport', 'scs_avia_.bpl', 13056, 5);
+INSERT INTO org (org_id, name) VALUES (-913001, 'АГЕНТ ДЕМО');
+INSERT INTO scs_contract_doc (scs_contract_doc_id, status, num, dat, org_id, type_report, dat_beg, dat_end, opl_day, fine, fine_max, day_report)
+  VALUES (-913001, 1, 1, '2026-01-01', -913001, 0, '2026-01-01', '2026-12-31', 10, 0.1, 10, 5);
+INSERT INTO scs_diagram_report (scs_diagram_report_id, org_id, violation_days, dat_beg, dat_end, dat_contract)
+  VALUES (-913001, -913001, 0, '2026-01-01', '2026-01-31', '2026-02-05');

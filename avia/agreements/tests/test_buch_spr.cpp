@@ -9,10 +9,14 @@
 #include <avia/agreements/scs_avia_pd_contract_doc.h>
 #include <avia/agreements/scs_avia_pd_invoice_doc.h>
 #include <core/base/fw_exceptions.h>
+#include <core/model/dmobject.h>
+#include <core/model/fw_list.h>
 #include <core/sql/sd_query.h>
+#include <core/sql/sql_object.h>
 #include <finance/model/fin_primary_doc.h>
 #include <flow/flow_factory.h>
 #include <flow/flow_pd_process_in.h>
+#include <refbooks/sprstd_bound.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_org.h>
@@ -412,4 +416,29 @@ TEST_F(BuchSprTest, LinesOfTwoCertificatesGiveTwoPrimaryDocuments)
     }
     perDoc.sort();
     EXPECT_EQ(perDoc, (QStringList {"first:2", "second:1"}));
+}
+
+TEST_F(BuchSprTest, LinesReadOutsideTheirCertificateAreAllRead)
+{
+    // Each line loads its certificate while it is read; the certificate's copy from the cache
+    // must not read the certificate's lines through the mapper whose rows are being read.
+    TpdScsAviaBuchSprDoc doc(session);
+    doc.SetFlowProcessInID(certificates->GetID());
+    doc.SetDat(day(25, 1));
+    doc.SetNum(1);
+    doc.Save();
+    for (int i = 0; i < 3; ++i) {
+        TpdScsAviaBuchSprLine line(session);
+        line.SetDocId(doc.GetID());
+        line.SetCurrencyId(id(EurId));
+        line.SetPsumTarif(10 + i);
+        line.Save();
+    }
+    auto *mapper = static_cast<TSQLObjectBase *>(GetDMObject(session, &TpdScsAviaBuchSprLine::staticMetaObject, false));
+    OpenBound(mapper, mapper->SelectSQL() + QStringLiteral(" order by scs_buch_spr_line_id"), {});
+    TPDList list(session);
+    list.Fill(&TpdScsAviaBuchSprLine::staticMetaObject, mapper);
+    ASSERT_EQ(list.Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(static_cast<TpdScsAviaBuchSprLine *>(list.Item(i))->PsumTarif(), 10 + i);
 }
