@@ -10,6 +10,7 @@
 #include "sprstd_org_dlg.h"
 #include "sprstd_org_forms.h"
 #include "sprstd_people_forms.h"
+#include "sprstd_user_forms.h"
 #include "sprstd_kurs_forms.h"
 #include "sprstd_kurs_import_forms.h"
 
@@ -58,6 +59,8 @@ void RegisterRefbooksWindows()
     registerFormOnce(&TFormOrgTree::staticMetaObject, QStringLiteral("Типы организаций"));
     registerFormOnce(&TFormOrgParams::staticMetaObject, QStringLiteral("Параметры организаций"));
     registerFormOnce(&TFormOrgParamsAndTree::staticMetaObject, QStringLiteral("Настройка параметров организации"));
+    // the users and groups
+    registerFormOnce(&TFormUserGroups::staticMetaObject, QStringLiteral("Пользователи"));
 }
 
 void RegisterRefbooksWindowsModule()

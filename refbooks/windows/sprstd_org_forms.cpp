@@ -4,6 +4,7 @@
 #include "sprstd_list_operations.h"
 #include "sprstd_list_params.h"
 #include "sprstd_org_dlg.h"
+#include "sprstd_template_text.h"
 
 #include <refbooks/sprstd_city.h>
 #include <refbooks/sprstd_object_settings.h>
@@ -31,8 +32,6 @@
 #include <core/system/sys_pd_routines.h>
 
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -69,51 +68,6 @@ void chooseIntoCurrentRow(TFormBaseDBGrid *form, int book, const QString &field)
     if (ds->State() == TPDListDataset::dsBrowse)
         ds->Edit();
     ds->SetFieldValue(field, QVariant::fromValue(id));
-}
-
-// A path on disk whose folders and file may differ in letter case from the name asked for
-// (named texts name their folders in capitals where the table folder is lower case).
-QString diskPathIgnoringCase(const QString &name)
-{
-    const QString local = NamedTextLocalPath(name);
-    if (QFileInfo::exists(local))
-        return local;
-    const QStringList parts = local.split(QLatin1Char('/'));
-    QString path = local.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
-    for (const QString &part : parts) {
-        if (part.isEmpty())
-            continue;
-        const QString base = path.isEmpty() ? QStringLiteral(".") : path;
-        QString found;
-        if (QFileInfo::exists(QDir(base).filePath(part))) {
-            found = part;
-        } else {
-            const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-            for (const QString &entry : entries)
-                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
-                    found = entry;
-                    break;
-                }
-        }
-        if (found.isEmpty())
-            return QString();
-        path = path.isEmpty() ? found : QDir(path).filePath(found);
-    }
-    return path;
-}
-
-// The template text: from the bundle (its names ignore case already) or from the reports folder.
-QString filterTemplateText()
-{
-    if (BundleMode())
-        return NamedText(TFormOrg::FilterTemplateName);
-    const QString path = diskPathIgnoringCase(ReportsFolder() + QLatin1Char('\\') + TFormOrg::FilterTemplateName);
-    if (path.isEmpty())
-        return QString();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
 }
 
 TPDList *orgsByQuery(TDMSession *session, const QVariant &values, const QVariant &names, const QString &query)
@@ -191,7 +145,7 @@ void TFormOrg::FormShow()
 
 QString TFormOrg::UserCondition(const QString &userName, TObjectID treeId)
 {
-    const QString text = filterTemplateText();
+    const QString text = ReportsTemplateText(FilterTemplateName);
     if (text.trimmed().isEmpty())
         return QString();
     QString sql;
