@@ -13,6 +13,7 @@
 #include "flow_condition_forms.h"
 #include "flow_script_executive.h"
 #include "flow_pattern_forms.h"
+#include "flow_address_forms.h"
 
 #include <forms/module_loader.h>
 
@@ -35,6 +36,7 @@ void RegisterFlowWindows()
     RegisterFlowScriptExecutive();
     RegisterFlowExchangeLogForms();
     RegisterFlowPatternForms();
+    RegisterFlowAddressForms();
 }
 
 void RegisterFlowWindowsModule()

@@ -207,3 +207,8 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6056, -900001, 'Параметры организаций', 'TFormOrgParams', '', 6056, 62);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6117, -900001, 'Настройка параметров организации', 'TFormOrgParamsAndTree', '', 6117, 63);
+/* The users and groups list, and the recipient addresses of the export procedures. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6060, -900001, 'Пользователи', 'TFormUserGroups', '', 6060, 64);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1005, -900002, 'Адреса', 'TFormFlowAddress', 'flow_.bpl', 1005, 30);
