@@ -13,6 +13,7 @@
 #include <refbooks/sprstd_staff.h>
 
 #include <forms/brx_db_grid.h>
+#include <forms/form_base_cx_operations_dlg.h>
 #include <forms/form_operations_dlg.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_types.h>
@@ -100,7 +101,10 @@ TFormOrg::TFormOrg(QWidget *owner, const QString &keySuffix)
     grid->addColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), GridColumnKind::Text, 240);
     grid->addColumn(QStringLiteral("CountryName"), QStringLiteral("Страна"), GridColumnKind::Text, 120);
     grid->addColumn(QStringLiteral("CityName"), QStringLiteral("Город"), GridColumnKind::Text, 120);
-    UseCxDialogOperations(this, &TFormOrgDlg::staticMetaObject);
+    UseCxDialogOperations(this, &TFormOrgDlg::staticMetaObject,
+                          [this](TCxOperationsDlg &helper, const QString &action, const std::function<void()> &run) {
+                              runOperation(helper, action, run);
+                          });
 
     d->includeInGroup = new QAction(QStringLiteral("Включить в группу"), this);
     d->includeInGroup->setObjectName(QStringLiteral("pmIncludeInGroup"));
@@ -267,6 +271,56 @@ TObjectID TFormOrg::CreateByName(const QString &name, const QVariant &extra)
     if (stored && stored->HasID())
         stored->Delete();
     return TObjectID();
+}
+
+void TFormOrg::runOperation(TCxOperationsDlg &helper, const QString &action, const std::function<void()> &run)
+{
+    // the dialog takes a group of the list as the group of a new organisation
+    const bool byGroup = ListType == 1 || ListType == 3;
+    helper.ExtraValue = byGroup ? QVariant::fromValue(ListParamId(GetListParam())) : QVariant();
+    run();
+    if (action == QLatin1String("aCopy"))
+        RefreshExecute(false);
+    GoToNamedOrg(helper);
+}
+
+void TFormOrg::GoToNamedOrg(TCxOperationsDlg &helper)
+{
+    const double named = helper.ExtraValue.toDouble();
+    helper.ExtraValue = 0;
+    if (!(named > 0))
+        return;
+    const TObjectID orgId = TObjectID::fromInt(qRound64(named));
+    TDMSession *session = GetSession();
+    zelmar::operations::Transaction transaction(session, UseTransactions());
+    transaction.Begin();
+    if (!LocateValue(QStringLiteral("ID"), zelmar::operations::IdValue(orgId))) {
+        TpdOrg org(session);
+        org.Load(orgId);
+        std::unique_ptr<TpdOrgTreeRefList> memberships(TpdOrgTreeRefList::CreateByOrg(session, &org));
+        std::unique_ptr<TPDList> groups(TPDList::CreateWhere(session, QStringLiteral("0=0"), &TpdOrgTree::staticMetaObject,
+                                                             &TpdOrgTreeList::staticMetaObject));
+        for (int i = 0; i < groups->Count(); ++i) {
+            auto *group = static_cast<TpdOrgTree *>(groups->Item(i));
+            if (!IsOrgTreeVisible(group, TreeNode()))
+                continue;
+            bool member = false;
+            for (int m = 0; m < memberships->Count() && !member; ++m)
+                member = memberships->GetItemAt(m)->TreeID() == group->GetID();
+            if (member)
+                continue;
+            TpdOrgTreeRef ref(session);
+            ref.SetTreeID(group->GetID());
+            ref.SetOrgID(orgId);
+            ref.Save();
+        }
+        transaction.Commit();
+        if (!LocateValue(QStringLiteral("ID"), zelmar::operations::IdValue(orgId)) && !UsesColumnFile())
+            if (TPDObject *current = Dataset()->GetCurrentObject())
+                current->Load(orgId);
+    }
+    if (RowCount() > 0)
+        helper.EditRecord();
 }
 
 void TFormOrg::changeGroup(bool include)

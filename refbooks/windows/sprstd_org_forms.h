@@ -6,9 +6,11 @@
 #include <forms/form_base_db_grid.h>
 #include <forms/form_base_eqgrid.h>
 
+#include <functional>
 #include <memory>
 
 class QAction;
+class TCxOperationsDlg;
 class TDMSession;
 
 // "Контрагенты", the chooser of an organisation for every module. The list condition is the
@@ -54,11 +56,18 @@ public:
     // one and loses its parameter values.
     void AddLinkedOrg();
 
+    // After an operation whose dialog named another organisation (an extra value above 0, the
+    // dialog's unique-parameter question answered Yes): that organisation gets a membership of
+    // every group the user sees where it has none, the list goes to it and it opens in the
+    // dialog for editing. Any other handed-back value is reset to 0.
+    void GoToNamedOrg(TCxOperationsDlg &helper);
+
 protected:
     void FormShow() override;
 
 private:
     void changeGroup(bool include);
+    void runOperation(TCxOperationsDlg &helper, const QString &action, const std::function<void()> &run);
     struct Private;
     std::unique_ptr<Private> d;
 };

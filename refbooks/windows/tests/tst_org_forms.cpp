@@ -12,6 +12,7 @@
 #include <forms/form_operations_dlg.h>
 #include <forms/grid/data_grid.h>
 #include <forms/nsi_select.h>
+#include <forms/params_edit.h>
 
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_org_tree.h>
@@ -136,6 +137,7 @@ private Q_SLOTS:
     void typedNameCancelledLeavesNothing_data();
     void typedNameCancelledLeavesNothing();
     void blockedRowRefusesEditing();
+    void dialogNamingAnotherOrganisationGoesToIt();
     void linkAddMakesADuplicateWithoutValues();
     void groupRowWithMissingFieldsIsWarnedAndPosted();
     void parameterRowChecks_data();
@@ -414,6 +416,41 @@ void TestOrgForms::declarationNeedsGroupAndParameter()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(inSession(QStringLiteral("select org_params_id from org_params_and_tree where org_tree_id = 2")).toInt(), 10);
     saveScreenshot(form.get(), QStringLiteral("org_params_and_tree_list"));
+}
+
+void TestOrgForms::dialogNamingAnotherOrganisationGoesToIt()
+{
+    // ВАРШАВА ТРАНС is a member of the closed group only, so the list does not show it
+    auto form = open<TFormOrg>();
+    QCOMPARE(rowOf(form.get(), QStringLiteral("ВАРШАВА ТРАНС")), -1);
+    TObjectID edited;
+    int editMode = -1;
+    // the new organisation's dialog ends with its unique-parameter question answered Yes: it
+    // names the organisation that holds the value; that one then opens for editing
+    answerModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TFormOrgDlg *>(modal);
+        QVERIFY(dialog);
+        dialog->SetExtraValue(102);
+        closeDialog(modal, TFormOrgDlg::mrChecked);
+        answerModal([&](QWidget *next) {
+            auto *again = qobject_cast<TFormOrgDlg *>(next);
+            QVERIFY(again);
+            edited = again->EditParams()->PDObject->GetID();
+            editMode = again->GetEditMode();
+            closeDialog(next, TFormBase::mrCancel);
+        });
+    });
+    form->Action(QStringLiteral("aInsert"))->trigger();
+    QTRY_COMPARE(edited, TObjectID::fromInt(102));
+    QCOMPARE(editMode, int(TParamsEdit::mdEdit));
+    // it is now a member of every group the tree administrator sees
+    for (int group : {1, 2, 3})
+        QCOMPARE(plain(QStringLiteral("select count(*) from org_tree_ref where org_id = 102 and tree_id = %1").arg(group))
+                     .toInt(),
+                 1);
+    QCOMPARE(form->Dataset()->GetCurrentObject()->GetID(), TObjectID::fromInt(102));
+    // the organisation the dialog gave up is not left behind
+    QCOMPARE(plain(QStringLiteral("select count(*) from org")).toInt(), 4);
 }
 
 QTEST_MAIN(TestOrgForms)
