@@ -27,12 +27,14 @@
 #include <core/model/fw_list.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/model/zelmar_bin.h>
+#include <core/sql/sd_query_model.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -124,6 +126,10 @@ TFormOrg::TFormOrg(QWidget *owner, const QString &keySuffix)
             if (action->text() == QLatin1String("Добавить")) {
                 disconnect(action, &QAction::triggered, nullptr, nullptr);
                 connect(action, &QAction::triggered, this, [this] { RunGuarded([this] { AddLinkedOrg(); }); });
+            } else if (action->objectName() == QLatin1String("pmEditLinked")) {
+                action->setVisible(true);
+                action->setShortcut(QKeySequence(Qt::Key_F4));
+                connect(action, &QAction::triggered, this, [this] { RunGuarded([this] { EditLinkedOrg(); }); });
             }
 }
 
@@ -384,6 +390,21 @@ void TFormOrg::AddLinkedOrg()
     linked.Save();
     session->Commit();
     RefreshExecute(true);
+}
+
+void TFormOrg::EditLinkedOrg()
+{
+    DataGrid *grid = cxGrid();
+    if (grid->detailLevelCount() < 1 || DetailSources().isEmpty())
+        return;
+    DataGrid *detail = grid->detailGrid(0);
+    const int row = detail ? detail->currentSourceRow() : -1;
+    if (row < 0)
+        return;
+    const TObjectID id = StrToID(DetailSources().at(0)->Value(row, QStringLiteral("ID")).toString());
+    if (id.isNull() || id.toInt() == 0)
+        return;
+    EditNsiRecordDlg(GetSession(), OrgBook, QStringLiteral("TFormOrgDlg"), id);
 }
 
 // --- the groups ---------------------------------------------------------------------------------

@@ -55,6 +55,9 @@ public:
     // The link menu's "Добавить": the chosen organisation becomes a duplicate of the current
     // one and loses its parameter values.
     void AddLinkedOrg();
+    // The link menu's "Редактирование (F4)": the organisation of the current row of the linked
+    // level opens in its dialog for editing.
+    void EditLinkedOrg();
 
     // After an operation whose dialog named another organisation (an extra value above 0, the
     // dialog's unique-parameter question answered Yes): that organisation gets a membership of

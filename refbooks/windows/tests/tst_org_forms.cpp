@@ -11,6 +11,7 @@
 
 #include <forms/form_operations_dlg.h>
 #include <forms/grid/data_grid.h>
+#include <forms/list_settings.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
 
@@ -23,6 +24,7 @@
 #include <core/base/fw_tray.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/model/zelmar_bin.h>
+#include <core/sql/sd_query_model.h>
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
@@ -31,6 +33,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -127,6 +130,10 @@ private Q_SLOTS:
         SetTrayHintNotifier(keptTray);
         SetSelectFromNsiHandler({});
         opened.clear();
+        // an empty entry counts as missing: the next case finds the list in its own mode
+        for (const QString &name : std::as_const(bundled))
+            ZelmarBin().Put(name, QString());
+        bundled.clear();
         dropEnv();
     }
 
@@ -136,8 +143,9 @@ private Q_SLOTS:
     void groupCommandsOnlyForTreeAdministrators();
     void typedNameCancelledLeavesNothing_data();
     void typedNameCancelledLeavesNothing();
-    void blockedRowRefusesEditing();
     void dialogNamingAnotherOrganisationGoesToIt();
+    void linkedLevelEditsTheLinkedOrganisation();
+    void blockedRowRefusesEditing();
     void linkAddMakesADuplicateWithoutValues();
     void groupRowWithMissingFieldsIsWarnedAndPosted();
     void parameterRowChecks_data();
@@ -165,6 +173,8 @@ private:
     QVariant inSession(const QString &sql) { return SessionValue(session(), sql); }
 
     std::vector<std::unique_ptr<TParamsCxGrid>> opened;
+    // names put into the bundle by a case
+    QStringList bundled;
     QStringList asked;
     QStringList notices;
     bool answer = true;
@@ -451,6 +461,74 @@ void TestOrgForms::dialogNamingAnotherOrganisationGoesToIt()
     QCOMPARE(form->Dataset()->GetCurrentObject()->GetID(), TObjectID::fromInt(102));
     // the organisation the dialog gave up is not left behind
     QCOMPARE(plain(QStringLiteral("select count(*) from org")).toInt(), 4);
+}
+
+void TestOrgForms::linkedLevelEditsTheLinkedOrganisation()
+{
+    // ЗАО ЛЮТИК stands for ООО РОМАШКА; the book's node shows the linked records as a level
+    exec(QStringLiteral("update org set link_id = 100 where org_id = 101"));
+    TpdTree *node = FindTreeNodeByNum(6001, QString());
+    node->SetFilterName(QStringLiteral("LINK"));
+    node->Save();
+    session()->Commit();
+    env->reloadTree();
+    env->loginAs(env->admin());
+    {
+        // the list in its query mode, whose detail level shows the linked records
+        auto first = open<TFormOrg>();
+        const QString base = first->Settings()->SettingsBase();
+        const QString folder = base.left(base.size() - first->Settings()->SettingsName().size());
+        auto column = [](int id, const char *name, const char *field, int view) {
+            return QStringList{QString::number(id), QString::fromUtf8(name), QLatin1String(field), QStringLiteral("120"),
+                               QString(), QStringLiteral("0"), QString::number(id), QStringLiteral("0"),
+                               QStringLiteral("0"), QStringLiteral("0"), QString(), QString(), QStringLiteral("0"),
+                               QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("0"),
+                               QStringLiteral("0"), QStringLiteral("0"), QString(), QStringLiteral("0"),
+                               QString::number(view)}
+                .join(u'\t');
+        };
+        bundled = QStringList{folder + first->Settings()->SettingsName() + QStringLiteral(".column"),
+                              folder + QStringLiteral("0.sql"), folder + QStringLiteral("0_link_detail.sql1")};
+        ZelmarBin().Put(bundled.at(0),
+                        QStringList{column(1, "Код", "ID", 0), column(2, "Наименование", "NAME", 0),
+                                    column(3, "Дубликат", "NAME", 1)}
+                            .join(QStringLiteral("\r\n")));
+        ZelmarBin().Put(bundled.at(1),
+                        QStringLiteral("Result = 'select org_id ID, name NAME from org where link_id is null order by name';"));
+        ZelmarBin().Put(bundled.at(2),
+                        QStringLiteral("Result = 'select org_id ID, link_id PARENT_ID, name NAME from org where link_id is not null';"));
+    }
+    auto form = open<TFormOrg>();
+    QAction *edit = form->PopupMenuLink()->findChild<QAction *>(QStringLiteral("pmEditLinked"));
+    QVERIFY(edit);
+    QVERIFY(edit->isVisible());
+    QCOMPARE(edit->text(), QStringLiteral("Редактирование (F4)"));
+    QCOMPARE(form->cxGrid()->detailLevelCount(), 1);
+    QCOMPARE(form->DetailSources().value(0)->RecordCount(), 1);
+    DataGrid *detail = form->cxGrid()->detailGrid(0);
+    QVERIFY(detail);
+    // the row of ООО РОМАШКА opened on its duplicates
+    int master = -1;
+    for (int r = 0; r < form->RowCount() && master < 0; ++r)
+        if (form->SqlDataset()->Value(r, QStringLiteral("ID")).toInt() == 100)
+            master = r;
+    QVERIFY(master >= 0);
+    form->cxGrid()->setCurrentSourceRow(master);
+    form->cxGrid()->expandMasterRow(master);
+    detail->setCurrentSourceRow(0);
+    QCOMPARE(detail->currentSourceRow(), 0);
+    TObjectID edited;
+    int editMode = -1;
+    answerModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TFormOrgDlg *>(modal);
+        QVERIFY(dialog);
+        edited = dialog->EditParams()->PDObject->GetID();
+        editMode = dialog->GetEditMode();
+        closeDialog(modal, TFormBase::mrCancel);
+    });
+    edit->trigger();
+    QTRY_COMPARE(edited, TObjectID::fromInt(101));
+    QCOMPARE(editMode, int(TParamsEdit::mdEdit));
 }
 
 QTEST_MAIN(TestOrgForms)
