@@ -4,6 +4,7 @@
 #include "sprstd_list_operations.h"
 #include "sprstd_list_params.h"
 #include "sprstd_org_dlg.h"
+#include "sprstd_org_frames.h"
 #include "sprstd_template_text.h"
 
 #include <refbooks/sprstd_city.h>
@@ -92,6 +93,7 @@ struct TFormOrg::Private
 {
     QAction *includeInGroup = nullptr;
     QAction *excludeFromGroup = nullptr;
+    std::unique_ptr<TFormFrameAdapterOrgParam> params;
 };
 
 TFormOrg::TFormOrg(QWidget *owner, const QString &keySuffix)
@@ -145,12 +147,22 @@ QAction *TFormOrg::ExcludeFromGroupAction() const
     return d->excludeFromGroup;
 }
 
+TFormFrameAdapterOrgParam *TFormOrg::ParamsAdapter() const
+{
+    return d->params.get();
+}
+
 void TFormOrg::FormShow()
 {
     TFormBaseCxGridNSI::FormShow();
     const bool admin = IsTreeAdmin(TreeNode());
     d->includeInGroup->setVisible(admin);
     d->excludeFromGroup->setVisible(admin);
+    if (!d->params) {
+        d->params = std::make_unique<TFormFrameAdapterOrgParam>(this);
+        if (d->params->DetailShown())
+            d->params->ReloadDetail();
+    }
 }
 
 QString TFormOrg::UserCondition(const QString &userName, TObjectID treeId)
@@ -437,9 +449,26 @@ TFormOrgTree::TFormOrgTree(QWidget *owner, const QString &keySuffix)
     connect(Dataset(), &TPDListDataset::beforePost, this, [this] { warnIfIncomplete(); });
 }
 
+TFormOrgTree::~TFormOrgTree() = default;
+
 bool TFormOrgTree::IsInplaceEdit()
 {
     return true;
+}
+
+TFormFrameAdapterOrg *TFormOrgTree::OrgsAdapter() const
+{
+    return m_orgs.get();
+}
+
+void TFormOrgTree::FormShow()
+{
+    TFormBaseEQGrid::FormShow();
+    if (!m_orgs) {
+        m_orgs = std::make_unique<TFormFrameAdapterOrg>(this);
+        if (m_orgs->DetailShown())
+            m_orgs->ReloadDetail();
+    }
 }
 
 void TFormOrgTree::warnIfIncomplete()

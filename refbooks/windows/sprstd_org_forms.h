@@ -11,6 +11,8 @@
 
 class QAction;
 class TCxOperationsDlg;
+class TFormFrameAdapterOrg;
+class TFormFrameAdapterOrgParam;
 class TDMSession;
 
 // "Контрагенты", the chooser of an organisation for every module. The list condition is the
@@ -65,6 +67,9 @@ public:
     // dialog for editing. Any other handed-back value is reset to 0.
     void GoToNamedOrg(TCxOperationsDlg &helper);
 
+    // The parameter values of the current organisation under the list (placed on show).
+    TFormFrameAdapterOrgParam *ParamsAdapter() const;
+
 protected:
     void FormShow() override;
 
@@ -87,13 +92,21 @@ class TFormOrgTree : public TFormBaseEQGrid
 public:
     Q_INVOKABLE explicit TFormOrgTree(QWidget *owner = nullptr, const QString &keySuffix = QString());
 
+    ~TFormOrgTree() override;
+
     bool IsInplaceEdit() override;
     // The choose buttons of "Доступ" (book 6060) and "Включается" (book 6004).
     void ChooseUserGroup();
     void ChooseParent();
+    // The organisations of the current group beside the list (placed on show).
+    TFormFrameAdapterOrg *OrgsAdapter() const;
+
+protected:
+    void FormShow() override;
 
 private:
     void warnIfIncomplete();
+    std::unique_ptr<TFormFrameAdapterOrg> m_orgs;
 };
 
 // "Параметры организаций": the parameter definitions, edited in the grid. A row is posted only
