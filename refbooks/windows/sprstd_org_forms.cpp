@@ -48,6 +48,32 @@ constexpr int OrgTreeBook = 6004;
 constexpr int UserGroupsBook = 6060;
 constexpr int OrgParamsBook = 6056;
 
+GridColumn gridColumn(const QString &field, const QString &caption, GridColumnKind kind, int width,
+                      bool readOnly = false, bool visible = true)
+{
+    GridColumn column;
+    column.name = field;
+    column.fieldName = field;
+    column.caption = caption;
+    column.editor.kind = kind;
+    column.width = width;
+    column.readOnly = readOnly;
+    column.visible = visible;
+    if (kind == GridColumnKind::Button)
+        column.editor.textReadOnly = true;
+    return column;
+}
+
+// Adds a band and the columns to it; answers the band.
+int addBand(DataGrid *grid, const QString &caption, const QList<GridColumn> &columns, bool visible = true)
+{
+    const int band = grid->addBand(caption);
+    for (const GridColumn &column : columns)
+        grid->setColumnBand(grid->addColumn(column), band);
+    grid->setBandVisible(band, visible);
+    return band;
+}
+
 // The id of a chooser's answer (an id, its text, or a list of them: the first).
 TObjectID answeredId(const QVariant &value)
 {
@@ -426,21 +452,24 @@ TFormOrgTree::TFormOrgTree(QWidget *owner, const QString &keySuffix)
 {
     setWindowTitle(QStringLiteral("Типы организаций"));
     TbrxDBGrid *grid = DBGrid();
-    grid->addColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), GridColumnKind::Text, 200);
-    grid->addColumn(QStringLiteral("Kod"), QStringLiteral("Kod"), GridColumnKind::Text, 70);
-    grid->setColumnVisible(grid->addColumn(QStringLiteral("Code"), QStringLiteral("Code"), GridColumnKind::Number, 50),
-                           false);
-    grid->addColumn(QStringLiteral("UserGroupsId"), QStringLiteral("Доступ"), GridColumnKind::Button, 80);
-    grid->addColumn(QStringLiteral("ParentID"), QStringLiteral("Включается"), GridColumnKind::Button, 80);
-    grid->addColumn(QStringLiteral("SettAccount"), QStringLiteral("Счета"), GridColumnKind::Check, 50);
-    grid->addColumn(QStringLiteral("People"), QStringLiteral("Сотрудники"), GridColumnKind::Check, 50);
-    grid->addColumn(QStringLiteral("Group"), QStringLiteral("Тип"), GridColumnKind::Check, 50);
-    grid->addColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60);
-    grid->addColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80);
-    grid->addColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110);
+    addBand(grid, QString(),
+            {gridColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), GridColumnKind::Text, 200),
+             gridColumn(QStringLiteral("Kod"), QStringLiteral("Kod"), GridColumnKind::Text, 70),
+             gridColumn(QStringLiteral("Code"), QStringLiteral("Code"), GridColumnKind::Number, 50, false, false),
+             gridColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60, true),
+             gridColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true),
+             gridColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true),
+             // the names are read through the references; their buttons write the ids
+             gridColumn(QStringLiteral("UserGroups.Name"), QStringLiteral("Доступ"), GridColumnKind::Button, 120),
+             gridColumn(QStringLiteral("Parent.Name"), QStringLiteral("Включается"), GridColumnKind::Button, 120)});
+    addBand(grid, QStringLiteral("Отображать в справочнике"),
+            {gridColumn(QStringLiteral("SettAccount"), QStringLiteral("Счета"), GridColumnKind::Check, 50),
+             gridColumn(QStringLiteral("People"), QStringLiteral("Сотрудники"), GridColumnKind::Check, 60),
+             gridColumn(QStringLiteral("Group"), QStringLiteral("Тип"), GridColumnKind::Check, 50)});
+    grid->setBandsVisible(true);
     connect(grid, &DataGrid::buttonClicked, this, [this, grid](int column, int, int) {
         RunGuarded([this, grid, column] {
-            if (grid->columnByField(QStringLiteral("UserGroupsId")) == column)
+            if (grid->columnByField(QStringLiteral("UserGroups.Name")) == column)
                 ChooseUserGroup();
             else
                 ChooseParent();
@@ -454,6 +483,12 @@ TFormOrgTree::~TFormOrgTree() = default;
 bool TFormOrgTree::IsInplaceEdit()
 {
     return true;
+}
+
+void TFormOrgTree::LoadList()
+{
+    TFormBaseEQGrid::LoadList();
+    Dataset()->ExtendDefaultFields(GetPDClass(), {QStringLiteral("UserGroups.Name"), QStringLiteral("Parent.Name")});
 }
 
 TFormFrameAdapterOrg *TFormOrgTree::OrgsAdapter() const
@@ -505,22 +540,6 @@ void checkBeforePost(TFormBaseDBGrid *form, Check check)
     });
 }
 
-GridColumn gridColumn(const QString &field, const QString &caption, GridColumnKind kind, int width,
-                      bool readOnly = false, bool visible = true)
-{
-    GridColumn column;
-    column.name = field;
-    column.fieldName = field;
-    column.caption = caption;
-    column.editor.kind = kind;
-    column.width = width;
-    column.readOnly = readOnly;
-    column.visible = visible;
-    if (kind == GridColumnKind::Button)
-        column.editor.textReadOnly = true;
-    return column;
-}
-
 } // namespace
 
 TFormOrgParams::TFormOrgParams(QWidget *owner, const QString &keySuffix)
@@ -528,19 +547,25 @@ TFormOrgParams::TFormOrgParams(QWidget *owner, const QString &keySuffix)
 {
     setWindowTitle(QStringLiteral("Параметры организаций"));
     DataGrid *grid = cxGrid();
-    grid->addColumn(gridColumn(QStringLiteral("GUID"), QStringLiteral("GUID"), GridColumnKind::Text, 80, false, false));
-    grid->addColumn(gridColumn(QStringLiteral("NameRus"), QStringLiteral("Наименование русское "), GridColumnKind::Text, 180));
-    grid->addColumn(gridColumn(QStringLiteral("FlClose"), QStringLiteral("Признак закрытия параметра "), GridColumnKind::Check, 60));
-    grid->addColumn(gridColumn(QStringLiteral("NumForKod"), QStringLiteral("Номер для кода"), GridColumnKind::Number, 60));
-    grid->addColumn(gridColumn(QStringLiteral("Parameter"), QStringLiteral("Параметр"), GridColumnKind::Memo, 120));
-    grid->addColumn(gridColumn(QStringLiteral("OrderNum"), QStringLiteral("Вес"), GridColumnKind::Number, 50));
-    grid->addColumn(gridColumn(QStringLiteral("FlReadonly"), QStringLiteral("ReadOnly"), GridColumnKind::Check, 60));
     GridColumn type = gridColumn(QStringLiteral("TypeEdit.Name"), QStringLiteral("Тип"), GridColumnKind::PickList, 140);
     type.editor.items = TpdOrgParams::EditorNames();
-    grid->addColumn(type);
-    grid->addColumn(gridColumn(QStringLiteral("EditParams"), QStringLiteral("Настройка"), GridColumnKind::Memo, 120));
-    grid->addColumn(gridColumn(QStringLiteral("FlComposite"), QStringLiteral("Составной"), GridColumnKind::Check, 60));
-    grid->addColumn(gridColumn(QStringLiteral("CompositeParams"), QStringLiteral("Вкл./выкл"), GridColumnKind::Memo, 120));
+    // a column of its own, bound to no field, to try a type's input on
+    GridColumn sample = gridColumn(QString(), QStringLiteral("Образец"), GridColumnKind::Text, 120);
+    sample.name = QStringLiteral("Sample");
+    addBand(grid, QStringLiteral("Описание"),
+            {gridColumn(QStringLiteral("GUID"), QStringLiteral("GUID"), GridColumnKind::Text, 80, false, false),
+             gridColumn(QStringLiteral("NameRus"), QStringLiteral("Наименование русское "), GridColumnKind::Text, 180),
+             gridColumn(QStringLiteral("FlClose"), QStringLiteral("Признак закрытия параметра "), GridColumnKind::Check, 60),
+             gridColumn(QStringLiteral("NumForKod"), QStringLiteral("Номер для кода"), GridColumnKind::Number, 60),
+             gridColumn(QStringLiteral("Parameter"), QStringLiteral("Параметр"), GridColumnKind::Memo, 120),
+             gridColumn(QStringLiteral("OrderNum"), QStringLiteral("Вес"), GridColumnKind::Number, 50),
+             gridColumn(QStringLiteral("FlReadonly"), QStringLiteral("ReadOnly"), GridColumnKind::Check, 60)});
+    addBand(grid, QStringLiteral("Настройка типа ввода"),
+            {type, gridColumn(QStringLiteral("EditParams"), QStringLiteral("Настройка"), GridColumnKind::Memo, 120), sample});
+    addBand(grid, QStringLiteral("Настройка составного параметра"),
+            {gridColumn(QStringLiteral("FlComposite"), QStringLiteral("Составной"), GridColumnKind::Check, 60),
+             gridColumn(QStringLiteral("CompositeParams"), QStringLiteral("Вкл./выкл"), GridColumnKind::Memo, 120)});
+    grid->setBandsVisible(true);
     // after the base's check of the code
     checkBeforePost<TpdOrgParams>(this, [](TpdOrgParams *row) { row->CheckFilled(); });
 }
@@ -555,16 +580,24 @@ TFormOrgParamsAndTree::TFormOrgParamsAndTree(QWidget *owner, const QString &keyS
 {
     setWindowTitle(QStringLiteral("Настройка параметров организации"));
     TbrxDBGrid *grid = DBGrid();
-    grid->addColumn(gridColumn(QStringLiteral("OrgTreeId"), QStringLiteral("Тип организации"), GridColumnKind::Button, 100));
-    grid->addColumn(gridColumn(QStringLiteral("OrgParamsId"), QStringLiteral("Параметр"), GridColumnKind::Button, 100));
-    grid->addColumn(gridColumn(QStringLiteral("FlOb"), QStringLiteral("Обязательность заполнения "), GridColumnKind::Check, 80));
-    grid->addColumn(gridColumn(QStringLiteral("FlUniq"), QStringLiteral("Проверять на уникальность"), GridColumnKind::Check, 80));
-    grid->addColumn(gridColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60, true, false));
-    grid->addColumn(gridColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true, false));
-    grid->addColumn(gridColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true, false));
+    GridColumn number = gridColumn(QString(), QStringLiteral("№"), GridColumnKind::RowNumber, 40, true);
+    number.name = QStringLiteral("RowNumber");
+    // the names are read through the references; their buttons write the ids
+    addBand(grid, QStringLiteral("Описание "),
+            {number, gridColumn(QStringLiteral("OrgTree.Name"), QStringLiteral("Тип организации"), GridColumnKind::Button, 140),
+             gridColumn(QStringLiteral("OrgParams.Kod"), QStringLiteral("Параметр"), GridColumnKind::Button, 100),
+             gridColumn(QStringLiteral("OrgParams.NameRus"), QStringLiteral("Наименование"), GridColumnKind::Text, 160, true),
+             gridColumn(QStringLiteral("FlOb"), QStringLiteral("Обязательность заполнения "), GridColumnKind::Check, 80),
+             gridColumn(QStringLiteral("FlUniq"), QStringLiteral("Проверять на уникальность"), GridColumnKind::Check, 80)});
+    addBand(grid, QStringLiteral("Прочее "),
+            {gridColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60, true),
+             gridColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true),
+             gridColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true)},
+            false);
+    grid->setBandsVisible(true);
     connect(grid, &DataGrid::buttonClicked, this, [this, grid](int column, int, int) {
         RunGuarded([this, grid, column] {
-            if (grid->columnByField(QStringLiteral("OrgTreeId")) == column)
+            if (grid->columnByField(QStringLiteral("OrgTree.Name")) == column)
                 ChooseGroup();
             else
                 ChooseParam();
@@ -576,6 +609,13 @@ TFormOrgParamsAndTree::TFormOrgParamsAndTree(QWidget *owner, const QString &keyS
 bool TFormOrgParamsAndTree::IsInplaceEdit()
 {
     return true;
+}
+
+void TFormOrgParamsAndTree::LoadList()
+{
+    TFormBaseDBGrid::LoadList();
+    Dataset()->ExtendDefaultFields(GetPDClass(), {QStringLiteral("OrgTree.Name"), QStringLiteral("OrgParams.Kod"),
+                                                  QStringLiteral("OrgParams.NameRus")});
 }
 
 void TFormOrgParamsAndTree::ChooseGroup()

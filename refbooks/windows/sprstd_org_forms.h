@@ -95,6 +95,8 @@ public:
     ~TFormOrgTree() override;
 
     bool IsInplaceEdit() override;
+    // The list with the names of the access group and the including group.
+    void LoadList() override;
     // The choose buttons of "Доступ" (book 6060) and "Включается" (book 6004).
     void ChooseUserGroup();
     void ChooseParent();
@@ -139,6 +141,8 @@ public:
     Q_INVOKABLE explicit TFormOrgParamsAndTree(QWidget *owner = nullptr, const QString &keySuffix = QString());
 
     bool IsInplaceEdit() override;
+    // The list with the group's name and the parameter's code and name.
+    void LoadList() override;
     // The choose buttons of the group (book 6004) and of the parameter (book 6056).
     void ChooseGroup();
     void ChooseParam();

@@ -9,6 +9,7 @@
 
 #include "refbooks_org_testing.h"
 
+#include <forms/brx_db_grid.h>
 #include <forms/form_operations_dlg.h>
 #include <forms/grid/data_grid.h>
 #include <forms/list_settings.h>
@@ -151,6 +152,7 @@ private Q_SLOTS:
     void parameterRowChecks_data();
     void parameterRowChecks();
     void declarationNeedsGroupAndParameter();
+    void namesAreReadThroughTheReferences();
 
 private:
     void allow(TpdTree *n, TpdUserGroup *holder, bool treeAdmin)
@@ -529,6 +531,58 @@ void TestOrgForms::linkedLevelEditsTheLinkedOrganisation()
     edit->trigger();
     QTRY_COMPARE(edited, TObjectID::fromInt(101));
     QCOMPARE(editMode, int(TParamsEdit::mdEdit));
+}
+
+namespace {
+
+QStringList bandCaptions(DataGrid *grid, bool visibleOnly)
+{
+    QStringList out;
+    for (int b = 0; b < grid->bandCount(); ++b)
+        if (!visibleOnly || grid->band(b).visible)
+            out << grid->band(b).caption;
+    return out;
+}
+
+} // namespace
+
+void TestOrgForms::namesAreReadThroughTheReferences()
+{
+    exec(QStringLiteral("insert into org_params_and_tree (org_params_and_tree_id, org_params_id, org_tree_id, fl_ob, fl_uniq,"
+                        " owner) values (500, 10, 2, 1, 0, 'ADMIN')"));
+    session()->Commit();
+    {
+        auto groups = open<TFormOrgTree>();
+        QCOMPARE(bandCaptions(groups->DBGrid(), true), (QStringList{QString(), QStringLiteral("Отображать в справочнике")}));
+        goTo(groups.get(), QStringLiteral("Агенты"));
+        QCOMPARE(groups->CurrentFieldValue(QStringLiteral("Parent.Name")).toString(), QStringLiteral("Все"));
+        const TObjectID cashiers = env->group()->GetID();
+        SetSelectFromNsiHandler([cashiers](const TNsiChoice &choice, QVariant &value) {
+            if (choice.NodeNum != 6060)
+                return false;
+            value = IdValue(cashiers);
+            return true;
+        });
+        groups->ChooseUserGroup();
+        QCOMPARE(groups->CurrentFieldValue(QStringLiteral("UserGroups.Name")).toString(), QStringLiteral("КАССИРЫ"));
+    }
+    {
+        auto declarations = open<TFormOrgParamsAndTree>();
+        QCOMPARE(bandCaptions(declarations->DBGrid(), true), QStringList{QStringLiteral("Описание ")});
+        QCOMPARE(bandCaptions(declarations->DBGrid(), false), (QStringList{QStringLiteral("Описание "), QStringLiteral("Прочее ")}));
+        QCOMPARE(declarations->CurrentFieldValue(QStringLiteral("OrgTree.Name")).toString(), QStringLiteral("Агенты"));
+        QCOMPARE(declarations->CurrentFieldValue(QStringLiteral("OrgParams.Kod")).toString(), QStringLiteral("NOTE"));
+        QCOMPARE(declarations->CurrentFieldValue(QStringLiteral("OrgParams.NameRus")).toString(), QStringLiteral("Заметка"));
+    }
+    auto params = open<TFormOrgParams>();
+    DataGrid *grid = params->cxGrid();
+    QCOMPARE(bandCaptions(grid, true), (QStringList{QStringLiteral("Описание"), QStringLiteral("Настройка типа ввода"),
+                                                    QStringLiteral("Настройка составного параметра")}));
+    bool sample = false;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        sample = sample || (grid->column(c).caption == QStringLiteral("Образец") && grid->column(c).fieldName.isEmpty());
+    QVERIFY(sample);
+    saveScreenshot(params.get(), QStringLiteral("org_params_bands"));
 }
 
 QTEST_MAIN(TestOrgForms)
