@@ -1,6 +1,7 @@
 // The windows around the organisation dialog.
 #include "sprstd_org_forms.h"
 
+#include "sprstd_grid_columns.h"
 #include "sprstd_list_operations.h"
 #include "sprstd_list_params.h"
 #include "sprstd_org_dlg.h"
@@ -47,22 +48,6 @@ constexpr int OrgBook = 6001;
 constexpr int OrgTreeBook = 6004;
 constexpr int UserGroupsBook = 6060;
 constexpr int OrgParamsBook = 6056;
-
-GridColumn gridColumn(const QString &field, const QString &caption, GridColumnKind kind, int width,
-                      bool readOnly = false, bool visible = true)
-{
-    GridColumn column;
-    column.name = field;
-    column.fieldName = field;
-    column.caption = caption;
-    column.editor.kind = kind;
-    column.width = width;
-    column.readOnly = readOnly;
-    column.visible = visible;
-    if (kind == GridColumnKind::Button)
-        column.editor.textReadOnly = true;
-    return column;
-}
 
 // Adds a band and the columns to it; answers the band.
 int addBand(DataGrid *grid, const QString &caption, const QList<GridColumn> &columns, bool visible = true)
@@ -453,19 +438,19 @@ TFormOrgTree::TFormOrgTree(QWidget *owner, const QString &keySuffix)
     setWindowTitle(QStringLiteral("Типы организаций"));
     TbrxDBGrid *grid = DBGrid();
     addBand(grid, QString(),
-            {gridColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), GridColumnKind::Text, 200),
-             gridColumn(QStringLiteral("Kod"), QStringLiteral("Kod"), GridColumnKind::Text, 70),
-             gridColumn(QStringLiteral("Code"), QStringLiteral("Code"), GridColumnKind::Number, 50, false, false),
-             gridColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60, true),
-             gridColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true),
-             gridColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true),
+            {ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), GridColumnKind::Text, 200),
+             ListColumn(QStringLiteral("Kod"), QStringLiteral("Kod"), GridColumnKind::Text, 70),
+             ListColumn(QStringLiteral("Code"), QStringLiteral("Code"), GridColumnKind::Number, 50, false, false),
+             ListColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60, true),
+             ListColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true),
+             ListColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true),
              // the names are read through the references; their buttons write the ids
-             gridColumn(QStringLiteral("UserGroups.Name"), QStringLiteral("Доступ"), GridColumnKind::Button, 120),
-             gridColumn(QStringLiteral("Parent.Name"), QStringLiteral("Включается"), GridColumnKind::Button, 120)});
+             ListColumn(QStringLiteral("UserGroups.Name"), QStringLiteral("Доступ"), GridColumnKind::Button, 120),
+             ListColumn(QStringLiteral("Parent.Name"), QStringLiteral("Включается"), GridColumnKind::Button, 120)});
     addBand(grid, QStringLiteral("Отображать в справочнике"),
-            {gridColumn(QStringLiteral("SettAccount"), QStringLiteral("Счета"), GridColumnKind::Check, 50),
-             gridColumn(QStringLiteral("People"), QStringLiteral("Сотрудники"), GridColumnKind::Check, 60),
-             gridColumn(QStringLiteral("Group"), QStringLiteral("Тип"), GridColumnKind::Check, 50)});
+            {ListColumn(QStringLiteral("SettAccount"), QStringLiteral("Счета"), GridColumnKind::Check, 50),
+             ListColumn(QStringLiteral("People"), QStringLiteral("Сотрудники"), GridColumnKind::Check, 60),
+             ListColumn(QStringLiteral("Group"), QStringLiteral("Тип"), GridColumnKind::Check, 50)});
     grid->setBandsVisible(true);
     connect(grid, &DataGrid::buttonClicked, this, [this, grid](int column, int, int) {
         RunGuarded([this, grid, column] {
@@ -547,24 +532,24 @@ TFormOrgParams::TFormOrgParams(QWidget *owner, const QString &keySuffix)
 {
     setWindowTitle(QStringLiteral("Параметры организаций"));
     DataGrid *grid = cxGrid();
-    GridColumn type = gridColumn(QStringLiteral("TypeEdit.Name"), QStringLiteral("Тип"), GridColumnKind::PickList, 140);
+    GridColumn type = ListColumn(QStringLiteral("TypeEdit.Name"), QStringLiteral("Тип"), GridColumnKind::PickList, 140);
     type.editor.items = TpdOrgParams::EditorNames();
     // a column of its own, bound to no field, to try a type's input on
-    GridColumn sample = gridColumn(QString(), QStringLiteral("Образец"), GridColumnKind::Text, 120);
+    GridColumn sample = ListColumn(QString(), QStringLiteral("Образец"), GridColumnKind::Text, 120);
     sample.name = QStringLiteral("Sample");
     addBand(grid, QStringLiteral("Описание"),
-            {gridColumn(QStringLiteral("GUID"), QStringLiteral("GUID"), GridColumnKind::Text, 80, false, false),
-             gridColumn(QStringLiteral("NameRus"), QStringLiteral("Наименование русское "), GridColumnKind::Text, 180),
-             gridColumn(QStringLiteral("FlClose"), QStringLiteral("Признак закрытия параметра "), GridColumnKind::Check, 60),
-             gridColumn(QStringLiteral("NumForKod"), QStringLiteral("Номер для кода"), GridColumnKind::Number, 60),
-             gridColumn(QStringLiteral("Parameter"), QStringLiteral("Параметр"), GridColumnKind::Memo, 120),
-             gridColumn(QStringLiteral("OrderNum"), QStringLiteral("Вес"), GridColumnKind::Number, 50),
-             gridColumn(QStringLiteral("FlReadonly"), QStringLiteral("ReadOnly"), GridColumnKind::Check, 60)});
+            {ListColumn(QStringLiteral("GUID"), QStringLiteral("GUID"), GridColumnKind::Text, 80, false, false),
+             ListColumn(QStringLiteral("NameRus"), QStringLiteral("Наименование русское "), GridColumnKind::Text, 180),
+             ListColumn(QStringLiteral("FlClose"), QStringLiteral("Признак закрытия параметра "), GridColumnKind::Check, 60),
+             ListColumn(QStringLiteral("NumForKod"), QStringLiteral("Номер для кода"), GridColumnKind::Number, 60),
+             ListColumn(QStringLiteral("Parameter"), QStringLiteral("Параметр"), GridColumnKind::Memo, 120),
+             ListColumn(QStringLiteral("OrderNum"), QStringLiteral("Вес"), GridColumnKind::Number, 50),
+             ListColumn(QStringLiteral("FlReadonly"), QStringLiteral("ReadOnly"), GridColumnKind::Check, 60)});
     addBand(grid, QStringLiteral("Настройка типа ввода"),
-            {type, gridColumn(QStringLiteral("EditParams"), QStringLiteral("Настройка"), GridColumnKind::Memo, 120), sample});
+            {type, ListColumn(QStringLiteral("EditParams"), QStringLiteral("Настройка"), GridColumnKind::Memo, 120), sample});
     addBand(grid, QStringLiteral("Настройка составного параметра"),
-            {gridColumn(QStringLiteral("FlComposite"), QStringLiteral("Составной"), GridColumnKind::Check, 60),
-             gridColumn(QStringLiteral("CompositeParams"), QStringLiteral("Вкл./выкл"), GridColumnKind::Memo, 120)});
+            {ListColumn(QStringLiteral("FlComposite"), QStringLiteral("Составной"), GridColumnKind::Check, 60),
+             ListColumn(QStringLiteral("CompositeParams"), QStringLiteral("Вкл./выкл"), GridColumnKind::Memo, 120)});
     grid->setBandsVisible(true);
     // after the base's check of the code
     checkBeforePost<TpdOrgParams>(this, [](TpdOrgParams *row) { row->CheckFilled(); });
@@ -580,19 +565,19 @@ TFormOrgParamsAndTree::TFormOrgParamsAndTree(QWidget *owner, const QString &keyS
 {
     setWindowTitle(QStringLiteral("Настройка параметров организации"));
     TbrxDBGrid *grid = DBGrid();
-    GridColumn number = gridColumn(QString(), QStringLiteral("№"), GridColumnKind::RowNumber, 40, true);
+    GridColumn number = ListColumn(QString(), QStringLiteral("№"), GridColumnKind::RowNumber, 40, true);
     number.name = QStringLiteral("RowNumber");
     // the names are read through the references; their buttons write the ids
     addBand(grid, QStringLiteral("Описание "),
-            {number, gridColumn(QStringLiteral("OrgTree.Name"), QStringLiteral("Тип организации"), GridColumnKind::Button, 140),
-             gridColumn(QStringLiteral("OrgParams.Kod"), QStringLiteral("Параметр"), GridColumnKind::Button, 100),
-             gridColumn(QStringLiteral("OrgParams.NameRus"), QStringLiteral("Наименование"), GridColumnKind::Text, 160, true),
-             gridColumn(QStringLiteral("FlOb"), QStringLiteral("Обязательность заполнения "), GridColumnKind::Check, 80),
-             gridColumn(QStringLiteral("FlUniq"), QStringLiteral("Проверять на уникальность"), GridColumnKind::Check, 80)});
+            {number, ListColumn(QStringLiteral("OrgTree.Name"), QStringLiteral("Тип организации"), GridColumnKind::Button, 140),
+             ListColumn(QStringLiteral("OrgParams.Kod"), QStringLiteral("Параметр"), GridColumnKind::Button, 100),
+             ListColumn(QStringLiteral("OrgParams.NameRus"), QStringLiteral("Наименование"), GridColumnKind::Text, 160, true),
+             ListColumn(QStringLiteral("FlOb"), QStringLiteral("Обязательность заполнения "), GridColumnKind::Check, 80),
+             ListColumn(QStringLiteral("FlUniq"), QStringLiteral("Проверять на уникальность"), GridColumnKind::Check, 80)});
     addBand(grid, QStringLiteral("Прочее "),
-            {gridColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60, true),
-             gridColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true),
-             gridColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true)},
+            {ListColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60, true),
+             ListColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true),
+             ListColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true)},
             false);
     grid->setBandsVisible(true);
     connect(grid, &DataGrid::buttonClicked, this, [this, grid](int column, int, int) {

@@ -1,6 +1,7 @@
 // The frames around the organisations and their adapters.
 #include "sprstd_org_frames.h"
 
+#include "sprstd_grid_columns.h"
 #include "sprstd_list_params.h"
 
 #include <refbooks/sprstd_org.h>
@@ -68,15 +69,8 @@ TFrameOrg::TFrameOrg(QWidget *owner, const QString &name)
     grid->addColumn(QStringLiteral("Kod"), QStringLiteral("Kod"), GridColumnKind::Text, 70);
     grid->addColumn(QStringLiteral("CountryName"), QStringLiteral("Страна"), GridColumnKind::Text, 100);
     grid->addColumn(QStringLiteral("CityName"), QStringLiteral("Город"), GridColumnKind::Text, 100);
-    for (const auto &[field, kind] : {std::pair{"Owner", GridColumnKind::Text}, std::pair{"ChangeTime", GridColumnKind::DateTime}}) {
-        GridColumn column;
-        column.name = column.fieldName = QLatin1String(field);
-        column.caption = QLatin1String(field);
-        column.editor.kind = kind;
-        column.width = 100;
-        column.readOnly = true;
-        grid->addColumn(column);
-    }
+    grid->addColumn(ListColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true));
+    grid->addColumn(ListColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true));
     AskDelete = false;
     SetActionHandler(QStringLiteral("aInsert"), [this] { AddOrgs(); });
     SetActionHandler(QStringLiteral("aDelete"), [this] { DeleteOrgs(); });
@@ -174,16 +168,8 @@ TFrameOrgParams::TFrameOrgParams(QWidget *owner, const QString &name)
     : TFrameBasecxGrid(owner, name)
 {
     DataGrid *grid = cxGrid();
-    GridColumn param;
-    param.name = param.fieldName = QStringLiteral("ParamName");
-    param.caption = QStringLiteral("Название");
-    param.width = 180;
-    param.readOnly = true;
-    grid->addColumn(param);
-    GridColumn value;
-    value.name = value.fieldName = QStringLiteral("Fvalue");
-    value.caption = QStringLiteral("Значение");
-    value.width = 240;
+    grid->addColumn(ListColumn(QStringLiteral("ParamName"), QStringLiteral("Название"), GridColumnKind::Text, 180, true));
+    GridColumn value = ListColumn(QStringLiteral("Fvalue"), QStringLiteral("Значение"), GridColumnKind::Text, 240);
     value.editor.maxLength = 500;
     grid->addColumn(value);
 }

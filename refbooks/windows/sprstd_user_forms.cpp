@@ -1,6 +1,7 @@
 // The users and groups list.
 #include "sprstd_user_forms.h"
 
+#include "sprstd_grid_columns.h"
 #include "sprstd_template_text.h"
 
 #include <forms/brx_db_grid.h>
@@ -61,18 +62,6 @@ public:
     bool showsOtherValue() const override { return true; }
 };
 
-GridColumn column(const QString &field, const QString &caption, GridColumnKind kind, int width, bool visible = true)
-{
-    GridColumn c;
-    c.name = field;
-    c.fieldName = field;
-    c.caption = caption;
-    c.editor.kind = kind;
-    c.width = width;
-    c.visible = visible;
-    return c;
-}
-
 // The stored form of a password typed for the user: the hash over the name, a blank and the
 // password; none for an empty password, so that such a user cannot log in.
 QString storedPassword(const QString &name, const QString &password)
@@ -115,20 +104,20 @@ TFormUserGroups::TFormUserGroups(QWidget *owner, const QString &keySuffix)
     if (!GridEditorRegistry::global().contains(QString::fromLatin1(SecretEditorName)))
         GridEditorRegistry::global().add(QString::fromLatin1(SecretEditorName), std::make_shared<SecretEditor>());
     TbrxDBGrid *grid = DBGrid();
-    grid->addColumn(column(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60, false));
-    grid->addColumn(column(QStringLiteral("Name"), QStringLiteral("Имя"), GridColumnKind::Text, 160));
-    grid->addColumn(column(QStringLiteral("Description"), QStringLiteral("Описание"), GridColumnKind::Text, 200));
-    grid->addColumn(column(QStringLiteral("ServerLogin"), QStringLiteral("WWW пользователь"), GridColumnKind::Text, 110));
-    GridColumn secret = column(QString::fromLatin1(SecretField), QStringLiteral("WWW пароль"), GridColumnKind::Text, 90);
+    grid->addColumn(ListColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60, false));
+    grid->addColumn(ListColumn(QStringLiteral("Name"), QStringLiteral("Имя"), GridColumnKind::Text, 160));
+    grid->addColumn(ListColumn(QStringLiteral("Description"), QStringLiteral("Описание"), GridColumnKind::Text, 200));
+    grid->addColumn(ListColumn(QStringLiteral("ServerLogin"), QStringLiteral("WWW пользователь"), GridColumnKind::Text, 110));
+    GridColumn secret = ListColumn(QString::fromLatin1(SecretField), QStringLiteral("WWW пароль"), GridColumnKind::Text, 90);
     secret.editor.editorKind = QString::fromLatin1(SecretEditorName);
     grid->addColumn(secret);
-    GridColumn isGroup = column(QStringLiteral("IsGroup"), QStringLiteral("Группа"), GridColumnKind::Check, 60);
+    GridColumn isGroup = ListColumn(QStringLiteral("IsGroup"), QStringLiteral("Группа"), GridColumnKind::Check, 60);
     isGroup.readOnly = true;
     grid->addColumn(isGroup);
-    GridColumn isAdmin = column(QStringLiteral("IsAdmin"), QStringLiteral("Админ"), GridColumnKind::Check, 60);
+    GridColumn isAdmin = ListColumn(QStringLiteral("IsAdmin"), QStringLiteral("Админ"), GridColumnKind::Check, 60);
     isAdmin.readOnly = true;
     grid->addColumn(isAdmin);
-    GridColumn type = column(QStringLiteral("GTypeName"), QStringLiteral("Тип"), GridColumnKind::Text, 90);
+    GridColumn type = ListColumn(QStringLiteral("GTypeName"), QStringLiteral("Тип"), GridColumnKind::Text, 90);
     type.readOnly = true;
     grid->addColumn(type);
 

@@ -74,16 +74,6 @@ const char *const Seed[] = {
     "insert into org_params_values (org_params_values_id, org_params_id, org_id, fvalue) values (400, 10, 101, 'x')",
 };
 
-QString names(TFormBaseDBGrid *form)
-{
-    TPDListDataset *ds = form->Dataset();
-    QStringList out;
-    for (int r = 0; r < ds->RecordCount(); ++r)
-        out << ds->Value(r, ds->FieldIndex(QStringLiteral("Name"))).toString();
-    out.sort();
-    return out.join(QLatin1Char(','));
-}
-
 void closeDialog(QWidget *modal, int result)
 {
     auto *dialog = qobject_cast<QDialog *>(modal);
@@ -155,16 +145,7 @@ private Q_SLOTS:
     void namesAreReadThroughTheReferences();
 
 private:
-    void allow(TpdTree *n, TpdUserGroup *holder, bool treeAdmin)
-    {
-        auto *r = new TpdTreeRights(session());
-        r->SetTreeId(n->GetID());
-        r->SetGroupId(holder->GetID());
-        r->SetEnabled(QStringLiteral("1"));
-        r->SetTreeAdmin(treeAdmin ? QStringLiteral("1") : QStringLiteral("0"));
-        r->SetOnlyOwn(QStringLiteral("0"));
-        r->Save();
-    }
+    void allow(TpdTree *n, TpdUserGroup *holder, bool treeAdmin) { AllowNode(session(), n, holder, treeAdmin); }
     // The list opened as the node of its book opens it.
     template <typename Form>
     std::unique_ptr<Form> open(int listType = 0, const QVariant &listParam = QVariant())
@@ -213,7 +194,7 @@ void TestOrgForms::listTypes()
     QFETCH(QVariant, param);
     QFETCH(QString, expected);
     auto form = open<TFormOrg>(listType, param);
-    QCOMPARE(names(form.get()), expected);
+    QCOMPARE(ListNames(form.get()), expected);
     if (listType == 9)
         saveScreenshot(form.get(), QStringLiteral("org_list"));
 }

@@ -80,14 +80,8 @@ private Q_SLOTS:
             exec(QString::fromUtf8(sql));
         for (const auto &[name, num, form] : {std::tuple{"Контрагенты", 6001, "TFormOrg"},
                                               std::tuple{"Типы организаций", 6004, "TFormOrgTree"}}) {
-            TpdTree *node = env->addNode(env->testFolderId(), QString::fromUtf8(name), num, QLatin1String(form));
-            auto *r = new TpdTreeRights(session());
-            r->SetTreeId(node->GetID());
-            r->SetGroupId(env->admin()->GetID());
-            r->SetEnabled(QStringLiteral("1"));
-            r->SetTreeAdmin(QStringLiteral("1"));
-            r->SetOnlyOwn(QStringLiteral("0"));
-            r->Save();
+            AllowNode(session(), env->addNode(env->testFolderId(), QString::fromUtf8(name), num, QLatin1String(form)),
+                      env->admin(), true);
         }
         session()->Commit();
         env->loginAs(env->admin());

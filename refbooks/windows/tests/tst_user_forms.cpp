@@ -57,16 +57,6 @@ void answerSecrets(QStringList texts, QStringList *captions)
     });
 }
 
-QString names(TFormBaseDBGrid *form)
-{
-    TPDListDataset *ds = form->Dataset();
-    QStringList out;
-    for (int r = 0; r < ds->RecordCount(); ++r)
-        out << ds->Value(r, ds->FieldIndex(QStringLiteral("Name"))).toString();
-    out.sort();
-    return out.join(QLatin1Char(','));
-}
-
 } // namespace
 
 class TestUserForms : public QObject, public ListFormFixture
@@ -84,13 +74,7 @@ private Q_SLOTS:
         exec(QStringLiteral("insert into user_groups (group_id, name, ftype, owner) values (-50, 'OLD', '8', 'ADMIN')"));
         exec(QStringLiteral("update user_groups set can_change_pass = 1 where name = 'IVANOV'"));
         TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Пользователи"), 6060, QStringLiteral("TFormUserGroups"));
-        auto *r = new TpdTreeRights(session());
-        r->SetTreeId(node->GetID());
-        r->SetGroupId(env->group()->GetID());
-        r->SetEnabled(QStringLiteral("1"));
-        r->SetTreeAdmin(QStringLiteral("0"));
-        r->SetOnlyOwn(QStringLiteral("0"));
-        r->Save();
+        AllowNode(session(), node, env->group(), false);
         session()->Commit();
         env->loginAs(env->admin());
         env->clearMessages();
@@ -170,7 +154,7 @@ void TestUserForms::listTypes()
     if (!administrator)
         env->loginAs(env->user());
     auto form = open(listType);
-    QCOMPARE(names(form.get()), expected);
+    QCOMPARE(ListNames(form.get()), expected);
 }
 
 void TestUserForms::loginListIsReadOnlyWithoutAdministration()
