@@ -29,6 +29,8 @@
 #include <QMenu>
 #include <QSplitter>
 
+#include <utility>
+
 namespace {
 
 constexpr int OrgBook = 6001;

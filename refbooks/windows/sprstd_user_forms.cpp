@@ -133,6 +133,7 @@ TFormUserGroups::TFormUserGroups(QWidget *owner, const QString &keySuffix)
     TPDListDataset *ds = Dataset();
     connect(ds, &TPDListDataset::newRecord, this, [this] { d->newRow = true; });
     connect(ds, &TPDListDataset::beforeEdit, this, [this] { d->newRow = false; });
+    connect(ds, &TPDListDataset::afterCancel, this, [this] { d->newRow = false; });
 }
 
 TFormUserGroups::~TFormUserGroups() = default;

@@ -3,6 +3,7 @@
 
 #include <forms/form_base_db_grid.h>
 
+#include <functional>
 #include <memory>
 
 class QAction;
