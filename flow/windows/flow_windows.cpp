@@ -14,6 +14,7 @@
 #include "flow_script_executive.h"
 #include "flow_pattern_forms.h"
 #include "flow_monitor_forms.h"
+#include "flow_address_forms.h"
 
 #include <forms/module_loader.h>
 
@@ -37,6 +38,7 @@ void RegisterFlowWindows()
     RegisterFlowExchangeLogForms();
     RegisterFlowPatternForms();
     RegisterFlowMonitorForms();
+    RegisterFlowAddressForms();
 }
 
 void RegisterFlowWindowsModule()

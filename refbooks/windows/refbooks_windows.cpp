@@ -12,6 +12,7 @@
 #include "sprstd_people_forms.h"
 #include "sprstd_staff_dlg.h"
 #include "sprstd_staff_forms.h"
+#include "sprstd_user_forms.h"
 #include "sprstd_kurs_forms.h"
 #include "sprstd_kurs_import_forms.h"
 
@@ -72,6 +73,8 @@ void RegisterRefbooksWindows()
         RegisterDialogFormClass(&TFormEmployesDlg::staticMetaObject, QStringLiteral("Сотрудники"));
         qAddPostRoutine([] { UnregisterDialogFormClass(&TFormEmployesDlg::staticMetaObject); });
     }
+    // the users and groups
+    registerFormOnce(&TFormUserGroups::staticMetaObject, QStringLiteral("Пользователи"));
 }
 
 void RegisterRefbooksWindowsModule()

@@ -11,36 +11,44 @@
 
 #include <memory>
 
-void UseCxDialogOperations(TFormBaseCxGridNSI *form, TFormClass dialog)
+void UseCxDialogOperations(TFormBaseCxGridNSI *form, TFormClass dialog, const TCxOperationWrapper &wrap)
 {
     // the helper lives as long as the handlers that hold it
     auto helper = std::make_shared<TCxOperationsDlg>(form->Dataset(), form->SqlDataset(),
                                                      form->Action(QStringLiteral("aRefresh")));
     helper->DialogClass = dialog;
     // node, transactions and the SQL dataset are known only once the form is opened
-    auto ready = [form, helper]() -> TCxOperationsDlg & {
+    auto prepare = [form, helper]() -> TCxOperationsDlg & {
         helper->SetCxGrid(form);
         helper->SqlDataset = form->SqlDataset();
         helper->TreeNode = form->TreeNode();
         helper->UseTransactions = form->UseTransactions();
         return *helper;
     };
+    // ready(op) runs the operation on the prepared helper, through the wrapper when there is one
+    auto ready = [prepare, wrap](const QString &action, const std::function<void(TCxOperationsDlg &)> &op) {
+        TCxOperationsDlg &h = prepare();
+        if (wrap)
+            wrap(h, action, [&h, &op] { op(h); });
+        else
+            op(h);
+    };
     auto refused = [form](TNsiFormLogic::StateAction action) {
         std::unique_ptr<TPDObject> owned;
         return TNsiFormLogic::Refused(form->Nsi()->CurrentObject(owned), action);
     };
-    form->SetActionHandler(QStringLiteral("aInsert"), [ready] { ready().InsertRecord(); });
+    form->SetActionHandler(QStringLiteral("aInsert"), [ready] { ready(QStringLiteral("aInsert"), [](TCxOperationsDlg &h) { h.InsertRecord(); }); });
     form->SetActionHandler(QStringLiteral("aEdit"), [form, ready, refused] {
         if (form->RowCount() > 0 && !refused(TNsiFormLogic::StateAction::Edit))
-            ready().EditRecord();
+            ready(QStringLiteral("aEdit"), [](TCxOperationsDlg &h) { h.EditRecord(); });
     });
     form->SetActionHandler(QStringLiteral("aCopy"), [form, ready, refused] {
         if (form->RowCount() > 0 && !refused(TNsiFormLogic::StateAction::Copy))
-            ready().CopyRecord();
+            ready(QStringLiteral("aCopy"), [](TCxOperationsDlg &h) { h.CopyRecord(); });
     });
     form->SetActionHandler(QStringLiteral("aForm"), [form, ready] {
         if (form->RowCount() > 0)
-            ready().ViewRecord();
+            ready(QStringLiteral("aForm"), [](TCxOperationsDlg &h) { h.ViewRecord(); });
     });
 }
 

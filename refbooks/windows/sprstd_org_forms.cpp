@@ -1,9 +1,12 @@
 // The windows around the organisation dialog.
 #include "sprstd_org_forms.h"
 
+#include "sprstd_grid_columns.h"
 #include "sprstd_list_operations.h"
 #include "sprstd_list_params.h"
 #include "sprstd_org_dlg.h"
+#include "sprstd_org_frames.h"
+#include "sprstd_template_text.h"
 
 #include <refbooks/sprstd_city.h>
 #include <refbooks/sprstd_object_settings.h>
@@ -12,6 +15,7 @@
 #include <refbooks/sprstd_staff.h>
 
 #include <forms/brx_db_grid.h>
+#include <forms/form_base_cx_operations_dlg.h>
 #include <forms/form_operations_dlg.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_types.h>
@@ -25,14 +29,14 @@
 #include <core/model/fw_list.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/model/zelmar_bin.h>
+#include <core/sql/sd_query_model.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
 
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -44,6 +48,16 @@ constexpr int OrgBook = 6001;
 constexpr int OrgTreeBook = 6004;
 constexpr int UserGroupsBook = 6060;
 constexpr int OrgParamsBook = 6056;
+
+// Adds a band and the columns to it; answers the band.
+int addBand(DataGrid *grid, const QString &caption, const QList<GridColumn> &columns, bool visible = true)
+{
+    const int band = grid->addBand(caption);
+    for (const GridColumn &column : columns)
+        grid->setColumnBand(grid->addColumn(column), band);
+    grid->setBandVisible(band, visible);
+    return band;
+}
 
 // The id of a chooser's answer (an id, its text, or a list of them: the first).
 TObjectID answeredId(const QVariant &value)
@@ -71,51 +85,6 @@ void chooseIntoCurrentRow(TFormBaseDBGrid *form, int book, const QString &field)
     ds->SetFieldValue(field, QVariant::fromValue(id));
 }
 
-// A path on disk whose folders and file may differ in letter case from the name asked for
-// (named texts name their folders in capitals where the table folder is lower case).
-QString diskPathIgnoringCase(const QString &name)
-{
-    const QString local = NamedTextLocalPath(name);
-    if (QFileInfo::exists(local))
-        return local;
-    const QStringList parts = local.split(QLatin1Char('/'));
-    QString path = local.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
-    for (const QString &part : parts) {
-        if (part.isEmpty())
-            continue;
-        const QString base = path.isEmpty() ? QStringLiteral(".") : path;
-        QString found;
-        if (QFileInfo::exists(QDir(base).filePath(part))) {
-            found = part;
-        } else {
-            const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-            for (const QString &entry : entries)
-                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
-                    found = entry;
-                    break;
-                }
-        }
-        if (found.isEmpty())
-            return QString();
-        path = path.isEmpty() ? found : QDir(path).filePath(found);
-    }
-    return path;
-}
-
-// The template text: from the bundle (its names ignore case already) or from the reports folder.
-QString filterTemplateText()
-{
-    if (BundleMode())
-        return NamedText(TFormOrg::FilterTemplateName);
-    const QString path = diskPathIgnoringCase(ReportsFolder() + QLatin1Char('\\') + TFormOrg::FilterTemplateName);
-    if (path.isEmpty())
-        return QString();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
-
 TPDList *orgsByQuery(TDMSession *session, const QVariant &values, const QVariant &names, const QString &query)
 {
     return TPDList::CreateBySQLFile(&TpdOrgList::staticMetaObject, session, &TpdOrg::staticMetaObject, values, names,
@@ -135,6 +104,7 @@ struct TFormOrg::Private
 {
     QAction *includeInGroup = nullptr;
     QAction *excludeFromGroup = nullptr;
+    std::unique_ptr<TFormFrameAdapterOrgParam> params;
 };
 
 TFormOrg::TFormOrg(QWidget *owner, const QString &keySuffix)
@@ -146,7 +116,10 @@ TFormOrg::TFormOrg(QWidget *owner, const QString &keySuffix)
     grid->addColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), GridColumnKind::Text, 240);
     grid->addColumn(QStringLiteral("CountryName"), QStringLiteral("Страна"), GridColumnKind::Text, 120);
     grid->addColumn(QStringLiteral("CityName"), QStringLiteral("Город"), GridColumnKind::Text, 120);
-    UseCxDialogOperations(this, &TFormOrgDlg::staticMetaObject);
+    UseCxDialogOperations(this, &TFormOrgDlg::staticMetaObject,
+                          [this](TCxOperationsDlg &helper, const QString &action, const std::function<void()> &run) {
+                              runOperation(helper, action, run);
+                          });
 
     d->includeInGroup = new QAction(QStringLiteral("Включить в группу"), this);
     d->includeInGroup->setObjectName(QStringLiteral("pmIncludeInGroup"));
@@ -166,6 +139,10 @@ TFormOrg::TFormOrg(QWidget *owner, const QString &keySuffix)
             if (action->text() == QLatin1String("Добавить")) {
                 disconnect(action, &QAction::triggered, nullptr, nullptr);
                 connect(action, &QAction::triggered, this, [this] { RunGuarded([this] { AddLinkedOrg(); }); });
+            } else if (action->objectName() == QLatin1String("pmEditLinked")) {
+                action->setVisible(true);
+                action->setShortcut(QKeySequence(Qt::Key_F4));
+                connect(action, &QAction::triggered, this, [this] { RunGuarded([this] { EditLinkedOrg(); }); });
             }
 }
 
@@ -181,17 +158,27 @@ QAction *TFormOrg::ExcludeFromGroupAction() const
     return d->excludeFromGroup;
 }
 
+TFormFrameAdapterOrgParam *TFormOrg::ParamsAdapter() const
+{
+    return d->params.get();
+}
+
 void TFormOrg::FormShow()
 {
     TFormBaseCxGridNSI::FormShow();
     const bool admin = IsTreeAdmin(TreeNode());
     d->includeInGroup->setVisible(admin);
     d->excludeFromGroup->setVisible(admin);
+    if (!d->params) {
+        d->params = std::make_unique<TFormFrameAdapterOrgParam>(this);
+        if (d->params->DetailShown())
+            d->params->ReloadDetail();
+    }
 }
 
 QString TFormOrg::UserCondition(const QString &userName, TObjectID treeId)
 {
-    const QString text = filterTemplateText();
+    const QString text = ReportsTemplateText(FilterTemplateName);
     if (text.trimmed().isEmpty())
         return QString();
     QString sql;
@@ -315,6 +302,56 @@ TObjectID TFormOrg::CreateByName(const QString &name, const QVariant &extra)
     return TObjectID();
 }
 
+void TFormOrg::runOperation(TCxOperationsDlg &helper, const QString &action, const std::function<void()> &run)
+{
+    // the dialog takes a group of the list as the group of a new organisation
+    const bool byGroup = ListType == 1 || ListType == 3;
+    helper.ExtraValue = byGroup ? QVariant::fromValue(ListParamId(GetListParam())) : QVariant();
+    run();
+    if (action == QLatin1String("aCopy"))
+        RefreshExecute(false);
+    GoToNamedOrg(helper);
+}
+
+void TFormOrg::GoToNamedOrg(TCxOperationsDlg &helper)
+{
+    const double named = helper.ExtraValue.toDouble();
+    helper.ExtraValue = 0;
+    if (!(named > 0))
+        return;
+    const TObjectID orgId = TObjectID::fromInt(qRound64(named));
+    TDMSession *session = GetSession();
+    zelmar::operations::Transaction transaction(session, UseTransactions());
+    transaction.Begin();
+    if (!LocateValue(QStringLiteral("ID"), zelmar::operations::IdValue(orgId))) {
+        TpdOrg org(session);
+        org.Load(orgId);
+        std::unique_ptr<TpdOrgTreeRefList> memberships(TpdOrgTreeRefList::CreateByOrg(session, &org));
+        std::unique_ptr<TPDList> groups(TPDList::CreateWhere(session, QStringLiteral("0=0"), &TpdOrgTree::staticMetaObject,
+                                                             &TpdOrgTreeList::staticMetaObject));
+        for (int i = 0; i < groups->Count(); ++i) {
+            auto *group = static_cast<TpdOrgTree *>(groups->Item(i));
+            if (!IsOrgTreeVisible(group, TreeNode()))
+                continue;
+            bool member = false;
+            for (int m = 0; m < memberships->Count() && !member; ++m)
+                member = memberships->GetItemAt(m)->TreeID() == group->GetID();
+            if (member)
+                continue;
+            TpdOrgTreeRef ref(session);
+            ref.SetTreeID(group->GetID());
+            ref.SetOrgID(orgId);
+            ref.Save();
+        }
+        transaction.Commit();
+        if (!LocateValue(QStringLiteral("ID"), zelmar::operations::IdValue(orgId)) && !UsesColumnFile())
+            if (TPDObject *current = Dataset()->GetCurrentObject())
+                current->Load(orgId);
+    }
+    if (RowCount() > 0)
+        helper.EditRecord();
+}
+
 void TFormOrg::changeGroup(bool include)
 {
     QVariant chosen;
@@ -378,6 +415,21 @@ void TFormOrg::AddLinkedOrg()
     RefreshExecute(true);
 }
 
+void TFormOrg::EditLinkedOrg()
+{
+    DataGrid *grid = cxGrid();
+    if (grid->detailLevelCount() < 1 || DetailSources().isEmpty())
+        return;
+    DataGrid *detail = grid->detailGrid(0);
+    const int row = detail ? detail->currentSourceRow() : -1;
+    if (row < 0)
+        return;
+    const TObjectID id = StrToID(DetailSources().at(0)->Value(row, QStringLiteral("ID")).toString());
+    if (id.isNull() || id.toInt() == 0)
+        return;
+    EditNsiRecordDlg(GetSession(), OrgBook, QStringLiteral("TFormOrgDlg"), id);
+}
+
 // --- the groups ---------------------------------------------------------------------------------
 
 TFormOrgTree::TFormOrgTree(QWidget *owner, const QString &keySuffix)
@@ -385,21 +437,24 @@ TFormOrgTree::TFormOrgTree(QWidget *owner, const QString &keySuffix)
 {
     setWindowTitle(QStringLiteral("Типы организаций"));
     TbrxDBGrid *grid = DBGrid();
-    grid->addColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), GridColumnKind::Text, 200);
-    grid->addColumn(QStringLiteral("Kod"), QStringLiteral("Kod"), GridColumnKind::Text, 70);
-    grid->setColumnVisible(grid->addColumn(QStringLiteral("Code"), QStringLiteral("Code"), GridColumnKind::Number, 50),
-                           false);
-    grid->addColumn(QStringLiteral("UserGroupsId"), QStringLiteral("Доступ"), GridColumnKind::Button, 80);
-    grid->addColumn(QStringLiteral("ParentID"), QStringLiteral("Включается"), GridColumnKind::Button, 80);
-    grid->addColumn(QStringLiteral("SettAccount"), QStringLiteral("Счета"), GridColumnKind::Check, 50);
-    grid->addColumn(QStringLiteral("People"), QStringLiteral("Сотрудники"), GridColumnKind::Check, 50);
-    grid->addColumn(QStringLiteral("Group"), QStringLiteral("Тип"), GridColumnKind::Check, 50);
-    grid->addColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60);
-    grid->addColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80);
-    grid->addColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110);
+    addBand(grid, QString(),
+            {ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), GridColumnKind::Text, 200),
+             ListColumn(QStringLiteral("Kod"), QStringLiteral("Kod"), GridColumnKind::Text, 70),
+             ListColumn(QStringLiteral("Code"), QStringLiteral("Code"), GridColumnKind::Number, 50, false, false),
+             ListColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60, true),
+             ListColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true),
+             ListColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true),
+             // the names are read through the references; their buttons write the ids
+             ListColumn(QStringLiteral("UserGroups.Name"), QStringLiteral("Доступ"), GridColumnKind::Button, 120),
+             ListColumn(QStringLiteral("Parent.Name"), QStringLiteral("Включается"), GridColumnKind::Button, 120)});
+    addBand(grid, QStringLiteral("Отображать в справочнике"),
+            {ListColumn(QStringLiteral("SettAccount"), QStringLiteral("Счета"), GridColumnKind::Check, 50),
+             ListColumn(QStringLiteral("People"), QStringLiteral("Сотрудники"), GridColumnKind::Check, 60),
+             ListColumn(QStringLiteral("Group"), QStringLiteral("Тип"), GridColumnKind::Check, 50)});
+    grid->setBandsVisible(true);
     connect(grid, &DataGrid::buttonClicked, this, [this, grid](int column, int, int) {
         RunGuarded([this, grid, column] {
-            if (grid->columnByField(QStringLiteral("UserGroupsId")) == column)
+            if (grid->columnByField(QStringLiteral("UserGroups.Name")) == column)
                 ChooseUserGroup();
             else
                 ChooseParent();
@@ -408,9 +463,32 @@ TFormOrgTree::TFormOrgTree(QWidget *owner, const QString &keySuffix)
     connect(Dataset(), &TPDListDataset::beforePost, this, [this] { warnIfIncomplete(); });
 }
 
+TFormOrgTree::~TFormOrgTree() = default;
+
 bool TFormOrgTree::IsInplaceEdit()
 {
     return true;
+}
+
+void TFormOrgTree::LoadList()
+{
+    TFormBaseEQGrid::LoadList();
+    Dataset()->ExtendDefaultFields(GetPDClass(), {QStringLiteral("UserGroups.Name"), QStringLiteral("Parent.Name")});
+}
+
+TFormFrameAdapterOrg *TFormOrgTree::OrgsAdapter() const
+{
+    return m_orgs.get();
+}
+
+void TFormOrgTree::FormShow()
+{
+    TFormBaseEQGrid::FormShow();
+    if (!m_orgs) {
+        m_orgs = std::make_unique<TFormFrameAdapterOrg>(this);
+        if (m_orgs->DetailShown())
+            m_orgs->ReloadDetail();
+    }
 }
 
 void TFormOrgTree::warnIfIncomplete()
@@ -447,22 +525,6 @@ void checkBeforePost(TFormBaseDBGrid *form, Check check)
     });
 }
 
-GridColumn gridColumn(const QString &field, const QString &caption, GridColumnKind kind, int width,
-                      bool readOnly = false, bool visible = true)
-{
-    GridColumn column;
-    column.name = field;
-    column.fieldName = field;
-    column.caption = caption;
-    column.editor.kind = kind;
-    column.width = width;
-    column.readOnly = readOnly;
-    column.visible = visible;
-    if (kind == GridColumnKind::Button)
-        column.editor.textReadOnly = true;
-    return column;
-}
-
 } // namespace
 
 TFormOrgParams::TFormOrgParams(QWidget *owner, const QString &keySuffix)
@@ -470,19 +532,25 @@ TFormOrgParams::TFormOrgParams(QWidget *owner, const QString &keySuffix)
 {
     setWindowTitle(QStringLiteral("Параметры организаций"));
     DataGrid *grid = cxGrid();
-    grid->addColumn(gridColumn(QStringLiteral("GUID"), QStringLiteral("GUID"), GridColumnKind::Text, 80, false, false));
-    grid->addColumn(gridColumn(QStringLiteral("NameRus"), QStringLiteral("Наименование русское "), GridColumnKind::Text, 180));
-    grid->addColumn(gridColumn(QStringLiteral("FlClose"), QStringLiteral("Признак закрытия параметра "), GridColumnKind::Check, 60));
-    grid->addColumn(gridColumn(QStringLiteral("NumForKod"), QStringLiteral("Номер для кода"), GridColumnKind::Number, 60));
-    grid->addColumn(gridColumn(QStringLiteral("Parameter"), QStringLiteral("Параметр"), GridColumnKind::Memo, 120));
-    grid->addColumn(gridColumn(QStringLiteral("OrderNum"), QStringLiteral("Вес"), GridColumnKind::Number, 50));
-    grid->addColumn(gridColumn(QStringLiteral("FlReadonly"), QStringLiteral("ReadOnly"), GridColumnKind::Check, 60));
-    GridColumn type = gridColumn(QStringLiteral("TypeEdit.Name"), QStringLiteral("Тип"), GridColumnKind::PickList, 140);
+    GridColumn type = ListColumn(QStringLiteral("TypeEdit.Name"), QStringLiteral("Тип"), GridColumnKind::PickList, 140);
     type.editor.items = TpdOrgParams::EditorNames();
-    grid->addColumn(type);
-    grid->addColumn(gridColumn(QStringLiteral("EditParams"), QStringLiteral("Настройка"), GridColumnKind::Memo, 120));
-    grid->addColumn(gridColumn(QStringLiteral("FlComposite"), QStringLiteral("Составной"), GridColumnKind::Check, 60));
-    grid->addColumn(gridColumn(QStringLiteral("CompositeParams"), QStringLiteral("Вкл./выкл"), GridColumnKind::Memo, 120));
+    // a column of its own, bound to no field, to try a type's input on
+    GridColumn sample = ListColumn(QString(), QStringLiteral("Образец"), GridColumnKind::Text, 120);
+    sample.name = QStringLiteral("Sample");
+    addBand(grid, QStringLiteral("Описание"),
+            {ListColumn(QStringLiteral("GUID"), QStringLiteral("GUID"), GridColumnKind::Text, 80, false, false),
+             ListColumn(QStringLiteral("NameRus"), QStringLiteral("Наименование русское "), GridColumnKind::Text, 180),
+             ListColumn(QStringLiteral("FlClose"), QStringLiteral("Признак закрытия параметра "), GridColumnKind::Check, 60),
+             ListColumn(QStringLiteral("NumForKod"), QStringLiteral("Номер для кода"), GridColumnKind::Number, 60),
+             ListColumn(QStringLiteral("Parameter"), QStringLiteral("Параметр"), GridColumnKind::Memo, 120),
+             ListColumn(QStringLiteral("OrderNum"), QStringLiteral("Вес"), GridColumnKind::Number, 50),
+             ListColumn(QStringLiteral("FlReadonly"), QStringLiteral("ReadOnly"), GridColumnKind::Check, 60)});
+    addBand(grid, QStringLiteral("Настройка типа ввода"),
+            {type, ListColumn(QStringLiteral("EditParams"), QStringLiteral("Настройка"), GridColumnKind::Memo, 120), sample});
+    addBand(grid, QStringLiteral("Настройка составного параметра"),
+            {ListColumn(QStringLiteral("FlComposite"), QStringLiteral("Составной"), GridColumnKind::Check, 60),
+             ListColumn(QStringLiteral("CompositeParams"), QStringLiteral("Вкл./выкл"), GridColumnKind::Memo, 120)});
+    grid->setBandsVisible(true);
     // after the base's check of the code
     checkBeforePost<TpdOrgParams>(this, [](TpdOrgParams *row) { row->CheckFilled(); });
 }
@@ -497,16 +565,24 @@ TFormOrgParamsAndTree::TFormOrgParamsAndTree(QWidget *owner, const QString &keyS
 {
     setWindowTitle(QStringLiteral("Настройка параметров организации"));
     TbrxDBGrid *grid = DBGrid();
-    grid->addColumn(gridColumn(QStringLiteral("OrgTreeId"), QStringLiteral("Тип организации"), GridColumnKind::Button, 100));
-    grid->addColumn(gridColumn(QStringLiteral("OrgParamsId"), QStringLiteral("Параметр"), GridColumnKind::Button, 100));
-    grid->addColumn(gridColumn(QStringLiteral("FlOb"), QStringLiteral("Обязательность заполнения "), GridColumnKind::Check, 80));
-    grid->addColumn(gridColumn(QStringLiteral("FlUniq"), QStringLiteral("Проверять на уникальность"), GridColumnKind::Check, 80));
-    grid->addColumn(gridColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60, true, false));
-    grid->addColumn(gridColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true, false));
-    grid->addColumn(gridColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true, false));
+    GridColumn number = ListColumn(QString(), QStringLiteral("№"), GridColumnKind::RowNumber, 40, true);
+    number.name = QStringLiteral("RowNumber");
+    // the names are read through the references; their buttons write the ids
+    addBand(grid, QStringLiteral("Описание "),
+            {number, ListColumn(QStringLiteral("OrgTree.Name"), QStringLiteral("Тип организации"), GridColumnKind::Button, 140),
+             ListColumn(QStringLiteral("OrgParams.Kod"), QStringLiteral("Параметр"), GridColumnKind::Button, 100),
+             ListColumn(QStringLiteral("OrgParams.NameRus"), QStringLiteral("Наименование"), GridColumnKind::Text, 160, true),
+             ListColumn(QStringLiteral("FlOb"), QStringLiteral("Обязательность заполнения "), GridColumnKind::Check, 80),
+             ListColumn(QStringLiteral("FlUniq"), QStringLiteral("Проверять на уникальность"), GridColumnKind::Check, 80)});
+    addBand(grid, QStringLiteral("Прочее "),
+            {ListColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60, true),
+             ListColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true),
+             ListColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true)},
+            false);
+    grid->setBandsVisible(true);
     connect(grid, &DataGrid::buttonClicked, this, [this, grid](int column, int, int) {
         RunGuarded([this, grid, column] {
-            if (grid->columnByField(QStringLiteral("OrgTreeId")) == column)
+            if (grid->columnByField(QStringLiteral("OrgTree.Name")) == column)
                 ChooseGroup();
             else
                 ChooseParam();
@@ -518,6 +594,13 @@ TFormOrgParamsAndTree::TFormOrgParamsAndTree(QWidget *owner, const QString &keyS
 bool TFormOrgParamsAndTree::IsInplaceEdit()
 {
     return true;
+}
+
+void TFormOrgParamsAndTree::LoadList()
+{
+    TFormBaseDBGrid::LoadList();
+    Dataset()->ExtendDefaultFields(GetPDClass(), {QStringLiteral("OrgTree.Name"), QStringLiteral("OrgParams.Kod"),
+                                                  QStringLiteral("OrgParams.NameRus")});
 }
 
 void TFormOrgParamsAndTree::ChooseGroup()

@@ -6,9 +6,13 @@
 #include <forms/form_base_db_grid.h>
 #include <forms/form_base_eqgrid.h>
 
+#include <functional>
 #include <memory>
 
 class QAction;
+class TCxOperationsDlg;
+class TFormFrameAdapterOrg;
+class TFormFrameAdapterOrgParam;
 class TDMSession;
 
 // "Контрагенты", the chooser of an organisation for every module. The list condition is the
@@ -53,12 +57,25 @@ public:
     // The link menu's "Добавить": the chosen organisation becomes a duplicate of the current
     // one and loses its parameter values.
     void AddLinkedOrg();
+    // The link menu's "Редактирование (F4)": the organisation of the current row of the linked
+    // level opens in its dialog for editing.
+    void EditLinkedOrg();
+
+    // After an operation whose dialog named another organisation (an extra value above 0, the
+    // dialog's unique-parameter question answered Yes): that organisation gets a membership of
+    // every group the user sees where it has none, the list goes to it and it opens in the
+    // dialog for editing. Any other handed-back value is reset to 0.
+    void GoToNamedOrg(TCxOperationsDlg &helper);
+
+    // The parameter values of the current organisation under the list (placed on show).
+    TFormFrameAdapterOrgParam *ParamsAdapter() const;
 
 protected:
     void FormShow() override;
 
 private:
     void changeGroup(bool include);
+    void runOperation(TCxOperationsDlg &helper, const QString &action, const std::function<void()> &run);
     struct Private;
     std::unique_ptr<Private> d;
 };
@@ -75,13 +92,23 @@ class TFormOrgTree : public TFormBaseEQGrid
 public:
     Q_INVOKABLE explicit TFormOrgTree(QWidget *owner = nullptr, const QString &keySuffix = QString());
 
+    ~TFormOrgTree() override;
+
     bool IsInplaceEdit() override;
+    // The list with the names of the access group and the including group.
+    void LoadList() override;
     // The choose buttons of "Доступ" (book 6060) and "Включается" (book 6004).
     void ChooseUserGroup();
     void ChooseParent();
+    // The organisations of the current group beside the list (placed on show).
+    TFormFrameAdapterOrg *OrgsAdapter() const;
+
+protected:
+    void FormShow() override;
 
 private:
     void warnIfIncomplete();
+    std::unique_ptr<TFormFrameAdapterOrg> m_orgs;
 };
 
 // "Параметры организаций": the parameter definitions, edited in the grid. A row is posted only
@@ -114,6 +141,8 @@ public:
     Q_INVOKABLE explicit TFormOrgParamsAndTree(QWidget *owner = nullptr, const QString &keySuffix = QString());
 
     bool IsInplaceEdit() override;
+    // The list with the group's name and the parameter's code and name.
+    void LoadList() override;
     // The choose buttons of the group (book 6004) and of the parameter (book 6056).
     void ChooseGroup();
     void ChooseParam();

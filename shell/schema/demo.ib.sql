@@ -271,3 +271,8 @@ INSERT INTO scs_contract_doc (scs_contract_doc_id, status, num, dat, org_id, typ
   VALUES (-913001, 1, 1, '2026-01-01', -913001, 0, '2026-01-01', '2026-12-31', 10, 0.1, 10, 5);
 INSERT INTO scs_diagram_report (scs_diagram_report_id, org_id, violation_days, dat_beg, dat_end, dat_contract)
   VALUES (-913001, -913001, 0, '2026-01-01', '2026-01-31', '2026-02-05');
+/* The users and groups list, and the recipient addresses of the export procedures. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6060, -900001, 'Пользователи', 'TFormUserGroups', '', 6060, 70);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1005, -900002, 'Адреса', 'TFormFlowAddress', 'flow_.bpl', 1005, 30);

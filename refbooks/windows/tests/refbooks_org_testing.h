@@ -11,9 +11,12 @@
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/tests/db_fixture.h>
+#include <core/model/pd_list_dataset.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_tree_rights.h>
 
+#include <QStringList>
 #include <QTest>
 
 #include <memory>
@@ -43,6 +46,29 @@ inline QVariant SessionValue(TSDIBSession *session, const QString &sql)
     const QVariant v = q->Eof() ? QVariant() : q->FieldValue(0);
     q->Close();
     return v;
+}
+
+// The "Name" of every row of the list, sorted, joined by commas.
+inline QString ListNames(TFormBaseDBGrid *form)
+{
+    TPDListDataset *ds = form->Dataset();
+    QStringList out;
+    for (int r = 0; r < ds->RecordCount(); ++r)
+        out << ds->Value(r, ds->FieldIndex(QStringLiteral("Name"))).toString();
+    out.sort();
+    return out.join(QLatin1Char(','));
+}
+
+// A saved right of the user or group on the node (enabled, every owner's rows).
+inline void AllowNode(TSDIBSession *session, TpdTree *node, TpdUserGroup *holder, bool treeAdmin)
+{
+    auto *r = new TpdTreeRights(session);
+    r->SetTreeId(node->GetID());
+    r->SetGroupId(holder->GetID());
+    r->SetEnabled(QStringLiteral("1"));
+    r->SetTreeAdmin(treeAdmin ? QStringLiteral("1") : QStringLiteral("0"));
+    r->SetOnlyOwn(QStringLiteral("0"));
+    r->Save();
 }
 
 // A list form of the class opened as an opener does, with its list type and parameter; the

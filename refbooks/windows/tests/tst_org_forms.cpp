@@ -9,9 +9,12 @@
 
 #include "refbooks_org_testing.h"
 
+#include <forms/brx_db_grid.h>
 #include <forms/form_operations_dlg.h>
 #include <forms/grid/data_grid.h>
+#include <forms/list_settings.h>
 #include <forms/nsi_select.h>
+#include <forms/params_edit.h>
 
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_org_tree.h>
@@ -22,6 +25,7 @@
 #include <core/base/fw_tray.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/model/zelmar_bin.h>
+#include <core/sql/sd_query_model.h>
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
@@ -30,6 +34,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -68,16 +73,6 @@ const char *const Seed[] = {
     "insert into org_params (org_params_id, kod, name_rus, order_num, num_for_kod, type_edit) values (10, 'NOTE', 'Заметка', 1, 0, 11)",
     "insert into org_params_values (org_params_values_id, org_params_id, org_id, fvalue) values (400, 10, 101, 'x')",
 };
-
-QString names(TFormBaseDBGrid *form)
-{
-    TPDListDataset *ds = form->Dataset();
-    QStringList out;
-    for (int r = 0; r < ds->RecordCount(); ++r)
-        out << ds->Value(r, ds->FieldIndex(QStringLiteral("Name"))).toString();
-    out.sort();
-    return out.join(QLatin1Char(','));
-}
 
 void closeDialog(QWidget *modal, int result)
 {
@@ -126,6 +121,10 @@ private Q_SLOTS:
         SetTrayHintNotifier(keptTray);
         SetSelectFromNsiHandler({});
         opened.clear();
+        // an empty entry counts as missing: the next case finds the list in its own mode
+        for (const QString &name : std::as_const(bundled))
+            ZelmarBin().Put(name, QString());
+        bundled.clear();
         dropEnv();
     }
 
@@ -135,24 +134,18 @@ private Q_SLOTS:
     void groupCommandsOnlyForTreeAdministrators();
     void typedNameCancelledLeavesNothing_data();
     void typedNameCancelledLeavesNothing();
+    void dialogNamingAnotherOrganisationGoesToIt();
+    void linkedLevelEditsTheLinkedOrganisation();
     void blockedRowRefusesEditing();
     void linkAddMakesADuplicateWithoutValues();
     void groupRowWithMissingFieldsIsWarnedAndPosted();
     void parameterRowChecks_data();
     void parameterRowChecks();
     void declarationNeedsGroupAndParameter();
+    void namesAreReadThroughTheReferences();
 
 private:
-    void allow(TpdTree *n, TpdUserGroup *holder, bool treeAdmin)
-    {
-        auto *r = new TpdTreeRights(session());
-        r->SetTreeId(n->GetID());
-        r->SetGroupId(holder->GetID());
-        r->SetEnabled(QStringLiteral("1"));
-        r->SetTreeAdmin(treeAdmin ? QStringLiteral("1") : QStringLiteral("0"));
-        r->SetOnlyOwn(QStringLiteral("0"));
-        r->Save();
-    }
+    void allow(TpdTree *n, TpdUserGroup *holder, bool treeAdmin) { AllowNode(session(), n, holder, treeAdmin); }
     // The list opened as the node of its book opens it.
     template <typename Form>
     std::unique_ptr<Form> open(int listType = 0, const QVariant &listParam = QVariant())
@@ -163,6 +156,8 @@ private:
     QVariant inSession(const QString &sql) { return SessionValue(session(), sql); }
 
     std::vector<std::unique_ptr<TParamsCxGrid>> opened;
+    // names put into the bundle by a case
+    QStringList bundled;
     QStringList asked;
     QStringList notices;
     bool answer = true;
@@ -199,7 +194,7 @@ void TestOrgForms::listTypes()
     QFETCH(QVariant, param);
     QFETCH(QString, expected);
     auto form = open<TFormOrg>(listType, param);
-    QCOMPARE(names(form.get()), expected);
+    QCOMPARE(ListNames(form.get()), expected);
     if (listType == 9)
         saveScreenshot(form.get(), QStringLiteral("org_list"));
 }
@@ -414,6 +409,161 @@ void TestOrgForms::declarationNeedsGroupAndParameter()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(inSession(QStringLiteral("select org_params_id from org_params_and_tree where org_tree_id = 2")).toInt(), 10);
     saveScreenshot(form.get(), QStringLiteral("org_params_and_tree_list"));
+}
+
+void TestOrgForms::dialogNamingAnotherOrganisationGoesToIt()
+{
+    // ВАРШАВА ТРАНС is a member of the closed group only, so the list does not show it
+    auto form = open<TFormOrg>();
+    QCOMPARE(rowOf(form.get(), QStringLiteral("ВАРШАВА ТРАНС")), -1);
+    TObjectID edited;
+    int editMode = -1;
+    // the new organisation's dialog ends with its unique-parameter question answered Yes: it
+    // names the organisation that holds the value; that one then opens for editing
+    answerModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TFormOrgDlg *>(modal);
+        QVERIFY(dialog);
+        dialog->SetExtraValue(102);
+        closeDialog(modal, TFormOrgDlg::mrChecked);
+        answerModal([&](QWidget *next) {
+            auto *again = qobject_cast<TFormOrgDlg *>(next);
+            QVERIFY(again);
+            edited = again->EditParams()->PDObject->GetID();
+            editMode = again->GetEditMode();
+            closeDialog(next, TFormBase::mrCancel);
+        });
+    });
+    form->Action(QStringLiteral("aInsert"))->trigger();
+    QTRY_COMPARE(edited, TObjectID::fromInt(102));
+    QCOMPARE(editMode, int(TParamsEdit::mdEdit));
+    // it is now a member of every group the tree administrator sees
+    for (int group : {1, 2, 3})
+        QCOMPARE(plain(QStringLiteral("select count(*) from org_tree_ref where org_id = 102 and tree_id = %1").arg(group))
+                     .toInt(),
+                 1);
+    QCOMPARE(form->Dataset()->GetCurrentObject()->GetID(), TObjectID::fromInt(102));
+    // the organisation the dialog gave up is not left behind
+    QCOMPARE(plain(QStringLiteral("select count(*) from org")).toInt(), 4);
+}
+
+void TestOrgForms::linkedLevelEditsTheLinkedOrganisation()
+{
+    // ЗАО ЛЮТИК stands for ООО РОМАШКА; the book's node shows the linked records as a level
+    exec(QStringLiteral("update org set link_id = 100 where org_id = 101"));
+    TpdTree *node = FindTreeNodeByNum(6001, QString());
+    node->SetFilterName(QStringLiteral("LINK"));
+    node->Save();
+    session()->Commit();
+    env->reloadTree();
+    env->loginAs(env->admin());
+    {
+        // the list in its query mode, whose detail level shows the linked records
+        auto first = open<TFormOrg>();
+        const QString base = first->Settings()->SettingsBase();
+        const QString folder = base.left(base.size() - first->Settings()->SettingsName().size());
+        auto column = [](int id, const char *name, const char *field, int view) {
+            return QStringList{QString::number(id), QString::fromUtf8(name), QLatin1String(field), QStringLiteral("120"),
+                               QString(), QStringLiteral("0"), QString::number(id), QStringLiteral("0"),
+                               QStringLiteral("0"), QStringLiteral("0"), QString(), QString(), QStringLiteral("0"),
+                               QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("0"),
+                               QStringLiteral("0"), QStringLiteral("0"), QString(), QStringLiteral("0"),
+                               QString::number(view)}
+                .join(u'\t');
+        };
+        bundled = QStringList{folder + first->Settings()->SettingsName() + QStringLiteral(".column"),
+                              folder + QStringLiteral("0.sql"), folder + QStringLiteral("0_link_detail.sql1")};
+        ZelmarBin().Put(bundled.at(0),
+                        QStringList{column(1, "Код", "ID", 0), column(2, "Наименование", "NAME", 0),
+                                    column(3, "Дубликат", "NAME", 1)}
+                            .join(QStringLiteral("\r\n")));
+        ZelmarBin().Put(bundled.at(1),
+                        QStringLiteral("Result = 'select org_id ID, name NAME from org where link_id is null order by name';"));
+        ZelmarBin().Put(bundled.at(2),
+                        QStringLiteral("Result = 'select org_id ID, link_id PARENT_ID, name NAME from org where link_id is not null';"));
+    }
+    auto form = open<TFormOrg>();
+    QAction *edit = form->PopupMenuLink()->findChild<QAction *>(QStringLiteral("pmEditLinked"));
+    QVERIFY(edit);
+    QVERIFY(edit->isVisible());
+    QCOMPARE(edit->text(), QStringLiteral("Редактирование (F4)"));
+    QCOMPARE(form->cxGrid()->detailLevelCount(), 1);
+    QCOMPARE(form->DetailSources().value(0)->RecordCount(), 1);
+    DataGrid *detail = form->cxGrid()->detailGrid(0);
+    QVERIFY(detail);
+    // the row of ООО РОМАШКА opened on its duplicates
+    int master = -1;
+    for (int r = 0; r < form->RowCount() && master < 0; ++r)
+        if (form->SqlDataset()->Value(r, QStringLiteral("ID")).toInt() == 100)
+            master = r;
+    QVERIFY(master >= 0);
+    form->cxGrid()->setCurrentSourceRow(master);
+    form->cxGrid()->expandMasterRow(master);
+    detail->setCurrentSourceRow(0);
+    QCOMPARE(detail->currentSourceRow(), 0);
+    TObjectID edited;
+    int editMode = -1;
+    answerModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TFormOrgDlg *>(modal);
+        QVERIFY(dialog);
+        edited = dialog->EditParams()->PDObject->GetID();
+        editMode = dialog->GetEditMode();
+        closeDialog(modal, TFormBase::mrCancel);
+    });
+    edit->trigger();
+    QTRY_COMPARE(edited, TObjectID::fromInt(101));
+    QCOMPARE(editMode, int(TParamsEdit::mdEdit));
+}
+
+namespace {
+
+QStringList bandCaptions(DataGrid *grid, bool visibleOnly)
+{
+    QStringList out;
+    for (int b = 0; b < grid->bandCount(); ++b)
+        if (!visibleOnly || grid->band(b).visible)
+            out << grid->band(b).caption;
+    return out;
+}
+
+} // namespace
+
+void TestOrgForms::namesAreReadThroughTheReferences()
+{
+    exec(QStringLiteral("insert into org_params_and_tree (org_params_and_tree_id, org_params_id, org_tree_id, fl_ob, fl_uniq,"
+                        " owner) values (500, 10, 2, 1, 0, 'ADMIN')"));
+    session()->Commit();
+    {
+        auto groups = open<TFormOrgTree>();
+        QCOMPARE(bandCaptions(groups->DBGrid(), true), (QStringList{QString(), QStringLiteral("Отображать в справочнике")}));
+        goTo(groups.get(), QStringLiteral("Агенты"));
+        QCOMPARE(groups->CurrentFieldValue(QStringLiteral("Parent.Name")).toString(), QStringLiteral("Все"));
+        const TObjectID cashiers = env->group()->GetID();
+        SetSelectFromNsiHandler([cashiers](const TNsiChoice &choice, QVariant &value) {
+            if (choice.NodeNum != 6060)
+                return false;
+            value = IdValue(cashiers);
+            return true;
+        });
+        groups->ChooseUserGroup();
+        QCOMPARE(groups->CurrentFieldValue(QStringLiteral("UserGroups.Name")).toString(), QStringLiteral("КАССИРЫ"));
+    }
+    {
+        auto declarations = open<TFormOrgParamsAndTree>();
+        QCOMPARE(bandCaptions(declarations->DBGrid(), true), QStringList{QStringLiteral("Описание ")});
+        QCOMPARE(bandCaptions(declarations->DBGrid(), false), (QStringList{QStringLiteral("Описание "), QStringLiteral("Прочее ")}));
+        QCOMPARE(declarations->CurrentFieldValue(QStringLiteral("OrgTree.Name")).toString(), QStringLiteral("Агенты"));
+        QCOMPARE(declarations->CurrentFieldValue(QStringLiteral("OrgParams.Kod")).toString(), QStringLiteral("NOTE"));
+        QCOMPARE(declarations->CurrentFieldValue(QStringLiteral("OrgParams.NameRus")).toString(), QStringLiteral("Заметка"));
+    }
+    auto params = open<TFormOrgParams>();
+    DataGrid *grid = params->cxGrid();
+    QCOMPARE(bandCaptions(grid, true), (QStringList{QStringLiteral("Описание"), QStringLiteral("Настройка типа ввода"),
+                                                    QStringLiteral("Настройка составного параметра")}));
+    bool sample = false;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        sample = sample || (grid->column(c).caption == QStringLiteral("Образец") && grid->column(c).fieldName.isEmpty());
+    QVERIFY(sample);
+    saveScreenshot(params.get(), QStringLiteral("org_params_bands"));
 }
 
 QTEST_MAIN(TestOrgForms)
