@@ -207,3 +207,10 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6056, -900001, 'Параметры организаций', 'TFormOrgParams', '', 6056, 62);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6117, -900001, 'Настройка параметров организации', 'TFormOrgParamsAndTree', '', 6117, 63);
+/* The folder "Отчеты" with the demo report pattern: the definition with id 1 of Reports.list
+   (countries, their currencies and cities), shown by the report pattern form. */
+INSERT INTO tree (tree_id, parent_id, name, num, forder) VALUES (-900061, -1, 'Отчеты', 0, 400);
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-900061, -10, -900061, '1', '0', '0');
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-900062, -2, -900061, '1', '1', '0');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-900062, -900061, 'Страны и валюты', 'TFormBaseReportPatternInt', '', -1, 1);

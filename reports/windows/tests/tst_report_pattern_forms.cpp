@@ -163,7 +163,8 @@ void TestReportPatternForms::templateVariablesFollowEachEvaluation()
     form.resize(900, 600);
     form.show();
     QVERIFY(form.PageControl()->isTabVisible(TFormBaseReport::PageGrid));
-    QVERIFY(form.PageControl()->isTabVisible(TFormBaseReport::PageChart));
+    // The chart flag puts the chart under the pivot; this form never shows the chart page.
+    QVERIFY(!form.PageControl()->isTabVisible(TFormBaseReport::PageChart));
     QVERIFY(form.SelectPage(TFormBaseReport::PageGrid, true));
     QVERIFY(form.QueryModel(0)->RecordCount() > 0);
     QCOMPARE(form.Grid()->model(), form.QueryModel(0));
