@@ -1,6 +1,7 @@
 // The report pattern form: its definition, queries, refresh and the variables of its scripts.
 #include "form_base_report_pattern_int.h"
 
+#include "flow_reports_forms.h"
 #include "report_template_page.h"
 
 #include <reports/engine/rpt_engine.h>
@@ -34,6 +35,9 @@
 #include <forms/grid/data_grid.h>
 #include <forms/grid/pivot_engine.h>
 #include <forms/grid/pivot_grid.h>
+#include <forms/form_base_db.h>
+#include <forms/grid/grid_layout.h>
+#include <forms/params_edit.h>
 #include <forms/window_host.h>
 
 #include <QAction>
@@ -46,6 +50,8 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolButton>
 #include <QPrinter>
 #include <QSplitter>
 #include <QTabWidget>
@@ -151,6 +157,7 @@ struct TFormBaseReportPatternInt::Private
     PivotChartView *chart = nullptr;
     QAction *showDoc = nullptr;
     QAction *editDoc = nullptr;
+    QMenu *saveMenu = nullptr;
 };
 
 TFormBaseReportPatternInt::TFormBaseReportPatternInt(QWidget *owner, const QString &keySuffix)
@@ -214,6 +221,78 @@ TFormBaseReportPatternInt::TFormBaseReportPatternInt(QWidget *owner, const QStri
     addAction(d->editDoc);
     connect(Grid(), &DataGrid::rowActivated, this,
             [this](int, int) { RunGuarded([this] { OpenRowDocument(FlowOp::View); }); });
+    if (auto *gridTools = findChild<QToolBar *>(QStringLiteral("GridTools"))) {
+        gridTools->addAction(d->showDoc);
+        gridTools->addAction(d->editDoc);
+    }
+    // The hints of the grid's actions.
+    const QList<QPair<const char *, const char *>> hints = {
+        {"actPreview", "Просмотр перед печатью"},
+        {"actPageSetup", "Настройка страниц"},
+        {"actFilter", "Включение/выключения режима фильтра."},
+        {"actSave", "Сохранить в файл"}};
+    for (const auto &[name, hint] : hints) {
+        if (QAction *a = Action(QLatin1String(name)))
+            a->setToolTip(QString::fromUtf8(hint));
+    }
+
+    // The template page's own tools: print, the two exports and the save menu.
+    auto *templateTools = new QToolBar(TemplatePage());
+    templateTools->setObjectName(QStringLiteral("TemplateTools"));
+    if (auto *layout = qobject_cast<QVBoxLayout *>(TemplatePage()->layout()))
+        layout->insertWidget(1, templateTools);
+    auto guarded = [this](std::function<void()> step) {
+        return [this, step = std::move(step)] { RunGuarded(step); };
+    };
+    QAction *print = templateTools->addAction(QStringLiteral("Печать"));
+    print->setObjectName(QStringLiteral("ActFRPrint"));
+    connect(print, &QAction::triggered, this, guarded([this] { PrintPrepared(); }));
+    QAction *toExcel = templateTools->addAction(QStringLiteral("Сохранить в Excel"));
+    toExcel->setObjectName(QStringLiteral("btSaveExcel"));
+    connect(toExcel, &QAction::triggered, this,
+            guarded([this] { ExportPrepared(QStringLiteral("XLSX"), QStringLiteral("Экспорт в Excel")); }));
+    QAction *toPdf = templateTools->addAction(QStringLiteral("Сохранить в PDF"));
+    toPdf->setObjectName(QStringLiteral("btSavePdf"));
+    connect(toPdf, &QAction::triggered, this,
+            guarded([this] { ExportPrepared(QStringLiteral("PDF"), QStringLiteral("Экспорт в PDF")); }));
+    d->saveMenu = new QMenu(this);
+    d->saveMenu->setObjectName(QStringLiteral("pmSave"));
+    QAction *toFile = d->saveMenu->addAction(QStringLiteral("В файл"));
+    toFile->setObjectName(QStringLiteral("miSaveToFile"));
+    connect(toFile, &QAction::triggered, this, guarded([this] {
+        const QString path = ExportFileChooser()(this, ExportFileName() + QStringLiteral(".fp3"),
+                                                 QStringLiteral("Подготовленный отчет (*.fp3)"));
+        if (!path.isEmpty())
+            Engine()->prepare().saveFile(path);
+    }));
+    QAction *toFolder = d->saveMenu->addAction(QStringLiteral("В папку"));
+    toFolder->setObjectName(QStringLiteral("btSaveRep"));
+    connect(toFolder, &QAction::triggered, this, guarded([this] { SaveToFolder(); }));
+    for (const TRExportFilter &filter : TRRenderer::exportFilters()) {
+        const QString caption = filter.description + QStringLiteral("...");
+        QAction *item = d->saveMenu->addAction(caption);
+        connect(item, &QAction::triggered, this,
+                guarded([this, name = filter.name, caption] { ExportPrepared(name, caption); }));
+    }
+    auto *saveButton = new QToolButton(templateTools);
+    saveButton->setObjectName(QStringLiteral("btSave"));
+    saveButton->setText(QStringLiteral("Сохранить"));
+    saveButton->setMenu(d->saveMenu);
+    saveButton->setPopupMode(QToolButton::InstantPopup);
+    templateTools->addWidget(saveButton);
+    TemplatePage()->DesignerAction()->setText(QStringLiteral("Редактировать шаблон"));
+
+    // The engine's progress goes to the main session's progress display.
+    auto notify = [](const QString &text, int percent) {
+        bool cancel = false;
+        NotifyProgress(MainSession(), text, percent, cancel, percent);
+    };
+    connect(Engine(), &TREngine::progressStarted, this,
+            [notify](int) { notify(QStringLiteral("Формирование отчета"), 0); });
+    connect(Engine(), &TREngine::progressPosition, this,
+            [notify](int row) { notify(QStringLiteral("Формирование отчета"), row > 100 ? row % 100 : row); });
+    connect(Engine(), &TREngine::progressFinished, this,
+            [notify] { notify(QStringLiteral("Отчет сформирован"), 0); });
     PageControl()->setTabVisible(PagePivot, false);
 }
 
@@ -360,6 +439,113 @@ void TFormBaseReportPatternInt::PrintPrepared()
     TRRenderer::print(report, printer);
 }
 
+void TFormBaseReportPatternInt::ExportPrepared(const QString &filterName, const QString &oper)
+{
+    const TRPreparedReport report = Engine()->prepare();
+    ArchivePreparedReport(oper, report);
+    QString suffix = filterName.toLower();
+    for (const TRExportFilter &filter : TRRenderer::exportFilters()) {
+        if (filter.name.compare(filterName, Qt::CaseInsensitive) == 0)
+            suffix = filter.suffix;
+    }
+    const QString path = ExportFileChooser()(this, ExportFileName() + QLatin1Char('.') + suffix,
+                                             filterName + QStringLiteral(" (*.") + suffix + QLatin1Char(')'));
+    if (!path.isEmpty())
+        TRRenderer::exportTo(report, filterName, path);
+}
+
+void TFormBaseReportPatternInt::SaveToFolder()
+{
+    TDMSession *session = GetSession();
+    const QString folder = GetReportsFolderSave(session);
+    if (folder.trimmed().isEmpty())
+        throw EFWError(QStringLiteral("Не заполнена константа для сохранения отчетов"));
+    const TRPreparedReport report = Engine()->prepare();
+    const TpdReportInfo *info = d->pattern->GetReportInfo();
+    TpdReports record(session);
+    record.SetFileName((info ? info->FormName() : QString()) + QLatin1Char('_')
+                       + QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"))
+                       + QStringLiteral(".fp3"));
+    record.SetReportDir(folder);
+    record.SetName(info ? info->Name() : QString());
+    record.SetOper(QStringLiteral("Печать"));
+    FillArchiveRecord(record);
+    record.Save();
+    const int result = TFormBaseDB::Execute(&TFormFlowReportsDlg::staticMetaObject, &record, TParamsEdit::mdEdit,
+                                            session, QVariant(), 0, TreeNode());
+    if (result != mrOk) {
+        record.Delete();
+        session->Commit();
+        return;
+    }
+    record.Load(record.GetID());
+    const QString path = QDir(record.ReportDir()).filePath(record.FileName());
+    try {
+        report.saveFile(path);
+    } catch (...) {
+        // No record is kept for a file that could not be written.
+        record.Delete();
+        session->Commit();
+        throw;
+    }
+    session->Commit();
+}
+
+QMenu *TFormBaseReportPatternInt::SaveMenu() const
+{
+    return d->saveMenu;
+}
+
+void TFormBaseReportPatternInt::SaveSettings(const QString &sheet)
+{
+    TFormBaseReport::SaveSettings(sheet);
+    if (sheet.isEmpty() || ActivePage() != PageGrid || !QueryModel(0) || !d->pattern->GetReportInfo())
+        return;
+    // A layout that cannot be kept (no folder of form settings) must not hold the user on the
+    // page or keep the form from closing; it is only reported in the log.
+    try {
+        QFile file(d->pattern->GetGridSettingsPath(sheet));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            qWarning("The grid layout %s cannot be written: %s", qPrintable(file.fileName()),
+                     qPrintable(file.errorString()));
+            return;
+        }
+        file.write(Grid()->saveLayout().toText().toUtf8());
+    } catch (const EFWError &e) {
+        qWarning("The grid layout of the sheet %s is not kept: %s", qPrintable(sheet), qPrintable(e.message()));
+    }
+}
+
+void TFormBaseReportPatternInt::LoadSettings(const QString &sheet)
+{
+    TFormBaseReport::LoadSettings(sheet);
+    if (sheet.isEmpty() || !QueryModel(0) || !d->pattern->GetReportInfo())
+        return;
+    DataGrid *grid = Grid();
+    bool loaded = false;
+    try {
+        QFile file(d->pattern->GetGridSettingsPath(sheet));
+        GridLayout layout;
+        if (!IgnoreStoredSettings() && file.open(QIODevice::ReadOnly)
+            && GridLayout::fromText(QString::fromUtf8(file.readAll()), &layout)) {
+            grid->restoreLayout(layout);
+            loaded = true;
+        }
+    } catch (const std::exception &) {
+        // a layout that cannot be read leaves the default one
+    }
+    if (!loaded)
+        grid->bestFitAll();
+    grid->expandAll();
+}
+
+void TFormBaseReportPatternInt::FillArchiveRecord(TpdReports &) {}
+
+QString TFormBaseReportPatternInt::GetExtraText()
+{
+    return QString();
+}
+
 PivotGrid *TFormBaseReportPatternInt::Pivot() const
 {
     return d->pivot;
@@ -452,6 +638,7 @@ bool TFormBaseReportPatternInt::ArchivePreparedReport(const QString &oper, const
         record.SetOper(oper);
         if (!ReportCode.isEmpty())
             record.SetDocID(VariantToObjectID(DocIdsIsArray(DocIds) ? DocIds.toList().value(0) : DocIds));
+        FillArchiveRecord(record);
         record.Save();
         session->Commit();
     } catch (...) {
@@ -495,6 +682,8 @@ void TFormBaseReportPatternInt::BuildData()
     snapshot(d->detailModels, d->pattern->DetailQueryCount(), true);
     if (d->pivotFields && !d->models.isEmpty())
         d->pivot->setModel(d->models.first());
+    if (d->pattern->GetPageFlags() & FlagGrid)
+        bindGrid();
 }
 
 bool TFormBaseReportPatternInt::CheckParams()
@@ -545,12 +734,19 @@ void TFormBaseReportPatternInt::PageControlChange()
         }
         return;
     }
-    TSDQueryModel *rows = QueryModel(0);
-    if (page != PageGrid || !rows)
+    if (page != PageGrid || !QueryModel(0))
         return;
     const QString memo = titleScriptPath(*d->pattern, QStringLiteral(".memo"));
     if (!memo.isEmpty())
         SetTitleTemplate(d->pattern->EvalScriptFile(memo));
+    bindGrid();
+}
+
+void TFormBaseReportPatternInt::bindGrid()
+{
+    TSDQueryModel *rows = QueryModel(0);
+    if (!rows)
+        return;
     DataGrid *grid = Grid();
     if (grid->model() != rows)
         grid->setModel(rows);

@@ -9,8 +9,10 @@
 class PivotChartView;
 class PivotEngine;
 class PivotGrid;
+class QMenu;
 class QPrinter;
 class TProcOperationsDoc;
+class TpdReports;
 class TpdReportColumnList;
 class TRPreparedReport;
 class TReportPattern;
@@ -109,6 +111,24 @@ public:
     bool LoadPatternTemplate(const QString &templatePath, const QString &suffix, bool showMissing = false);
     // The template page's print: archived as "Печать", then printed without a dialog.
     void PrintPrepared();
+    // "Сохранить в Excel" / "Сохранить в PDF" and the export items of the save menu: archived
+    // with the operation text, then exported through the filter into the file the export
+    // chooser gives for the definition's Name and the export file suffix.
+    void ExportPrepared(const QString &filterName, const QString &oper);
+    // "В папку": with REPORTS_FOLDER_SAVE empty it fails with "Не заполнена константа для
+    // сохранения отчетов"; otherwise a record of the archive is made and opened in the archive
+    // dialog; on OK the prepared report is written to its folder and file (a failed write
+    // deletes the record and names the path), on Cancel the record is deleted.
+    void SaveToFolder();
+    // The save menu of the template page: "В файл", "В папку", then one item per export
+    // filter of the engine, each ending "...".
+    QMenu *SaveMenu() const;
+
+    // The grid's layout of a sheet in its .grid file of the user's folder; loading ignores
+    // every error (a missing or damaged file, or the toggle "Загружать по умолчанию", gives
+    // best-fit columns).
+    void SaveSettings(const QString &sheet) override;
+    void LoadSettings(const QString &sheet) override;
 
     // "Просмотр док-та" (F3, view mode 2) and "Редактирование докта" (F4, edit mode 1) of
     // the grid's current row.
@@ -146,6 +166,9 @@ public:
     bool CheckParams() override;
 
 protected:
+    // Completes an archive record before it is saved; nothing here.
+    virtual void FillArchiveRecord(TpdReports &record);
+    virtual QString GetExtraText();
     void FormShow() override;
     // The grid page shows the rows of query 0.
     void PageControlChange() override;
@@ -155,6 +178,8 @@ protected:
     TReportVariableContext VariableContext() const;
 
 private:
+    // Query 0 in the grid of the grid page, with the declared columns.
+    void bindGrid();
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -135,13 +135,21 @@ void TestReportPatternForms::templateReportShowsSettingsAndTemplateAndRefreshesO
     // The statements themselves report with an empty text too; the refresh's own steps have
     // its text, and the refresh ends with the empty text.
     QStringList seen;
+    // The template's own steps ("Формирование отчета", "Отчет сформирован") follow.
     for (const Step &s : std::as_const(steps)) {
-        if (!s.text.isEmpty())
+        if (s.text == QStringLiteral("Выполнение SQL запроса"))
             seen << s.text + QLatin1Char(':') + QString::number(s.percent);
     }
     const QString run = QStringLiteral("Выполнение SQL запроса:");
     QCOMPARE(seen, (QStringList{run + "0", run + "33", run + "67", run + "0", run + "50"}));
-    QVERIFY(steps.last().text.isEmpty());
+    // The refresh ends with the empty text before the template is prepared.
+    int lastRun = -1;
+    for (int i = 0; i < steps.size(); ++i) {
+        if (steps[i].text == QStringLiteral("Выполнение SQL запроса"))
+            lastRun = i;
+    }
+    QVERIFY(lastRun >= 0 && lastRun + 1 < steps.size());
+    QVERIFY(steps[lastRun + 1].text.isEmpty());
     QVERIFY(form.QueryModel(2));
     QCOMPARE(form.QueryModel(2)->RecordCount(), 1);
     QCOMPARE(form.QueryModel(1, true)->Value(0, QStringLiteral("N")).toInt(), 1);
@@ -151,7 +159,8 @@ void TestReportPatternForms::templateReportShowsSettingsAndTemplateAndRefreshesO
     steps.clear();
     QVERIFY(form.SelectPage(TFormBaseReport::PageSettings, true));
     QVERIFY(form.SelectPage(TFormBaseReport::PageTemplate, true));
-    QVERIFY(steps.isEmpty());
+    for (const Step &s : std::as_const(steps))
+        QVERIFY2(s.text != QStringLiteral("Выполнение SQL запроса"), qPrintable(s.text));
 }
 
 void TestReportPatternForms::templateVariablesFollowEachEvaluation()

@@ -16,9 +16,12 @@
 #include <forms/grid/data_grid.h>
 #include <forms/grid/pivot_engine.h>
 #include <forms/grid/pivot_grid.h>
+#include <forms/form_base_db.h>
+#include <forms/grid/grid_layout.h>
 #include <forms/tests/forms_testing.h>
 
 #include <refbooks/refbooks.h>
+#include <refbooks/sprstd_constants.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
@@ -36,7 +39,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -107,6 +114,7 @@ private Q_SLOTS:
         SetMainSession(env->session());
         SetBundleMode(false);
         ReportsFolder() = folder.path();
+        SetFormFolder(env->session(), env->formFolder());
         // A template report with its pivot and chart, one without a template, and one whose
         // rows carry documents.
         putFile(folder.filePath(QStringLiteral("Reports.list")),
@@ -152,10 +160,25 @@ private Q_SLOTS:
     void pivotPageSumsExactlyWithOneChartPointPerRow();
     void rowDocumentsOpenOnlyWithBothKeys();
     void theDemoReportOfTheBundleOpensFromItsNode();
+    void templatePrintAndFolderSaveFollowTheArchiveSetting();
+    void saveMenuListsFileFolderAndEachExport();
+    void sheetsKeepTheirLayoutsInGridFiles();
+    void engineProgressGoesToTheMainSession();
     void zoomTextsBecomeFactors_data();
     void zoomTextsBecomeFactors();
 
 private:
+    // The archive records as "file|oper" lines.
+    QStringList archived()
+    {
+        std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
+        env->session()->ExecSQL(q.get(), QStringLiteral("select file_name, oper from reports order by report_id"),
+                                nullptr, nullptr);
+        QStringList out;
+        for (; !q->Eof(); q->Next())
+            out << q->FieldValue(0).toString() + QLatin1Char('|') + q->FieldValue(1).toString();
+        return out;
+    }
     std::unique_ptr<FormsTestEnv> env;
     QTemporaryDir folder;
     TFormBaseReportPatternInt::TExportFileChooser savedChooser;
@@ -380,7 +403,7 @@ void TestReportPatternOutputs::rowDocumentsOpenOnlyWithBothKeys()
     QCOMPARE(opened, (QList<QPair<int, qint64>>{{FlowOp::View, 77}, {FlowOp::Edit, 77}}));
 
     // Off the grid page nothing opens.
-    QVERIFY(form.SelectPage(TFormBaseReport::PageSettings, true));
+    QVERIFY2(form.SelectPage(TFormBaseReport::PageSettings, true), qPrintable(env->messages().join(u'|')));
     QVERIFY(!form.OpenRowDocument(FlowOp::View));
 
     // A query without DOC_ID disables the view.
@@ -457,6 +480,204 @@ void TestReportPatternOutputs::theDemoReportOfTheBundleOpensFromItsNode()
     saveScreenshot(env->mainWindow(), QStringLiteral("report_pattern_demo_template"));
     form->MdiSubWindow()->close();
     QTRY_VERIFY(guard.isNull());
+}
+
+void TestReportPatternOutputs::templatePrintAndFolderSaveFollowTheArchiveSetting()
+{
+    QTemporaryDir out;
+    const QString printed = out.filePath(QStringLiteral("printed.pdf"));
+    TFormBaseReportPatternInt::DefaultPrinterSetup() = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+    };
+    TFormBaseReportPatternInt form;
+    form.ReportCode = QStringLiteral("OUT");
+    form.resize(900, 600);
+    form.show();
+    QVERIFY(form.SelectPage(TFormBaseReport::PageTemplate, true));
+    QAction *print = form.findChild<QAction *>(QStringLiteral("ActFRPrint"));
+    QVERIFY(print);
+
+    // Without the archive folder: printed, no record; "В папку" says what is missing.
+    SetReportsFolderSave(env->session(), QString());
+    print->trigger();
+    QVERIFY(pdfText(printed).contains(QStringLiteral("Line EUR")));
+    QVERIFY(archived().isEmpty());
+    env->clearMessages();
+    form.SaveMenu()->findChild<QAction *>(QStringLiteral("btSaveRep"))->trigger();
+    QCOMPARE(env->messages(), QStringList{QStringLiteral("Не заполнена константа для сохранения отчетов")});
+
+    // With it: the print keeps a record and its file.
+    QTemporaryDir archive;
+    SetReportsFolderSave(env->session(), archive.path());
+    print->trigger();
+    QStringList records = archived();
+    QCOMPARE(records.size(), 1);
+    QVERIFY(records.first().endsWith(QStringLiteral("|Печать")));
+    QVERIFY(QFile::exists(archive.filePath(records.first().section(u'|', 0, 0))));
+
+    // "В папку": the archive dialog; Cancel keeps no record, OK writes the file.
+    answerModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TFormBaseDB *>(modal);
+        QVERIFY(dialog);
+        // the new record counts as changed: the question whether to save it is answered No
+        answerModal([](QWidget *question) {
+            auto *box = qobject_cast<QMessageBox *>(question);
+            QVERIFY(box);
+            box->button(QMessageBox::No)->click();
+        });
+        dialog->btnCancel()->click();
+    });
+    form.SaveToFolder();
+    QCOMPARE(archived().size(), 1);
+    answerModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TFormBaseDB *>(modal);
+        QVERIFY(dialog);
+        saveScreenshot(dialog, QStringLiteral("report_pattern_save_to_folder"));
+        dialog->btnOk()->click();
+    });
+    form.SaveToFolder();
+    records = archived();
+    QCOMPARE(records.size(), 2);
+    QVERIFY(QFile::exists(archive.filePath(records.last().section(u'|', 0, 0))));
+
+    // A folder that cannot take the file: the message names the path and no record stays.
+    const QString missing = archive.filePath(QStringLiteral("gone/deeper"));
+    SetReportsFolderSave(env->session(), missing);
+    answerModal([](QWidget *modal) { qobject_cast<TFormBaseDB *>(modal)->btnOk()->click(); });
+    const QString failure = failureText([&form] { form.SaveToFolder(); });
+    QVERIFY2(failure.contains(missing), qPrintable(failure));
+    QCOMPARE(archived().size(), 2);
+}
+
+void TestReportPatternOutputs::saveMenuListsFileFolderAndEachExport()
+{
+    TFormBaseReportPatternInt form;
+    form.ReportCode = QStringLiteral("OUT");
+    form.FileSuffix = QStringLiteral("_m");
+    form.show();
+    QVERIFY(form.SelectPage(TFormBaseReport::PageTemplate, true));
+    const QList<QAction *> items = form.SaveMenu()->actions();
+    QVERIFY(items.size() > 2);
+    QCOMPARE(items.at(0)->text(), QStringLiteral("В файл"));
+    QCOMPARE(items.at(1)->text(), QStringLiteral("В папку"));
+    for (int i = 2; i < items.size(); ++i)
+        QVERIFY2(items.at(i)->text().endsWith(QStringLiteral("...")), qPrintable(items.at(i)->text()));
+
+    // An export item archives under its caption and exports into the chosen file.
+    QTemporaryDir archive;
+    SetReportsFolderSave(env->session(), archive.path());
+    QTemporaryDir out;
+    QStringList proposed;
+    TFormBaseReportPatternInt::ExportFileChooser() = [&](QWidget *, const QString &name, const QString &) {
+        proposed << name;
+        return out.filePath(name);
+    };
+    QAction *pdf = nullptr;
+    for (QAction *a : items) {
+        if (a->text().contains(QStringLiteral("PDF")))
+            pdf = a;
+    }
+    QVERIFY(pdf);
+    pdf->trigger();
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
+    QCOMPARE(proposed, QStringList{QStringLiteral("Statement_m.pdf")});
+    QVERIFY(pdfText(out.filePath(proposed.first())).contains(QStringLiteral("Line USD")));
+    QCOMPARE(archived().size(), 1);
+    QVERIFY(archived().first().endsWith(u'|' + pdf->text()));
+}
+
+void TestReportPatternOutputs::sheetsKeepTheirLayoutsInGridFiles()
+{
+    auto widthOfSumma = [](TFormBaseReportPatternInt &form) {
+        DataGrid *grid = form.Grid();
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            if (grid->column(c).fieldName == QStringLiteral("SUMMA"))
+                return grid->columnWidth(c);
+        }
+        return -1;
+    };
+    auto columnOf = [](TFormBaseReportPatternInt &form, const QString &field) {
+        for (int c = 0; c < form.Grid()->columnCount(); ++c) {
+            if (form.Grid()->column(c).fieldName == field)
+                return c;
+        }
+        return -1;
+    };
+    {
+        TFormBaseReportPatternInt form;
+        form.ReportCode = QStringLiteral("OUT");
+        form.resize(900, 600);
+        form.show();
+        QVERIFY(form.SelectPage(TFormBaseReport::PageGrid, true));
+        QVERIFY(columnOf(form, QStringLiteral("SUMMA")) > 0);
+        // The sheet "Все" with a wide sum; a new sheet "Узкий" with a narrow one.
+        form.Grid()->setColumnWidth(columnOf(form, QStringLiteral("SUMMA")), 333);
+        answerModal([](QWidget *modal) {
+            auto *input = qobject_cast<QInputDialog *>(modal);
+            QVERIFY(input);
+            input->setTextValue(QStringLiteral("Узкий"));
+            input->accept();
+        });
+        form.NewSheetExecute();
+        QCOMPARE(form.GetSheetName(), QStringLiteral("Узкий"));
+        form.Grid()->setColumnWidth(columnOf(form, QStringLiteral("SUMMA")), 31);
+        // Back to "Все": its own layout.
+        form.ListSet()->setCurrentIndex(0);
+        QCOMPARE(widthOfSumma(form), 333);
+        QVERIFY(QFile::exists(form.Pattern()->GetGridSettingsPath(QStringLiteral("Все"))));
+        QVERIFY(QFile::exists(form.Pattern()->GetGridSettingsPath(QStringLiteral("Узкий"))));
+
+        // Deleting "Все" loads the layout of "Узкий", which takes its place.
+        answerModal([](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            box->button(QMessageBox::Yes)->click();
+        });
+        form.DeleteSheetExecute();
+        QCOMPARE(form.GetSheetName(), QStringLiteral("Узкий"));
+        QCOMPARE(widthOfSumma(form), 31);
+
+        // A renamed sheet keeps its file under the old name and starts from the default.
+        answerModal([](QWidget *modal) {
+            auto *input = qobject_cast<QInputDialog *>(modal);
+            input->setTextValue(QStringLiteral("Новое"));
+            input->accept();
+        });
+        form.RenameSheetExecute();
+        QCOMPARE(form.GetSheetName(), QStringLiteral("Новое"));
+        QVERIFY(!QFile::exists(form.Pattern()->GetGridSettingsPath(QStringLiteral("Новое"))));
+        form.LoadSettings(form.GetSheetName());
+        QVERIFY(widthOfSumma(form) != 31);
+        QVERIFY(QFile::exists(form.Pattern()->GetGridSettingsPath(QStringLiteral("Узкий"))));
+        form.close();
+    }
+    // Closing keeps the current sheet under its name.
+    TFormBaseReportPatternInt again;
+    again.ReportCode = QStringLiteral("OUT");
+    again.resize(900, 600);
+    again.show();
+    QVERIFY(again.SelectPage(TFormBaseReport::PageGrid, true));
+    QCOMPARE(again.GetSheetName(), QStringLiteral("Новое"));
+    QVERIFY(QFile::exists(again.Pattern()->GetGridSettingsPath(QStringLiteral("Новое"))));
+}
+
+void TestReportPatternOutputs::engineProgressGoesToTheMainSession()
+{
+    QStringList texts;
+    env->session()->OnProgress = [&texts](QObject *, const QString &text, bool &, int, int) {
+        if (!text.isEmpty() && (texts.isEmpty() || texts.last() != text))
+            texts << text;
+    };
+    TFormBaseReportPatternInt form;
+    form.ReportCode = QStringLiteral("OUT");
+    form.show();
+    QVERIFY(form.SelectPage(TFormBaseReport::PageTemplate, true));
+    env->session()->OnProgress = nullptr;
+    QVERIFY2(texts.contains(QStringLiteral("Выполнение SQL запроса")), qPrintable(texts.join(u'|')));
+    const int start = texts.indexOf(QStringLiteral("Формирование отчета"));
+    QVERIFY2(start >= 0, qPrintable(texts.join(u'|')));
+    QCOMPARE(texts.value(start + 1), QStringLiteral("Отчет сформирован"));
 }
 
 void TestReportPatternOutputs::zoomTextsBecomeFactors_data()
