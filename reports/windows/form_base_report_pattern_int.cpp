@@ -88,6 +88,45 @@ public:
     }
 };
 
+// What the class operations hand to the form they open.
+void takeArguments(TFormBaseReportPatternInt &form, const QVariant &docIds, const QString &code, int mode,
+    const QVariant &addData, const QString &templateSuffix, const QString &filterName, const QString &fileSuffix,
+    const QString &templatePath)
+{
+    form.AddData = addData;
+    form.ReportCode = code;
+    form.ReportMode = mode;
+    form.DocIds = docIds;
+    form.TemplatePath = templatePath;
+    form.TemplateSuffix = templateSuffix;
+    form.FileSuffix = fileSuffix;
+    form.FilterName = filterName;
+}
+
+// Prints on the default printer without a dialog (after the replaceable printer set-up).
+void printWithoutDialog(const TRPreparedReport &report)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (TFormBaseReportPatternInt::DefaultPrinterSetup())
+        TFormBaseReportPatternInt::DefaultPrinterSetup()(printer);
+    TRRenderer::print(report, printer);
+}
+
+// Exports through the engine's filter of that name into the file the export chooser gives
+// for the stem; nothing when it gives none.
+void exportToChosenFile(QWidget *parent, const TRPreparedReport &report, const QString &stem, const QString &filterName)
+{
+    QString suffix = filterName.toLower();
+    for (const TRExportFilter &filter : TRRenderer::exportFilters()) {
+        if (filter.name.compare(filterName, Qt::CaseInsensitive) == 0)
+            suffix = filter.suffix;
+    }
+    const QString path = TFormBaseReportPatternInt::ExportFileChooser()(
+        parent, stem + QLatin1Char('.') + suffix, filterName + QStringLiteral(" (*.") + suffix + QLatin1Char(')'));
+    if (!path.isEmpty())
+        TRRenderer::exportTo(report, filterName, path);
+}
+
 // A hidden instance as the print and export operations use it: queries run, template loaded
 // (without the missing-template text), not shown.
 std::unique_ptr<TFormBaseReportPatternInt> hiddenInstance(const QMetaObject *cls, const QVariant &docIds,
@@ -96,13 +135,7 @@ std::unique_ptr<TFormBaseReportPatternInt> hiddenInstance(const QMetaObject *cls
 {
     std::unique_ptr<TFormBaseReportPatternInt> form(
         TFormBaseReportPatternInt::CreateWithKey(cls, WindowHostMainWindow(), QStringLiteral("DEF")));
-    form->AddData = addData;
-    form->ReportCode = code;
-    form->ReportMode = mode;
-    form->DocIds = docIds;
-    form->TemplateSuffix = templateSuffix;
-    form->FileSuffix = fileSuffix;
-    form->TemplatePath = templatePath;
+    takeArguments(*form, docIds, code, mode, addData, templateSuffix, QString(), fileSuffix, templatePath);
     form->SetupReport();
     form->FilterName = filterName;
     form->LoadPatternTemplate(templatePath, templateSuffix);
@@ -335,14 +368,7 @@ TFormBaseReportPatternInt *TFormBaseReportPatternInt::ShowReport(const QMetaObje
         ? CreateWithKey(cls, WindowHostMainWindow(), QStringLiteral("DEF"))
         : CreateMDI(cls, WindowHostMainWindow(), nullptr, code);
     std::unique_ptr<TFormBaseReportPatternInt> owned(modal ? form : nullptr);
-    form->AddData = addData;
-    form->ReportCode = code;
-    form->ReportMode = mode;
-    form->DocIds = docIds;
-    form->TemplatePath = templatePath;
-    form->TemplateSuffix = templateSuffix;
-    form->FileSuffix = fileSuffix;
-    form->FilterName = filterName;
+    takeArguments(*form, docIds, code, mode, addData, templateSuffix, filterName, fileSuffix, templatePath);
     form->d->designerAllowed = IsAdministrator() || (tree && IsTreeAdmin(tree));
     if (modal) {
         form->exec();
@@ -363,32 +389,20 @@ void TFormBaseReportPatternInt::PrintReport(const QMetaObject *cls, const QVaria
         cls, docIds, code, mode, addData, templateSuffix, filterName, fileSuffix, templatePath);
     const TRPreparedReport report = form->Engine()->prepare();
     switch (outputKind) {
-    case OutputPdf: {
-        const QString path = ExportFileChooser()(
-            form.get(), form->ExportFileName() + QStringLiteral(".pdf"), QStringLiteral("PDF файл (*.pdf)"));
-        if (!path.isEmpty())
-            TRRenderer::exportPdf(report, path);
+    case OutputPdf:
+        exportToChosenFile(form.get(), report, form->ExportFileName(), QStringLiteral("PDF"));
         break;
-    }
-    case OutputXlsx: {
-        const QString path = ExportFileChooser()(
-            form.get(), form->ExportFileName() + QStringLiteral(".xlsx"), QStringLiteral("Excel файл (*.xlsx)"));
-        if (!path.isEmpty())
-            TRRenderer::exportXlsx(report, path);
+    case OutputXlsx:
+        exportToChosenFile(form.get(), report, form->ExportFileName(), QStringLiteral("XLSX"));
         break;
-    }
     case OutputMail: {
         TRMailDialog dialog(report, form->ExportFileName(), form.get());
         dialog.exec();
         break;
     }
-    default: {
-        QPrinter printer(QPrinter::HighResolution);
-        if (DefaultPrinterSetup())
-            DefaultPrinterSetup()(printer);
-        TRRenderer::print(report, printer);
+    default:
+        printWithoutDialog(report);
         break;
-    }
     }
 }
 
@@ -433,25 +447,14 @@ void TFormBaseReportPatternInt::PrintPrepared()
 {
     const TRPreparedReport report = Engine()->prepare();
     ArchivePreparedReport(QStringLiteral("Печать"), report);
-    QPrinter printer(QPrinter::HighResolution);
-    if (DefaultPrinterSetup())
-        DefaultPrinterSetup()(printer);
-    TRRenderer::print(report, printer);
+    printWithoutDialog(report);
 }
 
 void TFormBaseReportPatternInt::ExportPrepared(const QString &filterName, const QString &oper)
 {
     const TRPreparedReport report = Engine()->prepare();
     ArchivePreparedReport(oper, report);
-    QString suffix = filterName.toLower();
-    for (const TRExportFilter &filter : TRRenderer::exportFilters()) {
-        if (filter.name.compare(filterName, Qt::CaseInsensitive) == 0)
-            suffix = filter.suffix;
-    }
-    const QString path = ExportFileChooser()(this, ExportFileName() + QLatin1Char('.') + suffix,
-                                             filterName + QStringLiteral(" (*.") + suffix + QLatin1Char(')'));
-    if (!path.isEmpty())
-        TRRenderer::exportTo(report, filterName, path);
+    exportToChosenFile(this, report, ExportFileName(), filterName);
 }
 
 void TFormBaseReportPatternInt::SaveToFolder()

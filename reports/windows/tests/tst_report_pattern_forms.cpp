@@ -3,6 +3,8 @@
 #include <reports/windows/form_base_report_pattern_int.h>
 #include <reports/windows/reports_windows.h>
 
+#include "report_pattern_test_util.h"
+
 #include <reports/engine/rpt_engine.h>
 #include <reports/engine/rpt_prepared.h>
 #include <reports/form_pd_report_columns.h>
@@ -39,14 +41,6 @@ using namespace zelmar::testing;
 
 namespace {
 
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 struct Step
 {
     QString text;
@@ -64,11 +58,7 @@ private Q_SLOTS:
     {
         env = std::make_unique<FormsTestEnv>();
         QVERIFY2(env->isValid(), qPrintable(env->errorString()));
-        RegisterRefbooksClasses();
-        RegisterReportsWindows();
-        SetMainSession(env->session());
-        SetBundleMode(false);
-        ReportsFolder() = folder.path();
+        useReportFolder(*env, folder.path());
         // A template-only report of three queries and two detail queries, and a grid report.
         putFile(folder.filePath(QStringLiteral("Reports.list")),
                   "30\tThree\tThree\t\t0\t1\t\t\t0\tTHREE\t\t0\t0\t0\t0\r\n"
@@ -275,10 +265,7 @@ void TestReportPatternForms::exportReportPdfWritesTheNamedFile()
     const QString path = TFormBaseReportPatternInt::ExportReportPdf(nullptr, 5, QStringLiteral("Rows_5"), nullptr,
         QStringLiteral("ROWS"), 0, QVariant(), QString(), QStringLiteral("It's"), QString(), out.path());
     QCOMPARE(path, out.filePath(QStringLiteral("Rows_5.pdf")));
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    QVERIFY(pdftotext.waitForFinished(20000));
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QString text = pdfText(path);
     QVERIFY2(text.contains(QStringLiteral("Filter It's")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Row RDB$PAGES")), qPrintable(text));
 

@@ -4,6 +4,8 @@
 #include <reports/windows/form_base_report_pattern_int.h>
 #include <reports/windows/reports_windows.h>
 
+#include "report_pattern_test_util.h"
+
 #include <reports/engine/rpt_engine.h>
 #include <reports/engine/rpt_mail.h>
 #include <reports/engine/rpt_template.h>
@@ -60,23 +62,6 @@ using namespace zelmar::testing;
 
 namespace {
 
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QString pdfText(const QString &path)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(20000))
-        return QString();
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
 // The report pattern forms alive now (hidden instances must not stay behind).
 int livePatternForms()
 {
@@ -109,11 +94,7 @@ private Q_SLOTS:
     {
         env = std::make_unique<FormsTestEnv>();
         QVERIFY2(env->isValid(), qPrintable(env->errorString()));
-        RegisterRefbooksClasses();
-        RegisterReportsWindows();
-        SetMainSession(env->session());
-        SetBundleMode(false);
-        ReportsFolder() = folder.path();
+        useReportFolder(*env, folder.path());
         SetFormFolder(env->session(), env->formFolder());
         // A template report with its pivot and chart, one without a template, and one whose
         // rows carry documents.
