@@ -11,6 +11,10 @@
 #include <core/model/dmsession.h>
 #include <core/model/zelmar_bin.h>
 #include <core/sql/sd_kinds.h>
+#include <core/sql/sd_query.h>
+#include <core/sql/sd_session.h>
+
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -46,4 +50,20 @@ inline void useReportFolder(zelmar::testing::FormsTestEnv &env, const QString &f
     SetMainSession(env.session());
     SetBundleMode(false);
     ReportsFolder() = folder;
+}
+
+// The records of the prepared-report archive, one line each: the columns' values joined by "|".
+inline QStringList archiveRecords(TSDSession *session, const QString &columns)
+{
+    std::unique_ptr<TSDQuery> q(session->NewQuery());
+    session->ExecSQL(q.get(), QStringLiteral("select ") + columns + QStringLiteral(" from reports order by report_id"),
+                     nullptr, nullptr);
+    QStringList out;
+    for (; !q->Eof(); q->Next()) {
+        QStringList values;
+        for (int i = 0; i < q->FieldCount(); ++i)
+            values << q->FieldValue(i).toString();
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
 }

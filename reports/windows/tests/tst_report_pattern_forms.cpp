@@ -90,17 +90,7 @@ private Q_SLOTS:
 
 private:
     // The archive records as "file|oper|doc" lines.
-    QStringList archived()
-    {
-        std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
-        env->session()->ExecSQL(q.get(), QStringLiteral("select file_name, oper, doc_id from reports order by report_id"),
-                                nullptr, nullptr);
-        QStringList out;
-        for (; !q->Eof(); q->Next())
-            out << q->FieldValue(0).toString() + QLatin1Char('|') + q->FieldValue(1).toString() + QLatin1Char('|')
-                       + q->FieldValue(2).toString();
-        return out;
-    }
+    QStringList archived() { return archiveRecords(env->session(), QStringLiteral("file_name, oper, doc_id")); }
     std::unique_ptr<FormsTestEnv> env;
     QTemporaryDir folder;
     QList<Step> steps;
