@@ -23,20 +23,22 @@
 #include <refbooks/sprstd_constants.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/model/dmobject.h>
 #include <core/model/dmsession.h>
 #include <core/model/fw_pick_object.h>
+#include <core/model/zelmar_bin.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sd_query_model.h>
 #include <core/sql/sql_object.h>
-#include <core/model/zelmar_bin.h>
 #include <core/system/sys_pd_common.h>
 
+#include <forms/form_base.h>
+#include <forms/form_base_db.h>
 #include <forms/grid/chart_view.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_layout.h>
 #include <forms/grid/pivot_engine.h>
 #include <forms/grid/pivot_grid.h>
-#include <forms/form_base_db.h>
-#include <forms/grid/grid_layout.h>
 #include <forms/params_edit.h>
 #include <forms/window_host.h>
 
@@ -51,13 +53,16 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QToolButton>
+#include <QPair>
 #include <QPrinter>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 namespace {
