@@ -3,9 +3,16 @@
 
 #include "form_base_report.h"
 
+#include <functional>
 #include <memory>
 
+class PivotChartView;
 class PivotEngine;
+class PivotGrid;
+class QMenu;
+class QPrinter;
+class TProcOperationsDoc;
+class TpdReports;
 class TpdReportColumnList;
 class TRPreparedReport;
 class TReportPattern;
@@ -25,9 +32,57 @@ class TFormBaseReportPatternInt : public TFormBaseReport
     Q_OBJECT
     Q_CLASSINFO("Revision", "1.0")
 public:
+    // The pivot page "Анализ" follows the pages of the report base.
+    enum { PagePivot = 4 };
+    enum { FlagWeb = 0x10, FlagPivot = 0x20 };
+    // What PrintReport makes of the prepared report; any other value prints.
+    enum OutputKind { OutputPrint = 0, OutputPdf = 1, OutputXlsx = 2, OutputMail = 3 };
+
     Q_INVOKABLE explicit TFormBaseReportPatternInt(
         QWidget *owner = nullptr, const QString &keySuffix = QString());
     ~TFormBaseReportPatternInt() override;
+
+    // A form of the class (this one when none) under the owner, its properties kept under the
+    // key; fails for a class of another family.
+    static TFormBaseReportPatternInt *CreateWithKey(const QMetaObject *cls, QWidget *owner, const QString &keySuffix);
+    // The same with the key "MDI", as a child window of the main window's area that frees
+    // itself when closed, for the node (none when opened by code) and the report code.
+    static TFormBaseReportPatternInt *CreateMDI(
+        const QMetaObject *cls, QWidget *owner, TpdTree *node, const QString &code);
+
+    // The class operation: modal, a form with the key "DEF" shown and freed; otherwise an MDI
+    // child of the main window. Tree is not kept. Answers the form that stays open.
+    static TFormBaseReportPatternInt *ShowReport(const QMetaObject *cls, const QVariant &docIds, bool modal,
+        TpdTree *tree, const QString &code, int mode, const QVariant &addData, const QString &templateSuffix,
+        const QString &filterName, const QString &fileSuffix, const QString &templatePath);
+    // The class operation: a hidden instance (key "DEF") runs the queries, prepares the
+    // template and makes the output of the kind: PDF or XLSX into the file the export chooser
+    // gives for "{Name}{fileSuffix}.pdf" / ".xlsx", the mail dialog with the PDF attached, or
+    // the default printer without a dialog. The instance is freed afterwards, also after a
+    // failure.
+    static void PrintReport(const QMetaObject *cls, const QVariant &docIds, bool flag, TpdTree *tree,
+        const QString &code, int mode, const QVariant &addData, int outputKind, const QString &templateSuffix,
+        const QString &filterName, const QString &fileSuffix, const QString &templatePath);
+
+    // Where the exports of PrintReport go: given the proposed file name and the filter, the
+    // chosen path (empty: nothing is written). The default asks in a save dialog.
+    using TExportFileChooser = std::function<QString(QWidget *parent, const QString &proposed, const QString &filter)>;
+    static TExportFileChooser &ExportFileChooser();
+    // Applied to the default printer before a print without a dialog (tests print to PDF).
+    using TPrinterSetup = std::function<void(QPrinter &)>;
+    static TPrinterSetup &DefaultPrinterSetup();
+
+    // The text the template box shows when no template was found.
+    static QString FileNotFoundText(const QString &path);
+    // The preview zoom of a zoom box text: "150%" -> 1.5 (blanks and "%" dropped); 0 when the
+    // text is no number.
+    static double ZoomOfText(const QString &text);
+
+    QString TemplateSuffix;
+    QString FileSuffix;
+    QString TemplatePath;
+    // The export stem: the definition's Name and the export file suffix.
+    QString ExportFileName() const;
 
     // How the form was opened by code; none when opened from the task tree.
     QString ReportCode;
@@ -50,8 +105,47 @@ public:
     // freed when closed, or a shown window freed on close) and ExportReportPdf; PrintReport
     // fails with a clear message until its outputs are built.
     static std::shared_ptr<TReportClassOps> ClassOps();
-    // Loads the template of the template rule into the engine; false when none exists.
-    bool LoadPatternTemplate(const QString &templatePath, const QString &suffix);
+    // Loads the template of the template rule into the engine; false when none exists. With
+    // showMissing the engine gets a template of one page-wide text "FILE NOT FOUND:" with the
+    // last candidate tried (the shown form; hidden instances keep the empty template).
+    bool LoadPatternTemplate(const QString &templatePath, const QString &suffix, bool showMissing = false);
+    // The template page's print: archived as "Печать", then printed without a dialog.
+    void PrintPrepared();
+    // "Сохранить в Excel" / "Сохранить в PDF" and the export items of the save menu: archived
+    // with the operation text, then exported through the filter into the file the export
+    // chooser gives for the definition's Name and the export file suffix.
+    void ExportPrepared(const QString &filterName, const QString &oper);
+    // "В папку": with REPORTS_FOLDER_SAVE empty it fails with "Не заполнена константа для
+    // сохранения отчетов"; otherwise a record of the archive is made and opened in the archive
+    // dialog; on OK the prepared report is written to its folder and file (a failed write
+    // deletes the record and names the path), on Cancel the record is deleted.
+    void SaveToFolder();
+    // The save menu of the template page: "В файл", "В папку", then one item per export
+    // filter of the engine, each ending "...".
+    QMenu *SaveMenu() const;
+
+    // The grid's layout of a sheet in its .grid file of the user's folder; loading ignores
+    // every error (a missing or damaged file, or the toggle "Загружать по умолчанию", gives
+    // best-fit columns).
+    void SaveSettings(const QString &sheet) override;
+    void LoadSettings(const QString &sheet) override;
+
+    // "Просмотр док-та" (F3, view mode 2) and "Редактирование докта" (F4, edit mode 1) of
+    // the grid's current row.
+    QAction *ShowDocAction() const;
+    QAction *EditDocAction() const;
+    // Opens the document of the grid's current row through the document operations of the
+    // document flow: only on the grid page, when query 0 has DOC_ID and FLOW_PROC_IN_ID and
+    // both are non-zero on the row. Answers whether the operation ran.
+    bool OpenRowDocument(int mode);
+    // Runs the document operation (tests replace it to see what is asked).
+    using TRowDocumentOpener = std::function<bool(TProcOperationsDoc &ops)>;
+    static TRowDocumentOpener &RowDocumentOpener();
+
+    // The pivot page: title, pivot grid over query 0 and, with the chart flag, its chart.
+    PivotGrid *Pivot() const;
+    PivotChartView *PivotChart() const;
+    QLabel *PivotTitle() const;
 
     TReportPattern *Pattern() const;
     // Finds the definition and registers the queries; runs once.
@@ -72,6 +166,9 @@ public:
     bool CheckParams() override;
 
 protected:
+    // Completes an archive record before it is saved; nothing here.
+    virtual void FillArchiveRecord(TpdReports &record);
+    virtual QString GetExtraText();
     void FormShow() override;
     // The grid page shows the rows of query 0.
     void PageControlChange() override;
@@ -81,6 +178,8 @@ protected:
     TReportVariableContext VariableContext() const;
 
 private:
+    // Query 0 in the grid of the grid page, with the declared columns.
+    void bindGrid();
     struct Private;
     std::unique_ptr<Private> d;
 };

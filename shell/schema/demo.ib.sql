@@ -276,3 +276,10 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6060, -900001, 'Пользователи', 'TFormUserGroups', '', 6060, 70);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1005, -900002, 'Адреса', 'TFormFlowAddress', 'flow_.bpl', 1005, 30);
+/* The folder "Отчеты" with the demo report pattern: the definition with id 1 of Reports.list
+   (countries, their currencies and cities), shown by the report pattern form. */
+INSERT INTO tree (tree_id, parent_id, name, num, forder) VALUES (-900061, -1, 'Отчеты', 0, 400);
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-900061, -10, -900061, '1', '0', '0');
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-900062, -2, -900061, '1', '1', '0');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-900062, -900061, 'Страны и валюты', 'TFormBaseReportPatternInt', '', -1, 1);
