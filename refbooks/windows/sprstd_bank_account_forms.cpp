@@ -27,6 +27,7 @@
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_routines.h>
 
+#include <QAction>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,34 @@ void onTyped(QObject *context, TPDListDataset *dataset, const QString &field,
             RunGuarded([&] { handler(text); });
         }
     });
+}
+
+// An in-place list appends a blank row as soon as its empty grid is entered, and the dataset then
+// inserts, which disables the insert action until that row is posted or dropped. While nothing is
+// typed into the blank row, insert stays available and starts the new row afresh.
+void watchBlankRow(TFormBaseDBGrid *form, bool *blank)
+{
+    QObject::connect(form->Dataset(), &TPDListDataset::fieldChanged, form, [blank](const QString &) { *blank = false; });
+    QObject::connect(form->Dataset(), &TPDListDataset::stateChanged, form, [blank](TPDListDataset::TDataSetState state) {
+        if (state != TPDListDataset::dsInsert)
+            *blank = false;
+    });
+}
+
+void dropBlankRow(TFormBaseDBGrid *form, bool *blank)
+{
+    if (*blank && form->Dataset()->State() == TPDListDataset::dsInsert)
+        form->Dataset()->Cancel();
+    *blank = false;
+}
+
+void keepInsertOverBlankRow(TFormBaseDBGrid *form, bool blank)
+{
+    if (!blank || form->IsReadOnly() || form->Dataset()->State() != TPDListDataset::dsInsert)
+        return;
+    QAction *insert = form->Action(QStringLiteral("aInsert"));
+    if (insert->property("Tag").toInt() == 0)
+        insert->setEnabled(true);
 }
 
 } // namespace
@@ -280,6 +309,7 @@ struct TFormOrgBankAcc::Private
     QStandardItemModel orgs;
     bool lookupsLoaded = false;
     bool typing = false;
+    bool blankRow = false;
 };
 
 TFormOrgBankAcc::TFormOrgBankAcc(QWidget *owner, const QString &keySuffix)
@@ -361,10 +391,12 @@ TFormOrgBankAcc::TFormOrgBankAcc(QWidget *owner, const QString &keySuffix)
 
     auto inherited = ActionHandler(QStringLiteral("aInsert"));
     SetActionHandler(QStringLiteral("aInsert"), [this, inherited] {
+        dropBlankRow(this, &d->blankRow);
         if (inherited)
             inherited();
         InitInsertedRow();
     });
+    watchBlankRow(this, &d->blankRow);
 
     // the warnings do not stop the post
     connect(Dataset(), &TPDListDataset::beforePost, this, [this] {
@@ -397,6 +429,21 @@ QStandardItemModel *TFormOrgBankAcc::OrgLookup() const
 bool TFormOrgBankAcc::IsInplaceEdit()
 {
     return true;
+}
+
+void TFormOrgBankAcc::InitNewRecord(TPDObject *object, TPDObject *master)
+{
+    // the blank row of an entered empty list gets the defaults of an inserted one
+    TFormBaseCxGridNSI::InitNewRecord(object, master);
+    InitInsertedRow();
+    d->blankRow = true;
+    UpdateActions();
+}
+
+void TFormOrgBankAcc::UpdateActions(TPDListDataset *dataset)
+{
+    TFormBaseCxGridNSI::UpdateActions(dataset);
+    keepInsertOverBlankRow(this, d->blankRow);
 }
 
 void TFormOrgBankAcc::FormShow()
@@ -602,10 +649,26 @@ TFormBankAccCorr::TFormBankAccCorr(QWidget *owner, const QString &keySuffix)
     });
     auto inherited = ActionHandler(QStringLiteral("aInsert"));
     SetActionHandler(QStringLiteral("aInsert"), [this, inherited] {
+        dropBlankRow(this, &m_blankRow);
         if (inherited)
             inherited();
         InitInsertedRow();
     });
+    watchBlankRow(this, &m_blankRow);
+}
+
+void TFormBankAccCorr::InitNewRecord(TPDObject *object, TPDObject *master)
+{
+    TFormBaseCxGridNSI::InitNewRecord(object, master);
+    InitInsertedRow();
+    m_blankRow = true;
+    UpdateActions();
+}
+
+void TFormBankAccCorr::UpdateActions(TPDListDataset *dataset)
+{
+    TFormBaseCxGridNSI::UpdateActions(dataset);
+    keepInsertOverBlankRow(this, m_blankRow);
 }
 
 bool TFormBankAccCorr::IsInplaceEdit()

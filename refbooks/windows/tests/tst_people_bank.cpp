@@ -362,9 +362,16 @@ void TestPeopleBank::newAccountsByListType()
     }
     QCOMPARE(GetCurrentOrg(session())->GetID().toInt(), 100);
     auto own = open<TFormOrgBankAcc>(3);
-    // what the insert action runs
-    own->ActionHandler(QStringLiteral("aInsert"))();
+    // entering the empty list starts a blank row at once: it has the defaults of an inserted one,
+    // and the insert action stays available over it and starts one new row, not a second
+    QCOMPARE(own->Dataset()->State(), TPDListDataset::dsInsert);
     auto *acc = qobject_cast<TpdOrgBankAcc *>(own->Dataset()->GetCurrentObject());
+    QVERIFY(acc && !acc->HasID());
+    QCOMPARE(acc->GetOrgId().toInt(), 100);
+    QVERIFY(own->Action(QStringLiteral("aInsert"))->isEnabled());
+    own->Action(QStringLiteral("aInsert"))->trigger();
+    QCOMPARE(own->Dataset()->RecordCount(), 1);
+    acc = qobject_cast<TpdOrgBankAcc *>(own->Dataset()->GetCurrentObject());
     QVERIFY(acc && !acc->HasID());
     QCOMPARE(acc->GetOrgId().toInt(), 100);
     own->Dataset()->Cancel();
@@ -372,7 +379,8 @@ void TestPeopleBank::newAccountsByListType()
 
     auto byParam = open<TFormOrgBankAcc>(2, QVariantList{QStringLiteral("101"), QStringLiteral("2")});
     QCOMPARE(byParam->Dataset()->RecordCount(), 1);
-    byParam->ActionHandler(QStringLiteral("aInsert"))();
+    QVERIFY(byParam->Action(QStringLiteral("aInsert"))->isEnabled());
+    byParam->Action(QStringLiteral("aInsert"))->trigger();
     acc = qobject_cast<TpdOrgBankAcc *>(byParam->Dataset()->GetCurrentObject());
     QVERIFY(acc && !acc->HasID());
     QCOMPARE(acc->GetOrgId().toInt(), 101);
@@ -424,12 +432,24 @@ void TestPeopleBank::correspondentAccountsOfABank()
     exec(QStringLiteral("insert into bank_acc_corr (bank_acc_corr_id, acc_corr, bank_id) values (51, '302', 11)"));
     auto form = open<TFormBankAccCorr>(2, QStringLiteral("10"));
     QCOMPARE(form->Dataset()->RecordCount(), 1);
-    form->ActionHandler(QStringLiteral("aInsert"))();
+    QVERIFY(form->Action(QStringLiteral("aInsert"))->isEnabled());
+    form->Action(QStringLiteral("aInsert"))->trigger();
     auto *corr = qobject_cast<TpdBankAccCorr *>(form->Dataset()->GetCurrentObject());
     QVERIFY(corr && !corr->HasID());
     QCOMPARE(corr->BankID().toInt(), 10);
     saveScreenshot(form.get(), QStringLiteral("bank_correspondent_accounts"));
     form->Dataset()->Cancel();
+    form.reset();
+
+    // an empty list: the blank row it starts belongs to the bank and insert stays available
+    auto empty = open<TFormBankAccCorr>(2, QStringLiteral("12"));
+    corr = qobject_cast<TpdBankAccCorr *>(empty->Dataset()->GetCurrentObject());
+    QVERIFY(corr && !corr->HasID());
+    QCOMPARE(corr->BankID().toInt(), 12);
+    QVERIFY(empty->Action(QStringLiteral("aInsert"))->isEnabled());
+    empty->Action(QStringLiteral("aInsert"))->trigger();
+    QCOMPARE(empty->Dataset()->RecordCount(), 1);
+    empty->Dataset()->Cancel();
 }
 
 QTEST_MAIN(TestPeopleBank)
