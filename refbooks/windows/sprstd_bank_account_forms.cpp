@@ -41,6 +41,8 @@ constexpr int BankBookNumber = 6021;
 constexpr int BankCityBookNumber = 6028;
 constexpr int CurrencyBookNumber = 6009;
 constexpr int AccountBookNumber = 6046;
+// the banks list of the correspondent banks
+constexpr int CorrBanksListType = 1;
 
 
 // The bank the user picks from the banks list opened with the list type on the typed text.
@@ -757,12 +759,27 @@ TFrameBankParams::TFrameBankParams(QWidget *owner, const QString &name)
     bankName.width = 180;
     grid->setColumnBand(grid->addColumn(bankName), bank);
     add("BankCountryName", "Страна", GridColumnKind::Text, bank);
-    add("BankCityName", "Город", GridColumnKind::Text, bank);
+    GridColumn city;
+    city.name = QStringLiteral("ColumnBankCity");
+    city.fieldName = QStringLiteral("BankCityName");
+    city.caption = QStringLiteral("Город");
+    city.editor.kind = GridColumnKind::Button;
+    city.editor.buttons = {QStringLiteral("…")};
+    city.editor.textReadOnly = true;
+    grid->setColumnBand(grid->addColumn(city), bank);
     add("BankAdress", "Адрес", GridColumnKind::Text, bank);
     add("BankSwift", "SWIFT", GridColumnKind::Text, bank);
     add("BankAccKor", "BankAccKor", GridColumnKind::Text, corrBank);
     add("BankKorrKod", "BankKorr.Kod", GridColumnKind::Text, corrBank);
-    add("BankKorrName", "BankKorr.Name", GridColumnKind::Text, corrBank);
+    GridColumn korr;
+    korr.name = QStringLiteral("ColumnBankKorrName");
+    korr.fieldName = QStringLiteral("BankKorrName");
+    korr.caption = QStringLiteral("BankKorr.Name");
+    korr.editor.kind = GridColumnKind::Button;
+    korr.editor.buttons = {QStringLiteral("…"), QStringLiteral("✎")};
+    korr.editor.textReadOnly = true;
+    korr.width = 160;
+    grid->setColumnBand(grid->addColumn(korr), corrBank);
     grid->setBandsVisible(true);
 
     connect(grid, &DataGrid::buttonClicked, this, [this](int column, int, int button) {
@@ -784,6 +801,27 @@ TFrameBankParams::TFrameBankParams(QWidget *owner, const QString &name)
                     acc->SetBankId(VariantToObjectID(chosen));
                 } else if (!acc->GetBankId().isNull()) {
                     ShowNsiRecord(m_session, BankBookNumber, acc->GetBankId());
+                }
+            } else if (name == QLatin1String("ColumnBankCity")) {
+                // the row shows its bank's city: the city chosen here is the bank's, with its country
+                TpdBanks *bank = acc->GetBankId().isNull() ? nullptr : acc->GetBank();
+                if (!bank)
+                    return;
+                QVariant chosen = QVariant::fromValue(bank->CityId());
+                if (!SelectFromNsi(QStringLiteral("ID"), chosen, BankCityBookNumber))
+                    return;
+                bank->SetCityId(VariantToObjectID(chosen));
+                bank->Save();
+            } else if (name == QLatin1String("ColumnBankKorrName")) {
+                // the correspondent bank is shown for the row only, it is not stored with it
+                if (button == 0) {
+                    QVariant chosen = QVariant::fromValue(acc->GetBankKorrId());
+                    if (!SelectFromNsi(QStringLiteral("ID"), chosen, BankBookNumber, QString(), QString(), nullptr,
+                                       false, QString(), false, false, QVariant(), CorrBanksListType))
+                        return;
+                    acc->SetBankKorrId(VariantToObjectID(chosen));
+                } else if (!acc->GetBankKorrId().isNull()) {
+                    ShowNsiRecord(m_session, BankBookNumber, acc->GetBankKorrId());
                 }
             } else {
                 return;

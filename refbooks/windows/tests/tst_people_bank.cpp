@@ -111,6 +111,7 @@ private Q_SLOTS:
     void sharedBankCodeOpensTheFilteredBanks();
     void unknownBankCodeAddsTheBank();
     void unmatchedBankName();
+    void frameBankCityAndCorrespondentBank();
     void rowWithoutBankIsSilver();
     void newAccountsByListType();
     void bankCardFollowsTheCity();
@@ -332,6 +333,65 @@ void TestPeopleBank::unmatchedBankName()
                         Qt::EditRole));
     QCOMPARE(told, QStringList{QStringLiteral("Банк Нет такого не найден")});
     QVERIFY(qobject_cast<TpdOrgBankAcc *>(ds->GetCurrentObject())->GetBankId().isNull());
+}
+
+void TestPeopleBank::frameBankCityAndCorrespondentBank()
+{
+    exec(QStringLiteral("insert into country (country_id, kod, name, name_lat) values (30, 'BY', 'Беларусь', 'Belarus')"));
+    exec(QStringLiteral("insert into city (city_id, kod, name, name_lat, country_id) values (31, 'MSQ', 'Минск', 'Minsk', 30)"));
+    exec(QStringLiteral("update bank set is_korr_bank = 1 where bank_id = 11"));
+    session()->Commit();
+    TpdOrg org(session());
+    org.Load(TObjectID::fromInt(101));
+    TParamsEdit params(&org, TParamsEdit::mdEdit, session());
+    std::unique_ptr<TFormOrgDlg> dialog(static_cast<TFormOrgDlg *>(
+        TFormBaseDB::CreateWithParams(&TFormOrgDlg::staticMetaObject, &params, QStringLiteral("DEF"))));
+    dialog->LoadDetails();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->pcParams->setCurrentWidget(dialog->tsBanks);
+    TPDListDataset *ds = dialog->frBanks->FDataset();
+    int row = -1;
+    for (int r = 0; r < ds->RecordCount(); ++r)
+        if (ds->Value(r, ds->FieldIndex(QStringLiteral("BankAcc"))).toString() == QLatin1String("3012"))
+            row = r;
+    QVERIFY(row >= 0);
+    QList<TNsiChoice> seen;
+    SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        seen << choice;
+        value = QVariant::fromValue(TObjectID::fromInt(choice.NodeNum == 6028 ? 31 : 11));
+        return true;
+    });
+    DataGrid *grid = dialog->frBanks->FrameGrid();
+    auto click = [&](const char *column, int button) {
+        ds->SetCurrentRow(row);
+        Q_EMIT grid->buttonClicked(grid->columnByName(QLatin1String(column)), row, button);
+    };
+    // the city of the row is its bank's: the chosen city goes to the bank, with its country
+    click("ColumnBankCity", 0);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.last().NodeNum, 6028);
+    QCOMPARE(inSession(QStringLiteral("select city_id from bank where bank_id = 10")).toInt(), 31);
+    QCOMPARE(inSession(QStringLiteral("select country_id from bank where bank_id = 10")).toInt(), 30);
+    QCOMPARE(ds->Value(row, ds->FieldIndex(QStringLiteral("BankCityName"))).toString(), QStringLiteral("Минск"));
+    QCOMPARE(ds->Value(row, ds->FieldIndex(QStringLiteral("BankCountryName"))).toString(), QStringLiteral("Беларусь"));
+    // the correspondent bank comes from the correspondent banks and is shown, not stored
+    click("ColumnBankKorrName", 0);
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.last().NodeNum, 6021);
+    QCOMPARE(seen.last().ListType, 1);
+    QCOMPARE(ds->Value(row, ds->FieldIndex(QStringLiteral("BankKorrName"))).toString(), QStringLiteral("Второй банк"));
+    QCOMPARE(ds->Value(row, ds->FieldIndex(QStringLiteral("BankKorrKod"))).toString(), QStringLiteral("154"));
+    saveScreenshot(dialog.get(), QStringLiteral("org_dialog_accounts_corr_bank"));
+    // a row without a bank has no city to choose
+    int bankless = -1;
+    for (int r = 0; r < ds->RecordCount(); ++r)
+        if (ds->Value(r, ds->FieldIndex(QStringLiteral("BankAcc"))).toString() == QLatin1String("3013"))
+            bankless = r;
+    QVERIFY(bankless >= 0);
+    ds->SetCurrentRow(bankless);
+    Q_EMIT grid->buttonClicked(grid->columnByName(QStringLiteral("ColumnBankCity")), bankless, 0);
+    QCOMPARE(seen.size(), 2);
 }
 
 void TestPeopleBank::rowWithoutBankIsSilver()
