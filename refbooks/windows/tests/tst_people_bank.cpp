@@ -23,7 +23,9 @@
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_staff.h>
 
+#include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
+#include <core/base/fw_messages.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
@@ -105,6 +107,7 @@ private Q_SLOTS:
     }
 
     void personAddedInTheOrganisationsList();
+    void referredPersonIsNotDeleted();
     void typedNameAddsAPerson_data();
     void typedNameAddsAPerson();
     void frameInsertCancelledInsideTheOrganisationDialog();
@@ -170,6 +173,32 @@ void TestPeopleBank::personAddedInTheOrganisationsList()
              IDToStr(VariantToObjectID(id)));
     QCOMPARE(inSession(QStringLiteral("select org_id from people where id = ") + id.toString()).toInt(), 101);
     saveScreenshot(form.get(), QStringLiteral("people_list"));
+}
+
+void TestPeopleBank::referredPersonIsNotDeleted()
+{
+    exec(QStringLiteral("create table people_ref (id numeric(18,0) not null primary key, people_id numeric(18,0) "
+                        "references people (id))"));
+    session()->Commit();
+    exec(QStringLiteral("insert into people (id, name, kod, org_id) values (200, 'ПЕТРОВ', '200', 101)"));
+    exec(QStringLiteral("insert into people (id, name, kod, org_id) values (201, 'СИДОРОВ', '201', 101)"));
+    exec(QStringLiteral("insert into people_ref (id, people_id) values (1, 200)"));
+    session()->Commit();
+    QStringList shown;
+    TShowMessageHandler kept = SetShowMessageHandler([&](const QString &text) { shown << text; });
+    auto form = open<TFormPeople>(1, QStringLiteral("101"));
+    auto removePerson = [&](int id) {
+        QVERIFY(form->Dataset()->Locate(QStringLiteral("ID"), QString::number(id)));
+        form->Action(QStringLiteral("aDelete"))->trigger();
+    };
+    removePerson(200);
+    QCOMPARE(shown, QStringList{QStringLiteral("Нельзя удалить, имеются ссылки")});
+    QCOMPARE(inSession(QStringLiteral("select count(*) from people where id = 200")).toInt(), 1);
+    shown.clear();
+    removePerson(201);
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(inSession(QStringLiteral("select count(*) from people where id = 201")).toInt(), 0);
+    SetShowMessageHandler(kept);
 }
 
 void TestPeopleBank::typedNameAddsAPerson_data()
