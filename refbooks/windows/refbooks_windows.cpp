@@ -12,6 +12,7 @@
 #include "sprstd_people_forms.h"
 #include "sprstd_kurs_forms.h"
 #include "sprstd_kurs_import_forms.h"
+#include "sprstd_sequences_form.h"
 
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
@@ -58,6 +59,8 @@ void RegisterRefbooksWindows()
     registerFormOnce(&TFormOrgTree::staticMetaObject, QStringLiteral("Типы организаций"));
     registerFormOnce(&TFormOrgParams::staticMetaObject, QStringLiteral("Параметры организаций"));
     registerFormOnce(&TFormOrgParamsAndTree::staticMetaObject, QStringLiteral("Настройка параметров организации"));
+    // the numerators
+    registerFormOnce(&TFormSequences::staticMetaObject, QStringLiteral("Нумераторы"));
 }
 
 void RegisterRefbooksWindowsModule()

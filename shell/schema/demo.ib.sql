@@ -207,3 +207,6 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6056, -900001, 'Параметры организаций', 'TFormOrgParams', '', 6056, 62);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6117, -900001, 'Настройка параметров организации', 'TFormOrgParamsAndTree', '', 6117, 63);
+/* The numerators list. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6040, -900001, 'Нумераторы', 'TFormSequences', '', 6040, 70);
