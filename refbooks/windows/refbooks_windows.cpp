@@ -13,6 +13,7 @@
 #include "sprstd_kurs_forms.h"
 #include "sprstd_kurs_import_forms.h"
 #include "sprstd_sequences_form.h"
+#include "sprstd_small_list_forms.h"
 
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
@@ -61,6 +62,12 @@ void RegisterRefbooksWindows()
     registerFormOnce(&TFormOrgParamsAndTree::staticMetaObject, QStringLiteral("Настройка параметров организации"));
     // the numerators
     registerFormOnce(&TFormSequences::staticMetaObject, QStringLiteral("Нумераторы"));
+    // the small reference books
+    registerFormOnce(&TFormBaseBuilding::staticMetaObject, QString());
+    registerFormOnce(&TFormCurrier::staticMetaObject, QStringLiteral("Перевозчик"));
+    registerFormOnce(&TFormTypeDostavka::staticMetaObject, QStringLiteral("Типы доставки"));
+    registerFormOnce(&TFormOwnerAuto::staticMetaObject, QStringLiteral("Владелец транспорта"));
+    registerFormOnce(&TFormObjectPriobretenia::staticMetaObject, QStringLiteral("Цель приобретения"));
 }
 
 void RegisterRefbooksWindowsModule()

@@ -1,6 +1,8 @@
 // The list of numerators.
 #include "sprstd_sequences_form.h"
 
+#include "sprstd_list_columns.h"
+
 #include <refbooks/sprstd_pd_sequences.h>
 
 #include <forms/brx_db_grid.h>
@@ -29,20 +31,6 @@ constexpr RestrictedAction Restricted[] = {
     {"aCopy", "miCopy", "brxCopy"},
 };
 
-void addColumn(DataGrid *grid, const QString &field, const QString &caption, GridColumnKind kind, int width,
-               bool readOnly = false, bool visible = true)
-{
-    GridColumn column;
-    column.name = field;
-    column.fieldName = field;
-    column.caption = caption;
-    column.editor.kind = kind;
-    column.width = width;
-    column.readOnly = readOnly;
-    column.visible = visible;
-    grid->addColumn(column);
-}
-
 } // namespace
 
 TFormSequences::TFormSequences(QWidget *owner, const QString &keySuffix)
@@ -50,12 +38,12 @@ TFormSequences::TFormSequences(QWidget *owner, const QString &keySuffix)
 {
     setWindowTitle(QStringLiteral("Нумераторы"));
     TbrxDBGrid *grid = DBGrid();
-    addColumn(grid, QStringLiteral("Name"), QStringLiteral("Название"), GridColumnKind::Text, 200);
-    addColumn(grid, QStringLiteral("Val"), QStringLiteral("Значение"), GridColumnKind::Number, 90);
-    addColumn(grid, QStringLiteral("TypeObject.Name"), QStringLiteral("На срок"), GridColumnKind::PickList, 90);
-    addColumn(grid, QStringLiteral("DatBeg"), QStringLiteral("С"), GridColumnKind::Date, 90, false, false);
-    addColumn(grid, QStringLiteral("DatEnd"), QStringLiteral("По"), GridColumnKind::Date, 90, false, false);
-    addColumn(grid, QStringLiteral("Period"), QStringLiteral("Период"), GridColumnKind::Text, 110, true);
+    AddListColumn(grid, QStringLiteral("Name"), QStringLiteral("Название"), GridColumnKind::Text, 200);
+    AddListColumn(grid, QStringLiteral("Val"), QStringLiteral("Значение"), GridColumnKind::Number, 90);
+    AddListColumn(grid, QStringLiteral("TypeObject.Name"), QStringLiteral("На срок"), GridColumnKind::PickList, 90);
+    AddListColumn(grid, QStringLiteral("DatBeg"), QStringLiteral("С"), GridColumnKind::Date, 90, false, false);
+    AddListColumn(grid, QStringLiteral("DatEnd"), QStringLiteral("По"), GridColumnKind::Date, 90, false, false);
+    AddListColumn(grid, QStringLiteral("Period"), QStringLiteral("Период"), GridColumnKind::Text, 110, true);
     // the restricted actions do nothing while their menu item is hidden
     for (const RestrictedAction &r : Restricted) {
         const QString action = QLatin1String(r.action);

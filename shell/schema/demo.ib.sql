@@ -210,3 +210,15 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
 /* The numerators list. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6040, -900001, 'Нумераторы', 'TFormSequences', '', 6040, 70);
+/* The small reference books: buildings and hotels, vehicles, delivery types, vehicle owners and
+   purposes of acquisition. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6067, -900001, 'Здания/Отели', 'TFormBaseBuilding', '', 6067, 71);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6064, -900001, 'Транспортные средства', 'TFormCurrier', '', 6064, 72);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6059, -900001, 'Типы доставки', 'TFormTypeDostavka', '', 6059, 73);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6058, -900001, 'Владелец транспорта', 'TFormOwnerAuto', '', 6058, 74);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6052, -900001, 'Цель приобретения', 'TFormObjectPriobretenia', '', 6052, 75);
