@@ -12,6 +12,7 @@
 #include "sprstd_people_forms.h"
 #include "sprstd_kurs_forms.h"
 #include "sprstd_kurs_import_forms.h"
+#include "sprstd_constants_forms.h"
 #include "sprstd_sequences_form.h"
 #include "sprstd_small_list_forms.h"
 
@@ -68,6 +69,9 @@ void RegisterRefbooksWindows()
     registerFormOnce(&TFormTypeDostavka::staticMetaObject, QStringLiteral("Типы доставки"));
     registerFormOnce(&TFormOwnerAuto::staticMetaObject, QStringLiteral("Владелец транспорта"));
     registerFormOnce(&TFormObjectPriobretenia::staticMetaObject, QStringLiteral("Цель приобретения"));
+    // the settings windows
+    registerFormOnce(&TFormConstantsGlobal::staticMetaObject, QStringLiteral("Общие настройки"));
+    registerFormOnce(&TFormConstantsBso::staticMetaObject, QStringLiteral("Настройки пользователя"));
 }
 
 void RegisterRefbooksWindowsModule()

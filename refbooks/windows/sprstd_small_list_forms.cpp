@@ -27,16 +27,6 @@ constexpr int OrgBook = 6001;
 // the generic small lists, chosen by filter name
 constexpr int SmallListsBook = 1000;
 
-TObjectID idOfChoice(const QVariant &value)
-{
-    const QVariant first = value.userType() == QMetaType::QVariantList && !value.toList().isEmpty()
-        ? value.toList().first()
-        : value;
-    if (first.userType() == qMetaTypeId<TObjectID>())
-        return first.value<TObjectID>();
-    return StrToID(first.toString());
-}
-
 // Chooses a reference of the current row from the book (with the filter name) and writes it
 // into the row, which enters editing.
 template <typename Row>
@@ -52,7 +42,7 @@ void chooseIntoRow(TFormBaseDBGrid *form, int book, const QString &filterName, T
         return;
     if (ds->State() == TPDListDataset::dsBrowse)
         ds->Edit();
-    (row->*set)(idOfChoice(value));
+    (row->*set)(ChosenId(value));
     ds->RowChanged(ds->CurrentRow());
 }
 

@@ -222,3 +222,8 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6058, -900001, 'Владелец транспорта', 'TFormOwnerAuto', '', 6058, 74);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6052, -900001, 'Цель приобретения', 'TFormObjectPriobretenia', '', 6052, 75);
+/* The installation-wide settings and the user's settings. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6051, -900001, 'Общие настройки', 'TFormConstantsGlobal', '', 6051, 76);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6050, -900001, 'Настройки пользователя', 'TFormConstantsBso', '', 6050, 77);
