@@ -9,6 +9,7 @@
 #include "sprstd_pd_constants.h"
 #include "sprstd_pd_sequences.h"
 #include "sprstd_pd_zelmar_info.h"
+#include "sprstd_excel_import.h"
 #include "sprstd_small_lists.h"
 
 #include <core/sql/sql_factory.h>
@@ -25,4 +26,5 @@ void RegisterRefbooksClasses()
     RegisterCurrencyClasses();
     RegisterGeographyClasses();
     RegisterSmallListsClasses();
+    RegisterExcelImportClasses();
 }
