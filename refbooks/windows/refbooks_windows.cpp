@@ -4,6 +4,7 @@
 #include "sprstd_city_dlg.h"
 #include "sprstd_currency_dlg.h"
 #include "sprstd_currency_form.h"
+#include "sprstd_excel_import_forms.h"
 #include "sprstd_ediz_forms.h"
 #include "sprstd_geo_forms.h"
 #include "sprstd_bank_account_forms.h"
@@ -72,6 +73,9 @@ void RegisterRefbooksWindows()
     // the settings windows
     registerFormOnce(&TFormConstantsGlobal::staticMetaObject, QStringLiteral("Общие настройки"));
     registerFormOnce(&TFormConstantsBso::staticMetaObject, QStringLiteral("Настройки пользователя"));
+    // the import definitions
+    registerFormOnce(&TFormImportExcel::staticMetaObject, QStringLiteral("Загрузка из Excel"));
+    InstallImportDialogs();
 }
 
 void RegisterRefbooksWindowsModule()

@@ -227,3 +227,6 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6051, -900001, 'Общие настройки', 'TFormConstantsGlobal', '', 6051, 76);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6050, -900001, 'Настройки пользователя', 'TFormConstantsBso', '', 6050, 77);
+/* The import definitions. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6061, -900001, 'Загрузка из Excel', 'TFormImportExcel', '', 6061, 78);

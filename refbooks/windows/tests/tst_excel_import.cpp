@@ -3,6 +3,17 @@
 #include <refbooks/sprstd_excel_import.h>
 #include <refbooks/sprstd_import_reader.h>
 #include <refbooks/sprstd_small_lists.h>
+#include <refbooks/windows/sprstd_excel_import_forms.h>
+
+#include <forms/brx_db_controls.h>
+#include <forms/brx_db_grid.h>
+#include <forms/grid/data_grid.h>
+#include <forms/labeled_edits.h>
+#include <forms/nsi_select.h>
+#include <forms/params_edit.h>
+#include <core/model/pd_list_dataset.h>
+
+#include <QAction>
 
 #include <forms/tests/list_form_fixture.h>
 
@@ -10,6 +21,7 @@
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
+#include <core/base/fw_messages.h>
 #include <core/model/dmsession.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_xlsx.h>
@@ -90,6 +102,8 @@ private Q_SLOTS:
             asked << text;
             return true;
         });
+        // no error file unless a test names one
+        keptErrorFile = SetImportErrorFileHandler([] { return QString(); });
         keptQuestion = SetImportQuestionHandler([this](const QString &text, bool) {
             questions << text;
             return answer;
@@ -99,7 +113,7 @@ private Q_SLOTS:
     {
         SetAskYesNoHandler(keptAsk);
         SetImportQuestionHandler(keptQuestion);
-        SetImportErrorFileHandler({});
+        SetImportErrorFileHandler(keptErrorFile);
         dropEnv();
     }
 
@@ -108,6 +122,8 @@ private Q_SLOTS:
     void valueThatCannotBeAssigned();
     void errorLinesGoToAFile();
     void unreadableFilesWriteNothing();
+    void listWindowRunsADefinition();
+    void definitionDialog();
 
 private:
     TpdExcelImport *definition(const QString &cls, int ignoreFirst, int ignoreLast, bool dbf, const QList<Line> &lines)
@@ -150,6 +166,7 @@ private:
     TImportAnswer answer = TImportAnswer::Yes;
     TAskYesNoHandler keptAsk;
     TImportQuestionHandler keptQuestion;
+    TImportErrorFileHandler keptErrorFile;
 };
 
 void TestExcelImport::rowsOfADefinition_data()
@@ -310,6 +327,83 @@ void TestExcelImport::unreadableFilesWriteNothing()
     // the whole file reads as it was written
     const TImportTable table = ReadXlsxRows(file(QStringLiteral("full.xlsx")));
     QCOMPARE(table.cell(2, 2), QStringLiteral("Второй"));
+}
+
+void TestExcelImport::listWindowRunsADefinition()
+{
+    writeXlsx(file(QStringLiteral("types.xlsx")),
+              Sheet{{QStringLiteral("A1"), QStringLiteral("Первый")}, {QStringLiteral("B2"), QStringLiteral("Второй")}});
+    writeXlsx(file(QStringLiteral("bad.xlsx")), Sheet{{QStringLiteral("KASSA"), QStringLiteral("abc")}});
+    definition(QStringLiteral("TpdTypeDostavka"), 1, 0, false,
+               {{QStringLiteral("Kod"), 1, QString(), true}, {QStringLiteral("Name"), 2, QString()}});
+    TpdExcelImport *numbers = definition(QStringLiteral("TpdExcelImport"), 1, 0, false,
+                                         {{QStringLiteral("Name"), 1, QString()}, {QStringLiteral("IgnoreFirst"), 2, QString()}});
+    numbers->SetName(QStringLiteral("ЧИСЛА"));
+    numbers->SetModified(true);
+    numbers->Save();
+    session()->Commit();
+    std::vector<std::unique_ptr<TParamsCxGrid>> opened;
+    auto form = OpenListForm<TFormImportExcel>(opened, 1, QStringLiteral("TpdTypeDostavka"));
+    QCOMPARE(form->Dataset()->RecordCount(), 1);
+    QString filter;
+    SetImportFileHandler([&](QWidget *, const QString &f) {
+        filter = f;
+        return file(QStringLiteral("types.xlsx"));
+    });
+    form->aLoadFile->trigger();
+    SetImportFileHandler({});
+    QCOMPARE(filter, QStringLiteral("*.xls *.xlsx"));
+    QCOMPARE(types(), (QStringList{QStringLiteral("A1=Первый"), QStringLiteral("B2=Второй"), QStringLiteral("OLD=Старый")}));
+    saveScreenshot(form.get(), QStringLiteral("import_excel_list"));
+    form.reset();
+
+    // a run the user stops leaves the database as it was
+    auto all = OpenListForm<TFormImportExcel>(opened, 1, QStringLiteral("TpdExcelImport"));
+    QVERIFY(all->Dataset()->Locate(QStringLiteral("ID"), IDToStr(numbers->GetID())));
+    answer = TImportAnswer::No;
+    QVERIFY(!all->LoadFile(file(QStringLiteral("bad.xlsx"))));
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(SessionValue(session(), QStringLiteral("select count(*) from excel_import where name = 'KASSA'")).toInt(), 0);
+    // a file that cannot be read names itself and writes nothing
+    QStringList shown;
+    TShowMessageHandler keptMessage = SetShowMessageHandler([&](const QString &text) { shown << text; });
+    QVERIFY(!all->LoadFile(file(QStringLiteral("missing.xlsx"))));
+    SetShowMessageHandler(keptMessage);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.first().contains(file(QStringLiteral("missing.xlsx"))));
+}
+
+void TestExcelImport::definitionDialog()
+{
+    TpdExcelImport *def = definition(QStringLiteral("TpdTypeDostavka"), 1, 0, false,
+                                     {{QStringLiteral("Kod"), 1, QStringLiteral("KOD"), true}});
+    session()->Commit();
+    TParamsEdit params(def, TParamsEdit::mdEdit, session());
+    std::unique_ptr<TFormExcelImportDlg> dialog(static_cast<TFormExcelImportDlg *>(
+        TFormBaseDBGridDlg::CreateWithParams(&TFormExcelImportDlg::staticMetaObject, &params, QStringLiteral("DEF"))));
+    dialog->LoadDetails();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    DataGrid *grid = dialog->DBGrid();
+    QCOMPARE(dialog->Dataset()->RecordCount(), 1);
+    QVERIFY(grid->isColumnVisible(grid->columnByField(QStringLiteral("NumColumn"))));
+    QVERIFY(!grid->isColumnVisible(grid->columnByField(QStringLiteral("NameColumn"))));
+    dialog->cbIsDbf->click();
+    QVERIFY(!grid->isColumnVisible(grid->columnByField(QStringLiteral("NumColumn"))));
+    QVERIFY(grid->isColumnVisible(grid->columnByField(QStringLiteral("NameColumn"))));
+    // the property chooser asks the class descriptions of the definition's class
+    TNsiChoice seen;
+    SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        seen = choice;
+        value = QStringLiteral("Name");
+        return true;
+    });
+    dialog->ChooseProperty();
+    SetSelectFromNsiHandler({});
+    QCOMPARE(seen.NodeNum, 6113);
+    QCOMPARE(seen.ListParam.toList().value(0).toString(), QStringLiteral("TpdTypeDostavka"));
+    QCOMPARE(qobject_cast<TpdExcelImportLine *>(dialog->Dataset()->GetCurrentObject())->PropName(), QStringLiteral("Name"));
+    saveScreenshot(dialog.get(), QStringLiteral("import_excel_dialog"));
 }
 
 QTEST_MAIN(TestExcelImport)
