@@ -92,6 +92,29 @@ void writeErrorFile(const QStringList &errorLines)
         out << line << '\n';
 }
 
+// What the key of a row makes of its new object: the end of the import (an empty key, or the
+// end the caller saw; the object is discarded), a stored object (the row is skipped; the object,
+// now the stored one, stays in the target list), or a new object, saved so that it has an id.
+enum class TKeyStep { End, Stored, New };
+
+TKeyStep keyStep(TPDObject *object, bool hasKey, const QString &key, bool endHere, TPDList *targetList)
+{
+    if (hasKey) {
+        if (key.isEmpty() || endHere) {
+            delete object;
+            return TKeyStep::End;
+        }
+        if (object->LoadByKodValue(key)) {
+            if (!targetList)
+                delete object;
+            return TKeyStep::Stored;
+        }
+    }
+    object->SetModified(true);
+    object->Save();
+    return TKeyStep::New;
+}
+
 } // namespace
 
 TImportQuestionHandler SetImportQuestionHandler(TImportQuestionHandler handler)
@@ -172,12 +195,6 @@ TPDObject *TpdExcelImport::newObject(TPDList *targetList, QObject *chooser)
     return object;
 }
 
-void TpdExcelImport::dropObject(TPDObject *object, TPDList *targetList)
-{
-    if (!targetList)
-        delete object;
-}
-
 void TpdExcelImport::ImportFromExcel(const QString &fileName, TPDList *targetList, QObject *chooser,
                                      QStringList *errorList)
 {
@@ -231,20 +248,13 @@ void TpdExcelImport::ImportSheetRows(const TImportTable &table, TPDList *targetL
                 break;
             const QString rowText = QLatin1Char(' ') + cells.join(QLatin1Char(' '));
             TPDObject *object = newObject(targetList, chooser);
-            if (keyColumn > 0) {
-                const QString key = table.cell(row, keyColumn);
-                if (key.isEmpty() || (m_ignoreLast == 1 && table.cell(row + 1, keyColumn).isEmpty())) {
-                    delete object;
-                    break;
-                }
-                if (object->LoadByKodValue(key)) {
-                    // a stored object: the row is skipped
-                    dropObject(object, targetList);
-                    continue;
-                }
-            }
-            object->SetModified(true);
-            object->Save();
+            const TKeyStep step =
+                keyStep(object, keyColumn > 0, table.cell(row, keyColumn),
+                        keyColumn > 0 && m_ignoreLast == 1 && table.cell(row + 1, keyColumn).isEmpty(), targetList);
+            if (step == TKeyStep::End)
+                break;
+            if (step == TKeyStep::Stored)
+                continue;
             bool dropped = false;
             for (TpdExcelImportLine *line : lines) {
                 try {
@@ -280,7 +290,8 @@ void TpdExcelImport::ImportSheetRows(const TImportTable &table, TPDList *targetL
                 continue;
             object->AfterHook1();
             object->Save();
-            dropObject(object, targetList);
+            if (!targetList)
+                delete object;
         }
     }
     writeErrorFile(errorLines);
@@ -307,19 +318,11 @@ void TpdExcelImport::ImportDbfRecords(const TImportTable &table, TPDList *target
         for (int record = 0; record < total && !stopped; ++record) {
             progress.report(QStringLiteral("Загрузка из ДБФ"), record, total);
             TPDObject *object = newObject(targetList, chooser);
-            if (!keyField.isEmpty()) {
-                const QString key = table.field(record, keyField);
-                if (key.isEmpty()) {
-                    delete object;
-                    break;
-                }
-                if (object->LoadByKodValue(key)) {
-                    dropObject(object, targetList);
-                    continue;
-                }
-            }
-            object->SetModified(true);
-            object->Save();
+            const TKeyStep step = keyStep(object, !keyField.isEmpty(), table.field(record, keyField), false, targetList);
+            if (step == TKeyStep::End)
+                break;
+            if (step == TKeyStep::Stored)
+                continue;
             for (TpdExcelImportLine *line : lines) {
                 const QString value = table.field(record, line->NameColumn());
                 if (value.isEmpty())
@@ -352,7 +355,8 @@ void TpdExcelImport::ImportDbfRecords(const TImportTable &table, TPDList *target
                 break;
             object->AfterHook1();
             object->Save();
-            dropObject(object, targetList);
+            if (!targetList)
+                delete object;
         }
     }
     if (stopped)

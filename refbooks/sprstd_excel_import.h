@@ -115,7 +115,6 @@ public:
 private:
     QList<TpdExcelImportLine *> linesById();
     TPDObject *newObject(TPDList *targetList, QObject *chooser);
-    void dropObject(TPDObject *object, TPDList *targetList);
 
     QString m_name;
     QString m_info;

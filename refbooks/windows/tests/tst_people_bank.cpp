@@ -134,13 +134,25 @@ private:
         ds->SetCurrentRow(row);
         QVERIFY(ds->setData(ds->index(row, ds->FieldIndex(field)), text, Qt::EditRole));
     }
-    static int rowOfAccount(TFormBaseDBGrid *form, const QString &number)
+    static int rowOfAccount(TPDListDataset *ds, const QString &number)
     {
-        TPDListDataset *ds = form->Dataset();
         for (int r = 0; r < ds->RecordCount(); ++r)
             if (ds->Value(r, ds->FieldIndex(QStringLiteral("BankAcc"))).toString() == number)
                 return r;
         return -1;
+    }
+    static int rowOfAccount(TFormBaseDBGrid *form, const QString &number) { return rowOfAccount(form->Dataset(), number); }
+    // The organisation dialog of the parameters, shown on its accounts page.
+    static std::unique_ptr<TFormOrgDlg> openAccountsPage(TParamsEdit &params)
+    {
+        std::unique_ptr<TFormOrgDlg> dialog(static_cast<TFormOrgDlg *>(
+            TFormBaseDB::CreateWithParams(&TFormOrgDlg::staticMetaObject, &params, QStringLiteral("DEF"))));
+        dialog->LoadDetails();
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog.get()))
+            qWarning("the dialog was not shown");
+        dialog->pcParams->setCurrentWidget(dialog->tsBanks);
+        return dialog;
     }
 
     std::vector<std::unique_ptr<TParamsCxGrid>> opened;
@@ -344,18 +356,10 @@ void TestPeopleBank::unmatchedBankName()
     TpdOrg org(session());
     org.Load(TObjectID::fromInt(101));
     TParamsEdit params(&org, TParamsEdit::mdEdit, session());
-    std::unique_ptr<TFormOrgDlg> dialog(static_cast<TFormOrgDlg *>(
-        TFormBaseDB::CreateWithParams(&TFormOrgDlg::staticMetaObject, &params, QStringLiteral("DEF"))));
-    dialog->LoadDetails();
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    dialog->pcParams->setCurrentWidget(dialog->tsBanks);
+    auto dialog = openAccountsPage(params);
     saveScreenshot(dialog.get(), QStringLiteral("org_dialog_accounts_page"));
     TPDListDataset *ds = dialog->frBanks->FDataset();
-    int frameRow = -1;
-    for (int r = 0; r < ds->RecordCount(); ++r)
-        if (ds->Value(r, ds->FieldIndex(QStringLiteral("BankAcc"))).toString() == QLatin1String("3012"))
-            frameRow = r;
+    const int frameRow = rowOfAccount(ds, QStringLiteral("3012"));
     QVERIFY(frameRow >= 0);
     ds->SetCurrentRow(frameRow);
     QVERIFY(ds->setData(ds->index(frameRow, ds->FieldIndex(QStringLiteral("BankName"))), QStringLiteral("Нет такого"),
@@ -373,17 +377,9 @@ void TestPeopleBank::frameBankCityAndCorrespondentBank()
     TpdOrg org(session());
     org.Load(TObjectID::fromInt(101));
     TParamsEdit params(&org, TParamsEdit::mdEdit, session());
-    std::unique_ptr<TFormOrgDlg> dialog(static_cast<TFormOrgDlg *>(
-        TFormBaseDB::CreateWithParams(&TFormOrgDlg::staticMetaObject, &params, QStringLiteral("DEF"))));
-    dialog->LoadDetails();
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    dialog->pcParams->setCurrentWidget(dialog->tsBanks);
+    auto dialog = openAccountsPage(params);
     TPDListDataset *ds = dialog->frBanks->FDataset();
-    int row = -1;
-    for (int r = 0; r < ds->RecordCount(); ++r)
-        if (ds->Value(r, ds->FieldIndex(QStringLiteral("BankAcc"))).toString() == QLatin1String("3012"))
-            row = r;
+    const int row = rowOfAccount(ds, QStringLiteral("3012"));
     QVERIFY(row >= 0);
     QList<TNsiChoice> seen;
     SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
@@ -413,10 +409,7 @@ void TestPeopleBank::frameBankCityAndCorrespondentBank()
     QCOMPARE(ds->Value(row, ds->FieldIndex(QStringLiteral("BankKorrKod"))).toString(), QStringLiteral("154"));
     saveScreenshot(dialog.get(), QStringLiteral("org_dialog_accounts_corr_bank"));
     // a row without a bank has no city to choose
-    int bankless = -1;
-    for (int r = 0; r < ds->RecordCount(); ++r)
-        if (ds->Value(r, ds->FieldIndex(QStringLiteral("BankAcc"))).toString() == QLatin1String("3013"))
-            bankless = r;
+    const int bankless = rowOfAccount(ds, QStringLiteral("3013"));
     QVERIFY(bankless >= 0);
     ds->SetCurrentRow(bankless);
     Q_EMIT grid->buttonClicked(grid->columnByName(QStringLiteral("ColumnBankCity")), bankless, 0);

@@ -43,11 +43,7 @@ public:
 private Q_SLOTS:
     void init()
     {
-        QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-        PrepareRefbooksWindows();
-        for (const char *sql : Seed)
-            exec(QString::fromUtf8(sql));
-        session()->Commit();
+        QVERIFY2(MakeRefbooksEnv(*this, Seed), qPrintable(env ? env->errorString() : QString()));
         shown.clear();
         kept = SetShowMessageHandler([this](const QString &text) { shown << text; });
     }
