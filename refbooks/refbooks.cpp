@@ -9,6 +9,8 @@
 #include "sprstd_pd_constants.h"
 #include "sprstd_pd_sequences.h"
 #include "sprstd_pd_zelmar_info.h"
+#include "sprstd_excel_import.h"
+#include "sprstd_small_lists.h"
 
 #include <core/sql/sql_factory.h>
 #include <core/system/form_dm_parent.h>
@@ -23,4 +25,6 @@ void RegisterRefbooksClasses()
     RegisterClassOnce(&TpdZelmarInfo::staticMetaObject, QStringLiteral("Зелмар3-описание пд-объектов"), nullptr);
     RegisterCurrencyClasses();
     RegisterGeographyClasses();
+    RegisterSmallListsClasses();
+    RegisterExcelImportClasses();
 }

@@ -4,6 +4,7 @@
 #include "sprstd_city_dlg.h"
 #include "sprstd_currency_dlg.h"
 #include "sprstd_currency_form.h"
+#include "sprstd_excel_import_forms.h"
 #include "sprstd_ediz_forms.h"
 #include "sprstd_geo_forms.h"
 #include "sprstd_bank_account_forms.h"
@@ -15,6 +16,9 @@
 #include "sprstd_user_forms.h"
 #include "sprstd_kurs_forms.h"
 #include "sprstd_kurs_import_forms.h"
+#include "sprstd_constants_forms.h"
+#include "sprstd_sequences_form.h"
+#include "sprstd_small_list_forms.h"
 
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
@@ -75,6 +79,20 @@ void RegisterRefbooksWindows()
     }
     // the users and groups
     registerFormOnce(&TFormUserGroups::staticMetaObject, QStringLiteral("Пользователи"));
+    // the numerators
+    registerFormOnce(&TFormSequences::staticMetaObject, QStringLiteral("Нумераторы"));
+    // the small reference books
+    registerFormOnce(&TFormBaseBuilding::staticMetaObject, QString());
+    registerFormOnce(&TFormCurrier::staticMetaObject, QStringLiteral("Перевозчик"));
+    registerFormOnce(&TFormTypeDostavka::staticMetaObject, QStringLiteral("Типы доставки"));
+    registerFormOnce(&TFormOwnerAuto::staticMetaObject, QStringLiteral("Владелец транспорта"));
+    registerFormOnce(&TFormObjectPriobretenia::staticMetaObject, QStringLiteral("Цель приобретения"));
+    // the settings windows
+    registerFormOnce(&TFormConstantsGlobal::staticMetaObject, QStringLiteral("Общие настройки"));
+    registerFormOnce(&TFormConstantsBso::staticMetaObject, QStringLiteral("Настройки пользователя"));
+    // the import definitions
+    registerFormOnce(&TFormImportExcel::staticMetaObject, QStringLiteral("Загрузка из Excel"));
+    InstallImportDialogs();
 }
 
 void RegisterRefbooksWindowsModule()

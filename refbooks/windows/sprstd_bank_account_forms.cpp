@@ -27,6 +27,7 @@
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_routines.h>
 
+#include <QAction>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,8 @@ constexpr int BankBookNumber = 6021;
 constexpr int BankCityBookNumber = 6028;
 constexpr int CurrencyBookNumber = 6009;
 constexpr int AccountBookNumber = 6046;
+// the banks list of the correspondent banks
+constexpr int CorrBanksListType = 1;
 
 
 // The bank the user picks from the banks list opened with the list type on the typed text.
@@ -87,6 +90,34 @@ void onTyped(QObject *context, TPDListDataset *dataset, const QString &field,
             RunGuarded([&] { handler(text); });
         }
     });
+}
+
+// An in-place list appends a blank row as soon as its empty grid is entered, and the dataset then
+// inserts, which disables the insert action until that row is posted or dropped. While nothing is
+// typed into the blank row, insert stays available and starts the new row afresh.
+void watchBlankRow(TFormBaseDBGrid *form, bool *blank)
+{
+    QObject::connect(form->Dataset(), &TPDListDataset::fieldChanged, form, [blank](const QString &) { *blank = false; });
+    QObject::connect(form->Dataset(), &TPDListDataset::stateChanged, form, [blank](TPDListDataset::TDataSetState state) {
+        if (state != TPDListDataset::dsInsert)
+            *blank = false;
+    });
+}
+
+void dropBlankRow(TFormBaseDBGrid *form, bool *blank)
+{
+    if (*blank && form->Dataset()->State() == TPDListDataset::dsInsert)
+        form->Dataset()->Cancel();
+    *blank = false;
+}
+
+void keepInsertOverBlankRow(TFormBaseDBGrid *form, bool blank)
+{
+    if (!blank || form->IsReadOnly() || form->Dataset()->State() != TPDListDataset::dsInsert)
+        return;
+    QAction *insert = form->Action(QStringLiteral("aInsert"));
+    if (insert->property("Tag").toInt() == 0)
+        insert->setEnabled(true);
 }
 
 } // namespace
@@ -280,6 +311,7 @@ struct TFormOrgBankAcc::Private
     QStandardItemModel orgs;
     bool lookupsLoaded = false;
     bool typing = false;
+    bool blankRow = false;
 };
 
 TFormOrgBankAcc::TFormOrgBankAcc(QWidget *owner, const QString &keySuffix)
@@ -361,10 +393,12 @@ TFormOrgBankAcc::TFormOrgBankAcc(QWidget *owner, const QString &keySuffix)
 
     auto inherited = ActionHandler(QStringLiteral("aInsert"));
     SetActionHandler(QStringLiteral("aInsert"), [this, inherited] {
+        dropBlankRow(this, &d->blankRow);
         if (inherited)
             inherited();
         InitInsertedRow();
     });
+    watchBlankRow(this, &d->blankRow);
 
     // the warnings do not stop the post
     connect(Dataset(), &TPDListDataset::beforePost, this, [this] {
@@ -397,6 +431,21 @@ QStandardItemModel *TFormOrgBankAcc::OrgLookup() const
 bool TFormOrgBankAcc::IsInplaceEdit()
 {
     return true;
+}
+
+void TFormOrgBankAcc::InitNewRecord(TPDObject *object, TPDObject *master)
+{
+    // the blank row of an entered empty list gets the defaults of an inserted one
+    TFormBaseCxGridNSI::InitNewRecord(object, master);
+    InitInsertedRow();
+    d->blankRow = true;
+    UpdateActions();
+}
+
+void TFormOrgBankAcc::UpdateActions(TPDListDataset *dataset)
+{
+    TFormBaseCxGridNSI::UpdateActions(dataset);
+    keepInsertOverBlankRow(this, d->blankRow);
 }
 
 void TFormOrgBankAcc::FormShow()
@@ -602,10 +651,26 @@ TFormBankAccCorr::TFormBankAccCorr(QWidget *owner, const QString &keySuffix)
     });
     auto inherited = ActionHandler(QStringLiteral("aInsert"));
     SetActionHandler(QStringLiteral("aInsert"), [this, inherited] {
+        dropBlankRow(this, &m_blankRow);
         if (inherited)
             inherited();
         InitInsertedRow();
     });
+    watchBlankRow(this, &m_blankRow);
+}
+
+void TFormBankAccCorr::InitNewRecord(TPDObject *object, TPDObject *master)
+{
+    TFormBaseCxGridNSI::InitNewRecord(object, master);
+    InitInsertedRow();
+    m_blankRow = true;
+    UpdateActions();
+}
+
+void TFormBankAccCorr::UpdateActions(TPDListDataset *dataset)
+{
+    TFormBaseCxGridNSI::UpdateActions(dataset);
+    keepInsertOverBlankRow(this, m_blankRow);
 }
 
 bool TFormBankAccCorr::IsInplaceEdit()
@@ -694,12 +759,27 @@ TFrameBankParams::TFrameBankParams(QWidget *owner, const QString &name)
     bankName.width = 180;
     grid->setColumnBand(grid->addColumn(bankName), bank);
     add("BankCountryName", "Страна", GridColumnKind::Text, bank);
-    add("BankCityName", "Город", GridColumnKind::Text, bank);
+    GridColumn city;
+    city.name = QStringLiteral("ColumnBankCity");
+    city.fieldName = QStringLiteral("BankCityName");
+    city.caption = QStringLiteral("Город");
+    city.editor.kind = GridColumnKind::Button;
+    city.editor.buttons = {QStringLiteral("…")};
+    city.editor.textReadOnly = true;
+    grid->setColumnBand(grid->addColumn(city), bank);
     add("BankAdress", "Адрес", GridColumnKind::Text, bank);
     add("BankSwift", "SWIFT", GridColumnKind::Text, bank);
     add("BankAccKor", "BankAccKor", GridColumnKind::Text, corrBank);
     add("BankKorrKod", "BankKorr.Kod", GridColumnKind::Text, corrBank);
-    add("BankKorrName", "BankKorr.Name", GridColumnKind::Text, corrBank);
+    GridColumn korr;
+    korr.name = QStringLiteral("ColumnBankKorrName");
+    korr.fieldName = QStringLiteral("BankKorrName");
+    korr.caption = QStringLiteral("BankKorr.Name");
+    korr.editor.kind = GridColumnKind::Button;
+    korr.editor.buttons = {QStringLiteral("…"), QStringLiteral("✎")};
+    korr.editor.textReadOnly = true;
+    korr.width = 160;
+    grid->setColumnBand(grid->addColumn(korr), corrBank);
     grid->setBandsVisible(true);
 
     connect(grid, &DataGrid::buttonClicked, this, [this](int column, int, int button) {
@@ -721,6 +801,27 @@ TFrameBankParams::TFrameBankParams(QWidget *owner, const QString &name)
                     acc->SetBankId(VariantToObjectID(chosen));
                 } else if (!acc->GetBankId().isNull()) {
                     ShowNsiRecord(m_session, BankBookNumber, acc->GetBankId());
+                }
+            } else if (name == QLatin1String("ColumnBankCity")) {
+                // the row shows its bank's city: the city chosen here is the bank's, with its country
+                TpdBanks *bank = acc->GetBankId().isNull() ? nullptr : acc->GetBank();
+                if (!bank)
+                    return;
+                QVariant chosen = QVariant::fromValue(bank->CityId());
+                if (!SelectFromNsi(QStringLiteral("ID"), chosen, BankCityBookNumber))
+                    return;
+                bank->SetCityId(VariantToObjectID(chosen));
+                bank->Save();
+            } else if (name == QLatin1String("ColumnBankKorrName")) {
+                // the correspondent bank is shown for the row only, it is not stored with it
+                if (button == 0) {
+                    QVariant chosen = QVariant::fromValue(acc->GetBankKorrId());
+                    if (!SelectFromNsi(QStringLiteral("ID"), chosen, BankBookNumber, QString(), QString(), nullptr,
+                                       false, QString(), false, false, QVariant(), CorrBanksListType))
+                        return;
+                    acc->SetBankKorrId(VariantToObjectID(chosen));
+                } else if (!acc->GetBankKorrId().isNull()) {
+                    ShowNsiRecord(m_session, BankBookNumber, acc->GetBankKorrId());
                 }
             } else {
                 return;

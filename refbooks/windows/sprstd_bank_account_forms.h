@@ -94,6 +94,8 @@ public:
     void InitInsertedRow();
     QStandardItemModel *CurrencyLookup() const;
     QStandardItemModel *OrgLookup() const;
+    void InitNewRecord(TPDObject *object, TPDObject *master) override;
+    void UpdateActions(TPDListDataset *dataset = nullptr) override;
 
 protected:
     void FormShow() override;
@@ -119,6 +121,11 @@ public:
     TPDList *NewList() override;
     bool IsInplaceEdit() override;
     void InitInsertedRow();
+    void InitNewRecord(TPDObject *object, TPDObject *master) override;
+    void UpdateActions(TPDListDataset *dataset = nullptr) override;
+
+private:
+    bool m_blankRow = false;
 };
 
 // The accounts of one organisation inside its dialog, in the dialog's session.

@@ -1,6 +1,8 @@
 // One grid column of the reference-book lists.
 #include "sprstd_grid_columns.h"
 
+#include <forms/grid/data_grid.h>
+
 GridColumn ListColumn(const QString &field, const QString &caption, GridColumnKind kind, int width, bool readOnly,
                       bool visible)
 {
@@ -15,4 +17,10 @@ GridColumn ListColumn(const QString &field, const QString &caption, GridColumnKi
     if (kind == GridColumnKind::Button)
         column.editor.textReadOnly = true;
     return column;
+}
+
+int AddListColumn(DataGrid *grid, const QString &field, const QString &caption, GridColumnKind kind, int width,
+                  bool readOnly, bool visible)
+{
+    return grid->addColumn(ListColumn(field, caption, kind, width, readOnly, visible));
 }

@@ -19,3 +19,8 @@ TObjectID ListParamId(const QVariant &value)
         return TObjectID();
     return VariantToObjectID(value);
 }
+
+TObjectID ChosenId(const QVariant &value)
+{
+    return ListParamId(ListParamElement(value, 0));
+}

@@ -9,3 +9,5 @@
 QVariant ListParamElement(const QVariant &param, int index);
 // An id given as a list parameter (or one of its elements); 0 for an empty value.
 TObjectID ListParamId(const QVariant &value);
+// The id a chooser answered for the key fields "ID" (the value, or element 0 of an array).
+TObjectID ChosenId(const QVariant &value);

@@ -315,7 +315,24 @@ TFormOrgDlg::TFormOrgDlg(QWidget *owner, const QString &keySuffix)
         if (!list || sourceRow < 0 || sourceRow >= list->Count())
             return;
         auto *value = static_cast<TpdOrgParamsValues *>(list->Item(sourceRow));
+        if (value->OrgParams()->Parameter().trimmed().isEmpty())
+            return;
         RunGuarded([this, value] { ChooseValue(value->OrgParams()->Kod()); });
+    });
+    // the choose button of "Значение" is there only while the current value's parameter names a book
+    connect(values, &DataGrid::currentRowChanged, this, [this, values](int sourceRow, int) {
+        TPDList *list = Dataset()->PDList();
+        auto *value = list && sourceRow >= 0 && sourceRow < list->Count()
+            ? qobject_cast<TpdOrgParamsValues *>(list->Item(sourceRow))
+            : nullptr;
+        const bool chooses = value && value->OrgParams() && !value->OrgParams()->Parameter().trimmed().isEmpty();
+        const int column = values->columnByName(QStringLiteral("ColumnFvalue"));
+        GridColumn shown = values->column(column);
+        const GridColumnKind kind = chooses ? GridColumnKind::Button : GridColumnKind::Text;
+        if (shown.editor.kind == kind)
+            return;
+        shown.editor.kind = kind;
+        values->setColumn(column, shown);
     });
     SetActionHandler(QStringLiteral("aInsert"), [] {});
     SetActionHandler(QStringLiteral("aCopy"), [] {});

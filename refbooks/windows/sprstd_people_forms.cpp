@@ -73,6 +73,7 @@ TFormPeople::TFormPeople(QWidget *owner, const QString &keySuffix)
     SetActionHandler(QStringLiteral("aEdit"), [this] { EditPerson(); });
     SetActionHandler(QStringLiteral("aCopy"), [this] { CopyPerson(); });
     SetActionHandler(QStringLiteral("aForm"), [this] { ViewPerson(); });
+    SetActionHandler(QStringLiteral("aDelete"), [this] { DeletePerson(); });
 }
 
 TFormPeople::~TFormPeople() = default;
@@ -189,6 +190,34 @@ void TFormPeople::CopyPerson()
     d->ops.Copy();
 }
 
+void TFormPeople::DeletePerson()
+{
+    // the statement errors of the delete come back here instead of the session's error window,
+    // so that a person other records refer to gets its own message
+    TDMSession *session = GetSession();
+    const bool quiet = session->QuietErrors;
+    session->QuietErrors = true;
+    try {
+        DeleteExecute();
+    } catch (const EAbort &e) {
+        session->QuietErrors = quiet;
+        const QString &cause = e.message();
+        if (cause.isEmpty() || cause == EAbort().message())
+            throw;
+        if (UseTransactions())
+            session->Rollback();
+        // a foreign key refused the delete: InterBase and Firebird, Oracle ORA-02292
+        if (cause.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive)
+            || cause.contains(QLatin1String("ORA-02292")))
+            throw EFWError(TFormPeopleDlg::IdConstraintMessage());
+        throw EFWError(cause);
+    } catch (...) {
+        session->QuietErrors = quiet;
+        throw;
+    }
+    session->QuietErrors = quiet;
+}
+
 void TFormPeople::ViewPerson()
 {
     if (!Dataset()->Active())
@@ -198,6 +227,11 @@ void TFormPeople::ViewPerson()
 }
 
 // --- the person dialog --------------------------------------------------------------------------
+
+QString TFormPeopleDlg::IdConstraintMessage()
+{
+    return QStringLiteral("Нельзя удалить, имеются ссылки");
+}
 
 TFormPeopleDlg::TFormPeopleDlg(QWidget *owner, const QString &keySuffix)
     : TFormBaseDB(owner, keySuffix)

@@ -44,6 +44,8 @@ public:
     void EditPerson();
     void CopyPerson();
     void ViewPerson();
+    // The base delete; a person other records refer to stays, with the dialog's message.
+    void DeletePerson();
 
 protected:
     void FormShow() override;
@@ -62,6 +64,9 @@ class TFormPeopleDlg : public TFormBaseDB
     Q_CLASSINFO("Revision", "$Revision:1.0$")
 public:
     Q_INVOKABLE explicit TFormPeopleDlg(QWidget *owner = nullptr, const QString &keySuffix = QString());
+
+    // The message of a person that cannot go because other records refer to it.
+    static QString IdConstraintMessage();
 
     void LoadDetails() override;
     bool ApplyChanges() override;

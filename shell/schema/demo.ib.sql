@@ -273,7 +273,7 @@ INSERT INTO scs_diagram_report (scs_diagram_report_id, org_id, violation_days, d
   VALUES (-913001, -913001, 0, '2026-01-01', '2026-01-31', '2026-02-05');
 /* The users and groups list, and the recipient addresses of the export procedures. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-6060, -900001, 'Пользователи', 'TFormUserGroups', '', 6060, 70);
+  VALUES (-6060, -900001, 'Пользователи', 'TFormUserGroups', '', 6060, 79);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1005, -900002, 'Адреса', 'TFormFlowAddress', 'flow_.bpl', 1005, 30);
 /* The folder "Отчеты" with the demo report pattern: the definition with id 1 of Reports.list
@@ -283,3 +283,26 @@ INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUE
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-900062, -2, -900061, '1', '1', '0');
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-900062, -900061, 'Страны и валюты', 'TFormBaseReportPatternInt', '', -1, 1);
+/* The numerators list. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6040, -900001, 'Нумераторы', 'TFormSequences', '', 6040, 70);
+/* The small reference books: buildings and hotels, vehicles, delivery types, vehicle owners and
+   purposes of acquisition. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6067, -900001, 'Здания/Отели', 'TFormBaseBuilding', '', 6067, 71);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6064, -900001, 'Транспортные средства', 'TFormCurrier', '', 6064, 72);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6059, -900001, 'Типы доставки', 'TFormTypeDostavka', '', 6059, 73);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6058, -900001, 'Владелец транспорта', 'TFormOwnerAuto', '', 6058, 74);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6052, -900001, 'Цель приобретения', 'TFormObjectPriobretenia', '', 6052, 75);
+/* The installation-wide settings and the user's settings. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6051, -900001, 'Общие настройки', 'TFormConstantsGlobal', '', 6051, 76);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6050, -900001, 'Настройки пользователя', 'TFormConstantsBso', '', 6050, 77);
+/* The import definitions. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6061, -900001, 'Загрузка из Excel', 'TFormImportExcel', '', 6061, 78);

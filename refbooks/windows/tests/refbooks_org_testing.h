@@ -5,6 +5,7 @@
 
 #include <forms/form_base_cx_grid.h>
 #include <forms/form_base_db_grid.h>
+#include <forms/tests/list_form_fixture.h>
 
 #include <refbooks/refbooks.h>
 
@@ -35,6 +36,20 @@ inline void PrepareRefbooksWindows()
     RegisterCommonClasses();
     RegisterRefbooksClasses();
     RegisterRefbooksWindows();
+}
+
+// A fresh environment with the reference books' texts, classes and windows and the rows of the
+// seed statements, committed; false when the database could not be made.
+template <std::size_t N>
+bool MakeRefbooksEnv(ListFormFixture &fixture, const char *const (&seed)[N])
+{
+    if (!fixture.makeEnv({}))
+        return false;
+    PrepareRefbooksWindows();
+    for (const char *sql : seed)
+        fixture.exec(QString::fromUtf8(sql));
+    fixture.session()->Commit();
+    return true;
 }
 
 // A value read in the session, which sees what the windows wrote and did not commit.

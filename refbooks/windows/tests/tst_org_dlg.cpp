@@ -19,6 +19,7 @@
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_org_tree.h>
 
+#include <core/model/pd_list_dataset.h>
 #include <core/base/fw_ids.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
@@ -459,7 +460,7 @@ void TestOrgDlg::compositeParameter()
 
 void TestOrgDlg::lockedValuesForUsers()
 {
-    const TObjectID id = newOrg(QStringLiteral("ЗАМОК"), {Root}, {{10, QStringLiteral("220030")}});
+    const TObjectID id = newOrg(QStringLiteral("ЗАМОК"), {Root, Closed}, {{10, QStringLiteral("220030")}});
     exec(QStringLiteral("update org_params_values set commit_user = 'ADMIN' where org_id = ") + IDToStr(id));
     session()->Commit();
     // the tree administrator sees the page and may edit the locked value
@@ -469,6 +470,21 @@ void TestOrgDlg::lockedValuesForUsers()
     const int adminRow = form->vgParams->rowByName(QStringLiteral("ZIPCODE"));
     QCOMPARE(form->vgParams->rowStyle(adminRow), VerticalGridRowStyle::ReadOnly);
     form->pcParams->setCurrentWidget(form->tsAdmin);
+    // the choose button of "Значение" is offered only on a value whose parameter names a book
+    DataGrid *grid = form->cxGrid();
+    const int valueColumn = grid->columnByName(QStringLiteral("ColumnFvalue"));
+    auto kindAt = [&](int paramId) {
+        TPDList *list = form->Dataset()->PDList();
+        for (int r = 0; r < list->Count(); ++r)
+            if (static_cast<TpdOrgParamsValues *>(list->Item(r))->OrgParamsId().toInt() == paramId) {
+                grid->setCurrentSourceRow(r, valueColumn);
+                return grid->column(valueColumn).editor.kind;
+            }
+        return GridColumnKind::Picture;
+    };
+    QCOMPARE(kindAt(17), GridColumnKind::Button);
+    QCOMPARE(kindAt(10), GridColumnKind::Text);
+    QCOMPARE(kindAt(17), GridColumnKind::Button);
     saveScreenshot(form.get(), QStringLiteral("org_dialog_admin_page"));
     form.reset();
 

@@ -23,7 +23,9 @@
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_staff.h>
 
+#include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
+#include <core/base/fw_messages.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
@@ -105,12 +107,14 @@ private Q_SLOTS:
     }
 
     void personAddedInTheOrganisationsList();
+    void referredPersonIsNotDeleted();
     void typedNameAddsAPerson_data();
     void typedNameAddsAPerson();
     void frameInsertCancelledInsideTheOrganisationDialog();
     void sharedBankCodeOpensTheFilteredBanks();
     void unknownBankCodeAddsTheBank();
     void unmatchedBankName();
+    void frameBankCityAndCorrespondentBank();
     void rowWithoutBankIsSilver();
     void newAccountsByListType();
     void bankCardFollowsTheCity();
@@ -130,13 +134,25 @@ private:
         ds->SetCurrentRow(row);
         QVERIFY(ds->setData(ds->index(row, ds->FieldIndex(field)), text, Qt::EditRole));
     }
-    static int rowOfAccount(TFormBaseDBGrid *form, const QString &number)
+    static int rowOfAccount(TPDListDataset *ds, const QString &number)
     {
-        TPDListDataset *ds = form->Dataset();
         for (int r = 0; r < ds->RecordCount(); ++r)
             if (ds->Value(r, ds->FieldIndex(QStringLiteral("BankAcc"))).toString() == number)
                 return r;
         return -1;
+    }
+    static int rowOfAccount(TFormBaseDBGrid *form, const QString &number) { return rowOfAccount(form->Dataset(), number); }
+    // The organisation dialog of the parameters, shown on its accounts page.
+    static std::unique_ptr<TFormOrgDlg> openAccountsPage(TParamsEdit &params)
+    {
+        std::unique_ptr<TFormOrgDlg> dialog(static_cast<TFormOrgDlg *>(
+            TFormBaseDB::CreateWithParams(&TFormOrgDlg::staticMetaObject, &params, QStringLiteral("DEF"))));
+        dialog->LoadDetails();
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog.get()))
+            qWarning("the dialog was not shown");
+        dialog->pcParams->setCurrentWidget(dialog->tsBanks);
+        return dialog;
     }
 
     std::vector<std::unique_ptr<TParamsCxGrid>> opened;
@@ -169,6 +185,32 @@ void TestPeopleBank::personAddedInTheOrganisationsList()
              IDToStr(VariantToObjectID(id)));
     QCOMPARE(inSession(QStringLiteral("select org_id from people where id = ") + id.toString()).toInt(), 101);
     saveScreenshot(form.get(), QStringLiteral("people_list"));
+}
+
+void TestPeopleBank::referredPersonIsNotDeleted()
+{
+    exec(QStringLiteral("create table people_ref (id numeric(18,0) not null primary key, people_id numeric(18,0) "
+                        "references people (id))"));
+    session()->Commit();
+    exec(QStringLiteral("insert into people (id, name, kod, org_id) values (200, 'ПЕТРОВ', '200', 101)"));
+    exec(QStringLiteral("insert into people (id, name, kod, org_id) values (201, 'СИДОРОВ', '201', 101)"));
+    exec(QStringLiteral("insert into people_ref (id, people_id) values (1, 200)"));
+    session()->Commit();
+    QStringList shown;
+    TShowMessageHandler kept = SetShowMessageHandler([&](const QString &text) { shown << text; });
+    auto form = open<TFormPeople>(1, QStringLiteral("101"));
+    auto removePerson = [&](int id) {
+        QVERIFY(form->Dataset()->Locate(QStringLiteral("ID"), QString::number(id)));
+        form->Action(QStringLiteral("aDelete"))->trigger();
+    };
+    removePerson(200);
+    QCOMPARE(shown, QStringList{QStringLiteral("Нельзя удалить, имеются ссылки")});
+    QCOMPARE(inSession(QStringLiteral("select count(*) from people where id = 200")).toInt(), 1);
+    shown.clear();
+    removePerson(201);
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(inSession(QStringLiteral("select count(*) from people where id = 201")).toInt(), 0);
+    SetShowMessageHandler(kept);
 }
 
 void TestPeopleBank::typedNameAddsAPerson_data()
@@ -314,24 +356,64 @@ void TestPeopleBank::unmatchedBankName()
     TpdOrg org(session());
     org.Load(TObjectID::fromInt(101));
     TParamsEdit params(&org, TParamsEdit::mdEdit, session());
-    std::unique_ptr<TFormOrgDlg> dialog(static_cast<TFormOrgDlg *>(
-        TFormBaseDB::CreateWithParams(&TFormOrgDlg::staticMetaObject, &params, QStringLiteral("DEF"))));
-    dialog->LoadDetails();
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    dialog->pcParams->setCurrentWidget(dialog->tsBanks);
+    auto dialog = openAccountsPage(params);
     saveScreenshot(dialog.get(), QStringLiteral("org_dialog_accounts_page"));
     TPDListDataset *ds = dialog->frBanks->FDataset();
-    int frameRow = -1;
-    for (int r = 0; r < ds->RecordCount(); ++r)
-        if (ds->Value(r, ds->FieldIndex(QStringLiteral("BankAcc"))).toString() == QLatin1String("3012"))
-            frameRow = r;
+    const int frameRow = rowOfAccount(ds, QStringLiteral("3012"));
     QVERIFY(frameRow >= 0);
     ds->SetCurrentRow(frameRow);
     QVERIFY(ds->setData(ds->index(frameRow, ds->FieldIndex(QStringLiteral("BankName"))), QStringLiteral("Нет такого"),
                         Qt::EditRole));
     QCOMPARE(told, QStringList{QStringLiteral("Банк Нет такого не найден")});
     QVERIFY(qobject_cast<TpdOrgBankAcc *>(ds->GetCurrentObject())->GetBankId().isNull());
+}
+
+void TestPeopleBank::frameBankCityAndCorrespondentBank()
+{
+    exec(QStringLiteral("insert into country (country_id, kod, name, name_lat) values (30, 'BY', 'Беларусь', 'Belarus')"));
+    exec(QStringLiteral("insert into city (city_id, kod, name, name_lat, country_id) values (31, 'MSQ', 'Минск', 'Minsk', 30)"));
+    exec(QStringLiteral("update bank set is_korr_bank = 1 where bank_id = 11"));
+    session()->Commit();
+    TpdOrg org(session());
+    org.Load(TObjectID::fromInt(101));
+    TParamsEdit params(&org, TParamsEdit::mdEdit, session());
+    auto dialog = openAccountsPage(params);
+    TPDListDataset *ds = dialog->frBanks->FDataset();
+    const int row = rowOfAccount(ds, QStringLiteral("3012"));
+    QVERIFY(row >= 0);
+    QList<TNsiChoice> seen;
+    SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        seen << choice;
+        value = QVariant::fromValue(TObjectID::fromInt(choice.NodeNum == 6028 ? 31 : 11));
+        return true;
+    });
+    DataGrid *grid = dialog->frBanks->FrameGrid();
+    auto click = [&](const char *column, int button) {
+        ds->SetCurrentRow(row);
+        Q_EMIT grid->buttonClicked(grid->columnByName(QLatin1String(column)), row, button);
+    };
+    // the city of the row is its bank's: the chosen city goes to the bank, with its country
+    click("ColumnBankCity", 0);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.last().NodeNum, 6028);
+    QCOMPARE(inSession(QStringLiteral("select city_id from bank where bank_id = 10")).toInt(), 31);
+    QCOMPARE(inSession(QStringLiteral("select country_id from bank where bank_id = 10")).toInt(), 30);
+    QCOMPARE(ds->Value(row, ds->FieldIndex(QStringLiteral("BankCityName"))).toString(), QStringLiteral("Минск"));
+    QCOMPARE(ds->Value(row, ds->FieldIndex(QStringLiteral("BankCountryName"))).toString(), QStringLiteral("Беларусь"));
+    // the correspondent bank comes from the correspondent banks and is shown, not stored
+    click("ColumnBankKorrName", 0);
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.last().NodeNum, 6021);
+    QCOMPARE(seen.last().ListType, 1);
+    QCOMPARE(ds->Value(row, ds->FieldIndex(QStringLiteral("BankKorrName"))).toString(), QStringLiteral("Второй банк"));
+    QCOMPARE(ds->Value(row, ds->FieldIndex(QStringLiteral("BankKorrKod"))).toString(), QStringLiteral("154"));
+    saveScreenshot(dialog.get(), QStringLiteral("org_dialog_accounts_corr_bank"));
+    // a row without a bank has no city to choose
+    const int bankless = rowOfAccount(ds, QStringLiteral("3013"));
+    QVERIFY(bankless >= 0);
+    ds->SetCurrentRow(bankless);
+    Q_EMIT grid->buttonClicked(grid->columnByName(QStringLiteral("ColumnBankCity")), bankless, 0);
+    QCOMPARE(seen.size(), 2);
 }
 
 void TestPeopleBank::rowWithoutBankIsSilver()
@@ -362,9 +444,16 @@ void TestPeopleBank::newAccountsByListType()
     }
     QCOMPARE(GetCurrentOrg(session())->GetID().toInt(), 100);
     auto own = open<TFormOrgBankAcc>(3);
-    // what the insert action runs
-    own->ActionHandler(QStringLiteral("aInsert"))();
+    // entering the empty list starts a blank row at once: it has the defaults of an inserted one,
+    // and the insert action stays available over it and starts one new row, not a second
+    QCOMPARE(own->Dataset()->State(), TPDListDataset::dsInsert);
     auto *acc = qobject_cast<TpdOrgBankAcc *>(own->Dataset()->GetCurrentObject());
+    QVERIFY(acc && !acc->HasID());
+    QCOMPARE(acc->GetOrgId().toInt(), 100);
+    QVERIFY(own->Action(QStringLiteral("aInsert"))->isEnabled());
+    own->Action(QStringLiteral("aInsert"))->trigger();
+    QCOMPARE(own->Dataset()->RecordCount(), 1);
+    acc = qobject_cast<TpdOrgBankAcc *>(own->Dataset()->GetCurrentObject());
     QVERIFY(acc && !acc->HasID());
     QCOMPARE(acc->GetOrgId().toInt(), 100);
     own->Dataset()->Cancel();
@@ -372,7 +461,8 @@ void TestPeopleBank::newAccountsByListType()
 
     auto byParam = open<TFormOrgBankAcc>(2, QVariantList{QStringLiteral("101"), QStringLiteral("2")});
     QCOMPARE(byParam->Dataset()->RecordCount(), 1);
-    byParam->ActionHandler(QStringLiteral("aInsert"))();
+    QVERIFY(byParam->Action(QStringLiteral("aInsert"))->isEnabled());
+    byParam->Action(QStringLiteral("aInsert"))->trigger();
     acc = qobject_cast<TpdOrgBankAcc *>(byParam->Dataset()->GetCurrentObject());
     QVERIFY(acc && !acc->HasID());
     QCOMPARE(acc->GetOrgId().toInt(), 101);
@@ -424,12 +514,24 @@ void TestPeopleBank::correspondentAccountsOfABank()
     exec(QStringLiteral("insert into bank_acc_corr (bank_acc_corr_id, acc_corr, bank_id) values (51, '302', 11)"));
     auto form = open<TFormBankAccCorr>(2, QStringLiteral("10"));
     QCOMPARE(form->Dataset()->RecordCount(), 1);
-    form->ActionHandler(QStringLiteral("aInsert"))();
+    QVERIFY(form->Action(QStringLiteral("aInsert"))->isEnabled());
+    form->Action(QStringLiteral("aInsert"))->trigger();
     auto *corr = qobject_cast<TpdBankAccCorr *>(form->Dataset()->GetCurrentObject());
     QVERIFY(corr && !corr->HasID());
     QCOMPARE(corr->BankID().toInt(), 10);
     saveScreenshot(form.get(), QStringLiteral("bank_correspondent_accounts"));
     form->Dataset()->Cancel();
+    form.reset();
+
+    // an empty list: the blank row it starts belongs to the bank and insert stays available
+    auto empty = open<TFormBankAccCorr>(2, QStringLiteral("12"));
+    corr = qobject_cast<TpdBankAccCorr *>(empty->Dataset()->GetCurrentObject());
+    QVERIFY(corr && !corr->HasID());
+    QCOMPARE(corr->BankID().toInt(), 12);
+    QVERIFY(empty->Action(QStringLiteral("aInsert"))->isEnabled());
+    empty->Action(QStringLiteral("aInsert"))->trigger();
+    QCOMPARE(empty->Dataset()->RecordCount(), 1);
+    empty->Dataset()->Cancel();
 }
 
 QTEST_MAIN(TestPeopleBank)
