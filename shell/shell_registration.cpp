@@ -5,6 +5,7 @@
 #include "functions_const.h"
 #include "shell_procs.h"
 #include "zelmar_messages.h"
+#include "zelmar_class_browser.h"
 #include "zelmar_object_base.h"
 
 #include <avia/avia.h>
@@ -57,4 +58,5 @@ void RegisterShellLibraries()
     RegisterZelmarMessageForms();
     // The registry browsers and the administrator's class windows.
     RegisterZelmarObjectBrowsers();
+    RegisterZelmarClassBrowsers();
 }

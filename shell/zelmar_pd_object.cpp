@@ -405,5 +405,4 @@ QString FormClassDescription(const QString &className)
 void RegisterZelmarObjectClasses()
 {
     RegisterPDClassOnce(&TpdZelmarObject::staticMetaObject, QString());
-    RegisterPDClassOnce(&TpdZelmarObjectList::staticMetaObject, QString());
 }

@@ -97,5 +97,5 @@ QString GetFormCaption(const QString &className);
 // before by a listing (the registries keep no description for such a class).
 QString FormClassDescription(const QString &className);
 
-// Registers the entry class and its list in the domain-class registry.
+// Registers the entry class in the domain-class registry.
 void RegisterZelmarObjectClasses();

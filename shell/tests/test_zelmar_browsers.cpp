@@ -3,6 +3,7 @@
 #include "admin_test_db.h"
 #include "shell_test_folder.h"
 
+#include <shell/zelmar_class_browser.h>
 #include <shell/zelmar_object_base.h>
 #include <shell/zelmar_pd_object.h>
 
@@ -19,6 +20,7 @@
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_db.h>
 #include <forms/form_base_mdi.h>
+#include <forms/grid/tree_list.h>
 #include <testing/widget_test.h>
 
 #include <QAction>
@@ -33,6 +35,21 @@ class TpdBrowserTestDoc : public TpdFlowDoc
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TpdBrowserTestDoc(TFWObject *owner = nullptr) : TpdFlowDoc(owner) {}
+};
+
+// A class registered before its registered parent.
+class TpdBrowserTestMid : public TpdFlowDoc
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TpdBrowserTestMid(TFWObject *owner = nullptr) : TpdFlowDoc(owner) {}
+};
+
+class TpdBrowserTestLeaf : public TpdBrowserTestMid
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TpdBrowserTestLeaf(TFWObject *owner = nullptr) : TpdBrowserTestMid(owner) {}
 };
 
 // A form without a description: the listing fetches its caption; counts its constructions
@@ -68,6 +85,14 @@ public:
         : TFormBase(owner, key)
     {
         setWindowTitle(QStringLiteral("Без узла"));
+    }
+    static inline int shown = 0;
+
+protected:
+    void FormShow() override
+    {
+        ++shown;
+        TFormBase::FormShow();
     }
 };
 
@@ -152,6 +177,8 @@ private Q_SLOTS:
         m_db.session->Commit();
         FormFolder() = m_db.Folder();
         RegisterPDClassOnce(&TpdBrowserTestDoc::staticMetaObject, QStringLiteral("Проба документа"));
+        RegisterPDClassOnce(&TpdBrowserTestLeaf::staticMetaObject, QStringLiteral("Лист"));
+        RegisterPDClassOnce(&TpdBrowserTestMid::staticMetaObject, QStringLiteral("Середина"));
         RegisterFormClass(&TFormBrowserTestNoNode::staticMetaObject, QStringLiteral("Без узла"));
         RegisterFlowDlgForm(&TFormBrowserTestDlgUsed::staticMetaObject, QStringLiteral("Диалог процесса"));
         RegisterFlowDlgForm(&TFormBrowserTestDlgFree::staticMetaObject, QString());
@@ -354,7 +381,110 @@ private Q_SLOTS:
         QCOMPARE(TFormBrowserTestDlgFree::shown, before);
     }
 
+    // A class registered before its parent stands once under it; a second refresh gives the
+    // same tree and keeps the focused class.
+    void theClassTree()
+    {
+        TFormClassBrowser form(nullptr, QStringLiteral("DEF"));
+        form.resize(800, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QStringList lines = form.TreeLines();
+        QCOMPARE(lines.first(), QStringLiteral("TPDObject<"));
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^TpdBrowserTestLeaf<"))),
+                 QStringList {QStringLiteral("TpdBrowserTestLeaf<TpdBrowserTestMid")});
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^TpdBrowserTestMid<"))),
+                 QStringList {QStringLiteral("TpdBrowserTestMid<TpdFlowDoc")});
+        QVERIFY(lines.contains(QStringLiteral("TpdTree<TPDObject")));
+        form.FocusClass(QStringLiteral("TpdBrowserTestLeaf"));
+        form.pmRefresh()->trigger();
+        QCOMPARE(form.TreeLines(), lines);
+        QCOMPARE(QString::fromLatin1(form.FocusedClass()->className()), QStringLiteral("TpdBrowserTestLeaf"));
+        saveScreenshot(&form, QStringLiteral("zelmar_class_browser"));
+    }
+
+    // The form tree holds the forms and the document dialogs; "Показать" shows a form bare.
+    void theFormTree()
+    {
+        TFormFormBrowser form(nullptr, QStringLiteral("DEF"));
+        form.resize(800, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QStringList lines = form.TreeLines();
+        QCOMPARE(lines.first(), QStringLiteral("TForm<"));
+        QVERIFY(lines.contains(QStringLiteral("TFormBase<TForm")));
+        QVERIFY(lines.contains(QStringLiteral("TFormBrowserTestDlgFree<TFormBaseDB")));
+        QVERIFY(lines.contains(QStringLiteral("TFormFlowDocLog<TFormBaseDBGrid")));
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^TFormBaseDB<"))).size(), 1);
+        saveScreenshot(&form, QStringLiteral("zelmar_form_browser"));
+        form.FocusClass(QStringLiteral("TFormBrowserTestNoNode"));
+        const int before = TFormBrowserTestNoNode::shown;
+        bool seen = false;
+        answerModal([&](QWidget *modal) {
+            seen = modal->windowTitle() == QStringLiteral("Без узла");
+            static_cast<QDialog *>(modal)->reject();
+        });
+        form.N1()->trigger();
+        QVERIFY(seen);
+        QCOMPARE(TFormBrowserTestNoNode::shown, before);
+        form.FocusClass(QStringLiteral("TForm"));
+        form.N1()->trigger();
+    }
+
+    // The numbered nodes, and those of one number.
+    void theTreeNumbers()
+    {
+        std::unique_ptr<TFormBaseDBGrid> form(openList(&TFormDictionaryNum::staticMetaObject, 1, QVariant()));
+        form->resize(900, 500);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form->RowCount() > 5);
+        for (int i = 0; i < form->List()->Count(); ++i)
+            QVERIFY(form->List()->Item(i)->property("Num").toInt() != 0);
+        QCOMPARE(form->GetRevision(), QStringLiteral("1.01.0"));
+        saveScreenshot(form.get(), QStringLiteral("zelmar_dictionary_num"));
+        form.reset(openList(&TFormDictionaryNum::staticMetaObject, 2, 6009));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->RowCount(), 1);
+        QCOMPARE(form->List()->Item(0)->property("Form").toString(), QStringLiteral("TFormCurrency"));
+    }
+
+    // The class description lists only with list type 1 and a class name.
+    void theClassDescription()
+    {
+        std::unique_ptr<TFormBaseDBGrid> form(openList(&TFormZelmarPdInfo::staticMetaObject, 2, QStringLiteral("TpdTree")));
+        QCOMPARE(failureOf([&] { form->CreateListByType(); }), QStringLiteral("Пд класс не выбран."));
+        form.reset(openList(&TFormZelmarPdInfo::staticMetaObject, 1, QStringLiteral("TpdTree")));
+        form->resize(900, 500);
+        m_messages.clear();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'|')));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Зелмар3 - описание пд-объекта: TpdTree (tree)"));
+        QVERIFY(form->RowCount() > 5);
+        QVERIFY(form->List()->Locate(QStringLiteral("Name"), QStringLiteral("FilterName"), false));
+        saveScreenshot(form.get(), QStringLiteral("zelmar_info_pd"));
+        form.reset(openList(&TFormZelmarPdInfo::staticMetaObject, 1,
+                            QVariantList {QStringLiteral("TpdTree"), QStringLiteral("TFormDictionaryNum"), 1002}));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Зелмар3 - описание пд-объекта: TpdTree (tree) Форма: TFormDictionaryNum 1002"));
+    }
+
 private:
+    TFormBaseDBGrid *openList(const QMetaObject *cls, int listType, const QVariant &param)
+    {
+        auto *params = new TParamsDBGrid;
+        params->Session = m_db.session;
+        params->ListType = listType;
+        params->ListParam = param;
+        m_params.emplace_back(params);
+        TFormBaseDBGrid *form = TFormBaseDBGrid::CreateWithParams(cls, params, QStringLiteral("DEF"));
+        form->ListType = listType;
+        return form;
+    }
+
     // A browser as the task tree makes it: with opening parameters of its own.
     TFormZelmarObjectBase *open(const QMetaObject *cls)
     {
