@@ -6,6 +6,7 @@
 #include "shell_procs.h"
 #include "zelmar_messages.h"
 #include "zelmar_class_browser.h"
+#include "zelmar_monitor.h"
 #include "zelmar_object_base.h"
 
 #include <avia/avia.h>
@@ -59,4 +60,5 @@ void RegisterShellLibraries()
     // The registry browsers and the administrator's class windows.
     RegisterZelmarObjectBrowsers();
     RegisterZelmarClassBrowsers();
+    RegisterZelmarMonitor();
 }

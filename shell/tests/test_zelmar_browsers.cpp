@@ -4,6 +4,7 @@
 #include "shell_test_folder.h"
 
 #include <shell/zelmar_class_browser.h>
+#include <shell/zelmar_monitor.h>
 #include <shell/zelmar_object_base.h>
 #include <shell/zelmar_pd_object.h>
 
@@ -24,6 +25,9 @@
 #include <testing/widget_test.h>
 
 #include <QAction>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QTest>
 
 using zelmar::testing::answerModal;
@@ -470,6 +474,73 @@ private Q_SLOTS:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QCOMPARE(form->windowTitle(), QStringLiteral("Зелмар3 - описание пд-объекта: TpdTree (tree) Форма: TFormDictionaryNum 1002"));
+    }
+
+    // The monitor lists what is reported while it is shown: positions of sessions, the plain
+    // parameters only, the lines of a domain object; closing empties it and stops the reports,
+    // and another listener goes on hearing them.
+    void theMonitor()
+    {
+        TFWObject owner;
+        auto *first = new TFWObject(&owner);
+        auto *second = new TFWObject(&owner);
+        Q_UNUSED(first);
+        TFWObject orphan;
+        int heardElsewhere = 0;
+        TSQLMonitorListener debugLine([&](QObject *, const QString &, const QString &, const TSQLParams *, TPDObject *) {
+            ++heardElsewhere;
+        });
+        std::unique_ptr<TpdTree> node(static_cast<TpdTree *>(
+            TPDObject::CreateById(&TpdTree::staticMetaObject, m_db.session, TObjectID::fromInt(-6100))));
+        TFormMonitor form(nullptr, QStringLiteral("DEF"));
+        NotifySQLMonitor(second, QStringLiteral("before"));
+        QCOMPARE(form.Log()->topLevelItemCount(), 0);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.Listening());
+        // what the show itself read goes
+        form.SpeedButton1()->click();
+        QCOMPARE(form.Log()->topLevelItemCount(), 0);
+        TSQLParams params;
+        AddParam(params, QStringLiteral("NAME"), TFieldType::String, QStringLiteral("Иванов"));
+        AddParam(params, QStringLiteral("QTY"), TFieldType::Integer, 5);
+        AddParam(params, QStringLiteral("NOTES"), TFieldType::Memo, QStringLiteral("long text"));
+        AddParam(params, QStringLiteral("PHOTO"), TFieldType::Blob, QByteArray("xx"));
+        NotifySQLMonitor(second, QStringLiteral("UPDATE tree SET name = ?"), QStringLiteral("tree.sql"), &params, node.get());
+        NotifySQLMonitor(&orphan, QStringLiteral("COMMIT"));
+        QCOMPARE(form.Log()->topLevelItemCount(), 2);
+        QTreeWidgetItem *update = form.Log()->topLevelItem(0);
+        QCOMPARE(update->text(1), QStringLiteral("TFWObject 1"));
+        QCOMPARE(form.Log()->topLevelItem(1)->text(1), QStringLiteral("TFWObject 0"));
+        const QStringList lines = TFormMonitor::DetailLines(update);
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines.at(0), QStringLiteral("ID =-6100"));
+        QVERIFY(lines.at(1).startsWith(QStringLiteral("Changetime =")));
+        QVERIFY(lines.at(2).startsWith(QStringLiteral("Owner =")));
+        QCOMPARE(lines.at(3), QStringLiteral("FileName =tree.sql"));
+        QCOMPARE(lines.mid(4), (QStringList {QStringLiteral("NAME = Иванов"), QStringLiteral("QTY = 5")}));
+        form.Log()->setCurrentItem(update);
+        QVERIFY(form.LogDetail()->toPlainText().startsWith(QStringLiteral("UPDATE tree SET name = ?\n\nID =-6100")));
+        saveScreenshot(&form, QStringLiteral("zelmar_monitor"));
+        // monitoring off: nothing is added, the listener stays
+        form.sbMonitor()->click();
+        NotifySQLMonitor(second, QStringLiteral("off"));
+        QCOMPARE(form.Log()->topLevelItemCount(), 2);
+        form.sbMonitor()->click();
+        form.close();
+        QCOMPARE(form.Log()->topLevelItemCount(), 0);
+        QVERIFY(!form.Listening());
+        const int before = heardElsewhere;
+        NotifySQLMonitor(second, QStringLiteral("after"));
+        QCOMPARE(form.Log()->topLevelItemCount(), 0);
+        QCOMPARE(heardElsewhere, before + 1);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (int i = 0; i < form.Log()->topLevelItemCount(); ++i)
+            QVERIFY(!QStringList({QStringLiteral("COMMIT"), QStringLiteral("after"), QStringLiteral("off")})
+                         .contains(form.Log()->topLevelItem(i)->text(0)));
+        NotifySQLMonitor(second, QStringLiteral("again"));
+        QCOMPARE(form.Log()->currentItem()->text(0), QStringLiteral("again"));
     }
 
 private:
