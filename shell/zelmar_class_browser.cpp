@@ -1,6 +1,8 @@
 // The administrator's class windows.
 #include "zelmar_class_browser.h"
 
+#include "zelmar_object_base.h"
+
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmobject.h>
 #include <core/model/fw.h>
@@ -237,13 +239,7 @@ TFormDictionaryNum::TFormDictionaryNum(QWidget *owner, const QString &keySuffix)
     ListType = 1;
     TbrxDBGrid *grid = DBGrid();
     auto add = [grid](const char *name, const QString &field, const QString &caption, int width, bool visible = true) {
-        GridColumn column;
-        column.name = QLatin1String(name);
-        column.fieldName = field;
-        column.caption = caption;
-        column.width = width;
-        column.readOnly = true;
-        grid->setColumnVisible(grid->addColumn(column), visible);
+        AddAdminColumn(grid, name, field, caption, width, visible);
     };
     add("Name", QStringLiteral("Name"), QStringLiteral("Название"), 250);
     add("Num", QStringLiteral("Num"), QStringLiteral("Номер"), 70);
@@ -257,8 +253,7 @@ TFormDictionaryNum::TFormDictionaryNum(QWidget *owner, const QString &keySuffix)
     add("DBGridFilterName", QStringLiteral("FilterName"), QStringLiteral("FilterName"), 120);
     add("DBGridOrder", QStringLiteral("Order"), QStringLiteral("Order"), 60);
     add("DBGridDescription", QStringLiteral("Description"), QStringLiteral("Описание"), 200);
-    for (const char *action : {"aEdit", "aInsert", "aDelete"})
-        SetActionHandler(QLatin1String(action), [] {});
+    DisableRecordCommands(this);
 }
 
 void TFormDictionaryNum::CreateListByType()
@@ -278,13 +273,7 @@ TFormZelmarPdInfo::TFormZelmarPdInfo(QWidget *owner, const QString &keySuffix)
     ListType = 2;
     TbrxDBGrid *grid = DBGrid();
     auto add = [grid](const char *name, const QString &field, const QString &caption, int width) {
-        GridColumn column;
-        column.name = QLatin1String(name);
-        column.fieldName = field;
-        column.caption = caption;
-        column.width = width;
-        column.readOnly = true;
-        grid->addColumn(column);
+        AddAdminColumn(grid, name, field, caption, width);
     };
     add("DBGridName", QStringLiteral("Name"), QStringLiteral("Поде ПД"), 150);
     add("DBGridDBName", QStringLiteral("DBName"), QStringLiteral("Поле БД"), 120);
@@ -300,8 +289,7 @@ TFormZelmarPdInfo::TFormZelmarPdInfo(QWidget *owner, const QString &keySuffix)
     };
     rule.style.background = ColorFromBGR(12639424);
     grid->addStyleRule(rule);
-    for (const char *action : {"aEdit", "aInsert", "aDelete"})
-        SetActionHandler(QLatin1String(action), [] {});
+    DisableRecordCommands(this);
 }
 
 void TFormZelmarPdInfo::CreateListByType()

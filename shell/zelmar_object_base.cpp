@@ -31,6 +31,26 @@ QStringList typeNames()
 
 } // namespace
 
+int AddAdminColumn(DataGrid *grid, const char *name, const QString &field, const QString &caption, int width,
+                   bool visible)
+{
+    GridColumn column;
+    column.name = QLatin1String(name);
+    column.fieldName = field;
+    column.caption = caption;
+    column.width = width;
+    column.readOnly = true;
+    const int at = grid->addColumn(column);
+    grid->setColumnVisible(at, visible);
+    return at;
+}
+
+void DisableRecordCommands(TFormBaseDBGrid *form)
+{
+    for (const char *action : {"aEdit", "aInsert", "aDelete"})
+        form->SetActionHandler(QLatin1String(action), [] {});
+}
+
 TFormZelmarObjectBase::TFormZelmarObjectBase(QWidget *owner, const QString &keySuffix)
     : TFormBaseDBGrid(owner, keySuffix)
 {
@@ -44,8 +64,7 @@ TFormZelmarObjectBase::TFormZelmarObjectBase(QWidget *owner, const QString &keyS
     addColumn("DBGridTypeObjectName", QStringLiteral("TypeObject.Name"), QStringLiteral("Тип"), 130, false);
     DeclareGridPathFields(Dataset(), &TpdZelmarObject::staticMetaObject, DBGrid());
     // the entries are the registries' own: nothing to edit, add or delete
-    for (const char *action : {"aEdit", "aInsert", "aDelete"})
-        SetActionHandler(QLatin1String(action), [] {});
+    DisableRecordCommands(this);
     for (const char *item : {"miEdit", "miInsert", "miDelete"})
         MenuItem(QLatin1String(item))->setVisible(false);
     m_notUsed = pmMainMenu()->addAction(QStringLiteral("Только неиспользуемые"));
@@ -57,14 +76,7 @@ TFormZelmarObjectBase::TFormZelmarObjectBase(QWidget *owner, const QString &keyS
 void TFormZelmarObjectBase::addColumn(const char *name, const QString &field, const QString &caption, int width,
                                       bool visible)
 {
-    GridColumn column;
-    column.name = QLatin1String(name);
-    column.fieldName = field;
-    column.caption = caption;
-    column.width = width;
-    column.readOnly = true;
-    const int at = DBGrid()->addColumn(column);
-    DBGrid()->setColumnVisible(at, visible);
+    AddAdminColumn(DBGrid(), name, field, caption, width, visible);
 }
 
 bool TFormZelmarObjectBase::OnlyNotUsed() const

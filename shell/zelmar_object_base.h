@@ -4,8 +4,15 @@
 
 #include <forms/form_base_db_grid.h>
 
+class DataGrid;
 class TpdZelmarObject;
 class TpdZelmarObjectList;
+
+// A read-only column of the administrator's lists, named and captioned; answers its index.
+int AddAdminColumn(DataGrid *grid, const char *name, const QString &field, const QString &caption, int width,
+                   bool visible = true);
+// The list's edit, insert and delete commands do nothing.
+void DisableRecordCommands(TFormBaseDBGrid *form);
 
 // "Справочник диалоговых форм Зелмар": the common base of the browsers. Its rows are transient
 // registry entries; edit, insert and delete do nothing. "Только неиспользуемые" (btNotUsed)

@@ -26,9 +26,13 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 using zelmar::testing::answerModal;
 using zelmar::testing::saveScreenshot;
