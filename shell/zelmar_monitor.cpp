@@ -75,6 +75,7 @@ TFormMonitor::TFormMonitor(QWidget *owner, const QString &keySuffix)
     bar->addStretch();
     layout->addLayout(bar);
     auto *splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter = splitter;
     m_log = new QTreeWidget(splitter);
     m_log->setObjectName(QStringLiteral("Log"));
     m_log->setRootIsDecorated(false);
@@ -104,10 +105,26 @@ void TFormMonitor::FormShow()
     m_listener.Listen([this](QObject *sender, const QString &text, const QString &fileName, const TSQLParams *params,
                              TPDObject *object) { AddMessage(sender, text, fileName, params, object); });
     TFormBase::FormShow();
+    // the memo's height and the column widths kept with the form's settings
+    if (HasStorage()) {
+        const int height = StoredValue(QStringLiteral("Config/LogDetail.Height")).toInt();
+        if (height > 0)
+            m_splitter->setSizes({std::max(1, m_splitter->height() - height), height});
+        for (int c = 0; c < 2; ++c) {
+            const int width = StoredValue(QStringLiteral("Config/Log.Column%1").arg(c)).toInt();
+            if (width > 0)
+                m_log->header()->resizeSection(c, width);
+        }
+    }
 }
 
 void TFormMonitor::closeEvent(QCloseEvent *event)
 {
+    if (HasStorage() && !IsBare()) {
+        SetStoredValue(QStringLiteral("Config/LogDetail.Height"), m_detail->height());
+        for (int c = 0; c < 2; ++c)
+            SetStoredValue(QStringLiteral("Config/Log.Column%1").arg(c), m_log->header()->sectionSize(c));
+    }
     SpeedButton1Click();
     m_listener.Stop();
     TFormBase::closeEvent(event);

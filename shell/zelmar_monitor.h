@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QSplitter;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -51,6 +52,7 @@ private:
     QLabel *m_caret = nullptr;
     QToolButton *m_monitor = nullptr;
     QToolButton *m_clear = nullptr;
+    QSplitter *m_splitter = nullptr;
     TSQLMonitorListener m_listener;
 };
 

@@ -25,6 +25,7 @@
 #include <testing/widget_test.h>
 
 #include <QAction>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -545,6 +546,14 @@ private Q_SLOTS:
                          .contains(form.Log()->topLevelItem(i)->text(0)));
         NotifySQLMonitor(second, QStringLiteral("again"));
         QCOMPARE(form.Log()->currentItem()->text(0), QStringLiteral("again"));
+        // the column widths stay with the form's settings
+        form.Log()->header()->resizeSection(0, 321);
+        form.close();
+        TFormMonitor again(nullptr, QStringLiteral("DEF"));
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.Log()->header()->sectionSize(0), 321);
+        again.close();
     }
 
 private:
