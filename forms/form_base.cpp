@@ -152,13 +152,24 @@ struct TFormBase::Private
     const TEditStyleController *style = nullptr;
     QStringList storedProperties;
     bool saved = true;
+    bool bare = false;
 };
+
+namespace {
+// Set while CreateBare runs the constructors of its form.
+bool &creatingBare()
+{
+    static bool on = false;
+    return on;
+}
+} // namespace
 
 TFormBase::TFormBase(QWidget *owner, const QString &keySuffix)
     : QDialog(owner)
     , d(std::make_unique<Private>())
 {
     d->keySuffix = keySuffix;
+    d->bare = creatingBare();
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     QFont f = font();
     f.setPointSize(8);
@@ -185,6 +196,21 @@ TFormBase *TFormBase::CreateMDI(TFormClass cls, QWidget *owner, TpdTree *node)
     TFormBase *form = CreateWithKey(cls, WindowHostOwner(owner), QStringLiteral("MDI"));
     form->InitMDI(node);
     return form;
+}
+
+TFormBase *TFormBase::CreateBare(TFormClass cls, QWidget *owner)
+{
+    struct Flag
+    {
+        Flag() { creatingBare() = true; }
+        ~Flag() { creatingBare() = false; }
+    } flag;
+    return CreateWithKey(cls, owner, QString());
+}
+
+bool TFormBase::IsBare() const
+{
+    return d->bare;
 }
 
 void TFormBase::InitMDI(TpdTree *node)
@@ -444,7 +470,7 @@ void TFormBase::FormShow()
 void TFormBase::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous() && !d->bare)
         RunGuarded([this] { FormShow(); });
 }
 

@@ -79,6 +79,11 @@ public:
     // CreateWithKey with the suffix "MDI" and then InitMDI: the form is a child window of the
     // window host's MDI area, and frees itself when closed.
     static TFormBase *CreateMDI(TFormClass cls, QWidget *owner, TpdTree *node);
+    // A form in bare mode, for showing a class as designed: showing it runs none of the show
+    // steps (FormShow and its overrides) and closing it keeps no properties. Its constructors
+    // already see IsBare(), so a descendant that loads data while it is made skips that too.
+    static TFormBase *CreateBare(TFormClass cls, QWidget *owner);
+    bool IsBare() const;
 
     // The virtual operations of the forms.
     virtual void SaveSettings(const QString &sheet);

@@ -5,6 +5,9 @@
 #include "functions_const.h"
 #include "shell_procs.h"
 #include "zelmar_messages.h"
+#include "zelmar_class_browser.h"
+#include "zelmar_monitor.h"
+#include "zelmar_object_base.h"
 
 #include <avia/avia.h>
 #include <avia/agreements/avia_agreements.h>
@@ -54,4 +57,8 @@ void RegisterShellLibraries()
     RegisterFunctionsConst();
     RegisterShellProcs();
     RegisterZelmarMessageForms();
+    // The registry browsers and the administrator's class windows.
+    RegisterZelmarObjectBrowsers();
+    RegisterZelmarClassBrowsers();
+    RegisterZelmarMonitor();
 }

@@ -306,3 +306,25 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
 /* The import definitions. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6061, -900001, 'Загрузка из Excel', 'TFormImportExcel', '', 6061, 78);
+/* The administrator's registry browsers, class and form trees, tree numbers and the statement
+   monitor (the forms browser's node takes -906100, -6100 being the folder). */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-906100, -6100, 'MDI формы', 'TFormZelmarMdi', 'zelmar_.bpl', 6100, 930);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6101, -6100, 'ПД-классы', 'TFormZelmarPDs', 'zelmar_.bpl', 6101, 931);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6102, -6100, 'Процедуры', 'TFormZelmarProcs', 'zelmar_.bpl', 6102, 932);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6103, -6100, 'Диалоговые формы', 'TFormZelmarFormDlg', 'zelmar_.bpl', 6103, 933);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6104, -6100, 'Объекты', 'TFormZelmarObject', 'zelmar_.bpl', 6104, 934);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6111, -6100, 'Печатные формы', 'TFormZelmarReport', 'zelmar_.bpl', 6111, 935);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6106, -6100, 'Class Browser', 'TFormClassBrowser', 'zelmar_.bpl', 6106, 936);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6109, -6100, 'Form Browser', 'TFormFormBrowser', 'zelmar_.bpl', 6109, 937);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-1002, -6100, 'Номера справочников', 'TFormDictionaryNum', 'zelmar_.bpl', 1002, 938);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6107, -6100, 'Монитор запросов к базе', 'TFormMonitor', 'zelmar_.bpl', 6107, 939);
