@@ -239,11 +239,11 @@ INSERT INTO country_of_route (county_of_route_id, napr_route_id, country_id, km)
 /* The workflow definitions for the administrators: the step definitions, the patterns, and the
    chooser of a condition step's targets (the pattern objects by id). */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-1017, -6100, 'Бизнес объект', 'TFormFlowObject', '', 1017, 930);
+  VALUES (-1017, -6100, 'Бизнес объект', 'TFormFlowObject', '', 1017, 940);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-1018, -6100, 'Бизнес процессы (шаблоны)', 'TFormFlowPattern', '', 1018, 931);
+  VALUES (-1018, -6100, 'Бизнес процессы (шаблоны)', 'TFormFlowPattern', '', 1018, 941);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-7706, -6100, 'Выбор объекта условия', 'TFormFlowPatternObject', '', 7706, 932);
+  VALUES (-7706, -6100, 'Выбор объекта условия', 'TFormFlowPatternObject', '', 7706, 942);
 /* The monitors of running workflow instances: the plain list of lines and the window with the
    lines in work, the processed lines and all lines on tabs. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
