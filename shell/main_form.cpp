@@ -5,6 +5,7 @@
 #include "connect_sequence.h"
 #include "form_internal_login.h"
 #include "main_bars.h"
+#include "main_doc_menu.h"
 #include "shell_hooks.h"
 #include "shell_news.h"
 #include "shell_timers.h"
@@ -586,8 +587,8 @@ void TMainForm::runTreeCommand(const QString &caption)
 void TMainForm::startProcedures()
 {
     // the scheduled procedures of the user run on the second session
-    TDMSession *session = SecondSession() ? SecondSession() : MainSession();
-    if (session && LoggedUser()) {
+    TDMSession *session = SecondSession() && SecondSession()->Connected() ? SecondSession() : MainSession();
+    if (session && session->Connected() && LoggedUser()) {
         m_timers->StartTimerProcs(session);
         m_timers->Scheduler()->RunStartProcs();
     }
@@ -617,6 +618,8 @@ void TMainForm::buildModuleMenus()
             (ShellHooks().*m.build)(this, m.menu);
             m_otherMenuGone = m_otherMenu->isEmpty();
         } else {
+            if (m.menu == m_documentsMenu)
+                BuildDocReportsMenu(m_documentsMenu, SettingsDescriptions());
             (ShellHooks().*m.build)(this, m.menu);
         }
         m.menu->menuAction()->setVisible(!m.menu->isEmpty());

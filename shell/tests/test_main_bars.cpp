@@ -4,6 +4,7 @@
 #include "shell_test_folder.h"
 
 #include <shell/main_bars.h>
+#include <shell/main_doc_menu.h>
 #include <shell/main_form.h>
 #include <shell/shell_timers.h>
 #include <shell/work_date.h>
@@ -16,6 +17,8 @@
 #include <core/system/sys_pd_user_group.h>
 #include <flow/scheduled/flow_pd_update.h>
 #include <forms/form_base_cx_grid.h>
+#include <forms/form_browser.h>
+#include <reports/form_pd_report_params.h>
 #include <forms/form_base_db_grid.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
@@ -26,6 +29,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QUrl>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -340,6 +345,56 @@ private Q_SLOTS:
         QVERIFY(!shown);
         SetConstStr(QStringLiteral("ZELMAR_URL"), QString());
         m_db.session->Rollback();
+    }
+
+    // "Для документов": one sub-menu per task, an empty task under "Прочие"; an item opens the
+    // file its setting names.
+    void documentsMenu()
+    {
+        TpdReportInfoConstList settings(m_db.session);
+        const struct
+        {
+            const char *task;
+            const char *name;
+            bool inMain;
+        } rows[] = {{"Касса", "Чек", true}, {"", "Акт", true}, {"Касса", "Отчет кассира", true}, {"Склад", "Скрыт", false}};
+        int n = 0;
+        for (const auto &row : rows) {
+            auto *item = new TpdReportInfoConst(&settings);
+            item->SetTask(QString::fromUtf8(row.task));
+            item->SetName(QString::fromUtf8(row.name));
+            item->SetNameEng(QStringLiteral("DOC_REPORT_%1").arg(++n));
+            item->SetInMainForm(row.inMain);
+        }
+        QMenu menu;
+        BuildDocReportsMenu(&menu, &settings);
+        QStringList shown;
+        for (QAction *action : menu.actions()) {
+            QStringList items;
+            if (action->menu()) {
+                for (QAction *sub : action->menu()->actions())
+                    items << sub->text();
+            }
+            shown << action->text() + (items.isEmpty() ? QString() : u'(' + items.join(u',') + u')');
+        }
+        QCOMPARE(shown.join(u' '), QStringLiteral("Печать Касса(Чек,Отчет кассира) Прочие(Акт)"));
+
+        const QString file = m_db.Folder() + QStringLiteral("act.txt");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.close();
+        SetConstStr(QStringLiteral("DOC_REPORT_2"), file);
+        QList<QUrl> opened;
+        const TUrlOpener old = SetSystemBrowserOpener([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        menu.actions().at(2)->menu()->actions().first()->trigger();
+        // a setting naming no file opens nothing
+        menu.actions().at(1)->menu()->actions().first()->trigger();
+        SetSystemBrowserOpener(old);
+        m_db.session->Rollback();
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
     }
 
 private:
