@@ -24,7 +24,10 @@
 #include <forms/grid/grid_view.h>
 #include <refbooks/sprstd_constants.h>
 #include <shell/task_tree.h>
+#include <testing/fake_http.h>
 #include <testing/widget_test.h>
+#include <core/base/fw_exceptions.h>
+#include <flow/exchange/flow_service_xml.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -395,6 +398,72 @@ private Q_SLOTS:
         SetSystemBrowserOpener(old);
         m_db.session->Rollback();
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    }
+
+    // A user with a server login gets the board text once from the service.
+    void boardShownOnce()
+    {
+        zelmar::testing::FakeSoapService soap(ServiceXmlNamespace(), [](const zelmar::testing::FakeSoapCall &call) {
+            zelmar::testing::FakeSoapAnswer answer;
+            if (call.operation == QStringLiteral("GetData"))
+                answer.results << qMakePair(QStringLiteral("GetDataResult"), QStringLiteral("Собрание в 15:00"));
+            return answer;
+        });
+        TMainForm main;
+        QVERIFY(main.DoConnect(loginAs(-11), nullptr));
+        TShellTimers *timers = main.Timers();
+        QStringList shown;
+        timers->ShowBoard = [&shown](const QString &text) { shown << text; };
+        bool visible = false;
+        timers->BoardReady = [&visible] { return visible; };
+        SetConstStr(QStringLiteral("ZELMAR_URL"), soap.url());
+        // no server login: the timer waits
+        LoggedUser()->SetServerLogin(QString());
+        timers->MessageTick();
+        QVERIFY(!timers->BoardFetched());
+        LoggedUser()->SetServerLogin(QStringLiteral("kassir"));
+        LoggedUser()->SetServerPass(QStringLiteral("secret"));
+        // the window not shown yet: it waits too
+        timers->MessageTick();
+        QVERIFY(!timers->BoardFetched());
+        visible = true;
+        timers->MessageTick();
+        timers->MessageTick();
+        QCOMPARE(shown, QStringList{QStringLiteral("Собрание в 15:00")});
+        QStringList types;
+        for (const auto &call : soap.calls) {
+            if (call.operation == QStringLiteral("GetData"))
+                types << call.parameters.value(QStringLiteral("dataType")) + u'/' + call.parameters.value(QStringLiteral("login"));
+        }
+        QCOMPARE(types, QStringList{QStringLiteral("GetBoard/kassir")});
+        SetConstStr(QStringLiteral("ZELMAR_URL"), QString());
+        m_db.session->Rollback();
+    }
+
+    // The scheduler timer is off during its tick and on again after, also when a run fails.
+    void schedulerTimerRestarts()
+    {
+        TMainForm main;
+        QVERIFY(main.DoConnect(loginAs(-11), nullptr));
+        m_db.Exec(QStringLiteral("delete from zelmar_update"));
+        insertRow(1, 1, 1, 1, QString(), QString(), QString());
+        m_db.session->Commit();
+        TShellTimers *timers = main.Timers();
+        timers->StartTimerProcs(m_db.session);
+        QVERIFY(timers->TimerProc()->isActive());
+        QCOMPARE(timers->TimerProc()->interval(), 60000);
+        bool activeDuringRun = true;
+        timers->Scheduler()->Runner = [&](TpdZelmarUpdate *) {
+            activeDuringRun = timers->TimerProc()->isActive();
+            throw EFWError(QStringLiteral("сбой процедуры"));
+        };
+        QVERIFY_THROWS_EXCEPTION(EFWError, timers->SchedulerTick());
+        QVERIFY(!activeDuringRun);
+        QVERIFY(timers->TimerProc()->isActive());
+        timers->StopTimerProcs();
+        QVERIFY(!timers->TimerProc()->isActive());
+        m_db.Exec(QStringLiteral("delete from zelmar_update"));
+        m_db.session->Commit();
     }
 
 private:
