@@ -38,6 +38,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSettings>
+#include <QToolButton>
 #include <QTest>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -464,6 +466,37 @@ private Q_SLOTS:
         QVERIFY(!timers->TimerProc()->isActive());
         m_db.Exec(QStringLiteral("delete from zelmar_update"));
         m_db.session->Commit();
+    }
+
+    // "Подразделение" lists the sub-divisions by name; a choice becomes the workstation's and is
+    // written to Settings.ini. "Курсы валют" shows the date of the last loaded rates.
+    void pdrAndRates()
+    {
+        m_db.Exec(QStringLiteral("insert into pdr (pdr_id, name, num, is_fiscal) values (-2, 'Аэропорт', 2, 0)"));
+        SetConstStr(QStringLiteral("SPRSTD_CURRENCY_KURS_LAST_DAT"), QStringLiteral("15.12.2026"));
+        m_db.session->Commit();
+        TMainForm main;
+        QVERIFY(main.DoConnect(loginAs(-11), nullptr));
+        TMainBars *bars = main.Bars();
+        QComboBox *pdr = bars->PdrCombo();
+        QCOMPARE(pdr->count(), 2);
+        QCOMPARE(pdr->itemText(0), QStringLiteral("Аэропорт"));
+        QCOMPARE(pdr->itemText(1), QStringLiteral("Главный офис"));
+        pdr->setCurrentIndex(0);
+        bars->PdrChanged();
+        QCOMPARE(main.WorkstationPdr(), -2.0);
+        QSettings ini(m_db.Folder() + QStringLiteral("Settings.ini"), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("Main/Pdr")).toString(), QStringLiteral("-2"));
+        bars->FillPdrCombo();
+        QCOMPARE(pdr->currentText(), QStringLiteral("Аэропорт"));
+
+        bars->ShowRatesDate();
+        QCOMPARE(bars->RatesButton()->text(), QStringLiteral("Курсы валют:: 15.12.2026"));
+        QCOMPARE(bars->RatesButton()->toolTip(), QStringLiteral("Дата загруженных курсов валют"));
+        SetConstStr(QStringLiteral("SPRSTD_CURRENCY_KURS_LAST_DAT"), QString());
+        m_db.Exec(QStringLiteral("delete from pdr where pdr_id = -2"));
+        m_db.session->Commit();
+        ini.remove(QStringLiteral("Main/Pdr"));
     }
 
 private:
