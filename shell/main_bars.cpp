@@ -391,24 +391,25 @@ void TMainBars::FilterYearChanged()
     storeFilterDates();
 }
 
-void TMainBars::FilterQuarterChanged()
+void TMainBars::filterBoxChanged(QComboBox *changed, QComboBox *other)
 {
-    if (m_muted || m_quarter->currentText().isEmpty())
+    // a quarter and a month exclude each other
+    if (m_muted || changed->currentText().isEmpty())
         return;
     m_muted = true;
-    m_month->setCurrentIndex(0);
+    other->setCurrentIndex(0);
     m_muted = false;
     FilterYearChanged();
 }
 
+void TMainBars::FilterQuarterChanged()
+{
+    filterBoxChanged(m_quarter, m_month);
+}
+
 void TMainBars::FilterMonthChanged()
 {
-    if (m_muted || m_month->currentText().isEmpty())
-        return;
-    m_muted = true;
-    m_quarter->setCurrentIndex(0);
-    m_muted = false;
-    FilterYearChanged();
+    filterBoxChanged(m_month, m_quarter);
 }
 
 void TMainBars::FilterDatesChanged()

@@ -95,6 +95,7 @@ private:
     void buildWindowCommands();
     void runGridCommand(const QString &caption);
     void storeFilterDates();
+    void filterBoxChanged(QComboBox *changed, QComboBox *other);
 
     TMainForm *m_form;
     QList<QToolBar *> m_bars;
