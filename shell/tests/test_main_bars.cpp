@@ -499,6 +499,34 @@ private Q_SLOTS:
         ini.remove(QStringLiteral("Main/Pdr"));
     }
 
+    // After a login the rows marked for the main menu are the commands of "Прочее"; a login
+    // without any removes the menu for the rest of the run.
+    void otherMenuFollowsTheRows()
+    {
+        m_db.Exec(QStringLiteral("delete from zelmar_update"));
+        insertRow(5, 0, 0, 1, QString(), QString(), QString());
+        m_db.session->Commit();
+        TMainForm main;
+        main.show();
+        QVERIFY(main.DoConnect(loginAs(-11), nullptr));
+        QVERIFY(main.OtherMenu()->menuAction()->isVisible());
+        QCOMPARE(main.OtherMenu()->actions().value(0)->text(), QStringLiteral("Процедура 5"));
+        QVERIFY(main.OtherMenu()->actions().value(0)->toolTip().startsWith(QStringLiteral("Время последнего выполнения: ")));
+        QVERIFY(main.Timers()->TimerProc()->isActive());
+
+        m_db.Exec(QStringLiteral("update zelmar_update set in_main_form = 0"));
+        m_db.session->Commit();
+        QVERIFY(main.DoConnect(loginAs(-11), nullptr));
+        QVERIFY(!main.OtherMenu()->menuAction()->isVisible());
+        m_db.Exec(QStringLiteral("update zelmar_update set in_main_form = 1"));
+        m_db.session->Commit();
+        QVERIFY(main.DoConnect(loginAs(-11), nullptr));
+        QVERIFY(!main.OtherMenu()->menuAction()->isVisible());
+        m_db.Exec(QStringLiteral("delete from zelmar_update"));
+        m_db.session->Commit();
+        main.hide();
+    }
+
 private:
     std::function<bool()> loginAs(qint64 id)
     {
