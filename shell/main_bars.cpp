@@ -35,6 +35,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {

@@ -37,7 +37,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QSettings>
 #include <QToolButton>
 #include <QTest>
@@ -525,6 +527,18 @@ private Q_SLOTS:
         m_db.Exec(QStringLiteral("delete from zelmar_update"));
         m_db.session->Commit();
         main.hide();
+    }
+
+    // Without the progress window the status bar shows the progress; a count of 0 shows none.
+    void progressInTheStatusBar()
+    {
+        TMainForm main;
+        main.ShowProgress(QStringLiteral("Загрузка"), 32768, 12);
+        QCOMPARE(main.Bars()->Progress()->value(), 32768);
+        QCOMPARE(main.StatusText(), QStringLiteral("Загрузка"));
+        QCOMPARE(main.Bars()->ProcessedCount()->text(), QStringLiteral("12"));
+        main.ShowProgress(QStringLiteral("Готово"), 0, 0);
+        QCOMPARE(main.Bars()->ProcessedCount()->text(), QString());
     }
 
 private:
