@@ -218,38 +218,39 @@ void TMainBars::RestoreBars(const QString &user)
 
 void TMainBars::buildStatus()
 {
+    // Permanent items: the status message would cover ordinary ones while it is shown.
     QStatusBar *status = m_form->statusBar();
     m_user = new QLabel(status);
     m_user->setObjectName(QStringLiteral("StatusUser"));
-    status->addWidget(m_user);
-    status->addWidget(new QLabel(QStringLiteral("Период c"), status));
+    status->addPermanentWidget(m_user);
+    status->addPermanentWidget(new QLabel(QStringLiteral("Период c"), status));
     m_periodFrom = dateBox(status, QStringLiteral("PeriodFrom"));
-    status->addWidget(m_periodFrom);
-    status->addWidget(new QLabel(QStringLiteral("по"), status));
+    status->addPermanentWidget(m_periodFrom);
+    status->addPermanentWidget(new QLabel(QStringLiteral("по"), status));
     m_periodTo = dateBox(status, QStringLiteral("PeriodTo"));
-    status->addWidget(m_periodTo);
-    status->addWidget(new QLabel(QStringLiteral("Рабочая дата"), status));
+    status->addPermanentWidget(m_periodTo);
+    status->addPermanentWidget(new QLabel(QStringLiteral("Рабочая дата"), status));
     m_workDate = dateBox(status, QStringLiteral("WorkDate"));
-    status->addWidget(m_workDate);
+    status->addPermanentWidget(m_workDate);
     m_rates = new QToolButton(status);
     m_rates->setObjectName(QStringLiteral("RatesButton"));
     m_rates->setAutoRaise(true);
-    status->addWidget(m_rates);
+    status->addPermanentWidget(m_rates);
     m_processed = new QLabel(status);
     m_processed->setObjectName(QStringLiteral("ProcessedCount"));
     m_processed->setToolTip(QStringLiteral("Кол-во обработанных"));
-    status->addWidget(m_processed);
+    status->addPermanentWidget(m_processed);
     m_progress = new QProgressBar(status);
     m_progress->setObjectName(QStringLiteral("StatusProgress"));
     m_progress->setRange(0, 65535);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
     m_progress->setFixedWidth(100);
-    status->addWidget(m_progress);
+    status->addPermanentWidget(m_progress);
     m_objects = new QLabel(status);
     m_objects->setObjectName(QStringLiteral("ObjectsCount"));
     m_objects->setToolTip(QStringLiteral("Кол-во объектов в памяти"));
-    status->addWidget(m_objects);
+    status->addPermanentWidget(m_objects);
 
     connect(m_workDate, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { WorkDateChanged(); }); });
     connect(m_periodFrom, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { PeriodChanged(true); }); });
