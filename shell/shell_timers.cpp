@@ -32,11 +32,14 @@ TShellScheduler::TShellScheduler()
     , Runner([](TpdZelmarUpdate *row) { row->Execute(); })
 { }
 
-TShellScheduler::~TShellScheduler() = default;
+TShellScheduler::~TShellScheduler()
+{
+    SetList(nullptr);
+}
 
 void TShellScheduler::LoadTimerProcs(TDMSession *session)
 {
-    m_list.reset();
+    SetList(nullptr);
     if (!session)
         return;
     TpdZelmarUpdateList *list = TpdZelmarUpdateList::CreateFiltered(session, true, 0);
@@ -46,7 +49,9 @@ void TShellScheduler::LoadTimerProcs(TDMSession *session)
 
 void TShellScheduler::SetList(TpdZelmarUpdateList *list)
 {
-    m_list.reset(list);
+    if (m_list != list)
+        delete m_list.data();
+    m_list = list;
     if (!list)
         return;
     for (int i = 0; i < list->Count(); ++i)
@@ -55,7 +60,7 @@ void TShellScheduler::SetList(TpdZelmarUpdateList *list)
 
 TpdZelmarUpdateList *TShellScheduler::List() const
 {
-    return m_list.get();
+    return m_list.data();
 }
 
 bool TShellScheduler::TimeRowDue(TpdZelmarUpdate *row, const QDateTime &now)

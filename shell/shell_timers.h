@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -51,7 +52,8 @@ public:
 
 private:
     void runKind(int kind);
-    std::unique_ptr<TpdZelmarUpdateList> m_list;
+    // The list belongs to the session it was loaded on as well: a reconnect may free it.
+    QPointer<TpdZelmarUpdateList> m_list;
 };
 
 // "Прочее": one command per row marked for the main menu, caption NameRus, tag the row's id.
