@@ -4,8 +4,11 @@
 
 #include "connect_sequence.h"
 #include "form_internal_login.h"
+#include "main_bars.h"
+#include "main_doc_menu.h"
 #include "shell_hooks.h"
 #include "shell_news.h"
+#include "shell_timers.h"
 #include "shell_tray.h"
 #include "splash.h"
 #include "task_tree.h"
@@ -240,10 +243,6 @@ TMainForm::TMainForm(QWidget *parent)
     m_tableBar->hide();
     windows->addSeparator();
     windows->addAction(m_tableBar->toggleViewAction());
-    auto *tick = new QTimer(this);
-    tick->setObjectName(QStringLiteral("WindowBarTimer"));
-    connect(tick, &QTimer::timeout, this, &TMainForm::UpdateWindowBar);
-    tick->start(300);
 
     // The fiscal registrar's button and status item, shown for fiscal users.
     m_fiscalButton = new QToolButton(this);
@@ -277,6 +276,20 @@ TMainForm::TMainForm(QWidget *parent)
     m_board->hide();
     m_board->OnOpenPage = [this](const QString &query) {
         RunGuarded([this, query] { ShowWebPage(this, m_boardUrl + query, true, false, QString()); });
+    };
+
+    // The bars on the window, and the timers: the command tick keeps the commands in step with
+    // the active window and maintains the window bar.
+    m_bars = new TMainBars(this);
+    m_timers = new TShellTimers(this);
+    m_timers->CommandStep = [this] {
+        m_bars->UpdateCommands();
+        UpdateWindowBar();
+    };
+    m_timers->BoardReady = [this] { return isVisible(); };
+    m_timers->ShowBoard = [this](const QString &text) {
+        m_board->show();
+        m_board->ShowBoardText(text, QStringLiteral("#000000"), 3);
     };
 }
 
@@ -317,12 +330,15 @@ void TMainForm::saveUserLayout()
 {
     if (TpdTree *selected = m_tree->SelectedNode())
         SetStoredValue(QStringLiteral("LastTreeId"), IDToStr(selected->GetID()));
+    if (TpdUserGroup *user = LoggedUser())
+        m_bars->SaveUserLayout(user->Name());
     ShellHooks().SaveUserLayout(this);
 }
 
 bool TMainForm::DoConnect(bool askPassword, const std::function<bool()> &loginStep, TfrmLoading *splash)
 {
     // What belongs to the previous user goes first, even when the new login is then cancelled.
+    m_timers->StopTimerProcs();
     ShellHooks().BeforeConnect(this);
     SaveOpenForms();
     closeChildWindows();
@@ -419,6 +435,7 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
     m_tree->SetLastTreeId(StoredValue(QStringLiteral("LastTreeId"), QStringLiteral("-1")).toString());
 
     m_tableBar->hide();
+    m_bars->RestoreBars(user ? user->Name() : QString());
     ShellHooks().RestoreBars(this);
     QString database;
     if (auto *sd = qobject_cast<TSDSession *>(session))
@@ -432,6 +449,7 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
     ShowSplashStatus(splash, QStringLiteral("Загрузка личных настроек"));
     if (session)
         GetUseSeparateID(session);
+    m_bars->PrepareWorkDate();
     ShellHooks().PrepareWorkDate(this);
 
     if (session) {
@@ -484,9 +502,10 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
         // connect the showing of the window starts them.
         ShowSplashStatus(splash, QStringLiteral("Запуск процедур таймера"));
         RunGuarded([this] {
-            ShellHooks().StartProcedures(this);
+            startProcedures();
             buildModuleMenus();
         });
+        m_bars->ShowRatesDate();
         ShellHooks().ShowRatesDate(this);
     } else {
         m_connectedSinceShow = true;
@@ -565,6 +584,22 @@ void TMainForm::runTreeCommand(const QString &caption)
     ShellHooks().TreeCommand(this, caption, node);
 }
 
+void TMainForm::startProcedures()
+{
+    // the scheduled procedures of the user run on the second session
+    TDMSession *session = SecondSession() && SecondSession()->Connected() ? SecondSession() : MainSession();
+    if (session && session->Connected() && LoggedUser()) {
+        m_timers->StartTimerProcs(session);
+        m_timers->Scheduler()->RunStartProcs();
+    }
+    ShellHooks().StartProcedures(this);
+}
+
+void TMainForm::ShowProgress(const QString &text, int position, int count)
+{
+    m_bars->ShowProgress(text, position, count);
+}
+
 void TMainForm::buildModuleMenus()
 {
     const struct
@@ -574,7 +609,19 @@ void TMainForm::buildModuleMenus()
     } menus[] = {{m_otherMenu, &TShellHooks::BuildOtherMenu}, {m_documentsMenu, &TShellHooks::BuildDocumentsMenu}};
     for (const auto &m : menus) {
         m.menu->clear();
-        (ShellHooks().*m.build)(this, m.menu);
+        if (m.menu == m_otherMenu && m_otherMenuGone)
+            continue;
+        if (m.menu == m_otherMenu && m_timers->Scheduler()->List()) {
+            // the scheduled procedures marked for the menu; a build without any drops the menu
+            // for the rest of the run
+            BuildProcMenu(m_otherMenu, m_timers->Scheduler());
+            (ShellHooks().*m.build)(this, m.menu);
+            m_otherMenuGone = m_otherMenu->isEmpty();
+        } else {
+            if (m.menu == m_documentsMenu)
+                BuildDocReportsMenu(m_documentsMenu, SettingsDescriptions());
+            (ShellHooks().*m.build)(this, m.menu);
+        }
         m.menu->menuAction()->setVisible(!m.menu->isEmpty());
     }
     // the tool bars the modules registered with the bar factory (each added once)
@@ -804,7 +851,7 @@ void TMainForm::showEvent(QShowEvent *event)
         ShellHooks().RestoreOpenForms(this);
         if (m_connectedSinceShow) {
             m_connectedSinceShow = false;
-            ShellHooks().StartProcedures(this);
+            startProcedures();
             buildModuleMenus();
         }
         const QString settings = TZelmarInit::FilePath() + QStringLiteral("settings.bin");
@@ -866,17 +913,21 @@ void TMainForm::ForceClose()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    m_timers->SetCommandTickHeld(true);
     if (!m_force
         && QMessageBox::question(this, windowTitle(), QStringLiteral("Выйти из программы?"))
             != QMessageBox::Yes) {
+        m_timers->SetCommandTickHeld(false);
         event->ignore();
         return;
     }
+    m_timers->StopTimerProcs();
     // Errors of the closing steps do not keep the program open.
     RunGuarded([this] {
         SaveOpenForms();
         ShellHooks().SaveOpenForms(this);
         closeChildWindows();
+        m_timers->Scheduler()->RunExitProcs();
         ShellHooks().ExitProcedures(this);
     });
     m_closingAccepted = true;

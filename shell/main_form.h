@@ -19,7 +19,9 @@ class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
 class TfrmLoading;
+class TMainBars;
 class TMainTray;
+class TShellTimers;
 class TNewsPages;
 class TpdTree;
 class TTaskTree;
@@ -59,6 +61,7 @@ public:
     // ([Main] Pdr) and form to restore ([Main] RestoreFormNum), read when the window is made.
     int Locale() const { return m_locale; }
     double WorkstationPdr() const { return m_pdr; }
+    void SetWorkstationPdr(double id) { m_pdr = id; }
     int RestoreFormNum() const { return m_restoreForm; }
     QSystemTrayIcon *Tray() const { return m_tray; }
     // The tray with its menu and balloons, the news pages under the tree, and the message board
@@ -116,6 +119,12 @@ public:
     // The menus "Для документов" and "Прочее", filled by their modules through the hooks.
     QMenu *DocumentsMenu() const { return m_documentsMenu; }
     QMenu *OtherMenu() const { return m_otherMenu; }
+    // The bars, the work date and the commands on the active window; the three timers with
+    // the user's scheduled procedures.
+    TMainBars *Bars() const { return m_bars; }
+    TShellTimers *Timers() const { return m_timers; }
+    // The session's progress callback.
+    void ShowProgress(const QString &text, int position, int count);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -130,6 +139,7 @@ private:
     void buildTreePopup();
     void runTreeCommand(const QString &caption);
     void buildModuleMenus();
+    void startProcedures();
 
     struct TWindowButton
     {
@@ -156,6 +166,10 @@ private:
     QMenu *m_documentsMenu;
     QMenu *m_otherMenu;
     TObjectID m_copiedTreeId;
+    TMainBars *m_bars = nullptr;
+    TShellTimers *m_timers = nullptr;
+    // "Прочее" went at a build without commands and stays away.
+    bool m_otherMenuGone = false;
     QList<TWindowButton> m_buttons;
     // The window bar as its last maintenance saw it.
     int m_seenCount = -1;

@@ -40,6 +40,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QDate>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -426,11 +427,12 @@ private Q_SLOTS:
             QCOMPARE(FormFolder(), folder);
             QCOMPARE(ReportsFolder(), GetReportsFolder(MainSession()));
         }
-        // IVANOV's work date renewed the daily numerator: its counter starts again.
+        // The login made today IVANOV's work date, which renewed the daily numerator: its counter
+        // starts again from today.
         QCOMPARE(connectScalar(MainSession(), QStringLiteral("select fvalue from sequences where id = 50")),
                  QStringLiteral("0"));
         QCOMPARE(connectScalar(MainSession(), QStringLiteral("select cast(dat_beg as date) from sequences where id = 50")),
-                 QStringLiteral("2009-05-15"));
+                 QDate::currentDate().toString(Qt::ISODate));
         execSql(MainSession(), QStringLiteral("delete from sequences where id = 50"));
         MainSession()->Commit();
     }

@@ -1,0 +1,692 @@
+// The main window's bars, the work date and period, the filter bar and the commands on the
+// active window.
+#include "main_bars.h"
+
+#include "main_form.h"
+#include "task_tree.h"
+#include "work_date.h"
+#include "zelmar_init.h"
+
+#include <core/base/fw_exceptions.h>
+#include <core/base/fw_types.h>
+#include <core/model/dmsession.h>
+#include <core/model/fw.h>
+#include <core/model/fw_list.h>
+#include <core/system/sys_common_rights.h>
+#include <core/system/sys_pd_user_group.h>
+#include <forms/form_base_db_grid.h>
+#include <forms/form_progress.h>
+#include <forms/grid/data_grid.h>
+#include <refbooks/sprstd_constants.h>
+#include <refbooks/sprstd_staff.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <functional>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+// The toolbars in design order: object name, caption, shown at design.
+struct TBarDesign
+{
+    const char *name;
+    const char *caption;
+};
+const TBarDesign MainBarDesigns[] = {
+    {"BarManagerBar3", "Дерево задач"},
+    {"BarManagerBar4", "База"},
+    {"BarManagerBar6", "Таблица"},
+    {"BarManagerBar8", "Управление окнами"},
+    {"BarManagerBar9", "Фильтр"},
+    {"BarManagerBar10", "Операции со списками"},
+};
+// The bars whose visibility comes back from the user's settings at login.
+const char *const MainRestoredBars[] = {"Дерево задач", "База", "Фильтр"};
+
+const char *const BarGridCommands[] = {"Сортировка по возрастанию", "Сортировка по убыванию",
+    "Группировать по этой колонке", "Скрыть колонку", "Настройка колонок", "Выравнивание по левому краю",
+    "Выравнивание по центру", "Выравнивание по правому краю", "Автоподбор ширины (все колонки)",
+    "Развернуть таблицу", "Свернуть таблицу", "Панель группировки", "Панель итогов", "Панель итогов по группам"};
+
+// The list commands and the list form's action each runs.
+struct TListCommand
+{
+    const char *caption;
+    const char *action;
+};
+const TListCommand BarListCommands[] = {{"Редактировать", "aEdit"}, {"Добавить", "aInsert"}, {"Копировать", "aCopy"},
+    {"Обновить", "aRefresh"}, {"Удалить", "aDelete"}, {"Фильтр", "aFilter"}, {"Поиск", "aSearch"},
+    {"Печать", "aPrint"}, {"Просмотр", "aForm"}, {"Сортировка", "aSort"}};
+
+const char *const FilterMonthNames[] = {"январь", "февраль", "март", "апрель", "май", "июнь", "июль", "август",
+    "сентябрь", "октябрь", "ноябрь", "декабрь"};
+
+QLineEdit *dateBox(QWidget *parent, const QString &name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setInputMask(QString());
+    edit->setPlaceholderText(QStringLiteral("дд.мм.гггг"));
+    edit->setFixedWidth(90);
+    return edit;
+}
+
+QDate boxDate(QLineEdit *edit)
+{
+    return WorkDateFromText(edit->text());
+}
+
+// A stored date as a box date: a bound of 0 or less is no date.
+QString storedDateText(TDateTime value)
+{
+    return value.value > 0 ? WorkDateText(value.toDate()) : QString();
+}
+
+TDateTime boxValue(QLineEdit *edit)
+{
+    const QDate date = boxDate(edit);
+    return date.isValid() ? TDateTime::fromDate(date) : TDateTime(0);
+}
+
+QString barKey(const QString &user)
+{
+    return QStringLiteral("Bar/") + user + QStringLiteral("/State");
+}
+
+} // namespace
+
+TMainBars::TMainBars(TMainForm *form)
+    : QObject(form)
+    , m_form(form)
+{
+    setObjectName(QStringLiteral("MainBars"));
+    buildBars();
+    buildStatus();
+    buildFilterBar();
+    buildGridCommands();
+    buildListCommands();
+    buildWindowCommands();
+    m_designState = m_form->saveState();
+}
+
+TMainBars::~TMainBars() = default;
+
+void TMainBars::buildBars()
+{
+    QMenu *settings = m_form->menuBar()->addMenu(QStringLiteral("Настройки"));
+    settings->setObjectName(QStringLiteral("SettingsMenu"));
+    m_toolbarsMenu = settings->addMenu(QStringLiteral("Панель инструментов"));
+    m_toolbarsMenu->setObjectName(QStringLiteral("ToolbarsMenu"));
+    m_loadDefault = settings->addAction(QStringLiteral("Загружать по умолчанию"));
+    m_loadDefault->setObjectName(QStringLiteral("actLoadDefault"));
+    m_loadDefault->setCheckable(true);
+    for (const TBarDesign &design : MainBarDesigns) {
+        const QString caption = QString::fromUtf8(design.caption);
+        QToolBar *bar = caption == QStringLiteral("Таблица") ? m_form->TableBar() : nullptr;
+        if (!bar) {
+            bar = new QToolBar(caption, m_form);
+            m_form->addToolBar(Qt::TopToolBarArea, bar);
+        }
+        bar->setObjectName(QString::fromLatin1(design.name));
+        bar->hide();
+        // the bars are changed only through "Панель инструментов"
+        bar->toggleViewAction()->setVisible(false);
+        m_bars << bar;
+        auto *toggle = new QAction(caption, this);
+        toggle->setObjectName(QStringLiteral("tgl") + QString::fromLatin1(design.name));
+        toggle->setCheckable(true);
+        connect(toggle, &QAction::triggered, this,
+            [this, caption](bool pressed) { RunGuarded([&] { SetBarShown(caption, pressed); }); });
+        connect(bar, &QToolBar::visibilityChanged, toggle, [toggle, bar] { toggle->setChecked(!bar->isHidden()); });
+        // "Операции со списками" has no entry in the menu
+        if (caption != QStringLiteral("Операции со списками"))
+            m_toolbarsMenu->addAction(toggle);
+        else
+            m_form->addAction(toggle);
+    }
+    if (QAction *tree = m_form->TreeAction(QStringLiteral("Скрыть / показать каталог")))
+        Bar(QStringLiteral("Дерево задач"))->addAction(tree);
+    if (QAction *user = m_form->findChild<QAction *>(QStringLiteral("actConnect")))
+        Bar(QStringLiteral("База"))->addAction(user);
+}
+
+QToolBar *TMainBars::Bar(const QString &caption) const
+{
+    for (QToolBar *bar : m_bars) {
+        if (bar->windowTitle() == caption)
+            return bar;
+    }
+    return nullptr;
+}
+
+QAction *TMainBars::BarToggle(const QString &caption) const
+{
+    for (QAction *action : findChildren<QAction *>()) {
+        if (action->isCheckable() && action->objectName().startsWith(QLatin1String("tgl")) && action->text() == caption)
+            return action;
+    }
+    return nullptr;
+}
+
+void TMainBars::SetBarShown(const QString &caption, bool shown)
+{
+    if (QToolBar *bar = Bar(caption))
+        bar->setVisible(shown);
+    if (QAction *toggle = BarToggle(caption))
+        toggle->setChecked(shown);
+    if (MainSession() && LoggedUser()) {
+        SetUserConstStr(QStringLiteral("BAR_") + caption, shown ? QStringLiteral("1") : QStringLiteral("0"));
+        MainSession()->Commit();
+    }
+}
+
+void TMainBars::SaveUserLayout(const QString &user)
+{
+    m_form->SetStoredValue(barKey(user), m_form->saveState());
+}
+
+void TMainBars::RestoreBars(const QString &user)
+{
+    const QByteArray state = m_form->StoredValue(barKey(user)).toByteArray();
+    if (state.isEmpty() || !m_form->restoreState(state))
+        m_form->restoreState(m_designState);
+    if (MainSession() && LoggedUser()) {
+        for (const char *caption : MainRestoredBars) {
+            const QString name = QString::fromUtf8(caption);
+            const bool shown = GetUserConstStr(QStringLiteral("BAR_") + name) == QStringLiteral("1");
+            Bar(name)->setVisible(shown);
+            BarToggle(name)->setChecked(shown);
+        }
+    }
+    Bar(QStringLiteral("Таблица"))->hide();
+}
+
+void TMainBars::buildStatus()
+{
+    // Permanent items: the status message would cover ordinary ones while it is shown.
+    QStatusBar *status = m_form->statusBar();
+    m_user = new QLabel(status);
+    m_user->setObjectName(QStringLiteral("StatusUser"));
+    status->addPermanentWidget(m_user);
+    status->addPermanentWidget(new QLabel(QStringLiteral("Период c"), status));
+    m_periodFrom = dateBox(status, QStringLiteral("PeriodFrom"));
+    status->addPermanentWidget(m_periodFrom);
+    status->addPermanentWidget(new QLabel(QStringLiteral("по"), status));
+    m_periodTo = dateBox(status, QStringLiteral("PeriodTo"));
+    status->addPermanentWidget(m_periodTo);
+    status->addPermanentWidget(new QLabel(QStringLiteral("Рабочая дата"), status));
+    m_workDate = dateBox(status, QStringLiteral("WorkDate"));
+    status->addPermanentWidget(m_workDate);
+    m_rates = new QToolButton(status);
+    m_rates->setObjectName(QStringLiteral("RatesButton"));
+    m_rates->setAutoRaise(true);
+    status->addPermanentWidget(m_rates);
+    m_processed = new QLabel(status);
+    m_processed->setObjectName(QStringLiteral("ProcessedCount"));
+    m_processed->setToolTip(QStringLiteral("Кол-во обработанных"));
+    status->addPermanentWidget(m_processed);
+    m_progress = new QProgressBar(status);
+    m_progress->setObjectName(QStringLiteral("StatusProgress"));
+    m_progress->setRange(0, 65535);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedWidth(100);
+    status->addPermanentWidget(m_progress);
+    m_objects = new QLabel(status);
+    m_objects->setObjectName(QStringLiteral("ObjectsCount"));
+    m_objects->setToolTip(QStringLiteral("Кол-во объектов в памяти"));
+    status->addPermanentWidget(m_objects);
+
+    connect(m_workDate, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { WorkDateChanged(); }); });
+    connect(m_periodFrom, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { PeriodChanged(true); }); });
+    connect(m_periodTo, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { PeriodChanged(false); }); });
+    // the rates and the fiscal registrar open their tree nodes
+    const auto openNode = [this](int number) {
+        RunGuarded([this, number] {
+            if (TpdTree *node = FindTreeNodeByNum(number, QString()))
+                OpenTreeForm(m_form, node);
+        });
+    };
+    connect(m_rates, &QToolButton::clicked, this, [openNode] { openNode(6024); });
+    connect(m_form->FiscalButton(), &QToolButton::clicked, this, [openNode] { openNode(12020); });
+}
+
+void TMainBars::buildFilterBar()
+{
+    QToolBar *bar = Bar(QStringLiteral("Фильтр"));
+    bar->addWidget(new QLabel(QStringLiteral("Фильтр "), bar));
+    bar->addWidget(new QLabel(QStringLiteral("Год"), bar));
+    m_year = new QLineEdit(bar);
+    m_year->setObjectName(QStringLiteral("FilterYear"));
+    m_year->setMaxLength(4);
+    m_year->setFixedWidth(50);
+    bar->addWidget(m_year);
+    bar->addWidget(new QLabel(QStringLiteral("Квартал"), bar));
+    m_quarter = new QComboBox(bar);
+    m_quarter->setObjectName(QStringLiteral("FilterQuarter"));
+    m_quarter->addItems({QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    bar->addWidget(m_quarter);
+    bar->addWidget(new QLabel(QStringLiteral("Месяц"), bar));
+    m_month = new QComboBox(bar);
+    m_month->setObjectName(QStringLiteral("FilterMonth"));
+    m_month->addItem(QString());
+    for (const char *name : FilterMonthNames)
+        m_month->addItem(QString::fromUtf8(name));
+    bar->addWidget(m_month);
+    bar->addWidget(new QLabel(QStringLiteral("Период с"), bar));
+    m_filterFrom = dateBox(bar, QStringLiteral("FilterFrom"));
+    bar->addWidget(m_filterFrom);
+    bar->addWidget(new QLabel(QStringLiteral("по"), bar));
+    m_filterTo = dateBox(bar, QStringLiteral("FilterTo"));
+    bar->addWidget(m_filterTo);
+    bar->addWidget(new QLabel(QStringLiteral("Подразделение"), bar));
+    m_pdr = new QComboBox(bar);
+    m_pdr->setObjectName(QStringLiteral("PdrCombo"));
+    m_pdr->setMinimumWidth(150);
+    bar->addWidget(m_pdr);
+
+    connect(m_year, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { FilterYearChanged(); }); });
+    connect(m_quarter, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { FilterQuarterChanged(); }); });
+    connect(m_month, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { FilterMonthChanged(); }); });
+    connect(m_filterFrom, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { FilterDatesChanged(); }); });
+    connect(m_filterTo, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { FilterDatesChanged(); }); });
+    connect(m_pdr, &QComboBox::activated, this, [this] { RunGuarded([this] { PdrChanged(); }); });
+}
+
+void TMainBars::ShowWorkDate()
+{
+    if (TDMSession *session = MainSession())
+        m_workDate->setText(storedDateText(GetDateWork(session)));
+}
+
+void TMainBars::ShowWorkPeriod()
+{
+    TDMSession *session = MainSession();
+    if (!session)
+        return;
+    m_periodFrom->setText(storedDateText(GetDateWPeriodBegin(session)));
+    m_periodTo->setText(storedDateText(GetDateWPeriodEnd(session)));
+}
+
+void TMainBars::PrepareWorkDate()
+{
+    TDMSession *session = MainSession();
+    if (!session)
+        return;
+    OnWorkDateChange() = [this] { ShowWorkDate(); };
+    OnWorkPeriodChange() = [this] { ShowWorkPeriod(); };
+    OnPdrChange() = [this] { FillPdrCombo(); };
+    CheckWorkDate(session, QDate::currentDate());
+    session->Commit();
+    ShowWorkPeriod();
+    const bool muted = m_muted;
+    m_muted = true;
+    m_filterFrom->setText(storedDateText(ConstTextToDate(GetUserConstStr(QStringLiteral("BAR_FILTER_FROM")), TDateTime(0))));
+    m_filterTo->setText(storedDateText(ConstTextToDate(GetUserConstStr(QStringLiteral("BAR_FILTER_TO")), TDateTime(0))));
+    m_muted = muted;
+    FillPdrCombo();
+    if (TpdUserGroup *user = LoggedUser())
+        m_user->setText(user->Name());
+}
+
+void TMainBars::WorkDateChanged()
+{
+    TDMSession *session = MainSession();
+    if (!session)
+        return;
+    SetDateWork(session, boxValue(m_workDate));
+    KeepPeriodAroundWorkDate(session);
+    ShowWorkPeriod();
+    session->Commit();
+}
+
+void TMainBars::PeriodChanged(bool start)
+{
+    TDMSession *session = MainSession();
+    if (!session)
+        return;
+    if (start)
+        SetDateWPeriod(session, boxValue(m_periodFrom), GetDateWPeriodEnd(session));
+    else
+        SetDateWPeriod(session, GetDateWPeriodBegin(session), boxValue(m_periodTo));
+    session->Commit();
+    KeepWorkDateInPeriod(session);
+    session->Commit();
+    ShowWorkPeriod();
+}
+
+void TMainBars::storeFilterDates()
+{
+    if (!MainSession() || !LoggedUser())
+        return;
+    SetUserConstStr(QStringLiteral("BAR_FILTER_FROM"), m_filterFrom->text());
+    SetUserConstStr(QStringLiteral("BAR_FILTER_TO"), m_filterTo->text());
+    MainSession()->Commit();
+}
+
+void TMainBars::FilterYearChanged()
+{
+    if (m_muted)
+        return;
+    const TFilterPeriod period = FilterBarPeriod(m_year->text(), m_quarter->currentText(), m_month->currentIndex(),
+        boxDate(m_filterFrom), boxDate(m_filterTo));
+    if (!period.valid)
+        return;
+    m_muted = true;
+    m_filterFrom->setText(WorkDateText(period.from));
+    m_filterTo->setText(WorkDateText(period.to));
+    m_muted = false;
+    storeFilterDates();
+}
+
+void TMainBars::filterBoxChanged(QComboBox *changed, QComboBox *other)
+{
+    // a quarter and a month exclude each other
+    if (m_muted || changed->currentText().isEmpty())
+        return;
+    m_muted = true;
+    other->setCurrentIndex(0);
+    m_muted = false;
+    FilterYearChanged();
+}
+
+void TMainBars::FilterQuarterChanged()
+{
+    filterBoxChanged(m_quarter, m_month);
+}
+
+void TMainBars::FilterMonthChanged()
+{
+    filterBoxChanged(m_month, m_quarter);
+}
+
+void TMainBars::FilterDatesChanged()
+{
+    if (m_muted)
+        return;
+    storeFilterDates();
+    if (!boxDate(m_filterFrom).isValid() && !boxDate(m_filterTo).isValid())
+        return;
+    m_muted = true;
+    m_year->clear();
+    m_quarter->setCurrentIndex(0);
+    m_month->setCurrentIndex(0);
+    m_muted = false;
+}
+
+void TMainBars::FillPdrCombo()
+{
+    TDMSession *session = MainSession();
+    if (!session)
+        return;
+    const bool muted = m_muted;
+    m_muted = true;
+    m_pdr->clear();
+    std::unique_ptr<TPDList> list(TPDList::CreateAll(session, &TpdPdr::staticMetaObject));
+    list->Sort(QStringLiteral("Name"), false);
+    for (int i = 0; i < list->Count(); ++i) {
+        auto *pdr = static_cast<TpdPdr *>(list->Item(i));
+        m_pdr->addItem(pdr->Name(), QVariant::fromValue(pdr->GetID()));
+        if (pdr->GetID().toDouble() == m_form->WorkstationPdr())
+            m_pdr->setCurrentIndex(m_pdr->count() - 1);
+    }
+    m_muted = muted;
+}
+
+void TMainBars::PdrChanged()
+{
+    TDMSession *session = MainSession();
+    if (m_muted || !session || m_pdr->currentIndex() < 0)
+        return;
+    std::unique_ptr<TpdPdr> pdr(TpdPdr::CreateByName(session, m_pdr->currentText()));
+    const double id = pdr->GetID().toDouble();
+    if (id == m_form->WorkstationPdr())
+        return;
+    m_form->SetWorkstationPdr(id);
+    QSettings ini(TZelmarInit::FilePath() + QStringLiteral("Settings.ini"), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Main/Pdr"), QString::number(id, 'g', 15));
+}
+
+void TMainBars::ShowRatesDate()
+{
+    const QString last = MainSession() ? GetConstStr(QStringLiteral("SPRSTD_CURRENCY_KURS_LAST_DAT")) : QString();
+    if (last.isEmpty()) {
+        m_rates->setText(QString());
+        m_rates->setToolTip(QString());
+        return;
+    }
+    m_rates->setText(QStringLiteral("Курсы валют:") + QStringLiteral(": ") + last);
+    m_rates->setToolTip(QStringLiteral("Дата загруженных курсов валют"));
+}
+
+void TMainBars::buildGridCommands()
+{
+    QToolBar *bar = Bar(QStringLiteral("Таблица"));
+    for (const char *text : BarGridCommands) {
+        const QString caption = QString::fromUtf8(text);
+        auto *action = new QAction(caption, this);
+        action->setObjectName(QStringLiteral("grid:") + caption);
+        action->setEnabled(false);
+        const bool toggled = caption.startsWith(QStringLiteral("Панель"));
+        action->setCheckable(toggled);
+        // the two sort commands work through their short-cuts only
+        if (!caption.startsWith(QStringLiteral("Сортировка")))
+            bar->addAction(action);
+        else
+            m_form->addAction(action);
+        connect(action, &QAction::triggered, this, [this, caption] { RunGuarded([&] { runGridCommand(caption); }); });
+        m_gridCommands << action;
+    }
+}
+
+void TMainBars::buildListCommands()
+{
+    QToolBar *bar = Bar(QStringLiteral("Операции со списками"));
+    for (const TListCommand &command : BarListCommands) {
+        const QString caption = QString::fromUtf8(command.caption);
+        const QString name = QString::fromLatin1(command.action);
+        auto *action = new QAction(caption, this);
+        action->setObjectName(QStringLiteral("list:") + caption);
+        action->setEnabled(false);
+        bar->addAction(action);
+        connect(action, &QAction::triggered, this, [this, name] {
+            RunGuarded([this, name] {
+                TFormBaseDBGrid *list = ActiveListForm();
+                if (!list)
+                    return;
+                if (name == QStringLiteral("aPrint")) {
+                    // every print item of the main popup menu
+                    for (QAction *item : list->pmMainMenu()->actions()) {
+                        if (item->objectName() == QStringLiteral("btPrintReport"))
+                            item->trigger();
+                    }
+                    return;
+                }
+                if (QAction *target = list->Action(name))
+                    target->trigger();
+            });
+        });
+        m_listCommands << action;
+    }
+    auto *modes = new QAction(QStringLiteral("Окно режимов"), this);
+    modes->setObjectName(QStringLiteral("list:Окно режимов"));
+    modes->setEnabled(false);
+    bar->addAction(modes);
+    connect(modes, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            TFormBaseDBGrid *list = ActiveListForm();
+            const QList<QAction *> items = list ? list->pmMainMenu()->actions() : QList<QAction *>();
+            if (items.size() > 5)
+                items.at(5)->trigger();
+        });
+    });
+    m_listCommands << modes;
+}
+
+void TMainBars::buildWindowCommands()
+{
+    QMenu *windows = m_form->findChild<QMenu *>(QStringLiteral("WindowMenu"));
+    if (!windows)
+        return;
+    windows->addSeparator();
+    QMdiArea *area = m_form->Area();
+    const struct
+    {
+        const char *caption;
+        std::function<void()> run;
+    } commands[] = {
+        {"Каскадом", [area] { area->cascadeSubWindows(); }},
+        {"Упорядочить вертикально", [area] { area->tileSubWindows(); }},
+        {"Упорядочить горизонтально", [area] { area->tileSubWindows(); }},
+        {"Свернуть",
+            [area] {
+                for (QMdiSubWindow *sub : area->subWindowList())
+                    sub->showMinimized();
+                if (QMdiSubWindow *active = area->activeSubWindow())
+                    active->showMinimized();
+            }},
+        {"Закрыть все", [area] { area->closeAllSubWindows(); }},
+    };
+    for (const auto &command : commands) {
+        QAction *action = windows->addAction(QString::fromUtf8(command.caption));
+        const auto run = command.run;
+        connect(action, &QAction::triggered, this, [run] { RunGuarded(run); });
+        m_windowCommands << action;
+    }
+}
+
+QAction *TMainBars::Command(const QString &caption) const
+{
+    for (const QList<QAction *> *group : {&m_gridCommands, &m_listCommands, &m_windowCommands}) {
+        for (QAction *action : *group) {
+            if (action->text() == caption)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+DataGrid *TMainBars::ActiveGrid() const
+{
+    QMdiSubWindow *sub = m_form->Area()->activeSubWindow();
+    QWidget *focus = sub && sub->widget() ? sub->widget()->focusWidget() : nullptr;
+    for (QWidget *w = focus; w && w != sub; w = w->parentWidget()) {
+        if (auto *grid = qobject_cast<DataGrid *>(w))
+            return grid;
+    }
+    return nullptr;
+}
+
+TFormBaseDBGrid *TMainBars::ActiveListForm() const
+{
+    QMdiSubWindow *sub = m_form->Area()->activeSubWindow();
+    return sub ? qobject_cast<TFormBaseDBGrid *>(sub->widget()) : nullptr;
+}
+
+void TMainBars::runGridCommand(const QString &caption)
+{
+    DataGrid *grid = ActiveGrid();
+    if (!grid)
+        return;
+    const int column = grid->currentColumn();
+    const auto toggleSort = [grid, column](Qt::SortOrder order) {
+        if (column < 0)
+            return;
+        const QList<GridSortKey> keys = grid->sortKeys();
+        bool sorted = false;
+        for (const GridSortKey &key : keys)
+            sorted = sorted || (key.column == column && key.order == order);
+        if (sorted)
+            grid->clearSorting();
+        else
+            grid->sortBy(column, order);
+    };
+    if (caption == QStringLiteral("Сортировка по возрастанию"))
+        toggleSort(Qt::AscendingOrder);
+    else if (caption == QStringLiteral("Сортировка по убыванию"))
+        toggleSort(Qt::DescendingOrder);
+    else if (caption == QStringLiteral("Группировать по этой колонке") && column >= 0)
+        grid->groupBy(column);
+    else if (caption == QStringLiteral("Скрыть колонку") && column >= 0)
+        grid->setColumnVisible(column, false);
+    else if (caption == QStringLiteral("Настройка колонок"))
+        grid->setColumnCustomizationVisible(!grid->isColumnCustomizationVisible());
+    else if (caption == QStringLiteral("Выравнивание по левому краю") && column >= 0)
+        grid->setColumnAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
+    else if (caption == QStringLiteral("Выравнивание по центру") && column >= 0)
+        grid->setColumnAlignment(column, Qt::AlignHCenter | Qt::AlignVCenter);
+    else if (caption == QStringLiteral("Выравнивание по правому краю") && column >= 0)
+        grid->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    else if (caption == QStringLiteral("Автоподбор ширины (все колонки)"))
+        grid->bestFitAll();
+    else if (caption == QStringLiteral("Развернуть таблицу"))
+        grid->expandAll();
+    else if (caption == QStringLiteral("Свернуть таблицу"))
+        grid->collapseAll();
+    else if (caption == QStringLiteral("Панель группировки"))
+        grid->setGroupPanelVisible(!grid->isGroupPanelVisible());
+    else if (caption == QStringLiteral("Панель итогов"))
+        grid->setFooterVisible(!grid->isFooterVisible());
+    else if (caption == QStringLiteral("Панель итогов по группам")) {
+        // the grid does not answer whether its group footers are shown: the command keeps it
+        const bool shown = !grid->property("groupFootersShown").toBool();
+        grid->setGroupFootersVisible(shown);
+        grid->setProperty("groupFootersShown", shown);
+    }
+}
+
+void TMainBars::UpdateCommands()
+{
+    DataGrid *grid = ActiveGrid();
+    for (QAction *action : m_gridCommands) {
+        action->setEnabled(grid != nullptr);
+        if (!grid || !action->isCheckable())
+            continue;
+        if (action->text() == QStringLiteral("Панель группировки"))
+            action->setChecked(grid->isGroupPanelVisible());
+        else if (action->text() == QStringLiteral("Панель итогов"))
+            action->setChecked(grid->isFooterVisible());
+        else
+            action->setChecked(grid->property("groupFootersShown").toBool());
+    }
+    TFormBaseDBGrid *list = ActiveListForm();
+    if (list)
+        Q_EMIT list->pmMainMenu()->aboutToShow();
+    for (int i = 0; i < int(std::size(BarListCommands)); ++i) {
+        QAction *target = list ? list->Action(QString::fromLatin1(BarListCommands[i].action)) : nullptr;
+        m_listCommands.at(i)->setEnabled(target && target->isEnabled());
+    }
+    const QList<QAction *> items = list ? list->pmMainMenu()->actions() : QList<QAction *>();
+    m_listCommands.last()->setEnabled(items.size() > 5 && items.at(5)->objectName() == QStringLiteral("pmIsShow"));
+    m_objects->setText(QString::number(TPDObject::InstanceTotal()));
+}
+
+void TMainBars::ShowProgress(const QString &text, int position, int count)
+{
+    if (TFormProgress *window = ProgressWindow()) {
+        if (window->isHidden())
+            window->show();
+        window->Step(position, text, count);
+        window->repaint();
+        return;
+    }
+    m_progress->setValue(position);
+    m_form->SetStatusText(text);
+    m_processed->setText(count > 0 ? QString::number(count) : QString());
+    m_form->repaint();
+}
