@@ -1,6 +1,7 @@
 // The list windows of the staff books and the MOL and sub-division filter frames.
 #include "sprstd_staff_forms.h"
 
+#include "sprstd_grid_columns.h"
 #include "sprstd_list_params.h"
 #include "sprstd_staff_books.h"
 #include "sprstd_staff_dlg.h"
@@ -105,22 +106,6 @@ void staffWriteRowField(TPDListDataset *ds, const QString &field, TObjectID id)
     ds->RowChanged(ds->CurrentRow());
 }
 
-GridColumn staffColumn(const QString &field, const QString &caption, GridColumnKind kind, int width, bool visible = true,
-                  bool readOnly = false)
-{
-    GridColumn c;
-    c.name = field;
-    c.fieldName = field;
-    c.caption = caption;
-    c.editor.kind = kind;
-    c.width = width;
-    c.visible = visible;
-    c.readOnly = readOnly;
-    if (kind == GridColumnKind::Button)
-        c.editor.textReadOnly = true;
-    return c;
-}
-
 // The number and the fiscal mark of sub-divisions, and the tab number of employees, are the
 // business of administrators of the book.
 bool staffAdministersList(TFormBaseDBGrid *form)
@@ -137,12 +122,12 @@ TFormPost::TFormPost(QWidget *owner, const QString &keySuffix)
 {
     setWindowTitle(QStringLiteral("Должности"));
     TbrxDBGrid *grid = DBGrid();
-    grid->addColumn(staffColumn(QStringLiteral("Name"), QStringLiteral("Сокращение"), GridColumnKind::Text, 120));
-    grid->addColumn(staffColumn(QStringLiteral("NameFull"), QStringLiteral("Название"), GridColumnKind::Text, 220));
-    grid->addColumn(staffColumn(QStringLiteral("Rem"), QStringLiteral("Примечание"), GridColumnKind::Text, 160));
-    grid->addColumn(staffColumn(QStringLiteral("Owner"), QStringLiteral("Владелец"), GridColumnKind::Text, 80, true, true));
+    grid->addColumn(ListColumn(QStringLiteral("Name"), QStringLiteral("Сокращение"), GridColumnKind::Text, 120));
+    grid->addColumn(ListColumn(QStringLiteral("NameFull"), QStringLiteral("Название"), GridColumnKind::Text, 220));
+    grid->addColumn(ListColumn(QStringLiteral("Rem"), QStringLiteral("Примечание"), GridColumnKind::Text, 160));
+    grid->addColumn(ListColumn(QStringLiteral("Owner"), QStringLiteral("Владелец"), GridColumnKind::Text, 80, true, true));
     grid->addColumn(
-        staffColumn(QStringLiteral("ChangeTime"), QStringLiteral("Время изменения"), GridColumnKind::DateTime, 120, true, true));
+        ListColumn(QStringLiteral("ChangeTime"), QStringLiteral("Время изменения"), GridColumnKind::DateTime, 120, true, true));
     SetActionHandler(QStringLiteral("aDelete"), [this] {
         DeleteExecute();
         GetSession()->Commit();
@@ -181,18 +166,14 @@ TFormMol::TFormMol(QWidget *owner, const QString &keySuffix)
     setWindowTitle(QStringLiteral("МОЛы"));
     ListType = 10;
     TbrxDBGrid *grid = DBGrid();
-    grid->addColumn(staffColumn(QStringLiteral("NAME"), QStringLiteral("ФИО"), GridColumnKind::Text, 200, true, true));
-    grid->addColumn(staffColumn(QStringLiteral("TabNum"), QStringLiteral("Табельный номер"), GridColumnKind::Text, 90, true, true));
-    grid->addColumn(staffColumn(QStringLiteral("PDRNAME"), QStringLiteral("Подразделение"), GridColumnKind::Button, 150));
-    grid->addColumn(staffColumn(QStringLiteral("POSTNAME"), QStringLiteral("Должность"), GridColumnKind::Button, 150));
-    grid->addColumn(staffColumn(QStringLiteral("DatIn"), QStringLiteral("Дата вступления в должность"), GridColumnKind::Date, 100,
-                           true, true));
-    grid->addColumn(staffColumn(QStringLiteral("DatOut"), QStringLiteral("Дата увольнения"), GridColumnKind::Date, 100, true, true));
+    grid->addColumn(ListColumn(QStringLiteral("NAME"), QStringLiteral("ФИО"), GridColumnKind::Text, 200, true, true));
+    grid->addColumn(ListColumn(QStringLiteral("TabNum"), QStringLiteral("Табельный номер"), GridColumnKind::Text, 90, true, true));
+    grid->addColumn(ListColumn(QStringLiteral("PDRNAME"), QStringLiteral("Подразделение"), GridColumnKind::Button, 150));
+    grid->addColumn(ListColumn(QStringLiteral("POSTNAME"), QStringLiteral("Должность"), GridColumnKind::Button, 150));
+    grid->addColumn(ListColumn(QStringLiteral("DatIn"), QStringLiteral("Дата вступления в должность"), GridColumnKind::Date, 100, true, true));
+    grid->addColumn(ListColumn(QStringLiteral("DatOut"), QStringLiteral("Дата увольнения"), GridColumnKind::Date, 100, true, true));
     for (const char *field : {"Owner", "ChangeTime"}) {
-        GridColumn info = staffColumn(QLatin1String(field),
-                                 QString::fromUtf8(qstrcmp(field, "Owner") == 0 ? "Пользователь" : "Время изменения"),
-                                 qstrcmp(field, "Owner") == 0 ? GridColumnKind::Text : GridColumnKind::DateTime, 110,
-                                 false, true);
+        GridColumn info = ListColumn(QLatin1String(field), QString::fromUtf8(qstrcmp(field, "Owner") == 0 ? "Пользователь" : "Время изменения"), qstrcmp(field, "Owner") == 0 ? GridColumnKind::Text : GridColumnKind::DateTime, 110, true, false);
         info.color = GridInfoColor();
         grid->addColumn(info);
     }
@@ -289,18 +270,18 @@ TFormEmployesq::TFormEmployesq(QWidget *owner, const QString &keySuffix)
 {
     setWindowTitle(QStringLiteral("Сотрудники"));
     TbrxDBGrid *grid = DBGrid();
-    grid->addColumn(staffColumn(QStringLiteral("Name"), QStringLiteral("Ф.И.О."), GridColumnKind::Text, 200, true, true));
-    grid->addColumn(staffColumn(QStringLiteral("TabNum"), QStringLiteral("*Таб. номер"), GridColumnKind::Text, 80));
-    grid->addColumn(staffColumn(QStringLiteral("PdrName"), QStringLiteral("Подразделение"), GridColumnKind::Text, 150, true, true));
-    grid->addColumn(staffColumn(QStringLiteral("PostName"), QStringLiteral("Должность"), GridColumnKind::Text, 150, true, true));
-    grid->addColumn(staffColumn(QStringLiteral("People.SexName"), QStringLiteral("Пол"), GridColumnKind::Text, 50, true, true));
-    GridColumn access = staffColumn(QStringLiteral("IsMol.Name"), QStringLiteral("Доступ"), GridColumnKind::PickList, 80);
+    grid->addColumn(ListColumn(QStringLiteral("Name"), QStringLiteral("Ф.И.О."), GridColumnKind::Text, 200, true, true));
+    grid->addColumn(ListColumn(QStringLiteral("TabNum"), QStringLiteral("*Таб. номер"), GridColumnKind::Text, 80));
+    grid->addColumn(ListColumn(QStringLiteral("PdrName"), QStringLiteral("Подразделение"), GridColumnKind::Text, 150, true, true));
+    grid->addColumn(ListColumn(QStringLiteral("PostName"), QStringLiteral("Должность"), GridColumnKind::Text, 150, true, true));
+    grid->addColumn(ListColumn(QStringLiteral("People.SexName"), QStringLiteral("Пол"), GridColumnKind::Text, 50, true, true));
+    GridColumn access = ListColumn(QStringLiteral("IsMol.Name"), QStringLiteral("Доступ"), GridColumnKind::PickList, 80);
     access.name = QStringLiteral("ColumnIsMol");
     grid->addColumn(access);
-    grid->addColumn(staffColumn(QStringLiteral("DatIn"), QStringLiteral("Принят"), GridColumnKind::Date, 90));
-    grid->addColumn(staffColumn(QStringLiteral("DatOut"), QStringLiteral("Уволен"), GridColumnKind::Date, 90));
-    grid->addColumn(staffColumn(QStringLiteral("Owner"), QStringLiteral("Пользователь"), GridColumnKind::Text, 80, false, true));
-    grid->addColumn(staffColumn(QStringLiteral("Changetime"), QStringLiteral("Changetime"), GridColumnKind::DateTime, 110, false, true));
+    grid->addColumn(ListColumn(QStringLiteral("DatIn"), QStringLiteral("Принят"), GridColumnKind::Date, 90));
+    grid->addColumn(ListColumn(QStringLiteral("DatOut"), QStringLiteral("Уволен"), GridColumnKind::Date, 90));
+    grid->addColumn(ListColumn(QStringLiteral("Owner"), QStringLiteral("Пользователь"), GridColumnKind::Text, 80, true, false));
+    grid->addColumn(ListColumn(QStringLiteral("Changetime"), QStringLiteral("Changetime"), GridColumnKind::DateTime, 110, true, false));
     // the tab-number question comes before the code check of the reference books
     disconnect(Dataset(), &TPDListDataset::beforePost, this, nullptr);
     connect(Dataset(), &TPDListDataset::beforePost, this, [this] { checkBeforePost(); });
@@ -463,16 +444,16 @@ TFormPdr::TFormPdr(QWidget *owner, const QString &keySuffix)
 {
     setWindowTitle(QStringLiteral("Подразделения"));
     DataGrid *grid = cxGrid();
-    grid->addColumn(staffColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true, true));
-    grid->addColumn(staffColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true, true));
-    grid->addColumn(staffColumn(QStringLiteral("Org.Name"), QStringLiteral("Принадлженость"), GridColumnKind::Button, 160));
-    grid->addColumn(staffColumn(QStringLiteral("Name"), QStringLiteral("Name"), GridColumnKind::Text, 160));
-    grid->addColumn(staffColumn(QStringLiteral("Num"), QStringLiteral("Num"), GridColumnKind::Number, 60));
-    grid->addColumn(staffColumn(QStringLiteral("Address"), QStringLiteral("Address"), GridColumnKind::Text, 160));
-    grid->addColumn(staffColumn(QStringLiteral("NameFull"), QStringLiteral("Полное наименование"), GridColumnKind::Text, 200));
-    grid->addColumn(staffColumn(QStringLiteral("Rem"), QStringLiteral("Примечание"), GridColumnKind::Text, 140));
-    grid->addColumn(staffColumn(QStringLiteral("IsFiscal"), QStringLiteral("Фиск."), GridColumnKind::Check, 50));
-    GridColumn id = staffColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 70, true, true);
+    grid->addColumn(ListColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true, true));
+    grid->addColumn(ListColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true, true));
+    grid->addColumn(ListColumn(QStringLiteral("Org.Name"), QStringLiteral("Принадлженость"), GridColumnKind::Button, 160));
+    grid->addColumn(ListColumn(QStringLiteral("Name"), QStringLiteral("Name"), GridColumnKind::Text, 160));
+    grid->addColumn(ListColumn(QStringLiteral("Num"), QStringLiteral("Num"), GridColumnKind::Number, 60));
+    grid->addColumn(ListColumn(QStringLiteral("Address"), QStringLiteral("Address"), GridColumnKind::Text, 160));
+    grid->addColumn(ListColumn(QStringLiteral("NameFull"), QStringLiteral("Полное наименование"), GridColumnKind::Text, 200));
+    grid->addColumn(ListColumn(QStringLiteral("Rem"), QStringLiteral("Примечание"), GridColumnKind::Text, 140));
+    grid->addColumn(ListColumn(QStringLiteral("IsFiscal"), QStringLiteral("Фиск."), GridColumnKind::Check, 50));
+    GridColumn id = ListColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 70, true, true);
     id.tabStop = false;
     grid->addColumn(id);
     connect(grid, &DataGrid::buttonClicked, this, [this](int, int, int) { RunGuarded([this] { ChooseOrg(); }); });
@@ -566,13 +547,13 @@ TFormEmployesSalaryFrez::TFormEmployesSalaryFrez(QWidget *owner, const QString &
 {
     setWindowTitle(QStringLiteral("Нерабочие дни"));
     TbrxDBGrid *grid = DBGrid();
-    grid->addColumn(staffColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 70, false, true));
-    grid->addColumn(staffColumn(QStringLiteral("DatBeg"), QStringLiteral("С"), GridColumnKind::Date, 90));
-    grid->addColumn(staffColumn(QStringLiteral("DatEnd"), QStringLiteral("По"), GridColumnKind::Date, 90));
-    grid->addColumn(staffColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, false, true));
-    grid->addColumn(staffColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, false, true));
-    grid->addColumn(staffColumn(QStringLiteral("Employes.Name"), QStringLiteral("Сотрудник"), GridColumnKind::Button, 200));
-    grid->addColumn(staffColumn(QStringLiteral("Info"), QStringLiteral("Примечание"), GridColumnKind::Text, 200));
+    grid->addColumn(ListColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 70, true, false));
+    grid->addColumn(ListColumn(QStringLiteral("DatBeg"), QStringLiteral("С"), GridColumnKind::Date, 90));
+    grid->addColumn(ListColumn(QStringLiteral("DatEnd"), QStringLiteral("По"), GridColumnKind::Date, 90));
+    grid->addColumn(ListColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true, false));
+    grid->addColumn(ListColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true, false));
+    grid->addColumn(ListColumn(QStringLiteral("Employes.Name"), QStringLiteral("Сотрудник"), GridColumnKind::Button, 200));
+    grid->addColumn(ListColumn(QStringLiteral("Info"), QStringLiteral("Примечание"), GridColumnKind::Text, 200));
     connect(grid, &DataGrid::buttonClicked, this, [this](int, int, int) { RunGuarded([this] { ChooseEmployee(); }); });
     // after the opener's default value
     connect(Dataset(), &TPDListDataset::newRecord, this, [this] {
