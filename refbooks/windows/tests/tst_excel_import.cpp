@@ -172,6 +172,7 @@ private:
 void TestExcelImport::rowsOfADefinition_data()
 {
     QTest::addColumn<bool>("dbf");
+    QTest::addColumn<bool>("xls");
     QTest::addColumn<int>("ignoreFirst");
     QTest::addColumn<int>("ignoreLast");
     QTest::addColumn<bool>("withLines");
@@ -179,27 +180,34 @@ void TestExcelImport::rowsOfADefinition_data()
     QTest::addColumn<QStringList>("stored");
     const QStringList keyed{QStringLiteral("A1=Первый"), QStringLiteral("B2=Второй"), QStringLiteral("C3=Третий"),
                             QStringLiteral("OLD=Старый")};
-    for (bool dbf : {false, true}) {
-        const char *kind = dbf ? "dbf" : "xlsx";
+    // .xlsx written here, .dbf written here, .xls the committed fixture of the same sheet
+    const struct
+    {
+        bool dbf, xls;
+        const char *kind;
+    } kinds[] = {{false, false, "xlsx"}, {true, false, "dbf"}, {false, true, "xls"}};
+    for (const auto &k : kinds) {
         // the heading row of the sheet is skipped; the stored key OLD keeps its name
-        QTest::newRow(qPrintable(QStringLiteral("%1: headings skipped, stored key skipped").arg(kind)))
-            << dbf << 2 << 0 << true << false << keyed;
-        QTest::newRow(qPrintable(QStringLiteral("%1: no lines read nothing").arg(kind)))
-            << dbf << 2 << 0 << false << false << QStringList{QStringLiteral("OLD=Старый")};
-        QTest::newRow(qPrintable(QStringLiteral("%1: one property of two cells").arg(kind)))
-            << dbf << 2 << 0 << true << true
+        QTest::newRow(qPrintable(QStringLiteral("%1: headings skipped, stored key skipped").arg(k.kind)))
+            << k.dbf << k.xls << 2 << 0 << true << false << keyed;
+        QTest::newRow(qPrintable(QStringLiteral("%1: no lines read nothing").arg(k.kind)))
+            << k.dbf << k.xls << 2 << 0 << false << false << QStringList{QStringLiteral("OLD=Старый")};
+        QTest::newRow(qPrintable(QStringLiteral("%1: one property of two cells").arg(k.kind)))
+            << k.dbf << k.xls << 2 << 0 << true << true
             << QStringList{QStringLiteral("A1=Первый а"), QStringLiteral("B2=Второй б"), QStringLiteral("C3=Третий в"),
                            QStringLiteral("OLD=Старый")};
     }
     // the row before the empty key (a totals row, here) is not read
-    QTest::newRow("xlsx: last row before the empty one skipped")
-        << false << 2 << 1 << true << false
-        << QStringList{QStringLiteral("A1=Первый"), QStringLiteral("B2=Второй"), QStringLiteral("OLD=Старый")};
+    for (bool xls : {false, true})
+        QTest::newRow(xls ? "xls: last row before the empty one skipped" : "xlsx: last row before the empty one skipped")
+            << false << xls << 2 << 1 << true << false
+            << QStringList{QStringLiteral("A1=Первый"), QStringLiteral("B2=Второй"), QStringLiteral("OLD=Старый")};
 }
 
 void TestExcelImport::rowsOfADefinition()
 {
     QFETCH(bool, dbf);
+    QFETCH(bool, xls);
     QFETCH(int, ignoreFirst);
     QFETCH(int, ignoreLast);
     QFETCH(bool, withLines);
@@ -223,6 +231,13 @@ void TestExcelImport::rowsOfADefinition()
     if (dbf) {
         writeDbf(file(QStringLiteral("types.dbf")), sheet);
         def->ImportFromDbf(file(QStringLiteral("types.dbf")));
+    } else if (xls) {
+        // the same sheet with its empty row and totals row, written by gnumeric's ssconvert
+        // 1.12.55 from refbooks/tests/data/import_types.txt
+        QFile::remove(file(QStringLiteral("types.xls")));
+        QVERIFY(QFile::copy(zelmar::testing::sourceDir() + QStringLiteral("/refbooks/tests/data/import_types.xls"),
+                            file(QStringLiteral("types.xls"))));
+        def->ImportFromExcel(file(QStringLiteral("types.xls")));
     } else {
         Sheet withEnd = sheet;
         withEnd << QStringList{} << QStringList{QStringLiteral(""), QStringLiteral("Итого")};
