@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int CityBook = 6028;
-constexpr int OrgBook = 6001;
+constexpr int SmallListOrgBook = 6001;
 // the generic small lists, chosen by filter name
 constexpr int SmallListsBook = 1000;
 
@@ -198,7 +198,7 @@ void TFormCurrier::LoadList()
 
 void TFormCurrier::ChooseOrg()
 {
-    chooseIntoRow(this, OrgBook, GetUserOrGlobalConstValue(GetSession(), QStringLiteral("TFormTourOrderDlg_CurrierID")),
+    chooseIntoRow(this, SmallListOrgBook, GetUserOrGlobalConstValue(GetSession(), QStringLiteral("TFormTourOrderDlg_CurrierID")),
                   &TpdCurrier::OrgId, &TpdCurrier::SetOrgId);
 }
 
@@ -276,7 +276,7 @@ void TFormOwnerAuto::LoadList()
 
 void TFormOwnerAuto::ChooseConsignee()
 {
-    chooseIntoRow(this, OrgBook, QString(), &TpdOwnerAuto::OrgPoluhId, &TpdOwnerAuto::SetOrgPoluhId);
+    chooseIntoRow(this, SmallListOrgBook, QString(), &TpdOwnerAuto::OrgPoluhId, &TpdOwnerAuto::SetOrgPoluhId);
 }
 
 // --- purposes of acquisition ----------------------------------------------------------------------------
@@ -313,5 +313,5 @@ void TFormObjectPriobretenia::LoadList()
 
 void TFormObjectPriobretenia::ChooseOrg()
 {
-    chooseIntoRow(this, OrgBook, QString(), &TpdObjectPriobretenia::OrgId, &TpdObjectPriobretenia::SetOrgId);
+    chooseIntoRow(this, SmallListOrgBook, QString(), &TpdObjectPriobretenia::OrgId, &TpdObjectPriobretenia::SetOrgId);
 }
