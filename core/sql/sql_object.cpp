@@ -585,11 +585,12 @@ void TSQLObject2::Copy(TPDObject *target, TPDObject *source, const QMetaObject *
         const QMetaProperty p = meta->property(i);
         const QMetaType type = p.metaType();
         if (type.flags() & QMetaType::PointerToQObject) {
-            // A pick value takes the source's index; other objects are not copied. Only pick
-            // properties are read: reading a reference or a list would load it, and a list
-            // loaded through the mapper of a list being filled would end that fill early.
+            // A pick value takes the source's index; other objects are not copied. Lists are
+            // not read: reading one loads it, and a list loaded through the mapper of a list
+            // being filled would end that fill early. References are read as before: reading
+            // one loads it, and an export's copy carries what its source has loaded.
             const QMetaObject *held = type.metaObject();
-            if (!held || !held->inherits(&TPickObject::staticMetaObject))
+            if (held && held->inherits(&TPDList::staticMetaObject))
                 continue;
             auto *from = qobject_cast<TPickObject *>(p.read(source).value<QObject *>());
             auto *to = qobject_cast<TPickObject *>(p.read(target).value<QObject *>());
