@@ -1,5 +1,6 @@
 // The settings windows: the installation-wide settings and those of the current user.
 #include "sprstd_constants_forms.h"
+#include "sprstd_book_numbers.h"
 
 #include "sprstd_list_params.h"
 
@@ -41,7 +42,6 @@
 
 namespace {
 
-constexpr int SettingsOrgBook = 6001;
 constexpr int SettingsCurrencyBook = 6009;
 constexpr int SettingsKursTypeBook = 6065;
 constexpr int SettingsEmployeesBook = 6039;
@@ -356,7 +356,7 @@ TFormConstantsGlobal::TFormConstantsGlobal(QWidget *owner, const QString &keySuf
         std::function<void(TObjectID)> take;
     };
     const QList<Held> held = {
-        {edOrg, SettingsOrgBook, [this, session](TObjectID id) { holdCopy(d->org, session, id); }},
+        {edOrg, book_numbers::Org, [this, session](TObjectID id) { holdCopy(d->org, session, id); }},
         {edCurrency, SettingsCurrencyBook, [this, session](TObjectID id) { holdCopy(d->currency, session, id); }},
         {edBaseCurrency, SettingsCurrencyBook, [this, session](TObjectID id) { holdCopy(d->baseCurrency, session, id); }},
         {edKursType, SettingsKursTypeBook, [this, session](TObjectID id) { holdCopy(d->kursType, session, id); }},
@@ -368,7 +368,7 @@ TFormConstantsGlobal::TFormConstantsGlobal(QWidget *owner, const QString &keySuf
             RunGuarded([&] {
                 if (!m_canChange)
                     return;
-                if (h.book == SettingsOrgBook && !FindTreeNodeByNum(SettingsOrgBook, QString()))
+                if (h.book == book_numbers::Org && !FindTreeNodeByNum(book_numbers::Org, QString()))
                     throw EFWError(QStringLiteral("Не могу найти справочник организаций - 6001"));
                 QVariant chosen;
                 if (!SelectFromNsi(QStringLiteral("ID"), chosen, h.book))

@@ -1,5 +1,6 @@
 // The edit dialog of one organisation.
 #include "sprstd_org_dlg.h"
+#include "sprstd_book_numbers.h"
 
 #include "sprstd_bank_account_forms.h"
 #include "sprstd_dlg_layout.h"
@@ -56,7 +57,6 @@
 
 namespace {
 
-constexpr int OrgDlgBookNumber = 6001;
 constexpr int GroupRole = Qt::UserRole + 1;   // the TpdOrgTree of a node
 constexpr int GroupIdRole = Qt::UserRole + 2; // its id as a number
 constexpr int CheckValueRole = Qt::UserRole + 3; // "1" or "0"
@@ -213,7 +213,7 @@ TFormOrgDlg::TFormOrgDlg(QWidget *owner, const QString &keySuffix)
     edCondition->SetReadOnly(true);
     edLinkID = BindHeadEdit(head, new TbrxDBButtonEdit, "edLinkID", QStringLiteral("LinkID"));
     edLinkID->SetSelectFieldID(QStringLiteral("LinkID"));
-    edLinkID->SelectTreeNum = OrgDlgBookNumber;
+    edLinkID->SelectTreeNum = book_numbers::Org;
     edID = BindHeadEdit(head, new TbrxDBEdit, "edID", QStringLiteral("ID"));
     edID->SetReadOnly(true);
     AddCaption(g2, QStringLiteral("Ключ(код)"), 0, 0, edKod);

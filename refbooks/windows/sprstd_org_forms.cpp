@@ -1,5 +1,6 @@
 // The windows around the organisation dialog.
 #include "sprstd_org_forms.h"
+#include "sprstd_book_numbers.h"
 
 #include "sprstd_grid_columns.h"
 #include "sprstd_list_operations.h"
@@ -44,7 +45,6 @@
 
 namespace {
 
-constexpr int OrgBook = 6001;
 constexpr int OrgTreeBook = 6004;
 constexpr int UserGroupsBook = 6060;
 constexpr int OrgParamsBook = 6056;
@@ -290,7 +290,7 @@ TObjectID TFormOrg::CreateByName(const QString &name, const QVariant &extra)
     TpdOrg org(session);
     org.SetName(name);
     org.Save();
-    TpdTree *node = FindTreeNodeByNum(OrgBook, QString());
+    TpdTree *node = FindTreeNodeByNum(book_numbers::Org, QString());
     const int result =
         TFormBaseDB::Execute(&TFormOrgDlg::staticMetaObject, &org, TParamsEdit::mdInsert, session, extra, 0, node);
     if (result == mrOk)
@@ -397,7 +397,7 @@ void TFormOrg::AddLinkedOrg()
     if (mainId.isNull())
         return;
     QVariant chosen = zelmar::operations::IdValue(mainId);
-    if (!SelectFromNsi(QStringLiteral("id"), chosen, OrgBook, QString(), QString(), nullptr, false, QString(), false,
+    if (!SelectFromNsi(QStringLiteral("id"), chosen, book_numbers::Org, QString(), QString(), nullptr, false, QString(), false,
                        false, zelmar::operations::IdValue(mainId), LinkListType))
         return;
     const TObjectID linkedId = answeredId(chosen);
@@ -427,7 +427,7 @@ void TFormOrg::EditLinkedOrg()
     const TObjectID id = StrToID(DetailSources().at(0)->Value(row, QStringLiteral("ID")).toString());
     if (id.isNull() || id.toInt() == 0)
         return;
-    EditNsiRecordDlg(GetSession(), OrgBook, QStringLiteral("TFormOrgDlg"), id);
+    EditNsiRecordDlg(GetSession(), book_numbers::Org, QStringLiteral("TFormOrgDlg"), id);
 }
 
 // --- the groups ---------------------------------------------------------------------------------

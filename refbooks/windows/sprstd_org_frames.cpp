@@ -1,5 +1,6 @@
 // The frames around the organisations and their adapters.
 #include "sprstd_org_frames.h"
+#include "sprstd_book_numbers.h"
 
 #include "sprstd_grid_columns.h"
 #include "sprstd_list_params.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr int OrgBook = 6001;
 // The organisations list's type that the members chooser of a group opens with.
 constexpr int MembersChooserListType = 8;
 const char *const MultiSelectKey = "Config/FrameOrg/pmMultiSelect.Checked";
@@ -123,7 +123,7 @@ void TFrameOrg::AddOrgs()
         return;
     TDMSession *session = MainSession();
     QVariant chosen;
-    if (SelectFromNsi(QStringLiteral("ID"), chosen, OrgBook, QString(), QString(), nullptr, false, QString(), true, false,
+    if (SelectFromNsi(QStringLiteral("ID"), chosen, book_numbers::Org, QString(), QString(), nullptr, false, QString(), true, false,
                       QVariant::fromValue(m_treeId), MembersChooserListType)) {
         for (TObjectID id : chosenIds(chosen)) {
             TpdOrgTreeRef ref(session);
@@ -201,7 +201,7 @@ TPDClass TFrameOrgFilter::RecordClass() const
 
 int TFrameOrgFilter::NodeNum() const
 {
-    return OrgBook;
+    return book_numbers::Org;
 }
 
 QString TFrameOrgFilter::IdColumn() const
@@ -219,7 +219,7 @@ void TFrameOrgFilter::AddOrgs()
 {
     const bool byGroup = !OrgTreeId.isNull() && OrgTreeId.toInt() != 0;
     QVariant chosen;
-    if (!SelectFromNsi(QStringLiteral("id"), chosen, OrgBook, QString(), ExtraCondition, nullptr, false, QString(), true,
+    if (!SelectFromNsi(QStringLiteral("id"), chosen, book_numbers::Org, QString(), ExtraCondition, nullptr, false, QString(), true,
                        true, byGroup ? QVariant::fromValue(OrgTreeId) : QVariant(),
                        byGroup ? 3 : TFormBaseDBGrid::KeepListType))
         return;

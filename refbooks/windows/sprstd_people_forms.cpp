@@ -1,5 +1,6 @@
 // The windows of the natural persons.
 #include "sprstd_people_forms.h"
+#include "sprstd_book_numbers.h"
 
 #include "sprstd_dlg_layout.h"
 #include "sprstd_list_operations.h"
@@ -34,7 +35,6 @@
 namespace {
 
 constexpr int PeopleBookNumber = 6038;
-constexpr int PeopleOrgBookNumber = 6001;
 // The organisations list finds a typed name with this list type.
 constexpr int OrgByNameListType = 9;
 
@@ -268,7 +268,7 @@ TFormPeopleDlg::TFormPeopleDlg(QWidget *owner, const QString &keySuffix)
     edOrg = BindHeadEdit(head, new TbrxDBButtonEdit, "edOrg", QStringLiteral("Org.Name"));
     edOrg->SetSelectFieldID(QStringLiteral("OrgID"));
     edOrg->SetSelectFieldRefresh(QStringLiteral("Org.Name"));
-    edOrg->SelectTreeNum = PeopleOrgBookNumber;
+    edOrg->SelectTreeNum = book_numbers::Org;
     // a typed name is looked up, never written into the organisation
     edOrg->DBSupport()->validate = [this] {
         RunGuarded([this] { OrgTextTyped(edOrg->text()); });
@@ -357,7 +357,7 @@ void TFormPeopleDlg::OrgTextTyped(const QString &text)
     auto *person = qobject_cast<TpdPeople *>(WorkingCopy());
     if (!person)
         return;
-    const TObjectID found = FindNsiID(PeopleOrgBookNumber, OrgByNameListType, text, true, text, QVariant(), person->GetOrgID());
+    const TObjectID found = FindNsiID(book_numbers::Org, OrgByNameListType, text, true, text, QVariant(), person->GetOrgID());
     person->SetOrgID(found);
     DatasetHead()->ReopenForEdit();
 }

@@ -1,5 +1,6 @@
 // The list windows of the small reference books.
 #include "sprstd_small_list_forms.h"
+#include "sprstd_book_numbers.h"
 
 #include "sprstd_grid_columns.h"
 #include "sprstd_list_params.h"
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr int CityBook = 6028;
-constexpr int SmallListOrgBook = 6001;
 // the generic small lists, chosen by filter name
 constexpr int SmallListsBook = 1000;
 
@@ -198,7 +198,7 @@ void TFormCurrier::LoadList()
 
 void TFormCurrier::ChooseOrg()
 {
-    chooseIntoRow(this, SmallListOrgBook, GetUserOrGlobalConstValue(GetSession(), QStringLiteral("TFormTourOrderDlg_CurrierID")),
+    chooseIntoRow(this, book_numbers::Org, GetUserOrGlobalConstValue(GetSession(), QStringLiteral("TFormTourOrderDlg_CurrierID")),
                   &TpdCurrier::OrgId, &TpdCurrier::SetOrgId);
 }
 
@@ -276,7 +276,7 @@ void TFormOwnerAuto::LoadList()
 
 void TFormOwnerAuto::ChooseConsignee()
 {
-    chooseIntoRow(this, SmallListOrgBook, QString(), &TpdOwnerAuto::OrgPoluhId, &TpdOwnerAuto::SetOrgPoluhId);
+    chooseIntoRow(this, book_numbers::Org, QString(), &TpdOwnerAuto::OrgPoluhId, &TpdOwnerAuto::SetOrgPoluhId);
 }
 
 // --- purposes of acquisition ----------------------------------------------------------------------------
@@ -313,5 +313,5 @@ void TFormObjectPriobretenia::LoadList()
 
 void TFormObjectPriobretenia::ChooseOrg()
 {
-    chooseIntoRow(this, SmallListOrgBook, QString(), &TpdObjectPriobretenia::OrgId, &TpdObjectPriobretenia::SetOrgId);
+    chooseIntoRow(this, book_numbers::Org, QString(), &TpdObjectPriobretenia::OrgId, &TpdObjectPriobretenia::SetOrgId);
 }

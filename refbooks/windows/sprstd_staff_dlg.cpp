@@ -4,7 +4,7 @@
 #include "sprstd_dlg_layout.h"
 #include "sprstd_list_operations.h"
 #include "sprstd_list_params.h"
-#include "sprstd_staff_books.h"
+#include "sprstd_book_numbers.h"
 
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_org.h>
@@ -90,7 +90,7 @@ TFormEmployesDlg::TFormEmployesDlg(QWidget *owner, const QString &keySuffix)
     edPeople->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { ChoosePerson(); }); };
     edLinkID = BindHeadEdit(head, new TbrxDBButtonEdit, "edLinkID", QStringLiteral("LinkID"));
     edLinkID->SetSelectFieldID(QStringLiteral("LinkID"));
-    edLinkID->SelectTreeNum = staff_books::Employes;
+    edLinkID->SelectTreeNum = book_numbers::Employes;
     AddCaption(top, QStringLiteral("Код"), 0, 0, edKod);
     top->addWidget(edKod, 0, 1);
     AddCaption(top, QStringLiteral("Ф.И.О."), 0, 2, edPeople);
@@ -105,13 +105,13 @@ TFormEmployesDlg::TFormEmployesDlg(QWidget *owner, const QString &keySuffix)
     edPdr = BindHeadEdit(head, new TbrxDBButtonEdit, "edPdr", QStringLiteral("Pdr.Name"));
     edPdr->SetSelectFieldID(QStringLiteral("PdrId"));
     edPdr->SetSelectFieldRefresh(QStringLiteral("Pdr.Name"));
-    edPdr->SelectTreeNum = staff_books::Pdr;
+    edPdr->SelectTreeNum = book_numbers::Pdr;
     edDatIn = BindHeadEdit(head, new TbrxDBDateEdit, "edDatIn", QStringLiteral("DatIn"));
     edDatOut = BindHeadEdit(head, new TbrxDBDateEdit, "edDatOut", QStringLiteral("DatOut"));
     edPost = BindHeadEdit(head, new TbrxDBButtonEdit, "edPost", QStringLiteral("Post.Name"));
     edPost->SetSelectFieldID(QStringLiteral("PostId"));
     edPost->SetSelectFieldRefresh(QStringLiteral("Post.Name"));
-    edPost->SelectTreeNum = staff_books::Post;
+    edPost->SelectTreeNum = book_numbers::Post;
     edTabNum = BindHeadEdit(head, new TbrxDBEdit, "edTabNum", QStringLiteral("TabNum"));
     cbIsMol = new TbrxDBPickEdit;
     cbIsMol->setObjectName(QStringLiteral("cbIsMol"));
@@ -151,7 +151,7 @@ TFormEmployesDlg::TFormEmployesDlg(QWidget *owner, const QString &keySuffix)
     edOrg = BindHeadEdit(person, new TbrxDBButtonEdit, "edOrg", QStringLiteral("Org.Name"));
     edOrg->SetSelectFieldID(QStringLiteral("OrgID"));
     edOrg->SetSelectFieldRefresh(QStringLiteral("Org.Name"));
-    edOrg->SelectTreeNum = staff_books::Org;
+    edOrg->SelectTreeNum = book_numbers::Org;
     // a typed name is looked up, never written into the organisation
     edOrg->DBSupport()->validate = [this] {
         RunGuarded([this] { OrgTextTyped(edOrg->text()); });
@@ -300,7 +300,7 @@ void TFormEmployesDlg::ChoosePerson()
     if (!employee || GetEditMode() == TParamsEdit::mdView)
         return;
     QVariant value = QVariant::fromValue(employee->GetPeopleID());
-    if (!SelectFromNsi(QStringLiteral("ID"), value, staff_books::People))
+    if (!SelectFromNsi(QStringLiteral("ID"), value, book_numbers::People))
         return;
     employee->SetPeopleID(ListParamId(ListParamElement(value, 0)));
     DatasetHead()->RowChanged(DatasetHead()->CurrentRow());
@@ -322,7 +322,7 @@ void TFormEmployesDlg::OrgTextTyped(const QString &text)
         id = found->Item(0)->GetID();
     } else {
         QVariant value = QVariant::fromValue(person->GetOrgID());
-        if (!SelectFromNsi(QStringLiteral("ID"), value, staff_books::Org, QString(), QString(), nullptr, false, QString(), false,
+        if (!SelectFromNsi(QStringLiteral("ID"), value, book_numbers::Org, QString(), QString(), nullptr, false, QString(), false,
                            false, text, EmployeeOrgByNameListType))
             return;
         id = ListParamId(ListParamElement(value, 0));

@@ -3,7 +3,7 @@
 
 #include "sprstd_grid_columns.h"
 #include "sprstd_list_params.h"
-#include "sprstd_staff_books.h"
+#include "sprstd_book_numbers.h"
 #include "sprstd_staff_dlg.h"
 
 #include <refbooks/sprstd_constants.h>
@@ -228,7 +228,7 @@ void TFormMol::OpenEmployees()
 {
     TPDObject *row = Dataset()->Active() ? Dataset()->GetCurrentObject() : nullptr;
     QVariant value = row ? QVariant::fromValue(row->GetID()) : QVariant();
-    staffChooseFromBook(staff_books::Employes, QStringLiteral("Не могу найти справочник сотрудников - 6039"), QStringLiteral("ID"), value,
+    staffChooseFromBook(book_numbers::Employes, QStringLiteral("Не могу найти справочник сотрудников - 6039"), QStringLiteral("ID"), value,
                    AllEmployesListType, true);
     // whatever was done there shows here: the list is read again
     RefreshExecute();
@@ -240,7 +240,7 @@ void TFormMol::ChoosePdr()
     if (!mol)
         return;
     QVariant value = QVariantList{QVariant::fromValue(mol->GetPdrID()), mol->GetPdrName()};
-    if (staffChooseFromBook(staff_books::Pdr, QStringLiteral("Не могу найти справочник подразделений - 6002"),
+    if (staffChooseFromBook(book_numbers::Pdr, QStringLiteral("Не могу найти справочник подразделений - 6002"),
                        QStringLiteral("id;name"), value, KeepListType, false))
         staffWriteRowField(Dataset(), QStringLiteral("PdrId"), staffChosenId(value));
 }
@@ -251,7 +251,7 @@ void TFormMol::ChoosePost()
     if (!mol)
         return;
     QVariant value = QVariantList{QVariant::fromValue(mol->GetPostID()), mol->GetPostName()};
-    if (staffChooseFromBook(staff_books::Post, QStringLiteral("Не могу найти справочник должностей - 6023"),
+    if (staffChooseFromBook(book_numbers::Post, QStringLiteral("Не могу найти справочник должностей - 6023"),
                        QStringLiteral("id;name"), value, KeepListType, false))
         staffWriteRowField(Dataset(), QStringLiteral("PostId"), staffChosenId(value));
 }
@@ -536,7 +536,7 @@ void TFormPdr::ChooseOrg()
     if (!pdr || ListReadOnly())
         return;
     QVariant value = QVariant::fromValue(pdr->GetOrgId());
-    if (SelectFromNsi(QStringLiteral("ID"), value, staff_books::Org))
+    if (SelectFromNsi(QStringLiteral("ID"), value, book_numbers::Org))
         staffWriteRowField(Dataset(), QStringLiteral("OrgID"), staffChosenId(value));
 }
 
@@ -588,7 +588,7 @@ void TFormEmployesSalaryFrez::ChooseEmployee()
     if (!period || ListReadOnly())
         return;
     QVariant value = QVariant::fromValue(period->EmployesId());
-    if (SelectFromNsi(QStringLiteral("ID"), value, staff_books::Mol))
+    if (SelectFromNsi(QStringLiteral("ID"), value, book_numbers::Mol))
         staffWriteRowField(Dataset(), QStringLiteral("EmployesId"), staffChosenId(value));
 }
 
@@ -607,14 +607,14 @@ TFrameStaffFilter::TFrameStaffFilter(QWidget *parent, const QString &caption, TP
 
 TFrameMolFilter::TFrameMolFilter(QWidget *parent)
     : TFrameStaffFilter(parent, QStringLiteral("МОЛы"), &TpdMolList::staticMetaObject, &TpdMol::staticMetaObject,
-                        staff_books::Mol, QStringLiteral("id"))
+                        book_numbers::Mol, QStringLiteral("id"))
 {
     setObjectName(QStringLiteral("FrameMolFilter"));
 }
 
 TFramePdrFilter::TFramePdrFilter(QWidget *parent)
     : TFrameStaffFilter(parent, QStringLiteral("Подразделение"), &TpdPdrList::staticMetaObject, &TpdPdr::staticMetaObject,
-                        staff_books::Pdr, QStringLiteral("pdr_id"))
+                        book_numbers::Pdr, QStringLiteral("pdr_id"))
 {
     setObjectName(QStringLiteral("FramePdrFilter"));
 }

@@ -1,7 +1,7 @@
-// The navigation-tree numbers of the books the staff windows open.
+// The navigation-tree numbers of the reference books the windows of this library open.
 #pragma once
 
-namespace staff_books {
+namespace book_numbers {
 
 inline constexpr int Org = 6001;
 inline constexpr int Pdr = 6002;
@@ -10,4 +10,4 @@ inline constexpr int Post = 6023;
 inline constexpr int People = 6038;
 inline constexpr int Employes = 6039;
 
-} // namespace staff_books
+} // namespace book_numbers
