@@ -789,8 +789,11 @@ struct DataGrid::Private
         case GridColumnKind::Date:
         case GridColumnKind::DateTime: {
             const QVariant raw = p->cellValue(row, column);
-            const QDateTime dt = GridFormat::toPlainDateTime(raw);
             const QString format = col.displayFormat.isEmpty() ? GridFormat::defaultDateFormat(col.kind()) : col.displayFormat;
+            // a writer of texts alone gets a plain date's text without the date-time
+            if (!(needs & GridExportStream::Values) && GridFormat::quickDateText(raw, format, &cell.text))
+                break;
+            const QDateTime dt = GridFormat::toPlainDateTime(raw);
             if (dt.isValid() && (needs & GridExportStream::Values)) {
                 cell.value = dt;
                 cell.format = format;

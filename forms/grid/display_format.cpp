@@ -181,6 +181,38 @@ QString fixedDigits(double value, int decimals)
 {
     if (value == 0)
         return decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
+    // The usual amounts (at most 12 digits in all, up to 9 places) round straight from the
+    // scaled value. The 15-digit rounding moves such a value by under 0.0005 of its last kept
+    // place and the scaling errs by under 0.0002, so wherever the scaled value is more than
+    // 0.001 away from a half both roundings agree; nearer a half the digits are made below.
+    static constexpr double scales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (value > 0 && decimals >= 0 && decimals <= 9) {
+        const double scaled = value * scales[decimals];
+        if (scaled < 1e12) {
+            const double whole = std::floor(scaled);
+            const double part = scaled - whole;
+            if (std::abs(part - 0.5) > 1e-3) {
+                quint64 n = quint64(whole) + (part > 0.5 ? 1 : 0);
+                char digits[24];
+                int count = 0;
+                do {
+                    digits[count++] = char('0' + n % 10);
+                    n /= 10;
+                } while (n);
+                // at least one integer digit before the places
+                while (count <= decimals)
+                    digits[count++] = '0';
+                QString out(count + (decimals > 0 ? 1 : 0), Qt::Uninitialized);
+                QChar *o = out.data();
+                for (int i = count - 1; i >= 0; --i) {
+                    *o++ = QLatin1Char(digits[i]);
+                    if (i == decimals && decimals > 0)
+                        *o++ = u'.';
+                }
+                return out;
+            }
+        }
+    }
     // 15 significant digits, d.dddddddddddddde±x, written without going through a QString
     char buf[64];
     // The shortest text that reads back as the value is much quicker to make; when it has at
@@ -438,7 +470,7 @@ void putTwoDigits(QChar *&out, int v)
 
 // The two date patterns of nearly every date column, "dd.mm.yyyy" and "dd.mm.yyyy hh:nn",
 // written straight into the text; false for any other pattern or a year outside 1..9999.
-bool formatCommonDate(const QDateTime &value, const QString &pattern, QString *text)
+bool formatCommonDate(const QDate &date, const QTime &time, const QString &pattern, QString *text)
 {
     const bool dateOnly = pattern == QLatin1String("dd.mm.yyyy");
     const bool withTime = !dateOnly && pattern == QLatin1String("dd.mm.yyyy hh:nn");
@@ -447,7 +479,7 @@ bool formatCommonDate(const QDateTime &value, const QString &pattern, QString *t
     int year = 0;
     int month = 0;
     int day = 0;
-    value.date().getDate(&year, &month, &day); // one calendar conversion for all three parts
+    date.getDate(&year, &month, &day); // one calendar conversion for all three parts
     if (year < 1 || year > 9999)
         return false;
     *text = QString(dateOnly ? 10 : 16, Qt::Uninitialized);
@@ -459,7 +491,6 @@ bool formatCommonDate(const QDateTime &value, const QString &pattern, QString *t
     putTwoDigits(out, year / 100);
     putTwoDigits(out, year % 100);
     if (withTime) {
-        const QTime time = value.time();
         *out++ = u' ';
         putTwoDigits(out, time.hour());
         *out++ = u':';
@@ -507,7 +538,7 @@ QString formatDateTime(const QDateTime &value, const QString &pattern, const QLo
     if (!value.isValid())
         return QString();
     QString common;
-    if (formatCommonDate(value, pattern, &common))
+    if (formatCommonDate(value.date(), value.time(), pattern, &common))
         return common;
     const QDate date = value.date();
     const QTime time = value.time();
@@ -626,6 +657,14 @@ QDate zeroDate()
 static QDateTime plainDateTime(const QDate &date, const QTime &time)
 {
     return QDateTime(date, time, Qt::UTC);
+}
+
+bool quickDateText(const QVariant &value, const QString &pattern, QString *text)
+{
+    if (value.typeId() != QMetaType::QDate)
+        return false;
+    const QDate d = value.toDate();
+    return d.isValid() && d != zeroDate() && formatCommonDate(d, QTime(0, 0), pattern, text);
 }
 
 QDateTime toPlainDateTime(const QVariant &value)

@@ -26,6 +26,10 @@ QString formatDateTime(const QDateTime &value, const QString &pattern,
 // The day 0 of the stored date numbers (days since 30.12.1899 with the time as fraction).
 QDate zeroDate();
 
+// The text of a date value (a QDate that is not empty) in "dd.mm.yyyy" or "dd.mm.yyyy hh:nn",
+// made without a QDateTime; false for any other value or pattern (format it the usual way).
+bool quickDateText(const QVariant &value, const QString &pattern, QString *text);
+
 // Reads a date/time from a value: QDate, QDateTime, QTime, a day number or a text
 // ("dd.MM.yyyy", "dd.MM.yyyy hh:mm[:ss]" or ISO). Empty dates (null, invalid, a day number
 // of 0 or less, the day 0) give an invalid QDateTime.

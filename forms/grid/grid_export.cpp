@@ -12,20 +12,30 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <QStringEncoder>
 #include <QXmlStreamWriter>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 
 namespace {
 
+// True when a text holds a line break or a tab, which a one-line export cell cannot keep.
+bool needsFlat(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() <= u'\r' && (c == u'\n' || c == u'\r' || c == u'\t'))
+            return true;
+    return false;
+}
+
 QString flat(const QString &text)
 {
-    const bool plain = std::none_of(text.cbegin(), text.cend(),
-                                    [](QChar c) { return c == u'\n' || c == u'\r' || c == u'\t'; });
-    if (plain)
+    if (!needsFlat(text))
         return text;
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("; "));
@@ -91,22 +101,26 @@ public:
         : m_device(device)
     {
     }
-    void put(const QString &text)
+    void put(const QString &text) { put(QStringView(text)); }
+    void put(QStringView text)
     {
         if (m_string) {
-            *m_string += text;
+            m_string->append(text);
             return;
         }
-        m_buffer += text;
+        // encoded straight into the byte buffer, which keeps its room between chunks
+        const qsizetype used = m_buffer.size();
+        m_buffer.resize(used + m_encoder.requiredSpace(text.size()));
+        char *end = m_encoder.appendToBuffer(m_buffer.data() + used, text);
+        m_buffer.resize(end - m_buffer.constData());
         if (m_buffer.size() > 65536)
             flush();
     }
     bool flush()
     {
         if (m_device && !m_buffer.isEmpty()) {
-            const QByteArray bytes = m_buffer.toUtf8();
-            m_ok = m_device->write(bytes) == bytes.size() && m_ok;
-            m_buffer.resize(0); // keeps its room for the next lines (clear() would free it)
+            m_ok = m_device->write(m_buffer) == m_buffer.size() && m_ok;
+            m_buffer.resize(0);
         }
         return m_ok;
     }
@@ -114,7 +128,8 @@ public:
 private:
     QString *m_string = nullptr;
     QIODevice *m_device = nullptr;
-    QString m_buffer;
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+    QByteArray m_buffer;
     bool m_ok = true;
 };
 
@@ -215,12 +230,12 @@ bool writeFramedText(const GridExportStream &stream, TextOut &out, Progress *pro
         qsizetype firstCell;
         int cellCount;
     };
-    QString texts;
+    std::u16string texts;
     std::vector<StoredCell> cells;
     std::vector<StoredRow> rows;
     cells.reserve(size_t(std::max(0, stream.rowCount)) * size_t(std::max<qsizetype>(1, stream.widths.value(0).size())));
     rows.reserve(size_t(std::max(0, stream.rowCount)));
-    texts.reserve(qsizetype(cells.capacity()) * 12);
+    texts.reserve(cells.capacity() * 12);
     const bool measured = stream.walk(
         [&](const GridExportRow &row) {
             QList<int> &w = widths[row.section];
@@ -231,10 +246,15 @@ bool writeFramedText(const GridExportStream &stream, TextOut &out, Progress *pro
             int c = 0;
             for (const GridExportCell &cell : row.cells) {
                 const int span = std::max(1, cell.span);
-                const QString text = flat(cell.text);
-                const int need = int(text.size());
-                cells.push_back(StoredCell{texts.size(), need, span, int(cell.alignment)});
-                texts += text;
+                const qsizetype offset = qsizetype(texts.size());
+                if (needsFlat(cell.text)) {
+                    const QString text = flat(cell.text);
+                    texts.append(reinterpret_cast<const char16_t *>(text.constData()), size_t(text.size()));
+                } else {
+                    texts.append(reinterpret_cast<const char16_t *>(cell.text.constData()), size_t(cell.text.size()));
+                }
+                const int need = int(qsizetype(texts.size()) - offset);
+                cells.push_back(StoredCell{offset, need, span, int(cell.alignment)});
                 if (span <= 1) {
                     w[c] = std::max(w[c], need);
                 } else {
@@ -280,7 +300,7 @@ bool writeFramedText(const GridExportStream &stream, TextOut &out, Progress *pro
         return it.value();
     };
     // a header is closed by a rule unless another header row of its section follows
-    QString line;
+    std::u16string line;
     GridExportRow::Kind previous = GridExportRow::Data;
     for (size_t r = 0; r < rows.size(); ++r) {
         const StoredRow &row = rows[r];
@@ -289,12 +309,13 @@ bool writeFramedText(const GridExportStream &stream, TextOut &out, Progress *pro
         if (row.kind == GridExportRow::Footer && previous != GridExportRow::Footer)
             out.put(separator(row.section));
         // every line of a section has one length: "|" and " text |" per column, then CR LF;
-        // the line is laid out in spaces once and the texts and rules are put in their places
-        qsizetype length = 1 + 2;
+        // it is written left to right, each cell padded with spaces to its room
+        size_t length = 1 + 2;
         for (int width : w)
-            length += width + 3;
-        line.fill(u' ', length); // keeps the room of the longest line so far
-        QChar *o = line.data();
+            length += size_t(width) + 3;
+        if (line.size() < length)
+            line.resize(length); // keeps the room of the longest line so far
+        char16_t *o = line.data();
         qsizetype pos = 0;
         o[pos++] = u'|';
         int c = 0;
@@ -311,19 +332,22 @@ bool writeFramedText(const GridExportStream &stream, TextOut &out, Progress *pro
                 before = room - used;
             else if (cell.alignment & Qt::AlignHCenter)
                 before = (room - used) / 2;
-            const QChar *text = texts.constData() + cell.offset;
+            const char16_t *text = texts.data() + cell.offset;
+            std::fill_n(o + pos, 1 + before, u' ');
             std::copy(text, text + used, o + pos + 1 + before);
+            std::fill_n(o + pos + 1 + before + used, room - used - before + 1, u' ');
             pos += room + 3;
             o[pos - 1] = u'|';
             c += cover;
         }
         for (; c < w.size(); ++c) {
+            std::fill_n(o + pos, w[c] + 2, u' ');
             pos += w[c] + 3;
             o[pos - 1] = u'|';
         }
         o[pos++] = u'\r';
         o[pos++] = u'\n';
-        out.put(line);
+        out.put(QStringView(o, pos));
         const bool nextIsHeader = next && isHeaderKind(next->kind) && next->section == row.section;
         if (isHeaderKind(row.kind) && !nextIsHeader)
             out.put(separator(row.section));

@@ -14,6 +14,13 @@
 #include <QAbstractItemModelTester>
 #include <QStandardItemModel>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 // --- display formats ------------------------------------------------------------------
@@ -75,6 +82,86 @@ TEST(GridFormatTest, FormatFloatPatterns)
     for (const FloatCase &fc : cases)
         EXPECT_EQ(GridFormat::formatFloat(fc.value, QString::fromUtf8(fc.pattern), c), QString::fromUtf8(fc.expected))
             << fc.value << " " << fc.pattern;
+}
+
+// The digits of `value` with `decimals` places as the grids promise them: rounded to 15
+// significant digits first, then half away from zero at the last place (by the C library's
+// correctly rounded "%e", independent of the grid's own conversion).
+std::string referenceFixed(double value, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::abs(value));
+    std::string digits = "0";
+    const char *p = buf;
+    for (; *p != 'e'; ++p)
+        if (*p != '.')
+            digits += *p;
+    const int exponent = std::atoi(p + 1);
+    int intLen = exponent + 1; // digits before the point, counted in digits[1..]
+    const int keep = intLen + decimals;
+    int first = 1;
+    if (keep < 0)
+        digits = "0";
+    else if (keep < int(digits.size()) - 1) {
+        const bool up = digits[1 + keep] >= '5';
+        digits.resize(1 + keep);
+        for (int i = int(digits.size()) - 1; up; --i) {
+            if (digits[i] == '9') {
+                digits[i] = '0';
+                continue;
+            }
+            ++digits[i];
+            if (i == 0) {
+                first = 0;
+                ++intLen;
+            }
+            break;
+        }
+    }
+    auto at = [&](int k) { return keep >= 0 && k >= 0 && first + k < int(digits.size()) ? digits[first + k] : '0'; };
+    std::string out;
+    if (intLen > 0)
+        for (int k = 0; k < intLen; ++k)
+            out += at(k);
+    else
+        out += '0';
+    if (decimals > 0) {
+        out += '.';
+        for (int k = 0; k < decimals; ++k)
+            out += at(intLen + k);
+    }
+    return out;
+}
+
+// Amounts of every size and places from 0 to 9, and values on or next to a half, all agree
+// with the reference: the quick rounding of the usual amounts never differs from the full one.
+TEST(GridFormatTest, FixedPlacesAgreeWithFifteenDigitRounding)
+{
+    const QLocale c(QLocale::C);
+    std::mt19937_64 random(20261216);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> magnitude(-12, 16);
+    std::vector<double> values{2.675, 1.005, 0.125, 0.5, 1234.5, 99.995, 0.045, 1e11 + 0.5, 999999999999.5,
+                               4.35, 8.325, 1.0000005, 123456.785, 0.00005, 5003109629.95};
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(mantissa(random) * std::pow(10.0, magnitude(random)));
+    // values that are halves at some place, and their neighbours
+    for (int i = 0; i < 2000; ++i) {
+        const double half = (double(random() % 10000000) + 0.5) / std::pow(10.0, double(random() % 6));
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 0.0));
+        values.push_back(std::nextafter(half, 1e300));
+    }
+    for (int decimals = 0; decimals <= 9; ++decimals) {
+        const QString pattern = decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0');
+        for (const double v : values) {
+            const std::string expected = referenceFixed(v, decimals);
+            ASSERT_EQ(GridFormat::formatFloat(v, pattern, c).toStdString(), expected) << v << " with " << decimals;
+            ASSERT_EQ(GridFormat::formatFloat(-v, pattern, c).toStdString(),
+                      expected.find_first_not_of("0.") == std::string::npos ? expected : "-" + expected)
+                << -v << " with " << decimals;
+        }
+    }
 }
 
 TEST(GridFormatTest, FormatFloatTakesLocaleSeparators)
