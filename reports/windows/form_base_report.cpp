@@ -382,11 +382,24 @@ void TFormBaseReport::SaveSettings(const QString &sheet)
         return;
     if (ActivePage() == PageGrid)
         SetStoredValue(sheetKey(sheet, "DBGrid"), d->grid->saveLayout().toText());
+    SaveSheetPrintLayout(sheet);
+    SetStoredValue(sheetKey(sheet, "DBGridTitle"), d->titleTemplate);
+    SetStoredValue(sheetKey(sheet, "PanelTitleHeight"), d->titleStack->height());
+}
+
+void TFormBaseReport::SaveSheetPrintLayout(const QString &sheet)
+{
     const GridPrintSettings print = d->grid->printSettings();
     SetStoredValue(sheetKey(sheet, "dxPrintStyleManager"), printStyleText(print));
     SetStoredValue(sheetKey(sheet, "dxComponentPrinter"), printerText(print));
-    SetStoredValue(sheetKey(sheet, "DBGridTitle"), d->titleTemplate);
-    SetStoredValue(sheetKey(sheet, "PanelTitleHeight"), d->titleStack->height());
+}
+
+void TFormBaseReport::LoadSheetPrintLayout(const QString &sheet)
+{
+    GridPrintSettings print = d->grid->printSettings();
+    applyPrintStyleText(StoredValue(sheetKey(sheet, "dxPrintStyleManager")).toString(), print);
+    applyPrinterText(StoredValue(sheetKey(sheet, "dxComponentPrinter")).toString(), print);
+    d->grid->setPrintSettings(print);
 }
 
 void TFormBaseReport::LoadSettings(const QString &sheet)
@@ -410,10 +423,7 @@ void TFormBaseReport::LoadSettings(const QString &sheet)
         d->actions.value(QStringLiteral("actFilter"))->setChecked(d->grid->isFilterActive());
     }
     d->grid->expandAll();
-    GridPrintSettings print = d->grid->printSettings();
-    applyPrintStyleText(StoredValue(sheetKey(sheet, "dxPrintStyleManager")).toString(), print);
-    applyPrinterText(StoredValue(sheetKey(sheet, "dxComponentPrinter")).toString(), print);
-    d->grid->setPrintSettings(print);
+    LoadSheetPrintLayout(sheet);
     d->titleTemplate = StoredValue(sheetKey(sheet, "DBGridTitle"), d->titleTemplate).toString();
     const int height
         = StoredValue(sheetKey(sheet, "PanelTitleHeight"), d->titleStack->height()).toInt();
@@ -866,31 +876,9 @@ void TFormBaseReport::buildGridTools()
     refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(refresh);
     bar->addAction(refresh);
-    auto printSettings = [this] {
-        GridPrintSettings s = d->grid->printSettings();
-        s.title = d->title->text();
-        s.printBands = d->grid->bandsVisible();
-        s.userName = ActiveUserName();
-        d->grid->setPrintSettings(s);
-    };
-    add(bar, "actPreview", QStringLiteral("Просмотр"), [this, printSettings] {
-        printSettings();
-        d->grid->printPreview();
-    })->setShortcut(QKeySequence(Qt::Key_F9));
-    add(bar, "actPageSetup", QStringLiteral("Настойка страниц"), [this] {
-        GridPrintSettings s = d->grid->printSettings();
-        QPrinter printer;
-        printer.setPageLayout(
-            QPageLayout(QPageSize(s.pageSize), s.orientation, s.margins, QPageLayout::Millimeter));
-        QPageSetupDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        const QPageLayout layout = printer.pageLayout();
-        s.pageSize = layout.pageSize().id();
-        s.orientation = layout.orientation();
-        s.margins = layout.margins(QPageLayout::Millimeter);
-        d->grid->setPrintSettings(s);
-    });
+    add(bar, "actPreview", QStringLiteral("Просмотр"), [this] { PreviewExecute(); })
+        ->setShortcut(QKeySequence(Qt::Key_F9));
+    add(bar, "actPageSetup", QStringLiteral("Настойка страниц"), [this] { PageSetupExecute(); });
     add(bar, "actPrinterSetup", QStringLiteral("Настройка принтера"), [this] {
         QPrinter printer;
         QPrintDialog dialog(&printer, this);
@@ -924,7 +912,7 @@ void TFormBaseReport::buildGridTools()
     toggle("actGroupFooters", QStringLiteral("Показывать суммы по группировкам"), true,
         [this](bool on) { d->grid->setGroupFootersVisible(on); });
     bar->addSeparator();
-    add(bar, "actSave", QStringLiteral("Сохранить"), [this] { saveGridExecute(); });
+    add(bar, "actSave", QStringLiteral("Сохранить"), [this] { SaveGridExecute(); });
     add(bar, "actShowPD", QStringLiteral("Показать ПД"), [this] { ShowPDExecute(); });
 
     // the title's menu
@@ -981,7 +969,39 @@ void TFormBaseReport::buildGridTools()
     chart->addWidget(d->chartLabel);
 }
 
-void TFormBaseReport::saveGridExecute()
+void TFormBaseReport::PreviewExecute()
+{
+    GridPrintSettings s = d->grid->printSettings();
+    s.title = d->title->text();
+    s.printBands = d->grid->bandsVisible();
+    s.userName = ActiveUserName();
+    d->grid->setPrintSettings(s);
+    d->grid->printPreview();
+}
+
+void TFormBaseReport::PageSetupExecute()
+{
+    GridPrintSettings s = d->grid->printSettings();
+    if (EditPageLayout(this, s))
+        d->grid->setPrintSettings(s);
+}
+
+bool TFormBaseReport::EditPageLayout(QWidget *parent, GridPrintSettings &settings)
+{
+    QPrinter printer;
+    printer.setPageLayout(QPageLayout(
+        QPageSize(settings.pageSize), settings.orientation, settings.margins, QPageLayout::Millimeter));
+    QPageSetupDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QPageLayout layout = printer.pageLayout();
+    settings.pageSize = layout.pageSize().id();
+    settings.orientation = layout.orientation();
+    settings.margins = layout.margins(QPageLayout::Millimeter);
+    return true;
+}
+
+void TFormBaseReport::SaveGridExecute()
 {
     QString selected;
     QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить"), QString(),

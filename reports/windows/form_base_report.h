@@ -7,6 +7,7 @@
 #include <memory>
 
 class DataGrid;
+struct GridPrintSettings;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -128,6 +129,10 @@ public:
     // the grid's spreadsheet export.
     void SaveGridToFile(const QString &fileName);
     void ShowPDExecute();
+    // The grid's print style and page settings of a sheet ("dxPrintStyleManager" and
+    // "dxComponentPrinter" under "Config/" + sheet); loading keeps what is not stored.
+    void SaveSheetPrintLayout(const QString &sheet);
+    void LoadSheetPrintLayout(const QString &sheet);
 
     // --- template and chart pages ------------------------------------------------------------
     TReportTemplatePage *TemplatePage() const;
@@ -148,6 +153,14 @@ protected:
     // Leaving the page (nothing when refused); also run on close without a user.
     virtual bool PageControlChanging(bool byUser);
     virtual void PageControlChange();
+    // "Сохранить" of the grid page: a file chosen in a save dialog, then "Открыть файл ?".
+    virtual void SaveGridExecute();
+    // "Просмотр" (F9): the grid's print preview with the title, the bands and the user's name;
+    // "Настойка страниц": the page set-up of the grid's print.
+    virtual void PreviewExecute();
+    virtual void PageSetupExecute();
+    // The page set-up dialog over print settings; true when they were changed.
+    static bool EditPageLayout(QWidget *parent, GridPrintSettings &settings);
 
 private:
     void leaving();
@@ -158,7 +171,6 @@ private:
     void sheetChanged(int index);
     void pageChanged(int index);
     void applyTitle();
-    void saveGridExecute();
     void applyPrintSettings();
     struct Private;
     std::unique_ptr<Private> d;

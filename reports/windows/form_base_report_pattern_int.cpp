@@ -7,6 +7,7 @@
 #include <reports/engine/rpt_engine.h>
 #include <reports/engine/rpt_mail.h>
 #include <reports/engine/rpt_prepared.h>
+#include <reports/engine/rpt_preview.h>
 #include <reports/engine/rpt_renderer.h>
 #include <reports/engine/rpt_template.h>
 #include <reports/form_pd_report_columns.h>
@@ -36,7 +37,9 @@
 #include <forms/form_base_db.h>
 #include <forms/grid/chart_view.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_export.h>
 #include <forms/grid/grid_layout.h>
+#include <forms/grid/grid_printer.h>
 #include <forms/grid/pivot_engine.h>
 #include <forms/grid/pivot_grid.h>
 #include <forms/params_edit.h>
@@ -44,6 +47,11 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QPageSize>
+#include <QUrl>
+#include <QMessageBox>
+#include <QFileInfo>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -196,6 +204,8 @@ struct TFormBaseReportPatternInt::Private
     QAction *showDoc = nullptr;
     QAction *editDoc = nullptr;
     QMenu *saveMenu = nullptr;
+    QMenu *outlineMenu = nullptr;
+    DataGrid *description = nullptr; // the detail level "Описание" over detail query 0
 };
 
 TFormBaseReportPatternInt::TFormBaseReportPatternInt(QWidget *owner, const QString &keySuffix)
@@ -245,7 +255,37 @@ TFormBaseReportPatternInt::TFormBaseReportPatternInt(QWidget *owner, const QStri
     QAction *expand = tools->addAction(QStringLiteral("Развернуть таблицу"));
     expand->setObjectName(QStringLiteral("PivotExpand"));
     connect(expand, &QAction::triggered, this, [this] { d->pivot->engine()->expandAll(); });
+    // Preview, page set-up, printer set-up and save act on the page shown (grid or pivot).
+    tools->addSeparator();
+    for (const char *name : {"actPreview", "actPageSetup", "actPrinterSetup", "actSave"}) {
+        if (QAction *a = Action(QLatin1String(name)))
+            tools->addAction(a);
+    }
     PageControl()->addTab(pivotPage, QStringLiteral("Анализ"));
+
+    // The grid's print style "Стандартный стиль": 12.7 mm on every side of a letter page, the
+    // time of printing at the right of the page header, "Стр. N из M" at the right of the
+    // footer and the user's name at its left (set when a preview starts).
+    GridPrintSettings gridPrint = GridPrintSettings::secondFamily();
+    gridPrint.pageSize = QPageSize::Letter;
+    gridPrint.printDateTime = true;
+    gridPrint.printPageNumbers = true;
+    Grid()->setPrintSettings(gridPrint);
+
+    // The preview's context menu: every drill-down group collapsed or expanded; both items
+    // are enabled only while the prepared report has such a group.
+    d->outlineMenu = new QMenu(this);
+    d->outlineMenu->setObjectName(QStringLiteral("pmOutline"));
+    QAction *collapseAll = d->outlineMenu->addAction(QStringLiteral("Collapse all"));
+    collapseAll->setObjectName(QStringLiteral("miCollapseAll"));
+    connect(collapseAll, &QAction::triggered, this, [this] { RunGuarded([this] { Preview()->collapseAll(); }); });
+    QAction *expandAll = d->outlineMenu->addAction(QStringLiteral("Expand all"));
+    expandAll->setObjectName(QStringLiteral("miExpandAll"));
+    connect(expandAll, &QAction::triggered, this, [this] { RunGuarded([this] { Preview()->expandAll(); }); });
+    connect(d->outlineMenu, &QMenu::aboutToShow, this, [this] { UpdateOutlineMenu(); });
+    Preview()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Preview(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { d->outlineMenu->popup(Preview()->mapToGlobal(at)); });
 
     d->showDoc = new QAction(QStringLiteral("Просмотр док-та"), this);
     d->showDoc->setObjectName(QStringLiteral("aShowDoc"));
@@ -414,10 +454,112 @@ void TFormBaseReportPatternInt::PrintReport(const QMetaObject *cls, const QVaria
 TFormBaseReportPatternInt::TExportFileChooser &TFormBaseReportPatternInt::ExportFileChooser()
 {
     static TExportFileChooser chooser = [](QWidget *parent, const QString &proposed, const QString &filter) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить отчет"), QDir::home().filePath(proposed),
-                                            filter);
+        QString selected;
+        const QString path = QFileDialog::getSaveFileName(
+            parent, QStringLiteral("Сохранить отчет"), QDir::home().filePath(proposed), filter, &selected);
+        return path.isEmpty() ? path : WithDefaultSuffix(path, selected.isEmpty() ? filter : selected);
     };
     return chooser;
+}
+
+QString TFormBaseReportPatternInt::WithDefaultSuffix(const QString &path, const QString &filter)
+{
+    if (!QFileInfo(path).suffix().isEmpty())
+        return path;
+    const int star = filter.indexOf(QStringLiteral("*."));
+    if (star < 0)
+        return path;
+    int end = star + 2;
+    while (end < filter.size() && filter.at(end).isLetterOrNumber())
+        ++end;
+    return path + filter.mid(star + 1, end - star - 1);
+}
+
+QString TFormBaseReportPatternInt::GridSaveFilter()
+{
+    return QStringLiteral("Excel файл (*.xlsx);;HTML файл (*.html);;XML файл (*.xml);;Текстовый файл (*.txt)");
+}
+
+void TFormBaseReportPatternInt::SaveGridExecute()
+{
+    const bool pivot = ActivePage() == PagePivot;
+    QString path = ExportFileChooser()(this, ExportFileName(), pivot ? QStringLiteral("Excel файл (*.xlsx)") : GridSaveFilter());
+    if (path.isEmpty())
+        return;
+    if (pivot) {
+        // the pivot goes to a spreadsheet, every value expanded
+        if (!path.contains(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            path += QStringLiteral(".xlsx");
+        QString error;
+        if (!d->pivot->exportToXlsx(path, &error))
+            throw EFWError(error);
+    } else {
+        SaveGridAs(path);
+    }
+    const auto answer = QMessageBox::question(this, QStringLiteral("Вопрос"), QStringLiteral("Открыть файл ?"),
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TFormBaseReportPatternInt::SaveGridAs(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("txt") || suffix == QLatin1String("xlsx")) {
+        // tab-separated rows framed by "|", or the spreadsheet
+        SaveGridToFile(path);
+        return;
+    }
+    GridExportFormat format = GridExportFormat::Html;
+    if (suffix == QLatin1String("xml"))
+        format = GridExportFormat::Xml;
+    else if (suffix != QLatin1String("html") && suffix != QLatin1String("htm"))
+        throw EFWError(QStringLiteral("Неизвестный формат файла ") + path);
+    // groups expanded, every row
+    QString error;
+    if (!Grid()->exportToFile(path, format, false, &error))
+        throw EFWError(error);
+}
+
+void TFormBaseReportPatternInt::PreviewExecute()
+{
+    if (ActivePage() != PagePivot) {
+        TFormBaseReport::PreviewExecute();
+        return;
+    }
+    GridPrintSettings s = d->pivot->printSettings();
+    s.title = d->pivotTitle->isVisible() ? d->pivotTitle->text() : QString();
+    s.userName = ActiveUserName();
+    d->pivot->setPrintSettings(s);
+    d->pivot->printPreview();
+}
+
+void TFormBaseReportPatternInt::PageSetupExecute()
+{
+    if (ActivePage() != PagePivot) {
+        TFormBaseReport::PageSetupExecute();
+        return;
+    }
+    GridPrintSettings s = d->pivot->printSettings();
+    if (EditPageLayout(this, s))
+        d->pivot->setPrintSettings(s);
+}
+
+void TFormBaseReportPatternInt::UpdateOutlineMenu()
+{
+    const bool groups = !Preview()->report().drillGroups.isEmpty();
+    for (QAction *a : d->outlineMenu->actions())
+        a->setEnabled(groups);
+}
+
+QMenu *TFormBaseReportPatternInt::OutlineMenu() const
+{
+    return d->outlineMenu;
+}
+
+DataGrid *TFormBaseReportPatternInt::DescriptionGrid() const
+{
+    return d->description;
 }
 
 TFormBaseReportPatternInt::TPrinterSetup &TFormBaseReportPatternInt::DefaultPrinterSetup()
@@ -507,7 +649,11 @@ QMenu *TFormBaseReportPatternInt::SaveMenu() const
 void TFormBaseReportPatternInt::SaveSettings(const QString &sheet)
 {
     TFormBaseReport::SaveSettings(sheet);
-    if (sheet.isEmpty() || ActivePage() != PageGrid || !QueryModel(0) || !d->pattern->GetReportInfo())
+    if (sheet.isEmpty() || !QueryModel(0) || !d->pattern->GetReportInfo())
+        return;
+    // the sheet's print layout beside its grid layout
+    SaveSheetPrintLayout(sheet);
+    if (ActivePage() != PageGrid)
         return;
     // A layout that cannot be kept (no folder of form settings) must not hold the user on the
     // page or keep the form from closing; it is only reported in the log.
@@ -545,6 +691,11 @@ void TFormBaseReportPatternInt::LoadSettings(const QString &sheet)
     if (!loaded)
         grid->bestFitAll();
     grid->expandAll();
+    try {
+        LoadSheetPrintLayout(sheet);
+    } catch (const std::exception &) {
+        // a print layout that cannot be read leaves the one in use
+    }
 }
 
 void TFormBaseReportPatternInt::FillArchiveRecord(TpdReports &) {}
@@ -776,6 +927,17 @@ void TFormBaseReportPatternInt::bindGrid()
             for (const QString &field : rows->FieldNames())
                 grid->addColumn(field, field);
         }
+    }
+    // The detail level "Описание": the rows of detail query 0 whose PARENT_ID is the master
+    // row's ID, shown once such a query has rows to give.
+    TSDQueryModel *details = QueryModel(0, true);
+    if (details && details->Active() && !d->description) {
+        d->description = grid->addDetailLevel(QStringLiteral("Описание"), details, QStringLiteral("PARENT_ID"),
+                                              QStringLiteral("ID"));
+        d->description->setObjectName(QStringLiteral("cxGrid1Level2"));
+        for (const QString &field : details->FieldNames())
+            d->description->addColumn(field, field);
+        d->description->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
     }
     // A row's document opens only when the query has both keys.
     const QStringList fields = rows->FieldNames();

@@ -124,6 +124,21 @@ public:
     // filter of the engine, each ending "...".
     QMenu *SaveMenu() const;
 
+    // A path without an extension gets the first "*.ext" of the filter.
+    static QString WithDefaultSuffix(const QString &path, const QString &filter);
+    // The filters of the grid's save: spreadsheet, HTML, XML and text.
+    static QString GridSaveFilter();
+    // "Сохранить" without its dialogs, by the file's extension: ".txt" tab-separated rows framed
+    // by "|", ".xlsx" the spreadsheet, ".html" and ".xml" the grid's exports (groups expanded,
+    // every row).
+    void SaveGridAs(const QString &path);
+    // The preview's context menu "Collapse all" / "Expand all", enabled only while the prepared
+    // report has a drill-down group.
+    void UpdateOutlineMenu();
+    QMenu *OutlineMenu() const;
+    // The detail level "Описание" of the grid (none until detail query 0 has been run).
+    DataGrid *DescriptionGrid() const;
+
     // The grid's layout of a sheet in its .grid file of the user's folder; loading ignores
     // every error (a missing or damaged file, or the toggle "Загружать по умолчанию", gives
     // best-fit columns).
@@ -166,6 +181,13 @@ public:
     bool CheckParams() override;
 
 protected:
+    // On the pivot page "Сохранить", "Просмотр" and "Настойка страниц" act on the pivot: the
+    // save writes a spreadsheet (".xlsx" added when the name lacks it), the preview prints the
+    // pivot's title; on the grid page the grid's, with the filters of GridSaveFilter. Both
+    // saves then ask "Открыть файл ?".
+    void SaveGridExecute() override;
+    void PreviewExecute() override;
+    void PageSetupExecute() override;
     // Completes an archive record before it is saved; nothing here.
     virtual void FillArchiveRecord(TpdReports &record);
     virtual QString GetExtraText();
