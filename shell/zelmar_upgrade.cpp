@@ -24,6 +24,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -382,7 +383,7 @@ bool TZelmarUpgrade::CheckDatabase(TDMSession *session)
     return true;
 }
 
-bool TZelmarUpgrade::CheckProgram()
+bool TZelmarUpgrade::CheckProgram(bool quiet)
 {
     if (!m_settings.ProgramUpdateEnabled())
         return false;
@@ -390,7 +391,8 @@ bool TZelmarUpgrade::CheckProgram()
     const TUpgradeDescriptor descriptor = TUpgradeDescriptor::Parse(fetch(url));
     const QString newer = descriptor.Value(QStringLiteral("#version"));
     if (UpgradeVersionNumber(newer) <= UpgradeVersionNumber(Version + Build)) {
-        ShowMessage(QStringLiteral("Новых версий программы не найдено."));
+        if (!quiet)
+            ShowMessage(QStringLiteral("Новых версий программы не найдено."));
         return false;
     }
     QStringList places;
@@ -406,7 +408,7 @@ bool TZelmarUpgrade::CheckProgram()
     return true;
 }
 
-bool TZelmarUpgrade::CheckReports(TDMSession *session)
+bool TZelmarUpgrade::CheckReports(TDMSession *session, bool quiet)
 {
     if (!m_settings.ReportUpdateEnabled() || !session)
         return false;
@@ -416,7 +418,8 @@ bool TZelmarUpgrade::CheckReports(TDMSession *session)
     const TUpgradeDescriptor descriptor = TUpgradeDescriptor::Parse(fetch(url));
     const QString newer = descriptor.Value(QStringLiteral("#version"));
     if (descriptor.IsEmpty() || UpgradeVersionNumber(newer) <= UpgradeVersionNumber(current)) {
-        ShowMessage(QStringLiteral("Новых версий отчетов не найдено."));
+        if (!quiet)
+            ShowMessage(QStringLiteral("Новых версий отчетов не найдено."));
         return false;
     }
 
@@ -513,7 +516,21 @@ void EnableUpgradeCommands(QMainWindow *window)
         database->setEnabled(connected && settings.DatabaseUpdateEnabled());
 }
 
+bool &UpgradeAutoChecksPending()
+{
+    static bool pending = true;
+    return pending;
+}
+
 void CheckDatabaseUpdateAfterLogin()
 {
     RunGuarded([] { TZelmarUpgrade().CheckDatabase(MainSession()); });
+    if (!UpgradeAutoChecksPending())
+        return;
+    UpgradeAutoChecksPending() = false;
+    const TUpgradeSettings &settings = UpgradeSettings();
+    if (settings.appAutoCheck)
+        RunGuarded([] { TZelmarUpgrade().CheckProgram(true); });
+    if (settings.repAutoCheck)
+        RunGuarded([] { TZelmarUpgrade().CheckReports(MainSession(), true); });
 }

@@ -53,12 +53,12 @@ public:
     bool CheckDatabase(TDMSession *session);
     // "Программы": the program descriptor's version against version + build; a newer one is
     // shown with the addresses it names (the program never replaces itself). Answers whether
-    // a newer version was found.
-    bool CheckProgram();
+    // a newer version was found; quiet leaves out the message that there is none.
+    bool CheckProgram(bool quiet = false);
     // "Отчетов": a report descriptor newer than the user's REPORTS_VERSION, once confirmed,
     // brings its files into the reports folder and its version into REPORTS_VERSION. Answers
-    // whether the files were written.
-    bool CheckReports(TDMSession *session);
+    // whether the files were written; quiet as above.
+    bool CheckReports(TDMSession *session, bool quiet = false);
 
     // The descriptor file of the session's kind ("upgrade_ib.inf", "upgrade_ora.inf"); empty
     // for a kind without database updates.
@@ -76,6 +76,9 @@ private:
 void InstallUpgradeCommands(QMainWindow *window);
 // Enables the commands by the addresses of upgrade.ini when the main session is connected.
 void EnableUpgradeCommands(QMainWindow *window);
-// The automatic check after a login: "Базы" on the main session; a failure is shown and the
-// login goes on.
+// The automatic checks after a login: "Базы" on the main session; at the first login of the
+// run also the program and the report checks that upgrade.ini marks "autocheck", which stay
+// silent when there is nothing newer. A failure is shown and the login goes on.
 void CheckDatabaseUpdateAfterLogin();
+// Whether the next login is the first of the run (the automatic program and report checks).
+bool &UpgradeAutoChecksPending();

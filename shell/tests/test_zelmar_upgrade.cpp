@@ -9,6 +9,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>
 #include <core/base/fw_tray.h>
+#include <core/sql/sd_kinds.h>
 #include <core/sql/sql_params.h>
 #include <core/system/sys_pd_routines.h>
 #include <refbooks/sprstd_constants.h>
@@ -24,6 +25,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPoint>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -392,6 +394,13 @@ private Q_SLOTS:
         QCOMPARE(UpgradeVersionNumber(QStringLiteral("3.2.1.5")), qint64(3215));
         QCOMPARE(UpgradeVersionNumber(QStringLiteral("3.2.x")), qint64(0));
         QCOMPARE(UpgradeVersionNumber(QString()), qint64(0));
+        // The descriptor of each database kind; a kind without one has no check.
+        TSDIBSession ib;
+        TSDOraSession ora;
+        TSDMSSession ms;
+        QCOMPARE(TZelmarUpgrade::DescriptorName(&ib), QStringLiteral("upgrade_ib.inf"));
+        QCOMPARE(TZelmarUpgrade::DescriptorName(&ora), QStringLiteral("upgrade_ora.inf"));
+        QCOMPARE(TZelmarUpgrade::DescriptorName(&ms), QString());
     }
 
     void programCheck_data()
@@ -532,6 +541,31 @@ private Q_SLOTS:
         CheckDatabaseUpdateAfterLogin();
         QCOMPARE(m_messages.size(), 1);
         QVERIFY(m_messages.first().startsWith(QStringLiteral("Ошибка загрузки http://127.0.0.1:1/upd/upgrade_ib.inf")));
+        UpgradeSettings() = kept;
+    }
+
+    // The program and report checks marked "autocheck" run at the first login only, silent
+    // when there is nothing newer.
+    void automaticChecksAtTheFirstLogin()
+    {
+        const TUpgradeSettings kept = UpgradeSettings();
+        UpgradeSettings() = settings();
+        UpgradeSettings().dbUrl.clear();
+        UpgradeSettings().appAutoCheck = true;
+        UpgradeSettings().repAutoCheck = true;
+        SetUserConstValue(m_db.session, QStringLiteral("REPORTS_VERSION"), QStringLiteral("6"), TObjectID::fromInt(-3));
+        m_db.session->Commit();
+        m_files["/app/app.inf"] = "#version=1\n";
+        m_files["/rep/rep.inf"] = "#version=9\n#url1=b.txt\n";
+        m_answer = false;
+        UpgradeAutoChecksPending() = true;
+        CheckDatabaseUpdateAfterLogin();
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(m_questions.size(), 1);
+        QCOMPARE(targets(), QStringList({"/app/app.inf", "/rep/rep.inf"}));
+        m_server.requests.clear();
+        CheckDatabaseUpdateAfterLogin();
+        QVERIFY(m_server.requests.isEmpty());
         UpgradeSettings() = kept;
     }
 
