@@ -314,17 +314,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         m_files["/upd/upgrade_ib.inf"] = "#version=3.2.1.5\n#url3213=gone.sql\n#url3215=s.sql";
         m_files["/upd/s.sql"] = "insert into upg_log (n) values (1);";
-        TUpgradeSettings s = settings();
-        if (!base.isEmpty())
-            s.dbUrl = base;
-        TZelmarUpgrade check(s);
-        check.Version = QStringLiteral("3.2.1.5");
-        QString raised;
-        try {
-            check.CheckDatabase(m_db.session);
-        } catch (const EFWError &e) {
-            raised = e.message();
-        }
+        const QString raised = databaseCheckError(base.isEmpty() ? settings().dbUrl : base);
         QVERIFY2(raised.contains(error), qPrintable(raised));
         QVERIFY(m_questions.isEmpty());
         QVERIFY(m_statements.isEmpty());
@@ -335,16 +325,7 @@ private Q_SLOTS:
     void httpsChecksTheCertificate()
     {
         TFakeTlsServer tls("#version=3.2.1.5\n");
-        TUpgradeSettings s = settings();
-        s.dbUrl = tls.Url(QStringLiteral("/upd/"));
-        TZelmarUpgrade check(s);
-        check.Version = QStringLiteral("3.2.1.5");
-        QString raised;
-        try {
-            check.CheckDatabase(m_db.session);
-        } catch (const EFWError &e) {
-            raised = e.message();
-        }
+        const QString raised = databaseCheckError(tls.Url(QStringLiteral("/upd/")));
         QVERIFY2(raised.startsWith(QStringLiteral("Ошибка загрузки ") + tls.Url(QStringLiteral("/upd/upgrade_ib.inf"))),
             qPrintable(raised));
         QVERIFY(m_questions.isEmpty());
@@ -354,9 +335,9 @@ private Q_SLOTS:
         trusted.addCaCertificate(TFakeTlsServer::Certificate());
         QSslConfiguration::setDefaultConfiguration(trusted);
         m_answer = false;
-        const bool ran = check.CheckDatabase(m_db.session);
+        const QString trustedError = databaseCheckError(tls.Url(QStringLiteral("/upd/")));
         QSslConfiguration::setDefaultConfiguration(kept);
-        QVERIFY(!ran);
+        QCOMPARE(trustedError, QString());
         QCOMPARE(m_questions.size(), 1);
     }
 
@@ -586,6 +567,21 @@ private:
         u.Version = QStringLiteral("3.2.1.5");
         u.Build = QStringLiteral("3215");
         return u;
+    }
+
+    // The message the database check raises against that base address (empty when none).
+    QString databaseCheckError(const QString &base)
+    {
+        TUpgradeSettings s = settings();
+        s.dbUrl = base;
+        TZelmarUpgrade check(s);
+        check.Version = QStringLiteral("3.2.1.5");
+        try {
+            check.CheckDatabase(m_db.session);
+        } catch (const EFWError &e) {
+            return e.message();
+        }
+        return QString();
     }
 
     QStringList targets() const
