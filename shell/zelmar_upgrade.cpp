@@ -251,7 +251,8 @@ QList<qint64> TUpgradeDescriptor::Numbers(const QString &prefix) const
         const QString digits = it.key().mid(head.size());
         bool ok = false;
         const qint64 n = digits.toLongLong(&ok);
-        if (ok && !digits.isEmpty() && digits.front().isDigit())
+        // Only the plain spelling of a number, so that the name can be built again from it.
+        if (ok && n >= 0 && digits == QString::number(n))
             out << n;
     }
     std::sort(out.begin(), out.end());

@@ -368,7 +368,7 @@ private Q_SLOTS:
     void descriptorParsing()
     {
         const TUpgradeDescriptor d = TUpgradeDescriptor::Parse(
-            "#Version = 3.2.1.5\r\n#url10=a\n#URL9=b\n#url=c\n#urlx=d\n#url9=again\nnoise\n");
+            "#Version = 3.2.1.5\r\n#url10=a\n#URL9=b\n#url=c\n#urlx=d\n#url9=again\n#url011=e\n#url+12=f\nnoise\n");
         QCOMPARE(d.Value(QStringLiteral("#version")), QStringLiteral("3.2.1.5"));
         QCOMPARE(d.Numbers(QStringLiteral("#url")), QList<qint64>({9, 10}));
         QCOMPARE(d.Value(QStringLiteral("#url9")), QStringLiteral("b"));
