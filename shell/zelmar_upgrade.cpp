@@ -289,6 +289,8 @@ QString TZelmarUpgrade::DescriptorName(const TDMSession *session)
 
 QByteArray TZelmarUpgrade::fetch(const QString &url) const
 {
+    if (url.trimmed().isEmpty())
+        throw EFWError(QStringLiteral("Не задан адрес обновлений"));
     TWebReply reply;
     {
         const TUpgradeProxyScope proxy(m_settings.proxy, url);

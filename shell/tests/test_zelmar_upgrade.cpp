@@ -397,6 +397,8 @@ private Q_SLOTS:
         QTest::newRow("same version and build") << QByteArray("#version=3.2.1.53215\n#url1=x\n") << false
                                                 << "Новых версий программы не найдено.";
         QTest::newRow("empty descriptor") << QByteArray() << false << "Новых версий программы не найдено.";
+        // upgrade.ini without [app] url enables the command on an empty address.
+        QTest::newRow("no address") << QByteArray("-") << false << "Не задан адрес обновлений";
     }
 
     void programCheck()
@@ -405,7 +407,13 @@ private Q_SLOTS:
         QFETCH(bool, newer);
         QFETCH(QString, message);
         m_files["/app/app.inf"] = descriptor;
-        QCOMPARE(upgrade().CheckProgram(), newer);
+        TUpgradeSettings s = settings();
+        if (descriptor == "-")
+            s.appUrl.clear();
+        TZelmarUpgrade check(s);
+        check.Version = QStringLiteral("3.2.1.5");
+        check.Build = QStringLiteral("3215");
+        RunGuarded([&] { QCOMPARE(check.CheckProgram(), newer); });
         QCOMPARE(m_messages, QStringList{message});
     }
 
