@@ -15,6 +15,7 @@
 #include "zelmar_init.h"
 #include "zelmar_messages.h"
 #include "zelmar_startup.h"
+#include "zelmar_upgrade.h"
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
@@ -231,6 +232,8 @@ TMainForm::TMainForm(QWidget *parent)
     m_moduleSettings = file->addAction(QStringLiteral("Настройка модуля"));
     m_moduleSettings->setObjectName(QStringLiteral("actModuleSettings"));
     m_moduleSettings->setVisible(false);
+    // "Помощь" / "Обновления": the program, report and database update checks.
+    InstallUpgradeCommands(this);
 
     // The window bar at the bottom and the list forms' bar, both hidden until needed.
     m_windowBar = new QToolBar(QStringLiteral("Окна"), this);
@@ -460,6 +463,10 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
     ReloadFolderCache();
     repaint();
     ShellHooks().CheckStructureUpdate(this);
+    // The update commands follow the addresses of upgrade.ini; the database check runs by
+    // itself after every login.
+    EnableUpgradeCommands(this);
+    CheckDatabaseUpdateAfterLogin();
     RestoreOpenForms();
 
     if (session) {
