@@ -57,6 +57,7 @@
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QList>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -206,6 +207,7 @@ struct TFormBaseReportPatternInt::Private
     QMenu *saveMenu = nullptr;
     QMenu *outlineMenu = nullptr;
     DataGrid *description = nullptr; // the detail level "Описание" over detail query 0
+    DataGrid *secondLevel = nullptr; // the unbound top level "Уровень 2"
 };
 
 TFormBaseReportPatternInt::TFormBaseReportPatternInt(QWidget *owner, const QString &keySuffix)
@@ -271,6 +273,16 @@ TFormBaseReportPatternInt::TFormBaseReportPatternInt(QWidget *owner, const QStri
     gridPrint.printDateTime = true;
     gridPrint.printPageNumbers = true;
     Grid()->setPrintSettings(gridPrint);
+
+    // The grid's second top level "Уровень 2": an unbound view that this class leaves empty and
+    // hidden; a descendant that fills it shows it.
+    d->secondLevel = new DataGrid(Grid()->parentWidget());
+    d->secondLevel->setObjectName(QStringLiteral("cxGrid1Level3"));
+    d->secondLevel->setWindowTitle(QStringLiteral("Уровень 2"));
+    d->secondLevel->setEmptyText(QStringLiteral("<Нет данных для отображения>"));
+    d->secondLevel->setVisible(false);
+    if (QLayout *gridLayout = Grid()->parentWidget() ? Grid()->parentWidget()->layout() : nullptr)
+        gridLayout->addWidget(d->secondLevel);
 
     // The preview's context menu: every drill-down group collapsed or expanded; both items
     // are enabled only while the prepared report has such a group.
@@ -560,6 +572,11 @@ QMenu *TFormBaseReportPatternInt::OutlineMenu() const
 DataGrid *TFormBaseReportPatternInt::DescriptionGrid() const
 {
     return d->description;
+}
+
+DataGrid *TFormBaseReportPatternInt::SecondLevelGrid() const
+{
+    return d->secondLevel;
 }
 
 TFormBaseReportPatternInt::TPrinterSetup &TFormBaseReportPatternInt::DefaultPrinterSetup()

@@ -138,6 +138,9 @@ public:
     QMenu *OutlineMenu() const;
     // The detail level "Описание" of the grid (none until detail query 0 has been run).
     DataGrid *DescriptionGrid() const;
+    // The grid's second top level "Уровень 2": unbound, empty and hidden here; descendants
+    // may fill and show it.
+    DataGrid *SecondLevelGrid() const;
 
     // The grid's layout of a sheet in its .grid file of the user's folder; loading ignores
     // every error (a missing or damaged file, or the toggle "Загружать по умолчанию", gives

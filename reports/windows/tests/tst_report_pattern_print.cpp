@@ -311,6 +311,11 @@ void TestReportPatternPrint::descriptionLevelShowsTheDetailRowsOfTheMaster()
     QVERIFY(plain.SelectPage(TFormBaseReport::PageGrid, true));
     QVERIFY(!plain.DescriptionGrid());
     QCOMPARE(plain.Grid()->detailLevelCount(), 0);
+    // the second top level is there, unbound and hidden
+    QVERIFY(plain.SecondLevelGrid());
+    QCOMPARE(plain.SecondLevelGrid()->windowTitle(), QStringLiteral("Уровень 2"));
+    QVERIFY(!plain.SecondLevelGrid()->model());
+    QVERIFY(plain.SecondLevelGrid()->isHidden());
 }
 
 void TestReportPatternPrint::outlineMenuFollowsTheDrillDownGroups()
