@@ -330,18 +330,8 @@ bool TReportPattern::runQuery(int number, bool detail, bool fromEditor)
     const QString sql = EvalScriptText(path, text);
     d->lastSql = sql;
 
-    // Values reach the statement as parameters: every ":NAME" that names a variable.
     TSQLParams params;
-    for (const QString &name : TSDQuery::ParseParamNames(sql)) {
-        for (const Variable &v : std::as_const(d->variables)) {
-            if (v.name.compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-            TSQLParam *p = params.Add(name);
-            p->DataType = TFieldType::String;
-            p->Value = v.value.metaType().id() == QMetaType::Bool ? QVariant(v.value.toBool() ? 1 : 0) : v.value;
-            break;
-        }
-    }
+    BindVariables(sql, params);
     session->BeforeExecute();
     NotifySQLMonitor(session, sql, path);
     try {
@@ -362,15 +352,8 @@ QString TReportPattern::EvalScriptFile(const QString &path)
 
 QString TReportPattern::EvalScriptText(const QString &path, const QString &text)
 {
-    d->variables.clear();
-    AddScriptVariables();
-    AddWebVariables();
-    SetReportVariables();
     TFWScript script;
-    script.SetText(text);
-    script.SetSourceName(path);
-    for (const Variable &v : std::as_const(d->variables))
-        script.AddVariable(v.name, v.type, v.value);
+    PrepareScript(script, path, text);
     if (!script.Compile()) {
         throw EFWError(script.ErrorMessage() + QStringLiteral("\r\n") + QStringLiteral("File: ") + path
                        + QStringLiteral(" Position: ") + script.ErrorPos());
@@ -529,4 +512,33 @@ TSDQuery *TReportPattern::DatasetByName(const QString &name) const
         }
     }
     return nullptr;
+}
+
+void TReportPattern::PrepareScript(TFWScript &script, const QString &path, const QString &text, bool onlyWeb)
+{
+    d->variables.clear();
+    if (!onlyWeb)
+        AddScriptVariables();
+    AddWebVariables();
+    if (!onlyWeb)
+        SetReportVariables();
+    script.SetText(text);
+    script.SetSourceName(path);
+    for (const Variable &v : std::as_const(d->variables))
+        script.AddVariable(v.name, v.type, v.value);
+}
+
+void TReportPattern::BindVariables(const QString &sql, TSQLParams &params) const
+{
+    // Values reach the statement as parameters: every ":NAME" that names a variable.
+    for (const QString &name : TSDQuery::ParseParamNames(sql)) {
+        for (const Variable &v : std::as_const(d->variables)) {
+            if (v.name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            TSQLParam *p = params.Add(name);
+            p->DataType = TFieldType::String;
+            p->Value = v.value.metaType().id() == QMetaType::Bool ? QVariant(v.value.toBool() ? 1 : 0) : v.value;
+            break;
+        }
+    }
 }

@@ -10,6 +10,8 @@
 #include <memory>
 
 class TDMSession;
+class TFWScript;
+class TSQLParams;
 class TSDQuery;
 class TpdReportColumnList;
 class TpdReportInfo;
@@ -102,6 +104,11 @@ public:
     QString EvalScriptText(const QString &path, const QString &text);
     // The SQL of the last query run.
     QString LastSQL() const;
+    // The script of a text with the variables of the hooks (only those of AddWebVariables when
+    // onlyWeb), not yet compiled; the variables stay for BindVariables.
+    void PrepareScript(TFWScript &script, const QString &path, const QString &text, bool onlyWeb = false);
+    // Every ":NAME" of the SQL that names a variable of the last prepared script, as a parameter.
+    void BindVariables(const QString &sql, TSQLParams &params) const;
 
     // The variables of the next script: called from the hooks.
     void AddVariable(const QString &name, const QString &type, const QVariant &value);
