@@ -76,25 +76,35 @@ TWebReply webRequest(const QByteArray &verb, const QString &address, const QByte
         if (bytes > 0)
             sent = true;
     });
+    // Which time-out ended the request, for its message.
+    QString timedOut;
+    const int connectSeconds = qMax(1, WebConnectTimeoutSeconds());
+    const int totalSeconds = qMax(1, WebTotalTimeoutSeconds());
     QTimer connectGuard;
     connectGuard.setSingleShot(true);
-    QObject::connect(&connectGuard, &QTimer::timeout, reply.get(), [&sent, &reply] {
-        if (!sent)
+    QObject::connect(&connectGuard, &QTimer::timeout, reply.get(), [&sent, &reply, &timedOut, connectSeconds] {
+        if (!sent) {
+            timedOut = QStringLiteral("нет соединения с сервером за %1 с").arg(connectSeconds);
             reply->abort();
+        }
     });
-    connectGuard.start(qMax(1, WebConnectTimeoutSeconds()) * 1000);
+    connectGuard.start(connectSeconds * 1000);
     QTimer totalGuard;
     totalGuard.setSingleShot(true);
-    QObject::connect(&totalGuard, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-    totalGuard.start(qMax(1, WebTotalTimeoutSeconds()) * 1000);
+    QObject::connect(&totalGuard, &QTimer::timeout, reply.get(), [&reply, &timedOut, totalSeconds] {
+        timedOut = QStringLiteral("сервер не ответил за %1 с").arg(totalSeconds);
+        reply->abort();
+    });
+    totalGuard.start(totalSeconds * 1000);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    out.Answered = status.isValid();
+    // An answer cut off by the total time-out is no answer.
+    out.Answered = status.isValid() && timedOut.isEmpty();
     out.Status = status.toInt();
     out.Body = reply->isOpen() ? reply->readAll() : QByteArray();
     if (!out.Answered)
-        out.ErrorText = reply->errorString();
+        out.ErrorText = timedOut.isEmpty() ? reply->errorString() : QStringLiteral("Время ожидания истекло: ") + timedOut;
     return out;
 }
 

@@ -318,6 +318,8 @@ void TestReportBrowserQueryPages::postStatusesAreTold()
         } else if (request.target == "/fail") {
             reply.status = 500;
             reply.reason = "Internal Server Error";
+        } else if (request.target == "/stall") {
+            reply.stall = true;
         }
         return reply;
     });
@@ -348,6 +350,21 @@ void TestReportBrowserQueryPages::postStatusesAreTold()
     page->PostAddress()->setText(server.url(QStringLiteral("/busy")));
     page->Action(QStringLiteral("tbPost"))->trigger();
     QCOMPARE(infos, QStringList{QStringLiteral("Ошибка сервера. Код ответа 503")});
+    QCOMPARE(asked, 0);
+
+    // A peer that never answers ends the request at the total time-out with a clear message.
+    const int oldTotal = WebTotalTimeoutSeconds();
+    WebTotalTimeoutSeconds() = 1;
+    page->PostAddress()->setText(server.url(QStringLiteral("/stall")));
+    QString failure;
+    try {
+        page->tbPostClick();
+    } catch (const EFWError &e) {
+        failure = e.message();
+    }
+    WebTotalTimeoutSeconds() = oldTotal;
+    QVERIFY2(failure.startsWith(QStringLiteral("Ошибка отправки ")) && failure.contains(QStringLiteral("Время ожидания истекло")),
+             qPrintable(failure));
     QCOMPARE(asked, 0);
 }
 
