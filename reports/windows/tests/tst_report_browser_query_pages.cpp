@@ -40,6 +40,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -126,6 +127,7 @@ private Q_SLOTS:
     void commentsPrecedeTheRoot();
     void styleSheetGivesTheHtmlPage();
     void dateChangesReplaceTheDateParameter();
+    void getRunsTheQueriesWithTheFetchedFlights();
     void postStatusesAreTold();
     void confirmedPostRunsTheBoundScriptAndArchives();
     void queryPageAddThenCompile();
@@ -308,6 +310,31 @@ void TestReportBrowserQueryPages::dateChangesReplaceTheDateParameter()
     QCOMPARE(form->WebAddress, page->GetAddress()->text());
 }
 
+void TestReportBrowserQueryPages::getRunsTheQueriesWithTheFetchedFlights()
+{
+    FakeHttpServer server([](const FakeHttpRequest &request) {
+        FakeHttpReply reply;
+        reply.body = request.target.contains("date=02.03.2024")
+            ? QByteArray("<flights><flight><number>B2 735</number></flight></flights>")
+            : QByteArray("<flights><flight><number>B2 731</number></flight></flights>");
+        return reply;
+    });
+    // The flight's number reaches the query as a bound value.
+    putFile(web(QStringLiteral("Web.sqlib1")),
+            "Result = 'select \\'docs\\' as ROOT0, 1 as DOC_ROOT1, cast(:number1 as varchar(20)) as NUM "
+            "from rdb$database';");
+    auto form = webForm();
+    TReportBrowserPage *page = form->BrowserPage();
+    page->GetAddress()->setText(server.url(QStringLiteral("/flights")));
+    page->Action(QStringLiteral("tbGet"))->trigger();
+    QVERIFY2(readAll(web(QStringLiteral("Web.xml"))).contains("<NUM>B2 731</NUM>"), readAll(web(QStringLiteral("Web.xml"))).constData());
+    page->OnDate()->setChecked(true);
+    page->DateBox()->setDate(QDate(2024, 3, 2));
+    page->Action(QStringLiteral("tbGet"))->trigger();
+    QVERIFY(readAll(web(QStringLiteral("Web.xml"))).contains("<NUM>B2 735</NUM>"));
+    QCOMPARE(server.requests.last().target, QByteArray("/flights?date=02.03.2024"));
+}
+
 void TestReportBrowserQueryPages::postStatusesAreTold()
 {
     FakeHttpServer server([](const FakeHttpRequest &request) {
@@ -482,7 +509,16 @@ void TestReportBrowserQueryPages::queryPageAddThenCompile()
 
     page->SetScriptStyle(QStringLiteral("stSQL"));
     QCOMPARE(page->StyleRow()->currentText(), QStringLiteral("stSQL"));
-    QVERIFY(page->FindText(QStringLiteral("Result")));
+    // Find asks "Find text" and selects the next occurrence.
+    page->Editor()->setCursorPosition(0, 0);
+    answerModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<QInputDialog *>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Find text"));
+        dialog->setTextValue(QStringLiteral("Result"));
+        dialog->accept();
+    });
+    page->Action(QStringLiteral("aFind"))->trigger();
     QCOMPARE(page->Editor()->selectedText(), QStringLiteral("Result"));
     QVERIFY(!page->FindText(QStringLiteral("nowhere")));
     saveScreenshot(&form, QStringLiteral("report_query_page"));
