@@ -31,8 +31,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -249,6 +249,8 @@ void TReportBrowserPage::BuildBrowserPage(bool transform)
         return;
     }
     d->browser->Navigate(QUrl::fromLocalFile(xmlPath));
+    // The view renders markup it knows; a data document is shown as its text, tags and all.
+    d->browser->TextBrowser()->setPlainText(QString::fromUtf8(xml));
 }
 
 void TReportBrowserPage::tbGetClick()

@@ -196,6 +196,7 @@ void TestReportBrowserQueryPages::rowsBecomeTheDocument()
     QCOMPARE(documentBody(text), document);
     // The view shows the written document.
     QCOMPARE(form->BrowserPage()->Browser()->Location(), QUrl::fromLocalFile(web(QStringLiteral("Web.xml"))));
+    QVERIFY(form->BrowserPage()->Browser()->PlainText().contains(QString::fromUtf8(document)));
 }
 
 void TestReportBrowserQueryPages::commentsPrecedeTheRoot()
