@@ -50,13 +50,6 @@ QString fileNotFound(const QString &path)
 }
 
 // Template paths have their first doubled backslash made single.
-QString singleFirstDoubled(QString path)
-{
-    const qsizetype at = path.indexOf(QLatin1String("\\\\"));
-    if (at >= 0)
-        path.remove(at, 1);
-    return path;
-}
 
 QString readFile(const QString &path)
 {
@@ -67,6 +60,14 @@ QString readFile(const QString &path)
 }
 
 } // namespace
+
+QString SingleFirstDoubledBackslash(QString path)
+{
+    const qsizetype at = path.indexOf(QLatin1String("\\\\"));
+    if (at >= 0)
+        path.remove(at, 1);
+    return path;
+}
 
 bool &TemplatesOnDisk()
 {
@@ -458,10 +459,10 @@ TReportTemplate TReportPattern::FindTemplate(const QString &templatePath, const 
     };
 
     QStringList own;
-    own << singleFirstDoubled(templatePath.isEmpty() ? folder + suffix + QStringLiteral(".fr3") : templatePath);
+    own << SingleFirstDoubledBackslash(templatePath.isEmpty() ? folder + suffix + QStringLiteral(".fr3") : templatePath);
     if (const TpdTree *node = d->node.data())
-        own << singleFirstDoubled(folder + node->FilterName() + QStringLiteral(".fr3"));
-    own << singleFirstDoubled(folder + QStringLiteral(".fr3"));
+        own << SingleFirstDoubledBackslash(folder + node->FilterName() + QStringLiteral(".fr3"));
+    own << SingleFirstDoubledBackslash(folder + QStringLiteral(".fr3"));
     for (const QString &path : std::as_const(own)) {
         if (exists(path))
             return take(path);

@@ -22,6 +22,10 @@ class TpdTree;
 // even in bundle mode, except those of definitions with IsBin 1, which the bundle holds.
 bool &TemplatesOnDisk();
 
+// The path with its first doubled backslash made single (a reports folder that ends with "\"
+// gives one after it): the form of template paths and of the browser page's files.
+QString SingleFirstDoubledBackslash(QString path);
+
 // The outcome of the template rule: the text of the first candidate that exists, or, when
 // none does, the last of the report's own candidates that was tried.
 struct TReportTemplate

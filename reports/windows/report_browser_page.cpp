@@ -43,14 +43,6 @@ namespace {
 
 const QChar BrowserBackslash = QLatin1Char('\\');
 
-QString browserSingleFirstDoubled(QString path)
-{
-    const qsizetype at = path.indexOf(QLatin1String("\\\\"));
-    if (at >= 0)
-        path.remove(at, 1);
-    return path;
-}
-
 // The text of a named text of the report: the bundle's in bundle mode, else the file's.
 QByteArray browserEntryBytes(const QString &name)
 {
@@ -190,14 +182,14 @@ QString TReportBrowserPage::ReportFilePath(const QString &fileName) const
 {
     const QString stemPath = d->stem();
     const QString folder = stemPath.left(stemPath.lastIndexOf(BrowserBackslash) + 1);
-    return browserSingleFirstDoubled(ReportsFolder() + BrowserBackslash + folder + fileName);
+    return SingleFirstDoubledBackslash(ReportsFolder() + BrowserBackslash + folder + fileName);
 }
 
 QString TReportBrowserPage::ReportEntryPath(const QString &fileName) const
 {
     const QString stemPath = d->stem();
     const QString folder = stemPath.left(stemPath.lastIndexOf(BrowserBackslash) + 1);
-    return browserSingleFirstDoubled(d->form->Pattern()->ReportRoot() + folder + fileName);
+    return SingleFirstDoubledBackslash(d->form->Pattern()->ReportRoot() + folder + fileName);
 }
 
 QString TReportBrowserPage::ConfirmationScriptPath() const

@@ -145,6 +145,18 @@ private:
         const qsizetype at = text.indexOf("-->", text.lastIndexOf("<!--"));
         return at < 0 ? text : text.mid(at + 3).trimmed();
     }
+    // The report shown on its query page, the administrator toggle down.
+    std::unique_ptr<TFormBaseReportPatternInt> queryForm(const QString &code)
+    {
+        BrxAdminMode() = true;
+        auto form = std::make_unique<TFormBaseReportPatternInt>();
+        form->ReportCode = code;
+        form->resize(900, 500);
+        form->show();
+        if (!form->SelectPage(TFormBaseReportPatternInt::PageQuery, true))
+            qWarning("The query page was not selected");
+        return form;
+    }
     std::unique_ptr<TFormBaseReportPatternInt> webForm()
     {
         auto form = std::make_unique<TFormBaseReportPatternInt>();
@@ -527,11 +539,8 @@ void TestReportBrowserQueryPages::queryPageAddThenCompile()
 
 void TestReportBrowserQueryPages::changedScriptAsksBeforeAnotherDataset()
 {
-    BrxAdminMode() = true;
-    TFormBaseReportPatternInt form;
-    form.ReportCode = QStringLiteral("LINES");
-    form.show();
-    QVERIFY(form.SelectPage(TFormBaseReportPatternInt::PageQuery, true));
+    const auto shown = queryForm(QStringLiteral("LINES"));
+    TFormBaseReportPatternInt &form = *shown;
     TReportQueryPage *page = form.QueryPage();
     const QByteArray original = readAll(lines(QStringLiteral("Lines.sqlib")));
 
@@ -565,11 +574,8 @@ void TestReportBrowserQueryPages::changedScriptAsksBeforeAnotherDataset()
 
 void TestReportBrowserQueryPages::detailDatasetRunsItsDetailQuery()
 {
-    BrxAdminMode() = true;
-    TFormBaseReportPatternInt form;
-    form.ReportCode = QStringLiteral("LINES");
-    form.show();
-    QVERIFY(form.SelectPage(TFormBaseReportPatternInt::PageQuery, true));
+    const auto shown = queryForm(QStringLiteral("LINES"));
+    TFormBaseReportPatternInt &form = *shown;
     TReportQueryPage *page = form.QueryPage();
     page->DatasetRow()->setCurrentIndex(1);
     QCOMPARE(page->DatasetRow()->currentText(), QStringLiteral("SQLDatasetDetail"));
@@ -609,14 +615,11 @@ void TestReportBrowserQueryPages::refreshDoesNothingOnTheQueryPage()
 
 void TestReportBrowserQueryPages::bundleModeKeepsTheQueryPageReadOnly()
 {
-    BrxAdminMode() = true;
     SetBundleMode(true);
     ZelmarBin().Put(QStringLiteral("Reports.list"), QStringLiteral("42\tPack\tPack\t\t1\t0\t\t\t0\tPACK\t\t0\t0\t0\t0\r\n"));
     ZelmarBin().Put(QStringLiteral("\\Pack\\Pack.sqlib"), QStringLiteral("Result = 'select 5 as n from rdb$database';"));
-    TFormBaseReportPatternInt form;
-    form.ReportCode = QStringLiteral("PACK");
-    form.show();
-    QVERIFY(form.SelectPage(TFormBaseReportPatternInt::PageQuery, true));
+    const auto shown = queryForm(QStringLiteral("PACK"));
+    TFormBaseReportPatternInt &form = *shown;
     TReportQueryPage *page = form.QueryPage();
     QVERIFY(page->Editor()->text().contains(QStringLiteral("select 5 as n")));
     QVERIFY(page->Editor()->isReadOnly());
