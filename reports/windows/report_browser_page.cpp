@@ -8,6 +8,7 @@
 #include <reports/report_sessions.h>
 
 #include <flow/exchange/flow_web_xml.h>
+#include <flow/flow_script_text.h>
 
 #include <refbooks/sprstd_constants.h>
 
@@ -346,14 +347,20 @@ void TReportBrowserPage::confirmSending()
                        + QStringLiteral(" Position: ") + script.ErrorPos());
     }
     script.Execute();
-    const QString statement = script.ResultText();
-    TSQLParams params;
-    pattern->BindVariables(statement, params);
+    const QString text = script.ResultText();
     try {
         session->BeforeExecute();
-        NotifySQLMonitor(session, statement, path);
+        NotifySQLMonitor(session, text, path);
+        // The statements of the script run in one transaction, committed together.
         std::unique_ptr<TSDQuery> query(sql->NewQuery());
-        sql->ExecSQL(query.get(), statement, &params, nullptr);
+        for (const QString &statement : SplitScriptStatements(text)) {
+            if (IsEmptyScriptStatement(statement))
+                continue;
+            TSQLParams params;
+            pattern->BindVariables(statement, params);
+            sql->ExecSQL(query.get(), statement, &params, nullptr);
+            query->Close();
+        }
         session->Commit();
     } catch (const EFWError &e) {
         // Nothing of the confirmation stays, and no archive copy is written.

@@ -420,7 +420,8 @@ void TestReportBrowserQueryPages::confirmedPostRunsTheBoundScriptAndArchives()
     putFile(web(QStringLiteral("Web.sqlib1")),
             rowsScript({QStringLiteral("ROOT0"), QStringLiteral("DOC_ROOT1"), QStringLiteral("NUM")}, {{"docs", "1", "A"}}));
     // The fetched flight's text reaches the statement as a bound value.
-    putFile(web(QStringLiteral("Web.updib")), "Result = 'insert into brw_sent (id, note) values (1, :number1)';");
+    putFile(web(QStringLiteral("Web.updib")),
+            "Result = 'insert into brw_sent (id, note) values (1, :number1); update brw_sent set id = id + 1';");
     auto form = webForm();
     TReportBrowserPage *page = form->BrowserPage();
     page->GetAddress()->setText(server.url(QStringLiteral("/flights")));
@@ -429,7 +430,7 @@ void TestReportBrowserQueryPages::confirmedPostRunsTheBoundScriptAndArchives()
     page->BuildBrowserPage(false);
     const auto sentRows = [this] {
         std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
-        env->session()->ExecSQL(q.get(), QStringLiteral("select note from brw_sent"), nullptr, nullptr);
+        env->session()->ExecSQL(q.get(), QStringLiteral("select note from brw_sent order by id"), nullptr, nullptr);
         QStringList out;
         for (; !q->Eof(); q->Next())
             out << q->FieldValue(0).toString();
@@ -455,6 +456,13 @@ void TestReportBrowserQueryPages::confirmedPostRunsTheBoundScriptAndArchives()
     page->tbPostClick();
     // Committed: the rollback after reading keeps the row.
     QCOMPARE(sentRows(), QStringList{QStringLiteral("O'Neil'; drop table brw_sent")});
+    {
+        // Both statements of the script ran.
+        std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
+        env->session()->ExecSQL(q.get(), QStringLiteral("select id from brw_sent"), nullptr, nullptr);
+        QCOMPARE(q->FieldValue(0).toInt(), 2);
+        env->session()->Rollback();
+    }
     const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     QCOMPARE(archived(), QStringList{QStringLiteral("Web") + today + QStringLiteral(".xml")});
     QVERIFY(readAll(archiveFolder + QStringLiteral("/Web") + today + QStringLiteral(".xml")).contains("<NUM>A</NUM>"));
@@ -473,8 +481,9 @@ void TestReportBrowserQueryPages::confirmedPostRunsTheBoundScriptAndArchives()
     page->tbPostClick();
     QCOMPARE(QDir(archive.path()).entryList(QDir::Files), QStringList{QStringLiteral("Web") + today + QStringLiteral(".xml")});
 
-    // A failing statement rolls back, writes no copy and ends silently.
-    putFile(web(QStringLiteral("Web.updib")), "Result = 'insert into no_such_table values (1)';");
+    // A failing statement rolls back the whole script, writes no copy and ends silently.
+    putFile(web(QStringLiteral("Web.updib")),
+            "Result = 'insert into brw_sent (id, note) values (9, \\'lost\\'); insert into no_such_table values (1)';");
     env->session()->QuietErrors = true;
     bool silent = false;
     try {
@@ -485,6 +494,7 @@ void TestReportBrowserQueryPages::confirmedPostRunsTheBoundScriptAndArchives()
     QVERIFY(silent);
     QCOMPARE(QDir(archive.path()).entryList(QDir::Files).size(), 1);
     QCOMPARE(sentRows().size(), 3);
+    QVERIFY(!sentRows().contains(QStringLiteral("lost")));
 }
 
 void TestReportBrowserQueryPages::queryPageAddThenCompile()
