@@ -685,25 +685,10 @@ void TFormBaseReportPatternInt::BuildData()
     SetupReport();
     InitReport();
     RunReportQueries(*d->pattern);
-    // The rows go to the template as its datasets; the query objects stay for the next run.
-    TREngine *engine = Engine();
-    auto snapshot = [this, engine](QList<TSDQueryModel *> &models, int count, bool detail) {
-        for (int i = 0; i < count; ++i) {
-            if (models.size() <= i)
-                models.append(new TSDQueryModel(this));
-            TSDQuery *query = detail ? d->pattern->DetailQuery(i) : d->pattern->Query(i);
-            if (!query || !query->Active()) {
-                models[i]->Close();
-                continue;
-            }
-            models[i]->Open(query);
-            const QString name = (detail ? QStringLiteral("SQLDatasetDetail") : QStringLiteral("SQLDataset"))
-                                 + (i > 0 ? QString::number(i) : QString());
-            engine->setDataset(name, models[i]);
-        }
-    };
-    snapshot(d->models, d->pattern->QueryCount(), false);
-    snapshot(d->detailModels, d->pattern->DetailQueryCount(), true);
+    for (int i = 0; i < d->pattern->QueryCount(); ++i)
+        readQueryModel(i, false);
+    for (int i = 0; i < d->pattern->DetailQueryCount(); ++i)
+        readQueryModel(i, true);
     if (d->pivotFields && !d->models.isEmpty())
         d->pivot->setModel(d->models.first());
     if (d->pattern->GetPageFlags() & FlagGrid)
@@ -715,19 +700,25 @@ void TFormBaseReportPatternInt::BuildData()
 TSDQueryModel *TFormBaseReportPatternInt::RunQueryIntoModel(int number, bool detail, bool fromEditor)
 {
     SetupReport();
-    QList<TSDQueryModel *> &models = detail ? d->detailModels : d->models;
-    while (models.size() <= number)
-        models.append(new TSDQueryModel(this));
     if (detail)
         d->pattern->RunDetailQuery(number, fromEditor);
     else
         d->pattern->RunQuery(number, fromEditor);
-    TSDQuery *query = detail ? d->pattern->DetailQuery(number) : d->pattern->Query(number);
+    return readQueryModel(number, detail);
+}
+
+TSDQueryModel *TFormBaseReportPatternInt::readQueryModel(int number, bool detail)
+{
+    QList<TSDQueryModel *> &models = detail ? d->detailModels : d->models;
+    while (models.size() <= number)
+        models.append(new TSDQueryModel(this));
     TSDQueryModel *model = models[number];
+    TSDQuery *query = detail ? d->pattern->DetailQuery(number) : d->pattern->Query(number);
     if (!query || !query->Active()) {
         model->Close();
         return model;
     }
+    // The rows go to the template as its datasets; the query objects stay for the next run.
     model->Open(query);
     Engine()->setDataset((detail ? QStringLiteral("SQLDatasetDetail") : QStringLiteral("SQLDataset"))
                              + (number > 0 ? QString::number(number) : QString()),

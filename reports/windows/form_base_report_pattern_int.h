@@ -192,6 +192,8 @@ protected:
 private:
     // Query 0 in the grid of the grid page, with the declared columns.
     void bindGrid();
+    // Reads the rows of query n (detail: detail query n) into its model and the template.
+    TSDQueryModel *readQueryModel(int number, bool detail);
     struct Private;
     std::unique_ptr<Private> d;
 };
