@@ -50,13 +50,6 @@ QString fileNotFound(const QString &path)
 }
 
 // Template paths have their first doubled backslash made single.
-QString singleFirstDoubled(QString path)
-{
-    const qsizetype at = path.indexOf(QLatin1String("\\\\"));
-    if (at >= 0)
-        path.remove(at, 1);
-    return path;
-}
 
 QString readFile(const QString &path)
 {
@@ -67,6 +60,14 @@ QString readFile(const QString &path)
 }
 
 } // namespace
+
+QString SingleFirstDoubledBackslash(QString path)
+{
+    const qsizetype at = path.indexOf(QLatin1String("\\\\"));
+    if (at >= 0)
+        path.remove(at, 1);
+    return path;
+}
 
 bool &TemplatesOnDisk()
 {
@@ -330,18 +331,8 @@ bool TReportPattern::runQuery(int number, bool detail, bool fromEditor)
     const QString sql = EvalScriptText(path, text);
     d->lastSql = sql;
 
-    // Values reach the statement as parameters: every ":NAME" that names a variable.
     TSQLParams params;
-    for (const QString &name : TSDQuery::ParseParamNames(sql)) {
-        for (const Variable &v : std::as_const(d->variables)) {
-            if (v.name.compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-            TSQLParam *p = params.Add(name);
-            p->DataType = TFieldType::String;
-            p->Value = v.value.metaType().id() == QMetaType::Bool ? QVariant(v.value.toBool() ? 1 : 0) : v.value;
-            break;
-        }
-    }
+    BindVariables(sql, params);
     session->BeforeExecute();
     NotifySQLMonitor(session, sql, path);
     try {
@@ -362,15 +353,8 @@ QString TReportPattern::EvalScriptFile(const QString &path)
 
 QString TReportPattern::EvalScriptText(const QString &path, const QString &text)
 {
-    d->variables.clear();
-    AddScriptVariables();
-    AddWebVariables();
-    SetReportVariables();
     TFWScript script;
-    script.SetText(text);
-    script.SetSourceName(path);
-    for (const Variable &v : std::as_const(d->variables))
-        script.AddVariable(v.name, v.type, v.value);
+    PrepareScript(script, path, text);
     if (!script.Compile()) {
         throw EFWError(script.ErrorMessage() + QStringLiteral("\r\n") + QStringLiteral("File: ") + path
                        + QStringLiteral(" Position: ") + script.ErrorPos());
@@ -475,10 +459,10 @@ TReportTemplate TReportPattern::FindTemplate(const QString &templatePath, const 
     };
 
     QStringList own;
-    own << singleFirstDoubled(templatePath.isEmpty() ? folder + suffix + QStringLiteral(".fr3") : templatePath);
+    own << SingleFirstDoubledBackslash(templatePath.isEmpty() ? folder + suffix + QStringLiteral(".fr3") : templatePath);
     if (const TpdTree *node = d->node.data())
-        own << singleFirstDoubled(folder + node->FilterName() + QStringLiteral(".fr3"));
-    own << singleFirstDoubled(folder + QStringLiteral(".fr3"));
+        own << SingleFirstDoubledBackslash(folder + node->FilterName() + QStringLiteral(".fr3"));
+    own << SingleFirstDoubledBackslash(folder + QStringLiteral(".fr3"));
     for (const QString &path : std::as_const(own)) {
         if (exists(path))
             return take(path);
@@ -529,4 +513,33 @@ TSDQuery *TReportPattern::DatasetByName(const QString &name) const
         }
     }
     return nullptr;
+}
+
+void TReportPattern::PrepareScript(TFWScript &script, const QString &path, const QString &text, bool onlyWeb)
+{
+    d->variables.clear();
+    if (!onlyWeb)
+        AddScriptVariables();
+    AddWebVariables();
+    if (!onlyWeb)
+        SetReportVariables();
+    script.SetText(text);
+    script.SetSourceName(path);
+    for (const Variable &v : std::as_const(d->variables))
+        script.AddVariable(v.name, v.type, v.value);
+}
+
+void TReportPattern::BindVariables(const QString &sql, TSQLParams &params) const
+{
+    // Values reach the statement as parameters: every ":NAME" that names a variable.
+    for (const QString &name : TSDQuery::ParseParamNames(sql)) {
+        for (const Variable &v : std::as_const(d->variables)) {
+            if (v.name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            TSQLParam *p = params.Add(name);
+            p->DataType = TFieldType::String;
+            p->Value = v.value.metaType().id() == QMetaType::Bool ? QVariant(v.value.toBool() ? 1 : 0) : v.value;
+            break;
+        }
+    }
 }

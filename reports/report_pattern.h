@@ -10,6 +10,8 @@
 #include <memory>
 
 class TDMSession;
+class TFWScript;
+class TSQLParams;
 class TSDQuery;
 class TpdReportColumnList;
 class TpdReportInfo;
@@ -19,6 +21,10 @@ class TpdTree;
 // The templates-on-disk switch: on (as shipped), templates are files of the reports folder
 // even in bundle mode, except those of definitions with IsBin 1, which the bundle holds.
 bool &TemplatesOnDisk();
+
+// The path with its first doubled backslash made single (a reports folder that ends with "\"
+// gives one after it): the form of template paths and of the browser page's files.
+QString SingleFirstDoubledBackslash(QString path);
 
 // The outcome of the template rule: the text of the first candidate that exists, or, when
 // none does, the last of the report's own candidates that was tried.
@@ -102,6 +108,11 @@ public:
     QString EvalScriptText(const QString &path, const QString &text);
     // The SQL of the last query run.
     QString LastSQL() const;
+    // The script of a text with the variables of the hooks (only those of AddWebVariables when
+    // onlyWeb), not yet compiled; the variables stay for BindVariables.
+    void PrepareScript(TFWScript &script, const QString &path, const QString &text, bool onlyWeb = false);
+    // Every ":NAME" of the SQL that names a variable of the last prepared script, as a parameter.
+    void BindVariables(const QString &sql, TSQLParams &params) const;
 
     // The variables of the next script: called from the hooks.
     void AddVariable(const QString &name, const QString &type, const QVariant &value);

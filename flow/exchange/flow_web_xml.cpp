@@ -13,6 +13,7 @@
 #include <core/script/fw_script.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
+#include <core/sql/sd_query_model.h>
 #include <core/sql/sd_session.h>
 #include <core/sql/sql_params.h>
 #include <core/system/sys_pd_routines.h>
@@ -34,7 +35,15 @@
 
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
+#include <libxslt/security.h>
+#include <libxslt/transform.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
 
+#include <cstdarg>
+#include <cstdio>
+
+#include <functional>
 #include <memory>
 
 namespace {
@@ -67,25 +76,35 @@ TWebReply webRequest(const QByteArray &verb, const QString &address, const QByte
         if (bytes > 0)
             sent = true;
     });
+    // Which time-out ended the request, for its message.
+    QString timedOut;
+    const int connectSeconds = qMax(1, WebConnectTimeoutSeconds());
+    const int totalSeconds = qMax(1, WebTotalTimeoutSeconds());
     QTimer connectGuard;
     connectGuard.setSingleShot(true);
-    QObject::connect(&connectGuard, &QTimer::timeout, reply.get(), [&sent, &reply] {
-        if (!sent)
+    QObject::connect(&connectGuard, &QTimer::timeout, reply.get(), [&sent, &reply, &timedOut, connectSeconds] {
+        if (!sent) {
+            timedOut = QStringLiteral("нет соединения с сервером за %1 с").arg(connectSeconds);
             reply->abort();
+        }
     });
-    connectGuard.start(qMax(1, WebConnectTimeoutSeconds()) * 1000);
+    connectGuard.start(connectSeconds * 1000);
     QTimer totalGuard;
     totalGuard.setSingleShot(true);
-    QObject::connect(&totalGuard, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-    totalGuard.start(qMax(1, WebTotalTimeoutSeconds()) * 1000);
+    QObject::connect(&totalGuard, &QTimer::timeout, reply.get(), [&reply, &timedOut, totalSeconds] {
+        timedOut = QStringLiteral("сервер не ответил за %1 с").arg(totalSeconds);
+        reply->abort();
+    });
+    totalGuard.start(totalSeconds * 1000);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    out.Answered = status.isValid();
+    // An answer cut off by the total time-out is no answer.
+    out.Answered = status.isValid() && timedOut.isEmpty();
     out.Status = status.toInt();
     out.Body = reply->isOpen() ? reply->readAll() : QByteArray();
     if (!out.Answered)
-        out.ErrorText = reply->errorString();
+        out.ErrorText = timedOut.isEmpty() ? reply->errorString() : QStringLiteral("Время ожидания истекло: ") + timedOut;
     return out;
 }
 
@@ -110,16 +129,19 @@ QString rowValueText(const QVariant &value)
     }
 }
 
-// "LINE_CHILD2" gives the level 2 and the element name "LINE".
+// "LINE_CHILD2" gives the level 2 and the element name "LINE". A level that is not a whole
+// number from 1 up names no level of the nesting: the document cannot be built.
 bool nestingColumn(const QString &column, int &level, QString &element)
 {
     const qsizetype at = column.indexOf(QLatin1String("_CHILD"), 0, Qt::CaseInsensitive);
     if (at < 0)
         return false;
     bool ok = false;
-    level = column.mid(at + 6).toInt(&ok);
-    if (!ok || level < 1)
-        return false;
+    const QString number = column.mid(at + 6);
+    level = number.toInt(&ok);
+    if (!ok || level < 1 || number.trimmed() != number || number.startsWith(QLatin1Char('+')))
+        throw EFWError(QStringLiteral("Колонка ") + column
+                       + QStringLiteral(": уровень вложенности после \"_CHILD\" должен быть целым числом от 1"));
     element = column.left(at);
     return true;
 }
@@ -364,9 +386,23 @@ void ExecSeparateStatement(TDMSession *session, const QString &sql, const TWebTe
     }
 }
 
-XmlDocumentPtr BuildXmlFromRows(TSDQuery &rows, const QString &infoComment, const QString &makerComment)
+namespace {
+
+// The rows the document is built from, read one after another.
+struct XmlRowSource
 {
-    const QString rootName = rowValueText(rows.FieldValue(0)).trimmed();
+    QStringList fields;
+    std::function<bool()> atEnd;
+    std::function<QVariant(int)> value;
+    std::function<void()> next;
+};
+
+XmlDocumentPtr buildXmlFromRowSource(const XmlRowSource &rows, const QString &infoComment,
+    const QString &makerComment)
+{
+    if (rows.atEnd() || rows.fields.isEmpty())
+        throw EFWError(QStringLiteral("Не задано имя корневого элемента XML (ROOT0)"));
+    const QString rootName = rowValueText(rows.value(0)).trimmed();
     if (rootName.isEmpty())
         throw EFWError(QStringLiteral("Не задано имя корневого элемента XML (ROOT0)"));
     XmlDocumentPtr doc = XmlNewDocument(rootName);
@@ -375,7 +411,7 @@ XmlDocumentPtr BuildXmlFromRows(TSDQuery &rows, const QString &infoComment, cons
         addCommentBefore(root, infoComment);
     if (!makerComment.isEmpty())
         addCommentBefore(root, makerComment);
-    const int columns = rows.FieldCount();
+    const int columns = int(rows.fields.size());
     xmlNodePtr current = root;
     // The open element of each nesting level (index 0: the record) and the values that
     // opened them; a new value at a level closes the deeper ones.
@@ -384,10 +420,10 @@ XmlDocumentPtr BuildXmlFromRows(TSDQuery &rows, const QString &infoComment, cons
     QString recordValue;
     bool hasRecord = false;
     bool inRecord = false;
-    for (; !rows.Eof(); rows.Next()) {
+    for (; !rows.atEnd(); rows.next()) {
         for (int c = 1; c < columns; ++c) {
-            const QString name = rows.FieldName(c);
-            const QString value = rowValueText(rows.FieldValue(c));
+            const QString &name = rows.fields.at(c);
+            const QString value = rowValueText(rows.value(c));
             const QString recordSuffix = QStringLiteral("_ROOT") + QString::number(c);
             const qsizetype recordAt = name.indexOf(recordSuffix, 0, Qt::CaseInsensitive);
             int level = 0;
@@ -434,6 +470,30 @@ XmlDocumentPtr BuildXmlFromRows(TSDQuery &rows, const QString &infoComment, cons
         }
     }
     return doc;
+}
+
+} // namespace
+
+XmlDocumentPtr BuildXmlFromRows(TSDQuery &rows, const QString &infoComment, const QString &makerComment)
+{
+    XmlRowSource source;
+    for (int i = 0; i < rows.FieldCount(); ++i)
+        source.fields << rows.FieldName(i);
+    source.atEnd = [&rows] { return rows.Eof(); };
+    source.value = [&rows](int column) { return rows.FieldValue(column); };
+    source.next = [&rows] { rows.Next(); };
+    return buildXmlFromRowSource(source, infoComment, makerComment);
+}
+
+XmlDocumentPtr BuildXmlFromRows(const TSDQueryModel &rows, const QString &infoComment, const QString &makerComment)
+{
+    XmlRowSource source;
+    source.fields = rows.FieldNames();
+    int row = 0;
+    source.atEnd = [&rows, &row] { return row >= rows.RecordCount(); };
+    source.value = [&rows, &row](int column) { return rows.Value(row, column); };
+    source.next = [&row] { ++row; };
+    return buildXmlFromRowSource(source, infoComment, makerComment);
 }
 
 QByteArray PublicationXmlText(xmlDocPtr doc)
@@ -587,4 +647,123 @@ int SendHtml(const QString &url, const QString &path, const QString &params, TOb
     }
     NotifyRoutineOutcome(userId, title, QStringLiteral("Успешно отправлено"), true, TDateTime::now());
     return true;
+}
+
+// --- style sheets ----------------------------------------------------------------------------------
+
+namespace {
+
+// The messages libxslt reports while one transform runs.
+QString &xsltMessages()
+{
+    static QString text;
+    return text;
+}
+
+void collectXsltMessage(void *, const char *format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    xsltMessages() += QString::fromUtf8(buffer);
+}
+
+// Routes libxslt's messages into xsltMessages for its lifetime, then back to the default.
+class XsltMessagesScope
+{
+public:
+    XsltMessagesScope()
+    {
+        xsltMessages().clear();
+        xsltSetGenericErrorFunc(nullptr, collectXsltMessage);
+    }
+    ~XsltMessagesScope() { xsltSetGenericErrorFunc(nullptr, nullptr); }
+    QString text() const { return xsltMessages().simplified(); }
+};
+
+struct StylesheetFree
+{
+    void operator()(xsltStylesheet *style) const { xsltFreeStylesheet(style); }
+};
+struct TransformContextFree
+{
+    void operator()(xsltTransformContext *context) const { xsltFreeTransformContext(context); }
+};
+struct SecurityPrefsFree
+{
+    void operator()(xsltSecurityPrefs *prefs) const { xsltFreeSecurityPrefs(prefs); }
+};
+
+// Nothing through the network; no files written and no folders made by a style sheet.
+std::unique_ptr<xsltSecurityPrefs, SecurityPrefsFree> restrictedPrefs()
+{
+    std::unique_ptr<xsltSecurityPrefs, SecurityPrefsFree> prefs(xsltNewSecurityPrefs());
+    if (!prefs)
+        throw std::bad_alloc();
+    for (const xsltSecurityOption option :
+        {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
+        xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
+    return prefs;
+}
+
+// The document transformed by the style sheet; the document's name goes into the failures.
+QByteArray transformDocument(xmlDocPtr source, const QByteArray &styleText, const QString &styleName,
+    const QString &documentName)
+{
+    XmlDocumentPtr styleDoc;
+    try {
+        styleDoc = XmlLoadFromText(styleText);
+    } catch (const EFWError &e) {
+        throw EFWError(QStringLiteral("Ошибка в таблице стилей ") + styleName + QStringLiteral(": ") + e.message());
+    }
+    // Includes and imports of the style sheet are found beside it.
+    styleDoc->URL = xmlStrdup(reinterpret_cast<const xmlChar *>(QFile::encodeName(styleName).constData()));
+    const std::unique_ptr<xsltSecurityPrefs, SecurityPrefsFree> prefs = restrictedPrefs();
+    XsltMessagesScope messages;
+    const auto fail = [&](const QString &what) {
+        const QString detail = messages.text();
+        throw EFWError(what + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
+    };
+    xmlDocPtr rawStyle = styleDoc.release();
+    std::unique_ptr<xsltStylesheet, StylesheetFree> style(xsltParseStylesheetDoc(rawStyle));
+    if (!style) {
+        xmlFreeDoc(rawStyle);
+        fail(QStringLiteral("Ошибка в таблице стилей ") + styleName);
+    }
+    std::unique_ptr<xsltTransformContext, TransformContextFree> context(xsltNewTransformContext(style.get(), source));
+    if (!context || xsltSetCtxtSecurityPrefs(prefs.get(), context.get()) != 0)
+        fail(QStringLiteral("Ошибка преобразования файла ") + documentName);
+    XmlDocumentPtr result(xsltApplyStylesheetUser(style.get(), source, nullptr, nullptr, nullptr, context.get()));
+    if (!result || context->state != XSLT_STATE_OK)
+        fail(QStringLiteral("Ошибка преобразования файла ") + documentName);
+    xmlChar *bytes = nullptr;
+    int size = 0;
+    if (xsltSaveResultToString(&bytes, &size, result.get(), style.get()) < 0)
+        fail(QStringLiteral("Ошибка преобразования файла ") + documentName);
+    const QByteArray out(reinterpret_cast<const char *>(bytes), bytes ? size : 0);
+    xmlFree(bytes);
+    return out;
+}
+
+} // namespace
+
+QByteArray TransformXmlText(const QByteArray &xml, const QByteArray &style, const QString &styleName)
+{
+    const XmlDocumentPtr source = XmlLoadFromText(xml);
+    return transformDocument(source.get(), style, styleName, QStringLiteral("XML"));
+}
+
+void TransformXmlWithStyle(const QString &xmlPath, const QString &stylePath, const QString &outputPath)
+{
+    const XmlDocumentPtr source = XmlLoadFromFile(xmlPath);
+    QFile styleFile(stylePath);
+    if (!styleFile.open(QIODevice::ReadOnly))
+        throw EFWError(QStringLiteral("Не удалось открыть файл ") + stylePath + QStringLiteral(": ")
+                       + styleFile.errorString());
+    const QByteArray text = transformDocument(source.get(), styleFile.readAll(), stylePath, xmlPath);
+    QFile out(outputPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size())
+        throw EFWError(QStringLiteral("Не удалось записать файл ") + outputPath);
 }

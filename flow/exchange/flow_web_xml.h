@@ -12,6 +12,7 @@
 class TDMSession;
 class TFWScript;
 class TSDQuery;
+class TSDQueryModel;
 
 // The address as texts show it: without any user name or password it may carry.
 QString ShownUrl(const QString &url);
@@ -85,7 +86,11 @@ void ExecSeparateStatement(TDMSession *session, const QString &sql, const TWebTe
 // elements per change of a "_CHILD<level>" value, and text elements (CDATA for "_CDATA"
 // columns) for the other columns of a record. The comments, when not empty, stand before the
 // document element.
+// A "_CHILD" column whose level is not a whole number from 1 up stops the build with a message
+// that names the column.
 XmlDocumentPtr BuildXmlFromRows(TSDQuery &rows, const QString &infoComment, const QString &makerComment);
+// The same from rows already read (every row of the model, from the first).
+XmlDocumentPtr BuildXmlFromRows(const TSDQueryModel &rows, const QString &infoComment, const QString &makerComment);
 // The publication's bytes: the declaration " version = '1.0' encoding='utf-8'", then the
 // document in UTF-8.
 QByteArray PublicationXmlText(xmlDocPtr doc);
@@ -99,3 +104,12 @@ int CreateXMLFileFromWeb(const QString &url, const QString &path, const QString 
     TObjectID mailExportId, int onlyErrors);
 int SendHtml(const QString &url, const QString &path, const QString &params, TObjectID userId,
     TObjectID mailExportId, int onlyErrors);
+
+// Transforms a document with an XSLT style sheet (its name, a file path, locates its includes
+// and names it in failures) and answers the result as the style sheet writes it. Neither the
+// document nor the style sheet reaches the network, and the style sheet writes no files and
+// makes no folders. A style sheet or document that cannot be read or transformed fails with a
+// clear message.
+QByteArray TransformXmlText(const QByteArray &xml, const QByteArray &style, const QString &styleName);
+// The same with files: the XML file transformed by the style sheet file into the output file.
+void TransformXmlWithStyle(const QString &xmlPath, const QString &stylePath, const QString &outputPath);

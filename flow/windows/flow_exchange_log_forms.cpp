@@ -16,11 +16,6 @@
 #include <core/model/pd_list_dataset.h>
 #include <core/system/sys_common_zip.h>
 
-#include <libxslt/security.h>
-#include <libxslt/transform.h>
-#include <libxslt/xsltInternals.h>
-#include <libxslt/xsltutils.h>
-
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
@@ -34,66 +29,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <cstdarg>
-#include <cstdio>
 #include <memory>
 
 namespace {
-
-// The messages libxslt reports while one transform runs.
-QString &xsltMessages()
-{
-    static QString text;
-    return text;
-}
-
-void collectXsltMessage(void *, const char *format, ...)
-{
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    xsltMessages() += QString::fromUtf8(buffer);
-}
-
-// Routes libxslt's messages into xsltMessages for its lifetime, then back to the default.
-class XsltMessagesScope
-{
-public:
-    XsltMessagesScope()
-    {
-        xsltMessages().clear();
-        xsltSetGenericErrorFunc(nullptr, collectXsltMessage);
-    }
-    ~XsltMessagesScope() { xsltSetGenericErrorFunc(nullptr, nullptr); }
-    QString text() const { return xsltMessages().simplified(); }
-};
-
-struct StylesheetFree
-{
-    void operator()(xsltStylesheet *style) const { xsltFreeStylesheet(style); }
-};
-struct TransformContextFree
-{
-    void operator()(xsltTransformContext *context) const { xsltFreeTransformContext(context); }
-};
-struct SecurityPrefsFree
-{
-    void operator()(xsltSecurityPrefs *prefs) const { xsltFreeSecurityPrefs(prefs); }
-};
-
-// Nothing through the network; no files written and no folders made by a style sheet.
-std::unique_ptr<xsltSecurityPrefs, SecurityPrefsFree> restrictedPrefs()
-{
-    std::unique_ptr<xsltSecurityPrefs, SecurityPrefsFree> prefs(xsltNewSecurityPrefs());
-    if (!prefs)
-        throw std::bad_alloc();
-    for (const xsltSecurityOption option :
-        {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
-        xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
-    return prefs;
-}
 
 // The page file's base name: the file name less its first ".xml" and less ".loaded".
 QString pageBaseName(const QString &fileName)
@@ -142,35 +80,6 @@ QWidget *takeClientArea(QWidget *client)
 }
 
 } // namespace
-
-void TransformXmlWithStyle(const QString &xmlPath, const QString &stylePath, const QString &outputPath)
-{
-    XmlDocumentPtr source = XmlLoadFromFile(xmlPath);
-    XmlDocumentPtr styleDoc = XmlLoadFromFile(stylePath);
-    // Includes and imports of the style sheet are found beside it.
-    styleDoc->URL = xmlStrdup(reinterpret_cast<const xmlChar *>(QFile::encodeName(stylePath).constData()));
-    const std::unique_ptr<xsltSecurityPrefs, SecurityPrefsFree> prefs = restrictedPrefs();
-    XsltMessagesScope messages;
-    const auto fail = [&](const QString &what) {
-        const QString detail = messages.text();
-        throw EFWError(what + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
-    };
-    xmlDocPtr rawStyle = styleDoc.release();
-    std::unique_ptr<xsltStylesheet, StylesheetFree> style(xsltParseStylesheetDoc(rawStyle));
-    if (!style) {
-        xmlFreeDoc(rawStyle);
-        fail(QStringLiteral("Ошибка в таблице стилей ") + stylePath);
-    }
-    std::unique_ptr<xsltTransformContext, TransformContextFree> context(
-        xsltNewTransformContext(style.get(), source.get()));
-    if (!context || xsltSetCtxtSecurityPrefs(prefs.get(), context.get()) != 0)
-        fail(QStringLiteral("Ошибка преобразования файла ") + xmlPath);
-    XmlDocumentPtr result(xsltApplyStylesheetUser(style.get(), source.get(), nullptr, nullptr, nullptr, context.get()));
-    if (!result || context->state != XSLT_STATE_OK)
-        fail(QStringLiteral("Ошибка преобразования файла ") + xmlPath);
-    if (xsltSaveResultToFilename(QFile::encodeName(outputPath).constData(), result.get(), style.get(), 0) < 0)
-        fail(QStringLiteral("Не удалось записать файл ") + outputPath);
-}
 
 // --- the twins' window ---------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // names, shown through the folder's style sheet.
 #pragma once
 
+#include <flow/exchange/flow_web_xml.h> // TransformXmlWithStyle
 #include <forms/form_base_db_grid.h>
 
 #include <QSet>
@@ -12,10 +13,6 @@ class QTabWidget;
 class TPageView;
 class TpdExchangeLog;
 
-// Transforms the XML file with the XSLT style sheet into the output file. Neither the file nor
-// the style sheet reaches the network, and the style sheet writes no files and makes no
-// folders. A file that cannot be read or transformed fails with a clear message.
-void TransformXmlWithStyle(const QString &xmlPath, const QString &stylePath, const QString &outputPath);
 
 // The twins' window: the grid of log rows on the page "Лог", the shown files on the page
 // "Подробно" with "Назад" and "Следующий". The delete command "Очистить" removes rows from the

@@ -2,6 +2,8 @@
 #include "form_base_report_pattern_int.h"
 
 #include "flow_reports_forms.h"
+#include "report_browser_page.h"
+#include "report_query_page.h"
 #include "report_template_page.h"
 
 #include <reports/engine/rpt_engine.h>
@@ -32,6 +34,7 @@
 #include <core/sql/sd_query_model.h>
 #include <core/sql/sql_object.h>
 #include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_routines.h>
 
 #include <forms/form_base.h>
 #include <forms/form_base_db.h>
@@ -208,6 +211,8 @@ struct TFormBaseReportPatternInt::Private
     QMenu *outlineMenu = nullptr;
     DataGrid *description = nullptr; // the detail level "Описание" over detail query 0
     DataGrid *secondLevel = nullptr; // the unbound top level "Уровень 2"
+    TReportBrowserPage *browser = nullptr;
+    TReportQueryPage *queryPage = nullptr;
 };
 
 TFormBaseReportPatternInt::TFormBaseReportPatternInt(QWidget *owner, const QString &keySuffix)
@@ -384,6 +389,14 @@ TFormBaseReportPatternInt::TFormBaseReportPatternInt(QWidget *owner, const QStri
     connect(Engine(), &TREngine::progressFinished, this,
             [notify] { notify(QStringLiteral("Отчет сформирован"), 0); });
     PageControl()->setTabVisible(PagePivot, false);
+
+    // The browser page and the query-editing page, shown by FormShow.
+    d->browser = new TReportBrowserPage(this);
+    PageControl()->insertTab(PageBrowser, d->browser, QStringLiteral("Браузер"));
+    PageControl()->setTabVisible(PageBrowser, false);
+    d->queryPage = new TReportQueryPage(this);
+    PageControl()->insertTab(PageQuery, d->queryPage, QStringLiteral("Редактирование запросов"));
+    PageControl()->setTabVisible(PageQuery, false);
 }
 
 TFormBaseReportPatternInt::~TFormBaseReportPatternInt() = default;
@@ -834,32 +847,61 @@ int TFormBaseReportPatternInt::GetPageFlags() const
 
 void TFormBaseReportPatternInt::BuildData()
 {
+    // The query-editing page runs its own query; a refresh there runs nothing.
+    if (ActivePage() == PageQuery && isVisible())
+        return;
     SetupReport();
     InitReport();
     RunReportQueries(*d->pattern);
-    // The rows go to the template as its datasets; the query objects stay for the next run.
-    TREngine *engine = Engine();
-    auto snapshot = [this, engine](QList<TSDQueryModel *> &models, int count, bool detail) {
-        for (int i = 0; i < count; ++i) {
-            if (models.size() <= i)
-                models.append(new TSDQueryModel(this));
-            TSDQuery *query = detail ? d->pattern->DetailQuery(i) : d->pattern->Query(i);
-            if (!query || !query->Active()) {
-                models[i]->Close();
-                continue;
-            }
-            models[i]->Open(query);
-            const QString name = (detail ? QStringLiteral("SQLDatasetDetail") : QStringLiteral("SQLDataset"))
-                                 + (i > 0 ? QString::number(i) : QString());
-            engine->setDataset(name, models[i]);
-        }
-    };
-    snapshot(d->models, d->pattern->QueryCount(), false);
-    snapshot(d->detailModels, d->pattern->DetailQueryCount(), true);
+    for (int i = 0; i < d->pattern->QueryCount(); ++i)
+        readQueryModel(i, false);
+    for (int i = 0; i < d->pattern->DetailQueryCount(); ++i)
+        readQueryModel(i, true);
     if (d->pivotFields && !d->models.isEmpty())
         d->pivot->setModel(d->models.first());
     if (d->pattern->GetPageFlags() & FlagGrid)
         bindGrid();
+    if (ActivePage() == PageBrowser && isVisible())
+        d->browser->BuildBrowserPage(false);
+}
+
+TSDQueryModel *TFormBaseReportPatternInt::RunQueryIntoModel(int number, bool detail, bool fromEditor)
+{
+    SetupReport();
+    if (detail)
+        d->pattern->RunDetailQuery(number, fromEditor);
+    else
+        d->pattern->RunQuery(number, fromEditor);
+    return readQueryModel(number, detail);
+}
+
+TSDQueryModel *TFormBaseReportPatternInt::readQueryModel(int number, bool detail)
+{
+    QList<TSDQueryModel *> &models = detail ? d->detailModels : d->models;
+    while (models.size() <= number)
+        models.append(new TSDQueryModel(this));
+    TSDQueryModel *model = models[number];
+    TSDQuery *query = detail ? d->pattern->DetailQuery(number) : d->pattern->Query(number);
+    if (!query || !query->Active()) {
+        model->Close();
+        return model;
+    }
+    // The rows go to the template as its datasets; the query objects stay for the next run.
+    model->Open(query);
+    Engine()->setDataset((detail ? QStringLiteral("SQLDatasetDetail") : QStringLiteral("SQLDataset"))
+                             + (number > 0 ? QString::number(number) : QString()),
+                         model);
+    return model;
+}
+
+TReportBrowserPage *TFormBaseReportPatternInt::BrowserPage() const
+{
+    return d->browser;
+}
+
+TReportQueryPage *TFormBaseReportPatternInt::QueryPage() const
+{
+    return d->queryPage;
 }
 
 bool TFormBaseReportPatternInt::CheckParams()
@@ -890,12 +932,25 @@ void TFormBaseReportPatternInt::FormShow()
     }
     if (QAction *designer = TemplatePage()->DesignerAction())
         designer->setVisible(d->designerAllowed || IsAdministrator() || (TreeNode() && IsTreeAdmin(TreeNode())));
+    // The browser page by its flag; the query-editing page while the administrator toggle is down.
+    PageControl()->setTabVisible(PageBrowser, flags & FlagWeb);
+    if (flags & FlagWeb)
+        d->browser->LoadAddresses();
+    PageControl()->setTabVisible(PageQuery, BrxAdminMode());
+    d->queryPage->Setup();
 }
 
 void TFormBaseReportPatternInt::PageControlChange()
 {
     TFormBaseReport::PageControlChange();
     const int page = ActivePage();
+    if (page == PageBrowser) {
+        if (NeedsRefresh) {
+            NeedsRefresh = false;
+            ActRefreshExecute();
+        }
+        return;
+    }
     if (page == PagePivot) {
         if (NeedsRefresh) {
             NeedsRefresh = false;

@@ -16,6 +16,8 @@ class TpdReports;
 class TpdReportColumnList;
 class TRPreparedReport;
 class TReportPattern;
+class TReportBrowserPage;
+class TReportQueryPage;
 class TSDQueryModel;
 struct TReportVariableContext;
 
@@ -34,6 +36,9 @@ class TFormBaseReportPatternInt : public TFormBaseReport
 public:
     // The pivot page "Анализ" follows the pages of the report base.
     enum { PagePivot = 4 };
+    // The browser page "Браузер" (flag 0x10) and the query-editing page "Редактирование
+    // запросов" (while the administrator toggle is down).
+    enum { PageBrowser = 5, PageQuery = 6 };
     enum { FlagWeb = 0x10, FlagPivot = 0x20 };
     // What PrintReport makes of the prepared report; any other value prints.
     enum OutputKind { OutputPrint = 0, OutputPdf = 1, OutputXlsx = 2, OutputMail = 3 };
@@ -89,6 +94,8 @@ public:
     QString FilterName;
     // The browser page's GET address (empty: no flight variables).
     QString WebAddress;
+    // The query page's script was changed since it was loaded.
+    bool ScriptChanged = false;
 
     // The class operation: a hidden instance (key "DEF") of the class (this one when none)
     // opened with the ids, node, code, mode and extra data runs its queries, prepares its
@@ -170,6 +177,11 @@ public:
     void SetupReport();
     // The rows of query n (detail: detail query n) as read by the last refresh.
     TSDQueryModel *QueryModel(int number, bool detail = false) const;
+    // Runs query n (detail: detail query n; fromEditor: with the query page's text) and reads
+    // its rows into QueryModel(n), which the pages show.
+    TSDQueryModel *RunQueryIntoModel(int number, bool detail, bool fromEditor = false);
+    TReportBrowserPage *BrowserPage() const;
+    TReportQueryPage *QueryPage() const;
 
     // Keeps a copy of the prepared report in the archive: with the global setting
     // REPORTS_FOLDER_SAVE set, the file "{FormName}_yyyy_mm_dd_hh_nn_ss.fp3" is written there
@@ -205,6 +217,8 @@ protected:
 private:
     // Query 0 in the grid of the grid page, with the declared columns.
     void bindGrid();
+    // Reads the rows of query n (detail: detail query n) into its model and the template.
+    TSDQueryModel *readQueryModel(int number, bool detail);
     struct Private;
     std::unique_ptr<Private> d;
 };
