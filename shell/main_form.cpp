@@ -12,6 +12,7 @@
 #include "shell_tray.h"
 #include "splash.h"
 #include "task_tree.h"
+#include "tree_edit.h"
 #include "zelmar_init.h"
 #include "zelmar_messages.h"
 #include "zelmar_startup.h"
@@ -581,6 +582,10 @@ void TMainForm::runTreeCommand(const QString &caption)
         m_copiedTreeId = node->GetID();
         TreePopupItem(QStringLiteral("Вставить узел"))->setEnabled(true);
     }
+    // Adding, deleting, pasting and filter nodes are the shell's own, unless a module installed
+    // hooks that take the tree's commands (it may run RunTreeEditCommand itself).
+    if (!installedHooks() && RunTreeEditCommand(this, caption, node))
+        return;
     ShellHooks().TreeCommand(this, caption, node);
 }
 
