@@ -7,10 +7,10 @@
 #include "zelmar_pd_object.h"
 
 #include <core/base/fw_exceptions.h>
-#include <core/base/fw_ids.h>
 #include <core/base/fw_tray.h>
 #include <core/model/dmsession.h>
 #include <core/model/pd_list_dataset.h>
+#include <core/sql/sql_object.h>
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_condition.h>
@@ -44,13 +44,6 @@ constexpr int TreeEditProcessesBook = 6032;
 constexpr int TreeEditNodeProcessesList = 16;
 // How long the state balloons stay.
 constexpr int TreeEditBalloonMsecs = 10000;
-
-TObjectID treeEditIdOf(const QVariant &value)
-{
-    if (value.metaType() == QMetaType::fromType<TObjectID>())
-        return value.value<TObjectID>();
-    return StrToID(value.toString());
-}
 
 // The rows a chooser answered: one row of key values, or an array of such rows.
 QList<QVariantList> treeEditChosenRows(const QVariant &value)
@@ -164,7 +157,7 @@ void treeEditFromBook(TMainForm *main, const QString &caption, TpdTree *node)
             child->SetName(GetFormCaption(child->Form()));
         } else if (report) {
             child->SetIconID(TObjectID::fromInt(3));
-            child->SetNum(int(-treeEditIdOf(treeEditCell(row, 2)).toInt()));
+            child->SetNum(int(-VariantToObjectID(treeEditCell(row, 2)).toInt()));
             child->SetForm(treeEditCell(row, 0).toString());
             child->SetDll(QString());
             child->SetName(treeEditCell(row, 1).toString());
@@ -276,7 +269,7 @@ void treeEditHideBalloon()
 TPDObject *treeEditDropDocument(TFormBaseDBGrid *list, std::unique_ptr<TPDObject> &owned)
 {
     if (list->property("DragSourceLoadsDocument").toBool() || list->UsesColumnFile()) {
-        const TObjectID id = treeEditIdOf(list->CurrentFieldValue(QStringLiteral("ID")));
+        const TObjectID id = VariantToObjectID(list->CurrentFieldValue(QStringLiteral("ID")));
         if (id.isNull() || !list->PDClass())
             return nullptr;
         owned.reset(TPDObject::CreateById(list->PDClass(), MainSession(), id));
@@ -452,12 +445,12 @@ bool TreeViewStateDrop(TFormBaseDBGrid *list, TpdTree *node)
         return false;
     const QString stateName = state->Name();
     const TObjectID stateId = node->ConditionID();
-    TDMSession *session = MainSession();
-    TTreeEditTransaction transaction(session);
     std::unique_ptr<TPDObject> owned;
     TPDObject *document = treeEditDropDocument(list, owned);
     if (!document)
         return false;
+    // The list's own object lives in the list's session, a loaded one in the main session.
+    TTreeEditTransaction transaction(document->GetSession());
     // A drop edits the record: the owner rights and the row lock apply as in editing.
     if (!list->CanChangeRecord())
         throw EFWError(QStringLiteral("Нет прав на редактирование записи"));

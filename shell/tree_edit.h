@@ -61,7 +61,9 @@ TpdCondition *DropStateOf(TFormBaseDBGrid *list, TpdTree *node);
 // Rows of the list dragged over the node: the balloon "Изменение состояния" with the offered
 // state, or no balloon when the node offers none. Answers whether a drop is accepted.
 bool TreeViewStateDragOver(TFormBaseDBGrid *list, TpdTree *node);
-// The drop: the document of the list's current row gets the node's state, when the user may
+// The drop: the document of the list's current row (loaded by its "ID" when the list form's
+// property "DragSourceLoadsDocument" is true or its rows come from a column file, else the
+// list's current object) gets the node's state, when the user may
 // change the record, its row lock is granted and its current state is neither blocked nor
 // automatic; then the main session commits, the list refreshes and the balloon "Состояние
 // изменено" shows. A blocked or automatic state shows the balloon "Состояние" and changes

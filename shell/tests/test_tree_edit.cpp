@@ -592,6 +592,13 @@ private Q_SLOTS:
         theirs.reset();
         TZelmarInit::ReleaseSession(other);
         QCOMPARE(docState(9304), QStringLiteral("9101"));
+
+        // Released, and the document loaded by the row's ID as the list asks.
+        list->setProperty("DragSourceLoadsDocument", true);
+        mime.reset(rowData(list, 9304));
+        QVERIFY(dragOnto(tree(), QStringLiteral("На согласование"), mime.get(), true));
+        QCOMPARE(docState(9304), QStringLiteral("9102"));
+        QCOMPARE(tray->BalloonTitle(), QStringLiteral("Состояние изменено"));
     }
 
 private:
