@@ -12,10 +12,10 @@
 #include "shell_tray.h"
 #include "splash.h"
 #include "task_tree.h"
-#include "tree_edit.h"
 #include "zelmar_init.h"
 #include "zelmar_messages.h"
 #include "zelmar_startup.h"
+#include "tree_edit.h"
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
