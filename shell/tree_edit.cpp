@@ -97,7 +97,7 @@ private:
     bool m_done = false;
 };
 
-// A new child of the node with the node's parent id, saved.
+// A new node under the parent with the parent's icon, not saved yet.
 TpdTree *treeEditNewChild(TDMSession *session, TpdTree *parent)
 {
     auto *child = new TpdTree(session);
@@ -111,17 +111,25 @@ void treeEditNode(TMainForm *main, TpdTree *node)
     TDMSession *session = node->GetSession();
     TTreeEditTransaction transaction(session);
     TpdTree *child = static_cast<TpdTree *>(node->Children()->AddNew());
-    child->SetParentID(node->GetID());
-    child->SetName(QStringLiteral("New node"));
-    child->SetIconID(node->IconID());
-    child->Save();
-    const TObjectID id = child->GetID();
-    const TTreeNodeDialog &dialog = TreeNodeDialogHook();
-    if (dialog && !dialog(main, child, 0)) {
+    bool accepted = false;
+    try {
+        child->SetParentID(node->GetID());
+        child->SetName(QStringLiteral("New node"));
+        child->SetIconID(node->IconID());
+        child->Save();
+        const TTreeNodeDialog &dialog = TreeNodeDialogHook();
+        accepted = !dialog || dialog(main, child, 0);
+    } catch (...) {
+        // the row is rolled back with the session; the node leaves its parent's children too
+        delete child;
+        throw;
+    }
+    if (!accepted) {
         transaction.Rollback();
         delete child;
         return;
     }
+    const TObjectID id = child->GetID();
     transaction.Commit();
     main->TaskTree()->BuildTaskTree(id);
 }

@@ -26,7 +26,8 @@ TTreeNodeDialog &TreeNodeDialogHook();
 
 // Runs the editing command of the popup with the caption on the node (the selected one):
 // "Узел", "Из справочника", "Отчет", "Справочник", "Удалить", "Бизнесс процессы",
-// "Вставить узел", "Создать фильтр". False for a caption that is not one of them.
+// "Вставить узел", "Создать фильтр". A deleted node is freed with its tree item. False for a
+// caption that is not one of them.
 bool RunTreeEditCommand(TMainForm *main, const QString &caption, TpdTree *node);
 
 // May ActiveUser delete the node and every node below it: each node whose row another user
