@@ -16,6 +16,7 @@
 #include "zelmar_messages.h"
 #include "zelmar_startup.h"
 #include "zelmar_upgrade.h"
+#include "tree_edit.h"
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
@@ -588,6 +589,10 @@ void TMainForm::runTreeCommand(const QString &caption)
         m_copiedTreeId = node->GetID();
         TreePopupItem(QStringLiteral("Вставить узел"))->setEnabled(true);
     }
+    // Adding, deleting, pasting and filter nodes are the shell's own, unless a module installed
+    // hooks that take the tree's commands (it may run RunTreeEditCommand itself).
+    if (!installedHooks() && RunTreeEditCommand(this, caption, node))
+        return;
     ShellHooks().TreeCommand(this, caption, node);
 }
 

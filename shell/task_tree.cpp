@@ -2,10 +2,13 @@
 #include "task_tree.h"
 
 #include "main_form.h"
+#include "tree_edit.h"
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>
+#include <core/model/pd_list_dataset.h>
+#include <core/sql/sd_query_model.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
 #include <core/system/sys_common.h>
@@ -22,16 +25,23 @@
 #include <refbooks/sprstd_constants.h>
 
 #include <QAction>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMetaProperty>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 
 #include <memory>
 
@@ -107,6 +117,11 @@ TTaskTree::TTaskTree(QWidget *parent)
     setObjectName(QStringLiteral("TreeView"));
     setHeaderHidden(true);
     setColumnCount(1);
+    // Drags are handled here: nodes move by their rows in the database, list rows change states.
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(true);
 }
 
 TTaskTree::~TTaskTree() = default;
@@ -255,6 +270,121 @@ void TTaskTree::mousePressEvent(QMouseEvent *event)
     }
 }
 
+QMimeData *TTaskTree::TreeViewStartDrag()
+{
+    m_dragSource = TObjectID();
+    TpdTree *node = SelectedNode();
+    if (!node || !IsAdministrator())
+        return nullptr;
+    m_dragSource = node->GetID();
+    auto *mime = new QMimeData;
+    mime->setData(QLatin1String(TreeNodeMimeType), IDToStr(m_dragSource).toUtf8());
+    return mime;
+}
+
+bool TTaskTree::TreeViewDragOver(const QMimeData *mime, QObject *source, QTreeWidgetItem *target)
+{
+    TpdTree *node = NodeOf(target);
+    if (mime && mime->hasFormat(QLatin1String(TreeNodeMimeType))) {
+        if (m_dragSource.isNull() || !node)
+            return false;
+        QList<TObjectID> ancestors;
+        for (QTreeWidgetItem *up = target->parent(); up; up = up->parent())
+            if (TpdTree *n = NodeOf(up))
+                ancestors << n->GetID();
+        TpdTree *sourceNode = nullptr;
+        for (QTreeWidgetItemIterator it(this); *it && !sourceNode; ++it)
+            if (TpdTree *n = NodeOf(*it); n && n->GetID() == m_dragSource)
+                sourceNode = n;
+        return CanMoveTreeNode(sourceNode, node, ancestors);
+    }
+    if (!m_dragListKnown) {
+        m_dragList = DragSourceListForm(mime, source);
+        m_dragListKnown = true;
+    }
+    if (!m_dragList)
+        return false;
+    return TreeViewStateDragOver(m_dragList, node);
+}
+
+void TTaskTree::TreeViewDragDrop(const QMimeData *mime, QObject *source, QTreeWidgetItem *target)
+{
+    TpdTree *node = NodeOf(target);
+    if (mime && mime->hasFormat(QLatin1String(TreeNodeMimeType))) {
+        const TObjectID sourceId = m_dragSource;
+        m_dragSource = TObjectID();
+        TDMSession *session = MainSession();
+        if (sourceId.isNull() || !node || !session)
+            return;
+        TpdTree *selected = SelectedNode();
+        const TObjectID keep = selected ? selected->GetID() : sourceId;
+        try {
+            MoveTreeNode(session, sourceId, node);
+        } catch (...) {
+            session->Rollback();
+            throw;
+        }
+        session->Commit();
+        BuildTaskTree(keep);
+        return;
+    }
+    TFormBaseDBGrid *list = m_dragListKnown ? m_dragList.data() : DragSourceListForm(mime, source);
+    m_dragList = nullptr;
+    m_dragListKnown = false;
+    if (list && node)
+        TreeViewStateDrop(list, node);
+}
+
+void TTaskTree::startDrag(Qt::DropActions)
+{
+    QMimeData *mime = TreeViewStartDrag();
+    if (!mime)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+    m_dragSource = TObjectID();
+}
+
+void TTaskTree::dragEnterEvent(QDragEnterEvent *event)
+{
+    m_dragList = nullptr;
+    m_dragListKnown = false;
+    const QMimeData *mime = event->mimeData();
+    // Accepted on entering, so that the moves over the items are seen; each move decides.
+    if (mime && (mime->hasFormat(QLatin1String(TreeNodeMimeType)) || DragSourceListForm(mime, event->source())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TTaskTree::dragMoveEvent(QDragMoveEvent *event)
+{
+    bool accepted = false;
+    QTreeWidgetItem *target = itemAt(event->position().toPoint());
+    RunGuarded([&] { accepted = TreeViewDragOver(event->mimeData(), event->source(), target); });
+    if (accepted)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TTaskTree::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    m_dragList = nullptr;
+    m_dragListKnown = false;
+    event->accept();
+}
+
+void TTaskTree::dropEvent(QDropEvent *event)
+{
+    QTreeWidgetItem *target = itemAt(event->position().toPoint());
+    const QMimeData *mime = event->mimeData();
+    QObject *source = event->source();
+    event->acceptProposedAction();
+    RunGuarded([&] { TreeViewDragDrop(mime, source, target); });
+}
+
 TFormBase *OpenTreeForm(QWidget *owner, TpdTree *node, const QString &caption)
 {
     static bool opening = false;
@@ -319,7 +449,10 @@ TFormBase *OpenTreeForm(QWidget *owner, TpdTree *node, const QString &caption)
     TpdTree *copy = copyNode(node);
     TFormBase *form = nullptr;
     try {
-        form = TFormBase::CreateMDI(cls, owner, copy);
+        // The class's own MDI constructor: a list form gets the opening parameters it loads
+        // its rows with.
+        form = cls->inherits(&TFormBaseDBGrid::staticMetaObject) ? TFormBaseDBGrid::CreateMDI(cls, owner, copy)
+                                                                 : TFormBase::CreateMDI(cls, owner, copy);
     } catch (...) {
         delete copy;
         throw;
@@ -334,6 +467,14 @@ TFormBase *OpenTreeForm(QWidget *owner, TpdTree *node, const QString &caption)
             area->setActiveSubWindow(sub);
     } else {
         form->show();
+    }
+    // A visible area may show a list before its opening parameters are set, so that its first
+    // load found nothing to load: it loads now.
+    if (auto *list = qobject_cast<TFormBaseDBGrid *>(form); list && list->isVisible() && list->LoadAllowed()) {
+        const bool loaded = list->UsesColumnFile() ? list->SqlDataset() && list->SqlDataset()->Active()
+                                                   : list->Dataset()->Active();
+        if (!loaded)
+            list->Action(QStringLiteral("aRefresh"))->trigger();
     }
     if (auto *main = qobject_cast<TMainForm *>(owner)) {
         main->TableBar()->setVisible(qobject_cast<TFormBaseDBGrid *>(form) != nullptr);

@@ -4,10 +4,13 @@
 
 #include <core/base/fw_types.h>
 
+#include <QPointer>
 #include <QTreeWidget>
 
+class QMimeData;
 class TpdTree;
 class TFormBase;
+class TFormBaseDBGrid;
 
 class TTaskTree : public QTreeWidget
 {
@@ -32,9 +35,26 @@ public:
     // Opens the selected node's form.
     void TreeViewChange();
 
+    // Moving nodes: an administrator's drag takes the selected node as the drag source and
+    // answers its drag data (none for anybody else or without a selection).
+    QMimeData *TreeViewStartDrag();
+    TObjectID DragSourceId() const { return m_dragSource; }
+    // A drag over the item: a node dragged inside the tree may go there (CanMoveTreeNode), or
+    // rows of a list form may give their document the item's state. Answers whether a drop
+    // there is accepted.
+    bool TreeViewDragOver(const QMimeData *mime, QObject *source, QTreeWidgetItem *target);
+    // The drop on the item: the node moves there (committed, the tree rebuilt keeping the
+    // selection), or the list's document gets the item's state.
+    void TreeViewDragDrop(const QMimeData *mime, QObject *source, QTreeWidgetItem *target);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void AddTreeChildren(TpdTree *node, QTreeWidgetItem *parent);
@@ -43,6 +63,10 @@ private:
     QList<QIcon> m_images;
     QString m_lastTreeId;
     TObjectID m_select;
+    TObjectID m_dragSource;
+    // The list form whose rows the current drag carries (found once per drag).
+    QPointer<TFormBaseDBGrid> m_dragList;
+    bool m_dragListKnown = false;
 };
 
 // Opens the node's form as a child window of the main window, or brings its open window to

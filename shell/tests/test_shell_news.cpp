@@ -49,7 +49,7 @@ using zelmar::testing::saveScreenshot;
 class THelpTestList : public TFormBaseDBGrid
 {
     Q_OBJECT
-    Q_CLASSINFO("PDClass", "TpdIcon")
+    Q_CLASSINFO("PDClass", "TpdCondition")
 public:
     Q_INVOKABLE explicit THelpTestList(QWidget *owner = nullptr, const QString &key = QString())
         : TFormBaseDBGrid(owner, key)
