@@ -161,6 +161,9 @@ void TFormZelmarDBUpdate::showVersions()
 void TFormZelmarDBUpdate::FormShow()
 {
     TFormBaseCxGrid::FormShow();
+    // Opened from the tree the window has no opening parameters, so the base loads nothing.
+    if (!List())
+        LoadList();
     showVersions();
     const bool admin = BrxAdminMode();
     cxGrid()->setVisible(admin);
@@ -171,6 +174,7 @@ void TFormZelmarDBUpdate::FormShow()
         sheets->setVisible(admin);
     lbLogFile->setText(LogFileName(TZelmarInit::FilePath(), TZelmarInit::GetVersion(), TZelmarInit::GetBuild()));
     cxGrid()->setMultiSelect(true);
+    SetListReadOnly(true);
 }
 
 void TFormZelmarDBUpdate::btUpdateVerClick()
