@@ -41,25 +41,16 @@
 
 namespace {
 
-// The parameter types of the data-set parameters whose values the monitor line lists.
+// The plain data types of the data-set parameters (numbers, texts, dates and times), whose
+// values the monitor line lists; memo, picture and large-object values stay out.
 bool adminPlainParamType(TFieldType type)
 {
-    switch (type) {
-    case TFieldType::Integer:
-    case TFieldType::Float:
-    case TFieldType::String:
-    case TFieldType::DateTime:
-    case TFieldType::Date:
-    case TFieldType::Time:
-        return true;
-    default:
-        return false;
-    }
+    return type >= TFieldType::Integer && type <= TFieldType::Time;
 }
 
 QString adminParamText(const QVariant &value)
 {
-    if (value.canConvert<TObjectID>() && value.metaType() == QMetaType::fromType<TObjectID>())
+    if (value.metaType() == QMetaType::fromType<TObjectID>())
         return IDToStr(value.value<TObjectID>());
     if (value.metaType() == QMetaType::fromType<TDateTime>())
         return value.value<TDateTime>().toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));

@@ -392,8 +392,26 @@ private Q_SLOTS:
         BrxAdminMode() = false;
         saveScreenshot(m_main.get(), QStringLiteral("shell_admin_commands"));
         closeWindows();
+        // "Настройка модуля": node 6122
+        m_main->ModuleSettingsAction()->trigger();
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+        QVERIFY(windowOf("TFormBase"));
+        closeWindows();
         m_db.Exec(QStringLiteral("delete from tree where tree_id = -96112"));
         m_db.session->Commit();
+    }
+
+    // "Стили": the style dialog, modal.
+    void theStylesDialog()
+    {
+        QString shown;
+        answerModal([&shown](QWidget *modal) {
+            shown = QString::fromLatin1(modal->metaObject()->className());
+            static_cast<QDialog *>(modal)->reject();
+        });
+        m_commands->Styles->trigger();
+        QCOMPARE(shown, QStringLiteral("TFormStyleConroller"));
+        QVERIFY(m_messages.isEmpty());
     }
 
 private:
