@@ -285,6 +285,9 @@ void TAdminCommands::LoadSettingsClick()
     const QString archive = FileDialogs().open ? FileDialogs().open(QStringLiteral("Zip файлы (*.zip)")) : QString();
     if (archive.isEmpty())
         return;
+    // A file that is gone by now loads nothing rather than an empty set.
+    if (!QFileInfo(archive).isFile())
+        throw EFWError(QStringLiteral("Не могу открыть архив ") + archive);
     // The archive is checked by unpacking it aside first: a refused or broken one leaves the
     // settings as they are.
     {

@@ -290,6 +290,12 @@ private Q_SLOTS:
     {
         const QString form = GetFormSettingsFolder();
         QCOMPARE(QDir::cleanPath(form), QDir::cleanPath(m_db.Folder() + QStringLiteral("Form")));
+        // an empty folder packs into an empty set
+        const QString empty = m_db.Folder() + QStringLiteral("empty.zip");
+        FileDialogs().save = [&](const QString &, const QString &, const QString &, const QString &) { return empty; };
+        m_commands->SaveSettings->trigger();
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+        QVERIFY(QFileInfo::exists(empty));
         writeBytes(form + QStringLiteral("/ADMINISTRATOR/TFormA/Лист 1.grid"), "old a");
         writeBytes(form + QStringLiteral("/ADMINISTRATOR/TFormB/Лист 1.grid"), "old b");
 
@@ -336,6 +342,13 @@ private Q_SLOTS:
         QCOMPARE(readBytes(form + QStringLiteral("/ADMINISTRATOR/TFormA/Лист 1.grid")), QByteArray("new a"));
         QVERIFY(!QFileInfo::exists(form + QStringLiteral("/ADMINISTRATOR/TFormC")));
         QVERIFY(!QFileInfo::exists(m_db.Folder() + QStringLiteral("x")));
+
+        // a file gone by now loads nothing
+        m_messages.clear();
+        FileDialogs().open = [&](const QString &) { return m_db.Folder() + QStringLiteral("gone.zip"); };
+        m_commands->LoadSettings->trigger();
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(readBytes(form + QStringLiteral("/ADMINISTRATOR/TFormA/Лист 1.grid")), QByteArray("new a"));
 
         // a cancelled choice loads nothing
         m_messages.clear();
