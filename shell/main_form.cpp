@@ -2,6 +2,7 @@
 // bar, the status line and the connect sequence.
 #include "main_form.h"
 
+#include "admin_commands.h"
 #include "connect_sequence.h"
 #include "form_internal_login.h"
 #include "main_bars.h"
@@ -295,6 +296,9 @@ TMainForm::TMainForm(QWidget *parent)
         m_board->show();
         m_board->ShowBoardText(text, QStringLiteral("#000000"), 3);
     };
+
+    // The administration and maintenance commands in the menus and the status bar.
+    InstallAdminCommands(this);
 }
 
 TMainForm::~TMainForm()

@@ -43,6 +43,7 @@ public:
     QString ColumnTypeSQL(TSQLParam *param, bool adding) const override;
     bool ColumnTypeMatches(const TSQLParam *param, const TColumnInfo &column) const override;
     QString ForeignKeyIndexSQL(const QString &table, const TSQLParam *param) const override;
+    QString IdColumnTypeSQL() const override { return QStringLiteral("NUMBER(18,0)"); }
     TSDErrorHook ErrorHook() const override;
     void AfterConnectMain() override;
 

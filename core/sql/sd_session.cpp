@@ -748,11 +748,8 @@ void TSDSession::runStructureChange(const QString &sql)
     }
 }
 
-void TSDSession::SyncTableStructure(TSQLObjectBase *mapper)
+void TSDSession::readTableCatalogue(const QString &table, QList<TColumnInfo> &columns, QStringList &foreignKeys)
 {
-    const QString table = mapper->TableName();
-    QList<TColumnInfo> columns;
-    QStringList foreignKeys;
     try {
         ensureSecondTransaction();
         m_columnsQuery->SetSQL(ColumnsQuerySQL());
@@ -783,16 +780,65 @@ void TSDSession::SyncTableStructure(TSQLObjectBase *mapper)
         m_foreignKeysQuery->Close();
         commitSecond();
     } catch (const EFWError &e) {
-        AppendProgramLog(QStringLiteral("alter.log"), {e.message()});
         m_columnsQuery->Close();
         m_foreignKeysQuery->Close();
         rollbackSecond();
+        throw EFWError(e.message());
+    }
+}
+
+QString TSDSession::ForeignKeyStatements(const QString &table, const TSQLParam *param) const
+{
+    QString sql = AddForeignKeySQL(table, param);
+    const QString index = ForeignKeyIndexSQL(table, param);
+    if (!index.isEmpty())
+        sql = sql + QStringLiteral(";\n") + index + QLatin1Char(';');
+    return sql;
+}
+
+QStringList TSDSession::CreateTableStatements(TSQLObjectBase *mapper) const
+{
+    const QString table = mapper->TableName();
+    const QString id = mapper->IdFieldName();
+    QStringList columns{id + QLatin1Char(' ') + IdColumnTypeSQL() + QStringLiteral(" NOT NULL")};
+    QStringList references;
+    for (int i = 0; i < mapper->Params().Count(); ++i) {
+        TSQLParam *p = mapper->Params().Item(i);
+        if (p->Name.compare(id, Qt::CaseInsensitive) == 0)
+            continue;
+        const QString type = ColumnTypeSQL(p, true);
+        if (type.isEmpty())
+            continue;
+        columns << p->Name + QLatin1Char(' ') + type;
+        if (!p->RefTable.isEmpty()) {
+            references << AddForeignKeySQL(table, p);
+            const QString index = ForeignKeyIndexSQL(table, p);
+            if (!index.isEmpty())
+                references << index;
+        }
+    }
+    QStringList statements{QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (")
+                           + columns.join(QStringLiteral(", ")) + QLatin1Char(')'),
+        QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD PRIMARY KEY (") + id + QLatin1Char(')')};
+    return statements + references;
+}
+
+void TSDSession::CompareTableStructure(TSQLObjectBase *mapper, QStringList &statements, QStringList &descriptions)
+{
+    if (ColumnsQuerySQL().isEmpty())
+        return;
+    const QString table = mapper->TableName();
+    QList<TColumnInfo> columns;
+    QStringList foreignKeys;
+    readTableCatalogue(table, columns, foreignKeys);
+    if (columns.isEmpty()) {
+        // A mapper that names no table of its own has no table to create.
+        if (table.compare(QString::fromLatin1(mapper->metaObject()->className()).mid(1), Qt::CaseInsensitive) == 0)
+            return;
+        statements << QStringLiteral("0") + CreateTableStatements(mapper).join(QStringLiteral(";\n"));
+        descriptions << table;
         return;
     }
-    // A table without columns does not exist: nothing to keep in line.
-    if (columns.isEmpty())
-        return;
-
     for (int i = 0; i < mapper->Params().Count(); ++i) {
         TSQLParam *p = mapper->Params().Item(i);
         if (!p->DBCheck)
@@ -804,16 +850,31 @@ void TSDSession::SyncTableStructure(TSQLObjectBase *mapper)
                 break;
             }
         }
-        runStructureChange(AlterColumnSQL(table, p, found));
-        if (!p->RefTable.isEmpty()) {
-            const QString key = (p->Name + QLatin1Char(';') + p->RefTable).toUpper();
-            if (!foreignKeys.contains(key)) {
-                QString sql = AddForeignKeySQL(table, p);
-                const QString index = ForeignKeyIndexSQL(table, p);
-                if (!index.isEmpty())
-                    sql = sql + QStringLiteral(";\n") + index + QLatin1Char(';');
-                runStructureChange(sql);
-            }
+        const QString alter = AlterColumnSQL(table, p, found);
+        if (!alter.isEmpty()) {
+            statements << (found ? QStringLiteral("1") : QStringLiteral("2")) + alter;
+            descriptions << p->Name + QLatin1Char(' ') + ColumnTypeSQL(p, found == nullptr);
         }
+        if (!p->RefTable.isEmpty() && !foreignKeys.contains((p->Name + QLatin1Char(';') + p->RefTable).toUpper())) {
+            statements << QStringLiteral("3") + ForeignKeyStatements(table, p);
+            descriptions << p->Name + QStringLiteral(" REFERENCES ") + p->RefTable;
+        }
+    }
+}
+
+void TSDSession::SyncTableStructure(TSQLObjectBase *mapper)
+{
+    QStringList statements;
+    QStringList descriptions;
+    try {
+        CompareTableStructure(mapper, statements, descriptions);
+    } catch (const EFWError &e) {
+        AppendProgramLog(QStringLiteral("alter.log"), {e.message()});
+        return;
+    }
+    // A missing table is left to the structure update; columns and references are added here.
+    for (const QString &statement : std::as_const(statements)) {
+        if (!statement.startsWith(QLatin1Char('0')))
+            runStructureChange(statement.mid(1));
     }
 }

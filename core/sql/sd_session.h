@@ -55,6 +55,7 @@ public:
     TObjectID DrawObjectID(const QString &name, int step) override;
 
     void SyncTableStructure(TSQLObjectBase *mapper) override;
+    void CompareTableStructure(TSQLObjectBase *mapper, QStringList &statements, QStringList &descriptions) override;
     TSDQuery *NewQuery() override;
     int LockRow(const QString &table, const QString &idColumn, TPDObject *object) override;
     void ExecSQL(TSDQuery *dataset, const QString &sql, const TSQLParams *params, TPDObject *object) override;
@@ -70,6 +71,14 @@ public:
     virtual QString AlterColumnSQL(const QString &table, TSQLParam *param, const TColumnInfo *column) const;
     virtual QString AddForeignKeySQL(const QString &table, const TSQLParam *param) const;
     virtual QString ForeignKeyIndexSQL(const QString &table, const TSQLParam *param) const;
+    // The type of the id column of a new table.
+    virtual QString IdColumnTypeSQL() const { return QStringLiteral("NUMERIC(18,0)"); }
+    // The statement of a missing reference: the foreign key, with the kind's index after it
+    // (";", a line break, the index, ";") where the kind gives one.
+    QString ForeignKeyStatements(const QString &table, const TSQLParam *param) const;
+    // A missing table: its create statement (the id column, then every typed parameter), its
+    // primary key and its references, in that order.
+    QStringList CreateTableStatements(TSQLObjectBase *mapper) const;
     // The statements of the sequences, with the name bound as :NAME and the value as :FVALUE;
     // prepared once per session.
     virtual QString SequenceLockSQL() const;
@@ -96,6 +105,9 @@ protected:
     void bindParams(TSDQuery *dataset, const TSQLParams *params, TPDObject *object) const;
     void writeErrorLog(const TSDQuery *dataset, const QString &message) const;
     void runStructureChange(const QString &sql);
+    // The columns and the (column;table) references of a table from the kind's catalogue
+    // queries on the second connection; EFWError with the server's message when they fail.
+    void readTableCatalogue(const QString &table, QList<TColumnInfo> &columns, QStringList &foreignKeys);
     void ensureSecondTransaction();
     void commitSecond();
     void rollbackSecond();

@@ -25,6 +25,10 @@ void TSQLSession::Rollback()
     TDMSession::Rollback();
 }
 
+void TSQLSession::CompareTableStructure(TSQLObjectBase *, QStringList &, QStringList &)
+{
+}
+
 void TSQLSession::SyncTableStructure(TSQLObjectBase *)
 {
 }

@@ -3,6 +3,8 @@
 
 #include <core/model/dmsession.h>
 
+#include <QStringList>
+
 class TSDQuery;
 class TSQLObjectBase;
 class TSQLParams;
@@ -21,6 +23,12 @@ public:
 
     // Brings a mapper's table in line with its checked parameters.
     virtual void SyncTableStructure(TSQLObjectBase *mapper);
+    // The differences between a mapper's table and the database, without running anything:
+    // one statement per difference, prefixed by its kind ("0" missing table with its key and
+    // references, "1" column of another type, "2" missing column, "3" missing reference), and
+    // a parallel description. A session without a catalogue appends nothing; a catalogue that
+    // cannot be read raises EFWError with the server's message.
+    virtual void CompareTableStructure(TSQLObjectBase *mapper, QStringList &statements, QStringList &descriptions);
     // A new query on the main connection, owned by the caller.
     virtual TSDQuery *NewQuery();
     // Lock state code: 0 locked, 1 held by another transaction, 2 deleted, 3 changed.

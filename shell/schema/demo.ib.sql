@@ -328,3 +328,6 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1002, -6100, 'Номера справочников', 'TFormDictionaryNum', 'zelmar_.bpl', 1002, 938);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6107, -6100, 'Монитор запросов к базе', 'TFormMonitor', 'zelmar_.bpl', 6107, 939);
+/* The database structure update window. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6116, -6100, 'Обновление базы данных', 'TFormZelmarDBUpdate', 'zelmar_.bpl', 6116, 940);
