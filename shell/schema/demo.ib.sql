@@ -328,3 +328,9 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1002, -6100, 'Номера справочников', 'TFormDictionaryNum', 'zelmar_.bpl', 1002, 938);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6107, -6100, 'Монитор запросов к базе', 'TFormMonitor', 'zelmar_.bpl', 6107, 939);
+/* The demo report patterns open in the parameter report form, which serves report nodes
+   without a form class: the countries report loses its form name, and the report with
+   parameters (a date, a currency and a mandatory title; definition 2 of Reports.list) joins it. */
+UPDATE tree SET form = '' WHERE tree_id = -900062;
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-900063, -900061, 'Страны по валюте', '', '', -2, 2);
