@@ -6,6 +6,7 @@
 #include "form_base_report_fast.h"
 #include "form_base_report_pattern_int.h"
 #include "form_base_report_pattern.h"
+#include "report_info_forms.h"
 
 #include <reports/report_functions.h>
 #include <reports/report_registry.h>
@@ -27,6 +28,7 @@ void RegisterReportsWindows()
                            TFormBaseReportPatternInt::ClassOps());
     RegisterFunctionsReport();
     RegisterReportParamForms();
+    RegisterReportInfoForms();
 }
 
 void RegisterTemplateReport(const QMetaObject *cls, const QString &caption)

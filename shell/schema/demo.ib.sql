@@ -334,3 +334,13 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
 UPDATE tree SET form = '' WHERE tree_id = -900062;
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-900063, -900061, 'Страны по валюте', '', '', -2, 2);
+/* The administrator's editors of the report definitions: the report list, the columns, the
+   settings descriptions and the vertical-grid rows. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6114, -6100, 'Настройка отчетов', 'TFormBaseReportInfo', '', 6114, 940);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6115, -6100, 'Настройка колонок', 'TFormBaseReportColumn', '', 6115, 941);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6121, -6100, 'Настройка констант', 'TFormBaseReportInfoConst', '', 6121, 942);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6123, -6100, 'Настройка колонок вертикального грида', 'TFormBaseReportVColumn', '', 6123, 943);
