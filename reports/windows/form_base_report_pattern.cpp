@@ -26,6 +26,7 @@
 #include <QPalette>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -110,9 +111,15 @@ TFormBaseReportPattern::TFormBaseReportPattern(QWidget *owner, const QString &ke
     category.foreground = Qt::black;
     d->grid->setCategoryStyle(category);
     layout->addWidget(d->grid, 1);
+    // leaving the grid (not for its own in-place editor) checks the rows with messages
     d->grid->view()->installEventFilter(new ParamPatternExitFilter(this, [this] {
-        if (!d->loading && ActivePage() == PageSettings)
-            RunGuarded([this] { CheckParamValues(true); });
+        QTimer::singleShot(0, this, [this] {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || focus == d->grid || d->grid->isAncestorOf(focus))
+                return;
+            if (!d->loading && d->built && ActivePage() == PageSettings)
+                RunGuarded([this] { CheckParamValues(true); });
+        });
     }));
 }
 

@@ -47,6 +47,9 @@ struct TReportListEditorState
     QLabel *notice = nullptr;
     // pick columns, written back through their paths
     QStringList pickPaths;
+    TPDClass itemClass = nullptr;
+    TPDClass listClass = nullptr;
+    bool pathInCaption = false;
 };
 
 namespace {
@@ -115,18 +118,6 @@ QString reportEditorFile(int listType, const QVariant &listParam, const QString 
     return base;
 }
 
-// The designed column of a pick property ("X.Name") offering the pick's names.
-int reportEditorPickColumn(DataGrid *grid, TReportListEditorState &s, const char *name, const char *field,
-                           const QString &caption, const QStringList &names, int width)
-{
-    const int column = AddDesignedColumn(grid, name, field, caption, GridColumnKind::PickList, width);
-    GridColumn def = grid->column(column);
-    def.editor.items = names;
-    grid->setColumn(column, def);
-    s.pickPaths << QLatin1String(field);
-    return column;
-}
-
 struct ReportEditorColumn
 {
     const char *name;
@@ -162,70 +153,6 @@ void reportEditorSetup(TFormBaseDBGrid *form, TReportListEditorState &s, const Q
     form->ClientArea()->setMinimumSize(640, 320);
 }
 
-// Reads the file into a list of the editor's classes (an empty list without a file).
-void reportEditorOpen(TFormBaseDBGrid *form, TReportListEditorState &s, const QString &fileName, TPDClass itemClass,
-                      TPDClass listClass)
-{
-    s.fileName = fileName;
-    if (fileName.isEmpty()) {
-        auto *list = qobject_cast<TpdListTxt *>(TFWObject::CreateInstance(listClass, form->GetSession()));
-        if (!list)
-            list = new TpdListTxt(form->GetSession());
-        list->SetPDClass(itemClass);
-        s.list.reset(list);
-        return;
-    }
-    s.list.reset(TpdListTxt::CreateFromFile(form->GetSession(), itemClass, fileName, listClass));
-}
-
-void reportEditorLoad(TFormBaseDBGrid *form, TReportListEditorState &s)
-{
-    form->BeforeLoadList();
-    TPDListDataset *ds = form->Dataset();
-    ds->Close();
-    ds->SetPDList(nullptr);
-    form->CreateListByType();
-    ds->SetPDList(s.list.get());
-    if (form->DBGrid()->dataset() != ds)
-        form->DBGrid()->setDataset(ds);
-    ds->Open();
-    if (!s.pickPaths.isEmpty())
-        ds->ExtendDefaultFields(s.list->PDClass(), s.pickPaths, s.pickPaths);
-}
-
-// In bundle mode the lists come from the bundle while edits would go to files that nothing
-// reads: the list is locked and the notice says why. A list of nothing is locked too.
-void reportEditorApplyReadOnly(TFormBaseDBGrid *form, TReportListEditorState &s)
-{
-    const bool bundle = BundleMode();
-    const bool nothing = s.fileName.isEmpty();
-    if (bundle || nothing) {
-        form->SetListReadOnly(true);
-        s.notice->setText(bundle ? report_editors::BundleReadOnlyText()
-                                 : QStringLiteral("Не указан отчет или форма: настраивать нечего."));
-        s.notice->show();
-    } else {
-        s.notice->hide();
-    }
-}
-
-// Whether an editor may change its list now.
-bool reportEditorWritable(TFormBaseDBGrid *form, TReportListEditorState &s)
-{
-    TPDListDataset *ds = form->Dataset();
-    return !BundleMode() && !s.fileName.isEmpty() && !form->ListReadOnly() && ds->Active() && !ds->IsEmpty();
-}
-
-// Writes a field of the current row and posts it (the line goes into the file).
-void reportEditorSetAndPost(TFormBaseDBGrid *form, const QString &field, const QVariant &value)
-{
-    TPDListDataset *ds = form->Dataset();
-    if (ds->State() == TPDListDataset::dsBrowse)
-        ds->Edit();
-    ds->SetFieldValue(field, value);
-    ds->Post();
-}
-
 QStringList reportEditorPickNames(TPickObject *pick)
 {
     return pick ? pick->Names() : QStringList();
@@ -259,14 +186,142 @@ QString report_editors::BundleReadOnlyText()
                           "поэтому список открыт только для просмотра.");
 }
 
-// --- report list -------------------------------------------------------------------------------------
+// --- the shared list form ---------------------------------------------------------------------------
 
-TFormBaseReportInfo::TFormBaseReportInfo(QWidget *owner, const QString &keySuffix)
+TFormBaseReportListEditor::TFormBaseReportListEditor(QWidget *owner, const QString &keySuffix)
+    : TFormBaseReportListEditor(owner, keySuffix, QStringLiteral("Параметры"), &TpdReportInfoBase::staticMetaObject,
+                                &TpdReportInfoBaseList::staticMetaObject)
+{
+}
+
+TFormBaseReportListEditor::TFormBaseReportListEditor(QWidget *owner, const QString &keySuffix, const QString &caption,
+                                                     TPDClass itemClass, TPDClass listClass, bool pathInCaption)
     : TFormBaseDBGrid(owner, keySuffix)
     , s(std::make_unique<TReportListEditorState>())
 {
     ListType = 1;
-    reportEditorSetup(this, *s, QStringLiteral("Настройка отчетов"));
+    s->itemClass = itemClass;
+    s->listClass = listClass;
+    s->pathInCaption = pathInCaption;
+    reportEditorSetup(this, *s, caption);
+}
+
+TFormBaseReportListEditor::~TFormBaseReportListEditor()
+{
+    Dataset()->Close();
+    Dataset()->SetPDList(nullptr);
+}
+
+TpdListTxt *TFormBaseReportListEditor::Lines() const
+{
+    return s->list.get();
+}
+
+QString TFormBaseReportListEditor::FileName() const
+{
+    return s->fileName;
+}
+
+QString TFormBaseReportListEditor::ListFileName()
+{
+    return QString();
+}
+
+void TFormBaseReportListEditor::CreateListByType()
+{
+    s->fileName = ListFileName();
+    if (s->fileName.isEmpty()) {
+        auto *list = qobject_cast<TpdListTxt *>(TFWObject::CreateInstance(s->listClass, GetSession()));
+        if (!list)
+            list = new TpdListTxt(GetSession());
+        list->SetPDClass(s->itemClass);
+        s->list.reset(list);
+    } else {
+        s->list.reset(TpdListTxt::CreateFromFile(GetSession(), s->itemClass, s->fileName, s->listClass));
+    }
+    if (!s->pathInCaption)
+        return;
+    if (auto *columns = qobject_cast<TpdReportColumnList *>(s->list.get()))
+        columns->SortByNum();
+    else if (auto *rows = qobject_cast<TpdReportVColumnList *>(s->list.get()))
+        rows->SortByNum();
+    setWindowTitle(s->fileName.isEmpty() ? s->caption : s->caption + QLatin1Char(' ') + s->fileName);
+}
+
+void TFormBaseReportListEditor::LoadList()
+{
+    BeforeLoadList();
+    TPDListDataset *ds = Dataset();
+    ds->Close();
+    ds->SetPDList(nullptr);
+    CreateListByType();
+    ds->SetPDList(s->list.get());
+    if (DBGrid()->dataset() != ds)
+        DBGrid()->setDataset(ds);
+    ds->Open();
+    if (!s->pickPaths.isEmpty())
+        ds->ExtendDefaultFields(s->itemClass, s->pickPaths, s->pickPaths);
+}
+
+bool TFormBaseReportListEditor::IsInplaceEdit()
+{
+    return true;
+}
+
+void TFormBaseReportListEditor::FormShow()
+{
+    TFormBaseDBGrid::FormShow();
+    // In bundle mode the lists come from the bundle while edits would go to files that nothing
+    // reads: the list is locked and the notice says why. A list of nothing is locked too.
+    const bool bundle = BundleMode();
+    if (bundle || s->fileName.isEmpty()) {
+        SetListReadOnly(true);
+        s->notice->setText(bundle ? report_editors::BundleReadOnlyText()
+                                  : QStringLiteral("Не указан отчет или форма: настраивать нечего."));
+        s->notice->show();
+    } else {
+        s->notice->hide();
+    }
+}
+
+bool TFormBaseReportListEditor::Writable()
+{
+    TPDListDataset *ds = Dataset();
+    return !BundleMode() && !s->fileName.isEmpty() && !ListReadOnly() && ds->Active() && !ds->IsEmpty();
+}
+
+void TFormBaseReportListEditor::SetField(const QString &field, const QVariant &value)
+{
+    TPDListDataset *ds = Dataset();
+    if (ds->State() == TPDListDataset::dsBrowse)
+        ds->Edit();
+    ds->SetFieldValue(field, value);
+}
+
+void TFormBaseReportListEditor::SetAndPost(const QString &field, const QVariant &value)
+{
+    SetField(field, value);
+    Dataset()->Post();
+}
+
+int TFormBaseReportListEditor::AddPickColumn(const char *name, const char *field, const QString &caption,
+                                             const QStringList &names, int width)
+{
+    DataGrid *grid = DBGrid();
+    const int column = AddDesignedColumn(grid, name, field, caption, GridColumnKind::PickList, width);
+    GridColumn def = grid->column(column);
+    def.editor.items = names;
+    grid->setColumn(column, def);
+    s->pickPaths << QLatin1String(field);
+    return column;
+}
+
+// --- report list -------------------------------------------------------------------------------------
+
+TFormBaseReportInfo::TFormBaseReportInfo(QWidget *owner, const QString &keySuffix)
+    : TFormBaseReportListEditor(owner, keySuffix, QStringLiteral("Настройка отчетов"), &TpdReportInfo::staticMetaObject,
+                                &TpdReportInfoList::staticMetaObject)
+{
     DataGrid *grid = DBGrid();
     reportEditorColumns(grid, {
         {"DBGridKod", "Kod", "Код", GridColumnKind::Text, 80},
@@ -288,8 +343,8 @@ TFormBaseReportInfo::TFormBaseReportInfo(QWidget *owner, const QString &keySuffi
                                       GridColumnKind::Button, 110);
     AddDesignedColumn(grid, "DBGridIsBin", "IsBin", QStringLiteral("В пакете"), GridColumnKind::Check, 55);
     TpdReportInfo probe;
-    reportEditorPickColumn(grid, *s, "DBGridTypeSession", "TypeSession.Name", QStringLiteral("Сессия"),
-                           reportEditorPickNames(probe.TypeSession()), 110);
+    AddPickColumn("DBGridTypeSession", "TypeSession.Name", QStringLiteral("Сессия"),
+                  reportEditorPickNames(probe.TypeSession()), 110);
     connect(grid, &DataGrid::buttonClicked, this, [this, pdClass, frf](int column, int, int) {
         if (column == pdClass)
             RunGuarded([this] { PDClassButtonClick(); });
@@ -316,61 +371,30 @@ TFormBaseReportInfo::TFormBaseReportInfo(QWidget *owner, const QString &keySuffi
     });
 }
 
-TFormBaseReportInfo::~TFormBaseReportInfo()
+QString TFormBaseReportInfo::ListFileName()
 {
-    Dataset()->Close();
-    Dataset()->SetPDList(nullptr);
-}
-
-TpdListTxt *TFormBaseReportInfo::Lines() const
-{
-    return s->list.get();
-}
-
-QString TFormBaseReportInfo::FileName() const
-{
-    return s->fileName;
-}
-
-void TFormBaseReportInfo::CreateListByType()
-{
-    reportEditorOpen(this, *s, GetReportsListPath(GetSession()), &TpdReportInfo::staticMetaObject,
-                     &TpdReportInfoList::staticMetaObject);
+    return GetReportsListPath(GetSession());
 }
 
 void TFormBaseReportInfo::LoadList()
 {
     Dataset()->SetFiltered(false);
-    reportEditorLoad(this, *s);
+    TFormBaseReportListEditor::LoadList();
     Dataset()->SetFiltered(ListType == 2 && FindPDClass(GetListParam().toString()));
-}
-
-bool TFormBaseReportInfo::IsInplaceEdit()
-{
-    return true;
-}
-
-void TFormBaseReportInfo::FormShow()
-{
-    TFormBaseDBGrid::FormShow();
-    reportEditorApplyReadOnly(this, *s);
 }
 
 void TFormBaseReportInfo::PDClassButtonClick()
 {
-    if (!reportEditorWritable(this, *s))
+    if (!Writable())
         return;
     QVariant name = Dataset()->FieldValue(QStringLiteral("PDClass"));
-    if (!SelectFromNsi(QStringLiteral("Name"), name, 6101))
-        return;
-    if (Dataset()->State() == TPDListDataset::dsBrowse)
-        Dataset()->Edit();
-    Dataset()->SetFieldValue(QStringLiteral("PDClass"), name.toString());
+    if (SelectFromNsi(QStringLiteral("Name"), name, 6101))
+        SetField(QStringLiteral("PDClass"), name.toString());
 }
 
 void TFormBaseReportInfo::FrfPathButtonClick()
 {
-    if (!reportEditorWritable(this, *s))
+    if (!Writable())
         return;
     const QString file = report_editors::FileDialog()(this, QStringLiteral("*.fr3"));
     if (file.isEmpty())
@@ -379,16 +403,12 @@ void TFormBaseReportInfo::FrfPathButtonClick()
     const int at = int(name.indexOf(QLatin1String(".fr3"), 0, Qt::CaseInsensitive));
     if (at >= 0)
         name.remove(at, 4);
-    if (Dataset()->State() == TPDListDataset::dsBrowse)
-        Dataset()->Edit();
-    Dataset()->SetFieldValue(QStringLiteral("FrfPath"), name);
+    SetField(QStringLiteral("FrfPath"), name);
 }
 
-namespace {
-
-void reportEditorOpenSub(TFormBaseReportInfo *form, TFormClass cls)
+void TFormBaseReportInfo::openSubEditor(TFormClass cls)
 {
-    TPDListDataset *ds = form->Dataset();
+    TPDListDataset *ds = Dataset();
     if (!ds->Active() || ds->IsEmpty())
         return;
     const QVariantList pair{ds->FieldValue(QStringLiteral("FolderName")).toString(),
@@ -397,35 +417,37 @@ void reportEditorOpenSub(TFormBaseReportInfo *form, TFormClass cls)
     report_editors::EditorChooser()(cls, QStringLiteral("ID"), value, pair, 1);
 }
 
-} // namespace
-
 void TFormBaseReportInfo::OpenParamsEditor()
 {
-    reportEditorOpenSub(this, &TFormBaseReportInfoLine::staticMetaObject);
+    openSubEditor(&TFormBaseReportInfoLine::staticMetaObject);
 }
 
 void TFormBaseReportInfo::OpenColumnsEditor()
 {
-    reportEditorOpenSub(this, &TFormBaseReportColumn::staticMetaObject);
+    openSubEditor(&TFormBaseReportColumn::staticMetaObject);
 }
 
 void TFormBaseReportInfo::OpenBandsEditor()
 {
-    reportEditorOpenSub(this, &TFormBaseReportBand::staticMetaObject);
+    openSubEditor(&TFormBaseReportBand::staticMetaObject);
 }
 
 // --- parameters ------------------------------------------------------------------------------------
 
 TFormBaseReportInfoBase::TFormBaseReportInfoBase(QWidget *owner, const QString &keySuffix)
-    : TFormBaseDBGrid(owner, keySuffix)
-    , s(std::make_unique<TReportListEditorState>())
+    : TFormBaseReportInfoBase(owner, keySuffix, QStringLiteral("Параметры"), &TpdReportInfoBase::staticMetaObject,
+                              &TpdReportInfoBaseList::staticMetaObject)
 {
-    ListType = 1;
-    reportEditorSetup(this, *s, QStringLiteral("Параметры"));
+}
+
+TFormBaseReportInfoBase::TFormBaseReportInfoBase(QWidget *owner, const QString &keySuffix, const QString &caption,
+                                                 TPDClass itemClass, TPDClass listClass)
+    : TFormBaseReportListEditor(owner, keySuffix, caption, itemClass, listClass)
+{
     DataGrid *grid = DBGrid();
     TpdReportInfoBase probe;
-    reportEditorPickColumn(grid, *s, "DBGridTypeObject", "TypeObject.Name", QStringLiteral("Тип"),
-                           reportEditorPickNames(probe.TypeObject()), 150);
+    AddPickColumn("DBGridTypeObject", "TypeObject.Name", QStringLiteral("Тип"), reportEditorPickNames(probe.TypeObject()),
+                  150);
     reportEditorColumns(grid, {
         {"DBGridNameEng", "NameEng", "Название анг.", GridColumnKind::Text, 100},
         {"DBGridName", "Name", "Название", GridColumnKind::Text, 150},
@@ -443,83 +465,6 @@ TFormBaseReportInfoBase::TFormBaseReportInfoBase(QWidget *owner, const QString &
     });
 }
 
-TFormBaseReportInfoBase::~TFormBaseReportInfoBase()
-{
-    Dataset()->Close();
-    Dataset()->SetPDList(nullptr);
-}
-
-DataGrid *TFormBaseReportInfoBase::ParamGrid() const
-{
-    return DBGrid();
-}
-
-TpdListTxt *TFormBaseReportInfoBase::Lines() const
-{
-    return s->list.get();
-}
-
-QString TFormBaseReportInfoBase::FileName() const
-{
-    return s->fileName;
-}
-
-QString TFormBaseReportInfoBase::ListFileName()
-{
-    return QString();
-}
-
-TPDClass TFormBaseReportInfoBase::ItemClass() const
-{
-    return &TpdReportInfoBase::staticMetaObject;
-}
-
-TPDClass TFormBaseReportInfoBase::ListClass() const
-{
-    return &TpdReportInfoBaseList::staticMetaObject;
-}
-
-TPDClass TFormBaseReportInfoLine::ItemClass() const
-{
-    return &TpdReportInfoLine::staticMetaObject;
-}
-
-TPDClass TFormBaseReportInfoLine::ListClass() const
-{
-    return &TpdReportInfoLineList::staticMetaObject;
-}
-
-TPDClass TFormBaseReportInfoConst::ItemClass() const
-{
-    return &TpdReportInfoConst::staticMetaObject;
-}
-
-TPDClass TFormBaseReportInfoConst::ListClass() const
-{
-    return &TpdReportInfoConstList::staticMetaObject;
-}
-
-void TFormBaseReportInfoBase::CreateListByType()
-{
-    reportEditorOpen(this, *s, ListFileName(), ItemClass(), ListClass());
-}
-
-void TFormBaseReportInfoBase::LoadList()
-{
-    reportEditorLoad(this, *s);
-}
-
-bool TFormBaseReportInfoBase::IsInplaceEdit()
-{
-    return true;
-}
-
-void TFormBaseReportInfoBase::FormShow()
-{
-    TFormBaseDBGrid::FormShow();
-    reportEditorApplyReadOnly(this, *s);
-}
-
 TFormBaseReportInfoBase::TLookupDialog &TFormBaseReportInfoBase::LookupDialog()
 {
     static TLookupDialog dialog = [](QWidget *parent, QString &setting) {
@@ -535,7 +480,7 @@ TFormBaseReportInfoBase::TLookupDialog &TFormBaseReportInfoBase::LookupDialog()
 
 void TFormBaseReportInfoBase::SettingButtonClick()
 {
-    if (!reportEditorWritable(this, *s))
+    if (!Writable())
         return;
     auto *param = qobject_cast<TpdReportInfoBase *>(Dataset()->GetCurrentObject());
     if (!param)
@@ -554,19 +499,17 @@ void TFormBaseReportInfoBase::SettingButtonClick()
     default:
         return;
     }
-    reportEditorSetAndPost(this, QStringLiteral("Setting"), setting);
+    SetAndPost(QStringLiteral("Setting"), setting);
 }
 
 TFormBaseReportInfoLine::TFormBaseReportInfoLine(QWidget *owner, const QString &keySuffix)
-    : TFormBaseReportInfoBase(owner, keySuffix)
+    : TFormBaseReportInfoBase(owner, keySuffix, QStringLiteral("Параметры отчета"), &TpdReportInfoLine::staticMetaObject,
+                              &TpdReportInfoLineList::staticMetaObject)
 {
-    setWindowTitle(QStringLiteral("Параметры отчета"));
-    s->caption = windowTitle();
-    DataGrid *grid = ParamGrid();
     TpdReportInfoLine probe;
-    reportEditorPickColumn(grid, *s, "DBGridInfoNum", "InfoNum.Name", QStringLiteral("Поле архива"),
-                           reportEditorPickNames(probe.InfoNum()), 90);
-    reportEditorColumns(grid, {
+    AddPickColumn("DBGridInfoNum", "InfoNum.Name", QStringLiteral("Поле архива"), reportEditorPickNames(probe.InfoNum()),
+                  90);
+    reportEditorColumns(DBGrid(), {
         {"DBGridIconIndex", "IconIndex", "Картинка", GridColumnKind::Number, 60},
         {"DBGridTop", "Top", "Сверху", GridColumnKind::Number, 55},
         {"DBGridLeft", "Left", "Слева", GridColumnKind::Number, 55},
@@ -585,11 +528,10 @@ QString TFormBaseReportInfoLine::ListFileName()
 }
 
 TFormBaseReportInfoConst::TFormBaseReportInfoConst(QWidget *owner, const QString &keySuffix)
-    : TFormBaseReportInfoBase(owner, keySuffix)
+    : TFormBaseReportInfoBase(owner, keySuffix, QStringLiteral("Настройка констант"),
+                              &TpdReportInfoConst::staticMetaObject, &TpdReportInfoConstList::staticMetaObject)
 {
-    setWindowTitle(QStringLiteral("Настройка констант"));
-    s->caption = windowTitle();
-    reportEditorColumns(ParamGrid(), {
+    reportEditorColumns(DBGrid(), {
         {"DBGridWeight", "Weight", "Вес", GridColumnKind::Number, 55},
         {"DBGridTask", "Task", "Задача", GridColumnKind::Text, 90},
         {"DBGridIsGlobal", "IsGlobal", "Общая", GridColumnKind::Check, 50},
@@ -648,11 +590,9 @@ void TFormBaseReportInfoConst::checkUniqueKey()
 // --- columns, bands, vertical rows --------------------------------------------------------------------
 
 TFormBaseReportColumn::TFormBaseReportColumn(QWidget *owner, const QString &keySuffix)
-    : TFormBaseDBGrid(owner, keySuffix)
-    , s(std::make_unique<TReportListEditorState>())
+    : TFormBaseReportListEditor(owner, keySuffix, QStringLiteral("Настройка колонок"),
+                                &TpdReportColumn::staticMetaObject, &TpdReportColumnList::staticMetaObject, true)
 {
-    ListType = 1;
-    reportEditorSetup(this, *s, QStringLiteral("Настройка колонок"));
     DataGrid *grid = DBGrid();
     TpdReportColumn probe;
     reportEditorColumns(grid, {
@@ -662,14 +602,14 @@ TFormBaseReportColumn::TFormBaseReportColumn(QWidget *owner, const QString &keyS
         {"DBGridWidth", "Width", "Ширина", GridColumnKind::Number, 55},
     });
     const int band = AddDesignedColumn(grid, "DBGridBand", "Band", QStringLiteral("Бэнд"), GridColumnKind::Button, 100);
-    reportEditorPickColumn(grid, *s, "DBGridColumnViewType", "ColumnViewType.Name", QStringLiteral("View"),
-                           reportEditorPickNames(probe.ColumnViewType()), 80);
+    AddPickColumn("DBGridColumnViewType", "ColumnViewType.Name", QStringLiteral("View"),
+                  reportEditorPickNames(probe.ColumnViewType()), 80);
     reportEditorColumns(grid, {
         {"DBGridPDName", "PDName", "Свойство", GridColumnKind::Text, 100},
         {"DBGridGroup", "Group", "Суммы по группе", GridColumnKind::Check, 60},
     });
-    reportEditorPickColumn(grid, *s, "DBGridColumnType", "ColumnType.Name", QStringLiteral("Тип"),
-                           reportEditorPickNames(probe.ColumnType()), 90);
+    AddPickColumn("DBGridColumnType", "ColumnType.Name", QStringLiteral("Тип"), reportEditorPickNames(probe.ColumnType()),
+                  90);
     reportEditorColumns(grid, {
         {"DBGridReadOnlyColumn", "ReadOnlyColumn", "Только чтение", GridColumnKind::Check, 60},
         {"DBGridOnlyAdmin", "OnlyAdmin", "Для админ.", GridColumnKind::Check, 60},
@@ -683,182 +623,69 @@ TFormBaseReportColumn::TFormBaseReportColumn(QWidget *owner, const QString &keyS
         {"DBGridAddToPivot", "AddToPivot", "Добавить", GridColumnKind::Check, 60},
         {"DBGridShowInPivot", "ShowInPivot", "Показать", GridColumnKind::Check, 60},
     });
-    reportEditorPickColumn(grid, *s, "DBGridPivotColumnType", "PivotColumnType.Name", QStringLiteral("Вывести в"),
-                           reportEditorPickNames(probe.PivotColumnType()), 90);
+    AddPickColumn("DBGridPivotColumnType", "PivotColumnType.Name", QStringLiteral("Вывести в"),
+                  reportEditorPickNames(probe.PivotColumnType()), 90);
     connect(grid, &DataGrid::buttonClicked, this, [this, band](int column, int, int) {
         if (column == band)
             RunGuarded([this] { BandButtonClick(); });
     });
 }
 
-TFormBaseReportColumn::~TFormBaseReportColumn()
+QString TFormBaseReportColumn::ListFileName()
 {
-    Dataset()->Close();
-    Dataset()->SetPDList(nullptr);
-}
-
-TpdListTxt *TFormBaseReportColumn::Lines() const
-{
-    return s->list.get();
-}
-
-QString TFormBaseReportColumn::FileName() const
-{
-    return s->fileName;
-}
-
-void TFormBaseReportColumn::CreateListByType()
-{
-    reportEditorOpen(this, *s, reportEditorFile(ListType, GetListParam(), QStringLiteral(".column"), true),
-                     &TpdReportColumn::staticMetaObject, &TpdReportColumnList::staticMetaObject);
-    if (auto *columns = qobject_cast<TpdReportColumnList *>(s->list.get()))
-        columns->SortByNum();
-    setWindowTitle(s->fileName.isEmpty() ? s->caption : s->caption + QLatin1Char(' ') + s->fileName);
-}
-
-void TFormBaseReportColumn::LoadList()
-{
-    reportEditorLoad(this, *s);
-}
-
-bool TFormBaseReportColumn::IsInplaceEdit()
-{
-    return true;
-}
-
-void TFormBaseReportColumn::FormShow()
-{
-    TFormBaseDBGrid::FormShow();
-    reportEditorApplyReadOnly(this, *s);
+    return reportEditorFile(ListType, GetListParam(), QStringLiteral(".column"), true);
 }
 
 void TFormBaseReportColumn::BandButtonClick()
 {
-    if (!reportEditorWritable(this, *s))
+    if (!Writable())
         return;
     // the bands of the same settings, kept under "FormSettings"
     const QVariant param = GetListParam();
     const QString name = IsVarArray(param) ? param.toList().value(1).toString() : param.toString();
     QVariant band = Dataset()->FieldValue(QStringLiteral("Band"));
-    if (!report_editors::EditorChooser()(&TFormBaseReportBand::staticMetaObject, QStringLiteral("Name"), band,
-                                         QVariantList{QStringLiteral("FormSettings"), name}, 1))
-        return;
-    if (Dataset()->State() == TPDListDataset::dsBrowse)
-        Dataset()->Edit();
-    Dataset()->SetFieldValue(QStringLiteral("Band"), band.toString());
+    if (report_editors::EditorChooser()(&TFormBaseReportBand::staticMetaObject, QStringLiteral("Name"), band,
+                                        QVariantList{QStringLiteral("FormSettings"), name}, 1))
+        SetField(QStringLiteral("Band"), band.toString());
 }
 
 TFormBaseReportBand::TFormBaseReportBand(QWidget *owner, const QString &keySuffix)
-    : TFormBaseDBGrid(owner, keySuffix)
-    , s(std::make_unique<TReportListEditorState>())
+    : TFormBaseReportListEditor(owner, keySuffix, QStringLiteral("Группировки колонок"), &TpdReportBand::staticMetaObject,
+                                &TpdReportBandList::staticMetaObject)
 {
-    ListType = 1;
-    reportEditorSetup(this, *s, QStringLiteral("Группировки колонок"));
     reportEditorColumns(DBGrid(), {
         {"DBGridName", "Name", "Название", GridColumnKind::Text, 200},
         {"DBGridNotVisible", "NotVisible", "Скрыть", GridColumnKind::Check, 60},
     });
 }
 
-TFormBaseReportBand::~TFormBaseReportBand()
+QString TFormBaseReportBand::ListFileName()
 {
-    Dataset()->Close();
-    Dataset()->SetPDList(nullptr);
-}
-
-TpdListTxt *TFormBaseReportBand::Lines() const
-{
-    return s->list.get();
-}
-
-QString TFormBaseReportBand::FileName() const
-{
-    return s->fileName;
-}
-
-void TFormBaseReportBand::CreateListByType()
-{
-    reportEditorOpen(this, *s, reportEditorFile(1, GetListParam(), QStringLiteral(".band"), false),
-                     &TpdReportBand::staticMetaObject, &TpdReportBandList::staticMetaObject);
-}
-
-void TFormBaseReportBand::LoadList()
-{
-    reportEditorLoad(this, *s);
-}
-
-bool TFormBaseReportBand::IsInplaceEdit()
-{
-    return true;
-}
-
-void TFormBaseReportBand::FormShow()
-{
-    TFormBaseDBGrid::FormShow();
-    reportEditorApplyReadOnly(this, *s);
+    return reportEditorFile(1, GetListParam(), QStringLiteral(".band"), false);
 }
 
 TFormBaseReportVColumn::TFormBaseReportVColumn(QWidget *owner, const QString &keySuffix)
-    : TFormBaseDBGrid(owner, keySuffix)
-    , s(std::make_unique<TReportListEditorState>())
+    : TFormBaseReportListEditor(owner, keySuffix, QStringLiteral("Настройка колонок вертикального грида"),
+                                &TpdReportVColumn::staticMetaObject, &TpdReportVColumnList::staticMetaObject, true)
 {
-    ListType = 1;
-    reportEditorSetup(this, *s, QStringLiteral("Настройка колонок вертикального грида"));
     TpdReportVColumn probe;
-    DataGrid *grid = DBGrid();
-    reportEditorColumns(grid, {
+    reportEditorColumns(DBGrid(), {
         {"DBGridNum", "Num", "№", GridColumnKind::Number, 40},
         {"DBGridName", "Name", "Название", GridColumnKind::Text, 160},
         {"DBGridFieldName", "FieldName", "Поле БД", GridColumnKind::Text, 120},
         {"DBGridGroup", "Group", "Категория", GridColumnKind::Check, 60},
     });
-    reportEditorPickColumn(grid, *s, "DBGridColumnType", "ColumnType.Name", QStringLiteral("Тип"),
-                           reportEditorPickNames(probe.ColumnType()), 90);
-    reportEditorColumns(grid, {
+    AddPickColumn("DBGridColumnType", "ColumnType.Name", QStringLiteral("Тип"), reportEditorPickNames(probe.ColumnType()),
+                  90);
+    reportEditorColumns(DBGrid(), {
         {"DBGridOnlyAdmin", "OnlyAdmin", "Для админ.", GridColumnKind::Check, 60},
         {"DBGridHideColumn", "HideColumn", "Скрыть по умолч.", GridColumnKind::Check, 60},
     });
 }
 
-TFormBaseReportVColumn::~TFormBaseReportVColumn()
+QString TFormBaseReportVColumn::ListFileName()
 {
-    Dataset()->Close();
-    Dataset()->SetPDList(nullptr);
-}
-
-TpdListTxt *TFormBaseReportVColumn::Lines() const
-{
-    return s->list.get();
-}
-
-QString TFormBaseReportVColumn::FileName() const
-{
-    return s->fileName;
-}
-
-void TFormBaseReportVColumn::CreateListByType()
-{
-    reportEditorOpen(this, *s, reportEditorFile(ListType, GetListParam(), QStringLiteral(".vcolumn"), true),
-                     &TpdReportVColumn::staticMetaObject, &TpdReportVColumnList::staticMetaObject);
-    if (auto *rows = qobject_cast<TpdReportVColumnList *>(s->list.get()))
-        rows->SortByNum();
-    setWindowTitle(s->fileName.isEmpty() ? s->caption : s->caption + QLatin1Char(' ') + s->fileName);
-}
-
-void TFormBaseReportVColumn::LoadList()
-{
-    reportEditorLoad(this, *s);
-}
-
-bool TFormBaseReportVColumn::IsInplaceEdit()
-{
-    return true;
-}
-
-void TFormBaseReportVColumn::FormShow()
-{
-    TFormBaseDBGrid::FormShow();
-    reportEditorApplyReadOnly(this, *s);
+    return reportEditorFile(ListType, GetListParam(), QStringLiteral(".vcolumn"), true);
 }
 
 // --- lookup setting dialog -----------------------------------------------------------------------------

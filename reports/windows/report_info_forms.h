@@ -38,10 +38,44 @@ TFileDialog &FileDialog();
 QString BundleReadOnlyText();
 } // namespace report_editors
 
+// The list form of one text list, which the editors below share: its list is read anew on
+// each load from the file ListFileName names, in the classes the editor gives, and edited in
+// place. With the path in the caption (columns, vertical rows) the list is sorted by Num and
+// the window caption ends with a blank and the file's path.
+class TFormBaseReportListEditor : public TFormBaseDBGrid
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TFormBaseReportListEditor(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    ~TFormBaseReportListEditor() override;
+
+    void CreateListByType() override;
+    void LoadList() override;
+    bool IsInplaceEdit() override;
+    TpdListTxt *Lines() const;
+    QString FileName() const;
+
+protected:
+    TFormBaseReportListEditor(QWidget *owner, const QString &keySuffix, const QString &caption, TPDClass itemClass,
+                              TPDClass listClass, bool pathInCaption = false);
+    // The text list the editor opens (none in the base).
+    virtual QString ListFileName();
+    void FormShow() override;
+    // Whether the current row may be changed now (not in bundle mode, with a file and a row).
+    bool Writable();
+    // Writes a field of the current row and posts it (the line goes into the file).
+    void SetAndPost(const QString &field, const QVariant &value);
+    // Writes a field of the current row, leaving the row in editing.
+    void SetField(const QString &field, const QVariant &value);
+    // A designed column of a pick property ("X.Name") offering the pick's names.
+    int AddPickColumn(const char *name, const char *field, const QString &caption, const QStringList &names, int width);
+    std::unique_ptr<TReportListEditorState> s;
+};
+
 // "Настройка отчетов": Reports.list. Under list type 2 the list parameter is a domain-class
 // name: when that class is registered, only definitions whose PDClass is that class, an
 // ancestor or a descendant of it are shown.
-class TFormBaseReportInfo : public TFormBaseDBGrid
+class TFormBaseReportInfo : public TFormBaseReportListEditor
 {
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
@@ -51,14 +85,8 @@ class TFormBaseReportInfo : public TFormBaseDBGrid
     Q_CLASSINFO("PDListClass", "TpdReportInfoList")
 public:
     Q_INVOKABLE explicit TFormBaseReportInfo(QWidget *owner = nullptr, const QString &keySuffix = QString());
-    ~TFormBaseReportInfo() override;
 
-    void CreateListByType() override;
     void LoadList() override;
-    bool IsInplaceEdit() override;
-    TpdListTxt *Lines() const;
-    QString FileName() const;
-
     // The PDClass button: a registered domain class chosen from node 6101 by "Name".
     void PDClassButtonClick();
     // "Использовать FR3": a "*.fr3" file; its name without folder and first ".fr3" is FrfPath.
@@ -69,14 +97,14 @@ public:
     void OpenBandsEditor();
 
 protected:
-    void FormShow() override;
+    QString ListFileName() override;
 
 private:
-    std::unique_ptr<TReportListEditorState> s;
+    void openSubEditor(TFormClass cls);
 };
 
 // "Параметры": the columns and the Setting button of typed parameters; lists nothing itself.
-class TFormBaseReportInfoBase : public TFormBaseDBGrid
+class TFormBaseReportInfoBase : public TFormBaseReportListEditor
 {
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
@@ -85,13 +113,6 @@ class TFormBaseReportInfoBase : public TFormBaseDBGrid
     Q_CLASSINFO("PDListClass", "TpdReportInfoBaseList")
 public:
     Q_INVOKABLE explicit TFormBaseReportInfoBase(QWidget *owner = nullptr, const QString &keySuffix = QString());
-    ~TFormBaseReportInfoBase() override;
-
-    void CreateListByType() override;
-    void LoadList() override;
-    bool IsInplaceEdit() override;
-    TpdListTxt *Lines() const;
-    QString FileName() const;
 
     // The Setting button by the row's TypeObject: a reference book and one of its fields for
     // kinds 2 and 7 ("number,class,field"), the lookup dialog for kind 13, nothing otherwise.
@@ -101,14 +122,8 @@ public:
     static TLookupDialog &LookupDialog();
 
 protected:
-    // The text list the editor opens (none in the base) and the classes of its items and list.
-    virtual QString ListFileName();
-    virtual TPDClass ItemClass() const;
-    virtual TPDClass ListClass() const;
-    // The designed columns of the base go first; descendants add theirs.
-    DataGrid *ParamGrid() const;
-    void FormShow() override;
-    std::unique_ptr<TReportListEditorState> s;
+    TFormBaseReportInfoBase(QWidget *owner, const QString &keySuffix, const QString &caption, TPDClass itemClass,
+                            TPDClass listClass);
 };
 
 // "Параметры отчета": a report's placed parameters ({FormName}.info, list type 1) or a filter
@@ -124,8 +139,6 @@ public:
 
 protected:
     QString ListFileName() override;
-    TPDClass ItemClass() const override;
-    TPDClass ListClass() const override;
 };
 
 // "Настройка констант": the settings descriptions of Const.list. A key (NameEng) must be
@@ -144,8 +157,6 @@ public:
 
 protected:
     QString ListFileName() override;
-    TPDClass ItemClass() const override;
-    TPDClass ListClass() const override;
     void FormShow() override;
 
 private:
@@ -153,8 +164,8 @@ private:
 };
 
 // "Настройка колонок": a report's or a form's .column file (the locale's ".column1049" when it
-// exists), sorted by Num, its path in the caption. The Band button chooses from the band editor.
-class TFormBaseReportColumn : public TFormBaseDBGrid
+// exists). The Band button chooses from the band editor.
+class TFormBaseReportColumn : public TFormBaseReportListEditor
 {
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
@@ -164,24 +175,14 @@ class TFormBaseReportColumn : public TFormBaseDBGrid
     Q_CLASSINFO("PDListClass", "TpdReportColumnList")
 public:
     Q_INVOKABLE explicit TFormBaseReportColumn(QWidget *owner = nullptr, const QString &keySuffix = QString());
-    ~TFormBaseReportColumn() override;
-
-    void CreateListByType() override;
-    void LoadList() override;
-    bool IsInplaceEdit() override;
-    TpdListTxt *Lines() const;
-    QString FileName() const;
     void BandButtonClick();
 
 protected:
-    void FormShow() override;
-
-private:
-    std::unique_ptr<TReportListEditorState> s;
+    QString ListFileName() override;
 };
 
 // "Группировки колонок": a report's .band file.
-class TFormBaseReportBand : public TFormBaseDBGrid
+class TFormBaseReportBand : public TFormBaseReportListEditor
 {
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
@@ -191,24 +192,13 @@ class TFormBaseReportBand : public TFormBaseDBGrid
     Q_CLASSINFO("PDListClass", "TpdReportBandList")
 public:
     Q_INVOKABLE explicit TFormBaseReportBand(QWidget *owner = nullptr, const QString &keySuffix = QString());
-    ~TFormBaseReportBand() override;
-
-    void CreateListByType() override;
-    void LoadList() override;
-    bool IsInplaceEdit() override;
-    TpdListTxt *Lines() const;
-    QString FileName() const;
 
 protected:
-    void FormShow() override;
-
-private:
-    std::unique_ptr<TReportListEditorState> s;
+    QString ListFileName() override;
 };
 
-// "Настройка колонок вертикального грида": a .vcolumn file (the locale's first), sorted by
-// Num, its path in the caption.
-class TFormBaseReportVColumn : public TFormBaseDBGrid
+// "Настройка колонок вертикального грида": a .vcolumn file (the locale's first).
+class TFormBaseReportVColumn : public TFormBaseReportListEditor
 {
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
@@ -218,19 +208,9 @@ class TFormBaseReportVColumn : public TFormBaseDBGrid
     Q_CLASSINFO("PDListClass", "TpdReportVColumnList")
 public:
     Q_INVOKABLE explicit TFormBaseReportVColumn(QWidget *owner = nullptr, const QString &keySuffix = QString());
-    ~TFormBaseReportVColumn() override;
-
-    void CreateListByType() override;
-    void LoadList() override;
-    bool IsInplaceEdit() override;
-    TpdListTxt *Lines() const;
-    QString FileName() const;
 
 protected:
-    void FormShow() override;
-
-private:
-    std::unique_ptr<TReportListEditorState> s;
+    QString ListFileName() override;
 };
 
 // "Настройки": the setting of a lookup parameter, six parts separated by "^" in six fields
