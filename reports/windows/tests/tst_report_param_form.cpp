@@ -147,6 +147,11 @@ void TestReportParamForm::emptyMandatoryValuesKeepTheSettingsPage()
     QVERIFY(form.SelectPage(TFormBaseReport::PageGrid, true));
     QCOMPARE(grid->rowStyle(a), VerticalGridRowStyle::Content);
     QVERIFY(form.SummaryPanel()->text().contains(QStringLiteral("(Первое = x) ")));
+    // the visit refreshed the rows; a changed value asks for the next refresh
+    QVERIFY(!form.NeedsRefresh);
+    QVERIFY(form.SelectPage(TFormBaseReport::PageSettings, true));
+    form.ParamEditor()->SetValue(0, QStringLiteral("t"));
+    QVERIFY(form.NeedsRefresh);
     SetTrayHintNotifier(previous);
 }
 
