@@ -85,19 +85,36 @@ void TFormBaseNsiInfo::DBGridSettingsButtonClick()
     TPDListDataset *ds = Dataset();
     if (!ds->Active() || ds->IsEmpty())
         return;
-    QVariant book;
-    if (!SelectFromNsi(QStringLiteral("TreeNum;PdClass"), book, 6100, QString(), QString(), nullptr, false,
-                       QStringLiteral("Справочник."), false, true, QString(), 1))
+    QString setting;
+    if (!ChooseBookFieldSetting(setting))
         return;
-    const QVariantList node = book.toList();
-    const QString pdClass = node.value(1).toString();
-    QVariant field;
-    if (!SelectFromNsi(QStringLiteral("Name"), field, 6113, QString(), QString(), nullptr, false,
-                       QStringLiteral("Поле справочника."), false, true, QVariantList{pdClass, QString()}, 1))
-        return;
-    const QString setting =
-        QString::number(node.value(0).toInt()) + QLatin1Char(',') + pdClass + QLatin1Char(',') + field.toString();
     if (ds->State() == TPDListDataset::dsBrowse)
         ds->Edit();
     ds->SetFieldValue(QStringLiteral("Settings"), setting);
+}
+
+bool ChooseReferenceBook(int &treeNum, QString &pdClass)
+{
+    QVariant book;
+    if (!SelectFromNsi(QStringLiteral("TreeNum;PdClass"), book, 6100, QString(), QString(), nullptr, false,
+                       QStringLiteral("Справочник."), false, true, QString(), 1))
+        return false;
+    const QVariantList node = book.toList();
+    treeNum = node.value(0).toInt();
+    pdClass = node.value(1).toString();
+    return true;
+}
+
+bool ChooseBookFieldSetting(QString &setting)
+{
+    int treeNum = 0;
+    QString pdClass;
+    if (!ChooseReferenceBook(treeNum, pdClass))
+        return false;
+    QVariant field;
+    if (!SelectFromNsi(QStringLiteral("Name"), field, 6113, QString(), QString(), nullptr, false,
+                       QStringLiteral("Поле справочника."), false, true, QVariantList{pdClass, QString()}, 1))
+        return false;
+    setting = QString::number(treeNum) + QLatin1Char(',') + pdClass + QLatin1Char(',') + field.toString();
+    return true;
 }

@@ -6,6 +6,13 @@
 
 class TpdNsiInfoList;
 
+// A reference book chosen from the book of reference books (node 6100, "Справочник."): its tree
+// number and domain class; false when cancelled.
+bool ChooseReferenceBook(int &treeNum, QString &pdClass);
+// That choice, then one of the class's fields from the class descriptions (6113, "Поле
+// справочника."): setting becomes "number,class,field"; false (setting unchanged) on a cancel.
+bool ChooseBookFieldSetting(QString &setting);
+
 class TFormBaseNsiInfo : public TFormBaseDBGrid
 {
     Q_OBJECT

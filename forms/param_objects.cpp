@@ -440,8 +440,27 @@ void LoadParamValues(TParamSet &set, TParamEditor &editor, const QString &fileNa
 
 // ---- script variables
 
+namespace {
+
+// Lets the publication below speak to a collector as it would to a script.
+struct ParamVariableSinkScript
+{
+    const TParamVariableSink &add;
+    void AddVariable(const QString &name, const QString &type, const QVariant &value) const { add(name, type, value); }
+};
+
+} // namespace
+
 void PublishParamVariables(TParamSet &set, TParamEditor &editor, TFWScript &script)
 {
+    PublishParamVariables(set, editor, [&script](const QString &name, const QString &type, const QVariant &value) {
+        script.AddVariable(name, type, value);
+    });
+}
+
+void PublishParamVariables(TParamSet &set, TParamEditor &editor, const TParamVariableSink &add)
+{
+    const ParamVariableSinkScript script{add};
     set.ScriptLists.clear();
     const TParamStyle style = editor.Style();
     const QString str = QStringLiteral("string");

@@ -127,6 +127,9 @@ QString BuildControlChooserCondition(const TParamSet &set, int index, const QStr
 void SaveParamValues(TParamSet &set, const TParamEditor &editor, const QString &fileName);
 void LoadParamValues(TParamSet &set, TParamEditor &editor, const QString &fileName);
 void PublishParamVariables(TParamSet &set, TParamEditor &editor, TFWScript &script);
+// The same variables handed to a collector of (name, type, value) in place of a script.
+using TParamVariableSink = std::function<void(const QString &name, const QString &type, const QVariant &value)>;
+void PublishParamVariables(TParamSet &set, TParamEditor &editor, const TParamVariableSink &add);
 // The value of the named parameter as its script variable would get it; value unchanged for
 // kinds without one or an unknown name.
 void GetParamValue(TParamSet &set, const TParamEditor &editor, const QString &name, QVariant &value);

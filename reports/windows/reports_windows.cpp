@@ -5,6 +5,8 @@
 #include "form_base_report.h"
 #include "form_base_report_fast.h"
 #include "form_base_report_pattern_int.h"
+#include "form_base_report_pattern.h"
+#include "report_info_forms.h"
 
 #include <reports/report_functions.h>
 #include <reports/report_registry.h>
@@ -25,6 +27,8 @@ void RegisterReportsWindows()
         RegisterReportForm(&TFormBaseReportPatternInt::staticMetaObject, QStringLiteral("Шаблон отчета"),
                            TFormBaseReportPatternInt::ClassOps());
     RegisterFunctionsReport();
+    RegisterReportParamForms();
+    RegisterReportInfoForms();
 }
 
 void RegisterTemplateReport(const QMetaObject *cls, const QString &caption)
@@ -32,4 +36,14 @@ void RegisterTemplateReport(const QMetaObject *cls, const QString &caption)
     const bool fast = cls->inherits(&TFormBaseReportFast::staticMetaObject);
     RegisterReportForm(
         cls, caption, fast ? TFormBaseReportFast::ClassOps() : TFormBaseReport::ClassOps());
+}
+
+// The parameter report form, which the task tree opens for report nodes without a form class.
+void RegisterReportParamForms()
+{
+    if (!LookupFormClass(QLatin1String(TFormBaseReportPattern::staticMetaObject.className())))
+        RegisterFormClass(&TFormBaseReportPattern::staticMetaObject, QStringLiteral("Отчет с параметрами"));
+    if (!LookupReportClass(QLatin1String(TFormBaseReportPattern::staticMetaObject.className())))
+        RegisterReportForm(&TFormBaseReportPattern::staticMetaObject, QStringLiteral("Отчет с параметрами"),
+                           TFormBaseReportPatternInt::ClassOps());
 }

@@ -62,7 +62,7 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1022, -6100, 'Лог изменения документов', 'TFormFlowDocLog', '', 1022, 3);
 /* The settings editor of the administrators. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-6122, -6100, 'Константы', 'TFormBaseConstants3', '', 6122, 3);
+  VALUES (-6122, -6100, 'Константы', 'TFormBaseConstants3', '', 6122, 4);
 /* The exchange windows (registers, queues, mailing list), for the administrators. */
 INSERT INTO tree (tree_id, parent_id, name, num, forder) VALUES (-1009, -1, 'Обмен данными', 0, 800);
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-1009, -2, -1009, '1', '1', '0');
@@ -330,4 +330,20 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6107, -6100, 'Монитор запросов к базе', 'TFormMonitor', 'zelmar_.bpl', 6107, 939);
 /* The database structure update window. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
-  VALUES (-6116, -6100, 'Обновление базы данных', 'TFormZelmarDBUpdate', 'zelmar_.bpl', 6116, 940);
+  VALUES (-6116, -6100, 'Обновление базы данных', 'TFormZelmarDBUpdate', 'zelmar_.bpl', 6116, 950);
+/* The demo report patterns open in the parameter report form, which serves report nodes
+   without a form class: the countries report loses its form name, and the report with
+   parameters (a date, a currency and a mandatory title; definition 2 of Reports.list) joins it. */
+UPDATE tree SET form = '' WHERE tree_id = -900062;
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-900063, -900061, 'Страны по валюте', '', '', -2, 2);
+/* The administrator's editors of the report definitions: the report list, the columns, the
+   settings descriptions and the vertical-grid rows. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6114, -6100, 'Настройка отчетов', 'TFormBaseReportInfo', '', 6114, 951);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6115, -6100, 'Настройка колонок', 'TFormBaseReportColumn', '', 6115, 952);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6121, -6100, 'Настройка констант', 'TFormBaseReportInfoConst', '', 6121, 953);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6123, -6100, 'Настройка колонок вертикального грида', 'TFormBaseReportVColumn', '', 6123, 954);

@@ -77,7 +77,8 @@ private Q_SLOTS:
         QList<TpdTree *> nodes;
         for (QTreeWidgetItemIterator it(main.TaskTree()); *it; ++it) {
             TpdTree *node = main.TaskTree()->NodeOf(*it);
-            if (!node || node->Form().isEmpty())
+            // report nodes (negative numbers) open the parameter report form without a form name
+            if (!node || (node->Form().isEmpty() && node->Num() >= 0))
                 continue;
             // the rates page of the National Bank comes from a closed local port, not the network
             if (node->Form() == QLatin1String("TFormBrowserKurs"))
