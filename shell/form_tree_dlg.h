@@ -71,6 +71,9 @@ public:
     bool RightsChanged() const;
 
     void LoadDetails() override;
+    // The edits are stored into the node first; changed rights count as a change.
+    bool IsModified() override;
+    // The children question, then the node saved, then the inherited apply.
     bool ApplyChanges() override;
 
     void btnChangeIconClick();
@@ -100,6 +103,3 @@ private:
 // saved and the main session committed and true is answered; Cancel rolls the session back,
 // so the rights rows changed meanwhile are dropped too.
 bool ExecuteTreeDlg(QWidget *parent, TpdTree *node, int mode = 1);
-
-// Registers the dialog class in the form registry.
-void RegisterTreeDlgForms();
