@@ -294,12 +294,12 @@ bool ImportTreeNodesFromExchange(const QString &archive, TObjectID parentId, TDM
 bool RunTreeTransferCommand(TMainForm *form, const QString &caption, TpdTree *selected)
 {
     TDMSession *session = selected ? selected->GetSession() : MainSession();
-    if (caption == QLatin1String("Свойства")) {
+    if (caption == QStringLiteral("Свойства")) {
         if (selected && ExecuteTreeDlg(form, selected))
             form->RefreshTree();
         return true;
     }
-    if (caption == QLatin1String("Экспортировать в файл")) {
+    if (caption == QStringLiteral("Экспортировать в файл")) {
         if (!selected)
             return true;
         const QString chosen = treeXmlDialogs().save(QString(), QStringLiteral("xml"), TreeXmlFilter, QString());
@@ -309,7 +309,7 @@ bool RunTreeTransferCommand(TMainForm *form, const QString &caption, TpdTree *se
         ShowTrayHint(QStringLiteral("Экспорт узлов"), QStringLiteral("Сохранено в  ") + file, TBalloonIcon::Info);
         return true;
     }
-    if (caption == QLatin1String("Импортировать из файла")) {
+    if (caption == QStringLiteral("Импортировать из файла")) {
         if (!selected)
             return true;
         const QString file = treeXmlDialogs().open(TreeXmlFilter);
@@ -319,13 +319,13 @@ bool RunTreeTransferCommand(TMainForm *form, const QString &caption, TpdTree *se
         form->RefreshTree();
         return true;
     }
-    if (caption == QLatin1String("Экспортировать")) {
+    if (caption == QStringLiteral("Экспортировать")) {
         treeXmlDialogs();
         if (selected)
             ExportTreeNodeToExchange(selected, session);
         return true;
     }
-    if (caption == QLatin1String("Импортировать")) {
+    if (caption == QStringLiteral("Импортировать")) {
         treeXmlDialogs();
         const QString archive = SelectZipFile();
         if (archive.isEmpty() || !session)

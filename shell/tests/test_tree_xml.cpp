@@ -2,11 +2,13 @@
 // exchange database, on a real demo database and the built empty exchange database.
 #include "admin_test_db.h"
 
+#include <shell/main_form.h>
 #include <shell/tree_xml.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_folders.h>
 #include <core/base/fw_ids.h>
+#include <core/base/fw_tray.h>
 #include <core/base/fw_xml.h>
 #include <core/sql/sd_session.h>
 #include <core/system/sys_common.h>
@@ -189,6 +191,47 @@ private Q_SLOTS:
         QCOMPARE(m_infos.size(), 1);
         QVERIFY(m_infos.first().startsWith(QStringLiteral("Не могу разархивировать ") + bad));
         QCOMPARE(m_db.Rows(QStringLiteral("select count(*) from tree")), before);
+    }
+
+    void theTreeCommandsAskForTheFileAndReport()
+    {
+        const qint64 base = makeBranch();
+        std::unique_ptr<TpdTree> top(load(base));
+        std::unique_ptr<TpdTree> target(load(base + 9));
+        QStringList filters;
+        const QString chosen = m_db.Folder() + QStringLiteral("command");
+        FileDialogs().save = [&](const QString &, const QString &, const QString &filter, const QString &) {
+            filters << filter;
+            return chosen;
+        };
+        FileDialogs().open = [&](const QString &filter) -> QString {
+            filters << filter;
+            return chosen + QStringLiteral(".xml");
+        };
+        TMainForm form;
+        // the window's tray shows the balloons; the test hears them instead
+        QStringList balloons;
+        const TTrayHintNotifier oldNotifier = SetTrayHintNotifier(
+            [&balloons](const QString &title, const QString &text, TBalloonIcon icon, int) {
+                balloons << title + u'|' + text + u'|' + QString::number(int(icon));
+            });
+        // without a selected node the file commands do nothing
+        for (const char *caption : {"Экспортировать в файл", "Импортировать из файла", "Экспортировать"})
+            QVERIFY(RunTreeTransferCommand(&form, QString::fromUtf8(caption), nullptr));
+        QVERIFY(filters.isEmpty());
+        QVERIFY(!RunTreeTransferCommand(&form, QStringLiteral("Удалить"), top.get()));
+
+        QVERIFY(RunTreeTransferCommand(&form, QStringLiteral("Экспортировать в файл"), top.get()));
+        QCOMPARE(balloons, QStringList {QStringLiteral("Экспорт узлов|Сохранено в  ") + chosen + QStringLiteral(".xml|1")});
+        QVERIFY(RunTreeTransferCommand(&form, QStringLiteral("Импортировать из файла"), target.get()));
+        QCOMPARE(filters, (QStringList {QStringLiteral("Файлы XML (*.xml)"), QStringLiteral("Файлы XML (*.xml)")}));
+        QCOMPARE(m_db.Rows(QStringLiteral("select name from tree where parent_id = %1").arg(base + 9)), QStringLiteral("Верх"));
+        // a cancelled dialog does nothing
+        FileDialogs().open = [](const QString &) { return QString(); };
+        QVERIFY(RunTreeTransferCommand(&form, QStringLiteral("Импортировать из файла"), target.get()));
+        QCOMPARE(m_db.Rows(QStringLiteral("select count(*) from tree where parent_id = %1").arg(base + 9)), QStringLiteral("1"));
+        SetTrayHintNotifier(oldNotifier);
+        FileDialogs() = TFileDialogs();
     }
 
 private:
