@@ -2,6 +2,7 @@
 #include "form_tree_dlg.h"
 
 #include "form_icon_select.h"
+#include "form_tree_rights.h"
 #include "form_user_group.h"
 #include "form_user_group_select.h"
 #include "zelmar_pd_object.h"
@@ -151,24 +152,7 @@ struct TFormTreeDlg::Private
 
     TpdTreeRights *addRow(TObjectID groupId, const QString &enabled, const QString &admin, const QString &onlyOwn)
     {
-        auto *row = static_cast<TpdTreeRights *>(rows->AddNew());
-        row->SetTreeId(node()->GetID());
-        row->SetGroupId(groupId);
-        row->SetEnabled(enabled);
-        row->SetTreeAdmin(admin);
-        row->SetOnlyOwn(onlyOwn);
-        row->Save();
-        return row;
-    }
-
-    static void addOwner(TpdTreeRights *row, TObjectID ownerId, const QString &canRead, const QString &canWrite)
-    {
-        auto *add = static_cast<TpdTreeRightsAdd *>(row->TreeRightsAdd()->AddNew());
-        add->SetParentId(row->GetID());
-        add->SetGroupId(ownerId);
-        add->SetCanRead(canRead);
-        add->SetCanWrite(canWrite);
-        add->Save();
+        return AddTreeRightsRow(rows.get(), node()->GetID(), groupId, enabled, admin, onlyOwn);
     }
 
     static void deleteRow(TpdTreeRights *row)
@@ -182,13 +166,8 @@ struct TFormTreeDlg::Private
     {
         std::unique_ptr<TpdTreeRightsList> copies(TpdTreeRightsList::CreateForNode(session(), node()));
         rows = std::move(copies);
-        for (int i = 0; i < source->Count(); ++i) {
-            TpdTreeRights *from = source->ItemAt(i);
-            TpdTreeRights *row = addRow(from->GroupId(), from->Enabled(), from->TreeAdmin(), from->OnlyOwn());
-            TpdTreeRightsAddList *adds = from->TreeRightsAdd();
-            for (int j = 0; j < adds->Count(); ++j)
-                addOwner(row, adds->ItemAt(j)->GroupId(), adds->ItemAt(j)->CanRead(), adds->ItemAt(j)->CanWrite());
-        }
+        for (int i = 0; i < source->Count(); ++i)
+            CopyTreeRightsRow(rows.get(), source->ItemAt(i), node()->GetID(), source->ItemAt(i)->GroupId());
     }
 
     void changed()
@@ -587,7 +566,12 @@ void TFormTreeDlg::LoadDetails()
 
 bool TFormTreeDlg::IsModified()
 {
-    d->storeFields();
+    try {
+        d->storeFields();
+    } catch (const EFWError &) {
+        // an edit that cannot be stored is a change; OK shows why it cannot be stored
+        return true;
+    }
     return TFormBaseDB::IsModified() || d->rightsChanged;
 }
 
@@ -751,7 +735,7 @@ void TFormTreeDlg::btnOwnersAddClick()
         return;
     for (TObjectID id : std::as_const(chosen)) {
         if (!shown.contains(id))
-            Private::addOwner(row, id, TreeDlgYes, TreeDlgNo);
+            AddTreeRightsOwner(row, id, TreeDlgYes, TreeDlgNo);
     }
     for (int i = adds->Count() - 1; i >= 0; --i) {
         TpdTreeRightsAdd *add = adds->ItemAt(i);

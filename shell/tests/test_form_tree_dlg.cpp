@@ -310,6 +310,26 @@ private Q_SLOTS:
                 .arg(caption.isEmpty() ? QStringLiteral("TFormUserGroupDetails") : caption));
     }
 
+    void aNumberThatIsNoNumberKeepsTheDialogOpen()
+    {
+        const DlgTree t = makeTree();
+        std::unique_ptr<TpdTree> node(load(t.id(3)));
+        bool stillOpen = false;
+        onDialog([&](TFormTreeDlg *dlg) {
+            dlg->edNum->setText(QStringLiteral("12a"));
+            dlg->btnOk()->click();
+            stillOpen = dlg->isVisible();
+            QStringList saving;
+            answerQuestion(saving, QMessageBox::No);
+            dlg->btnCancel()->click();
+            QCOMPARE(saving.size(), 1);
+        });
+        QVERIFY(!ExecuteTreeDlg(nullptr, node.get()));
+        QVERIFY(stillOpen);
+        QCOMPARE(m_messages, QStringList {QStringLiteral("Номер узла должен быть целым числом")});
+        QCOMPARE(m_db.Rows(QStringLiteral("select num from tree where tree_id = ") + IDToStr(t.id(3))), QString::number(t.base + 3));
+    }
+
     void theSearchAnswersTheHighlightedRowEvenWhenCancelled()
     {
         const DlgTree t = makeTree();
