@@ -36,6 +36,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -225,6 +226,22 @@ struct TFormTreeDlg::Private
         q->dxUserGroups->setCurrentItem(again);
         updating = wasUpdating;
         showOwners();
+    }
+
+    // The question may have shown the rows anew: a change goes to the item of the same holder
+    // or owner, which then is handled as edited.
+    void reapply(QTreeWidget *list, TObjectID group, int column, Qt::CheckState state,
+        const std::function<void(QTreeWidgetItem *)> &edited)
+    {
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *now = list->topLevelItem(i);
+            if (treeDlgGroupOf(now) != group)
+                continue;
+            const bool wasUpdating = std::exchange(updating, true);
+            now->setCheckState(column, state);
+            updating = wasUpdating;
+            edited(now);
+        }
     }
 
     void showOwners()
@@ -498,17 +515,7 @@ TFormTreeDlg::TFormTreeDlg(QWidget *owner, const QString &keySuffix)
                 d->showRows();
                 return;
             }
-            // the rows may have been shown anew by the question: the change goes to the row of
-            // the same holder
-            for (int i = 0; i < dxUserGroups->topLevelItemCount(); ++i) {
-                QTreeWidgetItem *now = dxUserGroups->topLevelItem(i);
-                if (treeDlgGroupOf(now) != group)
-                    continue;
-                const bool wasUpdating = std::exchange(d->updating, true);
-                now->setCheckState(column, state);
-                d->updating = wasUpdating;
-                dxUserGroupsEdited(now, column);
-            }
+            d->reapply(dxUserGroups, group, column, state, [&](QTreeWidgetItem *now) { dxUserGroupsEdited(now, column); });
         }); }, Qt::QueuedConnection);
     });
     connect(dxOwners, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
@@ -526,15 +533,7 @@ TFormTreeDlg::TFormTreeDlg(QWidget *owner, const QString &keySuffix)
                 if (treeDlgGroupOf(dxUserGroups->topLevelItem(i)) == holder)
                     dxUserGroups->setCurrentItem(dxUserGroups->topLevelItem(i));
             }
-            for (int i = 0; i < dxOwners->topLevelItemCount(); ++i) {
-                QTreeWidgetItem *now = dxOwners->topLevelItem(i);
-                if (treeDlgGroupOf(now) != owner)
-                    continue;
-                const bool wasUpdating = std::exchange(d->updating, true);
-                now->setCheckState(column, state);
-                d->updating = wasUpdating;
-                dxOwnersEdited(now, column);
-            }
+            d->reapply(dxOwners, owner, column, state, [&](QTreeWidgetItem *now) { dxOwnersEdited(now, column); });
         }); }, Qt::QueuedConnection);
     });
     resize(560, 560);

@@ -98,18 +98,7 @@ private Q_SLOTS:
             shown = names(dlg->dxUserGroups);
             saveScreenshot(dlg, QStringLiteral("form_tree_dlg_rights"));
             // No to the question, then ADMINISTRATOR chosen
-            answerQuestion(asked, QMessageBox::No, [] {
-                answerModal([](QWidget *c) {
-                    auto *chooser = qobject_cast<TFormUserGroupSelect *>(c);
-                    QVERIFY(chooser);
-                    const QList<QTreeWidgetItem *> found
-                        = chooser->lvCandidates->findItems(QStringLiteral("ADMINISTRATOR"), Qt::MatchExactly);
-                    QVERIFY(!found.isEmpty());
-                    chooser->lvCandidates->setCurrentItem(found.first());
-                    chooser->btAdd->click();
-                    chooser->btOK->click();
-                });
-            });
+            answerQuestion(asked, QMessageBox::No, [] { chooseUserGroup(QStringLiteral("ADMINISTRATOR")); });
             dlg->btnUsersAdd->click();
             QCOMPARE(names(dlg->dxUserGroups), QStringList {QStringLiteral("ADMINISTRATOR")});
             QVERIFY(dlg->InheritedFromParent->text().isEmpty());
@@ -236,17 +225,7 @@ private Q_SLOTS:
             QCOMPARE(m_messages, QStringList {QStringLiteral("Добавьте вначале пользователей")});
             dlg->dxUserGroups->topLevelItem(0)->setSelected(true);
             // ADMINISTRATOR comes beside EVERYONE, then EVERYONE is deleted
-            answerModal([](QWidget *c) {
-                auto *chooser = qobject_cast<TFormUserGroupSelect *>(c);
-                QVERIFY(chooser);
-                QCOMPARE(chooser->lvChosen->topLevelItemCount(), 1);
-                const QList<QTreeWidgetItem *> found
-                    = chooser->lvCandidates->findItems(QStringLiteral("ADMINISTRATOR"), Qt::MatchExactly);
-                QVERIFY(!found.isEmpty());
-                chooser->lvCandidates->setCurrentItem(found.first());
-                chooser->btAdd->click();
-                chooser->btOK->click();
-            });
+            chooseUserGroup(QStringLiteral("ADMINISTRATOR"), 1);
             dlg->btnOwnersAdd->click();
             QStringList owners = names(dlg->dxOwners);
             owners.sort();
@@ -414,6 +393,28 @@ private:
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             out << list->topLevelItem(i)->text(0);
         return out;
+    }
+
+    // Answers the next users-and-groups chooser: the candidate of the name is added, then OK;
+    // chosenBefore is how many the chooser started with (-1: not checked).
+    static void chooseUserGroup(const QString &name, int chosenBefore = -1)
+    {
+        answerModal([name, chosenBefore](QWidget *c) {
+            auto *chooser = qobject_cast<TFormUserGroupSelect *>(c);
+            if (!chooser) {
+                c->close();
+                QFAIL("no users-and-groups chooser");
+            }
+            if (chosenBefore >= 0)
+                QCOMPARE(chooser->lvChosen->topLevelItemCount(), chosenBefore);
+            const QList<QTreeWidgetItem *> found = chooser->lvCandidates->findItems(name, Qt::MatchExactly);
+            if (!found.isEmpty()) {
+                chooser->lvCandidates->setCurrentItem(found.first());
+                chooser->btAdd->click();
+            }
+            chooser->btOK->click();
+            QVERIFY(!found.isEmpty());
+        });
     }
 
     // Runs the checks on the next node dialog; a dialog a failed check left open is closed.
