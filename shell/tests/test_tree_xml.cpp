@@ -2,7 +2,9 @@
 // exchange database, on a real demo database and the built empty exchange database.
 #include "admin_test_db.h"
 
+#include <shell/form_tree_search.h>
 #include <shell/main_form.h>
+#include <shell/task_tree.h>
 #include <shell/tree_xml.h>
 
 #include <core/base/fw_exceptions.h>
@@ -19,8 +21,11 @@
 #include <flow/flow_pd_process_out.h>
 #include <core/model/fw_pick_object.h>
 
+#include <testing/widget_test.h>
+
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -232,6 +237,19 @@ private Q_SLOTS:
         QCOMPARE(m_db.Rows(QStringLiteral("select count(*) from tree where parent_id = %1").arg(base + 9)), QStringLiteral("1"));
         SetTrayHintNotifier(oldNotifier);
         FileDialogs() = TFileDialogs();
+
+        // "Найти": the node highlighted in the search is selected in the rebuilt tree
+        zelmar::testing::answerModal([base](QWidget *w) {
+            if (auto *search = qobject_cast<TFormZelmarTreeSearchDlg *>(w)) {
+                search->SetCurrentID(TObjectID::fromInt(base + 1));
+                search->btnOk()->click();
+            } else {
+                w->close();
+            }
+        });
+        form.FindInTree();
+        QVERIFY(form.TaskTree()->SelectedNode());
+        QCOMPARE(form.TaskTree()->SelectedNode()->GetID(), TObjectID::fromInt(base + 1));
     }
 
 private:
