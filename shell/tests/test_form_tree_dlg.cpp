@@ -309,6 +309,24 @@ private Q_SLOTS:
         QCOMPARE(m_db.Rows(QStringLiteral("select num from tree where tree_id = ") + IDToStr(t.id(3))), QString::number(t.base + 3));
     }
 
+    void aNewNodeIsStoredByOk()
+    {
+        const DlgTree t = makeTree();
+        TpdTree fresh(m_db.session);
+        fresh.SetParentID(t.id(0));
+        onDialog([&](TFormTreeDlg *dlg) {
+            QVERIFY(dlg->edID->text() == QStringLiteral("0") || dlg->edID->text().isEmpty());
+            // a node not yet stored looks up no ancestor's rows
+            QVERIFY(dlg->InheritedFromParent->text().isEmpty());
+            dlg->edpName->setText(QStringLiteral("Новый узел"));
+            dlg->btnOk()->click();
+        });
+        QVERIFY(ExecuteTreeDlg(nullptr, &fresh, TParamsEdit::mdInsert));
+        QVERIFY(fresh.HasID());
+        QCOMPARE(m_db.Rows(QStringLiteral("select name, cast(parent_id as integer) from tree where tree_id = ") + IDToStr(fresh.GetID())),
+            QStringLiteral("Новый узел:") + IDToStr(t.id(0)));
+    }
+
     void theSearchAnswersTheHighlightedRowEvenWhenCancelled()
     {
         const DlgTree t = makeTree();
