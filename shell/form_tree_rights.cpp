@@ -195,34 +195,18 @@ struct TFormZelmarTreeRights::Private
     TpdTreeRights *addRow(TObjectID nodeId, TObjectID groupId, const QString &enabled,
         const QString &admin, const QString &onlyOwn)
     {
-        auto *row = static_cast<TpdTreeRights *>(rights->AddNew());
-        row->SetTreeId(nodeId);
-        row->SetGroupId(groupId);
-        row->SetEnabled(enabled);
-        row->SetTreeAdmin(admin);
-        row->SetOnlyOwn(onlyOwn);
-        row->Save();
-        return row;
+        return AddTreeRightsRow(rights, nodeId, groupId, enabled, admin, onlyOwn);
     }
 
     void addRight(TpdTreeRights *row, TObjectID ownerId, const QString &canRead, const QString &canWrite)
     {
-        auto *add = static_cast<TpdTreeRightsAdd *>(row->TreeRightsAdd()->AddNew());
-        add->SetParentId(row->GetID());
-        add->SetGroupId(ownerId);
-        add->SetCanRead(canRead);
-        add->SetCanWrite(canWrite);
-        add->Save();
+        AddTreeRightsOwner(row, ownerId, canRead, canWrite);
     }
 
     // A copy of a row as stored, with its additional rights, for another node or holder.
     void copyRow(TpdTreeRights *source, TObjectID nodeId, TObjectID groupId)
     {
-        TpdTreeRights *row
-            = addRow(nodeId, groupId, source->Enabled(), source->TreeAdmin(), source->OnlyOwn());
-        TpdTreeRightsAddList *adds = source->TreeRightsAdd();
-        for (int i = 0; i < adds->Count(); ++i)
-            addRight(row, adds->ItemAt(i)->GroupId(), adds->ItemAt(i)->CanRead(), adds->ItemAt(i)->CanWrite());
+        CopyTreeRightsRow(rights, source, nodeId, groupId);
     }
 
     void deleteRow(TpdTreeRights *row)
@@ -789,4 +773,37 @@ void TFormZelmarTreeRights::closeEvent(QCloseEvent *event)
 void RegisterTreeRightsForm()
 {
     RegisterFormClass(&TFormZelmarTreeRights::staticMetaObject, QStringLiteral("Настройка прав"));
+}
+
+TpdTreeRights *AddTreeRightsRow(TpdTreeRightsList *list, TObjectID nodeId, TObjectID groupId, const QString &enabled,
+    const QString &admin, const QString &onlyOwn)
+{
+    auto *row = static_cast<TpdTreeRights *>(list->AddNew());
+    row->SetTreeId(nodeId);
+    row->SetGroupId(groupId);
+    row->SetEnabled(enabled);
+    row->SetTreeAdmin(admin);
+    row->SetOnlyOwn(onlyOwn);
+    row->Save();
+    return row;
+}
+
+void AddTreeRightsOwner(TpdTreeRights *row, TObjectID ownerId, const QString &canRead, const QString &canWrite)
+{
+    auto *add = static_cast<TpdTreeRightsAdd *>(row->TreeRightsAdd()->AddNew());
+    add->SetParentId(row->GetID());
+    add->SetGroupId(ownerId);
+    add->SetCanRead(canRead);
+    add->SetCanWrite(canWrite);
+    add->Save();
+}
+
+TpdTreeRights *CopyTreeRightsRow(TpdTreeRightsList *list, TpdTreeRights *source, TObjectID nodeId, TObjectID groupId)
+{
+    TpdTreeRights *row
+        = AddTreeRightsRow(list, nodeId, groupId, source->Enabled(), source->TreeAdmin(), source->OnlyOwn());
+    TpdTreeRightsAddList *adds = source->TreeRightsAdd();
+    for (int i = 0; i < adds->Count(); ++i)
+        AddTreeRightsOwner(row, adds->ItemAt(i)->GroupId(), adds->ItemAt(i)->CanRead(), adds->ItemAt(i)->CanWrite());
+    return row;
 }

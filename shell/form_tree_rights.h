@@ -12,6 +12,8 @@ class QPushButton;
 class QStandardItemModel;
 class QTreeWidget;
 class TreeList;
+class TpdTreeRights;
+class TpdTreeRightsList;
 class TpdUserGroup;
 
 class TFormZelmarTreeRights : public TFormBase
@@ -78,3 +80,11 @@ private:
 
 // Registers the window in the form registry.
 void RegisterTreeRightsForm();
+
+// Rights rows written through a rights list, each saved at once: a new row of the holder on the
+// node; an additional right (an owner) under a stored row; a copy of a row as stored (its flags
+// and additional rights, not as a user's list shows them) for another node or holder.
+TpdTreeRights *AddTreeRightsRow(TpdTreeRightsList *list, TObjectID nodeId, TObjectID groupId, const QString &enabled,
+    const QString &admin, const QString &onlyOwn);
+void AddTreeRightsOwner(TpdTreeRights *row, TObjectID ownerId, const QString &canRead, const QString &canWrite);
+TpdTreeRights *CopyTreeRightsRow(TpdTreeRightsList *list, TpdTreeRights *source, TObjectID nodeId, TObjectID groupId);

@@ -5,6 +5,7 @@
 #include "admin_commands.h"
 #include "connect_sequence.h"
 #include "form_internal_login.h"
+#include "form_tree_search.h"
 #include "main_bars.h"
 #include "main_doc_menu.h"
 #include "shell_hooks.h"
@@ -13,6 +14,7 @@
 #include "shell_tray.h"
 #include "splash.h"
 #include "task_tree.h"
+#include "tree_xml.h"
 #include "zelmar_init.h"
 #include "zelmar_messages.h"
 #include "zelmar_startup.h"
@@ -577,6 +579,9 @@ QAction *TMainForm::TreePopupItem(const QString &caption) const
 
 void TMainForm::runTreeCommand(const QString &caption)
 {
+    // the node dialog, and the export and import of branches
+    if (RunTreeTransferCommand(this, caption, m_tree->SelectedNode()))
+        return;
     if (caption == QStringLiteral("Обновить")) {
         RefreshTree();
         return;
@@ -827,7 +832,7 @@ void TMainForm::RefreshTree()
 void TMainForm::FindInTree()
 {
     TObjectID found;
-    if (ShellHooks().ExecuteTreeSearch(this, QStringLiteral("Поиск узла"), found))
+    if (ExecuteTreeSearch(QStringLiteral("Поиск узла"), found, this) == TFormBase::mrOk && found)
         m_tree->BuildTaskTree(found);
 }
 

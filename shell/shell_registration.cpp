@@ -1,10 +1,12 @@
 // The registration of every library the client links, run once at start.
 #include "shell_registration.h"
 
+#include "form_tree_dlg.h"
 #include "form_user_group.h"
 #include "form_zelmar_db_update.h"
 #include "functions_const.h"
 #include "shell_procs.h"
+#include "tree_edit.h"
 #include "zelmar_messages.h"
 #include "zelmar_class_browser.h"
 #include "zelmar_monitor.h"
@@ -58,6 +60,8 @@ void RegisterShellLibraries()
     RegisterFunctionsConst();
     RegisterShellProcs();
     RegisterZelmarMessageForms();
+    // The tree's commands that add a node open the node dialog on it.
+    TreeNodeDialogHook() = [](QWidget *owner, TpdTree *node, int mode) { return ExecuteTreeDlg(owner, node, mode); };
     // The registry browsers and the administrator's class windows.
     RegisterZelmarObjectBrowsers();
     RegisterZelmarClassBrowsers();

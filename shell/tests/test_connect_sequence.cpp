@@ -28,6 +28,7 @@
 #include <core/system/sys_pd_tree.h>
 #include <fiscal/zelmar_sales_register_check.h>
 #include <forms/form_base.h>
+#include <forms/form_base_db.h>
 #include <forms/nsi_select.h>
 #include <refbooks/sprstd_constants.h>
 #include <testing/widget_test.h>
@@ -476,13 +477,21 @@ private Q_SLOTS:
             QVERIFY(QTest::qWaitForWindowActive(&form));
             tree->setFocus();
             QTest::keyClick(tree, Qt::Key_Insert);
+            // "Свойства" is the main window's own: the node dialog on the selected node
+            QString propertiesOf;
+            zelmar::testing::answerModal([&propertiesOf](QWidget *w) {
+                if (auto *dlg = qobject_cast<TFormBaseDB *>(w); dlg && dlg->WorkingCopy())
+                    propertiesOf = IDToStr(dlg->WorkingCopy()->GetID());
+                static_cast<QDialog *>(w)->QDialog::done(TFormBase::mrCancel);
+            });
             QTest::keyClick(tree, Qt::Key_F3);
-            QCOMPARE(hooks->commands.join(u','), QStringLiteral("Узел:") + id + QStringLiteral(",Свойства:") + id);
+            QCOMPARE(propertiesOf, id);
+            QCOMPARE(hooks->commands.join(u','), QStringLiteral("Узел:") + id);
             form.TreePopupItem(QStringLiteral("Копировать узел"))->trigger();
             QCOMPARE(IDToStr(form.CopiedTreeId()), id);
             QVERIFY(form.TreePopupItem(QStringLiteral("Вставить узел"))->isEnabled());
             form.TreePopupItem(QStringLiteral("Вставить узел"))->trigger();
-            QCOMPARE(hooks->commands, (QStringList {QStringLiteral("Узел:") + id, QStringLiteral("Свойства:") + id,
+            QCOMPARE(hooks->commands, (QStringList {QStringLiteral("Узел:") + id,
                                           QStringLiteral("Копировать узел:") + id, QStringLiteral("Вставить узел:") + id}));
             form.TreePopup()->popup(form.mapToGlobal(QPoint(40, 80)));
             saveScreenshot(form.TreePopup(), QStringLiteral("shell_tree_popup"));
