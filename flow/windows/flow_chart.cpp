@@ -646,10 +646,19 @@ TFlowChartConnection *TFlowChart::AddConnection(const TFlowChartConnectionData &
 
 void TFlowChart::DeleteItems(const QList<QGraphicsItem *> &items)
 {
+    // sorted out before anything is deleted: the list holds both kinds
+    QList<TFlowChartObject *> objects;
+    QList<TFlowChartConnection *> connections;
+    for (QGraphicsItem *item : items) {
+        if (auto *o = qgraphicsitem_cast<TFlowChartObject *>(item); o && m_objects.contains(o))
+            objects << o;
+        else if (auto *c = qgraphicsitem_cast<TFlowChartConnection *>(item);
+                 c && m_connections.contains(c))
+            connections << c;
+    }
     QList<int> removed;
-    for (QGraphicsItem *item : items)
-        if (auto *o = qgraphicsitem_cast<TFlowChartObject *>(item))
-            removed << IndexOf(o);
+    for (TFlowChartObject *o : std::as_const(objects))
+        removed << IndexOf(o);
     std::sort(removed.begin(), removed.end(), std::greater<int>());
     // unions lose the deleted objects, and their indexes shift
     for (int index : removed) {
@@ -667,20 +676,18 @@ void TFlowChart::DeleteItems(const QList<QGraphicsItem *> &items)
                     --child;
         }
     }
-    for (QGraphicsItem *item : items) {
-        m_selectionOrder.removeAll(item);
-        if (auto *c = qgraphicsitem_cast<TFlowChartConnection *>(item)) {
-            m_connections.removeAll(c);
-            delete c;
-        }
+    for (TFlowChartConnection *c : std::as_const(connections)) {
+        m_selectionOrder.removeAll(c);
+        m_connections.removeAll(c);
+        delete c;
     }
-    for (QGraphicsItem *item : items)
-        if (auto *o = qgraphicsitem_cast<TFlowChartObject *>(item)) {
-            for (TFlowChartConnection *c : ConnectionsOf(o))
-                c->DetachFrom(o);
-            m_objects.removeAll(o);
-            delete o;
-        }
+    for (TFlowChartObject *o : std::as_const(objects)) {
+        for (TFlowChartConnection *c : ConnectionsOf(o))
+            c->DetachFrom(o);
+        m_selectionOrder.removeAll(o);
+        m_objects.removeAll(o);
+        delete o;
+    }
     renumber();
     Q_EMIT Changed();
 }
