@@ -18,6 +18,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -298,6 +299,25 @@ void TFlowChartObject::SetLook(const TFlowChartObjectData &look)
     update();
 }
 
+void TFlowChartObject::SetSceneRect(const QRectF &rect)
+{
+    const QRectF r = rect.normalized();
+    prepareGeometryChange();
+    m_data.Rect = QRectF(QPointF(0, 0), QSizeF(qMax<qreal>(10, r.width()), qMax<qreal>(10, r.height())));
+    setPos(r.topLeft());
+    for (TFlowChartConnection *c : m_chart->ConnectionsOf(this))
+        c->Refresh();
+    update();
+}
+
+int TFlowChartObject::HandleAt(const QPointF &scenePoint) const
+{
+    for (int p = 0; p < 16; p += 2)
+        if (QLineF(FlowChartAttachPoint(SceneRect(), p), scenePoint).length() <= 4)
+            return p;
+    return -1;
+}
+
 QRectF TFlowChartObject::boundingRect() const
 {
     const qreal m = m_data.LineWidth / 2.0 + 4;
@@ -456,6 +476,42 @@ bool TFlowChartConnection::RemovePointAt(const QPointF &scenePoint)
             return true;
         }
     return false;
+}
+
+int TFlowChartConnection::GrabPointAt(const QPointF &scenePoint)
+{
+    for (int i = 0; i < m_data.Points.size(); ++i)
+        if (QLineF(m_data.Points.at(i), scenePoint).length() <= 5)
+            return i;
+    // the segment nearest to the point takes the new point
+    const QList<QPointF> line = Polyline();
+    int best = 0;
+    qreal bestDistance = std::numeric_limits<qreal>::max();
+    for (int i = 0; i + 1 < line.size(); ++i) {
+        const QLineF segment(line.at(i), line.at(i + 1));
+        const QPointF d = segment.p2() - segment.p1();
+        const qreal len2 = d.x() * d.x() + d.y() * d.y();
+        qreal t = len2 > 0 ? QPointF::dotProduct(scenePoint - segment.p1(), d) / len2 : 0;
+        t = qBound<qreal>(0, t, 1);
+        const qreal distance = QLineF(segment.pointAt(t), scenePoint).length();
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    prepareGeometryChange();
+    m_data.Points.insert(best, scenePoint);
+    update();
+    return best;
+}
+
+void TFlowChartConnection::MovePoint(int index, const QPointF &scenePoint)
+{
+    if (index < 0 || index >= m_data.Points.size())
+        return;
+    prepareGeometryChange();
+    m_data.Points[index] = scenePoint;
+    update();
 }
 
 void TFlowChartConnection::Translate(const QPointF &offset)

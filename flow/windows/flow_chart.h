@@ -133,6 +133,11 @@ public:
     void SetPatternObjectId(qint64 id) { m_data.PatternObjectId = id; }
     // Shape, colours, layouts and font changed together (the rectangle and texts stay).
     void SetLook(const TFlowChartObjectData &look);
+    // A new rectangle in scene coordinates (at least 10 by 10); the connections follow.
+    void SetSceneRect(const QRectF &rect);
+    // The attachment point (0 to 15) of a selection handle within a few pixels of the scene
+    // point; -1 when there is none.
+    int HandleAt(const QPointF &scenePoint) const;
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
@@ -169,6 +174,10 @@ public:
     QList<QPointF> Polyline() const;
     // Removes the inner point within a few pixels of the scene point; false when none is there.
     bool RemovePointAt(const QPointF &scenePoint);
+    // The inner point within a few pixels of the scene point, else a new one put into the
+    // segment nearest to it; answers its index among the inner points.
+    int GrabPointAt(const QPointF &scenePoint);
+    void MovePoint(int index, const QPointF &scenePoint);
     // Moves the free ends and the inner points by the offset.
     void Translate(const QPointF &offset);
     // The ends moved: the geometry is read again.

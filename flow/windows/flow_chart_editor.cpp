@@ -124,6 +124,23 @@ protected:
             });
             return;
         }
+        const QPointF at = mapToScene(event->pos());
+        if (mode == Mode::Select) {
+            // a handle of a selected object resizes it; a selected connection bends at a point
+            for (TFlowChartObject *o : Chart()->SelectedObjects())
+                if (const int handle = o->HandleAt(at); handle >= 0) {
+                    m_resized = o;
+                    m_handle = handle;
+                    m_resizeFrom = o->SceneRect();
+                    return;
+                }
+            for (TFlowChartConnection *c : Chart()->SelectedConnections())
+                if (c->shape().contains(at)) {
+                    m_bent = c;
+                    m_point = c->GrabPointAt(at);
+                    return;
+                }
+        }
         const bool onItem = itemAt(event->pos()) != nullptr;
         if (mode == Mode::Select && onItem) {
             TFlowChartView::mousePressEvent(event);
@@ -144,12 +161,32 @@ protected:
             m_band->setGeometry(QRect(m_origin, event->pos()).normalized());
             return;
         }
+        const QPointF at = mapToScene(event->pos());
+        if (m_resized) {
+            m_resized->SetSceneRect(resizedRect(at));
+            return;
+        }
+        if (m_bent) {
+            m_bent->MovePoint(m_point, at);
+            return;
+        }
         TFlowChartView::mouseMoveEvent(event);
     }
 
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         m_lastMouse = event->pos();
+        if (m_resized || m_bent) {
+            const QPointF at = mapToScene(event->pos());
+            if (m_resized)
+                m_resized->SetSceneRect(resizedRect(at));
+            else
+                m_bent->MovePoint(m_point, at);
+            m_resized = nullptr;
+            m_bent = nullptr;
+            m_editor->SaveUndoState();
+            return;
+        }
         if (!m_banding) {
             TFlowChartView::mouseReleaseEvent(event);
             if (m_moving) {
@@ -214,8 +251,35 @@ protected:
     }
 
 private:
+    // The rectangle being resized with its handle dragged to the point: corners move both
+    // sides, the middles of the sides one.
+    QRectF resizedRect(const QPointF &at) const
+    {
+        QRectF r = m_resizeFrom;
+        // handles: 0 top-left, 2 top, 4 top-right, 6 right, 8 bottom-right, 10 bottom,
+        // 12 bottom-left, 14 left
+        const bool top = m_handle <= 4;
+        const bool right = m_handle >= 4 && m_handle <= 8;
+        const bool bottom = m_handle >= 8 && m_handle <= 12;
+        const bool left = m_handle >= 12 || m_handle == 0;
+        if (top)
+            r.setTop(at.y());
+        if (bottom)
+            r.setBottom(at.y());
+        if (left)
+            r.setLeft(at.x());
+        if (right)
+            r.setRight(at.x());
+        return r.normalized();
+    }
+
     TFChartEditor2 *m_editor;
     QRubberBand *m_band;
+    TFlowChartObject *m_resized = nullptr;
+    int m_handle = -1;
+    QRectF m_resizeFrom;
+    TFlowChartConnection *m_bent = nullptr;
+    int m_point = -1;
     QPoint m_origin;
     QPoint m_lastMouse;
     bool m_banding = false;
@@ -1118,6 +1182,7 @@ bool EditChart(TFlowChart *chart, const QString &caption)
     editor.setWindowTitle(caption.isEmpty() ? QStringLiteral("ExpressFlowChart Editor") : caption);
     editor.Chart()->SetSession(chart->Session());
     editor.Chart()->SetData(chart->Data());
+    editor.Chart()->setFont(chart->font());
     editor.SetZoom(100);
     if (editor.exec() != QDialog::Accepted)
         return false;

@@ -328,3 +328,7 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1002, -6100, 'Номера справочников', 'TFormDictionaryNum', 'zelmar_.bpl', 1002, 938);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6107, -6100, 'Монитор запросов к базе', 'TFormMonitor', 'zelmar_.bpl', 6107, 939);
+/* The rights node of a workflow start from the monitor frame: a node without a window whose
+   rights govern the start of a pattern instance. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-12092, -900002, 'Запуск бизнес процесса', '', '', 12092, 92);

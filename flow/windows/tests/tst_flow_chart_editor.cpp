@@ -30,6 +30,7 @@ private Q_SLOTS:
     void connectionButtonJoinsTwoSelectedObjects();
     void undoRestoresThePreviousChartWithinTheLimit();
     void undoManagerKeepsItsLimit();
+    void handlesResizeAndConnectionsBend();
     void pasteTwicePutsBothCopiesAtTheSamePlace();
     void cutDeletesAndDeleteKeepsFreeEnds();
     void zoomStepsWithinItsRange();
@@ -187,6 +188,34 @@ void TestFlowChartEditor::undoRestoresThePreviousChartWithinTheLimit()
     // the oldest state kept is the one with two objects
     QCOMPARE(editor->Chart()->Objects().size(), 2);
     QCOMPARE(editor->UndoManager().Count(), 1);
+}
+
+void TestFlowChartEditor::handlesResizeAndConnectionsBend()
+{
+    TFlowChartObject *a = draw(QRect(20, 20, 100, 50));
+    TFlowChartObject *b = draw(QRect(320, 20, 100, 50));
+    TFlowChartConnection *link = connect(a, b, false);
+    QWidget *port = editor->View()->viewport();
+    editor->Chart()->clearSelection();
+    a->setSelected(true);
+    const int states = editor->UndoManager().Count();
+    // the bottom-right handle
+    QTest::mousePress(port, Qt::LeftButton, {}, QPoint(120, 70));
+    QTest::mouseMove(port, QPoint(150, 90));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(170, 100));
+    QCOMPARE(a->SceneRect(), QRectF(20, 20, 150, 80));
+    QCOMPARE(link->Polyline().first(), QPointF(170, 60));
+    QCOMPARE(editor->UndoManager().Count(), states + 1);
+
+    // a selected connection dragged at its middle bends there; the point can go again
+    editor->Chart()->clearSelection();
+    link->setSelected(true);
+    QTest::mousePress(port, Qt::LeftButton, {}, QPoint(245, 52));
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(245, 160));
+    QCOMPARE(link->Data().Points, (QList<QPointF> {QPointF(245, 160)}));
+    QCOMPARE(link->Polyline().size(), 3);
+    editor->RemovePointAt(QPointF(247, 158));
+    QVERIFY(link->Data().Points.isEmpty());
 }
 
 void TestFlowChartEditor::undoManagerKeepsItsLimit()
