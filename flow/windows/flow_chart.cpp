@@ -77,6 +77,21 @@ void readConnection(QDataStream &in, TFlowChartConnectionData &c)
     c.LineWidth = width;
 }
 
+// A count and that many items; a count no chart has is a damaged chart.
+template <class Item, class Read>
+void readFlowChartList(QDataStream &in, QList<Item> &list, Read read)
+{
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count > FlowChartMaxItems)
+        throw EFWError(flowChartDamaged());
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        Item item;
+        read(in, item);
+        list << item;
+    }
+}
+
 bool inRange(int value, int low, int high)
 {
     return value >= low && value <= high;
@@ -167,33 +182,14 @@ TFlowChartData TFlowChartData::Load(const QByteArray &bytes)
         throw EFWError(
             QStringLiteral("Схема записана более новой версией программы (формат %1).").arg(version));
     TFlowChartData data;
-    quint32 count = 0;
-    in >> data.Color >> count;
-    if (in.status() != QDataStream::Ok || count > FlowChartMaxItems)
-        throw EFWError(flowChartDamaged());
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        TFlowChartObjectData o;
-        readObject(in, o);
-        data.Objects << o;
-    }
-    in >> count;
-    if (in.status() != QDataStream::Ok || count > FlowChartMaxItems)
-        throw EFWError(flowChartDamaged());
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        TFlowChartConnectionData c;
-        readConnection(in, c);
-        data.Connections << c;
-    }
-    in >> count;
-    if (in.status() != QDataStream::Ok || count > FlowChartMaxItems)
-        throw EFWError(flowChartDamaged());
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
-        TFlowChartUnion u;
+    in >> data.Color;
+    readFlowChartList(in, data.Objects, readObject);
+    readFlowChartList(in, data.Connections, readConnection);
+    readFlowChartList(in, data.Unions, [](QDataStream &s, TFlowChartUnion &u) {
         qint32 main = 0;
-        in >> main >> u.Children;
+        s >> main >> u.Children;
         u.Main = main;
-        data.Unions << u;
-    }
+    });
     if (in.status() != QDataStream::Ok || !in.atEnd())
         throw EFWError(flowChartDamaged());
     // every index must name an object of the chart
@@ -231,6 +227,31 @@ void TFlowChartData::SaveToFile(const QString &fileName) const
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         throw EFWError(QStringLiteral("Не удалось записать файл ") + fileName + QStringLiteral(": ")
             + file.errorString());
+}
+
+void TFlowChartObjectData::TakeLook(const TFlowChartObjectData &from)
+{
+    Shape = from.Shape;
+    HorzLayout = from.HorzLayout;
+    VertLayout = from.VertLayout;
+    ImageLayout = from.ImageLayout;
+    ShapeColor = from.ShapeColor;
+    BkColor = from.BkColor;
+    LineWidth = from.LineWidth;
+    Font = from.Font;
+    Transparent = from.Transparent;
+}
+
+void TFlowChartConnectionData::TakeLook(const TFlowChartConnectionData &from)
+{
+    SourceArrow = from.SourceArrow;
+    DestArrow = from.DestArrow;
+    ArrowSize = from.ArrowSize;
+    Color = from.Color;
+    ArrowColor = from.ArrowColor;
+    PenStyle = from.PenStyle;
+    LineWidth = from.LineWidth;
+    Font = from.Font;
 }
 
 QPointF FlowChartAttachPoint(const QRectF &rect, int point)
@@ -287,15 +308,7 @@ void TFlowChartObject::SetText(const QString &text)
 
 void TFlowChartObject::SetLook(const TFlowChartObjectData &look)
 {
-    m_data.Shape = look.Shape;
-    m_data.HorzLayout = look.HorzLayout;
-    m_data.VertLayout = look.VertLayout;
-    m_data.ImageLayout = look.ImageLayout;
-    m_data.ShapeColor = look.ShapeColor;
-    m_data.BkColor = look.BkColor;
-    m_data.LineWidth = look.LineWidth;
-    m_data.Font = look.Font;
-    m_data.Transparent = look.Transparent;
+    m_data.TakeLook(look);
     update();
 }
 
@@ -444,14 +457,7 @@ TFlowChartConnectionData TFlowChartConnection::Data() const
 void TFlowChartConnection::SetLook(const TFlowChartConnectionData &look)
 {
     prepareGeometryChange();
-    m_data.SourceArrow = look.SourceArrow;
-    m_data.DestArrow = look.DestArrow;
-    m_data.ArrowSize = look.ArrowSize;
-    m_data.Color = look.Color;
-    m_data.ArrowColor = look.ArrowColor;
-    m_data.PenStyle = look.PenStyle;
-    m_data.LineWidth = look.LineWidth;
-    m_data.Font = look.Font;
+    m_data.TakeLook(look);
     update();
 }
 
@@ -750,35 +756,29 @@ void TFlowChart::DeleteItems(const QList<QGraphicsItem *> &items)
 
 void TFlowChart::BringToFront(TFlowChartObject *object)
 {
-    const int from = IndexOf(object);
-    if (from < 0)
-        return;
-    // connections keep naming the same objects through their pointers; unions by index
-    m_objects.move(from, m_objects.size() - 1);
-    auto remap = [&](int i) {
-        if (i == from)
-            return int(m_objects.size()) - 1;
-        return i > from ? i - 1 : i;
-    };
-    for (TFlowChartUnion &u : m_unions) {
-        u.Main = remap(u.Main);
-        for (int &c : u.Children)
-            c = remap(c);
-    }
-    renumber();
-    Q_EMIT Changed();
+    moveObject(object, int(m_objects.size()) - 1);
 }
 
 void TFlowChart::SendToBack(TFlowChartObject *object)
 {
+    moveObject(object, 0);
+}
+
+void TFlowChart::moveObject(TFlowChartObject *object, int to)
+{
     const int from = IndexOf(object);
-    if (from < 0)
+    if (from < 0 || from == to)
         return;
-    m_objects.move(from, 0);
-    auto remap = [&](int i) {
+    // connections keep naming the same objects through their pointers; unions by index
+    m_objects.move(from, to);
+    auto remap = [from, to](int i) {
         if (i == from)
-            return 0;
-        return i < from ? i + 1 : i;
+            return to;
+        if (from < to && i > from && i <= to)
+            return i - 1;
+        if (from > to && i >= to && i < from)
+            return i + 1;
+        return i;
     };
     for (TFlowChartUnion &u : m_unions) {
         u.Main = remap(u.Main);

@@ -55,6 +55,8 @@ struct TFlowChartObjectData
     bool Transparent = false;
     // The pattern object this chart object was saved as (0 not saved yet).
     qint64 PatternObjectId = 0;
+    // Shape, layouts, colours, line width, font and transparency of the other object.
+    void TakeLook(const TFlowChartObjectData &from);
     bool operator==(const TFlowChartObjectData &) const = default;
 };
 
@@ -79,6 +81,8 @@ struct TFlowChartConnectionData
     QString Text;
     // The pattern link this connection was saved as (0 not saved yet).
     qint64 LinkId = 0;
+    // Markers, colours, line style and width and font of the other connection.
+    void TakeLook(const TFlowChartConnectionData &from);
     bool operator==(const TFlowChartConnectionData &) const = default;
 };
 
@@ -255,6 +259,8 @@ Q_SIGNALS:
 private:
     void trackSelection();
     void renumber();
+    // The object goes to the place in the chart's order (its z-order with it).
+    void moveObject(TFlowChartObject *object, int to);
     QList<TFlowChartObject *> m_objects;
     QList<TFlowChartConnection *> m_connections;
     QList<TFlowChartUnion> m_unions;

@@ -949,31 +949,37 @@ void TFChartEditor2::Contents()
     QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
-void TFChartEditor2::SetShape(int shape)
+void TFChartEditor2::applyToObjects(const std::function<void(TFlowChartObjectData &)> &change)
 {
-    m_object.Shape = shape;
+    change(m_object);
     for (TFlowChartObject *o : m_chart->SelectedObjects()) {
         TFlowChartObjectData look = o->Data();
-        look.Shape = shape;
+        change(look);
         o->SetLook(look);
     }
+}
+
+void TFChartEditor2::applyToConnections(
+    const std::function<void(TFlowChartConnectionData &)> &change)
+{
+    change(m_connection);
+    for (TFlowChartConnection *c : m_chart->SelectedConnections()) {
+        TFlowChartConnectionData look = c->Data();
+        change(look);
+        c->SetLook(look);
+    }
+}
+
+void TFChartEditor2::SetShape(int shape)
+{
+    applyToObjects([shape](TFlowChartObjectData &o) { o.Shape = shape; });
     SaveUndoState();
 }
 
 void TFChartEditor2::SetLineWidth(int width)
 {
-    m_object.LineWidth = width;
-    m_connection.LineWidth = width;
-    for (TFlowChartObject *o : m_chart->SelectedObjects()) {
-        TFlowChartObjectData look = o->Data();
-        look.LineWidth = width;
-        o->SetLook(look);
-    }
-    for (TFlowChartConnection *c : m_chart->SelectedConnections()) {
-        TFlowChartConnectionData look = c->Data();
-        look.LineWidth = width;
-        c->SetLook(look);
-    }
+    applyToObjects([width](TFlowChartObjectData &o) { o.LineWidth = width; });
+    applyToConnections([width](TFlowChartConnectionData &c) { c.LineWidth = width; });
     SaveUndoState();
 }
 
@@ -984,62 +990,32 @@ void TFChartEditor2::SetLineWidthFromMenu(int index)
 
 void TFChartEditor2::SetTextLayout(int layout)
 {
-    m_object.VertLayout = layout / 3;
-    m_object.HorzLayout = layout % 3;
-    for (TFlowChartObject *o : m_chart->SelectedObjects()) {
-        TFlowChartObjectData look = o->Data();
-        look.VertLayout = layout / 3;
-        look.HorzLayout = layout % 3;
-        o->SetLook(look);
-    }
+    applyToObjects([layout](TFlowChartObjectData &o) {
+        o.VertLayout = layout / 3;
+        o.HorzLayout = layout % 3;
+    });
     SaveUndoState();
 }
 
 void TFChartEditor2::SetImageLayout(int layout)
 {
-    m_object.ImageLayout = layout;
-    for (TFlowChartObject *o : m_chart->SelectedObjects()) {
-        TFlowChartObjectData look = o->Data();
-        look.ImageLayout = layout;
-        o->SetLook(look);
-    }
+    applyToObjects([layout](TFlowChartObjectData &o) { o.ImageLayout = layout; });
     SaveUndoState();
 }
 
 void TFChartEditor2::SetLineStyle(int style)
 {
-    m_connection.PenStyle = style + 1;
-    for (TFlowChartConnection *c : m_chart->SelectedConnections()) {
-        TFlowChartConnectionData look = c->Data();
-        look.PenStyle = style + 1;
-        c->SetLook(look);
-    }
+    applyToConnections([style](TFlowChartConnectionData &c) { c.PenStyle = style + 1; });
     SaveUndoState();
 }
 
 void TFChartEditor2::PaletteColor(const QColor &color, bool right)
 {
-    const QList<TFlowChartObject *> objects = m_chart->SelectedObjects();
-    const QList<TFlowChartConnection *> connections = m_chart->SelectedConnections();
-    if (right && objects.isEmpty() && connections.isEmpty())
+    if (right && m_chart->SelectedObjects().isEmpty() && m_chart->SelectedConnections().isEmpty())
         m_chart->SetColor(color);
-    if (right) {
-        m_object.BkColor = color;
-        m_connection.ArrowColor = color;
-    } else {
-        m_object.ShapeColor = color;
-        m_connection.Color = color;
-    }
-    for (TFlowChartObject *o : objects) {
-        TFlowChartObjectData look = o->Data();
-        (right ? look.BkColor : look.ShapeColor) = color;
-        o->SetLook(look);
-    }
-    for (TFlowChartConnection *c : connections) {
-        TFlowChartConnectionData look = c->Data();
-        (right ? look.ArrowColor : look.Color) = color;
-        c->SetLook(look);
-    }
+    applyToObjects([&](TFlowChartObjectData &o) { (right ? o.BkColor : o.ShapeColor) = color; });
+    applyToConnections(
+        [&](TFlowChartConnectionData &c) { (right ? c.ArrowColor : c.Color) = color; });
     SaveUndoState();
     UpdateTools();
 }
@@ -1054,24 +1030,10 @@ void TFChartEditor2::UpdateTools()
 {
     const QList<TFlowChartObject *> objects = m_chart->SelectedObjects();
     const QList<TFlowChartConnection *> connections = m_chart->SelectedConnections();
-    if (!objects.isEmpty()) {
-        const TFlowChartObjectData first = objects.first()->Data();
-        m_object.Shape = first.Shape;
-        m_object.LineWidth = first.LineWidth;
-        m_object.ShapeColor = first.ShapeColor;
-        m_object.BkColor = first.BkColor;
-        m_object.HorzLayout = first.HorzLayout;
-        m_object.VertLayout = first.VertLayout;
-        m_object.ImageLayout = first.ImageLayout;
-        m_object.Font = first.Font;
-    }
-    if (!connections.isEmpty()) {
-        const TFlowChartConnectionData first = connections.first()->Data();
-        m_connection.PenStyle = first.PenStyle;
-        m_connection.Color = first.Color;
-        m_connection.ArrowColor = first.ArrowColor;
-        m_connection.Font = first.Font;
-    }
+    if (!objects.isEmpty())
+        m_object.TakeLook(objects.first()->Data());
+    if (!connections.isEmpty())
+        m_connection.TakeLook(connections.first()->Data());
     if (auto *b = findChild<QToolButton *>(QStringLiteral("btShape")))
         b->setText(FlowChartNames::Shapes().value(m_object.Shape));
     if (auto *b = findChild<QToolButton *>(QStringLiteral("btLineWidth")))

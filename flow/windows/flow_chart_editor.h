@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
 #include <memory>
 
 class QAction;
@@ -143,6 +145,9 @@ private:
         void (TFChartEditor2::*apply)(int));
     void chooseFile(bool save);
     void SetLineWidthFromMenu(int index);
+    // The change to the current properties and to every selected object (connection).
+    void applyToObjects(const std::function<void(TFlowChartObjectData &)> &change);
+    void applyToConnections(const std::function<void(TFlowChartConnectionData &)> &change);
 
     TFlowChart *m_chart;
     TFlowChartEditView *m_view;

@@ -50,6 +50,39 @@ TObjectID patternFieldId(const QString &customText, int field)
     }
 }
 
+// The rows of a list by their whole ids.
+template <class Row>
+QHash<qint64, Row *> patternRowsById(TPDList *list)
+{
+    QHash<qint64, Row *> out;
+    for (int i = 0; i < list->Count(); ++i)
+        out.insert(list->Item(i)->GetID().toInt(), static_cast<Row *>(list->Item(i)));
+    return out;
+}
+
+// The stored row a chart item names, the first time it is named; otherwise a new row, kept
+// alive by `fresh`.
+template <class Row>
+Row *patternRowFor(const QHash<qint64, Row *> &stored, QSet<qint64> &used, qint64 id,
+    TDMSession *session, std::unique_ptr<Row> &fresh)
+{
+    if (stored.contains(id) && !used.contains(id)) {
+        used.insert(id);
+        return stored.value(id);
+    }
+    fresh = std::make_unique<Row>(session);
+    fresh->SetModified(true);
+    return fresh.get();
+}
+
+// A row is written when it is new or something in it changed.
+TObjectID patternSaveChanged(TPDObject *row)
+{
+    if (row->GetModified() || !row->HasID())
+        row->Save();
+    return row->GetID();
+}
+
 qint64 patternFieldInt(const QString &customText, int field)
 {
     bool ok = false;
@@ -73,14 +106,9 @@ void StoreFlowPatternChart(TpdFlowPattern *pattern, TFlowChart *chart)
         patternRows<TpdFlowPatternObjectList>(pattern, &TpdFlowPatternObject::staticMetaObject);
     std::unique_ptr<TPDList> links =
         patternRows<TpdFlowLinkList>(pattern, &TpdFlowLink::staticMetaObject);
-    QHash<qint64, TpdFlowPatternObject *> storedById;
-    for (int i = 0; i < stored->Count(); ++i)
-        storedById.insert(stored->Item(i)->GetID().toInt(),
-            static_cast<TpdFlowPatternObject *>(stored->Item(i)));
-    QHash<qint64, TpdFlowLink *> linksById;
-    for (int i = 0; i < links->Count(); ++i)
-        linksById.insert(
-            links->Item(i)->GetID().toInt(), static_cast<TpdFlowLink *>(links->Item(i)));
+    const QHash<qint64, TpdFlowPatternObject *> storedById =
+        patternRowsById<TpdFlowPatternObject>(stored.get());
+    const QHash<qint64, TpdFlowLink *> linksById = patternRowsById<TpdFlowLink>(links.get());
 
     // a chart object keeps its row when it names one of this pattern's objects
     QSet<qint64> kept;
@@ -116,42 +144,24 @@ void StoreFlowPatternChart(TpdFlowPattern *pattern, TFlowChart *chart)
     QHash<const TFlowChartObject *, TObjectID> rowOf;
     QSet<qint64> used;
     for (const TFlowChartObject *o : objects) {
-        TpdFlowPatternObject *row = nullptr;
         std::unique_ptr<TpdFlowPatternObject> fresh;
-        if (storedById.contains(o->PatternObjectId()) && !used.contains(o->PatternObjectId())) {
-            row = storedById.value(o->PatternObjectId());
-            used.insert(o->PatternObjectId());
-        } else {
-            fresh = std::make_unique<TpdFlowPatternObject>(pattern->GetSession());
-            row = fresh.get();
-            row->SetModified(true);
-        }
+        TpdFlowPatternObject *row = patternRowFor(
+            storedById, used, o->PatternObjectId(), pattern->GetSession(), fresh);
         row->SetFlowPatternId(patternId);
         row->SetFlowObjectId(patternFieldId(o->CustomText(), FlowChartCustomText::FlowObjectField));
         row->SetTreeNum(patternFieldInt(o->CustomText(), FlowChartCustomText::TreeNumField));
-        if (row->GetModified() || !row->HasID())
-            row->Save();
-        rowOf.insert(o, row->GetID());
+        rowOf.insert(o, patternSaveChanged(row));
     }
     QHash<const TFlowChartConnection *, TObjectID> linkOf;
     QSet<qint64> usedLinks;
     for (const TFlowChartConnection *c : connections) {
-        TpdFlowLink *link = nullptr;
         std::unique_ptr<TpdFlowLink> fresh;
-        if (linksById.contains(c->LinkId()) && !usedLinks.contains(c->LinkId())) {
-            link = linksById.value(c->LinkId());
-            usedLinks.insert(c->LinkId());
-        } else {
-            fresh = std::make_unique<TpdFlowLink>(pattern->GetSession());
-            link = fresh.get();
-            link->SetModified(true);
-        }
+        TpdFlowLink *link =
+            patternRowFor(linksById, usedLinks, c->LinkId(), pattern->GetSession(), fresh);
         link->SetFlowPatternId(patternId);
         link->SetFlowObjectInId(rowOf.value(c->Source()));
         link->SetFlowObjectOutId(rowOf.value(c->Dest()));
-        if (link->GetModified() || !link->HasID())
-            link->Save();
-        linkOf.insert(c, link->GetID());
+        linkOf.insert(c, patternSaveChanged(link));
     }
     for (TpdFlowPatternObject *step : std::as_const(removed))
         step->Delete();
