@@ -26,11 +26,6 @@
 
 namespace {
 
-TObjectID patternChartId(qint64 id)
-{
-    return id > 0 ? TObjectID::fromInt(id) : TObjectID();
-}
-
 template <class List>
 std::unique_ptr<TPDList> patternRows(TpdFlowPattern *pattern, const QMetaObject *item)
 {
@@ -236,8 +231,10 @@ bool TFormFlowPatternDlg::ApplyChanges()
     if (!pattern)
         return TFormBaseDB::ApplyChanges();
     commitPendingEdits();
-    // an unreadable chart that was not drawn anew keeps the stored chart, objects and links
-    if (!m_unreadable || m_edited) {
+    // The steps are written from the chart when it was drawn in this dialog or the pattern is
+    // new: a chart left as it was stored (or one that could not be read) keeps the pattern's
+    // objects and links as they are, also where they were made without a chart.
+    if (m_edited || GetEditMode() == TParamsEdit::mdInsert) {
         const bool modified = pattern->GetModified();
         StoreFlowPatternChart(pattern, m_chart);
         pattern->SetModified(modified);

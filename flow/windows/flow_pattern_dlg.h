@@ -27,8 +27,8 @@ public:
     // The inherited loading, then the stored chart; a chart that cannot be read is reported
     // and the save then leaves the pattern's steps and chart as they are.
     void LoadDetails() override;
-    // Stores the chart as the pattern's objects and links, then the inherited apply, then the
-    // pattern.
+    // Stores the chart as the pattern's objects and links (when the chart was edited here or
+    // the pattern is new), then the inherited apply, then the pattern.
     bool ApplyChanges() override;
 
     // The chart editor over the chart; a confirmed edit marks the pattern modified.

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void chartDrawnInTheEditorIsStoredAsStepsThatKeepTheirIds();
+    void newPatternCommitsOnOkAndRollsBackOnCancel_data();
+    void newPatternCommitsOnOkAndRollsBackOnCancel();
     void refusedSavesWriteNothingAndKeepTheDialogOpen_data();
     void refusedSavesWriteNothingAndKeepTheDialogOpen();
     void unreadableChartIsReportedAndLeavesTheStepsAlone();
@@ -292,6 +294,37 @@ void TestFlowPatternDlg::chartDrawnInTheEditorIsStoredAsStepsThatKeepTheirIds()
     QCOMPARE(links(pattern), (QStringList {secondLinks.at(2)}));
 }
 
+void TestFlowPatternDlg::newPatternCommitsOnOkAndRollsBackOnCancel_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestFlowPatternDlg::newPatternCommitsOnOkAndRollsBackOnCancel()
+{
+    QFETCH(bool, ok);
+    auto form = openList();
+    withDialog(form.get(), "aInsert", [&](TFormFlowPatternDlg *dialog) {
+        QCOMPARE(dialog->GetEditMode(), int(TParamsEdit::mdInsert));
+        QTest::keyClicks(dialog->edName, QStringLiteral("Route"));
+        editChart(dialog, [](TFChartEditor2 *editor) {
+            editor->CreateObjectAt(QRectF(20, 20, 100, 50))
+                ->SetCustomText(QStringLiteral(";61;;;;;;;;;;"));
+            editor->accept();
+        });
+        if (!ok)
+            answerNo();
+        (ok ? dialog->btnOk() : dialog->btnCancel())->click();
+    });
+    const QVariant id = plain(QStringLiteral("select flow_pattern_id from flow_pattern where name = 'Route'"));
+    QCOMPARE(id.isValid(), ok);
+    QCOMPARE(plain(QStringLiteral("select count(*) from flow_pattern_object")).toInt(), ok ? 1 : 0);
+    QCOMPARE(rowOf(form.get(), QStringLiteral("Route")) >= 0, ok);
+    if (ok)
+        QCOMPARE(steps(TObjectID::fromInt(id.toLongLong())).size(), 1);
+}
+
 void TestFlowPatternDlg::refusedSavesWriteNothingAndKeepTheDialogOpen_data()
 {
     QTest::addColumn<bool>("freeEnd");
@@ -408,6 +441,10 @@ void TestFlowPatternDlg::unreadableChartIsReportedAndLeavesTheStepsAlone()
 
 void TestFlowPatternDlg::userGroupComesFromItsChooser()
 {
+    // a step made without a chart stays when the chart is not edited
+    exec(QStringLiteral("insert into flow_pattern_object (flow_pattern_object_id, flow_pattern_id, "
+                        "flow_object_id) values (51, 41, 61)"));
+    session()->Commit();
     QList<TNsiChoice> choices;
     SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
         choices << choice;
@@ -427,6 +464,7 @@ void TestFlowPatternDlg::userGroupComesFromItsChooser()
     QCOMPARE(choices.first().ListType, 0);
     QCOMPARE(plain(QStringLiteral("select user_group from flow_pattern where flow_pattern_id = 41")).toString(),
         QStringLiteral("КАССИРЫ"));
+    QCOMPARE(steps(TObjectID::fromInt(41)), QStringList {QStringLiteral("51:61:0")});
 }
 
 void TestFlowPatternDlg::objectDialogRefusesIncomingObjectsItCannotJoin_data()
