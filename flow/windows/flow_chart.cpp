@@ -474,22 +474,25 @@ QList<QPointF> TFlowChartConnection::Polyline() const
 
 bool TFlowChartConnection::RemovePointAt(const QPointF &scenePoint)
 {
-    for (int i = 0; i < m_data.Points.size(); ++i)
-        if (QLineF(m_data.Points.at(i), scenePoint).length() <= 5) {
-            prepareGeometryChange();
-            m_data.Points.removeAt(i);
-            update();
-            return true;
-        }
-    return false;
+    const int i = PointAt(scenePoint);
+    if (i < 0)
+        return false;
+    prepareGeometryChange();
+    m_data.Points.removeAt(i);
+    update();
+    return true;
 }
 
-int TFlowChartConnection::GrabPointAt(const QPointF &scenePoint)
+int TFlowChartConnection::PointAt(const QPointF &scenePoint) const
 {
     for (int i = 0; i < m_data.Points.size(); ++i)
         if (QLineF(m_data.Points.at(i), scenePoint).length() <= 5)
             return i;
-    // the segment nearest to the point takes the new point
+    return -1;
+}
+
+int TFlowChartConnection::InsertPointAt(const QPointF &scenePoint)
+{
     const QList<QPointF> line = Polyline();
     int best = 0;
     qreal bestDistance = std::numeric_limits<qreal>::max();
@@ -553,10 +556,16 @@ void TFlowChartConnection::Refresh()
 
 QRectF TFlowChartConnection::boundingRect() const
 {
+    // united() skips empty rectangles, so the extent is taken point by point
     const QList<QPointF> line = Polyline();
-    QRectF r(line.first(), QSizeF(0, 0));
-    for (const QPointF &p : line)
-        r = r.united(QRectF(p, QSizeF(0, 0)));
+    qreal left = line.first().x(), right = left, top = line.first().y(), bottom = top;
+    for (const QPointF &p : line) {
+        left = qMin(left, p.x());
+        right = qMax(right, p.x());
+        top = qMin(top, p.y());
+        bottom = qMax(bottom, p.y());
+    }
+    const QRectF r(QPointF(left, top), QPointF(right, bottom));
     const qreal m = m_data.ArrowSize + m_data.LineWidth + 2;
     return r.adjusted(-m, -m, m, m);
 }

@@ -178,9 +178,10 @@ public:
     QList<QPointF> Polyline() const;
     // Removes the inner point within a few pixels of the scene point; false when none is there.
     bool RemovePointAt(const QPointF &scenePoint);
-    // The inner point within a few pixels of the scene point, else a new one put into the
-    // segment nearest to it; answers its index among the inner points.
-    int GrabPointAt(const QPointF &scenePoint);
+    // The index of the inner point within a few pixels of the scene point; -1 when none.
+    int PointAt(const QPointF &scenePoint) const;
+    // A new inner point put into the segment nearest to the scene point; answers its index.
+    int InsertPointAt(const QPointF &scenePoint);
     void MovePoint(int index, const QPointF &scenePoint);
     // Moves the free ends and the inner points by the offset.
     void Translate(const QPointF &offset);

@@ -136,8 +136,11 @@ protected:
                 }
             for (TFlowChartConnection *c : Chart()->SelectedConnections())
                 if (c->shape().contains(at)) {
+                    // a new point is made once the mouse has moved: a click or a double click
+                    // leaves the line as it is
                     m_bent = c;
-                    m_point = c->GrabPointAt(at);
+                    m_point = c->PointAt(at);
+                    m_bendFrom = at;
                     return;
                 }
         }
@@ -167,7 +170,7 @@ protected:
             return;
         }
         if (m_bent) {
-            m_bent->MovePoint(m_point, at);
+            bend(at);
             return;
         }
         TFlowChartView::mouseMoveEvent(event);
@@ -181,7 +184,7 @@ protected:
             if (m_resized)
                 m_resized->SetSceneRect(resizedRect(at));
             else
-                m_bent->MovePoint(m_point, at);
+                bend(at);
             m_resized = nullptr;
             m_bent = nullptr;
             m_editor->SaveUndoState();
@@ -251,6 +254,13 @@ protected:
     }
 
 private:
+    void bend(const QPointF &at)
+    {
+        if (m_point < 0 && QLineF(m_bendFrom, at).length() > 3)
+            m_point = m_bent->InsertPointAt(m_bendFrom);
+        m_bent->MovePoint(m_point, at);
+    }
+
     // The rectangle being resized with its handle dragged to the point: corners move both
     // sides, the middles of the sides one.
     QRectF resizedRect(const QPointF &at) const
@@ -280,6 +290,7 @@ private:
     QRectF m_resizeFrom;
     TFlowChartConnection *m_bent = nullptr;
     int m_point = -1;
+    QPointF m_bendFrom;
     QPoint m_origin;
     QPoint m_lastMouse;
     bool m_banding = false;

@@ -2,6 +2,7 @@
 // kinds, undo, the private clipboard, zoom, unions and the chart files of the own format.
 #include <flow/windows/flow_chart.h>
 #include <flow/windows/flow_chart_editor.h>
+#include <flow/windows/flow_chart_object_dlg.h>
 
 #include <testing/widget_test.h>
 
@@ -9,9 +10,11 @@
 #include <core/base/fw_messages.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -31,6 +34,7 @@ private Q_SLOTS:
     void undoRestoresThePreviousChartWithinTheLimit();
     void undoManagerKeepsItsLimit();
     void handlesResizeAndConnectionsBend();
+    void doubleClicksOpenTheObjectAndConnectionDialogs();
     void pasteTwicePutsBothCopiesAtTheSamePlace();
     void cutDeletesAndDeleteKeepsFreeEnds();
     void zoomStepsWithinItsRange();
@@ -216,6 +220,48 @@ void TestFlowChartEditor::handlesResizeAndConnectionsBend()
     QCOMPARE(link->Polyline().size(), 3);
     editor->RemovePointAt(QPointF(247, 158));
     QVERIFY(link->Data().Points.isEmpty());
+}
+
+void TestFlowChartEditor::doubleClicksOpenTheObjectAndConnectionDialogs()
+{
+    TFlowChartObject *a = draw(QRect(20, 20, 100, 50));
+    TFlowChartObject *b = draw(QRect(320, 20, 100, 50));
+    TFlowChartConnection *link = connect(a, b, false);
+    QWidget *port = editor->View()->viewport();
+    const int states = editor->UndoManager().Count();
+    bool seen = false;
+    answerModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<TFEditObject2 *>(w);
+        QVERIFY(dialog);
+        seen = true;
+        // an object bound to nothing: no caption, no flow object
+        QCOMPARE(dialog->windowTitle(), QString());
+        QCOMPARE(dialog->cbShapeType->currentText(), QStringLiteral("Rectangle"));
+        dialog->cbShapeType->setCurrentIndex(9);
+        QTest::keyClicks(dialog->edLineWidth, QStringLiteral("3"));
+        dialog->btnOk->click();
+    });
+    QTest::mouseDClick(port, Qt::LeftButton, {}, QPoint(70, 45));
+    QVERIFY(seen);
+    QCOMPARE(a->Data().Shape, 9);
+    QCOMPARE(a->Data().LineWidth, 13);
+    QCOMPARE(a->Text(), QStringLiteral("Object 1"));
+    QCOMPARE(editor->UndoManager().Count(), states + 1);
+
+    seen = false;
+    answerModal([&](QWidget *w) {
+        QCOMPARE(w->objectName(), QStringLiteral("TFEditConnection"));
+        seen = true;
+        w->findChild<QComboBox *>(QStringLiteral("cbDestArrow"))->setCurrentIndex(3);
+        w->findChild<QComboBox *>(QStringLiteral("cbLineStyle"))->setCurrentIndex(1);
+        static_cast<QDialog *>(w)->accept();
+    });
+    QTest::mouseDClick(port, Qt::LeftButton, {}, QPoint(220, 45));
+    QVERIFY(seen);
+    QCOMPARE(link->Data().DestArrow, 3);
+    // a double click does not bend the line
+    QVERIFY(link->Data().Points.isEmpty());
+    QCOMPARE(link->Data().PenStyle, int(Qt::DashLine));
 }
 
 void TestFlowChartEditor::undoManagerKeepsItsLimit()
