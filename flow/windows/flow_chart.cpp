@@ -821,14 +821,16 @@ void TFlowChart::ObjectMoved(TFlowChartObject *object, const QPointF &offset)
         c->Refresh();
     // the children of a union move with its main item, unless they are moved themselves
     const int index = IndexOf(object);
-    if (index < 0)
+    // unions may name each other's main items: only the moved object's children follow
+    if (index < 0 || m_movingUnion)
         return;
+    m_movingUnion = true;
     for (const TFlowChartUnion &u : std::as_const(m_unions))
         if (u.Main == index)
             for (int child : u.Children)
-                if (TFlowChartObject *o = m_objects.value(child); o && !o->isSelected()) {
+                if (TFlowChartObject *o = m_objects.value(child); o && o != object && !o->isSelected())
                     o->setPos(o->pos() + offset);
-                }
+    m_movingUnion = false;
 }
 
 void TFlowChart::trackSelection()

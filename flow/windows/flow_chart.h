@@ -269,6 +269,7 @@ private:
     QColor m_color = Qt::white;
     TDMSession *m_session = nullptr;
     bool m_loading = false;
+    bool m_movingUnion = false;
 };
 
 // The view of a chart; read-only it only shows the chart, and a double click reaches its owner.

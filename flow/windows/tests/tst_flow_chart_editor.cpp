@@ -405,9 +405,11 @@ void TestFlowChartEditor::unionsAndTheirHints()
     c->setSelected(true);
     editor->Action(QStringLiteral("aAddToUnion"))->trigger();
     QCOMPARE(chart->UnionHint(c), QStringLiteral("Child Item of the Unions 1, 2"));
-    // the children move with their main item
+    // the children move with their main item, once, also where unions name each other
+    chart->clearSelection();
     a->setPos(a->pos() + QPointF(0, 30));
     QCOMPARE(b->pos(), QPointF(150, 50));
+    QCOMPARE(c->pos(), QPointF(280, 50));
     chart->clearSelection();
     c->setSelected(true);
     editor->Action(QStringLiteral("aRemoveFromUnion"))->trigger();
