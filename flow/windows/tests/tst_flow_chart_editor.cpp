@@ -10,6 +10,10 @@
 #include <core/base/fw_messages.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QToolTip>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -40,6 +44,7 @@ private Q_SLOTS:
     void zoomStepsWithinItsRange();
     void unionsAndTheirHints();
     void toolsFollowTheSelection();
+    void hintsPopupAndHelp();
     void chartFilesRoundTripThroughTheFileCommands();
     void otherOrDamagedChartsAreRefused_data();
     void otherOrDamagedChartsAreRefused();
@@ -454,6 +459,37 @@ void TestFlowChartEditor::toolsFollowTheSelection()
     QVERIFY(editor->Action(QStringLiteral("aBringToFront"))->isEnabled());
     editor->Action(QStringLiteral("aBringToFront"))->trigger();
     QCOMPARE(editor->Chart()->Objects().last(), a);
+}
+
+void TestFlowChartEditor::hintsPopupAndHelp()
+{
+    TFlowChartObject *a = draw(QRect(20, 20, 80, 40));
+    TFlowChartObject *b = draw(QRect(150, 20, 80, 40));
+    editor->Chart()->clearSelection();
+    a->setSelected(true);
+    b->setSelected(true);
+    editor->NewUnion();
+    // hovering an object of a union shows its hint
+    QWidget *port = editor->View()->viewport();
+    QHelpEvent help(QEvent::ToolTip, QPoint(190, 40), port->mapToGlobal(QPoint(190, 40)));
+    QApplication::sendEvent(port, &help);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Child Item of the Union 1"));
+
+    // the context-menu key opens the chart's popup menu
+    auto *popup = editor->findChild<QMenu *>(QStringLiteral("pmChart"));
+    QVERIFY(popup);
+    QVERIFY(popup->actions().contains(editor->Action(QStringLiteral("aProperties"))));
+    QTest::keyClick(editor.get(), Qt::Key_Menu);
+    QTRY_VERIFY(popup->isVisible());
+    popup->close();
+
+    // the help file is looked for beside the program
+    QStringList shown;
+    const TShowMessageHandler previous =
+        SetShowMessageHandler([&](const QString &text) { shown << text; });
+    editor->Action(QStringLiteral("aContents"))->trigger();
+    SetShowMessageHandler(previous);
+    QCOMPARE(shown, QStringList {QStringLiteral("Файл справки FCEditor.hlp не найден.")});
 }
 
 void TestFlowChartEditor::chartFilesRoundTripThroughTheFileCommands()
