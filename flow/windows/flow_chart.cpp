@@ -173,14 +173,15 @@ TFlowChartData TFlowChartData::Load(const QByteArray &bytes)
     in.setVersion(QDataStream::Qt_6_0);
     char signature[4] = {};
     if (in.readRawData(signature, 4) != 4 || memcmp(signature, FlowChartSignature, 4) != 0)
-        throw EFWError(QStringLiteral("Схема записана не в формате программы и не может быть прочитана."));
+        throw EFWError(
+            QStringLiteral("Схема записана не в формате программы и не может быть прочитана."));
     quint16 version = 0;
     in >> version;
     if (in.status() != QDataStream::Ok)
         throw EFWError(flowChartDamaged());
     if (version > FlowChartVersion)
-        throw EFWError(
-            QStringLiteral("Схема записана более новой версией программы (формат %1).").arg(version));
+        throw EFWError(QStringLiteral("Схема записана более новой версией программы (формат %1).")
+                           .arg(version));
     TFlowChartData data;
     in >> data.Color;
     readFlowChartList(in, data.Objects, readObject);
@@ -316,7 +317,8 @@ void TFlowChartObject::SetSceneRect(const QRectF &rect)
 {
     const QRectF r = rect.normalized();
     prepareGeometryChange();
-    m_data.Rect = QRectF(QPointF(0, 0), QSizeF(qMax<qreal>(10, r.width()), qMax<qreal>(10, r.height())));
+    m_data.Rect
+        = QRectF(QPointF(0, 0), QSizeF(qMax<qreal>(10, r.width()), qMax<qreal>(10, r.height())));
     setPos(r.topLeft());
     for (TFlowChartConnection *c : m_chart->ConnectionsOf(this))
         c->Refresh();
@@ -358,8 +360,7 @@ QPainterPath TFlowChartObject::outline() const
             QPointF(c.x(), r.bottom()), QPointF(r.left(), c.y())}));
         break;
     case 5:
-        path.addPolygon(
-            QPolygonF({QPointF(c.x(), r.top()), r.bottomRight(), r.bottomLeft()}));
+        path.addPolygon(QPolygonF({QPointF(c.x(), r.top()), r.bottomRight(), r.bottomLeft()}));
         break;
     case 6:
         path.addPolygon(QPolygonF({r.topLeft(), r.topRight(), QPointF(c.x(), r.bottom())}));
@@ -413,7 +414,8 @@ void TFlowChartObject::paint(QPainter *painter, const QStyleOptionGraphicsItem *
         painter->drawRect(m_data.Rect);
         painter->setBrush(Qt::darkBlue);
         for (int p = 0; p < 16; p += 2)
-            painter->drawRect(QRectF(FlowChartAttachPoint(m_data.Rect, p) - QPointF(2, 2), QSizeF(4, 4)));
+            painter->drawRect(
+                QRectF(FlowChartAttachPoint(m_data.Rect, p) - QPointF(2, 2), QSizeF(4, 4)));
     }
 }
 
@@ -828,7 +830,8 @@ void TFlowChart::ObjectMoved(TFlowChartObject *object, const QPointF &offset)
     for (const TFlowChartUnion &u : std::as_const(m_unions))
         if (u.Main == index)
             for (int child : u.Children)
-                if (TFlowChartObject *o = m_objects.value(child); o && o != object && !o->isSelected())
+                if (TFlowChartObject *o = m_objects.value(child);
+                    o && o != object && !o->isSelected())
                     o->setPos(o->pos() + offset);
     m_movingUnion = false;
 }

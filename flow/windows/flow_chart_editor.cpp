@@ -309,8 +309,8 @@ public:
         , m_chosen(std::move(chosen))
     {
         setFixedSize(16, 16);
-        setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;")
-                          .arg(color.name()));
+        setStyleSheet(
+            QStringLiteral("background-color: %1; border: 1px solid gray;").arg(color.name()));
     }
 
 protected:
@@ -327,8 +327,8 @@ private:
 
 void showColor(QLabel *panel, const QColor &color)
 {
-    panel->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;")
-                             .arg(color.name()));
+    panel->setStyleSheet(
+        QStringLiteral("background-color: %1; border: 1px solid gray;").arg(color.name()));
 }
 
 constexpr int ChartZoomStep = 10;
@@ -392,7 +392,8 @@ QAction *TFChartEditor2::addCommand(QMenu *menu, const char *name, const QString
     if (!key.isEmpty())
         action->setShortcut(key);
     if (slot)
-        connect(action, &QAction::triggered, this, SlotEdge([this, slot](bool) { (this->*slot)(); }));
+        connect(
+            action, &QAction::triggered, this, SlotEdge([this, slot](bool) { (this->*slot)(); }));
     if (menu)
         menu->addAction(action);
     addAction(action);
@@ -442,30 +443,33 @@ void TFChartEditor2::buildMenus()
     edit->addSeparator();
     addCommand(edit, "aSelectAll", QStringLiteral("Se&lect All"),
         QKeySequence(Qt::CTRL | Qt::Key_A), &TFChartEditor2::SelectAll);
-    addCommand(
-        edit, "aClearSelection", QStringLiteral("Cl&ear Selection"), {}, &TFChartEditor2::ClearSelection);
+    addCommand(edit, "aClearSelection", QStringLiteral("Cl&ear Selection"), {},
+        &TFChartEditor2::ClearSelection);
     edit->addSeparator();
     addCommand(edit, "aBringToFront", QStringLiteral("Bring To &Front"), {},
         &TFChartEditor2::BringToFront);
     addCommand(
         edit, "aSendToBack", QStringLiteral("Send To &Back"), {}, &TFChartEditor2::SendToBack);
-    QAction *removePoint = addCommand(edit, "aRemovePoint", QStringLiteral("&Remove Point"), {}, nullptr);
-    connect(removePoint, &QAction::triggered, this, SlotEdge([this](bool) {
-        RemovePointAt(m_view->mapToScene(m_view->LastMouse()));
-    }));
+    QAction *removePoint
+        = addCommand(edit, "aRemovePoint", QStringLiteral("&Remove Point"), {}, nullptr);
+    connect(removePoint, &QAction::triggered, this,
+        SlotEdge([this](bool) { RemovePointAt(m_view->mapToScene(m_view->LastMouse())); }));
     edit->addSeparator();
     addCommand(edit, "aProperties", QStringLiteral("&Properties"), {}, &TFChartEditor2::Properties);
 
     addCommand(view, "aZoomIn", QStringLiteral("Zoom &In"), {}, &TFChartEditor2::ZoomIn);
     addCommand(view, "aZoomOut", QStringLiteral("Zoom &Out"), {}, &TFChartEditor2::ZoomOut);
     addCommand(view, "aFit", QStringLiteral("&Fit"), {}, &TFChartEditor2::Fit);
-    addCommand(view, "aActualSize", QStringLiteral("&Actual Size"), {}, &TFChartEditor2::ActualSize);
+    addCommand(
+        view, "aActualSize", QStringLiteral("&Actual Size"), {}, &TFChartEditor2::ActualSize);
 
     addCommand(unions, "aNewUnion", QStringLiteral("New Union"), {}, &TFChartEditor2::NewUnion);
-    addCommand(unions, "aAddToUnion", QStringLiteral("Add To Union"), {}, &TFChartEditor2::AddToUnion);
+    addCommand(
+        unions, "aAddToUnion", QStringLiteral("Add To Union"), {}, &TFChartEditor2::AddToUnion);
     addCommand(unions, "aRemoveFromUnion", QStringLiteral("Remove From Union"), {},
         &TFChartEditor2::RemoveFromUnion);
-    addCommand(unions, "aClearUnion", QStringLiteral("Clear Union"), {}, &TFChartEditor2::ClearUnion);
+    addCommand(
+        unions, "aClearUnion", QStringLiteral("Clear Union"), {}, &TFChartEditor2::ClearUnion);
     addCommand(unions, "aClearAllUnions", QStringLiteral("Clear All Unions"), {},
         &TFChartEditor2::ClearAllUnions);
     addCommand(help, "aContents", QStringLiteral("&Contents"), QKeySequence(Qt::Key_F1),
@@ -498,8 +502,8 @@ void TFChartEditor2::buildMenus()
         modeAction("aConnection2", QStringLiteral("Connection"), Mode::DrawReturnConnection));
     tools->addAction(modeAction("aZoom", QStringLiteral("Zoom"), Mode::Zoom));
     tools->addSeparator();
-    tools->addWidget(
-        popupButton("btShape", QStringLiteral("Shape"), FlowChartNames::Shapes(), &TFChartEditor2::SetShape));
+    tools->addWidget(popupButton(
+        "btShape", QStringLiteral("Shape"), FlowChartNames::Shapes(), &TFChartEditor2::SetShape));
     tools->addWidget(popupButton("btLineWidth", QStringLiteral("Line Width"),
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
             QStringLiteral("5")},
@@ -527,9 +531,9 @@ void TFChartEditor2::buildMenus()
     }
     grid->addWidget(m_shapeColor, 0, 0);
     grid->addWidget(m_bkColor, 1, 0);
-    const QList<QColor> colors {Qt::black, Qt::darkGray, Qt::darkRed, Qt::darkGreen,
-        Qt::darkBlue, Qt::darkYellow, Qt::darkMagenta, Qt::darkCyan, Qt::white, Qt::lightGray,
-        Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta, Qt::cyan};
+    const QList<QColor> colors {Qt::black, Qt::darkGray, Qt::darkRed, Qt::darkGreen, Qt::darkBlue,
+        Qt::darkYellow, Qt::darkMagenta, Qt::darkCyan, Qt::white, Qt::lightGray, Qt::red, Qt::green,
+        Qt::blue, Qt::yellow, Qt::magenta, Qt::cyan};
     for (int i = 0; i < colors.size(); ++i)
         grid->addWidget(new ChartPaletteButton(colors.at(i),
                             [this](const QColor &c, bool right) {
@@ -659,7 +663,8 @@ bool TFChartEditor2::JoinSelected(bool back)
     const QList<TFlowChartObject *> objects = m_chart->SelectedObjects();
     if (objects.size() != 2 || !m_chart->SelectedConnections().isEmpty())
         return false;
-    CreateConnection(objects.at(0)->SceneRect().center(), objects.at(1)->SceneRect().center(), back);
+    CreateConnection(
+        objects.at(0)->SceneRect().center(), objects.at(1)->SceneRect().center(), back);
     return true;
 }
 
@@ -954,7 +959,8 @@ void TFChartEditor2::Contents()
     // the help file from the current folder, else from the folder of the program
     QString file = QDir::current().absoluteFilePath(QStringLiteral("FCEditor.hlp"));
     if (!QFileInfo::exists(file))
-        file = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("FCEditor.hlp"));
+        file = QDir(QCoreApplication::applicationDirPath())
+                   .absoluteFilePath(QStringLiteral("FCEditor.hlp"));
     if (!QFileInfo::exists(file))
         throw EFWError(QStringLiteral("Файл справки FCEditor.hlp не найден."));
     QDesktopServices::openUrl(QUrl::fromLocalFile(file));
@@ -1050,15 +1056,16 @@ void TFChartEditor2::UpdateTools()
     if (auto *b = findChild<QToolButton *>(QStringLiteral("btLineWidth")))
         b->setText(QStringLiteral("Line Width ") + QString::number(m_object.LineWidth));
     if (auto *b = findChild<QToolButton *>(QStringLiteral("btTextLayout")))
-        b->setText(FlowChartNames::TextLayouts().value(m_object.VertLayout * 3 + m_object.HorzLayout));
+        b->setText(
+            FlowChartNames::TextLayouts().value(m_object.VertLayout * 3 + m_object.HorzLayout));
     if (auto *b = findChild<QToolButton *>(QStringLiteral("btLineStyle")))
         b->setText(FlowChartNames::LineStyles().value(m_connection.PenStyle - 1));
     if (m_shapeColor)
-        showColor(m_shapeColor, objects.isEmpty() && !connections.isEmpty() ? m_connection.Color
-                                                                           : m_object.ShapeColor);
+        showColor(m_shapeColor,
+            objects.isEmpty() && !connections.isEmpty() ? m_connection.Color : m_object.ShapeColor);
     if (m_bkColor)
-        showColor(m_bkColor, objects.isEmpty() && connections.isEmpty() ? m_chart->Color()
-                                                                        : m_object.BkColor);
+        showColor(m_bkColor,
+            objects.isEmpty() && connections.isEmpty() ? m_chart->Color() : m_object.BkColor);
 
     const bool any = !objects.isEmpty() || !connections.isEmpty();
     auto enable = [this](const char *name, bool on) {
@@ -1141,7 +1148,8 @@ bool TFChartEditor2::eventFilter(QObject *watched, QEvent *event)
     if ((watched == m_shapeColor || watched == m_bkColor)
         && event->type() == QEvent::MouseButtonDblClick) {
         const bool back = watched == m_bkColor;
-        const QColor color = QColorDialog::getColor(back ? m_object.BkColor : m_object.ShapeColor, this);
+        const QColor color
+            = QColorDialog::getColor(back ? m_object.BkColor : m_object.ShapeColor, this);
         if (color.isValid())
             RunGuarded([&] { PaletteColor(color, back); });
         return true;

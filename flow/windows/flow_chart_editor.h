@@ -139,8 +139,8 @@ protected:
 private:
     friend class TFlowChartEditView;
     void buildMenus();
-    QAction *addCommand(QMenu *menu, const char *name, const QString &text,
-        const QKeySequence &key, void (TFChartEditor2::*slot)());
+    QAction *addCommand(QMenu *menu, const char *name, const QString &text, const QKeySequence &key,
+        void (TFChartEditor2::*slot)());
     QToolButton *popupButton(const char *name, const QString &text, const QStringList &items,
         void (TFChartEditor2::*apply)(int));
     void chooseFile(bool save);

@@ -71,7 +71,8 @@ TFEditObject2::TFEditObject2(TFlowChart *chart, TFlowChartObject *object, QWidge
     cbShapeType->setCurrentIndex(m_look.Shape);
     edLineWidth = new QLineEdit(QString::number(m_look.LineWidth));
     edLineWidth->setObjectName(QStringLiteral("edLineWidth"));
-    edLineWidth->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), edLineWidth));
+    edLineWidth->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d{0,3}")), edLineWidth));
     btnFont = chartColorButton("btnFont", QStringLiteral("Font..."));
     btnShapeColor = chartColorButton("btnShapeColor", QStringLiteral("Shape Color"));
     btnBkColor = chartColorButton("btnBkColor", QStringLiteral("BackGroud Color"));
@@ -86,7 +87,8 @@ TFEditObject2::TFEditObject2(TFlowChart *chart, TFlowChartObject *object, QWidge
     edTreeNum = new QLineEdit(
         FlowChartCustomText::Field(object->CustomText(), FlowChartCustomText::TreeNumField));
     edTreeNum->setObjectName(QStringLiteral("edTreeNum"));
-    edTreeNum->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,18}")), edTreeNum));
+    edTreeNum->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d{0,18}")), edTreeNum));
 
     auto *general = new QWidget;
     auto *grid = new QGridLayout(general);
@@ -165,7 +167,8 @@ TFEditObject2::TFEditObject2(TFlowChart *chart, TFlowChartObject *object, QWidge
             mark(MarkBkColor);
         }
     });
-    connect(btnFlowObject, &QPushButton::clicked, this, SlotEdge([this](bool) { ChooseFlowObject(); }));
+    connect(
+        btnFlowObject, &QPushButton::clicked, this, SlotEdge([this](bool) { ChooseFlowObject(); }));
 
     m_flowObject = chartFlowObject(chart, object);
     showFlowObject();
@@ -179,8 +182,8 @@ void TFEditObject2::readIncoming()
     for (TFlowChartConnection *c : m_chart->ConnectionsOf(m_object)) {
         if (c->Dest() != m_object)
             continue;
-        std::unique_ptr<TpdFlowObject> source =
-            c->Source() ? chartFlowObject(m_chart, c->Source()) : nullptr;
+        std::unique_ptr<TpdFlowObject> source
+            = c->Source() ? chartFlowObject(m_chart, c->Source()) : nullptr;
         if (!source)
             throw EFWError(QStringLiteral("Связные объекты не определены."));
         if (first) {
@@ -196,8 +199,8 @@ void TFEditObject2::readIncoming()
 void TFEditObject2::showFlowObject()
 {
     edFlowObject->setText(m_flowObject ? m_flowObject->Name() : QString());
-    setWindowTitle(m_flowObject ? TpdFlowObject::KindNames().value(m_flowObject->ObjectTypeInt())
-                                : QString());
+    setWindowTitle(
+        m_flowObject ? TpdFlowObject::KindNames().value(m_flowObject->ObjectTypeInt()) : QString());
 }
 
 void TFEditObject2::SetFlowObject(TObjectID id)
@@ -227,7 +230,7 @@ void TFEditObject2::ChooseFlowObject()
     if (value.metaType().id() == QMetaType::QVariantList)
         value = value.toList().value(0);
     SetFlowObject(value.userType() == qMetaTypeId<TObjectID>() ? value.value<TObjectID>()
-                                                                : StrToID(value.toString()));
+                                                               : StrToID(value.toString()));
 }
 
 bool TFEditObject2::Apply()
@@ -264,8 +267,8 @@ bool TFEditObject2::Apply()
             FlowChartCustomText::FlowObjectField, IDToStr(m_flowObject->GetID())));
     }
     if (IsMarked(MarkTreeNum))
-        m_object->SetCustomText(FlowChartCustomText::WithField(
-            m_object->CustomText(), FlowChartCustomText::TreeNumField, edTreeNum->text().trimmed()));
+        m_object->SetCustomText(FlowChartCustomText::WithField(m_object->CustomText(),
+            FlowChartCustomText::TreeNumField, edTreeNum->text().trimmed()));
     return !objects.isEmpty();
 }
 

@@ -59,8 +59,16 @@ public:
     QPushButton *btnCancel;
 
     // The properties the user changed.
-    enum Mark { MarkShape, MarkLineWidth, MarkShapeColor, MarkBkColor, MarkLayout, MarkFont,
-        MarkTransparent, MarkTreeNum };
+    enum Mark {
+        MarkShape,
+        MarkLineWidth,
+        MarkShapeColor,
+        MarkBkColor,
+        MarkLayout,
+        MarkFont,
+        MarkTransparent,
+        MarkTreeNum
+    };
     bool IsMarked(Mark mark) const { return m_marks.contains(mark); }
 
 private:

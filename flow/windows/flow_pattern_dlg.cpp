@@ -29,9 +29,9 @@ namespace {
 template <class List>
 std::unique_ptr<TPDList> patternRows(TpdFlowPattern *pattern, const QMetaObject *item)
 {
-    return std::unique_ptr<TPDList>(TPDList::CreateByFilter(pattern->GetSession(),
-        {QVariant::fromValue(pattern->GetID())}, {QStringLiteral("FlowPatternId")}, item,
-        &List::staticMetaObject));
+    return std::unique_ptr<TPDList>(
+        TPDList::CreateByFilter(pattern->GetSession(), {QVariant::fromValue(pattern->GetID())},
+            {QStringLiteral("FlowPatternId")}, item, &List::staticMetaObject));
 }
 
 // The id a custom-text field holds; 0 for an empty or invalid text.
@@ -46,8 +46,7 @@ TObjectID patternFieldId(const QString &customText, int field)
 }
 
 // The rows of a list by their whole ids.
-template <class Row>
-QHash<qint64, Row *> patternRowsById(TPDList *list)
+template <class Row> QHash<qint64, Row *> patternRowsById(TPDList *list)
 {
     QHash<qint64, Row *> out;
     for (int i = 0; i < list->Count(); ++i)
@@ -97,12 +96,12 @@ void StoreFlowPatternChart(TpdFlowPattern *pattern, TFlowChart *chart)
             throw EFWError(QStringLiteral("Схема содержит неправильные связи."));
 
     const TObjectID patternId = pattern->GetID();
-    std::unique_ptr<TPDList> stored =
-        patternRows<TpdFlowPatternObjectList>(pattern, &TpdFlowPatternObject::staticMetaObject);
-    std::unique_ptr<TPDList> links =
-        patternRows<TpdFlowLinkList>(pattern, &TpdFlowLink::staticMetaObject);
-    const QHash<qint64, TpdFlowPatternObject *> storedById =
-        patternRowsById<TpdFlowPatternObject>(stored.get());
+    std::unique_ptr<TPDList> stored
+        = patternRows<TpdFlowPatternObjectList>(pattern, &TpdFlowPatternObject::staticMetaObject);
+    std::unique_ptr<TPDList> links
+        = patternRows<TpdFlowLinkList>(pattern, &TpdFlowLink::staticMetaObject);
+    const QHash<qint64, TpdFlowPatternObject *> storedById
+        = patternRowsById<TpdFlowPatternObject>(stored.get());
     const QHash<qint64, TpdFlowLink *> linksById = patternRowsById<TpdFlowLink>(links.get());
 
     // a chart object keeps its row when it names one of this pattern's objects
@@ -120,10 +119,12 @@ void StoreFlowPatternChart(TpdFlowPattern *pattern, TFlowChart *chart)
             {QVariant::fromValue(step->GetID())}, {QStringLiteral("FlowPatternObjectId")},
             &TpdFlowMonitorLine::staticMetaObject, &TpdFlowMonitorLineList::staticMetaObject));
         if (lines->Count() > 0) {
-            const QString name = step->FlowObject() ? step->FlowObject()->Name() : IDToStr(step->GetID());
+            const QString name
+                = step->FlowObject() ? step->FlowObject()->Name() : IDToStr(step->GetID());
             throw EFWError(QStringLiteral("Шаг «") + name
-                + QStringLiteral("» удалён из схемы, но по нему идут экземпляры процесса в мониторе. "
-                                 "Схема не сохранена: верните шаг на схему."));
+                + QStringLiteral(
+                    "» удалён из схемы, но по нему идут экземпляры процесса в мониторе. "
+                    "Схема не сохранена: верните шаг на схему."));
         }
     }
     QSet<qint64> keptLinks;
@@ -140,8 +141,8 @@ void StoreFlowPatternChart(TpdFlowPattern *pattern, TFlowChart *chart)
     QSet<qint64> used;
     for (const TFlowChartObject *o : objects) {
         std::unique_ptr<TpdFlowPatternObject> fresh;
-        TpdFlowPatternObject *row = patternRowFor(
-            storedById, used, o->PatternObjectId(), pattern->GetSession(), fresh);
+        TpdFlowPatternObject *row
+            = patternRowFor(storedById, used, o->PatternObjectId(), pattern->GetSession(), fresh);
         row->SetFlowPatternId(patternId);
         row->SetFlowObjectId(patternFieldId(o->CustomText(), FlowChartCustomText::FlowObjectField));
         row->SetTreeNum(patternFieldInt(o->CustomText(), FlowChartCustomText::TreeNumField));
@@ -151,8 +152,8 @@ void StoreFlowPatternChart(TpdFlowPattern *pattern, TFlowChart *chart)
     QSet<qint64> usedLinks;
     for (const TFlowChartConnection *c : connections) {
         std::unique_ptr<TpdFlowLink> fresh;
-        TpdFlowLink *link =
-            patternRowFor(linksById, usedLinks, c->LinkId(), pattern->GetSession(), fresh);
+        TpdFlowLink *link
+            = patternRowFor(linksById, usedLinks, c->LinkId(), pattern->GetSession(), fresh);
         link->SetFlowPatternId(patternId);
         link->SetFlowObjectInId(rowOf.value(c->Source()));
         link->SetFlowObjectOutId(rowOf.value(c->Dest()));
@@ -189,12 +190,14 @@ TFormFlowPatternDlg::TFormFlowPatternDlg(QWidget *owner, const QString &keySuffi
     edUserGroup->setObjectName(QStringLiteral("edUserGroup"));
     edUserGroup->SetDataSource(DatasetHead());
     edUserGroup->SetDataField(QStringLiteral("UserGroup"));
-    edUserGroup->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { ChooseUserGroup(); }); };
+    edUserGroup->OnButtonClick
+        = [this](TbrxDBButtonEdit *) { RunGuarded([this] { ChooseUserGroup(); }); };
     m_view = new TFlowChartView(m_chart);
     m_view->setObjectName(QStringLiteral("ChartView"));
     // the chart is only shown here; a double click opens the editor
     m_view->SetReadOnly(true);
-    connect(m_view, &TFlowChartView::DoubleClicked, this, [this] { RunGuarded([this] { EditChartOfPattern(); }); });
+    connect(m_view, &TFlowChartView::DoubleClicked, this,
+        [this] { RunGuarded([this] { EditChartOfPattern(); }); });
 
     grid->addWidget(new QLabel(QStringLiteral("Название")), 0, 0);
     grid->addWidget(edName, 0, 1);

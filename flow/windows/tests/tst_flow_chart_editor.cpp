@@ -11,17 +11,17 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QHelpEvent>
-#include <QMenu>
-#include <QToolTip>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace zelmar::testing;
 
@@ -88,11 +88,14 @@ TFlowChartConnection *TestFlowChartEditor::connect(
     TFlowChartObject *from, TFlowChartObject *to, bool back)
 {
     editor->Chart()->clearSelection();
-    editor->Action(back ? QStringLiteral("aConnection2") : QStringLiteral("aConnection"))->trigger();
+    editor->Action(back ? QStringLiteral("aConnection2") : QStringLiteral("aConnection"))
+        ->trigger();
     QWidget *port = editor->View()->viewport();
     const int before = int(editor->Chart()->Connections().size());
-    const QPoint a = editor->View()->mapFromScene(from ? from->SceneRect().center() : QPointF(700, 500));
-    const QPoint b = editor->View()->mapFromScene(to ? to->SceneRect().center() : QPointF(700, 560));
+    const QPoint a
+        = editor->View()->mapFromScene(from ? from->SceneRect().center() : QPointF(700, 500));
+    const QPoint b
+        = editor->View()->mapFromScene(to ? to->SceneRect().center() : QPointF(700, 560));
     QTest::mousePress(port, Qt::LeftButton, {}, a);
     QTest::mouseRelease(port, Qt::LeftButton, {}, b);
     if (editor->Chart()->Connections().size() == before)
@@ -142,7 +145,8 @@ void TestFlowChartEditor::objectsAndConnectionsAreDrawnWithTheMouse()
 
     TFlowChartConnection *back = connect(second, first, true);
     d = back->Data();
-    QCOMPARE((QList<int> {d.Source, d.Dest, d.SourcePoint, d.DestPoint, d.SourceArrow, d.DestArrow}),
+    QCOMPARE(
+        (QList<int> {d.Source, d.Dest, d.SourcePoint, d.DestPoint, d.SourceArrow, d.DestArrow}),
         (QList<int> {1, 0, 10, 6, 3, 1}));
 
     // an end off any object is a free point
@@ -322,7 +326,8 @@ void TestFlowChartEditor::pasteTwicePutsBothCopiesAtTheSamePlace()
         QCOMPARE(connections.at(i)->Polyline().first(), QPointF(125, 50));
     }
     // the last paste is selected and in front
-    QCOMPARE(editor->Chart()->SelectedObjects(), (QList<TFlowChartObject *> {objects.at(4), objects.at(5)}));
+    QCOMPARE(editor->Chart()->SelectedObjects(),
+        (QList<TFlowChartObject *> {objects.at(4), objects.at(5)}));
     QVERIFY(objects.at(5)->zValue() > objects.at(1)->zValue());
 }
 
@@ -485,8 +490,8 @@ void TestFlowChartEditor::hintsPopupAndHelp()
 
     // the help file is looked for beside the program
     QStringList shown;
-    const TShowMessageHandler previous =
-        SetShowMessageHandler([&](const QString &text) { shown << text; });
+    const TShowMessageHandler previous
+        = SetShowMessageHandler([&](const QString &text) { shown << text; });
     editor->Action(QStringLiteral("aContents"))->trigger();
     SetShowMessageHandler(previous);
     QCOMPARE(shown, QStringList {QStringLiteral("Файл справки FCEditor.hlp не найден.")});
@@ -550,8 +555,8 @@ void TestFlowChartEditor::otherOrDamagedChartsAreRefused_data()
         << QStringLiteral("Схема записана не в формате программы и не может быть прочитана.");
     QTest::newRow("truncated") << good.left(good.size() - 7)
                                << QStringLiteral("Схема повреждена и не может быть прочитана.");
-    QTest::newRow("trailing bytes") << good + QByteArray("x")
-                                    << QStringLiteral("Схема повреждена и не может быть прочитана.");
+    QTest::newRow("trailing bytes")
+        << good + QByteArray("x") << QStringLiteral("Схема повреждена и не может быть прочитана.");
     QByteArray newer = good;
     newer[5] = 9;
     QTest::newRow("newer version")
@@ -575,8 +580,8 @@ void TestFlowChartEditor::otherOrDamagedChartsAreRefused()
     out.close();
     // opened through the file command, the message is shown and the chart stays as it was
     QStringList shown;
-    const TShowMessageHandler previous =
-        SetShowMessageHandler([&](const QString &text) { shown << text; });
+    const TShowMessageHandler previous
+        = SetShowMessageHandler([&](const QString &text) { shown << text; });
     answerModal([&](QWidget *w) {
         if (auto *dialog = qobject_cast<QFileDialog *>(w)) {
             dialog->selectFile(file);

@@ -112,7 +112,8 @@ private:
         QVERIFY(seen);
     }
     // Opens the chart editor by a double click on the dialog's chart; `edit` draws and confirms.
-    static void editChart(TFormFlowPatternDlg *dialog, const std::function<void(TFChartEditor2 *)> &edit)
+    static void editChart(
+        TFormFlowPatternDlg *dialog, const std::function<void(TFChartEditor2 *)> &edit)
     {
         answerModal([&](QWidget *w) {
             auto *editor = qobject_cast<TFChartEditor2 *>(w);
@@ -134,11 +135,12 @@ private:
             500);
     }
     // The pattern's rows as the expression's text, in the order given, on a connection of its own.
-    QStringList rows(const QString &expr, const QString &from, const QString &order, TObjectID patternId)
+    QStringList rows(
+        const QString &expr, const QString &from, const QString &order, TObjectID patternId)
     {
         QStringList out;
-        const int count =
-            plain(QStringLiteral("select count(*) ") + from, {patternId.toDouble()}).toInt();
+        const int count
+            = plain(QStringLiteral("select count(*) ") + from, {patternId.toDouble()}).toInt();
         for (int i = 0; i < count; ++i)
             out << plain(QStringLiteral("select first 1 skip %1 ").arg(i) + expr + QLatin1Char(' ')
                     + from + QLatin1Char(' ') + order,
@@ -164,7 +166,10 @@ private:
             QStringLiteral("from flow_link where flow_pattern_id = ?"),
             QStringLiteral("order by flow_link_id"), patternId);
     }
-    static QString field(const QString &row, int index) { return row.split(QLatin1Char(':')).value(index); }
+    static QString field(const QString &row, int index)
+    {
+        return row.split(QLatin1Char(':')).value(index);
+    }
     std::unique_ptr<TParamsDBGrid> params;
 };
 
@@ -183,9 +188,9 @@ void TestFlowPatternDlg::init()
     {
         int id, kind;
         const char *name, *in, *out;
-    } objects[] = {{61, 0, "Заявка", "TpdOrder", "TpdOrder"},
-        {62, 1, "Закрытие", "TpdOrder", "TpdOrder"}, {63, 0, "Оплата", "TpdPay", "TpdPay"},
-        {64, 2, "Передача", "TpdOrder", "TpdInvoice"}};
+    } objects[]
+        = {{61, 0, "Заявка", "TpdOrder", "TpdOrder"}, {62, 1, "Закрытие", "TpdOrder", "TpdOrder"},
+            {63, 0, "Оплата", "TpdPay", "TpdPay"}, {64, 2, "Передача", "TpdOrder", "TpdInvoice"}};
     for (const auto &o : objects)
         exec(QStringLiteral("insert into flow_object (flow_object_id, name, object_type, "
                             "flow_pd_class_in, flow_pd_class_out, owner) values"
@@ -236,12 +241,15 @@ void TestFlowPatternDlg::chartDrawnInTheEditorIsStoredAsStepsThatKeepTheirIds()
     });
     QStringList first = steps(pattern);
     QCOMPARE(first.size(), 3);
-    QCOMPARE(field(first.at(0), 1) + QLatin1Char('/') + field(first.at(0), 2), QStringLiteral("61/1017"));
-    QCOMPARE(field(first.at(1), 1) + QLatin1Char('/') + field(first.at(1), 2), QStringLiteral("63/0"));
+    QCOMPARE(field(first.at(0), 1) + QLatin1Char('/') + field(first.at(0), 2),
+        QStringLiteral("61/1017"));
+    QCOMPARE(
+        field(first.at(1), 1) + QLatin1Char('/') + field(first.at(1), 2), QStringLiteral("63/0"));
     // the unbound object has no flow object
-    QCOMPARE(plain(QStringLiteral("select count(*) from flow_pattern_object where flow_pattern_id = 41"
-                                  " and coalesce(flow_object_id, 0) = 0"))
-                 .toInt(),
+    QCOMPARE(
+        plain(QStringLiteral("select count(*) from flow_pattern_object where flow_pattern_id = 41"
+                             " and coalesce(flow_object_id, 0) = 0"))
+            .toInt(),
         1);
     QStringList firstLinks = links(pattern);
     QCOMPARE(firstLinks.size(), 2);
@@ -257,7 +265,8 @@ void TestFlowPatternDlg::chartDrawnInTheEditorIsStoredAsStepsThatKeepTheirIds()
     goTo(form.get(), QStringLiteral("Заявки"));
     withDialog(form.get(), "aEdit", [&](TFormFlowPatternDlg *dialog) {
         QCOMPARE(dialog->Chart()->Objects().size(), 3);
-        QCOMPARE(dialog->Chart()->Objects().at(0)->PatternObjectId(), field(first.at(0), 0).toLongLong());
+        QCOMPARE(dialog->Chart()->Objects().at(0)->PatternObjectId(),
+            field(first.at(0), 0).toLongLong());
         editChart(dialog, [](TFChartEditor2 *editor) {
             TFlowChartObject *d = editor->CreateObjectAt(QRectF(420, 220, 100, 50));
             d->SetCustomText(QStringLiteral(";64;;;;;;;;;;"));
@@ -317,7 +326,8 @@ void TestFlowPatternDlg::newPatternCommitsOnOkAndRollsBackOnCancel()
             answerNo();
         (ok ? dialog->btnOk() : dialog->btnCancel())->click();
     });
-    const QVariant id = plain(QStringLiteral("select flow_pattern_id from flow_pattern where name = 'Route'"));
+    const QVariant id
+        = plain(QStringLiteral("select flow_pattern_id from flow_pattern where name = 'Route'"));
     QCOMPARE(id.isValid(), ok);
     QCOMPARE(plain(QStringLiteral("select count(*) from flow_pattern_object")).toInt(), ok ? 1 : 0);
     QCOMPARE(rowOf(form.get(), QStringLiteral("Route")) >= 0, ok);
@@ -361,8 +371,9 @@ void TestFlowPatternDlg::refusedSavesWriteNothingAndKeepTheDialogOpen()
     }
     const QStringList before = steps(TObjectID::fromInt(41));
     const QStringList beforeLinks = links(TObjectID::fromInt(41));
-    const QByteArray chartBefore =
-        plain(QStringLiteral("select images from flow_pattern where flow_pattern_id = 41")).toByteArray();
+    const QByteArray chartBefore
+        = plain(QStringLiteral("select images from flow_pattern where flow_pattern_id = 41"))
+              .toByteArray();
 
     auto form = openList();
     goTo(form.get(), QStringLiteral("Заявки"));
@@ -391,7 +402,8 @@ void TestFlowPatternDlg::refusedSavesWriteNothingAndKeepTheDialogOpen()
     });
     QCOMPARE(steps(TObjectID::fromInt(41)), before);
     QCOMPARE(links(TObjectID::fromInt(41)), beforeLinks);
-    QCOMPARE(plain(QStringLiteral("select images from flow_pattern where flow_pattern_id = 41")).toByteArray(),
+    QCOMPARE(plain(QStringLiteral("select images from flow_pattern where flow_pattern_id = 41"))
+                 .toByteArray(),
         chartBefore);
     // in the working session as well: the list's transaction was rolled back
     TpdFlowPattern reread(session());
@@ -424,18 +436,21 @@ void TestFlowPatternDlg::unreadableChartIsReportedAndLeavesTheStepsAlone()
     env->clearMessages();
     withDialog(form.get(), "aEdit", [&](TFormFlowPatternDlg *dialog) {
         QVERIFY(dialog->ChartUnreadable());
-        QVERIFY2(env->messages().join(QLatin1Char('\n')).contains(
-                     QStringLiteral("Схема бизнес процесса не может быть прочитана")),
+        QVERIFY2(env->messages()
+                     .join(QLatin1Char('\n'))
+                     .contains(QStringLiteral("Схема бизнес процесса не может быть прочитана")),
             qPrintable(env->messages().join(QLatin1Char('\n'))));
         QTest::keyClicks(dialog->edInfo, QStringLiteral("note"));
         dialog->btnOk()->click();
     });
-    QCOMPARE(plain(QStringLiteral("select info from flow_pattern where flow_pattern_id = 41")).toString(),
+    QCOMPARE(plain(QStringLiteral("select info from flow_pattern where flow_pattern_id = 41"))
+                 .toString(),
         QStringLiteral("note"));
     QCOMPARE(steps(TObjectID::fromInt(41)),
         (QStringList {QStringLiteral("51:61:0"), QStringLiteral("52:63:0")}));
     QCOMPARE(links(TObjectID::fromInt(41)), QStringList {QStringLiteral("71:51:52")});
-    QCOMPARE(plain(QStringLiteral("select images from flow_pattern where flow_pattern_id = 41")).toByteArray(),
+    QCOMPARE(plain(QStringLiteral("select images from flow_pattern where flow_pattern_id = 41"))
+                 .toByteArray(),
         damaged);
 }
 
@@ -462,7 +477,8 @@ void TestFlowPatternDlg::userGroupComesFromItsChooser()
     QCOMPARE(choices.first().NodeNum, 6060);
     QCOMPARE(choices.first().KeyFields, QStringLiteral("Name"));
     QCOMPARE(choices.first().ListType, 0);
-    QCOMPARE(plain(QStringLiteral("select user_group from flow_pattern where flow_pattern_id = 41")).toString(),
+    QCOMPARE(plain(QStringLiteral("select user_group from flow_pattern where flow_pattern_id = 41"))
+                 .toString(),
         QStringLiteral("КАССИРЫ"));
     QCOMPARE(steps(TObjectID::fromInt(41)), QStringList {QStringLiteral("51:61:0")});
 }
@@ -472,9 +488,8 @@ void TestFlowPatternDlg::objectDialogRefusesIncomingObjectsItCannotJoin_data()
     QTest::addColumn<QString>("secondSource");
     QTest::addColumn<QString>("message");
     // "Закрытие" passes TpdOrder on, "Передача" TpdInvoice
-    QTest::newRow("different classes")
-        << QStringLiteral(";64;;;;;;;;;;")
-        << QStringLiteral("Входящие объекты имеют разные ПД для связки.");
+    QTest::newRow("different classes") << QStringLiteral(
+        ";64;;;;;;;;;;") << QStringLiteral("Входящие объекты имеют разные ПД для связки.");
     QTest::newRow("source without a flow object")
         << QStringLiteral(";;;;;;;;;;;") << QStringLiteral("Связные объекты не определены.");
     QTest::newRow("source naming no flow object")
