@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPen>
+#include <QSaveFile>
 #include <QStyleOptionGraphicsItem>
 #include <QToolTip>
 #include <QtMath>
@@ -223,9 +224,10 @@ TFlowChartData TFlowChartData::LoadFromFile(const QString &fileName)
 
 void TFlowChartData::SaveToFile(const QString &fileName) const
 {
-    QFile file(fileName);
+    // written beside and put in place at the end: a failed write leaves the old file whole
+    QSaveFile file(fileName);
     const QByteArray bytes = Save();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EFWError(QStringLiteral("Не удалось записать файл ") + fileName + QStringLiteral(": ")
             + file.errorString());
 }
