@@ -13,6 +13,7 @@
 #include <memory>
 
 class QAction;
+class QKeySequence;
 class QLabel;
 class QMenu;
 class QToolButton;
