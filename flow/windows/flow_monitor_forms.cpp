@@ -19,8 +19,10 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -243,6 +245,10 @@ TFormFlowMonitor::TFormFlowMonitor(QWidget *owner, const QString &keySuffix)
 {
     setWindowTitle(QStringLiteral("Монитор б/о"));
     addLineColumns(DBGrid());
+    auto *kindLabel = new QLabel(QStringLiteral("Тип бизнес объекта"));
+    kindLabel->setObjectName(QStringLiteral("lbObjectType"));
+    kindLabel->setContentsMargins(8, 0, 8, 0);
+    ToolButtonsPanel()->addWidget(kindLabel);
     SetActionHandler(QStringLiteral("aInsert"), [this] { RunOperation(MonitorOp::Start); });
     SetActionHandler(QStringLiteral("aEdit"), [this] {
         TpdFlowMonitorLine *line = currentLine();

@@ -15,6 +15,7 @@
 #include "flow_pattern_forms.h"
 #include "flow_monitor_forms.h"
 #include "flow_address_forms.h"
+#include "flow_pattern_dlg.h"
 
 #include <forms/module_loader.h>
 
@@ -39,6 +40,7 @@ void RegisterFlowWindows()
     RegisterFlowPatternForms();
     RegisterFlowMonitorForms();
     RegisterFlowAddressForms();
+    RegisterFlowPatternDlg();
 }
 
 void RegisterFlowWindowsModule()

@@ -347,3 +347,7 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6121, -6100, 'Настройка констант', 'TFormBaseReportInfoConst', '', 6121, 953);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6123, -6100, 'Настройка колонок вертикального грида', 'TFormBaseReportVColumn', '', 6123, 954);
+/* The rights node of a workflow start from the monitor frame: a node without a window whose
+   rights govern the start of a pattern instance. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-12092, -900002, 'Запуск бизнес процесса', '', '', 12092, 92);

@@ -18,6 +18,7 @@
 
 #include <testing/widget_test.h>
 
+#include <QLabel>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -256,6 +257,9 @@ TEST_F(FlowMonitorFormsTest, ListWindowMovesAnyLineAndListsTheOthersAtTheObject)
 
     auto form = openList();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Монитор б/о"));
+    const auto *kindLabel = form->findChild<QLabel *>(QStringLiteral("lbObjectType"));
+    ASSERT_TRUE(kindLabel);
+    EXPECT_EQ(kindLabel->text(), QStringLiteral("Тип бизнес объекта"));
     EXPECT_EQ(item(form->pmMainMenu(), "pmForward")->shortcut(),
         QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
     goToLine(form->Dataset(), waiting);
