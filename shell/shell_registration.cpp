@@ -2,6 +2,7 @@
 #include "shell_registration.h"
 
 #include "form_user_group.h"
+#include "form_zelmar_update.h"
 #include "functions_const.h"
 #include "shell_procs.h"
 #include "zelmar_messages.h"
@@ -61,4 +62,6 @@ void RegisterShellLibraries()
     RegisterZelmarObjectBrowsers();
     RegisterZelmarClassBrowsers();
     RegisterZelmarMonitor();
+    // The scheduler window.
+    RegisterZelmarUpdateForms();
 }

@@ -328,3 +328,6 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1002, -6100, 'Номера справочников', 'TFormDictionaryNum', 'zelmar_.bpl', 1002, 938);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6107, -6100, 'Монитор запросов к базе', 'TFormMonitor', 'zelmar_.bpl', 6107, 939);
+/* The scheduler window of the scheduled procedures, for the administrators. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6112, -6100, 'Планировщик', 'TFormZelmarUpdate', 'zelmar_.bpl', 6112, 940);
