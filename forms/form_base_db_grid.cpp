@@ -403,16 +403,6 @@ TFormBaseDBGrid *TFormBaseDBGrid::CreateMDI(TFormClass cls, QWidget *owner, TpdT
 
 void TFormBaseDBGrid::InitMDI(TpdTree *node)
 {
-    // Made by the generic MDI maker (a window of the task tree): without parameters of its own
-    // the list would never be read, so it gets the MDI parameters CreateMDI gives, before the
-    // MDI area shows it.
-    if (!Params()) {
-        SetTreeNode(node);
-        d->mdiParams = std::make_unique<TParamsDBGridMDI>();
-        d->mdiParams->TreeNode = node;
-        InitParams(d->mdiParams.get());
-        InitListParams();
-    }
     TFormBaseDB::InitMDI(node);
     setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -249,7 +249,12 @@ TFormZelmarUpdate::TFormZelmarUpdate(QWidget *owner, const QString &keySuffix)
     SetActionHandler(QStringLiteral("aCopy"), [] { });
 }
 
-TFormZelmarUpdate::~TFormZelmarUpdate() = default;
+TFormZelmarUpdate::~TFormZelmarUpdate()
+{
+    // the parameters of the form's own go before the base forms that point to them
+    if (m_params)
+        InitParams(nullptr);
+}
 
 void TFormZelmarUpdate::runOperation(void (TOperationsDlg::*step)())
 {
@@ -280,6 +285,13 @@ void TFormZelmarUpdate::LoadList()
 
 void TFormZelmarUpdate::FormShow()
 {
+    // Opened from the task tree the window has no list parameters yet, and a list form without
+    // them never reads its list.
+    if (!Params()) {
+        m_params = std::make_unique<TParamsDBGridMDI>();
+        m_params->TreeNode = TreeNode();
+        InitParams(m_params.get());
+    }
     TbrxDBGrid *grid = DBGrid();
     TpdZelmarUpdate probe;
     const struct
