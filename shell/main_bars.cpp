@@ -3,6 +3,7 @@
 #include "main_bars.h"
 
 #include "main_form.h"
+#include "shell_language.h"
 #include "task_tree.h"
 #include "work_date.h"
 #include "zelmar_init.h"
@@ -14,6 +15,7 @@
 #include <core/model/fw_list.h>
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_user_group.h>
+#include <forms/form_base.h>
 #include <forms/form_base_db_grid.h>
 #include <forms/form_progress.h>
 #include <forms/grid/data_grid.h>
@@ -128,13 +130,19 @@ TMainBars::~TMainBars() = default;
 
 void TMainBars::buildBars()
 {
-    QMenu *settings = m_form->menuBar()->addMenu(QStringLiteral("Настройки"));
-    settings->setObjectName(QStringLiteral("SettingsMenu"));
+    // "Настройки" follows "Файл"; the start-up adds "Язык" to it and presses the default-layout
+    // toggle when asked, so both find the menu and the toggle by their names.
+    auto *settings = new QMenu(QStringLiteral("Настройки"), m_form->menuBar());
+    settings->setObjectName(QStringLiteral("mnSettings"));
+    const QList<QAction *> top = m_form->menuBar()->actions();
+    m_form->menuBar()->insertMenu(top.size() > 1 ? top.at(1) : nullptr, settings);
     m_toolbarsMenu = settings->addMenu(QStringLiteral("Панель инструментов"));
     m_toolbarsMenu->setObjectName(QStringLiteral("ToolbarsMenu"));
     m_loadDefault = settings->addAction(QStringLiteral("Загружать по умолчанию"));
-    m_loadDefault->setObjectName(QStringLiteral("actLoadDefault"));
+    m_loadDefault->setObjectName(QStringLiteral("actDefaultLayout"));
     m_loadDefault->setCheckable(true);
+    // while it is down every window opened takes its designed layout, not the stored one
+    connect(m_loadDefault, &QAction::toggled, this, [](bool down) { IgnoreStoredSettings() = down; });
     for (const TBarDesign &design : MainBarDesigns) {
         const QString caption = QString::fromUtf8(design.caption);
         QToolBar *bar = caption == QStringLiteral("Таблица") ? m_form->TableBar() : nullptr;
@@ -168,7 +176,7 @@ void TMainBars::buildBars()
 QToolBar *TMainBars::Bar(const QString &caption) const
 {
     for (QToolBar *bar : m_bars) {
-        if (bar->windowTitle() == caption)
+        if (DesignCaption(bar, bar->windowTitle()) == caption)
             return bar;
     }
     return nullptr;
@@ -177,7 +185,8 @@ QToolBar *TMainBars::Bar(const QString &caption) const
 QAction *TMainBars::BarToggle(const QString &caption) const
 {
     for (QAction *action : findChildren<QAction *>()) {
-        if (action->isCheckable() && action->objectName().startsWith(QLatin1String("tgl")) && action->text() == caption)
+        if (action->isCheckable() && action->objectName().startsWith(QLatin1String("tgl"))
+            && DesignCaption(action, action->text()) == caption)
             return action;
     }
     return nullptr;
@@ -470,8 +479,8 @@ void TMainBars::ShowRatesDate()
         m_rates->setToolTip(QString());
         return;
     }
-    m_rates->setText(QStringLiteral("Курсы валют:") + QStringLiteral(": ") + last);
-    m_rates->setToolTip(QStringLiteral("Дата загруженных курсов валют"));
+    m_rates->setText(ShellMessageTexts().Rates + QStringLiteral(": ") + last);
+    m_rates->setToolTip(ShellMessageTexts().RatesHint);
 }
 
 void TMainBars::buildGridCommands()
@@ -574,7 +583,7 @@ QAction *TMainBars::Command(const QString &caption) const
 {
     for (const QList<QAction *> *group : {&m_gridCommands, &m_listCommands, &m_windowCommands}) {
         for (QAction *action : *group) {
-            if (action->text() == caption)
+            if (DesignCaption(action, action->text()) == caption)
                 return action;
         }
     }

@@ -7,6 +7,7 @@
 #include "main_bars.h"
 #include "main_doc_menu.h"
 #include "shell_hooks.h"
+#include "shell_language.h"
 #include "shell_news.h"
 #include "shell_timers.h"
 #include "shell_tray.h"
@@ -556,7 +557,7 @@ QAction *TMainForm::TreePopupItem(const QString &caption) const
 {
     for (QMenu *menu : {m_treePopup, m_treePopup->findChild<QMenu *>(QStringLiteral("TreePopupAdd"))}) {
         for (QAction *action : menu->actions()) {
-            if (!action->menu() && action->text() == caption)
+            if (!action->menu() && DesignCaption(action, action->text()) == caption)
                 return action;
         }
     }
@@ -631,7 +632,7 @@ void TMainForm::buildModuleMenus()
 QAction *TMainForm::TreeAction(const QString &caption) const
 {
     for (QAction *action : menuBar()->findChildren<QAction *>()) {
-        if (action->text() == caption && action->shortcut() != QKeySequence())
+        if (DesignCaption(action, action->text()) == caption && action->shortcut() != QKeySequence())
             return action;
     }
     return nullptr;
@@ -915,7 +916,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     m_timers->SetCommandTickHeld(true);
     if (!m_force
-        && QMessageBox::question(this, windowTitle(), QStringLiteral("Выйти из программы?"))
+        && QMessageBox::question(this, windowTitle(), ShellMessageTexts().CloseQuestion)
             != QMessageBox::Yes) {
         m_timers->SetCommandTickHeld(false);
         event->ignore();
