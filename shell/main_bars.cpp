@@ -126,7 +126,27 @@ TMainBars::TMainBars(TMainForm *form)
     m_designState = m_form->saveState();
 }
 
-TMainBars::~TMainBars() = default;
+TMainBars::~TMainBars()
+{
+    // the session outlives the window: its progress goes nowhere from now on
+    if (m_progressSession)
+        m_progressSession->OnProgress = nullptr;
+}
+
+void TMainBars::InstallSessionProgress(TDMSession *session)
+{
+    if (m_progressSession && m_progressSession != session)
+        m_progressSession->OnProgress = nullptr;
+    m_progressSession = session;
+    if (!session)
+        return;
+    // the percent is the bar's position, the position the count of processed items
+    session->OnProgress = [this](QObject *, const QString &text, bool &cancel, int percent, int position) {
+        if (TFormProgress *window = ProgressWindow(); window && window->Cancelled())
+            cancel = true;
+        ShowProgress(text, percent, position);
+    };
+}
 
 void TMainBars::buildBars()
 {
@@ -340,6 +360,7 @@ void TMainBars::PrepareWorkDate()
     OnWorkDateChange() = [this] { ShowWorkDate(); };
     OnWorkPeriodChange() = [this] { ShowWorkPeriod(); };
     OnPdrChange() = [this] { FillPdrCombo(); };
+    InstallSessionProgress(session);
     CheckWorkDate(session, QDate::currentDate());
     session->Commit();
     ShowWorkPeriod();

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class DataGrid;
@@ -18,6 +19,7 @@ class QToolBar;
 class QToolButton;
 class TFormBaseDBGrid;
 class TMainForm;
+class TDMSession;
 
 class TMainBars : public QObject
 {
@@ -82,6 +84,9 @@ public:
 
     // The session's progress display (the progress window when there is one).
     void ShowProgress(const QString &text, int position, int count);
+    // ShowProgress becomes the session's progress callback (the main session at every login);
+    // the cancel of the progress window raises "Операция прервана пользователем".
+    void InstallSessionProgress(TDMSession *session);
 
     // "Загружать по умолчанию".
     QAction *LoadDefaultAction() const { return m_loadDefault; }
@@ -120,4 +125,5 @@ private:
     QList<QAction *> m_windowCommands;
     QByteArray m_designState;
     bool m_muted = false;
+    QPointer<TDMSession> m_progressSession;
 };

@@ -8,8 +8,14 @@
 #include <shell/main_form.h>
 #include <shell/shell_timers.h>
 #include <shell/work_date.h>
+#include <shell/zelmar_start_menus.h>
+#include <forms/form_base.h>
+#include <QMenuBar>
 
 #include <core/base/fw_messages.h>
+#include <core/model/dmobject.h>
+#include <core/system/sys_common.h>
+#include <forms/form_progress.h>
 #include <core/model/dmsession.h>
 #include <core/model/fw_pick_object.h>
 #include <core/system/sys_common_rights.h>
@@ -539,6 +545,53 @@ private Q_SLOTS:
         QCOMPARE(main.Bars()->ProcessedCount()->text(), QStringLiteral("12"));
         main.ShowProgress(QStringLiteral("Готово"), 0, 0);
         QCOMPARE(main.Bars()->ProcessedCount()->text(), QString());
+    }
+
+    // After a login the main session reports its progress in the status bar; a cancel of the
+    // progress window stops the operation with "Операция прервана пользователем".
+    void sessionProgressAfterLogin()
+    {
+        {
+            TMainForm main;
+            QVERIFY(main.DoConnect(loginAs(-11), nullptr));
+            bool cancel = false;
+            NotifyProgress(m_db.session, QStringLiteral("Загрузка документов"), 7, cancel, 40000);
+            QCOMPARE(main.Bars()->Progress()->value(), 40000);
+            QCOMPARE(main.StatusText(), QStringLiteral("Загрузка документов"));
+            QCOMPARE(main.Bars()->ProcessedCount()->text(), QStringLiteral("7"));
+            QVERIFY(!cancel);
+
+            InstallProgressWindow();
+            ShowWaitForm();
+            QVERIFY(ProgressWindow());
+            ProgressWindow()->SetCancelled(true);
+            QString stopped;
+            try {
+                NotifyProgress(m_db.session, QStringLiteral("Загрузка"), 1, cancel, 100);
+            } catch (const TIgnorExportException &e) {
+                stopped = ExceptionMessage(e);
+            }
+            HideWaitForm();
+            QCOMPARE(stopped, QStringLiteral("Операция прервана пользователем"));
+            QVERIFY(cancel);
+        }
+        // the window is gone: the session reports to nobody
+        QVERIFY(!m_db.session->OnProgress);
+    }
+
+    // "Загружать по умолчанию" is the one default-layout toggle of "Настройки", after "Файл".
+    void loadByDefaultIsTheDefaultLayoutFlag()
+    {
+        TMainForm main;
+        QAction *toggle = main.Bars()->LoadDefaultAction();
+        QCOMPARE(main.findChildren<QAction *>(QStringLiteral("actDefaultLayout")).size(), 1);
+        QCOMPARE(main.menuBar()->actions().at(1)->text(), QStringLiteral("Настройки"));
+        IgnoreStoredSettings() = false;
+        toggle->trigger();
+        QVERIFY(toggle->isChecked());
+        QVERIFY(IgnoreStoredSettings());
+        QCOMPARE(InstallDefaultLayoutToggle(&main, false), toggle);
+        QVERIFY(!IgnoreStoredSettings());
     }
 
 private:
