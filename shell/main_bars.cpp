@@ -140,11 +140,11 @@ void TMainBars::InstallSessionProgress(TDMSession *session)
     m_progressSession = session;
     if (!session)
         return;
-    // the percent is the bar's position, the position the count of processed items
+    // the session's percent is the bar's position, its position the count of processed items
     session->OnProgress = [this](QObject *, const QString &text, bool &cancel, int percent, int position) {
         if (TFormProgress *window = ProgressWindow(); window && window->Cancelled())
             cancel = true;
-        ShowProgress(text, percent, position);
+        ShowProgress(text, int(qint64(qBound(0, percent, 100)) * 65535 / 100), position);
     };
 }
 
@@ -156,6 +156,11 @@ void TMainBars::buildBars()
     settings->setObjectName(QStringLiteral("mnSettings"));
     const QList<QAction *> top = m_form->menuBar()->actions();
     m_form->menuBar()->insertMenu(top.size() > 1 ? top.at(1) : nullptr, settings);
+    // "Для документов" comes first in it
+    if (QMenu *documents = m_form->DocumentsMenu()) {
+        m_form->menuBar()->removeAction(documents->menuAction());
+        settings->addMenu(documents);
+    }
     m_toolbarsMenu = settings->addMenu(QStringLiteral("Панель инструментов"));
     m_toolbarsMenu->setObjectName(QStringLiteral("ToolbarsMenu"));
     m_loadDefault = settings->addAction(QStringLiteral("Загружать по умолчанию"));
@@ -568,6 +573,29 @@ void TMainBars::buildListCommands()
     m_listCommands << modes;
 }
 
+void TileMdiWindows(QMdiArea *area, Qt::Orientation orientation)
+{
+    QList<QMdiSubWindow *> shown;
+    for (QMdiSubWindow *sub : area->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isMinimized() && !sub->isHidden())
+            shown << sub;
+    }
+    if (shown.isEmpty())
+        return;
+    const QRect space = area->viewport()->rect();
+    const int n = int(shown.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow *sub = shown.at(i);
+        if (sub->isMaximized())
+            sub->showNormal();
+        // vertical: side by side, each the full height; horizontal: one above the other
+        const QRect place = orientation == Qt::Vertical
+            ? QRect(space.left() + space.width() * i / n, space.top(), space.width() / n, space.height())
+            : QRect(space.left(), space.top() + space.height() * i / n, space.width(), space.height() / n);
+        sub->setGeometry(place);
+    }
+}
+
 void TMainBars::buildWindowCommands()
 {
     QMenu *windows = m_form->findChild<QMenu *>(QStringLiteral("WindowMenu"));
@@ -581,8 +609,8 @@ void TMainBars::buildWindowCommands()
         std::function<void()> run;
     } commands[] = {
         {"Каскадом", [area] { area->cascadeSubWindows(); }},
-        {"Упорядочить вертикально", [area] { area->tileSubWindows(); }},
-        {"Упорядочить горизонтально", [area] { area->tileSubWindows(); }},
+        {"Упорядочить вертикально", [area] { TileMdiWindows(area, Qt::Vertical); }},
+        {"Упорядочить горизонтально", [area] { TileMdiWindows(area, Qt::Horizontal); }},
         {"Свернуть",
             [area] {
                 for (QMdiSubWindow *sub : area->subWindowList())
@@ -711,12 +739,15 @@ void TMainBars::ShowProgress(const QString &text, int position, int count)
     if (TFormProgress *window = ProgressWindow()) {
         if (window->isHidden())
             window->show();
-        window->Step(position, text, count);
+        // the window's bar counts in percent
+        window->Step(int(qint64(position) * 100 / 65535), text, count);
         window->repaint();
         return;
     }
     m_progress->setValue(position);
-    m_form->SetStatusText(text);
+    // the end of a read reports no text: the status message stays
+    if (!text.isEmpty())
+        m_form->SetStatusText(text);
     m_processed->setText(count > 0 ? QString::number(count) : QString());
     m_form->repaint();
 }

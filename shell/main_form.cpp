@@ -178,7 +178,7 @@ TMainForm::TMainForm(QWidget *parent)
     SetWindowHost(this, m_area);
 
     // The tree commands with their short-cuts, in the window menu and the tree's popup.
-    QMenu *windows = menuBar()->addMenu(QStringLiteral("Окно"));
+    QMenu *windows = menuBar()->addMenu(QStringLiteral("Окна"));
     windows->setObjectName(QStringLiteral("WindowMenu"));
     const struct
     {

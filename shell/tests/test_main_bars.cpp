@@ -555,11 +555,15 @@ private Q_SLOTS:
             TMainForm main;
             QVERIFY(main.DoConnect(loginAs(-11), nullptr));
             bool cancel = false;
-            NotifyProgress(m_db.session, QStringLiteral("Загрузка документов"), 7, cancel, 40000);
-            QCOMPARE(main.Bars()->Progress()->value(), 40000);
+            NotifyProgress(m_db.session, QStringLiteral("Загрузка документов"), 7, cancel, 50);
+            QCOMPARE(main.Bars()->Progress()->value(), 32767);
             QCOMPARE(main.StatusText(), QStringLiteral("Загрузка документов"));
             QCOMPARE(main.Bars()->ProcessedCount()->text(), QStringLiteral("7"));
             QVERIFY(!cancel);
+            // the end of a read empties the bar and keeps the message
+            NotifyProgress(m_db.session, QString(), 9, cancel, 0);
+            QCOMPARE(main.Bars()->Progress()->value(), 0);
+            QCOMPARE(main.StatusText(), QStringLiteral("Загрузка документов"));
 
             InstallProgressWindow();
             ShowWaitForm();
@@ -592,6 +596,33 @@ private Q_SLOTS:
         QVERIFY(IgnoreStoredSettings());
         QCOMPARE(InstallDefaultLayoutToggle(&main, false), toggle);
         QVERIFY(!IgnoreStoredSettings());
+    }
+
+    // The two tilings of the window commands; "Для документов" opens "Настройки".
+    void windowCommandsTile()
+    {
+        TMainForm main;
+        main.resize(1000, 600);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QMdiArea *area = main.Area();
+        QList<QMdiSubWindow *> subs;
+        for (int i = 0; i < 2; ++i) {
+            subs << area->addSubWindow(new QWidget);
+            subs.last()->show();
+        }
+        subs.first()->showMaximized();
+        const QRect space = area->viewport()->rect();
+        main.Bars()->Command(QStringLiteral("Упорядочить вертикально"))->trigger();
+        QCOMPARE(subs.at(0)->geometry(), QRect(0, 0, space.width() / 2, space.height()));
+        QCOMPARE(subs.at(1)->geometry().left(), space.width() / 2);
+        main.Bars()->Command(QStringLiteral("Упорядочить горизонтально"))->trigger();
+        QCOMPARE(subs.at(0)->geometry(), QRect(0, 0, space.width(), space.height() / 2));
+        QCOMPARE(subs.at(1)->geometry().top(), space.height() / 2);
+
+        auto *settings = main.findChild<QMenu *>(QStringLiteral("mnSettings"));
+        QVERIFY(settings);
+        QCOMPARE(settings->actions().first(), main.DocumentsMenu()->menuAction());
     }
 
 private:
