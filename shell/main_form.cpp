@@ -447,7 +447,7 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
     for (const char *caption : MainFormAdminItems)
         TreePopupItem(QString::fromUtf8(caption))->setEnabled(admin);
 
-    ShowSplashStatus(splash, QStringLiteral("Загрузка личных настроек"));
+    ShowSplashStatus(splash, ShellMessageTexts().LoadingSettings);
     if (session)
         GetUseSeparateID(session);
     m_bars->PrepareWorkDate();
@@ -501,7 +501,7 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
     if (isVisible()) {
         // A reconnect: the scheduled procedures of the new user start now; at the first
         // connect the showing of the window starts them.
-        ShowSplashStatus(splash, QStringLiteral("Запуск процедур таймера"));
+        ShowSplashStatus(splash, ShellMessageTexts().StartingProcedures);
         RunGuarded([this] {
             startProcedures();
             buildModuleMenus();

@@ -117,30 +117,30 @@ const TLanguageItem LanguageItems[] = {
     {"Создать фильтр", "Create filter", nullptr},
 };
 
-// The shell's message texts with their resource texts.
+// The shell's message texts with their resource texts; the Russian ones are their initial
+// values.
 struct TLanguageMessage
 {
     QString TShellMessageTexts::*text;
     const char *english;
-    const char *russian;
 };
 
 const TLanguageMessage LanguageMessages[] = {
-    {&TShellMessageTexts::Warning, "Warning", "Внимание"},
-    {&TShellMessageTexts::IsLoading, "is loading", "Загружается"},
-    {&TShellMessageTexts::Check, "Check", "Проверка"},
-    {&TShellMessageTexts::Unavailable, "unavailable", "недоступен"},
-    {&TShellMessageTexts::Zelmar, "Zelmar", "Зелмар"},
-    {&TShellMessageTexts::LoadingSettings, "Loading individual settings", "Загрузка личных настроек"},
-    {&TShellMessageTexts::CheckFiscal, "Check fiscal registrator", "Проверка подключения ФР"},
-    {&TShellMessageTexts::FiscalNoAnswer, "Fiscal registrator not respond!", "Нет ответа от сервера печати!"},
-    {&TShellMessageTexts::FiscalConnected, "Connected fiscal registrator №", "Подключен ФР №"},
-    {&TShellMessageTexts::FiscalNotConnected, "Fiscal registrator not connected", "ФР не подключен"},
-    {&TShellMessageTexts::StartingProcedures, "Starting procedures", "Запуск процедур таймера"},
-    {&TShellMessageTexts::Rates, "Currency Exchange Rates", "Курсы валют:"},
-    {&TShellMessageTexts::RatesHint, "Date of currency exchange rates", "Дата загруженных курсов валют"},
-    {&TShellMessageTexts::CloseQuestion, "Close application?", "Выйти из программы?"},
-    {&TShellMessageTexts::Question, "Question", "Вопрос"},
+    {&TShellMessageTexts::Warning, "Warning"},
+    {&TShellMessageTexts::IsLoading, "is loading"},
+    {&TShellMessageTexts::Check, "Check"},
+    {&TShellMessageTexts::Unavailable, "unavailable"},
+    {&TShellMessageTexts::Zelmar, "Zelmar"},
+    {&TShellMessageTexts::LoadingSettings, "Loading individual settings"},
+    {&TShellMessageTexts::CheckFiscal, "Check fiscal registrator"},
+    {&TShellMessageTexts::FiscalNoAnswer, "Fiscal registrator not respond!"},
+    {&TShellMessageTexts::FiscalConnected, "Connected fiscal registrator №"},
+    {&TShellMessageTexts::FiscalNotConnected, "Fiscal registrator not connected"},
+    {&TShellMessageTexts::StartingProcedures, "Starting procedures"},
+    {&TShellMessageTexts::Rates, "Currency Exchange Rates"},
+    {&TShellMessageTexts::RatesHint, "Date of currency exchange rates"},
+    {&TShellMessageTexts::CloseQuestion, "Close application?"},
+    {&TShellMessageTexts::Question, "Question"},
 };
 
 // The translation table's product of the main window's texts.
@@ -314,13 +314,9 @@ void ApplyLanguage(TMainForm *form)
     }
     // 2. the shell's message texts
     TShellMessageTexts &texts = ShellMessageTexts();
-    for (const TLanguageMessage &m : LanguageMessages) {
-        const QString russian = QString::fromUtf8(m.russian);
-        texts.*(m.text) = ShellResourceText(QString::fromUtf8(m.english), russian);
-    }
-    // the failure text of the fiscal server stays empty in Russian until a table gives one
-    if (CurrentLocale() != 1033 && !Localizer().Active)
-        texts.FiscalNotConnected.clear();
+    const TShellMessageTexts initial;
+    for (const TLanguageMessage &m : LanguageMessages)
+        texts.*(m.text) = ShellResourceText(QString::fromUtf8(m.english), initial.*(m.text));
     // 3. the framework's message texts: the table's, else the built-in ones of the language
     if (Localizer().Active || CurrentLocale() == 1033)
         LocalizeFrameworkTexts();
