@@ -81,6 +81,20 @@ bool updateChooseNameIntoRow(TPDListDataset *dataset, const QString &field)
     return true;
 }
 
+// A folder (kept with one trailing "/") or a file chosen into "Path" of the current row.
+void updateChoosePathIntoRow(TPDListDataset *dataset, QWidget *parent,
+    const std::function<QString(QWidget *, const QString &)> &chooser, bool folder)
+{
+    if (!dataset || !dataset->Active() || dataset->IsEmpty())
+        return;
+    const QString chosen = chooser(parent, dataset->FieldValue(QStringLiteral("Path")).toString());
+    if (chosen.isEmpty())
+        return;
+    if (dataset->State() == TPDListDataset::dsBrowse)
+        dataset->Edit();
+    dataset->SetFieldValue(QStringLiteral("Path"), folder ? ZelmarUpdateFolderPath(chosen) : chosen);
+}
+
 } // namespace
 
 std::function<QString(QWidget *, const QString &)> &ZelmarUpdateFolderChooser()
@@ -375,15 +389,7 @@ void TFormZelmarUpdate::DBGridUserMessageButtonClick()
 
 void TFormZelmarUpdate::DBGridPathButtonClick()
 {
-    TPDListDataset *dataset = Dataset();
-    if (!dataset->Active() || dataset->IsEmpty())
-        return;
-    const QString chosen = ZelmarUpdateFolderChooser()(this, dataset->FieldValue(QStringLiteral("Path")).toString());
-    if (chosen.isEmpty())
-        return;
-    if (dataset->State() == TPDListDataset::dsBrowse)
-        dataset->Edit();
-    dataset->SetFieldValue(QStringLiteral("Path"), ZelmarUpdateFolderPath(chosen));
+    updateChoosePathIntoRow(Dataset(), this, ZelmarUpdateFolderChooser(), true);
 }
 
 void TFormZelmarUpdate::DBGridNextProcButtonClick()
@@ -597,15 +603,8 @@ void TFormZelmarUpdateDlg::edUserMessageButtonClick()
 
 void TFormZelmarUpdateDlg::edPathButtonClick()
 {
-    TPDListDataset *head = DatasetHead();
-    if (!head->Active() || head->IsEmpty() || IsReadOnly())
-        return;
-    const QString chosen = ZelmarUpdateFileChooser()(this, head->FieldValue(QStringLiteral("Path")).toString());
-    if (chosen.isEmpty())
-        return;
-    if (head->State() == TPDListDataset::dsBrowse)
-        head->Edit();
-    head->SetFieldValue(QStringLiteral("Path"), chosen);
+    if (!IsReadOnly())
+        updateChoosePathIntoRow(DatasetHead(), this, ZelmarUpdateFileChooser(), false);
 }
 
 void TFormZelmarUpdateDlg::edFlowMailExpAddressClick()

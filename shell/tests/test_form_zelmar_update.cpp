@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
@@ -234,6 +235,7 @@ private Q_SLOTS:
             int width = 0;
             bool start = false;
             QString name;
+            QString path;
             answerModal([&](QWidget *modal) {
                 auto *dlg = qobject_cast<TFormZelmarUpdateDlg *>(modal);
                 if (!dlg)
@@ -241,15 +243,27 @@ private Q_SLOTS:
                 width = dlg->width();
                 start = dlg->gbStart->isVisible();
                 name = dlg->edName->currentText();
+                // "Адрес" takes the chosen file as it is
+                const auto oldFile = ZelmarUpdateFileChooser();
+                ZelmarUpdateFileChooser() = [](QWidget *, const QString &) { return QStringLiteral("/srv/in/a.xml"); };
+                dlg->edPathButtonClick();
+                ZelmarUpdateFileChooser() = oldFile;
+                path = dlg->edPath->text();
                 saveScreenshot(dlg, user == -3 ? QStringLiteral("shell_zelmar_update_dlg")
                                                : QStringLiteral("shell_zelmar_update_dlg_user"));
                 dlg->pages->setCurrentIndex(1);
                 if (user == -3)
                     saveScreenshot(dlg, QStringLiteral("shell_zelmar_update_dlg_mail"));
+                // the changed row is not kept
+                answerModal([](QWidget *question) {
+                    if (auto *box = qobject_cast<QMessageBox *>(question))
+                        box->button(QMessageBox::No)->click();
+                });
                 dlg->btnCancel()->click();
             });
             form->Action(QStringLiteral("aEdit"))->trigger();
             QCOMPARE(name, QStringLiteral("TestUpdateRun"));
+            QCOMPARE(path, QStringLiteral("/srv/in/a.xml"));
             QCOMPARE(width, user == -3 ? 725 : 360);
             QCOMPARE(start, user == -3);
         }
