@@ -30,6 +30,7 @@
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_user_group.h>
 #include <forms/form_base.h>
+#include <forms/localization_res.h>
 #include <forms/nsi_select.h>
 #include <forms/param_dialogs.h>
 #include <forms/window_host.h>
@@ -498,6 +499,9 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
     TpdTree *moduleNode = TreeRoot() ? FindTreeNodeByNum(6122, QString()) : nullptr;
     m_moduleSettings->setVisible(admin || (moduleNode && IsTreeAdmin(moduleNode)));
     ShellHooks().AfterLogin(this, splash);
+    // the items the login added follow the language of the window
+    if (CurrentLocale() == 1033 || Localizer().Active)
+        ApplyLanguage(this);
     if (isVisible()) {
         // A reconnect: the scheduled procedures of the new user start now; at the first
         // connect the showing of the window starts them.

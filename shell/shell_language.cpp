@@ -204,6 +204,10 @@ void languageApplyToAction(QAction *action, const QString &menu)
 {
     if (action->isSeparator())
         return;
+    // the report settings and the scheduled procedures keep the names they were given
+    if (menu == QStringLiteral("Прочее")
+        || (menu == QStringLiteral("Для документов") && DesignCaption(action, action->text()) != QStringLiteral("Печать")))
+        return;
     const QString designed = languageDesign(action, action->text());
     const QString text = languageItemText(designed, menu);
     if (!text.isNull())

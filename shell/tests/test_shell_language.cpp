@@ -93,6 +93,12 @@ private Q_SLOTS:
         QCOMPARE(ShellMessageTexts().CloseQuestion, QStringLiteral("Close application?"));
         QCOMPARE(ShellMessageTexts().Rates, QStringLiteral("Currency Exchange Rates"));
         QCOMPARE(FrameworkTexts().sMs_Question, QStringLiteral("Question"));
+        // the names of the report settings stay as they were given; a new login keeps English
+        QAction *report = main.DocumentsMenu()->addAction(QStringLiteral("Справочник"));
+        ApplyLanguage(&main);
+        QCOMPARE(report->text(), QStringLiteral("Справочник"));
+        QVERIFY(main.DoConnect(login(-3), nullptr));
+        QCOMPARE(main.menuBar()->actions().at(0)->text(), QStringLiteral("File"));
         // the toggle of a bar still works by its designed caption
         bars->SetBarShown(QStringLiteral("Фильтр"), true);
         QVERIFY(!bars->Bar(QStringLiteral("Фильтр"))->isHidden());
