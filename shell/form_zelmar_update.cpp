@@ -3,6 +3,7 @@
 
 #include "main_form.h"
 #include "shell_timers.h"
+#include "zelmar_init.h"
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
