@@ -447,7 +447,8 @@ TFormZelmarUpdateDlg::TFormZelmarUpdateDlg(QWidget *owner, const QString &keySuf
         {"Версия", edVersion}, {"Описание", edInfo}};
     int row = 0;
     for (const auto &r : procRows) {
-        AddCaption(proc, QString::fromUtf8(r.caption), row, 0, r.edit);
+        // long captions wrap in the narrow dialog
+        AddCaption(proc, QString::fromUtf8(r.caption), row, 0, r.edit)->setWordWrap(true);
         proc->addWidget(r.edit, row++, 1);
     }
     settingsLayout->addWidget(gbProc, 0, 0);
@@ -472,7 +473,8 @@ TFormZelmarUpdateDlg::TFormZelmarUpdateDlg(QWidget *owner, const QString &keySuf
         {"Время последнего выполнения", edDateDone}, {"Версия", edUpdateVersion}};
     row = 0;
     for (const auto &r : resultRows) {
-        AddCaption(result, QString::fromUtf8(r.caption), row, 0, r.edit);
+        // long captions wrap in the narrow dialog
+        AddCaption(result, QString::fromUtf8(r.caption), row, 0, r.edit)->setWordWrap(true);
         result->addWidget(r.edit, row++, 1);
     }
     settingsLayout->addWidget(gbResult, 1, 0);
@@ -503,7 +505,8 @@ TFormZelmarUpdateDlg::TFormZelmarUpdateDlg(QWidget *owner, const QString &keySuf
         {"Тип", edTypeProc}};
     row = 0;
     for (const auto &r : startRows) {
-        AddCaption(start, QString::fromUtf8(r.caption), row, 0, r.edit);
+        // long captions wrap in the narrow dialog
+        AddCaption(start, QString::fromUtf8(r.caption), row, 0, r.edit)->setWordWrap(true);
         start->addWidget(r.edit, row++, 1);
     }
     start->addWidget(chInMainForm, row, 1);
