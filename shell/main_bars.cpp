@@ -3,6 +3,7 @@
 #include "main_bars.h"
 
 #include "main_form.h"
+#include "shell_language.h"
 #include "task_tree.h"
 #include "work_date.h"
 #include "zelmar_init.h"
@@ -14,6 +15,7 @@
 #include <core/model/fw_list.h>
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_user_group.h>
+#include <forms/form_base.h>
 #include <forms/form_base_db_grid.h>
 #include <forms/form_progress.h>
 #include <forms/grid/data_grid.h>
@@ -124,17 +126,48 @@ TMainBars::TMainBars(TMainForm *form)
     m_designState = m_form->saveState();
 }
 
-TMainBars::~TMainBars() = default;
+TMainBars::~TMainBars()
+{
+    // the session outlives the window: its progress goes nowhere from now on
+    if (m_progressSession)
+        m_progressSession->OnProgress = nullptr;
+}
+
+void TMainBars::InstallSessionProgress(TDMSession *session)
+{
+    if (m_progressSession && m_progressSession != session)
+        m_progressSession->OnProgress = nullptr;
+    m_progressSession = session;
+    if (!session)
+        return;
+    // the session's percent is the bar's position, its position the count of processed items
+    session->OnProgress = [this](QObject *, const QString &text, bool &cancel, int percent, int position) {
+        if (TFormProgress *window = ProgressWindow(); window && window->Cancelled())
+            cancel = true;
+        ShowProgress(text, int(qint64(qBound(0, percent, 100)) * 65535 / 100), position);
+    };
+}
 
 void TMainBars::buildBars()
 {
-    QMenu *settings = m_form->menuBar()->addMenu(QStringLiteral("Настройки"));
-    settings->setObjectName(QStringLiteral("SettingsMenu"));
+    // "Настройки" follows "Файл"; the start-up adds "Язык" to it and presses the default-layout
+    // toggle when asked, so both find the menu and the toggle by their names.
+    auto *settings = new QMenu(QStringLiteral("Настройки"), m_form->menuBar());
+    settings->setObjectName(QStringLiteral("mnSettings"));
+    const QList<QAction *> top = m_form->menuBar()->actions();
+    m_form->menuBar()->insertMenu(top.size() > 1 ? top.at(1) : nullptr, settings);
+    // "Для документов" comes first in it
+    if (QMenu *documents = m_form->DocumentsMenu()) {
+        m_form->menuBar()->removeAction(documents->menuAction());
+        settings->addMenu(documents);
+    }
     m_toolbarsMenu = settings->addMenu(QStringLiteral("Панель инструментов"));
     m_toolbarsMenu->setObjectName(QStringLiteral("ToolbarsMenu"));
     m_loadDefault = settings->addAction(QStringLiteral("Загружать по умолчанию"));
-    m_loadDefault->setObjectName(QStringLiteral("actLoadDefault"));
+    m_loadDefault->setObjectName(QStringLiteral("actDefaultLayout"));
     m_loadDefault->setCheckable(true);
+    // while it is down every window opened takes its designed layout, not the stored one
+    connect(m_loadDefault, &QAction::toggled, this, [](bool down) { IgnoreStoredSettings() = down; });
     for (const TBarDesign &design : MainBarDesigns) {
         const QString caption = QString::fromUtf8(design.caption);
         QToolBar *bar = caption == QStringLiteral("Таблица") ? m_form->TableBar() : nullptr;
@@ -168,7 +201,7 @@ void TMainBars::buildBars()
 QToolBar *TMainBars::Bar(const QString &caption) const
 {
     for (QToolBar *bar : m_bars) {
-        if (bar->windowTitle() == caption)
+        if (DesignCaption(bar, bar->windowTitle()) == caption)
             return bar;
     }
     return nullptr;
@@ -177,7 +210,8 @@ QToolBar *TMainBars::Bar(const QString &caption) const
 QAction *TMainBars::BarToggle(const QString &caption) const
 {
     for (QAction *action : findChildren<QAction *>()) {
-        if (action->isCheckable() && action->objectName().startsWith(QLatin1String("tgl")) && action->text() == caption)
+        if (action->isCheckable() && action->objectName().startsWith(QLatin1String("tgl"))
+            && DesignCaption(action, action->text()) == caption)
             return action;
     }
     return nullptr;
@@ -331,6 +365,7 @@ void TMainBars::PrepareWorkDate()
     OnWorkDateChange() = [this] { ShowWorkDate(); };
     OnWorkPeriodChange() = [this] { ShowWorkPeriod(); };
     OnPdrChange() = [this] { FillPdrCombo(); };
+    InstallSessionProgress(session);
     CheckWorkDate(session, QDate::currentDate());
     session->Commit();
     ShowWorkPeriod();
@@ -470,8 +505,8 @@ void TMainBars::ShowRatesDate()
         m_rates->setToolTip(QString());
         return;
     }
-    m_rates->setText(QStringLiteral("Курсы валют:") + QStringLiteral(": ") + last);
-    m_rates->setToolTip(QStringLiteral("Дата загруженных курсов валют"));
+    m_rates->setText(ShellMessageTexts().Rates + QStringLiteral(": ") + last);
+    m_rates->setToolTip(ShellMessageTexts().RatesHint);
 }
 
 void TMainBars::buildGridCommands()
@@ -538,6 +573,29 @@ void TMainBars::buildListCommands()
     m_listCommands << modes;
 }
 
+void TileMdiWindows(QMdiArea *area, Qt::Orientation orientation)
+{
+    QList<QMdiSubWindow *> shown;
+    for (QMdiSubWindow *sub : area->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isMinimized() && !sub->isHidden())
+            shown << sub;
+    }
+    if (shown.isEmpty())
+        return;
+    const QRect space = area->viewport()->rect();
+    const int n = int(shown.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow *sub = shown.at(i);
+        if (sub->isMaximized())
+            sub->showNormal();
+        // vertical: side by side, each the full height; horizontal: one above the other
+        const QRect place = orientation == Qt::Vertical
+            ? QRect(space.left() + space.width() * i / n, space.top(), space.width() / n, space.height())
+            : QRect(space.left(), space.top() + space.height() * i / n, space.width(), space.height() / n);
+        sub->setGeometry(place);
+    }
+}
+
 void TMainBars::buildWindowCommands()
 {
     QMenu *windows = m_form->findChild<QMenu *>(QStringLiteral("WindowMenu"));
@@ -551,8 +609,8 @@ void TMainBars::buildWindowCommands()
         std::function<void()> run;
     } commands[] = {
         {"Каскадом", [area] { area->cascadeSubWindows(); }},
-        {"Упорядочить вертикально", [area] { area->tileSubWindows(); }},
-        {"Упорядочить горизонтально", [area] { area->tileSubWindows(); }},
+        {"Упорядочить вертикально", [area] { TileMdiWindows(area, Qt::Vertical); }},
+        {"Упорядочить горизонтально", [area] { TileMdiWindows(area, Qt::Horizontal); }},
         {"Свернуть",
             [area] {
                 for (QMdiSubWindow *sub : area->subWindowList())
@@ -574,7 +632,7 @@ QAction *TMainBars::Command(const QString &caption) const
 {
     for (const QList<QAction *> *group : {&m_gridCommands, &m_listCommands, &m_windowCommands}) {
         for (QAction *action : *group) {
-            if (action->text() == caption)
+            if (DesignCaption(action, action->text()) == caption)
                 return action;
         }
     }
@@ -681,12 +739,15 @@ void TMainBars::ShowProgress(const QString &text, int position, int count)
     if (TFormProgress *window = ProgressWindow()) {
         if (window->isHidden())
             window->show();
-        window->Step(position, text, count);
+        // the window's bar counts in percent
+        window->Step(int(qint64(position) * 100 / 65535), text, count);
         window->repaint();
         return;
     }
     m_progress->setValue(position);
-    m_form->SetStatusText(text);
+    // the end of a read reports no text: the status message stays
+    if (!text.isEmpty())
+        m_form->SetStatusText(text);
     m_processed->setText(count > 0 ? QString::number(count) : QString());
     m_form->repaint();
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class DataGrid;
@@ -18,6 +19,14 @@ class QToolBar;
 class QToolButton;
 class TFormBaseDBGrid;
 class TMainForm;
+class TDMSession;
+
+class QMdiArea;
+
+// "Упорядочить вертикально" (Qt::Vertical: side by side, each the area's full height) and
+// "Упорядочить горизонтально" (one above the other, each the full width), in opening order;
+// minimised windows stay where they are.
+void TileMdiWindows(QMdiArea *area, Qt::Orientation orientation);
 
 class TMainBars : public QObject
 {
@@ -80,8 +89,13 @@ public:
     DataGrid *ActiveGrid() const;
     TFormBaseDBGrid *ActiveListForm() const;
 
-    // The session's progress display (the progress window when there is one).
+    // The session's progress display (the progress window when there is one): the position
+    // from 0 to 65535, the count of processed items (none shown when 0 or less). An empty text
+    // leaves the status message as it is.
     void ShowProgress(const QString &text, int position, int count);
+    // ShowProgress becomes the session's progress callback (the main session at every login);
+    // the cancel of the progress window raises "Операция прервана пользователем".
+    void InstallSessionProgress(TDMSession *session);
 
     // "Загружать по умолчанию".
     QAction *LoadDefaultAction() const { return m_loadDefault; }
@@ -120,4 +134,5 @@ private:
     QList<QAction *> m_windowCommands;
     QByteArray m_designState;
     bool m_muted = false;
+    QPointer<TDMSession> m_progressSession;
 };

@@ -9,6 +9,7 @@
 #include "main_bars.h"
 #include "main_doc_menu.h"
 #include "shell_hooks.h"
+#include "shell_language.h"
 #include "shell_news.h"
 #include "shell_timers.h"
 #include "shell_tray.h"
@@ -34,6 +35,7 @@
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_user_group.h>
 #include <forms/form_base.h>
+#include <forms/localization_res.h>
 #include <forms/nsi_select.h>
 #include <forms/param_dialogs.h>
 #include <forms/window_host.h>
@@ -182,7 +184,7 @@ TMainForm::TMainForm(QWidget *parent)
     SetWindowHost(this, m_area);
 
     // The tree commands with their short-cuts, in the window menu and the tree's popup.
-    QMenu *windows = menuBar()->addMenu(QStringLiteral("Окно"));
+    QMenu *windows = menuBar()->addMenu(QStringLiteral("Окна"));
     windows->setObjectName(QStringLiteral("WindowMenu"));
     const struct
     {
@@ -456,7 +458,7 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
     for (const char *caption : MainFormAdminItems)
         TreePopupItem(QString::fromUtf8(caption))->setEnabled(admin);
 
-    ShowSplashStatus(splash, QStringLiteral("Загрузка личных настроек"));
+    ShowSplashStatus(splash, ShellMessageTexts().LoadingSettings);
     if (session)
         GetUseSeparateID(session);
     m_bars->PrepareWorkDate();
@@ -511,10 +513,13 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
     TpdTree *moduleNode = TreeRoot() ? FindTreeNodeByNum(6122, QString()) : nullptr;
     m_moduleSettings->setVisible(admin || (moduleNode && IsTreeAdmin(moduleNode)));
     ShellHooks().AfterLogin(this, splash);
+    // the items the login added follow the language of the window
+    if (CurrentLocale() == 1033 || Localizer().Active)
+        ApplyLanguage(this);
     if (isVisible()) {
         // A reconnect: the scheduled procedures of the new user start now; at the first
         // connect the showing of the window starts them.
-        ShowSplashStatus(splash, QStringLiteral("Запуск процедур таймера"));
+        ShowSplashStatus(splash, ShellMessageTexts().StartingProcedures);
         RunGuarded([this] {
             startProcedures();
             buildModuleMenus();
@@ -570,7 +575,7 @@ QAction *TMainForm::TreePopupItem(const QString &caption) const
 {
     for (QMenu *menu : {m_treePopup, m_treePopup->findChild<QMenu *>(QStringLiteral("TreePopupAdd"))}) {
         for (QAction *action : menu->actions()) {
-            if (!action->menu() && action->text() == caption)
+            if (!action->menu() && DesignCaption(action, action->text()) == caption)
                 return action;
         }
     }
@@ -652,7 +657,7 @@ void TMainForm::buildModuleMenus()
 QAction *TMainForm::TreeAction(const QString &caption) const
 {
     for (QAction *action : menuBar()->findChildren<QAction *>()) {
-        if (action->text() == caption && action->shortcut() != QKeySequence())
+        if (DesignCaption(action, action->text()) == caption && action->shortcut() != QKeySequence())
             return action;
     }
     return nullptr;
@@ -936,7 +941,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     m_timers->SetCommandTickHeld(true);
     if (!m_force
-        && QMessageBox::question(this, windowTitle(), QStringLiteral("Выйти из программы?"))
+        && QMessageBox::question(this, windowTitle(), ShellMessageTexts().CloseQuestion)
             != QMessageBox::Yes) {
         m_timers->SetCommandTickHeld(false);
         event->ignore();

@@ -4,6 +4,7 @@
 #include "form_tree_dlg.h"
 #include "form_user_group.h"
 #include "form_zelmar_db_update.h"
+#include "form_zelmar_update.h"
 #include "functions_const.h"
 #include "shell_procs.h"
 #include "tree_edit.h"
@@ -68,4 +69,6 @@ void RegisterShellLibraries()
     RegisterZelmarMonitor();
     // The database-update window.
     RegisterZelmarDBUpdate();
+    // The scheduler window.
+    RegisterZelmarUpdateForms();
 }

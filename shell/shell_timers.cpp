@@ -1,6 +1,7 @@
 // The main window's three timers and the rules of the scheduled runs.
 #include "shell_timers.h"
 
+#include "shell_language.h"
 #include "zelmar_init.h"
 
 #include <core/base/fw_exceptions.h>
@@ -236,7 +237,7 @@ void TShellTimers::MessageTick()
         if (url.isEmpty())
             url = DefaultServiceUrl();
         if (!IsUrlAvailable(url, 5))
-            throw EFWError(url + QStringLiteral(" недоступен"));
+            throw EFWError(url + u' ' + ShellMessageTexts().Unavailable);
         QString reply;
         QString transact;
         GetServiceXmlData(url)->GetData(user->ServerLogin(), user->ServerPass(), QStringLiteral("GetBoard"), reply,

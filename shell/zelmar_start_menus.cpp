@@ -3,6 +3,7 @@
 
 #include "main_form.h"
 #include "shell_hooks.h"
+#include "shell_language.h"
 
 #include <core/base/fw_folders.h>
 #include <forms/form_base.h>
@@ -46,14 +47,22 @@ QMenu *MainSettingsMenu(TMainForm *form)
 
 bool StartLanguage(TMainForm *form)
 {
-    if (!StartLocalization())
+    if (!StartLocalization()) {
+        // without the translation table an English installation still gets its captions
+        if (CurrentLocale() == 1033)
+            ApplyLanguage(form);
         return false;
+    }
     QMenu *settings = MainSettingsMenu(form);
     QMenu *language = settings->findChild<QMenu *>(QStringLiteral("mnLanguage"));
     if (!language) {
         language = new QMenu(QStringLiteral("Язык"), settings);
         language->setObjectName(QStringLiteral("mnLanguage"));
-        settings->addMenu(language);
+        // before "Загружать по умолчанию" when the menu has it
+        if (QAction *layout = startMenusAction(form, "actDefaultLayout"); layout && layout->parent() == settings)
+            settings->insertMenu(layout, language);
+        else
+            settings->addMenu(language);
         auto *group = new QActionGroup(language);
         const struct
         {
@@ -72,18 +81,17 @@ bool StartLanguage(TMainForm *form)
         }
     }
     startMenusShowLocale(form);
+    ApplyLanguage(form);
     ShellHooks().ApplyLanguage(form, CurrentLocale());
     return true;
 }
 
 void SetLocaleFromMenu(TMainForm *form, int locale)
 {
-    if (locale != CurrentLocale()) {
-        WriteSettingsLocale(ProgramFolder(), locale);
-        Localizer().Locale = locale;
-        LocalizeFrameworkTexts();
-    }
+    // the bundle of the language runs on a change only; the texts are applied every time
+    SetLocale(form, locale, false);
     startMenusShowLocale(form);
+    ApplyLanguage(form);
     ShellHooks().ApplyLanguage(form, locale);
 }
 

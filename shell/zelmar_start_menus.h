@@ -14,8 +14,8 @@ QMenu *MainSettingsMenu(TMainForm *form);
 // menu "Язык" ("Русский", "Английский", the current one pressed) is shown and the main window's
 // texts are applied. Answers whether the file was there.
 bool StartLanguage(TMainForm *form);
-// "Русский" / "Английский": the locale becomes the current one, is written to Settings.ini and
-// the main window's texts are applied again.
+// "Русский" / "Английский": SetLocale (a new locale is written to Settings.ini and its language
+// bundle runs) and the main window's texts are applied again.
 void SetLocaleFromMenu(TMainForm *form, int locale);
 
 // "Загружать по умолчанию": a toggle whose pressed state is the default-layout flag

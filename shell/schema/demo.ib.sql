@@ -351,3 +351,6 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
    rights govern the start of a pattern instance. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-12092, -900002, 'Запуск бизнес процесса', '', '', 12092, 92);
+/* The scheduler window of the scheduled procedures, for the administrators. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6112, -6100, 'Планировщик', 'TFormZelmarUpdate', 'zelmar_.bpl', 6112, 955);

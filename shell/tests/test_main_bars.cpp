@@ -8,8 +8,14 @@
 #include <shell/main_form.h>
 #include <shell/shell_timers.h>
 #include <shell/work_date.h>
+#include <shell/zelmar_start_menus.h>
+#include <forms/form_base.h>
+#include <QMenuBar>
 
 #include <core/base/fw_messages.h>
+#include <core/model/dmobject.h>
+#include <core/system/sys_common.h>
+#include <forms/form_progress.h>
 #include <core/model/dmsession.h>
 #include <core/model/fw_pick_object.h>
 #include <core/system/sys_common_rights.h>
@@ -539,6 +545,84 @@ private Q_SLOTS:
         QCOMPARE(main.Bars()->ProcessedCount()->text(), QStringLiteral("12"));
         main.ShowProgress(QStringLiteral("Готово"), 0, 0);
         QCOMPARE(main.Bars()->ProcessedCount()->text(), QString());
+    }
+
+    // After a login the main session reports its progress in the status bar; a cancel of the
+    // progress window stops the operation with "Операция прервана пользователем".
+    void sessionProgressAfterLogin()
+    {
+        {
+            TMainForm main;
+            QVERIFY(main.DoConnect(loginAs(-11), nullptr));
+            bool cancel = false;
+            NotifyProgress(m_db.session, QStringLiteral("Загрузка документов"), 7, cancel, 50);
+            QCOMPARE(main.Bars()->Progress()->value(), 32767);
+            QCOMPARE(main.StatusText(), QStringLiteral("Загрузка документов"));
+            QCOMPARE(main.Bars()->ProcessedCount()->text(), QStringLiteral("7"));
+            QVERIFY(!cancel);
+            // the end of a read empties the bar and keeps the message
+            NotifyProgress(m_db.session, QString(), 9, cancel, 0);
+            QCOMPARE(main.Bars()->Progress()->value(), 0);
+            QCOMPARE(main.StatusText(), QStringLiteral("Загрузка документов"));
+
+            InstallProgressWindow();
+            ShowWaitForm();
+            QVERIFY(ProgressWindow());
+            ProgressWindow()->SetCancelled(true);
+            QString stopped;
+            try {
+                NotifyProgress(m_db.session, QStringLiteral("Загрузка"), 1, cancel, 100);
+            } catch (const TIgnorExportException &e) {
+                stopped = ExceptionMessage(e);
+            }
+            HideWaitForm();
+            QCOMPARE(stopped, QStringLiteral("Операция прервана пользователем"));
+            QVERIFY(cancel);
+        }
+        // the window is gone: the session reports to nobody
+        QVERIFY(!m_db.session->OnProgress);
+    }
+
+    // "Загружать по умолчанию" is the one default-layout toggle of "Настройки", after "Файл".
+    void loadByDefaultIsTheDefaultLayoutFlag()
+    {
+        TMainForm main;
+        QAction *toggle = main.Bars()->LoadDefaultAction();
+        QCOMPARE(main.findChildren<QAction *>(QStringLiteral("actDefaultLayout")).size(), 1);
+        QCOMPARE(main.menuBar()->actions().at(1)->text(), QStringLiteral("Настройки"));
+        IgnoreStoredSettings() = false;
+        toggle->trigger();
+        QVERIFY(toggle->isChecked());
+        QVERIFY(IgnoreStoredSettings());
+        QCOMPARE(InstallDefaultLayoutToggle(&main, false), toggle);
+        QVERIFY(!IgnoreStoredSettings());
+    }
+
+    // The two tilings of the window commands; "Для документов" opens "Настройки".
+    void windowCommandsTile()
+    {
+        TMainForm main;
+        main.resize(1000, 600);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QMdiArea *area = main.Area();
+        QList<QMdiSubWindow *> subs;
+        for (int i = 0; i < 2; ++i) {
+            subs << area->addSubWindow(new QWidget);
+            subs.last()->show();
+        }
+        subs.first()->showMaximized();
+        const QRect space = area->viewport()->rect();
+        main.Bars()->Command(QStringLiteral("Упорядочить вертикально"))->trigger();
+        QCOMPARE(subs.at(0)->geometry(), QRect(0, 0, space.width() / 2, space.height()));
+        QCOMPARE(subs.at(1)->geometry().left(), space.width() / 2);
+        main.Bars()->Command(QStringLiteral("Упорядочить горизонтально"))->trigger();
+        QCOMPARE(subs.at(0)->geometry(), QRect(0, 0, space.width(), space.height() / 2));
+        QCOMPARE(subs.at(1)->geometry().top(), space.height() / 2);
+
+        auto *settings = main.findChild<QMenu *>(QStringLiteral("mnSettings"));
+        QVERIFY(settings);
+        QCOMPARE(settings->actions().first(), main.DocumentsMenu()->menuAction());
     }
 
 private:
