@@ -104,16 +104,6 @@ public:
     { }
 };
 
-// Stands in for the report-pattern form, which report nodes without a class of their own open.
-class TFormBaseReportPattern : public TFormBase
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TFormBaseReportPattern(QWidget *owner = nullptr, const QString &key = QString())
-        : TFormBase(owner, key)
-    { }
-};
-
 namespace {
 
 void exec(TDMSession *session, const QString &sql)
@@ -156,7 +146,6 @@ private Q_SLOTS:
         RegisterFormClass(&TTreeFilterList::staticMetaObject, QStringLiteral("Тест"));
         RegisterFormClass(&TTreeNumFormA::staticMetaObject, QStringLiteral("Тест"));
         RegisterFormClass(&TTreeNumFormB::staticMetaObject, QStringLiteral("Тест"));
-        RegisterFormClass(&TFormBaseReportPattern::staticMetaObject, QStringLiteral("Тест"));
         RegisterModule(QStringLiteral("tree_test.bpl"),
             [] { RegisterFormClass(&TLateTreeForm::staticMetaObject, QStringLiteral("Тест")); });
         const TZelmarKeys keys = TZelmarInit::ReadKeys(folder);
@@ -509,7 +498,7 @@ private Q_SLOTS:
 
         TFormBase *report = OpenTreeForm(&main, node(tree, QStringLiteral("Отчет без формы")));
         QVERIFY(report);
-        QCOMPARE(report->metaObject(), &TFormBaseReportPattern::staticMetaObject);
+        QCOMPARE(QLatin1String(report->metaObject()->className()), QLatin1String("TFormBaseReportPattern"));
         QCOMPARE(report->windowTitle(), QStringLiteral("Отчет без формы"));
         QVERIFY(!OpenTreeForm(&main, node(tree, QStringLiteral("Отчет без номера"))));
         QCOMPARE(main.Area()->subWindowList().size(), 2);
