@@ -345,7 +345,7 @@ private Q_SLOTS:
 
         // a file gone by now loads nothing
         m_messages.clear();
-        FileDialogs().open = [&](const QString &) { return m_db.Folder() + QStringLiteral("gone.zip"); };
+        FileDialogs().open = [&](const QString &) { return QString(m_db.Folder() + QStringLiteral("gone.zip")); };
         m_commands->LoadSettings->trigger();
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(readBytes(form + QStringLiteral("/ADMINISTRATOR/TFormA/Лист 1.grid")), QByteArray("new a"));
