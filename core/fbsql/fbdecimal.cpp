@@ -88,4 +88,42 @@ bool toScaled(const QString &text, int scale, qint64 *scaled)
     return true;
 }
 
+bool toDouble(QStringView text, double *value)
+{
+    // Powers of ten that doubles hold exactly.
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr quint64 exactLimit = quint64(1) << 53;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    quint64 digits = 0;
+    int decimals = -1; // -1 before the point
+    bool anyDigit = false;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return false;
+        anyDigit = true;
+        digits = digits * 10 + (c - u'0');
+        if (digits >= exactLimit)
+            return false;
+        if (decimals >= 0 && ++decimals > 22)
+            return false;
+    }
+    if (!anyDigit)
+        return false;
+    const double magnitude = double(digits) / powers[qMax(decimals, 0)];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 } // namespace FbDecimal

@@ -11,6 +11,7 @@
 #include <core/model/fw_pick_object.h>
 #include <core/model/fw_registry.h>
 #include "sd_query.h"
+#include <core/fbsql/fbdecimal.h>
 #include "sql_session.h"
 
 #include <QBuffer>
@@ -97,6 +98,18 @@ QByteArray pictureBytes(const QImage &picture)
     return bytes;
 }
 
+// A column's value as a double. The driver gives NUMERIC columns as exact decimal texts;
+// those convert without the general (locale-aware, far slower) text conversion.
+double variantToDouble(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QString) {
+        double d = 0;
+        if (FbDecimal::toDouble(*static_cast<const QString *>(value.constData()), &d))
+            return d;
+    }
+    return value.isNull() ? 0.0 : value.toDouble();
+}
+
 // Writes a value read from a column or parameter into a property, converted to its type.
 void writeProperty(const QMetaProperty &p, QObject *target, const QVariant &value)
 {
@@ -117,7 +130,7 @@ void writeProperty(const QMetaProperty &p, QObject *target, const QVariant &valu
             v = QVariant(v.toLongLong() != 0);
         p.write(target, v);
     } else if (isFloatType(id)) {
-        p.write(target, value.isNull() ? 0.0 : value.toDouble());
+        p.write(target, variantToDouble(value));
     } else if (id == QMetaType::QString) {
         p.write(target, value.isNull() ? QString() : value.toString());
     } else if (id == QMetaType::QStringList) {
