@@ -8,6 +8,7 @@
 #include "fw_registry.h"
 
 #include <QMetaClassInfo>
+#include <QMutex>
 #include <QPointer>
 #include <QMetaProperty>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 struct Counting
@@ -88,7 +90,33 @@ bool storeField(T &field, const T &value, Offer offer, Mark mark)
     return true;
 }
 
+// The one copy of an owner text for the whole process (none for an empty text). Entries are
+// never removed, so that the pointers objects hold stay valid; the texts are user names.
+const QString *sharedOwnerText(const QString &text)
+{
+    if (text.isEmpty())
+        return nullptr;
+    // Rows read one after another mostly carry the same owner.
+    thread_local const QString *last = nullptr;
+    if (last && *last == text)
+        return last;
+    struct Hash
+    {
+        size_t operator()(const QString &s) const noexcept { return qHash(s); }
+    };
+    static QMutex mutex;
+    static std::unordered_set<QString, Hash> texts;
+    const QMutexLocker lock(&mutex);
+    last = &*texts.insert(text).first;
+    return last;
+}
+
 } // namespace
+
+void TPDObject::SetOwnerRaw(const QString &value)
+{
+    m_owner = sharedOwnerText(value);
+}
 
 double fwRoundTo(int digits, double value)
 {
@@ -118,6 +146,11 @@ TObjectID PDObjectID(const TPDObject *object, TObjectID fallback)
 {
     return object ? object->GetID() : fallback;
 }
+
+// Every object read from a table carries these bytes: the flags fill one word (see the
+// header) and the owner is one pointer, so that a persistent object stays within thirteen
+// words on 64-bit builds.
+static_assert(sizeof(void *) != 8 || sizeof(TPDObject) <= 104, "TPDObject grew");
 
 TPDObject::TPDObject(TFWObject *owner)
     : TFWObject(owner)
@@ -252,16 +285,17 @@ void TPDObject::SetModified(bool value)
         return;
     }
     m_stampDue = true;
-    if (!m_ownerGiven && (m_owner.isEmpty() || !KeepOwner()))
-        m_owner = GetSession()->UserName;
+    if (!m_ownerGiven && (!m_owner || !KeepOwner()))
+        m_owner = sharedOwnerText(GetSession()->UserName);
     FireStateChange(StateModified);
 }
 
 void TPDObject::SetOwner(const QString &value)
 {
-    const bool was = std::exchange(m_ownerGiven, true);
+    const bool was = m_ownerGiven;
+    m_ownerGiven = true;
     try {
-        SetStringField(m_owner, value);
+        storeField(m_owner, sharedOwnerText(value), [] { return false; }, [this] { SetModified(true); });
     } catch (...) {
         m_ownerGiven = was;
         throw;

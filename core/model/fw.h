@@ -35,7 +35,10 @@ public:
     bool Importing = false;
 
 private:
-    mutable bool m_stampDue = false;
+    // Two private flags share the last byte of the flag word: the change time is due to be
+    // stamped; SetOwner is storing an owner given explicitly.
+    mutable bool m_stampDue : 1 = false;
+    bool m_ownerGiven : 1 = false;
 
 public:
     // Codes of OnStateChange.
@@ -122,7 +125,9 @@ public:
     // Writes ID without any notification (mappers, text lists).
     void SetID(TObjectID id) { m_id = id; }
 
-    QString Owner() const { return m_owner; }
+    // The owners of objects are few (the users' names): each text is kept once for the
+    // process, and an object holds a pointer to it (none for an empty owner).
+    QString Owner() const { return m_owner ? *m_owner : QString(); }
     // An owner given here is the one kept: the modification it marks does not make the
     // session's user the owner.
     void SetOwner(const QString &value);
@@ -143,7 +148,7 @@ public:
         m_changeTime = value;
         m_stampDue = false;
     }
-    void SetOwnerRaw(const QString &value) { m_owner = value; }
+    void SetOwnerRaw(const QString &value);
 
     // The key typed into a reference object; true when applied.
     bool SetKodValue(const QVariant &key);
@@ -206,10 +211,8 @@ private:
     TObjectID m_id;
     TDMSession *m_session = nullptr;
     IDMObject *m_mapper = nullptr;
-    QString m_owner;
+    const QString *m_owner = nullptr;
     mutable TDateTime m_changeTime;
-    // SetOwner is storing an owner given explicitly.
-    bool m_ownerGiven = false;
 };
 
 // The object's id when the object exists, else the fallback id.
