@@ -37,8 +37,24 @@ TDMSession *findSession(TFWObject *start)
     for (TFWObject *p = start; p; p = p->Parent()) {
         if (auto *s = qobject_cast<TDMSession *>(p))
             return s;
+        // A list keeps the session it was made in, also when it is taken out of the tree.
+        if (auto *list = qobject_cast<TPDList *>(p))
+            return list->Session();
     }
     return nullptr;
+}
+
+// The OnKodApplied hooks of the objects that made one.
+struct KodHooks
+{
+    QMutex mutex;
+    std::unordered_map<const TPDObject *, TFWHook<void()>> hooks;
+};
+
+KodHooks &kodHooks()
+{
+    static KodHooks k;
+    return k;
 }
 
 // The class info of the class itself (not inherited), or null.
@@ -148,14 +164,14 @@ TObjectID PDObjectID(const TPDObject *object, TObjectID fallback)
 }
 
 // Every object read from a table carries these bytes: the flags fill one word (see the
-// header) and the owner is one pointer, so that a persistent object stays within thirteen
-// words on 64-bit builds.
-static_assert(sizeof(void *) != 8 || sizeof(TPDObject) <= 104, "TPDObject grew");
+// header), the owner is one pointer, the session is found up the owner chain and the rarely
+// set key hook lives outside, so that a persistent object stays within eleven words on
+// 64-bit builds.
+static_assert(sizeof(void *) != 8 || sizeof(TPDObject) <= 88, "TPDObject grew");
 
 TPDObject::TPDObject(TFWObject *owner)
     : TFWObject(owner)
 {
-    m_session = findSession(owner);
     if (counting().on)
         countInstance(true);
     // An item made with its list as owner joined the list before it was a domain object;
@@ -169,6 +185,31 @@ TPDObject::~TPDObject()
 {
     if (counting().on)
         countInstance(false);
+    if (m_kodHookMade) {
+        KodHooks &k = kodHooks();
+        // The function goes outside the lock: what it captured may be objects with hooks.
+        TFWHook<void()> hook;
+        {
+            const QMutexLocker lock(&k.mutex);
+            const auto it = k.hooks.find(this);
+            hook = std::move(it->second);
+            k.hooks.erase(it);
+        }
+    }
+}
+
+TFWHook<void()> &TPDObject::OnKodApplied()
+{
+    KodHooks &k = kodHooks();
+    const QMutexLocker lock(&k.mutex);
+    m_kodHookMade = true;
+    // The nodes of the map stay where they are, so the reference outlives the lock.
+    return k.hooks[this];
+}
+
+TDMSession *TPDObject::Session() const
+{
+    return findSession(Parent());
 }
 
 void TPDObject::countInstance(bool add)
@@ -265,12 +306,11 @@ TPDObject *TPDObject::CreateByFilter(TPDClass cls, TFWObject *owner, const QStri
 
 void TPDObject::SetParent(TFWObject *newParent)
 {
+    TDMSession *before = Session();
     TFWObject::SetParent(newParent);
-    TDMSession *s = findSession(newParent);
-    if (s != m_session) {
-        m_session = s;
+    // The mapper belongs to the session: another session has its own.
+    if (Session() != before)
         m_mapper = nullptr;
-    }
 }
 
 void TPDObject::SetModified(bool value)
@@ -317,9 +357,10 @@ void TPDObject::FireStateChange(int code)
 
 TDMSession *TPDObject::GetSession() const
 {
-    if (!m_session)
+    TDMSession *session = Session();
+    if (!session)
         throw EFWError(QString::fromLatin1(metaObject()->className()) + QStringLiteral(".Session is nil"));
-    return m_session;
+    return session;
 }
 
 IDMObject *TPDObject::GetDMObject()
@@ -847,8 +888,12 @@ bool TPDObject::SetKodValue(const QVariant &key)
     }
     if (auto *owner = qobject_cast<TPDObject *>(Parent()))
         owner->SetModified(true);
-    if (OnKodApplied)
-        OnKodApplied();
+    if (m_kodHookMade) {
+        // A copy runs, so that the function may reset the hook.
+        const TFWHook<void()> applied = OnKodApplied();
+        if (applied)
+            applied();
+    }
     return true;
 }
 

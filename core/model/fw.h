@@ -35,10 +35,12 @@ public:
     bool Importing = false;
 
 private:
-    // Two private flags share the last byte of the flag word: the change time is due to be
+    // Private flags share the last byte of the flag word: the change time is due to be
     // stamped; SetOwner is storing an owner given explicitly.
     mutable bool m_stampDue : 1 = false;
     bool m_ownerGiven : 1 = false;
+    // OnKodApplied has been made.
+    bool m_kodHookMade : 1 = false;
 
 public:
     // Codes of OnStateChange.
@@ -49,8 +51,9 @@ public:
 
     // Fired with (sender, object, code): 0 created, 2 became modified, 3 deleted.
     TFWHook<void(TPDObject *sender, TPDObject *object, int code)> OnStateChange;
-    // Fired after a key typed into a reference object was applied.
-    TFWHook<void()> OnKodApplied;
+    // Fired after a key typed into a reference object was applied. Few objects set it: it is
+    // kept outside the object, made on first use.
+    TFWHook<void()> &OnKodApplied();
 
     // Virtual constructors: create an object of a class reference under an owner.
     static TPDObject *Create(TPDClass cls, TFWObject *owner);
@@ -114,7 +117,8 @@ public:
 
     // The session up the owner chain; fails with "<class>.Session is nil" when none.
     TDMSession *GetSession() const;
-    TDMSession *Session() const { return m_session; }
+    // The session up the owner chain (a list stands for the session it was made in), or none.
+    TDMSession *Session() const;
     // The mapper of the class in the session (none when the class has no mapper).
     IDMObject *GetDMObject();
     bool HasID() const { return !m_id.isNull(); }
@@ -209,7 +213,6 @@ private:
     void stampChangeTime() const;
 
     TObjectID m_id;
-    TDMSession *m_session = nullptr;
     IDMObject *m_mapper = nullptr;
     const QString *m_owner = nullptr;
     mutable TDateTime m_changeTime;
