@@ -23,6 +23,15 @@ TpdTestItem *storedItem(MemoryFixture &fx, const QString &name)
     return item;
 }
 
+// Counts the times the object reports that it became modified.
+void countModifications(TPDObject &item, int &count)
+{
+    item.OnStateChange = [&count](TPDObject *, TPDObject *, int code) {
+        if (code == TPDObject::StateModified)
+            ++count;
+    };
+}
+
 } // namespace
 
 TEST(ObjectIds, TextForms)
@@ -152,10 +161,7 @@ TEST(DomainObject, SettersStoreOnlyChanges)
     MemoryFixture fx;
     TpdTestItem item(fx.session);
     int modifiedEvents = 0;
-    item.OnStateChange = [&](TPDObject *, TPDObject *, int code) {
-        if (code == TPDObject::StateModified)
-            ++modifiedEvents;
-    };
+    countModifications(item, modifiedEvents);
     EXPECT_FALSE(item.setNameChanged(QString()));
     EXPECT_FALSE(item.GetModified());
     EXPECT_EQ(modifiedEvents, 0);
@@ -178,10 +184,7 @@ TEST(DomainObject, OwnerSessionAndKeyHookFollowTheObject)
     MemoryFixture fx;
     TpdTestItem item(fx.session);
     int modifiedEvents = 0;
-    item.OnStateChange = [&](TPDObject *, TPDObject *, int code) {
-        if (code == TPDObject::StateModified)
-            ++modifiedEvents;
-    };
+    countModifications(item, modifiedEvents);
     QString given = QStringLiteral("AN");
     given += QStringLiteral("NA"); // a text of its own, not the one stored before
     item.SetOwner(given);
