@@ -51,10 +51,11 @@ struct KodHooks
     std::unordered_map<const TPDObject *, TFWHook<void()>> hooks;
 };
 
+// Never freed: objects that outlive the statics at exit may still let go of their hook.
 KodHooks &kodHooks()
 {
-    static KodHooks k;
-    return k;
+    static KodHooks *k = new KodHooks;
+    return *k;
 }
 
 // The class info of the class itself (not inherited), or null.
@@ -120,10 +121,11 @@ const QString *sharedOwnerText(const QString &text)
     {
         size_t operator()(const QString &s) const noexcept { return qHash(s); }
     };
-    static QMutex mutex;
-    static std::unordered_set<QString, Hash> texts;
-    const QMutexLocker lock(&mutex);
-    last = &*texts.insert(text).first;
+    // Never freed, as objects that outlive the statics at exit may still hold their owner.
+    static QMutex *mutex = new QMutex;
+    static auto *texts = new std::unordered_set<QString, Hash>;
+    const QMutexLocker lock(mutex);
+    last = &*texts->insert(text).first;
     return last;
 }
 
