@@ -37,42 +37,58 @@ QString toText(qint64 scaled, int scale)
     return negative ? u'-' + digits : digits;
 }
 
-bool toScaled(const QString &text, int scale, qint64 *scaled)
+namespace {
+
+// Walks a number of the form: optional sign, digits, optional "." and decimals. Each digit
+// goes to take(digit, decimalsBefore), decimalsBefore being -1 before the point; take
+// answers false to stop at a digit it cannot hold. False when the text is not of that
+// form or take stopped.
+template<typename Take>
+bool scanNumber(QStringView t, bool *negative, Take take)
 {
-    const QString t = text.trimmed();
     qsizetype i = 0;
-    bool negative = false;
+    *negative = false;
     if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
-        negative = t[i] == u'-';
+        *negative = t[i] == u'-';
         ++i;
     }
-    // Accumulated as a negative number: its range holds the smallest value as well.
-    qint64 value = 0;
-    constexpr qint64 min = std::numeric_limits<qint64>::min();
-    int decimals = -1; // -1 before the point
+    int decimals = -1;
     bool anyDigit = false;
     for (; i < t.size(); ++i) {
-        const QChar c = t[i];
+        const char16_t c = t[i].unicode();
         if (c == u'.' && decimals < 0) {
             decimals = 0;
             continue;
         }
-        if (c < u'0' || c > u'9')
+        if (c < u'0' || c > u'9' || !take(int(c - u'0'), decimals))
             return false;
         anyDigit = true;
-        const int d = c.unicode() - '0';
-        if (decimals >= 0 && decimals >= scale) {
-            if (d != 0)
-                return false;
-            continue;
-        }
-        if (value < min / 10 || value * 10 < min + d)
-            return false;
-        value = value * 10 - d;
         if (decimals >= 0)
             ++decimals;
     }
-    if (!anyDigit)
+    return anyDigit;
+}
+
+} // namespace
+
+bool toScaled(const QString &text, int scale, qint64 *scaled)
+{
+    // Accumulated as a negative number: its range holds the smallest value as well.
+    qint64 value = 0;
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    int decimals = -1;
+    bool negative = false;
+    const bool ok = scanNumber(QStringView(text).trimmed(), &negative, [&](int d, int before) {
+        decimals = before;
+        if (before >= scale)
+            return d == 0; // surplus decimals must be zeros; they are not kept
+        if (value < min / 10 || value * 10 < min + d)
+            return false;
+        value = value * 10 - d;
+        decimals = before >= 0 ? before + 1 : -1;
+        return true;
+    });
+    if (!ok)
         return false;
     for (int k = qMax(decimals, 0); k < scale; ++k) {
         if (value < min / 10)
@@ -85,6 +101,27 @@ bool toScaled(const QString &text, int scale, qint64 *scaled)
         value = -value;
     }
     *scaled = value;
+    return true;
+}
+
+bool toDouble(QStringView text, double *value)
+{
+    // Powers of ten that doubles hold exactly.
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr quint64 exactLimit = quint64(1) << 53;
+    quint64 digits = 0;
+    int decimals = 0;
+    bool negative = false;
+    const bool ok = scanNumber(text, &negative, [&](int d, int before) {
+        digits = digits * 10 + quint64(d);
+        decimals = before + 1;
+        return digits < exactLimit && decimals <= 22;
+    });
+    if (!ok)
+        return false;
+    const double magnitude = double(digits) / powers[qMax(decimals, 0)];
+    *value = negative ? -magnitude : magnitude;
     return true;
 }
 

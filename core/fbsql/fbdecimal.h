@@ -17,4 +17,11 @@ QString toText(qint64 scaled, int scale);
 // False when it is not such a number, has more non-zero decimals than `scale`, or overflows.
 bool toScaled(const QString &text, int scale, qint64 *scaled);
 
+// The nearest double of a text in that form, without a locale and without the general
+// conversion's cost. Answers only where the result is exact by construction (digits that
+// make an integer below 2^53, at most 22 decimals): the digits as an integer divided by a power of
+// ten, both exact doubles, is the correctly rounded value that QString::toDouble gives too.
+// False otherwise (then the caller converts the general way).
+bool toDouble(QStringView text, double *value);
+
 } // namespace FbDecimal

@@ -8,6 +8,7 @@
 #include "fw_registry.h"
 
 #include <QMetaClassInfo>
+#include <QMutex>
 #include <QPointer>
 #include <QMetaProperty>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 struct Counting
@@ -35,8 +37,25 @@ TDMSession *findSession(TFWObject *start)
     for (TFWObject *p = start; p; p = p->Parent()) {
         if (auto *s = qobject_cast<TDMSession *>(p))
             return s;
+        // A list keeps the session it was made in, also when it is taken out of the tree.
+        if (auto *list = qobject_cast<TPDList *>(p))
+            return list->Session();
     }
     return nullptr;
+}
+
+// The OnKodApplied hooks of the objects that made one.
+struct KodHooks
+{
+    QMutex mutex;
+    std::unordered_map<const TPDObject *, TFWHook<void()>> hooks;
+};
+
+// Never freed: objects that outlive the statics at exit may still let go of their hook.
+KodHooks &kodHooks()
+{
+    static KodHooks *k = new KodHooks;
+    return *k;
 }
 
 // The class info of the class itself (not inherited), or null.
@@ -88,7 +107,34 @@ bool storeField(T &field, const T &value, Offer offer, Mark mark)
     return true;
 }
 
+// The one copy of an owner text for the whole process (none for an empty text). Entries are
+// never removed, so that the pointers objects hold stay valid; the texts are user names.
+const QString *sharedOwnerText(const QString &text)
+{
+    if (text.isEmpty())
+        return nullptr;
+    // Rows read one after another mostly carry the same owner.
+    thread_local const QString *last = nullptr;
+    if (last && *last == text)
+        return last;
+    struct Hash
+    {
+        size_t operator()(const QString &s) const noexcept { return qHash(s); }
+    };
+    // Never freed, as objects that outlive the statics at exit may still hold their owner.
+    static QMutex *mutex = new QMutex;
+    static auto *texts = new std::unordered_set<QString, Hash>;
+    const QMutexLocker lock(mutex);
+    last = &*texts->insert(text).first;
+    return last;
+}
+
 } // namespace
+
+void TPDObject::SetOwnerRaw(const QString &value)
+{
+    m_owner = sharedOwnerText(value);
+}
 
 double fwRoundTo(int digits, double value)
 {
@@ -119,10 +165,15 @@ TObjectID PDObjectID(const TPDObject *object, TObjectID fallback)
     return object ? object->GetID() : fallback;
 }
 
+// Every object read from a table carries these bytes: the flags fill one word (see the
+// header), the owner is one pointer, the session is found up the owner chain and the rarely
+// set key hook lives outside, so that a persistent object stays within eleven words on
+// 64-bit builds.
+static_assert(sizeof(void *) != 8 || sizeof(TPDObject) <= 88, "TPDObject grew");
+
 TPDObject::TPDObject(TFWObject *owner)
     : TFWObject(owner)
 {
-    m_session = findSession(owner);
     if (counting().on)
         countInstance(true);
     // An item made with its list as owner joined the list before it was a domain object;
@@ -136,6 +187,31 @@ TPDObject::~TPDObject()
 {
     if (counting().on)
         countInstance(false);
+    if (m_kodHookMade) {
+        KodHooks &k = kodHooks();
+        // The function goes outside the lock: what it captured may be objects with hooks.
+        TFWHook<void()> hook;
+        {
+            const QMutexLocker lock(&k.mutex);
+            const auto it = k.hooks.find(this);
+            hook = std::move(it->second);
+            k.hooks.erase(it);
+        }
+    }
+}
+
+TFWHook<void()> &TPDObject::OnKodApplied()
+{
+    KodHooks &k = kodHooks();
+    const QMutexLocker lock(&k.mutex);
+    m_kodHookMade = true;
+    // The nodes of the map stay where they are, so the reference outlives the lock.
+    return k.hooks[this];
+}
+
+TDMSession *TPDObject::Session() const
+{
+    return findSession(Parent());
 }
 
 void TPDObject::countInstance(bool add)
@@ -232,12 +308,11 @@ TPDObject *TPDObject::CreateByFilter(TPDClass cls, TFWObject *owner, const QStri
 
 void TPDObject::SetParent(TFWObject *newParent)
 {
+    TDMSession *before = Session();
     TFWObject::SetParent(newParent);
-    TDMSession *s = findSession(newParent);
-    if (s != m_session) {
-        m_session = s;
+    // The mapper belongs to the session: another session has its own.
+    if (Session() != before)
         m_mapper = nullptr;
-    }
 }
 
 void TPDObject::SetModified(bool value)
@@ -252,16 +327,17 @@ void TPDObject::SetModified(bool value)
         return;
     }
     m_stampDue = true;
-    if (!m_ownerGiven && (m_owner.isEmpty() || !KeepOwner()))
-        m_owner = GetSession()->UserName;
+    if (!m_ownerGiven && (!m_owner || !KeepOwner()))
+        m_owner = sharedOwnerText(GetSession()->UserName);
     FireStateChange(StateModified);
 }
 
 void TPDObject::SetOwner(const QString &value)
 {
-    const bool was = std::exchange(m_ownerGiven, true);
+    const bool was = m_ownerGiven;
+    m_ownerGiven = true;
     try {
-        SetStringField(m_owner, value);
+        storeField(m_owner, sharedOwnerText(value), [] { return false; }, [this] { SetModified(true); });
     } catch (...) {
         m_ownerGiven = was;
         throw;
@@ -283,9 +359,10 @@ void TPDObject::FireStateChange(int code)
 
 TDMSession *TPDObject::GetSession() const
 {
-    if (!m_session)
+    TDMSession *session = Session();
+    if (!session)
         throw EFWError(QString::fromLatin1(metaObject()->className()) + QStringLiteral(".Session is nil"));
-    return m_session;
+    return session;
 }
 
 IDMObject *TPDObject::GetDMObject()
@@ -813,8 +890,12 @@ bool TPDObject::SetKodValue(const QVariant &key)
     }
     if (auto *owner = qobject_cast<TPDObject *>(Parent()))
         owner->SetModified(true);
-    if (OnKodApplied)
-        OnKodApplied();
+    if (m_kodHookMade) {
+        // A copy runs, so that the function may reset the hook.
+        const TFWHook<void()> applied = OnKodApplied();
+        if (applied)
+            applied();
+    }
     return true;
 }
 

@@ -35,7 +35,12 @@ public:
     bool Importing = false;
 
 private:
-    mutable bool m_stampDue = false;
+    // Private flags share the last byte of the flag word: the change time is due to be
+    // stamped; SetOwner is storing an owner given explicitly.
+    mutable bool m_stampDue : 1 = false;
+    bool m_ownerGiven : 1 = false;
+    // OnKodApplied has been made.
+    bool m_kodHookMade : 1 = false;
 
 public:
     // Codes of OnStateChange.
@@ -46,8 +51,9 @@ public:
 
     // Fired with (sender, object, code): 0 created, 2 became modified, 3 deleted.
     TFWHook<void(TPDObject *sender, TPDObject *object, int code)> OnStateChange;
-    // Fired after a key typed into a reference object was applied.
-    TFWHook<void()> OnKodApplied;
+    // Fired after a key typed into a reference object was applied. Few objects set it: it is
+    // kept outside the object, made on first use.
+    TFWHook<void()> &OnKodApplied();
 
     // Virtual constructors: create an object of a class reference under an owner.
     static TPDObject *Create(TPDClass cls, TFWObject *owner);
@@ -111,7 +117,8 @@ public:
 
     // The session up the owner chain; fails with "<class>.Session is nil" when none.
     TDMSession *GetSession() const;
-    TDMSession *Session() const { return m_session; }
+    // The session up the owner chain (a list stands for the session it was made in), or none.
+    TDMSession *Session() const;
     // The mapper of the class in the session (none when the class has no mapper).
     IDMObject *GetDMObject();
     bool HasID() const { return !m_id.isNull(); }
@@ -122,7 +129,9 @@ public:
     // Writes ID without any notification (mappers, text lists).
     void SetID(TObjectID id) { m_id = id; }
 
-    QString Owner() const { return m_owner; }
+    // The owners of objects are few (the users' names): each text is kept once for the
+    // process, and an object holds a pointer to it (none for an empty owner).
+    QString Owner() const { return m_owner ? *m_owner : QString(); }
     // An owner given here is the one kept: the modification it marks does not make the
     // session's user the owner.
     void SetOwner(const QString &value);
@@ -143,7 +152,7 @@ public:
         m_changeTime = value;
         m_stampDue = false;
     }
-    void SetOwnerRaw(const QString &value) { m_owner = value; }
+    void SetOwnerRaw(const QString &value);
 
     // The key typed into a reference object; true when applied.
     bool SetKodValue(const QVariant &key);
@@ -204,12 +213,9 @@ private:
     void stampChangeTime() const;
 
     TObjectID m_id;
-    TDMSession *m_session = nullptr;
     IDMObject *m_mapper = nullptr;
-    QString m_owner;
+    const QString *m_owner = nullptr;
     mutable TDateTime m_changeTime;
-    // SetOwner is storing an owner given explicitly.
-    bool m_ownerGiven = false;
 };
 
 // The object's id when the object exists, else the fallback id.

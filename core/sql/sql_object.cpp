@@ -11,11 +11,13 @@
 #include <core/model/fw_pick_object.h>
 #include <core/model/fw_registry.h>
 #include "sd_query.h"
+#include <core/fbsql/fbdecimal.h>
 #include "sql_session.h"
 
 #include <QBuffer>
 #include <QMetaProperty>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -97,29 +99,64 @@ QByteArray pictureBytes(const QImage &picture)
     return bytes;
 }
 
+// A column's value as a double. The driver gives NUMERIC columns as exact decimal texts;
+// those convert without the general (locale-aware, far slower) text conversion.
+double variantToDouble(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QString) {
+        double d = 0;
+        if (FbDecimal::toDouble(*static_cast<const QString *>(value.constData()), &d))
+            return d;
+    }
+    return value.isNull() ? 0.0 : value.toDouble();
+}
+
+// Writes a value of the property's own type through the class's property code, as
+// QMetaProperty::write does once it has converted its variant, without a variant on the
+// way. Anything else (another type, an object not of the declaring class) goes the
+// general way.
+template<typename T>
+void writeTypedProperty(const QMetaProperty &p, QObject *target, T value)
+{
+    if (p.metaType() == QMetaType::fromType<T>() && p.enclosingMetaObject()->cast(target)) {
+        int status = -1;
+        int flags = 0;
+        void *argv[] = {&value, nullptr, &status, &flags};
+        QMetaObject::metacall(target, QMetaObject::WriteProperty, p.propertyIndex(), argv);
+        return;
+    }
+    p.write(target, QVariant::fromValue(std::move(value)));
+}
+
 // Writes a value read from a column or parameter into a property, converted to its type.
 void writeProperty(const QMetaProperty &p, QObject *target, const QVariant &value)
 {
     const QMetaType type = p.metaType();
     const int id = type.id();
     if (type == QMetaType::fromType<TObjectID>()) {
-        p.write(target, QVariant::fromValue(VariantToObjectID(value)));
+        writeTypedProperty(p, target, VariantToObjectID(value));
     } else if (type == QMetaType::fromType<TDateTime>()) {
-        p.write(target, QVariant::fromValue(variantToDateTime(value)));
+        writeTypedProperty(p, target, variantToDateTime(value));
     } else if (type == QMetaType::fromType<TDate>()) {
-        p.write(target, QVariant::fromValue(TDate(std::floor(variantToDateTime(value).value))));
+        writeTypedProperty(p, target, TDate(std::floor(variantToDateTime(value).value)));
     } else if (type == QMetaType::fromType<TTime>()) {
         const double v = variantToDateTime(value).value;
-        p.write(target, QVariant::fromValue(TTime(v - std::floor(v))));
+        writeTypedProperty(p, target, TTime(v - std::floor(v)));
+    } else if (id == QMetaType::Int && !p.isEnumType()) {
+        writeTypedProperty(p, target, value.isNull() ? 0 : int(value.toLongLong()));
+    } else if (id == QMetaType::LongLong && !p.isEnumType()) {
+        writeTypedProperty(p, target, value.isNull() ? qlonglong(0) : value.toLongLong());
     } else if (isIntegerType(id) || p.isEnumType()) {
         QVariant v = value.isNull() ? QVariant(0) : QVariant(value.toLongLong());
         if (id == QMetaType::Bool)
             v = QVariant(v.toLongLong() != 0);
         p.write(target, v);
+    } else if (id == QMetaType::Double) {
+        writeTypedProperty(p, target, variantToDouble(value));
     } else if (isFloatType(id)) {
-        p.write(target, value.isNull() ? 0.0 : value.toDouble());
+        p.write(target, variantToDouble(value));
     } else if (id == QMetaType::QString) {
-        p.write(target, value.isNull() ? QString() : value.toString());
+        writeTypedProperty(p, target, value.isNull() ? QString() : value.toString());
     } else if (id == QMetaType::QStringList) {
         p.write(target, value.isNull() ? QStringList() : memoLines(value.toString()));
     } else if (id == QMetaType::QByteArray) {

@@ -88,8 +88,9 @@ public:
     {
     }
 
-    // Makes the pristine databases: empty.fdb (the schema and the bench tables) and
-    // filled.fdb (bench_rows holding the rows), in the temporary folder or in a given one.
+    // Makes the pristine databases: empty.fdb (the schema and the bench tables), filled.fdb
+    // (bench_rows holding the rows) and fifth.fdb (a fifth of them, for the growth of memory
+    // with the count), in the temporary folder or in a given one.
     bool prepare(const QString &folder = QString())
     {
         if (folder.isEmpty() && !m_dir.isValid())
@@ -97,6 +98,7 @@ public:
         const QDir dir(folder.isEmpty() ? m_dir.path() : folder);
         m_empty = dir.filePath(QStringLiteral("empty.fdb"));
         m_filled = dir.filePath(QStringLiteral("filled.fdb"));
+        m_fifth = dir.filePath(QStringLiteral("fifth.fdb"));
         const QString script = dir.filePath(QStringLiteral("bench.sql"));
         QFile f(script);
         if (!f.open(QIODevice::WriteOnly))
@@ -113,7 +115,8 @@ public:
         }
         QFile::setPermissions(m_empty, QFile::ReadOwner | QFile::WriteOwner);
         QString error;
-        if (!QFile::copy(m_empty, m_filled) || !fillObjectTable(m_filled, m_settings.rows, &error))
+        if (!QFile::copy(m_empty, m_filled) || !fillObjectTable(m_filled, m_settings.rows, &error)
+            || !QFile::copy(m_empty, m_fifth) || !fillObjectTable(m_fifth, fifthRows(), &error))
             return failed(QStringLiteral("filling bench_rows: ") + error);
         return true;
     }
@@ -158,6 +161,8 @@ public:
             child(QStringLiteral("objects-known"), m_empty, 10000, &m_objKnown10k);
             child(QStringLiteral("driver-read"), m_filled, 0, &m_drvRead, &m_drvReadKb);
             child(QStringLiteral("objects-read"), m_filled, 0, &m_objRead, &m_objReadKb);
+            child(QStringLiteral("driver-read"), m_fifth, 0, &m_drvReadFifth, &m_drvReadFifthKb);
+            child(QStringLiteral("objects-read"), m_fifth, 0, &m_objReadFifth, &m_objReadFifthKb);
         }
     }
 
@@ -203,6 +208,17 @@ public:
         row(QStringLiteral("  memory per object read (peak RSS over driver's)"), bytes,
             u"driver's peak " + thousands(m_drvReadKb.has() ? m_drvReadKb.median() : 0) + u" kB", QString(),
             QStringLiteral("350 bytes"));
+        // What each further object adds: the growth of the object run's peak over the growth of
+        // the driver's between a fifth of the rows and all of them, so that what the session
+        // holds whatever the count (its second attachment, the mapper) is left out.
+        QString growth = QStringLiteral("n/a");
+        const int more = m_settings.rows - fifthRows();
+        if (more > 0 && m_objReadKb.has() && m_drvReadKb.has() && m_objReadFifthKb.has() && m_drvReadFifthKb.has()) {
+            const double kb = (m_objReadKb.median() - m_objReadFifthKb.median())
+                - (m_drvReadKb.median() - m_drvReadFifthKb.median());
+            growth = thousands(kb * 1024.0 / more) + QStringLiteral(" bytes");
+        }
+        row(QStringLiteral("  memory each further object adds (fifth to all)"), growth, QString(), QString(), QString());
     }
 
 private:
@@ -212,6 +228,8 @@ private:
         say(work.leftJustified(50) + u' ' + figure.leftJustified(26) + u' ' + baseline.leftJustified(50) + u' '
             + r.leftJustified(11) + u' ' + target);
     }
+
+    int fifthRows() const { return qMax(1, m_settings.rows / 5); }
 
     bool failed(const QString &error)
     {
@@ -277,10 +295,12 @@ private:
     QTemporaryDir m_dir;
     QString m_empty;
     QString m_filled;
+    QString m_fifth;
     int m_copies = 0;
     Figure m_cInsert, m_cSelect, m_ibInsert, m_ibSelect, m_zfInsert, m_zfSelect;
     Figure m_drvInsert10k, m_objInsert10k, m_objInsert40k, m_objInsert100k, m_objKnown10k;
     Figure m_drvRead, m_objRead, m_drvReadKb, m_objReadKb;
+    Figure m_drvReadFifth, m_objReadFifth, m_drvReadFifthKb, m_objReadFifthKb;
     QList<const Figure *> m_gaveUp;
 };
 
@@ -308,7 +328,7 @@ int main(int argc, char **argv)
         QStringLiteral("Seconds one piece of object work may take."), QStringLiteral("s"), QStringLiteral("120"));
     const QCommandLineOption noObjects(QStringLiteral("no-objects"), QStringLiteral("Skip the object layer."));
     const QCommandLineOption makeOnly(QStringLiteral("make-databases"),
-        QStringLiteral("Only make empty.fdb and filled.fdb in a folder (for profiling one piece with "
+        QStringLiteral("Only make empty.fdb, filled.fdb and fifth.fdb in a folder (for profiling one piece with "
                        "--work MODE DB N), then stop."),
         QStringLiteral("folder"));
     parser.addOptions({rows, runs, objectRuns, limit, noObjects, makeOnly});

@@ -3,6 +3,9 @@
 
 #include <testing/zelmar_test.h>
 
+#include <QRandomGenerator>
+
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -74,5 +77,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, FbDecimalParse,
         ParseCase {"", 4, false, 0}, ParseCase {"-", 4, false, 0}, ParseCase {"1e3", 4, false, 0},
         ParseCase {"922337203685477.5808", 4, false, 0},
         ParseCase {"99999999999999999999", 0, false, 0}, ParseCase {"1.2.3", 4, false, 0}));
+
+// The fast conversion gives the very double the general one gives, bit for bit, for every
+// text the driver makes of a NUMERIC that fits, and declines the rest.
+TEST(FbDecimalDouble, MatchesTheGeneralConversionBitForBit)
+{
+    const auto same = [](const QString &text) {
+        double fast = 0;
+        if (!FbDecimal::toDouble(text, &fast))
+            return testing::AssertionFailure() << "declined " << text.toStdString();
+        const double general = text.toDouble();
+        if (std::memcmp(&fast, &general, sizeof fast) != 0)
+            return testing::AssertionFailure() << text.toStdString() << ": " << fast << " != " << general;
+        return testing::AssertionSuccess();
+    };
+    for (const char *text : {"0.00", "-0.00", "12.50", "-12.34", "0.1", "2.675", "0.0001", "9007199254740991",
+             "900719925474.0991", "-0.0000000000000000000001", "+7", ".5", "5."}) {
+        EXPECT_TRUE(same(QString::fromLatin1(text)));
+    }
+    QRandomGenerator random(20100301);
+    for (int i = 0; i < 20000; ++i) {
+        const qint64 scaled = qint64(random.bounded(quint64(1) << 53)) * (i % 2 ? -1 : 1);
+        EXPECT_TRUE(same(FbDecimal::toText(scaled, int(random.bounded(19)))));
+    }
+}
+
+TEST(FbDecimalDouble, DeclinesWhatItCannotConvertExactly)
+{
+    for (const char *text : {"", "-", ".", "1,5", "1e3", " 1.5", "1.5 ", "1.2.3", "nan", "inf", "9007199254740992",
+             "12345678901234567890", "0.00000000000000000000001"}) {
+        double value = -1;
+        EXPECT_FALSE(FbDecimal::toDouble(QString::fromLatin1(text), &value)) << text;
+        EXPECT_EQ(value, -1) << text;
+    }
+}
 
 } // namespace

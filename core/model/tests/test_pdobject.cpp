@@ -5,6 +5,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/base/fw_messages.h>
+#include <core/model/fw_list.h>
 #include <core/model/fw_registry.h>
 #include <testing/zelmar_test.h>
 
@@ -20,6 +21,15 @@ TpdTestItem *storedItem(MemoryFixture &fx, const QString &name)
     item->SetName(name);
     item->Save();
     return item;
+}
+
+// Counts the times the object reports that it became modified.
+void countModifications(TPDObject &item, int &count)
+{
+    item.OnStateChange = [&count](TPDObject *, TPDObject *, int code) {
+        if (code == TPDObject::StateModified)
+            ++count;
+    };
 }
 
 } // namespace
@@ -151,10 +161,7 @@ TEST(DomainObject, SettersStoreOnlyChanges)
     MemoryFixture fx;
     TpdTestItem item(fx.session);
     int modifiedEvents = 0;
-    item.OnStateChange = [&](TPDObject *, TPDObject *, int code) {
-        if (code == TPDObject::StateModified)
-            ++modifiedEvents;
-    };
+    countModifications(item, modifiedEvents);
     EXPECT_FALSE(item.setNameChanged(QString()));
     EXPECT_FALSE(item.GetModified());
     EXPECT_EQ(modifiedEvents, 0);
@@ -168,6 +175,55 @@ TEST(DomainObject, SettersStoreOnlyChanges)
     EXPECT_TRUE(item.setAmountChanged(1.0000004));
     EXPECT_DOUBLE_EQ(item.Amount(), 1.0);
     EXPECT_FALSE(item.setAmountChanged(1.0000001)); // equal to six places
+}
+
+// The object keeps its owner as a shared text, finds its session up the owner chain (a list
+// standing for its own) and keeps the key hook outside: none of that shows to its callers.
+TEST(DomainObject, OwnerSessionAndKeyHookFollowTheObject)
+{
+    MemoryFixture fx;
+    TpdTestItem item(fx.session);
+    int modifiedEvents = 0;
+    countModifications(item, modifiedEvents);
+    QString given = QStringLiteral("AN");
+    given += QStringLiteral("NA"); // a text of its own, not the one stored before
+    item.SetOwner(given);
+    EXPECT_EQ(item.Owner(), QStringLiteral("ANNA"));
+    EXPECT_EQ(modifiedEvents, 1);
+    item.SetOwner(QStringLiteral("ANNA"));
+    EXPECT_EQ(modifiedEvents, 1); // the same text is no change
+    item.SetOwnerRaw(QString());
+    EXPECT_TRUE(item.Owner().isEmpty());
+    item.SetModified(false);
+    EXPECT_TRUE(item.setNameChanged(QStringLiteral("b")));
+    EXPECT_EQ(item.Owner(), QStringLiteral("TESTER")); // no owner: the session's user
+
+    // Moved under another session, the object answers that session and its mapper.
+    TDMSession *other = fx.factory->CreateSession();
+    TPDList list(other);
+    auto *moved = new TpdTestItem(fx.session);
+    EXPECT_EQ(moved->Session(), fx.session);
+    EXPECT_EQ(moved->GetDMObject(), GetDMObject(fx.session, &TpdTestItem::staticMetaObject, true));
+    moved->SetParent(&list);
+    EXPECT_EQ(moved->Session(), other);
+    EXPECT_EQ(moved->GetDMObject(), GetDMObject(other, &TpdTestItem::staticMetaObject, true));
+    // A list taken out of the tree still stands for its session.
+    list.SetParent(nullptr);
+    EXPECT_EQ(moved->Session(), other);
+
+    // Hooks of objects that go are gone with them; each object calls its own.
+    int first = 0;
+    int second = 0;
+    {
+        TpdTestItem a(fx.session);
+        a.OnKodApplied() = [&] { ++first; };
+    }
+    TpdTestItem b(fx.session);
+    EXPECT_FALSE(b.OnKodApplied());
+    b.OnKodApplied() = [&] { ++second; };
+    b.OnKodApplied()();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
 }
 
 TEST(DomainObject, ModificationWithoutSessionFails)
@@ -327,7 +383,7 @@ TEST(DomainObject, TypedKeysReloadReferences)
 
     // An empty key clears the reference and marks the holder modified.
     int applied = 0;
-    ref->OnKodApplied = [&] { ++applied; };
+    ref->OnKodApplied() = [&] { ++applied; };
     EXPECT_TRUE(ref->setNameByKey(QString()));
     EXPECT_TRUE(ref->GetID().isNull());
     EXPECT_TRUE(holder.GetModified());
