@@ -161,9 +161,6 @@ void TFormZelmarDBUpdate::showVersions()
 void TFormZelmarDBUpdate::FormShow()
 {
     TFormBaseCxGrid::FormShow();
-    // Opened from the tree the window has no opening parameters, so the base loads nothing.
-    if (!List())
-        LoadList();
     showVersions();
     const bool admin = BrxAdminMode();
     cxGrid()->setVisible(admin);

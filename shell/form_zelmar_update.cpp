@@ -264,12 +264,7 @@ TFormZelmarUpdate::TFormZelmarUpdate(QWidget *owner, const QString &keySuffix)
     SetActionHandler(QStringLiteral("aCopy"), [] { });
 }
 
-TFormZelmarUpdate::~TFormZelmarUpdate()
-{
-    // the parameters of the form's own go before the base forms that point to them
-    if (m_params)
-        InitParams(nullptr);
-}
+TFormZelmarUpdate::~TFormZelmarUpdate() = default;
 
 void TFormZelmarUpdate::runOperation(void (TOperationsDlg::*step)())
 {
@@ -300,13 +295,6 @@ void TFormZelmarUpdate::LoadList()
 
 void TFormZelmarUpdate::FormShow()
 {
-    // Opened from the task tree the window has no list parameters yet, and a list form without
-    // them never reads its list.
-    if (!Params()) {
-        m_params = std::make_unique<TParamsDBGridMDI>();
-        m_params->TreeNode = TreeNode();
-        InitParams(m_params.get());
-    }
     TbrxDBGrid *grid = DBGrid();
     TpdZelmarUpdate probe;
     const struct

@@ -80,7 +80,6 @@ private:
     QPushButton *m_execute = nullptr;
     QAction *m_executeAction = nullptr;
     std::unique_ptr<TOperationsDlg> m_ops;
-    std::unique_ptr<TParamsDBGridMDI> m_params;
     bool m_opsReady = false;
     int m_kind = 0;
 };
