@@ -50,8 +50,6 @@ public:
     // A command of the task tree's popup menu (its caption, e.g. "Узел", "Удалить",
     // "Вставить узел") on the selected node; "Обновить" and "Найти" are the main window's own.
     virtual void TreeCommand(TMainForm *, const QString &, TpdTree *) { }
-    // The tree-search dialog under the caption; true with the found node's id.
-    virtual bool ExecuteTreeSearch(TMainForm *, const QString &, TObjectID &) { return false; }
 };
 
 // The installed hooks (the empty ones by default).
