@@ -14,9 +14,17 @@ set(ZELMAR_TEST_ENV
   "ZELMAR_SCHEMA_LIST=${PROJECT_BINARY_DIR}/schema/ib.list"
 )
 
-# Measured on the whole tree it saved about 4 % of compile time, short of what it costs in
-# build complexity, so it is off by default.
-option(ZELMAR_PCH "Reuse one shared precompiled header of Qt Core and standard headers" OFF)
+# Precompiled headers: every target reuses one of four shared headers (Qt Core and the standard
+# library; plus Qt Gui and Widgets; each also with GoogleTest), chosen by what the target compiles
+# against. They take about a fifth off a clean build. Each build makes its headers anew, and ccache
+# cannot share objects made with them between build folders, so development folders that live on
+# a shared cache turn them off. Only with GCC, which falls back to the plain headers where a
+# target's flags do not fit a precompiled one.
+option(ZELMAR_PCH "Reuse shared precompiled Qt, standard and GoogleTest headers" ON)
+
+# Test programs' own code is compiled for speed of compiling: the libraries they test keep the
+# build type's optimisation.
+set(ZELMAR_TEST_OPTIMIZE "-Og" CACHE STRING "Optimisation flag of test programs' own sources")
 
 # Unity builds: the sources of a target are compiled in batches, so a batch parses gtest, Qt and
 # the fixtures once instead of once per file. The batch size trades clean-build time against the
@@ -41,29 +49,125 @@ function(_zelmar_compile_defaults target)
     QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING)
 endfunction()
 
-# The target whose precompiled header every other target reuses (made on first use).
-function(_zelmar_pch_target)
-  if(TARGET zelmar_pch)
+# The target that makes one of the shared precompiled headers (made on first use). Its compile
+# definitions are only those every target of its kind has (GCC refuses a header made with a macro
+# the target lacks or defines otherwise).
+function(_zelmar_pch_target kind)
+  if(TARGET zelmar_pch_${kind})
     return()
   endif()
-  add_library(zelmar_pch STATIC "${PROJECT_SOURCE_DIR}/cmake/zelmar_pch.cpp")
-  target_link_libraries(zelmar_pch PRIVATE Qt6::Core)
-  _zelmar_compile_defaults(zelmar_pch)
-  target_precompile_headers(zelmar_pch PRIVATE "${PROJECT_SOURCE_DIR}/cmake/zelmar_pch.h")
+  add_library(zelmar_pch_${kind} STATIC "${PROJECT_SOURCE_DIR}/cmake/zelmar_pch.cpp")
+  set(headers "${PROJECT_SOURCE_DIR}/cmake/zelmar_pch.h")
+  if(kind MATCHES "^gui")
+    target_link_libraries(zelmar_pch_${kind} PRIVATE Qt6::Widgets)
+    set(headers "${PROJECT_SOURCE_DIR}/cmake/zelmar_pch_gui.h")
+  else()
+    target_link_libraries(zelmar_pch_${kind} PRIVATE Qt6::Core)
+  endif()
+  if(kind MATCHES "_gtest$")
+    target_link_libraries(zelmar_pch_${kind} PRIVATE GTest::gtest)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  _zelmar_compile_defaults(zelmar_pch_${kind})
+  target_precompile_headers(zelmar_pch_${kind} PRIVATE ${headers})
+endfunction()
+
+# The libraries whose headers a target compiles against: its own links and, through them, what
+# they pass on to their users (links for linking only are not followed).
+function(_zelmar_usage_closure target out)
+  get_target_property(todo ${target} LINK_LIBRARIES)
+  if(NOT todo)
+    set(todo)
+  endif()
+  set(seen)
+  while(todo)
+    list(POP_FRONT todo l)
+    if(l MATCHES "^\\$<" OR NOT TARGET ${l})
+      continue()
+    endif()
+    get_target_property(la ${l} ALIASED_TARGET)
+    if(la)
+      set(l ${la})
+    endif()
+    if(l IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${l})
+    get_target_property(iface ${l} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+      list(APPEND todo ${iface})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Gives every target made through the functions below the shared precompiled header of its kind.
+# Runs at the end of the top-level CMakeLists.txt, when every link is known.
+function(zelmar_apply_precompiled_headers)
+  if(NOT ZELMAR_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  get_property(targets GLOBAL PROPERTY ZELMAR_PCH_TARGETS)
+  foreach(t IN LISTS targets)
+    get_target_property(skip ${t} ZELMAR_NO_PCH)
+    if(skip)
+      continue()
+    endif()
+    _zelmar_usage_closure(${t} deps)
+    if(NOT "Qt6::Core" IN_LIST deps)
+      continue()
+    endif()
+    set(kind core)
+    if("Qt6::Widgets" IN_LIST deps)
+      set(kind gui)
+    endif()
+    if("GTest::gtest" IN_LIST deps OR "GTest::GTest" IN_LIST deps)
+      string(APPEND kind "_gtest")
+    endif()
+    # The shared headers are C++ only: a target with C sources (the benchmark) goes without.
+    get_target_property(sources ${t} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.c$")
+    if(sources)
+      continue()
+    endif()
+    _zelmar_pch_target(${kind})
+    target_precompile_headers(${t} REUSE_FROM zelmar_pch_${kind})
+    _zelmar_skip_pch_of_empty_mocs(${t})
+  endforeach()
+endfunction()
+
+# A target whose headers declare no meta-object class (most test programs: their moc output goes
+# into their sources) gets an empty moc compilation unit, which would only load the header.
+function(_zelmar_skip_pch_of_empty_mocs target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(s IN LISTS sources)
+    # AUTOMOC scans the listed headers and the header beside each listed source.
+    string(REGEX REPLACE "\\.(cpp|cxx|cc)$" ".h" header "${s}")
+    if(NOT IS_ABSOLUTE "${header}")
+      set(header "${dir}/${header}")
+    endif()
+    if(header MATCHES "\\.h$" AND EXISTS "${header}")
+      file(STRINGS "${header}" meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      if(meta)
+        return()
+      endif()
+    endif()
+  endforeach()
+  get_target_property(bin ${target} BINARY_DIR)
+  set_source_files_properties("${bin}/${target}_autogen/mocs_compilation.cpp"
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 function(zelmar_target_defaults target)
   _zelmar_compile_defaults(${target})
-  if(ZELMAR_PCH)
-    _zelmar_pch_target()
-    target_precompile_headers(${target} REUSE_FROM zelmar_pch)
-    # The header is C++: C sources compile without it.
-    get_target_property(sources ${target} SOURCES)
-    foreach(s IN LISTS sources)
-      if(s MATCHES "\\.c$")
-        set_source_files_properties(${s} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-      endif()
-    endforeach()
+  set_property(GLOBAL APPEND PROPERTY ZELMAR_PCH_TARGETS ${target})
+endfunction()
+
+# The optimisation of a test program's own sources (not in debug builds, which have none).
+function(_zelmar_test_optimize target)
+  if(ZELMAR_TEST_OPTIMIZE)
+    target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:${ZELMAR_TEST_OPTIMIZE}>")
   endif()
 endfunction()
 
@@ -89,6 +193,7 @@ function(zelmar_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zelmar_testing GTest::gtest)
   zelmar_target_defaults(${name})
+  _zelmar_test_optimize(${name})
   _zelmar_unity(${name} ${ZELMAR_UNITY_BATCH})
   # The environment reaches GoogleTest programs through their main (see testing/), because
   # a list-valued ENVIRONMENT does not survive test discovery.
@@ -108,6 +213,7 @@ function(zelmar_add_qttest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zelmar_testing Qt6::Test Qt6::Widgets)
   zelmar_target_defaults(${name})
+  _zelmar_test_optimize(${name})
   _zelmar_unity(${name} ${ZELMAR_UNITY_BATCH})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZELMAR_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
