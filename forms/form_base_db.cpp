@@ -135,7 +135,7 @@ int TFormBaseDB::ExecuteMade(TFormBaseDB *made, TParamsEdit *params)
     form->SetTreeNode(params->TreeNode);
     if (TPDObject *copy = form->WorkingCopy()) {
         QPointer<TFormBaseDB> guard(form.get());
-        copy->OnChange = [guard](TFWObject *) {
+        copy->OnChange() = [guard](TFWObject *) {
             if (guard)
                 guard->ShowModified();
         };
@@ -151,7 +151,7 @@ int TFormBaseDB::ExecuteMade(TFormBaseDB *made, TParamsEdit *params)
     if (result == mrCancel && params->CancelAsNine)
         result = mrCancelAsked;
     if (TPDObject *copy = form->WorkingCopy())
-        copy->OnChange = nullptr;
+        copy->OnChange() = nullptr;
     return result;
 }
 

@@ -54,7 +54,7 @@ TPickObject *TpdSequences::TypeObject()
 {
     if (!m_type) {
         m_type = new TPickObject(this, typeNames());
-        m_type->OnChange = [this](TFWObject *) { TypeChanged(); };
+        m_type->OnChange() = [this](TFWObject *) { TypeChanged(); };
     }
     return m_type;
 }

@@ -256,9 +256,13 @@ void TDMObject::InternalCreateByFilterValues(const QStringList &, const QVariant
 
 TDMObject *GetDMObject(TDMSession *session, const QMetaObject *domainClass, bool quiet)
 {
+    if (QObject *known = session->CachedMapperOf(domainClass))
+        return static_cast<TDMObject *>(known);
     const QString key = QString::fromLatin1(domainClass->className());
-    if (auto *dm = static_cast<TDMObject *>(session->MapperCache().Find(key)))
+    if (auto *dm = static_cast<TDMObject *>(session->MapperCache().Find(key))) {
+        session->NoteMapperOf(domainClass, dm);
         return dm;
+    }
     auto *factory = qobject_cast<TDMObjectFactory *>(session->Parent());
     if (!factory)
         throw EFWError(QStringLiteral("Object factory not assigned"));
@@ -271,6 +275,7 @@ TDMObject *GetDMObject(TDMSession *session, const QMetaObject *domainClass, bool
     }
     TDMObject *dm = TDMObject::CreateMapper(mapperClass, session);
     session->MapperCache().Put(key, dm);
+    session->NoteMapperOf(domainClass, dm);
     return dm;
 }
 

@@ -68,6 +68,7 @@ TDMSession::~TDMSession()
     if (m_connected)
         TDMSession::Disconnect();
     m_constants.Clear();
+    m_mapperOfClass.clear();
     m_mappers.Clear();
     if (MainSession() == this)
         SetMainSession(nullptr);

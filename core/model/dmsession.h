@@ -54,6 +54,11 @@ public:
 
     bool Connected() const { return m_connected; }
     TSparseStringArray &MapperCache() { return m_mappers; }
+    // The mapper of the cache made for a domain class, found by the class itself (objects ask
+    // on every use, the cache's name lookup would cost a text each time); none when not made.
+    QObject *CachedMapperOf(const QMetaObject *domainClass) const { return m_mapperOfClass.value(domainClass); }
+    // Notes a mapper of the cache as the one of a domain class.
+    void NoteMapperOf(const QMetaObject *domainClass, QObject *mapper) { m_mapperOfClass.insert(domainClass, mapper); }
     TConstantsCache &ConstantsCache() { return m_constants; }
 
     virtual void Connect();
@@ -77,6 +82,9 @@ protected:
 
 private:
     TSparseStringArray m_mappers;
+    // An index of m_mappers by domain class: mappers are only added to the cache, and freed
+    // with the session, so its entries stay valid as long as the cache's.
+    QHash<const QMetaObject *, QObject *> m_mapperOfClass;
     TConstantsCache m_constants;
     bool m_connected = false;
 };

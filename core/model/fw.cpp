@@ -166,10 +166,10 @@ TObjectID PDObjectID(const TPDObject *object, TObjectID fallback)
 }
 
 // Every object read from a table carries these bytes: the flags fill one word (see the
-// header), the owner is one pointer, the session is found up the owner chain and the rarely
-// set key hook lives outside, so that a persistent object stays within eleven words on
-// 64-bit builds.
-static_assert(sizeof(void *) != 8 || sizeof(TPDObject) <= 88, "TPDObject grew");
+// header), the owner is one pointer, the session and its mapper are found up the owner chain,
+// and the rarely set hooks live outside (the change hook with the children), so that a
+// persistent object stays within nine words on 64-bit builds.
+static_assert(sizeof(void *) != 8 || sizeof(TPDObject) <= 72, "TPDObject grew");
 
 TPDObject::TPDObject(TFWObject *owner)
     : TFWObject(owner)
@@ -306,15 +306,6 @@ TPDObject *TPDObject::CreateByFilter(TPDClass cls, TFWObject *owner, const QStri
     return obj;
 }
 
-void TPDObject::SetParent(TFWObject *newParent)
-{
-    TDMSession *before = Session();
-    TFWObject::SetParent(newParent);
-    // The mapper belongs to the session: another session has its own.
-    if (Session() != before)
-        m_mapper = nullptr;
-}
-
 void TPDObject::SetModified(bool value)
 {
     if (Loading)
@@ -367,16 +358,12 @@ TDMSession *TPDObject::GetSession() const
 
 IDMObject *TPDObject::GetDMObject()
 {
-    if (!m_mapper)
-        m_mapper = ::GetDMObject(GetSession(), metaObject(), true);
-    return m_mapper;
+    return ::GetDMObject(GetSession(), metaObject(), true);
 }
 
 IDMObject *TPDObject::RequireDMObject()
 {
-    if (!m_mapper)
-        m_mapper = ::GetDMObject(GetSession(), metaObject(), false);
-    return m_mapper;
+    return ::GetDMObject(GetSession(), metaObject(), false);
 }
 
 QVariant TPDObject::GetKodValue() const

@@ -62,7 +62,6 @@ public:
     static TPDObject *CreateByFilter(TPDClass cls, TFWObject *owner, const QStringList &names,
                                      const QVariantList &values);
 
-    void SetParent(TFWObject *newParent) override;
     void SetModified(bool value) override;
 
     virtual TObjectID GetID() const { return m_id; }
@@ -119,7 +118,8 @@ public:
     TDMSession *GetSession() const;
     // The session up the owner chain (a list stands for the session it was made in), or none.
     TDMSession *Session() const;
-    // The mapper of the class in the session (none when the class has no mapper).
+    // The mapper of the class in the session (none when the class has no mapper), asked of the
+    // session each time, so that an object moved to another session answers that one's.
     IDMObject *GetDMObject();
     bool HasID() const { return !m_id.isNull(); }
     bool IsIdle() const { return !Loading && !Copying && !Saving && !Importing; }
@@ -213,7 +213,6 @@ private:
     void stampChangeTime() const;
 
     TObjectID m_id;
-    IDMObject *m_mapper = nullptr;
     const QString *m_owner = nullptr;
     mutable TDateTime m_changeTime;
 };

@@ -21,22 +21,27 @@ TFWObject::~TFWObject()
     FreeChildren();
 }
 
-TFWObject::Kids &TFWObject::kids() const
+TFWObject::Extra &TFWObject::extra() const
 {
-    if (!m_kids)
-        m_kids = std::make_unique<Kids>();
-    return *m_kids;
+    if (!m_extra)
+        m_extra = std::make_unique<Extra>();
+    return *m_extra;
+}
+
+TFWHook<void(TFWObject *)> &TFWObject::OnChange()
+{
+    return extra().onChange;
 }
 
 TListIterator *TFWObject::ChildIterator() const
 {
-    return &kids().iterator;
+    return &extra().iterator;
 }
 
 const QList<TFWObject *> &TFWObject::Children() const
 {
     static const QList<TFWObject *> none;
-    return m_kids ? m_kids->list : none;
+    return m_extra ? m_extra->list : none;
 }
 
 bool TFWObject::GetModified() const
@@ -50,10 +55,10 @@ void TFWObject::SetParent(TFWObject *newParent)
         return;
     if (m_parent) {
         m_parent->ChildRemoved(this);
-        m_parent->kids().list.removeOne(this);
+        m_parent->extra().list.removeOne(this);
     }
     if (newParent) {
-        newParent->kids().list.append(this);
+        newParent->extra().list.append(this);
         newParent->ChildAdded(this);
     }
     m_parent = newParent;
@@ -85,8 +90,8 @@ void TFWObject::SetModified(bool value)
 {
     m_modified = value;
     if (value) {
-        if (OnChange)
-            OnChange(this);
+        if (m_extra && m_extra->onChange)
+            m_extra->onChange(this);
         if (m_parent)
             m_parent->SetModified(true);
     }
@@ -96,19 +101,19 @@ TFWObject *TFWObject::Child(int position) const
 {
     if (position < 0 || position >= ChildCount())
         throw EFWError(QStringLiteral("Invalid position") + QString::number(position));
-    return m_kids->list.at(position);
+    return m_extra->list.at(position);
 }
 
 int TFWObject::IndexOfChild(const TFWObject *child) const
 {
-    return m_kids ? int(m_kids->list.indexOf(const_cast<TFWObject *>(child))) : -1;
+    return m_extra ? int(m_extra->list.indexOf(const_cast<TFWObject *>(child))) : -1;
 }
 
 void TFWObject::FreeChildren()
 {
     // Freeing the first child removes it from the front of the list, which is cheap.
-    while (m_kids && !m_kids->list.isEmpty())
-        delete m_kids->list.first();
+    while (m_extra && !m_extra->list.isEmpty())
+        delete m_extra->list.first();
 }
 
 void TFWObject::SetChildOrder(const QList<TFWObject *> &order)
@@ -121,7 +126,7 @@ void TFWObject::SetChildOrder(const QList<TFWObject *> &order)
             throw EFWError(QStringLiteral("Child not found"));
     }
     if (!order.isEmpty())
-        kids().list = order;
+        extra().list = order;
 }
 
 TFWObject *TFWObject::CreateInstance(const QMetaObject *cls, TFWObject *owner)

@@ -49,8 +49,9 @@ public:
     // The cursor over the children, made on first use.
     TListIterator *ChildIterator() const;
 
-    // Fired with this object when it becomes modified.
-    TFWHook<void(TFWObject *)> OnChange;
+    // Fired with this object when it becomes modified. Few objects set it: it is kept with
+    // the children, in the block made on first use.
+    TFWHook<void(TFWObject *)> &OnChange();
 
     virtual bool GetModified() const;
     // Moves the object in the tree. Derived classes that keep state derived from the owner
@@ -63,7 +64,7 @@ public:
     virtual TFWObject *RemoveChild(TFWObject *child);
     virtual void SetModified(bool value);
 
-    int ChildCount() const { return m_kids ? int(m_kids->list.size()) : 0; }
+    int ChildCount() const { return m_extra ? int(m_extra->list.size()) : 0; }
     TFWObject *Child(int position) const;
     int IndexOfChild(const TFWObject *child) const;
     void FreeChildren();
@@ -77,17 +78,18 @@ public:
     bool Modified() const { return m_modified; }
 
 private:
-    // The children and their cursor, made with the first child or the first use of the
-    // cursor (most objects of a list have neither).
-    struct Kids
+    // The children, their cursor and the change hook, made with the first child or the
+    // first use of the cursor or the hook (most objects of a list have none of them).
+    struct Extra
     {
         QList<TFWObject *> list;
         TListIterator iterator {&list};
+        TFWHook<void(TFWObject *)> onChange;
     };
-    Kids &kids() const;
+    Extra &extra() const;
 
     TFWObject *m_parent = nullptr;
-    mutable std::unique_ptr<Kids> m_kids;
+    mutable std::unique_ptr<Extra> m_extra;
 
 public:
     // Set by an owner on a child that must stay out of nested copying. (The flags come last,

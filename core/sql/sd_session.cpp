@@ -225,7 +225,6 @@ void TSDSession::Connect()
     if (Connected())
         Disconnect();
     openConnection(m_mainName, false);
-    openConnection(m_secondName, true);
     AfterConnectMain();
     setConnectedFlag(true);
 }
@@ -287,13 +286,31 @@ void TSDSession::Rollback()
     m_mainInTransaction = false;
 }
 
+bool TSDSession::SecondConnectionOpen() const
+{
+    return QSqlDatabase::contains(m_secondName) && QSqlDatabase::database(m_secondName, false).isOpen();
+}
+
+void TSDSession::OpenSecondConnection()
+{
+    if (SecondConnectionOpen())
+        return;
+    try {
+        openConnection(m_secondName, true);
+    } catch (const EDatabaseError &e) {
+        // Shown at the first id draw or structure change rather than at login: the text says
+        // which connection failed, so that it is not taken for an error of the statement.
+        throw EDatabaseError(QStringLiteral("Не удалось открыть второе соединение с базой данных: ") + e.message(),
+                             e.nativeCode(), e.gdsCode(), e.connectionLost());
+    }
+}
+
 void TSDSession::ensureSecondTransaction()
 {
-    QSqlDatabase db = QSqlDatabase::database(m_secondName, false);
-    if (!db.isOpen())
-        openConnection(m_secondName, true);
+    OpenSecondConnection();
     if (m_secondInTransaction)
         return;
+    QSqlDatabase db = QSqlDatabase::database(m_secondName, false);
     if (!db.transaction())
         throwDbError(db.lastError());
     m_secondInTransaction = true;

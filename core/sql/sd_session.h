@@ -31,7 +31,9 @@ struct TColumnInfo
 QString SplitSQLScript(const QString &script, QString &statement);
 
 // The main connection carries the long work transaction of every mapper statement; the
-// second connection runs id sequences and structure changes, each committed at once.
+// second connection runs id sequences and structure changes, each committed at once. The
+// second connection opens when it is first needed (many sessions only read and never need
+// it), with the same parameters as the main one.
 class TSDSession : public TSQLSession
 {
     Q_OBJECT
@@ -93,6 +95,11 @@ public:
 
     QString MainConnectionName() const { return m_mainName; }
     QString SecondConnectionName() const { return m_secondName; }
+    // Opens the second connection when it is not open yet; EDatabaseError naming the second
+    // connection, with the server's message, when it cannot be opened (the next use tries
+    // again).
+    void OpenSecondConnection();
+    bool SecondConnectionOpen() const;
     bool InTransaction() const { return m_mainInTransaction; }
     TSDQuery *LockQuery() const { return m_lockQuery; }
 

@@ -367,6 +367,7 @@ void ExecSeparateStatement(TDMSession *session, const QString &sql, const TWebTe
     NotifySQLMonitor(session, sql, fileName);
     if (sql.trimmed().isEmpty())
         return;
+    sd->OpenSecondConnection();
     QSqlDatabase db = QSqlDatabase::database(sd->SecondConnectionName(), false);
     if (!db.isOpen())
         throw EFWError(QStringLiteral("Нет доступа к базе!"));

@@ -210,7 +210,7 @@ public:
             QStringLiteral("350 bytes"));
         // What each further object adds: the growth of the object run's peak over the growth of
         // the driver's between a fifth of the rows and all of them, so that what the session
-        // holds whatever the count (its second attachment, the mapper) is left out.
+        // holds whatever the count (its connection, the mapper) is left out.
         QString growth = QStringLiteral("n/a");
         const int more = m_settings.rows - fifthRows();
         if (more > 0 && m_objReadKb.has() && m_drvReadKb.has() && m_objReadFifthKb.has() && m_drvReadFifthKb.has()) {

@@ -123,9 +123,9 @@ TEST(FWObject, ModifiedClimbsToTheRootInnermostFirst)
     auto *parent = new TFWObject(&root);
     auto *grand = new TFWObject(parent);
     QStringList fired;
-    root.OnChange = [&](TFWObject *) { fired << QStringLiteral("root"); };
-    parent->OnChange = [&](TFWObject *) { fired << QStringLiteral("parent"); };
-    grand->OnChange = [&](TFWObject *) { fired << QStringLiteral("grand"); };
+    root.OnChange() = [&](TFWObject *) { fired << QStringLiteral("root"); };
+    parent->OnChange() = [&](TFWObject *) { fired << QStringLiteral("parent"); };
+    grand->OnChange() = [&](TFWObject *) { fired << QStringLiteral("grand"); };
 
     grand->SetModified(true);
     EXPECT_EQ(fired, QStringList({QStringLiteral("grand"), QStringLiteral("parent"), QStringLiteral("root")}));
@@ -140,53 +140,53 @@ TEST(FWObject, AHookIsSetTestedCalledCopiedAndClearedLikeAFunction)
 {
     TFWObject a;
     TFWObject b;
-    EXPECT_FALSE(a.OnChange);
-    EXPECT_TRUE(a.OnChange == nullptr);
-    EXPECT_THROW(a.OnChange(&a), std::bad_function_call);
+    EXPECT_FALSE(a.OnChange());
+    EXPECT_TRUE(a.OnChange() == nullptr);
+    EXPECT_THROW(a.OnChange()(&a), std::bad_function_call);
 
     int calls = 0;
-    a.OnChange = [&calls](TFWObject *) { ++calls; };
-    ASSERT_TRUE(a.OnChange);
+    a.OnChange() = [&calls](TFWObject *) { ++calls; };
+    ASSERT_TRUE(a.OnChange());
     a.SetModified(true);
     EXPECT_EQ(calls, 1);
 
     // A copy is a function of its own: clearing one leaves the other.
-    b.OnChange = a.OnChange;
-    a.OnChange = nullptr;
-    EXPECT_FALSE(a.OnChange);
-    ASSERT_TRUE(b.OnChange);
-    b.OnChange(&b);
+    b.OnChange() = a.OnChange();
+    a.OnChange() = nullptr;
+    EXPECT_FALSE(a.OnChange());
+    ASSERT_TRUE(b.OnChange());
+    b.OnChange()(&b);
     EXPECT_EQ(calls, 2);
 
     // It hands over as a std::function and takes one back; an empty one clears it.
-    const std::function<void(TFWObject *)> plain = b.OnChange;
+    const std::function<void(TFWObject *)> plain = b.OnChange();
     ASSERT_TRUE(plain);
     plain(&b);
     EXPECT_EQ(calls, 3);
-    a.OnChange = plain;
-    EXPECT_TRUE(a.OnChange);
-    a.OnChange = std::function<void(TFWObject *)>();
-    EXPECT_FALSE(a.OnChange);
+    a.OnChange() = plain;
+    EXPECT_TRUE(a.OnChange());
+    a.OnChange() = std::function<void(TFWObject *)>();
+    EXPECT_FALSE(a.OnChange());
 
     // A hook that clears itself while it runs finishes its call.
     int ran = 0;
-    b.OnChange = [&](TFWObject *) {
-        b.OnChange = nullptr;
+    b.OnChange() = [&](TFWObject *) {
+        b.OnChange() = nullptr;
         ++ran;
     };
     b.SetModified(true);
     EXPECT_EQ(ran, 1);
-    EXPECT_FALSE(b.OnChange);
+    EXPECT_FALSE(b.OnChange());
 
     // Shared hooks call one function; setting one of them again leaves the others on it.
     TFWHook<void(TFWObject *)> shared = [&calls](TFWObject *) { calls += 10; };
-    a.OnChange.Share(shared);
-    b.OnChange.Share(shared);
+    a.OnChange().Share(shared);
+    b.OnChange().Share(shared);
     shared = nullptr;
     a.SetModified(true);
     b.SetModified(true);
     EXPECT_EQ(calls, 23);
-    a.OnChange = [&calls](TFWObject *) { calls += 100; };
+    a.OnChange() = [&calls](TFWObject *) { calls += 100; };
     a.SetModified(true);
     b.SetModified(true);
     EXPECT_EQ(calls, 133);

@@ -297,6 +297,46 @@ TEST_F(SessionTest, SequencesAdvanceOnTheirOwnConnection)
     EXPECT_EQ(scalar(QStringLiteral("select fvalue from sequences where name='OBJECTID'")).toLongLong(), 5000);
 }
 
+// The second connection opens at its first use: a session that only reads never opens it; one
+// that cannot open it says so at that use, keeps its work transaction, and tries again next time.
+TEST_F(SessionTest, TheSecondConnectionOpensAtItsFirstUse)
+{
+    QScopedPointer<TpdRow> row(newRow(session, QStringLiteral("first")));
+    TSDIBSession *reader = newSession();
+    EXPECT_FALSE(reader->SecondConnectionOpen());
+    TpdRow loaded(reader);
+    loaded.Load(row->GetID());
+    EXPECT_FALSE(reader->SecondConnectionOpen());
+
+    TSDIBSession *s = newSession();
+    const QStringList params = s->ConnectParams;
+    QStringList broken;
+    for (const QString &line : params)
+        broken << (line.startsWith(QStringLiteral("REMOTE DATABASE="), Qt::CaseInsensitive)
+                       ? QStringLiteral("REMOTE DATABASE=") + database() + QStringLiteral(".missing")
+                       : line);
+    s->ConnectParams = broken;
+    TpdRow kept(s);
+    kept.SetName(QStringLiteral("kept"));
+    kept.SetID(TObjectID::fromInt(777));
+    GetDMObject(s, &TpdRow::staticMetaObject, false)->Save(&kept, true);
+    try {
+        s->GetGeneratorValue(QStringLiteral("OBJECTID"), 1000);
+        ADD_FAILURE() << "the draw went through";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Не удалось открыть второе соединение с базой данных: ")))
+            << qPrintable(e.message());
+        EXPECT_TRUE(e.message().contains(QStringLiteral(".missing"))) << "the server's message names the file";
+    }
+    EXPECT_FALSE(s->SecondConnectionOpen());
+    s->ConnectParams = params;
+    const TObjectID drawn = s->GetGeneratorValue(QStringLiteral("OBJECTID"), 1000);
+    EXPECT_EQ(drawn, TObjectID::fromInt(scalar(QStringLiteral("select fvalue from sequences where name='OBJECTID'")).toLongLong()));
+    EXPECT_TRUE(s->SecondConnectionOpen());
+    s->Commit();
+    EXPECT_EQ(scalar(QStringLiteral("select name from test_rows where id=777")).toString(), QStringLiteral("kept"));
+}
+
 TEST_F(SessionTest, IdSourceModes)
 {
     monitor();
