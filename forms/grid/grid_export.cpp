@@ -4,20 +4,18 @@
 #include <forms/grid/display_format.h>
 
 #include <core/base/fw_exceptions.h>
-#include <core/system/sys_xlsx.h>
+#include <core/system/sys_xlsx_stream.h>
 
-#include <QFile>
-#include <QFileInfo>
+#include <QDate>
+#include <QDateTime>
 #include <QHash>
+#include <QIODevice>
 #include <QSaveFile>
-#include <QStringList>
-#include <QTemporaryFile>
 #include <QStringEncoder>
+#include <QStringList>
 #include <QXmlStreamWriter>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -465,28 +463,12 @@ bool writeXml(const GridExportStream &stream, QXmlStreamWriter &xml, Progress *p
     return !xml.hasError();
 }
 
-// Writes the spreadsheet into `path` in libxlsxwriter's constant-memory mode: each row goes
-// to disk when the next one starts, so memory does not grow with the rows.
-bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QString &fileName, Progress *progress,
-                   QString *error)
+// Writes the spreadsheet into `device` row by row in one pass (see XlsxStreamWriter), so that
+// memory does not grow with the rows.
+bool writeXlsxSheet(const GridExportStream &stream, QIODevice *device, Progress *progress, QString *reason)
 {
-    const XlsxApi &x = xlsxApi();
-    if (!x.loaded()) {
-        if (error)
-            *error = QStringLiteral("Не удалось загрузить библиотеку libxlsxwriter: ") + x.error;
-        return false;
-    }
-    const QByteArray encoded = QFile::encodeName(path);
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook *wb = x.workbookNewOpt(encoded.constData(), &options);
-    if (!wb) {
-        if (error)
-            *error = writeFailed(fileName, QString());
-        return false;
-    }
-    lxw_worksheet *ws = x.addWorksheet(wb, nullptr);
-    QHash<QString, lxw_format *> formats;
+    XlsxStreamWriter x(device);
+    QHash<QString, int> formats;
     auto formatFor = [&](const GridExportRow &row, const GridExportCell &cell, const QString &numberFormat) {
         const QString key = QString::number(int(row.kind)) + u'|' + numberFormat + u'|'
                             + (cell.style.background.isValid() ? cell.style.background.name() : QString()) + u'|'
@@ -503,39 +485,39 @@ bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QS
                                       || !(cell.alignment & Qt::AlignHorizontal_Mask);
         if (row.kind == GridExportRow::Data && numberFormat.isEmpty() && cell.style.isEmpty() && defaultAlignment
             && cell.span <= 1) {
-            formats.insert(key, nullptr);
-            return static_cast<lxw_format *>(nullptr);
+            formats.insert(key, 0);
+            return 0;
         }
-        lxw_format *f = x.addFormat(wb);
+        XlsxCellFormat f;
         if (isHeaderKind(row.kind)) {
-            x.setBold(f);
-            x.setBgColor(f, 0xD4D0C8);
-            x.setBorder(f, LXW_BORDER_THIN);
-            x.setAlign(f, LXW_ALIGN_CENTER);
+            f.bold = true;
+            f.background = 0xD4D0C8;
+            f.border = XlsxCellFormat::ThinBorder;
+            f.align = XlsxCellFormat::CenterAlign;
         } else if (row.kind == GridExportRow::Group || row.kind == GridExportRow::Category) {
-            x.setBold(f);
-            x.setBgColor(f, 0xE8E8E8);
+            f.bold = true;
+            f.background = 0xE8E8E8;
         } else if (row.kind == GridExportRow::Footer || row.kind == GridExportRow::GroupFooter) {
-            x.setBold(f);
-            x.setTop(f, LXW_BORDER_THIN);
-            x.setBgColor(f, 0xF0F0F0);
+            f.bold = true;
+            f.border = XlsxCellFormat::TopThinBorder;
+            f.background = 0xF0F0F0;
         }
-        if (!numberFormat.isEmpty())
-            x.setNumFormat(f, numberFormat.toUtf8().constData());
+        f.numberFormat = numberFormat;
         if (cell.style.background.isValid())
-            x.setBgColor(f, lxw_color_t(cell.style.background.rgb() & 0xFFFFFF));
+            f.background = int(cell.style.background.rgb() & 0xFFFFFF);
         if (cell.style.foreground.isValid())
-            x.setFontColor(f, lxw_color_t(cell.style.foreground.rgb() & 0xFFFFFF));
+            f.fontColor = int(cell.style.foreground.rgb() & 0xFFFFFF);
         if (cell.style.bold)
-            x.setBold(f);
+            f.bold = true;
         if (!isHeaderKind(row.kind)) {
             if (cell.alignment & Qt::AlignRight)
-                x.setAlign(f, LXW_ALIGN_RIGHT);
+                f.align = XlsxCellFormat::RightAlign;
             else if (cell.alignment & Qt::AlignHCenter)
-                x.setAlign(f, LXW_ALIGN_CENTER);
+                f.align = XlsxCellFormat::CenterAlign;
         }
-        formats.insert(key, f);
-        return f;
+        const int index = x.addFormat(f);
+        formats.insert(key, index);
+        return index;
     };
     // the cells of plain data rows keep one format per column: the pattern is translated and
     // the format looked up once, not for each of the 2,000,000 cells of a large export
@@ -544,7 +526,7 @@ bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QS
         QString pattern;
         int alignment = -1;
         bool date = false;
-        lxw_format *format = nullptr;
+        int format = 0;
         bool known = false;
     };
     std::vector<ColumnFormat> plain;
@@ -562,65 +544,53 @@ bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QS
             numberFormat = GridFormat::spreadsheetDateFormat(cell.format.isEmpty() ? QStringLiteral("dd.mm.yyyy") : cell.format);
         else if (!cell.format.isEmpty() && cell.value.isValid())
             numberFormat = GridFormat::spreadsheetNumberFormat(cell.format);
-        lxw_format *f = formatFor(row, cell, numberFormat);
+        const int f = formatFor(row, cell, numberFormat);
         if (simple)
             plain[col] = ColumnFormat{cell.format, int(cell.alignment), date, f, true};
         return f;
     };
     const QList<int> widths = stream.widths.value(0);
     for (int c = 0; c < widths.size(); ++c)
-        x.setColumn(ws, lxw_col_t(c), lxw_col_t(c), std::max(2.0, widths.at(c) / 7.0), nullptr);
-    lxw_error status = LXW_NO_ERROR;
-    lxw_row_t r = 0;
+        x.setColumnWidth(c, std::max(2.0, widths.at(c) / 7.0));
+    const QDate zeroDate = GridFormat::zeroDate();
+    int r = 0;
     const bool done = stream.walk([&](const GridExportRow &row) {
         const int level = (row.kind == GridExportRow::Data || row.kind == GridExportRow::Group
                            || row.kind == GridExportRow::GroupFooter)
                               ? std::min(row.level, 7)
                               : 0;
-        if (level > 0) {
-            lxw_row_col_options rowOptions{};
-            rowOptions.level = uint8_t(level);
-            x.setRowOpt(ws, r, LXW_DEF_ROW_HEIGHT, nullptr, &rowOptions);
-        }
+        x.beginRow(r, level);
         int col = row.section > 0 ? 1 : 0;
         for (const GridExportCell &cell : row.cells) {
             const int span = std::max(1, cell.span);
             if (span > 1) {
-                const QByteArray text = cell.text.left(32767).toUtf8();
-                status = x.mergeRange(ws, r, lxw_col_t(col), r, lxw_col_t(col + span - 1), text.constData(),
-                                      formatFor(row, cell, QString()));
+                // the text in the first cell, the format over the whole range
+                const int f = formatFor(row, cell, QString());
+                x.writeString(col, cell.text, f);
+                for (int k = col + 1; k < col + span; ++k)
+                    x.writeBlank(k, f);
+                x.mergeCells(r, col, col + span - 1);
             } else if (cell.value.typeId() == QMetaType::Double) {
-                status = x.writeNumber(ws, r, lxw_col_t(col), cell.value.toDouble(), cellFormat(row, cell, col, false));
+                x.writeNumber(col, cell.value.toDouble(), cellFormat(row, cell, col, false));
             } else if (cell.value.typeId() == QMetaType::QDateTime) {
                 const QDateTime dt = cell.value.toDateTime();
-                const double serial = double(GridFormat::zeroDate().daysTo(dt.date()))
-                                      + double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
-                status = x.writeNumber(ws, r, lxw_col_t(col), serial, cellFormat(row, cell, col, true));
+                const double serial = double(zeroDate.daysTo(dt.date())) + double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
+                x.writeNumber(col, serial, cellFormat(row, cell, col, true));
             } else if (!cell.text.isEmpty()) {
-                const QByteArray text = cell.text.left(32767).toUtf8();
-                status = x.writeString(ws, r, lxw_col_t(col), text.constData(), cellFormat(row, cell, col, false));
+                x.writeString(col, cell.text, cellFormat(row, cell, col, false));
             } else if (isHeaderKind(row.kind) || row.kind == GridExportRow::Footer) {
-                status = x.writeBlank(ws, r, lxw_col_t(col), formatFor(row, cell, QString()));
+                x.writeBlank(col, formatFor(row, cell, QString()));
             }
             col += span;
-            if (status != LXW_NO_ERROR)
-                return false;
         }
         ++r;
         return !progress || progress->row();
     }, GridExportStream::Values | GridExportStream::Styles);
-    if (!done) {
-        // nothing of a broken or cancelled export is kept
-        x.workbookFree(wb);
-        if (error)
-            *error = status != LXW_NO_ERROR ? writeFailed(fileName, QString::fromUtf8(x.strerror(status)))
-                                            : GridExport::cancelledMessage();
+    if (!done)
         return false;
-    }
-    status = x.close(wb);
-    if (status != LXW_NO_ERROR) {
-        if (error)
-            *error = writeFailed(fileName, QString::fromUtf8(x.strerror(status)));
+    if (!x.finish()) {
+        if (reason)
+            *reason = x.errorString();
         return false;
     }
     return true;
@@ -715,28 +685,6 @@ bool writeXlsx(const GridExportTable &table, const QString &fileName, QString *e
 bool write(const GridExportStream &stream, const QString &fileName, GridExportFormat format, QString *error)
 {
     Progress progress(format == GridExportFormat::FramedText ? 2 * stream.rowCount : stream.rowCount);
-    if (format == GridExportFormat::Xlsx) {
-        // the workbook is written beside the target and takes its place only when complete
-        const QFileInfo target(fileName);
-        QTemporaryFile temp(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".XXXXXX"));
-        if (!temp.open()) {
-            if (error)
-                *error = writeFailed(fileName, temp.errorString());
-            return false;
-        }
-        temp.close();
-        // the library makes the file itself, with the permissions any new file gets
-        QFile::remove(temp.fileName());
-        if (!writeXlsxFile(stream, temp.fileName(), fileName, &progress, error))
-            return false;
-        if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0) {
-            if (error)
-                *error = writeFailed(fileName, QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
-        temp.setAutoRemove(false);
-        return true;
-    }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -744,7 +692,10 @@ bool write(const GridExportStream &stream, const QString &fileName, GridExportFo
         return false;
     }
     bool written = false;
-    if (format == GridExportFormat::Xml) {
+    QString reason;
+    if (format == GridExportFormat::Xlsx) {
+        written = writeXlsxSheet(stream, &file, &progress, &reason);
+    } else if (format == GridExportFormat::Xml) {
         QXmlStreamWriter xml(&file);
         written = writeXml(stream, xml, &progress);
     } else {
@@ -765,7 +716,8 @@ bool write(const GridExportStream &stream, const QString &fileName, GridExportFo
     if (!written) {
         file.cancelWriting();
         if (error)
-            *error = progress.cancelled() ? cancelledMessage() : writeFailed(fileName, file.errorString());
+            *error = progress.cancelled() ? cancelledMessage()
+                                          : writeFailed(fileName, reason.isEmpty() ? file.errorString() : reason);
         return false;
     }
     if (!file.commit()) {
