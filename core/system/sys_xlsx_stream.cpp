@@ -5,6 +5,7 @@
 // only at the end, yet it comes first in the sheet's XML. Its room is kept at the start of the
 // sheet's data as "stored" (uncompressed) deflate blocks and filled in by `finish`, the text
 // padded with spaces between two elements; the rows after it are an ordinary deflate stream.
+// The rows' XML is deflated and written on a thread of its own while the next rows are made.
 #include <core/system/sys_xlsx_stream.h>
 
 #include <QDateTime>
@@ -14,13 +15,17 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -198,7 +203,8 @@ struct XlsxMerge
 struct XlsxStreamWriter::Private
 {
     QIODevice *device = nullptr;
-    bool ok = true;
+    std::atomic<bool> ok{true};
+    std::mutex errorLock;
     QString error;
     quint16 dosTime = 0;
     quint16 dosDate = 0;
@@ -221,6 +227,14 @@ struct XlsxStreamWriter::Private
     quint64 compressedBody = 0;
     std::string buf;       // XML not yet deflated
     std::vector<unsigned char> zout;
+    // the packer thread deflates, counts and writes `work` while `buf` fills with the next rows
+    std::thread packer;
+    std::mutex workLock;
+    std::condition_variable workMoved;
+    std::string work;
+    bool workReady = false;
+    int workFlush = Z_NO_FLUSH;
+    bool quit = false;
     std::vector<std::string> columnNames;
     char rowText[16] = {};
     int rowTextLength = 0;
@@ -234,6 +248,7 @@ struct XlsxStreamWriter::Private
 
     void fail(const QString &why)
     {
+        const std::lock_guard<std::mutex> lock(errorLock);
         if (ok)
             error = why;
         ok = false;
@@ -379,16 +394,71 @@ struct XlsxStreamWriter::Private
         zsReady = true;
         zout.resize(256 * 1024);
         buf.reserve(xlsxFlushAt + 4096);
+        work.reserve(xlsxFlushAt + 4096);
+        packer = std::thread([this]() { pack(); });
     }
 
+    void pack()
+    {
+        for (;;) {
+            int flush = Z_NO_FLUSH;
+            {
+                std::unique_lock<std::mutex> lock(workLock);
+                workMoved.wait(lock, [this]() { return workReady || quit; });
+                if (quit)
+                    return;
+                flush = workFlush;
+            }
+            deflateChunk(work, flush);
+            work.clear();
+            {
+                const std::lock_guard<std::mutex> lock(workLock);
+                workReady = false;
+            }
+            workMoved.notify_all();
+            if (flush == Z_FINISH)
+                return;
+        }
+    }
+
+    // Hands the XML made so far to the packer, once it is done with the chunk before.
     void deflateBuffer(int flush)
     {
-        if (!ok || !zsReady)
+        if (!zsReady || !packer.joinable())
             return;
-        bodyCrc = quint32(crc32(bodyCrc, reinterpret_cast<const Bytef *>(buf.data()), uInt(buf.size())));
-        bodySize += buf.size();
-        zs.next_in = reinterpret_cast<Bytef *>(buf.data());
-        zs.avail_in = uInt(buf.size());
+        {
+            std::unique_lock<std::mutex> lock(workLock);
+            workMoved.wait(lock, [this]() { return !workReady; });
+            std::swap(buf, work);
+            workFlush = flush;
+            workReady = true;
+        }
+        workMoved.notify_all();
+        buf.clear();
+        if (flush == Z_FINISH)
+            packer.join();
+    }
+
+    void stopPacker()
+    {
+        if (!packer.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(workLock);
+            quit = true;
+        }
+        workMoved.notify_all();
+        packer.join();
+    }
+
+    void deflateChunk(std::string &chunk, int flush)
+    {
+        if (!ok)
+            return;
+        bodyCrc = quint32(crc32(bodyCrc, reinterpret_cast<const Bytef *>(chunk.data()), uInt(chunk.size())));
+        bodySize += chunk.size();
+        zs.next_in = reinterpret_cast<Bytef *>(chunk.data());
+        zs.avail_in = uInt(chunk.size());
         int rc = Z_OK;
         do {
             zs.next_out = zout.data();
@@ -403,7 +473,6 @@ struct XlsxStreamWriter::Private
             if (have && !put(reinterpret_cast<const char *>(zout.data()), qint64(have)))
                 return;
         } while (zs.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
-        buf.clear();
     }
 
     void closeRow()
@@ -642,6 +711,7 @@ XlsxStreamWriter::XlsxStreamWriter(QIODevice *device)
 
 XlsxStreamWriter::~XlsxStreamWriter()
 {
+    d->stopPacker();
     if (d->zsReady)
         deflateEnd(&d->zs);
 }

@@ -3,6 +3,7 @@
 // outline, column widths, a sheet of many deflate chunks, and failed writes.
 #include <core/system/sys_xlsx_stream.h>
 
+#include <refbooks/sprstd_import_reader.h>
 #include <testing/zelmar_test.h>
 
 #include <quazip.h>
@@ -212,7 +213,8 @@ TEST(XlsxStreamWriter, CellsStylesAndSheetPartsReadBack)
 }
 
 // Enough rows for many deflate chunks: the head, the first, a middle and the last row survive
-// the joins, and the empty workbook is a workbook too.
+// the joins (read by this test and by the import's spreadsheet reader), and the empty workbook
+// is a workbook too.
 TEST(XlsxStreamWriter, ManyRowsAndNoRows)
 {
     QTemporaryDir dir;
@@ -251,6 +253,10 @@ TEST(XlsxStreamWriter, ManyRowsAndNoRows)
             EXPECT_EQ(cells.value(u'B' + n).value, QStringLiteral("Строка %1").arg(r));
             EXPECT_EQ(cells.value(u'C' + n).value, QString::number(r % 97));
         }
+        const TImportTable table = ReadXlsxRows(path);
+        for (const int r : {0, rows / 2, rows - 1})
+            EXPECT_EQ(table.rows.value(r), (QStringList{QString::number(r * 0.25, 'g', 15), QStringLiteral("Строка %1").arg(r),
+                                                        QString::number(r % 97)}));
     }
 }
 
