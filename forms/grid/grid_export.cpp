@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 
@@ -87,7 +88,7 @@ QString writeFailed(const QString &fileName, const QString &reason)
     return QStringLiteral("Не удалось записать файл ") + fileName + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
 }
 
-// Text written to a string, or in chunks of UTF-8 to a device.
+// Text written to a string, as UTF-8 into a byte array, or in chunks of UTF-8 to a device.
 class TextOut
 {
 public:
@@ -99,6 +100,21 @@ public:
         : m_device(device)
     {
     }
+    explicit TextOut(QByteArray *bytes)
+        : m_bytes(bytes)
+    {
+    }
+    bool writesBytes() const { return m_string == nullptr; }
+    // UTF-8 made elsewhere, after what was put before.
+    void putBytes(const QByteArray &bytes)
+    {
+        if (m_bytes) {
+            m_bytes->append(bytes);
+        } else if (m_device) {
+            flush();
+            m_ok = m_device->write(bytes) == bytes.size() && m_ok;
+        }
+    }
     void put(const QString &text) { put(QStringView(text)); }
     void put(QStringView text)
     {
@@ -107,11 +123,12 @@ public:
             return;
         }
         // encoded straight into the byte buffer, which keeps its room between chunks
-        const qsizetype used = m_buffer.size();
-        m_buffer.resize(used + m_encoder.requiredSpace(text.size()));
-        char *end = m_encoder.appendToBuffer(m_buffer.data() + used, text);
-        m_buffer.resize(end - m_buffer.constData());
-        if (m_buffer.size() > 65536)
+        QByteArray &buffer = m_bytes ? *m_bytes : m_buffer;
+        const qsizetype used = buffer.size();
+        buffer.resize(used + m_encoder.requiredSpace(text.size()));
+        char *end = m_encoder.appendToBuffer(buffer.data() + used, text);
+        buffer.resize(end - buffer.constData());
+        if (!m_bytes && m_buffer.size() > 65536)
             flush();
     }
     bool flush()
@@ -126,6 +143,7 @@ public:
 private:
     QString *m_string = nullptr;
     QIODevice *m_device = nullptr;
+    QByteArray *m_bytes = nullptr;
     QStringEncoder m_encoder{QStringEncoder::Utf8};
     QByteArray m_buffer;
     bool m_ok = true;
@@ -283,75 +301,109 @@ bool writeFramedText(const GridExportStream &stream, TextOut &out, Progress *pro
         if (sp.need > room)
             w[sp.column + sp.span - 1] += sp.need - room;
     }
+    // the rules and line lengths of every section, made before the lines so that the
+    // lines can be made on several threads at once
     QHash<int, QString> separators;
-    auto separator = [&](int section) -> const QString & {
-        auto it = separators.find(section);
-        if (it == separators.end()) {
-            QString line = QStringLiteral("|");
-            const QList<int> &w = widths[section];
-            for (int i = 0; i < w.size(); ++i) {
-                line += QString(w[i] + 2, u'-');
-                line += i + 1 < w.size() ? u'+' : u'|';
-            }
-            it = separators.insert(section, line + QLatin1String("\r\n"));
-        }
-        return it.value();
-    };
-    // a header is closed by a rule unless another header row of its section follows
-    std::u16string line;
-    GridExportRow::Kind previous = GridExportRow::Data;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const StoredRow &row = rows[r];
-        const StoredRow *next = r + 1 < rows.size() ? &rows[r + 1] : nullptr;
-        const QList<int> &w = widths[row.section];
-        if (row.kind == GridExportRow::Footer && previous != GridExportRow::Footer)
-            out.put(separator(row.section));
-        // every line of a section has one length: "|" and " text |" per column, then CR LF;
-        // it is written left to right, each cell padded with spaces to its room
+    QHash<int, size_t> lengths;
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
+        QString line = QStringLiteral("|");
+        const QList<int> &w = it.value();
+        // every line of a section has one length: "|" and " text |" per column, then CR LF
         size_t length = 1 + 2;
-        for (int width : w)
-            length += size_t(width) + 3;
-        if (line.size() < length)
-            line.resize(length); // keeps the room of the longest line so far
-        char16_t *o = line.data();
-        qsizetype pos = 0;
-        o[pos++] = u'|';
-        int c = 0;
-        for (int i = 0; i < row.cellCount && c < w.size(); ++i) {
-            const StoredCell &cell = cells[size_t(row.firstCell + i)];
-            const int cover = cell.span;
-            int room = 0;
-            for (int k = c; k < c + cover && k < w.size(); ++k)
-                room += w[k];
-            room += 3 * (std::min(cover, int(w.size()) - c) - 1);
-            const int used = std::min(cell.length, room);
-            int before = 0;
-            if (cell.alignment & Qt::AlignRight)
-                before = room - used;
-            else if (cell.alignment & Qt::AlignHCenter)
-                before = (room - used) / 2;
-            const char16_t *text = texts.data() + cell.offset;
-            std::fill_n(o + pos, 1 + before, u' ');
-            std::copy(text, text + used, o + pos + 1 + before);
-            std::fill_n(o + pos + 1 + before + used, room - used - before + 1, u' ');
-            pos += room + 3;
-            o[pos - 1] = u'|';
-            c += cover;
+        for (int i = 0; i < w.size(); ++i) {
+            line += QString(w[i] + 2, u'-');
+            line += i + 1 < w.size() ? u'+' : u'|';
+            length += size_t(w[i]) + 3;
         }
-        for (; c < w.size(); ++c) {
-            std::fill_n(o + pos, w[c] + 2, u' ');
-            pos += w[c] + 3;
-            o[pos - 1] = u'|';
+        separators.insert(it.key(), line + QLatin1String("\r\n"));
+        lengths.insert(it.key(), length);
+    }
+    const QHash<int, QList<int>> &sectionWidths = widths;
+    // the lines of rows [from, to): each written left to right, each cell padded with spaces
+    // to its room; a header is closed by a rule unless another header row of its section
+    // follows, the footer opened by one
+    auto writeLines = [&](size_t from, size_t to, TextOut &o16, std::u16string &line) {
+        for (size_t r = from; r < to; ++r) {
+            const StoredRow &row = rows[r];
+            const StoredRow *next = r + 1 < rows.size() ? &rows[r + 1] : nullptr;
+            const GridExportRow::Kind previous = r > 0 ? rows[r - 1].kind : GridExportRow::Data;
+            const QList<int> &w = *sectionWidths.constFind(row.section);
+            const QString &separator = *separators.constFind(row.section);
+            if (row.kind == GridExportRow::Footer && previous != GridExportRow::Footer)
+                o16.put(separator);
+            const size_t length = lengths.value(row.section);
+            if (line.size() < length)
+                line.resize(length); // keeps the room of the longest line so far
+            char16_t *o = line.data();
+            qsizetype pos = 0;
+            o[pos++] = u'|';
+            int c = 0;
+            for (int i = 0; i < row.cellCount && c < w.size(); ++i) {
+                const StoredCell &cell = cells[size_t(row.firstCell + i)];
+                const int cover = cell.span;
+                int room = 0;
+                for (int k = c; k < c + cover && k < w.size(); ++k)
+                    room += w[k];
+                room += 3 * (std::min(cover, int(w.size()) - c) - 1);
+                const int used = std::min(cell.length, room);
+                int before = 0;
+                if (cell.alignment & Qt::AlignRight)
+                    before = room - used;
+                else if (cell.alignment & Qt::AlignHCenter)
+                    before = (room - used) / 2;
+                const char16_t *text = texts.data() + cell.offset;
+                std::fill_n(o + pos, 1 + before, u' ');
+                std::copy(text, text + used, o + pos + 1 + before);
+                std::fill_n(o + pos + 1 + before + used, room - used - before + 1, u' ');
+                pos += room + 3;
+                o[pos - 1] = u'|';
+                c += cover;
+            }
+            for (; c < w.size(); ++c) {
+                std::fill_n(o + pos, w[c] + 2, u' ');
+                pos += w[c] + 3;
+                o[pos - 1] = u'|';
+            }
+            o[pos++] = u'\r';
+            o[pos++] = u'\n';
+            o16.put(QStringView(o, pos));
+            const bool nextIsHeader = next && isHeaderKind(next->kind) && next->section == row.section;
+            if (isHeaderKind(row.kind) && !nextIsHeader)
+                o16.put(separator);
         }
-        o[pos++] = u'\r';
-        o[pos++] = u'\n';
-        out.put(QStringView(o, pos));
-        const bool nextIsHeader = next && isHeaderKind(next->kind) && next->section == row.section;
-        if (isHeaderKind(row.kind) && !nextIsHeader)
-            out.put(separator(row.section));
-        previous = row.kind;
-        if (progress && !progress->row())
-            return false;
+    };
+    std::u16string line;
+    // a large export is made in rounds of blocks of lines, one block a thread, written in order
+    constexpr size_t block = 4096;
+    constexpr size_t threads = 3;
+    if (!out.writesBytes() || rows.size() < 2 * block) {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            writeLines(r, r + 1, out, line);
+            if (progress && !progress->row())
+                return false;
+        }
+        return true;
+    }
+    for (size_t at = 0; at < rows.size(); at += threads * block) {
+        std::vector<QByteArray> chunks(threads);
+        std::vector<std::thread> helpers;
+        for (size_t t = 1; t < threads && at + t * block < rows.size(); ++t)
+            helpers.emplace_back([&, t]() {
+                TextOut part(&chunks[t]);
+                std::u16string own;
+                writeLines(at + t * block, std::min(rows.size(), at + (t + 1) * block), part, own);
+            });
+        {
+            TextOut part(&chunks[0]);
+            writeLines(at, std::min(rows.size(), at + block), part, line);
+        }
+        for (std::thread &h : helpers)
+            h.join();
+        for (const QByteArray &chunk : chunks)
+            out.putBytes(chunk);
+        for (size_t r = at; r < std::min(rows.size(), at + threads * block); ++r)
+            if (progress && !progress->row())
+                return false;
     }
     return true;
 }

@@ -121,6 +121,7 @@ private Q_SLOTS:
     void xlsxKeepsTypesAndFormats();
     void htmlAndTextOfSelectedRows();
     void framedTextLinesUp();
+    void framedFileOfManyRowsEqualsTheText();
     void xmlWithGroupsExpanded();
     void writeErrorsAreReported();
     void pdfHasAsManyPagesAsRowsNeed();
@@ -280,6 +281,26 @@ void TestGridExport::framedTextLinesUp()
     QCOMPARE(header.indexOf(u'|', 1), dataBars.at(1));
     QVERIFY(lines.filter(QStringLiteral("Город : Минск")).size() == 1);
     QVERIFY(lines.last().contains(QStringLiteral("500.125 |")));
+}
+
+// A file of many rows is made in blocks of lines side by side: it holds the very bytes of the
+// text made line by line, group rows, band rows, the header's rule and the footer included.
+void TestGridExport::framedFileOfManyRowsEqualsTheText()
+{
+    for (const int rows : {9000, 30000}) {
+        ExportFixture f(rows);
+        f.grid.setBandsVisible(true);
+        f.grid.groupBy(f.city);
+        const QString path = m_dir.filePath(QStringLiteral("framed-%1.txt").arg(rows));
+        QString error;
+        QVERIFY2(f.grid.exportToFile(path, GridExportFormat::FramedText, false, &error), qPrintable(error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QByteArray text = GridExport::toFramedText(f.grid.exportTable()).toUtf8();
+        QVERIFY(bytes.size() > 9000 * 20);
+        QVERIFY2(bytes == text, qPrintable(QString::number(rows)));
+    }
 }
 
 void TestGridExport::xmlWithGroupsExpanded()
