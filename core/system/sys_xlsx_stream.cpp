@@ -275,18 +275,25 @@ struct XlsxStreamWriter::Private
     {
         std::string h;
         xlsxPut32(h, 0x04034b50);
-        xlsxPut16(h, 20); // version needed: deflate
-        xlsxPut16(h, 0);
-        xlsxPut16(h, 8); // deflated
-        xlsxPut16(h, dosTime);
-        xlsxPut16(h, dosDate);
-        xlsxPut32(h, e.crc);
-        xlsxPut32(h, quint32(e.compressed));
-        xlsxPut32(h, quint32(e.size));
-        xlsxPut16(h, unsigned(e.name.size()));
-        xlsxPut16(h, 0);
+        putEntryFields(h, e);
+        xlsxPut16(h, 0); // no extra field
         h += e.name;
         return h;
+    }
+
+    // The fields a local header and a central directory entry share: version needed
+    // (deflate), flags, method (deflated), time, date, CRC, sizes and the name's length.
+    void putEntryFields(std::string &out, const XlsxZipEntry &e) const
+    {
+        xlsxPut16(out, 20);
+        xlsxPut16(out, 0);
+        xlsxPut16(out, 8);
+        xlsxPut16(out, dosTime);
+        xlsxPut16(out, dosDate);
+        xlsxPut32(out, e.crc);
+        xlsxPut32(out, quint32(e.compressed));
+        xlsxPut32(out, quint32(e.size));
+        xlsxPut16(out, unsigned(e.name.size()));
     }
 
     bool fitsZip(quint64 v)
@@ -666,16 +673,8 @@ void XlsxStreamWriter::Private::writeCentralDirectory()
     for (const XlsxZipEntry &e : entries) {
         xlsxPut32(cd, 0x02014b50);
         xlsxPut16(cd, 20); // made by: MS-DOS attributes, version 2.0
-        xlsxPut16(cd, 20);
-        xlsxPut16(cd, 0);
-        xlsxPut16(cd, 8);
-        xlsxPut16(cd, dosTime);
-        xlsxPut16(cd, dosDate);
-        xlsxPut32(cd, e.crc);
-        xlsxPut32(cd, quint32(e.compressed));
-        xlsxPut32(cd, quint32(e.size));
-        xlsxPut16(cd, unsigned(e.name.size()));
-        xlsxPut16(cd, 0);
+        putEntryFields(cd, e);
+        xlsxPut16(cd, 0); // no extra field, no comment, disk 0, no attributes
         xlsxPut16(cd, 0);
         xlsxPut16(cd, 0);
         xlsxPut16(cd, 0);

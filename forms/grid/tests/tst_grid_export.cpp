@@ -20,6 +20,18 @@
 
 namespace {
 
+// The amount column "SUMMA" of the fixtures, in a display pattern.
+GridColumn summaColumn(const QString &format)
+{
+    GridColumn s;
+    s.fieldName = QStringLiteral("SUMMA");
+    s.caption = QStringLiteral("Сумма");
+    s.editor.kind = GridColumnKind::Currency;
+    s.displayFormat = format;
+    s.width = 90;
+    return s;
+}
+
 struct ExportFixture
 {
     std::unique_ptr<QStandardItemModel> model;
@@ -44,13 +56,7 @@ struct ExportFixture
         grid.setTitle(QStringLiteral("Пассажиры"));
         name = grid.addColumn(QStringLiteral("NAME"), QStringLiteral("ФИО"), GridColumnKind::Text, 140);
         city = grid.addColumn(QStringLiteral("CITY"), QStringLiteral("Город"), GridColumnKind::Text, 100);
-        GridColumn s;
-        s.fieldName = QStringLiteral("SUMMA");
-        s.caption = QStringLiteral("Сумма");
-        s.editor.kind = GridColumnKind::Currency;
-        s.displayFormat = QStringLiteral(",0.######");
-        s.width = 90;
-        summa = grid.addColumn(s);
+        summa = grid.addColumn(summaColumn(QStringLiteral(",0.######")));
         note = grid.addColumn(QStringLiteral("NOTE"), QStringLiteral("Примечание"));
         grid.setColumnVisible(note, false);
         const int person = grid.addBand(QStringLiteral("Пассажир"));
@@ -172,13 +178,7 @@ void TestGridExport::xlsxKeepsTypesAndFormats()
         {{QStringLiteral("Петров & сын"), 1234.5, QDate(2024, 2, 29)}, {QStringLiteral("  Иванов"), 20.25, QDate(1900, 3, 1)}}));
     DataGrid g;
     g.addColumn(QStringLiteral("NAME"), QStringLiteral("ФИО"), GridColumnKind::Text, 140);
-    GridColumn s;
-    s.fieldName = QStringLiteral("SUMMA");
-    s.caption = QStringLiteral("Сумма");
-    s.editor.kind = GridColumnKind::Currency;
-    s.displayFormat = QStringLiteral(",0.00");
-    s.width = 90;
-    const int summa = g.addColumn(s);
+    const int summa = g.addColumn(summaColumn(QStringLiteral(",0.00")));
     g.addColumn(QStringLiteral("DAT"), QStringLiteral("Дата"), GridColumnKind::Date, 80);
     GridStyleRule big;
     big.column = summa;
