@@ -51,6 +51,13 @@ void xlsxPut32(std::string &out, quint32 v)
     xlsxPut16(out, v >> 16);
 }
 
+// A literal appended without measuring it.
+template<size_t N>
+void xlsxLit(std::string &out, const char (&text)[N])
+{
+    out.append(text, N - 1);
+}
+
 void xlsxAppendInt(std::string &out, long long v)
 {
     char buf[24];
@@ -485,7 +492,7 @@ struct XlsxStreamWriter::Private
     void closeRow()
     {
         if (rowOpen) {
-            buf += "</row>";
+            xlsxLit(buf, "</row>");
             rowOpen = false;
         }
     }
@@ -496,9 +503,9 @@ struct XlsxStreamWriter::Private
         if (row < 0)
             return;
         if (!rowOpen) {
-            buf += "<row r=\"";
+            xlsxLit(buf, "<row r=\"");
             buf.append(rowText, size_t(rowTextLength));
-            buf += "\">";
+            xlsxLit(buf, "\">");
             rowOpen = true;
         }
         if (firstRow < 0)
@@ -506,12 +513,12 @@ struct XlsxStreamWriter::Private
         lastRow = std::max(lastRow, row);
         lastColumn = std::max(lastColumn, column);
         firstColumn = firstColumn < 0 ? column : std::min(firstColumn, column);
-        buf += "<c r=\"";
+        xlsxLit(buf, "<c r=\"");
         buf += columnName(column);
         buf.append(rowText, size_t(rowTextLength));
         buf += '"';
         if (format > 0 && format < formats.size()) {
-            buf += " s=\"";
+            xlsxLit(buf, " s=\"");
             xlsxAppendInt(buf, format);
             buf += '"';
         }
@@ -612,21 +619,21 @@ void XlsxStreamWriter::Private::finishSheet()
 {
     startSheet();
     closeRow();
-    buf += "</sheetData>";
+    xlsxLit(buf, "</sheetData>");
     if (!merges.empty()) {
-        buf += "<mergeCells count=\"";
+        xlsxLit(buf, "<mergeCells count=\"");
         xlsxAppendInt(buf, qint64(merges.size()));
-        buf += "\">";
+        xlsxLit(buf, "\">");
         for (const XlsxMerge &m : merges) {
-            buf += "<mergeCell ref=\"";
+            xlsxLit(buf, "<mergeCell ref=\"");
             buf += columnName(m.first);
             xlsxAppendInt(buf, m.row + 1);
             buf += ':';
             buf += columnName(m.last);
             xlsxAppendInt(buf, m.row + 1);
-            buf += "\"/>";
+            xlsxLit(buf, "\"/>");
         }
-        buf += "</mergeCells>";
+        xlsxLit(buf, "</mergeCells>");
     }
     buf += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
            "</worksheet>";
@@ -742,11 +749,11 @@ void XlsxStreamWriter::beginRow(int row, int outlineLevel)
     d->rowTextLength = int(res.ptr - d->rowText);
     const int level = std::clamp(outlineLevel, 0, 7);
     if (level > 0) {
-        d->buf += "<row r=\"";
+        xlsxLit(d->buf, "<row r=\"");
         d->buf.append(d->rowText, size_t(d->rowTextLength));
-        d->buf += "\" outlineLevel=\"";
+        xlsxLit(d->buf, "\" outlineLevel=\"");
         xlsxAppendInt(d->buf, level);
-        d->buf += "\">";
+        xlsxLit(d->buf, "\">");
         d->rowOpen = true;
         d->outlineLevels = std::max(d->outlineLevels, level);
     }
@@ -762,9 +769,9 @@ void XlsxStreamWriter::writeNumber(int column, double value, int format)
         return;
     }
     d->openCell(column, format);
-    d->buf += "><v>";
+    xlsxLit(d->buf, "><v>");
     xlsxAppendDouble(d->buf, value);
-    d->buf += "</v></c>";
+    xlsxLit(d->buf, "</v></c>");
 }
 
 void XlsxStreamWriter::writeString(int column, QStringView text, int format)
@@ -774,12 +781,15 @@ void XlsxStreamWriter::writeString(int column, QStringView text, int format)
     text = text.left(xlsxMaxCellText);
     d->openCell(column, format);
     const bool preserve = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
-    d->buf += preserve ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>";
+    if (preserve)
+        xlsxLit(d->buf, " t=\"inlineStr\"><is><t xml:space=\"preserve\">");
+    else
+        xlsxLit(d->buf, " t=\"inlineStr\"><is><t>");
     const size_t used = d->buf.size();
     d->buf.resize(used + size_t(text.size()) * 7);
     char *end = xlsxPutText(d->buf.data() + used, reinterpret_cast<const char16_t *>(text.data()), text.size());
     d->buf.resize(size_t(end - d->buf.data()));
-    d->buf += "</t></is></c>";
+    xlsxLit(d->buf, "</t></is></c>");
 }
 
 void XlsxStreamWriter::writeBlank(int column, int format)
@@ -787,7 +797,7 @@ void XlsxStreamWriter::writeBlank(int column, int format)
     if (!d->ok || d->row < 0 || format <= 0)
         return;
     d->openCell(column, format);
-    d->buf += "/>";
+    xlsxLit(d->buf, "/>");
 }
 
 void XlsxStreamWriter::mergeCells(int row, int firstColumn, int lastColumn)
