@@ -6,6 +6,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/system/sys_xlsx_stream.h>
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
