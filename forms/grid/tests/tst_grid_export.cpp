@@ -8,6 +8,8 @@
 #include <forms/grid/grid_proxy_model.h>
 #include <forms/grid/grid_view.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -301,6 +303,20 @@ void TestGridExport::framedFileOfManyRowsEqualsTheText()
         QVERIFY(bytes.size() > 9000 * 20);
         QVERIFY2(bytes == text, qPrintable(QString::number(rows)));
     }
+    // a cancel while the lines are made leaves no file either
+    ExportFixture f(30000);
+    int total = 0;
+    GridWaitHook hook;
+    hook.begin = [&](const QString &, int n) { total = n; };
+    hook.step = [&](int done) { return done < total * 3 / 4; };
+    GridExport::setWaitHook(hook);
+    const QString path = m_dir.filePath(QStringLiteral("framed-cancelled.txt"));
+    QString error;
+    const bool written = f.grid.exportToFile(path, GridExportFormat::FramedText, false, &error);
+    GridExport::setWaitHook(GridWaitHook());
+    QVERIFY(!written);
+    QCOMPARE(error, GridExport::cancelledMessage());
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 void TestGridExport::xmlWithGroupsExpanded()
