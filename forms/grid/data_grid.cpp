@@ -14,6 +14,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/model/pd_list_dataset.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
 #include <QDropEvent>
@@ -31,6 +32,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -753,6 +756,10 @@ struct DataGrid::Private
         QString numberFormat; // of a number value
         QString dateFormat;
         GridFormat::NumberFormat number;
+        // the source model and column the values are read from (null and -1: unbound)
+        const QAbstractItemModel *source = nullptr;
+        int sourceColumn = -1;
+        bool plainText = false; // a text the source shows as it is (cellText reads it so too)
     };
 
     static std::vector<ExportColumn> exportColumns(const GridProxyModel *p, const QList<int> &cols)
@@ -772,6 +779,19 @@ struct DataGrid::Private
             ec.dateFormat = col.displayFormat.isEmpty() ? GridFormat::defaultDateFormat(col.kind()) : col.displayFormat;
             if (ec.kind == GridColumnKind::Number || ec.kind == GridColumnKind::Currency)
                 ec.number = GridFormat::NumberFormat(col.displayFormat, col.editor.decimals);
+            ec.sourceColumn = p->sourceColumn(ec.column);
+            ec.source = ec.sourceColumn >= 0 ? p->sourceModel() : nullptr;
+            switch (col.kind()) {
+            case GridColumnKind::Text:
+            case GridColumnKind::MaskedText:
+            case GridColumnKind::PickList:
+            case GridColumnKind::Button:
+            case GridColumnKind::Lookup:
+                ec.plainText = ec.source && col.displayFormat.isEmpty() && !p->showsEditorText(ec.column);
+                break;
+            default:
+                break;
+            }
         }
         return plan;
     }
@@ -795,7 +815,7 @@ struct DataGrid::Private
         switch (ec.kind) {
         case GridColumnKind::Number:
         case GridColumnKind::Currency: {
-            const QVariant raw = p->cellValue(row, ec.column);
+            const QVariant raw = cellValue(row, ec);
             bool ok = false;
             const double v = GridFormat::toNumber(raw, &ok);
             if (ok && (needs & GridExportStream::Values)) {
@@ -812,7 +832,7 @@ struct DataGrid::Private
         }
         case GridColumnKind::Date:
         case GridColumnKind::DateTime: {
-            const QVariant raw = p->cellValue(row, ec.column);
+            const QVariant raw = cellValue(row, ec);
             // a writer of texts alone gets a plain date's text without the date-time
             if (!(needs & GridExportStream::Values) && GridFormat::quickDateText(raw, ec.dateFormat, &cell.text))
                 break;
@@ -829,9 +849,16 @@ struct DataGrid::Private
             break;
         }
         default:
-            cell.text = p->cellText(row, ec.column);
+            cell.text = ec.plainText ? ec.source->index(row, ec.sourceColumn).data(Qt::DisplayRole).toString()
+                                     : p->cellText(row, ec.column);
             break;
         }
+    }
+
+    // What GridProxyModel::cellValue answers, read straight from the source.
+    static QVariant cellValue(int row, const ExportColumn &ec)
+    {
+        return ec.source && row >= 0 ? ec.source->index(row, ec.sourceColumn).data(Qt::EditRole) : QVariant();
     }
 
     GridExportCell footerCell(int column, const std::vector<int> *rows) const

@@ -179,36 +179,35 @@ QString groupDigits(int zeros, QStringView digits, const QString &sep)
 constexpr int quickDigitsRoom = 24;
 
 // The digits of the usual amounts (a non-negative value under 1e12 once scaled, at most 9
-// places) without the point, most significant first, at least one before the places; false
-// for any other value (fixedDigits makes those). The 15-digit rounding moves such a value by
+// places) without the point, most significant first, at least one before the places; null
+// for any other value (fixedDigits makes those). They end at the end of `room`; the answer
+// points to the first and `count` tells how many. The 15-digit rounding moves such a value by
 // under 0.0005 of its last kept place and the scaling errs by under 0.0002, so wherever the
 // scaled value is more than 0.001 away from a half both roundings agree; nearer a half the
-// answer is false too.
-bool quickDigits(double value, int decimals, char *out, int *count)
+// answer is null too.
+const char *quickDigits(double value, int decimals, char (&room)[quickDigitsRoom], int *count)
 {
     static constexpr double scales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     if (!(value >= 0) || decimals < 0 || decimals > 9)
-        return false;
+        return nullptr;
     const double scaled = value * scales[decimals];
     if (!(scaled < 1e12))
-        return false;
+        return nullptr;
     const double whole = std::floor(scaled);
     const double part = scaled - whole;
     if (std::abs(part - 0.5) <= 1e-3)
-        return false;
+        return nullptr;
     quint64 n = quint64(whole) + (part > 0.5 ? 1 : 0);
-    char digits[quickDigitsRoom];
-    int k = 0;
+    char *const end = room + quickDigitsRoom;
+    char *first = end;
     do {
-        digits[k++] = char('0' + n % 10);
+        *--first = char('0' + n % 10);
         n /= 10;
     } while (n);
-    while (k <= decimals)
-        digits[k++] = '0';
-    for (int i = 0; i < k; ++i)
-        out[i] = digits[k - 1 - i];
-    *count = k;
-    return true;
+    while (end - first <= decimals)
+        *--first = '0';
+    *count = int(end - first);
+    return first;
 }
 
 // The digits of a non-negative value with `decimals` places, rounded half away from zero on
@@ -219,9 +218,9 @@ QString fixedDigits(double value, int decimals)
         return decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
     // the usual amounts round straight from the scaled value
     {
-        char digits[quickDigitsRoom];
+        char room[quickDigitsRoom];
         int count = 0;
-        if (quickDigits(value, decimals, digits, &count)) {
+        if (const char *digits = quickDigits(value, decimals, room, &count)) {
             QString out(count + (decimals > 0 ? 1 : 0), Qt::Uninitialized);
             QChar *o = out.data();
             for (int i = 0; i < count; ++i) {
@@ -487,9 +486,9 @@ void formatParsed(double value, const ParsedPattern &parsed, const QLocale &loca
     const bool ownZero = parsed.count >= 3 && !zero.empty;
     if (positive.plain) {
         // the usual amounts: the digits are made on the stack and the text in one piece
-        char digits[quickDigitsRoom];
+        char room[quickDigitsRoom];
         int count = 0;
-        if (quickDigits(std::abs(value), ps.decimals, digits, &count)) {
+        if (const char *digits = quickDigits(std::abs(value), ps.decimals, room, &count)) {
             const bool rounded = std::any_of(digits, digits + count, [](char c) { return c != '0'; });
             if ((rounded || !ownZero) && !(value < 0 && rounded && ownNegative)) {
                 const char *ip = digits;
@@ -723,8 +722,9 @@ bool quickDateText(const QVariant &value, const QString &pattern, QString *text)
 {
     if (value.typeId() != QMetaType::QDate)
         return false;
-    const QDate d = value.toDate();
-    return d.isValid() && d != zeroDate() && formatCommonDate(d, QTime(0, 0), pattern, text);
+    static const QTime midnight(0, 0);
+    const QDate &d = *static_cast<const QDate *>(value.constData());
+    return d.isValid() && d != zeroDate() && formatCommonDate(d, midnight, pattern, text);
 }
 
 QDateTime toPlainDateTime(const QVariant &value)
