@@ -781,17 +781,8 @@ struct DataGrid::Private
                 ec.number = GridFormat::NumberFormat(col.displayFormat, col.editor.decimals);
             ec.sourceColumn = p->sourceColumn(ec.column);
             ec.source = ec.sourceColumn >= 0 ? p->sourceModel() : nullptr;
-            switch (col.kind()) {
-            case GridColumnKind::Text:
-            case GridColumnKind::MaskedText:
-            case GridColumnKind::PickList:
-            case GridColumnKind::Button:
-            case GridColumnKind::Lookup:
-                ec.plainText = ec.source && col.displayFormat.isEmpty() && !p->showsEditorText(ec.column);
-                break;
-            default:
-                break;
-            }
+            ec.plainText = ec.source && GridFormat::showsSourceText(col.kind(), col.displayFormat)
+                           && !p->showsEditorText(ec.column);
         }
         return plan;
     }

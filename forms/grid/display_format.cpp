@@ -915,6 +915,20 @@ void NumberFormat::text(double value, QString *text) const
     }
 }
 
+bool showsSourceText(GridColumnKind kind, const QString &format)
+{
+    switch (kind) {
+    case GridColumnKind::Text:
+    case GridColumnKind::MaskedText:
+    case GridColumnKind::PickList:
+    case GridColumnKind::Button:
+    case GridColumnKind::Lookup:
+        return format.isEmpty();
+    default:
+        return false;
+    }
+}
+
 QString displayText(GridColumnKind kind, const QVariant &value, const QString &format, int decimals,
                     const QLocale &locale)
 {

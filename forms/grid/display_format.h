@@ -70,6 +70,10 @@ private:
     std::unique_ptr<Parsed> d;
 };
 
+// True when a cell of `kind` under `format` shows the source's display text as it is (the
+// text kinds without a pattern).
+bool showsSourceText(GridColumnKind kind, const QString &format);
+
 // The text a cell of `kind` shows for `value` under `format` (empty: the kind's default).
 QString displayText(GridColumnKind kind, const QVariant &value, const QString &format,
                     int decimals = -1, const QLocale &locale = QLocale());
