@@ -14,6 +14,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/model/pd_list_dataset.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
 #include <QDropEvent>
@@ -31,6 +32,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -742,18 +745,52 @@ struct DataGrid::Private
 
     // --- export --------------------------------------------------------------------------
 
-    // One cell of an export with what the writer `needs` (GridExportStream::Need): a number or
-    // date is read once, and a writer that takes the value leaves its text unmade.
-    GridExportCell dataCell(const GridProxyModel *p, int row, int column,
-                            int needs = GridExportStream::All) const
+    // What the cells of one column of an export need, resolved once for all its rows: the
+    // kind the cells go out as, the alignment, the formats and the number pattern read once.
+    struct ExportColumn
     {
-        GridExportCell cell;
-        fillDataCell(cell, p, row, column, needs);
-        return cell;
+        int column = -1;
+        const GridColumn *definition = nullptr;
+        GridColumnKind kind = GridColumnKind::Text; // a column that shows a name for its key: Text
+        Qt::Alignment alignment;
+        QString numberFormat; // of a number value
+        QString dateFormat;
+        GridFormat::NumberFormat number;
+        // the source model and column the values are read from (null and -1: unbound)
+        const QAbstractItemModel *source = nullptr;
+        int sourceColumn = -1;
+        bool plainText = false; // a text the source shows as it is (cellText reads it so too)
+    };
+
+    static std::vector<ExportColumn> exportColumns(const GridProxyModel *p, const QList<int> &cols)
+    {
+        std::vector<ExportColumn> plan(size_t(cols.size()));
+        for (qsizetype i = 0; i < cols.size(); ++i) {
+            ExportColumn &ec = plan[size_t(i)];
+            const GridColumn &col = p->column(cols.at(i));
+            ec.column = cols.at(i);
+            ec.definition = &col;
+            // a column that shows a name for its key exports the name as text
+            ec.kind = p->showsEditorText(ec.column) ? GridColumnKind::Text : col.kind();
+            ec.alignment = col.effectiveAlignment();
+            ec.numberFormat = col.displayFormat;
+            if (ec.numberFormat.isEmpty() && col.editor.decimals > 0)
+                ec.numberFormat = QStringLiteral("0.") + QString(col.editor.decimals, u'0');
+            ec.dateFormat = col.displayFormat.isEmpty() ? GridFormat::defaultDateFormat(col.kind()) : col.displayFormat;
+            if (ec.kind == GridColumnKind::Number || ec.kind == GridColumnKind::Currency)
+                ec.number = GridFormat::NumberFormat(col.displayFormat, col.editor.decimals);
+            ec.sourceColumn = p->sourceColumn(ec.column);
+            ec.source = ec.sourceColumn >= 0 ? p->sourceModel() : nullptr;
+            ec.plainText = ec.source && GridFormat::showsSourceText(col.kind(), col.displayFormat)
+                           && !p->showsEditorText(ec.column);
+        }
+        return plan;
     }
 
-    // The same into a cell of a row that is written again and again (its texts' room is reused).
-    void fillDataCell(GridExportCell &cell, const GridProxyModel *p, int row, int column, int needs) const
+    // One cell of an export with what the writer `needs` (GridExportStream::Need), into a cell
+    // of a row that is filled again and again (its texts' room is reused): a number or date is
+    // read once, and a writer that takes the value leaves its text unmade.
+    void fillDataCell(GridExportCell &cell, const GridProxyModel *p, int row, const ExportColumn &ec, int needs) const
     {
         if (cell.value.isValid())
             cell.value = QVariant();
@@ -761,54 +798,58 @@ struct DataGrid::Private
             cell.format = QString();
         cell.span = 1;
         cell.style = GridCellStyle();
-        const GridColumn &col = p->column(column);
-        cell.alignment = col.effectiveAlignment();
+        const GridColumn &col = *ec.definition;
+        cell.alignment = ec.alignment;
         if (needs & GridExportStream::Styles)
-            cell.style = p->cellStyle(row, column);
+            cell.style = p->cellStyle(row, ec.column);
         const bool wantText = needs & GridExportStream::Texts;
-        // a column that shows a name for its key exports the name as text
-        switch (p->showsEditorText(column) ? GridColumnKind::Text : col.kind()) {
+        switch (ec.kind) {
         case GridColumnKind::Number:
         case GridColumnKind::Currency: {
-            const QVariant raw = p->cellValue(row, column);
+            const QVariant raw = cellValue(row, ec);
             bool ok = false;
             const double v = GridFormat::toNumber(raw, &ok);
             if (ok && (needs & GridExportStream::Values)) {
                 cell.value = v;
-                cell.format = col.displayFormat;
-                if (cell.format.isEmpty() && col.editor.decimals > 0)
-                    cell.format = QStringLiteral("0.") + QString(col.editor.decimals, u'0');
+                cell.format = ec.numberFormat;
             }
-            if (wantText || !cell.value.isValid())
-                cell.text = ok ? GridFormat::numberText(v, col.displayFormat, col.editor.decimals)
-                               : GridFormat::displayText(col.kind(), raw, col.displayFormat, col.editor.decimals);
-            else
+            if (!wantText && cell.value.isValid())
                 cell.text = QString();
+            else if (ok)
+                ec.number.text(v, &cell.text);
+            else
+                cell.text = GridFormat::displayText(col.kind(), raw, col.displayFormat, col.editor.decimals);
             break;
         }
         case GridColumnKind::Date:
         case GridColumnKind::DateTime: {
-            const QVariant raw = p->cellValue(row, column);
-            const QString format = col.displayFormat.isEmpty() ? GridFormat::defaultDateFormat(col.kind()) : col.displayFormat;
+            const QVariant raw = cellValue(row, ec);
             // a writer of texts alone gets a plain date's text without the date-time
-            if (!(needs & GridExportStream::Values) && GridFormat::quickDateText(raw, format, &cell.text))
+            if (!(needs & GridExportStream::Values) && GridFormat::quickDateText(raw, ec.dateFormat, &cell.text))
                 break;
             const QDateTime dt = GridFormat::toPlainDateTime(raw);
             if (dt.isValid() && (needs & GridExportStream::Values)) {
                 cell.value = dt;
-                cell.format = format;
+                cell.format = ec.dateFormat;
             }
             if (wantText || !cell.value.isValid())
-                cell.text = dt.isValid() ? GridFormat::formatDateTime(dt, format)
+                cell.text = dt.isValid() ? GridFormat::formatDateTime(dt, ec.dateFormat)
                                          : GridFormat::displayText(col.kind(), raw, col.displayFormat, col.editor.decimals);
             else
                 cell.text = QString();
             break;
         }
         default:
-            cell.text = p->cellText(row, column);
+            cell.text = ec.plainText ? ec.source->index(row, ec.sourceColumn).data(Qt::DisplayRole).toString()
+                                     : p->cellText(row, ec.column);
             break;
         }
+    }
+
+    // What GridProxyModel::cellValue answers, read straight from the source.
+    static QVariant cellValue(int row, const ExportColumn &ec)
+    {
+        return ec.source && row >= 0 ? ec.source->index(row, ec.sourceColumn).data(Qt::EditRole) : QVariant();
     }
 
     GridExportCell footerCell(int column, const std::vector<int> *rows) const
@@ -876,6 +917,7 @@ struct DataGrid::Private
     {
         const Level *level;
         QList<int> cols;
+        std::vector<ExportColumn> plan; // made for each walk
         QHash<QString, std::vector<int>> rows;
         int masterColumn = -1;
     };
@@ -907,9 +949,10 @@ struct DataGrid::Private
                 r.kind = GridExportRow::DetailData;
                 r.section = i + 1;
                 r.level = i + 1;
-                for (int c : di.cols) {
-                    GridExportCell cell = dataCell(dp, row, c, needs);
-                    if (dp->column(c).kind() == GridColumnKind::RowNumber)
+                for (const ExportColumn &ec : di.plan) {
+                    GridExportCell cell;
+                    fillDataCell(cell, dp, row, ec, needs);
+                    if (ec.definition->kind() == GridColumnKind::RowNumber)
                         cell.text = QString::number(number);
                     r.cells << cell;
                 }
@@ -922,7 +965,8 @@ struct DataGrid::Private
 
     // Hands the rows under `parent` to the sink one by one, as shown (groups expanded).
     bool walk(const GridExportSink &out, const QModelIndex &parent, const QList<int> &cols,
-              const std::vector<char> *sel, const std::vector<DetailIndex> &details, int depth, int needs) const
+              const std::vector<ExportColumn> &plan, const std::vector<char> *sel,
+              const std::vector<DetailIndex> &details, int depth, int needs) const
     {
         const int n = proxy->rowCount(parent);
         GridExportRow row;
@@ -950,7 +994,7 @@ struct DataGrid::Private
                 cell.text = proxy->groupText(index, sel ? &rows : nullptr);
                 cell.span = int(cols.size());
                 g.cells << cell;
-                if (!out(g) || !walk(out, index, cols, sel, details, depth + 1, needs))
+                if (!out(g) || !walk(out, index, cols, plan, sel, details, depth + 1, needs))
                     return false;
                 if (proxy->groupFooters()) {
                     GridExportRow f;
@@ -975,7 +1019,7 @@ struct DataGrid::Private
                 row.level = depth;
                 row.cells.resize(cols.size()); // the cells of the last row are filled again
                 for (qsizetype i = 0; i < cols.size(); ++i)
-                    fillDataCell(row.cells[i], proxy, sr, cols.at(i), needs);
+                    fillDataCell(row.cells[i], proxy, sr, plan[size_t(i)], needs);
                 if (previewVisible && previewColumn >= 0)
                     row.preview = proxy->cellText(sr, previewColumn);
                 if (!out(row) || !addDetails(out, details, sr, needs))
@@ -1040,8 +1084,11 @@ struct DataGrid::Private
         stream.rowCount = (state->selected ? selectedCount : proxy->positionCount()) + 2;
         stream.rowsFor = [this, state](const GridExportSink &out, int needs) {
             const std::vector<char> *sel = state->selected ? &selected : nullptr;
+            const std::vector<ExportColumn> plan = exportColumns(proxy, state->cols);
+            for (DetailIndex &di : state->details)
+                di.plan = exportColumns(di.level->grid->proxy(), di.cols);
             if (!addHeaderRows(out, proxy, state->cols, 0, state->withBands)
-                || !walk(out, QModelIndex(), state->cols, sel, state->details, 0, needs))
+                || !walk(out, QModelIndex(), state->cols, plan, sel, state->details, 0, needs))
                 return false;
             if (!footerVisible)
                 return true;

@@ -175,42 +175,60 @@ QString groupDigits(int zeros, QStringView digits, const QString &sep)
     return out;
 }
 
+// Room for the digits quickDigits writes.
+constexpr int quickDigitsRoom = 24;
+
+// The digits of the usual amounts (a non-negative value under 1e12 once scaled, at most 9
+// places) without the point, most significant first, at least one before the places; null
+// for any other value (fixedDigits makes those). They end at the end of `room`; the answer
+// points to the first and `count` tells how many. The 15-digit rounding moves such a value by
+// under 0.0005 of its last kept place and the scaling errs by under 0.0002, so wherever the
+// scaled value is more than 0.001 away from a half both roundings agree; nearer a half the
+// answer is null too.
+const char *quickDigits(double value, int decimals, char (&room)[quickDigitsRoom], int *count)
+{
+    static constexpr double scales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (!(value >= 0) || decimals < 0 || decimals > 9)
+        return nullptr;
+    const double scaled = value * scales[decimals];
+    if (!(scaled < 1e12))
+        return nullptr;
+    const double whole = std::floor(scaled);
+    const double part = scaled - whole;
+    if (std::abs(part - 0.5) <= 1e-3)
+        return nullptr;
+    quint64 n = quint64(whole) + (part > 0.5 ? 1 : 0);
+    char *const end = room + quickDigitsRoom;
+    char *first = end;
+    do {
+        *--first = char('0' + n % 10);
+        n /= 10;
+    } while (n);
+    while (end - first <= decimals)
+        *--first = '0';
+    *count = int(end - first);
+    return first;
+}
+
 // The digits of a non-negative value with `decimals` places, rounded half away from zero on
 // its 15 significant digits (so 2.675 gives 2.68 as the stored decimal reads, not 2.67).
 QString fixedDigits(double value, int decimals)
 {
     if (value == 0)
         return decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0");
-    // The usual amounts (at most 12 digits in all, up to 9 places) round straight from the
-    // scaled value. The 15-digit rounding moves such a value by under 0.0005 of its last kept
-    // place and the scaling errs by under 0.0002, so wherever the scaled value is more than
-    // 0.001 away from a half both roundings agree; nearer a half the digits are made below.
-    static constexpr double scales[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    if (value > 0 && decimals >= 0 && decimals <= 9) {
-        const double scaled = value * scales[decimals];
-        if (scaled < 1e12) {
-            const double whole = std::floor(scaled);
-            const double part = scaled - whole;
-            if (std::abs(part - 0.5) > 1e-3) {
-                quint64 n = quint64(whole) + (part > 0.5 ? 1 : 0);
-                char digits[24];
-                int count = 0;
-                do {
-                    digits[count++] = char('0' + n % 10);
-                    n /= 10;
-                } while (n);
-                // at least one integer digit before the places
-                while (count <= decimals)
-                    digits[count++] = '0';
-                QString out(count + (decimals > 0 ? 1 : 0), Qt::Uninitialized);
-                QChar *o = out.data();
-                for (int i = count - 1; i >= 0; --i) {
-                    *o++ = QLatin1Char(digits[i]);
-                    if (i == decimals && decimals > 0)
-                        *o++ = u'.';
-                }
-                return out;
+    // the usual amounts round straight from the scaled value
+    {
+        char room[quickDigitsRoom];
+        int count = 0;
+        if (const char *digits = quickDigits(value, decimals, room, &count)) {
+            QString out(count + (decimals > 0 ? 1 : 0), Qt::Uninitialized);
+            QChar *o = out.data();
+            for (int i = 0; i < count; ++i) {
+                if (i == count - decimals && decimals > 0)
+                    *o++ = u'.';
+                *o++ = QLatin1Char(digits[i]);
             }
+            return out;
         }
     }
     // 15 significant digits, d.dddddddddddddde±x, written without going through a QString
@@ -335,6 +353,32 @@ const ParsedPattern &parsedPattern(const QString &pattern)
     return keep(cache.insert(pattern, parsed).value());
 }
 
+// The text of a plain section (digit places, separators and a point only) in one piece: the
+// integer digits `ip` without leading zeros, the places `fp` without the trailing zeros the
+// section drops, "-" in front when asked. Written into `text`, whose room is reused.
+template <typename Ch>
+void putPlain(const Ch *ip, qsizetype ipSize, const Ch *fp, qsizetype fpSize, const NumberSection &s,
+              const LocaleMarks &marks, bool minus, QString *text)
+{
+    const qsizetype zeros = std::max<qsizetype>(0, s.minIntDigits - ipSize);
+    const qsizetype n = zeros + ipSize;
+    const qsizetype groups = s.thousands && n > 0 ? (n - 1) / 3 : 0;
+    text->resize((minus ? 1 : 0) + n + groups * marks.group.size() + (fpSize == 0 ? 0 : marks.point.size() + fpSize));
+    QChar *o = text->data();
+    if (minus)
+        *o++ = u'-';
+    for (qsizetype i = 0; i < n; ++i) {
+        if (groups && i > 0 && (n - i) % 3 == 0)
+            o = std::copy(marks.group.cbegin(), marks.group.cend(), o);
+        *o++ = i < zeros ? QChar(u'0') : QChar(char16_t(ip[i - zeros]));
+    }
+    if (fpSize > 0) {
+        o = std::copy(marks.point.cbegin(), marks.point.cend(), o);
+        for (qsizetype i = 0; i < fpSize; ++i)
+            *o++ = QChar(char16_t(fp[i]));
+    }
+}
+
 // Formats a non-negative value by one section.
 QString formatSection(double value, const ParsedSection &parsed, const QLocale &locale, const QString *known = nullptr)
 {
@@ -375,22 +419,8 @@ QString formatSection(double value, const ParsedSection &parsed, const QLocale &
             fp.chop(1);
         const int zeros = std::max(0, s.minIntDigits - int(ip.size()));
         if (parsed.plain) {
-            // digits, separators and a point only: the text is put together in one piece
-            const LocaleMarks &marks = localeMarks(locale);
-            const qsizetype n = zeros + ip.size();
-            const qsizetype groups = s.thousands && n > 0 ? (n - 1) / 3 : 0;
-            QString out(n + groups * marks.group.size() + (fp.isEmpty() ? 0 : marks.point.size() + fp.size()),
-                        Qt::Uninitialized);
-            QChar *o = out.data();
-            for (qsizetype i = 0; i < n; ++i) {
-                if (groups && i > 0 && (n - i) % 3 == 0)
-                    o = std::copy(marks.group.cbegin(), marks.group.cend(), o);
-                *o++ = i < zeros ? QChar(u'0') : ip.at(i - zeros);
-            }
-            if (!fp.isEmpty()) {
-                o = std::copy(marks.point.cbegin(), marks.point.cend(), o);
-                o = std::copy(fp.cbegin(), fp.cend(), o);
-            }
+            QString out;
+            putPlain(ip.utf16(), ip.size(), fp.utf16(), fp.size(), s, localeMarks(locale), false, &out);
             return out;
         }
         if (s.thousands)
@@ -444,6 +474,47 @@ QString formatSection(double value, const ParsedSection &parsed, const QLocale &
     return out;
 }
 
+// Formats a finite value by a pattern read once into `text` (its room is reused). The value as
+// the positive section would round it decides the zero section and the sign.
+void formatParsed(double value, const ParsedPattern &parsed, const QLocale &locale, QString *text)
+{
+    const ParsedSection &positive = parsed.sections[0];
+    const ParsedSection &negative = parsed.sections[1];
+    const ParsedSection &zero = parsed.sections[2];
+    const NumberSection &ps = positive.number;
+    const bool ownNegative = parsed.count >= 2 && !negative.empty;
+    const bool ownZero = parsed.count >= 3 && !zero.empty;
+    if (positive.plain) {
+        // the usual amounts: the digits are made on the stack and the text in one piece
+        char room[quickDigitsRoom];
+        int count = 0;
+        if (const char *digits = quickDigits(std::abs(value), ps.decimals, room, &count)) {
+            const bool rounded = std::any_of(digits, digits + count, [](char c) { return c != '0'; });
+            if ((rounded || !ownZero) && !(value < 0 && rounded && ownNegative)) {
+                const char *ip = digits;
+                const char *ipEnd = digits + count - ps.decimals;
+                while (ip < ipEnd && *ip == '0')
+                    ++ip;
+                const char *fpEnd = digits + count;
+                while (fpEnd - ipEnd > ps.minDecimals && fpEnd[-1] == '0')
+                    --fpEnd;
+                putPlain(ip, ipEnd - ip, ipEnd, fpEnd - ipEnd, ps, localeMarks(locale), value < 0 && rounded, text);
+                return;
+            }
+        }
+    }
+    const QString digits = fixedDigits(std::abs(value), ps.scientific ? 15 : ps.decimals);
+    const bool rounded = std::any_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+    if (!rounded && ownZero)
+        *text = formatSection(0, zero, locale);
+    else if (value < 0 && rounded && ownNegative)
+        *text = formatSection(-value, negative, locale);
+    else if (value < 0 && rounded)
+        *text = QStringLiteral("-") + formatSection(-value, positive, locale, &digits);
+    else
+        *text = formatSection(std::abs(value), positive, locale, &digits);
+}
+
 QString twoDigits(int v)
 {
     return QString::number(v).rightJustified(2, u'0');
@@ -482,7 +553,7 @@ bool formatCommonDate(const QDate &date, const QTime &time, const QString &patte
     date.getDate(&year, &month, &day); // one calendar conversion for all three parts
     if (year < 1 || year > 9999)
         return false;
-    *text = QString(dateOnly ? 10 : 16, Qt::Uninitialized);
+    text->resize(dateOnly ? 10 : 16); // the room of the text it had is reused
     QChar *out = text->data();
     putTwoDigits(out, day);
     *out++ = u'.';
@@ -515,22 +586,9 @@ QString formatFloat(double value, const QString &pattern, const QLocale &locale)
         text.remove(locale.groupSeparator());
         return text;
     }
-    const ParsedPattern &parsed = parsedPattern(pattern);
-    const ParsedSection &positive = parsed.sections[0];
-    const ParsedSection &negative = parsed.sections[1];
-    const ParsedSection &zero = parsed.sections[2];
-    const NumberSection &ps = positive.number;
-    // The value as the positive section would round it decides the zero section and the sign.
-    const QString digits = fixedDigits(std::abs(value), ps.scientific ? 15 : ps.decimals);
-    const bool rounded = std::any_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
-    if (!rounded && parsed.count >= 3 && !zero.empty)
-        return formatSection(0, zero, locale);
-    if (value < 0 && rounded) {
-        if (parsed.count >= 2 && !negative.empty)
-            return formatSection(-value, negative, locale);
-        return QStringLiteral("-") + formatSection(-value, positive, locale, &digits);
-    }
-    return formatSection(std::abs(value), positive, locale, &digits);
+    QString text;
+    formatParsed(value, parsedPattern(pattern), locale, &text);
+    return text;
 }
 
 QString formatDateTime(const QDateTime &value, const QString &pattern, const QLocale &locale)
@@ -649,7 +707,8 @@ QString formatDateTime(const QDateTime &value, const QString &pattern, const QLo
 
 QDate zeroDate()
 {
-    return QDate(1899, 12, 30);
+    static const QDate zero(1899, 12, 30);
+    return zero;
 }
 
 // A date and time as plain calendar values, in no time zone: no local-time lookup for every
@@ -663,8 +722,9 @@ bool quickDateText(const QVariant &value, const QString &pattern, QString *text)
 {
     if (value.typeId() != QMetaType::QDate)
         return false;
-    const QDate d = value.toDate();
-    return d.isValid() && d != zeroDate() && formatCommonDate(d, QTime(0, 0), pattern, text);
+    static const QTime midnight(0, 0);
+    const QDate &d = *static_cast<const QDate *>(value.constData());
+    return d.isValid() && d != zeroDate() && formatCommonDate(d, midnight, pattern, text);
 }
 
 QDateTime toPlainDateTime(const QVariant &value)
@@ -742,6 +802,16 @@ double toNumber(const QVariant &value, bool *ok)
             text.remove(QChar(0x00A0));
             text.replace(u',', u'.');
             result = text.toDouble(&good);
+        } else if (value.typeId() == QMetaType::Double) {
+            // the usual stored numbers are read without a conversion
+            result = *static_cast<const double *>(value.constData());
+            good = true;
+        } else if (value.typeId() == QMetaType::Int) {
+            result = *static_cast<const int *>(value.constData());
+            good = true;
+        } else if (value.typeId() == QMetaType::LongLong) {
+            result = double(*static_cast<const qlonglong *>(value.constData()));
+            good = true;
         } else if (value.typeId() == QMetaType::Bool) {
             result = value.toBool() ? 1 : 0;
             good = true;
@@ -777,12 +847,11 @@ QString defaultDateFormat(GridColumnKind kind)
     }
 }
 
-QString numberText(double value, const QString &format, int decimals, const QLocale &locale)
+// The pattern numberText formats by: the column's, else "0.00…" for fixed decimals, else none.
+static QString numberPattern(const QString &format, int decimals)
 {
-    if (!format.isEmpty())
-        return formatFloat(value, format, locale);
-    if (decimals < 0)
-        return formatFloat(value, QString(), locale);
+    if (!format.isEmpty() || decimals < 0)
+        return format;
     // "0", "0.0", "0.00" …: made once, not for every cell of a column
     static const QStringList patterns = [] {
         QStringList list{QStringLiteral("0")};
@@ -790,9 +859,74 @@ QString numberText(double value, const QString &format, int decimals, const QLoc
             list << QStringLiteral("0.") + QString(d, u'0');
         return list;
     }();
-    return formatFloat(value, decimals < patterns.size() ? patterns.at(decimals)
-                                                         : QStringLiteral("0.") + QString(decimals, u'0'),
-                       locale);
+    return decimals < patterns.size() ? patterns.at(decimals) : QStringLiteral("0.") + QString(decimals, u'0');
+}
+
+QString numberText(double value, const QString &format, int decimals, const QLocale &locale)
+{
+    return formatFloat(value, numberPattern(format, decimals), locale);
+}
+
+struct NumberFormat::Parsed
+{
+    QString pattern;
+    ParsedPattern parsed;
+    QLocale locale;
+    bool plainDigits = true;
+};
+
+NumberFormat::NumberFormat(const QString &format, int decimals, const QLocale &locale)
+    : d(std::make_unique<Parsed>())
+{
+    d->pattern = numberPattern(format, decimals);
+    if (!d->pattern.isEmpty())
+        d->parsed = parsedPattern(d->pattern);
+    d->locale = locale;
+    d->plainDigits = localeHasPlainDigits(locale);
+}
+
+NumberFormat::~NumberFormat() = default;
+
+NumberFormat::NumberFormat(const NumberFormat &other)
+    : d(std::make_unique<Parsed>(*other.d))
+{
+}
+
+NumberFormat &NumberFormat::operator=(const NumberFormat &other)
+{
+    *d = *other.d;
+    return *this;
+}
+
+void NumberFormat::text(double value, QString *text) const
+{
+    if (!d->pattern.isEmpty() && std::isfinite(value)) {
+        formatParsed(value, d->parsed, d->locale, text);
+    } else if (d->plainDigits && value == std::trunc(value) && std::abs(value) < 1e15) {
+        // a whole number as QString::number writes it, in the room the text has
+        char digits[24];
+        const std::to_chars_result res = std::to_chars(digits, digits + sizeof digits, qint64(value));
+        text->resize(res.ptr - digits);
+        QChar *o = text->data();
+        for (const char *c = digits; c < res.ptr; ++c)
+            *o++ = QLatin1Char(*c);
+    } else {
+        *text = formatFloat(value, d->pattern, d->locale);
+    }
+}
+
+bool showsSourceText(GridColumnKind kind, const QString &format)
+{
+    switch (kind) {
+    case GridColumnKind::Text:
+    case GridColumnKind::MaskedText:
+    case GridColumnKind::PickList:
+    case GridColumnKind::Button:
+    case GridColumnKind::Lookup:
+        return format.isEmpty();
+    default:
+        return false;
+    }
 }
 
 QString displayText(GridColumnKind kind, const QVariant &value, const QString &format, int decimals,

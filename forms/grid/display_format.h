@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 namespace GridFormat {
 
@@ -51,6 +52,28 @@ bool isChecked(const QVariant &value);
 // A number as a cell of a number column shows it: through the column's pattern, else with
 // `decimals` fixed decimals, else in its shortest form.
 QString numberText(double value, const QString &format, int decimals = -1, const QLocale &locale = QLocale());
+// The number format of a column read once, for the many cells of an export: `text` gives
+// what numberText gives for the same format, decimals and locale, written into a text whose
+// room is reused from cell to cell.
+class NumberFormat
+{
+public:
+    explicit NumberFormat(const QString &format = QString(), int decimals = -1, const QLocale &locale = QLocale());
+    ~NumberFormat();
+    NumberFormat(const NumberFormat &other);
+    NumberFormat &operator=(const NumberFormat &other);
+
+    void text(double value, QString *text) const;
+
+private:
+    struct Parsed;
+    std::unique_ptr<Parsed> d;
+};
+
+// True when a cell of `kind` under `format` shows the source's display text as it is (the
+// text kinds without a pattern).
+bool showsSourceText(GridColumnKind kind, const QString &format);
+
 // The text a cell of `kind` shows for `value` under `format` (empty: the kind's default).
 QString displayText(GridColumnKind kind, const QVariant &value, const QString &format,
                     int decimals = -1, const QLocale &locale = QLocale());

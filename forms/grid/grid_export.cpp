@@ -4,21 +4,21 @@
 #include <forms/grid/display_format.h>
 
 #include <core/base/fw_exceptions.h>
-#include <core/system/sys_xlsx.h>
+#include <core/system/sys_xlsx_stream.h>
 
-#include <QFile>
-#include <QFileInfo>
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QHash>
+#include <QIODevice>
 #include <QSaveFile>
-#include <QStringList>
-#include <QTemporaryFile>
 #include <QStringEncoder>
+#include <QStringList>
 #include <QXmlStreamWriter>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 
@@ -89,7 +89,7 @@ QString writeFailed(const QString &fileName, const QString &reason)
     return QStringLiteral("Не удалось записать файл ") + fileName + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
 }
 
-// Text written to a string, or in chunks of UTF-8 to a device.
+// Text written to a string, as UTF-8 into a byte array, or in chunks of UTF-8 to a device.
 class TextOut
 {
 public:
@@ -101,6 +101,21 @@ public:
         : m_device(device)
     {
     }
+    explicit TextOut(QByteArray *bytes)
+        : m_bytes(bytes)
+    {
+    }
+    bool writesBytes() const { return m_string == nullptr; }
+    // UTF-8 made elsewhere, after what was put before.
+    void putBytes(const QByteArray &bytes)
+    {
+        if (m_bytes) {
+            m_bytes->append(bytes);
+        } else if (m_device) {
+            flush();
+            m_ok = m_device->write(bytes) == bytes.size() && m_ok;
+        }
+    }
     void put(const QString &text) { put(QStringView(text)); }
     void put(QStringView text)
     {
@@ -109,11 +124,12 @@ public:
             return;
         }
         // encoded straight into the byte buffer, which keeps its room between chunks
-        const qsizetype used = m_buffer.size();
-        m_buffer.resize(used + m_encoder.requiredSpace(text.size()));
-        char *end = m_encoder.appendToBuffer(m_buffer.data() + used, text);
-        m_buffer.resize(end - m_buffer.constData());
-        if (m_buffer.size() > 65536)
+        QByteArray &buffer = m_bytes ? *m_bytes : m_buffer;
+        const qsizetype used = buffer.size();
+        buffer.resize(used + m_encoder.requiredSpace(text.size()));
+        char *end = m_encoder.appendToBuffer(buffer.data() + used, text);
+        buffer.resize(end - buffer.constData());
+        if (!m_bytes && m_buffer.size() > 65536)
             flush();
     }
     bool flush()
@@ -128,6 +144,7 @@ public:
 private:
     QString *m_string = nullptr;
     QIODevice *m_device = nullptr;
+    QByteArray *m_bytes = nullptr;
     QStringEncoder m_encoder{QStringEncoder::Utf8};
     QByteArray m_buffer;
     bool m_ok = true;
@@ -285,75 +302,109 @@ bool writeFramedText(const GridExportStream &stream, TextOut &out, Progress *pro
         if (sp.need > room)
             w[sp.column + sp.span - 1] += sp.need - room;
     }
+    // the rules and line lengths of every section, made before the lines so that the
+    // lines can be made on several threads at once
     QHash<int, QString> separators;
-    auto separator = [&](int section) -> const QString & {
-        auto it = separators.find(section);
-        if (it == separators.end()) {
-            QString line = QStringLiteral("|");
-            const QList<int> &w = widths[section];
-            for (int i = 0; i < w.size(); ++i) {
-                line += QString(w[i] + 2, u'-');
-                line += i + 1 < w.size() ? u'+' : u'|';
-            }
-            it = separators.insert(section, line + QLatin1String("\r\n"));
-        }
-        return it.value();
-    };
-    // a header is closed by a rule unless another header row of its section follows
-    std::u16string line;
-    GridExportRow::Kind previous = GridExportRow::Data;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const StoredRow &row = rows[r];
-        const StoredRow *next = r + 1 < rows.size() ? &rows[r + 1] : nullptr;
-        const QList<int> &w = widths[row.section];
-        if (row.kind == GridExportRow::Footer && previous != GridExportRow::Footer)
-            out.put(separator(row.section));
-        // every line of a section has one length: "|" and " text |" per column, then CR LF;
-        // it is written left to right, each cell padded with spaces to its room
+    QHash<int, size_t> lengths;
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
+        QString line = QStringLiteral("|");
+        const QList<int> &w = it.value();
+        // every line of a section has one length: "|" and " text |" per column, then CR LF
         size_t length = 1 + 2;
-        for (int width : w)
-            length += size_t(width) + 3;
-        if (line.size() < length)
-            line.resize(length); // keeps the room of the longest line so far
-        char16_t *o = line.data();
-        qsizetype pos = 0;
-        o[pos++] = u'|';
-        int c = 0;
-        for (int i = 0; i < row.cellCount && c < w.size(); ++i) {
-            const StoredCell &cell = cells[size_t(row.firstCell + i)];
-            const int cover = cell.span;
-            int room = 0;
-            for (int k = c; k < c + cover && k < w.size(); ++k)
-                room += w[k];
-            room += 3 * (std::min(cover, int(w.size()) - c) - 1);
-            const int used = std::min(cell.length, room);
-            int before = 0;
-            if (cell.alignment & Qt::AlignRight)
-                before = room - used;
-            else if (cell.alignment & Qt::AlignHCenter)
-                before = (room - used) / 2;
-            const char16_t *text = texts.data() + cell.offset;
-            std::fill_n(o + pos, 1 + before, u' ');
-            std::copy(text, text + used, o + pos + 1 + before);
-            std::fill_n(o + pos + 1 + before + used, room - used - before + 1, u' ');
-            pos += room + 3;
-            o[pos - 1] = u'|';
-            c += cover;
+        for (int i = 0; i < w.size(); ++i) {
+            line += QString(w[i] + 2, u'-');
+            line += i + 1 < w.size() ? u'+' : u'|';
+            length += size_t(w[i]) + 3;
         }
-        for (; c < w.size(); ++c) {
-            std::fill_n(o + pos, w[c] + 2, u' ');
-            pos += w[c] + 3;
-            o[pos - 1] = u'|';
+        separators.insert(it.key(), line + QLatin1String("\r\n"));
+        lengths.insert(it.key(), length);
+    }
+    const QHash<int, QList<int>> &sectionWidths = widths;
+    // the lines of rows [from, to): each written left to right, each cell padded with spaces
+    // to its room; a header is closed by a rule unless another header row of its section
+    // follows, the footer opened by one
+    auto writeLines = [&](size_t from, size_t to, TextOut &o16, std::u16string &line) {
+        for (size_t r = from; r < to; ++r) {
+            const StoredRow &row = rows[r];
+            const StoredRow *next = r + 1 < rows.size() ? &rows[r + 1] : nullptr;
+            const GridExportRow::Kind previous = r > 0 ? rows[r - 1].kind : GridExportRow::Data;
+            const QList<int> &w = *sectionWidths.constFind(row.section);
+            const QString &separator = *separators.constFind(row.section);
+            if (row.kind == GridExportRow::Footer && previous != GridExportRow::Footer)
+                o16.put(separator);
+            const size_t length = lengths.value(row.section);
+            if (line.size() < length)
+                line.resize(length); // keeps the room of the longest line so far
+            char16_t *o = line.data();
+            qsizetype pos = 0;
+            o[pos++] = u'|';
+            int c = 0;
+            for (int i = 0; i < row.cellCount && c < w.size(); ++i) {
+                const StoredCell &cell = cells[size_t(row.firstCell + i)];
+                const int cover = cell.span;
+                int room = 0;
+                for (int k = c; k < c + cover && k < w.size(); ++k)
+                    room += w[k];
+                room += 3 * (std::min(cover, int(w.size()) - c) - 1);
+                const int used = std::min(cell.length, room);
+                int before = 0;
+                if (cell.alignment & Qt::AlignRight)
+                    before = room - used;
+                else if (cell.alignment & Qt::AlignHCenter)
+                    before = (room - used) / 2;
+                const char16_t *text = texts.data() + cell.offset;
+                std::fill_n(o + pos, 1 + before, u' ');
+                std::copy(text, text + used, o + pos + 1 + before);
+                std::fill_n(o + pos + 1 + before + used, room - used - before + 1, u' ');
+                pos += room + 3;
+                o[pos - 1] = u'|';
+                c += cover;
+            }
+            for (; c < w.size(); ++c) {
+                std::fill_n(o + pos, w[c] + 2, u' ');
+                pos += w[c] + 3;
+                o[pos - 1] = u'|';
+            }
+            o[pos++] = u'\r';
+            o[pos++] = u'\n';
+            o16.put(QStringView(o, pos));
+            const bool nextIsHeader = next && isHeaderKind(next->kind) && next->section == row.section;
+            if (isHeaderKind(row.kind) && !nextIsHeader)
+                o16.put(separator);
         }
-        o[pos++] = u'\r';
-        o[pos++] = u'\n';
-        out.put(QStringView(o, pos));
-        const bool nextIsHeader = next && isHeaderKind(next->kind) && next->section == row.section;
-        if (isHeaderKind(row.kind) && !nextIsHeader)
-            out.put(separator(row.section));
-        previous = row.kind;
-        if (progress && !progress->row())
-            return false;
+    };
+    std::u16string line;
+    // a large export is made in rounds of blocks of lines, one block a thread, written in order
+    constexpr size_t block = 4096;
+    constexpr size_t threads = 3;
+    if (!out.writesBytes() || rows.size() < 2 * block) {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            writeLines(r, r + 1, out, line);
+            if (progress && !progress->row())
+                return false;
+        }
+        return true;
+    }
+    for (size_t at = 0; at < rows.size(); at += threads * block) {
+        std::vector<QByteArray> chunks(threads);
+        std::vector<std::thread> helpers;
+        for (size_t t = 1; t < threads && at + t * block < rows.size(); ++t)
+            helpers.emplace_back([&, t]() {
+                TextOut part(&chunks[t]);
+                std::u16string own;
+                writeLines(at + t * block, std::min(rows.size(), at + (t + 1) * block), part, own);
+            });
+        {
+            TextOut part(&chunks[0]);
+            writeLines(at, std::min(rows.size(), at + block), part, line);
+        }
+        for (std::thread &h : helpers)
+            h.join();
+        for (const QByteArray &chunk : chunks)
+            out.putBytes(chunk);
+        for (size_t r = at; r < std::min(rows.size(), at + threads * block); ++r)
+            if (progress && !progress->row())
+                return false;
     }
     return true;
 }
@@ -465,28 +516,12 @@ bool writeXml(const GridExportStream &stream, QXmlStreamWriter &xml, Progress *p
     return !xml.hasError();
 }
 
-// Writes the spreadsheet into `path` in libxlsxwriter's constant-memory mode: each row goes
-// to disk when the next one starts, so memory does not grow with the rows.
-bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QString &fileName, Progress *progress,
-                   QString *error)
+// Writes the spreadsheet into `device` row by row in one pass (see XlsxStreamWriter), so that
+// memory does not grow with the rows.
+bool writeXlsxSheet(const GridExportStream &stream, QIODevice *device, Progress *progress, QString *reason)
 {
-    const XlsxApi &x = xlsxApi();
-    if (!x.loaded()) {
-        if (error)
-            *error = QStringLiteral("Не удалось загрузить библиотеку libxlsxwriter: ") + x.error;
-        return false;
-    }
-    const QByteArray encoded = QFile::encodeName(path);
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook *wb = x.workbookNewOpt(encoded.constData(), &options);
-    if (!wb) {
-        if (error)
-            *error = writeFailed(fileName, QString());
-        return false;
-    }
-    lxw_worksheet *ws = x.addWorksheet(wb, nullptr);
-    QHash<QString, lxw_format *> formats;
+    XlsxStreamWriter x(device);
+    QHash<QString, int> formats;
     auto formatFor = [&](const GridExportRow &row, const GridExportCell &cell, const QString &numberFormat) {
         const QString key = QString::number(int(row.kind)) + u'|' + numberFormat + u'|'
                             + (cell.style.background.isValid() ? cell.style.background.name() : QString()) + u'|'
@@ -503,39 +538,39 @@ bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QS
                                       || !(cell.alignment & Qt::AlignHorizontal_Mask);
         if (row.kind == GridExportRow::Data && numberFormat.isEmpty() && cell.style.isEmpty() && defaultAlignment
             && cell.span <= 1) {
-            formats.insert(key, nullptr);
-            return static_cast<lxw_format *>(nullptr);
+            formats.insert(key, 0);
+            return 0;
         }
-        lxw_format *f = x.addFormat(wb);
+        XlsxCellFormat f;
         if (isHeaderKind(row.kind)) {
-            x.setBold(f);
-            x.setBgColor(f, 0xD4D0C8);
-            x.setBorder(f, LXW_BORDER_THIN);
-            x.setAlign(f, LXW_ALIGN_CENTER);
+            f.bold = true;
+            f.background = 0xD4D0C8;
+            f.border = XlsxCellFormat::ThinBorder;
+            f.align = XlsxCellFormat::CenterAlign;
         } else if (row.kind == GridExportRow::Group || row.kind == GridExportRow::Category) {
-            x.setBold(f);
-            x.setBgColor(f, 0xE8E8E8);
+            f.bold = true;
+            f.background = 0xE8E8E8;
         } else if (row.kind == GridExportRow::Footer || row.kind == GridExportRow::GroupFooter) {
-            x.setBold(f);
-            x.setTop(f, LXW_BORDER_THIN);
-            x.setBgColor(f, 0xF0F0F0);
+            f.bold = true;
+            f.border = XlsxCellFormat::TopThinBorder;
+            f.background = 0xF0F0F0;
         }
-        if (!numberFormat.isEmpty())
-            x.setNumFormat(f, numberFormat.toUtf8().constData());
+        f.numberFormat = numberFormat;
         if (cell.style.background.isValid())
-            x.setBgColor(f, lxw_color_t(cell.style.background.rgb() & 0xFFFFFF));
+            f.background = int(cell.style.background.rgb() & 0xFFFFFF);
         if (cell.style.foreground.isValid())
-            x.setFontColor(f, lxw_color_t(cell.style.foreground.rgb() & 0xFFFFFF));
+            f.fontColor = int(cell.style.foreground.rgb() & 0xFFFFFF);
         if (cell.style.bold)
-            x.setBold(f);
+            f.bold = true;
         if (!isHeaderKind(row.kind)) {
             if (cell.alignment & Qt::AlignRight)
-                x.setAlign(f, LXW_ALIGN_RIGHT);
+                f.align = XlsxCellFormat::RightAlign;
             else if (cell.alignment & Qt::AlignHCenter)
-                x.setAlign(f, LXW_ALIGN_CENTER);
+                f.align = XlsxCellFormat::CenterAlign;
         }
-        formats.insert(key, f);
-        return f;
+        const int index = x.addFormat(f);
+        formats.insert(key, index);
+        return index;
     };
     // the cells of plain data rows keep one format per column: the pattern is translated and
     // the format looked up once, not for each of the 2,000,000 cells of a large export
@@ -544,7 +579,7 @@ bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QS
         QString pattern;
         int alignment = -1;
         bool date = false;
-        lxw_format *format = nullptr;
+        int format = 0;
         bool known = false;
     };
     std::vector<ColumnFormat> plain;
@@ -562,65 +597,53 @@ bool writeXlsxFile(const GridExportStream &stream, const QString &path, const QS
             numberFormat = GridFormat::spreadsheetDateFormat(cell.format.isEmpty() ? QStringLiteral("dd.mm.yyyy") : cell.format);
         else if (!cell.format.isEmpty() && cell.value.isValid())
             numberFormat = GridFormat::spreadsheetNumberFormat(cell.format);
-        lxw_format *f = formatFor(row, cell, numberFormat);
+        const int f = formatFor(row, cell, numberFormat);
         if (simple)
             plain[col] = ColumnFormat{cell.format, int(cell.alignment), date, f, true};
         return f;
     };
     const QList<int> widths = stream.widths.value(0);
     for (int c = 0; c < widths.size(); ++c)
-        x.setColumn(ws, lxw_col_t(c), lxw_col_t(c), std::max(2.0, widths.at(c) / 7.0), nullptr);
-    lxw_error status = LXW_NO_ERROR;
-    lxw_row_t r = 0;
+        x.setColumnWidth(c, std::max(2.0, widths.at(c) / 7.0));
+    const QDate zeroDate = GridFormat::zeroDate();
+    int r = 0;
     const bool done = stream.walk([&](const GridExportRow &row) {
         const int level = (row.kind == GridExportRow::Data || row.kind == GridExportRow::Group
                            || row.kind == GridExportRow::GroupFooter)
                               ? std::min(row.level, 7)
                               : 0;
-        if (level > 0) {
-            lxw_row_col_options rowOptions{};
-            rowOptions.level = uint8_t(level);
-            x.setRowOpt(ws, r, LXW_DEF_ROW_HEIGHT, nullptr, &rowOptions);
-        }
+        x.beginRow(r, level);
         int col = row.section > 0 ? 1 : 0;
         for (const GridExportCell &cell : row.cells) {
             const int span = std::max(1, cell.span);
             if (span > 1) {
-                const QByteArray text = cell.text.left(32767).toUtf8();
-                status = x.mergeRange(ws, r, lxw_col_t(col), r, lxw_col_t(col + span - 1), text.constData(),
-                                      formatFor(row, cell, QString()));
+                // the text in the first cell, the format over the whole range
+                const int f = formatFor(row, cell, QString());
+                x.writeString(col, cell.text, f);
+                for (int k = col + 1; k < col + span; ++k)
+                    x.writeBlank(k, f);
+                x.mergeCells(r, col, col + span - 1);
             } else if (cell.value.typeId() == QMetaType::Double) {
-                status = x.writeNumber(ws, r, lxw_col_t(col), cell.value.toDouble(), cellFormat(row, cell, col, false));
+                x.writeNumber(col, cell.value.toDouble(), cellFormat(row, cell, col, false));
             } else if (cell.value.typeId() == QMetaType::QDateTime) {
                 const QDateTime dt = cell.value.toDateTime();
-                const double serial = double(GridFormat::zeroDate().daysTo(dt.date()))
-                                      + double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
-                status = x.writeNumber(ws, r, lxw_col_t(col), serial, cellFormat(row, cell, col, true));
+                const double serial = double(zeroDate.daysTo(dt.date())) + double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
+                x.writeNumber(col, serial, cellFormat(row, cell, col, true));
             } else if (!cell.text.isEmpty()) {
-                const QByteArray text = cell.text.left(32767).toUtf8();
-                status = x.writeString(ws, r, lxw_col_t(col), text.constData(), cellFormat(row, cell, col, false));
+                x.writeString(col, cell.text, cellFormat(row, cell, col, false));
             } else if (isHeaderKind(row.kind) || row.kind == GridExportRow::Footer) {
-                status = x.writeBlank(ws, r, lxw_col_t(col), formatFor(row, cell, QString()));
+                x.writeBlank(col, formatFor(row, cell, QString()));
             }
             col += span;
-            if (status != LXW_NO_ERROR)
-                return false;
         }
         ++r;
         return !progress || progress->row();
     }, GridExportStream::Values | GridExportStream::Styles);
-    if (!done) {
-        // nothing of a broken or cancelled export is kept
-        x.workbookFree(wb);
-        if (error)
-            *error = status != LXW_NO_ERROR ? writeFailed(fileName, QString::fromUtf8(x.strerror(status)))
-                                            : GridExport::cancelledMessage();
+    if (!done)
         return false;
-    }
-    status = x.close(wb);
-    if (status != LXW_NO_ERROR) {
-        if (error)
-            *error = writeFailed(fileName, QString::fromUtf8(x.strerror(status)));
+    if (!x.finish()) {
+        if (reason)
+            *reason = x.errorString();
         return false;
     }
     return true;
@@ -715,28 +738,6 @@ bool writeXlsx(const GridExportTable &table, const QString &fileName, QString *e
 bool write(const GridExportStream &stream, const QString &fileName, GridExportFormat format, QString *error)
 {
     Progress progress(format == GridExportFormat::FramedText ? 2 * stream.rowCount : stream.rowCount);
-    if (format == GridExportFormat::Xlsx) {
-        // the workbook is written beside the target and takes its place only when complete
-        const QFileInfo target(fileName);
-        QTemporaryFile temp(target.absolutePath() + u'/' + target.fileName() + QStringLiteral(".XXXXXX"));
-        if (!temp.open()) {
-            if (error)
-                *error = writeFailed(fileName, temp.errorString());
-            return false;
-        }
-        temp.close();
-        // the library makes the file itself, with the permissions any new file gets
-        QFile::remove(temp.fileName());
-        if (!writeXlsxFile(stream, temp.fileName(), fileName, &progress, error))
-            return false;
-        if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(fileName).constData()) != 0) {
-            if (error)
-                *error = writeFailed(fileName, QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
-        }
-        temp.setAutoRemove(false);
-        return true;
-    }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -744,7 +745,10 @@ bool write(const GridExportStream &stream, const QString &fileName, GridExportFo
         return false;
     }
     bool written = false;
-    if (format == GridExportFormat::Xml) {
+    QString reason;
+    if (format == GridExportFormat::Xlsx) {
+        written = writeXlsxSheet(stream, &file, &progress, &reason);
+    } else if (format == GridExportFormat::Xml) {
         QXmlStreamWriter xml(&file);
         written = writeXml(stream, xml, &progress);
     } else {
@@ -765,7 +769,8 @@ bool write(const GridExportStream &stream, const QString &fileName, GridExportFo
     if (!written) {
         file.cancelWriting();
         if (error)
-            *error = progress.cancelled() ? cancelledMessage() : writeFailed(fileName, file.errorString());
+            *error = progress.cancelled() ? cancelledMessage()
+                                          : writeFailed(fileName, reason.isEmpty() ? file.errorString() : reason);
         return false;
     }
     if (!file.commit()) {

@@ -1837,18 +1837,8 @@ QString GridProxyModel::cellText(int sourceRow, int column) const
     }
     if (d->showsEditorText(c))
         return d->storedValue(sourceRow, sc, &c).toString();
-    switch (c.kind()) {
-    case GridColumnKind::Text:
-    case GridColumnKind::MaskedText:
-    case GridColumnKind::PickList:
-    case GridColumnKind::Button:
-    case GridColumnKind::Lookup:
-        if (c.displayFormat.isEmpty())
-            return d->source->index(sourceRow, sc).data(Qt::DisplayRole).toString();
-        break;
-    default:
-        break;
-    }
+    if (GridFormat::showsSourceText(c.kind(), c.displayFormat))
+        return d->source->index(sourceRow, sc).data(Qt::DisplayRole).toString();
     return GridFormat::displayText(c.kind(), cellValue(sourceRow, column), c.displayFormat, c.editor.decimals);
 }
 

@@ -176,6 +176,53 @@ TEST(GridFormatTest, FormatFloatTakesLocaleSeparators)
               QStringLiteral("1") + ru.groupSeparator() + QStringLiteral("234,5"));
 }
 
+// A column's number format read once writes, cell after cell into one reused text, what
+// numberText shows for every pattern kind, sign, zero, rounding, non-finite value and locale;
+// a copy taken of the text keeps its own characters.
+TEST(GridFormatTest, NumberFormatOfAColumnWritesWhatNumberTextShows)
+{
+    const struct { const char *format; int decimals; } formats[] = {
+        {"", -1}, {"", 0}, {"", 2}, {"", 25}, {",0.######", -1}, {",0.00;-,0.00", -1}, {"0.00;(0.00);'ноль'", -1},
+        {"000", -1}, {"#.####", -1}, {"0.00E+00", -1}, {"Кол-во: 0", -1}, {",0.", 3}, {",##0", -1},
+    };
+    const double values[] = {0, -0.0, 5, -42, 0.001, -0.001, 2.675, -1234.5, 999.996, 1234567.891, 608350,
+                             1e15, -1e15, 123456789012.5, 1e-20, 0.0123, 99.95, 1.5, 5003109629.95,
+                             std::nan(""), HUGE_VAL, -HUGE_VAL};
+    const QLocale locales[] = {QLocale(QLocale::C), QLocale(QLocale::Russian, QLocale::Russia)};
+    QString text;
+    for (const QLocale &locale : locales)
+        for (const auto &f : formats) {
+            const QString format = QString::fromUtf8(f.format);
+            const GridFormat::NumberFormat number(format, f.decimals, locale);
+            for (const double v : values) {
+                const QString kept = text;
+                const QString before = kept;
+                number.text(v, &text);
+                EXPECT_EQ(text, GridFormat::numberText(v, format, f.decimals, locale))
+                    << v << " " << f.format << " " << f.decimals << " " << locale.name().toStdString();
+                EXPECT_EQ(kept, before);
+            }
+        }
+}
+
+// Stored numbers of every type read as the values they hold.
+TEST(GridFormatTest, NumbersOfEveryStoredType)
+{
+    const struct { QVariant value; double expected; bool ok; } cases[] = {
+        {QVariant(2.5), 2.5, true},           {QVariant(-7), -7, true},
+        {QVariant(qlonglong(1) << 53), 9007199254740992.0, true},
+        {QVariant(4000000000u), 4e9, true},   {QVariant(true), 1, true},
+        {QVariant(QStringLiteral(" 1 234,5 ")), 1234.5, true},
+        {QVariant(QMetaType(QMetaType::Double)), 0, false}, {QVariant(), 0, false},
+        {QVariant(QStringLiteral("x")), 0, false},
+    };
+    for (const auto &c : cases) {
+        bool ok = !c.ok;
+        EXPECT_EQ(GridFormat::toNumber(c.value, &ok), c.expected) << c.value.toString().toStdString();
+        EXPECT_EQ(ok, c.ok) << c.value.toString().toStdString();
+    }
+}
+
 TEST(GridFormatTest, DatePatterns)
 {
     const QDateTime dt(QDate(2024, 3, 5), QTime(7, 8, 9));

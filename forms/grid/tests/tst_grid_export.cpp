@@ -8,6 +8,8 @@
 #include <forms/grid/grid_proxy_model.h>
 #include <forms/grid/grid_view.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -19,6 +21,18 @@
 #include <QtTest>
 
 namespace {
+
+// The amount column "SUMMA" of the fixtures, in a display pattern.
+GridColumn summaColumn(const QString &format)
+{
+    GridColumn s;
+    s.fieldName = QStringLiteral("SUMMA");
+    s.caption = QStringLiteral("Сумма");
+    s.editor.kind = GridColumnKind::Currency;
+    s.displayFormat = format;
+    s.width = 90;
+    return s;
+}
 
 struct ExportFixture
 {
@@ -44,13 +58,7 @@ struct ExportFixture
         grid.setTitle(QStringLiteral("Пассажиры"));
         name = grid.addColumn(QStringLiteral("NAME"), QStringLiteral("ФИО"), GridColumnKind::Text, 140);
         city = grid.addColumn(QStringLiteral("CITY"), QStringLiteral("Город"), GridColumnKind::Text, 100);
-        GridColumn s;
-        s.fieldName = QStringLiteral("SUMMA");
-        s.caption = QStringLiteral("Сумма");
-        s.editor.kind = GridColumnKind::Currency;
-        s.displayFormat = QStringLiteral(",0.######");
-        s.width = 90;
-        summa = grid.addColumn(s);
+        summa = grid.addColumn(summaColumn(QStringLiteral(",0.######")));
         note = grid.addColumn(QStringLiteral("NOTE"), QStringLiteral("Примечание"));
         grid.setColumnVisible(note, false);
         const int person = grid.addBand(QStringLiteral("Пассажир"));
@@ -65,6 +73,51 @@ struct ExportFixture
     }
 };
 
+// What a spreadsheet reader makes of the cell formats of styles.xml: per format index a text
+// such as "fmt=dd.mm.yyyy bold color=FF006400 fill=FFD4D0C8 border=thin align=center".
+QStringList xlsxFormatTexts(const QByteArray &styles)
+{
+    QHash<QString, QString> numFmts;
+    QStringList fonts, fills, borders, xfs;
+    QXmlStreamReader xml(styles);
+    QString section;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const QStringView name = xml.name();
+        const QXmlStreamAttributes a = xml.attributes();
+        if (name == QLatin1String("fonts") || name == QLatin1String("fills") || name == QLatin1String("borders")
+            || name == QLatin1String("cellXfs") || name == QLatin1String("cellStyleXfs"))
+            section = name.toString();
+        else if (name == QLatin1String("numFmt"))
+            numFmts.insert(a.value(QLatin1String("numFmtId")).toString(), a.value(QLatin1String("formatCode")).toString());
+        else if (name == QLatin1String("font"))
+            fonts << QString();
+        else if (name == QLatin1String("b") && section == QLatin1String("fonts"))
+            fonts.last() += QStringLiteral(" bold");
+        else if (name == QLatin1String("color") && section == QLatin1String("fonts"))
+            fonts.last() += QStringLiteral(" color=") + a.value(QLatin1String("rgb"));
+        else if (name == QLatin1String("fill"))
+            fills << QString();
+        else if (name == QLatin1String("fgColor"))
+            fills.last() = QStringLiteral(" fill=") + a.value(QLatin1String("rgb"));
+        else if (name == QLatin1String("border"))
+            borders << QString();
+        else if ((name == QLatin1String("left") || name == QLatin1String("top")) && a.hasAttribute(QLatin1String("style")))
+            borders.last() = name == QLatin1String("left") ? QStringLiteral(" border=thin") : borders.last().isEmpty() ? QStringLiteral(" border=top") : borders.last();
+        else if (name == QLatin1String("xf") && section == QLatin1String("cellXfs")) {
+            const QString fmt = numFmts.value(a.value(QLatin1String("numFmtId")).toString());
+            xfs << (fmt.isEmpty() ? QString() : QStringLiteral(" fmt=") + fmt) + fonts.value(a.value(QLatin1String("fontId")).toInt())
+                       + fills.value(a.value(QLatin1String("fillId")).toInt()) + borders.value(a.value(QLatin1String("borderId")).toInt());
+        } else if (name == QLatin1String("alignment") && section == QLatin1String("cellXfs"))
+            xfs.last() += QStringLiteral(" align=") + a.value(QLatin1String("horizontal"));
+    }
+    for (QString &x : xfs)
+        x = x.trimmed();
+    return xfs;
+}
+
 } // namespace
 
 class TestGridExport : public QObject
@@ -73,8 +126,10 @@ class TestGridExport : public QObject
 
 private Q_SLOTS:
     void xlsxHoldsVisibleCellsAndFooter();
+    void xlsxKeepsTypesAndFormats();
     void htmlAndTextOfSelectedRows();
     void framedTextLinesUp();
+    void framedFileOfManyRowsEqualsTheText();
     void xmlWithGroupsExpanded();
     void writeErrorsAreReported();
     void pdfHasAsManyPagesAsRowsNeed();
@@ -114,6 +169,66 @@ void TestGridExport::xlsxHoldsVisibleCellsAndFooter()
     // the number format of the column goes along
     const QString styles = QString::fromUtf8(GridTest::zipEntry(path, QStringLiteral("xl/styles.xml")));
     QVERIFY(styles.contains(QStringLiteral("#,##0.######")));
+}
+
+// Each cell of the sheet with its type and what its format shows: headers, numbers and dates as
+// numbers in the column's pattern, a style rule's colour and bold, the footer.
+void TestGridExport::xlsxKeepsTypesAndFormats()
+{
+    std::unique_ptr<QStandardItemModel> model(GridTest::makeModel(
+        nullptr, {QStringLiteral("NAME"), QStringLiteral("SUMMA"), QStringLiteral("DAT")},
+        {{QStringLiteral("Петров & сын"), 1234.5, QDate(2024, 2, 29)}, {QStringLiteral("  Иванов"), 20.25, QDate(1900, 3, 1)}}));
+    DataGrid g;
+    g.addColumn(QStringLiteral("NAME"), QStringLiteral("ФИО"), GridColumnKind::Text, 140);
+    const int summa = g.addColumn(summaColumn(QStringLiteral(",0.00")));
+    g.addColumn(QStringLiteral("DAT"), QStringLiteral("Дата"), GridColumnKind::Date, 80);
+    GridStyleRule big;
+    big.column = summa;
+    big.condition = [](const QAbstractItemModel *m, int row) { return m->index(row, 1).data().toDouble() > 100; };
+    big.style.foreground = Qt::darkGreen;
+    big.style.bold = true;
+    g.addStyleRule(big);
+    g.setFooterVisible(true);
+    g.setFooterSummary(summa, GridSummaryKind::Sum, QStringLiteral(",0.00"));
+    g.setModel(model.get());
+    const QString path = m_dir.filePath(QStringLiteral("types.xlsx"));
+    QString error;
+    QVERIFY2(g.exportToFile(path, GridExportFormat::Xlsx, false, &error), qPrintable(error));
+
+    const QStringList formats = xlsxFormatTexts(GridTest::zipEntry(path, QStringLiteral("xl/styles.xml")));
+    QMap<QString, QString> cells; // "B2" -> "n:1234.5 | fmt=… bold …"
+    QXmlStreamReader xml(GridTest::zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString ref;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
+            ref = xml.attributes().value(QLatin1String("r")).toString();
+            const QString type = xml.attributes().value(QLatin1String("t")).toString();
+            cells[ref] = (type.isEmpty() ? QStringLiteral("n") : type) + u':' + u'|'
+                         + formats.value(xml.attributes().value(QLatin1String("s")).toInt());
+        } else if (xml.isStartElement() && (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("t"))) {
+            cells[ref].insert(cells[ref].indexOf(u'|'), xml.readElementText());
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    const QString header = QStringLiteral("bold fill=FFD4D0C8 border=thin align=center");
+    const QString footer = QStringLiteral("bold fill=FFF0F0F0 border=top");
+    const QMap<QString, QString> expected{
+        {QStringLiteral("A1"), QStringLiteral("inlineStr:ФИО|") + header},
+        {QStringLiteral("B1"), QStringLiteral("inlineStr:Сумма|") + header},
+        {QStringLiteral("C1"), QStringLiteral("inlineStr:Дата|") + header},
+        {QStringLiteral("A2"), QStringLiteral("inlineStr:Петров & сын|")},
+        {QStringLiteral("B2"), QStringLiteral("n:1234.5|fmt=#,##0.00 bold color=FF008000 align=right")},
+        {QStringLiteral("C2"), QStringLiteral("n:45351|fmt=dd.mm.yyyy")},
+        {QStringLiteral("A3"), QStringLiteral("inlineStr:  Иванов|")},
+        {QStringLiteral("B3"), QStringLiteral("n:20.25|fmt=#,##0.00 align=right")},
+        {QStringLiteral("C3"), QStringLiteral("n:61|fmt=dd.mm.yyyy")},
+        {QStringLiteral("A4"), QStringLiteral("n:|") + footer + QStringLiteral(" align=right")},
+        {QStringLiteral("B4"), QStringLiteral("n:1254.75|fmt=#,##0.00 ") + footer + QStringLiteral(" align=right")},
+        {QStringLiteral("C4"), QStringLiteral("n:|") + footer + QStringLiteral(" align=right")},
+    };
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(cells.value(it.key()), it.value());
 }
 
 void TestGridExport::htmlAndTextOfSelectedRows()
@@ -168,6 +283,40 @@ void TestGridExport::framedTextLinesUp()
     QCOMPARE(header.indexOf(u'|', 1), dataBars.at(1));
     QVERIFY(lines.filter(QStringLiteral("Город : Минск")).size() == 1);
     QVERIFY(lines.last().contains(QStringLiteral("500.125 |")));
+}
+
+// A file of many rows is made in blocks of lines side by side: it holds the very bytes of the
+// text made line by line, group rows, band rows, the header's rule and the footer included.
+void TestGridExport::framedFileOfManyRowsEqualsTheText()
+{
+    for (const int rows : {9000, 30000}) {
+        ExportFixture f(rows);
+        f.grid.setBandsVisible(true);
+        f.grid.groupBy(f.city);
+        const QString path = m_dir.filePath(QStringLiteral("framed-%1.txt").arg(rows));
+        QString error;
+        QVERIFY2(f.grid.exportToFile(path, GridExportFormat::FramedText, false, &error), qPrintable(error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QByteArray text = GridExport::toFramedText(f.grid.exportTable()).toUtf8();
+        QVERIFY(bytes.size() > 9000 * 20);
+        QVERIFY2(bytes == text, qPrintable(QString::number(rows)));
+    }
+    // a cancel while the lines are made leaves no file either
+    ExportFixture f(30000);
+    int total = 0;
+    GridWaitHook hook;
+    hook.begin = [&](const QString &, int n) { total = n; };
+    hook.step = [&](int done) { return done < total * 3 / 4; };
+    GridExport::setWaitHook(hook);
+    const QString path = m_dir.filePath(QStringLiteral("framed-cancelled.txt"));
+    QString error;
+    const bool written = f.grid.exportToFile(path, GridExportFormat::FramedText, false, &error);
+    GridExport::setWaitHook(GridWaitHook());
+    QVERIFY(!written);
+    QCOMPARE(error, GridExport::cancelledMessage());
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 void TestGridExport::xmlWithGroupsExpanded()
