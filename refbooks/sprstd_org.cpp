@@ -24,15 +24,6 @@ TSQLpdOrg *orgMapper(TDMSession *session)
     return static_cast<TSQLpdOrg *>(GetDMObject(session, &TpdOrg::staticMetaObject, false));
 }
 
-TSQLpdOrg *orgMapperOf(TFWObject *owner)
-{
-    if (auto *o = qobject_cast<TPDObject *>(owner))
-        return orgMapper(o->GetSession());
-    if (auto *l = qobject_cast<TPDList *>(owner))
-        return orgMapper(l->Session());
-    return orgMapper(qobject_cast<TDMSession *>(owner));
-}
-
 TpdOrgList *fillOrgs(TFWObject *owner, const std::function<void(TSQLpdOrg *)> &open)
 {
     auto *list = new TpdOrgList(owner);

@@ -141,14 +141,6 @@ protected:
 
 namespace {
 
-QStringList names(TpdZelmarObjectList *list)
-{
-    QStringList out;
-    for (int i = 0; i < list->Count(); ++i)
-        out << list->ItemAt(i)->Name();
-    return out;
-}
-
 TpdZelmarObject *entry(TpdZelmarObjectList *list, const QString &name)
 {
     for (int i = 0; i < list->Count(); ++i)
