@@ -4,6 +4,7 @@
 #include "dmobject.h"
 #include "fw.h"
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_heap.h>
 #include <core/base/fw_types.h>
 #include "fw_path.h"
 
@@ -161,7 +162,12 @@ void TPDList::Fill(TPDClass itemClass, IDMObject *mapper)
         return;
     if (!itemClass)
         throw EFWError(className() + QStringLiteral(".PDClass is nil"));
+    int made = 0;
     while (mapper->HasRows()) {
+        // The heap grows into fresh pages as the items are made: they are made resident in
+        // batches rather than page by page.
+        if (++made % 64 == 0)
+            fwPopulateHeapGrowth();
         TPDObject *item = TPDObject::Create(itemClass, this);
         if (!mapper->FetchNext(item)) {
             delete item;

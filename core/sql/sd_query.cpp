@@ -101,6 +101,7 @@ void TSDQuery::SetSQL(const QString &sql)
         m_placeholders.clear();
         for (const QString &name : std::as_const(m_paramNames))
             m_placeholders << QLatin1Char(':') + name;
+        m_plan = BindPlan();
     }
     m_paramValues.fill(QVariant(), m_paramNames.size());
     m_values.clear();

@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <functional>
 
+class TSQLParam;
+
 // A query of a session's connection. The text's ":NAME" parameters are found when the text
 // is set; values are bound by name before the statement runs. A failed statement raises
 // EDatabaseError with the server's native code.
@@ -26,7 +28,27 @@ public:
     // The names of the text's parameters in order of first appearance, each once.
     const QStringList &ParamNames() const { return m_paramNames; }
     void SetParamValue(const QString &name, const QVariant &value);
+    // The value of the text's parameter at that position of ParamNames.
+    void SetParamValueAt(int index, QVariant &&value) { m_paramValues[index] = std::move(value); }
     QVariant ParamValue(const QString &name) const;
+
+    // Where each parameter of the text takes its value from, as the session worked it out for
+    // one parameter collection (by its stamp) and with or without an object: kept until the
+    // text changes, so that a mapper running one statement for many rows matches names once.
+    struct ParamSource
+    {
+        enum Kind : quint8 { ObjectId, ObjectOwner, ObjectChangeTime, Param, Missing };
+        Kind kind = Missing;
+        const TSQLParam *param = nullptr;
+    };
+    struct BindPlan
+    {
+        bool made = false;
+        quint64 paramsStamp = 0;
+        bool withObject = false;
+        QList<ParamSource> sources;
+    };
+    BindPlan &Plan() { return m_plan; }
 
     // Runs a select and stands on its first row.
     void Open();
@@ -69,6 +91,7 @@ private:
     QStringList m_placeholders;
     QList<QVariant> m_paramValues;
     QHash<QString, QVariant> m_values; // names not in the text; key: upper-case name
+    BindPlan m_plan;
     QSqlQuery *m_query = nullptr;
     QSqlRecord m_record;
     bool m_active = false;

@@ -104,19 +104,25 @@ QString SplitSQLScript(const QString &script, QString &statement)
     return lines.join(QLatin1Char('\n'));
 }
 
+QVariant SQLBindID(TObjectID id)
+{
+    if (id.raw % 10000 == 0)
+        return QVariant(qlonglong(id.toInt()));
+    return QVariant(IDToStr(id));
+}
+
+QVariant SQLBindDateTime(TDateTime value)
+{
+    return value.isNull() ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(value.toDateTime());
+}
+
 QVariant SQLBindValue(const QVariant &value, TFieldType type)
 {
     const QMetaType t = value.metaType();
-    if (t == QMetaType::fromType<TObjectID>()) {
-        const TObjectID id = value.value<TObjectID>();
-        if (id.raw % 10000 == 0)
-            return QVariant(qlonglong(id.toInt()));
-        return QVariant(IDToStr(id));
-    }
-    if (t == QMetaType::fromType<TDateTime>()) {
-        const TDateTime d = value.value<TDateTime>();
-        return d.isNull() ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(d.toDateTime());
-    }
+    if (t == QMetaType::fromType<TObjectID>())
+        return SQLBindID(*static_cast<const TObjectID *>(value.constData()));
+    if (t == QMetaType::fromType<TDateTime>())
+        return SQLBindDateTime(*static_cast<const TDateTime *>(value.constData()));
     if (t == QMetaType::fromType<TDate>()) {
         const TDate d = value.value<TDate>();
         return d.isNull() ? QVariant(QMetaType::fromType<QDate>()) : QVariant(d.toDate());
@@ -551,26 +557,53 @@ int TSDSession::LockRow(const QString &table, const QString &idColumn, TPDObject
 
 void TSDSession::bindParams(TSDQuery *dataset, const TSQLParams *params, TPDObject *object) const
 {
-    const auto is = [](const QString &name, QLatin1String what) { return name.compare(what, Qt::CaseInsensitive) == 0; };
-    for (const QString &name : dataset->ParamNames()) {
-        if (object && is(name, QLatin1String("ID"))) {
-            dataset->SetParamValue(name, SQLBindValue(QVariant::fromValue(object->GetID()), TFieldType::Float));
-            continue;
+    // ID, OWNER and CHANGETIME come from the object when there is one; every other name from
+    // the parameter of that name (letters compared without regard to case), NULL text when
+    // none. The names are matched once per text and parameter collection.
+    TSDQuery::BindPlan &plan = dataset->Plan();
+    const quint64 stamp = params ? params->Stamp() : 0;
+    if (!plan.made || plan.paramsStamp != stamp || plan.withObject != (object != nullptr)) {
+        const auto is = [](const QString &name, QLatin1String what) {
+            return name.compare(what, Qt::CaseInsensitive) == 0;
+        };
+        plan.sources.clear();
+        for (const QString &name : dataset->ParamNames()) {
+            TSDQuery::ParamSource source;
+            if (object && is(name, QLatin1String("ID"))) {
+                source.kind = TSDQuery::ParamSource::ObjectId;
+            } else if (object && is(name, QLatin1String("OWNER"))) {
+                source.kind = TSDQuery::ParamSource::ObjectOwner;
+            } else if (object && is(name, QLatin1String("CHANGETIME"))) {
+                source.kind = TSDQuery::ParamSource::ObjectChangeTime;
+            } else if (const TSQLParam *p = params ? params->FindParam(name) : nullptr) {
+                source.kind = TSDQuery::ParamSource::Param;
+                source.param = p;
+            }
+            plan.sources.append(source);
         }
-        if (object && is(name, QLatin1String("OWNER"))) {
-            dataset->SetParamValue(name, object->Owner());
-            continue;
+        plan.paramsStamp = stamp;
+        plan.withObject = object != nullptr;
+        plan.made = true;
+    }
+    for (qsizetype i = 0; i < plan.sources.size(); ++i) {
+        const TSDQuery::ParamSource &source = plan.sources.at(i);
+        switch (source.kind) {
+        case TSDQuery::ParamSource::ObjectId:
+            dataset->SetParamValueAt(int(i), SQLBindID(object->GetID()));
+            break;
+        case TSDQuery::ParamSource::ObjectOwner:
+            dataset->SetParamValueAt(int(i), QVariant(object->Owner()));
+            break;
+        case TSDQuery::ParamSource::ObjectChangeTime:
+            dataset->SetParamValueAt(int(i), SQLBindDateTime(object->ChangeTime()));
+            break;
+        case TSDQuery::ParamSource::Param:
+            dataset->SetParamValueAt(int(i), SQLBindValue(source.param->Value, source.param->DataType));
+            break;
+        case TSDQuery::ParamSource::Missing:
+            dataset->SetParamValueAt(int(i), QVariant(QMetaType::fromType<QString>()));
+            break;
         }
-        if (object && is(name, QLatin1String("CHANGETIME"))) {
-            dataset->SetParamValue(name, SQLBindValue(QVariant::fromValue(object->ChangeTime()), TFieldType::DateTime));
-            continue;
-        }
-        const TSQLParam *p = params ? params->FindParam(name) : nullptr;
-        if (!p) {
-            dataset->SetParamValue(name, QVariant(QMetaType::fromType<QString>()));
-            continue;
-        }
-        dataset->SetParamValue(name, SQLBindValue(p->Value, p->DataType));
     }
 }
 

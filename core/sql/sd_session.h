@@ -4,6 +4,7 @@
 
 #include "sql_session.h"
 #include "sql_params.h"
+#include <core/base/fw_types.h>
 
 #include <functional>
 #include <memory>
@@ -145,3 +146,6 @@ private:
 
 // Converts a parameter value to what Qt SQL binds (ids as exact decimals, dates, NULLs).
 QVariant SQLBindValue(const QVariant &value, TFieldType type);
+// The same for an id and for a date and time (a null one binds NULL).
+QVariant SQLBindID(TObjectID id);
+QVariant SQLBindDateTime(TDateTime value);

@@ -128,47 +128,183 @@ void writeTypedProperty(const QMetaProperty &p, QObject *target, T value)
     p.write(target, QVariant::fromValue(std::move(value)));
 }
 
-// Writes a value read from a column or parameter into a property, converted to its type.
-void writeProperty(const QMetaProperty &p, QObject *target, const QVariant &value)
+// The conversions between column values and properties, by the property's type.
+enum AccessKind : quint8 {
+    AccessNone, // the parameter maps no property
+    AccessObjectId,
+    AccessDateTime,
+    AccessDate,
+    AccessTime,
+    AccessInt,
+    AccessLongLong,
+    AccessOtherInteger, // other integer types, booleans and enumerations
+    AccessDouble,
+    AccessOtherFloat,
+    AccessString,
+    AccessStringList,
+    AccessByteArray,
+    AccessImage,
+    AccessOther,
+};
+
+AccessKind accessKind(const QMetaProperty &p)
 {
+    if (!p.isValid())
+        return AccessNone;
     const QMetaType type = p.metaType();
     const int id = type.id();
-    if (type == QMetaType::fromType<TObjectID>()) {
+    if (type == QMetaType::fromType<TObjectID>())
+        return AccessObjectId;
+    if (type == QMetaType::fromType<TDateTime>())
+        return AccessDateTime;
+    if (type == QMetaType::fromType<TDate>())
+        return AccessDate;
+    if (type == QMetaType::fromType<TTime>())
+        return AccessTime;
+    if (id == QMetaType::Int && !p.isEnumType())
+        return AccessInt;
+    if (id == QMetaType::LongLong && !p.isEnumType())
+        return AccessLongLong;
+    if (isIntegerType(id) || p.isEnumType())
+        return AccessOtherInteger;
+    if (id == QMetaType::Double)
+        return AccessDouble;
+    if (isFloatType(id))
+        return AccessOtherFloat;
+    if (id == QMetaType::QString)
+        return AccessString;
+    if (id == QMetaType::QStringList)
+        return AccessStringList;
+    if (id == QMetaType::QByteArray)
+        return AccessByteArray;
+    if (id == QMetaType::QImage)
+        return AccessImage;
+    return AccessOther;
+}
+
+// Writes a value read from a column or parameter into a property, converted to its type.
+void writeProperty(AccessKind kind, const QMetaProperty &p, QObject *target, const QVariant &value)
+{
+    switch (kind) {
+    case AccessNone:
+        return;
+    case AccessObjectId:
         writeTypedProperty(p, target, VariantToObjectID(value));
-    } else if (type == QMetaType::fromType<TDateTime>()) {
+        return;
+    case AccessDateTime:
         writeTypedProperty(p, target, variantToDateTime(value));
-    } else if (type == QMetaType::fromType<TDate>()) {
+        return;
+    case AccessDate:
         writeTypedProperty(p, target, TDate(std::floor(variantToDateTime(value).value)));
-    } else if (type == QMetaType::fromType<TTime>()) {
+        return;
+    case AccessTime: {
         const double v = variantToDateTime(value).value;
         writeTypedProperty(p, target, TTime(v - std::floor(v)));
-    } else if (id == QMetaType::Int && !p.isEnumType()) {
+        return;
+    }
+    case AccessInt:
         writeTypedProperty(p, target, value.isNull() ? 0 : int(value.toLongLong()));
-    } else if (id == QMetaType::LongLong && !p.isEnumType()) {
+        return;
+    case AccessLongLong:
         writeTypedProperty(p, target, value.isNull() ? qlonglong(0) : value.toLongLong());
-    } else if (isIntegerType(id) || p.isEnumType()) {
+        return;
+    case AccessOtherInteger: {
         QVariant v = value.isNull() ? QVariant(0) : QVariant(value.toLongLong());
-        if (id == QMetaType::Bool)
+        if (p.metaType().id() == QMetaType::Bool)
             v = QVariant(v.toLongLong() != 0);
         p.write(target, v);
-    } else if (id == QMetaType::Double) {
+        return;
+    }
+    case AccessDouble:
         writeTypedProperty(p, target, variantToDouble(value));
-    } else if (isFloatType(id)) {
+        return;
+    case AccessOtherFloat:
         p.write(target, variantToDouble(value));
-    } else if (id == QMetaType::QString) {
+        return;
+    case AccessString:
         writeTypedProperty(p, target, value.isNull() ? QString() : value.toString());
-    } else if (id == QMetaType::QStringList) {
+        return;
+    case AccessStringList:
         p.write(target, value.isNull() ? QStringList() : memoLines(value.toString()));
-    } else if (id == QMetaType::QByteArray) {
+        return;
+    case AccessByteArray:
         p.write(target, value.toByteArray());
-    } else if (id == QMetaType::QImage) {
+        return;
+    case AccessImage: {
         QImage image;
         if (!value.isNull())
             image.loadFromData(value.toByteArray());
         p.write(target, image);
-    } else {
-        p.write(target, value);
+        return;
     }
+    case AccessOther:
+        p.write(target, value);
+        return;
+    }
+}
+
+// Reads a property of a plain type through the class's property code straight into a value
+// of that type, without the variant QMetaProperty::read makes first; false when the property
+// is not of that type or the object not of its class.
+template<typename T>
+bool readTypedProperty(const QMetaProperty &p, QObject *source, T *value)
+{
+    if (p.metaType() != QMetaType::fromType<T>() || !p.enclosingMetaObject()->cast(source))
+        return false;
+    int status = -1;
+    void *argv[] = {value, nullptr, &status};
+    QMetaObject::metacall(source, QMetaObject::ReadProperty, p.propertyIndex(), argv);
+    return true;
+}
+
+// A property's value as a statement parameter holds it.
+QVariant readParamValue(AccessKind kind, const TSQLParam *p, QObject *source)
+{
+    switch (kind) {
+    case AccessString: {
+        QString text;
+        if (!readTypedProperty(p->PropInfo, source, &text))
+            text = p->PropInfo.read(source).toString();
+        if (p->Size > 0 && text.size() > p->Size)
+            text.truncate(p->Size);
+        return QVariant(std::move(text));
+    }
+    case AccessInt: {
+        int v = 0;
+        if (readTypedProperty(p->PropInfo, source, &v))
+            return QVariant(v);
+        break;
+    }
+    case AccessDouble: {
+        double v = 0;
+        if (readTypedProperty(p->PropInfo, source, &v))
+            return QVariant(v);
+        break;
+    }
+    case AccessDateTime: {
+        TDateTime v;
+        if (readTypedProperty(p->PropInfo, source, &v))
+            return QVariant::fromValue(v);
+        break;
+    }
+    case AccessObjectId: {
+        TObjectID id;
+        if (!readTypedProperty(p->PropInfo, source, &id))
+            id = p->PropInfo.read(source).value<TObjectID>();
+        return id.isNull() ? QVariant() : QVariant::fromValue(id);
+    }
+    case AccessStringList: {
+        const QString text = memoText(p->PropInfo.read(source).toStringList());
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    case AccessImage: {
+        const QByteArray bytes = pictureBytes(p->PropInfo.read(source).value<QImage>());
+        return bytes.isEmpty() ? QVariant() : QVariant(bytes);
+    }
+    default:
+        break;
+    }
+    return p->PropInfo.read(source);
 }
 
 } // namespace
@@ -697,6 +833,7 @@ TSQLParam *TSQLObject3::CreateParam(const QMetaObject *domainClass, const QStrin
     p->PropertyName = propertyPath;
     p->RefTable = refTable;
     p->PropInfo = prop;
+    Params().Changed();
 
     const QMetaType type = prop.metaType();
     const int id = type.id();
@@ -744,41 +881,44 @@ TSQLParam *TSQLObject3::AddField(const QMetaObject *domainClass, const QString &
     return p;
 }
 
+const QList<TSQLObject3::FieldAccess> &TSQLObject3::fieldAccess()
+{
+    if (m_accessMade && m_accessStamp == Params().Stamp())
+        return m_access;
+    m_access.clear();
+    for (int i = 0; i < Params().Count(); ++i) {
+        const TSQLParam *p = Params().Item(i);
+        FieldAccess a;
+        a.kind = accessKind(p->PropInfo);
+        a.path = p->PropertyName.contains(QLatin1Char('.'));
+        a.writable = a.kind != AccessNone && p->PropInfo.isWritable();
+        const bool own = !a.path && p->PropInfo.enclosingMetaObject() == &TPDObject::staticMetaObject;
+        a.rowStamp = own
+            && ((p->PropertyName == QLatin1String("Owner") && p->Name.compare(QLatin1String("OWNER"), Qt::CaseInsensitive) == 0)
+                || (p->PropertyName == QLatin1String("ChangeTime")
+                    && p->Name.compare(QLatin1String("CHANGETIME"), Qt::CaseInsensitive) == 0));
+        m_access.append(a);
+    }
+    m_accessStamp = Params().Stamp();
+    m_accessMade = true;
+    return m_access;
+}
+
 void TSQLObject3::SaveFields(TPDObject *object)
 {
+    const QList<FieldAccess> &access = fieldAccess();
     for (int i = 0; i < Params().Count(); ++i) {
         TSQLParam *p = Params().Item(i);
-        if (!p->PropInfo.isValid())
+        const FieldAccess &a = access.at(i);
+        if (a.kind == AccessNone)
             continue;
         // A property of the object itself needs no walk along a path.
         QObject *target = object;
-        if (p->PropertyName.contains(QLatin1Char('.'))) {
+        if (a.path) {
             QString last;
             target = ResolvePropPath(object, p->PropertyName, last);
         }
-        if (!target) {
-            p->Value = QVariant();
-            continue;
-        }
-        const QVariant value = p->PropInfo.read(target);
-        const QMetaType type = p->PropInfo.metaType();
-        const int id = type.id();
-        if (id == QMetaType::QStringList) {
-            const QString text = memoText(value.toStringList());
-            p->Value = text.isEmpty() ? QVariant() : QVariant(text);
-        } else if (id == QMetaType::QImage) {
-            const QByteArray bytes = pictureBytes(value.value<QImage>());
-            p->Value = bytes.isEmpty() ? QVariant() : QVariant(bytes);
-        } else if (type == QMetaType::fromType<TObjectID>()) {
-            p->Value = value.value<TObjectID>().isNull() ? QVariant() : value;
-        } else if (id == QMetaType::QString) {
-            QString text = value.toString();
-            if (p->Size > 0 && text.size() > p->Size)
-                text.truncate(p->Size);
-            p->Value = text;
-        } else {
-            p->Value = value;
-        }
+        p->Value = target ? readParamValue(AccessKind(a.kind), p, target) : QVariant();
     }
 }
 
@@ -789,12 +929,17 @@ void TSQLObject3::LoadFields(TPDObject *object)
         for (int i = 0; i < Params().Count(); ++i)
             m_columnPos << Dataset()->FieldIndex(Params().Item(i)->Name);
     }
+    const QList<FieldAccess> &access = fieldAccess();
     for (int i = 0; i < Params().Count(); ++i) {
         TSQLParam *p = Params().Item(i);
-        if (!p->PropInfo.isValid() || !p->PropInfo.isWritable())
+        const FieldAccess &a = access.at(i);
+        if (!a.writable)
             continue;
         QVariant value;
         if (Reading) {
+            // The row's owner and change time were set from these very columns.
+            if (a.rowStamp)
+                continue;
             const int pos = i < m_columnPos.size() ? m_columnPos.at(i) : -1;
             if (pos < 0)
                 continue;
@@ -804,12 +949,12 @@ void TSQLObject3::LoadFields(TPDObject *object)
         }
         // A property of the object itself needs no walk along a path.
         QObject *target = object;
-        if (p->PropertyName.contains(QLatin1Char('.'))) {
+        if (a.path) {
             QString last;
             target = ResolvePropPath(object, p->PropertyName, last);
         }
         if (target)
-            writeProperty(p->PropInfo, target, value);
+            writeProperty(AccessKind(a.kind), p->PropInfo, target, value);
     }
     if (Reading)
         PositionsKnown = true;

@@ -155,7 +155,22 @@ public:
     bool IsInterBase() const;
 
 private:
+    // How a parameter's property is read and written, worked out once per parameter
+    // collection (by its stamp) instead of for every row.
+    struct FieldAccess
+    {
+        quint8 kind = 0;        // the conversion the property's type takes
+        bool path = false;      // the property lies along a path of references
+        bool writable = false;
+        bool rowStamp = false;  // the object's own Owner or ChangeTime in its OWNER or CHANGETIME
+                                // column, which reading a row sets before the fields
+    };
+    const QList<FieldAccess> &fieldAccess();
+
     QList<int> m_columnPos;
+    QList<FieldAccess> m_access;
+    quint64 m_accessStamp = 0;
+    bool m_accessMade = false;
 };
 
 // The value of a column or parameter as an object id (exact for decimal texts and scaled

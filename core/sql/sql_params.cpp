@@ -3,6 +3,7 @@
 
 #include <core/base/fw_types.h>
 
+#include <atomic>
 #include <memory>
 
 TSQLParams::~TSQLParams()
@@ -25,6 +26,7 @@ TSQLParam *TSQLParams::Add(const QString &name)
     p->Name = name;
     p->ID = m_nextId++;
     m_items.append(p);
+    Changed();
     return p;
 }
 
@@ -33,6 +35,13 @@ void TSQLParams::Clear()
     qDeleteAll(m_items);
     m_items.clear();
     m_nextId = 0;
+    Changed();
+}
+
+void TSQLParams::Changed()
+{
+    static std::atomic<quint64> last {0};
+    m_stamp = ++last;
 }
 
 namespace {

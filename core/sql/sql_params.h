@@ -52,10 +52,16 @@ public:
     TSQLParam *FindParam(const QString &name) const;
     TSQLParam *Add(const QString &name);
     void Clear();
+    // A number that changes whenever parameters are added, cleared or retyped (Changed), and
+    // that no other collection ever has: what is worked out from the parameters once (how a
+    // statement binds them, how a mapper reads and writes their properties) is kept under it.
+    quint64 Stamp() const { return m_stamp; }
+    void Changed();
 
 private:
     QList<TSQLParam *> m_items;
     int m_nextId = 0;
+    quint64 m_stamp = 0;
 };
 
 // Adds a parameter of that name, type and value.

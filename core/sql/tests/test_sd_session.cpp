@@ -4,6 +4,7 @@
 
 #include <core/model/dmobject.h>
 #include <core/model/fw.h>
+#include <core/model/fw_list.h>
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/sql/sd_query.h>
@@ -405,6 +406,89 @@ TEST_F(SessionTest, ATextRunAgainBindsEachRunsOwnValues)
     ASSERT_FALSE(q->Eof());
     EXPECT_EQ(q->FieldValue(0).toString(), QStringLiteral("строка 3!"));
     delete q;
+}
+
+TEST_F(SessionTest, ATextBindsFromWhatItIsRunWith)
+{
+    // One text run again and again keeps how its names are bound only while the parameters
+    // and the object it runs with stay what they were.
+    TSDQuery *q = session->NewQuery();
+    const QString insert
+        = QStringLiteral("insert into test_rows (id, name, kod, owner) values (:id, :name, :KOD, :owner)");
+    const auto stored = [&](int id) {
+        return scalar(QStringLiteral("select coalesce(name, '-') || '/' || coalesce(kod, '-') || '/' || "
+                                     "coalesce(owner, '-') from test_rows where id = %1")
+                          .arg(id))
+            .toString();
+    };
+    session->BeforeExecute();
+    TSQLParams a;
+    AddParam(a, QStringLiteral("ID"), TFieldType::Integer, 1);
+    AddParam(a, QStringLiteral("Name"), TFieldType::String, QStringLiteral("первая"));
+    AddParam(a, QStringLiteral("OWNER"), TFieldType::String, QStringLiteral("A"));
+    session->ExecSQL(q, insert, &a, nullptr);
+    // A parameter added later is bound from then on.
+    a.Item(0)->Value = 2;
+    AddParam(a, QStringLiteral("kod"), TFieldType::String, QStringLiteral("K"));
+    session->ExecSQL(q, insert, &a, nullptr);
+    // Another collection with the same names binds its own values.
+    TSQLParams b;
+    AddParam(b, QStringLiteral("id"), TFieldType::Integer, 3);
+    AddParam(b, QStringLiteral("name"), TFieldType::String, QStringLiteral("третья"));
+    session->ExecSQL(q, insert, &b, nullptr);
+    // With an object, ID and OWNER are the object's.
+    TpdRow row(session);
+    row.SetID(TObjectID::fromInt(4));
+    row.SetOwnerRaw(QStringLiteral("OBJ"));
+    session->ExecSQL(q, insert, &a, &row);
+    // Cleared parameters leave every name NULL but the object's.
+    a.Clear();
+    row.SetID(TObjectID::fromInt(5));
+    session->ExecSQL(q, insert, &a, &row);
+    session->Commit();
+    EXPECT_EQ(stored(1), QStringLiteral("первая/-/A"));
+    EXPECT_EQ(stored(2), QStringLiteral("первая/K/A"));
+    EXPECT_EQ(stored(3), QStringLiteral("третья/-/-"));
+    EXPECT_EQ(stored(4), QStringLiteral("первая/K/OBJ"));
+    EXPECT_EQ(stored(5), QStringLiteral("-/-/OBJ"));
+    delete q;
+}
+
+TEST_F(SessionTest, AListReadGivesEachRowItsOwnerAndChangeTime)
+{
+    const QList<QPair<QString, QDateTime>> rows = {
+        {QStringLiteral("PETROV"), QDateTime(QDate(2023, 1, 2), QTime(3, 4, 5, 678), Qt::UTC)},
+        {QStringLiteral("PETROV"), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), Qt::UTC)},
+        {QStringLiteral("SIDOROV"), QDateTime(QDate(1999, 12, 31), QTime(0, 0), Qt::UTC)},
+    };
+    TSDQuery *q = session->NewQuery();
+    session->BeforeExecute();
+    for (int i = 0; i < rows.size(); ++i) {
+        TSQLParams p;
+        AddParam(p, QStringLiteral("id"), TFieldType::Integer, i + 1);
+        AddParam(p, QStringLiteral("name"), TFieldType::String, QStringLiteral("строка %1").arg(i));
+        AddParam(p, QStringLiteral("cnt"), TFieldType::Integer, i * 10);
+        AddParam(p, QStringLiteral("owner"), TFieldType::String, rows[i].first);
+        AddParam(p, QStringLiteral("changetime"), TFieldType::DateTime,
+                 QVariant::fromValue(TDateTime::fromDateTime(rows[i].second)));
+        session->ExecSQL(q, QStringLiteral("insert into test_rows (id, name, cnt, owner, changetime) "
+                                           "values (:id, :name, :cnt, :owner, :changetime)"),
+                         &p, nullptr);
+    }
+    session->Commit();
+    delete q;
+    QScopedPointer<TPDList> list(TPDList::CreateAll(session, &TpdRow::staticMetaObject));
+    ASSERT_EQ(list->Count(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        auto *r = static_cast<TpdRow *>(list->Item(i));
+        const int k = int(r->GetID().toInt()) - 1;
+        ASSERT_TRUE(k >= 0 && k < rows.size());
+        EXPECT_EQ(r->Owner(), rows[k].first) << k;
+        EXPECT_EQ(r->ChangeTime().toDateTime(), rows[k].second) << k;
+        EXPECT_EQ(r->Name(), QStringLiteral("строка %1").arg(k));
+        EXPECT_EQ(r->Cnt(), k * 10);
+        EXPECT_FALSE(r->GetModified()) << k;
+    }
 }
 
 TEST_F(SessionTest, FailedStatementsAreLoggedAndTranslated)
