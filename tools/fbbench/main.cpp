@@ -28,7 +28,7 @@ struct Settings
 {
     int rows = 100000;
     int runs = 5;
-    int objectRuns = 3;
+    int objectRuns = 5;
     int limitSeconds = 120;
     bool objects = true;
 };
@@ -323,7 +323,7 @@ int main(int argc, char **argv)
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs of the driver part."),
         QStringLiteral("n"), QStringLiteral("5"));
     const QCommandLineOption objectRuns(QStringLiteral("object-runs"), QStringLiteral("Runs of the object part."),
-        QStringLiteral("n"), QStringLiteral("3"));
+        QStringLiteral("n"), QStringLiteral("5"));
     const QCommandLineOption limit(QStringLiteral("limit"),
         QStringLiteral("Seconds one piece of object work may take."), QStringLiteral("s"), QStringLiteral("120"));
     const QCommandLineOption noObjects(QStringLiteral("no-objects"), QStringLiteral("Skip the object layer."));
