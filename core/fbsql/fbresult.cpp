@@ -159,6 +159,7 @@ struct FbResult::Private
         int charset = 0;
         int bytesPerChar = 1;
         QStringDecoder *decoder = nullptr; // null: UTF-8
+        const char16_t *byteTable = nullptr; // a single-byte set's units of its bytes, or null
     };
     struct Param
     {
@@ -458,6 +459,7 @@ void FbResult::Private::setupOutput()
             c.charset = c.subType & 0xff;
             c.bytesPerChar = conn->bytesPerCharacter(c.charset);
             c.decoder = conn->textDecoder(c.charset);
+            c.byteTable = conn->byteTable(c.charset);
         }
         offsets[size_t(i)] = total;
         total += align8(bufferSize(c.type, v.sqllen));
@@ -927,11 +929,20 @@ bool FbResult::Private::readRow(QVariant *row)
                 row[i] = QByteArray(p, length);
                 break;
             }
-            // Decoded into a buffer of the longest possible result (twice the bytes for a
-            // Cyrillic text), then copied into a string of its own length: a value that stays
-            // in memory, as in a domain object, keeps no reserve.
-            QString s = QString::fromUtf8(p, 0);
-            if (length > 0) {
+            // Every string gets its own length: a value that stays in memory, as in a domain
+            // object, keeps no reserve.
+            QString s;
+            if (length == 0) {
+                s = QString::fromUtf8(p, 0);
+            } else if (c.byteTable) {
+                // A single-byte set: one unit per byte, from the set's table.
+                s = QString(length, Qt::Uninitialized);
+                char16_t *out = reinterpret_cast<char16_t *>(s.data());
+                for (int k = 0; k < length; ++k)
+                    out[k] = c.byteTable[uchar(p[k])];
+            } else {
+                // Decoded into a buffer of the longest possible result (twice the bytes for a
+                // Cyrillic text), then copied into a string of its own length.
                 QStringDecoder &decoder = c.decoder ? *c.decoder : utf8;
                 const size_t room = size_t(decoder.requiredSpace(length));
                 if (textBuffer.size() < room)
