@@ -182,8 +182,11 @@ struct FbResult::Private
     std::vector<Param> params;
     std::vector<char> outBuffer;
     std::vector<short> outNull;
+    // The buffers of the parameters, kept from one execution to the next so that binding the
+    // same kinds of values again allocates nothing.
     std::vector<std::vector<char>> paramData;
     std::vector<short> paramNull;
+    QByteArray textBytes; // a bound text in the connection character set
 
     bool cursorOpen = false;
     bool closedByTransaction = false;
@@ -636,7 +639,9 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
             QSqlError::StatementError);
         return false;
     }
-    paramData.assign(size_t(n), {});
+    // Each buffer is refilled below to its new size; it keeps its memory for the next execution.
+    if (paramData.size() < size_t(n))
+        paramData.resize(size_t(n));
     paramNull.assign(size_t(qMax(n, 1)), 0);
     for (int i = 0; i < n; ++i) {
         XSQLVAR &v = in->sqlvar[i];
@@ -650,9 +655,12 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
         auto put = [&](int type, const void *bytes, int size) {
             v.sqltype = short(type | 1);
             v.sqllen = short(size);
-            data.assign(static_cast<const char *>(bytes), static_cast<const char *>(bytes) + size);
-            if (data.empty())
-                data.push_back(0);
+            // At least one byte, so that the buffer has an address.
+            data.resize(size_t(qMax(size, 1)));
+            if (size > 0)
+                std::memcpy(data.data(), bytes, size_t(size));
+            else
+                data[0] = 0;
             v.sqldata = data.data();
         };
         auto putInt64 = [&](qint64 x) {
@@ -667,7 +675,7 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
             const ISC_INT64 value64 = x;
             put(SQL_INT64, &value64, 8);
         };
-        auto putText = [&](const QByteArray &bytes, int charset) {
+        auto putText = [&](QByteArrayView bytes, int charset) {
             if (bytes.size() > std::numeric_limits<short>::max()) {
                 fail(context, tr("Parameter %1 is longer than 32767 bytes").arg(i + 1),
                     QSqlError::StatementError);
@@ -676,15 +684,17 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
             if ((p.type == SQL_VARYING || p.type == SQL_TEXT) && bytes.size() <= p.length) {
                 // Text that fits goes in the parameter's own VARCHAR form: every execution
                 // then sends the same message layout, which the server does not read anew.
+                // The bytes past the text are zero, as in a new buffer.
                 const short n = short(bytes.size());
                 data.resize(size_t(p.length) + 2);
                 std::memcpy(data.data(), &n, 2);
-                std::memcpy(data.data() + 2, bytes.constData(), size_t(n));
+                std::memcpy(data.data() + 2, bytes.data(), size_t(n));
+                std::memset(data.data() + 2 + n, 0, size_t(p.length - n));
                 v.sqltype = short(SQL_VARYING | 1);
                 v.sqllen = short(p.length);
                 v.sqldata = data.data();
             } else {
-                put(SQL_TEXT, bytes.constData(), int(bytes.size()));
+                put(SQL_TEXT, bytes.data(), int(bytes.size()));
             }
             v.sqlsubtype = short(charset);
             return true;
@@ -827,11 +837,11 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
                 v.sqlscale = short(p.scale);
                 break;
             }
-            QByteArray bytes;
-            if (!encodeText(text, &bytes))
+            // A text that cannot go (too long, or not in the set) leaves no memory behind.
+            if (!encodeText(text, &textBytes) || !putText(textBytes, conn->connectionCharsetId())) {
+                textBytes.clear();
                 return false;
-            if (!putText(bytes, conn->connectionCharsetId()))
-                return false;
+            }
             break;
         }
         }
