@@ -82,6 +82,23 @@ qint64 powerOfTen(int n)
     return p;
 }
 
+// True when no byte has its high bit set: UTF-8 text that reads as Latin-1, a unit per byte.
+bool isAscii(const char *p, int length)
+{
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < length; ++i) {
+        if (uchar(p[i]) & 0x80)
+            return false;
+    }
+    return true;
+}
+
 int codePoints(const QString &s)
 {
     int n = 0;
@@ -93,25 +110,42 @@ int codePoints(const QString &s)
 }
 
 // Qt's notion of a NULL parameter: an empty variant, or a null string, array, date or time.
+// The value is looked at where it is held, without a copy.
 bool isNullValue(const QVariant &v)
 {
     if (v.isNull())
         return true;
+    const void *d = v.constData();
     switch (v.metaType().id()) {
     case QMetaType::QString:
-        return v.toString().isNull();
+        return static_cast<const QString *>(d)->isNull();
     case QMetaType::QByteArray:
-        return v.toByteArray().isNull();
+        return static_cast<const QByteArray *>(d)->isNull();
     case QMetaType::QDate:
-        return !v.toDate().isValid();
+        return !static_cast<const QDate *>(d)->isValid();
     case QMetaType::QTime:
-        return !v.toTime().isValid();
+        return !static_cast<const QTime *>(d)->isValid();
     case QMetaType::QDateTime:
         // A local time in a daylight-saving gap is an invalid QDateTime that still has its
         // date and time; only a missing date is NULL.
-        return !v.toDateTime().date().isValid();
+        return !static_cast<const QDateTime *>(d)->date().isValid();
     default:
         return false;
+    }
+}
+
+// The value of a variant of an integer type; the common types are read where they are held.
+qint64 integerValue(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+        return *static_cast<const int *>(v.constData());
+    case QMetaType::UInt:
+        return *static_cast<const uint *>(v.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(v.constData());
+    default:
+        return v.toLongLong();
     }
 }
 
@@ -517,7 +551,6 @@ int FbResult::Private::recordsAffected()
 
 bool FbResult::Private::startExecution(isc_tr_handle **trans)
 {
-    QSqlError e;
     if (conn->inTransaction()) {
         // A transaction started for the prepare is not needed any more.
         if (!endOwnTransaction(true))
@@ -525,9 +558,12 @@ bool FbResult::Private::startExecution(isc_tr_handle **trans)
         *trans = conn->transaction();
         return true;
     }
-    if (!ownTrans && !conn->startTransaction(&ownTrans, &e)) {
-        q->setLastError(e);
-        return false;
+    if (!ownTrans) {
+        QSqlError e;
+        if (!conn->startTransaction(&ownTrans, &e)) {
+            q->setLastError(e);
+            return false;
+        }
     }
     *trans = &ownTrans;
     return true;
@@ -535,14 +571,15 @@ bool FbResult::Private::startExecution(isc_tr_handle **trans)
 
 bool FbResult::exec()
 {
-    const QString context = tr("Unable to execute statement");
+    // Translated only for an error.
+    const auto context = [] { return tr("Unable to execute statement"); };
     m->clearStatementState();
     setActive(false);
     setAt(QSql::BeforeFirstRow);
-    if (!m->checkOpen(context))
-        return false;
+    if (!m->conn || !m->conn->isOpen())
+        return m->checkOpen(context());
     if (!m->stmt || !m->out) {
-        m->fail(context, tr("The statement is not prepared"), QSqlError::StatementError);
+        m->fail(context(), tr("The statement is not prepared"), QSqlError::StatementError);
         return false;
     }
 
@@ -564,7 +601,7 @@ bool FbResult::exec()
     }
     if (m->statementType == isc_info_sql_stmt_start_trans) {
         m->endOwnTransaction(false);
-        m->fail(context,
+        m->fail(context(),
             tr("SET TRANSACTION is not supported: the transaction parameters are "
                "set by the connect options"),
             QSqlError::StatementError);
@@ -590,7 +627,8 @@ bool FbResult::exec()
         isc_dsql_execute2(&st, trans, &m->stmt, 1, input, m->out.get());
     else
         isc_dsql_execute(&st, trans, &m->stmt, 1, input);
-    if (m->failed(context, st, QSqlError::StatementError)) {
+    if (st.failed()) {
+        m->failed(context(), st, QSqlError::StatementError);
         if (own)
             m->endOwnTransaction(false);
         return false;
@@ -630,11 +668,12 @@ bool FbResult::exec()
 
 bool FbResult::Private::bind(isc_tr_handle *trans)
 {
-    const QString context = tr("Unable to bind value");
+    // Translated only for an error.
+    const auto context = [] { return tr("Unable to bind value"); };
     const QVariantList values = q->boundValues();
     const int n = in->sqld;
     if (values.size() < n) {
-        fail(context,
+        fail(context(),
             tr("The statement has %1 parameters, %2 values are bound").arg(n).arg(values.size()),
             QSqlError::StatementError);
         return false;
@@ -677,7 +716,7 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
         };
         auto putText = [&](QByteArrayView bytes, int charset) {
             if (bytes.size() > std::numeric_limits<short>::max()) {
-                fail(context, tr("Parameter %1 is longer than 32767 bytes").arg(i + 1),
+                fail(context(), tr("Parameter %1 is longer than 32767 bytes").arg(i + 1),
                     QSqlError::StatementError);
                 return false;
             }
@@ -702,7 +741,7 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
         auto encodeText = [&](const QString &text, QByteArray *bytes) {
             if (conn->encode(text, bytes))
                 return true;
-            fail(context,
+            fail(context(),
                 tr("Parameter %1 has characters that the connection character set %2 "
                    "cannot hold")
                     .arg(i + 1)
@@ -764,10 +803,10 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
         case QMetaType::Long:
         case QMetaType::ULong:
             if (toBoolean) {
-                const FB_BOOLEAN b = value.toLongLong() != 0 ? FB_TRUE : FB_FALSE;
+                const FB_BOOLEAN b = integerValue(value) != 0 ? FB_TRUE : FB_FALSE;
                 put(SQL_BOOLEAN, &b, 1);
             } else {
-                putInt64(value.toLongLong());
+                putInt64(integerValue(value));
             }
             break;
         case QMetaType::ULongLong:
@@ -782,7 +821,7 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
         case QMetaType::Float: {
             const double d = value.toDouble();
             if (!std::isfinite(d)) {
-                fail(context, tr("Parameter %1 is not a finite number").arg(i + 1),
+                fail(context(), tr("Parameter %1 is not a finite number").arg(i + 1),
                     QSqlError::StatementError);
                 return false;
             }
@@ -820,7 +859,7 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
             // Text goes as it is; the server converts it to the parameter's type, exactly for
             // numbers ("12.3456" into NUMERIC(18,4)).
             if (value.metaType().id() != QMetaType::QString && !value.canConvert<QString>()) {
-                fail(context,
+                fail(context(),
                     tr("Parameter %1 has a type that cannot be bound: %2")
                         .arg(i + 1)
                         .arg(QString::fromLatin1(value.typeName())),
@@ -950,6 +989,9 @@ bool FbResult::Private::readRow(QVariant *row)
                 char16_t *out = reinterpret_cast<char16_t *>(s.data());
                 for (int k = 0; k < length; ++k)
                     out[k] = c.byteTable[uchar(p[k])];
+            } else if (!c.decoder && isAscii(p, length)) {
+                // UTF-8 of ASCII characters only: the same units as its bytes.
+                s = QString::fromLatin1(p, length);
             } else {
                 // Decoded into a buffer of the longest possible result (twice the bytes for a
                 // Cyrillic text), then copied into a string of its own length.
