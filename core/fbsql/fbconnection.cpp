@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -103,6 +105,92 @@ QByteArray loginDpb(const QString &user, const QString &password, int dialect)
 }
 
 } // namespace
+
+// The conversions of a single-byte character set as tables taken once from its converter, so
+// that a text is converted without a call into the converter (ICU) for each value. Reading: the
+// UTF-16 unit of each byte as the decoder gives it (U+FFFD or whatever it gives for a byte the
+// set leaves undefined). Writing: for each unit, the byte the encoder writes for it, kept only
+// where that byte reads back as the same unit, which is exactly when the converter's
+// round-trip check accepts the character.
+struct FbConnection::ByteTable
+{
+    char16_t toUnicode[256];
+    // Writing, by pages of 256 units: the page of each high byte (0: the page of no byte), and
+    // in a page 0x100 | byte, or 0 for a unit the set cannot hold.
+    quint16 pageOf[256] = {};
+    std::vector<std::array<quint16, 256>> pages;
+
+    // 0x100 | the byte of a unit, 0 when it has none.
+    int fromUnicode(char16_t u) const { return pages[pageOf[u >> 8]][u & 0xff]; }
+
+    // The tables of a set whose every byte reads as one unit on its own and in a run of bytes,
+    // and whose encoder writes each character alone as it writes it in a text; null otherwise.
+    static std::unique_ptr<ByteTable> build(QStringDecoder &decoder, QStringEncoder &encoder)
+    {
+        auto t = std::make_unique<ByteTable>();
+        char all[256];
+        for (int b = 0; b < 256; ++b) {
+            all[b] = char(b);
+            const QString u = decoder.decode(QByteArrayView(all + b, 1));
+            if (u.size() != 1 || u.at(0).isSurrogate())
+                return nullptr;
+            t->toUnicode[b] = u.at(0).unicode();
+        }
+        const QString run = decoder.decode(QByteArrayView(all, 256));
+        if (run.size() != 256
+            || std::memcmp(run.constData(), t->toUnicode, sizeof t->toUnicode) != 0)
+            return nullptr;
+
+        t->pages.resize(1);
+        t->pages[0].fill(0);
+        QString units;
+        QByteArray bytes;
+        for (const char16_t u : t->toUnicode) {
+            if (t->fromUnicode(u))
+                continue;
+            const QByteArray e = encoder.encode(QStringView(&u, 1));
+            if (e.size() != 1 || t->toUnicode[uchar(e[0])] != u)
+                continue;
+            quint16 &page = t->pageOf[u >> 8];
+            if (!page) {
+                page = quint16(t->pages.size());
+                t->pages.emplace_back();
+                t->pages.back().fill(0);
+            }
+            t->pages[page][u & 0xff] = quint16(0x100 | uchar(e[0]));
+            units.append(QChar(u));
+            bytes.append(e[0]);
+        }
+        if (QByteArray(encoder.encode(units)) != bytes)
+            return nullptr;
+        return t;
+    }
+
+    QString decode(const char *data, qsizetype length) const
+    {
+        QString s(length, Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(s.data());
+        for (qsizetype i = 0; i < length; ++i)
+            out[i] = toUnicode[uchar(data[i])];
+        return s;
+    }
+
+    // False at the first character the set cannot hold.
+    bool encode(const QString &text, QByteArray *bytes) const
+    {
+        const qsizetype n = text.size();
+        bytes->resize(n);
+        char *out = bytes->data();
+        const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+        for (qsizetype i = 0; i < n; ++i) {
+            const int b = fromUnicode(in[i]);
+            if (!b)
+                return false;
+            out[i] = char(b);
+        }
+        return true;
+    }
+};
 
 // ---------------------------------------------------------------------------------------------
 
@@ -227,6 +315,8 @@ bool FbConnection::attach(const QString &database, const QString &user, const QS
     m_tpb = options.tpb();
     m_charsets.clear();
     m_codecs.clear();
+    m_connectionCodecId = -1;
+    m_connectionCodec = nullptr;
     m_charsetId = CharsetNone;
 
     QByteArray dpb = loginDpb(user, password, options.dialect);
@@ -424,17 +514,13 @@ FbConnection::Codec *FbConnection::codec(int charsetId)
     }
     if (!c->decoder.isValid() || !c->encoder.isValid())
         c.reset();
+    else if (!c->utf8 && m_charsets.value(charsetId).bytesPerChar == 1)
+        c->table = ByteTable::build(c->decoder, c->encoder);
     m_codecs.insert(charsetId, c);
     return c.get();
 }
 
-QString FbConnection::decode(const char *data, int length, int charsetId)
-{
-    QStringDecoder *d = textDecoder(charsetId);
-    return d ? QString(d->decode(QByteArrayView(data, length))) : QString::fromUtf8(data, length);
-}
-
-QStringDecoder *FbConnection::textDecoder(int charsetId)
+FbConnection::Codec *FbConnection::textCodec(int charsetId)
 {
     // With a connection character set the server converts every text to it; only a
     // connection without one (NONE) gets each column in the column's own set.
@@ -443,12 +529,42 @@ QStringDecoder *FbConnection::textDecoder(int charsetId)
     Codec *c = codec(id);
     if (!c)
         c = codec(m_charsetId);
+    return c;
+}
+
+FbConnection::Codec *FbConnection::connectionCodec()
+{
+    if (m_connectionCodecId != m_charsetId) {
+        m_connectionCodec = codec(m_charsetId);
+        m_connectionCodecId = m_charsetId;
+    }
+    return m_connectionCodec;
+}
+
+QString FbConnection::decode(const char *data, int length, int charsetId)
+{
+    Codec *c = textCodec(charsetId);
+    if (c && c->table)
+        return c->table->decode(data, length);
+    QStringDecoder *d = c && !c->utf8 ? &c->decoder : nullptr;
+    return d ? QString(d->decode(QByteArrayView(data, length))) : QString::fromUtf8(data, length);
+}
+
+QStringDecoder *FbConnection::textDecoder(int charsetId)
+{
+    Codec *c = textCodec(charsetId);
     return c && !c->utf8 ? &c->decoder : nullptr;
+}
+
+const char16_t *FbConnection::byteTable(int charsetId)
+{
+    Codec *c = textCodec(charsetId);
+    return c && c->table ? c->table->toUnicode : nullptr;
 }
 
 bool FbConnection::encode(const QString &text, QByteArray *bytes)
 {
-    Codec *c = codec(m_charsetId);
+    Codec *c = connectionCodec();
     if (!c) {
         *bytes = text.toUtf8();
         return true;
@@ -457,6 +573,8 @@ bool FbConnection::encode(const QString &text, QByteArray *bytes)
         *bytes = text.toUtf8();
         return true;
     }
+    if (c->table)
+        return c->table->encode(text, bytes);
     // A character the set lacks is replaced by the converter; reading the bytes back shows it.
     *bytes = c->encoder.encode(text);
     return c->decoder.decode(*bytes) == text;

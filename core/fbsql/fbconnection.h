@@ -97,6 +97,9 @@ public:
     // The decoder of texts in that character set, looked up once for a column; null when the
     // texts are UTF-8 (QString::fromUtf8 reads them). Valid while the connection is attached.
     QStringDecoder *textDecoder(int charsetId);
+    // For a single-byte character set, the UTF-16 unit of each of the 256 bytes, exactly as its
+    // decoder gives it; null for other sets. Valid while the connection is attached.
+    const char16_t *byteTable(int charsetId);
     // Text in the connection character set; false when a character cannot be written in it.
     bool encode(const QString &text, QByteArray *bytes);
     int connectionCharsetId() const { return m_charsetId; }
@@ -118,15 +121,21 @@ private:
         QString name;
         int bytesPerChar = 1;
     };
+    struct ByteTable;
     struct Codec
     {
         QStringDecoder decoder;
         QStringEncoder encoder;
         bool utf8 = false;
+        // The conversions of a single-byte set without the converter; null for other sets.
+        std::unique_ptr<ByteTable> table;
     };
 
     bool loadCharsets(QSqlError *error);
     Codec *codec(int charsetId);
+    // The codec texts of a column in charsetId arrive in (see textDecoder).
+    Codec *textCodec(int charsetId);
+    Codec *connectionCodec();
     void closeCursors(isc_tr_handle handle);
     QString statusText(const FbStatus &status);
 
@@ -135,6 +144,9 @@ private:
     FbOptions m_options;
     QByteArray m_tpb;
     int m_charsetId = 0;
+    // The codec of m_charsetId, looked up once per attachment (-1: not yet).
+    int m_connectionCodecId = -1;
+    Codec *m_connectionCodec = nullptr;
     QHash<int, Charset> m_charsets;
     QHash<int, std::shared_ptr<Codec>> m_codecs;
     QList<FbResult *> m_results;

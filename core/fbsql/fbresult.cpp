@@ -82,6 +82,23 @@ qint64 powerOfTen(int n)
     return p;
 }
 
+// True when no byte has its high bit set: UTF-8 text that reads as Latin-1, a unit per byte.
+bool isAscii(const char *p, int length)
+{
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < length; ++i) {
+        if (uchar(p[i]) & 0x80)
+            return false;
+    }
+    return true;
+}
+
 int codePoints(const QString &s)
 {
     int n = 0;
@@ -93,25 +110,42 @@ int codePoints(const QString &s)
 }
 
 // Qt's notion of a NULL parameter: an empty variant, or a null string, array, date or time.
+// The value is looked at where it is held, without a copy.
 bool isNullValue(const QVariant &v)
 {
     if (v.isNull())
         return true;
+    const void *d = v.constData();
     switch (v.metaType().id()) {
     case QMetaType::QString:
-        return v.toString().isNull();
+        return static_cast<const QString *>(d)->isNull();
     case QMetaType::QByteArray:
-        return v.toByteArray().isNull();
+        return static_cast<const QByteArray *>(d)->isNull();
     case QMetaType::QDate:
-        return !v.toDate().isValid();
+        return !static_cast<const QDate *>(d)->isValid();
     case QMetaType::QTime:
-        return !v.toTime().isValid();
+        return !static_cast<const QTime *>(d)->isValid();
     case QMetaType::QDateTime:
         // A local time in a daylight-saving gap is an invalid QDateTime that still has its
         // date and time; only a missing date is NULL.
-        return !v.toDateTime().date().isValid();
+        return !static_cast<const QDateTime *>(d)->date().isValid();
     default:
         return false;
+    }
+}
+
+// The value of a variant of an integer type; the common types are read where they are held.
+qint64 integerValue(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+        return *static_cast<const int *>(v.constData());
+    case QMetaType::UInt:
+        return *static_cast<const uint *>(v.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(v.constData());
+    default:
+        return v.toLongLong();
     }
 }
 
@@ -159,6 +193,7 @@ struct FbResult::Private
         int charset = 0;
         int bytesPerChar = 1;
         QStringDecoder *decoder = nullptr; // null: UTF-8
+        const char16_t *byteTable = nullptr; // a single-byte set's units of its bytes, or null
     };
     struct Param
     {
@@ -181,8 +216,11 @@ struct FbResult::Private
     std::vector<Param> params;
     std::vector<char> outBuffer;
     std::vector<short> outNull;
+    // The buffers of the parameters, kept from one execution to the next so that binding the
+    // same kinds of values again allocates nothing.
     std::vector<std::vector<char>> paramData;
     std::vector<short> paramNull;
+    QByteArray textBytes; // a bound text in the connection character set
 
     bool cursorOpen = false;
     bool closedByTransaction = false;
@@ -458,6 +496,7 @@ void FbResult::Private::setupOutput()
             c.charset = c.subType & 0xff;
             c.bytesPerChar = conn->bytesPerCharacter(c.charset);
             c.decoder = conn->textDecoder(c.charset);
+            c.byteTable = conn->byteTable(c.charset);
         }
         offsets[size_t(i)] = total;
         total += align8(bufferSize(c.type, v.sqllen));
@@ -512,7 +551,6 @@ int FbResult::Private::recordsAffected()
 
 bool FbResult::Private::startExecution(isc_tr_handle **trans)
 {
-    QSqlError e;
     if (conn->inTransaction()) {
         // A transaction started for the prepare is not needed any more.
         if (!endOwnTransaction(true))
@@ -520,9 +558,12 @@ bool FbResult::Private::startExecution(isc_tr_handle **trans)
         *trans = conn->transaction();
         return true;
     }
-    if (!ownTrans && !conn->startTransaction(&ownTrans, &e)) {
-        q->setLastError(e);
-        return false;
+    if (!ownTrans) {
+        QSqlError e;
+        if (!conn->startTransaction(&ownTrans, &e)) {
+            q->setLastError(e);
+            return false;
+        }
     }
     *trans = &ownTrans;
     return true;
@@ -530,14 +571,15 @@ bool FbResult::Private::startExecution(isc_tr_handle **trans)
 
 bool FbResult::exec()
 {
-    const QString context = tr("Unable to execute statement");
+    // Translated only for an error.
+    const auto context = [] { return tr("Unable to execute statement"); };
     m->clearStatementState();
     setActive(false);
     setAt(QSql::BeforeFirstRow);
-    if (!m->checkOpen(context))
-        return false;
+    if (!m->conn || !m->conn->isOpen())
+        return m->checkOpen(context());
     if (!m->stmt || !m->out) {
-        m->fail(context, tr("The statement is not prepared"), QSqlError::StatementError);
+        m->fail(context(), tr("The statement is not prepared"), QSqlError::StatementError);
         return false;
     }
 
@@ -559,7 +601,7 @@ bool FbResult::exec()
     }
     if (m->statementType == isc_info_sql_stmt_start_trans) {
         m->endOwnTransaction(false);
-        m->fail(context,
+        m->fail(context(),
             tr("SET TRANSACTION is not supported: the transaction parameters are "
                "set by the connect options"),
             QSqlError::StatementError);
@@ -585,7 +627,8 @@ bool FbResult::exec()
         isc_dsql_execute2(&st, trans, &m->stmt, 1, input, m->out.get());
     else
         isc_dsql_execute(&st, trans, &m->stmt, 1, input);
-    if (m->failed(context, st, QSqlError::StatementError)) {
+    if (st.failed()) {
+        m->failed(context(), st, QSqlError::StatementError);
         if (own)
             m->endOwnTransaction(false);
         return false;
@@ -625,16 +668,19 @@ bool FbResult::exec()
 
 bool FbResult::Private::bind(isc_tr_handle *trans)
 {
-    const QString context = tr("Unable to bind value");
+    // Translated only for an error.
+    const auto context = [] { return tr("Unable to bind value"); };
     const QVariantList values = q->boundValues();
     const int n = in->sqld;
     if (values.size() < n) {
-        fail(context,
+        fail(context(),
             tr("The statement has %1 parameters, %2 values are bound").arg(n).arg(values.size()),
             QSqlError::StatementError);
         return false;
     }
-    paramData.assign(size_t(n), {});
+    // Each buffer is refilled below to its new size; it keeps its memory for the next execution.
+    if (paramData.size() < size_t(n))
+        paramData.resize(size_t(n));
     paramNull.assign(size_t(qMax(n, 1)), 0);
     for (int i = 0; i < n; ++i) {
         XSQLVAR &v = in->sqlvar[i];
@@ -648,9 +694,12 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
         auto put = [&](int type, const void *bytes, int size) {
             v.sqltype = short(type | 1);
             v.sqllen = short(size);
-            data.assign(static_cast<const char *>(bytes), static_cast<const char *>(bytes) + size);
-            if (data.empty())
-                data.push_back(0);
+            // At least one byte, so that the buffer has an address.
+            data.resize(size_t(qMax(size, 1)));
+            if (size > 0)
+                std::memcpy(data.data(), bytes, size_t(size));
+            else
+                data[0] = 0;
             v.sqldata = data.data();
         };
         auto putInt64 = [&](qint64 x) {
@@ -665,24 +714,26 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
             const ISC_INT64 value64 = x;
             put(SQL_INT64, &value64, 8);
         };
-        auto putText = [&](const QByteArray &bytes, int charset) {
+        auto putText = [&](QByteArrayView bytes, int charset) {
             if (bytes.size() > std::numeric_limits<short>::max()) {
-                fail(context, tr("Parameter %1 is longer than 32767 bytes").arg(i + 1),
+                fail(context(), tr("Parameter %1 is longer than 32767 bytes").arg(i + 1),
                     QSqlError::StatementError);
                 return false;
             }
             if ((p.type == SQL_VARYING || p.type == SQL_TEXT) && bytes.size() <= p.length) {
                 // Text that fits goes in the parameter's own VARCHAR form: every execution
                 // then sends the same message layout, which the server does not read anew.
+                // The bytes past the text are zero, as in a new buffer.
                 const short n = short(bytes.size());
                 data.resize(size_t(p.length) + 2);
                 std::memcpy(data.data(), &n, 2);
-                std::memcpy(data.data() + 2, bytes.constData(), size_t(n));
+                std::memcpy(data.data() + 2, bytes.data(), size_t(n));
+                std::memset(data.data() + 2 + n, 0, size_t(p.length - n));
                 v.sqltype = short(SQL_VARYING | 1);
                 v.sqllen = short(p.length);
                 v.sqldata = data.data();
             } else {
-                put(SQL_TEXT, bytes.constData(), int(bytes.size()));
+                put(SQL_TEXT, bytes.data(), int(bytes.size()));
             }
             v.sqlsubtype = short(charset);
             return true;
@@ -690,7 +741,7 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
         auto encodeText = [&](const QString &text, QByteArray *bytes) {
             if (conn->encode(text, bytes))
                 return true;
-            fail(context,
+            fail(context(),
                 tr("Parameter %1 has characters that the connection character set %2 "
                    "cannot hold")
                     .arg(i + 1)
@@ -752,10 +803,10 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
         case QMetaType::Long:
         case QMetaType::ULong:
             if (toBoolean) {
-                const FB_BOOLEAN b = value.toLongLong() != 0 ? FB_TRUE : FB_FALSE;
+                const FB_BOOLEAN b = integerValue(value) != 0 ? FB_TRUE : FB_FALSE;
                 put(SQL_BOOLEAN, &b, 1);
             } else {
-                putInt64(value.toLongLong());
+                putInt64(integerValue(value));
             }
             break;
         case QMetaType::ULongLong:
@@ -770,7 +821,7 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
         case QMetaType::Float: {
             const double d = value.toDouble();
             if (!std::isfinite(d)) {
-                fail(context, tr("Parameter %1 is not a finite number").arg(i + 1),
+                fail(context(), tr("Parameter %1 is not a finite number").arg(i + 1),
                     QSqlError::StatementError);
                 return false;
             }
@@ -808,7 +859,7 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
             // Text goes as it is; the server converts it to the parameter's type, exactly for
             // numbers ("12.3456" into NUMERIC(18,4)).
             if (value.metaType().id() != QMetaType::QString && !value.canConvert<QString>()) {
-                fail(context,
+                fail(context(),
                     tr("Parameter %1 has a type that cannot be bound: %2")
                         .arg(i + 1)
                         .arg(QString::fromLatin1(value.typeName())),
@@ -825,11 +876,11 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
                 v.sqlscale = short(p.scale);
                 break;
             }
-            QByteArray bytes;
-            if (!encodeText(text, &bytes))
+            // A text that cannot go (too long, or not in the set) leaves no memory behind.
+            if (!encodeText(text, &textBytes) || !putText(textBytes, conn->connectionCharsetId())) {
+                textBytes.clear();
                 return false;
-            if (!putText(bytes, conn->connectionCharsetId()))
-                return false;
+            }
             break;
         }
         }
@@ -927,11 +978,23 @@ bool FbResult::Private::readRow(QVariant *row)
                 row[i] = QByteArray(p, length);
                 break;
             }
-            // Decoded into a buffer of the longest possible result (twice the bytes for a
-            // Cyrillic text), then copied into a string of its own length: a value that stays
-            // in memory, as in a domain object, keeps no reserve.
-            QString s = QString::fromUtf8(p, 0);
-            if (length > 0) {
+            // Every string gets its own length: a value that stays in memory, as in a domain
+            // object, keeps no reserve.
+            QString s;
+            if (length == 0) {
+                s = QString::fromUtf8(p, 0);
+            } else if (c.byteTable) {
+                // A single-byte set: one unit per byte, from the set's table.
+                s = QString(length, Qt::Uninitialized);
+                char16_t *out = reinterpret_cast<char16_t *>(s.data());
+                for (int k = 0; k < length; ++k)
+                    out[k] = c.byteTable[uchar(p[k])];
+            } else if (!c.decoder && isAscii(p, length)) {
+                // UTF-8 of ASCII characters only: the same units as its bytes.
+                s = QString::fromLatin1(p, length);
+            } else {
+                // Decoded into a buffer of the longest possible result (twice the bytes for a
+                // Cyrillic text), then copied into a string of its own length.
                 QStringDecoder &decoder = c.decoder ? *c.decoder : utf8;
                 const size_t room = size_t(decoder.requiredSpace(length));
                 if (textBuffer.size() < room)
