@@ -82,6 +82,40 @@ qint64 powerOfTen(int n)
     return p;
 }
 
+// Well-formed UTF-8 of ASCII, two-byte and three-byte characters of the basic plane other than
+// surrogates and noncharacters, decoded a unit per character into out (room for length units);
+// -1 for anything else (four-byte and malformed sequences), which Qt's decoder reads instead,
+// so that every text decodes as it does there.
+qsizetype decodePlainUtf8(const char *p, int length, char16_t *out)
+{
+    const auto *s = reinterpret_cast<const uchar *>(p);
+    const uchar *const end = s + length;
+    char16_t *o = out;
+    while (s < end) {
+        const uchar b = *s;
+        if (b < 0x80) {
+            *o++ = b;
+            ++s;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (end - s < 2 || (s[1] & 0xC0) != 0x80)
+                return -1;
+            *o++ = char16_t(((b & 0x1F) << 6) | (s[1] & 0x3F));
+            s += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (end - s < 3 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80)
+                return -1;
+            const char16_t u = char16_t(((b & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
+            if (u < 0x0800 || (u >= 0xD800 && u <= 0xDFFF) || (u >= 0xFDD0 && u <= 0xFDEF) || u >= 0xFFFE)
+                return -1;
+            *o++ = u;
+            s += 3;
+        } else {
+            return -1;
+        }
+    }
+    return o - out;
+}
+
 // True when no byte has its high bit set: UTF-8 text that reads as Latin-1, a unit per byte.
 bool isAscii(const char *p, int length)
 {
@@ -994,13 +1028,22 @@ bool FbResult::Private::readRow(QVariant *row)
                 s = QString::fromLatin1(p, length);
             } else {
                 // Decoded into a buffer of the longest possible result (twice the bytes for a
-                // Cyrillic text), then copied into a string of its own length.
+                // Cyrillic text), then copied into a string of its own length. Plain UTF-8
+                // (two- and three-byte characters of the basic plane) is decoded here, anything
+                // else by Qt's decoder.
                 QStringDecoder &decoder = c.decoder ? *c.decoder : utf8;
                 const size_t room = size_t(decoder.requiredSpace(length));
                 if (textBuffer.size() < room)
                     textBuffer.resize(room);
-                QChar *end = decoder.appendToBuffer(textBuffer.data(), QByteArrayView(p, length));
-                s = QString(textBuffer.data(), end - textBuffer.data());
+                const qsizetype plain = c.decoder
+                    ? -1
+                    : decodePlainUtf8(p, length, reinterpret_cast<char16_t *>(textBuffer.data()));
+                if (plain >= 0) {
+                    s = QString(textBuffer.data(), plain);
+                } else {
+                    QChar *end = decoder.appendToBuffer(textBuffer.data(), QByteArrayView(p, length));
+                    s = QString(textBuffer.data(), end - textBuffer.data());
+                }
             }
             if (c.type == SQL_TEXT) {
                 // CHAR comes padded to its length in bytes; the declared length in characters

@@ -227,4 +227,37 @@ TEST_F(FbCharsetTest, Koi8rConnectionWritesAndReadsItsOwnBytes)
                        "cannot hold"));
 }
 
+TEST_F(FbCharsetTest, Utf8TextsReadAsQtsDecoderReadsThem)
+{
+    // The driver decodes plain UTF-8 itself and leaves the rest to Qt's decoder: either way
+    // each text reads as that decoder reads its bytes.
+    const QString texts[] = {
+        QStringLiteral("Пассажир номер 5"),
+        QStringLiteral("Рейс Минск — Москва, место 17"),
+        QStringLiteral("150 € № 7 ‰ ± «эконом» ÄÖü"),
+        QStringLiteral("日本語のテキスト"),
+        QStringLiteral("smile 😀 and 𝄞 clef"),
+        QString(QChar(0xFEFF)) + QStringLiteral("starts with a byte-order mark"),
+        QStringLiteral("edges ") + QChar(0x7F) + QChar(0x80) + QChar(0x7FF) + QChar(0x800) + QChar(0xD7FF)
+            + QChar(0xE000) + QChar(0xFDCF) + QChar(0xFDD0) + QChar(0xFDEF) + QChar(0xFDF0) + QChar(0xFFFD)
+            + QChar(0xFFFE) + QChar(0xFFFF),
+        QStringLiteral("plain ASCII"),
+    };
+    QSqlDatabase db = open();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.prepare(QStringLiteral("select cast(cast(? as varchar(200) character set octets)"
+                                         " as varchar(200) character set utf8) from rdb$database")));
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QByteArray bytes = text.toUtf8();
+        q.addBindValue(bytes);
+        ASSERT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
+        QStringDecoder decoder(QStringDecoder::Utf8,
+            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString expected = decoder.decode(bytes);
+        EXPECT_EQ(q.value(0), QVariant(expected));
+        EXPECT_EQ(q.value(0).toString(), text);
+    }
+}
+
 } // namespace
