@@ -63,35 +63,9 @@ QString win1251Range(int from, int to)
     return s;
 }
 
-class FbCharsetTest : public ::testing::Test
+class FbCharsetTest : public EmbeddedDbTest
 {
-protected:
-    static void SetUpTestSuite() { s_db = new FbTestDb(QStringList {schema()}); }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_db->isValid()) << s_db->errorString().toStdString();
-        m_path = s_db->freshCopy();
-        ASSERT_FALSE(m_path.isEmpty()) << s_db->errorString().toStdString();
-    }
-    void TearDown() override { s_db->closeConnections(); }
-
-    QSqlDatabase open(const QString &options = {})
-    {
-        QSqlDatabase db = s_db->connect(m_path, options);
-        EXPECT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
-        return db;
-    }
-
-    static FbTestDb *s_db;
-    QString m_path;
 };
-
-FbTestDb *FbCharsetTest::s_db = nullptr;
 
 TEST_F(FbCharsetTest, Win1251TextsAreStoredAsTheirBytesAndReadBack)
 {

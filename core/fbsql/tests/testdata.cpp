@@ -15,6 +15,38 @@
 
 namespace fbsqltest {
 
+zelmar::testing::FbTestDb *EmbeddedDbTest::s_db = nullptr;
+
+void EmbeddedDbTest::SetUpTestSuite()
+{
+    s_db = new zelmar::testing::FbTestDb(QStringList {schema()});
+}
+
+void EmbeddedDbTest::TearDownTestSuite()
+{
+    delete s_db;
+    s_db = nullptr;
+}
+
+void EmbeddedDbTest::SetUp()
+{
+    ASSERT_TRUE(s_db->isValid()) << s_db->errorString().toStdString();
+    m_path = s_db->freshCopy();
+    ASSERT_FALSE(m_path.isEmpty()) << s_db->errorString().toStdString();
+}
+
+void EmbeddedDbTest::TearDown()
+{
+    s_db->closeConnections();
+}
+
+QSqlDatabase EmbeddedDbTest::open(const QString &options)
+{
+    QSqlDatabase db = s_db->connect(m_path, options);
+    EXPECT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
+    return db;
+}
+
 namespace {
 
 const char *const Schema = R"(

@@ -1,11 +1,31 @@
 // Tables and values shared by the driver tests on embedded databases and on the server.
 #pragma once
 
+#include <testing/fbtestdb.h>
+
+#include <gtest/gtest.h>
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 
 namespace fbsqltest {
+
+// One pristine database with the driver tests' schema per test program; each test works on
+// a fresh copy of it and opens connections with options of its own.
+class EmbeddedDbTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+    // A connection to the test's copy; the test fails when it does not open.
+    QSqlDatabase open(const QString &options = {});
+
+    static zelmar::testing::FbTestDb *s_db;
+    QString m_path;
+};
 
 // Table vals with a column of every type the driver handles, and table locks with two rows.
 QString schema();
