@@ -835,39 +835,53 @@ TSQLParam *TSQLObject3::CreateParam(const QMetaObject *domainClass, const QStrin
     p->PropInfo = prop;
     Params().Changed();
 
-    const QMetaType type = prop.metaType();
-    const int id = type.id();
-    if (type == QMetaType::fromType<TDateTime>()) {
+    switch (accessKind(prop)) {
+    case AccessDateTime:
         p->DataType = TFieldType::DateTime;
-    } else if (type == QMetaType::fromType<TDate>()) {
+        break;
+    case AccessDate:
         p->DataType = TFieldType::Date;
-    } else if (type == QMetaType::fromType<TTime>()) {
+        break;
+    case AccessTime:
         p->DataType = TFieldType::Time;
-    } else if (type == QMetaType::fromType<TObjectID>()) {
+        break;
+    case AccessObjectId:
         p->DataType = TFieldType::Float;
         p->Precision = 18;
         p->NumericScale = 0;
-    } else if (isIntegerType(id) || prop.isEnumType()) {
+        break;
+    case AccessInt:
+    case AccessLongLong:
+    case AccessOtherInteger:
         p->DataType = TFieldType::Integer;
         p->Precision = size;
         p->NumericScale = 0;
-    } else if (isFloatType(id)) {
+        break;
+    case AccessDouble:
+    case AccessOtherFloat:
         p->DataType = TFieldType::Float;
         p->Precision = size != 0 ? size : 18;
         p->NumericScale = size != 0 ? scale : 6;
-    } else if (id == QMetaType::QString) {
+        break;
+    case AccessString:
         p->DataType = TFieldType::String;
         p->Size = size != 0 ? size : 250;
-    } else if (id == QMetaType::QStringList) {
+        break;
+    case AccessStringList:
         p->DataType = TFieldType::Memo;
-    } else if (id == QMetaType::QImage) {
+        break;
+    case AccessImage:
         p->DataType = TFieldType::Graphic;
-    } else if (id == QMetaType::QByteArray) {
+        break;
+    case AccessByteArray:
         p->DataType = TFieldType::Blob;
-    } else if (type.flags() & QMetaType::PointerToQObject) {
+        break;
+    case AccessNone:
+    case AccessOther:
+        if (!(prop.metaType().flags() & QMetaType::PointerToQObject))
+            throw EFWError(QStringLiteral("%1.CreateParam. Ошибка создания параметра для %2").arg(className(this), propertyPath));
         p->DataType = TFieldType::Unknown;
-    } else {
-        throw EFWError(QStringLiteral("%1.CreateParam. Ошибка создания параметра для %2").arg(className(this), propertyPath));
+        break;
     }
     return p;
 }
