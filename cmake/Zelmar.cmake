@@ -1,6 +1,5 @@
 # Build functions shared by every subsystem: warnings, defines, test environment.
 include_guard(GLOBAL)
-include(GoogleTest)
 
 # Environment of every test: offscreen widgets, a fixed locale, time zone and hash seed.
 set(ZELMAR_TEST_ENV
@@ -154,24 +153,36 @@ function(zelmar_add_library name)
   zelmar_register_layer(${name})
 endfunction()
 
-# zelmar_add_gtest(name SOURCES ... [LIBS ...] [TIMEOUT s])
-# A GoogleTest program; each test case becomes one CTest test.
+# zelmar_add_gtest(name SOURCES ... [LIBS ...] [TIMEOUT s] [SHARDS n])
+# A GoogleTest program, run by CTest as SHARDS tests (GoogleTest's own sharding, one by default)
+# named after the program (name, or name.0 ... name.<n-1>). A process runs many cases, so each
+# suite's set-up (its database above all) is paid once per process, not once per case; the
+# cases' names and times stand in the program's output. TIMEOUT is per shard.
 function(zelmar_add_gtest name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+    set(ARG_TIMEOUT 900)
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zelmar_testing GTest::gtest)
   zelmar_target_defaults(${name})
   _zelmar_test_optimize(${name})
   _zelmar_unity(${name} ${ZELMAR_UNITY_BATCH})
-  # The environment reaches GoogleTest programs through their main (see testing/), because
-  # a list-valued ENVIRONMENT does not survive test discovery.
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  # The environment reaches GoogleTest programs through their main (see testing/).
+  if(ARG_SHARDS EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  else()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${name}.${i} COMMAND ${name})
+      set_tests_properties(${name}.${i} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  endif()
 endfunction()
 
 # zelmar_add_qttest(name SOURCES ... [LIBS ...])

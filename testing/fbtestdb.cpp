@@ -7,14 +7,23 @@
 #include <core/fbsql/fbscript.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QSqlError>
 
 namespace zelmar::testing {
 
 namespace {
+
+// Part of the cache key: raised when the way a pristine database is made changes.
+constexpr char CacheFormat[] = "fbtestdb-1";
+constexpr int CacheLockTimeoutMs = 15 * 60 * 1000;
+constexpr int CacheKeepDays = 3;
 
 int nextConnectionNumber()
 {
@@ -53,25 +62,36 @@ FbTestDb::FbTestDb(const Options &options)
         return;
     }
     d->pristinePath = QDir(d->folder.path()).filePath(QStringLiteral("pristine.fdb"));
+    const QString cache = options.server ? QString() : cacheFolder();
+    if (cache.isEmpty())
+        build();
+    else
+        takeFromCache(cache);
+}
+
+// Creates the pristine database and runs the scripts on it.
+void FbTestDb::build()
+{
     FbDriver::NewDatabase nd;
     nd.database = d->databaseName(d->pristinePath);
     nd.user = QStringLiteral("SYSDBA");
-    nd.password = options.server ? options.server->password() : QString();
-    nd.pageSize = options.pageSize;
-    nd.defaultCharset = options.charset;
+    nd.password = d->options.server ? d->options.server->password() : QString();
+    nd.pageSize = d->options.pageSize;
+    nd.defaultCharset = d->options.charset;
+    nd.forcedWrites = false;
     const QSqlError created = FbDriver::createDatabase(nd);
     if (created.isValid()) {
         d->error = created.text();
         return;
     }
-    if (options.scripts.isEmpty())
+    if (d->options.scripts.isEmpty())
         return;
     {
         QSqlDatabase db = connect(pristine());
         if (!db.isOpen()) {
             d->error = db.lastError().text();
         } else {
-            for (const QString &script : options.scripts) {
+            for (const QString &script : std::as_const(d->options.scripts)) {
                 QString statement;
                 const QSqlError e = FbScript::run(db, script, &statement);
                 if (e.isValid()) {
@@ -82,6 +102,72 @@ FbTestDb::FbTestDb(const Options &options)
         }
     }
     closeConnections();
+}
+
+// The pristine database of the same scripts, character set and page size is built once and
+// shared by every test program and case of the build (each takes a file copy); the lock makes
+// parallel tests wait for the one that builds it.
+void FbTestDb::takeFromCache(const QString &cache)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArrayView(CacheFormat));
+    hash.addData(d->options.charset.toUtf8());
+    hash.addData(QByteArray::number(d->options.pageSize));
+    for (const QString &script : std::as_const(d->options.scripts)) {
+        hash.addData(QByteArray::number(script.size()));
+        hash.addData(script.toUtf8());
+    }
+    const QDir dir(cache);
+    const QString key = QString::fromLatin1(hash.result().toHex());
+    const QString cached = dir.filePath(key + QStringLiteral(".fdb"));
+    QLockFile lock(dir.filePath(key + QStringLiteral(".lock")));
+    lock.setStaleLockTime(0); // a lock is stale only when its process is gone
+    if (!lock.tryLock(CacheLockTimeoutMs)) {
+        d->error = QStringLiteral("the test database cache stays locked: ") + lock.fileName();
+        return;
+    }
+    if (QFile::exists(cached)) {
+        if (!QFile::copy(cached, d->pristinePath)) {
+            d->error = QStringLiteral("cannot copy the cached database ") + cached;
+            return;
+        }
+        QFile::setPermissions(d->pristinePath, QFile::ReadOwner | QFile::WriteOwner);
+        // A used entry stays; entries of scripts no longer built fall out after some days.
+        QFile(cached).setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+        return;
+    }
+    build();
+    if (!d->error.isEmpty())
+        return;
+    // Written under a temporary name, so that a crash never leaves half a database in the cache.
+    const QString temporary
+        = cached + QStringLiteral(".tmp-") + QString::number(QCoreApplication::applicationPid());
+    QFile::remove(temporary);
+    if (!QFile::copy(d->pristinePath, temporary) || !QFile::rename(temporary, cached)) {
+        QFile::remove(temporary);
+        return; // the cache is only a speed-up: this suite has its database all the same
+    }
+    const QDateTime old = QDateTime::currentDateTime().addDays(-CacheKeepDays);
+    const QFileInfoList entries
+        = dir.entryInfoList({QStringLiteral("*.fdb"), QStringLiteral("*.fdb.tmp-*")}, QDir::Files);
+    for (const QFileInfo &entry : entries) {
+        if (entry.lastModified() < old)
+            QFile::remove(entry.filePath());
+    }
+}
+
+QString FbTestDb::cacheFolder()
+{
+    QString folder = qEnvironmentVariable("ZELMAR_TEST_DB_CACHE");
+    if (folder.isEmpty()) {
+        const QString build = qEnvironmentVariable("ZELMAR_BINARY_DIR");
+        if (build.isEmpty())
+            return QString();
+        folder = QDir(build).filePath(QStringLiteral("testdb-cache"));
+    }
+    if (folder == u"off" || !QDir().mkpath(folder))
+        return QString();
+    return folder;
 }
 
 FbTestDb::~FbTestDb()

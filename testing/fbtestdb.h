@@ -12,9 +12,11 @@ namespace zelmar::testing {
 class FbTestServer;
 
 // A Firebird 3 database for one test suite. It is created empty in a temporary folder (in the
-// embedded engine, or on an FbTestServer), the DDL scripts run on it in order (in the form of
-// FbScript: ";" ends a statement, "SET TERM" changes the terminator), and the file is kept as
-// the pristine copy. Every test takes a fresh copy of it with freshCopy(), which is a file copy
+// embedded engine, or on an FbTestServer) with forced writes off, the DDL scripts run on it in
+// order (in the form of FbScript: ";" ends a statement, "SET TERM" changes the terminator), and
+// the file is kept as the pristine copy. An embedded pristine database is built once per build
+// for each set of scripts and kept in the cache folder (ZELMAR_TEST_DB_CACHE, else
+// testdb-cache/ in the build folder; "off" turns the cache off). Every test takes a fresh copy of it with freshCopy(), which is a file copy
 // and takes milliseconds. The folder and every connection opened through connect() go when the
 // object goes.
 class FbTestDb
@@ -53,7 +55,13 @@ public:
     // Reads a script file (UTF-8); an empty text when it cannot be read.
     static QString readScript(const QString &path);
 
+    // The folder of the shared pristine databases; empty when there is none.
+    static QString cacheFolder();
+
 private:
+    void build();
+    void takeFromCache(const QString &cache);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -349,7 +349,7 @@ bool FbConnection::attach(const QString &database, const QString &user, const QS
 }
 
 QSqlError FbConnection::create(const QString &database, const QString &user,
-    const QString &password, int pageSize, const QString &charset)
+    const QString &password, int pageSize, const QString &charset, bool forcedWrites)
 {
     const QString context = tr("Unable to create database");
     QByteArray dpb = loginDpb(user, password, 3);
@@ -361,6 +361,8 @@ QSqlError FbConnection::create(const QString &database, const QString &user,
     if (pageSize < 1024 || pageSize > 32768)
         return QSqlError(context, tr("Bad page size %1").arg(pageSize), QSqlError::ConnectionError);
     addIntClumplet(dpb, char(isc_dpb_page_size), pageSize);
+    if (!forcedWrites)
+        addIntClumplet(dpb, char(isc_dpb_force_write), 0);
 
     const QByteArray name = database.toUtf8();
     FbStatus st;

@@ -78,7 +78,7 @@ public:
         const FbOptions &options, QSqlError *error);
     // Creates a new database (and detaches from it); an invalid error on success.
     static QSqlError create(const QString &database, const QString &user, const QString &password,
-        int pageSize, const QString &charset);
+        int pageSize, const QString &charset, bool forcedWrites = true);
     // Ends every transaction and statement of the attachment and detaches; also after a lost
     // connection, where the client library can only report errors.
     void detach();

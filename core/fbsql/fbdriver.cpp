@@ -90,7 +90,7 @@ void FbDriver::registerDriver()
 QSqlError FbDriver::createDatabase(const NewDatabase &database)
 {
     return FbConnection::create(database.database, database.user, database.password,
-        database.pageSize, database.defaultCharset);
+        database.pageSize, database.defaultCharset, database.forcedWrites);
 }
 
 QList<qint64> FbDriver::gdsCodes(const QSqlError &error)

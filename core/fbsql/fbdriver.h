@@ -84,6 +84,8 @@ public:
         QString password;
         int pageSize = 8192;
         QString defaultCharset = QStringLiteral("WIN1251");
+        // Off only for throw-away databases (tests): every page write then skips the disk flush.
+        bool forcedWrites = true;
     };
     // Creates the database; an invalid QSqlError on success.
     static QSqlError createDatabase(const NewDatabase &database);
