@@ -1,6 +1,9 @@
 # Entry points for a fresh Debian 12 machine.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Many tests wait (on Firebird, timers, local servers) rather than compute, so CTest runs twice
+# as many at once as there are cores.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
 .PHONY: setup build test run clean
 
@@ -12,7 +15,7 @@ build: setup
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # Builds and starts the client on the embedded demo database (made on the first start).
 run: build

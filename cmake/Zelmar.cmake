@@ -24,6 +24,9 @@ option(ZELMAR_PCH "Reuse shared precompiled Qt, standard and GoogleTest headers"
 # Test programs' own code is compiled for speed of compiling: the libraries they test keep the
 # build type's optimisation.
 set(ZELMAR_TEST_OPTIMIZE "-Og" CACHE STRING "Optimisation flag of test programs' own sources")
+# Their debug information: none by default (a seventh off their compile and link time; a failed
+# assertion names its file and line all the same). "-g1" gives back-traces in test code.
+set(ZELMAR_TEST_DEBUG_INFO "-g0" CACHE STRING "Debug-info flag of test programs' own sources")
 
 # Unity builds: the sources of a target are compiled in batches, so a batch parses gtest, Qt and
 # the fixtures once instead of once per file. The batch size trades clean-build time against the
@@ -138,6 +141,9 @@ endfunction()
 function(_zelmar_test_optimize target)
   if(ZELMAR_TEST_OPTIMIZE)
     target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:${ZELMAR_TEST_OPTIMIZE}>")
+  endif()
+  if(ZELMAR_TEST_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:${ZELMAR_TEST_DEBUG_INFO}>")
   endif()
 endfunction()
 
