@@ -12,6 +12,11 @@ set(ZELMAR_TEST_ENV
   "ZELMAR_BINARY_DIR=${PROJECT_BINARY_DIR}"
   "ZELMAR_SCHEMA_LIST=${PROJECT_BINARY_DIR}/schema/ib.list"
 )
+# Test folders (and so their databases) in memory where the machine has a tmpfs: the databases
+# the program itself makes keep forced writes, which on a disk wait for every page.
+if(IS_DIRECTORY /dev/shm AND NOT DEFINED ENV{TMPDIR})
+  list(APPEND ZELMAR_TEST_ENV "TMPDIR=/dev/shm")
+endif()
 
 # Precompiled headers: every target reuses one of four shared headers (Qt Core and the standard
 # library; plus Qt Gui and Widgets; each also with GoogleTest), chosen by what the target compiles
