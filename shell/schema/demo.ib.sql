@@ -354,3 +354,9 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
 /* The scheduler window of the scheduled procedures, for the administrators. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6112, -6100, 'Планировщик', 'TFormZelmarUpdate', 'zelmar_.bpl', 6112, 955);
+/* The daily rates are kept by the administrators: the operators do not see the node, so that
+   a demo user shows how a window the rights hide stays closed. */
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-906024, -2, -6024, '1', '1', '0');
+/* Every holder of a rights row reads and changes the rows of everyone (EVERYONE, -1), as the
+   first data of an installation are meant to be seen; the demo rows carry no owner. */
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) SELECT id, id, -1, '1', '1' FROM tree_rights;
