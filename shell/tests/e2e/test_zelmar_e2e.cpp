@@ -23,7 +23,9 @@
 #include <forms/form_base_db.h>
 #include <forms/form_base_db_grid.h>
 #include <forms/form_browser.h>
+#include <forms/labeled_edits.h>
 #include <refbooks/sprstd_constants.h>
+#include <avia/windows/avia_norm_forms.h>
 #include <refbooks/windows/sprstd_currency_dlg.h>
 #include <refbooks/windows/tests/refbooks_windows_testing.h>
 #include <testing/widget_test.h>
@@ -215,6 +217,11 @@ private:
     void walkTheTree(TMainForm *main);
     TFormBase *openNode(TMainForm *main, QTreeWidgetItem *item, qint64 *ms);
     void currenciesThroughTheirDialog(TMainForm *main);
+    void documentsThroughTheirList(TMainForm *main);
+    TFormBaseDBGrid *openList(TMainForm *main, int number);
+    // Runs a command of the list as a user: its tool button when it has one, else its menu item;
+    // it returns once the windows it opened are answered.
+    void pressListCommand(TFormBaseDBGrid *list, const QString &name);
     void writeContactSheet();
 
     QVariant dbValue(const QString &sql, const QVariantList &values = {});
@@ -265,6 +272,8 @@ void ZelmarE2eTest::cleanupTestCase()
 int ZelmarE2eTest::runClient(const QString &user, const QString &password,
     const std::function<void(TMainForm *)> &drive, qint64 *toMainWindow)
 {
+    m_watcher->Unexpected.clear();
+    m_watcher->Answered.clear();
     expectLogin(user, password);
     // the timers of this run end with it
     QObject scope;
@@ -377,6 +386,9 @@ void ZelmarE2eTest::firstStartMakesTheDemoDatabaseAndOpensEveryWindow()
             if (QTest::currentTestFailed())
                 return;
             currenciesThroughTheirDialog(main);
+            if (QTest::currentTestFailed())
+                return;
+            documentsThroughTheirList(main);
             if (QTest::currentTestFailed())
                 return;
             // two windows stay open for the next start
@@ -535,25 +547,9 @@ void ZelmarE2eTest::walkTheTree(TMainForm *main)
 
 void ZelmarE2eTest::currenciesThroughTheirDialog(TMainForm *main)
 {
-    QTreeWidgetItem *item = nullptr;
-    for (QTreeWidgetItemIterator it(main->TaskTree()); *it; ++it) {
-        if (TpdTree *node = main->TaskTree()->NodeOf(*it); node && node->Num() == 6009)
-            item = *it;
-    }
-    QVERIFY(item);
-    qint64 ms = 0;
-    auto *list = qobject_cast<TFormBaseDBGrid *>(openNode(main, item, &ms));
+    TFormBaseDBGrid *list = openList(main, 6009);
     QVERIFY(list);
     QVERIFY(list->RowCount() >= 4);
-    const auto press = [list](const char *action) {
-        QAction *a = list->Action(QString::fromLatin1(action));
-        QVERIFY(a);
-        QWidget *button = list->ToolButtonsPanel() ? list->ToolButtonsPanel()->widgetForAction(a) : nullptr;
-        if (auto *tool = qobject_cast<QToolButton *>(button))
-            QTest::mouseClick(tool, Qt::LeftButton);
-        else
-            a->trigger();
-    };
     const auto goToCode = [list](const QString &code) {
         TPDListDataset *ds = list->Dataset();
         const int column = ds->FieldIndex(QStringLiteral("Kod"));
@@ -586,9 +582,7 @@ void ZelmarE2eTest::currenciesThroughTheirDialog(TMainForm *main)
         typeKeys(dlg->edName, QStringLiteral("Тестовая валюта"));
         QTest::keyClick(dlg->edName, Qt::Key_Tab);
     }));
-    press("aInsert");
-    QVERIFY(waitFor([this] { return !m_watcher->Pending(); }, 10000));
-    QVERIFY2(m_watcher->Unexpected.isEmpty(), qPrintable(m_watcher->Unexpected.join(u'\n')));
+    pressListCommand(list, QStringLiteral("aInsert"));
     QCOMPARE(dbValue(QStringLiteral("select name from currency where kod = ?"), {QStringLiteral("XTS")}).toString(),
         QStringLiteral("Тестовая валюта"));
     QCOMPARE(dbValue(QStringLiteral("select kod_digital from currency where kod = ?"), {QStringLiteral("XTS")}).toInt(),
@@ -602,9 +596,7 @@ void ZelmarE2eTest::currenciesThroughTheirDialog(TMainForm *main)
         typeKeys(dlg->edName, QStringLiteral(" 2"));
         QTest::keyClick(dlg->edName, Qt::Key_Tab);
     }));
-    press("aEdit");
-    QVERIFY(waitFor([this] { return !m_watcher->Pending(); }, 10000));
-    QVERIFY2(m_watcher->Unexpected.isEmpty(), qPrintable(m_watcher->Unexpected.join(u'\n')));
+    pressListCommand(list, QStringLiteral("aEdit"));
     QCOMPARE(dbValue(QStringLiteral("select name from currency where kod = ?"), {QStringLiteral("XTS")}).toString(),
         QStringLiteral("Тестовая валюта 2"));
     saveScreenshot(list->MdiSubWindow(), QStringLiteral("e2e_currency_list_edited"));
@@ -612,13 +604,93 @@ void ZelmarE2eTest::currenciesThroughTheirDialog(TMainForm *main)
     // delete, answering the real question
     QVERIFY(goToCode(QStringLiteral("XTS")));
     m_watcher->ExpectBox(QStringLiteral("Удалить запис(и)ь?"), QStringLiteral("Да"));
-    press("aDelete");
-    QVERIFY(waitFor([this] { return !m_watcher->Pending(); }, 10000));
-    QVERIFY2(m_watcher->Unexpected.isEmpty(), qPrintable(m_watcher->Unexpected.join(u'\n')));
+    pressListCommand(list, QStringLiteral("aDelete"));
     QVERIFY2(m_watcher->Answered.contains(QStringLiteral("Удалить запис(и)ь? -> Да")),
         qPrintable(m_watcher->Answered.join(u'\n')));
     QCOMPARE(dbValue(QStringLiteral("select count(*) from currency where kod = ?"), {QStringLiteral("XTS")}).toInt(), 0);
     QVERIFY(!goToCode(QStringLiteral("XTS")));
+    list->MdiSubWindow()->close();
+    QCoreApplication::processEvents();
+}
+
+TFormBaseDBGrid *ZelmarE2eTest::openList(TMainForm *main, int number)
+{
+    for (QTreeWidgetItemIterator it(main->TaskTree()); *it; ++it) {
+        if (TpdTree *node = main->TaskTree()->NodeOf(*it); node && node->Num() == number) {
+            qint64 ms = 0;
+            return qobject_cast<TFormBaseDBGrid *>(openNode(main, *it, &ms));
+        }
+    }
+    return nullptr;
+}
+
+void ZelmarE2eTest::pressListCommand(TFormBaseDBGrid *list, const QString &name)
+{
+    QAction *action = list->Action(name);
+    if (!action)
+        action = list->findChild<QAction *>(name);
+    QVERIFY2(action, qPrintable(name));
+    QWidget *button = list->ToolButtonsPanel() ? list->ToolButtonsPanel()->widgetForAction(action) : nullptr;
+    if (auto *tool = qobject_cast<QToolButton *>(button))
+        QTest::mouseClick(tool, Qt::LeftButton);
+    else
+        action->trigger();
+    QVERIFY2(waitFor([this] { return !m_watcher->Pending(); }, 10000), qPrintable(name + QStringLiteral(": not asked")));
+    QVERIFY2(m_watcher->Unexpected.isEmpty(), qPrintable(m_watcher->Unexpected.join(u'\n')));
+}
+
+void ZelmarE2eTest::documentsThroughTheirList(TMainForm *main)
+{
+    TFormBaseDBGrid *list = openList(main, 6063);
+    QVERIFY(list);
+    const auto count = [this] {
+        return dbValue(QStringLiteral("select count(*) from avia_speed_doc where flow_process_in_id = ?"), {qint64(-6063)})
+            .toInt();
+    };
+    const auto status = [this] {
+        return dbValue(QStringLiteral("select status from avia_speed_doc where flow_process_in_id = ?"), {qint64(-6063)})
+            .toInt();
+    };
+    QCOMPARE(count(), 0);
+    // a new document of the demo's speed process, kept by OK in its dialog
+    m_watcher->Expect([](QWidget *modal) {
+        auto *dlg = qobject_cast<TFormAviaSpeedDocDlg *>(modal);
+        if (!dlg)
+            return false;
+        // the number typed anew: a dialog left as it came closes as cancelled
+        dlg->activateWindow();
+        QTest::qWaitForWindowActive(dlg);
+        QLineEdit *number = dlg->edNum->findChild<QLineEdit *>();
+        if (number) {
+            number->setFocus();
+            number->selectAll();
+            typeKeys(number, QStringLiteral("17"));
+            QTest::keyClick(number, Qt::Key_Tab);
+        }
+        saveScreenshot(dlg, QStringLiteral("e2e_document_dialog"));
+        clickLater(dlg->btnOk());
+        return true;
+    });
+    // the saved document is offered for closing at once: it stays in work for now
+    m_watcher->ExpectBox(QStringLiteral("Завершить работу с документом?"), QStringLiteral("Нет"));
+    pressListCommand(list, QStringLiteral("aInsert"));
+    QCOMPARE(count(), 1);
+    QCOMPARE(status(), 1);
+    QCOMPARE(list->RowCount(), 1);
+    saveScreenshot(list->MdiSubWindow(), QStringLiteral("e2e_document_list"));
+
+    m_watcher->ExpectBox(QStringLiteral("Завершить работу с документом?"), QStringLiteral("Да"));
+    pressListCommand(list, QStringLiteral("ActCloseDoc"));
+    QCOMPARE(status(), 2);
+    m_watcher->ExpectBox(QStringLiteral("Возобновить работу с документом?"), QStringLiteral("Да"));
+    pressListCommand(list, QStringLiteral("ActOpenDoc"));
+    QCOMPARE(status(), 1);
+    m_watcher->ExpectBox(QStringLiteral("Удалить запись?"), QStringLiteral("Да"));
+    pressListCommand(list, QStringLiteral("aDelete"));
+    QCOMPARE(count(), 0);
+    QCOMPARE(list->RowCount(), 0);
+    QVERIFY2(m_watcher->Answered.contains(QStringLiteral("Удалить запись? -> Да")),
+        qPrintable(m_watcher->Answered.join(u'\n')));
     list->MdiSubWindow()->close();
     QCoreApplication::processEvents();
 }
