@@ -373,3 +373,44 @@ INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_log
   is_auto, tree_id, tree_num)
   VALUES (-6063, 'TFormAviaSpeedDocDlg', -6063, 'SPEED', 'Технические скорости', 'TpdAviaSpeedDoc', 0, 0, 0, 0,
   -6063, 6063);
+/* A speed document of the demo process. */
+INSERT INTO avia_speed_doc (avia_speed_doc_id, status, flow_process_in_id, dat, num, type_vs_id)
+  VALUES (-1, 1, -6063, CURRENT_DATE, 1, -900101);
+UPDATE sequences SET fvalue = 1 WHERE id = -6063;
+/* A few rows in the books of the demo tree: units of measure, a bank with an account of the demo
+   agent and its correspondent account, rate types with today's rates, regions, direction and
+   flight types, a flight, and the small books of the business processes. */
+INSERT INTO ediz (ediz_id, kod, name_full, name_short, round_to) VALUES (-1, '796', 'Штука', 'шт', 0);
+INSERT INTO ediz (ediz_id, kod, name_full, name_short, round_to) VALUES (-2, '166', 'Килограмм', 'кг', 3);
+INSERT INTO ediz (ediz_id, kod, name_full, name_short, round_to) VALUES (-3, '168', 'Тонна', 'т', 3);
+INSERT INTO ediz_recalc (ed_iz_recalc_id, numerator, denominator, nominator_id, denominator_id)
+  VALUES (-1, 1000, 1, -3, -2);
+INSERT INTO bank (bank_id, kod, name, short_name, swift, city_id, country_id, is_korr_bank)
+  VALUES (-1, '153001749', 'ОАО "Демобанк"', 'Демобанк', 'DEMOBY2X', -1, -1, 0);
+INSERT INTO bank (bank_id, kod, name, short_name, swift, city_id, country_id, is_korr_bank)
+  VALUES (-2, '044525225', 'ПАО "Банк-корреспондент"', 'Банк-корреспондент', 'CORRRUMM', -2, -2, 1);
+INSERT INTO org_bank_acc (bank_acc_id, bank_acc, name, org_id, currency_id, bank_id)
+  VALUES (-1, 'BY20DEMO30120000000000000001', 'Расчетный счет', -913001, -1, -1);
+INSERT INTO bank_acc_corr (bank_acc_corr_id, bank_id, bank_acc_id, bank_corr_id, acc_corr)
+  VALUES (-1, -1, -1, -2, '30101810400000000225');
+INSERT INTO kurs_types (id, name, currency_id, kod) VALUES (-1, 'Курс НБРБ', -1, 1);
+INSERT INTO kurs_types (id, name, currency_id, kod) VALUES (-2, 'Курс продажи', -1, 2);
+INSERT INTO course_type_task (course_type_task_id, kurs_types_id, task, type_oper) VALUES (-1, -1, 'Продажа билетов', 1);
+INSERT INTO currency_kurs (id, dat, currency_id, kurs_type_kod, kurs_type_id, kurs, kurs_base, koef)
+  VALUES (-1, CURRENT_DATE, -2, 1, -1, 3.2, 1, 1);
+INSERT INTO currency_kurs (id, dat, currency_id, kurs_type_kod, kurs_type_id, kurs, kurs_base, koef)
+  VALUES (-2, CURRENT_DATE, -3, 1, -1, 3.5, 1, 1);
+INSERT INTO currency_kurs (id, dat, currency_id, kurs_type_kod, kurs_type_id, kurs, kurs_base, koef)
+  VALUES (-3, CURRENT_DATE, -4, 1, -1, 3.6, 1, 100);
+INSERT INTO opz_regions (opz_regions_id, kod, name) VALUES (-1, 'EU', 'Европа');
+INSERT INTO opz_regions (opz_regions_id, kod, name) VALUES (-2, 'CIS', 'СНГ');
+INSERT INTO direction_type (id, kod, short_name, name) VALUES (-1, 'I', 'МВЛ', 'Международные линии');
+INSERT INTO direction_type (id, kod, short_name, name) VALUES (-2, 'D', 'ВВЛ', 'Внутренние линии');
+INSERT INTO flight_type (id, kod, short_name, name) VALUES (-1, 'R', 'Рег', 'Регулярный');
+INSERT INTO flight_type (id, kod, short_name, name) VALUES (-2, 'C', 'Чарт', 'Чартерный');
+INSERT INTO flight (id, kod, num, type_id, city_orig_id, city_dest_id, airport_orig_id, airport_dest_id,
+  direction_type_id, carrier, kolstop)
+  VALUES (-1, 'B2951', 951, -1, -1, -2, -900104, -900101, -1, 'B2', 0);
+INSERT INTO flow_program (flow_program_id, kod, name, ver, short_name) VALUES (-1, 'ZELMAR', 'Зелмар 3', '3.0', 'Зелмар');
+INSERT INTO task (task_id, kod, name, short_name, info, modsys_program_id) VALUES (-1, 'AVIA', 'Авиация', 'Авиа', '', -1);
+INSERT INTO flow_type (flow_type_id, name, kod, short_name) VALUES (-1, 'Справочные документы', 1, 'Спр');

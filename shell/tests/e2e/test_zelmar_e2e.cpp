@@ -643,16 +643,33 @@ void ZelmarE2eTest::documentsThroughTheirList(TMainForm *main)
 {
     TFormBaseDBGrid *list = openList(main, 6063);
     QVERIFY(list);
+    // the documents of the demo's speed process; a new one has a positive id
     const auto count = [this] {
         return dbValue(QStringLiteral("select count(*) from avia_speed_doc where flow_process_in_id = ?"), {qint64(-6063)})
             .toInt();
     };
-    const auto status = [this] {
-        return dbValue(QStringLiteral("select status from avia_speed_doc where flow_process_in_id = ?"), {qint64(-6063)})
-            .toInt();
+    const auto added = [this] {
+        return dbValue(QStringLiteral("select max(avia_speed_doc_id) from avia_speed_doc where flow_process_in_id = ? "
+                                      "and avia_speed_doc_id > 0"),
+            {qint64(-6063)})
+            .toLongLong();
     };
-    QCOMPARE(count(), 0);
-    // a new document of the demo's speed process, kept by OK in its dialog
+    const auto status = [this](qint64 id) {
+        return dbValue(QStringLiteral("select status from avia_speed_doc where avia_speed_doc_id = ?"), {id}).toInt();
+    };
+    const auto goToDocument = [list](qint64 id) {
+        TPDListDataset *ds = list->Dataset();
+        for (int row = 0; row < ds->RecordCount(); ++row) {
+            ds->SetCurrentRow(row);
+            if (TPDObject *doc = ds->GetCurrentObject(); doc && doc->GetID() == TObjectID::fromInt(id))
+                return true;
+        }
+        return false;
+    };
+    const int before = count();
+    QVERIFY(before >= 1);
+    QCOMPARE(list->RowCount(), before);
+    // a new document of the process, kept by OK in its dialog
     m_watcher->Expect([](QWidget *modal) {
         auto *dlg = qobject_cast<TFormAviaSpeedDocDlg *>(modal);
         if (!dlg)
@@ -660,8 +677,7 @@ void ZelmarE2eTest::documentsThroughTheirList(TMainForm *main)
         // the number typed anew: a dialog left as it came closes as cancelled
         dlg->activateWindow();
         QTest::qWaitForWindowActive(dlg);
-        QLineEdit *number = dlg->edNum->findChild<QLineEdit *>();
-        if (number) {
+        if (QLineEdit *number = dlg->edNum->findChild<QLineEdit *>()) {
             number->setFocus();
             number->selectAll();
             typeKeys(number, QStringLiteral("17"));
@@ -674,21 +690,27 @@ void ZelmarE2eTest::documentsThroughTheirList(TMainForm *main)
     // the saved document is offered for closing at once: it stays in work for now
     m_watcher->ExpectBox(QStringLiteral("Завершить работу с документом?"), QStringLiteral("Нет"));
     pressListCommand(list, QStringLiteral("aInsert"));
-    QCOMPARE(count(), 1);
-    QCOMPARE(status(), 1);
-    QCOMPARE(list->RowCount(), 1);
+    QCOMPARE(count(), before + 1);
+    const qint64 id = added();
+    QVERIFY(id > 0);
+    QCOMPARE(status(id), 1);
+    QCOMPARE(list->RowCount(), before + 1);
     saveScreenshot(list->MdiSubWindow(), QStringLiteral("e2e_document_list"));
 
+    QVERIFY(goToDocument(id));
     m_watcher->ExpectBox(QStringLiteral("Завершить работу с документом?"), QStringLiteral("Да"));
     pressListCommand(list, QStringLiteral("ActCloseDoc"));
-    QCOMPARE(status(), 2);
+    QCOMPARE(status(id), 2);
+    QVERIFY(goToDocument(id));
     m_watcher->ExpectBox(QStringLiteral("Возобновить работу с документом?"), QStringLiteral("Да"));
     pressListCommand(list, QStringLiteral("ActOpenDoc"));
-    QCOMPARE(status(), 1);
+    QCOMPARE(status(id), 1);
+    QVERIFY(goToDocument(id));
     m_watcher->ExpectBox(QStringLiteral("Удалить запись?"), QStringLiteral("Да"));
     pressListCommand(list, QStringLiteral("aDelete"));
-    QCOMPARE(count(), 0);
-    QCOMPARE(list->RowCount(), 0);
+    QCOMPARE(count(), before);
+    QCOMPARE(added(), qint64(0));
+    QCOMPARE(list->RowCount(), before);
     QVERIFY2(m_watcher->Answered.contains(QStringLiteral("Удалить запись? -> Да")),
         qPrintable(m_watcher->Answered.join(u'\n')));
     list->MdiSubWindow()->close();
