@@ -180,6 +180,25 @@ private:
     QList<QPointer<QWidget>> m_seen;
 };
 
+// The lists a fresh installation has empty by their nature, which the walk lets show no row: the
+// journals, queues and logs that work fills (workflow monitor, performed flights, exchange
+// registers, queues and logs, the documents' change log, the printed-forms archive, the user
+// messages, the fetched database updates), the report-setting editors opened without a report,
+// and the scheduler, whose rows would run on the timer.
+const char *const NaturallyEmptyLists[] = {"TFormFlowMonitor", "TFormAviaMadedRoutePDO", "TFormFlowExport",
+    "TFormSysExportTo", "TFormSysExportFrom", "TFormFlowImport", "TFormExportLog", "TFormImportLog", "TFormFlowDocLog",
+    "TFormFlowReports", "TFormZelmarMessage", "TFormMessageRecipient", "TFormZelmarDBUpdate", "TFormBaseReportColumn",
+    "TFormBaseReportInfoConst", "TFormBaseReportVColumn", "TFormZelmarUpdate"};
+
+bool naturallyEmpty(const QString &form)
+{
+    for (const char *name : NaturallyEmptyLists) {
+        if (form == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
 // One window of the walk.
 struct TNodeRun
 {
@@ -500,6 +519,9 @@ void ZelmarE2eTest::walkTheTree(TMainForm *main)
         if (form) {
             if (auto *list = qobject_cast<TFormBaseDBGrid *>(form))
                 run.rows = list->RowCount();
+            // the demo data give every reference book and document list rows to show
+            if (run.rows == 0 && !naturallyEmpty(run.form))
+                run.failure = QStringLiteral("no rows");
             QMdiSubWindow *sub = form->MdiSubWindow();
             QWidget *shot = sub ? static_cast<QWidget *>(sub) : form;
             saveScreenshot(shot, QStringLiteral("e2e_node_") + QString::number(run.num));
@@ -532,7 +554,7 @@ void ZelmarE2eTest::walkTheTree(TMainForm *main)
         if (!run.failure.isEmpty())
             failures << QString::number(run.num) + QStringLiteral(" ") + run.caption + QStringLiteral(": ") + run.failure;
     }
-    std::printf("e2e: nodes %d, windows opened %d, failures %d, lists without rows %d (%s)\n", int(m_runs.size()),
+    std::printf("e2e: nodes %d, windows opened %d, failures %d, journals without rows %d (%s)\n", int(m_runs.size()),
         opened, int(failures.size()), empty, qPrintable(emptyLists.join(u' ')));
     QList<TNodeRun> slowest = m_runs;
     std::sort(slowest.begin(), slowest.end(), [](const TNodeRun &a, const TNodeRun &b) { return a.ms > b.ms; });
@@ -756,6 +778,7 @@ void ZelmarE2eTest::aUserWithoutTheRightOnANodeCannotOpenIt()
     QStringList open;
     QString statusRefusal;
     QString browserRefusal;
+    int kassirCurrencies = -1;
     const int rc = runClient(QStringLiteral("kassir"), QString::fromLatin1(KassirPassword),
         [&](TMainForm *main) {
             for (QTreeWidgetItemIterator it(main->TaskTree()); *it; ++it) {
@@ -770,6 +793,11 @@ void ZelmarE2eTest::aUserWithoutTheRightOnANodeCannotOpenIt()
                 return numbers;
             };
             open = openNumbers();
+            // the demo rows are the operators' to see as well
+            for (QMdiSubWindow *sub : main->Area()->subWindowList()) {
+                if (auto *list = qobject_cast<TFormBaseDBGrid *>(sub->widget()); list && list->GetTreeNum() == 6009)
+                    kassirCurrencies = list->RowCount();
+            }
             // the status bar's rates button
             m_watcher->ExpectBox(QStringLiteral("Нет прав на открытие окна"), QStringLiteral("OK"));
             auto *rates = main->findChild<QToolButton *>(QStringLiteral("RatesButton"));
@@ -806,6 +834,7 @@ void ZelmarE2eTest::aUserWithoutTheRightOnANodeCannotOpenIt()
     // the last windows and the restore number reopen only what the user may see
     QVERIFY2(!open.contains(QStringLiteral("6024")), qPrintable(open.join(u',')));
     QVERIFY2(open.contains(QStringLiteral("6009")), qPrintable(open.join(u',')));
+    QVERIFY(kassirCurrencies >= 4);
     QCOMPARE(statusRefusal, QStringLiteral("Нет прав на открытие окна \"Курсы валют\" -> OK"));
     QCOMPARE(browserRefusal, QStringLiteral("Нет прав на открытие окна \"Курсы валют\""));
 }
