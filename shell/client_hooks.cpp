@@ -81,6 +81,10 @@ QList<TClientHook> ClientHooks()
         {QStringLiteral("administrator's chooser"), [] { return bool(FormBaseDBAdminChooser()); }},
         {QStringLiteral("button-edit chooser"), [] { return bool(DBButtonEditChooser()) && bool(CxDBButtonEditChooser()); }},
         {QStringLiteral("list filter frames"), [] { return bool(ListFilterFrameMaker()); }},
+        {QStringLiteral("lookup edits"), [] {
+             const TLookupEditHooks &hooks = LookupEditHooks();
+             return bool(hooks.Prepare) && bool(hooks.LoadList) && bool(hooks.ButtonClick);
+         }},
         {QStringLiteral("spreadsheet import question"), [] { return clientHookHandlerSet(&SetImportQuestionHandler); }},
         {QStringLiteral("spreadsheet import errors"), [] { return clientHookHandlerSet(&SetImportErrorFileHandler); }},
     };
