@@ -301,12 +301,12 @@ int ZelmarE2eTest::runClient(const QString &user, const QString &password,
     clock.start();
     bool driven = false;
     // The driver starts once the main window shows and the program's own message loop runs.
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [&, poll] {
+    std::function<void()> poll;
+    poll = [&] {
         TMainForm *main = shownMainForm();
         if (!main || QThread::currentThread()->loopLevel() != 1) {
             if (!driven && clock.elapsed() < 240000)
-                QTimer::singleShot(20, &scope, *poll);
+                QTimer::singleShot(20, &scope, poll);
             return;
         }
         driven = true;
@@ -319,7 +319,7 @@ int ZelmarE2eTest::runClient(const QString &user, const QString &password,
             closeThroughTheQuestion(main);
         quitWhenClosed();
     };
-    QTimer::singleShot(0, &scope, *poll);
+    QTimer::singleShot(0, &scope, poll);
     // a start that never reaches the main window ends the loops it is in
     QTimer giveUp;
     giveUp.setSingleShot(true);
@@ -338,6 +338,7 @@ int ZelmarE2eTest::runClient(const QString &user, const QString &password,
     if (!driven)
         QTest::qFail("the main window never showed", __FILE__, __LINE__);
     m_watcher->Clear();
+    m_scope = nullptr;
     return rc;
 }
 
