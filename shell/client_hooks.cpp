@@ -29,7 +29,6 @@
 #include <refbooks/sprstd_excel_import.h>
 
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QMainWindow>
 
 namespace {
@@ -124,15 +123,23 @@ void InstallClientHooks()
         return true;
     };
     FlowPrintHooks().formClassExists = [](const QString &name) { return bool(LookupFormClass(name)); };
-    // Two or more print forms: the user picks one by its name.
-    FlowPrintHooks().chooseForm = [](TPDObject *, TpdProcessOutList *forms) {
-        QStringList names;
-        for (int i = 0; i < forms->Count(); ++i)
-            names << forms->ItemAt(i)->Name();
-        bool ok = false;
-        const QString picked = QInputDialog::getItem(
-            clientHookParent(), QStringLiteral("Печать"), QStringLiteral("Форма"), names, 0, false, &ok);
-        const qsizetype at = ok ? names.indexOf(picked) : -1;
-        return at < 0 ? TObjectID() : forms->ItemAt(int(at))->GetID();
+    // Two or more print forms: the user picks one in the procedure rows' book of the document's
+    // process, its print forms (kind 8) only.
+    FlowPrintHooks().chooseForm = [](TPDObject *document, TpdProcessOutList *forms) {
+        auto *doc = qobject_cast<TpdFlowDoc *>(document);
+        TObjectID processId = doc ? doc->FlowProcessInID() : TObjectID();
+        if (processId.isNull() && forms && forms->Count() > 0)
+            processId = forms->ItemAt(0)->ProcessInID();
+        TNsiChoice choice;
+        choice.KeyFields = QStringLiteral("ID");
+        choice.NodeNum = 6110;
+        choice.Caption = QStringLiteral("Печатные формы");
+        choice.ReadOnly = true;
+        choice.ListType = 1;
+        choice.ListParam = QVariantList {QVariant::fromValue(processId), 8};
+        QVariant value;
+        if (!SelectFromNsi(choice, value))
+            return TObjectID();
+        return value.metaType() == QMetaType::fromType<TObjectID>() ? value.value<TObjectID>() : StrToID(value.toString());
     };
 }

@@ -3,6 +3,7 @@
 // language menu, "Загружать по умолчанию") and the built-in news page.
 #include <shell/form_internal_login.h>
 #include <shell/login_frames.h>
+#include <shell/client_hooks.h>
 #include <shell/main_form.h>
 #include <shell/shell_texts.h>
 #include <shell/shell_hooks.h>
@@ -22,6 +23,10 @@
 #include <forms/form_base_mdi.h>
 #include <forms/localization_res.h>
 #include <forms/module_loader.h>
+#include <forms/nsi_select.h>
+#include <flow/exchange/flow_print.h>
+#include <flow/flow_doc.h>
+#include <core/base/fw_messages.h>
 #include <testing/widget_test.h>
 
 #include <QAbstractButton>
@@ -447,6 +452,51 @@ private Q_SLOTS:
         QVERIFY(!yes);
         capture.seek(0);
         QCOMPARE(QString::fromUtf8(capture.readAll()), QStringLiteral("Удалить злемент? Нет\n"));
+    }
+
+    // The choosers the client gives the document flow ask their books: the exports of a closed
+    // document in book 6049 (several, by the process), a print form in book 6110 (read-only, the
+    // process's print forms).
+    void theClientsChoosersAskTheirBooks()
+    {
+        const TShowMessageHandler message = SetShowMessageHandler({});
+        const TShowInfoHandler info = SetShowInfoHandler({});
+        const TAskYesNoHandler question = SetAskYesNoHandler({});
+        InstallClientHooks();
+        QList<TNsiChoice> asked;
+        QVariant answer;
+        const TSelectFromNsiHandler chooser = SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+            asked << choice;
+            value = answer;
+            return answer.isValid();
+        });
+        const TObjectID process = TObjectID::fromInt(77);
+        answer = QVariantList {QStringLiteral("5"), QStringLiteral("6")};
+        QList<TObjectID> chosen;
+        QVERIFY(FlowExportChooser()(nullptr, process, chosen));
+        QCOMPARE(chosen, (QList<TObjectID> {TObjectID::fromInt(5), TObjectID::fromInt(6)}));
+        QCOMPARE(asked.last().NodeNum, 6049);
+        QVERIFY(asked.last().MultiChoice);
+        QCOMPARE(asked.last().ListType, 1);
+        QCOMPARE(asked.last().ListParam.toString(), QStringLiteral("77"));
+
+        answer = QStringLiteral("9");
+        QCOMPARE(FlowPrintHooks().chooseForm(nullptr, nullptr), TObjectID::fromInt(9));
+        QCOMPARE(asked.last().NodeNum, 6110);
+        QCOMPARE(asked.last().KeyFields, QStringLiteral("ID"));
+        QCOMPARE(asked.last().Caption, QStringLiteral("Печатные формы"));
+        QVERIFY(asked.last().ReadOnly);
+        QCOMPARE(asked.last().ListParam.toList().value(1).toInt(), 8);
+        // a cancelled choice is no choice
+        answer = QVariant();
+        chosen.clear();
+        QVERIFY(!FlowExportChooser()(nullptr, process, chosen));
+        QVERIFY(FlowPrintHooks().chooseForm(nullptr, nullptr).isNull());
+
+        SetSelectFromNsiHandler(chooser);
+        SetShowMessageHandler(message);
+        SetShowInfoHandler(info);
+        SetAskYesNoHandler(question);
     }
 
     void builtInNewsPageIsShownFromAFileThatGoesAgain()
