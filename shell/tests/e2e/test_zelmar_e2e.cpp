@@ -590,7 +590,8 @@ void ZelmarE2eTest::currenciesThroughTheirDialog(TMainForm *main)
             if (!dlg)
                 return false;
             dlg->activateWindow();
-            QTest::qWaitForWindowActive(dlg);
+            if (!QTest::qWaitForWindowActive(dlg))
+                QTest::qFail("the currency dialog is not active", __FILE__, __LINE__);
             fill(dlg);
             saveScreenshot(dlg, QStringLiteral("e2e_currency_dialog"));
             clickLater(dlg->btnOk());
@@ -699,7 +700,8 @@ void ZelmarE2eTest::documentsThroughTheirList(TMainForm *main)
             return false;
         // the number typed anew: a dialog left as it came closes as cancelled
         dlg->activateWindow();
-        QTest::qWaitForWindowActive(dlg);
+        if (!QTest::qWaitForWindowActive(dlg))
+            QTest::qFail("the document dialog is not active", __FILE__, __LINE__);
         if (QLineEdit *number = dlg->edNum->findChild<QLineEdit *>()) {
             number->setFocus();
             number->selectAll();
