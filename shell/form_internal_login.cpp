@@ -8,6 +8,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
 #include <core/sql/sql_factory.h>
+#include <core/system/sys_pd_routines.h>
 #include <forms/module_loader.h>
 
 #include <QComboBox>
@@ -282,8 +283,7 @@ void TFormInternalLogin::accept()
 void TFormInternalLogin::reject()
 {
     // No keeps the dialog open for another try.
-    if (QMessageBox::question(this, windowTitle(), QStringLiteral("Выйти из программы?"))
-        == QMessageBox::Yes)
+    if (AskShellQuestion(QStringLiteral("Выйти из программы?"), TQuestionKind::Confirmation))
         QDialog::reject();
 }
 

@@ -292,8 +292,10 @@ void TMainBars::buildStatus()
     // the rates and the fiscal registrar open their tree nodes
     const auto openNode = [this](int number) {
         RunGuarded([this, number] {
-            if (TpdTree *node = FindTreeNodeByNum(number, QString()))
+            if (TpdTree *node = FindTreeNodeByNum(number, QString())) {
+                CheckTreeNodeRight(node);
                 OpenTreeForm(m_form, node);
+            }
         });
     };
     connect(m_rates, &QToolButton::clicked, this, [openNode] { openNode(6024); });

@@ -11,6 +11,7 @@
 #include "shell_hooks.h"
 #include "shell_language.h"
 #include "shell_news.h"
+#include "shell_texts.h"
 #include "shell_timers.h"
 #include "shell_tray.h"
 #include "splash.h"
@@ -33,6 +34,7 @@
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_password.h>
 #include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_user_group.h>
 #include <forms/form_base.h>
 #include <forms/localization_res.h>
@@ -810,7 +812,9 @@ void TMainForm::RestoreOpenForms()
     if (!session || !WindowHostMainWindow() || !LoggedUser())
         return;
     if (m_restoreForm != 0) {
-        if (TpdTree *node = FindTreeNodeByNum(m_restoreForm, QString()))
+        // a window the rights hide from this user is not reopened
+        TpdTree *node = FindTreeNodeByNum(m_restoreForm, QString());
+        if (node && IsTreeNodeEnabled(node))
             RunGuarded([this, node] { OpenTreeForm(this, node); });
     }
     if (!GetOpenForms(session))
@@ -820,7 +824,8 @@ void TMainForm::RestoreOpenForms()
         const int number = text.trimmed().toInt();
         if (number == 0)
             continue;
-        if (TpdTree *node = FindTreeNodeByNum(number, QString()))
+        TpdTree *node = FindTreeNodeByNum(number, QString());
+        if (node && IsTreeNodeEnabled(node))
             RunGuarded([this, node] { OpenTreeForm(this, node); });
     }
     const bool hidden = StoredValue(QStringLiteral("Config/ShowTree"), false).toBool();
@@ -940,9 +945,7 @@ void TMainForm::ForceClose()
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     m_timers->SetCommandTickHeld(true);
-    if (!m_force
-        && QMessageBox::question(this, windowTitle(), ShellMessageTexts().CloseQuestion)
-            != QMessageBox::Yes) {
+    if (!m_force && !AskShellQuestion(ShellMessageTexts().CloseQuestion, TQuestionKind::Confirmation)) {
         m_timers->SetCommandTickHeld(false);
         event->ignore();
         return;

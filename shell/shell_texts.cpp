@@ -1,13 +1,17 @@
 // The language of the login windows and the database-error windows, and the console flag.
 #include "shell_texts.h"
 
+#include "shell_language.h"
 #include "zelmar_init.h"
 
 #include <core/base/fw_messages.h>
 #include <core/system/sys_pd_routines.h>
+#include <forms/window_host.h>
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 
 #include <cstdio>
@@ -49,4 +53,28 @@ void InstallShellMessageHandlers()
         QMessageBox::information(
             QApplication::activeWindow(), QApplication::applicationDisplayName(), text);
     });
+    SetAskYesNoHandler(AskShellQuestion);
+}
+
+bool AskShellQuestion(const QString &text, TQuestionKind kind)
+{
+    if (ConsoleRun()) {
+        // nobody can answer: the safe answer, said on the question's line
+        std::fprintf(stderr, "%s %s\n", text.toUtf8().constData(), "Нет");
+        std::fflush(stderr);
+        return false;
+    }
+    const bool warning = kind == TQuestionKind::Warning;
+    QWidget *parent = WindowHostMainWindow();
+    if (!parent || !parent->isVisible())
+        parent = QApplication::activeWindow();
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question,
+        warning ? ShellMessageTexts().Warning : ShellMessageTexts().Question, text,
+        QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    // a warning asks before something unusual: No is the answer of a hasty Enter
+    box.setDefaultButton(warning ? QMessageBox::No : QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }

@@ -251,7 +251,8 @@ void TTaskTree::TreeViewChange()
 void TTaskTree::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && SelectedNode()) {
-        TreeViewChange();
+        // a window that fails to open says so here: nothing may leave the key event
+        RunGuarded([this] { TreeViewChange(); });
         return;
     }
     QTreeWidget::keyPressEvent(event);
@@ -263,7 +264,7 @@ void TTaskTree::mousePressEvent(QMouseEvent *event)
     const bool again = item && event->button() == Qt::LeftButton && item->isSelected();
     QTreeWidget::mousePressEvent(event);
     if (again) {
-        TreeViewChange();
+        RunGuarded([this] { TreeViewChange(); });
         if (QMdiArea *area = WindowHostArea())
             if (QMdiSubWindow *sub = area->activeSubWindow())
                 sub->setFocus();
@@ -383,6 +384,12 @@ void TTaskTree::dropEvent(QDropEvent *event)
     QObject *source = event->source();
     event->acceptProposedAction();
     RunGuarded([&] { TreeViewDragDrop(mime, source, target); });
+}
+
+void CheckTreeNodeRight(TpdTree *node)
+{
+    if (node && !IsTreeNodeEnabled(node))
+        throw EFWError(QStringLiteral("Нет прав на открытие окна \"") + node->Name() + u'"');
 }
 
 TFormBase *OpenTreeForm(QWidget *owner, TpdTree *node, const QString &caption)

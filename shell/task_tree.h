@@ -77,6 +77,12 @@ private:
 // is not found even after loading its module (a report node opens the report-pattern form).
 TFormBase *OpenTreeForm(QWidget *owner, TpdTree *node, const QString &caption = QString());
 
+// The windows opened by a node's number rather than from the tree (the last run's windows, the
+// status bar's buttons, the class browser's form command) are the user's only when the tree
+// shows him the node: a node the rights hide is refused with "Нет прав на открытие окна
+// "<name>"" (no node: nothing).
+void CheckTreeNodeRight(TpdTree *node);
+
 // The statement that sets an Oracle session's optimizer mode (the global setting
 // "OPTIMIZER_MODE"); empty for an empty mode or one that is not a plain word.
 QString OptimizerModeStatement(const QString &mode);

@@ -29,7 +29,7 @@ namespace {
 
 constexpr int ClassRole = Qt::UserRole + 1;
 
-QString nameOf(const QMetaObject *cls)
+QString classTreeNameOf(const QMetaObject *cls)
 {
     return QString::fromLatin1(cls->className());
 }
@@ -72,7 +72,7 @@ TFormZelmarClassTree::~TFormZelmarClassTree() = default;
 QList<const QMetaObject *> TFormZelmarClassTree::RegisteredClasses() const { return {}; }
 const QMetaObject *TFormZelmarClassTree::RootClass() const { return nullptr; }
 QList<QStandardItem *> TFormZelmarClassTree::RootRow() const { return {textItem(QString())}; }
-QList<QStandardItem *> TFormZelmarClassTree::ClassRow(const QMetaObject *cls) const { return {textItem(nameOf(cls))}; }
+QList<QStandardItem *> TFormZelmarClassTree::ClassRow(const QMetaObject *cls) const { return {textItem(classTreeNameOf(cls))}; }
 
 void TFormZelmarClassTree::FormShow()
 {
@@ -87,20 +87,20 @@ QStandardItem *TFormZelmarClassTree::place(const QMetaObject *cls, QHash<QString
 {
     if (!cls || cls == RootClass())
         return root;
-    if (QStandardItem *known = nodes.value(nameOf(cls)))
+    if (QStandardItem *known = nodes.value(classTreeNameOf(cls)))
         return known;
     QStandardItem *parent = cls->superClass() ? place(cls->superClass(), nodes, root) : root;
     QList<QStandardItem *> row = ClassRow(cls);
     row.first()->setData(QVariant::fromValue(static_cast<const void *>(cls)), ClassRole);
     parent->appendRow(row);
-    nodes.insert(nameOf(cls), row.first());
+    nodes.insert(classTreeNameOf(cls), row.first());
     return row.first();
 }
 
 void TFormZelmarClassTree::pmRefreshClick()
 {
     const QMetaObject *focused = FocusedClass();
-    const QString remembered = focused ? nameOf(focused) : QString();
+    const QString remembered = focused ? classTreeNameOf(focused) : QString();
     m_tree->view()->setUpdatesEnabled(false);
     m_model->removeRows(0, m_model->rowCount());
     const QList<QStandardItem *> rootRow = RootRow();
@@ -180,9 +180,9 @@ QList<QStandardItem *> TFormClassBrowser::RootRow() const
 QList<QStandardItem *> TFormClassBrowser::ClassRow(const QMetaObject *cls) const
 {
     const bool domain = cls->inherits(&TPDObject::staticMetaObject);
-    return {textItem(nameOf(cls)), textItem(domain ? TPDObject::GetClassCaption(cls) : QString()),
+    return {textItem(classTreeNameOf(cls)), textItem(domain ? TPDObject::GetClassCaption(cls) : QString()),
             textItem(domain ? TPDObject::GetRevisionNumber(cls).trimmed() : QString()),
-            textItem(PDClassCaption(nameOf(cls)))};
+            textItem(PDClassCaption(classTreeNameOf(cls)))};
 }
 
 // --- form classes ------------------------------------------------------------------------------
@@ -217,7 +217,7 @@ QList<QStandardItem *> TFormFormBrowser::RootRow() const
 QList<QStandardItem *> TFormFormBrowser::ClassRow(const QMetaObject *cls) const
 {
     const bool form = cls->inherits(&TFormBase::staticMetaObject);
-    return {textItem(nameOf(cls)), textItem(QString()), textItem(QString()),
+    return {textItem(classTreeNameOf(cls)), textItem(QString()), textItem(QString()),
             textItem(form ? QString::number(TFormBase::GetTreeNum(cls)) : QString())};
 }
 

@@ -167,6 +167,7 @@ void TFormZelmarMdi::OpenForm()
         return;
     if (entry->TreeNum() != 0) {
         if (TpdTree *node = FindTreeNodeByNum(entry->TreeNum(), QString())) {
+            CheckTreeNodeRight(node);
             OpenTreeForm(WindowHostOwner(), node);
             return;
         }

@@ -169,7 +169,9 @@ QSet<QString> namesUsed(TPDClass itemClass, const std::function<QString(TPDObjec
 // The out-procedures by kind and name ("kind/name"), read once per listing.
 QSet<QString> outProceduresUsed()
 {
-    return namesUsed(&TpdProcessOut::staticMetaObject, [](TPDObject *row) {
+    // a QString, not the builder of the concatenation: that would refer to temporaries gone
+    // by the time the caller reads it
+    return namesUsed(&TpdProcessOut::staticMetaObject, [](TPDObject *row) -> QString {
         auto *out = static_cast<TpdProcessOut *>(row);
         return QString::number(out->TypeObject()->ValueIndex()) + QLatin1Char('/') + out->ProcExport();
     });

@@ -270,6 +270,10 @@ bool TFormBaseReportListEditor::IsInplaceEdit()
 
 void TFormBaseReportListEditor::FormShow()
 {
+    // Locked before the grid shows: entering an empty in-place grid starts a row, which an
+    // editor of nothing would save into a file without a name.
+    if (BundleMode() || ListFileName().isEmpty())
+        SetListReadOnly(true);
     TFormBaseDBGrid::FormShow();
     // In bundle mode the lists come from the bundle while edits would go to files that nothing
     // reads: the list is locked and the notice says why. A list of nothing is locked too.

@@ -354,3 +354,126 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
 /* The scheduler window of the scheduled procedures, for the administrators. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6112, -6100, 'Планировщик', 'TFormZelmarUpdate', 'zelmar_.bpl', 6112, 955);
+/* The daily rates are kept by the administrators: the operators do not see the node, so that
+   a demo user shows how a window the rights hide stays closed. */
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-906024, -2, -6024, '1', '1', '0');
+/* Every holder of a rights row reads and changes the rows of everyone (EVERYONE, -1), as the
+   first data of an installation are meant to be seen; the demo rows carry no owner. */
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) SELECT id, id, -1, '1', '1' FROM tree_rights;
+/* The statuses of documents and the business process of the technical speed documents with its
+   numbering, so that the speed list adds, closes, reopens and deletes documents. */
+INSERT INTO process_status (id, name) VALUES (1, 'В работе');
+INSERT INTO process_status (id, name) VALUES (2, 'Обработан');
+INSERT INTO process_status (id, name) VALUES (3, 'В очереди на экспорт');
+INSERT INTO process_status (id, name) VALUES (4, 'Экспортирован');
+INSERT INTO process_status (id, name) VALUES (5, 'Импортирован');
+INSERT INTO process_status (id, name) VALUES (6, 'Проведен');
+/* numerators have positive ids: the rows up to 0 are the sessions' generators */
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (906063, 'NSPEED', 0, 0);
+INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
+  is_auto, tree_id, tree_num)
+  VALUES (-6063, 'TFormAviaSpeedDocDlg', 906063, 'SPEED', 'Технические скорости', 'TpdAviaSpeedDoc', 0, 0, 0, 0,
+  -6063, 6063);
+/* A speed document of the demo process. */
+INSERT INTO avia_speed_doc (avia_speed_doc_id, status, flow_process_in_id, dat, num, type_vs_id)
+  VALUES (-1, 1, -6063, CURRENT_DATE, 1, -900101);
+UPDATE sequences SET fvalue = 1 WHERE id = 906063;
+/* A few rows in the books of the demo tree: units of measure, a bank with an account of the demo
+   agent and its correspondent account, rate types with today's rates, regions, direction and
+   flight types, a flight, and the small books of the business processes. */
+INSERT INTO ediz (ediz_id, kod, name_full, name_short, round_to) VALUES (-1, '796', 'Штука', 'шт', 0);
+INSERT INTO ediz (ediz_id, kod, name_full, name_short, round_to) VALUES (-2, '166', 'Килограмм', 'кг', 3);
+INSERT INTO ediz (ediz_id, kod, name_full, name_short, round_to) VALUES (-3, '168', 'Тонна', 'т', 3);
+INSERT INTO ediz_recalc (ed_iz_recalc_id, numerator, denominator, nominator_id, denominator_id)
+  VALUES (-1, 1000, 1, -3, -2);
+INSERT INTO bank (bank_id, kod, name, short_name, swift, city_id, country_id, is_korr_bank)
+  VALUES (-1, '153001749', 'ОАО "Демобанк"', 'Демобанк', 'DEMOBY2X', -1, -1, 0);
+INSERT INTO bank (bank_id, kod, name, short_name, swift, city_id, country_id, is_korr_bank)
+  VALUES (-2, '044525225', 'ПАО "Банк-корреспондент"', 'Банк-корреспондент', 'CORRRUMM', -2, -2, 1);
+INSERT INTO org_bank_acc (bank_acc_id, bank_acc, name, org_id, currency_id, bank_id)
+  VALUES (-1, 'BY20DEMO30120000000000000001', 'Расчетный счет', -913001, -1, -1);
+INSERT INTO bank_acc_corr (bank_acc_corr_id, bank_id, bank_acc_id, bank_corr_id, acc_corr)
+  VALUES (-1, -1, -1, -2, '30101810400000000225');
+INSERT INTO kurs_types (id, name, currency_id, kod) VALUES (-1, 'Курс НБРБ', -1, 1);
+INSERT INTO kurs_types (id, name, currency_id, kod) VALUES (-2, 'Курс продажи', -1, 2);
+INSERT INTO course_type_task (course_type_task_id, kurs_types_id, task, type_oper) VALUES (-1, -1, 'Продажа билетов', 1);
+INSERT INTO currency_kurs (id, dat, currency_id, kurs_type_kod, kurs_type_id, kurs, kurs_base, koef)
+  VALUES (-1, CURRENT_DATE, -2, 1, -1, 3.2, 1, 1);
+INSERT INTO currency_kurs (id, dat, currency_id, kurs_type_kod, kurs_type_id, kurs, kurs_base, koef)
+  VALUES (-2, CURRENT_DATE, -3, 1, -1, 3.5, 1, 1);
+INSERT INTO currency_kurs (id, dat, currency_id, kurs_type_kod, kurs_type_id, kurs, kurs_base, koef)
+  VALUES (-3, CURRENT_DATE, -4, 1, -1, 3.6, 1, 100);
+INSERT INTO opz_regions (opz_regions_id, kod, name) VALUES (-1, 'EU', 'Европа');
+INSERT INTO opz_regions (opz_regions_id, kod, name) VALUES (-2, 'CIS', 'СНГ');
+INSERT INTO direction_type (id, kod, short_name, name) VALUES (-1, 'I', 'МВЛ', 'Международные линии');
+INSERT INTO direction_type (id, kod, short_name, name) VALUES (-2, 'D', 'ВВЛ', 'Внутренние линии');
+INSERT INTO flight_type (id, kod, short_name, name) VALUES (-1, 'R', 'Рег', 'Регулярный');
+INSERT INTO flight_type (id, kod, short_name, name) VALUES (-2, 'C', 'Чарт', 'Чартерный');
+INSERT INTO flight (id, kod, num, type_id, city_orig_id, city_dest_id, airport_orig_id, airport_dest_id,
+  direction_type_id, carrier, kolstop)
+  VALUES (-1, 'B2951', 951, -1, -1, -2, -900104, -900101, -1, 'B2', 0);
+INSERT INTO flow_program (flow_program_id, kod, name, ver, short_name) VALUES (-1, 'ZELMAR', 'Зелмар 3', '3.0', 'Зелмар');
+INSERT INTO task (task_id, kod, name, short_name, info, modsys_program_id) VALUES (-1, 'AVIA', 'Авиация', 'Авиа', '', -1);
+INSERT INTO flow_type (flow_type_id, name, kod, short_name) VALUES (-1, 'Справочные документы', 1, 'Спр');
+/* The small books: delivery kinds, a transport owner and vehicle, a hotel, a purpose of
+   purchase, a recipient address, a spreadsheet import setting, a document state of the fuel
+   norms and an organisation parameter. */
+INSERT INTO st_type_dostavka (st_type_dostavka_id, name, kod) VALUES (-1, 'Курьер', '1');
+INSERT INTO st_type_dostavka (st_type_dostavka_id, name, kod) VALUES (-2, 'Почта', '2');
+INSERT INTO owner_auto (owner_auto_id, automobile, org_owner_auto, org_poluh_id)
+  VALUES (-1, 'Volkswagen Crafter', 'ООО "Трансдемо"', -913001);
+INSERT INTO currier (currier_id, info, num, owner_auto, org_id, fauto)
+  VALUES (-1, 'Микроавтобус', '1234 AB-7', 'ООО "Трансдемо"', -913001, 'Volkswagen Crafter');
+INSERT INTO building (building_id, kod, name, adress, city_id, info)
+  VALUES (-1, 'H1', 'Гостиница "Минск"', 'пр. Независимости, 11', -1, '');
+INSERT INTO object_priobretenia (object_priobretenia_id, kod, name, info) VALUES (-1, '1', 'Для собственных нужд', '');
+INSERT INTO flow_address (flow_address_id, adres, fio, info) VALUES (-1, 'office@zelmar.local', 'Главный офис', '');
+INSERT INTO excel_import (excel_import_id, name, info, pd_name, ignore_first, ignore_last, is_dbf)
+  VALUES (-1, 'Курсы валют', 'Курсы валют из таблицы Excel', 'TpdCurrencyKurs', 1, 0, 0);
+INSERT INTO flow_condition (flow_condition_id, tree_num, name, code, type_condition, type_object, is_auto, is_blocked,
+  is_can_del, is_can_open, is_tree_admin, icon_index)
+  VALUES (-1, 7005, 'Проверен', 'CHECKED', 0, 0, 0, 0, 1, 1, 0, 0);
+INSERT INTO org_params (org_params_id, name_rus, param, order_num, type_edit, fl_close, fl_readonly, fl_composite, kod)
+  VALUES (-1, 'УНП', 'UNP', 1, 0, 0, 0, 0, 'UNP');
+/* The fuel norm documents' business process with its numbering and a document; an export
+   procedure row of the speed process, switched off; a kind of organisations. */
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (907005, 'NGSM', 1, 0);
+INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
+  is_auto, tree_id, tree_num)
+  VALUES (-7005, 'TFormAviaGsmNormaDocDlg', 907005, 'GSM', 'Нормы расхода топлива', 'TpdAviaGsmNormaDoc', 0, 0, 0, 0,
+  -7005, 7005);
+INSERT INTO avia_gsm_norma_doc (avia_gsm_norma_doc_id, status, flow_process_in_id, dat, num, type_vs_id)
+  VALUES (-1, 1, -7005, CURRENT_DATE, 1, -900101);
+INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, in_ext, disable, close_doc)
+  VALUES (-1, 0, -6063, 'Печать документа', 'PrintDoc', 1, 1, 0);
+INSERT INTO org_tree (id, name, code, type_object, kod) VALUES (-1, 'Клиенты', 1, 0, '1');
+/* A parameter of the organisations' kind, the parameters of the demo board, a mailing setting
+   and a business object of the speed process. */
+INSERT INTO org_params_and_tree (org_params_and_tree_id, org_params_id, org_tree_id, fl_ob, fl_uniq) VALUES (-1, -1, -1, 0, 0);
+INSERT INTO opz_params_vs (params_vs_id, massa, vzlet_massa_norm, vzlet_massa_max, massa_posad_max, num_bort_id, kolichestvo_kresel)
+  VALUES (-1, 42600, 73500, 78000, 64500, -900101, 180);
+INSERT INTO flow_mail_export (flow_mail_exp_id, address, smtphost, smtpport, subject, messagetext, showexportdialog,
+  fromname, frommail, useinifile, ftimeout, confirmreading)
+  VALUES (-1, 'office@zelmar.local', '127.0.0.1', 25, 'Обмен данными', '', 0, 'Зелмар', 'zelmar@zelmar.local', 0, 30, 0);
+INSERT INTO flow_object (flow_object_id, name, info, object_type, process_in_id, flow_pd_class_in, flow_pd_class_out, is_multi)
+  VALUES (-1, 'Технические скорости', '', 0, -6063, 'TpdAviaSpeedDoc', 'TpdAviaSpeedDoc', 0);
+/* A workflow pattern of one step, the speed documents. */
+INSERT INTO flow_pattern (flow_pattern_id, name, info, user_group) VALUES (-1, 'Скорости ВС', '', '');
+INSERT INTO flow_pattern_object (flow_pattern_object_id, flow_object_id, flow_pattern_id, tree_num) VALUES (-1, -1, -1, 6063);
+/* An invoice to the demo agent under its agreement, and a sales certificate, each with the
+   business process of its list. */
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (913053, 'NINVOICE', 1, 0);
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (913054, 'NBUCHSPR', 1, 0);
+INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
+  is_auto, tree_id, tree_num)
+  VALUES (-13053, 'TFormScsAviaInvoiceDlg', 913053, 'INVOICE', 'Инвойсы агентам', 'TpdScsAviaInvoiceDoc', 0, 0, 0, 0,
+  -13053, 13053);
+INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
+  is_auto, tree_id, tree_num)
+  VALUES (-13054, 'TFormScsAviaBuchSprDlg', 913054, 'BUCHSPR', 'Справки по продаже', 'TpdScsAviaBuchSprDoc', 0, 0, 0, 0,
+  -13054, 13054);
+INSERT INTO scs_invoise_doc (scs_invoise_doc_id, status, flow_process_in_id, dat, num, currency_id, course, org_id,
+  contract_id, dat_report, fine, fine_max, info, psum_report, psum, psum_komis)
+  VALUES (-1, 1, -13053, CURRENT_DATE, 1, -2, 1, -913001, -913001, CURRENT_DATE, 0.1, 10, '', 1000, 1000, 50);
+INSERT INTO scs_buch_spr_doc (scs_buch_spr_doc_id, status, flow_process_in_id, dat, num, org_id, pdr_id)
+  VALUES (-1, 1, -13054, CURRENT_DATE, 1, -913001, -1);

@@ -3,7 +3,9 @@
 // language menu, "Загружать по умолчанию") and the built-in news page.
 #include <shell/form_internal_login.h>
 #include <shell/login_frames.h>
+#include <shell/client_hooks.h>
 #include <shell/main_form.h>
+#include <shell/shell_texts.h>
 #include <shell/shell_hooks.h>
 #include <shell/zelmar_init.h>
 #include <shell/zelmar_start_menus.h>
@@ -15,13 +17,19 @@
 #include <core/sql/sql_factory.h>
 #include <core/system/sys_password.h>
 #include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_user_group.h>
 #include <forms/form_base.h>
 #include <forms/form_base_mdi.h>
 #include <forms/localization_res.h>
 #include <forms/module_loader.h>
+#include <forms/nsi_select.h>
+#include <flow/exchange/flow_print.h>
+#include <flow/flow_doc.h>
+#include <core/base/fw_messages.h>
 #include <testing/widget_test.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,9 +46,13 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <cstdio>
+#include <unistd.h>
 
 using zelmar::testing::answerModal;
 using zelmar::testing::saveScreenshot;
@@ -359,6 +371,132 @@ private Q_SLOTS:
         // Installing again keeps one toggle and takes the new state.
         QCOMPARE(InstallDefaultLayoutToggle(&main, false), toggle);
         QCOMPARE(main.findChildren<QAction *>(QStringLiteral("actDefaultLayout")).size(), 1);
+    }
+
+    // The client's question: a box over the main window with "Да" and "Нет", the icon and the
+    // default button of the kind; the answer is the button pressed.
+    void questionBoxOfEachKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("defaultButton");
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("confirmation, yes") << int(TQuestionKind::Confirmation) << int(QMessageBox::Question)
+                                           << QStringLiteral("Вопрос") << QStringLiteral("Да") << QStringLiteral("Да");
+        QTest::newRow("confirmation, no") << int(TQuestionKind::Confirmation) << int(QMessageBox::Question)
+                                          << QStringLiteral("Вопрос") << QStringLiteral("Да") << QStringLiteral("Нет");
+        QTest::newRow("warning, yes") << int(TQuestionKind::Warning) << int(QMessageBox::Warning)
+                                      << QStringLiteral("Внимание") << QStringLiteral("Нет") << QStringLiteral("Да");
+        QTest::newRow("warning, Enter") << int(TQuestionKind::Warning) << int(QMessageBox::Warning)
+                                        << QStringLiteral("Внимание") << QStringLiteral("Нет") << QString();
+    }
+
+    void questionBoxOfEachKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, icon);
+        QFETCH(QString, caption);
+        QFETCH(QString, defaultButton);
+        QFETCH(QString, pressed);
+        TMainForm main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QStringList buttons;
+        QString shownDefault;
+        QWidget *parent = nullptr;
+        QString title;
+        int shownIcon = -1;
+        answerModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            parent = box->parentWidget();
+            title = box->windowTitle();
+            shownIcon = int(box->icon());
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            shownDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+            saveScreenshot(box, QStringLiteral("shell_question_box"));
+            if (pressed.isEmpty()) {
+                QTest::keyClick(box, Qt::Key_Return);
+                return;
+            }
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == pressed)
+                    b->click();
+        });
+        const bool yes = AskShellQuestion(QStringLiteral("Удалить запис(и)ь?"), TQuestionKind(kind));
+        QCOMPARE(yes, pressed.isEmpty() ? defaultButton == QStringLiteral("Да") : pressed == QStringLiteral("Да"));
+        QCOMPARE(parent, &main);
+        QCOMPARE(title, caption);
+        QCOMPARE(shownIcon, icon);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList {QStringLiteral("Да"), QStringLiteral("Нет")}));
+        QCOMPARE(shownDefault, defaultButton);
+    }
+
+    // A console run has nobody to ask: the question goes to standard error with its answer.
+    void consoleQuestionIsWrittenAndAnsweredNo()
+    {
+        QTemporaryFile capture;
+        QVERIFY(capture.open());
+        std::fflush(stderr);
+        const int saved = dup(fileno(stderr));
+        QVERIFY(dup2(capture.handle(), fileno(stderr)) >= 0);
+        ConsoleRun() = true;
+        const bool yes = AskShellQuestion(QStringLiteral("Удалить злемент?"), TQuestionKind::Confirmation);
+        ConsoleRun() = false;
+        std::fflush(stderr);
+        dup2(saved, fileno(stderr));
+        close(saved);
+        QVERIFY(!yes);
+        capture.seek(0);
+        QCOMPARE(QString::fromUtf8(capture.readAll()), QStringLiteral("Удалить злемент? Нет\n"));
+    }
+
+    // The choosers the client gives the document flow ask their books: the exports of a closed
+    // document in book 6049 (several, by the process), a print form in book 6110 (read-only, the
+    // process's print forms).
+    void theClientsChoosersAskTheirBooks()
+    {
+        const TShowMessageHandler message = SetShowMessageHandler({});
+        const TShowInfoHandler info = SetShowInfoHandler({});
+        const TAskYesNoHandler question = SetAskYesNoHandler({});
+        InstallClientHooks();
+        QList<TNsiChoice> asked;
+        QVariant answer;
+        const TSelectFromNsiHandler chooser = SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+            asked << choice;
+            value = answer;
+            return answer.isValid();
+        });
+        const TObjectID process = TObjectID::fromInt(77);
+        answer = QVariantList {QStringLiteral("5"), QStringLiteral("6")};
+        QList<TObjectID> chosen;
+        QVERIFY(FlowExportChooser()(nullptr, process, chosen));
+        QCOMPARE(chosen, (QList<TObjectID> {TObjectID::fromInt(5), TObjectID::fromInt(6)}));
+        QCOMPARE(asked.last().NodeNum, 6049);
+        QVERIFY(asked.last().MultiChoice);
+        QCOMPARE(asked.last().ListType, 1);
+        QCOMPARE(asked.last().ListParam.toString(), QStringLiteral("77"));
+
+        answer = QStringLiteral("9");
+        QCOMPARE(FlowPrintHooks().chooseForm(nullptr, nullptr), TObjectID::fromInt(9));
+        QCOMPARE(asked.last().NodeNum, 6110);
+        QCOMPARE(asked.last().KeyFields, QStringLiteral("ID"));
+        QCOMPARE(asked.last().Caption, QStringLiteral("Печатные формы"));
+        QVERIFY(asked.last().ReadOnly);
+        QCOMPARE(asked.last().ListParam.toList().value(1).toInt(), 8);
+        // a cancelled choice is no choice
+        answer = QVariant();
+        chosen.clear();
+        QVERIFY(!FlowExportChooser()(nullptr, process, chosen));
+        QVERIFY(FlowPrintHooks().chooseForm(nullptr, nullptr).isNull());
+
+        SetSelectFromNsiHandler(chooser);
+        SetShowMessageHandler(message);
+        SetShowInfoHandler(info);
+        SetAskYesNoHandler(question);
     }
 
     void builtInNewsPageIsShownFromAFileThatGoesAgain()
