@@ -5,6 +5,7 @@
 
 int main(int argc, char **argv)
 {
+    PrepareConsolePlatform(argc, argv);
     QApplication app(argc, argv);
     return Zelmar3xMain(QApplication::arguments());
 }

@@ -200,6 +200,19 @@ int zelmarRun(const QStringList &arguments)
 
 } // namespace
 
+void PrepareConsolePlatform(int argc, char **argv)
+{
+    bool console = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--user" || arg.startsWith("--user=") || arg == "--exit-when-shown")
+            console = true;
+    }
+    if (console && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")
+        && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 int Zelmar3xMain(const QStringList &arguments)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Клиент " ZELMAR_FIRM_URL));

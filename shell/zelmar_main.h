@@ -10,3 +10,7 @@
 // shown (in a console run written to standard error) and answers 1. Needs the application
 // object.
 int Zelmar3xMain(const QStringList &arguments);
+
+// Called before the application object exists: a console run (--user, --exit-when-shown) on a
+// machine without a display uses the offscreen platform, since it shows nothing to anyone.
+void PrepareConsolePlatform(int argc, char **argv);

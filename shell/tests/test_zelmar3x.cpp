@@ -43,7 +43,12 @@ protected:
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (noDisplay) {
+            for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(QLatin1String(name));
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        }
         env.remove(QStringLiteral("ZELMAR_HOME"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("config"));
         env.remove(QStringLiteral("ZELMAR_ADMIN_PASSWORD"));
@@ -84,6 +89,7 @@ protected:
     QTemporaryDir m_dir;
     QString folder;
     QString demo;
+    bool noDisplay = false; // run as on a machine without a display and no platform chosen
 };
 
 TEST_F(Zelmar3x, FirstStartMakesTheDemoDatabaseAndTheSecondReusesIt)
@@ -106,6 +112,14 @@ TEST_F(Zelmar3x, FirstStartMakesTheDemoDatabaseAndTheSecondReusesIt)
     EXPECT_TRUE(
         wrong.err.contains(QStringLiteral("Имя пользователя или пароль введены неправильно")))
         << wrong.err.toStdString();
+}
+
+TEST_F(Zelmar3x, AConsoleRunNeedsNoDisplay)
+{
+    noDisplay = true;
+    const TRun r = runAdmin(QStringLiteral("Adm1n"), QStringLiteral("Adm1n"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("ADMINISTRATOR"))) << r.out.toStdString();
 }
 
 TEST_F(Zelmar3x, GeneratedPasswordIsPrintedOnceAndLogsIn)
