@@ -64,6 +64,8 @@ TFormInternalLogin::TFormInternalLogin(QWidget *parent)
     top->addRow(english ? QStringLiteral("User") : QStringLiteral("Пользователь"), m_user);
     top->addRow(english ? QStringLiteral("Password") : QStringLiteral("Пароль"), m_password);
     top->addRow(english ? QStringLiteral("Database type") : QStringLiteral("Тип базы"), m_kinds);
+    // The kinds' combo box stands without its caption.
+    top->labelForField(m_kinds)->hide();
     m_serverPanel = new QWidget(this);
     m_serverPanel->setObjectName(QStringLiteral("ServerLoginPanel"));
     new QVBoxLayout(m_serverPanel);
@@ -172,6 +174,8 @@ void TFormInternalLogin::setMoreCaption()
 void TFormInternalLogin::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The user name is proposed from the last login: the password is what is left to type.
+    m_password->setFocus();
     setMoreCaption();
 }
 

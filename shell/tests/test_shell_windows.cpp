@@ -8,6 +8,8 @@
 #include <shell/splash.h>
 #include <shell/zelmar_init.h>
 
+#include <QLabel>
+
 #include <core/base/fw_exceptions.h>
 #include <core/fbsql/fbdriver.h>
 #include <core/model/dmsession.h>
@@ -131,6 +133,12 @@ private Q_SLOTS:
     {
         TFormInternalLogin dialog;
         dialog.show();
+        // The password has the focus, and the kinds' combo box has no caption.
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(dialog.PasswordEdit()));
+        const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+        for (const QLabel *label : labels)
+            QVERIFY2(!label->isVisibleTo(&dialog) || label->text() != QStringLiteral("Тип базы"),
+                "the caption of the database kinds is shown");
         QCOMPARE(dialog.KindCombo()->count(), 2);
         QCOMPARE(dialog.KindCombo()->itemText(0), QStringLiteral("INTERBASE"));
         QCOMPARE(dialog.KindCombo()->itemText(1), QStringLiteral("ORACLE"));
