@@ -65,16 +65,19 @@ bool AskShellQuestion(const QString &text, TQuestionKind kind)
         return false;
     }
     const bool warning = kind == TQuestionKind::Warning;
+    const bool information = kind == TQuestionKind::Information;
     QWidget *parent = WindowHostMainWindow();
     if (!parent || !parent->isVisible())
         parent = QApplication::activeWindow();
-    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question,
+    QMessageBox box(warning ? QMessageBox::Warning : information ? QMessageBox::Information : QMessageBox::Question,
         warning ? ShellMessageTexts().Warning : ShellMessageTexts().Question, text,
-        QMessageBox::Yes | QMessageBox::No, parent);
+        QMessageBox::Yes | QMessageBox::No | (information ? QMessageBox::Cancel : QMessageBox::NoButton), parent);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    if (information)
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
     // a warning asks before something unusual: No is the answer of a hasty Enter
     box.setDefaultButton(warning ? QMessageBox::No : QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
+    box.setEscapeButton(information ? QMessageBox::Cancel : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

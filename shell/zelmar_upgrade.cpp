@@ -347,7 +347,7 @@ bool TZelmarUpgrade::CheckDatabase(TDMSession *session)
         for (const TUpgradeScript &script : scripts)
             question += u'\n' + script.name + u'\n' + upgradeScriptHead(script);
     }
-    if (!AskYesNo(question, TQuestionKind::Confirmation))
+    if (!AskYesNo(question, TQuestionKind::Information))
         return false;
 
     showUpgradeBalloon();

@@ -382,14 +382,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("defaultButton");
         QTest::addColumn<QString>("pressed");
+        QTest::addColumn<QStringList>("shownButtons");
+        const QStringList yesNo {QStringLiteral("Да"), QStringLiteral("Нет")};
+        const QStringList yesNoCancel {QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")};
         QTest::newRow("confirmation, yes") << int(TQuestionKind::Confirmation) << int(QMessageBox::Question)
-                                           << QStringLiteral("Вопрос") << QStringLiteral("Да") << QStringLiteral("Да");
+                                           << QStringLiteral("Вопрос") << QStringLiteral("Да") << QStringLiteral("Да") << yesNo;
         QTest::newRow("confirmation, no") << int(TQuestionKind::Confirmation) << int(QMessageBox::Question)
-                                          << QStringLiteral("Вопрос") << QStringLiteral("Да") << QStringLiteral("Нет");
+                                          << QStringLiteral("Вопрос") << QStringLiteral("Да") << QStringLiteral("Нет") << yesNo;
         QTest::newRow("warning, yes") << int(TQuestionKind::Warning) << int(QMessageBox::Warning)
-                                      << QStringLiteral("Внимание") << QStringLiteral("Нет") << QStringLiteral("Да");
+                                      << QStringLiteral("Внимание") << QStringLiteral("Нет") << QStringLiteral("Да") << yesNo;
         QTest::newRow("warning, Enter") << int(TQuestionKind::Warning) << int(QMessageBox::Warning)
-                                        << QStringLiteral("Внимание") << QStringLiteral("Нет") << QString();
+                                        << QStringLiteral("Внимание") << QStringLiteral("Нет") << QString() << yesNo;
+        QTest::newRow("information, yes") << int(TQuestionKind::Information) << int(QMessageBox::Information)
+                                          << QStringLiteral("Вопрос") << QStringLiteral("Да") << QStringLiteral("Да")
+                                          << yesNoCancel;
+        QTest::newRow("information, cancel") << int(TQuestionKind::Information) << int(QMessageBox::Information)
+                                             << QStringLiteral("Вопрос") << QStringLiteral("Да")
+                                             << QStringLiteral("Отмена") << yesNoCancel;
     }
 
     void questionBoxOfEachKind()
@@ -399,6 +408,7 @@ private Q_SLOTS:
         QFETCH(QString, caption);
         QFETCH(QString, defaultButton);
         QFETCH(QString, pressed);
+        QFETCH(QStringList, shownButtons);
         TMainForm main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -431,7 +441,8 @@ private Q_SLOTS:
         QCOMPARE(title, caption);
         QCOMPARE(shownIcon, icon);
         buttons.sort();
-        QCOMPARE(buttons, (QStringList {QStringLiteral("Да"), QStringLiteral("Нет")}));
+        shownButtons.sort();
+        QCOMPARE(buttons, shownButtons);
         QCOMPARE(shownDefault, defaultButton);
     }
 

@@ -125,8 +125,9 @@ private Q_SLOTS:
             return reply;
         });
         m_oldMessage = SetShowMessageHandler([this](const QString &text) { m_messages << text; });
-        m_oldAsk = SetAskYesNoHandler([this](const QString &text, TQuestionKind) {
+        m_oldAsk = SetAskYesNoHandler([this](const QString &text, TQuestionKind kind) {
             m_questions << text;
+            m_kinds << kind;
             return m_answer;
         });
         m_oldTray = SetTrayHintNotifier(
@@ -150,6 +151,7 @@ private Q_SLOTS:
     {
         m_messages.clear();
         m_questions.clear();
+        m_kinds.clear();
         m_balloons.clear();
         m_statements.clear();
         m_files.clear();
@@ -194,6 +196,8 @@ private Q_SLOTS:
         QCOMPARE(m_questions.size(), 1);
         QVERIFY(m_questions.first().startsWith(
             QStringLiteral("Для версии ") + program + QStringLiteral(" изменилась структура базы данных. Желаете обновить?")));
+        // asked with the information icon and Yes, No, Cancel
+        QCOMPARE(m_kinds.first(), TQuestionKind::Information);
         // The confirmation lists every script with its first lines.
         QVERIFY(m_questions.first().contains(QStringLiteral("s3212.sql\n    create table upg_new (id integer);")));
         QVERIFY(m_questions.first().contains(QStringLiteral("s3215.sql\n    insert into upg_log (n)\n    values (3215)")));
@@ -610,6 +614,7 @@ private:
     QMap<QByteArray, QByteArray> m_files;
     QStringList m_messages;
     QStringList m_questions;
+    QList<TQuestionKind> m_kinds;
     QStringList m_balloons;
     QStringList m_statements;
     bool m_answer = true;
