@@ -200,15 +200,22 @@ int zelmarRun(const QStringList &arguments)
 
 } // namespace
 
+// Whether the arguments (the first one the program's name) ask for a run without dialogs.
+static bool consoleArguments(const QStringList &arguments)
+{
+    for (const QString &arg : arguments.mid(1)) {
+        if (arg == u"--user" || arg.startsWith(u"--user=") || arg == u"--exit-when-shown")
+            return true;
+    }
+    return false;
+}
+
 void PrepareConsolePlatform(int argc, char **argv)
 {
-    bool console = false;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--user" || arg.startsWith("--user=") || arg == "--exit-when-shown")
-            console = true;
-    }
-    if (console && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (consoleArguments(arguments) && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")
         && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
@@ -217,10 +224,7 @@ int Zelmar3xMain(const QStringList &arguments)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Клиент " ZELMAR_FIRM_URL));
     TZelmarReporter report;
-    for (const QString &arg : arguments.mid(1)) {
-        if (arg == u"--user" || arg.startsWith(u"--user=") || arg == u"--exit-when-shown")
-            report.console = true;
-    }
+    report.console = consoleArguments(arguments);
     try {
         return zelmarRun(arguments);
     } catch (const EAbort &) {
