@@ -23,3 +23,31 @@ function(zelmar_write_schema_lists)
     file(WRITE "${PROJECT_BINARY_DIR}/schema/${lower}.list" "${text}\n")
   endforeach()
 endfunction()
+
+# zelmar_add_demo_data(<module> IB <script.ib.sql>)
+# A module's rows of the demo database (its tree nodes and the rows its windows show), run after
+# the shell's own demo data, in module order.
+function(zelmar_add_demo_data module)
+  cmake_parse_arguments(ARG "" "IB" "" ${ARGN})
+  if(NOT ARG_IB)
+    message(FATAL_ERROR "zelmar_add_demo_data(${module}): the IB script is missing")
+  endif()
+  get_filename_component(path "${ARG_IB}" ABSOLUTE)
+  set_property(GLOBAL APPEND PROPERTY ZELMAR_DEMO_IB "${path}")
+endfunction()
+
+# Writes <build>/schema/<name>: the first script followed by every module's demo script. The file
+# is rewritten only when its text changes, and editing a script configures anew.
+function(zelmar_write_demo_data first name)
+  get_filename_component(first "${first}" ABSOLUTE)
+  get_property(scripts GLOBAL PROPERTY ZELMAR_DEMO_IB)
+  set(text "")
+  foreach(s IN LISTS first scripts)
+    file(READ "${s}" part)
+    string(APPEND text "${part}\n")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${s}")
+  endforeach()
+  file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${name}.joined" "${text}")
+  configure_file("${CMAKE_CURRENT_BINARY_DIR}/${name}.joined" "${PROJECT_BINARY_DIR}/schema/${name}"
+    COPYONLY)
+endfunction()
