@@ -9,6 +9,8 @@
 #include "flow_pd_process_status.h"
 #include "scheduled/flow_pd_process_update.h"
 #include "scheduled/flow_pd_update.h"
+#include "workflow/flow_monitor.h"
+#include "workflow/flow_pattern.h"
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmobject.h>
@@ -77,7 +79,29 @@ void TpdFlowDoc::SetFlowProcessInID(TObjectID v)
 
 TpdProcessIn *TpdFlowDoc::FlowProcessIn()
 {
+    if (IsMonitorDoc())
+        return workflowProcess();
     return GetReference(m_flowProcessIn, m_flowProcessInId);
+}
+
+TpdProcessIn *TpdFlowDoc::workflowProcess()
+{
+    if (m_flowProcessIn)
+        return m_flowProcessIn;
+    TpdFlowObject *step = MonitorLine()->FlowPatternObject()->FlowObject();
+    auto *process = new TpdProcessIn(this);
+    // Filled as if loaded: making it neither marks it nor the document as changed.
+    process->Loading = true;
+    process->SetName(QStringLiteral("Ходилка - ") + step->Name());
+    process->SetKod(MonitorLine()->Name());
+    // The document's own class and the step's dialog, so that the document lists can open it.
+    process->SetPDSClass(QString::fromLatin1(metaObject()->className()));
+    if (!step->ProcessInID().isNull())
+        process->SetForm(step->ProcessIn()->Form());
+    process->Loading = false;
+    process->SetModified(false);
+    m_flowProcessIn = process;
+    return m_flowProcessIn;
 }
 
 QString TpdFlowDoc::FlowProcessName()
@@ -92,6 +116,24 @@ QString TpdFlowDoc::DocTypeName()
 
 TObjectID TpdFlowDoc::ProcessStatusID()
 {
+    if (IsMonitorDoc()) {
+        int status = 0;
+        if (!MonitorLineID().isNull()) {
+            switch (MonitorLine()->MonitorStatusInt()) {
+            case 1: status = FlowStatus::InWork; break;
+            case 2: status = FlowStatus::Closed; break;
+            case 3: status = FlowStatus::Imported; break;
+            default: break;
+            }
+        }
+        const TObjectID id = TObjectID::fromInt(status);
+        if (m_processStatus && m_processStatus->GetID() != id) {
+            delete m_processStatus;
+            m_processStatus = nullptr;
+        }
+        m_processStatusId = id;
+        return id;
+    }
     return ReferenceID(m_processStatusId, m_processStatus);
 }
 
@@ -102,7 +144,7 @@ void TpdFlowDoc::SetProcessStatusID(TObjectID v)
 
 TpdProcessStatus *TpdFlowDoc::ProcessStatus()
 {
-    return GetReference(m_processStatus, m_processStatusId);
+    return GetReference(m_processStatus, ProcessStatusID());
 }
 
 QString TpdFlowDoc::ProcessStatusName()
@@ -133,9 +175,23 @@ QString TpdFlowDoc::ConditionName()
     return Condition()->Name();
 }
 
+TObjectID TpdFlowDoc::MonitorLineID()
+{
+    return ReferenceID(m_monitorLineId, m_monitorLine);
+}
+
 void TpdFlowDoc::SetMonitorLineID(TObjectID v)
 {
-    SetIDField(m_monitorLineId, v);
+    if (SetReference(m_monitorLineId, m_monitorLine, v) && IsMonitorDoc()) {
+        // the transient process belongs to the line it was made from
+        delete m_flowProcessIn;
+        m_flowProcessIn = nullptr;
+    }
+}
+
+TpdFlowMonitorLine *TpdFlowDoc::MonitorLine()
+{
+    return GetReference(m_monitorLine, m_monitorLineId);
 }
 
 QString TpdFlowDoc::docTableName()

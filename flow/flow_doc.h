@@ -11,6 +11,7 @@
 
 class TpdCondition;
 class TpdCurrency;
+class TpdFlowMonitorLine;
 class TpdProcessIn;
 class TpdProcessOut;
 class TpdProcessOutList;
@@ -18,6 +19,7 @@ class TpdProcessStatus;
 Q_MOC_INCLUDE(<core/system/sys_pd_condition.h>)
 Q_MOC_INCLUDE(<flow/flow_pd_process_in.h>)
 Q_MOC_INCLUDE(<flow/flow_pd_process_status.h>)
+Q_MOC_INCLUDE(<flow/workflow/flow_monitor.h>)
 
 // Status ids the engine gives meaning to.
 namespace FlowStatus {
@@ -44,6 +46,7 @@ class TpdFlowDoc : public TPDObject
     Q_PROPERTY(TpdCondition *Condition READ Condition)
     Q_PROPERTY(QString ConditionName READ ConditionName)
     Q_PROPERTY(TObjectID MonitorLineID READ MonitorLineID WRITE SetMonitorLineID)
+    Q_PROPERTY(TpdFlowMonitorLine *MonitorLine READ MonitorLine)
     Q_PROPERTY(TObjectID MonitorOrgID READ MonitorOrgID)
     Q_PROPERTY(QString GUID READ GUID WRITE SetGUID)
 public:
@@ -51,9 +54,13 @@ public:
 
     TObjectID FlowProcessInID();
     virtual void SetFlowProcessInID(TObjectID v);
+    // In workflow mode a transient process made once from the monitor line: "Ходилка - " and
+    // the name of the line's flow object, the line's name as its code; it is never stored.
     TpdProcessIn *FlowProcessIn();
     QString FlowProcessName();
     QString DocTypeName();
+    // In workflow mode the status follows the monitor line: line status 1 gives 1, 2 gives 2,
+    // 3 gives 5, anything else 0.
     TObjectID ProcessStatusID();
     void SetProcessStatusID(TObjectID v);
     void SetStatus(int status) { SetProcessStatusID(TObjectID::fromInt(status)); }
@@ -65,8 +72,9 @@ public:
     virtual void SetConditionID(TObjectID v);
     TpdCondition *Condition();
     QString ConditionName();
-    TObjectID MonitorLineID() const { return m_monitorLineId; }
+    TObjectID MonitorLineID();
     virtual void SetMonitorLineID(TObjectID v);
+    TpdFlowMonitorLine *MonitorLine();
     virtual TObjectID MonitorOrgID() { return TObjectID(); }
     QString GUID() const { return m_guid; }
     void SetGUID(const QString &v) { SetStringField(m_guid, v); }
@@ -123,6 +131,7 @@ protected:
 
 private:
     bool runCloseProcs();
+    TpdProcessIn *workflowProcess();
     bool queueRows(QList<TpdProcessOut *> rows, bool &queued);
     void undoInternalExports();
 
@@ -133,6 +142,7 @@ private:
     TObjectID m_conditionId;
     TpdCondition *m_condition = nullptr;
     TObjectID m_monitorLineId;
+    TpdFlowMonitorLine *m_monitorLine = nullptr;
     QString m_guid;
 };
 

@@ -509,6 +509,13 @@ TpdProcessIn *TProcOperationsDoc::GetProcessIn()
     TObjectID id;
     if (!adding) {
         auto *row = Dataset && Dataset->Active() ? qobject_cast<TpdFlowDoc *>(Dataset->GetCurrentObject()) : nullptr;
+        if (row && row->IsMonitorDoc()) {
+            // a workflow document has no stored process: a copy of its transient one
+            m_process = new TpdProcessIn(session());
+            m_process->Assign(row->FlowProcessIn());
+            m_process->SetModified(false);
+            return m_process;
+        }
         if (row)
             id = row->FlowProcessInID();
         else if (ExplicitIds)

@@ -286,8 +286,8 @@ void TpdProcessIn::LoadFromText(const QStringList &lines, int &index, TObjectID 
     clearTransferredRows();
 
     const QString info = QStringLiteral("\tInfo=");
-    // The last line is always a sub-line of a complete block: a row key there has lost its
-    // sub-lines and is not read.
+    // The last line is the block's closing empty line (or a sub-line of a complete text): a
+    // row key there has lost its sub-lines and is not read.
     while (index < lines.size() - 1) {
         const QString &current = lines.at(index);
         if (current.startsWith(QLatin1String("ProcOpen=")) || current.startsWith(QLatin1String("ProcClose="))) {
@@ -445,6 +445,9 @@ void LoadProcessesFromText(TDMSession *session, const QString &text, TPDClass pr
             }
             if (block.isEmpty())
                 continue;
+            // The block is read with its closing empty line, so that its own last line is read
+            // like the others.
+            block << current;
             std::unique_ptr<TpdProcessIn> process(static_cast<TpdProcessIn *>(TPDObject::Create(processClass, session)));
             int index = 0;
             process->LoadFromText(block, index, TObjectID());

@@ -37,6 +37,9 @@ class TpdOrg : public TpdBaseNsi
     Q_PROPERTY(QString InfoContakt3 READ InfoContakt3 WRITE SetInfoContakt3 STORED false)
     Q_PROPERTY(QString InfoContakt4 READ InfoContakt4 WRITE SetInfoContakt4 STORED false)
     Q_PROPERTY(QString Licence READ Licence WRITE SetLicence STORED false)
+    Q_PROPERTY(QString KodParam READ KodParam STORED false)
+    Q_PROPERTY(qint64 KodAgent READ KodAgent STORED false)
+    Q_PROPERTY(QString KodAgentStr READ KodAgentStr STORED false)
 public:
     Q_INVOKABLE explicit TpdOrg(TFWObject *owner = nullptr);
 
@@ -84,6 +87,11 @@ public:
     void SetInfoContakt4(const QString &v) { SetParamValue(QStringLiteral("InfoContakt4"), v); }
     QString Licence() { return GetParamValue(QStringLiteral("Licence")); }
     void SetLicence(const QString &v) { SetParamValue(QStringLiteral("Licence"), v); }
+    // The parameters other modules read: "Kod" (an airline's two-letter code) and "KodAgent"
+    // (the agent's code, as text and as a number, 0 when it is none).
+    QString KodParam() { return GetParamValue(QStringLiteral("Kod")); }
+    QString KodAgentStr() { return GetParamValue(QStringLiteral("KodAgent")); }
+    qint64 KodAgent() { return KodAgentStr().trimmed().toLongLong(); }
 
     // The value of the parameter of that code (any letter case asked; stored codes are
     // upper case), empty when the organisation has none.

@@ -15,6 +15,7 @@
 #include <core/model/zelmar_bin.h>
 #include <core/script/fw_script.h>
 #include <core/sql/sd_query.h>
+#include <core/sql/sd_session.h>
 #include <core/sql/sql_params.h>
 #include <core/sql/sql_session.h>
 #include <core/system/sys_pd_tree.h>
@@ -35,6 +36,7 @@ struct Variable
     QString name;
     QString type;
     QVariant value;
+    QVariant bound;
 };
 
 struct Registered
@@ -339,7 +341,12 @@ bool TReportPattern::runQuery(int number, bool detail, bool fromEditor)
         session->ExecSQL(query, sql, &params, nullptr);
     } catch (const EFWError &e) {
         NotifySQLMonitor(session, e.message(), path);
-        Abort(e.message());
+        // The session's database error window has shown the failure when it ended in the
+        // abort; otherwise the user learns of it here, as of the framework's other errors.
+        const auto *kind = dynamic_cast<TSDSession *>(session);
+        if (dynamic_cast<const EAbort *>(&e) && kind && kind->ErrorHook() && !kind->QuietErrors)
+            Abort(e.message());
+        throw EFWError(e.message());
     }
     return true;
 }
@@ -368,16 +375,17 @@ QString TReportPattern::LastSQL() const
     return d->lastSql;
 }
 
-void TReportPattern::AddVariable(const QString &name, const QString &type, const QVariant &value)
+void TReportPattern::AddVariable(const QString &name, const QString &type, const QVariant &value, const QVariant &bound)
 {
     for (Variable &v : d->variables) {
         if (v.name == name) {
             v.type = type;
             v.value = value;
+            v.bound = bound;
             return;
         }
     }
-    d->variables.append({name, type, value});
+    d->variables.append({name, type, value, bound});
 }
 
 void TReportPattern::AddScriptVariables()
@@ -536,10 +544,34 @@ void TReportPattern::BindVariables(const QString &sql, TSQLParams &params) const
         for (const Variable &v : std::as_const(d->variables)) {
             if (v.name.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
-            TSQLParam *p = params.Add(name);
-            p->DataType = TFieldType::String;
-            p->Value = v.value.metaType().id() == QMetaType::Bool ? QVariant(v.value.toBool() ? 1 : 0) : v.value;
+            if (v.bound.isValid())
+                BindReportVariable(params, name, QString(), v.bound);
+            else
+                BindReportVariable(params, name, v.type, v.value);
             break;
         }
+    }
+}
+
+void BindReportVariable(TSQLParams &params, const QString &name, const QString &type, const QVariant &value)
+{
+    TSQLParam *p = params.Add(name);
+    p->DataType = TFieldType::String;
+    p->Value = value;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        p->Value = value.toBool() ? 1 : 0;
+        break;
+    case QMetaType::QDate:
+        p->DataType = TFieldType::Date;
+        break;
+    case QMetaType::QTime:
+        p->DataType = TFieldType::Time;
+        break;
+    default:
+        // A day number: the database takes it as a date and time, never as a float.
+        if (type.compare(QLatin1String("TDateTime"), Qt::CaseInsensitive) == 0)
+            p->DataType = TFieldType::DateTime;
+        break;
     }
 }

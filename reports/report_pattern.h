@@ -36,6 +36,10 @@ struct TReportTemplate
     bool FromBundle = false;
 };
 
+// Adds the parameter ":name" of a script variable: a flag as 1 or 0, a "TDateTime" day number
+// as a date and time (0 for none), a QDate or QTime as a date or a time, anything else as it is.
+void BindReportVariable(TSQLParams &params, const QString &name, const QString &type, const QVariant &value);
+
 // What the report pattern form owns and forwards to, without any window: the definition
 // (found by tree node or report code), the page flags, the data session, the registered
 // query scripts with their query objects and dataset names, script evaluation and running,
@@ -94,8 +98,9 @@ public:
     bool AddQuery(int number);
     bool AddDetailQuery(int number);
     // Evaluates the query's script (the editor's text when fromEditor) and opens its query
-    // object with the SQL on the data session. A database failure reaches the SQL monitor and
-    // ends in the silent abort. RunDetailQuery hides the detail level when its script does
+    // object with the SQL on the data session. A database failure reaches the SQL monitor; it
+    // ends in the silent abort when the session's database error window has shown it, and is
+    // raised with its text otherwise. RunDetailQuery hides the detail level when its script does
     // not exist, and shows it otherwise.
     bool RunQuery(int number, bool fromEditor = false);
     bool RunDetailQuery(int number, bool fromEditor = false);
@@ -114,8 +119,11 @@ public:
     // Every ":NAME" of the SQL that names a variable of the last prepared script, as a parameter.
     void BindVariables(const QString &sql, TSQLParams &params) const;
 
-    // The variables of the next script: called from the hooks.
-    void AddVariable(const QString &name, const QString &type, const QVariant &value);
+    // The variables of the next script: called from the hooks. `bound` is what a ":NAME" of the
+    // SQL gets in place of the script's value when it is given: a QDate or QTime (null for no
+    // value) for the date and time parameters, whose script value is a day number.
+    void AddVariable(const QString &name, const QString &type, const QVariant &value,
+        const QVariant &bound = QVariant());
     // The hooks' extensions for an owner that does not derive from this class.
     std::function<void(TReportPattern &)> OnAddScriptVariables;
     std::function<void(TReportPattern &)> OnAddWebVariables;

@@ -39,6 +39,17 @@ Edit *bound(TPDListDataset *head, const char *name, const QString &field)
     return edit;
 }
 
+// An id field shows nothing while it names no record (0), not "0".
+void showNoIdAsEmpty(TbrxDBSupport *db, QLineEdit *edit)
+{
+    db->show = [edit](const QVariant &v) {
+        const QString text = v.toString();
+        bool number = false;
+        const double value = text.toDouble(&number);
+        edit->setText(number && value == 0 ? QString() : text);
+    };
+}
+
 } // namespace
 
 bool ContainsCyrillicCapital(const QString &text)
@@ -73,6 +84,8 @@ TFormAviaAirportDlg::TFormAviaAirportDlg(QWidget *owner, const QString &keySuffi
     edRem = bound<TbrxDBEdit>(head, "edRem", QStringLiteral("Rem"));
     edID = bound<TbrxDBEdit>(head, "edID", QStringLiteral("ID"));
     edID->SetReadOnly(true);
+    showNoIdAsEmpty(edID->DBSupport(), edID);
+    showNoIdAsEmpty(edLink->DBSupport(), edLink->lineEdit());
     for (QLineEdit *e : {static_cast<QLineEdit *>(edCodeSim), static_cast<QLineEdit *>(edCodeRus),
                          static_cast<QLineEdit *>(edName), static_cast<QLineEdit *>(edNameLat),
                          static_cast<QLineEdit *>(edRem)})
@@ -108,8 +121,9 @@ void TFormAviaAirportDlg::LoadDetails()
     auto *airport = qobject_cast<TpdAirport *>(WorkingCopy());
     const QString extra = GetExtraValue().toString();
     if (airport && GetEditMode() == TParamsEdit::mdInsert && !extra.isEmpty()) {
-        airport->SetName(extra);
-        airport->SetNameLat(extra);
+        // the two names are upper-case fields: the prefilled text is too
+        airport->SetName(extra.toUpper());
+        airport->SetNameLat(extra.toUpper());
         DatasetHead()->ReopenForEdit();
     }
 }

@@ -11,6 +11,7 @@
 
 #include <forms/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_view.h>
 #include <forms/labeled_edits.h>
 #include <forms/nsi_select.h>
 
@@ -20,6 +21,8 @@
 #include <core/model/pd_list_dataset.h>
 
 #include <QFrame>
+#include <QHeaderView>
+#include <QTreeView>
 
 #include <memory>
 
@@ -140,6 +143,12 @@ void TFormAviaGsmNormaDocDlg::FormShow()
     std::unique_ptr<TPickObject> pick(NewSeasonPick(nullptr));
     season.editor.items = pick->Names();
     grid->setColumn(column, season);
+    // The dialog is as wide as its hours, twelve minutes and season, so that the season at the
+    // right is not cut off.
+    QTreeView *view = grid->view();
+    const int missing = view->header()->length() - view->viewport()->width();
+    if (missing > 0)
+        resize(width() + missing + 2 * view->frameWidth(), height());
 }
 
 void TFormAviaGsmNormaDocDlg::InitNewLine(TPDObject *line)

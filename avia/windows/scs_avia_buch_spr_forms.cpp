@@ -47,12 +47,13 @@ constexpr SumBand LineSums[] = {
 };
 
 const QString CurrencyField = QStringLiteral("Currency.Kod");
-const QString CarrierField = QStringLiteral("Org.Kod");
+const QString CarrierField = QStringLiteral("Org.KodParam");
 
 // The master fields of the printed certificate read through its references.
 const QStringList CertificatePaths {
     QStringLiteral("Org.Name"),          QStringLiteral("Org.WholeName"),      QStringLiteral("Org.UNN"),
     QStringLiteral("Org.OKPO"),          QStringLiteral("Org.MailAddress"),    QStringLiteral("Org.PhoneFax"),
+    QStringLiteral("Org.KodAgent"),      QStringLiteral("Org.KodAgentStr"),    QStringLiteral("ScsReport.KolBso"),
     QStringLiteral("ScsReport.Num"),     QStringLiteral("ScsReport.DatBegin"), QStringLiteral("ScsReport.DatEnd"),
     QStringLiteral("ScsReport.DatReport"), QStringLiteral("Pdr.Name"),        QStringLiteral("Pdr.NameFull"),
     QStringLiteral("Pdr.Address"),       QStringLiteral("CurrencyNDE.Kod"),    QStringLiteral("CurrencyNDE.Name"),
@@ -61,7 +62,7 @@ const QStringList CertificatePaths {
     QStringLiteral("CurrencyNDE.Inword5_100"),
 };
 const QStringList LinePaths {QStringLiteral("Currency.Kod"), QStringLiteral("Currency.Name"), QStringLiteral("Org.Name"),
-                             QStringLiteral("Org.Kod"), QStringLiteral("Org.WholeName")};
+                             QStringLiteral("Org.Kod"), QStringLiteral("Org.KodParam"), QStringLiteral("Org.WholeName")};
 
 } // namespace
 

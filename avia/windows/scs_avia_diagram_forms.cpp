@@ -34,7 +34,7 @@
 namespace {
 
 const QString OrgField = QStringLiteral("Org.Name");
-const QString ContractField = QStringLiteral("Contract.Name");
+const QString ContractField = QStringLiteral("Contract.ContractEnclosureName");
 
 void editScheduleRow(TPDListDataset *ds)
 {

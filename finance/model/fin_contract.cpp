@@ -5,6 +5,8 @@
 
 #include <core/base/fw_exceptions.h>
 
+#include <QList>
+
 #include <memory>
 
 void TpdContract::SetParentId(TObjectID v)
@@ -23,6 +25,24 @@ void TpdContract::SetParentId(TObjectID v)
         throw EFWError(QStringLiteral("Не совпадает организация."));
     }
     SetNum(nextNumUnder(m_parentId));
+}
+
+QString TpdContract::ContractEnclosureName()
+{
+    QString text = m_name;
+    // Up the chain of stored parents; a chain that loops back stops at the contract it left.
+    QList<TObjectID> seen {GetID()};
+    TObjectID parentId = m_parentId;
+    while (!parentId.isNull() && !seen.contains(parentId)) {
+        seen << parentId;
+        std::unique_ptr<TpdContract> parent(new TpdContract(GetSession()));
+        parent->Load(parentId);
+        if (!parent->HasID())
+            break;
+        text += QStringLiteral(". ") + parent->Name();
+        parentId = parent->ParentId();
+    }
+    return text;
 }
 
 void TpdContract::SetDatBeg(TDateTime v)

@@ -22,6 +22,7 @@ class TpdContract : public TPDObject
     Q_PROPERTY(TObjectID CurrencyID READ CurrencyID WRITE SetCurrencyID)
     Q_PROPERTY(QString Rem READ Rem WRITE SetRem)
     Q_PROPERTY(double PSumAccount READ PSumAccount WRITE SetPSumAccount)
+    Q_PROPERTY(QString ContractEnclosureName READ ContractEnclosureName STORED false)
 public:
     Q_INVOKABLE explicit TpdContract(TFWObject *owner = nullptr) : TPDObject(owner) { }
 
@@ -55,6 +56,9 @@ public:
     void SetRem(const QString &v) { SetStringField(m_rem, v); }
     double PSumAccount() const { return m_pSumAccount; }
     void SetPSumAccount(double v) { SetFloatField(m_pSumAccount, v); }
+
+    // Name; under a stored parent Name + ". " + the parent's ContractEnclosureName.
+    QString ContractEnclosureName();
 
     // The new-record step: the parent's counterparty; a contract without parent gets the
     // next number of the contracts without parent.

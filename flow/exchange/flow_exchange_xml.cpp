@@ -28,6 +28,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <libxml/tree.h>
 
@@ -614,6 +615,30 @@ void ParseInfoParams(const QString &text, QStringList &names, QVariantList &valu
     }
 }
 
+QByteArray ExchangeXmlText(xmlDoc *doc)
+{
+    // The declaration as a processing instruction "xml" with the data
+    // " version = '1.0' encoding='utf-8'", in place of the serialiser's own one.
+    static const QByteArray declaration = QByteArrayLiteral("<?xml version = '1.0' encoding='utf-8'?>");
+    QByteArray text = XmlSaveToText(doc);
+    if (text.startsWith("<?xml")) {
+        const qsizetype end = text.indexOf("?>");
+        if (end >= 0)
+            text.remove(0, end + 2);
+    } else {
+        text.prepend('\n');
+    }
+    return declaration + text;
+}
+
+void SaveExchangeXml(xmlDoc *doc, const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ExchangeXmlText(doc)) < 0 || !file.commit())
+        throw EFWError(QStringLiteral("Не удалось записать файл ") + fileName + QStringLiteral(": ")
+            + file.errorString());
+}
+
 void BuildExchangeXml(const QString &fileName, const QString &templatePath, const QString &recipient,
     const QString &caption, const QString &numText, TDateTime dat, const QString &docId)
 {
@@ -654,7 +679,7 @@ void BuildExchangeXml(const QString &fileName, const QString &templatePath, cons
         for (; !rows->Eof(); rows->Next())
             writeExchangeRecord(rows.get(), nsi, docs, templatePath);
     }
-    XmlSaveToFile(doc.get(), fileName);
+    SaveExchangeXml(doc.get(), fileName);
     runExchangeCompanion(session, templatePath, names, values);
 }
 
@@ -729,7 +754,7 @@ TExchangeImportCount ImportExchangeFileAt(const QString &path)
     try {
         XmlDocumentPtr doc = XmlLoadFromFile(path);
         const TExchangeImportCount count = ImportExchangeFile(doc.get());
-        XmlSaveToFile(doc.get(), path);
+        SaveExchangeXml(doc.get(), path);
         session->Commit();
         return count;
     } catch (...) {

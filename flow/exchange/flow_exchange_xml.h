@@ -4,6 +4,7 @@
 
 #include <core/base/fw_types.h>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -23,6 +24,13 @@ void ParseInfoParams(const QString &text, QStringList &names, QVariantList &valu
 // before anything is written; the decimal separator is restored on every way out.
 void BuildExchangeXml(const QString &fileName, const QString &templatePath, const QString &recipient,
     const QString &caption, const QString &numText, TDateTime dat, const QString &docId);
+
+// The exchange file's text: the declaration in the form every installation has always written,
+// "<?xml version = '1.0' encoding='utf-8'?>", then the document in UTF-8. Readers take it as
+// well as the standard declaration.
+QByteArray ExchangeXmlText(_xmlDoc *doc);
+// Writes that text under a temporary name and puts it in the file's place when complete.
+void SaveExchangeXml(_xmlDoc *doc, const QString &fileName);
 
 struct TExchangeImportCount
 {

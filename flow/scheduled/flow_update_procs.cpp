@@ -20,6 +20,7 @@
 #include <core/model/zelmar_bin.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/sql_object.h>
+#include <core/sql/sql_params.h>
 #include <core/system/sys_pd_user_group.h>
 
 #include <QEventLoop>
@@ -183,6 +184,7 @@ int RunScriptUpdate(const QString &, const QString &path, const QString &, TObje
     try {
         TZelmarBin bundle;
         bundle.LoadFromFile(path);
+        NotifySQLMonitor(session, QString(), path);
         TDMObject *mapper = GetDMObject(session, &TpdUserGroup::staticMetaObject, false);
         auto *runner = dynamic_cast<TSQLObjectBase *>(mapper);
         if (!runner)
@@ -199,6 +201,7 @@ int RunScriptUpdate(const QString &, const QString &path, const QString &, TObje
     } catch (const std::exception &e) {
         session->Rollback();
         const QString message = RoutineErrorText(e);
+        NotifySQLMonitor(session, message, path);
         NotifyRoutineOutcome(userId, title,
             QStringLiteral("Ошибка запуска скриптов обновлений. ") + QStringLiteral("\r\n") + message, false,
             TDateTime::now());

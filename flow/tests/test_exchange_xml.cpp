@@ -132,7 +132,9 @@ TEST_F(ExchangeXmlTest, WriterHeaderAndBoundParameters)
         QStringLiteral("Result = \"select 'EX_DOC' as TABLENAME, cast(:DocID as integer) as ID, "
                        "cast(:Org as varchar(20)) as ORG, cast(:Kind as varchar(20)) as KIND from rdb$database;\";"),
         QStringLiteral("[Org]=O'Neil;[Kind]=A")));
-    EXPECT_TRUE(xml.startsWith(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"))) << xml.toStdString();
+    // The declaration as installations have always written it; the reader takes it (the round
+    // trip below) as well as the standard one (the reader tests).
+    EXPECT_TRUE(xml.startsWith(QLatin1String("<?xml version = '1.0' encoding='utf-8'?>\n<!--"))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<!-- Подготовлено с помощью программы Зелмар "))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QLatin1String("<caption>[Org]=O'Neil;[Kind]=A</caption><num>12</num>")));
     EXPECT_TRUE(xml.contains(QLatin1String("<sender>S1</sender><recipient>R7</recipient>")));
@@ -226,8 +228,8 @@ TEST_F(ExchangeXmlTest, BadFilesFailWholeAndAreMovedAside)
     QByteArray cp1251 = file(QString(), QString());
     cp1251.replace("<NSI></NSI>", "<NSI><EX_ORG><ID>1</ID><KOD CHECKING=\"true\">1</KOD><NAME>\xcf\xf0\xe8</NAME></EX_ORG></NSI>");
     const Case cases[] = {
-        {"truncated.xml", file(QString::fromUtf8(goodOrg), QString()).left(150), ""},
-        {"cp1251.xml", cp1251, ""},
+        {"truncated.xml", file(QString::fromUtf8(goodOrg), QString()).left(150), "Ошибка разбора XML в файле "},
+        {"cp1251.xml", cp1251, "Ошибка разбора XML в файле "},
         {"noroot.xml", "<?xml version=\"1.0\"?><files><body/></files>", "Ошибка загрузки: в файле обмена нет корневого"},
         {"unknown.xml",
             file(QString::fromUtf8(goodOrg),
@@ -243,12 +245,15 @@ TEST_F(ExchangeXmlTest, BadFilesFailWholeAndAreMovedAside)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = writeFile(QString::fromUtf8(c.name), c.content);
+        // A file that does not parse is named with the line where the parser stopped.
+        QString expected = QString::fromUtf8(c.message);
+        if (expected.endsWith(QLatin1String("в файле ")))
+            expected += path + QStringLiteral(", строка 1: ");
         try {
             ImportExchangeFileAt(path);
             ADD_FAILURE() << "imported";
         } catch (const EFWError &e) {
-            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.message))) << e.message().toStdString();
-            EXPECT_FALSE(e.message().isEmpty());
+            EXPECT_TRUE(e.message().startsWith(expected)) << e.message().toStdString();
         }
         EXPECT_FALSE(QFile::exists(path));
         EXPECT_TRUE(QFile::exists(QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName()
@@ -279,7 +284,9 @@ TEST_F(ExchangeXmlTest, ScriptsOfTheSenderFolderWhenTextsAreFiles)
     // The annotated file is written back.
     QFile annotated(path);
     ASSERT_TRUE(annotated.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(annotated.readAll()).contains(QStringLiteral("<IMP_STATUS>Добавлена новая запись</IMP_STATUS>")));
+    const QString back = QString::fromUtf8(annotated.readAll());
+    EXPECT_TRUE(back.contains(QStringLiteral("<IMP_STATUS>Добавлена новая запись</IMP_STATUS>")));
+    EXPECT_TRUE(back.startsWith(QLatin1String("<?xml version = '1.0' encoding='utf-8'?>"))) << back.toStdString();
     ReportsFolder().clear();
 }
 

@@ -367,10 +367,12 @@ TEST_F(FlowOperationsTest, ARaisingCloseProcedureRollsEverythingBack)
     closeRecorder(p, TObjectID(), true);
     const TObjectID d = doc(p, 1);
     session->Commit();
-    EXPECT_EQ(failureOf(FlowOp::Close, d), QStringLiteral("Сбой процедуры закрытия"));
+    // The list that asks for a full refresh gets it after the rollback as well.
+    EXPECT_EQ(failureOf(FlowOp::Close, d, [](TProcOperationsDoc &o) { o.FullRefresh = true; }),
+        QStringLiteral("Сбой процедуры закрытия"));
     EXPECT_EQ(status(d), 1);
     EXPECT_TRUE(logKinds(d).isEmpty());
-    EXPECT_GT(refreshes, -1);
+    EXPECT_EQ(refreshes, 1);
 }
 
 TEST_F(FlowOperationsTest, ARowHeldOrChangedByTheOtherAttachmentIsRefused)

@@ -247,15 +247,18 @@ TEST_F(ProcessTransferTest, ReadingAFileTwiceReplacesTheTransferredRowsAndKeepsT
 
 TEST_F(ProcessTransferTest, RowKeysAtTheEdgesOfABlock)
 {
-    // An empty "ProcClose=" still makes a row; a last "ProcOpen=" without its sub-line does not.
+    // An empty "ProcClose=" still makes a row; a last "ProcOpen=" is read like the others and
+    // makes its row without a note.
     LoadProcessesFromText(session, header(QStringLiteral("EDGE")) + QStringLiteral("ProcClose=\r\n\tInfo=пусто\r\n")
-                                       + QStringLiteral("ProcOpen=Lost\r\n\r\n"));
+                                       + QStringLiteral("ProcOpen=Last\r\n\r\n"));
     std::unique_ptr<TpdProcessIn> p(byKod(QStringLiteral("EDGE")));
     ASSERT_EQ(p->ProcessCloseList()->Count(), 1);
     EXPECT_EQ(p->ProcessCloseList()->ItemAt(0)->ProcExport(), QString());
     EXPECT_EQ(p->ProcessCloseList()->ItemAt(0)->Name(), QStringLiteral("пусто"));
     EXPECT_EQ(p->ProcessCloseList()->ItemAt(0)->TypeObject()->ValueIndex(), TpdProcessOut::KindClose);
-    EXPECT_EQ(p->ProcessOpenList()->Count(), 0);
+    ASSERT_EQ(p->ProcessOpenList()->Count(), 1);
+    EXPECT_EQ(p->ProcessOpenList()->ItemAt(0)->ProcExport(), QStringLiteral("Last"));
+    EXPECT_EQ(p->ProcessOpenList()->ItemAt(0)->Name(), QString());
 }
 
 TEST_F(ProcessTransferTest, AFailingFileStoresNothingOfItself)
@@ -272,6 +275,9 @@ TEST_F(ProcessTransferTest, AFailingFileStoresNothingOfItself)
     } cases[] = {
         {"unknown key", good + header(QStringLiteral("SALE")) + QStringLiteral("ProcOpen=Y\r\n\tInfo=y\r\nBogus=1\r\n\tx\r\n\r\n"),
             QStringLiteral("Некорректный файл для импорта. \r\nBogus=1")},
+        {"unknown key on the last line of a block",
+            good + header(QStringLiteral("SALE")) + QStringLiteral("ProcOpen=Y\r\n\tInfo=y\r\nBogus=2\r\n\r\n"),
+            QStringLiteral("Некорректный файл для импорта. \r\nBogus=2")},
         {"missing node", good + header(QStringLiteral("BAD"), QStringLiteral("5"), QStringLiteral("Касса")) + Crlf,
             QStringLiteral("Узел дерева № 5 Касса не найден.")},
         {"unknown numerator type",

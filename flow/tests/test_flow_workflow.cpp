@@ -552,5 +552,89 @@ TEST_F(WorkflowTest, LinesByOrganisationAndAllForNone)
     EXPECT_TRUE(listed(9).isEmpty());
 }
 
+TEST_F(WorkflowTest, AWorkflowDocumentTakesItsProcessAndStatusFromItsLine)
+{
+    const TObjectID pt = pattern(QStringLiteral("Ходилка"));
+    const TObjectID step = node(pt, object(QStringLiteral("Согласование"), FlowStep::Operation, pa));
+    TpdFlowMonitorLine line(session);
+    line.SetName(QStringLiteral("L-7"));
+    line.SetFlowPatternId(pt);
+    line.SetFlowPatternObjectId(step);
+    line.SetMonitorStatusInt(LineStatus::InWork);
+    line.SetModified(true);
+    line.Save();
+    std::unique_ptr<TpdTestWfDoc> doc(new TpdTestWfDoc(session));
+    doc->SetMonitorLineID(line.GetID());
+    doc->SetGUID(QStringLiteral("{W-1}"));
+    doc->Save();
+    session->Commit();
+    const int processes = count(QStringLiteral("select count(*) from flow_process_in"));
+
+    // The status follows the line, as a fresh load sees it.
+    const struct
+    {
+        int line;
+        int status;
+    } statuses[] = {{LineStatus::New, 0}, {LineStatus::InWork, 1}, {LineStatus::Closed, 2}, {LineStatus::Imported, 5}};
+    for (const auto &c : statuses) {
+        exec(QStringLiteral("update flow_monitor_line set line_status = %1 where flow_monitor_line_id = %2")
+                 .arg(c.line)
+                 .arg(IDToStr(line.GetID())));
+        session->ClearCaches();
+        TpdTestWfDoc loaded(session);
+        loaded.Load(doc->GetID());
+        EXPECT_EQ(loaded.Status(), c.status) << c.line;
+        EXPECT_EQ(loaded.ProcessStatusID(), TObjectID::fromInt(c.status)) << c.line;
+        EXPECT_EQ(loaded.MonitorLine()->Name(), QStringLiteral("L-7"));
+    }
+    exec(QStringLiteral("update flow_monitor_line set line_status = 1 where flow_monitor_line_id = ")
+        + IDToStr(line.GetID()));
+    session->Commit();
+
+    // The transient process: named after the step, coded by the line, never stored.
+    TpdTestWfDoc loaded(session);
+    loaded.Load(doc->GetID());
+    TpdProcessIn *process = loaded.FlowProcessIn();
+    EXPECT_EQ(process->Name(), QStringLiteral("Ходилка - Согласование"));
+    EXPECT_EQ(loaded.FlowProcessName(), QStringLiteral("Ходилка - Согласование"));
+    EXPECT_EQ(process->Kod(), QStringLiteral("L-7"));
+    EXPECT_FALSE(process->HasID());
+    EXPECT_FALSE(process->GetModified());
+    EXPECT_FALSE(loaded.GetModified());
+    EXPECT_EQ(loaded.FlowProcessIn(), process);
+    loaded.SetGUID(QStringLiteral("{W-2}"));
+    loaded.Save();
+    session->Commit();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from flow_process_in")), processes);
+    EXPECT_EQ(value(QStringLiteral("select guid from test_flow_wf_doc")).toString(), QStringLiteral("{W-2}"));
+
+    // Edited from a list: the dialog of the step's process opens over the document.
+    TPDListDataset view;
+    std::unique_ptr<TPDList> rows(TPDList::CreateWhere(session, QStringLiteral("0=0"),
+        &TpdTestWfDoc::staticMetaObject, &TpdFlowDocList::staticMetaObject));
+    view.SetPDList(rows.get());
+    view.Open();
+    ASSERT_EQ(view.RecordCount(), 1);
+    view.SetCurrentRow(0);
+    QString suffix;
+    QString formName;
+    dialogAction = [&](TFlowDialogRequest &r) {
+        suffix = r.CaptionSuffix;
+        formName = r.FormName;
+        EXPECT_EQ(r.Document->GetID(), doc->GetID());
+    };
+    TProcOperationsDoc edit;
+    edit.Operation = FlowOp::Edit;
+    edit.Session = session;
+    edit.Dataset = &view;
+    edit.TreeNode = OpsTest::node;
+    edit.OwnTransaction = true;
+    EXPECT_NO_THROW(edit.ExecuteSelected());
+    EXPECT_EQ(dialogs, QStringList {QStringLiteral("1")});
+    EXPECT_EQ(suffix, QStringLiteral("Ходилка - Согласование"));
+    EXPECT_EQ(formName, QStringLiteral("TTestDocDlg"));
+    view.Close();
+}
+
 } // namespace
 } // namespace zelmar::testing

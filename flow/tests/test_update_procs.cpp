@@ -10,6 +10,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_tray.h>
 #include <core/model/zelmar_bin.h>
+#include <core/sql/sql_params.h>
 #include <core/system/sys_pd_user_group.h>
 #include <testing/fake_http.h>
 
@@ -227,7 +228,14 @@ TEST_F(UpdateProcsTest, RunScriptUpdateRunsTheSqlEntriesOnTheSecondSession)
     writeBundle(path, {{QStringLiteral("b.SQL"), "Result = 'insert into ex_org (id, kod) values (700002, 2)';"},
                           {QStringLiteral("a.sql"), "Result = 'insert into ex_org (id, kod) values (700001, 1)';"},
                           {QStringLiteral("readme.txt"), "not sql"}});
+    // The SQL monitor hears of the file before its statements.
+    QStringList heard;
+    TSQLMonitorListener monitor([&](QObject *, const QString &text, const QString &fileName, const TSQLParams *,
+                                    TPDObject *) { heard << fileName + QLatin1Char('|') + text.left(20); });
     EXPECT_TRUE(RunScriptUpdate(QString(), path, QString(), TObjectID(), TObjectID(), 0));
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard.first(), path + QLatin1Char('|'));
+    monitor.Stop();
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(balloons, (QList<QStringList> {{"Обновления БД", "Скрипты обновлений успешно запущены", "1"}}));
     // Committed: another connection sees both rows.
@@ -250,7 +258,18 @@ TEST_F(UpdateProcsTest, RunScriptUpdateFailureKeepsTheFileAndCommitsNothing)
     const QString path = files.filePath(QStringLiteral("upd.bin"));
     writeBundle(path, {{QStringLiteral("1.SQL"), "Result = 'insert into ex_org (id, kod) values (700011, 11)';"},
                           {QStringLiteral("2.SQL"), "Result = 'insert into no_such_table (id) values (1)';"}});
+    // The monitor hears of the file, then of its error, both under the file's name.
+    QStringList heard;
+    TSQLMonitorListener monitor([&](QObject *, const QString &text, const QString &fileName, const TSQLParams *,
+                                    TPDObject *) {
+        if (fileName == path)
+            heard << text;
+    });
     EXPECT_THROW(RunScriptUpdate(QString(), path, QString(), TObjectID(), TObjectID(), 0), EAbort);
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_EQ(heard.at(0), QString());
+    EXPECT_TRUE(heard.at(1).contains(QLatin1String("NO_SUCH_TABLE"), Qt::CaseInsensitive)) << heard.at(1).toStdString();
+    monitor.Stop();
     EXPECT_TRUE(QFileInfo::exists(path));
     ASSERT_EQ(balloons.size(), 1);
     EXPECT_EQ(balloons.first().at(0), QStringLiteral("Обновления БД"));

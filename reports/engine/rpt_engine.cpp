@@ -487,7 +487,8 @@ public:
             po.color = o.color;
             po.background = o.background;
             if (o.kind == TRTemplateObject::Text) {
-                po.text = co.text.evaluate(*this, o.displayFormat);
+                po.text = co.text.evaluate(*this, o.displayFormat, &po.value);
+                po.format = o.displayFormat;
                 po.fontFamily = o.fontFamily;
                 po.fontSize = o.fontSize;
                 po.bold = o.bold;
@@ -672,13 +673,15 @@ public:
         }
     }
 
-    void runMaster(int master, const QList<int> &groups, bool first)
+    // The column header stands above the first master band's rows in every pass; only the
+    // first pass reports progress.
+    void runMaster(int master, const QList<int> &groups, bool firstMaster, bool progress)
     {
         DatasetState &ds = datasets[bands[master].dataset];
         const int rows = ds.model ? ds.model->rowCount() : 0;
-        if (first)
+        if (progress)
             Q_EMIT q->progressStarted(rows);
-        const int columnHeader = first ? firstBand(Band::ColumnHeader) : -1;
+        const int columnHeader = firstMaster ? firstBand(Band::ColumnHeader) : -1;
         if (columnHeader >= 0) {
             placeFlow(columnHeader, -1);
             columnHeaderActive = columnHeader;
@@ -715,7 +718,7 @@ public:
             printDetails(master);
             if (bands[master].child >= 0 && !hidden())
                 placeFlow(bands[master].child, currentDrill());
-            if (first)
+            if (progress)
                 Q_EMIT q->progressPosition(r + 1);
         }
         if (rows > 0) {
@@ -747,7 +750,7 @@ public:
             if (t == Band::GroupHeader) {
                 groups.append(int(i));
             } else if (t == Band::MasterData) {
-                runMaster(int(i), groups, first && firstMaster);
+                runMaster(int(i), groups, firstMaster, first && firstMaster);
                 firstMaster = false;
                 groups.clear();
             }

@@ -814,8 +814,18 @@ TRTextTemplate TRTextTemplate::parse(const QString &text)
     return t;
 }
 
-QString TRTextTemplate::evaluate(TRExprContext &context, const QString &displayFormat) const
+QString TRTextTemplate::evaluate(TRExprContext &context, const QString &displayFormat, QVariant *value) const
 {
+    if (value)
+        *value = QVariant();
+    if (value && m_parts.size() == 1 && m_parts.front().expression) {
+        const TRValue v = m_parts.front().expression->evaluate(context);
+        if (v.kind() == TRValue::Number)
+            *value = v.toDouble();
+        else if (v.kind() == TRValue::Date || v.kind() == TRValue::DateTime)
+            *value = v.toVariant().toDateTime();
+        return v.format(displayFormat);
+    }
     QString out;
     for (const Part &p : m_parts) {
         if (p.expression)

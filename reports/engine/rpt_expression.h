@@ -130,7 +130,10 @@ public:
     TRTextTemplate &operator=(TRTextTemplate &&) noexcept;
 
     static TRTextTemplate parse(const QString &text);
-    QString evaluate(TRExprContext &context, const QString &displayFormat) const;
+    // The text with every expression's value in the display format. When the text is one
+    // expression alone and its value a number or a date, *value gets that value (a double or a
+    // QDateTime) for outputs that keep typed cells; otherwise it is cleared.
+    QString evaluate(TRExprContext &context, const QString &displayFormat, QVariant *value = nullptr) const;
     bool isConstant() const;
     QList<TRExpression *> expressions() const;
 

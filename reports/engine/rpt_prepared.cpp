@@ -4,6 +4,7 @@
 #include <core/base/fw_exceptions.h>
 
 #include <QDataStream>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -11,7 +12,8 @@
 namespace {
 
 const QByteArray kSignature = QByteArrayLiteral("ZELMAR-PREPARED-REPORT\n");
-constexpr quint32 kVersion = 1;
+// Version 2 adds the typed value and format of a text; files of version 1 still load.
+constexpr quint32 kVersion = 2;
 constexpr quint32 kEndMark = 0x5A52454E; // "ZREN"
 
 QString mm(double v)
@@ -41,15 +43,24 @@ const char *bandTypeName(int t)
     return t >= 0 && t < 10 ? names[t] : "?";
 }
 
-QDataStream &operator<<(QDataStream &s, const TRPlacedObject &o)
+// The typed value of a text: 0 none, 1 a number, 2 a date and time.
+enum : qint8 { NoValue = 0, NumberValue = 1, DateValue = 2 };
+
+void writeObject(QDataStream &s, const TRPlacedObject &o)
 {
     s << qint32(o.kind) << o.rect << o.text << o.fontFamily << o.fontSize << o.bold << o.italic
       << o.underline << qint32(o.alignment) << o.wordWrap << qint32(o.frame) << o.frameWidth
       << o.color << o.background << o.image;
-    return s;
+    if (o.value.typeId() == QMetaType::Double)
+        s << qint8(NumberValue) << o.value.toDouble();
+    else if (o.value.typeId() == QMetaType::QDateTime)
+        s << qint8(DateValue) << o.value.toDateTime();
+    else
+        s << qint8(NoValue);
+    s << o.format;
 }
 
-QDataStream &operator>>(QDataStream &s, TRPlacedObject &o)
+void readObject(QDataStream &s, TRPlacedObject &o, quint32 version)
 {
     qint32 kind = 0;
     qint32 align = 0;
@@ -62,7 +73,22 @@ QDataStream &operator>>(QDataStream &s, TRPlacedObject &o)
     o.kind = TRPlacedObject::Kind(kind);
     o.alignment = align;
     o.frame = frame;
-    return s;
+    if (version < 2)
+        return;
+    qint8 valueKind = NoValue;
+    s >> valueKind;
+    if (valueKind == NumberValue) {
+        double v = 0;
+        s >> v;
+        o.value = v;
+    } else if (valueKind == DateValue) {
+        QDateTime v;
+        s >> v;
+        o.value = v;
+    } else if (valueKind != NoValue) {
+        s.setStatus(QDataStream::ReadCorruptData);
+    }
+    s >> o.format;
 }
 
 } // namespace
@@ -134,7 +160,7 @@ QByteArray TRPreparedReport::toBytes() const
                 s << b.name << qint32(b.type) << b.top << b.height << qint32(b.drillGroup)
                   << quint32(b.objects.size());
                 for (const TRPlacedObject &o : b.objects)
-                    s << o;
+                    writeObject(s, o);
             }
         }
         s << quint32(outline.size());
@@ -163,7 +189,7 @@ TRPreparedReport TRPreparedReport::fromBytes(const QByteArray &bytes, const QStr
     h >> version >> size >> sum;
     if (h.status() != QDataStream::Ok)
         throw damaged;
-    if (version != kVersion)
+    if (version < 1 || version > kVersion)
         throw EFWError(QStringLiteral("Неизвестная версия подготовленного отчета ") + name);
     const QByteArray payload = bytes.mid(kSignature.size() + 14);
     if (quint64(payload.size()) != size || qChecksum(payload) != sum)
@@ -187,7 +213,7 @@ TRPreparedReport TRPreparedReport::fromBytes(const QByteArray &bytes, const QStr
             b.drillGroup = group;
             for (quint32 k = 0; k < no && s.status() == QDataStream::Ok; ++k) {
                 TRPlacedObject o;
-                s >> o;
+                readObject(s, o, version);
                 b.objects.append(o);
             }
             page.bands.append(b);

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QVariant>
 
 // An object placed on a page. Rectangles are millimetres from the page's top left corner.
 struct TRPlacedObject
@@ -27,6 +28,10 @@ struct TRPlacedObject
     QColor color = Qt::black;
     QColor background;
     QByteArray image;  // pictures: the encoded image
+    // A text that is one number or date: that value (a double or a QDateTime) and the text's
+    // display format, for outputs that keep typed cells (XLSX); invalid otherwise.
+    QVariant value;
+    QString format;
 };
 
 // A band as it was placed: its name and kind (TRTemplateBand::Type), its strip on the page,

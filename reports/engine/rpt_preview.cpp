@@ -23,6 +23,7 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -60,7 +61,7 @@ public:
     enum Mode { Factor, WholePage, PageWidth } mode = Factor;
     bool editMode = false;
     QString lastFind;
-    QToolBar *toolBar = nullptr;
+    QList<QToolBar *> bars;
     QComboBox *zoomBox = nullptr;
     QLineEdit *findEdit = nullptr;
     QTreeWidget *outline = nullptr;
@@ -185,45 +186,39 @@ TRPreview::TRPreview(QWidget *parent)
     d->q = this;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    d->toolBar = new QToolBar(this);
-    layout->addWidget(d->toolBar);
-    auto add = [this](const char *name, const QString &text, auto slot) {
-        QAction *a = d->toolBar->addAction(text);
+    // Three rows of commands, so that none is pushed into an overflow menu and the find box
+    // keeps its width however long the captions are: zoom and outputs, the pages, then find,
+    // outline and editing.
+    auto newBar = [this, layout](const char *name) {
+        auto *bar = new QToolBar(this);
+        bar->setObjectName(QLatin1String(name));
+        layout->addWidget(bar);
+        d->bars.append(bar);
+        return bar;
+    };
+    QToolBar *bar = newBar("PreviewTools");
+    QToolBar *pagesBar = newBar("PreviewPageTools");
+    QToolBar *findBar = newBar("PreviewFindTools");
+    auto add = [this, &bar](const char *name, const QString &text, auto slot) {
+        QAction *a = bar->addAction(text);
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
     d->zoomBox = new QComboBox(this);
     d->zoomBox->setEditable(true);
+    d->zoomBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    d->zoomBox->setMinimumContentsLength(6);
     d->zoomBox->addItems({QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
         QStringLiteral("150%"), QStringLiteral("200%"), QStringLiteral("Вся страница"),
         QStringLiteral("По ширине")});
     d->zoomBox->setCurrentText(QStringLiteral("100%"));
     connect(d->zoomBox, &QComboBox::textActivated, this, &TRPreview::setZoomText);
-    d->toolBar->addWidget(d->zoomBox);
+    bar->addWidget(d->zoomBox);
     add("actZoom100", QStringLiteral("100%"), [this] { setZoom(1); });
     add("actWholePage", QStringLiteral("Вся страница"), [this] { zoomWholePage(); });
     add("actPageWidth", QStringLiteral("По ширине"), [this] { zoomPageWidth(); });
-    d->toolBar->addSeparator();
-    add("actFirst", QStringLiteral("Первая"), [this] { firstPage(); });
-    add("actPrior", QStringLiteral("Предыдущая"), [this] { previousPage(); });
-    add("actNext", QStringLiteral("Следующая"), [this] { nextPage(); });
-    add("actLast", QStringLiteral("Последняя"), [this] { lastPage(); });
-    d->toolBar->addSeparator();
-    d->findEdit = new QLineEdit(this);
-    d->findEdit->setObjectName(QStringLiteral("findEdit"));
-    d->findEdit->setPlaceholderText(QStringLiteral("Найти"));
-    d->toolBar->addWidget(d->findEdit);
-    connect(d->findEdit, &QLineEdit::returnPressed, this, [this] { find(d->findEdit->text()); });
-    add("actFind", QStringLiteral("Найти"), [this] { find(d->findEdit->text()); });
-    d->toolBar->addSeparator();
-    QAction *tree = add("actOutline", QStringLiteral("Дерево"), [this](bool on) { setOutlineVisible(on); });
-    tree->setCheckable(true);
-    add("actCollapseAll", QStringLiteral("Свернуть все"), [this] { collapseAll(); });
-    add("actExpandAll", QStringLiteral("Развернуть все"), [this] { expandAll(); });
-    QAction *edit = add("actEdit", QStringLiteral("Редактировать отчет"), [this](bool on) { setEditMode(on); });
-    edit->setCheckable(true);
-    d->toolBar->addSeparator();
+    bar->addSeparator();
     add("actPrint", QStringLiteral("Печать"), [this] {
         try {
             TRRenderer::printDefault(d->report, true, this);
@@ -240,6 +235,26 @@ TRPreview::TRPreview(QWidget *parent)
         TRMailDialog dialog(d->report, QStringLiteral("Отчет"), this);
         dialog.exec();
     });
+    bar = pagesBar;
+    add("actFirst", QStringLiteral("Первая"), [this] { firstPage(); });
+    add("actPrior", QStringLiteral("Предыдущая"), [this] { previousPage(); });
+    add("actNext", QStringLiteral("Следующая"), [this] { nextPage(); });
+    add("actLast", QStringLiteral("Последняя"), [this] { lastPage(); });
+    bar = findBar;
+    d->findEdit = new QLineEdit(this);
+    d->findEdit->setObjectName(QStringLiteral("findEdit"));
+    d->findEdit->setPlaceholderText(QStringLiteral("Найти"));
+    d->findEdit->setMinimumWidth(d->findEdit->fontMetrics().horizontalAdvance(QStringLiteral("Поиск по отчету")) + 24);
+    bar->addWidget(d->findEdit);
+    connect(d->findEdit, &QLineEdit::returnPressed, this, [this] { find(d->findEdit->text()); });
+    add("actFind", QStringLiteral("Найти"), [this] { find(d->findEdit->text()); });
+    bar->addSeparator();
+    QAction *tree = add("actOutline", QStringLiteral("Дерево"), [this](bool on) { setOutlineVisible(on); });
+    tree->setCheckable(true);
+    add("actCollapseAll", QStringLiteral("Свернуть все"), [this] { collapseAll(); });
+    add("actExpandAll", QStringLiteral("Развернуть все"), [this] { expandAll(); });
+    QAction *edit = add("actEdit", QStringLiteral("Редактировать отчет"), [this](bool on) { setEditMode(on); });
+    edit->setCheckable(true);
 
     auto *splitter = new QSplitter(this);
     d->outline = new QTreeWidget(splitter);
@@ -389,6 +404,9 @@ bool TRPreview::outlineVisible() const
 void TRPreview::setOutlineVisible(bool visible)
 {
     d->outline->setVisible(visible);
+    // the page's room changes with the outline once the splitter has laid it out: a whole-page
+    // or page-width zoom follows it
+    QTimer::singleShot(0, this, [this] { d->updateZoom(); });
     if (QAction *a = action(QStringLiteral("actOutline"))) {
         const QSignalBlocker block(a);
         a->setChecked(visible);
@@ -443,7 +461,11 @@ QComboBox *TRPreview::zoomBox() const
 
 QAction *TRPreview::action(const QString &objectName) const
 {
-    return d->toolBar->findChild<QAction *>(objectName);
+    for (QToolBar *bar : d->bars) {
+        if (QAction *a = bar->findChild<QAction *>(objectName))
+            return a;
+    }
+    return nullptr;
 }
 
 void TRPreview::resizeEvent(QResizeEvent *event)

@@ -5,7 +5,7 @@
 #include "rpt_template.h"
 
 #include <core/base/fw_exceptions.h>
-#include <core/system/sys_xlsx.h>
+#include <forms/grid/grid_export.h>
 
 #include <QBuffer>
 #include <QFont>
@@ -164,16 +164,13 @@ bool TRRenderer::printDefault(const TRPreparedReport &report, bool showDialog, Q
 
 void TRRenderer::exportXlsx(const TRPreparedReport &report, const QString &path)
 {
-    const XlsxApi &x = xlsxApi();
-    if (!x.loaded())
-        throw EFWError(QStringLiteral("Не удалось загрузить libxlsxwriter: ") + x.error);
     // Rows and columns by position, in half-millimetre steps; pages follow one another.
     struct Cell
     {
         int page;
         qint64 y;
         qint64 x;
-        QString text;
+        const TRPlacedObject *object;
     };
     QList<Cell> cells;
     QSet<qint64> xs;
@@ -183,7 +180,7 @@ void TRRenderer::exportXlsx(const TRPreparedReport &report, const QString &path)
                 if (o.kind != TRPlacedObject::Text || o.text.isEmpty())
                     continue;
                 const qint64 cx = std::llround(o.rect.x() * 2);
-                cells.append(Cell{p, std::llround(o.rect.y() * 2), cx, o.text});
+                cells.append(Cell{p, std::llround(o.rect.y() * 2), cx, &o});
                 xs.insert(cx);
             }
         }
@@ -194,40 +191,47 @@ void TRRenderer::exportXlsx(const TRPreparedReport &report, const QString &path)
     QList<qint64> columns(xs.begin(), xs.end());
     std::sort(columns.begin(), columns.end());
 
-    lxw_workbook_options options{};
-    options.constant_memory = 1;
-    const QByteArray file = path.toLocal8Bit();
-    lxw_workbook *wb = x.workbookNewOpt(file.constData(), &options);
-    if (!wb)
-        throw EFWError(QStringLiteral("Не удалось создать файл %1").arg(path));
-    lxw_worksheet *ws = x.addWorksheet(wb, nullptr);
+    // The sheet goes through the grid layer's spreadsheet writer: numbers and dates are
+    // numeric cells in their display format, texts stay texts.
+    GridExportTable table;
+    QList<int> widths;
     for (int c = 0; c + 1 < columns.size(); ++c) {
-        // A column as wide as the gap to the next one (about 2 mm a character).
-        x.setColumn(ws, lxw_col_t(c), lxw_col_t(c), double(columns[c + 1] - columns[c]) / 4.0,
-            nullptr);
+        // A column as wide as the gap to the next one (about 2 mm a character, 7 pixels each).
+        widths.append(int(std::lround(double(columns[c + 1] - columns[c]) / 4.0 * 7.0)));
     }
-    int row = -1;
+    table.widths = {widths};
     std::pair<int, qint64> rowKey{-1, -1};
     for (int i = 0; i < cells.size();) {
         const Cell &cell = cells.at(i);
         if (std::pair(cell.page, cell.y) != rowKey) {
             rowKey = {cell.page, cell.y};
-            ++row;
+            table.rows.append(GridExportRow());
         }
-        // Texts that fall into one cell are joined.
-        QString text = cell.text;
+        GridExportRow &row = table.rows.last();
+        const int col = int(columns.indexOf(cell.x));
+        while (row.cells.size() < col)
+            row.cells.append(GridExportCell());
+        GridExportCell out;
+        out.text = cell.object->text;
+        out.alignment = Qt::Alignment(cell.object->alignment) | Qt::AlignVCenter;
+        if (!(out.alignment & Qt::AlignHorizontal_Mask))
+            out.alignment |= Qt::AlignLeft;
+        out.value = cell.object->value;
+        out.format = cell.object->format;
+        // Texts that fall into one cell are joined, and the cell becomes a text.
         int j = i + 1;
         while (j < cells.size() && cells[j].page == cell.page && cells[j].y == cell.y
-            && cells[j].x == cell.x)
-            text += u' ' + cells[j++].text;
-        const int col = int(columns.indexOf(cell.x));
-        x.writeString(ws, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(), nullptr);
+            && cells[j].x == cell.x) {
+            out.text += u' ' + cells[j++].object->text;
+            out.value = QVariant();
+            out.format.clear();
+        }
+        row.cells.append(out);
         i = j;
     }
-    const lxw_error err = x.close(wb);
-    if (err != LXW_NO_ERROR)
-        throw EFWError(QStringLiteral("Не удалось записать файл %1: %2")
-                           .arg(path, QString::fromUtf8(x.strerror(err))));
+    QString error;
+    if (!GridExport::write(table, path, GridExportFormat::Xlsx, &error))
+        throw EFWError(error);
 }
 
 QList<TRExportFilter> TRRenderer::exportFilters()

@@ -42,7 +42,8 @@ public:
     static bool printDefault(const TRPreparedReport &report, bool showDialog, QWidget *parent);
 
     // Each placed text in a cell: columns and rows by the texts' positions, pages one under
-    // the other. Fails with a clear message when libxlsxwriter is missing or cannot write.
+    // the other; a text that is one number or date is a numeric cell in its display format.
+    // Written under a temporary name; fails with a clear message when it cannot be written.
     static void exportXlsx(const TRPreparedReport &report, const QString &path);
 
     static QList<TRExportFilter> exportFilters();

@@ -7,6 +7,7 @@
 #include <core/base/fw_tray.h>
 #include <core/base/tests/core_test_util.h>
 #include <core/model/zelmar_bin.h>
+#include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_params.h>
 #include <core/sql/tests/db_fixture.h>
@@ -305,14 +306,27 @@ TEST_F(ReportPatternTest, ScriptAndDatabaseFailures)
     };
     EXPECT_EQ(p->EvalScriptFile(memo), QStringLiteral("Продажи за май"));
 
-    // A statement the database refuses: the monitor gets the error, the run ends silently.
+    // A statement the database refuses: the monitor gets the error; the run ends silently when
+    // the database error window has shown it, and raises it for the user to see otherwise.
     const QString query1 = root + QStringLiteral("Fin\\Sales\\Sales.sqlib1");
     writeBytes(NamedTextLocalPath(query1), QByteArray("Result = 'select nothing from no_such_table';\r\n"));
     p->Setup();
-    const QString failure = failureText([&] { p->RunQuery(1); });
-    EXPECT_TRUE(failure.startsWith(QLatin1String("<abort> "))) << failure.toStdString();
-    EXPECT_TRUE(monitoredText(QStringLiteral("select nothing from no_such_table"), query1));
-    EXPECT_TRUE(monitoredText(failure.mid(8), query1)) << failure.toStdString();
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window);
+        QStringList shown;
+        if (window)
+            TSDIBSession::Hook() = [&shown](const EFWError &e, TSDSession *) {
+                shown << e.message();
+                Abort(e.message());
+            };
+        const QString failure = failureText([&] { p->RunQuery(1); });
+        TSDIBSession::Hook() = nullptr;
+        EXPECT_EQ(failure.startsWith(QLatin1String("<abort> ")), window) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QLatin1String("NO_SUCH_TABLE"), Qt::CaseInsensitive)) << failure.toStdString();
+        EXPECT_EQ(shown.size(), window ? 1 : 0);
+        EXPECT_TRUE(monitoredText(QStringLiteral("select nothing from no_such_table"), query1));
+        EXPECT_TRUE(monitoredText(window ? failure.mid(8) : failure, query1)) << failure.toStdString();
+    }
 }
 
 TEST_F(ReportPatternTest, TheReportsSessionServesEveryInstanceOfItsReports)

@@ -4,18 +4,22 @@
 #include "report_template_page.h"
 
 #include <reports/engine/rpt_engine.h>
+#include <reports/report_pattern.h>
 #include <reports/report_registry.h>
 #include <reports/report_sessions.h>
 
 #include <forms/slot_edge.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/model/dmobject.h>
 #include <core/model/dmsession.h>
 #include <core/model/zelmar_bin.h>
 #include <core/script/fw_script.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sd_query_model.h>
+#include <core/sql/sql_object.h>
+#include <core/sql/sql_params.h>
 
 #include <QAction>
 #include <QTabWidget>
@@ -147,8 +151,18 @@ void TFormBaseReportFast::RunQuery()
     TREngine *engine = d->templatePage->Engine();
     engine->setDataset(QStringLiteral("DataSet"), nullptr);
     d->dataset->Close();
+    // Every ":NAME" of the SQL that names a script variable is bound to its value, as the
+    // report patterns do; no value is written into the statement.
+    TSQLParams params;
+    for (const QString &param : TSDQuery::ParseParamNames(d->lastSql)) {
+        const QVariant value = script.Variable(param);
+        if (value.isValid())
+            BindReportVariable(params, param, QString(), value);
+    }
     // the mapper keeps its dataset; the model reads all rows from it at once
-    TSDQuery *query = OpenPDClassSQL(GetSession(), GetPDClass(), d->lastSql, name);
+    auto *mapper = dynamic_cast<TSQLObjectBase *>(GetDMObject(GetSession(), GetPDClass(), false));
+    TSDQuery *query = mapper ? mapper->OpenSQLWithParams(d->lastSql, name, params)
+                             : OpenPDClassSQL(GetSession(), GetPDClass(), d->lastSql, name);
     d->dataset->Open(query);
     engine->setDataset(QStringLiteral("DataSet"), d->dataset);
 }

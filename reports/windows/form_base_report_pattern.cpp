@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QHash>
+#include <QTime>
 #include <QLabel>
 #include <QPalette>
 #include <QStringList>
@@ -362,9 +364,30 @@ void TFormBaseReportPattern::AddScriptVariables()
     const bool loading = d->loading;
     d->loading = true;
     try {
+        // A date or time parameter reaches the SQL as a date or a time, not as the day number
+        // its script variable holds.
+        QHash<QString, int> dated;
+        for (int i = 0; i < d->set->Count(); ++i) {
+            const int kind = d->set->Kind(i);
+            if (kind == TpdReportInfoBase::KindDate || kind == TpdReportInfoBase::KindTime)
+                dated.insert(d->set->Params.at(i)->NameEng(), i);
+        }
         PublishParamVariables(*d->set, *d->editor,
-            [pattern](const QString &name, const QString &type, const QVariant &value) {
-                pattern->AddVariable(name, type, value);
+            [this, pattern, &dated](const QString &name, const QString &type, const QVariant &value) {
+                const auto at = dated.constFind(name);
+                if (at == dated.constEnd()) {
+                    pattern->AddVariable(name, type, value);
+                    return;
+                }
+                // an empty or unreadable value is NULL (a time of 0 is midnight when typed)
+                const TDateTime days(value.toDouble());
+                const bool typed = !ParamText(*d->editor, *at).trimmed().isEmpty();
+                QVariant bound;
+                if (d->set->Kind(*at) == TpdReportInfoBase::KindDate)
+                    bound = typed && !days.isNull() ? QVariant(days.toDate()) : QVariant(QMetaType::fromType<QDate>());
+                else
+                    bound = typed ? QVariant(days.toTime()) : QVariant(QMetaType::fromType<QTime>());
+                pattern->AddVariable(name, type, value, bound);
             });
     } catch (...) {
         d->loading = loading;
@@ -381,19 +404,20 @@ void TFormBaseReportPattern::SetReportVariables()
     const QString category = QStringLiteral(" ReportParams");
     if (!variables.names().contains(category))
         variables.addCategory(category);
-    auto quoted = [](const QString &text) { return QString(QLatin1Char('\'') + text + QLatin1Char('\'')); };
+    // The template's variables are typed values: a text prints as it stands, without the
+    // quotes an expression text would need.
     for (int i = 0; i < d->set->Count(); ++i) {
         if (d->set->Kind(i) == TpdReportInfoBase::KindCategory)
             continue;
         const QString name = QStringLiteral("PARAM_") + d->set->Params.at(i)->NameEng();
         const QVariant value = d->editor->Value(i);
         if (!IsVarArray(value)) {
-            variables.set(name, quoted(ParamText(*d->editor, i)));
+            variables.set(name, ParamText(*d->editor, i));
             continue;
         }
         const QVariantList elements = value.toList();
         for (int k = 0; k < elements.size(); ++k)
-            variables.set(name + QString::number(k), quoted(elements.at(k).toString()));
+            variables.set(name + QString::number(k), elements.at(k).toString());
     }
 }
 

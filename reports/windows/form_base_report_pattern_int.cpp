@@ -33,8 +33,10 @@
 #include <core/sql/sd_query.h>
 #include <core/sql/sd_query_model.h>
 #include <core/sql/sql_object.h>
+#include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
+#include <core/system/sys_pd_tree.h>
 
 #include <forms/form_base.h>
 #include <forms/form_base_db.h>
@@ -68,6 +70,7 @@
 #include <QPair>
 #include <QPrinter>
 #include <QSplitter>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -376,6 +379,26 @@ TFormBaseReportPatternInt::TFormBaseReportPatternInt(QWidget *owner, const QStri
     saveButton->setPopupMode(QToolButton::InstantPopup);
     templateTools->addWidget(saveButton);
     TemplatePage()->DesignerAction()->setText(QStringLiteral("Редактировать шаблон"));
+    // The preview's commands as this form names them, and its zoom box of four steps.
+    const QList<QPair<const char *, const char *>> previewTexts = {
+        {"actFirst", "Первая страница"}, {"actPrior", "Предыдущая страница"},
+        {"actNext", "Следующая страница"}, {"actLast", "Последняя страницу"},
+        {"actZoom100", "Масштаб 100%"}, {"actWholePage", "Вся страница"},
+        {"actPageWidth", "Оптимально по ширине"}, {"actFind", "Поиск по отчету"},
+        {"actOutline", "Скрыть/показать дерево "}};
+    for (const auto &[name, text] : previewTexts) {
+        if (QAction *a = Preview()->action(QLatin1String(name)))
+            a->setText(QString::fromUtf8(text));
+    }
+    if (QAction *first = Preview()->action(QStringLiteral("actFirst")))
+        first->setToolTip(QStringLiteral("Перейти на первую страницу"));
+    {
+        QComboBox *zoom = Preview()->zoomBox();
+        const QSignalBlocker block(zoom);
+        zoom->clear();
+        zoom->addItems({QStringLiteral("50%"), QStringLiteral("100%"), QStringLiteral("150%"), QStringLiteral("200%")});
+        zoom->setCurrentText(QStringLiteral("100%"));
+    }
 
     // The engine's progress goes to the main session's progress display.
     auto notify = [](const QString &text, int percent) {
@@ -611,6 +634,22 @@ double TFormBaseReportPatternInt::ZoomOfText(const QString &text)
     bool ok = false;
     const double value = number.toDouble(&ok);
     return ok ? value / 100.0 : 0.0;
+}
+
+QString TFormBaseReportPatternInt::GetHelpURL() const
+{
+    QString page;
+    switch (PageControl()->currentIndex()) {
+    case PageGrid: page = QStringLiteral("Report.html"); break;
+    case PagePivot: page = QStringLiteral("PivotReport.html"); break;
+    case PageTemplate: page = QStringLiteral("FastReport.html"); break;
+    case PageChart: page = QStringLiteral("Chart.html"); break;
+    case PageBrowser: page = QStringLiteral("WebBrowser.html"); break;
+    default: return TFormBaseReport::GetHelpURL();
+    }
+    const TpdReportInfo *info = d->pattern->GetReportInfo();
+    TpdTree *root = GetTreeRoot();
+    return (root ? root->HelpURL() : QString()) + (info ? info->FormName() : QString()) + page;
 }
 
 QString TFormBaseReportPatternInt::ExportFileName() const

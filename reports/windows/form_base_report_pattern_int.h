@@ -190,6 +190,10 @@ public:
     // record. Answers false, archiving nothing, when the setting is empty.
     bool ArchivePreparedReport(const QString &oper, const TRPreparedReport &report);
 
+    // The root form's help address; on the grid, pivot, template, chart and browser pages the
+    // help node's address + the definition's FormName + "Report.html", "PivotReport.html",
+    // "FastReport.html", "Chart.html" or "WebBrowser.html".
+    QString GetHelpURL() const override;
     int GetPageFlags() const override;
     void BuildData() override;
     // Leaving the settings page always goes on (after the period check of a form with a period).

@@ -31,4 +31,5 @@ TdmScsReport::TdmScsReport(TDMSession *session)
     AddField(c, QStringLiteral("DatBegin"), QStringLiteral("dat_begin"));
     AddField(c, QStringLiteral("DatEnd"), QStringLiteral("dat_end"));
     AddField(c, QStringLiteral("DatReport"), QStringLiteral("dat_report"));
+    AddField(c, QStringLiteral("KolBso"), QStringLiteral("kol_bso"));
 }

@@ -16,6 +16,7 @@ class TpdScsReport : public TPDObject
     Q_PROPERTY(TDateTime DatBegin READ DatBegin WRITE SetDatBegin)
     Q_PROPERTY(TDateTime DatEnd READ DatEnd WRITE SetDatEnd)
     Q_PROPERTY(TDateTime DatReport READ DatReport WRITE SetDatReport)
+    Q_PROPERTY(int KolBso READ KolBso WRITE SetKolBso)
 public:
     Q_INVOKABLE explicit TpdScsReport(TFWObject *owner = nullptr) : TPDObject(owner) { }
 
@@ -33,6 +34,9 @@ public:
     void SetDatEnd(TDateTime v) { SetDateTimeField(m_datEnd, v); }
     TDateTime DatReport() const { return m_datReport; }
     void SetDatReport(TDateTime v) { SetDateTimeField(m_datReport, v); }
+    // The number of blanks (sales with a blank number) of the report.
+    int KolBso() const { return m_kolBso; }
+    void SetKolBso(int v) { SetIntegerField(m_kolBso, v); }
 
     // The report's sales, read on first use and owned by the report.
     TpdSaleList *GetSales();
@@ -49,6 +53,7 @@ private:
     TDateTime m_datBegin;
     TDateTime m_datEnd;
     TDateTime m_datReport;
+    int m_kolBso = 0;
     TpdSaleList *m_sales = nullptr;
 };
 

@@ -222,6 +222,22 @@ protected:
         return doc;
     }
 
+    // An invoice in work, in euros, of 800 by the report with 80 of commission; not yet saved.
+    TpdScsAviaInvoiceDoc *newInvoice(TpdProcessIn *process, qint64 orgId, TObjectID report)
+    {
+        auto *doc = new TpdScsAviaInvoiceDoc(session);
+        doc->SetFlowProcessInID(process->GetID());
+        doc->SetStatus(1);
+        doc->SetNum(3);
+        doc->SetDat(day(3, 2));
+        doc->SetOrgId(id(orgId));
+        doc->SetScsReportToAirlineId(report);
+        doc->SetCurrencyId(id(EurId));
+        doc->SetPsumReport(800);
+        doc->SetPsumKomis(80);
+        return doc;
+    }
+
     void addLine(TpdScsAviaBuchSprDoc *doc, qint64 currency, double tarif, double komis)
     {
         TpdScsAviaBuchSprLine line(session);
@@ -386,19 +402,10 @@ TEST_F(ScsAviaWindowsTest, TheInvoiceCheckOfACorrectDebitSaysSoAndNoKeepsTheDial
     const TObjectID report = addReport(AgentA, agreement->ContractId(), 12, day(1, 1), day(31, 1), day(3, 2));
     addSale(report, EurId, 1, 1000, 100, day(5, 1));
     addSale(report, EurId, 2, 200, 20, day(6, 1));
-    std::unique_ptr<TpdScsAviaInvoiceDoc> doc(new TpdScsAviaInvoiceDoc(session));
-    doc->SetFlowProcessInID(invoices->GetID());
-    doc->SetStatus(1);
-    doc->SetNum(3);
-    doc->SetDat(day(3, 2));
-    doc->SetOrgId(id(AgentA));
-    doc->SetScsReportToAirlineId(report);
-    doc->SetCurrencyId(id(EurId));
+    std::unique_ptr<TpdScsAviaInvoiceDoc> doc(newInvoice(invoices, AgentA, report));
     doc->SetFine(0.1);
     doc->SetFineMax(10);
     doc->SetFineDat(day(10, 2));
-    doc->SetPsumReport(800);
-    doc->SetPsumKomis(80);
     doc->Save();
     session->Commit();
 
@@ -586,17 +593,71 @@ TEST_F(ScsAviaWindowsTest, ThePrintedCertificateHoldsTheAgentTheReportAndBothLin
     form->close();
 }
 
+TEST_F(ScsAviaWindowsTest, TheWindowsReadTheContractNameTheCarrierCodeAndTheAgentCode)
+{
+    // An enclosure under its contract, the airline code of the carrier and the agent's code.
+    exec(QStringLiteral("insert into fin_contract (fin_contract_id, type_zap, parent_id, name, num) "
+                        "values (9601, 1, null, 'Договор 5', 5)"));
+    exec(QStringLiteral("insert into fin_contract (fin_contract_id, type_zap, parent_id, name, num) "
+                        "values (9602, 0, 9601, 'Приложение 1', 1)"));
+    exec(QStringLiteral("insert into org_params (org_params_id, kod, name_rus, fl_close) values (9401, 'KOD', 'Код', 0)"));
+    exec(QStringLiteral("insert into org_params (org_params_id, kod, name_rus, fl_close) "
+                        "values (9402, 'KODAGENT', 'Код агента', 0)"));
+    exec(QStringLiteral("insert into org_params_values (org_params_values_id, org_params_id, org_id, fvalue) "
+                        "values (9501, 9401, 9302, 'B2')"));
+    exec(QStringLiteral("insert into org_params_values (org_params_values_id, org_params_id, org_id, fvalue) "
+                        "values (9502, 9402, 9301, '12345678')"));
+    TpdScsAviaContractDoc *agreement = addAgreement(AgentA, 7, day(1, 1), day(31, 12));
+    ASSERT_EQ(FillDiagramReport(session, QDate(2010, 1, 1), QDate(2010, 1, 31), {}), 1);
+    exec(QStringLiteral("update scs_diagram_report set contract_id = 9602"));
+    const TObjectID report = addReport(AgentA, agreement->ContractId(), 12, day(1, 1), day(31, 1), day(3, 2));
+    exec(QStringLiteral("update scs_report_to_airline set kol_bso = 17 where scs_report_to_airline_id = ")
+        + IDToStr(report));
+    TpdScsAviaBuchSprDoc *doc = addCertificate(AgentA, report, day(31, 1));
+    addLine(doc, EurId, 100, 10);
+    session->Commit();
+
+    auto *schedule = openList<TFormScsAviaDiagramReport>();
+    EXPECT_EQ(column(schedule, QStringLiteral("Contract.ContractEnclosureName")),
+        QStringList {QStringLiteral("Приложение 1. Договор 5")});
+    shot(schedule, QStringLiteral("scs_avia_diagram_report_contract"));
+
+    auto *form = openDialog<TFormScsAviaBuchSprDlg>(doc, TParamsEdit::mdEdit);
+    TPDListDataset *lines = form->Dataset();
+    ASSERT_EQ(lines->RecordCount(), 1);
+    EXPECT_EQ(lines->FieldValue(QStringLiteral("Org.KodParam")).toString(), QStringLiteral("B2"));
+    shot(form, QStringLiteral("scs_avia_buch_spr_dlg_carrier"));
+
+    window->show();
+    TFormBaseReport *printed = TFormBaseReport::ShowReport(&TFormScsAviaBuchSprReport::staticMetaObject,
+        QVariant::fromValue(doc->GetID()), false, nullptr, QStringLiteral("TFormScsAviaBuchSprReport.frf"), 1,
+        QVariant(), QString(), QString(), QString(), QString());
+    ASSERT_TRUE(printed);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    const QString dump = printed->Preview()->report().dump();
+    for (const QString &part : {QStringLiteral("бланков 17"), QStringLiteral("Код агента: 12345678"),
+             QStringLiteral("\"B2\"")})
+        EXPECT_TRUE(dump.contains(part)) << part.toStdString() << "\n" << dump.toStdString();
+    shot(printed, QStringLiteral("scs_avia_buch_spr_report_codes"));
+    printed->close();
+}
+
 TEST_F(ScsAviaWindowsTest, TheInvoiceAndCertificateListsShowTheirDocuments)
 {
-    TpdScsAviaBuchSprDoc *doc = addCertificate(AgentA, TObjectID(), day(5, 2));
+    addCertificate(AgentA, TObjectID(), day(5, 2));
+    TpdProcessIn *process = addProcess(QStringLiteral("1"), QStringLiteral("Инвойсы агентам"), true);
+    TpdScsAviaContractDoc *agreement = addAgreement(AgentB, 7, day(1, 1), day(31, 12), 0, EurId);
+    const TObjectID report = addReport(AgentB, agreement->ContractId(), 12, day(1, 1), day(31, 1), day(3, 2));
+    std::unique_ptr<TpdScsAviaInvoiceDoc> invoice(newInvoice(process, AgentB, report));
+    invoice->Save();
     session->Commit();
     auto *certificates = openList<TFormScsAviaBuchSpr>();
     EXPECT_EQ(column(certificates, QStringLiteral("Org.Name")), QStringList {QStringLiteral("АГЕНТ ПЕРВЫЙ")});
     shot(certificates, QStringLiteral("scs_avia_buch_spr_list"));
     auto *invoices = openList<TFormScsAviaInvoiceReport>();
-    EXPECT_EQ(invoices->Dataset()->RecordCount(), 0);
+    EXPECT_EQ(column(invoices, QStringLiteral("Org.Name")), QStringList {QStringLiteral("АГЕНТ ВТОРОЙ")});
+    EXPECT_EQ(column(invoices, QStringLiteral("PsumReport")), QStringList {QStringLiteral("800")});
     shot(invoices, QStringLiteral("scs_avia_invoice_list"));
-    (void)doc;
 }
 
 TEST_F(ScsAviaWindowsTest, BackspaceInTheScheduleClearsTheAgentOfTheEditedRow)

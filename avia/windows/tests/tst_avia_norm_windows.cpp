@@ -15,6 +15,7 @@
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_view.h>
 #include <forms/labeled_edits.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
@@ -35,6 +36,7 @@
 #include <testing/widget_test.h>
 
 #include <QDate>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 
@@ -229,6 +231,14 @@ void TestAviaNormWindows::fuelLinesNeedATypeAndFollowTheCurrentOne()
     // the head is locked while there are lines
     QVERIFY(dlg->HeadLocked());
     QVERIFY(dlg->edTypeVs->ReadOnly());
+    // every column, the season at the right too, shows whole at the dialog's size
+    QHeaderView *header = grid->view()->header();
+    const int last = header->logicalIndex(header->count() - 1);
+    QVERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) <= grid->view()->viewport()->width(),
+             qPrintable(QStringLiteral("%1 + %2 > %3")
+                            .arg(header->sectionViewportPosition(last))
+                            .arg(header->sectionSize(last))
+                            .arg(grid->view()->viewport()->width())));
     saveScreenshot(dlg, QStringLiteral("avia_gsm_norma_doc_dlg"));
     dlg->btnOk()->click();
     QCOMPARE(env->messages(), QStringList());

@@ -254,6 +254,8 @@ void TestAviaWindows::airportDuplicateQuestion()
                                                  : new TpdAirport(session()));
     TParamsEdit params(airport.get(), editedId ? TParamsEdit::mdEdit : TParamsEdit::mdInsert, session());
     auto dlg = openAirport(params);
+    // a stored airport shows its id, a new one none
+    QCOMPARE(dlg->edID->text(), editedId ? QString::number(editedId) : QString());
     if (!editedId) {
         type(dlg->edCodeSim, QStringLiteral("KGD"));
         type(dlg->edName, QStringLiteral("ХРАБРОВО"));
@@ -285,11 +287,13 @@ void TestAviaWindows::airportLikeName()
     QCOMPARE(fieldValues(form.get(), QStringLiteral("CodeSim")), QStringList{"LED"});
     saveScreenshot(form.get(), QStringLiteral("avia_airport_like_name"));
     // the list parameter becomes both names of an airport added from the chooser
-    QString nameSeen, latSeen;
+    QString nameSeen, latSeen, linkSeen, idSeen;
     answerModal([&](QWidget *modal) {
         if (auto *dlg = qobject_cast<TFormAviaAirportDlg *>(modal)) {
             nameSeen = dlg->edName->text();
             latSeen = dlg->edNameLat->text();
+            linkSeen = dlg->edLink->text();
+            idSeen = dlg->edID->text();
             saveScreenshot(dlg, QStringLiteral("avia_airport_dlg_prefilled"));
             // the question about the unsaved names is answered No
             answerModal([](QWidget *box) {
@@ -304,8 +308,11 @@ void TestAviaWindows::airportLikeName()
         modal->close();
     });
     form->Action(QStringLiteral("aInsert"))->trigger();
-    QCOMPARE(nameSeen, QStringLiteral("пулково"));
-    QCOMPARE(latSeen, QStringLiteral("пулково"));
+    // the names are upper-case fields, and a new airport has no link and no id to show
+    QCOMPARE(nameSeen, QStringLiteral("ПУЛКОВО"));
+    QCOMPARE(latSeen, QStringLiteral("ПУЛКОВО"));
+    QCOMPARE(linkSeen, QString());
+    QCOMPARE(idSeen, QString());
 }
 
 void TestAviaWindows::linkedEntriesForAdministratorsOnly_data()

@@ -273,14 +273,17 @@ TEST_F(FlowMonitorFormsTest, ListWindowMovesAnyLineAndListsTheOthersAtTheObject)
     EXPECT_TRUE(idsOf(form->Dataset()).contains(after.at(0)));
     saveScreenshot(form.get(), QStringLiteral("flow_monitor_list"));
 
-    // "Назад" on the new operation, which has no document yet: the line goes and the steps
-    // behind it are undone, no document is made
+    // "Назад" on the new operation, which has no document yet: the line goes without making a
+    // document, and the steps behind it are undone back to the start: the procedure line, and
+    // the first operation, whose document the fake procedure left in work, with its document
     const int docs = count(QStringLiteral("select count(*) from test_flow_doc"));
     goToLine(form->Dataset(), after.at(0));
     item(form->pmMainMenu(), "pmBack")->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_LE(count(QStringLiteral("select count(*) from test_flow_doc")), docs);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from test_flow_doc")), docs - 1);
     EXPECT_EQ(row(after.at(0)).status, -1);
+    EXPECT_EQ(row(waiting).status, -1);
+    EXPECT_EQ(row(first).status, -1);
     EXPECT_FALSE(idsOf(form->Dataset()).contains(after.at(0)));
 
     // list type 1: the other lines in status 1 at the steps of flow object A

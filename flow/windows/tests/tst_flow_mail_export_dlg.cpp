@@ -151,8 +151,28 @@ void TestFlowMailExportDlg::buildWritesTheSignatureOfTheGivenParts()
     QFETCH(QString, mail);
     QFETCH(QString, company);
     QFETCH(QString, signature);
-    QCOMPARE(FlowMailSignature(name, mail, company), signature);
+    // the greeting begins with a Latin "C", as the signatures already sent do
     QCOMPARE(signature.at(signature.indexOf(QStringLiteral("уважением")) - 2).unicode(), ushort('C'));
+    TpdFlowMailExport setting(env->session());
+    QString shown;
+    answerModal([&](QWidget *w) {
+        auto *form = qobject_cast<TFlowMailExportDlg *>(w);
+        QVERIFY(form);
+        mailDlgActivate(form);
+        form->pages->setCurrentIndex(1);
+        mailDlgType(form->edFromName, name);
+        mailDlgType(form->edFromMail, mail);
+        mailDlgType(form->edCompany, company);
+        form->btnBuild->click();
+        shown = form->edSignature->toPlainText();
+        if (QByteArray(QTest::currentDataTag()) == "all")
+            saveScreenshot(form, QStringLiteral("flow_mail_export_dlg_signature"));
+        form->btnOk()->click();
+    });
+    TParamsEdit params(&setting, TParamsEdit::mdInsert, env->session());
+    QCOMPARE(TFormBaseDB::ExecuteParams(&TFlowMailExportDlg::staticMetaObject, &params), 1);
+    QCOMPARE(shown, signature);
+    QCOMPARE(setting.Signature(), signature);
 }
 
 QTEST_MAIN(TestFlowMailExportDlg)

@@ -109,6 +109,21 @@ QList<Golden> goldenCases()
                 QStringLiteral("Реестр билетов"), QStringLiteral("Стр. 2 из 3"), QStringLiteral("Билет 020"),
                 QStringLiteral("Стр. 3 из 3")},
             3},
+        // A column header over several pages stands at the top of each of them, whether or
+        // not the page count makes the report be prepared twice.
+        {"columns.frf", "columns.dump", [] { return tickets(22); }, nullptr,
+            {QStringLiteral("Реестр билетов"), QStringLiteral("№"), QStringLiteral("Билет 001"),
+                QStringLiteral("Стр. 1"), QStringLiteral("№"), QStringLiteral("Билет 007"), QStringLiteral("Стр. 2"),
+                QStringLiteral("№"), QStringLiteral("Билет 014"), QStringLiteral("Стр. 3"), QStringLiteral("№"),
+                QStringLiteral("Билет 022"), QStringLiteral("Стр. 4")},
+            4},
+        {"columns_total.frf", "columns_total.dump", [] { return tickets(22); }, nullptr,
+            {QStringLiteral("Реестр билетов"), QStringLiteral("№"), QStringLiteral("Билет 001"),
+                QStringLiteral("Стр. 1 из 4"), QStringLiteral("№"), QStringLiteral("Билет 007"),
+                QStringLiteral("Стр. 2 из 4"), QStringLiteral("№"), QStringLiteral("Билет 014"),
+                QStringLiteral("Стр. 3 из 4"), QStringLiteral("№"), QStringLiteral("Билет 022"),
+                QStringLiteral("Стр. 4 из 4")},
+            4},
         {"stretch.frf", "stretch.dump",
             [] {
                 return rptMakeModel({QStringLiteral("ID"), QStringLiteral("NOTE")},
@@ -320,27 +335,58 @@ TEST(ReportEngine, ProgressAndCancel)
     EXPECT_EQ(finished, 1);
 }
 
-TEST(ReportEngine, XlsxCellsInReadingOrder)
+namespace {
+
+// The sheet of an XLSX export, one row a line, and its number formats after them.
+QString xlsxSheetText(const TRPreparedReport &report)
 {
-    auto model = clients();
-    const TRPreparedReport r = prepareCase(QStringLiteral("master3.frf"), model.get());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
-    TRRenderer::exportXlsx(r, path);
-    const QString items = UnzipFiles(path, dir.filePath(QStringLiteral("x")), QStringLiteral("*"), QString());
-    ASSERT_TRUE(items.contains(QStringLiteral("xl/worksheets/sheet1.xml"))) << items.toStdString();
-    QFile sheet(dir.filePath(QStringLiteral("x/xl/worksheets/sheet1.xml")));
-    ASSERT_TRUE(sheet.open(QIODevice::ReadOnly));
-    const QString xml = QString::fromUtf8(sheet.readAll());
-    qsizetype at = 0;
-    for (const QString &want : {QStringLiteral("Список клиентов"), QStringLiteral("Клиент"),
-             QStringLiteral("Сумма"), QStringLiteral("Иванов"), QStringLiteral("1,500.50"),
-             QStringLiteral("Петров"), QStringLiteral("O'Neil"), QStringLiteral("Итого: 3 записи")}) {
-        const qsizetype found = xml.indexOf(want, at);
-        EXPECT_GE(found, 0) << want.toStdString() << "\n" << xml.toStdString();
-        if (found >= 0)
-            at = found;
+    TRRenderer::exportXlsx(report, path);
+    UnzipFiles(path, dir.filePath(QStringLiteral("x")), QStringLiteral("*"), QString());
+    auto read = [&](const char *name) {
+        QFile f(dir.filePath(QStringLiteral("x/") + QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+    };
+    QString sheet = read("xl/worksheets/sheet1.xml");
+    const qsizetype from = sheet.indexOf(QLatin1String("<sheetData>"));
+    const qsizetype to = sheet.indexOf(QLatin1String("</sheetData>"));
+    sheet = from < 0 || to < 0 ? sheet : sheet.mid(from, to - from + 12);
+    sheet.replace(QLatin1String("<row "), QLatin1String("\n<row "));
+    const QString styles = read("xl/styles.xml");
+    const qsizetype f0 = styles.indexOf(QLatin1String("<numFmts"));
+    const qsizetype f1 = styles.indexOf(QLatin1String("</numFmts>"));
+    return sheet + u'\n' + (f0 < 0 || f1 < 0 ? QString() : styles.mid(f0, f1 - f0 + 10)) + u'\n';
+}
+
+} // namespace
+
+TEST(ReportEngine, XlsxKeepsNumbersAndDatesAsTypedCells)
+{
+    // Numbers and dates alone in a text are numeric cells in their display format; a text that
+    // mixes them with words, and the column captions, stay texts.
+    const struct
+    {
+        const char *templateName;
+        const char *golden;
+        std::function<std::unique_ptr<QStandardItemModel>()> master;
+    } cases[] = {
+        {"master3.frf", "master3.sheet.xml", clients},
+        {"typed.frf", "typed.sheet.xml", documents},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateName);
+        auto model = c.master();
+        const TRPreparedReport r = prepareCase(QString::fromUtf8(c.templateName), model.get());
+        const QString diff = rptCompareGolden(QString::fromUtf8(c.golden), xlsxSheetText(r));
+        EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
     }
+
+    // A prepared report saved and loaded again exports the same cells.
+    auto model = documents();
+    const TRPreparedReport r = prepareCase(QStringLiteral("typed.frf"), model.get());
+    EXPECT_EQ(xlsxSheetText(TRPreparedReport::fromBytes(r.toBytes(), QStringLiteral("typed.fp3"))),
+        xlsxSheetText(r));
 }
 
 TEST(ReportEngine, ReadmeExamplePrepares)

@@ -6,6 +6,8 @@
 #include "report_pattern_test_util.h"
 
 #include <reports/engine/rpt_engine.h>
+#include <reports/engine/rpt_prepared.h>
+#include <reports/engine/rpt_template.h>
 #include <reports/report_pattern.h>
 
 #include <flow/flow_reports.h>
@@ -64,7 +66,9 @@ private Q_SLOTS:
         putFile(folder.filePath(QStringLiteral("Reports.list")),
                 "50\tPar\tWith parameters\t\t1\t0\t\t\t0\tPAR\t\t0\t0\t0\t0\r\n"
                 "51\tMust\tMandatory\t\t1\t0\t\t\t0\tMUST\t\t0\t0\t0\t0\r\n"
-                "52\tBare\tNo parameters\t\t1\t0\t\t\t0\tBARE\t\t0\t0\t0\t0\r\n");
+                "52\tBare\tNo parameters\t\t1\t0\t\t\t0\tBARE\t\t0\t0\t0\t0\r\n"
+                "53\tDat\tDates\t\t1\t0\t\t\t0\tDAT\t\t0\t0\t0\t0\r\n"
+                "54\tBad\tBroken query\t\t1\t0\t\t\t0\tBAD\t\t0\t0\t0\t0\r\n");
         const QByteArray one = "Result = 'select 1 as n from rdb$database';\r\n";
         for (const char *name : {"Par/Par.sqlib", "Must/Must.sqlib", "Bare/Bare.sqlib"})
             putFile(folder.filePath(QLatin1String(name)), one);
@@ -73,6 +77,16 @@ private Q_SLOTS:
                     + infoLine(3, 3, "DatBeg", "Дата начала", "", 0, 0) + infoLine(4, 13, "Lst", "Список", "", 0, 0)
                     + infoLine(5, 0, "Num1", "Номер", "", 0, 1)
                     + infoLine(6, 2, "Org", "Организация", "6001,TpdOrg,Name", 0, 0));
+        // Three rows: only the first has both the date and the time asked for.
+        putFile(folder.filePath(QStringLiteral("Dat/Dat.sqlib")),
+                "Result = \"select n from (select 1 as n, cast('2024-03-01' as date) as d, cast('10:30:00' as time) as t "
+                "from rdb$database union all select 2, cast('2024-03-02' as date), cast('10:30:00' as time) "
+                "from rdb$database union all select 3, cast('2024-03-01' as date), cast('11:00:00' as time) "
+                "from rdb$database) where d = :D and t = :T\";\r\n");
+        putFile(folder.filePath(QStringLiteral("Dat/Dat.info")),
+                infoLine(1, 3, "D", "Дата", "", 0, 0) + infoLine(2, 4, "T", "Время", "", 0, 0));
+        putFile(folder.filePath(QStringLiteral("Bad/Bad.sqlib")), "Result = 'select n from no_such_table';\r\n");
+        putFile(folder.filePath(QStringLiteral("Bad/Bad.info")), infoLine(1, 0, "Txt", "Текст", "", 0, 0));
         putFile(folder.filePath(QStringLiteral("Must/Must.info")),
                 infoLine(1, 0, "Txt", "Текст", "", 0, 0) + infoLine(2, 0, "A", "Первое", "", 1, 0)
                     + infoLine(3, 0, "B", "Второе", "", 1, 0));
@@ -87,6 +101,8 @@ private Q_SLOTS:
     void withoutParametersTheFirstReportPageShows();
     void emptyMandatoryValuesKeepTheSettingsPage();
     void valuesBecomeScriptAndTemplateVariables();
+    void dateAndTimeParametersSelectTheirRows();
+    void aFailedQueryShowsItsError();
     void archiveRecordTakesSummaryAndInfoTexts();
     void settingsListRoundTrip();
     void theShellOpensReportNodesWithTheForm();
@@ -172,11 +188,19 @@ void TestReportParamForm::valuesBecomeScriptAndTemplateVariables()
              QStringLiteral("45352|abc|10"));
     const TRVariables &variables = form.Engine()->variables();
     QVERIFY(variables.names().contains(QStringLiteral(" ReportParams")));
-    QCOMPARE(variables.value(QStringLiteral("PARAM_DatBeg")).toString(), QStringLiteral("'01.03.2024'"));
-    QCOMPARE(variables.value(QStringLiteral("PARAM_Txt")).toString(), QStringLiteral("'abc'"));
-    QCOMPARE(variables.value(QStringLiteral("PARAM_Lst0")).toString(), QStringLiteral("'10'"));
-    QCOMPARE(variables.value(QStringLiteral("PARAM_Lst1")).toString(), QStringLiteral("'11'"));
+    // the template's variables are the texts as they stand, printed without quotes
+    QCOMPARE(variables.value(QStringLiteral("PARAM_DatBeg")).toString(), QStringLiteral("01.03.2024"));
+    QCOMPARE(variables.value(QStringLiteral("PARAM_Txt")).toString(), QStringLiteral("abc"));
+    QCOMPARE(variables.value(QStringLiteral("PARAM_Lst0")).toString(), QStringLiteral("10"));
+    QCOMPARE(variables.value(QStringLiteral("PARAM_Lst1")).toString(), QStringLiteral("11"));
     QVERIFY(!variables.contains(QStringLiteral("PARAM_Cat")));
+    form.Engine()->setReportTemplate(TRTemplate::loadXml(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><zelmarReport version=\"1\" name=\"P\">"
+        "<band type=\"reportTitle\" name=\"T\" height=\"6\"><text left=\"0\" top=\"0\" width=\"150\" height=\"6\">"
+        "Текст: [PARAM_Txt], с [PARAM_DatBeg]</text></band></zelmarReport>",
+        QStringLiteral("probe.frf")));
+    const QString printed = form.Engine()->prepare().dump();
+    QVERIFY2(printed.contains(QStringLiteral("\"Текст: abc, с 01.03.2024\"")), qPrintable(printed));
 
     // "param_" names give the row's value as it stands; any other goes to the shared values
     QVariant value;
@@ -191,6 +215,52 @@ void TestReportParamForm::valuesBecomeScriptAndTemplateVariables()
         QCOMPARE(mine, common);
     }
     saveScreenshot(&form, QStringLiteral("report_param_form_values"));
+}
+
+void TestReportParamForm::dateAndTimeParametersSelectTheirRows()
+{
+    TFormBaseReportPattern form;
+    form.ReportCode = QStringLiteral("DAT");
+    form.resize(800, 500);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.ParamEditor()->SetValue(0, QStringLiteral("01.03.2024"));
+    form.ParamEditor()->SetValue(1, QStringLiteral("10:30"));
+    QVERIFY(form.SelectPage(TFormBaseReport::PageGrid, true));
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join('\n')));
+    QVERIFY(form.QueryModel(0));
+    QCOMPARE(form.QueryModel(0)->RecordCount(), 1);
+    QCOMPARE(form.QueryModel(0)->Value(0, QStringLiteral("N")).toInt(), 1);
+    saveScreenshot(&form, QStringLiteral("report_param_form_dates"));
+
+    // another day and time select the other rows; an empty date selects none
+    const struct
+    {
+        const char *date;
+        const char *time;
+        int rows;
+    } cases[] = {{"02.03.2024", "10:30", 1}, {"01.03.2024", "11:00", 1}, {"", "10:30", 0}};
+    for (const auto &c : cases) {
+        QVERIFY(form.SelectPage(TFormBaseReport::PageSettings, true));
+        form.ParamEditor()->SetValue(0, QString::fromLatin1(c.date));
+        form.ParamEditor()->SetValue(1, QString::fromLatin1(c.time));
+        QVERIFY(form.SelectPage(TFormBaseReport::PageGrid, true));
+        QCOMPARE(form.QueryModel(0)->RecordCount(), c.rows);
+    }
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join('\n')));
+}
+
+void TestReportParamForm::aFailedQueryShowsItsError()
+{
+    TFormBaseReportPattern form;
+    form.ReportCode = QStringLiteral("BAD");
+    form.resize(800, 500);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SelectPage(TFormBaseReport::PageGrid, true);
+    QVERIFY(!env->messages().isEmpty());
+    QVERIFY2(env->messages().constLast().contains(QLatin1String("NO_SUCH_TABLE"), Qt::CaseInsensitive),
+             qPrintable(env->messages().join('\n')));
 }
 
 void TestReportParamForm::archiveRecordTakesSummaryAndInfoTexts()

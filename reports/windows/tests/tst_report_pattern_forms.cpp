@@ -23,6 +23,8 @@
 #include <core/model/dmsession.h>
 #include <core/model/fw_pick_object.h>
 #include <core/model/zelmar_bin.h>
+#include <core/system/sys_common_rights.h>
+#include <core/system/sys_pd_tree.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sd_query_model.h>
 #include <core/sql/tests/db_fixture.h>
@@ -62,11 +64,13 @@ private Q_SLOTS:
         // A template-only report of three queries and two detail queries, and a grid report.
         putFile(folder.filePath(QStringLiteral("Reports.list")),
                   "30\tThree\tThree\t\t0\t1\t\t\t0\tTHREE\t\t0\t0\t0\t0\r\n"
-                  "31\tRows\tRows\t\t1\t0\t\t\t0\tROWS\t\t0\t0\t1\t0\r\n");
+                  "31\tRows\tRows\t\t1\t0\t\t\t0\tROWS\t\t0\t0\t1\t0\r\n"
+                  "32\tHelp\tHelp\t\t1\t1\t\t\t1\tHELP\t\t0\t1\t0\t0\r\n");
         const QByteArray one = "Result = 'select 1 as n from rdb$database';\r\n";
         for (const char *name : {"Three.sqlib", "Three.sqlib1", "Three.sqlib2", "Three_detail.sqlib",
                                  "Three_detail.sqlib1"})
             putFile(folder.filePath(QStringLiteral("Three/") + QLatin1String(name)), one);
+        putFile(folder.filePath(QStringLiteral("Help/Help.sqlib")), one);
         putFile(folder.filePath(QStringLiteral("Rows/Rows.sqlib")),
                   "Result = 'select rdb$relation_name as name from rdb$relations where rdb$relation_id < 3';\r\n");
         env->session()->OnProgress = [this](QObject *, const QString &text, bool &, int percent, int) {
@@ -87,6 +91,7 @@ private Q_SLOTS:
     void archiveWritesTheFileBeforeItsRecord();
     void exportReportPdfWritesTheNamedFile();
     void pivotFieldsFollowTheColumns();
+    void helpAddressFollowsThePage();
 
 private:
     // The archive records as "file|oper|doc" lines.
@@ -95,6 +100,36 @@ private:
     QTemporaryDir folder;
     QList<Step> steps;
 };
+
+void TestReportPatternForms::helpAddressFollowsThePage()
+{
+    TpdTree *root = GetTreeRoot();
+    QVERIFY(root);
+    root->SetHelpURL(QStringLiteral("http://help.local/"));
+    TFormBaseReportPatternInt form;
+    form.ReportCode = QStringLiteral("HELP");
+    form.resize(900, 600);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString rootAddress = static_cast<TFormBase &>(form).TFormBase::GetHelpURL();
+    QVERIFY(rootAddress.startsWith(QLatin1String("http://help.local/")));
+    const struct
+    {
+        int page;
+        QString address;
+    } cases[] = {
+        {TFormBaseReport::PageSettings, rootAddress},
+        {TFormBaseReport::PageGrid, QStringLiteral("http://help.local/HelpReport.html")},
+        {TFormBaseReportPatternInt::PagePivot, QStringLiteral("http://help.local/HelpPivotReport.html")},
+        {TFormBaseReport::PageTemplate, QStringLiteral("http://help.local/HelpFastReport.html")},
+        {TFormBaseReportPatternInt::PageBrowser, QStringLiteral("http://help.local/HelpWebBrowser.html")},
+    };
+    for (const auto &c : cases) {
+        QVERIFY2(form.PageControl()->isTabVisible(c.page), qPrintable(QString::number(c.page)));
+        QVERIFY(form.SelectPage(c.page, true));
+        QCOMPARE(form.GetHelpURL(), c.address);
+    }
+}
 
 void TestReportPatternForms::templateReportShowsSettingsAndTemplateAndRefreshesOnLeave()
 {

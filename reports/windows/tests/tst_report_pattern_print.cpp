@@ -26,6 +26,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -125,6 +129,7 @@ private Q_SLOTS:
     void aNameWithoutExtensionTakesTheFilters();
     void descriptionLevelShowsTheDetailRowsOfTheMaster();
     void outlineMenuFollowsTheDrillDownGroups();
+    void templatePageNamesThePreviewCommands();
 
 private:
     std::unique_ptr<FormsTestEnv> env;
@@ -351,6 +356,64 @@ void TestReportPatternPrint::outlineMenuFollowsTheDrillDownGroups()
     plain.UpdateOutlineMenu();
     for (QAction *a : plain.OutlineMenu()->actions())
         QVERIFY(!a->isEnabled());
+}
+
+void TestReportPatternPrint::templatePageNamesThePreviewCommands()
+{
+    TFormBaseReportPatternInt form;
+    form.ReportCode = QStringLiteral("DRILL");
+    form.resize(900, 700);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.SelectPage(TFormBaseReport::PageTemplate, true));
+    TRPreview *preview = form.Preview();
+    const struct
+    {
+        const char *action;
+        const char *text;
+    } commands[] = {{"actFirst", "Первая страница"}, {"actPrior", "Предыдущая страница"},
+        {"actNext", "Следующая страница"}, {"actLast", "Последняя страницу"}, {"actZoom100", "Масштаб 100%"},
+        {"actWholePage", "Вся страница"}, {"actPageWidth", "Оптимально по ширине"},
+        {"actFind", "Поиск по отчету"}, {"actOutline", "Скрыть/показать дерево "}};
+    for (const auto &c : commands) {
+        QAction *a = preview->action(QLatin1String(c.action));
+        QVERIFY2(a, c.action);
+        QCOMPARE(a->text(), QString::fromUtf8(c.text));
+        // every command has its place on the page, none in an overflow menu
+        bool shown = false;
+        for (QObject *o : a->associatedObjects()) {
+            if (auto *button = qobject_cast<QWidget *>(o); button && !qobject_cast<QToolBar *>(o))
+                shown = shown || (button->isVisible() && button->width() > 0);
+        }
+        QVERIFY2(shown, c.action);
+    }
+    QCOMPARE(preview->action(QStringLiteral("actFirst"))->toolTip(), QStringLiteral("Перейти на первую страницу"));
+    QStringList zoom;
+    for (int i = 0; i < preview->zoomBox()->count(); ++i)
+        zoom << preview->zoomBox()->itemText(i);
+    QCOMPARE(zoom, (QStringList {"50%", "100%", "150%", "200%"}));
+    preview->zoomBox()->setCurrentText(QStringLiteral("150%"));
+    preview->setZoomText(preview->zoomBox()->currentText());
+    QCOMPARE(preview->zoom(), 1.5);
+
+    // with the outline shown the page keeps its left edge in view and the find box its width
+    preview->action(QStringLiteral("actOutline"))->trigger();
+    QVERIFY(preview->outlineVisible());
+    preview->zoomPageWidth();
+    QApplication::processEvents();
+    auto *find = preview->findChild<QLineEdit *>(QStringLiteral("findEdit"));
+    QVERIFY(find);
+    QVERIFY2(find->width() >= find->fontMetrics().horizontalAdvance(QStringLiteral("Поиск по отчету")),
+             qPrintable(QString::number(find->width())));
+    auto *scroll = preview->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QWidget *page = scroll->widget();
+    QVERIFY2(page->x() >= 0 && page->geometry().right() <= scroll->viewport()->width(),
+             qPrintable(QStringLiteral("page %1..%2 in %3")
+                            .arg(page->x())
+                            .arg(page->geometry().right())
+                            .arg(scroll->viewport()->width())));
+    saveScreenshot(&form, QStringLiteral("report_pattern_template_outline"));
 }
 
 QTEST_MAIN(TestReportPatternPrint)

@@ -34,6 +34,7 @@
 #include <core/model/fw_list.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/model/zelmar_bin.h>
+#include <core/script/fw_script.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sd_query_model.h>
@@ -107,6 +108,22 @@ public:
     Q_INVOKABLE explicit TFormRepTestFast(QWidget *owner = nullptr, const QString &key = QString())
         : TFormBaseReportFast(owner, key)
     { }
+};
+
+// A fast report whose script takes a value from the settings page.
+class TFormRepTestFastVars : public TFormBaseReportFast
+{
+    Q_OBJECT
+    Q_CLASSINFO("PDClass", "TpdCurrency")
+public:
+    Q_INVOKABLE explicit TFormRepTestFastVars(QWidget *owner = nullptr, const QString &key = QString())
+        : TFormBaseReportFast(owner, key)
+    { }
+    void AddScriptVariables(TFWScript &script) override
+    {
+        script.AddVariable(QStringLiteral("Kod"), QStringLiteral("String"), kod);
+    }
+    QString kod;
 };
 
 class TFormRepTestPeriod : public TFormBaseReportPeriodDat
@@ -722,6 +739,19 @@ void TestReportsWindows::fastReportFallsBackToFlatNames()
     ZelmarBin().Put(
         QStringLiteral("TFormRepTestFast\\TFormRepTestFast.sqlib"), QStringLiteral("Result = ;"));
     QVERIFY(!failureText([&] { form.RunQuery(); }).isEmpty());
+
+    // A ":NAME" of the SQL takes the script variable's value as a parameter, quotes and all.
+    ZelmarBin().Put(QStringLiteral("TFormRepTestFastVars.sql"),
+        QStringLiteral("Result = \"select kod from currency where kod = :Kod or name = :Kod\";"));
+    TFormRepTestFastVars withVars;
+    for (const auto &[kod, rows] : {std::pair {"USD", 1}, std::pair {"O'N", 0}}) {
+        withVars.kod = QString::fromLatin1(kod);
+        withVars.RunQuery();
+        QCOMPARE(withVars.Dataset()->RecordCount(), rows);
+    }
+    withVars.kod = QStringLiteral("USD");
+    withVars.RunQuery();
+    QCOMPARE(withVars.Dataset()->Value(0, QStringLiteral("KOD")).toString(), QStringLiteral("USD"));
     form.show();
     saveScreenshot(&form, QStringLiteral("report_fast"));
 }

@@ -8,5 +8,6 @@ CREATE TABLE scs_report_to_airline (
   num NUMERIC(18,6),
   dat_begin TIMESTAMP,
   dat_end TIMESTAMP,
-  dat_report TIMESTAMP
+  dat_report TIMESTAMP,
+  kol_bso NUMERIC(18,0)
 );

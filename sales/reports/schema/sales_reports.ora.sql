@@ -8,5 +8,6 @@ CREATE TABLE scs_report_to_airline (
   num NUMBER(18,6),
   dat_begin DATE,
   dat_end DATE,
-  dat_report DATE
+  dat_report DATE,
+  kol_bso NUMBER(18,0)
 );
