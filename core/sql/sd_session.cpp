@@ -116,7 +116,7 @@ QVariant SQLBindDateTime(TDateTime value)
     return value.isNull() ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(value.toDateTime());
 }
 
-QVariant SQLBindValue(const QVariant &value, TFieldType type)
+QVariant SQLBindValue(const QVariant &value, TFieldType type, int numericScale)
 {
     const QMetaType t = value.metaType();
     if (t == QMetaType::fromType<TObjectID>())
@@ -156,6 +156,11 @@ QVariant SQLBindValue(const QVariant &value, TFieldType type)
             return QVariant(QMetaType::fromType<QDateTime>());
         if (t.id() == QMetaType::Double)
             return QVariant(TDateTime(value.toDouble()).toDateTime());
+    }
+    if (type == TFieldType::Float && numericScale > 0 && (t.id() == QMetaType::Double || t.id() == QMetaType::Float)) {
+        const double v = value.toDouble();
+        if (std::isfinite(v))
+            return QVariant(QString::number(fwRoundTo(numericScale, v), 'f', numericScale));
     }
     return value;
 }
@@ -598,7 +603,8 @@ void TSDSession::bindParams(TSDQuery *dataset, const TSQLParams *params, TPDObje
             dataset->SetParamValueAt(int(i), SQLBindDateTime(object->ChangeTime()));
             break;
         case TSDQuery::ParamSource::Param:
-            dataset->SetParamValueAt(int(i), SQLBindValue(source.param->Value, source.param->DataType));
+            dataset->SetParamValueAt(int(i), SQLBindValue(source.param->Value, source.param->DataType,
+                                                          source.param->NumericScale));
             break;
         case TSDQuery::ParamSource::Missing:
             dataset->SetParamValueAt(int(i), QVariant(QMetaType::fromType<QString>()));

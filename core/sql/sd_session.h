@@ -144,8 +144,11 @@ private:
     TSDQuery *m_foreignKeysQuery = nullptr;
 };
 
-// Converts a parameter value to what Qt SQL binds (ids as exact decimals, dates, NULLs).
-QVariant SQLBindValue(const QVariant &value, TFieldType type);
+// Converts a parameter value to what Qt SQL binds (ids as exact decimals, dates, NULLs). A
+// double of a Float parameter with a numeric scale goes as the exact decimal text of its value
+// rounded half away from zero to that scale ("." between the parts), so that 2.675 is stored
+// as 2.68 in a column of two decimals and 0.1 as 0.1 whatever the binary value.
+QVariant SQLBindValue(const QVariant &value, TFieldType type, int numericScale = 0);
 // The same for an id and for a date and time (a null one binds NULL).
 QVariant SQLBindID(TObjectID id);
 QVariant SQLBindDateTime(TDateTime value);

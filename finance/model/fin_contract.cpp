@@ -1,48 +1,51 @@
 // The finance contract.
 #include "fin_contract.h"
 
-#include "fin_bound.h"
+#include "sprstd_fin_dm_sql_contract.h"
 
 #include <core/base/fw_exceptions.h>
+#include <core/model/dmobject.h>
+#include <refbooks/sprstd_currency.h>
 
 #include <QList>
 
 #include <memory>
 
+namespace {
+
+TSQLContract *contractMapper(TDMSession *session)
+{
+    return static_cast<TSQLContract *>(GetDMObject(session, &TpdContract::staticMetaObject, false));
+}
+
+} // namespace
+
 void TpdContract::SetParentId(TObjectID v)
 {
-    const TObjectID former = m_parentId;
-    if (!SetIDField(m_parentId, v) || !IsIdle())
+    // Reading the id writes it back through this setter: that write only stores.
+    if (m_readingParent) {
+        TpdObjectParent::SetParentId(v);
         return;
-    if (m_parentId.isNull()) {
+    }
+    m_readingParent = true;
+    const TObjectID former = GetParentId();
+    m_readingParent = false;
+    if (former == v)
+        return;
+    TpdObjectParent::SetParentId(v);
+    if (!IsIdle())
+        return;
+    if (v.isNull()) {
         SetNum(nextNumUnder(TObjectID()));
         return;
     }
     std::unique_ptr<TpdContract> parent(new TpdContract(GetSession()));
-    parent->Load(m_parentId);
+    parent->Load(v);
     if (HasID() && parent->OrgKontrID() != m_orgKontrId) {
-        m_parentId = former;
+        TpdObjectParent::SetParentId(former);
         throw EFWError(QStringLiteral("Не совпадает организация."));
     }
-    SetNum(nextNumUnder(m_parentId));
-}
-
-QString TpdContract::ContractEnclosureName()
-{
-    QString text = m_name;
-    // Up the chain of stored parents; a chain that loops back stops at the contract it left.
-    QList<TObjectID> seen {GetID()};
-    TObjectID parentId = m_parentId;
-    while (!parentId.isNull() && !seen.contains(parentId)) {
-        seen << parentId;
-        std::unique_ptr<TpdContract> parent(new TpdContract(GetSession()));
-        parent->Load(parentId);
-        if (!parent->HasID())
-            break;
-        text += QStringLiteral(". ") + parent->Name();
-        parentId = parent->ParentId();
-    }
-    return text;
+    SetNum(nextNumUnder(v));
 }
 
 void TpdContract::SetDatBeg(TDateTime v)
@@ -59,52 +62,65 @@ void TpdContract::SetDatEnd(TDateTime v)
     SetDateTimeField(m_datEnd, v);
 }
 
+TObjectID TpdContract::CurrencyID()
+{
+    return ReferenceID(m_currencyId, m_currency);
+}
+
+void TpdContract::SetCurrencyID(TObjectID v)
+{
+    SetReference(m_currencyId, m_currency, v);
+}
+
+TpdCurrency *TpdContract::Currency()
+{
+    return GetReference(m_currency, m_currencyId);
+}
+
+QString TpdContract::ContractEnclosureName()
+{
+    QString text = m_name;
+    // Up the chain of stored parents; a chain that loops back stops at the contract it left.
+    QList<TObjectID> seen {GetID()};
+    TObjectID parentId = GetParentId();
+    while (!parentId.isNull() && !seen.contains(parentId)) {
+        seen << parentId;
+        std::unique_ptr<TpdContract> parent(new TpdContract(GetSession()));
+        parent->Load(parentId);
+        if (!parent->HasID())
+            break;
+        text += QStringLiteral(". ") + parent->Name();
+        parentId = parent->ParentId();
+    }
+    return text;
+}
+
 void TpdContract::InitNew()
 {
-    if (m_parentId.isNull()) {
+    const TObjectID parentId = GetParentId();
+    if (parentId.isNull()) {
         SetNum(nextNumUnder(TObjectID()));
         return;
     }
     std::unique_ptr<TpdContract> parent(new TpdContract(GetSession()));
-    parent->Load(m_parentId);
+    parent->Load(parentId);
     SetOrgKontrID(parent->OrgKontrID());
 }
 
 double TpdContract::NextFolderNumber(TDMSession *session)
 {
-    const QVariant v = BoundScalar(session, &staticMetaObject,
-        QStringLiteral("select num+1 from fin_contract where num = (select max(num) from fin_contract where type_zap > 0)"),
-        {});
-    const double next = v.isNull() ? 0 : v.toDouble();
-    return next == 0 ? 1 : next;
+    return contractMapper(session)->NextContractNum();
+}
+
+bool TpdContract::LoadByKodValue(const QVariant &key)
+{
+    TSQLContract *mapper = contractMapper(GetSession());
+    mapper->OpenByNumContract(key.toString());
+    return mapper->FetchNext(this);
 }
 
 double TpdContract::nextNumUnder(TObjectID parentId)
 {
-    const QVariant v = parentId.isNull()
-        ? BoundScalar(GetSession(), &staticMetaObject,
-                      QStringLiteral("select max(num) from fin_contract where parent_id is null"), {})
-        : BoundScalar(GetSession(), &staticMetaObject,
-                      QStringLiteral("select max(num) from fin_contract where parent_id = :PARENT_ID"),
-                      {{QStringLiteral("PARENT_ID"), QVariant::fromValue(parentId)}});
-    return (v.isNull() ? 0 : v.toDouble()) + 1;
-}
-
-TdmContract::TdmContract(TDMSession *session)
-    : TSQLObject3(session)
-{
-    const QMetaObject *c = &TpdContract::staticMetaObject;
-    AddField(c, QStringLiteral("TypeZap"), QStringLiteral("type_zap"));
-    AddField(c, QStringLiteral("ParentId"), QStringLiteral("parent_id"), QStringLiteral("FIN_CONTRACT"));
-    AddField(c, QStringLiteral("NumContract"), QStringLiteral("num_contract"));
-    AddField(c, QStringLiteral("Dat"), QStringLiteral("dat"));
-    AddField(c, QStringLiteral("Num"), QStringLiteral("num"));
-    AddField(c, QStringLiteral("Name"), QStringLiteral("name"));
-    AddField(c, QStringLiteral("OrgKontrID"), QStringLiteral("org_kontr_id"), QStringLiteral("ORG"));
-    AddField(c, QStringLiteral("DatBeg"), QStringLiteral("dat_beg"));
-    AddField(c, QStringLiteral("DatEnd"), QStringLiteral("dat_end"));
-    AddField(c, QStringLiteral("FormulaOrg"), QStringLiteral("formula_org"));
-    AddField(c, QStringLiteral("CurrencyID"), QStringLiteral("currency_id"), QStringLiteral("CURRENCY"));
-    AddField(c, QStringLiteral("Rem"), QStringLiteral("rem"));
-    AddField(c, QStringLiteral("PSumAccount"), QStringLiteral("psum_account"));
+    TSQLContract *mapper = contractMapper(GetSession());
+    return parentId.isNull() ? mapper->NextRootNum() : mapper->NextNumUnderParent(parentId);
 }

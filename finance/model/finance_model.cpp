@@ -3,27 +3,71 @@
 
 #include "fin_act_sverki.h"
 #include "fin_contract.h"
+#include "fin_dm_sql_connected_filter.h"
+#include "fin_dm_sql_raboty.h"
+#include "fin_dm_sql_saldo.h"
+#include "fin_dm_sql_smeta.h"
+#include "fin_dm_sql_spravka.h"
+#include "fin_dm_sql_type_calc.h"
+#include "fin_dm_sql_type_cost.h"
+#include "fin_dm_sql_uslugi.h"
 #include "fin_money_control.h"
 #include "fin_money_fine.h"
+#include "fin_pd_analytics.h"
+#include "fin_pd_balance_accounts.h"
+#include "fin_pd_balance_settings.h"
+#include "fin_pd_saldo.h"
+#include "fin_pd_services.h"
+#include "fin_pd_small_books.h"
+#include "fin_pd_spravka.h"
 #include "fin_primary_doc.h"
+#include "scs_dm_sql_sp_uslugi.h"
+#include "scs_dm_sql_type_pay.h"
+#include "sprstd_fin_dm_sql_analytics.h"
+#include "sprstd_fin_dm_sql_bank_serv.h"
+#include "sprstd_fin_dm_sql_contract.h"
+#include "sprstd_fin_dm_sql_main_org.h"
+#include "sprstd_fin_dm_sql_tmc.h"
+#include "sprstd_fin_dm_sql_wire_nsi.h"
 
 #include <core/sql/sql_factory.h>
 
 void RegisterFinanceModelClasses()
 {
-    RegisterClassOnce(&TpdContract::staticMetaObject, QStringLiteral("Договоры"), &TdmContract::staticMetaObject);
-    RegisterClassOnce(&TpdMoneyControl::staticMetaObject, QStringLiteral("Контроль задолженности"),
-                      &TdmMoneyControl::staticMetaObject);
-    RegisterClassOnce(&TpdFinMoneyFineDoc::staticMetaObject, QStringLiteral("Пеня"),
-                      &TdmFinMoneyFineDoc::staticMetaObject);
-    RegisterClassOnce(&TpdFinMoneyFineLine::staticMetaObject, QStringLiteral("Строка пени"),
-                      &TdmFinMoneyFineLine::staticMetaObject);
-    RegisterClassOnce(&TpdPrimaryDoc::staticMetaObject, QStringLiteral("Первичный документ"),
-                      &TdmPrimaryDoc::staticMetaObject);
-    RegisterClassOnce(&TpdPrimaryDocDetail::staticMetaObject, QStringLiteral("Строка первичного документа"),
-                      &TdmPrimaryDocDetail::staticMetaObject);
-    RegisterClassOnce(&TpdActSverkiDoc::staticMetaObject, QStringLiteral("Акт сверки"),
-                      &TdmActSverkiDoc::staticMetaObject);
-    RegisterClassOnce(&TpdActSverkiLine::staticMetaObject, QStringLiteral("Строка акта сверки"),
-                      &TdmActSverkiLine::staticMetaObject);
+    const struct
+    {
+        TPDClass cls;
+        const char *caption;
+        const QMetaObject *mapper;
+    } classes[] = {
+        {&TpdContract::staticMetaObject, "Договор", &TSQLContract::staticMetaObject},
+        {&TpdMoneyControl::staticMetaObject, "Контроль задолженности", &TdmMoneyControl::staticMetaObject},
+        {&TpdFinMoneyFineDoc::staticMetaObject, "Пеня", &TdmFinMoneyFineDoc::staticMetaObject},
+        {&TpdFinMoneyFineLine::staticMetaObject, "Строка пени", &TdmFinMoneyFineLine::staticMetaObject},
+        {&TpdPrimaryDoc::staticMetaObject, "Первичный документ", &TdmPrimaryDoc::staticMetaObject},
+        {&TpdPrimaryDocDetail::staticMetaObject, "Строка первичного документа", &TdmPrimaryDocDetail::staticMetaObject},
+        {&TpdActSverkiDoc::staticMetaObject, "Акт сверки", &TdmActSverkiDoc::staticMetaObject},
+        {&TpdActSverkiLine::staticMetaObject, "Строка акта сверки", &TdmActSverkiLine::staticMetaObject},
+        // The finance reference books.
+        {&TpdRaboty::staticMetaObject, "Услуги", &TSQLRaboty::staticMetaObject},
+        {&TpdFinUslugi::staticMetaObject, "Услуги", &TdmFinUslugi::staticMetaObject},
+        {&TpdScsSpUslugi::staticMetaObject, "Услуга", &TdmScsSpUslugi::staticMetaObject},
+        {&TpdTypePay::staticMetaObject, "Тип платежа", &TSQLpdTypePay::staticMetaObject},
+        {&TpdFinAnalytics::staticMetaObject, "Аналитики", &TdmFinAnalytics::staticMetaObject},
+        {&TpdBankServ::staticMetaObject, "Сервис по задаче банк-касса", &TdmBankServ::staticMetaObject},
+        {&TpdMainOrg::staticMetaObject, "Справочник собственных организаций", &TdmMainOrg::staticMetaObject},
+        {&TpdTmc::staticMetaObject, "ТМЦ", &TdmTmc::staticMetaObject},
+        {&TpdWireNsi::staticMetaObject, "Справочники", &TdmWireNsi::staticMetaObject},
+        // The balance query and the small finance tables.
+        {&TpdSaldo::staticMetaObject, "Сальдо", &TdmSaldo::staticMetaObject},
+        {&TpdConnectedFilter::staticMetaObject, "!", &TdmConnectedFilter::staticMetaObject},
+        {&TpdFinSmeta::staticMetaObject, "Смета расходов", &TdmFinSmeta::staticMetaObject},
+        {&TpdFinSpravkaDoc::staticMetaObject, "Справка", &TdmFinSpravkaDoc::staticMetaObject},
+        {&TpdFinSpravkaLine::staticMetaObject, "Линия справки", &TdmFinSpravkaLine::staticMetaObject},
+        {&TpdFinTypeCalc::staticMetaObject, "Типы финансовых расчётов (учетные операции)",
+         &TdmFinTypeCalc::staticMetaObject},
+        {&TpdFinTypeCost::staticMetaObject, "Типы цен", &TdmFinTypeCost::staticMetaObject},
+    };
+    for (const auto &c : classes)
+        RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
 }

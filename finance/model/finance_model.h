@@ -1,6 +1,7 @@
-// Registration of the finance classes that the airline side uses.
+// Registration of the finance domain model's classes.
 #pragma once
 
-// Contracts, debt-control records and the penalty document with its lines; a second call
-// registers nothing twice.
+// The finance reference books, contracts, debt control, the balance query, certificates and
+// the documents the airline side uses, each with its mapper; a second call registers nothing
+// twice.
 void RegisterFinanceModelClasses();

@@ -170,7 +170,7 @@ TEST_F(InvoiceTest, ClosingPutsTheInvoiceOnTheBalanceAndReopeningTakesItOff)
     EXPECT_EQ(value(QStringLiteral("select info") + record).toString(),
               QStringLiteral("№12 с 01.01.2010 по 31.01.2010 за январь"));
     EXPECT_EQ(value(QStringLiteral("select num_doc") + record).toString(), QStringLiteral("3"));
-    EXPECT_EQ(value(QStringLiteral("select psum_account from fin_contract where fin_contract_id = %1")
+    EXPECT_EQ(value(QStringLiteral("select psum_doc from fin_contract where contract_id = %1")
                         .arg(agreement->ContractId().toInt()))
                   .toDouble(),
               -900);
@@ -200,7 +200,7 @@ TEST_F(InvoiceTest, ClosingPutsTheInvoiceOnTheBalanceAndReopeningTakesItOff)
     EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_fine_line where fin_money_fine_line_id = 88"
                                    " and (fin_money_fine_doc_id is null or fin_money_fine_doc_id = 0)")),
               1);
-    EXPECT_EQ(value(QStringLiteral("select psum_account from fin_contract where fin_contract_id = %1")
+    EXPECT_EQ(value(QStringLiteral("select psum_doc from fin_contract where contract_id = %1")
                         .arg(agreement->ContractId().toInt()))
                   .toDouble(),
               0);

@@ -206,6 +206,34 @@ TEST_F(SessionTest, SaveLoadRoundTripThroughTheMapper)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from test_rows")).toInt(), 0);
 }
 
+TEST_F(SessionTest, ADoubleOfAScaledColumnIsStoredRoundedHalfAwayFromZero)
+{
+    // The binary values of these halves lie just below them, and the server's own conversion of
+    // a double rounds some of them down (2559639.635 to 2559639.63); the column holds two
+    // decimals. A double parameter without a scale is left to the server.
+    const struct
+    {
+        double amount;
+        const char *stored;
+    } cases[] = {{2.675, "2.68"},           {-2.675, "-2.68"},
+                 {1.005, "1.01"},           {0.1, "0.10"},
+                 {-0.004, "0.00"},          {1234567890123.125, "1234567890123.13"},
+                 {2559639.635, "2559639.64"}, {-578021.945, "-578021.95"}};
+    for (const auto &c : cases) {
+        QScopedPointer<TpdRow> row(new TpdRow(session));
+        row->SetAmount(c.amount);
+        row->Save();
+        session->Commit();
+        EXPECT_EQ(scalar(QStringLiteral("select cast(amount as varchar(30)) from test_rows where id = %1")
+                             .arg(row->GetID().toInt()))
+                      .toString(),
+                  QString::fromLatin1(c.stored))
+            << c.amount;
+    }
+    EXPECT_EQ(SQLBindValue(2.675, TFieldType::Float), QVariant(2.675));
+    EXPECT_EQ(SQLBindValue(2.675, TFieldType::Float, 2), QVariant(QStringLiteral("2.68")));
+}
+
 TEST_F(SessionTest, TheEditorBecomesTheOwnerUnlessAnOwnerIsGiven)
 {
     QScopedPointer<TpdRow> row(newRow(session, QStringLiteral("a")));

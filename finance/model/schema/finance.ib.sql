@@ -1,23 +1,322 @@
-/* What the airline side uses of the finance domain: contracts, debt control, penalty documents. */
-/* Finance contracts: heads (type_zap 1) and their enclosures. */
+/* The finance domain model: reference books, contracts, the balance records and query, certificates,
+   debt control and the documents of the airline side. */
+/* Contracts (no parent; type_zap 1 once they have enclosures) and their enclosures (type_zap 0). */
 CREATE TABLE fin_contract (
-  fin_contract_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  type_zap INTEGER,
+  contract_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  type_zap NUMERIC(18,0),
   parent_id NUMERIC(18,0),
-  num_contract VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  dat TIMESTAMP,
   num NUMERIC(18,6),
+  dat TIMESTAMP,
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  org_id NUMERIC(18,0),
   org_kontr_id NUMERIC(18,0),
-  dat_beg TIMESTAMP,
+  text VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   dat_end TIMESTAMP,
-  formula_org VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  condition_pay NUMERIC(18,6),
+  day_pay NUMERIC(18,6),
   currency_id NUMERIC(18,0),
+  psum NUMERIC(18,6),
+  dat_close TIMESTAMP,
   rem VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  psum_account NUMERIC(18,6)
+  num_contract VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fin_article_id NUMERIC(18,0),
+  formula_org VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  dat_beg TIMESTAMP,
+  post_dat TIMESTAMP,
+  post_period NUMERIC(2,0),
+  post_day_posle_opl NUMERIC(18,0),
+  post_fine NUMERIC(18,6),
+  opl_dat TIMESTAMP,
+  opl_period NUMERIC(2,0),
+  opl_day_posle_post NUMERIC(18,0),
+  opl_fine NUMERIC(18,6),
+  psum_doc NUMERIC(18,6),
+  psum_opl NUMERIC(18,6),
+  psum_nds NUMERIC(18,6),
+  percent_nds NUMERIC(18,6),
+  psum_doc_podtv NUMERIC(18,6),
+  type_opl NUMERIC(1,0)
 );
 CREATE INDEX fin_contract_i1 ON fin_contract (parent_id);
+CREATE INDEX fin_contract_i2 ON fin_contract (org_kontr_id);
 
+/* Enclosure marks of contracts, read by the enclosure test (no mapper writes them). */
+CREATE TABLE fin_contract_enclosure (
+  contract_id NUMERIC(18,0),
+  owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+);
+CREATE INDEX fin_contract_enclosure_i1 ON fin_contract_enclosure (contract_id);
+
+/* Services received: a tree of folders (type_zap 1) and elements under hierarchical codes. */
+CREATE TABLE fin_raboty (
+  fin_raboty_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  kod VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  type_zap NUMERIC(18,0),
+  znak NUMERIC(18,0),
+  short_name VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  ediz_id NUMERIC(18,0),
+  parent_id NUMERIC(18,0)
+);
+CREATE INDEX fin_raboty_i1 ON fin_raboty (parent_id);
+
+/* Services rendered. */
+CREATE TABLE fin_uslugi (
+  fin_uslugi_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  condition_id NUMERIC(18,0),
+  link_id NUMERIC(18,0),
+  name VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  ediz_id NUMERIC(18,0),
+  percent_nds NUMERIC(18,6)
+);
+
+/* Priced services of the ticket office. */
+CREATE TABLE scs_sp_uslugi (
+  scs_sp_uslugi_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  condition_id NUMERIC(18,0),
+  link_id NUMERIC(18,0),
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  percent_nds NUMERIC(18,6),
+  percent_tax NUMERIC(18,6),
+  ediz_id NUMERIC(18,0),
+  psum NUMERIC(18,6),
+  currency_id NUMERIC(18,0)
+);
+
+/* Payment types, found by their short names. */
+CREATE TABLE scs_type_pay (
+  scs_type_pay_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  condition_id NUMERIC(18,0),
+  link_id NUMERIC(18,0),
+  code NUMERIC(5,0),
+  short_name VARCHAR(10) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  type_add_inf NUMERIC(18,6),
+  date_close TIMESTAMP,
+  is_create_invoice NUMERIC(1,0),
+  is_confirm_pay NUMERIC(1,0),
+  type_kassa_check NUMERIC(1,0)
+);
+
+/* Analytics items of the financial articles. */
+CREATE TABLE fin_analytics (
+  fin_analytics_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  condition_id NUMERIC(18,0),
+  link_id NUMERIC(18,0),
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  ftype VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fin_article_id NUMERIC(18,0)
+);
+
+/* Services of the bank and cash task: a bank account (type_zap 0) or an accountable person (1) bound to a balance account. The key of a service is its id. */
+CREATE TABLE bank_service (
+  bank_service_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  currency_id NUMERIC(18,0),
+  balance_article_id NUMERIC(18,0),
+  bank_acc_id NUMERIC(18,0),
+  type_zap INTEGER,
+  mol_id NUMERIC(18,0)
+);
+CREATE INDEX bank_service_i1 ON bank_service (bank_acc_id);
+
+/* Own organisations with their trading parameters. */
+CREATE TABLE main_org (
+  main_org_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  org_id NUMERIC(18,0),
+  storage_num NUMERIC(4,0),
+  use_nds NUMERIC(1,0),
+  currency_id NUMERIC(18,0),
+  type_message NUMERIC(1,0),
+  num_price VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  num_price_opt VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  course NUMERIC(18,6),
+  dostavka INTEGER,
+  use_ved NUMERIC(1,0)
+);
+
+/* Goods and materials: a tree of folders and items under their article numbers. */
+CREATE TABLE tmc (
+  tmc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  num VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  short_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  type_zap INTEGER,
+  ediz_id NUMERIC(18,0),
+  parent_id NUMERIC(18,0),
+  article_id NUMERIC(18,0),
+  average_cost VARCHAR(1) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+);
+CREATE INDEX tmc_i1 ON tmc (parent_id);
+
+/* Dictionaries of analytics of the accounting entries (root rows) and their items. */
+CREATE TABLE wire_nsi (
+  wire_nsi_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  parent_id NUMERIC(18,0),
+  kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  id_in NUMERIC(18,0),
+  link_id NUMERIC(18,0),
+  not_active INTEGER,
+  table_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+);
+CREATE INDEX wire_nsi_i1 ON wire_nsi (parent_id);
+
+/* Balance accounts (and financial articles) in the filters of navigation-tree nodes. */
+CREATE TABLE fin_connected_filter (
+  fin_connected_filter_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  balance_article_id NUMERIC(18,0),
+  num_tree INTEGER,
+  fin_article_id NUMERIC(18,0),
+  filter_fin_article_id NUMERIC(18,0)
+);
+
+/* Budget lines: four quarter sums of a financial article in a currency for a year. */
+CREATE TABLE fin_smeta (
+  smetal_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fin_article_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0),
+  years INTEGER,
+  p_sum1 NUMERIC(18,6),
+  p_sum2 NUMERIC(18,6),
+  p_sum3 NUMERIC(18,6),
+  p_sum4 NUMERIC(18,6)
+);
+
+/* Accounting certificates. */
+CREATE TABLE fin_spravka_doc (
+  spravka_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  status NUMERIC(18,0),
+  flow_process_in_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0),
+  dat TIMESTAMP,
+  num NUMERIC(18,6),
+  info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+);
+
+/* Lines of the accounting certificates: a sum moved from the credit side (the _ob_ columns) to the debit side. */
+CREATE TABLE fin_spravka_line (
+  spravka_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  spravka_doc_id NUMERIC(18,0),
+  line_condition_id NUMERIC(18,0),
+  dat TIMESTAMP,
+  currency_id NUMERIC(18,0),
+  pr_balance NUMERIC(5,0),
+  psum NUMERIC(18,6),
+  psum_nde NUMERIC(18,6),
+  kurs NUMERIC(18,6),
+  org_id NUMERIC(18,0),
+  org_ob_id NUMERIC(18,0),
+  mol_sr_id NUMERIC(18,0),
+  mol_ob_id NUMERIC(18,0),
+  fin_contract_sr_id NUMERIC(18,0),
+  fin_contract_ob_id NUMERIC(18,0),
+  balance_article_sr_id NUMERIC(18,0),
+  balance_article_ob_id NUMERIC(18,0),
+  fin_article_id NUMERIC(18,0),
+  fin_article_ob_id NUMERIC(18,0),
+  fin_analitica_id NUMERIC(18,0),
+  fin_analitica_ob_id NUMERIC(18,0),
+  info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  info_ob VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+);
+CREATE INDEX fin_spravka_line_i1 ON fin_spravka_line (spravka_doc_id);
+
+/* Types of financial calculation (accounting operations). */
+CREATE TABLE fin_type_calc (
+  type_calc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  short_name VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  kod NUMERIC(18,6),
+  info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+);
+
+/* Price types. */
+CREATE TABLE fin_type_cost (
+  fin_type_cost_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  condition_id NUMERIC(18,0),
+  link_id NUMERIC(18,0),
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+);
+
+/* Balance records: a sum debited to one balance article (sr) and credited to another (ob). */
+CREATE TABLE fin_balance (
+  balance_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  primary_doc_detail_id NUMERIC(18,0),
+  primary_doc_article_id NUMERIC(18,0),
+  balance_article_sr_id NUMERIC(18,0),
+  balance_article_ob_id NUMERIC(18,0),
+  balance_setting_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0),
+  org_id NUMERIC(18,0),
+  contract_id NUMERIC(18,0),
+  enclosure_id NUMERIC(18,0),
+  fin_article_id NUMERIC(18,0),
+  fin_analitica_id NUMERIC(18,0),
+  mol_id NUMERIC(18,0),
+  dat TIMESTAMP,
+  kurs NUMERIC(18,6),
+  psum_sr NUMERIC(18,6),
+  psum_ob NUMERIC(18,6),
+  psum_sr_nde NUMERIC(18,6),
+  psum_ob_nde NUMERIC(18,6),
+  doc_info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  doc_process VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);
+CREATE INDEX fin_balance_i1 ON fin_balance (primary_doc_detail_id);
+CREATE INDEX fin_balance_i2 ON fin_balance (balance_article_sr_id, dat);
+CREATE INDEX fin_balance_i3 ON fin_balance (balance_article_ob_id, dat);
+
+/* Additional analytics items. */
+CREATE TABLE fin_analitica (
+  fin_analitica_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  condition_id NUMERIC(18,0),
+  link_id NUMERIC(18,0),
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  ftype VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+);
 /* Debt-control records. */
 CREATE TABLE money_control (
   money_control_id NUMERIC(18,0) NOT NULL PRIMARY KEY,

@@ -1,23 +1,322 @@
-/* What the airline side uses of the finance domain: contracts, debt control, penalty documents. */
-/* Finance contracts: heads (type_zap 1) and their enclosures. */
+/* The finance domain model: reference books, contracts, the balance records and query, certificates,
+   debt control and the documents of the airline side. */
+/* Contracts (no parent; type_zap 1 once they have enclosures) and their enclosures (type_zap 0). */
 CREATE TABLE fin_contract (
-  fin_contract_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  type_zap NUMBER(10,0),
+  contract_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  type_zap NUMBER(18,0),
   parent_id NUMBER(18,0),
-  num_contract VARCHAR2(50),
-  dat DATE,
   num NUMBER(18,6),
+  dat DATE,
   name VARCHAR2(250),
+  owner VARCHAR2(250),
+  changetime DATE,
+  org_id NUMBER(18,0),
   org_kontr_id NUMBER(18,0),
-  dat_beg DATE,
+  text VARCHAR2(2000),
   dat_end DATE,
-  formula_org VARCHAR2(250),
+  condition_pay NUMBER(18,6),
+  day_pay NUMBER(18,6),
   currency_id NUMBER(18,0),
+  psum NUMBER(18,6),
+  dat_close DATE,
   rem VARCHAR2(250),
-  psum_account NUMBER(18,6)
+  num_contract VARCHAR2(250),
+  fin_article_id NUMBER(18,0),
+  formula_org VARCHAR2(250),
+  dat_beg DATE,
+  post_dat DATE,
+  post_period NUMBER(2,0),
+  post_day_posle_opl NUMBER(18,0),
+  post_fine NUMBER(18,6),
+  opl_dat DATE,
+  opl_period NUMBER(2,0),
+  opl_day_posle_post NUMBER(18,0),
+  opl_fine NUMBER(18,6),
+  psum_doc NUMBER(18,6),
+  psum_opl NUMBER(18,6),
+  psum_nds NUMBER(18,6),
+  percent_nds NUMBER(18,6),
+  psum_doc_podtv NUMBER(18,6),
+  type_opl NUMBER(1,0)
 );
 CREATE INDEX fin_contract_i1 ON fin_contract (parent_id);
+CREATE INDEX fin_contract_i2 ON fin_contract (org_kontr_id);
 
+/* Enclosure marks of contracts, read by the enclosure test (no mapper writes them). */
+CREATE TABLE fin_contract_enclosure (
+  contract_id NUMBER(18,0),
+  owner VARCHAR2(250)
+);
+CREATE INDEX fin_contract_enclosure_i1 ON fin_contract_enclosure (contract_id);
+
+/* Services received: a tree of folders (type_zap 1) and elements under hierarchical codes. */
+CREATE TABLE fin_raboty (
+  fin_raboty_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  name VARCHAR2(250),
+  kod VARCHAR2(20),
+  type_zap NUMBER(18,0),
+  znak NUMBER(18,0),
+  short_name VARCHAR2(20),
+  ediz_id NUMBER(18,0),
+  parent_id NUMBER(18,0)
+);
+CREATE INDEX fin_raboty_i1 ON fin_raboty (parent_id);
+
+/* Services rendered. */
+CREATE TABLE fin_uslugi (
+  fin_uslugi_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(250),
+  changetime DATE,
+  kod VARCHAR2(250),
+  fguid VARCHAR2(50),
+  condition_id NUMBER(18,0),
+  link_id NUMBER(18,0),
+  name VARCHAR2(500),
+  ediz_id NUMBER(18,0),
+  percent_nds NUMBER(18,6)
+);
+
+/* Priced services of the ticket office. */
+CREATE TABLE scs_sp_uslugi (
+  scs_sp_uslugi_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(32),
+  changetime DATE,
+  kod VARCHAR2(250),
+  fguid VARCHAR2(50),
+  condition_id NUMBER(18,0),
+  link_id NUMBER(18,0),
+  name VARCHAR2(250),
+  percent_nds NUMBER(18,6),
+  percent_tax NUMBER(18,6),
+  ediz_id NUMBER(18,0),
+  psum NUMBER(18,6),
+  currency_id NUMBER(18,0)
+);
+
+/* Payment types, found by their short names. */
+CREATE TABLE scs_type_pay (
+  scs_type_pay_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(32),
+  changetime DATE,
+  kod VARCHAR2(250),
+  fguid VARCHAR2(50),
+  condition_id NUMBER(18,0),
+  link_id NUMBER(18,0),
+  code NUMBER(5,0),
+  short_name VARCHAR2(10),
+  name VARCHAR2(250),
+  type_add_inf NUMBER(18,6),
+  date_close DATE,
+  is_create_invoice NUMBER(1,0),
+  is_confirm_pay NUMBER(1,0),
+  type_kassa_check NUMBER(1,0)
+);
+
+/* Analytics items of the financial articles. */
+CREATE TABLE fin_analytics (
+  fin_analytics_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(250),
+  changetime DATE,
+  kod VARCHAR2(250),
+  fguid VARCHAR2(50),
+  condition_id NUMBER(18,0),
+  link_id NUMBER(18,0),
+  name VARCHAR2(250),
+  ftype VARCHAR2(250),
+  fin_article_id NUMBER(18,0)
+);
+
+/* Services of the bank and cash task: a bank account (type_zap 0) or an accountable person (1) bound to a balance account. The key of a service is its id. */
+CREATE TABLE bank_service (
+  bank_service_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  currency_id NUMBER(18,0),
+  balance_article_id NUMBER(18,0),
+  bank_acc_id NUMBER(18,0),
+  type_zap NUMBER(10,0),
+  mol_id NUMBER(18,0)
+);
+CREATE INDEX bank_service_i1 ON bank_service (bank_acc_id);
+
+/* Own organisations with their trading parameters. */
+CREATE TABLE main_org (
+  main_org_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  org_id NUMBER(18,0),
+  storage_num NUMBER(4,0),
+  use_nds NUMBER(1,0),
+  currency_id NUMBER(18,0),
+  type_message NUMBER(1,0),
+  num_price VARCHAR2(32),
+  num_price_opt VARCHAR2(32),
+  course NUMBER(18,6),
+  dostavka NUMBER(10,0),
+  use_ved NUMBER(1,0)
+);
+
+/* Goods and materials: a tree of folders and items under their article numbers. */
+CREATE TABLE tmc (
+  tmc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  num VARCHAR2(250),
+  short_name VARCHAR2(250),
+  name VARCHAR2(250),
+  type_zap NUMBER(10,0),
+  ediz_id NUMBER(18,0),
+  parent_id NUMBER(18,0),
+  article_id NUMBER(18,0),
+  average_cost VARCHAR2(1)
+);
+CREATE INDEX tmc_i1 ON tmc (parent_id);
+
+/* Dictionaries of analytics of the accounting entries (root rows) and their items. */
+CREATE TABLE wire_nsi (
+  wire_nsi_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(32),
+  changetime DATE,
+  parent_id NUMBER(18,0),
+  kod VARCHAR2(250),
+  name VARCHAR2(250),
+  info VARCHAR2(250),
+  id_in NUMBER(18,0),
+  link_id NUMBER(18,0),
+  not_active NUMBER(10,0),
+  table_name VARCHAR2(250)
+);
+CREATE INDEX wire_nsi_i1 ON wire_nsi (parent_id);
+
+/* Balance accounts (and financial articles) in the filters of navigation-tree nodes. */
+CREATE TABLE fin_connected_filter (
+  fin_connected_filter_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  balance_article_id NUMBER(18,0),
+  num_tree NUMBER(10,0),
+  fin_article_id NUMBER(18,0),
+  filter_fin_article_id NUMBER(18,0)
+);
+
+/* Budget lines: four quarter sums of a financial article in a currency for a year. */
+CREATE TABLE fin_smeta (
+  smetal_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  fin_article_id NUMBER(18,0),
+  currency_id NUMBER(18,0),
+  years NUMBER(10,0),
+  p_sum1 NUMBER(18,6),
+  p_sum2 NUMBER(18,6),
+  p_sum3 NUMBER(18,6),
+  p_sum4 NUMBER(18,6)
+);
+
+/* Accounting certificates. */
+CREATE TABLE fin_spravka_doc (
+  spravka_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  status NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0),
+  condition_id NUMBER(18,0),
+  dat DATE,
+  num NUMBER(18,6),
+  info VARCHAR2(250)
+);
+
+/* Lines of the accounting certificates: a sum moved from the credit side (the _ob_ columns) to the debit side. */
+CREATE TABLE fin_spravka_line (
+  spravka_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  spravka_doc_id NUMBER(18,0),
+  line_condition_id NUMBER(18,0),
+  dat DATE,
+  currency_id NUMBER(18,0),
+  pr_balance NUMBER(5,0),
+  psum NUMBER(18,6),
+  psum_nde NUMBER(18,6),
+  kurs NUMBER(18,6),
+  org_id NUMBER(18,0),
+  org_ob_id NUMBER(18,0),
+  mol_sr_id NUMBER(18,0),
+  mol_ob_id NUMBER(18,0),
+  fin_contract_sr_id NUMBER(18,0),
+  fin_contract_ob_id NUMBER(18,0),
+  balance_article_sr_id NUMBER(18,0),
+  balance_article_ob_id NUMBER(18,0),
+  fin_article_id NUMBER(18,0),
+  fin_article_ob_id NUMBER(18,0),
+  fin_analitica_id NUMBER(18,0),
+  fin_analitica_ob_id NUMBER(18,0),
+  info VARCHAR2(250),
+  info_ob VARCHAR2(250)
+);
+CREATE INDEX fin_spravka_line_i1 ON fin_spravka_line (spravka_doc_id);
+
+/* Types of financial calculation (accounting operations). */
+CREATE TABLE fin_type_calc (
+  type_calc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR2(250),
+  short_name VARCHAR2(20),
+  kod NUMBER(18,6),
+  info VARCHAR2(250),
+  changetime DATE,
+  owner VARCHAR2(32)
+);
+
+/* Price types. */
+CREATE TABLE fin_type_cost (
+  fin_type_cost_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(250),
+  changetime DATE,
+  kod VARCHAR2(250),
+  fguid VARCHAR2(50),
+  condition_id NUMBER(18,0),
+  link_id NUMBER(18,0),
+  name VARCHAR2(250)
+);
+
+/* Balance records: a sum debited to one balance article (sr) and credited to another (ob). */
+CREATE TABLE fin_balance (
+  balance_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  primary_doc_detail_id NUMBER(18,0),
+  primary_doc_article_id NUMBER(18,0),
+  balance_article_sr_id NUMBER(18,0),
+  balance_article_ob_id NUMBER(18,0),
+  balance_setting_id NUMBER(18,0),
+  currency_id NUMBER(18,0),
+  org_id NUMBER(18,0),
+  contract_id NUMBER(18,0),
+  enclosure_id NUMBER(18,0),
+  fin_article_id NUMBER(18,0),
+  fin_analitica_id NUMBER(18,0),
+  mol_id NUMBER(18,0),
+  dat DATE,
+  kurs NUMBER(18,6),
+  psum_sr NUMBER(18,6),
+  psum_ob NUMBER(18,6),
+  psum_sr_nde NUMBER(18,6),
+  psum_ob_nde NUMBER(18,6),
+  doc_info VARCHAR2(250),
+  doc_process VARCHAR2(250),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+CREATE INDEX fin_balance_i1 ON fin_balance (primary_doc_detail_id);
+CREATE INDEX fin_balance_i2 ON fin_balance (balance_article_sr_id, dat);
+CREATE INDEX fin_balance_i3 ON fin_balance (balance_article_ob_id, dat);
+
+/* Additional analytics items. */
+CREATE TABLE fin_analitica (
+  fin_analitica_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(250),
+  changetime DATE,
+  kod VARCHAR2(250),
+  fguid VARCHAR2(50),
+  condition_id NUMBER(18,0),
+  link_id NUMBER(18,0),
+  name VARCHAR2(250),
+  ftype VARCHAR2(250)
+);
 /* Debt-control records. */
 CREATE TABLE money_control (
   money_control_id NUMBER(18,0) NOT NULL PRIMARY KEY,

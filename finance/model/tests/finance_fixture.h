@@ -1,0 +1,46 @@
+// A Firebird database with the finance model's classes registered, and small helpers.
+#pragma once
+
+#include <core/system/tests/sys_fixture.h>
+
+#include <core/base/fw_types.h>
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+class TDMObject;
+
+namespace zelmar::testing {
+
+class FinanceTest : public SysDbTest
+{
+protected:
+    void SetUp() override;
+
+    static TObjectID id(qint64 v) { return TObjectID::fromInt(v); }
+    static TDateTime day(int d, int m, int y) { return TDateTime::fromDate(QDate(y, m, d)); }
+
+    // Runs statements (separated by ";" at line ends) on the test's session.
+    void exec(const QString &sql);
+    // The first column of the first row, on the test's session (its own rows included).
+    QVariant value(const QString &sql);
+    // The texts and the bound values ("NAME=value") of the statements run during the call.
+    struct Statement
+    {
+        QString text;
+        QStringList values;
+    };
+    QList<Statement> statementsDuring(const std::function<void()> &call);
+    // The ids of the rows left in the mapper's open result, read as objects of the class.
+    QList<qint64> fetchIds(TDMObject *mapper, const QMetaObject *cls);
+    TDMObject *mapperOf(const QMetaObject *cls);
+    template<class Mapper>
+    Mapper *mapper(const QMetaObject *cls)
+    {
+        return static_cast<Mapper *>(mapperOf(cls));
+    }
+};
+
+} // namespace zelmar::testing
