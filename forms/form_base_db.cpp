@@ -375,24 +375,12 @@ void TFormBaseDB::SetDecimalPlaces(TbrxDBCurrencyEdit *edit, int count)
 
 bool TFormBaseDB::CheckObjectState(int state)
 {
-    const TFrameworkTexts &texts = FrameworkTexts();
-    QString text;
-    switch (state) {
-    case 0:
+    if (state == 0)
         return true;
-    case 1:
-        text = texts.sMs_Recod_Locked;
-        break;
-    case 2:
-        text = texts.sMs_Recod_Deleted;
-        break;
-    case 3:
-        text = texts.sMs_Recod_Modified;
-        break;
-    default:
+    const QString text = LockStateText(state);
+    if (text.isEmpty())
         return false;
-    }
-    QMessageBox::information(QApplication::activeWindow(), texts.sMs_Warning, text);
+    QMessageBox::information(QApplication::activeWindow(), FrameworkTexts().sMs_Warning, text);
     return false;
 }
 

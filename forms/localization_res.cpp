@@ -3,6 +3,7 @@
 #include "localization_res.h"
 
 #include <core/base/fw_folders.h>
+#include <core/model/fw.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -718,14 +719,13 @@ const TFrameworkTextEntry frameworkTextEntries[] = {
     FW_TEXT(sMs_Form_Base_No_Right_Delete_Record), FW_TEXT(sMs_Doc_Non_Fill), FW_TEXT(sMs_Period_Fail),
     FW_TEXT(sMs_Date_Close_Fail), FW_TEXT(sMs_Del_Question), FW_TEXT(sMs_List), FW_TEXT(sMs_Del_List_Question),
     FW_TEXT(sMs_Add_List_Question), FW_TEXT(sMs_Add_List_New_Name_Question), FW_TEXT(sMs_Add_List_Rename_Question),
-    FW_TEXT(sMs_Add_List_Enter_NewName_Question), FW_TEXT(sMs_Recod_Locked), FW_TEXT(sMs_Recod_Deleted),
-    FW_TEXT(sMs_Recod_Modified), FW_TEXT(sMs_Error_Create_Dir), FW_TEXT(sMs_Error_Report_For_Admin),
+    FW_TEXT(sMs_Add_List_Enter_NewName_Question), FW_TEXT(sMs_Error_Create_Dir), FW_TEXT(sMs_Error_Report_For_Admin),
     FW_TEXT(sMs_Error_Report_For_User), FW_TEXT(sMs_Error_Inaccessible), FW_TEXT(sMs_Export_Only_Selected),
     FW_TEXT(sSave_Dialog_Title), FW_TEXT(sOpen_File_Question), FW_TEXT(ssdxPanelTextStr), FW_TEXT(sfmCopyCaption),
     FW_TEXT(sfmAddCaption), FW_TEXT(sfmEditCaption), FW_TEXT(sfmViewCaption), FW_TEXT(sExport_Filter),
 };
 #undef FW_TEXT
-static_assert(sizeof(frameworkTextEntries) / sizeof(frameworkTextEntries[0]) == 36, "36 framework texts");
+static_assert(sizeof(frameworkTextEntries) / sizeof(frameworkTextEntries[0]) == 33, "33 framework texts");
 
 } // namespace
 
@@ -734,11 +734,16 @@ void LocalizeFrameworkTexts()
     TFrameworkTexts &texts = FrameworkTexts();
     for (const TFrameworkTextEntry &e : frameworkTextEntries)
         texts.*(e.text) = cxGetResourceString(e.id);
+    TLockTexts &lock = LockTexts();
+    lock.Locked = cxGetResourceString(sMs_Recod_Locked);
+    lock.Deleted = cxGetResourceString(sMs_Recod_Deleted);
+    lock.Modified = cxGetResourceString(sMs_Recod_Modified);
 }
 
 void ResetFrameworkTexts()
 {
     FrameworkTexts() = TFrameworkTexts();
+    LockTexts() = TLockTexts();
 }
 
 bool StartLocalization()

@@ -534,9 +534,6 @@ struct TFrameworkTexts
     QString sMs_Add_List_New_Name_Question = QStringLiteral("Введите название листа");
     QString sMs_Add_List_Rename_Question = QStringLiteral("Переименовать");
     QString sMs_Add_List_Enter_NewName_Question = QStringLiteral("Введите новое название");
-    QString sMs_Recod_Locked = QStringLiteral("Запись заблокирована другим пользователем");
-    QString sMs_Recod_Deleted = QStringLiteral("Запись удалена другим пользователем");
-    QString sMs_Recod_Modified = QStringLiteral("Запись изменена другим пользователем");
     QString sMs_Error_Create_Dir = QStringLiteral("Невозможно создать директорию ");
     QString sMs_Error_Report_For_Admin = QStringLiteral("Отчет доступен только администратору");
     QString sMs_Error_Report_For_User = QStringLiteral("Отчет для пользователя ");
@@ -554,9 +551,9 @@ struct TFrameworkTexts
 };
 TFrameworkTexts &FrameworkTexts();
 // Sets every framework message text from the lookup of the entry of the same name (the step of
-// LocalizeMainWindow that concerns them).
+// LocalizeMainWindow that concerns them); the lock refusals (sMs_Recod_*) go to core's LockTexts.
 void LocalizeFrameworkTexts();
-// The Russian defaults again (another start, tests).
+// The Russian defaults again, core's lock texts too (another start, tests).
 void ResetFrameworkTexts();
 
 // The start-up step of the main window: the current locale from "Settings.ini"; when

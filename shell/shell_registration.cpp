@@ -16,6 +16,7 @@
 #include <avia/avia.h>
 #include <avia/agreements/avia_agreements.h>
 #include <avia/windows/avia_windows.h>
+#include <blanks/blanks.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
 #include <flow/exchange/flow_std_procs.h>
@@ -45,6 +46,8 @@ void RegisterShellLibraries()
     RegisterFlowStdProcs();
     RegisterAviaClasses();
     RegisterAviaAgreements();
+    RegisterBsoClasses();
+    RegisterBsoNewClasses();
     RegisterForms();
     RegisterFormsList();
     RegisterListForms();

@@ -576,6 +576,34 @@ int TPDObject::Lock()
     return RequireDMObject()->Lock(this);
 }
 
+TLockTexts &LockTexts()
+{
+    static TLockTexts texts;
+    return texts;
+}
+
+QString LockStateText(int state)
+{
+    const TLockTexts &texts = LockTexts();
+    switch (state) {
+    case 1:
+        return texts.Locked;
+    case 2:
+        return texts.Deleted;
+    case 3:
+        return texts.Modified;
+    default:
+        return QString();
+    }
+}
+
+void CheckLockState(int state)
+{
+    const QString text = LockStateText(state);
+    if (!text.isEmpty())
+        throw EFWError(text);
+}
+
 void TPDObject::Assign(TPDObject *source)
 {
     AssignTyped(source, source ? source->metaObject() : metaObject());

@@ -76,6 +76,8 @@ public:
     virtual void Save();
     virtual void SaveKeepModified();
     virtual void Delete();
+    // Locks the object's row: 0 granted, 1 locked, 2 deleted, 3 modified by another user (the
+    // texts of LockTexts); 0 for an object without id.
     virtual int Lock();
     virtual void Assign(TPDObject *source);
     virtual void AssignTyped(TPDObject *source, const QMetaObject *typeInfo);
@@ -240,3 +242,17 @@ double fwRoundTo(int digits, double value);
 
 // Whether two key values are equal (numbers numerically, anything else as text).
 bool fwVariantEquals(const QVariant &a, const QVariant &b);
+
+// The refusals of TPDObject::Lock, results 1 to 3: Russian defaults, which the framework's
+// language switch replaces. Model code raises them with CheckLockState, the edit dialogs show them.
+struct TLockTexts
+{
+    QString Locked = QStringLiteral("Запись заблокирована другим пользователем");
+    QString Deleted = QStringLiteral("Запись удалена другим пользователем");
+    QString Modified = QStringLiteral("Запись изменена другим пользователем");
+};
+TLockTexts &LockTexts();
+// The text of a Lock result; empty for 0 (granted) and for any other value.
+QString LockStateText(int state);
+// Raises EFWError with the text of a refused Lock result (1 to 3); nothing for the others.
+void CheckLockState(int state);

@@ -3,6 +3,7 @@
 #include <forms/localization_res.h>
 
 #include <core/base/fw_folders.h>
+#include <core/model/fw.h>
 #include <testing/zelmar_test.h>
 
 #include <QDateTime>
@@ -137,6 +138,8 @@ TEST_F(Localization, TheFileTranslatesForTheCurrentLocaleAndFallsBackToTheBuiltI
         EXPECT_EQ(FrameworkTexts().sMs_Warning, c.warning) << c.file.constData();
         EXPECT_EQ(cxGetResourceString(sfmEditCaption), c.editCaption);
     }
+    // core's lock texts follow the switch (the last file has none of them: the built-in English)
+    EXPECT_EQ(LockTexts().Locked, QStringLiteral("Record is locked by other user"));
 }
 
 TEST_F(Localization, AValueWithEqualsSignsQuotesAndCyrillicReadsWhole)

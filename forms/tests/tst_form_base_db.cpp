@@ -249,6 +249,13 @@ void TestFormBaseDB::lockStates()
         QCOMPARE(text, QString::fromUtf8(c.text));
         QCOMPARE(title, QStringLiteral("Предупреждение"));
     }
+    // the texts are core's table, which the language switch sets
+    LockTexts().Deleted = QStringLiteral("Record is deleted by other user");
+    QString shown;
+    answerBox(QMessageBox::Ok, &shown);
+    QVERIFY(!TFormBaseDB::CheckObjectState(2));
+    LockTexts() = TLockTexts();
+    QCOMPARE(shown, QStringLiteral("Record is deleted by other user"));
     QVERIFY(TFormBaseDB::CheckObjectState(0));
     // no box for other states: a box would wait for its answer
     QElapsedTimer timer;

@@ -156,6 +156,25 @@ TEST(Rounding, DecimalExact)
         EXPECT_DOUBLE_EQ(fwRoundTo(c.digits, c.value), c.expected) << c.digits << " " << c.value;
 }
 
+TEST(DomainObject, LockRefusalsRaiseTheTextTable)
+{
+    const struct
+    {
+        int state;
+        const char *text;
+    } cases[] = {{0, ""}, {1, "Запись заблокирована другим пользователем"}, {2, "Запись удалена другим пользователем"},
+                 {3, "Запись изменена другим пользователем"}, {4, ""}, {-1, ""}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(LockStateText(c.state), QString::fromUtf8(c.text)) << c.state;
+        EXPECT_EQ(failureText([&] { CheckLockState(c.state); }), QString::fromUtf8(c.text)) << c.state;
+    }
+    // The language switch sets the table; what is raised follows it.
+    LockTexts().Modified = QStringLiteral("Record is modified by other user");
+    EXPECT_EQ(failureText([] { CheckLockState(3); }), QStringLiteral("Record is modified by other user"));
+    LockTexts() = TLockTexts();
+    EXPECT_EQ(LockStateText(3), QStringLiteral("Запись изменена другим пользователем"));
+}
+
 TEST(DomainObject, SettersStoreOnlyChanges)
 {
     MemoryFixture fx;

@@ -1,0 +1,42 @@
+// Registration of the blank classes.
+#include "blanks.h"
+
+#include "bso_doc.h"
+#include "bso_nsi.h"
+#include "bso_obj.h"
+#include "bso_obj_sql.h"
+#include "bso_type.h"
+
+#include <core/sql/sql_factory.h>
+
+namespace {
+
+// Binds a mapper to a class that is not entered in the domain-class registry.
+void bindMapperOnce(TPDClass cls, const QMetaObject *mapperClass)
+{
+    if (!TSQLObjectFactory::Instance()->GetDMClass(cls))
+        TSQLObjectFactory::Instance()->RegisterClasses(cls, mapperClass);
+}
+
+// The reference books both models stand on.
+void registerReferenceBooks()
+{
+    RegisterClassOnce(&TpdBSOType::staticMetaObject, QStringLiteral("Типы БСО"), &TSQLpdBSOType::staticMetaObject);
+    RegisterClassOnce(&TpdReasonWOff::staticMetaObject, QStringLiteral("Билет"), &TSQLpdBSOReasonWOff::staticMetaObject);
+    bindMapperOnce(&TpdBSOForm::staticMetaObject, &TSQLpdBSOForm::staticMetaObject);
+    bindMapperOnce(&TpdBsoDocType::staticMetaObject, &TSQLpdBsoDocType::staticMetaObject);
+}
+
+} // namespace
+
+void RegisterBsoClasses()
+{
+    registerReferenceBooks();
+    RegisterClassOnce(&TpdBSOObj::staticMetaObject, QStringLiteral(" "), &TSQLpdBSOObj::staticMetaObject);
+    RegisterClassOnce(&TpdBSODoc::staticMetaObject, QStringLiteral("БСО"), &TSQLpdBSODoc::staticMetaObject);
+}
+
+void RegisterBsoNewClasses()
+{
+    registerReferenceBooks();
+}

@@ -1,0 +1,350 @@
+// The mapper of the old-model packs.
+#include "bso_obj_sql.h"
+
+#include "bso_doc.h"
+#include "bso_obj.h"
+#include "bso_type.h"
+
+#include <core/model/dmsession.h>
+#include <core/sql/sd_query.h>
+#include <core/sql/sql_session.h>
+#include <flow/flow_sql.h>
+#include <refbooks/sprstd_currency.h>
+#include <refbooks/sprstd_staff.h>
+
+#include <QDate>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Blank numbers are whole numbers held as floats: they are compared as whole numbers.
+void bindNumber(TSQLParams &params, const QString &name, double value)
+{
+    BindFloat(params, name, std::round(value));
+}
+
+// A date as the whole day, or the day after it.
+void bindDay(TSQLParams &params, const QString &name, TDateTime date, int daysAfter = 0)
+{
+    BindDateTime(params, name, TDateTime(std::floor(date.value) + daysAfter));
+}
+
+// An id compared with "<>": a missing id binds 0, so that every row differs from it.
+void bindOtherId(TSQLParams &params, const QString &name, TObjectID id)
+{
+    BindFloat(params, name, id.toDouble());
+}
+
+const QString RangeHolds = QStringLiteral("a.start_num <= :NUM and a.end_num >= :NUM");
+
+} // namespace
+
+void TSQLpdBSOObj::LoadFields(TPDObject *object)
+{
+    // The order matters: the setters' effects run as each value arrives, and the stored sums
+    // come last. The blank type comes after the airline code and brings its own.
+    auto *pack = static_cast<TpdBSOObj *>(object);
+    pack->SetControl(GetInteger(QStringLiteral("control")));
+    pack->SetKodAvia(GetString(QStringLiteral("kod_avia")));
+    pack->SetStartNum(GetFloat(QStringLiteral("start_num")));
+    pack->SetEndNum(GetFloat(QStringLiteral("end_num")));
+    pack->SetDatCreate(GetDateTime(QStringLiteral("dat_create")));
+    pack->SetDatIn(GetDateTime(QStringLiteral("dat_in")));
+    pack->SetDatOut(GetDateTime(QStringLiteral("dat_out")));
+    pack->SetDocInId(GetObjectID(QStringLiteral("doc_in_id")));
+    pack->SetDocCreateID(GetObjectID(QStringLiteral("doc_create_id")));
+    pack->SetDocOutID(GetObjectID(QStringLiteral("doc_out_id")));
+    pack->SetParentID(GetObjectID(QStringLiteral("parent_id")));
+    pack->SetBSOTypeID(GetObjectID(QStringLiteral("type_id")));
+    pack->SetPdrID(GetObjectID(QStringLiteral("pdr_id")));
+    pack->SetMolID(GetObjectID(QStringLiteral("mol_id")));
+    pack->SetOrgID(GetObjectID(QStringLiteral("org_id")));
+    pack->SetCurrencyID(GetObjectID(QStringLiteral("currency_id")));
+    pack->SetRange(GetString(QStringLiteral("range")));
+    pack->SetFlowHistory(GetString(QStringLiteral("flow_history")));
+    pack->SetPCount(int(std::lround(GetFloat(QStringLiteral("pcount")))));
+    pack->SetKurs(GetFloat(QStringLiteral("kurs")));
+    pack->SetNds(GetFloat(QStringLiteral("nds")));
+    pack->SetPSumCur(GetFloat(QStringLiteral("psum_cur")));
+    pack->SetPSumNde(GetFloat(QStringLiteral("psum_nde")));
+    pack->SetPSumNdsCur(GetFloat(QStringLiteral("psum_nds_cur")));
+    pack->SetPSumNdsNde(GetFloat(QStringLiteral("psum_nds_nde")));
+    pack->SetPSumCurErr(GetFloat(QStringLiteral("psum_cur_err")));
+    pack->SetPSumNdeErr(GetFloat(QStringLiteral("psum_nde_err")));
+    pack->SetPSumNdsCurErr(GetFloat(QStringLiteral("psum_nds_cur_err")));
+    pack->SetPSumNdsNdeErr(GetFloat(QStringLiteral("psum_nds_nde_err")));
+    pack->SetDocTypeForRep(GetString(QStringLiteral("doc_type_for_rep")));
+}
+
+void TSQLpdBSOObj::SaveFields(TPDObject *object)
+{
+    // The column order of INSERT and UPDATE; doc_type_for_rep is never written.
+    auto *pack = static_cast<TpdBSOObj *>(object);
+    SetInteger(QStringLiteral("control"), pack->Control());
+    SetString(QStringLiteral("kod_avia"), pack->KodAvia());
+    SetFloat(QStringLiteral("start_num"), pack->StartNum());
+    SetFloat(QStringLiteral("end_num"), pack->EndNum());
+    SetDateTime(QStringLiteral("dat_create"), pack->DatCreate());
+    SetObjectID(QStringLiteral("doc_create_id"), pack->DocCreateID());
+    SetDateTime(QStringLiteral("dat_out"), pack->DatOut());
+    SetObjectID(QStringLiteral("doc_out_id"), pack->DocOutID());
+    SetFloat(QStringLiteral("pcount"), pack->PCount());
+    SetObjectID(QStringLiteral("type_id"), pack->BSOTypeID());
+    SetFloat(QStringLiteral("psum_nde"), pack->PSumNde());
+    SetObjectID(QStringLiteral("currency_id"), pack->CurrencyID());
+    SetFloat(QStringLiteral("psum_cur"), pack->PSumCur());
+    SetFloat(QStringLiteral("kurs"), pack->Kurs());
+    SetObjectID(QStringLiteral("parent_id"), pack->ParentID());
+    SetObjectID(QStringLiteral("pdr_id"), pack->PdrID());
+    SetObjectID(QStringLiteral("mol_id"), pack->MolID());
+    SetFloat(QStringLiteral("psum_nds_cur"), pack->PSumNdsCur());
+    SetFloat(QStringLiteral("psum_nds_nde"), pack->PSumNdsNde());
+    SetString(QStringLiteral("range"), pack->Range());
+    SetFloat(QStringLiteral("psum_cur_err"), pack->PSumCurErr());
+    SetFloat(QStringLiteral("psum_nde_err"), pack->PSumNdeErr());
+    SetFloat(QStringLiteral("psum_nds_cur_err"), pack->PSumNdsCurErr());
+    SetFloat(QStringLiteral("psum_nds_nde_err"), pack->PSumNdsNdeErr());
+    SetString(QStringLiteral("flow_history"), pack->FlowHistory());
+    SetString(QStringLiteral("owner"), pack->Owner());
+    SetDateTime(QStringLiteral("changetime"), pack->ChangeTime());
+    SetFloat(QStringLiteral("nds"), pack->Nds());
+    SetDateTime(QStringLiteral("dat_in"), pack->DatIn());
+    SetObjectID(QStringLiteral("doc_in_id"), pack->DocInId());
+    SetObjectID(QStringLiteral("org_id"), pack->OrgID());
+}
+
+void TSQLpdBSOObj::PrepareReferences()
+{
+    if (m_preparing)
+        return;
+    m_preparing = true;
+    for (const QMetaObject *cls : {&TpdBSOType::staticMetaObject, &TpdMol::staticMetaObject, &TpdPdr::staticMetaObject,
+                                   &TpdCurrency::staticMetaObject, &TpdBSODoc::staticMetaObject})
+        GetDMObject(Session(), cls, true);
+    m_preparing = false;
+}
+
+void TSQLpdBSOObj::open(const QString &sql, const TSQLParams &params)
+{
+    OpenSQLWithParams(sql, QString(), params);
+}
+
+bool TSQLpdBSOObj::noRows(const QString &sql, const TSQLParams &params)
+{
+    std::unique_ptr<TSDQuery> query(SQLSession()->NewQuery());
+    OpenSQLWithParams(sql, QString(), params, query.get());
+    const bool none = query->Eof();
+    query->Close();
+    return none;
+}
+
+// --- the building blocks of the report queries --------------------------------------------------
+
+QString TSQLpdBSOObj::ReportColumns(const QString &idExpression, const QString &holderAlias, const QString &label)
+{
+    const QString h = holderAlias + QLatin1Char('.');
+    QString columns = idExpression
+        + QStringLiteral(" as obj_id, a.kod_avia, a.start_num, a.end_num, a.dat_in, a.dat_create, a.dat_create,"
+                         " a.dat_out, a.pcount, a.type_id, a.psum_nde, a.currency_id, a.psum_cur, a.kurs, a.doc_in_id,"
+                         " a.doc_create_id, a.doc_out_id, a.nds, a.range, a.owner, a.changetime, ")
+        + h + QStringLiteral("org_id, ") + h + QStringLiteral("pdr_id, ") + h + QStringLiteral("mol_id, a.parent_id");
+    if (!label.isEmpty())
+        columns += QStringLiteral(", ") + label + QStringLiteral(" as doc_type_for_rep");
+    return columns;
+}
+
+QString TSQLpdBSOObj::PresenceSQL(const QString &columns, const QString &dateParam, const QString &condition)
+{
+    const QString day = QLatin1Char(':') + dateParam;
+    QString sql = QStringLiteral("select ") + columns
+        + QStringLiteral(" from bso_obj a join bso_doc b on b.doc_id = a.doc_create_id"
+                         " where not (a.mol_id is null and a.pdr_id is null and a.org_id is null)"
+                         " and a.dat_create < ")
+        + day + QStringLiteral(" and ((coalesce(b.status, 0) <> 1 and a.doc_out_id is null) or a.dat_out >= ") + day
+        + QLatin1Char(')');
+    if (!condition.trimmed().isEmpty())
+        sql += QStringLiteral(" and (") + condition + QLatin1Char(')');
+    return sql;
+}
+
+// --- the pack queries ---------------------------------------------------------------------------
+
+bool TSQLpdBSOObj::IsRangeFreeQuery(TpdBSOObj *pack)
+{
+    TSQLParams params;
+    BindText(params, QStringLiteral("KOD_AVIA"), pack->KodAvia());
+    bindOtherId(params, QStringLiteral("OBJ_ID"), pack->GetID());
+    bindNumber(params, QStringLiteral("START_NUM"), pack->StartNum());
+    bindNumber(params, QStringLiteral("END_NUM"), pack->EndNum());
+    return noRows(QStringLiteral("select obj_id from bso_obj where doc_out_id is null and kod_avia = :KOD_AVIA"
+                                 " and obj_id <> :OBJ_ID and ((start_num >= :START_NUM and start_num <= :END_NUM)"
+                                 " or (end_num >= :START_NUM and end_num <= :END_NUM)"
+                                 " or (start_num <= :START_NUM and end_num >= :END_NUM))"),
+                  params);
+}
+
+bool TSQLpdBSOObj::HasNoIssuedChildrenQuery(TObjectID packId)
+{
+    TSQLParams params;
+    BindID(params, QStringLiteral("ID"), packId);
+    return noRows(QStringLiteral("select obj_id from bso_obj where parent_id = :ID and doc_out_id is not null"),
+                  params);
+}
+
+void TSQLpdBSOObj::OpenByDocCreate(TObjectID docId)
+{
+    TSQLParams params;
+    BindID(params, QStringLiteral("ID"), docId);
+    open(SelectSQL() + QStringLiteral(" where doc_create_id = :ID order by obj_id"), params);
+}
+
+void TSQLpdBSOObj::OpenChildren(TObjectID packId)
+{
+    TSQLParams params;
+    BindID(params, QStringLiteral("ID"), packId);
+    open(SelectSQL() + QStringLiteral(" where parent_id = :ID order by start_num"), params);
+}
+
+void TSQLpdBSOObj::OpenByParentIssuedElsewhere(TObjectID parentId, TObjectID docId)
+{
+    TSQLParams params;
+    BindID(params, QStringLiteral("PARENT_ID"), parentId);
+    bindOtherId(params, QStringLiteral("DOC_ID"), docId);
+    open(SelectSQL()
+             + QStringLiteral(" where parent_id = :PARENT_ID and doc_out_id is not null and doc_out_id <> :DOC_ID"
+                              " order by start_num"),
+         params);
+}
+
+void TSQLpdBSOObj::openInStock(const QString &kodAvia, double startNum, double endNum, TObjectID docId,
+                               const QString &rangeCondition)
+{
+    // The packs a in stock of the code, joined to their creating document b, which is not in work
+    // or is the given one.
+    TSQLParams params;
+    bindOtherId(params, QStringLiteral("DOC_ID"), docId);
+    BindText(params, QStringLiteral("KOD_AVIA"), kodAvia);
+    bindNumber(params, QStringLiteral("START_NUM"), startNum);
+    bindNumber(params, QStringLiteral("END_NUM"), endNum);
+    open(QStringLiteral("select a.* from bso_obj a join bso_doc b on b.doc_id = a.doc_create_id"
+                        " where (coalesce(b.status, 0) <> 1 or b.doc_id = :DOC_ID) and a.doc_out_id is null"
+                        " and a.kod_avia = :KOD_AVIA and ")
+             + rangeCondition,
+         params);
+}
+
+void TSQLpdBSOObj::OpenContaining(const QString &kodAvia, double startNum, double endNum, TObjectID docId)
+{
+    openInStock(kodAvia, startNum, endNum, docId,
+                QStringLiteral("a.start_num <= :START_NUM and a.end_num >= :END_NUM order by a.obj_id"));
+}
+
+void TSQLpdBSOObj::OpenOverlapping(const QString &kodAvia, double startNum, double endNum, TObjectID docId)
+{
+    openInStock(kodAvia, startNum, endNum, docId,
+                QStringLiteral("a.start_num <= :END_NUM and a.end_num >= :START_NUM order by a.start_num"));
+}
+
+void TSQLpdBSOObj::OpenRootsByNumber(double number)
+{
+    TSQLParams params;
+    bindNumber(params, QStringLiteral("NUM"), number);
+    open(QStringLiteral("select a.* from bso_obj a where a.parent_id is null and ") + RangeHolds
+             + QStringLiteral(" order by a.obj_id"),
+         params);
+}
+
+void TSQLpdBSOObj::OpenNumberHistory(double number)
+{
+    TSQLParams params;
+    bindNumber(params, QStringLiteral("NUM"), number);
+    open(QStringLiteral("select a.*, a.obj_id as id from bso_obj a join bso_doc b on b.doc_id = a.doc_in_id"
+                        " where coalesce(b.status, 0) <> 1 and ")
+             + RangeHolds + QStringLiteral(" order by a.dat_in, a.obj_id"),
+         params);
+}
+
+void TSQLpdBSOObj::OpenByNumberAt(const QString &kodAvia, double number, TDateTime date)
+{
+    TSQLParams params;
+    bindDay(params, QStringLiteral("PRESENCE_DAT"), date, 1);
+    BindText(params, QStringLiteral("KOD_AVIA"), kodAvia);
+    bindNumber(params, QStringLiteral("NUM"), number);
+    open(PresenceSQL(QStringLiteral("a.*"), QStringLiteral("PRESENCE_DAT"),
+                     QStringLiteral("a.kod_avia = :KOD_AVIA and ") + RangeHolds)
+             + QStringLiteral(" order by a.obj_id"),
+         params);
+}
+
+void TSQLpdBSOObj::OpenChildBeforeParentOut()
+{
+    open(QStringLiteral("select a.* from bso_obj a join bso_obj b on a.parent_id = b.obj_id"
+                        " where a.dat_create < b.dat_out order by a.obj_id"),
+         TSQLParams());
+}
+
+void TSQLpdBSOObj::OpenPresenceByKodAvia(const QString &kodAvia, TDateTime date)
+{
+    TSQLParams params;
+    bindDay(params, QStringLiteral("PRESENCE_DAT"), date);
+    BindText(params, QStringLiteral("KOD_AVIA"), kodAvia);
+    open(PresenceSQL(ReportColumns(QStringLiteral("0"), QStringLiteral("a")), QStringLiteral("PRESENCE_DAT"),
+                     QStringLiteral("a.kod_avia = :KOD_AVIA"))
+             + QStringLiteral(" order by 3"),
+         params);
+}
+
+void TSQLpdBSOObj::OpenFreeByMol(TObjectID molId, TObjectID typeId)
+{
+    TSQLParams params;
+    BindID(params, QStringLiteral("MOL_ID"), molId);
+    // The zero date (30.12.1899) stands for "not issued" in older rows: compared as a date.
+    AddParam(params, QStringLiteral("ZERO_DAT"), TFieldType::DateTime, QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    QString sql = SelectSQL()
+        + QStringLiteral(" where mol_id = :MOL_ID and (dat_out is null or dat_out = :ZERO_DAT)"
+                         " and (range is null or range = '')");
+    if (!typeId.isNull()) {
+        BindID(params, QStringLiteral("TYPE_ID"), typeId);
+        sql += QStringLiteral(" and type_id = :TYPE_ID");
+    }
+    open(sql + QStringLiteral(" order by kod_avia, start_num"), params);
+}
+
+void TSQLpdBSOObj::OpenByKodAviaAndNumber(const QString &kodAvia, double number)
+{
+    TSQLParams params;
+    BindText(params, QStringLiteral("KOD_AVIA"), kodAvia);
+    bindNumber(params, QStringLiteral("NUM"), number);
+    open(QStringLiteral("select a.* from bso_obj a where a.kod_avia = :KOD_AVIA and ") + RangeHolds
+             + QStringLiteral(" order by a.obj_id"),
+         params);
+}
+
+void TSQLpdBSOObj::OpenByNumber(double number)
+{
+    TSQLParams params;
+    bindNumber(params, QStringLiteral("NUM"), number);
+    open(QStringLiteral("select a.* from bso_obj a where ") + RangeHolds + QStringLiteral(" order by a.obj_id"),
+         params);
+}
+
+void TSQLpdBSOObj::OpenByNumberAtLastArrival(const QString &kodAvia, double number)
+{
+    TSQLParams params;
+    BindText(params, QStringLiteral("KOD_AVIA"), kodAvia);
+    bindNumber(params, QStringLiteral("NUM"), number);
+    std::unique_ptr<TSDQuery> query(SQLSession()->NewQuery());
+    OpenSQLWithParams(QStringLiteral("select max(a.dat_in) from bso_obj a where a.kod_avia = :KOD_AVIA and ")
+                          + RangeHolds,
+                      QString(), params, query.get());
+    const QVariant latest = query->Eof() ? QVariant() : query->FieldValue(0);
+    query->Close();
+    if (latest.isNull()) {
+        // No pack ever held the number: the fetch that follows finds no row.
+        Dataset()->Close();
+        return;
+    }
+    OpenByNumberAt(kodAvia, number, TDateTime::fromDateTime(latest.toDateTime()));
+}

@@ -1,0 +1,72 @@
+// The mapper of the old-model packs (table bso_obj) with its stock queries. Every value a query
+// compares with a column (airline codes, numbers, ids, dates) is a bound parameter; dates are
+// whole days.
+#pragma once
+
+#include <core/sql/sql_object.h>
+
+class TpdBSOObj;
+
+class TSQLpdBSOObj : public TSQLObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TSQLpdBSOObj(TDMSession *session) : TSQLObject(session) {}
+    QString TableName() const override { return QStringLiteral("bso_obj"); }
+    QString IdFieldName() const override { return QStringLiteral("obj_id"); }
+    void LoadFields(TPDObject *object) override;
+    void SaveFields(TPDObject *object) override;
+    void PrepareReferences() override;
+
+    // The columns of the report rows, in the order their "order by" positions count on: the id
+    // expression, the pack's columns (alias a), the holder columns of the holder alias (a, or the
+    // parent c in the issue parts), the pack's parent and, when given, the label as
+    // doc_type_for_rep.
+    static QString ReportColumns(const QString &idExpression, const QString &holderAlias,
+                                 const QString &label = QString());
+    // The presence rule: the packs a (joined to their creating document b) that a holder had at the
+    // start of the day bound as :<dateParam>: a has a holder, was created before that day, and
+    // either b is not in work and a is in stock, or a was issued on that day or later. The
+    // condition, when given, is appended with " and ". Presence at the end of a day is the
+    // presence at the day after.
+    static QString PresenceSQL(const QString &columns, const QString &dateParam, const QString &condition = QString());
+
+    // True when no pack in stock of the pack's airline code, other than the pack, overlaps it.
+    bool IsRangeFreeQuery(TpdBSOObj *pack);
+    // True when no child of the pack has an issuing document.
+    bool HasNoIssuedChildrenQuery(TObjectID packId);
+
+    // The queries below open rows read next by FetchNext.
+    void OpenByDocCreate(TObjectID docId);
+    void OpenChildren(TObjectID packId);
+    void OpenByParentIssuedElsewhere(TObjectID parentId, TObjectID docId);
+    // Packs in stock of the code created by a document not in work or by the given one, whose
+    // range holds start..end.
+    void OpenContaining(const QString &kodAvia, double startNum, double endNum, TObjectID docId);
+    // The same whose range overlaps start..end.
+    void OpenOverlapping(const QString &kodAvia, double startNum, double endNum, TObjectID docId);
+    void OpenRootsByNumber(double number);
+    // Every pack whose arrival document is not in work and whose range holds the number, by
+    // arrival date and id.
+    void OpenNumberHistory(double number);
+    // The packs of the code holding the number at the end of the date, with their own ids.
+    void OpenByNumberAt(const QString &kodAvia, double number, TDateTime date);
+    void OpenChildBeforeParentOut();
+    // The presence of one airline code at the start of the date, as report rows (id 0).
+    void OpenPresenceByKodAvia(const QString &kodAvia, TDateTime date);
+    // The packs of the person that are in stock and issued nothing, of the blank type when one
+    // is given.
+    void OpenFreeByMol(TObjectID molId, TObjectID typeId);
+    void OpenByKodAviaAndNumber(const QString &kodAvia, double number);
+    void OpenByNumber(double number);
+    // The packs of the code holding the number at the end of the day of the latest arrival among
+    // the packs of the code that hold it.
+    void OpenByNumberAtLastArrival(const QString &kodAvia, double number);
+
+private:
+    void open(const QString &sql, const TSQLParams &params);
+    bool noRows(const QString &sql, const TSQLParams &params);
+    void openInStock(const QString &kodAvia, double startNum, double endNum, TObjectID docId,
+                     const QString &rangeCondition);
+    bool m_preparing = false;
+};

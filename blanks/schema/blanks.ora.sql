@@ -1,0 +1,142 @@
+/* Tables of the strict-accountability blanks: the reference books, and the packs and documents of
+   the old model. */
+/* Blank forms: the ticket model and the importers tell kinds of blank apart by their fixed ids. */
+CREATE TABLE bso_form (
+  ID NUMBER(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR2(250),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+
+/* Kinds of old-model documents (fixed ids 1 to 6 incoming, -1 to -8 outgoing) with their numerators. */
+CREATE TABLE bso_doc_type (
+  ID NUMBER(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR2(250),
+  sequences_id NUMBER(18,0),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+
+/* Write-off reasons. */
+CREATE TABLE bso_reason_woff (
+  ID NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(32),
+  changetime DATE,
+  kod VARCHAR2(250),
+  fguid VARCHAR2(50),
+  condition_id NUMBER(18,0),
+  link_id NUMBER(18,0),
+  name VARCHAR2(250)
+);
+CREATE INDEX bso_reason_woff_kod ON bso_reason_woff (kod);
+
+/* Blank types; kod is code_sim/kod_avia, code the key value. */
+CREATE TABLE bso_type (
+  type_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(32),
+  changetime DATE,
+  kod VARCHAR2(250),
+  fguid VARCHAR2(50),
+  condition_id NUMBER(18,0),
+  link_id NUMBER(18,0),
+  code INTEGER,
+  code_sim VARCHAR2(20),
+  name VARCHAR2(250),
+  form_bso_id NUMBER(18,0) REFERENCES bso_form (ID),
+  count_coupon INTEGER,
+  kod_avia VARCHAR2(20),
+  org_id NUMBER(18,0) REFERENCES org (org_id),
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in (id)
+);
+CREATE INDEX bso_type_code ON bso_type (code);
+CREATE INDEX bso_type_kod ON bso_type (kod);
+
+/* Documents of the old model. */
+CREATE TABLE bso_doc (
+  doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  status NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in (id),
+  num_in VARCHAR2(50),
+  dat_in DATE,
+  num_reg INTEGER,
+  dat_reg DATE,
+  org_id NUMBER(18,0) REFERENCES org (org_id),
+  org_dop_id NUMBER(18,0) REFERENCES org (org_id),
+  pdr_src_id NUMBER(18,0) REFERENCES pdr (pdr_id),
+  pdr_tgt_id NUMBER(18,0) REFERENCES pdr (pdr_id),
+  mol_src_id NUMBER(18,0) REFERENCES employes (id),
+  mol_tgt_id NUMBER(18,0) REFERENCES employes (id),
+  pcount INTEGER,
+  psum_cur NUMBER(18,6),
+  psum_nde NUMBER(18,6),
+  psum_nds_cur NUMBER(18,6),
+  psum_nds_nde NUMBER(18,6),
+  currency_id NUMBER(18,0) REFERENCES currency (currency_id),
+  kurs NUMBER(18,6),
+  doc_type_id NUMBER(18,0) REFERENCES bso_doc_type (ID),
+  changetime DATE,
+  reason_woff_id NUMBER(18,0) REFERENCES bso_reason_woff (ID),
+  owner VARCHAR2(32)
+);
+CREATE INDEX bso_doc_dat_reg ON bso_doc (dat_reg);
+
+/* Packs of the old model: a forest of number ranges, split by issuing; a pack without doc_out_id is
+   in stock. The numbers are whole numbers. */
+CREATE TABLE bso_obj (
+  obj_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  control INTEGER,
+  kod_avia VARCHAR2(20),
+  start_num FLOAT,
+  end_num FLOAT,
+  dat_create DATE,
+  doc_create_id NUMBER(18,0) REFERENCES bso_doc (doc_id),
+  dat_out DATE,
+  doc_out_id NUMBER(18,0) REFERENCES bso_doc (doc_id),
+  pcount FLOAT,
+  type_id NUMBER(18,0) REFERENCES bso_type (type_id),
+  psum_nde NUMBER(18,6),
+  currency_id NUMBER(18,0) REFERENCES currency (currency_id),
+  psum_cur NUMBER(18,6),
+  kurs NUMBER(18,6),
+  parent_id NUMBER(18,0) REFERENCES bso_obj (obj_id),
+  pdr_id NUMBER(18,0) REFERENCES pdr (pdr_id),
+  mol_id NUMBER(18,0) REFERENCES employes (id),
+  psum_nds_cur NUMBER(18,6),
+  psum_nds_nde NUMBER(18,6),
+  range VARCHAR2(250),
+  psum_cur_err NUMBER(18,6),
+  psum_nde_err NUMBER(18,6),
+  psum_nds_cur_err NUMBER(18,6),
+  psum_nds_nde_err NUMBER(18,6),
+  flow_history CLOB,
+  owner VARCHAR2(32),
+  changetime DATE,
+  nds NUMBER(18,6),
+  dat_in DATE,
+  doc_in_id NUMBER(18,0) REFERENCES bso_doc (doc_id),
+  org_id NUMBER(18,0) REFERENCES org (org_id)
+);
+CREATE INDEX bso_obj_kod_range ON bso_obj (kod_avia, start_num, end_num);
+/* Oracle does not index foreign keys by itself. */
+CREATE INDEX bso_obj_parent ON bso_obj (parent_id);
+CREATE INDEX bso_obj_doc_create ON bso_obj (doc_create_id);
+CREATE INDEX bso_obj_doc_in ON bso_obj (doc_in_id);
+CREATE INDEX bso_obj_doc_out ON bso_obj (doc_out_id);
+CREATE INDEX bso_obj_mol ON bso_obj (mol_id);
+CREATE INDEX bso_doc_doc_type ON bso_doc (doc_type_id);
+
+/* System data: the document kinds, without numerators (the installation assigns them). */
+INSERT INTO bso_doc_type (ID, name) VALUES (1, 'Поступление на организацию');
+INSERT INTO bso_doc_type (ID, name) VALUES (2, 'Поступление на подразделение');
+INSERT INTO bso_doc_type (ID, name) VALUES (3, 'Начальные остатки БСО по подразделению');
+INSERT INTO bso_doc_type (ID, name) VALUES (4, 'Начальные остатки БСО по организации');
+INSERT INTO bso_doc_type (ID, name) VALUES (5, 'Оприходование БСО на внутреннее подразделение');
+INSERT INTO bso_doc_type (ID, name) VALUES (6, 'Оприходование на организацию');
+INSERT INTO bso_doc_type (ID, name) VALUES (-1, 'Выбытие БСО с подразделения');
+INSERT INTO bso_doc_type (ID, name) VALUES (-2, 'Выбытие БСО с организации');
+INSERT INTO bso_doc_type (ID, name) VALUES (-3, 'Списание БСО с подразделения');
+INSERT INTO bso_doc_type (ID, name) VALUES (-4, 'Списание БСО с организации');
+INSERT INTO bso_doc_type (ID, name) VALUES (-5, 'Списание БСО с подразделения');
+INSERT INTO bso_doc_type (ID, name) VALUES (-6, 'Списание БСО с организации');
+INSERT INTO bso_doc_type (ID, name) VALUES (-7, 'Списание БСО по номерам');
+INSERT INTO bso_doc_type (ID, name) VALUES (-8, 'Выбитие БСО на подразделение другой организации');

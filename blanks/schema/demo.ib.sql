@@ -1,0 +1,35 @@
+/* Demo rows of the blank module: a numerator per document kind, the four blank forms and the
+   write-off reason of sold tickets. */
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908001, 'BSO_IN_1', 0, 0);
+UPDATE bso_doc_type SET sequences_id = 908001 WHERE ID = 1;
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908002, 'BSO_IN_2', 0, 0);
+UPDATE bso_doc_type SET sequences_id = 908002 WHERE ID = 2;
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908003, 'BSO_IN_3', 0, 0);
+UPDATE bso_doc_type SET sequences_id = 908003 WHERE ID = 3;
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908004, 'BSO_IN_4', 0, 0);
+UPDATE bso_doc_type SET sequences_id = 908004 WHERE ID = 4;
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908005, 'BSO_IN_5', 0, 0);
+UPDATE bso_doc_type SET sequences_id = 908005 WHERE ID = 5;
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908006, 'BSO_IN_6', 0, 0);
+UPDATE bso_doc_type SET sequences_id = 908006 WHERE ID = 6;
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908007, 'BSO_OUT_1', 0, 0);
+UPDATE bso_doc_type SET sequences_id = 908007 WHERE ID = -1;
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908008, 'BSO_OUT_2', 0, 0);
+UPDATE bso_doc_type SET sequences_id = 908008 WHERE ID = -2;
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908009, 'BSO_OUT_3', 0, 0);
+UPDATE bso_doc_type SET sequences_id = 908009 WHERE ID = -3;
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908010, 'BSO_OUT_4', 0, 0);
+UPDATE bso_doc_type SET sequences_id = 908010 WHERE ID = -4;
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908011, 'BSO_OUT_5', 0, 0);
+UPDATE bso_doc_type SET sequences_id = 908011 WHERE ID = -5;
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908012, 'BSO_OUT_6', 0, 0);
+UPDATE bso_doc_type SET sequences_id = 908012 WHERE ID = -6;
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908013, 'BSO_OUT_7', 0, 0);
+UPDATE bso_doc_type SET sequences_id = 908013 WHERE ID = -7;
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908014, 'BSO_OUT_8', 0, 0);
+UPDATE bso_doc_type SET sequences_id = 908014 WHERE ID = -8;
+INSERT INTO bso_form (ID, name) VALUES (1, 'Пассажирский билет');
+INSERT INTO bso_form (ID, name) VALUES (2, 'Багажная квитанция');
+INSERT INTO bso_form (ID, name) VALUES (3, 'Ордер разных сборов (MCO)');
+INSERT INTO bso_form (ID, name) VALUES (4, 'Грузовая накладная');
+INSERT INTO bso_reason_woff (ID, kod, name) VALUES (908101, '1', 'Продажа билета');
