@@ -114,6 +114,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_db.Open());
         m_oldMessage = SetShowMessageHandler([this](const QString &text) { m_messages << text; });
+        // A database just made from the schema is at the program's version.
+        QCOMPARE(GetConstValue(m_db.session, QStringLiteral("OLD_VER_NUM")), TZelmarInit::GetVersion());
         auto *sql = qobject_cast<TSQLSession *>(m_db.session);
         sql->ExecDDL(QStringLiteral("CREATE TABLE dbu_ref (id NUMERIC(18,0) NOT NULL PRIMARY KEY)"));
         sql->ExecDDL(QStringLiteral("CREATE TABLE dbu_items (id NUMERIC(18,0) NOT NULL PRIMARY KEY, "
