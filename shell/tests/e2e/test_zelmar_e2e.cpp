@@ -548,8 +548,9 @@ void ZelmarE2eTest::checkMainMenu(TMainForm *main)
     }
     const QStringList expected {
         QStringLiteral("Файл(Сменить пользователя, Подключить базу данных, Изменить пароль, Настройка модуля, |, Выход)"),
-        QStringLiteral("Настройки(Для документов(Печать), Панель инструментов(Дерево задач, База, Таблица, Управление окнами, "
-                       "Фильтр), Загружать по умолчанию)"),
+        // "Для документов" shows once the demo has report settings for it
+        QStringLiteral("Настройки(Панель инструментов(Дерево задач, База, Таблица, Управление окнами, Фильтр), "
+                       "Загружать по умолчанию)"),
         QStringLiteral("Окна(Скрыть / показать каталог, |, Каскадом, Упорядочить вертикально, Упорядочить горизонтально, "
                        "Свернуть, Закрыть все)"),
         QStringLiteral("Почта"),
@@ -557,6 +558,9 @@ void ZelmarE2eTest::checkMainMenu(TMainForm *main)
                        "Настройка(Загрузить настройки, Сохранить настройки, Стили, Таймер, Настройка модуля))"),
         QStringLiteral("Помощь(Справка, Обновления(Программы, Отчетов, Базы), О программе)"),
     };
+    for (const QString &menu : std::as_const(shown))
+        std::printf("e2e: menu %s\n", qPrintable(menu));
+    std::fflush(stdout);
     QCOMPARE(shown, expected);
     // Qt's own boxes speak Russian from the start
     QMessageBox standard(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::Cancel);
