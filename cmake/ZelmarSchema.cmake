@@ -10,16 +10,24 @@ function(zelmar_add_schema module)
       message(FATAL_ERROR "zelmar_add_schema(${module}): the ${kind} script is missing")
     endif()
     get_filename_component(path "${ARG_${kind}}" ABSOLUTE)
+    get_filename_component(file "${ARG_${kind}}" NAME)
     set_property(GLOBAL APPEND PROPERTY ZELMAR_SCHEMA_${kind} "${path}")
+    set_property(GLOBAL APPEND PROPERTY ZELMAR_SCHEMA_${kind}_STAGED "${module}/${file}")
   endforeach()
 endfunction()
 
-# Writes schema/ib.list and schema/ora.list into the build folder (one script path a line).
+# Copies every script into the build folder's schema/<module>/ and writes schema/ib.list and
+# schema/ora.list beside them, one script a line relative to the list, so that the program
+# folder can be moved or copied whole.
 function(zelmar_write_schema_lists)
   foreach(kind IB ORA)
     get_property(scripts GLOBAL PROPERTY ZELMAR_SCHEMA_${kind})
+    get_property(staged GLOBAL PROPERTY ZELMAR_SCHEMA_${kind}_STAGED)
+    foreach(script name IN ZIP_LISTS scripts staged)
+      configure_file("${script}" "${PROJECT_BINARY_DIR}/schema/${name}" COPYONLY)
+    endforeach()
     string(TOLOWER ${kind} lower)
-    string(REPLACE ";" "\n" text "${scripts}")
+    string(REPLACE ";" "\n" text "${staged}")
     file(WRITE "${PROJECT_BINARY_DIR}/schema/${lower}.list" "${text}\n")
   endforeach()
 endfunction()

@@ -1633,7 +1633,8 @@ void TFormBaseDBGrid::switchEditOptions(bool editing)
 void TFormBaseDBGrid::gridEntered()
 {
     d->inside = true;
-    if (!IsInplaceEdit() || d->sqlBound || !d->dataset->Active() || IsEditing())
+    // a chooser picks a row: it neither edits in place nor appends a blank row
+    if (!IsInplaceEdit() || d->sqlBound || !d->dataset->Active() || IsEditing() || !GetKeyField().isEmpty())
         return;
     RunGuarded([this] {
         if (RowCount() > 0) {

@@ -57,16 +57,6 @@ QString adminParamText(const QVariant &value)
     return value.toString();
 }
 
-// The menu of the main window's menu bar with that caption.
-QMenu *adminMenuOf(TMainForm *main, const QString &caption)
-{
-    for (QAction *action : main->menuBar()->actions()) {
-        if (action->menu() && action->text() == caption)
-            return action->menu();
-    }
-    return main->menuBar()->addMenu(caption);
-}
-
 void adminOpenNode(TMainForm *main, int number)
 {
     TpdTree *node = TreeRoot() ? FindTreeNodeByNum(number, QString()) : nullptr;
@@ -160,38 +150,38 @@ TAdminCommands::TAdminCommands(TMainForm *main)
     , m_main(main)
 {
     setObjectName(QStringLiteral("AdminCommands"));
+    // "Администратор": "Отладка", "Обновления" and "Настройка", each with its commands.
     QMenu *admin = main->AdminMenu();
-    auto add = [this](QMenu *menu, const char *name, const QString &caption, QAction *before = nullptr) {
+    auto add = [this](QMenu *menu, const char *name, const QString &caption) {
         auto *action = new QAction(caption, m_main);
         action->setObjectName(QLatin1String(name));
-        menu->insertAction(before, action);
+        menu->addAction(action);
         return action;
     };
-    QAction *first = admin->actions().value(0);
-    BrxAdmin = add(admin, "dxBarButtonBRXAdmin", QStringLiteral("BRX Admin"), first);
-    BrxAdmin->setCheckable(true);
-    BrxAdmin->setChecked(BrxAdminMode());
-    Monitor = add(admin, "dxBarButtonMonitor", QStringLiteral("Монитор"), first);
+    const auto subMenu = [admin](const char *name, const QString &caption) {
+        QMenu *menu = admin->addMenu(caption);
+        menu->setObjectName(QLatin1String(name));
+        return menu;
+    };
+    QMenu *debug = subMenu("AdminDebugMenu", QStringLiteral("Отладка"));
+    Monitor = add(debug, "dxBarButtonMonitor", QStringLiteral("Монитор"));
     Monitor->setCheckable(true);
-    ObjectCounter = add(admin, "dxBarButtonObjectCounter", QStringLiteral("Счетчик объектов"), first);
+    ObjectCounter = add(debug, "dxBarButtonObjectCounter", QStringLiteral("Счетчик объектов"));
     ObjectCounter->setCheckable(true);
     ObjectCounter->setChecked(TPDObject::InstanceCounting());
-    ObjectList = add(admin, "dxBarButtonObjectList", QStringLiteral("Список объектов"), first);
+    ObjectList = add(debug, "dxBarButtonObjectList", QStringLiteral("Список объектов"));
     ObjectList->setEnabled(ObjectCounter->isChecked());
-    admin->insertSeparator(first);
-    Timer = add(admin, "dxBarButtonTimer", QStringLiteral("Таймер"), first);
-    DatabasesManual = add(admin, "dxBarButtonDBManual", QStringLiteral("Базы руч."));
-
-    QMenu *file = adminMenuOf(main, QStringLiteral("Файл"));
-    QAction *exit = nullptr;
-    for (QAction *action : file->actions()) {
-        if (action->text() == QStringLiteral("Выход"))
-            exit = action;
-    }
-    SaveSettings = add(file, "dxBarButtonSaveSettings", QStringLiteral("Сохранить настройки"), exit);
-    LoadSettings = add(file, "dxBarButtonLoadSettings", QStringLiteral("Загрузить настройки"), exit);
-    Styles = add(file, "dxBarButtonStyles", QStringLiteral("Стили"), exit);
-    file->insertSeparator(exit);
+    QMenu *updates = subMenu("AdminUpdatesMenu", QStringLiteral("Обновления"));
+    DatabasesManual = add(updates, "dxBarButtonDBManual", QStringLiteral("Базы руч."));
+    BrxAdmin = add(updates, "dxBarButtonBRXAdmin", QStringLiteral("BRX Admin"));
+    BrxAdmin->setCheckable(true);
+    BrxAdmin->setChecked(BrxAdminMode());
+    QMenu *setup = subMenu("AdminSetupMenu", QStringLiteral("Настройка"));
+    LoadSettings = add(setup, "dxBarButtonLoadSettings", QStringLiteral("Загрузить настройки"));
+    SaveSettings = add(setup, "dxBarButtonSaveSettings", QStringLiteral("Сохранить настройки"));
+    Styles = add(setup, "dxBarButtonStyles", QStringLiteral("Стили"));
+    Timer = add(setup, "dxBarButtonTimer", QStringLiteral("Таймер"));
+    setup->addAction(main->ModuleSettingsAction());
 
     SchedulerItem = new QToolButton(main->statusBar());
     SchedulerItem->setObjectName(QStringLiteral("SchedulerItem"));

@@ -148,10 +148,14 @@ void InstallAboutCommands(QMainWindow *window)
     QMenu *file = aboutFindMenu(window, QStringLiteral("Файл"));
     auto *change = new QAction(QStringLiteral("Изменить пароль"), window);
     change->setObjectName(QStringLiteral("actChangePassword"));
+    // after "Подключить базу данных", before what follows it ("Настройка модуля", "Выход")
     QAction *before = nullptr;
-    for (QAction *action : file->actions()) {
-        if (action->text() == QStringLiteral("Выход"))
-            before = action;
+    const QList<QAction *> items = file->actions();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i)->objectName() == QLatin1String("actChangeBD") && i + 1 < items.size())
+            before = items.at(i + 1);
+        else if (!before && items.at(i)->text() == QStringLiteral("Выход"))
+            before = items.at(i);
     }
     file->insertAction(before, change);
     QObject::connect(change, &QAction::triggered, window, SlotEdge([window](bool) { ChangeOwnPassword(window); }));

@@ -210,6 +210,32 @@ void TFormInternalLogin::ShowModuleProgress(const QString &line, int position, i
     QApplication::processEvents();
 }
 
+void TFormInternalLogin::ShowStepProgress(const QString &text, int position, int count)
+{
+    for (QWidget *input : {static_cast<QWidget *>(m_user), static_cast<QWidget *>(m_password),
+             static_cast<QWidget *>(m_kinds), m_serverPanel, static_cast<QWidget *>(m_ok),
+             static_cast<QWidget *>(m_cancel), static_cast<QWidget *>(m_more)})
+        input->setEnabled(false);
+    m_progressLabel->setText(text);
+    m_progressLabel->show();
+    m_progress->setMaximum(count);
+    m_progress->setValue(position);
+    m_progress->show();
+    repaint();
+    // the window is drawn, and no click reaches it while the step runs
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFormInternalLogin::EndStepProgress()
+{
+    m_progress->hide();
+    m_progressLabel->hide();
+    for (QWidget *input : {static_cast<QWidget *>(m_user), static_cast<QWidget *>(m_password),
+             static_cast<QWidget *>(m_kinds), m_serverPanel, static_cast<QWidget *>(m_ok),
+             static_cast<QWidget *>(m_cancel), static_cast<QWidget *>(m_more)})
+        input->setEnabled(true);
+}
+
 void TFormInternalLogin::EndModuleLoading()
 {
     m_progress->hide();
@@ -296,12 +322,18 @@ TFormAdminPassword::TFormAdminPassword(QWidget *parent)
 {
     setObjectName(QStringLiteral("FormAdminPassword"));
     setWindowTitle(QStringLiteral("Пароль администратора"));
+    auto *why = new QLabel(QStringLiteral("У пользователя ADMINISTRATOR новой базы данных ещё нет пароля. "
+                                          "Задайте его: с ним администратор будет входить в программу."),
+        this);
+    why->setObjectName(QStringLiteral("lbWhy"));
+    why->setWordWrap(true);
     m_first = passwordEdit(this, QStringLiteral("edPassword"));
     m_second = passwordEdit(this, QStringLiteral("edConfirm"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Пароль"), m_first);
     form->addRow(QStringLiteral("Повторите пароль"), m_second);
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(why);
     layout->addLayout(form);
     layout->addWidget(okCancel(this));
 }

@@ -57,6 +57,11 @@ public:
     void BeginModuleLoading();
     void ShowModuleProgress(const QString &line, int position, int count);
     void EndModuleLoading();
+    // A long step before the sessions connect (the making of the database on the first start):
+    // the progress label shows the text and the bar the position, the dialog takes no input
+    // until EndStepProgress.
+    void ShowStepProgress(const QString &text, int position, int count);
+    void EndStepProgress();
 
     // Called from the callbacks: the login is given up as a whole; the OK under way ends and
     // the dialog closes with Cancel without the question (at start-up the program ends).

@@ -118,9 +118,10 @@ void ShowIBEngineError(const EFWError &error)
     if (!db)
         passOn(error);
     if (ConsoleRun()) {
-        if (db->nativeCode() == -530)
-            throw EFWError(
-                ShellText(ForeignKeyRu, ForeignKeyEn) + QStringLiteral("\n\r") + error.message());
+        // the text the window would explain the error with stands above the server's
+        const QString label = IBErrorLabel(error);
+        if (label != unknownError())
+            throw EFWError(label + QStringLiteral("\n\r") + error.message());
         throw EFWError(error.message());
     }
     TFormSqlSDIBErr dialog;

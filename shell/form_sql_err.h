@@ -46,7 +46,8 @@ QString OraErrorLabel(const EFWError &error);
 
 // The error hooks: a database error is shown in the window, then the operation ends silently;
 // any other failure goes on unchanged. In a console run the InterBase hook raises the text
-// instead (for a foreign-key violation the explaining text, "\n\r" and the server's).
+// instead (for a foreign-key violation and a refused login the explaining text, "\n\r" and the
+// server's).
 [[noreturn]] void ShowIBEngineError(const EFWError &error);
 [[noreturn]] void ShowOraEngineError(const EFWError &error);
 

@@ -28,9 +28,14 @@
 #include <QSaveFile>
 #include <QTabBar>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
+
+// The preview of the statement under each row shows up to this many lines.
+constexpr int MaxPreviewLines = 25;
 
 // A single statement as the server takes it: without the closing ";".
 QString dbUpdateStatement(QString text)
@@ -120,7 +125,7 @@ TFormZelmarDBUpdate::TFormZelmarDBUpdate(QWidget *owner, const QString &keySuffi
     for (const auto &c : columns)
         view->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), GridColumnKind::Text, c.width);
     DeclareGridPathFields(Dataset(), &TpdZelmarDBUpdate::staticMetaObject, view);
-    view->setPreview(view->columnByField(QStringLiteral("Sql")), 25);
+    view->setPreview(view->columnByField(QStringLiteral("Sql")), 1);
     view->setPreviewVisible(true);
     // The differences are the schema's: nothing to edit, add or delete.
     for (const char *action : {"aEdit", "aInsert", "aDelete", "aCopy"})
@@ -148,7 +153,15 @@ QString TFormZelmarDBUpdate::LogFileName(const QString &folder, const QString &v
 void TFormZelmarDBUpdate::CreateListByType()
 {
     TDMSession *session = GetSession();
-    SetList(BrxAdminMode() ? TpdZelmarDBUpdateList::CreateFromSchema(session) : new TpdZelmarDBUpdateList(session));
+    auto *list = BrxAdminMode() ? TpdZelmarDBUpdateList::CreateFromSchema(session) : new TpdZelmarDBUpdateList(session);
+    // The preview under each row has the lines of the longest statement, up to 25: a list of
+    // one-line statements has rows of one line and its preview.
+    int lines = 1;
+    for (int i = 0; i < list->Count(); ++i)
+        lines = std::max(lines, int(list->ItemAt(i)->Sql().count(u'\n')) + 1);
+    DataGrid *view = cxGrid();
+    view->setPreview(view->columnByField(QStringLiteral("Sql")), std::min(lines, MaxPreviewLines));
+    SetList(list);
 }
 
 void TFormZelmarDBUpdate::showVersions()

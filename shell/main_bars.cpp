@@ -270,6 +270,11 @@ void TMainBars::buildStatus()
     m_rates->setObjectName(QStringLiteral("RatesButton"));
     m_rates->setAutoRaise(true);
     status->addPermanentWidget(m_rates);
+    // the fiscal button and its status item follow the rates (shown for fiscal users)
+    for (QWidget *fiscal : {static_cast<QWidget *>(m_form->FiscalButton()), static_cast<QWidget *>(m_form->FiscalStatus())}) {
+        status->removeWidget(fiscal);
+        status->addPermanentWidget(fiscal);
+    }
     m_processed = new QLabel(status);
     m_processed->setObjectName(QStringLiteral("ProcessedCount"));
     m_processed->setToolTip(QStringLiteral("Кол-во обработанных"));
@@ -377,8 +382,11 @@ void TMainBars::PrepareWorkDate()
     m_filterTo->setText(storedDateText(ConstTextToDate(GetUserConstStr(QStringLiteral("BAR_FILTER_TO")), TDateTime(0))));
     m_muted = muted;
     FillPdrCombo();
-    if (TpdUserGroup *user = LoggedUser())
-        m_user->setText(user->Name());
+}
+
+void TMainBars::ShowUser(const QString &text)
+{
+    m_user->setText(text);
 }
 
 void TMainBars::WorkDateChanged()
@@ -747,9 +755,8 @@ void TMainBars::ShowProgress(const QString &text, int position, int count)
         return;
     }
     m_progress->setValue(position);
-    // the end of a read reports no text: the status message stays
-    if (!text.isEmpty())
-        m_form->SetStatusText(text);
+    // the end of an operation reports no text, which clears its message
+    m_form->SetStatusText(text);
     m_processed->setText(count > 0 ? QString::number(count) : QString());
     m_form->repaint();
 }

@@ -59,6 +59,9 @@ public:
     QLineEdit *FilterTo() const { return m_filterTo; }
     QComboBox *PdrCombo() const { return m_pdr; }
     QToolButton *RatesButton() const { return m_rates; }
+    // The status bar's first item: the user and the database of the login.
+    QLabel *UserItem() const { return m_user; }
+    void ShowUser(const QString &text);
     QLabel *ProcessedCount() const { return m_processed; }
     QProgressBar *Progress() const { return m_progress; }
     QLabel *ObjectsCount() const { return m_objects; }

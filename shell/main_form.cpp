@@ -154,22 +154,54 @@ TMainForm::TMainForm(QWidget *parent)
     setWindowTitle(QStringLiteral("Зелмар 3"));
     m_area->setObjectName(QStringLiteral("MDIArea"));
     setCentralWidget(m_area);
+    // The main menu in its order; "Настройки" comes in after "Файл" with the bars, and the
+    // modules and the start-up add their items to these menus.
     QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
     QAction *connectUser = file->addAction(QStringLiteral("Сменить пользователя"));
     connectUser->setObjectName(QStringLiteral("actConnect"));
+    connectUser->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     connect(connectUser, &QAction::triggered, this, [this] { RunGuarded([this] { ChangeUser(); }); });
     QAction *changeDb = file->addAction(QStringLiteral("Подключить базу данных"));
     changeDb->setObjectName(QStringLiteral("actChangeBD"));
     connect(changeDb, &QAction::triggered, this, [this] { RunGuarded([this] { ChangeDatabase(); }); });
+    // "Настройка модуля" stands here for the tree administrators of its node as well as in
+    // "Администратор" / "Настройка".
+    m_moduleSettings = file->addAction(QStringLiteral("Настройка модуля"));
+    m_moduleSettings->setObjectName(QStringLiteral("actModuleSettings"));
+    m_moduleSettings->setVisible(false);
     file->addSeparator();
     QAction *exit = file->addAction(QStringLiteral("Выход"));
     exit->setObjectName(QStringLiteral("actExit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
-    QAction *help = menuBar()->addAction(QStringLiteral("Справка"));
+    // "Просмотр" is never shown: its commands work through their short-cuts.
+    QMenu *view = menuBar()->addMenu(QStringLiteral("Просмотр"));
+    view->setObjectName(QStringLiteral("ViewMenu"));
+    view->menuAction()->setVisible(false);
+    QMenu *windows = menuBar()->addMenu(QStringLiteral("Окна"));
+    windows->setObjectName(QStringLiteral("WindowMenu"));
+    m_mailAction = menuBar()->addAction(QStringLiteral("Почта"));
+    m_mailAction->setObjectName(QStringLiteral("actMail"));
+    m_mailAction->setVisible(false);
+    m_adminMenu = menuBar()->addMenu(QStringLiteral("Администратор"));
+    m_adminMenu->setObjectName(QStringLiteral("AdminMenu"));
+    m_adminMenu->menuAction()->setVisible(false);
+    m_otherMenu = menuBar()->addMenu(QStringLiteral("Прочее"));
+    m_otherMenu->setObjectName(QStringLiteral("OtherMenu"));
+    m_otherMenu->menuAction()->setVisible(false);
+    QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("Помощь"));
+    helpMenu->setObjectName(QStringLiteral("HelpMenu"));
+    QAction *help = helpMenu->addAction(QStringLiteral("Справка"));
     help->setObjectName(QStringLiteral("dxBarHelpMain"));
     help->setShortcut(QKeySequence(Qt::Key_F1));
     connect(help, &QAction::triggered, this, [this] { RunGuarded([this] { ShowHelp(); }); });
+    // "Для документов" goes into "Настройки" with the bars.
+    m_documentsMenu = new QMenu(QStringLiteral("Для документов"), this);
+    m_documentsMenu->setObjectName(QStringLiteral("DocumentsMenu"));
+    m_documentsMenu->menuAction()->setVisible(false);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    m_statusMessage = new QLabel(statusBar());
+    m_statusMessage->setObjectName(QStringLiteral("StatusMessage"));
+    m_statusMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_treePanel->setObjectName(QStringLiteral("TreePanel"));
     m_treePanel->setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_treePanel->setTitleBarWidget(new QWidget(m_treePanel));
@@ -185,33 +217,39 @@ TMainForm::TMainForm(QWidget *parent)
     addDockWidget(Qt::LeftDockWidgetArea, m_treePanel);
     SetWindowHost(this, m_area);
 
-    // The tree commands with their short-cuts, in the window menu and the tree's popup.
-    QMenu *windows = menuBar()->addMenu(QStringLiteral("Окна"));
-    windows->setObjectName(QStringLiteral("WindowMenu"));
+    // The tree commands with their short-cuts: "Скрыть / показать каталог" in "Окна", the moves
+    // of the focus in the hidden "Просмотр"; "Обновить" and "Найти" belong to the tree panel (a
+    // list window has its own Ctrl+R and Ctrl+F) and to the tree's popup.
     const struct
     {
         const char *caption;
         const char *name;
         QKeySequence keys;
+        QMenu *menu;
         void (TMainForm::*run)();
     } commands[] = {
-        {"Обновить", "actTreeRefresh", QKeySequence(Qt::CTRL | Qt::Key_R), &TMainForm::RefreshTree},
-        {"Найти", "actTreeFind", QKeySequence(Qt::CTRL | Qt::Key_F), &TMainForm::FindInTree},
-        {"Скрыть / показать каталог", "actTreeToggle", QKeySequence(Qt::CTRL | Qt::Key_Q),
+        {"Обновить", "actTreeRefresh", QKeySequence(Qt::CTRL | Qt::Key_R), nullptr, &TMainForm::RefreshTree},
+        {"Найти", "actTreeFind", QKeySequence(Qt::CTRL | Qt::Key_F), nullptr, &TMainForm::FindInTree},
+        {"Скрыть / показать каталог", "actTreeToggle", QKeySequence(Qt::CTRL | Qt::Key_Q), windows,
             &TMainForm::ToggleTreePanel},
-        {"Перейти на каталог", "actGoTree", QKeySequence(Qt::CTRL | Qt::Key_1), &TMainForm::FocusTree},
-        {"Перейти на окно", "actGoWindow", QKeySequence(Qt::CTRL | Qt::Key_2), &TMainForm::FocusWindow},
+        {"Перейти на каталог", "actGoTree", QKeySequence(Qt::CTRL | Qt::Key_1), view, &TMainForm::FocusTree},
+        {"Перейти на окно", "actGoWindow", QKeySequence(Qt::CTRL | Qt::Key_2), view, &TMainForm::FocusWindow},
     };
     for (const auto &command : commands) {
-        QAction *action = windows->addAction(QString::fromUtf8(command.caption));
+        auto *action = new QAction(QString::fromUtf8(command.caption), command.menu ? static_cast<QObject *>(command.menu)
+                                                                                       : m_treePanel);
         action->setObjectName(QString::fromLatin1(command.name));
         action->setShortcut(command.keys);
-        // "Обновить" and "Найти" belong to the tree (a list window has its own Ctrl+R and
-        // Ctrl+F); the others work anywhere in the main window.
-        if (command.keys == QKeySequence(Qt::CTRL | Qt::Key_R) || command.keys == QKeySequence(Qt::CTRL | Qt::Key_F)) {
+        if (command.menu) {
+            command.menu->addAction(action);
+            // the hidden menu's keys work through the window
+            if (command.menu == view)
+                addAction(action);
+        } else {
             action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             m_treePanel->addAction(action);
         }
+        m_treeActions << action;
         const auto run = command.run;
         connect(action, &QAction::triggered, this, [this, run] { RunGuarded([this, run] { (this->*run)(); }); });
     }
@@ -224,22 +262,6 @@ TMainForm::TMainForm(QWidget *parent)
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QWidget::customContextMenuRequested, this,
         [this](const QPoint &at) { m_treePopup->popup(m_tree->viewport()->mapToGlobal(at)); });
-    // The menus of the modules, filled after every login.
-    m_documentsMenu = menuBar()->addMenu(QStringLiteral("Для документов"));
-    m_documentsMenu->setObjectName(QStringLiteral("DocumentsMenu"));
-    m_documentsMenu->menuAction()->setVisible(false);
-    m_otherMenu = menuBar()->addMenu(QStringLiteral("Прочее"));
-    m_otherMenu->setObjectName(QStringLiteral("OtherMenu"));
-    m_otherMenu->menuAction()->setVisible(false);
-    m_adminMenu = menuBar()->addMenu(QStringLiteral("Администратор"));
-    m_adminMenu->setObjectName(QStringLiteral("AdminMenu"));
-    m_adminMenu->menuAction()->setVisible(false);
-    m_mailAction = m_adminMenu->addAction(QStringLiteral("Почта"));
-    m_mailAction->setObjectName(QStringLiteral("actMail"));
-    m_mailAction->setVisible(false);
-    m_moduleSettings = file->addAction(QStringLiteral("Настройка модуля"));
-    m_moduleSettings->setObjectName(QStringLiteral("actModuleSettings"));
-    m_moduleSettings->setVisible(false);
     // "Помощь" / "Обновления": the program, report and database update checks.
     InstallUpgradeCommands(this);
 
@@ -252,8 +274,6 @@ TMainForm::TMainForm(QWidget *parent)
     m_tableBar->setObjectName(QStringLiteral("TableBar"));
     addToolBar(Qt::TopToolBarArea, m_tableBar);
     m_tableBar->hide();
-    windows->addSeparator();
-    windows->addAction(m_tableBar->toggleViewAction());
 
     // The fiscal registrar's button and status item, shown for fiscal users.
     m_fiscalButton = new QToolButton(this);
@@ -305,6 +325,8 @@ TMainForm::TMainForm(QWidget *parent)
 
     // The administration and maintenance commands in the menus and the status bar.
     InstallAdminCommands(this);
+    // The status message fills the rest of the status bar, after every item.
+    statusBar()->addPermanentWidget(m_statusMessage, 1);
 }
 
 TMainForm::~TMainForm()
@@ -344,6 +366,9 @@ void TMainForm::saveUserLayout()
 {
     if (TpdTree *selected = m_tree->SelectedNode())
         SetStoredValue(QStringLiteral("LastTreeId"), IDToStr(selected->GetID()));
+    // the window's size and place for the next start
+    if (isVisible())
+        SetStoredValue(QStringLiteral("Config/Geometry"), saveGeometry());
     if (TpdUserGroup *user = LoggedUser())
         m_bars->SaveUserLayout(user->Name());
     ShellHooks().SaveUserLayout(this);
@@ -401,8 +426,9 @@ bool TMainForm::loginWithPassword()
         const TObjectID id = StrToID(chosen.toString());
         std::unique_ptr<TPDObject> loaded(TPDObject::CreateById(&TpdUserGroup::staticMetaObject, session, id));
         auto *user = static_cast<TpdUserGroup *>(loaded.get());
-        // A group has no password to log in with; a blocked user may not log in at all.
-        if (user->GetID().isNull() || user->IsGroup()) {
+        // A group has no password to log in with, nor a row without a name; a blocked user may
+        // not log in at all.
+        if (user->GetID().isNull() || user->IsGroup() || user->Name().trimmed().isEmpty()) {
             ShowMessage(QStringLiteral("Неверный пароль."));
             continue;
         }
@@ -448,13 +474,19 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
     ConstantsCurrentUserID() = user ? user->GetID() : TObjectID();
     m_tree->SetLastTreeId(StoredValue(QStringLiteral("LastTreeId"), QStringLiteral("-1")).toString());
 
+    // the size and place of the last run, before the window first shows
+    if (!isVisible()) {
+        const QByteArray geometry = StoredValue(QStringLiteral("Config/Geometry")).toByteArray();
+        if (!geometry.isEmpty())
+            restoreGeometry(geometry);
+    }
     m_tableBar->hide();
     m_bars->RestoreBars(user ? user->Name() : QString());
     ShellHooks().RestoreBars(this);
     QString database;
     if (auto *sd = qobject_cast<TSDSession *>(session))
         database = sd->ConnectParam(QStringLiteral("REMOTE DATABASE"));
-    SetStatusText((user ? user->Name() : QString()) + u' ' + database);
+    m_bars->ShowUser((user ? user->Name() : QString()) + u' ' + database);
 
     const bool admin = IsAdministrator();
     for (const char *caption : MainFormAdminItems)
@@ -487,12 +519,24 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
             FormFolder() = TZelmarInit::FilePath();
         }
         QString reports = GetReportsFolder(session);
+        const QString ownReports = TZelmarInit::FilePath() + QStringLiteral("Reports/");
         if (reports.isEmpty()) {
-            reports = TZelmarInit::FilePath() + QStringLiteral("Reports/");
+            reports = ownReports;
             SetReportsFolder(session, reports);
             session->Commit();
             ReportsFolder() = reports;
         }
+        // The settings files of the reports and grids are written there: the program's own
+        // folder (and any in bundle mode, where nothing else needs it) is made on first use;
+        // another one that is missing is reported below.
+        if (const QString local = NamedTextLocalPath(reports);
+            !QFileInfo(local).isDir() && (BundleMode() || reports == ownReports))
+            QDir().mkpath(local);
+        // settings files an earlier version left under "\" names go to their folders
+        QStringList folders {TZelmarInit::FilePath(), NamedTextLocalPath(FormFolder()), NamedTextLocalPath(reports)};
+        folders.removeDuplicates();
+        for (const QString &folder : std::as_const(folders))
+            MoveBackslashNamedFiles(folder);
         // Numerators whose period ended before the work date start the period of that date.
         TpdSequences::UpdateSequence(session);
         if (!BundleMode() && !QFileInfo(reports).isDir())
@@ -658,8 +702,8 @@ void TMainForm::buildModuleMenus()
 
 QAction *TMainForm::TreeAction(const QString &caption) const
 {
-    for (QAction *action : menuBar()->findChildren<QAction *>()) {
-        if (DesignCaption(action, action->text()) == caption && action->shortcut() != QKeySequence())
+    for (QAction *action : m_treeActions) {
+        if (DesignCaption(action, action->text()) == caption)
             return action;
     }
     return nullptr;
@@ -928,12 +972,13 @@ void TMainForm::ShowHelp()
 
 void TMainForm::SetStatusText(const QString &text)
 {
-    statusBar()->showMessage(text);
+    m_statusMessage->setText(text);
+    m_statusMessage->setToolTip(text);
 }
 
 QString TMainForm::StatusText() const
 {
-    return statusBar()->currentMessage();
+    return m_statusMessage->text();
 }
 
 void TMainForm::ForceClose()

@@ -38,6 +38,7 @@ public:
     // The task tree in the left panel, built at every login.
     TTaskTree *TaskTree() const { return m_tree; }
     QDockWidget *TreePanel() const { return m_treePanel; }
+    // The status message, the status bar's last item: the progress text of an operation.
     void SetStatusText(const QString &text);
     QString StatusText() const;
     // Closes without the question (the program ends for another reason).
@@ -159,12 +160,15 @@ private:
     QToolBar *m_tableBar;
     QToolButton *m_fiscalButton;
     QLabel *m_fiscalStatus;
+    QLabel *m_statusMessage = nullptr;
     QMenu *m_adminMenu;
     QAction *m_mailAction;
     QAction *m_moduleSettings;
     QMenu *m_treePopup;
     QMenu *m_documentsMenu;
     QMenu *m_otherMenu;
+    // the tree and focus commands with their short-cuts
+    QList<QAction *> m_treeActions;
     TObjectID m_copiedTreeId;
     TMainBars *m_bars = nullptr;
     TShellTimers *m_timers = nullptr;

@@ -16,7 +16,11 @@
 #include <forms/localization_res.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +28,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -291,9 +296,34 @@ void SetLocale(TMainForm *form, int locale, bool startup)
     }
 }
 
+bool InstallQtTranslation(int locale)
+{
+    static QTranslator *installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    if (locale != 0 && locale != 1049)
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    const QStringList folders {
+        ProgramFolder() + QStringLiteral("/translations"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    for (const QString &folder : folders) {
+        if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                folder)) {
+            installed = translator.release();
+            QCoreApplication::installTranslator(installed);
+            return true;
+        }
+    }
+    return false;
+}
+
 void ApplyLanguage(TMainForm *form)
 {
     registerLanguageProduct();
+    InstallQtTranslation(CurrentLocale());
     if (form) {
         // 1. the items of the main window
         for (QAction *action : form->menuBar()->actions())

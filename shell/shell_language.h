@@ -48,6 +48,12 @@ QString DesignCaption(const QObject *item, const QString &shown);
 // failing entry rolls the second session back and shows the balloon "Изменение языка".
 void SetLocale(TMainForm *form, int locale, bool startup);
 
+// Qt's own texts (the buttons of the standard boxes and dialogs) in the language of the
+// captions: Qt's Russian translation, looked for in the program folder's "translations" and
+// then in Qt's own folder, unless the locale gives English captions (neither 0 nor 1049), which
+// are Qt's own. Answers whether the Russian translation is in use.
+bool InstallQtTranslation(int locale);
+
 // ApplyLanguage: the captions of the main window's items, the bars' captions from their
 // toggles, the shell's and the framework's message texts and every registered text set, in
 // the current locale.

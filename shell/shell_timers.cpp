@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -175,10 +176,13 @@ TShellTimers::TShellTimers(QObject *parent)
 
 TShellTimers::~TShellTimers() = default;
 
-QString &TShellTimers::DefaultServiceUrl()
+QString TShellTimers::DefaultServiceUrl()
 {
-    static QString url = QStringLiteral("http://zelmar.local/Service.asmx");
-    return url;
+    QSettings ini(TZelmarInit::FilePath() + QStringLiteral("Settings.ini"), QSettings::IniFormat);
+    QString host = ini.value(QStringLiteral("Main/ServiceHost"), QStringLiteral("http://zelmar.local")).toString().trimmed();
+    while (host.endsWith(u'/'))
+        host.chop(1);
+    return host + QStringLiteral("/Service.asmx");
 }
 
 void TShellTimers::StartTimerProcs(TDMSession *session)

@@ -97,8 +97,10 @@ public:
     std::function<bool()> BoardReady;
     // The board text fetched ("GetBoard" of the exchange service), shown by the main window.
     std::function<void(const QString &)> ShowBoard;
-    // The service's address: the global "ZELMAR_URL", else this default.
-    static QString &DefaultServiceUrl();
+    // The service's address: the global "ZELMAR_URL", else this default: the operator's host,
+    // an installation setting (Settings.ini beside the program, [Main] ServiceHost, shipped as
+    // "http://zelmar.local"), followed by "/Service.asmx".
+    static QString DefaultServiceUrl();
 
 private:
     TShellScheduler m_scheduler;

@@ -43,6 +43,7 @@
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -374,6 +375,7 @@ void TTaskTree::dragLeaveEvent(QDragLeaveEvent *event)
 {
     m_dragList = nullptr;
     m_dragListKnown = false;
+    HideStateDragBalloon();
     event->accept();
 }
 
@@ -391,6 +393,73 @@ void CheckTreeNodeRight(TpdTree *node)
     if (node && !IsTreeNodeEnabled(node))
         throw EFWError(QStringLiteral("Нет прав на открытие окна \"") + node->Name() + u'"');
 }
+
+namespace {
+
+// A window's place in the main window, kept per user and node under "Windows/<form name>": its
+// normal geometry and whether it was maximized, written when it closes and taken back when the
+// node opens again. A window without a kept place opens at least at a usable size.
+class TWindowPlace : public QObject
+{
+public:
+    TWindowPlace(TMainForm *main, QMdiSubWindow *sub, const QString &name)
+        : QObject(sub)
+        , m_main(main)
+        , m_key(QStringLiteral("Windows/") + name)
+    {
+        sub->installEventFilter(this);
+    }
+
+    void Restore(QMdiSubWindow *sub) const
+    {
+        const QRect area = sub->mdiArea() ? sub->mdiArea()->viewport()->rect() : QRect();
+        const QRect kept = m_main->StoredValue(m_key + QStringLiteral("/Geometry")).toRect();
+        if (m_main->StoredValue(m_key + QStringLiteral("/Maximized"), false).toBool()) {
+            if (kept.isValid())
+                sub->setGeometry(kept);
+            sub->showMaximized();
+            return;
+        }
+        if (kept.isValid() && !area.isEmpty()) {
+            sub->showNormal();
+            // kept inside the area as it is now
+            QRect place = kept;
+            place.setSize(place.size().boundedTo(area.size()));
+            place.moveLeft(std::clamp(place.left(), 0, std::max(0, area.width() - place.width())));
+            place.moveTop(std::clamp(place.top(), 0, std::max(0, area.height() - place.height())));
+            sub->setGeometry(place);
+            return;
+        }
+        if (sub->isMaximized() || area.isEmpty())
+            return;
+        const QSize usable
+            = QSize(std::max(sub->width(), UsableWidth), std::max(sub->height(), UsableHeight)).boundedTo(area.size());
+        if (usable != sub->size())
+            sub->resize(usable);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(watched)) {
+                const bool maximized = sub->isMaximized();
+                m_main->SetStoredValue(m_key + QStringLiteral("/Maximized"), maximized);
+                if (!maximized && !sub->isMinimized())
+                    m_main->SetStoredValue(m_key + QStringLiteral("/Geometry"), sub->geometry());
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int UsableWidth = 760;
+    static constexpr int UsableHeight = 480;
+    TMainForm *m_main;
+    QString m_key;
+};
+
+} // namespace
 
 TFormBase *OpenTreeForm(QWidget *owner, TpdTree *node, const QString &caption)
 {
@@ -470,6 +539,8 @@ TFormBase *OpenTreeForm(QWidget *owner, TpdTree *node, const QString &caption)
     QMdiSubWindow *sub = form->MdiSubWindow();
     if (sub) {
         sub->show();
+        if (auto *main = qobject_cast<TMainForm *>(owner))
+            (new TWindowPlace(main, sub, name))->Restore(sub);
         if (area)
             area->setActiveSubWindow(sub);
     } else {

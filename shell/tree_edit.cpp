@@ -331,7 +331,7 @@ bool RunTreeEditCommand(TMainForm *main, const QString &caption, TpdTree *node)
 
 bool CanDeleteTreeBranch(TpdTree *node)
 {
-    if (!IsTreeAdmin(node) && !CanAccessOwnerRecords(node, node->Owner()))
+    if (!CanAccessOwnerRecords(node, ActiveUserName()) || (!IsAdministrator() && !IsTreeAdmin(node)))
         return false;
     TpdTreeList *children = node->Children();
     for (int i = 0; i < children->Count(); ++i) {
@@ -446,8 +446,15 @@ bool TreeViewStateDragOver(TFormBaseDBGrid *list, TpdTree *node)
     return true;
 }
 
+void HideStateDragBalloon()
+{
+    treeEditHideBalloon();
+}
+
 bool TreeViewStateDrop(TFormBaseDBGrid *list, TpdTree *node)
 {
+    // the drag's balloon goes; a change or a refusal shows its own
+    treeEditHideBalloon();
     TpdCondition *state = DropStateOf(list, node);
     if (!state)
         return false;

@@ -30,10 +30,12 @@ TTreeNodeDialog &TreeNodeDialogHook();
 // caption that is not one of them.
 bool RunTreeEditCommand(TMainForm *main, const QString &caption, TpdTree *node);
 
-// May ActiveUser delete the node and every node below it: each node whose row another user
-// changed last needs the right to change that owner's records on the node, or the
-// administration of the node by the rights. Stops at the first node that fails.
+// May ActiveUser delete the node and every node below it: the owner-rights check of each node
+// with the user's own name, and the administration of each node (an administrator, or the
+// node's tree administrator by the rights). Stops at the first node that fails.
 bool CanDeleteTreeBranch(TpdTree *node);
+// Hides the balloon a drag over a state node showed (the drag left the tree or ended).
+void HideStateDragBalloon();
 
 // Copies the node under the parent id in the session: IsClone = the filter flag, the name with
 // " (copy)" (plain copy) or " (filtered)" (filter copy), the node's rights rows as stored in

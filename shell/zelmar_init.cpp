@@ -15,10 +15,12 @@
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_user_group.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -26,6 +28,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -88,6 +92,35 @@ QVariant runBound(TDMSession *session, const QString &sql, const QVariantList &v
 }
 
 } // namespace
+
+int MoveBackslashNamedFiles(const QString &folder)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return 0;
+    int moved = 0;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        if (!name.contains(u'\\'))
+            continue;
+        QStringList levels = name.split(u'\\');
+        // a leading separator names the folder itself
+        if (!levels.isEmpty() && levels.first().isEmpty())
+            levels.removeFirst();
+        const bool plain = !levels.isEmpty() && std::all_of(levels.cbegin(), levels.cend(), [](const QString &level) {
+            return !level.isEmpty() && level != QLatin1String(".") && level != QLatin1String("..")
+                && !level.contains(u'/');
+        });
+        if (!plain)
+            continue;
+        const QString target = dir.filePath(levels.join(u'/'));
+        if (QFileInfo::exists(target) || !QDir().mkpath(QFileInfo(target).absolutePath()))
+            continue;
+        if (QFile::rename(dir.filePath(name), target))
+            ++moved;
+    }
+    return moved;
+}
 
 TpdUserGroup *LoggedUser()
 {
@@ -179,14 +212,136 @@ QString TZelmarInit::SchemaFile(const QString &folder, const QString &name)
     return QStringLiteral(ZELMAR_BUILD_SCHEMA_DIR "/") + name;
 }
 
-void TZelmarInit::CreateDemoDatabase(
-    const QString &database, const QString &folder, const TZelmarKeys &keys)
+QList<QImage> TZelmarInit::DemoTreeIcons()
+{
+    // Drawn, not read from files: each a 16 x 16 picture of plain shapes.
+    const auto draw = [](const std::function<void(QPainter &)> &paint) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+        paint(p);
+        p.end();
+        return image;
+    };
+    const auto page = [](QPainter &p, const QColor &fill) {
+        p.setBrush(fill);
+        p.drawRect(QRectF(2.5, 1.5, 11, 13));
+    };
+    const auto lines = [](QPainter &p, const QColor &color, int from, int to) {
+        p.setPen(QPen(color, 1));
+        for (int y = from; y <= to; y += 2)
+            p.drawLine(QPointF(4.5, y + 0.5), QPointF(11.5, y + 0.5));
+    };
+    return {
+        // folder
+        draw([](QPainter &p) {
+            p.setBrush(QColor(0xF2, 0xC1, 0x4E));
+            QPolygonF shape;
+            shape << QPointF(1.5, 3.5) << QPointF(6.5, 3.5) << QPointF(8, 5.5) << QPointF(14.5, 5.5)
+                  << QPointF(14.5, 13.5) << QPointF(1.5, 13.5);
+            p.drawPolygon(shape);
+        }),
+        // reference book: a list of rows
+        draw([&](QPainter &p) {
+            page(p, Qt::white);
+            lines(p, QColor(0x2E, 0x6F, 0xB7), 4, 12);
+        }),
+        // report: a page with bars
+        draw([&](QPainter &p) {
+            page(p, Qt::white);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x3C, 0x9A, 0x4B));
+            p.drawRect(QRectF(4.5, 8.5, 2, 5));
+            p.drawRect(QRectF(7.5, 5.5, 2, 8));
+            p.drawRect(QRectF(10.5, 10.5, 2, 3));
+        }),
+        // document: a page with a folded corner
+        draw([&](QPainter &p) {
+            p.setBrush(QColor(0xFF, 0xFB, 0xE6));
+            QPolygonF shape;
+            shape << QPointF(2.5, 1.5) << QPointF(10.5, 1.5) << QPointF(13.5, 4.5) << QPointF(13.5, 14.5)
+                  << QPointF(2.5, 14.5);
+            p.drawPolygon(shape);
+            lines(p, QColor(0x80, 0x80, 0x80), 6, 12);
+        }),
+        // administration: a wheel
+        draw([](QPainter &p) {
+            p.setBrush(QColor(0x8A, 0x8F, 0x98));
+            for (int i = 0; i < 8; ++i) {
+                p.save();
+                p.translate(8, 8);
+                p.rotate(45.0 * i);
+                p.drawRect(QRectF(-1.5, -7, 3, 3));
+                p.restore();
+            }
+            p.drawEllipse(QPointF(8, 8), 5, 5);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(8, 8), 2, 2);
+        }),
+        // web page: a globe
+        draw([](QPainter &p) {
+            p.setBrush(QColor(0x6F, 0xB7, 0xE8));
+            p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(8, 8), 3, 6.5);
+            p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+        }),
+    };
+}
+
+void TZelmarInit::CreateDemoDatabase(const QString &database, const QString &folder, const TZelmarKeys &keys,
+    const std::function<void(const QString &step, int position, int count)> &progress)
 {
     QDir().mkpath(QFileInfo(database).absolutePath());
-    QStringList scripts = SchemaScripts(SchemaFile(folder, QStringLiteral("ib.list")));
-    scripts << SchemaFile(folder, QStringLiteral("sysdata.ib.sql"))
-            << SchemaFile(folder, QStringLiteral("demo.ib.sql"));
-    CreateDatabaseFromSchema(database, scripts, keys.IBUserName, keys.IBPassword);
+    TSchemaBuild build;
+    build.scripts = SchemaScripts(SchemaFile(folder, QStringLiteral("ib.list")));
+    build.scripts << SchemaFile(folder, QStringLiteral("sysdata.ib.sql"))
+                  << SchemaFile(folder, QStringLiteral("demo.ib.sql"));
+    build.finish = [](QSqlDatabase &db) {
+        // The pictures of the tree, and each node that has none of them its kind's.
+        const QList<QImage> icons = DemoTreeIcons();
+        if (!db.transaction())
+            throw EFWError(db.lastError().text());
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("insert into icon (icon_id, icon, description) values (?, ?, ?)"));
+        for (qsizetype i = 0; i < icons.size(); ++i) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            icons.at(i).save(&buffer, "PNG");
+            insert.addBindValue(qint64(i + 1));
+            insert.addBindValue(png);
+            insert.addBindValue(QStringLiteral("Демонстрационный значок"));
+            if (!insert.exec())
+                throw EFWError(insert.lastError().text());
+        }
+        QSqlQuery assign(db);
+        if (!assign.exec(QStringLiteral(
+                "update tree set icon_id = case"
+                " when num < 0 then 3"
+                " when form is null or form = '' then 1"
+                " when form starting with 'TFormBrowser' or form = 'TFormFormBrowser' then 6"
+                " when form containing 'Report' then 3"
+                " when form containing 'Doc' or form starting with 'TFormFlow' then 4"
+                " when form starting with 'TFormZelmar' or form starting with 'TFormUserGroup'"
+                "   or form containing 'Constants' then 5"
+                " else 2 end"
+                " where icon_id is null or icon_id < 1 or icon_id > ")
+                + QString::number(icons.size())))
+            throw EFWError(assign.lastError().text());
+        insert.finish();
+        assign.finish();
+        if (!db.commit())
+            throw EFWError(db.lastError().text());
+    };
+    build.progress = [&progress](const QString &script, int position, int count) {
+        if (progress)
+            progress(script.isEmpty() ? QStringLiteral("значки дерева задач") : QFileInfo(script).fileName(),
+                position, count);
+    };
+    CreateDatabaseFromSchema(database, build, keys.IBUserName, keys.IBPassword);
 }
 
 TDMSession *TZelmarInit::OpenSession(const QString &database, const TZelmarKeys &keys)

@@ -1,7 +1,11 @@
 // The client's start-up steps below the windows: program folder, key file, database, login.
 #pragma once
 
+#include <QImage>
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 class TDMObjectFactory;
 class TDMSession;
@@ -38,9 +42,14 @@ public:
 
     // <folder>DB/demo.fdb, the database used when no other is named.
     static QString DemoDatabasePath(const QString &folder);
-    // Creates a database from every module's schema, the system data and the demo data.
-    static void CreateDemoDatabase(
-        const QString &database, const QString &folder, const TZelmarKeys &keys);
+    // Creates a database from every module's schema, the system data and the demo data, then
+    // gives the tree nodes their pictures (DemoTreeIcons); the database has its name only when
+    // complete. Before each step the progress gets its text, its position from 1 and the count.
+    static void CreateDemoDatabase(const QString &database, const QString &folder, const TZelmarKeys &keys,
+        const std::function<void(const QString &step, int position, int count)> &progress = {});
+    // The pictures of the demo tree's nodes, by icon id from 1: folder, reference book, report,
+    // document, administration, web page.
+    static QList<QImage> DemoTreeIcons();
     // The path of a schema file: <folder>schema/<name> when staged there, else the build's.
     static QString SchemaFile(const QString &folder, const QString &name);
 
@@ -82,6 +91,12 @@ public:
     // Rolls back, disconnects and frees a session (none: nothing).
     static void ReleaseSession(TDMSession *session);
 };
+
+// Files that earlier versions wrote into the folder under names holding "\" (a path written with
+// the folder separators of the system's texts, "\Form\USER\Form\Sheet.grid") are moved to the
+// place the name means below the folder, once: a name with an empty, "." or ".." level, and a
+// place already taken, are left as they are. Answers how many were moved.
+int MoveBackslashNamedFiles(const QString &folder);
 
 // The user logged in (none before login).
 TpdUserGroup *LoggedUser();

@@ -6,6 +6,7 @@
 #include "form_internal_login.h"
 #include "login_frames.h"
 #include "main_form.h"
+#include "shell_language.h"
 #include "shell_registration.h"
 #include "shell_texts.h"
 #include "splash.h"
@@ -19,6 +20,7 @@
 #include <core/sql/sql_factory.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_user_group.h>
+#include <forms/localization_res.h>
 #include <forms/module_loader.h>
 
 #include <QApplication>
@@ -73,6 +75,8 @@ int zelmarRun(const QStringList &arguments)
     const QString folder = TZelmarInit::ResolveFilePath(parser.value(home));
     TZelmarInit::FilePath() = folder;
     SetProgramFolder(folder.chopped(1));
+    // the standard boxes speak the captions' language from the first one on
+    InstallQtTranslation(ReadSettingsLocale(ProgramFolder()));
     TZelmarInit::LoadZelmarBin(folder);
     RegisterShellLibraries();
     RegisterShellLoginFrames();
@@ -107,13 +111,30 @@ int zelmarRun(const QStringList &arguments)
     const TZelmarKeys keys = TZelmarInit::ReadKeys(folder);
     const QString demo = TZelmarInit::DemoDatabasePath(folder);
     // Only the demo database is made when missing; any other is the user's and must exist.
-    const auto prepare = [&](QString db) {
+    // The login dialog, when one is shown, reports the steps of making the demo database.
+    const auto prepare = [&](QString db, TFormInternalLogin *shown) {
         if (!db.contains(u':') || QFileInfo(db).isAbsolute())
             db = QFileInfo(db).absoluteFilePath();
         if (!QFileInfo::exists(db) && !db.contains(u':')) {
             if (db != demo)
                 throw EFWError(QStringLiteral("База данных ") + db + QStringLiteral(" не найдена"));
-            TZelmarInit::CreateDemoDatabase(db, folder, keys);
+            struct TStepsEnd
+            {
+                TFormInternalLogin *dialog;
+                ~TStepsEnd()
+                {
+                    if (dialog)
+                        dialog->EndStepProgress();
+                }
+            } end {shown};
+            TZelmarInit::CreateDemoDatabase(db, folder, keys, [shown](const QString &step, int position, int count) {
+                if (shown)
+                    shown->ShowStepProgress(QStringLiteral("Создание базы данных: %1 (%2 из %3)")
+                                                .arg(step)
+                                                .arg(position)
+                                                .arg(count),
+                        position, count);
+            });
         }
         return db;
     };
@@ -135,7 +156,7 @@ int zelmarRun(const QStringList &arguments)
     const auto loginStep = [&]() -> bool {
         splash.hide();
         if (!interactive) {
-            db = prepare(parser.isSet(database) ? parser.value(database) : demo);
+            db = prepare(parser.isSet(database) ? parser.value(database) : demo, nullptr);
             TDMSession *session = TZelmarInit::OpenSession(db, keys);
             TDMSession *second = nullptr;
             try {
@@ -164,7 +185,7 @@ int zelmarRun(const QStringList &arguments)
             }
             dialog.BeforeConnect = [&](TFrameLogin *frame) {
                 if (auto *ib = qobject_cast<TFrameSDIBLogin *>(frame)) {
-                    ib->SetServerText(prepare(ib->ServerText()));
+                    ib->SetServerText(prepare(ib->ServerText(), &dialog));
                     db = ib->ServerText();
                 }
             };
@@ -183,13 +204,12 @@ int zelmarRun(const QStringList &arguments)
     TpdUserGroup *logged = LoggedUser();
     TZelmarInit::InitLocalDB();
 
-    mainForm.SetStatusText(QStringLiteral("Пользователь: ") + logged->Name()
-        + QStringLiteral("   База: ") + db + QStringLiteral("   Версия: ")
-        + TZelmarInit::GetVersion());
+    const QString shownLine = QStringLiteral("Пользователь: ") + logged->Name() + QStringLiteral("   База: ") + db
+        + QStringLiteral("   Версия: ") + TZelmarInit::GetVersion();
     mainForm.show();
     if (parser.isSet(exitShown)) {
-        QTimer::singleShot(0, &mainForm, [&mainForm] {
-            std::printf("%s\n", mainForm.StatusText().toUtf8().constData());
+        QTimer::singleShot(0, &mainForm, [&mainForm, shownLine] {
+            std::printf("%s\n", shownLine.toUtf8().constData());
             std::fflush(stdout);
             mainForm.ForceClose();
             QCoreApplication::quit();

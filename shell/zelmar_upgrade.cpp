@@ -481,7 +481,7 @@ void InstallUpgradeCommands(QMainWindow *window)
 {
     QMenu *help = nullptr;
     for (QMenu *menu : window->menuBar()->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (menu->title() == QLatin1String("Помощь"))
+        if (menu->title() == QStringLiteral("Помощь"))
             help = menu;
     }
     if (!help)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -374,6 +375,65 @@ QSqlError FbConnection::create(const QString &database, const QString &user,
         FbConnection none;
         return none.error(context, st, QSqlError::ConnectionError);
     }
+    return QSqlError();
+}
+
+namespace {
+
+// Runs the work on an attachment of its own to the database, made with the log-in and the given
+// value of forced writes (-1: left as they are); the error of the attachment or of the work.
+QSqlError onOwnAttachment(const QString &context, const QString &database, const QString &user,
+    const QString &password, int forcedWrites, const std::function<void(isc_db_handle *, FbStatus &)> &work)
+{
+    QByteArray dpb = loginDpb(user, password, 3);
+    if (dpb.isEmpty())
+        return QSqlError(context, FbText::tr("A user name or password is too long"), QSqlError::ConnectionError);
+    if (forcedWrites >= 0)
+        addIntClumplet(dpb, char(isc_dpb_force_write), forcedWrites);
+    const QByteArray name = database.toUtf8();
+    FbStatus st;
+    isc_db_handle db = 0;
+    isc_attach_database(&st, 0, name.constData(), &db, short(dpb.size()), dpb.constData());
+    if (!st.failed() && work)
+        work(&db, st);
+    if (db) {
+        FbStatus detached;
+        isc_detach_database(&detached, &db);
+        if (!st.failed())
+            st = detached;
+    }
+    if (st.failed()) {
+        FbConnection none;
+        return none.error(context, st, QSqlError::ConnectionError);
+    }
+    return QSqlError();
+}
+
+} // namespace
+
+QSqlError FbConnection::setForcedWrites(
+    const QString &database, const QString &user, const QString &password, bool on)
+{
+    return onOwnAttachment(tr("Unable to set forced writes"), database, user, password, on ? 1 : 0, {});
+}
+
+QSqlError FbConnection::forcedWrites(
+    const QString &database, const QString &user, const QString &password, bool *on)
+{
+    char reply[32] = {};
+    const QSqlError e = onOwnAttachment(
+        tr("Unable to read forced writes"), database, user, password, -1, [&reply](isc_db_handle *db, FbStatus &st) {
+            static const char items[] = {isc_info_forced_writes, isc_info_end};
+            isc_database_info(&st, db, short(sizeof items), items, short(sizeof reply), reply);
+        });
+    if (e.isValid())
+        return e;
+    // the item, a two-byte length, the value
+    if (reply[0] != isc_info_forced_writes)
+        return QSqlError(tr("Unable to read forced writes"), tr("The server gave no answer on forced writes"),
+            QSqlError::ConnectionError);
+    const short length = short(isc_vax_integer(reply + 1, 2));
+    *on = isc_vax_integer(reply + 3, length) != 0;
     return QSqlError();
 }
 

@@ -79,6 +79,13 @@ public:
     // Creates a new database (and detaches from it); an invalid error on success.
     static QSqlError create(const QString &database, const QString &user, const QString &password,
         int pageSize, const QString &charset, bool forcedWrites = true);
+    // Switches forced writes of an existing database on or off through an attachment of its
+    // own (the owner or SYSDBA); an invalid error on success.
+    static QSqlError setForcedWrites(
+        const QString &database, const QString &user, const QString &password, bool on);
+    // Reads whether forced writes are on; an invalid error on success.
+    static QSqlError forcedWrites(
+        const QString &database, const QString &user, const QString &password, bool *on);
     // Ends every transaction and statement of the attachment and detaches; also after a lost
     // connection, where the client library can only report errors.
     void detach();

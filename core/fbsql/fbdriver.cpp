@@ -93,6 +93,18 @@ QSqlError FbDriver::createDatabase(const NewDatabase &database)
         database.pageSize, database.defaultCharset, database.forcedWrites);
 }
 
+QSqlError FbDriver::setForcedWrites(
+    const QString &database, const QString &user, const QString &password, bool on)
+{
+    return FbConnection::setForcedWrites(database, user, password, on);
+}
+
+QSqlError FbDriver::forcedWrites(
+    const QString &database, const QString &user, const QString &password, bool *on)
+{
+    return FbConnection::forcedWrites(database, user, password, on);
+}
+
 QList<qint64> FbDriver::gdsCodes(const QSqlError &error)
 {
     static const QRegularExpression codes(QStringLiteral("\\(SQLCODE -?\\d+, GDS ([\\d ]*)\\)$"));

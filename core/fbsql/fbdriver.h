@@ -84,11 +84,18 @@ public:
         QString password;
         int pageSize = 8192;
         QString defaultCharset = QStringLiteral("WIN1251");
-        // Off only for throw-away databases (tests): every page write then skips the disk flush.
+        // Off for throw-away databases (tests), and while a new database is filled before it is
+        // put in use (setForcedWrites): every page write then skips the disk flush.
         bool forcedWrites = true;
     };
     // Creates the database; an invalid QSqlError on success.
     static QSqlError createDatabase(const NewDatabase &database);
+    // Switches forced writes of an existing database (the owner or SYSDBA), or reads them; an
+    // invalid QSqlError on success. A database made without them for speed gets them before use.
+    static QSqlError setForcedWrites(
+        const QString &database, const QString &user, const QString &password, bool on);
+    static QSqlError forcedWrites(
+        const QString &database, const QString &user, const QString &password, bool *on);
 
     // The GDS codes of an error of this driver, main code first; empty for other errors.
     static QList<qint64> gdsCodes(const QSqlError &error);

@@ -727,7 +727,7 @@ void TFormBaseReportPatternInt::SaveSettings(const QString &sheet)
     // A layout that cannot be kept (no folder of form settings) must not hold the user on the
     // page or keep the form from closing; it is only reported in the log.
     try {
-        QFile file(d->pattern->GetGridSettingsPath(sheet));
+        QFile file(NamedTextLocalPath(d->pattern->GetGridSettingsPath(sheet)));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             qWarning("The grid layout %s cannot be written: %s", qPrintable(file.fileName()),
                      qPrintable(file.errorString()));
@@ -747,7 +747,7 @@ void TFormBaseReportPatternInt::LoadSettings(const QString &sheet)
     DataGrid *grid = Grid();
     bool loaded = false;
     try {
-        QFile file(d->pattern->GetGridSettingsPath(sheet));
+        QFile file(NamedTextLocalPath(d->pattern->GetGridSettingsPath(sheet)));
         GridLayout layout;
         if (!IgnoreStoredSettings() && file.open(QIODevice::ReadOnly)
             && GridLayout::fromText(QString::fromUtf8(file.readAll()), &layout)) {

@@ -136,17 +136,23 @@ private Q_SLOTS:
         FileDialogs() = TFileDialogs();
     }
 
-    // The commands stand in their menus.
+    // The commands stand in their menus: "Администратор" with "Отладка", "Обновления" and
+    // "Настройка", "Почта" of its own in the menu bar, "Настройка модуля" also before "Выход".
     void theCommandsAreInTheMenus()
     {
-        const QStringList admin = captions(m_main->AdminMenu());
-        for (const char *caption : {"BRX Admin", "Монитор", "Счетчик объектов", "Список объектов", "Таймер",
-                                    "Почта", "Базы руч."})
-            QVERIFY2(admin.contains(QString::fromUtf8(caption)), caption);
-        const QStringList file = captions(menu(QStringLiteral("Файл")));
-        for (const char *caption : {"Сохранить настройки", "Загрузить настройки", "Стили", "Выход"})
-            QVERIFY2(file.contains(QString::fromUtf8(caption)), caption);
-        QVERIFY(file.indexOf(QStringLiteral("Стили")) < file.indexOf(QStringLiteral("Выход")));
+        QStringList admin;
+        for (QAction *action : m_main->AdminMenu()->actions())
+            admin << action->text() + u'(' + captions(action->menu()).join(u',') + u')';
+        QCOMPARE(admin, (QStringList {QStringLiteral("Отладка(Монитор,Счетчик объектов,Список объектов)"),
+                            QStringLiteral("Обновления(Базы руч.,BRX Admin)"),
+                            QStringLiteral("Настройка(Загрузить настройки,Сохранить настройки,Стили,Таймер,Настройка модуля)")}));
+        QVERIFY(m_main->menuBar()->actions().contains(m_main->MailAction()));
+        QStringList file = captions(menu(QStringLiteral("Файл")));
+        file.removeAll(QString());
+        QVERIFY(file.indexOf(QStringLiteral("Настройка модуля")) >= 0);
+        QCOMPARE(file.indexOf(QStringLiteral("Настройка модуля")) + 1, file.indexOf(QStringLiteral("Выход")));
+        for (const char *caption : {"Сохранить настройки", "Загрузить настройки", "Стили"})
+            QVERIFY2(!file.contains(QString::fromUtf8(caption)), caption);
         QVERIFY(m_commands->SchedulerItem->isVisibleTo(m_main.get()));
     }
 

@@ -4,6 +4,7 @@
 #include <shell/form_internal_login.h>
 #include "shell_test_folder.h"
 
+#include <shell/main_bars.h>
 #include <shell/main_form.h>
 #include <shell/shell_hooks.h>
 #include <shell/shell_registration.h>
@@ -361,8 +362,8 @@ private Q_SLOTS:
         QCOMPARE(fakeRegistrar().made, 0);
         QVERIFY(form.FiscalButton()->isHidden());
         QCOMPARE(form.TaskTree()->topLevelItemCount(), 1);
-        QVERIFY(form.StatusText().startsWith(QStringLiteral("IVANOV ")));
-        QVERIFY(form.StatusText().endsWith(m_db));
+        // the status bar's first item: the user, a blank and the database, in full
+        QCOMPARE(form.Bars()->UserItem()->text(), QStringLiteral("IVANOV ") + m_db);
         for (const char *caption : ConnectTestAdminItems)
             QVERIFY2(!form.TreePopupItem(QString::fromUtf8(caption))->isEnabled(), caption);
         QVERIFY(!form.AdminMenu()->menuAction()->isVisible());

@@ -194,8 +194,11 @@ private Q_SLOTS:
         QAction *change = main.findChild<QAction *>(QStringLiteral("actChangePassword"));
         QVERIFY(change);
         QMenu *file = main.menuBar()->actions().first()->menu();
-        QCOMPARE(file->actions().indexOf(change) + 1,
-            file->actions().indexOf(main.findChild<QAction *>(QStringLiteral("actExit"))));
+        // after "Подключить базу данных", before "Настройка модуля" and "Выход"
+        QCOMPARE(file->actions().indexOf(change) - 1,
+            file->actions().indexOf(main.findChild<QAction *>(QStringLiteral("actChangeBD"))));
+        QVERIFY(file->actions().indexOf(change)
+            < file->actions().indexOf(main.findChild<QAction *>(QStringLiteral("actExit"))));
         QVERIFY(main.findChild<QAction *>(QStringLiteral("actAbout")));
         bool shown = false;
         QString shot;

@@ -63,6 +63,8 @@ private Q_SLOTS:
             value = m_choice;
             return true;
         });
+        // three icons of the test's own in place of the demo's pictures
+        m_db.Exec(QStringLiteral("delete from icon"));
         for (int i = 1; i <= 3; ++i)
             m_db.Exec(QStringLiteral("insert into icon (icon_id, description) values (%1, 'Иконка %1')").arg(i));
         m_db.session->Commit();

@@ -410,7 +410,8 @@ private Q_SLOTS:
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
     }
 
-    // A user with a server login gets the board text once from the service.
+    // A user with a server login gets the board text once from the service, found through the
+    // installation's host when the database names no address.
     void boardShownOnce()
     {
         zelmar::testing::FakeSoapService soap(ServiceXmlNamespace(), [](const zelmar::testing::FakeSoapCall &call) {
@@ -426,7 +427,14 @@ private Q_SLOTS:
         timers->ShowBoard = [&shown](const QString &text) { shown << text; };
         bool visible = false;
         timers->BoardReady = [&visible] { return visible; };
-        SetConstStr(QStringLiteral("ZELMAR_URL"), soap.url());
+        SetConstStr(QStringLiteral("ZELMAR_URL"), QString());
+        QCOMPARE(TShellTimers::DefaultServiceUrl(), QStringLiteral("http://zelmar.local/Service.asmx"));
+        const QString ini = m_db.Folder() + QStringLiteral("Settings.ini");
+        {
+            QSettings settings(ini, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Main/ServiceHost"), soap.http().url(QStringLiteral("/")));
+        }
+        QCOMPARE(TShellTimers::DefaultServiceUrl(), soap.http().url(QStringLiteral("/Service.asmx")));
         // no server login: the timer waits
         LoggedUser()->SetServerLogin(QString());
         timers->MessageTick();
@@ -446,7 +454,7 @@ private Q_SLOTS:
                 types << call.parameters.value(QStringLiteral("dataType")) + u'/' + call.parameters.value(QStringLiteral("login"));
         }
         QCOMPARE(types, QStringList{QStringLiteral("GetBoard/kassir")});
-        SetConstStr(QStringLiteral("ZELMAR_URL"), QString());
+        QFile::remove(ini);
         m_db.session->Rollback();
     }
 
@@ -560,10 +568,10 @@ private Q_SLOTS:
             QCOMPARE(main.StatusText(), QStringLiteral("Загрузка документов"));
             QCOMPARE(main.Bars()->ProcessedCount()->text(), QStringLiteral("7"));
             QVERIFY(!cancel);
-            // the end of a read empties the bar and keeps the message
+            // the end of an operation empties the bar and clears its message
             NotifyProgress(m_db.session, QString(), 9, cancel, 0);
             QCOMPARE(main.Bars()->Progress()->value(), 0);
-            QCOMPARE(main.StatusText(), QStringLiteral("Загрузка документов"));
+            QCOMPARE(main.StatusText(), QString());
 
             InstallProgressWindow();
             ShowWaitForm();

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
@@ -93,6 +95,7 @@ private Q_SLOTS:
         QCOMPARE(ShellMessageTexts().CloseQuestion, QStringLiteral("Close application?"));
         QCOMPARE(ShellMessageTexts().Rates, QStringLiteral("Currency Exchange Rates"));
         QCOMPARE(FrameworkTexts().sMs_Question, QStringLiteral("Question"));
+        QCOMPARE(standardYes(), QStringLiteral("Yes"));
         // the names of the report settings stay as they were given; a new login keeps English
         QAction *report = main.DocumentsMenu()->addAction(QStringLiteral("Справочник"));
         ApplyLanguage(&main);
@@ -110,6 +113,27 @@ private Q_SLOTS:
         QCOMPARE(bars->Bar(QStringLiteral("Фильтр"))->windowTitle(), QStringLiteral("Фильтр"));
         QCOMPARE(ShellMessageTexts().CloseQuestion, QStringLiteral("Выйти из программы?"));
         QCOMPARE(FrameworkTexts().sMs_Question, QStringLiteral("Вопрос"));
+        // Qt's own buttons follow the captions' language
+        QCOMPARE(standardYes(), QStringLiteral("Да"));
+    }
+
+    // Qt's translation: Russian unless the captions are English, for the standard boxes too.
+    void qtTranslationFollowsTheLocale()
+    {
+        const struct
+        {
+            int locale;
+            bool russian;
+            const char *yes;
+            const char *cancel;
+        } cases[] = {{1049, true, "Да", "Отмена"}, {1033, false, "Yes", "Cancel"}, {0, true, "Да", "Отмена"}};
+        for (const auto &c : cases) {
+            QCOMPARE(InstallQtTranslation(c.locale), c.russian);
+            QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::Cancel);
+            QCOMPARE(box.button(QMessageBox::Yes)->text().remove(u'&'), QString::fromUtf8(c.yes));
+            QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(u'&'), QString::fromUtf8(c.cancel));
+        }
+        InstallQtTranslation(1049);
     }
 
     // The language already current writes nothing and runs no bundle.
@@ -174,6 +198,12 @@ private Q_SLOTS:
     }
 
 private:
+    static QString standardYes()
+    {
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes);
+        return box.button(QMessageBox::Yes)->text().remove(u'&');
+    }
+
     std::function<bool()> login(qint64 id)
     {
         return [this, id] {

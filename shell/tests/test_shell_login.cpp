@@ -375,6 +375,9 @@ TEST(ShellServer, HostPathConnectsAndAWrongServerPasswordSaysSo)
             &bad, QStringLiteral("SYSDBA"), hostPath, server.password() + u'x');
     });
     EXPECT_EQ(wrong.label, QStringLiteral("Неправильно введены имя и(или) пароль INTERBASE"));
+    // a console run says it above the server's message
+    EXPECT_TRUE(wrong.console.startsWith(QStringLiteral("Неправильно введены имя и(или) пароль INTERBASE\n\r")))
+        << wrong.console.toStdString();
     EXPECT_FALSE(bad.Connected());
     db.closeConnections();
     FreeSQLFactories();

@@ -24,6 +24,10 @@
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_user_group.h>
 #include <forms/form_base.h>
+#include <forms/form_base_db_grid.h>
+#include <forms/nsi_select.h>
+#include <core/sql/sd_query.h>
+#include <forms/brx_db_grid.h>
 #include <forms/window_host.h>
 #include <testing/widget_test.h>
 
@@ -42,6 +46,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using zelmar::testing::answerModal;
 using zelmar::testing::saveScreenshot;
@@ -462,6 +468,88 @@ private Q_SLOTS:
                     QStringLiteral("start"), QStringLiteral("save"), QStringLiteral("exit")}));
         }
         QVERIFY(!MainSession() || !MainSession()->Connected());
+    }
+
+    // "Сменить пользователя" (Ctrl+L) lists the users in the users' book; Cancel asks whether to
+    // quit and, answered No, offers the choice again; a chosen user logs in with his password.
+    // Entering the chooser's grid appends no blank row.
+    void changeOfUserChoosesFromTheUsersBook()
+    {
+        TMainForm form;
+        const QString db = m_db;
+        QVERIFY(form.DoConnect(
+            [db] {
+                TDMSession *s = TZelmarInit::OpenSession(db, TZelmarInit::ReadKeys(QString()));
+                TZelmarInit::Login(s, QStringLiteral("administrator"), TSDIBObjectFactory::Instance(), QStringLiteral("Admin"));
+                return true;
+            },
+            nullptr));
+        form.resize(900, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.findChild<QAction *>(QStringLiteral("actConnect"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+        QStringList seen;
+        QString question;
+        QString asked;
+        answerModal([&](QWidget *modal) {
+            auto *chooser = qobject_cast<TFormBaseDBGrid *>(modal);
+            if (!chooser) {
+                modal->close();
+                return;
+            }
+            const int rows = chooser->RowCount();
+            for (const char *name : {"ADMINISTRATOR", "KASSIR", "AGENT"})
+                if (chooser->LocateValue(QStringLiteral("Name"), QString::fromLatin1(name)))
+                    seen << QString::fromLatin1(name);
+            chooser->DBGrid()->setFocus();
+            QApplication::processEvents();
+            seen << QString::number(chooser->RowCount() - rows);
+            saveScreenshot(chooser, QStringLiteral("shell_users_chooser"));
+            answerModal([&](QWidget *box) {
+                answerModal([&](QWidget *again) {
+                    auto *second = qobject_cast<TFormBaseDBGrid *>(again);
+                    if (!second) {
+                        again->close();
+                        return;
+                    }
+                    QVERIFY(second->LocateValue(QStringLiteral("Name"), QStringLiteral("ADMINISTRATOR")));
+                    answerModal([&](QWidget *password) {
+                        asked = password->windowTitle();
+                        if (auto *edit = password->findChild<QLineEdit *>())
+                            edit->setText(QStringLiteral("Admin"));
+                        if (auto *dialog = qobject_cast<QDialog *>(password))
+                            dialog->accept();
+                    });
+                    second->btnOk()->click();
+                });
+                auto *closing = qobject_cast<QMessageBox *>(box);
+                question = closing ? closing->text() : box->windowTitle();
+                if (closing)
+                    closing->button(QMessageBox::No)->click();
+                else
+                    box->close();
+            });
+            chooser->reject();
+        });
+        QTest::keySequence(&form, QKeySequence(Qt::CTRL | Qt::Key_L));
+        QCOMPARE(seen, (QStringList {QStringLiteral("ADMINISTRATOR"), QStringLiteral("KASSIR"), QStringLiteral("AGENT"),
+                            QStringLiteral("0")}));
+        QCOMPARE(question, QStringLiteral("Выйти из программы?"));
+        QVERIFY(!form.ClosingAccepted());
+        QVERIFY(asked.contains(QStringLiteral("ADMINISTRATOR")));
+        QCOMPARE(LoggedUser()->Name(), QStringLiteral("ADMINISTRATOR"));
+
+        // nothing was written by the chooser: no nameless row
+        TDMSession *check = TZelmarInit::OpenSession(m_db, TZelmarInit::ReadKeys(QString()));
+        auto *sd = qobject_cast<TSDSession *>(check);
+        std::unique_ptr<TSDQuery> q(sd->NewQuery());
+        sd->BeforeExecute();
+        q->SetSQL(QStringLiteral("select count(*) from user_groups where name is null or trim(name) = ''"));
+        q->Open();
+        QCOMPARE(q->FieldValue(0).toInt(), 0);
+        q.reset();
+        TZelmarInit::ReleaseSession(check);
+        form.ForceClose();
     }
 
     void mainWindowHostsFormsAndAsksBeforeClosing()

@@ -281,6 +281,46 @@ private Q_SLOTS:
         main.ForceClose();
     }
 
+    // A small window opens at a usable size; its size and place, or its maximized state, come
+    // back when its node opens again, also in a new main window (the next start).
+    void aWindowKeepsItsSizeAndPlace()
+    {
+        // each start a main window of its own: the first moves the window, the second finds it
+        // there and maximizes it, the third finds it maximized
+        const QRect moved(QPoint(40, 30), QSize(520, 300));
+        relogin();
+        for (int start = 0; start < 4; ++start) {
+            TMainForm main;
+            // nothing kept from the windows of the tests before
+            if (start == 0)
+                for (const char *value : {"Windows/Form203/Geometry", "Windows/Form203/Maximized"})
+                    main.SetStoredValue(QLatin1String(value), QVariant());
+            main.resize(1100, 750);
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            main.TaskTree()->BuildTaskTree();
+            TFormBase *form = OpenTreeForm(&main, node(main.TaskTree(), QStringLiteral("Окно В")));
+            QVERIFY(form && form->MdiSubWindow());
+            QMdiSubWindow *sub = form->MdiSubWindow();
+            if (start == 0) {
+                QCOMPARE(sub->size(), QSize(760, 480).boundedTo(main.Area()->viewport()->size()));
+                sub->setGeometry(moved);
+            } else if (start == 1) {
+                QCOMPARE(sub->geometry(), moved);
+                sub->showMaximized();
+            } else if (start == 2) {
+                QVERIFY(sub->isMaximized());
+                sub->showNormal();
+            } else {
+                // back from maximized: the place it had before
+                QVERIFY(!sub->isMaximized());
+                QCOMPARE(sub->geometry(), moved);
+            }
+            sub->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
     void windowBarHasAButtonPerWindow()
     {
         // Eight windows in a folder of their own.

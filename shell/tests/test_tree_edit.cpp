@@ -570,6 +570,13 @@ private Q_SLOTS:
         QVERIFY(dragOnto(tree(), QStringLiteral("На согласование"), mime.get(), true));
         QCOMPARE(m_messages, QStringList {QStringLiteral("Нет прав на редактирование записи")});
         QCOMPARE(docState(9303), QStringLiteral("9101"));
+        // the refused drop leaves no balloon of the drag behind; leaving the tree hides it too
+        QVERIFY(!tray->BalloonPanel()->isVisible());
+        QVERIFY(dragOnto(tree(), QStringLiteral("На согласование"), mime.get(), false));
+        QVERIFY(tray->BalloonPanel()->isVisible());
+        QDragLeaveEvent left;
+        QCoreApplication::sendEvent(tree()->viewport(), &left);
+        QVERIFY(!tray->BalloonPanel()->isVisible());
 
         // A row another attachment holds locked.
         const QString folder = m_db.Folder();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -32,11 +33,22 @@ protected:
             build + QStringLiteral("zelmar.bin"), folder + QStringLiteral("zelmar.bin")));
         ASSERT_TRUE(QFile::copy(
             build + QStringLiteral("settings.bin"), folder + QStringLiteral("settings.bin")));
-        QDir().mkpath(folder + QStringLiteral("schema"));
-        for (const char *name : {"ib.list", "sysdata.ib.sql", "demo.ib.sql"})
-            ASSERT_TRUE(QFile::copy(build + QStringLiteral("schema/") + QLatin1String(name),
-                folder + QStringLiteral("schema/") + QLatin1String(name)));
+        // the schema folder as the build stages it, its list naming the scripts beside it
+        copyFolder(build + QStringLiteral("schema"), folder + QStringLiteral("schema"));
         demo = folder + QStringLiteral("DB/demo.fdb");
+    }
+
+    static void copyFolder(const QString &from, const QString &to)
+    {
+        ASSERT_TRUE(QDir().mkpath(to));
+        const QDir source(from);
+        for (const QFileInfo &entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString target = to + u'/' + entry.fileName();
+            if (entry.isDir())
+                copyFolder(entry.filePath(), target);
+            else
+                ASSERT_TRUE(QFile::copy(entry.filePath(), target)) << entry.filePath().toStdString();
+        }
     }
 
     TRun run(const QStringList &args, const QString &adminPassword, const QString &password)
@@ -112,6 +124,46 @@ TEST_F(Zelmar3x, FirstStartMakesTheDemoDatabaseAndTheSecondReusesIt)
     EXPECT_TRUE(
         wrong.err.contains(QStringLiteral("Имя пользователя или пароль введены неправильно")))
         << wrong.err.toStdString();
+}
+
+// The program folder moves whole: the lists it reads name their files relative to themselves.
+TEST_F(Zelmar3x, TheProgramFolderIsRelocatable)
+{
+    for (const char *list : {"schema/ib.list", "schema/ora.list"}) {
+        const QList<QByteArray> lines = contents(folder + QLatin1String(list)).split('\n');
+        EXPECT_GT(lines.size(), 5) << list;
+        for (const QByteArray &line : lines)
+            EXPECT_FALSE(line.startsWith('/') || line.contains('\\') || line.contains(':')) << line.constData();
+    }
+    // The first start in the copy makes its database from the copy's own scripts: one of them
+    // changed here shows in the new database's error.
+    QFile script(folder + QStringLiteral("schema/core/core.ib.sql"));
+    ASSERT_TRUE(script.open(QIODevice::Append));
+    script.write("\nCREATE TABLE relocated_copy (;\n");
+    script.close();
+    const TRun r = runAdmin(QStringLiteral("Adm1n"), QStringLiteral("Adm1n"));
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("core.ib.sql"))) << r.err.toStdString();
+    // nothing of the failed database stays, under its name or another
+    EXPECT_EQ(QDir(folder + QStringLiteral("DB")).entryList(QDir::Files), QStringList());
+}
+
+// A first start that was cut short left its half-made database under the temporary name and its
+// lock: the next start makes the database anew, and no file of the cut one stays.
+TEST_F(Zelmar3x, AFirstStartCutShortIsMadeAnew)
+{
+    QDir().mkpath(folder + QStringLiteral("DB"));
+    const QList<QPair<QString, QByteArray>> left {{QStringLiteral("demo.fdb.tmp"), QByteArray(40000, 'x')},
+        {QStringLiteral("demo.fdb.lock"), QByteArray("999999999\nzelmar3x\n") + QSysInfo::machineHostName().toUtf8() + '\n'}};
+    for (const auto &[name, bytes] : left) {
+        QFile f(folder + QStringLiteral("DB/") + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const TRun r = runAdmin(QStringLiteral("Adm1n"), QStringLiteral("Adm1n"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_GT(QFileInfo(demo).size(), 40000);
+    EXPECT_EQ(QDir(folder + QStringLiteral("DB")).entryList(QDir::Files), QStringList {QStringLiteral("demo.fdb")});
 }
 
 TEST_F(Zelmar3x, AConsoleRunNeedsNoDisplay)

@@ -18,6 +18,7 @@
 #include <forms/form_base_message.h>
 #include <forms/brx_controls.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_view.h>
 #include <refbooks/sprstd_constants.h>
 #include <testing/widget_test.h>
 
@@ -114,6 +115,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_db.Open());
         m_oldMessage = SetShowMessageHandler([this](const QString &text) { m_messages << text; });
+        // A database just made from the schema is at the program's version.
+        QCOMPARE(GetConstValue(m_db.session, QStringLiteral("OLD_VER_NUM")), TZelmarInit::GetVersion());
         auto *sql = qobject_cast<TSQLSession *>(m_db.session);
         sql->ExecDDL(QStringLiteral("CREATE TABLE dbu_ref (id NUMERIC(18,0) NOT NULL PRIMARY KEY)"));
         sql->ExecDDL(QStringLiteral("CREATE TABLE dbu_items (id NUMERIC(18,0) NOT NULL PRIMARY KEY, "
@@ -240,6 +243,9 @@ private Q_SLOTS:
         const QString path = m_db.Folder() + QStringLiteral("update.sql");
         FileDialogs().save = [&](const QString &, const QString &, const QString &, const QString &) { return path; };
         std::unique_ptr<TFormZelmarDBUpdate> form(openForm());
+        // the preview under the rows has the lines of the longest statement (the new table's
+        // three), not 25 for every row
+        QCOMPARE(form->cxGrid()->view()->previewLines(), 3);
         QTest::mouseClick(form->btSave, Qt::LeftButton);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

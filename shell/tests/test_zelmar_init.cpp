@@ -8,7 +8,9 @@
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_user_group.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -153,3 +155,47 @@ TEST(ShellInit, ProgramFolderComesFromTheOptionThenTheEnvironment)
 }
 
 } // namespace
+
+// Files written by earlier versions under names holding "\" go to the folders the names mean,
+// once; a name that would leave the folder, and a place already taken, stay as they are.
+TEST(ShellInit, FilesUnderBackslashNamesMoveToTheirFolders)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        const char *name;
+        const char *place; // empty: stays
+    } cases[] = {
+        {"\\Form\\ADMINISTRATOR\\DemoCountries\\Все.grid", "Form/ADMINISTRATOR/DemoCountries/Все.grid"},
+        {"Reports\\Sales.list", "Reports/Sales.list"},
+        {"..\\outside.txt", ""},
+        {"a\\\\b.txt", ""},
+        {"taken\\here.txt", ""},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("taken")));
+    QFile kept(dir.filePath(QStringLiteral("taken/here.txt")));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("newer");
+    kept.close();
+    for (const auto &c : cases) {
+        QFile f(dir.filePath(QString::fromUtf8(c.name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.name;
+        f.write(c.name);
+    }
+    EXPECT_EQ(MoveBackslashNamedFiles(dir.path()), 2);
+    EXPECT_EQ(MoveBackslashNamedFiles(dir.path()), 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool stays = !*c.place;
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromUtf8(c.name))), stays);
+        if (!stays) {
+            QFile moved(dir.filePath(QString::fromUtf8(c.place)));
+            ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+            EXPECT_EQ(moved.readAll(), QByteArray(c.name));
+        }
+    }
+    QFile taken(dir.filePath(QStringLiteral("taken/here.txt")));
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), QByteArray("newer"));
+}

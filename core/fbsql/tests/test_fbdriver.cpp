@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -646,6 +647,35 @@ TEST_F(FbDriverTest, CreatesDatabasesWithPageSizeAndCharset)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0), QVariant(QStringLiteral("UTF8")));
     EXPECT_EQ(q.value(1).toInt(), 16384);
+}
+
+TEST_F(FbDriverTest, ForcedWritesOfANewDatabaseAreSwitchedOnBeforeUse)
+{
+    zelmar::testing::TempFolder folder;
+    FbDriver::NewDatabase nd;
+    nd.database = folder.filePath(QStringLiteral("fast.fdb"));
+    nd.forcedWrites = false;
+    ASSERT_FALSE(FbDriver::createDatabase(nd).isValid());
+    // off as made, then each switch reads back, also as the server reports it to a connection
+    bool on = true;
+    ASSERT_FALSE(FbDriver::forcedWrites(nd.database, nd.user, nd.password, &on).isValid());
+    EXPECT_FALSE(on);
+    for (const bool wanted : {true, false, true}) {
+        const QSqlError set = FbDriver::setForcedWrites(nd.database, nd.user, nd.password, wanted);
+        ASSERT_FALSE(set.isValid()) << set.text().toStdString();
+        ASSERT_FALSE(FbDriver::forcedWrites(nd.database, nd.user, nd.password, &on).isValid());
+        EXPECT_EQ(on, wanted);
+    }
+    QSqlDatabase db = s_db->connect(nd.database);
+    ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("select mon$forced_writes from mon$database")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    // a file that is no database is reported, not changed
+    const QString missing = folder.filePath(QStringLiteral("none.fdb"));
+    EXPECT_TRUE(FbDriver::setForcedWrites(missing, nd.user, nd.password, true).isValid());
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 } // namespace

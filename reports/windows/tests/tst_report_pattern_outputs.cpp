@@ -597,8 +597,8 @@ void TestReportPatternOutputs::sheetsKeepTheirLayoutsInGridFiles()
         // Back to "Все": its own layout.
         form.ListSet()->setCurrentIndex(0);
         QCOMPARE(widthOfSumma(form), 333);
-        QVERIFY(QFile::exists(form.Pattern()->GetGridSettingsPath(QStringLiteral("Все"))));
-        QVERIFY(QFile::exists(form.Pattern()->GetGridSettingsPath(QStringLiteral("Узкий"))));
+        QVERIFY(QFile::exists(NamedTextLocalPath(form.Pattern()->GetGridSettingsPath(QStringLiteral("Все")))));
+        QVERIFY(QFile::exists(NamedTextLocalPath(form.Pattern()->GetGridSettingsPath(QStringLiteral("Узкий")))));
 
         // Deleting "Все" loads the layout of "Узкий", which takes its place.
         answerModal([](QWidget *modal) {
@@ -618,10 +618,10 @@ void TestReportPatternOutputs::sheetsKeepTheirLayoutsInGridFiles()
         });
         form.RenameSheetExecute();
         QCOMPARE(form.GetSheetName(), QStringLiteral("Новое"));
-        QVERIFY(!QFile::exists(form.Pattern()->GetGridSettingsPath(QStringLiteral("Новое"))));
+        QVERIFY(!QFile::exists(NamedTextLocalPath(form.Pattern()->GetGridSettingsPath(QStringLiteral("Новое")))));
         form.LoadSettings(form.GetSheetName());
         QVERIFY(widthOfSumma(form) != 31);
-        QVERIFY(QFile::exists(form.Pattern()->GetGridSettingsPath(QStringLiteral("Узкий"))));
+        QVERIFY(QFile::exists(NamedTextLocalPath(form.Pattern()->GetGridSettingsPath(QStringLiteral("Узкий")))));
         form.close();
     }
     // Closing keeps the current sheet under its name.
@@ -631,7 +631,7 @@ void TestReportPatternOutputs::sheetsKeepTheirLayoutsInGridFiles()
     again.show();
     QVERIFY(again.SelectPage(TFormBaseReport::PageGrid, true));
     QCOMPARE(again.GetSheetName(), QStringLiteral("Новое"));
-    QVERIFY(QFile::exists(again.Pattern()->GetGridSettingsPath(QStringLiteral("Новое"))));
+    QVERIFY(QFile::exists(NamedTextLocalPath(again.Pattern()->GetGridSettingsPath(QStringLiteral("Новое")))));
 }
 
 void TestReportPatternOutputs::engineProgressGoesToTheMainSession()

@@ -42,6 +42,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -199,6 +203,36 @@ bool naturallyEmpty(const QString &form)
     return false;
 }
 
+bool copyFolder(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + u'/' + entry.fileName();
+        if (entry.isDir() ? !copyFolder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// The visible items of a menu in its order: a sub-menu with its items in brackets, a
+// separator as "|".
+QString menuItems(const QMenu *menu)
+{
+    QStringList items;
+    for (QAction *action : menu->actions()) {
+        if (!action->isVisible())
+            continue;
+        if (action->isSeparator())
+            items << QStringLiteral("|");
+        else if (action->menu())
+            items << action->text() + u'(' + menuItems(action->menu()) + u')';
+        else
+            items << action->text();
+    }
+    return items.join(u", ");
+}
+
 // One window of the walk.
 struct TNodeRun
 {
@@ -233,6 +267,7 @@ private:
     void quitWhenClosed();
 
     void checkHooks();
+    void checkMainMenu(TMainForm *main);
     void walkTheTree(TMainForm *main);
     TFormBase *openNode(TMainForm *main, QTreeWidgetItem *item, qint64 *ms);
     void currenciesThroughTheirDialog(TMainForm *main);
@@ -262,11 +297,12 @@ void ZelmarE2eTest::initTestCase()
     const QString build = QStringLiteral(ZELMAR_BUILD_DIR "/");
     m_folder = build + QStringLiteral("e2e-home/");
     QDir(m_folder).removeRecursively();
-    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("schema")));
-    for (const char *name : {"zelmar.bin", "settings.bin", "empty_db.zip", "schema/ib.list",
-             "schema/sysdata.ib.sql", "schema/demo.ib.sql"}) {
+    QVERIFY(QDir().mkpath(m_folder));
+    for (const char *name : {"zelmar.bin", "settings.bin", "empty_db.zip"}) {
         QVERIFY2(QFile::copy(build + QLatin1String(name), m_folder + QLatin1String(name)), name);
     }
+    // the schema folder whole: its lists name the scripts beside them
+    QVERIFY(copyFolder(build + QStringLiteral("schema"), m_folder + QStringLiteral("schema")));
     m_db = m_folder + QStringLiteral("DB/demo.fdb");
     // the user's stored values of this run stay in the folder
     qputenv("XDG_CONFIG_HOME", (m_folder + QStringLiteral("config")).toUtf8());
@@ -374,13 +410,48 @@ void ZelmarE2eTest::quitWhenClosed()
 
 void ZelmarE2eTest::closeThroughTheQuestion(TMainForm *main)
 {
-    m_watcher->ExpectBox(QStringLiteral("Выйти из программы?"), QStringLiteral("Да"));
+    // the question as the user sees it: its caption and its Russian buttons
+    m_watcher->Expect([this](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box || box->text() != QStringLiteral("Выйти из программы?"))
+            return false;
+        QStringList buttons;
+        for (QAbstractButton *button : box->buttons())
+            buttons << button->text().remove(u'&');
+        buttons.sort();
+        m_watcher->Answered << box->windowTitle() + QStringLiteral(": ") + buttons.join(u'/');
+        saveScreenshot(box, QStringLiteral("e2e_close_question"));
+        QAbstractButton *yes = boxButton(box, QStringLiteral("Да"));
+        if (!yes)
+            return false;
+        m_watcher->Answered << box->text() + QStringLiteral(" -> Да");
+        clickLater(yes);
+        return true;
+    });
     QMetaObject::invokeMethod(main, "close", Qt::QueuedConnection);
 }
 
 void ZelmarE2eTest::firstStartMakesTheDemoDatabaseAndOpensEveryWindow()
 {
     QVERIFY(!QFileInfo::exists(m_db));
+    // While the demo database is made the login dialog shows the step being run.
+    QStringList steps;
+    QTimer progress;
+    progress.setInterval(5);
+    connect(&progress, &QTimer::timeout, this, [&steps] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *login = qobject_cast<TFormInternalLogin *>(w);
+            if (!login || !login->isVisible() || !login->ProgressBar()->isVisible())
+                continue;
+            const QString text = login->ProgressLabel()->text();
+            if (!steps.contains(text)) {
+                if (steps.isEmpty())
+                    saveScreenshot(login, QStringLiteral("e2e_first_start_progress"));
+                steps << text;
+            }
+        }
+    });
+    progress.start();
     // The first start asks the administrator's password once, typed twice.
     bool asked = false;
     m_watcher->Expect([&asked](QWidget *modal) {
@@ -397,6 +468,9 @@ void ZelmarE2eTest::firstStartMakesTheDemoDatabaseAndOpensEveryWindow()
     const int rc = runClient(QStringLiteral("administrator"), QString::fromLatin1(AdminPassword),
         [this](TMainForm *main) {
             checkHooks();
+            if (QTest::currentTestFailed())
+                return;
+            checkMainMenu(main);
             if (QTest::currentTestFailed())
                 return;
             // the administrator lets the windows open at the close come back at the next start
@@ -425,9 +499,14 @@ void ZelmarE2eTest::firstStartMakesTheDemoDatabaseAndOpensEveryWindow()
             saveScreenshot(main, QStringLiteral("e2e_main_window"));
         },
         &m_firstStart);
+    progress.stop();
     QCOMPARE(rc, 0);
     QVERIFY(asked);
     QVERIFY(QFileInfo(m_db).size() > 0);
+    QVERIFY2(steps.size() >= 3 && steps.first().startsWith(QStringLiteral("Создание базы данных: ")),
+        qPrintable(steps.join(u'\n')));
+    // the Qt boxes speak Russian, under the shell's caption
+    QVERIFY2(m_watcher->Answered.contains(QStringLiteral("Вопрос: Да/Нет")), qPrintable(m_watcher->Answered.join(u'\n')));
     QVERIFY2(m_watcher->Unexpected.isEmpty(), qPrintable(m_watcher->Unexpected.join(u'\n')));
     QVERIFY2(m_watcher->Answered.contains(QStringLiteral("Выйти из программы? -> Да")),
         qPrintable(m_watcher->Answered.join(u'\n')));
@@ -450,6 +529,52 @@ void ZelmarE2eTest::checkHooks()
     }
     QVERIFY(hooks.size() >= 20);
     QVERIFY2(unset.isEmpty(), qPrintable(QStringLiteral("hooks left unset by the start-up: ") + unset.join(u", ")));
+}
+
+void ZelmarE2eTest::checkMainMenu(TMainForm *main)
+{
+    // The administrator's main menu as laid out, each menu also as a picture.
+    QStringList shown;
+    for (QAction *top : main->menuBar()->actions()) {
+        if (!top->isVisible())
+            continue;
+        shown << (top->menu() ? top->text() + u'(' + menuItems(top->menu()) + u')' : top->text());
+        if (QMenu *menu = top->menu()) {
+            menu->popup(main->mapToGlobal(QPoint(0, 0)));
+            QCoreApplication::processEvents();
+            saveScreenshot(menu, QStringLiteral("e2e_menu_") + QString::number(shown.size()));
+            menu->hide();
+        }
+    }
+    const QStringList expected {
+        QStringLiteral("Файл(Сменить пользователя, Подключить базу данных, Изменить пароль, Настройка модуля, |, Выход)"),
+        // "Для документов" shows once the demo has report settings for it
+        QStringLiteral("Настройки(Панель инструментов(Дерево задач, База, Таблица, Управление окнами, Фильтр), "
+                       "Загружать по умолчанию)"),
+        QStringLiteral("Окна(Скрыть / показать каталог, |, Каскадом, Упорядочить вертикально, Упорядочить горизонтально, "
+                       "Свернуть, Закрыть все)"),
+        QStringLiteral("Почта"),
+        QStringLiteral("Администратор(Отладка(Монитор, Счетчик объектов, Список объектов), Обновления(Базы руч., BRX Admin), "
+                       "Настройка(Загрузить настройки, Сохранить настройки, Стили, Таймер, Настройка модуля))"),
+        QStringLiteral("Помощь(Справка, Обновления(Программы, Отчетов, Базы), О программе)"),
+    };
+    for (const QString &menu : std::as_const(shown))
+        std::printf("e2e: menu %s\n", qPrintable(menu));
+    std::fflush(stdout);
+    QCOMPARE(shown, expected);
+    // Qt's own boxes speak Russian from the start
+    QMessageBox standard(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::Cancel);
+    QCOMPARE(standard.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Да"));
+    QCOMPARE(standard.button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Отмена"));
+    // "Просмотр" is hidden and its keys work; the tree shows every node's picture
+    QVERIFY(main->findChild<QMenu *>(QStringLiteral("ViewMenu")));
+    QVERIFY(!main->findChild<QMenu *>(QStringLiteral("ViewMenu"))->menuAction()->isVisible());
+    QStringList bare;
+    for (QTreeWidgetItemIterator it(main->TaskTree()); *it; ++it) {
+        if ((*it)->icon(0).isNull())
+            bare << (*it)->text(0);
+    }
+    QVERIFY2(bare.isEmpty(), qPrintable(QStringLiteral("nodes without a picture: ") + bare.join(u", ")));
 }
 
 TFormBase *ZelmarE2eTest::openNode(TMainForm *main, QTreeWidgetItem *item, qint64 *ms)
@@ -524,6 +649,10 @@ void ZelmarE2eTest::walkTheTree(TMainForm *main)
             if (run.rows == 0 && !naturallyEmpty(run.form))
                 run.failure = QStringLiteral("no rows");
             QMdiSubWindow *sub = form->MdiSubWindow();
+            // a window opens maximized or at a usable size
+            const QSize usable = QSize(760, 480).boundedTo(main->Area()->viewport()->size());
+            if (sub && !sub->isMaximized() && (sub->width() < usable.width() || sub->height() < usable.height()))
+                run.failure += QStringLiteral(" too small: %1 x %2").arg(sub->width()).arg(sub->height());
             QWidget *shot = sub ? static_cast<QWidget *>(sub) : form;
             saveScreenshot(shot, QStringLiteral("e2e_node_") + QString::number(run.num));
             run.thumb = shot->grab().toImage().scaled(240, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -1,10 +1,16 @@
 // zelmar-dbtool run as a program: a database is made whole from its scripts, or not left at all.
 #include <testing/zelmar_test.h>
 
+#include <core/fbsql/fbdriver.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSysInfo>
+#include <QUuid>
 
 namespace {
 
@@ -53,6 +59,36 @@ protected:
         return r;
     }
 
+    // The tables of a database (upper case, sorted); empty when it does not open.
+    static QStringList tables(const QString &database)
+    {
+        FbDriver::registerDriver();
+        const QString name = QUuid::createUuid().toString();
+        QStringList found;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(FbDriver::driverName(), name);
+            db.setDatabaseName(database);
+            db.setUserName(QStringLiteral("SYSDBA"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("select trim(rdb$relation_name) from rdb$relations where rdb$system_flag = 0 "
+                                      "order by 1"));
+                while (q.next())
+                    found << q.value(0).toString();
+                q.finish();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return found;
+    }
+
+    static bool forcedWrites(const QString &database)
+    {
+        bool on = false;
+        return !FbDriver::forcedWrites(database, QStringLiteral("SYSDBA"), QString(), &on).isValid() && on;
+    }
+
     zelmar::testing::TempFolder m_folder;
 };
 
@@ -73,7 +109,44 @@ TEST_F(Dbtool, MakesTheDatabaseUnderARelativeOrAbsoluteName)
         const DbtoolRun r = run(c.relative ? QFileInfo(file).fileName() : file, list, m_folder.path());
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(QFile::exists(file));
+        // filled without forced writes, in use with them
+        EXPECT_TRUE(forcedWrites(file));
     }
+    // nothing but the databases stays beside them
+    EXPECT_EQ(QDir(m_folder.path()).entryList({QStringLiteral("*.fdb*")}, QDir::Files),
+        (QStringList {QStringLiteral("absolute.fdb"), QStringLiteral("relative.fdb")}));
+}
+
+// A run that was ended while it filled the database left it under the temporary name with its
+// lock: the next run makes it anew from the scripts, never from that file.
+TEST_F(Dbtool, ADatabaseLeftHalfMadeIsMadeAnew)
+{
+    const QString list = schemaList("CREATE TABLE t2 (b INTEGER);\n");
+    const QString file = m_folder.filePath(QStringLiteral("cut.fdb"));
+    FbDriver::NewDatabase stale;
+    stale.database = file + QStringLiteral(".tmp");
+    ASSERT_FALSE(FbDriver::createDatabase(stale).isValid());
+    {
+        FbDriver::registerDriver();
+        QSqlDatabase db = QSqlDatabase::addDatabase(FbDriver::driverName(), QStringLiteral("stale"));
+        db.setDatabaseName(stale.database);
+        db.setUserName(QStringLiteral("SYSDBA"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE t_half (c INTEGER)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("stale"));
+    ASSERT_EQ(tables(stale.database), QStringList {QStringLiteral("T_HALF")});
+    QFile lock(file + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("999999999\nzelmar-dbtool\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+    lock.close();
+
+    const DbtoolRun r = run(QStringLiteral("cut.fdb"), list, m_folder.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(tables(file), (QStringList {QStringLiteral("T1"), QStringLiteral("T2")}));
+    EXPECT_FALSE(QFileInfo::exists(stale.database));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".lock")));
 }
 
 TEST_F(Dbtool, ScriptThatFailsLeavesNoHalfMadeDatabase)
