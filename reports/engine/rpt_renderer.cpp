@@ -5,6 +5,7 @@
 #include "rpt_template.h"
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_heap.h>
 #include <core/system/sys_xlsx.h>
 
 #include <QBuffer>
@@ -17,70 +18,31 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSet>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
 constexpr int kPdfResolution = 300;
 
-// Keeps the C library from giving the top of the heap back to the system while pages are
-// drawn: the PDF engine sets up and frees a compressor of a few hundred kilobytes for every
-// page, and with the usual trim threshold each page's free trims the heap and the next page
-// takes the memory back, fresh pages and all. The usual settings (those of the environment's
-// MALLOC_TRIM_THRESHOLD_ and MALLOC_TOP_PAD_, else the library's defaults) return with the
-// last render that ends.
-class HeapKeptDuringRender
+// The settings of the heap while pages are drawn: the PDF engine sets up and frees a
+// compressor of a few hundred kilobytes and the buffers of the page for every page; with the
+// usual settings each page's frees trim the heap or unmap the larger buffers, and the next
+// page maps the memory again, fresh pages and all.
+TFWHeapSettingsScope::Settings renderHeap()
 {
-public:
-    HeapKeptDuringRender()
-    {
-#if defined(__GLIBC__)
-        if (depth().fetch_add(1) == 0) {
-            mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-            mallopt(M_TOP_PAD, 16 * 1024 * 1024);
-        }
-#endif
-    }
-    ~HeapKeptDuringRender()
-    {
-#if defined(__GLIBC__)
-        if (depth().fetch_sub(1) == 1) {
-            mallopt(M_TRIM_THRESHOLD, usual("MALLOC_TRIM_THRESHOLD_"));
-            mallopt(M_TOP_PAD, usual("MALLOC_TOP_PAD_"));
-        }
-#endif
-    }
-    HeapKeptDuringRender(const HeapKeptDuringRender &) = delete;
-    HeapKeptDuringRender &operator=(const HeapKeptDuringRender &) = delete;
-
-private:
-    static std::atomic<int> &depth()
-    {
-        static std::atomic<int> d {0};
-        return d;
-    }
-    // The setting the environment gives, else the library's default of 128 KiB.
-    static int usual(const char *variable)
-    {
-        const char *text = std::getenv(variable);
-        char *end = nullptr;
-        const long value = text ? std::strtol(text, &end, 10) : -1;
-        return text && end != text && *end == 0 && value >= 0 && value <= 0x7fffffffL ? int(value) : 128 * 1024;
-    }
-};
+    TFWHeapSettingsScope::Settings s;
+    s.mmapThreshold = 32 * 1024 * 1024;
+    s.trimThreshold = 256 * 1024 * 1024;
+    s.topPad = 16 * 1024 * 1024;
+    return s;
+}
 
 void paintPages(const TRPreparedReport &report, QPagedPaintDevice &device, double pixelsPerMm,
     QPrinter *printer)
 {
     if (report.isEmpty())
         throw EFWError(QStringLiteral("Отчет не содержит страниц"));
-    const HeapKeptDuringRender keepHeap;
+    const TFWHeapSettingsScope keepHeap(renderHeap());
     device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     QPainter painter;
     for (int i = 0; i < report.pageCount(); ++i) {
