@@ -94,15 +94,13 @@ Block *takeBlock()
             if (mprotect(at, BlockSize, PROT_READ | PROT_WRITE) != 0)
                 return nullptr;
             ++p.fresh;
-            // Large pages where the system has them; either way the pages are made resident
-            // in one request rather than a fault at a time.
-            madvise(at, BlockSize, MADV_HUGEPAGE);
             block = new (at) Block;
         } else {
             return nullptr;
         }
         ++p.inUse;
     }
+    // The pages are made resident in one request rather than a fault at a time.
     madvise(block, BlockSize, MADV_POPULATE_WRITE);
     block->live.store(Carving, std::memory_order_relaxed);
     block->nextFree = nullptr;

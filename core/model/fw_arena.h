@@ -5,8 +5,8 @@
 
 // While a scope lives, the domain objects made on its thread are carved one after another
 // out of large blocks instead of being allocated one by one: a list of 100,000 rows then
-// makes its objects without a call into the allocator each, in memory that the system backs
-// with large pages, so that the read does not wait on a fault for every few objects.
+// makes its objects without a call into the allocator each, in memory made resident a block
+// at a time, so that the read does not wait on a fault for every few objects.
 //
 // Objects of a block are freed one by one like any other (deleted singly, or moved to another
 // owner and living on after their list); a block goes back to the pool when its last object
