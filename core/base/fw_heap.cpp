@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -19,6 +21,16 @@ std::atomic<std::uintptr_t> populatedTo {0};
 std::atomic<bool> unsupported {false};
 // Growth smaller than this waits for the next call: a request per page would gain nothing.
 constexpr std::uintptr_t kBatch = 64 * 1024;
+std::atomic<int> scopes {0};
+
+// The setting the environment gives, else the library's default of 128 KiB.
+int usualSetting(const char *variable)
+{
+    const char *text = std::getenv(variable);
+    char *end = nullptr;
+    const long value = text ? std::strtol(text, &end, 10) : -1;
+    return text && end != text && *end == 0 && value >= 0 && value <= 0x7fffffffL ? int(value) : 128 * 1024;
+}
 } // namespace
 
 void fwPopulateHeapGrowth()
@@ -44,9 +56,45 @@ void fwPopulateHeapGrowth()
     populatedTo.store(end, std::memory_order_relaxed);
 }
 
+TFWHeapSettingsScope::TFWHeapSettingsScope(const Settings &settings)
+    : m_set(settings)
+{
+    m_outermost = scopes.fetch_add(1) == 0;
+    if (!m_outermost)
+        return;
+    if (m_set.mmapThreshold >= 0)
+        mallopt(M_MMAP_THRESHOLD, m_set.mmapThreshold);
+    if (m_set.trimThreshold >= 0)
+        mallopt(M_TRIM_THRESHOLD, m_set.trimThreshold);
+    if (m_set.topPad >= 0)
+        mallopt(M_TOP_PAD, m_set.topPad);
+}
+
+TFWHeapSettingsScope::~TFWHeapSettingsScope()
+{
+    scopes.fetch_sub(1);
+    if (!m_outermost)
+        return;
+    if (m_set.topPad >= 0)
+        mallopt(M_TOP_PAD, usualSetting("MALLOC_TOP_PAD_"));
+    if (m_set.trimThreshold >= 0)
+        mallopt(M_TRIM_THRESHOLD, usualSetting("MALLOC_TRIM_THRESHOLD_"));
+    if (m_set.mmapThreshold >= 0)
+        mallopt(M_MMAP_THRESHOLD, usualSetting("MALLOC_MMAP_THRESHOLD_"));
+}
+
 #else
 
 void fwPopulateHeapGrowth()
+{
+}
+
+TFWHeapSettingsScope::TFWHeapSettingsScope(const Settings &settings)
+    : m_set(settings)
+{
+}
+
+TFWHeapSettingsScope::~TFWHeapSettingsScope()
 {
 }
 

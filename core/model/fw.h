@@ -1,6 +1,7 @@
 // The persistent domain object: the base of every domain class of the system.
 #pragma once
 
+#include "fw_arena.h"
 #include "fwobject.h"
 #include <core/base/fw_ids.h>
 
@@ -48,6 +49,12 @@ public:
 
     Q_INVOKABLE explicit TPDObject(TFWObject *owner = nullptr);
     ~TPDObject() override;
+
+    // Objects made while a list is read come from blocks (see fw_arena.h).
+    static void *operator new(std::size_t size) { return fwArenaAllocate(size); }
+    static void operator delete(void *memory) noexcept { fwArenaFree(memory); }
+    static void *operator new(std::size_t, void *place) noexcept { return place; }
+    static void operator delete(void *, void *) noexcept {}
 
     // Fired with (sender, object, code): 0 created, 2 became modified, 3 deleted.
     TFWHook<void(TPDObject *sender, TPDObject *object, int code)> OnStateChange;

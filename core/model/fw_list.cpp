@@ -10,8 +10,12 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 namespace {
+
+// The item from which a list read takes its items from blocks.
+constexpr int ArenaFromItem = 4096;
 
 TDMSession *sessionOf(TFWObject *start)
 {
@@ -163,10 +167,15 @@ void TPDList::Fill(TPDClass itemClass, IDMObject *mapper)
     if (!itemClass)
         throw EFWError(className() + QStringLiteral(".PDClass is nil"));
     int made = 0;
+    // A long read takes its items from blocks (a short one keeps them on the heap: a block
+    // is large and lives as long as its last object).
+    std::optional<TFWArenaScope> blocks;
     while (mapper->HasRows()) {
-        // The heap grows into fresh pages as the items are made: they are made resident in
-        // batches rather than page by page.
-        if (++made % 64 == 0)
+        if (++made == ArenaFromItem)
+            blocks.emplace();
+        // The heap grows into fresh pages as the rest of each item (its texts) is made: they
+        // are made resident in batches rather than page by page.
+        if (made % 64 == 0)
             fwPopulateHeapGrowth();
         TPDObject *item = TPDObject::Create(itemClass, this);
         if (!mapper->FetchNext(item)) {

@@ -1,10 +1,10 @@
 // Password hashing of the users table.
 #include "sys_password.h"
 
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+
+#include <openssl/evp.h>
 
 namespace {
 
@@ -14,10 +14,20 @@ constexpr int KeyBytes = 32;
 // Stored counts above this are refused: a forged row must not stall the login.
 constexpr int MaxIterations = 10000000;
 
+// PBKDF2-HMAC-SHA256 through libcrypto, several times faster than a generic HMAC loop: the
+// login pays for the full iteration count once per attempt.
 QByteArray deriveKey(const QString &text, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(
-        QCryptographicHash::Sha256, FoldLatinUpper(text).toUtf8(), salt, iterations, KeyBytes);
+    const QByteArray password = FoldLatinUpper(text).toUtf8();
+    QByteArray key(KeyBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+            reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations,
+            EVP_sha256(), KeyBytes, reinterpret_cast<unsigned char *>(key.data()))
+        != 1) {
+        // No key at all: an empty one matches no stored key, so a failure never logs anyone in.
+        return QByteArray();
+    }
+    return key;
 }
 
 bool equalInConstantTime(const QByteArray &a, const QByteArray &b)

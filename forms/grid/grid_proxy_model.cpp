@@ -17,7 +17,11 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <numeric>
+
+#include <unicode/ucol.h>
 
 namespace {
 
@@ -34,6 +38,120 @@ const QCollator &textCollator()
         return c;
     }();
     return collator;
+}
+
+// The same collation straight on ICU (what QCollator runs on here): its sort keys are written
+// one after another into one buffer, without two allocations per key, and compared as the byte
+// strings they are. Without ICU's collation data the texts are compared through QCollator.
+class TextCollation
+{
+public:
+    TextCollation()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator *c = ucol_open("ru_RU", &status);
+        if (U_FAILURE(status)) {
+            if (c)
+                ucol_close(c);
+            return;
+        }
+        // as QCollator sets it up: normalised, case ignored, digits as characters, punctuation counted
+        ucol_setAttribute(c, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(c, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+        ucol_setAttribute(c, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+        if (U_FAILURE(status)) {
+            ucol_close(c);
+            return;
+        }
+        m_collator = c;
+    }
+    ~TextCollation()
+    {
+        if (m_collator)
+            ucol_close(m_collator);
+    }
+    TextCollation(const TextCollation &) = delete;
+    TextCollation &operator=(const TextCollation &) = delete;
+
+    bool hasKeys() const { return m_collator != nullptr; }
+
+    int compare(const QString &a, const QString &b) const
+    {
+        if (!m_collator)
+            return textCollator().compare(a, b);
+        return int(ucol_strcoll(m_collator, reinterpret_cast<const UChar *>(a.utf16()), int32_t(a.size()),
+                                reinterpret_cast<const UChar *>(b.utf16()), int32_t(b.size())));
+    }
+
+    // Appends the text's sort key (ending in a zero byte, the only one in it) to the buffer.
+    void appendKey(const QString &text, std::vector<char> &buffer) const
+    {
+        const size_t at = buffer.size();
+        int32_t room = int32_t(text.size()) * 3 + 16;
+        buffer.resize(at + size_t(room));
+        const auto *units = reinterpret_cast<const UChar *>(text.utf16());
+        int32_t length = ucol_getSortKey(m_collator, units, int32_t(text.size()),
+                                         reinterpret_cast<uint8_t *>(buffer.data() + at), room);
+        if (length > room) {
+            buffer.resize(at + size_t(length));
+            length = ucol_getSortKey(m_collator, units, int32_t(text.size()),
+                                     reinterpret_cast<uint8_t *>(buffer.data() + at), length);
+        }
+        buffer.resize(at + size_t(std::max<int32_t>(length, 1)));
+        buffer.back() = 0;
+    }
+
+private:
+    UCollator *m_collator = nullptr;
+};
+
+const TextCollation &textCollation()
+{
+    static const TextCollation collation;
+    return collation;
+}
+
+// A character that case folding leaves alone or maps by a fixed offset, as the grid's texts
+// mostly hold: Latin and Cyrillic letters, digits, punctuation. 0: not such a character;
+// else the offset to its folded form plus one.
+inline int foldStep(char16_t c)
+{
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? 0x20 + 1 : 1;
+    if (c >= 0x0410 && c <= 0x042F)
+        return 0x20 + 1;
+    if (c >= 0x0400 && c <= 0x040F)
+        return 0x50 + 1;
+    if (c >= 0x0430 && c <= 0x045F)
+        return 1;
+    if ((c >= 0x00A0 && c <= 0x00BF && c != 0x00B5) || (c >= 0x2010 && c <= 0x2027) || c == 0x2116)
+        return 1;
+    return 0;
+}
+
+// QString::toCaseFolded() without its general lookups for texts of such characters; a text
+// with nothing to fold is shared, not copied.
+QString foldCase(const QString &text)
+{
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int step = foldStep(units[i]);
+        if (step == 0)
+            return text.toCaseFolded();
+        if (step > 1 && first < 0)
+            first = i;
+    }
+    if (first < 0)
+        return text;
+    QString out(n, Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    std::memcpy(to, units, size_t(first) * sizeof(char16_t));
+    for (qsizetype i = first; i < n; ++i)
+        to[i] = char16_t(units[i] + foldStep(units[i]) - 1);
+    return out;
 }
 
 // The values of one source column in a form that compares fast.
@@ -64,13 +182,13 @@ struct Store
         order.assign(n, 0.0);
         if (type == Text) {
             // the collation key of every distinct text is computed once, then the keys are
-            // sorted: no collator call per comparison
-            rankOf.clear();
-            rankOf.reserve(int(std::min<size_t>(n, 1 << 20)));
+            // sorted: no collation per comparison
+            const size_t estimate = distinctEstimate();
             QHash<QString, int> ids;
-            ids.reserve(int(std::min<size_t>(n, 1 << 20)));
+            ids.reserve(qsizetype(estimate));
             std::vector<int> rowId(n, -1);
             std::vector<const QString *> distinct;
+            distinct.reserve(estimate);
             for (size_t r = 0; r < n; ++r) {
                 if (null[r])
                     continue;
@@ -81,24 +199,41 @@ struct Store
                 }
                 rowId[r] = it.value();
             }
-            const QCollator &collator = textCollator();
-            std::vector<QCollatorSortKey> keys;
-            keys.reserve(distinct.size());
-            for (const QString *t : distinct)
-                keys.push_back(collator.sortKey(*t));
+            const TextCollation &collation = textCollation();
             std::vector<int> byText(distinct.size());
-            for (size_t i = 0; i < byText.size(); ++i)
-                byText[i] = int(i);
-            std::sort(byText.begin(), byText.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+            std::iota(byText.begin(), byText.end(), 0);
+            std::vector<char> keyBytes;
+            std::vector<size_t> keyAt;
+            std::function<bool(int, int)> same;
+            if (collation.hasKeys()) {
+                keyBytes.reserve(distinct.size() * 32);
+                keyAt.reserve(distinct.size());
+                for (const QString *t : distinct) {
+                    keyAt.push_back(keyBytes.size());
+                    collation.appendKey(*t, keyBytes);
+                }
+                const char *bytes = keyBytes.data();
+                std::sort(byText.begin(), byText.end(), [bytes, &keyAt](int a, int b) {
+                    return std::strcmp(bytes + keyAt[a], bytes + keyAt[b]) < 0;
+                });
+                same = [bytes, &keyAt](int a, int b) { return std::strcmp(bytes + keyAt[a], bytes + keyAt[b]) == 0; };
+            } else {
+                std::sort(byText.begin(), byText.end(), [&collation, &distinct](int a, int b) {
+                    return collation.compare(*distinct[a], *distinct[b]) < 0;
+                });
+                same = [&collation, &distinct](int a, int b) { return collation.compare(*distinct[a], *distinct[b]) == 0; };
+            }
             std::vector<double> rank(distinct.size());
+            rankOf.clear();
+            rankOf.reserve(qsizetype(distinct.size()));
             rankTexts.clear();
             rankValues.clear();
             rankTexts.reserve(distinct.size());
             rankValues.reserve(distinct.size());
             double value = -1;
             for (size_t i = 0; i < byText.size(); ++i) {
-                // texts the collator holds equal share one rank (one group)
-                if (i == 0 || keys[byText[i - 1]].compare(keys[byText[i]]) != 0)
+                // texts the collation holds equal share one rank (one group)
+                if (i == 0 || !same(byText[i - 1], byText[i]))
                     value += 1024.0;
                 rank[byText[i]] = value;
                 rankTexts.push_back(*distinct[byText[i]]);
@@ -115,10 +250,34 @@ struct Store
         return order;
     }
 
+    // How many distinct texts the column holds, told from a sample of its rows: the hash of
+    // the texts is made that large rather than as large as the row count.
+    size_t distinctEstimate() const
+    {
+        const size_t n = null.size();
+        constexpr size_t Sample = 4096;
+        if (n <= Sample)
+            return n;
+        QSet<QString> seen;
+        seen.reserve(Sample);
+        for (size_t i = 0; i < Sample; ++i) {
+            const size_t r = i * n / Sample;
+            if (!null[r])
+                seen.insert(key[r]);
+        }
+        const size_t d = size_t(seen.size());
+        size_t estimate = n;
+        if (d * 2 < Sample)
+            estimate = d * 2; // a small vocabulary, all but its rarest texts seen
+        else if (d < Sample)
+            estimate = std::max(d, Sample * Sample / (2 * (Sample - d))); // from the repeats seen
+        return std::min<size_t>(std::max<size_t>(estimate, 16), std::min<size_t>(n, size_t(1) << 20));
+    }
+
     // The rank of a text not ranked yet: between its neighbours in collation order.
     bool rankNewText(const QString &text, double *value)
     {
-        const QCollator &collator = textCollator();
+        const TextCollation &collator = textCollation();
         size_t lo = 0;
         size_t hi = rankTexts.size();
         while (lo < hi) {
@@ -199,7 +358,7 @@ struct Store
             return na == nb ? 0 : (na ? -1 : 1);
         if (type == Text)
             return orderValid ? (order[a] < order[b] ? -1 : (order[a] > order[b] ? 1 : 0))
-                              : textCollator().compare(key[a], key[b]);
+                              : textCollation().compare(key[a], key[b]);
         return num[a] < num[b] ? -1 : (num[a] > num[b] ? 1 : 0);
     }
 };
@@ -307,6 +466,34 @@ struct Item
     GridRowKind kind = GridRowKind::Data;
     int node = -1;
     int pos = -1;
+};
+
+// The summaries a rebuild of the rows may keep: a new order of the same rows cannot change a
+// footer sum, nor, under the same grouping, a group's.
+enum class Kept { Nothing, Footer, FooterAndGroups };
+
+// Only Min and Max need the rows of the least and the greatest value; finding them compares
+// every row (a collation for texts).
+bool tracksExtremes(const GridSummaryItem &item)
+{
+    return item.kind == GridSummaryKind::Min || item.kind == GridSummaryKind::Max;
+}
+
+// One sort record: the keys of a row, descending ones negated, then the row itself, so that
+// the sort compares keys lying next to each other and equal keys keep the source order.
+template<int N>
+struct SortRecord
+{
+    double key[N];
+    int row;
+    bool operator<(const SortRecord &o) const
+    {
+        for (int i = 0; i < N; ++i) {
+            if (key[i] != o.key[i])
+                return key[i] < o.key[i];
+        }
+        return row < o.row;
+    }
 };
 
 } // namespace
@@ -449,7 +636,7 @@ struct GridProxyModel::Private
         default: {
             QString text = v.toString();
             s.null[row] = text.isEmpty() ? 1 : 0;
-            s.key[row] = text.toCaseFolded();
+            s.key[row] = foldCase(text);
             break;
         }
         }
@@ -704,7 +891,23 @@ struct GridProxyModel::Private
         }
     }
 
-    void rebuildRows()
+    // Sorts the positions by records of N keys (see SortRecord).
+    template<int N>
+    void sortPacked(const std::vector<SortPart> &parts)
+    {
+        std::vector<SortRecord<N>> records(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            const int r = order[i];
+            for (int k = 0; k < N; ++k)
+                records[i].key[k] = parts[k].desc ? -parts[k].key[r] : parts[k].key[r];
+            records[i].row = r;
+        }
+        std::sort(records.begin(), records.end());
+        for (size_t i = 0; i < records.size(); ++i)
+            order[i] = records[i].row;
+    }
+
+    void rebuildRows(Kept kept = Kept::Nothing)
     {
         // group keys whose column is unbound cannot group; drop them, but only once there is a
         // model to bind to: a layout set up before the model keeps its grouping
@@ -713,6 +916,8 @@ struct GridProxyModel::Private
             for (const GridSortKey &k : groupKeys)
                 if (k.column >= 0 && k.column < columns.size() && binding[k.column] >= 0)
                     valid << k;
+            if (valid.size() != groupKeys.size() && kept == Kept::FooterAndGroups)
+                kept = Kept::Footer;
             groupKeys = valid;
         }
 
@@ -734,18 +939,26 @@ struct GridProxyModel::Private
             }
         }
         const std::vector<SortPart> parts = sortParts(true);
-        if (parts.size() == 1) {
-            // one key: sort (key, row) pairs that sit next to each other in memory
-            const double *key = parts.front().key;
-            const bool desc = parts.front().desc;
-            std::vector<std::pair<double, int>> pairs(order.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                pairs[i] = {desc ? -key[order[i]] : key[order[i]], order[i]};
-            std::sort(pairs.begin(), pairs.end());
-            for (size_t i = 0; i < pairs.size(); ++i)
-                order[i] = pairs[i].second;
-        } else if (!parts.empty()) {
+        // up to four keys: sort records of the keys and the row that sit next to each other
+        // in memory; more keys compare through the key arrays
+        switch (parts.size()) {
+        case 0:
+            break;
+        case 1:
+            sortPacked<1>(parts);
+            break;
+        case 2:
+            sortPacked<2>(parts);
+            break;
+        case 3:
+            sortPacked<3>(parts);
+            break;
+        case 4:
+            sortPacked<4>(parts);
+            break;
+        default:
             std::sort(order.begin(), order.end(), [&parts](int a, int b) { return rowLess(parts, a, b); });
+            break;
         }
         posOf.assign(sourceRows, -1);
         for (int p = 0; p < int(order.size()); ++p)
@@ -763,7 +976,13 @@ struct GridProxyModel::Private
             for (int l : leaves)
                 leafFirst.push_back(nodes[l].first);
         }
-        computeSummaries();
+        const bool footerKept = kept != Kept::Nothing && footerAcc.size() == size_t(footerItems.size());
+        const bool groupsKept = kept == Kept::FooterAndGroups
+            && groupAcc.size() == nodes.size() * size_t(groupItems.size());
+        if (!footerKept)
+            computeFooter();
+        if (!groupsKept)
+            computeGroupSummaries();
     }
 
     // --- summaries ---------------------------------------------------------------------
@@ -777,7 +996,7 @@ struct GridProxyModel::Private
         return -1;
     }
 
-    static void add(Acc &a, const Store *s, int row)
+    static void add(Acc &a, const Store *s, int row, bool extremes)
     {
         ++a.count;
         if (!s || s->null[row])
@@ -785,6 +1004,8 @@ struct GridProxyModel::Private
         ++a.values;
         if (s->type != Store::Text)
             a.sum += s->num[row];
+        if (!extremes)
+            return;
         if (a.minRow < 0 || s->compare(row, a.minRow) < 0)
             a.minRow = row;
         if (a.maxRow < 0 || s->compare(row, a.maxRow) > 0)
@@ -812,26 +1033,40 @@ struct GridProxyModel::Private
 
     void computeSummaries()
     {
+        computeFooter();
+        computeGroupSummaries();
+    }
+
+    void computeFooter()
+    {
         footerAcc.assign(footerItems.size(), Acc());
         for (int i = 0; i < footerItems.size(); ++i) {
             const Store *s = summaryStore(footerItems.at(i));
+            const bool extremes = tracksExtremes(footerItems.at(i));
             Acc &a = footerAcc[i];
             for (int r : order)
-                add(a, s, r);
+                add(a, s, r, extremes);
         }
+    }
+
+    void computeGroupSummaries()
+    {
         const int n = int(groupItems.size());
         groupAcc.assign(nodes.size() * size_t(n), Acc());
         if (n == 0 || nodes.empty())
             return;
         std::vector<const Store *> stores_(n);
-        for (int i = 0; i < n; ++i)
+        std::vector<char> extremes(n);
+        for (int i = 0; i < n; ++i) {
             stores_[i] = summaryStore(groupItems.at(i));
+            extremes[i] = tracksExtremes(groupItems.at(i));
+        }
         for (int leaf : leaves) {
             const Node &node = nodes[leaf];
             for (int i = 0; i < n; ++i) {
                 Acc &a = groupAcc[size_t(leaf) * n + i];
                 for (int p = node.first; p < node.last; ++p)
-                    add(a, stores_[i], order[p]);
+                    add(a, stores_[i], order[p], extremes[i]);
             }
         }
         // children come after their parent in the node list
@@ -1018,7 +1253,7 @@ struct GridProxyModel::Private
     // Rebuilds the rows and moves every persistent index to where its row went. The adjust
     // step maps old source rows to new ones when source rows were inserted or removed.
     void relayout(const std::function<int(int)> &adjustSourceRow = {},
-                  const std::function<void()> &beforeRebuild = {})
+                  const std::function<void()> &beforeRebuild = {}, Kept kept = Kept::Nothing)
     {
         if (resetting)
             return;
@@ -1036,7 +1271,7 @@ struct GridProxyModel::Private
         }
         if (beforeRebuild)
             beforeRebuild();
-        rebuildRows();
+        rebuildRows(kept);
         QHash<QString, int> paths;
         if (anyGroup) {
             paths.reserve(int(nodes.size()));
@@ -1237,10 +1472,10 @@ struct GridProxyModel::Private
             }
             q->endInsertRows();
             for (int i = 0; i < footerItems.size(); ++i)
-                add(footerAcc[i], footerStores[i], r);
+                add(footerAcc[i], footerStores[i], r, tracksExtremes(footerItems.at(i)));
             for (int id = leaf; id >= 0 && n > 0; id = nodes[id].parent)
                 for (int i = 0; i < n; ++i)
-                    add(groupAcc[size_t(id) * n + i], groupStores[i], r);
+                    add(groupAcc[size_t(id) * n + i], groupStores[i], r, tracksExtremes(groupItems.at(i)));
             // the group rows above show the new count and sums
             const int lastColumn = int(columns.size()) - 1;
             for (int id = leaf; id >= 0 && lastColumn >= 0; id = nodes[id].parent) {
@@ -1455,7 +1690,8 @@ int GridProxyModel::sourceColumn(int column) const
 void GridProxyModel::setSortKeys(const QList<GridSortKey> &keys)
 {
     d->sortKeys = keys;
-    d->relayout();
+    // the same rows in the same groups, in another order
+    d->relayout({}, {}, Kept::FooterAndGroups);
 }
 
 QList<GridSortKey> GridProxyModel::sortKeys() const
@@ -1466,7 +1702,7 @@ QList<GridSortKey> GridProxyModel::sortKeys() const
 void GridProxyModel::setGroupKeys(const QList<GridSortKey> &keys)
 {
     // the old keys still describe the rows until the rebuild
-    d->relayout({}, [this, &keys]() { d->groupKeys = keys; });
+    d->relayout({}, [this, &keys]() { d->groupKeys = keys; }, Kept::Footer);
 }
 
 QList<GridSortKey> GridProxyModel::groupKeys() const
@@ -1530,7 +1766,7 @@ void GridProxyModel::clearMasterFilter()
 void GridProxyModel::setFooterSummaries(const QList<GridSummaryItem> &items)
 {
     d->footerItems = items;
-    d->computeSummaries();
+    d->computeFooter();
     Q_EMIT summariesChanged();
 }
 
@@ -1542,7 +1778,7 @@ QList<GridSummaryItem> GridProxyModel::footerSummaries() const
 void GridProxyModel::setGroupSummaries(const QList<GridSummaryItem> &items)
 {
     d->groupItems = items;
-    d->computeSummaries();
+    d->computeGroupSummaries();
     if (d->grouped())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     Q_EMIT summariesChanged();
@@ -1639,7 +1875,7 @@ QVariant GridProxyModel::aggregate(const GridSummaryItem &item, const std::vecto
     Acc a;
     for (int r : sourceRows)
         if (r >= 0 && r < d->sourceRows)
-            Private::add(a, s, r);
+            Private::add(a, s, r, tracksExtremes(item));
     return d->accValue(item, a);
 }
 

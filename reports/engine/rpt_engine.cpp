@@ -477,6 +477,7 @@ public:
         pb.name = cb.source->name;
         pb.type = cb.source->type;
         pb.height = cb.source->height;
+        pb.objects.reserve(qsizetype(cb.objects.size()));
         for (const CompiledObject &co : cb.objects) {
             const TRTemplateObject &o = *co.source;
             TRPlacedObject po;
@@ -505,7 +506,7 @@ public:
                 po.image = pictureBytes(o);
             }
             pb.height = qMax(pb.height, po.rect.bottom());
-            pb.objects.append(po);
+            pb.objects.append(std::move(po));
         }
         return pb;
     }

@@ -5,6 +5,7 @@
 #include "rpt_template.h"
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_heap.h>
 #include <forms/grid/grid_export.h>
 
 #include <QBuffer>
@@ -23,11 +24,25 @@ namespace {
 
 constexpr int kPdfResolution = 300;
 
+// The settings of the heap while pages are drawn: the PDF engine sets up and frees a
+// compressor of a few hundred kilobytes and the buffers of the page for every page; with the
+// usual settings each page's frees trim the heap or unmap the larger buffers, and the next
+// page maps the memory again, fresh pages and all.
+TFWHeapSettingsScope::Settings renderHeap()
+{
+    TFWHeapSettingsScope::Settings s;
+    s.mmapThreshold = 32 * 1024 * 1024;
+    s.trimThreshold = 256 * 1024 * 1024;
+    s.topPad = 16 * 1024 * 1024;
+    return s;
+}
+
 void paintPages(const TRPreparedReport &report, QPagedPaintDevice &device, double pixelsPerMm,
     QPrinter *printer)
 {
     if (report.isEmpty())
         throw EFWError(QStringLiteral("Отчет не содержит страниц"));
+    const TFWHeapSettingsScope keepHeap(renderHeap());
     device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     QPainter painter;
     for (int i = 0; i < report.pageCount(); ++i) {

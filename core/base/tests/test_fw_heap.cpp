@@ -37,3 +37,49 @@ TEST(Heap, PopulatingTheGrowthKeepsWhatTheBlocksHold)
         ASSERT_EQ(again[k], 0);
     std::free(again);
 }
+
+TEST(Heap, SettingsScopesKeepEveryBlockWholeAndNestWithoutHarm)
+{
+    // Inside nested scopes (the heap growing in large steps, large blocks from the heap, no
+    // trimming), blocks small and large keep what they hold, before and after the settings
+    // return.
+    struct Block
+    {
+        unsigned char *at;
+        size_t size;
+        unsigned char pattern;
+    };
+    std::vector<Block> blocks;
+    auto make = [&blocks](int i) {
+        const size_t size = i % 97 == 0 ? size_t(300000 + i) : 24 + size_t(i % 7) * 40;
+        auto *b = static_cast<unsigned char *>(std::malloc(size));
+        ASSERT_NE(b, nullptr);
+        std::memset(b, i & 0xff, size);
+        blocks.push_back(Block {b, size, static_cast<unsigned char>(i & 0xff)});
+    };
+    {
+        TFWHeapSettingsScope::Settings steps;
+        steps.topPad = 8 * 1024 * 1024;
+        const TFWHeapSettingsScope outer(steps);
+        for (int i = 0; i < 40000; ++i) {
+            if (i % 64 == 0)
+                fwPopulateHeapGrowth();
+            make(i);
+            if (i == 20000) {
+                TFWHeapSettingsScope::Settings render;
+                render.mmapThreshold = 32 * 1024 * 1024;
+                render.trimThreshold = 256 * 1024 * 1024;
+                const TFWHeapSettingsScope inner(render);
+                make(-97);
+            }
+        }
+    }
+    for (int i = 0; i < 1000; ++i)
+        make(40000 + i);
+    for (size_t n = 0; n < blocks.size(); ++n) {
+        const Block &b = blocks[n];
+        for (size_t k = 0; k < b.size; k += 61)
+            ASSERT_EQ(b.at[k], b.pattern) << n;
+        std::free(b.at);
+    }
+}

@@ -3,7 +3,9 @@
 #include <core/sql/tests/db_fixture.h>
 
 #include <core/model/fw.h>
+#include <core/model/fw_arena.h>
 #include <core/base/fw_exceptions.h>
+#include <core/sql/sd_query.h>
 #include <core/model/fw_list.h>
 #include <core/sql/sql_factory.h>
 #include <core/sql/sql_object.h>
@@ -137,6 +139,53 @@ TEST_F(ListTest, FillsAndTheSessionRule)
     EXPECT_EQ(failureText([] { TPDList::CreateAll(nullptr, Person, &TpdListPersonList::staticMetaObject); }),
               QStringLiteral("TpdListPersonList.Session is nil"));
     EXPECT_EQ(failureText([&] { TPDList::CreateAll(session, nullptr); }), QStringLiteral("TPDList.PDClass is nil"));
+}
+
+// A long read takes its items after the first few thousand from blocks: every item reads
+// right, items deleted singly go, an item moved to another owner outlives its list, and a
+// block goes back only when its last item goes.
+TEST_F(ListTest, ItemsOfALongReadLiveAndDieOnTheirOwn)
+{
+    const int blocksBefore = fwArenaBlocksInUse();
+    {
+        std::unique_ptr<TSDQuery> q(session->NewQuery());
+        q->SetSQL(QStringLiteral("insert into list_persons (id, name, town, cnt) values (:ID, :NAME, 'Город', :CNT)"));
+        for (int id = 5; id < 9005; ++id) {
+            q->SetParamValue(QStringLiteral("ID"), id);
+            q->SetParamValue(QStringLiteral("NAME"), QStringLiteral("Человек %1").arg(id));
+            q->SetParamValue(QStringLiteral("CNT"), id);
+            q->ExecSQL();
+        }
+    }
+    std::unique_ptr<TPDList> list = all();
+    ASSERT_EQ(list->Count(), 9004);
+    EXPECT_FALSE(fwArenaOwns(list->Item(0)));
+    for (int i : {5000, 9003}) {
+        auto *item = static_cast<TpdListPerson *>(list->Item(i));
+        EXPECT_TRUE(fwArenaOwns(item));
+        EXPECT_EQ(item->Name(), QStringLiteral("Человек %1").arg(i + 1));
+        EXPECT_EQ(item->Cnt(), i + 1);
+        EXPECT_EQ(item->Owner(), QString());
+        EXPECT_FALSE(item->GetModified());
+    }
+    EXPECT_GT(fwArenaBlocksInUse(), blocksBefore);
+
+    delete list->Item(6000);
+    list->DeleteAt(6001);
+    EXPECT_EQ(list->Count(), 9002);
+    EXPECT_EQ(static_cast<TpdListPerson *>(list->Item(6000))->Cnt(), 6002);
+    EXPECT_EQ(static_cast<TpdListPerson *>(list->Item(6001))->Cnt(), 6004);
+
+    auto *kept = static_cast<TpdListPerson *>(list->Item(8000));
+    kept->SetParent(session);
+    list.reset();
+    // the block of the kept item stays; it is still whole and works
+    EXPECT_GT(fwArenaBlocksInUse(), blocksBefore);
+    EXPECT_EQ(kept->Name(), QStringLiteral("Человек 8003"));
+    kept->SetCnt(77);
+    EXPECT_TRUE(kept->GetModified());
+    delete kept;
+    EXPECT_EQ(fwArenaBlocksInUse(), blocksBefore);
 }
 
 TEST_F(ListTest, DeleteCurrentThenSaveAllDeletesAndClearSendsNothing)

@@ -28,6 +28,46 @@ TEST_F(PasswordTest, VerifiesTheStandardDerivationWithLatinLettersFolded)
     EXPECT_EQ(FoldLatinUpper(QStringLiteral("abz АБв 1-x")), QStringLiteral("ABZ АБв 1-X"));
 }
 
+// Stored forms written by the earlier derivation (Qt's generic PBKDF2) at several counts,
+// password lengths and letters: every one still verifies, and a changed text still fails.
+TEST_F(PasswordTest, StoredFormsWrittenBeforeStillVerify)
+{
+    const struct
+    {
+        const char *text;
+        const char *stored;
+    } written[] = {
+        {"ADMINISTRATOR Пароль-2024",
+            "PBKDF2-SHA256$310000$nTpOrlWSmerjdVoalCIocQ==$AAtnN7GgAS6BhD3LBFLQzFYjmhEGXrZTJ2AQ6pKjclA="},
+        {"Иванов qwerty",
+            "PBKDF2-SHA256$1$qaRpqgsreu9iyh7Uu8z0Cw==$/QA8vuKCfp9pk5XKAvuUcIoER5TTHPllfA1aqZsJpKc="},
+        {"ivanov ",
+            "PBKDF2-SHA256$1000$Czsc3vZKhzseumWcqg1gdA==$9m4cjotOKXV6thkocJXEVmFxBGYccXLgc5iNrT5bQZs="},
+        // longer than the hash's block: the HMAC key is hashed first
+        {"PETROV длинный пароль, который длиннее шестидесяти четырёх байтов в UTF-8, ключ HMAC "
+         "хешируется",
+            "PBKDF2-SHA256$1000$ORHde0WXPIvCipms/6OKKA==$v9NKGw8DyojpPhuIoYMQuhECNX6YZ/meGZBicFRBKNQ="},
+        {"", "PBKDF2-SHA256$2$VcK63pfP8/BR+WLoIctJ9A==$r6M6arn/ig54H5CtA3JryklbckXP6jFQjhSrjgUA+9s="},
+    };
+    for (const auto &w : written) {
+        const QString text = QString::fromUtf8(w.text);
+        const QString stored = QString::fromLatin1(w.stored);
+        EXPECT_TRUE(VerifyPassword(text, stored)) << w.stored;
+        EXPECT_FALSE(VerifyPassword(text + u'x', stored)) << w.stored;
+    }
+}
+
+// A failed login with no such user is checked against the dummy form at the full count, as
+// long as a real user's check, and never matches.
+TEST_F(PasswordTest, TheDummyFormTakesTheCurrentCountAndMatchesNothing)
+{
+    PasswordHashIterations() = DefaultPasswordHashIterations;
+    const QString dummy = DummyPasswordHash();
+    EXPECT_TRUE(dummy.startsWith(QLatin1String("PBKDF2-SHA256$310000$")));
+    EXPECT_FALSE(VerifyPassword(QString(), dummy));
+    EXPECT_FALSE(VerifyPassword(QStringLiteral("NOBODY x"), dummy));
+}
+
 TEST_F(PasswordTest, EveryEncodingHasItsOwnSaltAndStatesItsCount)
 {
     const QString text = QStringLiteral("IVANOV qwerty");

@@ -1,7 +1,9 @@
 // Timing of sorting, grouping, filtering and footer sums of the grid layer on 100,000 rows of
 // 20 columns, of the data grid redrawing after a sort, and the figures the grid must meet
-// (exports, appends, the first collated sort), each printed with its target.
-// Run: forms_grid_bench [--targets [xlsx|framed|sort|appends]] [google benchmark options].
+// (exports, appends, the first collated sort), each printed with its target; and the same work
+// on 1,000,000 rows beside Qt's QSortFilterProxyModel doing it on the same model.
+// Run: forms_grid_bench [--targets [xlsx|framed|sort|appends]] [--million [RUNS]]
+//      [google benchmark options].
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_proxy_model.h>
 #include <forms/grid/grid_view.h>
@@ -14,11 +16,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <random>
 
 namespace {
@@ -462,6 +467,240 @@ int targets(const QString &self, const QString &only)
     return 0;
 }
 
+
+// --- 1,000,000 rows beside QSortFilterProxyModel ------------------------------------------
+
+constexpr int MillionRows = 1000000;
+
+// A model of 1,000,000 rows x 20 columns whose values follow from the row and column (no
+// storage): numbers, texts from a table of 200,000 passengers and 100 cities (the cell hands
+// out a shared copy, as a list of domain objects hands out its strings), amounts and dates.
+class MillionModel : public QAbstractTableModel
+{
+public:
+    MillionModel()
+    {
+        m_names.reserve(200000);
+        for (int i = 0; i < 200000; ++i)
+            m_names.append(QStringLiteral("Пассажир %1").arg(i));
+        for (int i = 0; i < 100; ++i)
+            m_cities.append(QStringLiteral("Город %1").arg(i));
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : MillionRows; }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : Columns; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return QVariant();
+        const quint64 h = mix(quint64(index.row()) * Columns + quint64(index.column()));
+        switch (index.column() % 5) {
+        case 0:
+            return int(h % 1000000);
+        case 1:
+            return m_names.at(int(h % 200000));
+        case 2:
+            return m_cities.at(int(h % 100));
+        case 3:
+            return double(h % 10000000) / 100.0;
+        default:
+            return QDate(2020, 1, 1).addDays(qint64(h % 1500));
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return QStringLiteral("F%1").arg(section);
+        return QVariant();
+    }
+
+private:
+    static quint64 mix(quint64 x)
+    {
+        x += 0x9e3779b97f4a7c15ULL;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+        return x ^ (x >> 31);
+    }
+    QStringList m_names;
+    QStringList m_cities;
+};
+
+// Qt's proxy sorting by two columns, for the two-column baseline.
+class TwoColumnProxy : public QSortFilterProxyModel
+{
+public:
+    int second = 3;
+
+protected:
+    bool lessThan(const QModelIndex &l, const QModelIndex &r) const override
+    {
+        const QPartialOrdering c = QVariant::compare(l.data(), r.data());
+        if (c != QPartialOrdering::Equivalent)
+            return c == QPartialOrdering::Less;
+        const QModelIndex l2 = l.siblingAtColumn(second);
+        const QModelIndex r2 = r.siblingAtColumn(second);
+        return QVariant::compare(l2.data(), r2.data()) == QPartialOrdering::Less;
+    }
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+// The median milliseconds of `runs` runs of `work`; `prepare` runs before each, untimed.
+double timed(int runs, const std::function<void()> &work, const std::function<void()> &prepare = {})
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        if (prepare)
+            prepare();
+        QElapsedTimer t;
+        t.start();
+        work();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return median(ms);
+}
+
+void millionRow(const char *what, double ours, double qt, double target)
+{
+    char goal[32] = "";
+    if (target > 0)
+        std::snprintf(goal, sizeof goal, "< %g ms %s", target, ours < target ? "ok" : "MISSED");
+    std::printf("%-44s %10.1f %12.1f %8.1fx  %s\n", what, ours, qt, qt / std::max(ours, 1e-3), goal);
+    std::fflush(stdout);
+}
+
+// The grid layer's proxy over the million rows as the grid sets it up: columns bound, the
+// footer on, the columns that the cases sort, group and sum already read.
+struct MillionWarm
+{
+    GridProxyModel proxy;
+    explicit MillionWarm(QAbstractItemModel *m)
+    {
+        proxy.setSourceModel(m);
+        proxy.setColumns(columns());
+        proxy.setFooterSummaries(sums(5));
+        proxy.setSortKeys({GridSortKey{1, Qt::AscendingOrder}, GridSortKey{3, Qt::AscendingOrder}});
+        proxy.setGroupKeys({GridSortKey{2, Qt::AscendingOrder}});
+        proxy.setGroupKeys({});
+        proxy.setSortKeys({});
+    }
+};
+
+// Sums of the summary items over the rows of a Qt proxy, through its data().
+double proxySums(const QSortFilterProxyModel &p, const QList<GridSummaryItem> &items, int first, int last)
+{
+    double total = 0;
+    for (const GridSummaryItem &item : items) {
+        double sum = 0;
+        int count = 0;
+        for (int r = first; r < last; ++r) {
+            if (item.kind == GridSummaryKind::Count)
+                ++count;
+            else
+                sum += p.index(r, item.column).data().toDouble();
+        }
+        total += sum + count;
+    }
+    return total;
+}
+
+int million(int runs)
+{
+    MillionModel m;
+    std::printf("1,000,000 rows x 20 columns, medians of %d runs; Qt's QSortFilterProxyModel on the same model\n", runs);
+    std::printf("%-44s %10s %12s %9s\n", "", "grid ms", "Qt proxy ms", "Qt/grid");
+    std::fflush(stdout);
+    double ours = 0;
+    double qt = 0;
+
+    // the first collated sort: the column read, its collation keys made, the rows sorted
+    ours = timed(runs, [&m]() {
+        GridProxyModel proxy;
+        proxy.setSourceModel(&m);
+        proxy.setColumns(columns());
+        proxy.setSortKeys({GridSortKey{1, Qt::AscendingOrder}});
+        benchmark::DoNotOptimize(proxy.sourceRowAt(0));
+    });
+    qt = timed(runs, [&m]() {
+        QSortFilterProxyModel proxy;
+        proxy.setSortLocaleAware(true);
+        proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
+        proxy.setSourceModel(&m);
+        proxy.sort(1, Qt::AscendingOrder);
+        benchmark::DoNotOptimize(proxy.mapToSource(proxy.index(0, 0)));
+    });
+    millionRow("first collated text sort", ours, qt, 500);
+
+    MillionWarm w(&m);
+    QSortFilterProxyModel plain;
+    plain.setSourceModel(&m);
+    plain.sort(3);
+    bool desc = false;
+    auto nextOrder = [&desc]() {
+        desc = !desc;
+        return desc ? Qt::DescendingOrder : Qt::AscendingOrder;
+    };
+
+    ours = timed(runs, [&]() { w.proxy.setSortKeys({GridSortKey{3, nextOrder()}}); });
+    qt = timed(runs, [&]() { plain.sort(3, nextOrder()); });
+    millionRow("number sort", ours, qt, 0);
+
+    ours = timed(runs, [&]() { w.proxy.setSortKeys({GridSortKey{1, nextOrder()}}); });
+    qt = timed(runs, [&]() { plain.sort(1, nextOrder()); });
+    millionRow("text sort (collated ranks; Qt: plain compare)", ours, qt, 0);
+
+    ours = timed(runs, [&]() {
+        w.proxy.setSortKeys({GridSortKey{2, Qt::AscendingOrder}, GridSortKey{3, nextOrder()}});
+    });
+    {
+        TwoColumnProxy two;
+        two.setSourceModel(&m);
+        qt = timed(runs, [&]() { two.sort(2, nextOrder()); });
+    }
+    millionRow("two-column sort", ours, qt, 500);
+
+    // grouped by the city column with two group sums; ungrouping again is not timed
+    w.proxy.setSortKeys({});
+    w.proxy.setGroupSummaries(sums(2));
+    ours = timed(runs, [&]() { w.proxy.setGroupKeys({GridSortKey{2, Qt::AscendingOrder}}); },
+        [&]() { w.proxy.setGroupKeys({}); });
+    qt = timed(runs, [&]() {
+        // the proxy sorted by the group column, then the two sums per run of equal cities
+        plain.sort(2, Qt::AscendingOrder);
+        const QList<GridSummaryItem> two = sums(2);
+        double all = 0;
+        int first = 0;
+        QVariant current;
+        for (int r = 0; r <= plain.rowCount(); ++r) {
+            const QVariant v = r < plain.rowCount() ? plain.index(r, 2).data() : QVariant();
+            if (r == plain.rowCount() || (r > 0 && v != current)) {
+                all += proxySums(plain, two, first, r);
+                first = r;
+            }
+            current = v;
+        }
+        benchmark::DoNotOptimize(all);
+    }, [&]() { plain.sort(3); });
+    millionRow("group with two group sums", ours, qt, 500);
+    w.proxy.setGroupKeys({});
+    w.proxy.setGroupSummaries({});
+
+    // the footer's five summaries over every row
+    const QList<GridSummaryItem> five = sums(5);
+    ours = timed(runs, [&]() {
+        w.proxy.setFooterSummaries(five);
+        benchmark::DoNotOptimize(w.proxy.footerValue(0));
+    });
+    qt = timed(runs, [&]() { benchmark::DoNotOptimize(proxySums(plain, five, 0, plain.rowCount())); });
+    millionRow("footer, five summaries", ours, qt, 0);
+    return 0;
+}
+
 } // namespace
 
 BENCHMARK(BM_FirstSortReadsColumn)->Unit(benchmark::kMillisecond);
@@ -481,8 +720,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    model();
     const QStringList args = QCoreApplication::arguments();
+    const int big = int(args.indexOf(QLatin1String("--million")));
+    if (big > 0)
+        return million(std::max(1, args.value(big + 1, QStringLiteral("3")).toInt()));
+    model();
     if (args.size() == 3 && args.at(1) == QLatin1String("--xlsx-child"))
         return xlsxChild(args.at(2));
     const int at = int(args.indexOf(QLatin1String("--targets")));

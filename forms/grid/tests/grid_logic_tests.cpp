@@ -12,9 +12,11 @@
 #include <testing/zelmar_test.h>
 
 #include <QAbstractItemModelTester>
+#include <QCollator>
 #include <QStandardItemModel>
 
 #include <cmath>
+#include <numeric>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -356,6 +358,19 @@ protected:
         return c;
     }
 
+    // Summaries of one column, one of each kind given.
+    static QList<GridSummaryItem> summaries(int column, std::initializer_list<GridSummaryKind> kinds)
+    {
+        QList<GridSummaryItem> items;
+        for (GridSummaryKind kind : kinds) {
+            GridSummaryItem i;
+            i.column = column;
+            i.kind = kind;
+            items << i;
+        }
+        return items;
+    }
+
     std::vector<int> order() const
     {
         std::vector<int> rows;
@@ -408,14 +423,8 @@ TEST_F(GridProxyTest, GroupsWithCountsAndSums)
 
 TEST_F(GridProxyTest, FooterSummariesFollowEdits)
 {
-    QList<GridSummaryItem> items;
-    for (GridSummaryKind kind : {GridSummaryKind::Sum, GridSummaryKind::Count, GridSummaryKind::Min, GridSummaryKind::Max,
-                                 GridSummaryKind::Average}) {
-        GridSummaryItem i;
-        i.column = 1;
-        i.kind = kind;
-        items << i;
-    }
+    QList<GridSummaryItem> items = summaries(1, {GridSummaryKind::Sum, GridSummaryKind::Count, GridSummaryKind::Min,
+                                                 GridSummaryKind::Max, GridSummaryKind::Average});
     GridSummaryItem dates;
     dates.column = 3;
     dates.kind = GridSummaryKind::Max;
@@ -432,6 +441,195 @@ TEST_F(GridProxyTest, FooterSummariesFollowEdits)
     EXPECT_DOUBLE_EQ(proxy->footerValue(0).toDouble(), 1500.0);
     EXPECT_DOUBLE_EQ(proxy->footerValue(3).toDouble(), 1005.0);
     EXPECT_EQ(proxy->footerTexts(1).value(0), QStringLiteral("1,500"));
+}
+
+// Sorting by one to five keys in mixed directions gives the order of a plain stable sort
+// with the grid's rules: empty values first going up and last going down, texts in Russian
+// order without case, equal rows in source order.
+TEST(GridProxySortTest, AnyNumberOfKeysSortsStablyInEveryDirection)
+{
+    const QStringList fields {QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("D"), QStringLiteral("U"),
+        QStringLiteral("M")};
+    const QString texts[] = {QStringLiteral("ёлка"), QStringLiteral("Ель"), QStringLiteral("жук"), QStringLiteral("ЕЛЬ"),
+        QString()};
+    std::mt19937 rng(7);
+    QList<QVariantList> rows;
+    for (int r = 0; r < 60; ++r) {
+        const int n = int(rng() % 4);
+        const int d = int(rng() % 4);
+        rows << QVariantList {texts[rng() % 5], n == 3 ? QVariant() : QVariant(n * 1.5 - 1),
+            d == 3 ? QVariant() : QVariant(QDate(2024, 1, 1 + d)), int(rng() % 2), texts[rng() % 3]};
+    }
+    std::unique_ptr<QStandardItemModel> source(GridTest::makeModel(nullptr, fields, rows));
+    GridProxyModel proxy;
+    proxy.setSourceModel(source.get());
+    QList<GridColumn> cols;
+    for (int c = 0; c < fields.size(); ++c) {
+        GridColumn col;
+        col.fieldName = fields.at(c);
+        col.editor.kind = c == 1 || c == 3 ? GridColumnKind::Number : (c == 2 ? GridColumnKind::Date : GridColumnKind::Text);
+        cols << col;
+    }
+    proxy.setColumns(cols);
+    GridSummaryItem sum;
+    sum.column = 1;
+    proxy.setFooterSummaries({sum});
+
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // -1, 0, 1 as the grid orders two values of a column going up
+    auto compare = [&](int column, const QVariant &a, const QVariant &b) {
+        const bool na = a.isNull() || a.toString().isEmpty();
+        const bool nb = b.isNull() || b.toString().isEmpty();
+        if (na || nb)
+            return na == nb ? 0 : (na ? -1 : 1);
+        if (column == 0 || column == 4)
+            return collator.compare(a.toString(), b.toString()) < 0 ? -1 : (collator.compare(a.toString(), b.toString()) > 0 ? 1 : 0);
+        if (column == 2)
+            return a.toDate() < b.toDate() ? -1 : (a.toDate() > b.toDate() ? 1 : 0);
+        return a.toDouble() < b.toDouble() ? -1 : (a.toDouble() > b.toDouble() ? 1 : 0);
+    };
+    const QList<QList<GridSortKey>> cases {
+        {{1, Qt::DescendingOrder}},
+        {{0, Qt::AscendingOrder}, {1, Qt::DescendingOrder}},
+        {{2, Qt::DescendingOrder}, {0, Qt::AscendingOrder}},
+        {{3, Qt::AscendingOrder}, {2, Qt::AscendingOrder}, {1, Qt::DescendingOrder}},
+        {{4, Qt::DescendingOrder}, {3, Qt::DescendingOrder}, {0, Qt::AscendingOrder}, {2, Qt::DescendingOrder}},
+        {{3, Qt::AscendingOrder}, {4, Qt::AscendingOrder}, {0, Qt::DescendingOrder}, {1, Qt::AscendingOrder},
+            {2, Qt::DescendingOrder}},
+    };
+    for (const QList<GridSortKey> &keys : cases) {
+        proxy.setSortKeys(keys);
+        std::vector<int> expected(rows.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            for (const GridSortKey &k : keys) {
+                const int c = compare(k.column, rows[a][k.column], rows[b][k.column]);
+                if (c != 0)
+                    return k.order == Qt::AscendingOrder ? c < 0 : c > 0;
+            }
+            return false;
+        });
+        std::vector<int> shown;
+        for (int p = 0; p < proxy.positionCount(); ++p)
+            shown.push_back(proxy.sourceRowAt(p));
+        EXPECT_EQ(shown, expected) << keys.size() << " keys";
+        EXPECT_DOUBLE_EQ(proxy.footerValue(0).toDouble(), proxy.aggregate(sum, expected).toDouble());
+    }
+}
+
+// Texts sort as Qt's Russian case-insensitive collator orders them, equal ones in source
+// order, whatever their letters; a filter matches them without regard to case.
+TEST(GridProxySortTest, TextsSortAsTheRussianCollatorAndFilterWithoutCase)
+{
+    const QStringList texts {QStringLiteral("ёж"), QStringLiteral("Ель"), QStringLiteral("еж"), QStringLiteral("ЁЖ"),
+        QStringLiteral("Жук"), QStringLiteral("zebra"), QStringLiteral("Apple"), QStringLiteral("apple"),
+        QStringLiteral("10 рейс"), QStringLiteral("9 рейс"), QStringLiteral("«Вега»"), QStringLiteral("Вега"),
+        QStringLiteral("Straße"), QStringLiteral("STRASSE"), QStringLiteral("Ärger"), QStringLiteral("Ωμέγα"),
+        QStringLiteral("№ 5"), QStringLiteral("Щука-2"), QStringLiteral("щука 2"), QStringLiteral("Їжак"),
+        QStringLiteral("İstanbul"), QStringLiteral("µ-метр"), QStringLiteral("ВЕГА"), QStringLiteral(" Вега")};
+    QList<QVariantList> rows;
+    for (const QString &t : texts)
+        rows << QVariantList {t};
+    std::unique_ptr<QStandardItemModel> source(GridTest::makeModel(nullptr, {QStringLiteral("T")}, rows));
+    GridProxyModel proxy;
+    proxy.setSourceModel(source.get());
+    GridColumn col;
+    col.fieldName = QStringLiteral("T");
+    proxy.setColumns({col});
+    proxy.setSortKeys({GridSortKey{0, Qt::AscendingOrder}});
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<int> expected(texts.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return collator.compare(texts.at(a).toCaseFolded(), texts.at(b).toCaseFolded()) < 0;
+    });
+    std::vector<int> shown;
+    for (int p = 0; p < proxy.positionCount(); ++p)
+        shown.push_back(proxy.sourceRowAt(p));
+    EXPECT_EQ(shown, expected);
+
+    const struct
+    {
+        const char *filter;
+        int rows;
+    } filters[] = {{"ёж", 2}, {"ЕЖ", 1}, {"ВЕГА", 2}, {"STRA", 2}, {"ärg", 1}, {"ΩΜ", 1}, {"щУКА", 2}, {"µ", 1}};
+    for (const auto &f : filters) {
+        proxy.setFilterText(0, QString::fromUtf8(f.filter));
+        EXPECT_EQ(proxy.positionCount(), f.rows) << f.filter;
+    }
+}
+
+// The footer and the group summaries stay right through sorts and regroupings (kept, since
+// the rows are the same), filters and edits (computed again), and Min and Max keep their rows.
+TEST_F(GridProxyTest, SummariesStayRightThroughSortsRegroupingsFiltersAndEdits)
+{
+    QList<GridSummaryItem> items = summaries(1, {GridSummaryKind::Sum, GridSummaryKind::Min, GridSummaryKind::Max,
+                                                 GridSummaryKind::Count, GridSummaryKind::Average});
+    GridSummaryItem firstCity;
+    firstCity.column = 0;
+    firstCity.kind = GridSummaryKind::Min;
+    items << firstCity;
+    proxy->setFooterSummaries(items);
+    GridSummaryItem groupSum;
+    groupSum.column = 1;
+    GridSummaryItem groupMax = groupSum;
+    groupMax.kind = GridSummaryKind::Max;
+    proxy->setGroupSummaries({groupSum, groupMax});
+    auto footer = [this]() {
+        QStringList values;
+        for (int i = 0; i < 6; ++i)
+            values << proxy->footerValue(i).toString();
+        return values.join(u' ');
+    };
+    // the least city in Russian order is Брест
+    const QString all = QStringLiteral("500 4.25 300 6 83.33333333333333 Брест");
+    auto groups = [this]() {
+        QStringList out;
+        for (int r = 0; r < proxy->rowCount(); ++r) {
+            const QModelIndex g = proxy->index(r, 0);
+            out << proxy->groupSummaryValue(g, 0).toString() + u'/' + proxy->groupSummaryValue(g, 1).toString() + u'/'
+                    + QString::number(proxy->rowCount(g));
+        }
+        return out.join(u' ');
+    };
+    const struct
+    {
+        QList<GridSortKey> sort;
+        QList<GridSortKey> group;
+        const char *filter; // on the city column
+        const char *footer;
+        const char *groups;
+    } steps[] = {
+        {{{1, Qt::DescendingOrder}}, {}, "", "500 4.25 300 6 83.33333333333333 Брест", ""},
+        {{{1, Qt::DescendingOrder}}, {{0, Qt::AscendingOrder}}, "", "500 4.25 300 6 83.33333333333333 Брест",
+            "5/5/1 90.25/70/2 404.75/300/3"},
+        {{{2, Qt::AscendingOrder}, {1, Qt::AscendingOrder}}, {{0, Qt::DescendingOrder}}, "",
+            "500 4.25 300 6 83.33333333333333 Брест",
+            "404.75/300/3 90.25/70/2 5/5/1"},
+        {{{2, Qt::AscendingOrder}}, {{0, Qt::DescendingOrder}}, "г", "90.25 20.25 70 2 45.125 Гомель",
+            "90.25/70/2"},
+        {{{1, Qt::AscendingOrder}}, {}, "", "500 4.25 300 6 83.33333333333333 Брест", ""},
+    };
+    EXPECT_EQ(footer(), all);
+    for (const auto &step : steps) {
+        proxy->setFilterText(0, QString::fromUtf8(step.filter));
+        proxy->setGroupKeys(step.group);
+        proxy->setSortKeys(step.sort);
+        EXPECT_EQ(footer(), QString::fromUtf8(step.footer)) << step.filter;
+        if (!step.group.isEmpty()) {
+            EXPECT_EQ(groups(), QString::fromUtf8(step.groups));
+        }
+    }
+    // an edit after the sorts reaches the kept sums
+    source->setData(source->index(3, 1), 1005.0);
+    proxy->setSortKeys({GridSortKey{0, Qt::AscendingOrder}});
+    EXPECT_EQ(footer(), QStringLiteral("1500 4.25 1005 6 250 Брест"));
+    // a summary changed to Min finds its row though it was not tracked as a Sum
+    items[0].kind = GridSummaryKind::Min;
+    proxy->setFooterSummaries(items);
+    EXPECT_DOUBLE_EQ(proxy->footerValue(0).toDouble(), 4.25);
 }
 
 TEST_F(GridProxyTest, FilterTexts)

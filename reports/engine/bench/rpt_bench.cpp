@@ -1,21 +1,99 @@
-// Times preparing and rendering to PDF of a report of 10,000 rows in two group levels.
+// Times preparing and rendering to PDF of a report of 10,000 rows in two group levels, with
+// the same pages drawn by reportlab as the baseline where Debian's python3-reportlab is
+// installed. Run: rpt_bench [ROWS] [--runs N] (medians of N runs, 5 by default).
 #include <reports/engine/rpt_engine.h>
+#include <reports/engine/rpt_prepared.h>
 #include <reports/engine/rpt_renderer.h>
 
 #include <core/model/pd_list_dataset.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double cpuMs()
+{
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+// The placed texts page by page, as the baseline script reads them.
+bool writeObjects(const TRPreparedReport &report, const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray out;
+    for (const TRPreparedPage &page : report.pages) {
+        out += "page\t" + QByteArray::number(page.size.width()) + '\t' + QByteArray::number(page.size.height()) + '\n';
+        for (const TRPlacedBand &band : page.bands) {
+            for (const TRPlacedObject &o : band.objects) {
+                if (o.kind != TRPlacedObject::Text)
+                    continue;
+                out += QByteArray::number(o.rect.x()) + '\t' + QByteArray::number(o.rect.y()) + '\t'
+                    + QByteArray::number(o.rect.width()) + '\t' + QByteArray::number(o.rect.height()) + '\t'
+                    + QByteArray::number(o.fontSize) + '\t' + (o.bold ? "1" : "0") + '\t'
+                    + QByteArray::number(o.alignment) + '\t' + o.text.simplified().toUtf8() + '\n';
+            }
+        }
+    }
+    return f.write(out) == out.size();
+}
+
+// The median ms of reportlab drawing the same texts, or a note why there is none.
+QString reportlabMs(const TRPreparedReport &report, const QString &folder, int runs, double *ms)
+{
+    QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    if (python.isEmpty())
+        python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return QStringLiteral("no python3: the reportlab baseline is skipped");
+    if (QProcess::execute(python, {QStringLiteral("-c"), QStringLiteral("import reportlab")}) != 0)
+        return QStringLiteral("reportlab is not installed (Debian: python3-reportlab): the baseline is skipped");
+    const QString objects = folder + QStringLiteral("/objects.tsv");
+    if (!writeObjects(report, objects))
+        return QStringLiteral("cannot write ") + objects;
+    QProcess p;
+    p.start(python, {QStringLiteral(ZELMAR_RPT_REPORTLAB_SCRIPT), objects, folder + QStringLiteral("/reportlab.pdf"),
+                        QString::number(runs)});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return QStringLiteral("the reportlab run failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+    bool ok = false;
+    *ms = QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok ? QString() : QStringLiteral("the reportlab run printed no time");
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    QStringList args = QCoreApplication::arguments().mid(1);
+    int runs = 5;
+    const int at = int(args.indexOf(QLatin1String("--runs")));
+    if (at >= 0) {
+        runs = std::max(1, args.value(at + 1).toInt());
+        args.remove(at, std::min<qsizetype>(2, args.size() - at));
+    }
+    const int rows = !args.isEmpty() ? args.first().toInt() : 10000;
     const QStringList fields{QStringLiteral("CURRENCY"), QStringLiteral("AGENT"),
         QStringLiteral("TICKET"), QStringLiteral("SUMMA")};
     QStandardItemModel model(rows, int(fields.size()));
@@ -48,15 +126,30 @@ int main(int argc, char **argv)
     TREngine engine;
     engine.setReportTemplate(TRTemplate::loadXml(xml, QStringLiteral("bench.frf")));
     engine.setDataset(QStringLiteral("SQLDataset"), &model);
-    QElapsedTimer t;
-    t.start();
-    const TRPreparedReport report = engine.prepare();
-    const qint64 prepareMs = t.restart();
     QTemporaryDir dir;
-    TRRenderer::exportPdf(report, dir.filePath(QStringLiteral("bench.pdf")));
-    const qint64 renderMs = t.elapsed();
-    std::printf("rows %d, pages %d: prepare %lld ms, render to PDF %lld ms, total %lld ms\n", rows,
-        report.pageCount(), static_cast<long long>(prepareMs), static_cast<long long>(renderMs),
-        static_cast<long long>(prepareMs + renderMs));
+    std::vector<double> prepareMs, renderMs, renderCpuMs;
+    TRPreparedReport report;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        report = engine.prepare();
+        prepareMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        const double cpu = cpuMs();
+        TRRenderer::exportPdf(report, dir.filePath(QStringLiteral("bench.pdf")));
+        renderCpuMs.push_back(cpuMs() - cpu);
+        renderMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const double render = median(renderMs);
+    std::printf("rows %d, pages %d, medians of %d runs: prepare %.1f ms, render to PDF %.1f ms (processor %.1f ms), "
+                "total %.1f ms\n",
+        rows, report.pageCount(), runs, median(prepareMs), render, median(renderCpuMs), median(prepareMs) + render);
+    double baseline = 0;
+    const QString note = reportlabMs(report, dir.path(), runs, &baseline);
+    if (!note.isEmpty())
+        std::printf("%s\n", qPrintable(note));
+    else
+        std::printf("reportlab, the same texts on the same pages: %.1f ms; render / reportlab %.2f (target 1.5)\n",
+            baseline, render / baseline);
     return 0;
 }
