@@ -187,8 +187,10 @@ endfunction()
 # --group a program runs all its groups in one process.
 #
 # A test source is one line in its group's SOURCES; fixtures that several groups share live in a
-# static library of their folder (core_system_testing, flow_testing, ...) given in LIBS, never as
-# a source of several programs.
+# static library of their folder (zelmar_add_test_support: core_system_testing, flow_testing, ...)
+# given in LIBS, never as a source of several programs. Sources of one batch share their file-level
+# names: a helper of the same name as another source's is renamed, and a source that must keep a
+# name another one uses (a stand-in class found by its name) gets SKIP_UNITY_BUILD_INCLUSION.
 
 # The program of the current folder's tests of one kind ("gtests" or "qtests").
 function(_zelmar_test_program kind out)

@@ -114,15 +114,25 @@ bool selectGroup(const char *argv0, const QString &group)
     const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
     for (int i = 0; i < unit.total_test_suite_count(); ++i) {
         const ::testing::TestSuite &suite = *unit.GetTestSuite(i);
+        std::string names;
+        int chosen = 0;
         for (int j = 0; j < suite.total_test_count(); ++j) {
             const ::testing::TestInfo &test = *suite.GetTestInfo(j);
             if (!zelmar::testing::isGroupSource(test.file(), sources))
                 continue;
             ++inGroup;
-            const std::string name = std::string(test.test_suite_name()) + '.' + test.name();
-            if (filterMatches(asked, name))
-                filter += (filter.empty() ? "" : ":") + name;
+            const std::string name = std::string(suite.name()) + '.' + test.name();
+            if (filterMatches(asked, name)) {
+                names += (names.empty() ? "" : ":") + name;
+                ++chosen;
+            }
         }
+        // A suite chosen whole is named by one pattern, so that the filter GoogleTest prints
+        // stays short.
+        if (chosen && chosen == suite.total_test_count())
+            names = std::string(suite.name()) + ".*";
+        if (!names.empty())
+            filter += (filter.empty() ? "" : ":") + names;
     }
     if (inGroup == 0) {
         std::fprintf(stderr, "test group %s has no test in this program\n", qPrintable(group));
