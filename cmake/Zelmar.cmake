@@ -119,6 +119,14 @@ endfunction()
 function(_zelmar_skip_pch_of_empty_mocs target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
+  # A test program's sources are those of its groups.
+  get_target_property(groups ${target} ZELMAR_TEST_GROUPS)
+  foreach(g IN LISTS groups)
+    if(g)
+      get_target_property(more ${g} INTERFACE_SOURCES)
+      list(APPEND sources ${more})
+    endif()
+  endforeach()
   foreach(s IN LISTS sources)
     # AUTOMOC scans the listed headers and the header beside each listed source.
     string(REGEX REPLACE "\\.(cpp|cxx|cc)$" ".h" header "${s}")
@@ -164,11 +172,79 @@ function(zelmar_add_library name)
   zelmar_register_layer(${name})
 endfunction()
 
+# Test programs: one GoogleTest program and one Qt Test program per test folder.
+#
+# Each zelmar_add_gtest / zelmar_add_qttest call names a test group: the sources of what used to
+# be a program of its own. The group is an INTERFACE library of that name holding its sources and
+# links (so settings for one group are given with the INTERFACE keyword:
+# target_sources(<group> INTERFACE more.cpp), target_compile_definitions(<group> INTERFACE X=1),
+# target_link_libraries(<group> INTERFACE lib)), and the folder's program
+# (<folder>_gtests or <folder>_qtests, e.g. flow/windows/tests -> flow_windows_qtests) links every
+# group of the folder, so its sources are compiled in shared unity batches, moc'ed once and linked
+# once. CTest still runs each group as a test of its own name, in a process of its own:
+# "<program> --group <group>" runs the group's GoogleTest cases, or its Qt Test object, and
+# nothing else (the program finds the group's sources in <program>.groups beside it). Without
+# --group a program runs all its groups in one process.
+#
+# A test source is one line in its group's SOURCES; fixtures that several groups share live in a
+# static library of their folder (zelmar_add_test_support: core_system_testing, flow_testing, ...)
+# given in LIBS, never as a source of several programs. Sources of one batch share their file-level
+# names: a helper of the same name as another source's is renamed, and a source that must keep a
+# name another one uses (a stand-in class found by its name) gets SKIP_UNITY_BUILD_INCLUSION.
+
+# The program of the current folder's tests of one kind ("gtests" or "qtests").
+function(_zelmar_test_program kind out)
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REGEX REPLACE "(^|/)tests(/|$)" "\\1" rel "${rel}")
+  string(REGEX REPLACE "/$" "" rel "${rel}")
+  string(REPLACE "/" "_" rel "${rel}")
+  set(program "${rel}_${kind}")
+  if(NOT TARGET ${program})
+    add_executable(${program})
+    if(kind STREQUAL "qtests")
+      # Qt Test's own main is replaced by one that runs the test object of the asked group.
+      target_include_directories(${program} BEFORE PRIVATE "${PROJECT_SOURCE_DIR}/testing/qtest")
+      target_link_libraries(${program} PRIVATE zelmar_qtest_main zelmar_testing Qt6::Test Qt6::Widgets)
+    else()
+      target_link_libraries(${program} PRIVATE zelmar_gtest_main zelmar_testing GTest::gtest)
+    endif()
+    zelmar_target_defaults(${program})
+    _zelmar_test_optimize(${program})
+    _zelmar_unity(${program} ${ZELMAR_UNITY_BATCH})
+    set_property(GLOBAL APPEND PROPERTY ZELMAR_TEST_PROGRAMS ${program})
+  endif()
+  set(${out} ${program} PARENT_SCOPE)
+endfunction()
+
+# The group's INTERFACE library, linked by the folder's program.
+function(_zelmar_test_group name program)
+  add_library(${name} INTERFACE)
+  foreach(s IN LISTS ARGN)
+    get_filename_component(abs "${s}" ABSOLUTE)
+    target_sources(${name} INTERFACE "${abs}")
+  endforeach()
+  target_link_libraries(${program} PRIVATE ${name})
+  set_property(TARGET ${program} APPEND PROPERTY ZELMAR_TEST_GROUPS ${name})
+endfunction()
+
+# zelmar_add_test_support(name SOURCES ... [LIBS ...])
+# A static library of test fixtures that several test groups or folders share (LIBS are public),
+# compiled once and like the test programs' own code.
+function(zelmar_add_test_support name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  zelmar_target_defaults(${name})
+  _zelmar_test_optimize(${name})
+  _zelmar_unity(${name} ${ZELMAR_UNITY_BATCH})
+endfunction()
+
 # zelmar_add_gtest(name SOURCES ... [LIBS ...] [TIMEOUT s] [SHARDS n])
-# A GoogleTest program, run by CTest as SHARDS tests (GoogleTest's own sharding, one by default)
-# named after the program (name, or name.0 ... name.<n-1>). A process runs many cases, so each
-# suite's set-up (its database above all) is paid once per process, not once per case; the
-# cases' names and times stand in the program's output. TIMEOUT is per shard.
+# A group of GoogleTest cases in the folder's GoogleTest program, run by CTest as SHARDS tests
+# (GoogleTest's own sharding, one by default) named after the group (name, or name.0 ...
+# name.<n-1>). A process runs many cases, so each suite's set-up (its database above all) is paid
+# once per process, not once per case; the cases' names and times stand in the output. TIMEOUT is
+# per shard.
 function(zelmar_add_gtest name)
   cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -177,39 +253,60 @@ function(zelmar_add_gtest name)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zelmar_testing GTest::gtest)
-  zelmar_target_defaults(${name})
-  _zelmar_test_optimize(${name})
-  _zelmar_unity(${name} ${ZELMAR_UNITY_BATCH})
+  _zelmar_test_program(gtests program)
+  _zelmar_test_group(${name} ${program} ${ARG_SOURCES})
+  target_link_libraries(${name} INTERFACE ${ARG_LIBS} zelmar_testing GTest::gtest)
   # The environment reaches GoogleTest programs through their main (see testing/).
   if(ARG_SHARDS EQUAL 1)
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${program} --group ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   else()
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(i RANGE ${last})
-      add_test(NAME ${name}.${i} COMMAND ${name})
+      add_test(NAME ${name}.${i} COMMAND ${program} --group ${name})
       set_tests_properties(${name}.${i} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
     endforeach()
   endif()
 endfunction()
 
-# zelmar_add_qttest(name SOURCES ... [LIBS ...])
-# A Qt Test program for widgets, run on the offscreen platform.
+# zelmar_add_qttest(name SOURCES ... [LIBS ...] [TIMEOUT s])
+# A Qt Test object (the source's QTEST_MAIN) in the folder's Qt Test program, run by CTest as the
+# test "name" on the offscreen platform.
 function(zelmar_add_qttest name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zelmar_testing Qt6::Test Qt6::Widgets)
-  zelmar_target_defaults(${name})
-  _zelmar_test_optimize(${name})
-  _zelmar_unity(${name} ${ZELMAR_UNITY_BATCH})
-  add_test(NAME ${name} COMMAND ${name})
+  _zelmar_test_program(qtests program)
+  _zelmar_test_group(${name} ${program} ${ARG_SOURCES})
+  target_link_libraries(${name} INTERFACE ${ARG_LIBS} zelmar_testing Qt6::Test Qt6::Widgets)
+  add_test(NAME ${name} COMMAND ${program} --group ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ZELMAR_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# Runs at the end of the top-level CMakeLists.txt: writes each program's list of groups and their
+# sources, gives each program the build dependencies added to its groups, and refuses sources
+# added to a group without the INTERFACE keyword (they would silently not be compiled).
+function(zelmar_finish_test_programs)
+  get_property(programs GLOBAL PROPERTY ZELMAR_TEST_PROGRAMS)
+  foreach(program IN LISTS programs)
+    get_target_property(groups ${program} ZELMAR_TEST_GROUPS)
+    set(text "")
+    foreach(g IN LISTS groups)
+      get_target_property(private ${g} SOURCES)
+      if(private)
+        message(FATAL_ERROR "Test group ${g}: sources added without INTERFACE (${private}); "
+          "write target_sources(${g} INTERFACE ...)")
+      endif()
+      get_target_property(deps ${g} MANUALLY_ADDED_DEPENDENCIES)
+      if(deps)
+        add_dependencies(${program} ${deps})
+      endif()
+      string(APPEND text "${g}\t$<JOIN:$<TARGET_PROPERTY:${g},INTERFACE_SOURCES>,\t>\n")
+    endforeach()
+    file(GENERATE OUTPUT "$<TARGET_FILE:${program}>.groups" CONTENT "${text}")
+  endforeach()
 endfunction()
 
 # Named texts (SQL templates, text lists) packed into the bundle, and the schema scripts.
@@ -224,6 +321,12 @@ function(zelmar_link_qscintilla target)
   find_path(ZELMAR_QSCINTILLA_INCLUDE_DIR Qsci/qsciscintilla.h
     PATH_SUFFIXES x86_64-linux-gnu/qt6 qt6 REQUIRED)
   find_library(ZELMAR_QSCINTILLA_LIBRARY NAMES qscintilla2_qt6 REQUIRED)
-  target_include_directories(${target} SYSTEM PRIVATE "${ZELMAR_QSCINTILLA_INCLUDE_DIR}")
-  target_link_libraries(${target} PRIVATE "${ZELMAR_QSCINTILLA_LIBRARY}")
+  # A test group passes it on to its program.
+  set(scope PRIVATE)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${target} SYSTEM ${scope} "${ZELMAR_QSCINTILLA_INCLUDE_DIR}")
+  target_link_libraries(${target} ${scope} "${ZELMAR_QSCINTILLA_LIBRARY}")
 endfunction()

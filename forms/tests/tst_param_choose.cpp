@@ -27,8 +27,8 @@ using namespace zelmar::testing;
 
 namespace {
 
-TpdReportInfoBase *param(TDMSession *session, int kind, const QString &name, const QString &caption,
-                         const QString &setting = {}, const QString &filter = {})
+TpdReportInfoBase *chooserParam(TDMSession *session, int kind, const QString &name, const QString &caption,
+                                const QString &setting = {}, const QString &filter = {})
 {
     auto *p = new TpdReportInfoBase(session);
     p->LoadFromFields({QStringLiteral("0"), QString::number(kind), name, caption, QString(), setting,
@@ -104,7 +104,7 @@ private:
     TpdReportInfoBase *add(int kind, const QString &name, const QString &caption, const QString &setting = {},
                            const QString &filter = {})
     {
-        owned << param(env->session(), kind, name, caption, setting, filter);
+        owned << chooserParam(env->session(), kind, name, caption, setting, filter);
         return owned.last();
     }
 

@@ -39,13 +39,13 @@ QList<QVariantList> rows()
 }
 
 // Twelve columns: "Билет" (F0, F1) is added last but fixed, so it must come first.
-struct Fixture
+struct BandsFixture
 {
     std::unique_ptr<QStandardItemModel> model{GridTest::makeModel(nullptr, fields(), rows())};
     DataGrid grid;
     int sums = -1;
     int ticket = -1;
-    Fixture()
+    BandsFixture()
     {
         for (int c = 0; c < Columns; ++c) {
             GridColumn col;
@@ -104,7 +104,7 @@ private Q_SLOTS:
 
 void TestGridBands::fixedBandStaysAtTheLeft()
 {
-    Fixture f;
+    BandsFixture f;
     DataGrid &g = f.grid;
     GridHeader *h = g.header();
     GridView *v = g.view();
@@ -153,7 +153,7 @@ void TestGridBands::fixedBandStaysAtTheLeft()
 
 void TestGridBands::layoutKeepsFixedBandsAndBandRows()
 {
-    Fixture f;
+    BandsFixture f;
     f.grid.setBandFixedLeft(f.ticket, true);
     f.grid.setColumnRowIndex(3, 1);
     const GridLayout saved = f.grid.saveLayout();
@@ -162,7 +162,7 @@ void TestGridBands::layoutKeepsFixedBandsAndBandRows()
     QCOMPARE(back, saved);
     QVERIFY(back.bands.at(f.ticket).fixedLeft);
 
-    Fixture other;
+    BandsFixture other;
     QVERIFY(!other.grid.band(other.ticket).fixedLeft);
     other.grid.restoreLayout(back);
     QVERIFY(other.grid.band(other.ticket).fixedLeft);
@@ -280,7 +280,7 @@ QTEST_MAIN(TestGridBands)
 // filter editor stay at the left while the rest scrolls, and a stacked column's are on its sub-row.
 void TestGridBands::footerAndFilterFollowFixedAndStackedColumns()
 {
-    Fixture f;
+    BandsFixture f;
     DataGrid &g = f.grid;
     GridHeader *h = g.header();
     GridView *v = g.view();
@@ -398,7 +398,7 @@ void TestGridBands::groupIndentOnStackedRows()
 // at the left while the other columns scroll.
 void TestGridBands::fixedBandGroupCaptionsStay()
 {
-    Fixture f;
+    BandsFixture f;
     DataGrid &g = f.grid;
     GridHeader *h = g.header();
     GridView *v = g.view();

@@ -51,7 +51,7 @@ namespace {
 // Countries 1 Беларусь (cities 10 Минск, 11 Гомель) and 2 Польша; groups: 1 the root (code 0),
 // 2 agents (code 7), 3 closed to all but the group 900 (so that its only member ВАРШАВА ТРАНС
 // is hidden from the administrator too); state 50 blocks editing.
-const char *const Seed[] = {
+const char *const OrgFormsSeed[] = {
     "insert into country (country_id, name) values (1, 'Беларусь')",
     "insert into country (country_id, name) values (2, 'Польша')",
     "insert into city (city_id, name, country_id) values (10, 'Минск', 1)",
@@ -74,7 +74,7 @@ const char *const Seed[] = {
     "insert into org_params_values (org_params_values_id, org_params_id, org_id, fvalue) values (400, 10, 101, 'x')",
 };
 
-void closeDialog(QWidget *modal, int result)
+void closeOrgDialog(QWidget *modal, int result)
 {
     auto *dialog = qobject_cast<QDialog *>(modal);
     QVERIFY2(dialog, modal ? modal->metaObject()->className() : "no modal window");
@@ -94,7 +94,7 @@ private Q_SLOTS:
     {
         QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
         PrepareRefbooksWindows();
-        for (const char *sql : Seed)
+        for (const char *sql : OrgFormsSeed)
             exec(QString::fromUtf8(sql));
         TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Контрагенты"), 6001, QStringLiteral("TFormOrg"));
         env->addNode(env->testFolderId(), QStringLiteral("Типы организаций"), 6004, QStringLiteral("TFormOrgTree"));
@@ -277,10 +277,10 @@ void TestOrgForms::typedNameCancelledLeavesNothing()
         auto *dialog = qobject_cast<TFormOrgDlg *>(modal);
         QVERIFY(dialog);
         if (!uniqueQuestion) {
-            closeDialog(modal, TFormBase::mrCancel);
+            closeOrgDialog(modal, TFormBase::mrCancel);
             return;
         }
-        closeDialog(modal, TFormOrgDlg::mrChecked);
+        closeOrgDialog(modal, TFormOrgDlg::mrChecked);
     });
     const TObjectID id = form->CreateByName(QStringLiteral("Новая фирма"), QVariant());
     QVERIFY(id.isNull());
@@ -301,7 +301,7 @@ void TestOrgForms::blockedRowRefusesEditing()
     bool opened = false;
     answerModal([&](QWidget *modal) {
         opened = true;
-        closeDialog(modal, TFormBase::mrCancel);
+        closeOrgDialog(modal, TFormBase::mrCancel);
     }, 300);
     form->Action(QStringLiteral("aEdit"))->trigger();
     QVERIFY(!opened);
@@ -424,13 +424,13 @@ void TestOrgForms::dialogNamingAnotherOrganisationGoesToIt()
         auto *dialog = qobject_cast<TFormOrgDlg *>(modal);
         QVERIFY(dialog);
         dialog->SetExtraValue(102);
-        closeDialog(modal, TFormOrgDlg::mrChecked);
+        closeOrgDialog(modal, TFormOrgDlg::mrChecked);
         answerModal([&](QWidget *next) {
             auto *again = qobject_cast<TFormOrgDlg *>(next);
             QVERIFY(again);
             edited = again->EditParams()->PDObject->GetID();
             editMode = again->GetEditMode();
-            closeDialog(next, TFormBase::mrCancel);
+            closeOrgDialog(next, TFormBase::mrCancel);
         });
     });
     form->Action(QStringLiteral("aInsert"))->trigger();
@@ -507,7 +507,7 @@ void TestOrgForms::linkedLevelEditsTheLinkedOrganisation()
         QVERIFY(dialog);
         edited = dialog->EditParams()->PDObject->GetID();
         editMode = dialog->GetEditMode();
-        closeDialog(modal, TFormBase::mrCancel);
+        closeOrgDialog(modal, TFormBase::mrCancel);
     });
     edit->trigger();
     QTRY_COMPARE(edited, TObjectID::fromInt(101));

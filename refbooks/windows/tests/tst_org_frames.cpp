@@ -35,7 +35,7 @@ using namespace zelmar::testing;
 namespace {
 
 // Groups 1 (the root) and 2; ООО РОМАШКА in both, ЗАО ЛЮТИК in the root with one parameter value.
-const char *const Seed[] = {
+const char *const OrgFramesSeed[] = {
     "insert into org_tree (id, parent_id, name, type_object, code, owner) values (1, null, 'Все', 0, 0, 'ADMIN')",
     "insert into org_tree (id, parent_id, name, type_object, code, owner) values (2, 1, 'Агенты', 0, 7, 'ADMIN')",
     "insert into org (org_id, name, owner) values (100, 'ООО РОМАШКА', 'ADMIN')",
@@ -76,7 +76,7 @@ private Q_SLOTS:
     {
         QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
         PrepareRefbooksWindows();
-        for (const char *sql : Seed)
+        for (const char *sql : OrgFramesSeed)
             exec(QString::fromUtf8(sql));
         for (const auto &[name, num, form] : {std::tuple{"Контрагенты", 6001, "TFormOrg"},
                                               std::tuple{"Типы организаций", 6004, "TFormOrgTree"}}) {

@@ -48,7 +48,7 @@ using namespace zelmar::testing;
 
 namespace {
 
-const char *const Seed[] = {
+const char *const PeopleBankSeed[] = {
     "insert into currency (currency_id, kod, name) values (1, 'USD', 'Доллар США')",
     "insert into currency (currency_id, kod, name) values (2, 'EUR', 'Евро')",
     "insert into org (org_id, name) values (100, 'СВОЯ')",
@@ -62,7 +62,7 @@ const char *const Seed[] = {
 };
 
 // Closes a form's dialog with the result, past its closing questions.
-void closeDialog(QWidget *modal, int result)
+void closePeopleDialog(QWidget *modal, int result)
 {
     auto *dialog = qobject_cast<QDialog *>(modal);
     QVERIFY2(dialog, modal ? modal->metaObject()->className() : "no modal window");
@@ -82,7 +82,7 @@ private Q_SLOTS:
     {
         QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
         PrepareRefbooksWindows();
-        for (const char *sql : Seed)
+        for (const char *sql : PeopleBankSeed)
             exec(QString::fromUtf8(sql));
         env->addNode(env->testFolderId(), QStringLiteral("Физические лица"), 6038, QStringLiteral("TFormPeople"));
         env->addNode(env->testFolderId(), QStringLiteral("Банки"), 6021, QStringLiteral("TFormBanks"));
@@ -235,7 +235,7 @@ void TestPeopleBank::typedNameAddsAPerson()
             auto *dialog = qobject_cast<TFormPeopleDlg *>(modal);
             QVERIFY(dialog);
             if (dialogResult != TFormBase::mrOk) {
-                closeDialog(modal, dialogResult);
+                closePeopleDialog(modal, dialogResult);
                 return;
             }
             dialog->edTelephone->setText(QStringLiteral("2001"));
@@ -265,7 +265,7 @@ void TestPeopleBank::frameInsertCancelledInsideTheOrganisationDialog()
     QVERIFY(!made.isNull());
     dialog->pcParams->setCurrentWidget(dialog->tsPeople);
     saveScreenshot(dialog.get(), QStringLiteral("org_dialog_people_page"));
-    answerModal([](QWidget *modal) { closeDialog(modal, TFormBase::mrCancel); });
+    answerModal([](QWidget *modal) { closePeopleDialog(modal, TFormBase::mrCancel); });
     dialog->frPeople->aInsertExecute();
     QCOMPARE(dialog->frPeople->FDataset()->RecordCount(), 0);
     const QString orgId = QString::number(made.toInt());
@@ -324,7 +324,7 @@ void TestPeopleBank::unknownBankCodeAddsTheBank()
     // the bank stays, whatever its card answers
     answerModal([&](QWidget *modal) {
         card = saveScreenshot(modal, QStringLiteral("bank_card"));
-        closeDialog(modal, TFormBase::mrCancel);
+        closePeopleDialog(modal, TFormBase::mrCancel);
     });
     typeCell(form.get(), row, QStringLiteral("BankKod"), QStringLiteral("999"));
     QCOMPARE(asked, QStringList{QStringLiteral("Банк с кодом 999 не найден. Добавить?")});

@@ -40,7 +40,7 @@ namespace {
 constexpr qint64 Belarus = 9101;
 constexpr qint64 Russia = 9102;
 
-const char *const Seed[] = {
+const char *const RefbooksSeed[] = {
     "insert into currency (currency_id, kod, kod_digital, name, tobase, round_to, round_d1, round_d2, round_bound,"
     " koef, is_model) values (9001, 'USD', 840, 'Доллар США', 0, 2, 0, 0, 0, 1, 1)",
     "insert into currency (currency_id, kod, kod_digital, name, tobase, round_to, round_d1, round_d2, round_bound,"
@@ -100,7 +100,7 @@ private Q_SLOTS:
         RegisterRefbooksClasses();
         RegisterRefbooksWindows();
         std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
-        for (const char *sql : Seed)
+        for (const char *sql : RefbooksSeed)
             env->session()->ExecSQL(q.get(), QString::fromUtf8(sql), nullptr, nullptr);
         env->session()->Commit();
     }

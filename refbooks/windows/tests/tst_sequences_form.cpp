@@ -25,7 +25,7 @@ namespace {
 
 // Beside the generators the environment's sessions keep: a row of id 0, a monthly numerator and
 // the generator of one table.
-const char *const Seed[] = {
+const char *const SequencesSeed[] = {
     "insert into sequences (id, name, fvalue, ftype) values (0, 'ZERO', 1, 0)",
     "insert into sequences (id, name, fvalue, ftype, dat_beg, dat_end) "
     "values (5, 'KASSA', 12, 2, '2009-02-14 00:00:00', '2009-02-28 00:00:00')",
@@ -43,7 +43,7 @@ public:
 private Q_SLOTS:
     void init()
     {
-        QVERIFY2(MakeRefbooksEnv(*this, Seed), qPrintable(env ? env->errorString() : QString()));
+        QVERIFY2(MakeRefbooksEnv(*this, SequencesSeed), qPrintable(env ? env->errorString() : QString()));
         shown.clear();
         kept = SetShowMessageHandler([this](const QString &text) { shown << text; });
     }

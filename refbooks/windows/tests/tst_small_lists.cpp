@@ -24,7 +24,7 @@ using namespace zelmar::testing;
 
 namespace {
 
-const char *const Seed[] = {
+const char *const SmallListsSeed[] = {
     "insert into org (org_id, name) values (100, 'ПОЛУЧАТЕЛЬ')",
     "insert into org (org_id, name) values (101, 'БЕЗ ВЛАДЕЛЬЦЕВ')",
     "insert into owner_auto (owner_auto_id, automobile, org_owner_auto, org_poluh_id) values (1, 'МАЗ 1234', 'ИВАНОВ', 100)",
@@ -54,7 +54,7 @@ public:
 private Q_SLOTS:
     void init()
     {
-        QVERIFY2(MakeRefbooksEnv(*this, Seed), qPrintable(env ? env->errorString() : QString()));
+        QVERIFY2(MakeRefbooksEnv(*this, SmallListsSeed), qPrintable(env ? env->errorString() : QString()));
     }
     void cleanup()
     {

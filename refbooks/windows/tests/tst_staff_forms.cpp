@@ -48,7 +48,7 @@ using namespace zelmar::testing;
 
 namespace {
 
-const char *const Seed[] = {
+const char *const StaffFormsSeed[] = {
     "insert into org (org_id, name) values (100, 'СВОЯ')",
     "insert into org (org_id, name) values (101, 'ООО РОМАШКА')",
     "insert into org (org_id, name) values (102, 'ООО ЛЮТИК')",
@@ -86,7 +86,7 @@ private Q_SLOTS:
     {
         QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
         PrepareRefbooksWindows();
-        for (const char *sql : Seed)
+        for (const char *sql : StaffFormsSeed)
             exec(QString::fromUtf8(sql));
         session()->Commit();
         asked.clear();
