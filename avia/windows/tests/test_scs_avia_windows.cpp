@@ -596,9 +596,9 @@ TEST_F(ScsAviaWindowsTest, ThePrintedCertificateHoldsTheAgentTheReportAndBothLin
 TEST_F(ScsAviaWindowsTest, TheWindowsReadTheContractNameTheCarrierCodeAndTheAgentCode)
 {
     // An enclosure under its contract, the airline code of the carrier and the agent's code.
-    exec(QStringLiteral("insert into fin_contract (fin_contract_id, type_zap, parent_id, name, num) "
+    exec(QStringLiteral("insert into fin_contract (contract_id, type_zap, parent_id, name, num) "
                         "values (9601, 1, null, 'Договор 5', 5)"));
-    exec(QStringLiteral("insert into fin_contract (fin_contract_id, type_zap, parent_id, name, num) "
+    exec(QStringLiteral("insert into fin_contract (contract_id, type_zap, parent_id, name, num) "
                         "values (9602, 0, 9601, 'Приложение 1', 1)"));
     exec(QStringLiteral("insert into org_params (org_params_id, kod, name_rus, fl_close) values (9401, 'KOD', 'Код', 0)"));
     exec(QStringLiteral("insert into org_params (org_params_id, kod, name_rus, fl_close) "
