@@ -29,6 +29,16 @@
 #include "sprstd_fin_dm_sql_main_org.h"
 #include "sprstd_fin_dm_sql_tmc.h"
 #include "sprstd_fin_dm_sql_wire_nsi.h"
+#include "fin_dm_sql_money_control.h"
+#include "fin_dm_sql_money_doc.h"
+#include "fin_dm_sql_money_oborot.h"
+#include "fin_pd_article.h"
+#include "fin_pd_balance_article.h"
+#include "fin_pd_money_doc.h"
+#include "fin_pd_money_oborot.h"
+#include "sprstd_fin_dm_sql_article.h"
+#include "sprstd_fin_dm_sql_balance_article.h"
+#include "sprstd_fin_dm_sql_wire_balance_article.h"
 
 #include <core/sql/sql_factory.h>
 
@@ -67,6 +77,14 @@ void RegisterFinanceModelClasses()
         {&TpdFinTypeCalc::staticMetaObject, "Типы финансовых расчётов (учетные операции)",
          &TdmFinTypeCalc::staticMetaObject},
         {&TpdFinTypeCost::staticMetaObject, "Типы цен", &TdmFinTypeCost::staticMetaObject},
+        // The turnover register, the money documents, the articles and the balance articles.
+        {&TpdFinMoneyOborot::staticMetaObject, "Обороты", &TdmFinMoneyOborot::staticMetaObject},
+        {&TpdFinMoneyDoc2::staticMetaObject, "Разноска", &TdmFinMoneyDoc2::staticMetaObject},
+        {&TpdFinMoneyConv::staticMetaObject, "Документ по конвертации", &TdmFinMoneyConv::staticMetaObject},
+        {&TpdFinMoneyConv2::staticMetaObject, "Документ по конвертации2", &TdmFinMoneyConv::staticMetaObject},
+        {&TpdArticle::staticMetaObject, "Финансовые статьи", &TSQLArticle::staticMetaObject},
+        {&TpdBalanceArticle::staticMetaObject, "Статьи баланса", &TSQLBalanceArticle::staticMetaObject},
+        {&TpdWireBalanceArticle::staticMetaObject, "Счета для проводок", &TdmWireBalanceArticle::staticMetaObject},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
