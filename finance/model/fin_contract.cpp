@@ -234,27 +234,27 @@ QString TpdContract::FinArticleShortName()
 
 void TpdContract::SetOrgName(const QString &v)
 {
-    if (!Copying)
+    if (IsIdle())
         FinSetIdByCode(this, &TpdOrg::staticMetaObject, v, [this](TObjectID id) { SetOrgID(id); }, FinLoadOrgByCode);
 }
 
 void TpdContract::SetOrgKontrName(const QString &v)
 {
-    if (!Copying)
+    if (IsIdle())
         FinSetIdByCode(this, &TpdOrg::staticMetaObject, v, [this](TObjectID id) { SetOrgKontrID(id); },
                        FinLoadOrgByCode);
 }
 
 void TpdContract::SetCurrencyKod(const QString &v)
 {
-    if (!Copying)
+    if (IsIdle())
         FinSetIdByCode(this, &TpdCurrency::staticMetaObject, v, [this](TObjectID id) { SetCurrencyID(id); },
                        FinLoadCurrencyByCode);
 }
 
 void TpdContract::SetFinArticleShortName(const QString &v)
 {
-    if (!Copying)
+    if (IsIdle())
         FinSetIdByCode(this, FinRegisteredClass("TpdArticle"), v, [this](TObjectID id) { SetFinArticleID(id); });
 }
 

@@ -142,7 +142,8 @@ public:
 
     // The texts typed for the references: an empty text clears the id, another loads the row
     // of that code (organisation and currency by code, article as an element by code) and
-    // takes its id; a code that names no row ends the edit silently. Ignored while copying.
+    // takes its id; a code that names no row ends the edit silently. Only on an idle contract:
+    // a copy or a load brings the ids themselves.
     QString OrgName();
     void SetOrgName(const QString &v);
     QString OrgKontrName();

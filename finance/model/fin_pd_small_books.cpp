@@ -67,7 +67,8 @@ QString TpdBankServ::BalanceArticleKod()
 
 void TpdBankServ::SetBalanceArticleKod(const QString &v)
 {
-    if (v == BalanceArticleKod())
+    // A copy brings the id itself: the code it writes is not looked up again.
+    if (!IsIdle() || v == BalanceArticleKod())
         return;
     FinSetIdByCode(this, FinRegisteredClass("TpdBalanceArticle"), v,
                    [this](TObjectID id) { SetBalanceArticleId(id); });
@@ -213,6 +214,8 @@ QString TpdFinSmeta::FinArticleKod()
 
 void TpdFinSmeta::SetFinArticleKod(const QString &v)
 {
+    if (!IsIdle())
+        return;
     FinSetIdByCode(this, FinRegisteredClass("TpdArticle"), v, [this](TObjectID id) { SetFinArticleId(id); });
 }
 
@@ -228,6 +231,8 @@ QString TpdFinSmeta::CurrencyKod()
 
 void TpdFinSmeta::SetCurrencyKod(const QString &v)
 {
+    if (!IsIdle())
+        return;
     FinSetIdByCode(this, &TpdCurrency::staticMetaObject, v, [this](TObjectID id) { SetCurrencyId(id); },
                    FinLoadCurrencyByCode);
 }
