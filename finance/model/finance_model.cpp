@@ -4,6 +4,9 @@
 #include "fin_act_sverki.h"
 #include "fin_contract.h"
 #include "fin_dm_sql_connected_filter.h"
+#include "fin_dm_sql_discount_type.h"
+#include "fin_dm_sql_foundation.h"
+#include "fin_dm_sql_tov_type_cost.h"
 #include "fin_dm_sql_raboty.h"
 #include "fin_dm_sql_saldo.h"
 #include "fin_dm_sql_smeta.h"
@@ -85,6 +88,10 @@ void RegisterFinanceModelClasses()
         {&TpdArticle::staticMetaObject, "Финансовые статьи", &TSQLArticle::staticMetaObject},
         {&TpdBalanceArticle::staticMetaObject, "Статьи баланса", &TSQLBalanceArticle::staticMetaObject},
         {&TpdWireBalanceArticle::staticMetaObject, "Счета для проводок", &TdmWireBalanceArticle::staticMetaObject},
+        // The small books of the enterprise module; the discount types have no caption.
+        {&TpdFinEntTypeCost::staticMetaObject, "Тип цены", &TdmTovTypeCost::staticMetaObject},
+        {&TpdFinDiscountType::staticMetaObject, "", &TdmFinDiscountType::staticMetaObject},
+        {&TpdFinFoundation::staticMetaObject, "Основания", &TdmFinFoundation::staticMetaObject},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);

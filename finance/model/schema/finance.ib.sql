@@ -572,3 +572,45 @@ CREATE TABLE fin_balance_article (
   an5_id NUMERIC(18,0)
 );
 CREATE INDEX fin_balance_article_i1 ON fin_balance_article (parent_id);
+/* Price types of the enterprise module, with their mark-ups and groups of organisations. */
+CREATE TABLE fin_ent_type_cost (
+  fin_ent_type_cost_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  kod VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  condition_id NUMERIC(18,0),
+  link_id NUMERIC(18,0),
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  percent_up NUMERIC(18,2),
+  type_cost NUMERIC(1,0),
+  is_base NUMERIC(1,0),
+  org_tree_id NUMERIC(18,0),
+  round_to INTEGER
+);
+
+/* Kinds of discounts and mark-ups with their per cent or sum for a group of organisations. */
+CREATE TABLE fin_discount_type (
+  fin_discount_type_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  condition_id NUMERIC(18,0),
+  link_id NUMERIC(18,0),
+  description VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  discount_type INTEGER,
+  percent NUMERIC(18,6),
+  psum NUMERIC(18,6),
+  org_tree_id NUMERIC(18,0)
+);
+
+/* Foundation texts offered to money documents. */
+CREATE TABLE fin_foundation (
+  fin_foundation_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);

@@ -572,3 +572,45 @@ CREATE TABLE fin_balance_article (
   an5_id NUMBER(18,0)
 );
 CREATE INDEX fin_balance_article_i1 ON fin_balance_article (parent_id);
+/* Price types of the enterprise module, with their mark-ups and groups of organisations. */
+CREATE TABLE fin_ent_type_cost (
+  fin_ent_type_cost_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(250),
+  changetime DATE,
+  kod VARCHAR2(50),
+  fguid VARCHAR2(50),
+  condition_id NUMBER(18,0),
+  link_id NUMBER(18,0),
+  name VARCHAR2(250),
+  info VARCHAR2(250),
+  percent_up NUMBER(18,2),
+  type_cost NUMBER(1,0),
+  is_base NUMBER(1,0),
+  org_tree_id NUMBER(18,0),
+  round_to INTEGER
+);
+
+/* Kinds of discounts and mark-ups with their per cent or sum for a group of organisations. */
+CREATE TABLE fin_discount_type (
+  fin_discount_type_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(32),
+  changetime DATE,
+  kod VARCHAR2(250),
+  fguid VARCHAR2(50),
+  condition_id NUMBER(18,0),
+  link_id NUMBER(18,0),
+  description VARCHAR2(250),
+  discount_type INTEGER,
+  percent NUMBER(18,6),
+  psum NUMBER(18,6),
+  org_tree_id NUMBER(18,0)
+);
+
+/* Foundation texts offered to money documents. */
+CREATE TABLE fin_foundation (
+  fin_foundation_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR2(250),
+  kod VARCHAR2(250),
+  owner VARCHAR2(32),
+  changetime DATE
+);
