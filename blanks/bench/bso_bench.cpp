@@ -75,6 +75,7 @@ int run(int count)
     session->Commit();
 
     QList<qint64> times;
+    QList<qint64> work;
     QElapsedTimer clock;
     for (int i = 0; i < count; ++i) {
         const double number = FirstNumber + i * (PackSize / count) + 3;
@@ -84,22 +85,27 @@ int run(int count)
         if (!holder->HasID())
             throw EFWError(QStringLiteral("Бланк ") + fwFloatToText(number) + QStringLiteral(" не найден"));
         holder->IssueRanges(doc.get(), fwFloatToText(number), TObjectID::fromInt(1001));
+        work << clock.nsecsElapsed();
         session->Commit();
         times << clock.nsecsElapsed();
     }
-    const auto sum = [&](int from) {
+    const auto sum = [&](const QList<qint64> &of, int from) {
         qint64 total = 0;
-        for (int i = from; i < from + 100 && i < times.size(); ++i)
-            total += times[i];
+        for (int i = from; i < from + 100 && i < of.size(); ++i)
+            total += of[i];
         return total / 1e6;
     };
-    const double first = sum(0);
-    const double last = sum(int(times.size()) - 100);
+    const double first = sum(times, 0);
+    const double last = sum(times, int(times.size()) - 100);
+    const double firstWork = sum(work, 0);
+    const double lastWork = sum(work, int(work.size()) - 100);
     clock.start();
     std::unique_ptr<TpdBSOObjList> presence(TpdBSOObjList::CreatePresence(session, QString(), day(3)));
     const double presenceMs = clock.nsecsElapsed() / 1e6;
     std::printf("write-offs: %d single numbers from one pack of %d\n", count, PackSize);
     std::printf("first 100: %.1f ms, last 100: %.1f ms, ratio %.2f (target at most 1.5)\n", first, last, last / first);
+    std::printf("of which finding and issuing, before the commit: first 100: %.1f ms, last 100: %.1f ms, ratio %.2f\n",
+                firstWork, lastWork, lastWork / firstWork);
     std::printf("presence at 03.03.2024: %d packs in %.1f ms (target under 1000 ms)\n", presence->Count(), presenceMs);
     presence.reset();
     doc.reset();
