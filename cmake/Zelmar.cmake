@@ -20,10 +20,10 @@ endif()
 
 # Precompiled headers: every target reuses one of four shared headers (Qt Core and the standard
 # library; plus Qt Gui and Widgets; each also with GoogleTest), chosen by what the target compiles
-# against. They take about a fifth off a clean build. Each build makes its headers anew, and ccache
-# cannot share objects made with them between build folders, so development folders that live on
-# a shared cache turn them off. Only with GCC, which falls back to the plain headers where a
-# target's flags do not fit a precompiled one.
+# against. They hold only what most sources include (see zelmar_pch.h). Each build makes its
+# headers anew, and ccache cannot share objects made with them between build folders, so
+# development folders that live on a shared cache turn them off. Only with GCC, which falls back
+# to the plain headers where a target's flags do not fit a precompiled one.
 option(ZELMAR_PCH "Reuse shared precompiled Qt, standard and GoogleTest headers" ON)
 
 # Test programs' own code is compiled for speed of compiling: the libraries they test keep the
@@ -35,10 +35,12 @@ set(ZELMAR_TEST_DEBUG_INFO "-g0" CACHE STRING "Debug-info flag of test programs'
 
 # Unity builds: the sources of a target are compiled in batches, so a batch parses gtest, Qt and
 # the fixtures once instead of once per file. The batch size trades clean-build time against the
-# size of an incremental rebuild after touching one file.
+# size of an incremental rebuild after touching one file: each batch loads its headers anew
+# (a few CPU-seconds), so libraries take batches of 16. Test sources keep batches of 8: many
+# define helpers of the same name in their anonymous namespaces.
 option(ZELMAR_UNITY "Compile libraries and test programs in unity batches" ON)
 set(ZELMAR_UNITY_BATCH 8 CACHE STRING "Sources per unity batch of a test program")
-set(ZELMAR_UNITY_LIB_BATCH 8 CACHE STRING "Sources per unity batch of a library")
+set(ZELMAR_UNITY_LIB_BATCH 16 CACHE STRING "Sources per unity batch of a library")
 
 function(_zelmar_unity target batch)
   if(ZELMAR_UNITY)
@@ -64,6 +66,8 @@ function(_zelmar_pch_target kind)
     return()
   endif()
   add_library(zelmar_pch_${kind} STATIC "${PROJECT_SOURCE_DIR}/cmake/zelmar_pch.cpp")
+  # Nothing of it needs moc: without this its empty moc unit would load the header once more.
+  set_target_properties(zelmar_pch_${kind} PROPERTIES AUTOMOC OFF)
   set(headers "${PROJECT_SOURCE_DIR}/cmake/zelmar_pch.h")
   if(kind MATCHES "^gui")
     target_link_libraries(zelmar_pch_${kind} PRIVATE Qt6::Widgets)

@@ -1,84 +1,32 @@
-// The shared precompiled header of GUI-free code: the Qt Core and standard headers most
-// sources include. Only headers whose text does not depend on which Qt modules a target
+// The shared precompiled header of GUI-free code: the Qt Core and standard headers that most
+// sources include, and no more. Loading a precompiled header costs about as much as parsing
+// what it holds, so headers that only a few sources use stay out: with every Qt Core header
+// it held, each compile loaded a header larger than most of them need and the precompiled
+// header paid nothing. Only headers whose text does not depend on which Qt modules a target
 // links (Qt Test's headers do, so they stay out).
 #pragma once
 
 #ifdef __cplusplus
-#include <QAbstractItemModel>
-#include <QAbstractTableModel>
-#include <QBuffer>
 #include <QByteArray>
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
-#include <QLocale>
 #include <QMap>
-#include <QMetaClassInfo>
-#include <QMetaObject>
-#include <QMetaProperty>
-#include <QMetaType>
-#include <QMimeData>
-#include <QMutex>
 #include <QObject>
-#include <QPair>
 #include <QPointer>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QScopeGuard>
 #include <QSet>
-#include <QSettings>
-#include <QSignalBlocker>
 #include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QStringList>
-#include <QStringView>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
-#include <QTextStream>
-#include <QThread>
-#include <QTime>
-#include <QTimeZone>
-#include <QTimer>
-#include <QUrl>
-#include <QUuid>
 #include <QVariant>
-#include <QVariantList>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <exception>
 #include <functional>
-#include <initializer_list>
-#include <iterator>
-#include <limits>
-#include <map>
 #include <memory>
-#include <optional>
-#include <ostream>
-#include <random>
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <vector>
 #endif

@@ -1,80 +1,25 @@
 // The shared precompiled header of windows and widget tests: the GUI-free one and the Qt Gui
-// and Qt Widgets headers most of them include.
+// and Qt Widgets headers that most of them include (the few a source alone uses stay out, as
+// in the GUI-free one).
 #pragma once
 
 #include "zelmar_pch.h"
 
 #ifdef __cplusplus
-#include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QBoxLayout>
 #include <QCheckBox>
-#include <QClipboard>
-#include <QCloseEvent>
-#include <QColor>
 #include <QComboBox>
-#include <QContextMenuEvent>
-#include <QDateEdit>
-#include <QDesktopServices>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QFileDialog>
-#include <QFont>
-#include <QFontMetricsF>
-#include <QFormLayout>
-#include <QFrame>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QHelpEvent>
-#include <QIcon>
-#include <QImage>
-#include <QInputDialog>
-#include <QIntValidator>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QPageSize>
-#include <QPainter>
-#include <QPalette>
-#include <QPdfWriter>
-#include <QPixmap>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QSplitter>
-#include <QStandardItemModel>
-#include <QStatusBar>
-#include <QStyle>
-#include <QTabBar>
 #include <QTabWidget>
-#include <QTableView>
-#include <QTextBrowser>
-#include <QTimeEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include <QToolTip>
-#include <QTreeView>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <QWidget>
 #endif
