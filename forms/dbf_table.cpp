@@ -5,12 +5,15 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <QTime>
 
 #include <shapefil.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -107,6 +110,57 @@ void writeDbfRows(DBFHandle dbf, const QString &path, const TDbfExportData &data
     }
 }
 
+// A table is written beside its file under a name of its own (ending ".dbf", as shapelib
+// wants) and takes the file's place only when it is complete, so that a full disk or a failed
+// row leaves the old table as it was.
+class TDbfReplacement
+{
+public:
+    explicit TDbfReplacement(const QString &path)
+        : m_path(path)
+    {
+        const QFileInfo info(path);
+        m_temp = info.dir().filePath(info.completeBaseName() + QStringLiteral(".~new.dbf"));
+        QFile::remove(m_temp);
+    }
+    ~TDbfReplacement()
+    {
+        if (!m_done)
+            QFile::remove(m_temp);
+    }
+    QString temp() const { return m_temp; }
+    QByteArray tempName() const { return QFile::encodeName(m_temp); }
+
+    // The written table holds its records whole: its header's count and lengths fit its size.
+    void commit(DbfHandle &dbf, int records)
+    {
+        dbf.reset();
+        QFile file(m_temp);
+        if (!file.open(QIODevice::ReadOnly))
+            throw dbfFailure(m_path);
+        const QByteArray head = file.read(12);
+        const auto *b = reinterpret_cast<const uchar *>(head.constData());
+        if (head.size() < 12)
+            throw dbfFailure(m_path);
+        const quint64 count = quint64(b[4]) | quint64(b[5]) << 8 | quint64(b[6]) << 16 | quint64(b[7]) << 24;
+        const quint64 need = (quint64(b[8]) | quint64(b[9]) << 8) + count * (quint64(b[10]) | quint64(b[11]) << 8);
+        if (count != quint64(records) || quint64(file.size()) < need)
+            throw dbfFailure(m_path);
+        file.close();
+        std::error_code failed;
+        std::filesystem::rename(std::filesystem::path(m_temp.toStdU16String()),
+                                std::filesystem::path(QFileInfo(m_path).absoluteFilePath().toStdU16String()), failed);
+        if (failed)
+            throw dbfFailure(m_path);
+        m_done = true;
+    }
+
+private:
+    QString m_path;
+    QString m_temp;
+    bool m_done = false;
+};
+
 } // namespace
 
 QString DbfValueText(const QVariant &value)
@@ -131,8 +185,8 @@ QString DbfValueText(const QVariant &value)
 
 void WriteDbfTable(const QString &path, const TDbfExportData &data)
 {
-    QFile::remove(path);
-    DbfHandle dbf(DBFCreateEx(QFile::encodeName(path).constData(), DbfCodePage));
+    TDbfReplacement table(path);
+    DbfHandle dbf(DBFCreateEx(table.tempName().constData(), DbfCodePage));
     if (!dbf)
         throw dbfFailure(path);
     QList<int> fields;
@@ -168,13 +222,19 @@ void WriteDbfTable(const QString &path, const TDbfExportData &data)
         fields.append(field);
     }
     writeDbfRows(dbf.get(), path, data, fields);
+    table.commit(dbf, int(data.rows.size()));
 }
 
 void AppendDbfRows(const QString &path, const TDbfExportData &data)
 {
-    DbfHandle dbf(DBFOpen(QFile::encodeName(path).constData(), "rb+"));
+    // the rows go to a copy of the table
+    TDbfReplacement table(path);
+    if (!QFileInfo(path).isFile() || !QFile::copy(path, table.temp()))
+        throw dbfFailure(path);
+    DbfHandle dbf(DBFOpen(table.tempName().constData(), "rb+"));
     if (!dbf)
         throw dbfFailure(path);
+    const int before = DBFGetRecordCount(dbf.get());
     QList<int> fields;
     for (const QString &name : data.names) {
         const QByteArray encoded = dbfEncoded(name);
@@ -185,6 +245,7 @@ void AppendDbfRows(const QString &path, const TDbfExportData &data)
         fields.append(field);
     }
     writeDbfRows(dbf.get(), path, data, fields);
+    table.commit(dbf, before + int(data.rows.size()));
 }
 
 void CloneDbfStructure(const QString &templatePath, const QString &path)
@@ -192,8 +253,9 @@ void CloneDbfStructure(const QString &templatePath, const QString &path)
     DbfHandle source(DBFOpen(QFile::encodeName(templatePath).constData(), "rb"));
     if (!source)
         throw EFWError(QStringLiteral("Не удалось открыть таблицу ") + templatePath);
-    QFile::remove(path);
-    DbfHandle made(DBFCloneEmpty(source.get(), QFile::encodeName(path).constData()));
+    TDbfReplacement table(path);
+    DbfHandle made(DBFCloneEmpty(source.get(), table.tempName().constData()));
     if (!made)
         throw dbfFailure(path);
+    table.commit(made, 0);
 }

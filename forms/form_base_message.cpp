@@ -5,6 +5,7 @@
 #include "nsi_lists.h"
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_folders.h>
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -67,12 +68,9 @@ bool TFormBaseMessage::SaveText()
     QString fileName;
     if (!SaveFileDialog(QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)"), fileName))
         return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw EFWError(QStringLiteral("Не удалось записать файл ") + fileName + QStringLiteral(": ")
-                       + file.errorString());
-    file.write(d->text->toPlainText().toUtf8());
-    if (!d->text->toPlainText().endsWith(u'\n'))
-        file.write("\n");
+    QByteArray bytes = d->text->toPlainText().toUtf8();
+    if (!bytes.endsWith('\n'))
+        bytes += '\n';
+    WriteFileWhole(fileName, bytes);
     return true;
 }

@@ -41,11 +41,24 @@ public:
 
     QVariant loadResource(int type, const QUrl &name) override
     {
-        // nothing from the network: images and style sheets of a page come from the machine
-        if (!TPageView::IsLocalAddress(name))
+        // nothing from the network: images and style sheets of a page come from the machine,
+        // and only for a page of the machine itself (a page shown from a network address
+        // reads no local file)
+        const QUrl base = document()->baseUrl().isEmpty() ? source() : document()->baseUrl();
+        if (!TPageView::IsLocalAddress(name) || (!base.isEmpty() && !TPageView::IsLocalAddress(base)))
             return QVariant();
-        return QTextBrowser::loadResource(type, name);
+        // a file is read only when it is a regular one of a sensible size (no device, no pipe)
+        const QUrl target = base.isEmpty() ? name : base.resolved(name);
+        if (target.isLocalFile() || target.scheme().isEmpty()) {
+            const QFileInfo file(target.isLocalFile() ? target.toLocalFile() : target.toString());
+            if (!file.isFile() || file.size() > kMaxResourceBytes)
+                return QVariant();
+        }
+        return QTextBrowser::loadResource(type, target);
     }
+
+private:
+    static constexpr qint64 kMaxResourceBytes = 16 * 1024 * 1024;
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override

@@ -14,12 +14,19 @@ constexpr const char *kUserAgent = "rateconv";
 constexpr long kConnectTimeoutSeconds = 30;
 constexpr long kTotalTimeoutSeconds = 120;
 
+QString tooLargeText(const QString &address)
+{
+    return QStringLiteral("Страница ") + address + QStringLiteral(" больше ")
+        + QString::number(kMaxPageBytes / (1024 * 1024)) + QStringLiteral(" МБ");
+}
+
 // Receives the body; the file is created when the first bytes arrive, so that a server that
 // cannot be reached leaves no file behind.
 struct TFileSink
 {
-    explicit TFileSink(const QString &fileName)
+    TFileSink(const QString &fileName, const QString &address)
         : file(fileName)
+        , address(address)
     {
     }
 
@@ -37,6 +44,11 @@ struct TFileSink
 
     bool write(const char *data, qint64 size)
     {
+        received += size;
+        if (received > kMaxPageBytes) {
+            error = tooLargeText(address);
+            return false;
+        }
         if (!open())
             return false;
         if (file.write(data, size) != size) {
@@ -61,7 +73,9 @@ struct TFileSink
     }
 
     QFile file;
+    QString address;
     QString error;
+    qint64 received = 0;
 };
 
 size_t writeBody(char *data, size_t size, size_t count, void *userData)
@@ -84,7 +98,7 @@ bool DownloadToFile(const QString &address, const QString &fileName)
     const std::unique_ptr<CURL, TCurlCleanup> curl(curl_easy_init());
     if (!curl)
         return false;
-    TFileSink sink(fileName);
+    TFileSink sink(fileName, address);
     const QByteArray url = address.toUtf8();
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.constData());
     curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, kUserAgent);
@@ -96,6 +110,8 @@ bool DownloadToFile(const QString &address, const QString &fileName)
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    // a length the server announces past the cap ends the transfer before the body
+    curl_easy_setopt(curl.get(), CURLOPT_MAXFILESIZE_LARGE, curl_off_t(kMaxPageBytes));
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
 
@@ -103,6 +119,10 @@ bool DownloadToFile(const QString &address, const QString &fileName)
     if (!sink.error.isEmpty()) {
         sink.close();
         throw ERateconvError(sink.error);
+    }
+    if (result == CURLE_FILESIZE_EXCEEDED) {
+        sink.close();
+        throw ERateconvError(tooLargeText(address));
     }
     if (result != CURLE_OK) {
         sink.close();

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <curl/curl.h>
@@ -106,10 +107,12 @@ void writeWholeFile(const QString &fileName, const QByteArray &bytes)
         throw ERateconvError(QStringLiteral("Не могу создать файл ") + fileName
             + QStringLiteral(": ") + file.errorString());
     }
-    // The flush is checked on its own: commit() does not see a failure of the last write.
+    // The flush is checked on its own: commit() does not see a failure of the last write. The
+    // reason is the system's, taken at the step that failed: the device keeps none of its own.
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-        throw ERateconvError(QStringLiteral("Ошибка записи в файл ") + fileName
-            + QStringLiteral(": ") + file.errorString());
+        const QString reason = errno != 0 ? qt_error_string(errno) : file.errorString();
+        throw ERateconvError(QStringLiteral("Ошибка записи в файл ") + fileName + QStringLiteral(": ") + reason);
     }
 }
 

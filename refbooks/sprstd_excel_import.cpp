@@ -198,8 +198,11 @@ TPDObject *TpdExcelImport::newObject(TPDList *targetList, QObject *chooser)
 void TpdExcelImport::ImportFromExcel(const QString &fileName, TPDList *targetList, QObject *chooser,
                                      QStringList *errorList)
 {
-    // the whole file is read before anything is written
-    const TImportTable table = ReadSpreadsheetRows(fileName);
+    // the whole file is read before anything is written, and only the columns the lines name
+    int maxColumn = 1;
+    for (TpdExcelImportLine *line : linesById())
+        maxColumn = std::max(maxColumn, line->NumColumn());
+    const TImportTable table = ReadSpreadsheetRows(fileName, maxColumn);
     ImportSheetRows(table, targetList, chooser, errorList);
 }
 

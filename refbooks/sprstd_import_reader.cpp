@@ -3,6 +3,7 @@
 
 #include <core/base/fw_exceptions.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
@@ -13,6 +14,17 @@
 #include <quazipfile.h>
 #include <shapefil.h>
 
+#include <algorithm>
+#include <utility>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 [[noreturn]] void unreadable(const QString &path, const QString &reason)
@@ -20,17 +32,15 @@ namespace {
     throw EFWError(QStringLiteral("Не удалось прочитать файл ") + path + QStringLiteral(": ") + reason);
 }
 
-void putCell(TImportTable &table, int row, int column, const QString &text)
+// The file is there before a reader takes it for a file of the wrong kind.
+void checkExists(const QString &path)
 {
-    if (row < 1 || column < 1)
-        return;
-    while (table.rows.size() < row)
-        table.rows.append(QStringList());
-    QStringList &cells = table.rows[row - 1];
-    while (cells.size() < column)
-        cells.append(QString());
-    cells[column - 1] = text;
+    if (!QFileInfo(path).isFile())
+        unreadable(path, QStringLiteral("файл не существует"));
 }
+
+// No part of a workbook is read past this size, whatever its entry claims.
+constexpr qint64 kPartLimit = 256 * 1024 * 1024;
 
 QByteArray zipEntry(QuaZip &zip, const QString &name, bool required, const QString &path)
 {
@@ -42,7 +52,13 @@ QByteArray zipEntry(QuaZip &zip, const QString &name, bool required, const QStri
     QuaZipFile file(&zip);
     if (!file.open(QIODevice::ReadOnly))
         unreadable(path, QStringLiteral("не открывается часть ") + name);
-    const QByteArray data = file.readAll();
+    QByteArray data;
+    char chunk[65536];
+    for (qint64 got; (got = file.read(chunk, sizeof chunk)) > 0;) {
+        if (data.size() + got > kPartLimit)
+            unreadable(path, QStringLiteral("часть ") + name + QStringLiteral(" больше 256 МБ"));
+        data.append(chunk, got);
+    }
     if (file.getZipError() != UNZ_OK)
         unreadable(path, QStringLiteral("повреждена часть ") + name);
     file.close();
@@ -70,16 +86,34 @@ QStringList sharedStrings(const QByteArray &xml)
     return strings;
 }
 
-// "BC12" → column 55.
-int columnOfReference(const QString &ref)
+// A row number as a sheet writes it: digits only, from 1 to the sheet's last row; 0 otherwise.
+int sheetRow(QStringView digits)
 {
-    int column = 0;
-    for (QChar c : ref) {
-        if (!c.isLetter())
-            break;
-        column = column * 26 + (c.toUpper().unicode() - 'A' + 1);
+    if (digits.isEmpty() || digits.size() > 7)
+        return 0;
+    int row = 0;
+    for (QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+        row = row * 10 + (c.unicode() - '0');
     }
-    return column;
+    return row <= kSheetMaxRows ? row : 0;
+}
+
+// "BC12" → row 12, column 55; false for anything but 1–3 Latin letters and a row number
+// within the sheet's limits.
+bool parseReference(QStringView ref, int &row, int &column)
+{
+    column = 0;
+    qsizetype i = 0;
+    for (; i < ref.size() && i < 4; ++i) {
+        const char16_t c = ref.at(i).toUpper().unicode();
+        if (c < u'A' || c > u'Z')
+            break;
+        column = column * 26 + (c - u'A' + 1);
+    }
+    row = sheetRow(ref.mid(i));
+    return i > 0 && i <= 3 && column <= kSheetMaxColumns && row > 0;
 }
 
 // The worksheet part of the first sheet of the workbook.
@@ -116,9 +150,9 @@ QString firstSheetPart(QuaZip &zip, const QString &path)
 
 QString TImportTable::cell(int row, int column) const
 {
-    if (row < 1 || row > rows.size() || column < 1)
+    if (row < 1 || column < 1)
         return QString();
-    return rows.at(row - 1).value(column - 1);
+    return cells.value(quint64(row) << 32 | quint32(column));
 }
 
 QString TImportTable::field(int record, const QString &name) const
@@ -129,8 +163,17 @@ QString TImportTable::field(int record, const QString &name) const
     return rows.at(record).value(index);
 }
 
-TImportTable ReadXlsxRows(const QString &path)
+void TImportTable::setCell(int row, int column, const QString &text)
 {
+    if (row < 1 || column < 1 || text.isEmpty())
+        return;
+    cells.insert(quint64(row) << 32 | quint32(column), text);
+    lastRow = std::max(lastRow, row);
+}
+
+TImportTable ReadXlsxRows(const QString &path, int maxColumn)
+{
+    checkExists(path);
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdUnzip))
         unreadable(path, QStringLiteral("это не книга Excel (.xlsx)"));
@@ -138,16 +181,28 @@ TImportTable ReadXlsxRows(const QString &path)
     const QStringList strings = sharedStrings(zipEntry(zip, QStringLiteral("xl/sharedStrings.xml"), false, path));
     QXmlStreamReader reader(zipEntry(zip, firstSheetPart(zip, path), true, path));
     int row = 0;
+    int column = 0;
     while (!reader.atEnd()) {
         reader.readNext();
         if (!reader.isStartElement())
             continue;
         if (reader.name() == QLatin1String("row")) {
-            const QString r = reader.attributes().value(QLatin1String("r")).toString();
-            row = r.isEmpty() ? row + 1 : r.toInt();
+            const QStringView r = reader.attributes().value(QLatin1String("r"));
+            row = r.isEmpty() ? row + 1 : sheetRow(r);
+            column = 0;
+            if (row < 1 || row > kSheetMaxRows)
+                unreadable(path, QStringLiteral("неверный номер строки \"") + r.toString() + QLatin1Char('"'));
         } else if (reader.name() == QLatin1String("c")) {
             const QString ref = reader.attributes().value(QLatin1String("r")).toString();
             const QString type = reader.attributes().value(QLatin1String("t")).toString();
+            int cellRow = row;
+            // a cell without a reference follows the one before it
+            if (ref.isEmpty())
+                ++column;
+            else if (!parseReference(ref, cellRow, column))
+                unreadable(path, QStringLiteral("неверная ссылка на ячейку \"") + ref + QLatin1Char('"'));
+            if (cellRow < 1 || column > kSheetMaxColumns)
+                unreadable(path, QStringLiteral("ячейка вне листа"));
             QString value;
             while (!(reader.isEndElement() && reader.name() == QLatin1String("c")) && !reader.atEnd()) {
                 reader.readNext();
@@ -158,7 +213,8 @@ TImportTable ReadXlsxRows(const QString &path)
                 value = strings.value(value.toInt());
             else if (type == QLatin1String("b"))
                 value = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            putCell(table, row, columnOfReference(ref), value);
+            if (maxColumn <= 0 || column <= maxColumn)
+                table.setCell(cellRow, column, value);
         }
     }
     if (reader.hasError())
@@ -167,58 +223,257 @@ TImportTable ReadXlsxRows(const QString &path)
     return table;
 }
 
-TImportTable ReadXlsRows(const QString &path)
+namespace {
+
+// What the reading child sends its parent: records of a kind byte, then for a cell its row
+// (uint32) and column (uint16) and its value (int64, double, or uint32 length and UTF-8 bytes);
+// a failure carries its reason as text; the end closes a complete reading.
+enum XlsRecord : char { XlsInt = 'i', XlsDouble = 'd', XlsText = 't', XlsFailure = 'f', XlsEnd = 'e' };
+
+// The child's whole output and the time it may take.
+constexpr qsizetype kXlsOutputLimit = 512 * 1024 * 1024;
+constexpr int kXlsTimeLimitMs = 120 * 1000;
+
+void sendAll(int fd, const void *data, size_t size)
 {
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ::_exit(3);
+        p += n;
+        size -= size_t(n);
+    }
+}
+
+void sendText(int fd, const char *text)
+{
+    const quint32 length = quint32(std::strlen(text));
+    sendAll(fd, &length, sizeof length);
+    sendAll(fd, text, length);
+}
+
+TXlsReadingProbe xlsProbe = nullptr;
+
+// The child's work: only the library and plain writes, then _exit without the parent's clean-up.
+[[noreturn]] void readXlsInChild(const char *name, int maxColumn, int fd)
+{
+    auto fail = [fd](const char *reason) {
+        const char kind = XlsFailure;
+        sendAll(fd, &kind, 1);
+        sendText(fd, reason);
+        ::_exit(1);
+    };
+    if (xlsProbe)
+        xlsProbe();
     const void *handle = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    struct Closer
-    {
-        const void *&h;
-        ~Closer()
-        {
-            if (h)
-                freexl_close(h);
-        }
-    } closer{handle};
-    if (freexl_open(name.constData(), &handle) != FREEXL_OK)
-        unreadable(path, QStringLiteral("это не книга Excel (.xls)"));
+    if (freexl_open(name, &handle) != FREEXL_OK)
+        fail("это не книга Excel (.xls)");
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK
         || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
-        unreadable(path, QStringLiteral("нет листа"));
-    TImportTable table;
+        fail("нет листа");
+    const unsigned short last = maxColumn > 0 && maxColumn < columns ? (unsigned short)maxColumn : columns;
     for (unsigned int r = 0; r < rows; ++r)
-        for (unsigned short c = 0; c < columns; ++c) {
+        for (unsigned short c = 0; c < last; ++c) {
             FreeXL_CellValue value;
             if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK)
-                unreadable(path, QStringLiteral("ячейка не читается"));
-            QString text;
+                fail("ячейка не читается");
+            char kind = 0;
             switch (value.type) {
             case FREEXL_CELL_INT:
-                text = QString::number(value.value.int_value);
+                kind = XlsInt;
                 break;
             case FREEXL_CELL_DOUBLE:
-                text = QString::number(value.value.double_value, 'g', 15);
+                kind = XlsDouble;
                 break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
-                text = QString::fromUtf8(value.value.text_value);
+                if (value.value.text_value && *value.value.text_value)
+                    kind = XlsText;
                 break;
             default:
                 break;
             }
-            if (!text.isEmpty())
-                putCell(table, int(r) + 1, int(c) + 1, text);
+            if (!kind)
+                continue;
+            const quint32 row = r + 1;
+            const quint16 column = c + 1;
+            sendAll(fd, &kind, 1);
+            sendAll(fd, &row, sizeof row);
+            sendAll(fd, &column, sizeof column);
+            if (kind == XlsInt) {
+                const qint64 v = value.value.int_value;
+                sendAll(fd, &v, sizeof v);
+            } else if (kind == XlsDouble) {
+                sendAll(fd, &value.value.double_value, sizeof(double));
+            } else {
+                sendText(fd, value.value.text_value);
+            }
         }
+    freexl_close(handle);
+    const char end = XlsEnd;
+    sendAll(fd, &end, 1);
+    ::close(fd);
+    ::_exit(0);
+}
+
+// Reads the child's output whole within the time and size limits; false when it stops early.
+bool collectChildOutput(int fd, QByteArray &out)
+{
+    QElapsedTimer clock;
+    clock.start();
+    char chunk[65536];
+    for (;;) {
+        const qint64 left = kXlsTimeLimitMs - clock.elapsed();
+        if (left <= 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (out.size() + n > kXlsOutputLimit)
+            return false;
+        out.append(chunk, n);
+    }
+}
+
+// The table from the child's records; the reason of a failure or of an incomplete output.
+QString parseChildOutput(const QByteArray &out, TImportTable &table)
+{
+    qsizetype at = 0;
+    auto take = [&](void *to, qsizetype size) {
+        if (out.size() - at < size)
+            return false;
+        std::memcpy(to, out.constData() + at, size_t(size));
+        at += size;
+        return true;
+    };
+    auto takeText = [&](QString &text) {
+        quint32 length = 0;
+        if (!take(&length, sizeof length) || out.size() - at < qsizetype(length))
+            return false;
+        text = QString::fromUtf8(out.constData() + at, qsizetype(length));
+        at += length;
+        return true;
+    };
+    const QString broken = QStringLiteral("файл повреждён");
+    for (;;) {
+        char kind = 0;
+        if (!take(&kind, 1))
+            return broken;
+        if (kind == XlsEnd)
+            return QString();
+        QString text;
+        if (kind == XlsFailure)
+            return takeText(text) ? text : broken;
+        quint32 row = 0;
+        quint16 column = 0;
+        if (!take(&row, sizeof row) || !take(&column, sizeof column))
+            return broken;
+        if (kind == XlsInt) {
+            qint64 v = 0;
+            if (!take(&v, sizeof v))
+                return broken;
+            text = QString::number(v);
+        } else if (kind == XlsDouble) {
+            double v = 0;
+            if (!take(&v, sizeof v))
+                return broken;
+            text = QString::number(v, 'g', 15);
+        } else if (kind != XlsText || !takeText(text)) {
+            return broken;
+        }
+        table.setCell(int(row), int(column), text);
+    }
+}
+
+} // namespace
+
+TXlsReadingProbe SetXlsReadingProbe(TXlsReadingProbe probe)
+{
+    return std::exchange(xlsProbe, probe);
+}
+
+TImportTable ReadXlsRows(const QString &path, int maxColumn)
+{
+    checkExists(path);
+    const QByteArray name = QFile::encodeName(path);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        unreadable(path, QStringLiteral("не удалось начать чтение"));
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        unreadable(path, QStringLiteral("не удалось начать чтение"));
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        readXlsInChild(name.constData(), maxColumn, fds[1]);
+    }
+    ::close(fds[1]);
+    QByteArray out;
+    const bool whole = collectChildOutput(fds[0], out);
+    ::close(fds[0]);
+    if (!whole)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!whole)
+        unreadable(path, QStringLiteral("чтение не уложилось в отведённые время и память"));
+    if (WIFSIGNALED(status))
+        unreadable(path, QStringLiteral("файл повреждён, его чтение прервано"));
+    TImportTable table;
+    const QString failure = parseChildOutput(out, table);
+    if (!failure.isEmpty())
+        unreadable(path, failure);
     return table;
+}
+
+// The header's record count, header and record lengths against the file's size: a count the
+// file cannot hold is refused before any record is read.
+void checkDbfHeader(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        unreadable(path, QStringLiteral("файл не открывается"));
+    const QByteArray head = file.read(32);
+    const auto *b = reinterpret_cast<const uchar *>(head.constData());
+    if (head.size() < 32)
+        unreadable(path, QStringLiteral("это не таблица DBF"));
+    const quint64 count = quint64(b[4]) | quint64(b[5]) << 8 | quint64(b[6]) << 16 | quint64(b[7]) << 24;
+    const quint64 headerLength = quint64(b[8]) | quint64(b[9]) << 8;
+    const quint64 recordLength = quint64(b[10]) | quint64(b[11]) << 8;
+    if (headerLength < 33 || recordLength == 0)
+        unreadable(path, QStringLiteral("это не таблица DBF"));
+    const quint64 size = quint64(file.size());
+    if (headerLength + count * recordLength > size)
+        unreadable(path, QStringLiteral("в заголовке %1 записей, а файл вмещает %2")
+                             .arg(count)
+                             .arg(size > headerLength ? (size - headerLength) / recordLength : 0));
 }
 
 TImportTable ReadDbfRows(const QString &path)
 {
+    checkExists(path);
+    checkDbfHeader(path);
     DBFHandle dbf = DBFOpen(QFile::encodeName(path).constData(), "rb");
     if (!dbf)
         unreadable(path, QStringLiteral("это не таблица DBF"));
@@ -245,21 +500,23 @@ TImportTable ReadDbfRows(const QString &path)
         table.fieldNames << QString::fromLatin1(name).trimmed().toUpper();
     }
     for (int r = 0; r < records; ++r) {
-        if (DBFIsRecordDeleted(dbf, r))
-            continue;
         QStringList cells;
         for (int f = 0; f < fields; ++f) {
-            const char *raw = DBFIsAttributeNULL(dbf, r, f) ? "" : DBFReadStringAttribute(dbf, r, f);
-            cells << QString(decode(QByteArray(raw ? raw : ""))).trimmed();
+            // the library gives no text for a record it could not read
+            const char *raw = DBFReadStringAttribute(dbf, r, f);
+            if (!raw)
+                unreadable(path, QStringLiteral("запись %1 не читается").arg(r + 1));
+            cells << (DBFIsAttributeNULL(dbf, r, f) ? QString() : QString(decode(QByteArray(raw))).trimmed());
         }
-        table.rows << cells;
+        if (!DBFIsRecordDeleted(dbf, r))
+            table.rows << cells;
     }
     return table;
 }
 
-TImportTable ReadSpreadsheetRows(const QString &path)
+TImportTable ReadSpreadsheetRows(const QString &path, int maxColumn)
 {
     if (QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
-        return ReadXlsRows(path);
-    return ReadXlsxRows(path);
+        return ReadXlsRows(path, maxColumn);
+    return ReadXlsxRows(path, maxColumn);
 }

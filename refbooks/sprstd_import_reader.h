@@ -2,30 +2,47 @@
 // definitions.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// The cells of a file: for a spreadsheet the first sheet's rows from sheet row 1 (cell c of
-// row r at rows[r - 1][c - 1], missing cells empty); for a table its records, with the field
-// names (upper case) beside them.
+// The cells of a file: for a spreadsheet the filled cells of the first sheet, held sparsely by
+// row and column; for a table its records, with the field names (upper case) beside them.
 struct TImportTable
 {
     QStringList fieldNames;
     QList<QStringList> rows;
+    QHash<quint64, QString> cells;
+    // The highest sheet row holding a filled cell.
+    int lastRow = 0;
 
     // The cell of a sheet row and column (both from 1); empty outside the read area.
     QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
     // The value of a record's field (named without regard to case); empty when none.
     QString field(int record, const QString &name) const;
 };
 
+// The limits of a sheet: a cell reference past them is refused.
+constexpr int kSheetMaxRows = 1048576;
+constexpr int kSheetMaxColumns = 16384;
+
 // Each fails with EFWError "Не удалось прочитать файл <path>: <reason>" when the file cannot
-// be read as its kind, and reads nothing then.
-TImportTable ReadXlsxRows(const QString &path);
-TImportTable ReadXlsRows(const QString &path);
+// be read as its kind (a missing file says so), and reads nothing then. A sheet reader keeps
+// only the columns up to `maxColumn` (0: every column); a reference that does not parse or lies
+// past the sheet's limits fails the file.
+TImportTable ReadXlsxRows(const QString &path, int maxColumn = 0);
+// Read in a short-lived child process, so that a workbook that breaks the reading library
+// fails with a message instead of taking the client down.
+TImportTable ReadXlsRows(const QString &path, int maxColumn = 0);
+// Called in that child before the workbook is opened (the tests make it break there as the
+// library would); none by default. Returns the one it replaces.
+using TXlsReadingProbe = void (*)();
+TXlsReadingProbe SetXlsReadingProbe(TXlsReadingProbe probe);
 // Texts are converted from the table's code page (its language driver, Windows Cyrillic when
-// it names none).
+// it names none). A header whose records the file cannot hold, or a record that cannot be
+// read, fails the file.
 TImportTable ReadDbfRows(const QString &path);
 // .xls by FreeXL, anything else as .xlsx.
-TImportTable ReadSpreadsheetRows(const QString &path);
+TImportTable ReadSpreadsheetRows(const QString &path, int maxColumn = 0);

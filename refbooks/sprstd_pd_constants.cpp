@@ -9,6 +9,7 @@
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_secrets.h>
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_ids.h>
 
 #include "sprstd_constants.h"
 
@@ -21,16 +22,24 @@ bool isUnset(const QString &value)
 
 // A key or value the columns cannot hold would be cut by the database layer: the key could not
 // be found again and every write would add a row.
-void checkFits(const QString &key, const QString &stored)
+// An encoded value names the limit of the text it stores, not that of the column.
+void checkFits(const QString &key, const QString &stored, bool encoded)
 {
     if (key.size() > ConstantsKodSize)
         throw EFWError(QStringLiteral("Имя настройки %1 длиннее %2 символов: настройка не сохранена.")
                            .arg(key)
                            .arg(ConstantsKodSize));
+    const TConstantsEncoding &enc = ConstantsEncoding();
     if (stored.size() > ConstantsValueSize)
         throw EFWError(QStringLiteral("Значение настройки %1 длиннее %2 символов: настройка не сохранена.")
                            .arg(key)
-                           .arg(ConstantsValueSize));
+                           .arg(encoded && enc.plainLimit ? enc.plainLimit(ConstantsValueSize) : ConstantsValueSize));
+}
+
+// What binds an encoded value to its row.
+QString rowContext(const QString &key, TObjectID userId)
+{
+    return key + QLatin1Char('\n') + (userId.isNull() ? QString() : IDToStr(userId));
 }
 } // namespace
 
@@ -116,7 +125,7 @@ QString TpdConstantsList::ReadValue(const QString &key, int indication) const
         return QString();
     const TConstantsEncoding &enc = ConstantsEncoding();
     if (row->IsEncoded() == 1 && enc.isEncodedKey && enc.decode && enc.isEncodedKey(key))
-        return enc.decode(row->Value());
+        return enc.decode(row->Value(), rowContext(key, m_userId));
     return row->Value();
 }
 
@@ -124,8 +133,8 @@ void TpdConstantsList::WriteValue(const QString &key, const QString &value, int 
 {
     const TConstantsEncoding &enc = ConstantsEncoding();
     const bool encoded = enc.isEncodedKey && enc.encode && enc.isEncodedKey(key);
-    const QString stored = encoded && !isUnset(value) ? enc.encode(value) : value;
-    checkFits(key, stored);
+    const QString stored = encoded && !isUnset(value) ? enc.encode(value, rowContext(key, m_userId)) : value;
+    checkFits(key, stored, encoded);
     TpdConstants *row = find(key, indication);
     if (row) {
         if (!isUnset(value)) {
@@ -216,10 +225,11 @@ void RegisterConstantsClasses()
             else
                 SetConstValue(s, key, value);
         };
-        ConstantsEncoding().encode = [](const QString &v) { return EncryptSecret(v); };
-        ConstantsEncoding().decode = [](const QString &v) {
-            return IsEncryptedSecret(v) ? DecryptSecret(v) : DecodeText(v);
+        ConstantsEncoding().encode = [](const QString &v, const QString &context) { return EncryptSecret(v, context); };
+        ConstantsEncoding().decode = [](const QString &v, const QString &context) {
+            return IsEncryptedSecret(v) ? DecryptSecret(v, context) : DecodeText(v);
         };
+        ConstantsEncoding().plainLimit = [](int storedChars) { return SecretPlainLimit(storedChars); };
         return true;
     }();
     Q_UNUSED(done);

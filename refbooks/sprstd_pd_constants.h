@@ -86,12 +86,15 @@ public:
 // report framework) tells which keys are encoded (they hold passwords); the values are kept
 // encrypted in the secrets store, and an older value in the common routines' reversible text
 // encoding is still read and is encrypted when it is written next. Without a description list
-// nothing is encoded or decoded.
+// nothing is encoded or decoded. The context names the row (its key and user), so that a value
+// copied into another row does not read there.
 struct TConstantsEncoding
 {
     std::function<bool(const QString &key)> isEncodedKey;
-    std::function<QString(const QString &)> encode;
-    std::function<QString(const QString &)> decode;
+    std::function<QString(const QString &value, const QString &context)> encode;
+    std::function<QString(const QString &value, const QString &context)> decode;
+    // The longest value whose stored form fits the column (none: the column's size).
+    std::function<int(int storedChars)> plainLimit;
 };
 TConstantsEncoding &ConstantsEncoding();
 

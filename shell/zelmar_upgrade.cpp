@@ -287,14 +287,19 @@ QString TZelmarUpgrade::DescriptorName(const TDMSession *session)
     return QString();
 }
 
-QByteArray TZelmarUpgrade::fetch(const QString &url) const
+QByteArray TZelmarUpgrade::fetch(const QString &url, bool descriptor) const
 {
     if (url.trimmed().isEmpty())
         throw EFWError(QStringLiteral("Не задан адрес обновлений"));
+    TWebLimits limits;
+    limits.SameHost = true;
+    limits.MaxBody = descriptor ? 64 * 1024 : 16 * 1024 * 1024;
+    if (Automatic)
+        limits.TotalSeconds = 10;
     TWebReply reply;
     {
         const TUpgradeProxyScope proxy(m_settings.proxy, url);
-        reply = WebGet(url);
+        reply = WebGet(url, limits);
     }
     if (!reply.Answered)
         throw EFWError(QStringLiteral("Ошибка загрузки ") + ShownUrl(url) + QStringLiteral(": ") + reply.ErrorText);
@@ -311,7 +316,7 @@ bool TZelmarUpgrade::CheckDatabase(TDMSession *session)
     auto *sql = qobject_cast<TSQLSession *>(session);
     if (base.isEmpty() || descriptorName.isEmpty() || !sql)
         return false;
-    const QByteArray reply = fetch(base + descriptorName);
+    const QByteArray reply = fetch(base + descriptorName, true);
     if (reply.trimmed().isEmpty())
         return false;
     const TUpgradeDescriptor descriptor = TUpgradeDescriptor::Parse(reply);
@@ -334,7 +339,7 @@ bool TZelmarUpgrade::CheckDatabase(TDMSession *session)
         script.name = descriptor.Value(QStringLiteral("#url") + QString::number(n));
         if (script.name.isEmpty())
             continue;
-        script.bytes = fetch(base + script.name);
+        script.bytes = fetch(base + script.name, false);
         if (script.bytes.isEmpty())
             continue;
         script.checksumOk = upgradeChecksumMatches(descriptor, n, script.bytes);
@@ -391,7 +396,7 @@ bool TZelmarUpgrade::CheckProgram(bool quiet)
     if (!m_settings.ProgramUpdateEnabled())
         return false;
     const QString url = m_settings.appUrl;
-    const TUpgradeDescriptor descriptor = TUpgradeDescriptor::Parse(fetch(url));
+    const TUpgradeDescriptor descriptor = TUpgradeDescriptor::Parse(fetch(url, true));
     const QString newer = descriptor.Value(QStringLiteral("#version"));
     if (UpgradeVersionNumber(newer) <= UpgradeVersionNumber(Version + Build)) {
         if (!quiet)
@@ -418,7 +423,7 @@ bool TZelmarUpgrade::CheckReports(TDMSession *session, bool quiet)
     const QString url = m_settings.repUrl;
     const TObjectID user = ConstantsCurrentUserID();
     const QString current = GetUserConstValue(session, QStringLiteral("REPORTS_VERSION"), user);
-    const TUpgradeDescriptor descriptor = TUpgradeDescriptor::Parse(fetch(url));
+    const TUpgradeDescriptor descriptor = TUpgradeDescriptor::Parse(fetch(url, true));
     const QString newer = descriptor.Value(QStringLiteral("#version"));
     if (descriptor.IsEmpty() || UpgradeVersionNumber(newer) <= UpgradeVersionNumber(current)) {
         if (!quiet)
@@ -456,7 +461,7 @@ bool TZelmarUpgrade::CheckReports(TDMSession *session, bool quiet)
         return false;
 
     for (TReportFile &file : files) {
-        file.bytes = fetch(file.address);
+        file.bytes = fetch(file.address, false);
         if (!upgradeChecksumMatches(descriptor, file.number, file.bytes))
             throw EFWError(QStringLiteral("Контрольная сумма файла ") + file.name + QStringLiteral(" не совпадает"));
     }
@@ -527,13 +532,18 @@ bool &UpgradeAutoChecksPending()
 
 void CheckDatabaseUpdateAfterLogin()
 {
-    RunGuarded([] { TZelmarUpgrade().CheckDatabase(MainSession()); });
+    auto automatic = [] {
+        TZelmarUpgrade upgrade;
+        upgrade.Automatic = true;
+        return upgrade;
+    };
+    RunGuarded([&] { automatic().CheckDatabase(MainSession()); });
     if (!UpgradeAutoChecksPending())
         return;
     UpgradeAutoChecksPending() = false;
     const TUpgradeSettings &settings = UpgradeSettings();
     if (settings.appAutoCheck)
-        RunGuarded([] { TZelmarUpgrade().CheckProgram(true); });
+        RunGuarded([&] { automatic().CheckProgram(true); });
     if (settings.repAutoCheck)
-        RunGuarded([] { TZelmarUpgrade().CheckReports(MainSession(), true); });
+        RunGuarded([&] { automatic().CheckReports(MainSession(), true); });
 }

@@ -64,8 +64,14 @@ public:
     // for a kind without database updates.
     static QString DescriptorName(const TDMSession *session);
 
+    // Set for the checks that run by themselves after a login: each fetch then ends within a
+    // short total time (10 s) instead of the web requests' usual one.
+    bool Automatic = false;
+
 private:
-    QByteArray fetch(const QString &url) const;
+    // A descriptor (at most 64 KB) or a file it names (at most 16 MB), never through a
+    // redirect to another host.
+    QByteArray fetch(const QString &url, bool descriptor) const;
 
     TUpgradeSettings m_settings;
 };

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -81,9 +82,27 @@ void FakeHttpServer::onData(QTcpSocket *socket)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
     for (const auto &[name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+    if (!reply.omitLength)
+        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    if (reply.trickleMs <= 0) {
+        socket->write(out + reply.body);
+        socket->disconnectFromHost();
+        return;
+    }
     socket->write(out);
-    socket->disconnectFromHost();
+    auto *timer = new QTimer(socket);
+    auto left = std::make_shared<QByteArray>(reply.body);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, left] {
+        if (left->isEmpty()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(left->left(1));
+        left->remove(0, 1);
+    });
+    timer->start(reply.trickleMs);
 }
 
 FakeSoapService::FakeSoapService(const QString &ns, Handler handler)

@@ -32,6 +32,8 @@ struct FakeHttpReply
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     bool stall = false; // never answer, keep the connection open
+    int trickleMs = 0; // send the body a byte at a time, one every trickleMs
+    bool omitLength = false; // no Content-Length: the body ends when the connection closes
 };
 
 class FakeHttpServer : public QObject

@@ -9,7 +9,8 @@
 
 namespace zelmar::testing {
 
-FakeSmtpServer::FakeSmtpServer()
+FakeSmtpServer::FakeSmtpServer(bool offerAuth)
+    : m_offerAuth(offerAuth)
 {
     m_listen = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -49,6 +50,7 @@ void FakeSmtpServer::serve()
     say("220 fake ESMTP\r\n");
     std::string buf;
     bool data = false;
+    bool credentials = false; // AUTH PLAIN without its initial response: the next line has them
     char chunk[4096];
     for (;;) {
         const ssize_t n = read(c, chunk, sizeof chunk);
@@ -72,8 +74,17 @@ void FakeSmtpServer::serve()
                 break;
             const std::string line = buf.substr(0, eol);
             buf.erase(0, eol + 2);
-            if (line.rfind("EHLO", 0) == 0)
-                say("250 fake\r\n");
+            if (credentials) {
+                credentials = false;
+                say("235 accepted\r\n");
+            } else if (line.rfind("EHLO", 0) == 0)
+                say(m_offerAuth ? "250-fake\r\n250 AUTH PLAIN\r\n" : "250 fake\r\n");
+            else if (line.rfind("AUTH PLAIN ", 0) == 0)
+                say("235 accepted\r\n");
+            else if (line.rfind("AUTH", 0) == 0) {
+                credentials = true;
+                say("334 \r\n");
+            }
             else if (line.rfind("DATA", 0) == 0) {
                 data = true;
                 say("354 go on\r\n");

@@ -10,7 +10,8 @@ namespace zelmar::testing {
 class FakeSmtpServer
 {
 public:
-    FakeSmtpServer();
+    // offerAuth: EHLO names AUTH PLAIN (never STARTTLS), and AUTH is accepted
+    explicit FakeSmtpServer(bool offerAuth = false);
     ~FakeSmtpServer();
     FakeSmtpServer(const FakeSmtpServer &) = delete;
     FakeSmtpServer &operator=(const FakeSmtpServer &) = delete;
@@ -27,6 +28,7 @@ private:
     std::thread m_thread;
     std::string m_log;
     int m_messages = 0;
+    bool m_offerAuth = false;
 };
 
 } // namespace zelmar::testing

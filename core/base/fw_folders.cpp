@@ -6,7 +6,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSaveFile>
 #include <QStringList>
+
+#include <cerrno>
 
 namespace {
 QString &folderOverride()
@@ -51,4 +54,16 @@ QString EnsureSubFolder(const QString &parent, const QString &name)
     if (!IsPlainFolderName(name) || (!QDir(local).exists() && !QDir().mkdir(local)))
         throw EFWError(QStringLiteral("Невозможно создать директорию ") + folder);
     return folder;
+}
+
+void WriteFileWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    // the reason is the system's, taken at the step that failed: the device keeps none of its
+    // own for a failed write ("Unknown error")
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+        const QString reason = errno != 0 ? qt_error_string(errno) : file.errorString();
+        throw EFWError(QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(": ") + reason);
+    }
 }

@@ -19,3 +19,8 @@ void AppendProgramLog(const QString &fileName, const QStringList &lines);
 QString EnsureSubFolder(const QString &parent, const QString &name);
 // Whether a name is one plain folder level in the sense of EnsureSubFolder.
 bool IsPlainFolderName(const QString &name);
+
+// Writes the file whole: under a temporary name beside it, which replaces the file only when
+// every byte is on disk, so that a full disk or a failed write leaves the old file as it was.
+// A failure raises EFWError "Не удалось записать файл <path>: <reason>".
+void WriteFileWhole(const QString &path, const QByteArray &bytes);

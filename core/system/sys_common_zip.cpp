@@ -202,9 +202,16 @@ QString safeItemPath(const QString &stored)
     return name;
 }
 
-// Extracts the current item of the archive into the file; false when the data is wrong.
+[[noreturn]] void tooLarge(const QString &archive, qint64 limit)
+{
+    throw EFWError(QStringLiteral("Архив ") + archive + QStringLiteral(" распаковывается больше чем в ")
+        + QString::number(limit / (1024 * 1024)) + QStringLiteral(" МБ"));
+}
+
+// Extracts the current item of the archive into the file; false when the data is wrong. More
+// than `allowed` bytes (when positive) fail with the archive's limit.
 bool extractItem(QuaZip &zip, const QuaZipFileInfo64 &info, const QString &path,
-    const QByteArray &password, THelper &helper, int position)
+    const QByteArray &password, THelper &helper, int position, qint64 allowed, qint64 limit)
 {
     const QString action = zipActionText(info.method);
     helper.Report(action, 0, position);
@@ -231,6 +238,11 @@ bool extractItem(QuaZip &zip, const QuaZipFileInfo64 &info, const QString &path,
             throw EFWError(QStringLiteral("Не могу записать файл ") + path);
         }
         done += chunk.size();
+        if (limit > 0 && done > allowed) {
+            in.close();
+            out.cancelWriting();
+            tooLarge(zip.getZipName(), limit);
+        }
         helper.Report(action, percentOf(done, total), position);
     }
     in.close();
@@ -295,8 +307,8 @@ void ZipFileList(const QString &archive, const QStringList &files, const QString
     writeArchive(archive, items, password);
 }
 
-QString UnzipFiles(
-    const QString &archive, const QString &folder, const QString &mask, const QString &password)
+QString UnzipFiles(const QString &archive, const QString &folder, const QString &mask,
+    const QString &password, qint64 limit)
 {
     if (!QFileInfo::exists(archive))
         return QString();
@@ -308,43 +320,61 @@ QString UnzipFiles(
     if (zip.getZipError() != UNZ_OK)
         throw EFWError(QStringLiteral("Не могу прочитать архив ") + archive);
     QStringList names;
+    quint64 declared = 0;
     for (const QuaZipFileInfo64 &info : infos) {
         if (safeItemPath(info.name).isEmpty())
             throw EFWError(QStringLiteral("Недопустимое имя файла в архиве ") + archive
                 + QStringLiteral(": ") + info.name);
         names << info.name;
+        if (ZipMaskMatches(info.name, mask)) {
+            declared += info.uncompressedSize;
+            if (limit > 0 && (info.uncompressedSize > quint64(limit) || declared > quint64(limit)))
+                tooLarge(archive, limit);
+        }
     }
     const QDir target(folder);
     const QString root = QDir::cleanPath(target.absolutePath()) + QLatin1Char('/');
     const QByteArray secret = passwordBytes(password);
     int position = 0;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++position) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
+    qint64 unpacked = 0;
+    // the files this call makes, removed again when it fails
+    QStringList made;
+    try {
+        for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile(), ++position) {
+            QuaZipFileInfo64 info;
+            if (!zip.getCurrentFileInfo(&info))
+                throw EFWError(QStringLiteral("Не могу прочитать архив ") + archive);
+            if (!ZipMaskMatches(info.name, mask))
+                continue;
+            const QString relative = safeItemPath(info.name);
+            const QString path = QDir::cleanPath(root + relative);
+            if (!path.startsWith(root))
+                throw EFWError(QStringLiteral("Недопустимое имя файла в архиве ") + archive
+                    + QStringLiteral(": ") + info.name);
+            if (relative.endsWith(QLatin1Char('/'))) {
+                if (!QDir().mkpath(path))
+                    throw EFWError(QStringLiteral("Не могу создать каталог ") + path);
+                continue;
+            }
+            if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+                throw EFWError(
+                    QStringLiteral("Не могу создать каталог ") + QFileInfo(path).absolutePath());
+            if (!QFileInfo::exists(path))
+                made << path;
+            if (!extractItem(zip, info, path, secret, helper, position, limit - unpacked, limit)) {
+                if (info.isEncrypted())
+                    throw EFWError(QStringLiteral("Неверный пароль архива ") + archive);
+                throw EFWError(QStringLiteral("Ошибка при извлечении ") + info.name
+                    + QStringLiteral(" из архива ") + archive);
+            }
+            unpacked += QFileInfo(path).size();
+        }
+        if (zip.getZipError() != UNZ_OK)
             throw EFWError(QStringLiteral("Не могу прочитать архив ") + archive);
-        if (!ZipMaskMatches(info.name, mask))
-            continue;
-        const QString relative = safeItemPath(info.name);
-        const QString path = QDir::cleanPath(root + relative);
-        if (!path.startsWith(root))
-            throw EFWError(QStringLiteral("Недопустимое имя файла в архиве ") + archive
-                + QStringLiteral(": ") + info.name);
-        if (relative.endsWith(QLatin1Char('/'))) {
-            if (!QDir().mkpath(path))
-                throw EFWError(QStringLiteral("Не могу создать каталог ") + path);
-            continue;
-        }
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-            throw EFWError(
-                QStringLiteral("Не могу создать каталог ") + QFileInfo(path).absolutePath());
-        if (!extractItem(zip, info, path, secret, helper, position)) {
-            if (info.isEncrypted())
-                throw EFWError(QStringLiteral("Неверный пароль архива ") + archive);
-            throw EFWError(QStringLiteral("Ошибка при извлечении ") + info.name
-                + QStringLiteral(" из архива ") + archive);
-        }
+    } catch (...) {
+        for (const QString &path : made)
+            QFile::remove(path);
+        throw;
     }
-    if (zip.getZipError() != UNZ_OK)
-        throw EFWError(QStringLiteral("Не могу прочитать архив ") + archive);
     return names.join(QLatin1Char(','));
 }

@@ -13,11 +13,13 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 const QLatin1String Prefix("enc1:");
+const QLatin1String BoundPrefix("enc2:");
 const QLatin1String KeyFileName("zelmar3x.key");
 const QLatin1String KeyEntry("Secrets/Key");
 constexpr int KeySize = 32;
@@ -134,10 +136,15 @@ QString SecretsKeyFile()
 
 bool IsEncryptedSecret(const QString &stored)
 {
-    return stored.startsWith(Prefix);
+    return stored.startsWith(Prefix) || stored.startsWith(BoundPrefix);
 }
 
-QString EncryptSecret(const QString &plain)
+int SecretPlainLimit(int storedChars)
+{
+    return std::max(0, (storedChars - int(Prefix.size())) / 4 * 3 - NonceSize - TagSize);
+}
+
+QString EncryptSecret(const QString &plain, const QString &context)
 {
     if (plain.isEmpty())
         return QString();
@@ -150,16 +157,19 @@ QString EncryptSecret(const QString &plain)
     CipherContext ctx = newContext();
     int length = 0;
     int tail = 0;
+    int aadLength = 0;
+    const QByteArray aad = context.toUtf8();
     unsigned char *cipher = bytes(out) + NonceSize;
     if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key.bytes), bytes(out)) != 1
+        || (!aad.isEmpty() && EVP_EncryptUpdate(ctx.get(), nullptr, &aadLength, bytes(aad), int(aad.size())) != 1)
         || EVP_EncryptUpdate(ctx.get(), cipher, &length, bytes(text), int(text.size())) != 1
         || EVP_EncryptFinal_ex(ctx.get(), cipher + length, &tail) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TagSize, cipher + length + tail) != 1)
         throw EFWError(QStringLiteral("Не удалось зашифровать секрет. Секрет не сохранён."));
-    return Prefix + QString::fromLatin1(out.toBase64());
+    return (aad.isEmpty() ? Prefix : BoundPrefix) + QString::fromLatin1(out.toBase64());
 }
 
-QString DecryptSecret(const QString &stored)
+QString DecryptSecret(const QString &stored, const QString &context)
 {
     if (!IsEncryptedSecret(stored))
         return stored;
@@ -175,6 +185,11 @@ QString DecryptSecret(const QString &stored)
     if (!decoded || decoded.decoded.size() < NonceSize + TagSize)
         throw fail();
     const QByteArray &in = decoded.decoded;
+    // an older unbound value is read without the context; a bound one needs it
+    const QByteArray aad = stored.startsWith(BoundPrefix) ? context.toUtf8() : QByteArray();
+    if (stored.startsWith(BoundPrefix) && aad.isEmpty())
+        throw fail();
+    int aadLength = 0;
     const int cipherSize = int(in.size()) - NonceSize - TagSize;
     QByteArray text(cipherSize, '\0');
     QByteArray tag = in.right(TagSize);
@@ -182,6 +197,7 @@ QString DecryptSecret(const QString &stored)
     int length = 0;
     int tail = 0;
     if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytes(key.bytes), bytes(in)) != 1
+        || (!aad.isEmpty() && EVP_DecryptUpdate(ctx.get(), nullptr, &aadLength, bytes(aad), int(aad.size())) != 1)
         || EVP_DecryptUpdate(ctx.get(), bytes(text), &length, bytes(in) + NonceSize, cipherSize) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TagSize, tag.data()) != 1
         || EVP_DecryptFinal_ex(ctx.get(), bytes(text) + length, &tail) != 1)

@@ -12,10 +12,14 @@ void SetSecretsKeyFolder(const QString &folder);
 QString SecretsKeyFile();
 
 // The stored form of a secret: "enc1:" followed by base64 of nonce (12 bytes), ciphertext and
-// tag (16 bytes) of AES-256-GCM over the text in UTF-8, with a fresh nonce each time. An empty
-// text stays empty. When the key file cannot be made or read this fails with a message naming
-// the file, and nothing is given back to be stored in the clear.
-QString EncryptSecret(const QString &plain);
+// tag (16 bytes) of AES-256-GCM over the text in UTF-8, with a fresh nonce each time. A value
+// bound to its place (a context such as the setting's key and user) is "enc2:" with the context
+// as the cipher's associated data, so that it reads back only in that place. An empty text
+// stays empty. When the key file cannot be made or read this fails with a message naming the
+// file, and nothing is given back to be stored in the clear.
+QString EncryptSecret(const QString &plain, const QString &context = QString());
+// The longest text (UTF-8 bytes) whose stored form fits in that many characters.
+int SecretPlainLimit(int storedChars);
 
 // Whether a stored value is in the encrypted form.
 bool IsEncryptedSecret(const QString &stored);
@@ -25,4 +29,6 @@ bool IsEncryptedSecret(const QString &stored);
 // next save encrypts it. A value that was changed, or that was made under another key, fails
 // with "Не удалось расшифровать секрет: значение повреждено или ключ шифрования другой (<file>)";
 // a missing key file fails too.
-QString DecryptSecret(const QString &stored);
+// A bound value read with another context (a value copied from another row) fails the same
+// way; an unbound "enc1:" value of an older program is read without one.
+QString DecryptSecret(const QString &stored, const QString &context = QString());

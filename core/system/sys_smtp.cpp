@@ -73,8 +73,9 @@ void SmtpSendMail(const TSmtpSettings &s, const TMailMessage &m)
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     }
-    if (s.startTls)
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    // TLS whenever the server offers it; demanded when a password would otherwise go in the clear
+    const bool tlsRequired = s.startTls || (!s.ssl && !s.user.isEmpty() && !s.allowPlainAuth);
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(c, CURLOPT_TIMEOUT, long(s.timeoutSeconds));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     const QByteArray from = '<' + oneLine(s.from).toUtf8() + '>';
@@ -111,6 +112,8 @@ void SmtpSendMail(const TSmtpSettings &s, const TMailMessage &m)
     char error[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     const CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_USE_SSL_FAILED && !s.startTls)
+        fail(QStringLiteral("сервер не предлагает TLS, а пароль по открытому соединению не отправляется"));
     if (rc != CURLE_OK)
         fail(QString::fromUtf8(error[0] ? error : curl_easy_strerror(rc)));
 }

@@ -16,6 +16,9 @@ struct TSmtpSettings
     QString password;
     bool ssl = false;      // SMTPS from the first byte ("smtps://")
     bool startTls = false; // STARTTLS required on a plain connection
+    // Otherwise a plain connection turns to TLS whenever the server offers it, and a password
+    // goes only over TLS unless this allows it to go in the clear.
+    bool allowPlainAuth = false;
     QString from;
     int timeoutSeconds = 30;
 };
@@ -36,5 +39,6 @@ struct TMailMessage
 };
 
 // Sends the message: a plain UTF-8 text part and each attachment as a base64 part. Fails with
-// "Ошибка отправки почты: " and libcurl's reason (or the server's answer).
+// "Ошибка отправки почты: " and libcurl's reason (or the server's answer); a password that
+// would go in the clear is not sent, with a reason that says so.
 void SmtpSendMail(const TSmtpSettings &settings, const TMailMessage &message);

@@ -5,6 +5,7 @@
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_secrets.h>
 #include <core/system/sys_smtp.h>
+#include <refbooks/sprstd_constants.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +56,9 @@ TSmtpSettings FlowMailSmtpSettings(const TpdFlowMailExport &mail)
     s.password = mail.Password();
     s.user = mail.Password().isEmpty() ? QString() : (mail.Login().isEmpty() ? mail.FromMail() : mail.Login());
     s.from = mail.FromMail();
+    // the global setting MAIL_PLAIN_AUTH = 1 lets the password go over a server without TLS
+    if (TDMSession *session = mail.GetSession())
+        s.allowPlainAuth = GetConstValue(session, QStringLiteral("MAIL_PLAIN_AUTH")).trimmed() == QLatin1String("1");
     if (mail.TimeOut() > 0)
         s.timeoutSeconds = mail.TimeOut();
     return s;

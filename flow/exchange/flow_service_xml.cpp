@@ -15,18 +15,16 @@
 #include <core/system/sys_common.h>
 #include <core/system/sys_common_zip.h>
 #include <core/system/sys_pd_user_group.h>
+#include <core/system/sys_web_fetch.h>
 #include <refbooks/sprstd_constants.h>
 
 #include <QDateTime>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -91,24 +89,14 @@ private:
             w.writeEndElement();
             w.writeEndDocument();
         }
-        QNetworkAccessManager manager;
-        manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-        QNetworkRequest request {QUrl(m_url)};
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml; charset=utf-8"));
-        request.setRawHeader("SOAPAction", '"' + (ns + QLatin1Char('/') + operation).toUtf8() + '"');
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        const int msecs = qMax(1, ServiceXmlTimeoutSeconds()) * 1000;
-        request.setTransferTimeout(msecs);
-        std::unique_ptr<QNetworkReply> reply(manager.post(request, envelope));
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-        guard.start(msecs + 500);
-        if (!reply->isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+        TWebLimits limits;
+        limits.TotalSeconds = qMax(1, ServiceXmlTimeoutSeconds());
+        limits.MaxBody = ServiceXmlReplyLimitBytes();
+        const TWebReply reply = WebPostWithHeaders(m_url, envelope,
+            {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8")},
+                {QByteArrayLiteral("SOAPAction"), '"' + (ns + QLatin1Char('/') + operation).toUtf8() + '"'}},
+            limits);
+        const QByteArray &body = reply.Body;
         QMap<QString, QString> out;
         QString fault;
         bool answered = false;
@@ -141,9 +129,9 @@ private:
         }
         if (!fault.isEmpty())
             throw EFWError(QStringLiteral("Ошибка Web-сервиса ") + shownUrl() + QStringLiteral(": ") + fault);
-        if (reply->error() != QNetworkReply::NoError)
+        if (!reply.Ok())
             throw EFWError(QStringLiteral("Ошибка обращения к Web-сервису ") + shownUrl() + QStringLiteral(": ")
-                + reply->errorString());
+                + (reply.Answered ? QStringLiteral("HTTP ") + QString::number(reply.Status) : reply.ErrorText));
         if (!answered)
             throw EFWError(QStringLiteral("Ошибка Web-сервиса ") + shownUrl() + QStringLiteral(": нет ответа ")
                 + responseName);
@@ -208,6 +196,18 @@ int &ServiceXmlTimeoutSeconds()
 {
     static int seconds = 60;
     return seconds;
+}
+
+qint64 &ServiceXmlReplyLimitBytes()
+{
+    static qint64 bytes = 256 * 1024 * 1024;
+    return bytes;
+}
+
+qint64 &ServiceXmlUnpackLimitBytes()
+{
+    static qint64 bytes = 512 * 1024 * 1024;
+    return bytes;
 }
 
 std::unique_ptr<ServiceXmlData> GetServiceXmlData(const QString &url)
@@ -442,13 +442,17 @@ int LoadObjectFromXml(const QString &url, const QString &path, const QString &, 
             QString roundArchive;
             if (!data.isEmpty()) {
                 received = true;
+                // the number names the archive's file: letters and digits only
+                static const QRegularExpression plainNumber(QStringLiteral("^[A-Za-z0-9]+$"));
+                if (!plainNumber.match(number).hasMatch())
+                    throw EFWError(QStringLiteral("Недопустимый номер передачи \"") + number + QLatin1Char('"'));
                 roundArchive = archiveFolder + QStringLiteral("xml_") + number + QStringLiteral(".zip");
-                QFile out(roundArchive);
-                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    throw EFWError(QStringLiteral("Ошибка записи файла ") + roundArchive);
-                out.write(Base64DecodeStr(data));
-                out.close();
-                UnzipFiles(roundArchive, work, QStringLiteral("*.xml"), key);
+                const QByteArray bytes = Base64DecodeStr(data);
+                QSaveFile out(roundArchive);
+                if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+                    throw EFWError(QStringLiteral("Ошибка записи файла ") + roundArchive + QStringLiteral(": ")
+                        + out.errorString());
+                UnzipFiles(roundArchive, work, QStringLiteral("*.xml"), key, ServiceXmlUnpackLimitBytes());
                 const QString moment = QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
                 const QStringList unpacked = serviceXmlFiles(work);
                 for (int i = 0; i < unpacked.size(); ++i) {

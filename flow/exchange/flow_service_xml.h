@@ -38,6 +38,11 @@ TServiceCredentials ServiceCredentialsOfUser(TDMSession *session);
 QString &ServiceXmlNamespace();
 // Seconds a call may wait for the service (60 unless changed).
 int &ServiceXmlTimeoutSeconds();
+// The largest reply body a call reads (256 MB unless changed): a larger one fails the call.
+qint64 &ServiceXmlReplyLimitBytes();
+// The most a received archive may unpack to, per file and in total (512 MB unless changed):
+// a larger one is refused and not confirmed to the service.
+qint64 &ServiceXmlUnpackLimitBytes();
 
 // A SOAP 1.1 client (document style, UTF-8) of the service at the address.
 std::unique_ptr<ServiceXmlData> GetServiceXmlData(const QString &url);

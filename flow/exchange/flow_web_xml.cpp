@@ -5,6 +5,7 @@
 #include "../scheduled/flow_update_procs.h"
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_folders.h>
 #include <core/base/fw_tray.h>
 #include <core/base/fw_types.h>
 #include <core/model/dmsession.h>
@@ -21,16 +22,11 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaType>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QTimer>
 #include <QUrl>
 
 #include <libxml/xmlsave.h>
@@ -47,66 +43,6 @@
 #include <memory>
 
 namespace {
-
-TWebReply webRequest(const QByteArray &verb, const QString &address, const QByteArray &body,
-    const QByteArray &contentType)
-{
-    TWebReply out;
-    const QUrl url(UrlWithScheme(address.trimmed()));
-    if (!url.isValid() || url.host().isEmpty()) {
-        out.ErrorText = QStringLiteral("Неверный адрес ") + ShownUrl(address);
-        return out;
-    }
-    QNetworkAccessManager manager;
-    manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    if (!contentType.isEmpty())
-        request.setRawHeader("Content-Type", contentType);
-    std::unique_ptr<QNetworkReply> reply(verb == "POST" ? manager.post(request, body) : manager.get(request));
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The connection must be made and the request sent within the connect time-out; the
-    // whole answer within the total one.
-    bool sent = false;
-    QObject::connect(reply.get(), &QNetworkReply::requestSent, &loop, [&sent] { sent = true; });
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&sent] { sent = true; });
-    QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, [&sent](qint64 bytes, qint64) {
-        if (bytes > 0)
-            sent = true;
-    });
-    // Which time-out ended the request, for its message.
-    QString timedOut;
-    const int connectSeconds = qMax(1, WebConnectTimeoutSeconds());
-    const int totalSeconds = qMax(1, WebTotalTimeoutSeconds());
-    QTimer connectGuard;
-    connectGuard.setSingleShot(true);
-    QObject::connect(&connectGuard, &QTimer::timeout, reply.get(), [&sent, &reply, &timedOut, connectSeconds] {
-        if (!sent) {
-            timedOut = QStringLiteral("нет соединения с сервером за %1 с").arg(connectSeconds);
-            reply->abort();
-        }
-    });
-    connectGuard.start(connectSeconds * 1000);
-    QTimer totalGuard;
-    totalGuard.setSingleShot(true);
-    QObject::connect(&totalGuard, &QTimer::timeout, reply.get(), [&reply, &timedOut, totalSeconds] {
-        timedOut = QStringLiteral("сервер не ответил за %1 с").arg(totalSeconds);
-        reply->abort();
-    });
-    totalGuard.start(totalSeconds * 1000);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // An answer cut off by the total time-out is no answer.
-    out.Answered = status.isValid() && timedOut.isEmpty();
-    out.Status = status.toInt();
-    out.Body = reply->isOpen() ? reply->readAll() : QByteArray();
-    if (!out.Answered)
-        out.ErrorText = timedOut.isEmpty() ? reply->errorString() : QStringLiteral("Время ожидания истекло: ") + timedOut;
-    return out;
-}
 
 // The text of a column value: dates as the system writes them, numbers with a point.
 QString rowValueText(const QVariant &value)
@@ -197,39 +133,12 @@ QString stampNow()
 
 } // namespace
 
-QString ShownUrl(const QString &url)
-{
-    return QUrl(url).toDisplayString(QUrl::RemoveUserInfo);
-}
-
 TDMSession *RoutineSecondSession()
 {
     TDMSession *session = SecondSession();
     if (!session)
         throw EFWError(QStringLiteral("Второй сеанс базы данных не открыт"));
     return session;
-}
-
-int &WebConnectTimeoutSeconds()
-{
-    static int seconds = 30;
-    return seconds;
-}
-
-int &WebTotalTimeoutSeconds()
-{
-    static int seconds = 120;
-    return seconds;
-}
-
-TWebReply WebGet(const QString &url)
-{
-    return webRequest("GET", url, QByteArray(), QByteArray());
-}
-
-TWebReply WebPost(const QString &url, const QByteArray &body, const QByteArray &contentType)
-{
-    return webRequest("POST", url, body, contentType);
 }
 
 QList<xmlNodePtr> XmlSelectNodes(xmlDocPtr doc, const QString &xpath)
@@ -571,10 +480,7 @@ int CreateXMLFileFromWeb(const QString &url, const QString &path, const QString 
         QStringLiteral(" Подготовлено с помощью программы Зелмар ") + MakerWebAddress(session));
     rows->Close();
     const QString xmlPath = NamedTextLocalPath(path + QStringLiteral(".xml"));
-    QFile file(xmlPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(PublicationXmlText(doc.get())) < 0)
-        throw EFWError(QStringLiteral("Ошибка записи файла ") + xmlPath);
-    file.close();
+    WriteFileWhole(xmlPath, PublicationXmlText(doc.get()));
 
     const QString update = path + QStringLiteral(".upd") + kind;
     if (!QFileInfo::exists(NamedTextLocalPath(update)))
@@ -764,7 +670,5 @@ void TransformXmlWithStyle(const QString &xmlPath, const QString &stylePath, con
         throw EFWError(QStringLiteral("Не удалось открыть файл ") + stylePath + QStringLiteral(": ")
                        + styleFile.errorString());
     const QByteArray text = transformDocument(source.get(), styleFile.readAll(), stylePath, xmlPath);
-    QFile out(outputPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size())
-        throw EFWError(QStringLiteral("Не удалось записать файл ") + outputPath);
+    WriteFileWhole(outputPath, text);
 }

@@ -4,6 +4,7 @@
 
 #include <core/base/fw_types.h>
 #include <core/base/fw_xml.h>
+#include <core/system/sys_web_fetch.h>
 
 #include <QByteArray>
 #include <QList>
@@ -14,29 +15,8 @@ class TFWScript;
 class TSDQuery;
 class TSDQueryModel;
 
-// The address as texts show it: without any user name or password it may carry.
-QString ShownUrl(const QString &url);
-
 // The second session, on which the scheduled routines run; raises when it is not open.
 TDMSession *RoutineSecondSession();
-
-// Seconds a web request may wait for its connection (30) and for the whole answer (120).
-int &WebConnectTimeoutSeconds();
-int &WebTotalTimeoutSeconds();
-
-// The outcome of one synchronous request: whether an HTTP answer came at all, its status and
-// body, and the transport's text when none came.
-struct TWebReply
-{
-    bool Answered = false;
-    int Status = 0;
-    QByteArray Body;
-    QString ErrorText;
-    bool Ok() const { return Answered && Status >= 200 && Status < 300; }
-};
-// GET and POST of an address ("http://" put in front when it names no scheme); never raise.
-TWebReply WebGet(const QString &url);
-TWebReply WebPost(const QString &url, const QByteArray &body, const QByteArray &contentType);
 
 // Every node the XPath expression selects, evaluated on the document (document order); a bad
 // expression raises "Неверный путь XML: ...".

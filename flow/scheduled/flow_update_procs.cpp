@@ -72,13 +72,6 @@ QString Base64EncodeStr(const QByteArray &bytes)
     return QString::fromLatin1(bytes.toBase64());
 }
 
-QString UrlWithScheme(const QString &address)
-{
-    if (address.contains(QLatin1String("://")))
-        return address;
-    return QStringLiteral("http://") + address;
-}
-
 bool IsUrlAvailable(const QString &address, int timeoutSeconds)
 {
     const QUrl url(UrlWithScheme(address.trimmed()));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <core/base/fw_types.h>
+#include <core/system/sys_web_fetch.h>
 
 #include <QByteArray>
 #include <QString>
@@ -12,9 +13,6 @@
 // The standard Base64 text of the bytes (RFC 4648 alphabet, "=" padding, no line breaks).
 QString Base64EncodeStr(const QByteArray &bytes);
 
-// The address as it is opened: "http://" is put in front only when it names no scheme, so
-// an https address stays https.
-QString UrlWithScheme(const QString &address);
 // True when a GET of the address (no cache, redirects not followed) answers with the HTTP
 // status 200 or 302 within the time-out; never raises.
 bool IsUrlAvailable(const QString &address, int timeoutSeconds);

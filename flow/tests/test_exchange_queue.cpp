@@ -15,6 +15,8 @@
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_secrets.h>
+#include <core/system/sys_smtp.h>
+#include <refbooks/sprstd_constants.h>
 #include <testing/fake_smtp.h>
 
 #include <QFile>
@@ -257,6 +259,55 @@ TEST_F(ExchangeQueueTest, SendMailToTheSink)
         EXPECT_EQ(transcript.contains(QLatin1String("report.txt")), c.attachment);
         EXPECT_EQ(server.messages(), 1);
     }
+}
+
+// A server that offers AUTH but no STARTTLS: the password goes in the clear only when the
+// global setting MAIL_PLAIN_AUTH allows it; mail without a password goes as before.
+TEST_F(ExchangeQueueTest, APasswordGoesInTheClearOnlyWhenTheSettingAllows)
+{
+    const struct
+    {
+        const char *name;
+        const char *password;
+        const char *plainAuth;
+        bool sent;
+    } cases[] = {
+        {"password, no setting", "Пароль-1", "", false},
+        {"password, setting 0", "Пароль-1", "0", false},
+        {"password, setting 1", "Пароль-1", "1", true},
+        {"no password", "", "", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetConstValue(session, QStringLiteral("MAIL_PLAIN_AUTH"), QString::fromUtf8(c.plainAuth));
+        FakeSmtpServer server(true);
+        TpdFlowMailExport mail(session);
+        mail.SetAddress(QStringLiteral("one@zelmar.test"));
+        mail.SetSmtpHost(QStringLiteral("127.0.0.1"));
+        mail.SetSmtpPort(server.port());
+        mail.SetFromMail(QStringLiteral("office@zelmar.test"));
+        mail.SetPassword(QString::fromUtf8(c.password));
+        mail.SetTimeOut(10);
+        const TSmtpSettings settings = FlowMailSmtpSettings(mail);
+        TMailMessage message;
+        message.to = QStringList{QStringLiteral("one@zelmar.test")};
+        message.subject = QStringLiteral("Отчёт");
+        message.body = QStringLiteral("Текст");
+        QString failure;
+        try {
+            SmtpSendMail(settings, message);
+        } catch (const EFWError &e) {
+            failure = e.message();
+        }
+        const QString transcript = QString::fromStdString(server.transcript());
+        EXPECT_EQ(server.messages(), c.sent ? 1 : 0) << transcript.toStdString();
+        EXPECT_EQ(transcript.contains(QLatin1String("AUTH")), c.sent && *c.password) << transcript.toStdString();
+        EXPECT_EQ(failure,
+            c.sent ? QString()
+                   : QStringLiteral("Ошибка отправки почты: сервер не предлагает TLS, а пароль по открытому соединению "
+                                    "не отправляется"));
+    }
+    SetConstValue(session, QStringLiteral("MAIL_PLAIN_AUTH"), QString());
 }
 
 TEST_F(ExchangeQueueTest, SendMailWithoutServerGivesFalseAndTheNotice)

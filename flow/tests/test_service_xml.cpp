@@ -420,21 +420,53 @@ TEST_F(ServiceXmlTest, LoadObjectFromXmlRefusesBadArchives)
     damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
     QByteArray cp1251 = good;
     cp1251.replace("encoding=\"utf-8\"", "encoding=\"x-unknown-enc\"");
+    // letters that do not compress, so that the reply grows with them
+    QByteArray noise(4000, ' ');
+    quint32 seed = 12345;
+    for (char &ch : noise)
+        ch = char('a' + (seed = seed * 1103515245u + 12345u) % 26);
+    const QString bigger = archiveOf({{QStringLiteral("x.xml"), good + noise}}, QLatin1String(ServiceSendKey));
     const struct
     {
         const char *name;
         QString data;
+        QString number = QStringLiteral("77");
+        // limits of the round (0: as set), and whether the archive must stay unconfirmed
+        qint64 unpackLimit = 0;
+        qint64 replyLimit = 0;
+        bool unconfirmed = false;
+        const char *reason = ""; // a part of the notice
     } cases[] = {{"truncated", valid.left(valid.size() / 2)}, {"damaged", Base64EncodeStr(damaged)},
         {"wrong password", archiveOf({{QStringLiteral("x.xml"), good}}, QStringLiteral("other"))},
         {"climbing entry", Base64EncodeStr(evilFile.readAll())},
-        {"unknown encoding", archiveOf({{QStringLiteral("x.xml"), cp1251}}, QLatin1String(ServiceSendKey))}};
+        {"unknown encoding", archiveOf({{QStringLiteral("x.xml"), cp1251}}, QLatin1String(ServiceSendKey))},
+        {"climbing number", valid, QStringLiteral("x/../../evil"), 0, 0, true, "Недопустимый номер передачи"},
+        {"empty number", valid, QString(), 0, 0, true, "Недопустимый номер передачи"},
+        {"unpacks past its limit", bigger, QStringLiteral("78"), 4000, 0, true, "распаковывается больше чем в"},
+        {"reply past its limit", bigger, QStringLiteral("79"), 0, 2000, true, "ответ сервера больше 2000 байт"}};
+    const qint64 unpackLimit = ServiceXmlUnpackLimitBytes();
+    const qint64 replyLimit = ServiceXmlReplyLimitBytes();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(work).removeRecursively();
         QDir().mkpath(work);
         balloons.clear();
-        waiting = {qMakePair(c.data, QStringLiteral("77"))};
+        soap.calls.clear();
+        waiting = {qMakePair(c.data, c.number)};
+        ServiceXmlUnpackLimitBytes() = c.unpackLimit ? c.unpackLimit : unpackLimit;
+        ServiceXmlReplyLimitBytes() = c.replyLimit ? c.replyLimit : replyLimit;
+        const QStringList archived = QDir(arch).entryList(QDir::Files);
         EXPECT_FALSE(LoadObjectFromXml(soap.url(), work, QString(), TObjectID(), TObjectID(), 0));
+        ServiceXmlUnpackLimitBytes() = unpackLimit;
+        ServiceXmlReplyLimitBytes() = replyLimit;
+        if (c.unconfirmed) {
+            for (const FakeSoapCall &call : soapCalls())
+                EXPECT_NE(call.operation, QStringLiteral("ConfirmGetData"));
+            EXPECT_FALSE(QFileInfo::exists(files.filePath(QStringLiteral("evil.zip"))));
+            // a number that could leave the folder names no file at all
+            if (c.number.isEmpty() || c.number.contains(u'/'))
+                EXPECT_EQ(QDir(arch).entryList(QDir::Files), archived);
+        }
         EXPECT_EQ(committedOrgs(), 0);
         EXPECT_FALSE(QFileInfo::exists(files.filePath(QStringLiteral("evil.xml"))));
         EXPECT_TRUE(QDir(work).entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty());
@@ -442,6 +474,7 @@ TEST_F(ServiceXmlTest, LoadObjectFromXmlRefusesBadArchives)
         EXPECT_TRUE(balloons.first().at(1).startsWith(QStringLiteral("Ошибка импорта их XML.\r\n")))
             << balloons.first().at(1).toStdString();
         EXPECT_GT(balloons.first().at(1).size(), 26);
+        EXPECT_TRUE(balloons.first().at(1).contains(QString::fromUtf8(c.reason))) << balloons.first().at(1).toStdString();
     }
 }
 

@@ -21,6 +21,10 @@
 
 #include <shapefil.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace zelmar::testing;
 
 namespace {
@@ -220,6 +224,49 @@ private Q_SLOTS:
         QCOMPARE(cp1251Text(folder + QStringLiteral("/sales.dbf"), 0, 0), QStringLiteral("Тестовые формы"));
         // the template itself is untouched
         QCOMPARE(readDbf(folder + QStringLiteral("/inisales.dbf")).size(), 3);
+    }
+
+    // A disk that fills amid the writing (files may not grow past a few kilobytes): the old
+    // table stays whole and readable, for a new table and for rows appended, and no part is left.
+    void aFullDiskKeepsTheOldTable()
+    {
+        TDbfExportData old;
+        old.names = {QStringLiteral("NAME")};
+        old.types = {QMetaType::fromType<QString>()};
+        old.rows = {{QStringLiteral("старое")}};
+        const QString path = folder + QStringLiteral("/full.dbf");
+        WriteDbfTable(path, old);
+        TDbfExportData big = old;
+        big.rows.clear();
+        for (int i = 0; i < 2000; ++i)
+            big.rows.append({QStringLiteral("н%1").arg(i)}); // within the old table's width
+        for (const bool append : {false, true}) {
+            rlimit kept {};
+            QVERIFY(::getrlimit(RLIMIT_FSIZE, &kept) == 0);
+            const auto keptSignal = ::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = kept;
+            small.rlim_cur = 4096;
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+            QString failure;
+            try {
+                if (append)
+                    AppendDbfRows(path, big);
+                else
+                    WriteDbfTable(path, big);
+            } catch (const EFWError &e) {
+                failure = e.message();
+            }
+            ::setrlimit(RLIMIT_FSIZE, &kept);
+            ::signal(SIGXFSZ, keptSignal);
+            QCOMPARE(failure, QStringLiteral("Не удалось записать таблицу ") + path);
+            QCOMPARE(readDbf(path).size(), 3);
+            QCOMPARE(cp1251Text(path, 0, 0), QStringLiteral("старое"));
+            QCOMPARE(QDir(folder).entryList({QStringLiteral("full*")}, QDir::Files), QStringList{QStringLiteral("full.dbf")});
+        }
+        // without the limit the rows go in
+        AppendDbfRows(path, big);
+        QCOMPARE(readDbf(path).size(), 2003); // the fields, 2,001 rows, the code page
+        QCOMPARE(cp1251Text(path, 2000, 0), QStringLiteral("н1999"));
     }
 
     void registration()

@@ -213,6 +213,31 @@ private Q_SLOTS:
         QCOMPARE(env->messages(), QStringList{QStringLiteral("Не могу найти WebBrowserAutoLog")});
     }
 
+    // A page of a network address reads no local file; a local page reads regular files only
+    // (a device such as /dev/zero would never end).
+    void localResourcesOfPages()
+    {
+        TPageView view;
+        const QString a = QUrl::fromLocalFile(pages + QStringLiteral("/a.html")).toString();
+        const struct
+        {
+            QString base;
+            QString name;
+            bool loaded;
+        } cases[] = {
+            {QStringLiteral("http://127.0.0.1/"), a, false},
+            {QStringLiteral("http://127.0.0.1/"), QStringLiteral("file:///dev/zero"), false},
+            {a, QStringLiteral("file:///dev/zero"), false},
+            {a, QStringLiteral("b.html"), true},
+            {a, QStringLiteral("http://127.0.0.1/x.png"), false},
+        };
+        for (const auto &c : cases) {
+            view.SetHtml(QStringLiteral("<p>страница</p><img src=\"") + c.name + QStringLiteral("\">"), QUrl(c.base));
+            QCOMPARE(view.TextBrowser()->loadResource(QTextDocument::ImageResource, QUrl(c.name)).isValid(), c.loaded);
+        }
+        QVERIFY(view.TextBrowser()->toPlainText().contains(QStringLiteral("страница")));
+    }
+
     void htmlTextInABrowserWindow()
     {
         QString shown;

@@ -340,6 +340,8 @@ TEST_F(RateconvProgram, RatesFileThatCannotBeWrittenWhollyKeepsTheOldOne)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(QString::fromUtf8(result.out).startsWith(QStringLiteral("Ошибка записи в файл ") + rates))
         << result.out.constData();
+    // the reason is the write's own, not the text of a later step
+    EXPECT_FALSE(result.out.contains("Unknown error")) << result.out.constData();
     EXPECT_EQ(readFile(rates), QByteArray("old rates\r\n"));
     EXPECT_EQ(workFiles(), QStringList{QStringLiteral("18.11.2004.txt")});
     EXPECT_EQ(leftPages(), QStringList());
@@ -348,6 +350,18 @@ TEST_F(RateconvProgram, RatesFileThatCannotBeWrittenWhollyKeepsTheOldOne)
     const TRun whole = run({QStringLiteral("-date=18.11.2004")});
     EXPECT_EQ(whole.out, readFile(rates) + "\r\n");
     EXPECT_GT(readFile(rates).size(), qsizetype(limit));
+}
+
+TEST_F(RateconvProgram, PageLargerThanTheCapIsRefused)
+{
+    m_server.setPage(kTarget, QByteArray(kMaxPageBytes + 1, 'a'));
+    const TRun result = run({QStringLiteral("-date=18.11.2004")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(QString::fromUtf8(result.out).startsWith(QStringLiteral("Страница http://")))
+        << result.out.constData();
+    EXPECT_TRUE(QString::fromUtf8(result.out).contains(QStringLiteral(" больше 10 МБ")));
+    EXPECT_EQ(leftPages(), QStringList());
+    EXPECT_TRUE(workFiles().isEmpty());
 }
 
 TEST_F(RateconvProgram, BrokenDownloadLeavesNoPage)

@@ -9,6 +9,10 @@
 #include <core/sql/sql_params.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_secrets.h>
+#include <core/sql/sd_query.h>
+
+#include <functional>
+#include <memory>
 
 using zelmar::testing::DbTest;
 
@@ -150,8 +154,8 @@ TEST_F(ConstantsTest, ObjectsAndEncodedValues)
     EXPECT_EQ(GetConstObject(session, QStringLiteral("ORG"), &TpdConstants::staticMetaObject), obj);
 
     ConstantsEncoding().isEncodedKey = [](const QString &key) { return key == QLatin1String("SECRET"); };
-    ConstantsEncoding().encode = [](const QString &v) -> QString { return QStringLiteral("enc:") + v; };
-    ConstantsEncoding().decode = [](const QString &v) -> QString { return v.mid(4); };
+    ConstantsEncoding().encode = [](const QString &v, const QString &) -> QString { return QStringLiteral("enc:") + v; };
+    ConstantsEncoding().decode = [](const QString &v, const QString &) -> QString { return v.mid(4); };
     SetConstValue(session, QStringLiteral("SECRET"), QStringLiteral("pass"));
     session->Commit();
     EXPECT_EQ(scalar(QStringLiteral("select fvalue from constants where kod = 'SECRET'")).toString(), QStringLiteral("enc:pass"));
@@ -269,7 +273,7 @@ TEST_F(ConstantsTest, MarkedValuesAreStoredEncryptedAndOlderFormsAreRead)
     SetConstValue(session, QStringLiteral("SMTP_PASS"), QStringLiteral("почта-123"));
     session->Commit();
     const QString stored = scalar(QStringLiteral("select fvalue from constants where kod = 'SMTP_PASS'")).toString();
-    EXPECT_TRUE(stored.startsWith(QLatin1String("enc1:"))) << stored.toStdString();
+    EXPECT_TRUE(stored.startsWith(QLatin1String("enc2:"))) << stored.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select is_encoded from constants where kod = 'SMTP_PASS'")).toInt(), 1);
     session->ConstantsCache().Clear();
     EXPECT_EQ(GetConstValue(session, QStringLiteral("SMTP_PASS")), QStringLiteral("почта-123"));
@@ -277,7 +281,7 @@ TEST_F(ConstantsTest, MarkedValuesAreStoredEncryptedAndOlderFormsAreRead)
     // Values an older program kept: in the reversible text encoding, and in the clear before the
     // key was marked. Each reads as it was and is encrypted when it is written next.
     const auto encrypt = ConstantsEncoding().encode;
-    ConstantsEncoding().encode = [](const QString &v) { return EncodeText(v); };
+    ConstantsEncoding().encode = [](const QString &v, const QString &) { return EncodeText(v); };
     SetUserConstValue(session, QStringLiteral("MAIL_PASS"), QStringLiteral("старый"), TObjectID::fromInt(77));
     ConstantsEncoding().encode = encrypt;
     ConstantsEncoding().isEncodedKey = nullptr;
@@ -294,12 +298,43 @@ TEST_F(ConstantsTest, MarkedValuesAreStoredEncryptedAndOlderFormsAreRead)
     session->Commit();
     for (const char *key : {"MAIL_PASS", "FTP_PASS"}) {
         const QString now = scalar(QStringLiteral("select fvalue from constants where kod = '%1'").arg(QLatin1String(key))).toString();
-        EXPECT_TRUE(now.startsWith(QLatin1String("enc1:"))) << key;
+        EXPECT_TRUE(now.startsWith(QLatin1String("enc2:"))) << key;
         EXPECT_EQ(scalar(QStringLiteral("select is_encoded from constants where kod = '%1'").arg(QLatin1String(key))).toInt(), 1);
     }
     session->ConstantsCache().Clear();
     EXPECT_EQ(GetUserConstStr(QStringLiteral("MAIL_PASS")), QStringLiteral("старый"));
     EXPECT_EQ(GetConstStr(QStringLiteral("FTP_PASS")), QStringLiteral("open"));
+
+    // A value bound to its row does not read in another: copied from FTP_PASS to MAIL_PASS of
+    // user 77, or to the global SMTP_PASS.
+    const auto exec = [&](const QString &sql) {
+        std::unique_ptr<TSDQuery> q(session->NewQuery());
+        q->SetSQL(sql);
+        q->ExecSQL();
+    };
+    exec(QStringLiteral("update constants set fvalue = (select fvalue from constants where kod = 'FTP_PASS') "
+                        "where kod in ('MAIL_PASS', 'SMTP_PASS')"));
+    session->Commit();
+    session->ConstantsCache().Clear();
+    EXPECT_EQ(GetConstStr(QStringLiteral("FTP_PASS")), QStringLiteral("open"));
+    for (const auto &read : {std::function<void()>([&] { GetUserConstStr(QStringLiteral("MAIL_PASS")); }),
+                             std::function<void()>([&] { GetConstStr(QStringLiteral("SMTP_PASS")); })})
+        EXPECT_TRUE(zelmar::testing::failureText(read).startsWith(QStringLiteral("Не удалось расшифровать секрет")));
+    // An older unbound value still reads, once, and is bound when it is written next.
+    const QString unbound = EncryptSecret(QStringLiteral("прежний"));
+    ASSERT_TRUE(unbound.startsWith(QLatin1String("enc1:")));
+    exec(QStringLiteral("update constants set fvalue = '%1' where kod = 'SMTP_PASS'").arg(unbound));
+    session->Commit();
+    session->ConstantsCache().Clear();
+    EXPECT_EQ(GetConstStr(QStringLiteral("SMTP_PASS")), QStringLiteral("прежний"));
+    // The length message of an encrypted value gives the limit of the text it may hold.
+    const int limit = SecretPlainLimit(ConstantsValueSize);
+    EXPECT_EQ(zelmar::testing::failureText([&] { SetConstValue(session, QStringLiteral("LONG_PASS"), QString(limit + 1, u'x')); }),
+              QStringLiteral("Значение настройки LONG_PASS длиннее %1 символов: настройка не сохранена.").arg(limit));
+    SetConstValue(session, QStringLiteral("LONG_PASS"), QString(limit, u'x'));
+    session->Commit();
+    session->ConstantsCache().Clear();
+    EXPECT_EQ(GetConstValue(session, QStringLiteral("LONG_PASS")), QString(limit, u'x'));
 
     // Without a key file that can be made, the value is refused and nothing is stored.
     SetSecretsKeyFolder(programFolder() + QStringLiteral("/missing"));

@@ -19,6 +19,7 @@
 #include <core/model/dmsession.h>
 #include <core/model/fw_list.h>
 #include <core/model/pd_list_dataset.h>
+#include <core/sql/sql_session.h>
 
 #include <QAction>
 #include <QApplication>
@@ -148,17 +149,18 @@ bool TFormImportExcel::LoadFile(const QString &fileName)
     if (!def)
         return false;
     TDMSession *session = GetSession();
+    // a failed or stopped run undoes only what it wrote: other windows' pending rows stay
+    ExecInTransaction(session, QStringLiteral("SAVEPOINT EXCEL_IMPORT_RUN"));
     try {
         if (def->IsDbf() == 1)
             def->ImportFromDbf(fileName);
         else
             def->ImportFromExcel(fileName);
     } catch (const EAbort &) {
-        // stopped by the user: what the run wrote goes
-        session->Rollback();
+        ExecInTransaction(session, QStringLiteral("ROLLBACK TO SAVEPOINT EXCEL_IMPORT_RUN"));
         return false;
     } catch (const std::exception &e) {
-        session->Rollback();
+        ExecInTransaction(session, QStringLiteral("ROLLBACK TO SAVEPOINT EXCEL_IMPORT_RUN"));
         ShowMessage(ExceptionMessage(e));
         return false;
     }

@@ -16,13 +16,13 @@
 #include <core/model/fw_txt.h>
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_tree.h>
+#include <core/system/sys_web_fetch.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,13 +32,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBrowser>
-#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QSignalBlocker>
@@ -113,18 +109,14 @@ QString programPath(const QString &setting)
 // without a login; empty otherwise.
 QString fetchShowablePage(const QUrl &url)
 {
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(5000);
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200)
+    TWebLimits limits;
+    limits.TotalSeconds = 15;
+    limits.MaxBody = 10 * 1024 * 1024;
+    const TWebReply reply = WebGet(url.toString(), limits);
+    if (!reply.Answered || reply.Status != 200)
         return QString();
-    const QByteArray body = reply->readAll();
-    const QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray().toLower();
+    const QByteArray &body = reply.Body;
+    const QByteArray type = reply.ContentType.toLower();
     const QByteArray head = body.left(2048).toLower();
     const QString html = type.contains("1251") || head.contains("windows-1251") ? DecodeWindows1251(body)
                                                                                 : QString::fromUtf8(body);

@@ -15,6 +15,7 @@
 #include <forms/slot_edge.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_folders.h>
 #include <core/model/dmsession.h>
 #include <core/model/fw.h>
 #include <core/model/fw_list.h>
@@ -1038,10 +1039,7 @@ void TFormBaseReport::SaveGridToFile(const QString &fileName)
             cells << cell.text;
         text += QLatin1Char('|') + cells.join(QLatin1Char('\t')) + QStringLiteral("|\r\n");
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFWError(QStringLiteral("Не удалось записать файл ") + fileName);
-    file.write(text.toUtf8());
+    WriteFileWhole(fileName, text.toUtf8());
 }
 
 void TFormBaseReport::ShowPDExecute()

@@ -9,6 +9,7 @@
 #include <forms/grid/data_grid.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_folders.h>
 #include <core/model/fw_txt.h>
 #include <core/model/zelmar_bin.h>
 #include <core/script/fw_script.h>
@@ -283,11 +284,7 @@ void TReportQueryPage::loadScript(const QString &path)
 
 void TReportQueryPage::saveTo(const QString &path)
 {
-    const QString local = NamedTextLocalPath(path);
-    QFile file(local);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFWError(QStringLiteral("Не удалось записать файл ") + local + QStringLiteral(": ") + file.errorString());
-    file.write(d->editor->text().toUtf8());
+    WriteFileWhole(NamedTextLocalPath(path), d->editor->text().toUtf8());
 }
 
 bool TReportQueryPage::ChooseDataset(int index)
@@ -339,10 +336,7 @@ void TReportQueryPage::ToolButton23Click()
         this, proposed, QStringLiteral("Sql файл (*.sql);;Sql файл ib(*.sqlib);;Sql файл ora(*.sqlora)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFWError(QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(": ") + file.errorString());
-    file.write(d->editor->text().toUtf8());
+    WriteFileWhole(path, d->editor->text().toUtf8());
 }
 
 void TReportQueryPage::ToolButtonAddClick()

@@ -310,6 +310,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("missing script") << "" << "HTTP 404";
         QTest::newRow("closed port") << "http://127.0.0.1:1/upd/" << "Ошибка загрузки http://127.0.0.1:1/upd/upgrade_ib.inf";
+        // a descriptor is small: a larger one is not read whole
+        QTest::newRow("descriptor past its cap") << m_server.url(QStringLiteral("/big/")) << "ответ сервера больше 65536 байт";
     }
 
     void fetchFailuresRaise()
@@ -318,6 +320,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         m_files["/upd/upgrade_ib.inf"] = "#version=3.2.1.5\n#url3213=gone.sql\n#url3215=s.sql";
         m_files["/upd/s.sql"] = "insert into upg_log (n) values (1);";
+        m_files["/big/upgrade_ib.inf"] = "#version=3.2.1.5\n" + QByteArray(70000, '#');
         const QString raised = databaseCheckError(base.isEmpty() ? settings().dbUrl : base);
         QVERIFY2(raised.contains(error), qPrintable(raised));
         QVERIFY(m_questions.isEmpty());

@@ -228,3 +228,33 @@ TEST(ZipMask, Matching)
         EXPECT_EQ(ZipMaskMatches(QString::fromUtf8(c.name), QString::fromUtf8(c.mask)), c.match)
             << c.name << " " << c.mask;
 }
+
+// An archive from outside unpacks within its limit: items that say they are larger, alone or
+// together, are refused before anything is written; one within it unpacks whole.
+TEST_F(ZipTest, ALimitCapsEachItemAndTheirSum)
+{
+    const struct
+    {
+        QList<QPair<QString, QByteArray>> items;
+        bool refused;
+    } cases[] = {
+        {{{QStringLiteral("big.xml"), QByteArray(1500, 'x')}}, true},
+        {{{QStringLiteral("a.xml"), QByteArray(600, 'a')}, {QStringLiteral("b.xml"), QByteArray(600, 'b')}}, true},
+        // an item the mask leaves out does not count
+        {{{QStringLiteral("a.xml"), QByteArray(600, 'a')}, {QStringLiteral("b.bin"), QByteArray(5000, 'b')}}, false},
+    };
+    for (const auto &c : cases) {
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        writeRawArchive(archive, c.items);
+        const QString failure = failureText([&] { UnzipFiles(archive, out, QStringLiteral("*.xml"), QString(), 1000); });
+        if (c.refused) {
+            EXPECT_TRUE(failure.startsWith(QStringLiteral("Архив ") + archive + QStringLiteral(" распаковывается больше чем в ")))
+                << failure.toStdString();
+            EXPECT_EQ(filesUnder(out), QStringList());
+        } else {
+            EXPECT_EQ(failure, QString());
+            EXPECT_EQ(filesUnder(out), QStringList{QStringLiteral("a.xml")});
+        }
+    }
+}

@@ -256,8 +256,9 @@ TEST(XlsxStreamWriter, ManyRowsAndNoRows)
         }
         const TImportTable table = ReadXlsxRows(path);
         for (const int r : {0, rows / 2, rows - 1})
-            EXPECT_EQ(table.rows.value(r), (QStringList{QString::number(r * 0.25, 'g', 15), QStringLiteral("Строка %1").arg(r),
-                                                        QString::number(r % 97)}));
+            EXPECT_EQ((QStringList{table.cell(r + 1, 1), table.cell(r + 1, 2), table.cell(r + 1, 3)}),
+                      (QStringList{QString::number(r * 0.25, 'g', 15), QStringLiteral("Строка %1").arg(r),
+                                   QString::number(r % 97)}));
     }
 }
 

@@ -372,7 +372,8 @@ void TestExcelImport::listWindowRunsADefinition()
     saveScreenshot(form.get(), QStringLiteral("import_excel_list"));
     form.reset();
 
-    // a run the user stops leaves the database as it was
+    // a run the user stops leaves the database as it was, and another window's pending row
+    exec(QStringLiteral("insert into st_type_dostavka (st_type_dostavka_id, kod, name) values (2, 'PEND', 'Ждёт')"));
     auto all = OpenListForm<TFormImportExcel>(opened, 1, QStringLiteral("TpdExcelImport"));
     QVERIFY(all->Dataset()->Locate(QStringLiteral("ID"), IDToStr(numbers->GetID())));
     answer = TImportAnswer::No;
@@ -384,8 +385,9 @@ void TestExcelImport::listWindowRunsADefinition()
     TShowMessageHandler keptMessage = SetShowMessageHandler([&](const QString &text) { shown << text; });
     QVERIFY(!all->LoadFile(file(QStringLiteral("missing.xlsx"))));
     SetShowMessageHandler(keptMessage);
-    QCOMPARE(shown.size(), 1);
-    QVERIFY(shown.first().contains(file(QStringLiteral("missing.xlsx"))));
+    QCOMPARE(shown, QStringList{QStringLiteral("Не удалось прочитать файл ") + file(QStringLiteral("missing.xlsx"))
+                                + QStringLiteral(": файл не существует")});
+    QVERIFY(types().contains(QStringLiteral("PEND=Ждёт")));
 }
 
 void TestExcelImport::definitionDialog()
