@@ -87,16 +87,6 @@ void BlanksTest::SetUp()
     LoadNamedTextFolder(sourceDir() + QStringLiteral("/blanks/sql/"));
 }
 
-QVariant BlanksTest::value(const QString &sql)
-{
-    std::unique_ptr<TSDQuery> q(session->NewQuery());
-    q->SetSQL(sql);
-    q->Open();
-    const QVariant v = q->Eof() ? QVariant() : q->FieldValue(0);
-    q->Close();
-    return v;
-}
-
 QList<qint64> BlanksTest::idsOf(TPDList *list)
 {
     QList<qint64> ids;
