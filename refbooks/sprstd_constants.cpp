@@ -223,6 +223,12 @@ void SetUserConstObject(TDMSession *session, const QString &key, TFWObject *obje
     writeObject(session, key, object, true, userId);
 }
 
+void DropConstLines(TDMSession *session, const QString &key, TObjectID userId)
+{
+    session->ConstantsCache().Remove(lineOf(key, false, TObjectID()));
+    session->ConstantsCache().Remove(lineOf(key, true, userId));
+}
+
 QString GetConstStr(const QString &key)
 {
     return GetConstValue(mainSession(), key);

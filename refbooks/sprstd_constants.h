@@ -32,6 +32,9 @@ void SetConstValue(TDMSession *session, const QString &key, const QString &value
 void SetUserConstValue(TDMSession *session, const QString &key, const QString &value, TObjectID userId);
 void SetConstObject(TDMSession *session, const QString &key, TFWObject *object);
 void SetUserConstObject(TDMSession *session, const QString &key, TFWObject *object, TObjectID userId);
+// Drops the session's cache lines of the key, the global one and the user's, with the objects
+// they keep: the next read goes to the table.
+void DropConstLines(TDMSession *session, const QString &key, TObjectID userId);
 
 // Main-session accessors (per-user ones for the current user).
 QString GetConstStr(const QString &key);

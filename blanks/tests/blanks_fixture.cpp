@@ -99,16 +99,6 @@ void BlanksTest::SetUp()
     LoadNamedTextFolder(sourceDir() + QStringLiteral("/blanks/sql/"));
 }
 
-QVariant BlanksTest::value(const QString &sql)
-{
-    std::unique_ptr<TSDQuery> q(session->NewQuery());
-    q->SetSQL(sql);
-    q->Open();
-    const QVariant v = q->Eof() ? QVariant() : q->FieldValue(0);
-    q->Close();
-    return v;
-}
-
 QStringList BlanksTest::rangesOf(TPDList *list)
 {
     QStringList ranges;

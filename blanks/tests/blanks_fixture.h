@@ -52,8 +52,6 @@ protected:
     {
         return std::unique_ptr<T>(static_cast<T *>(TPDObject::CreateById(&T::staticMetaObject, session, id(whole))));
     }
-    // A value by SQL on the test's session (its own uncommitted changes included).
-    QVariant value(const QString &sql);
     // The whole ids of a list's items in list order.
     static QList<qint64> idsOf(TPDList *list);
     // "start-end" of each pack of a list in list order, a single blank once.

@@ -74,24 +74,4 @@ TpdTestSumDoc *CurDocTest::newDoc(qint64 currency, TDateTime dat)
     return doc;
 }
 
-QVariant CurDocTest::value(const QString &sql)
-{
-    std::unique_ptr<TSDQuery> q(session->NewQuery());
-    q->SetSQL(sql);
-    q->Open();
-    const QVariant v = q->Eof() ? QVariant() : q->FieldValue(0);
-    q->Close();
-    return v;
-}
-
-QString CurDocTest::failure(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const EFWError &e) {
-        return e.message();
-    }
-    return QString();
-}
-
 } // namespace zelmar::testing

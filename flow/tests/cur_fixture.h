@@ -94,8 +94,6 @@ protected:
     static TObjectID id(qint64 v) { return TObjectID::fromInt(v); }
     // A new document in the currency on the date (idle, so it takes the rate).
     TpdTestSumDoc *newDoc(qint64 currency, TDateTime dat);
-    QVariant value(const QString &sql);
-    QString failure(const std::function<void()> &call);
 };
 
 } // namespace zelmar::testing

@@ -110,24 +110,4 @@ TpdTestDoc *DocTest::addDoc(TpdProcessIn *process, int status, double num, TDate
     return doc;
 }
 
-QVariant DocTest::value(const QString &sql)
-{
-    std::unique_ptr<TSDQuery> q(session->NewQuery());
-    q->SetSQL(sql);
-    q->Open();
-    const QVariant v = q->Eof() ? QVariant() : q->FieldValue(0);
-    q->Close();
-    return v;
-}
-
-QString DocTest::failure(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const EFWError &e) {
-        return e.message();
-    }
-    return QString();
-}
-
 } // namespace zelmar::testing

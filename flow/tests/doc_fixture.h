@@ -104,9 +104,6 @@ protected:
     TObjectID addRow(TpdProcessIn *process, const Row &row);
     // A stored document of the process in the status.
     TpdTestDoc *addDoc(TpdProcessIn *process, int status, double num = 0, TDateTime dat = TDateTime());
-    QString failure(const std::function<void()> &call);
-    // The first column of the first row, read in the main session's own transaction.
-    QVariant value(const QString &sql);
 
     // Procedure calls in order.
     QStringList calls;

@@ -5,6 +5,7 @@
 #include <flow/flow_factory.h>
 #include <flow/flow_pd_process_in.h>
 
+#include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
 #include <core/model/zelmar_bin.h>
 #include <core/sql/fw_sql_file.h>
@@ -17,24 +18,9 @@
 
 namespace zelmar::testing {
 
-namespace {
-
-// The sale settings' tables that the process queries read (owned by the ticket sale model).
-const char *const SaleDdl = R"(
-CREATE TABLE scs_service (id NUMERIC(18,0) NOT NULL PRIMARY KEY, flow_process_in_id NUMERIC(18,0),
-  bso_form_id NUMERIC(18,0), scs_type_operation_id NUMERIC(18,0), is_not_found INTEGER,
-  is_for_sabre INTEGER, is_for_amadeus INTEGER, is_for_sirena INTEGER, is_for_galileo INTEGER,
-  is_for_gabriel INTEGER);
-CREATE TABLE scs_type_operation (id NUMERIC(18,0) NOT NULL PRIMARY KEY, code INTEGER);
-CREATE TABLE scs_type_operation_rule (id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  scs_type_operation_in_id NUMERIC(18,0), scs_type_operation_out_id NUMERIC(18,0));
-)";
-
-} // namespace
-
 void FlowTest::SetUpTestSuite()
 {
-    extraDdl() = QStringList {QString::fromUtf8(SaleDdl)} + moreDdl();
+    extraDdl() = moreDdl();
     SysDbTest::SetUpTestSuite();
 }
 
@@ -70,6 +56,26 @@ void FlowTest::exec(const QString &sql)
 {
     std::unique_ptr<TSDQuery> q(session->NewQuery());
     session->ExecSQL(q.get(), sql, nullptr, nullptr);
+}
+
+QVariant FlowTest::value(const QString &sql)
+{
+    std::unique_ptr<TSDQuery> q(session->NewQuery());
+    q->SetSQL(sql);
+    q->Open();
+    const QVariant v = q->Eof() ? QVariant() : q->FieldValue(0);
+    q->Close();
+    return v;
+}
+
+QString FlowTest::failure(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const EFWError &e) {
+        return e.message();
+    }
+    return QString();
 }
 
 QStringList FlowTest::statementsDuring(const std::function<void()> &call)

@@ -1,5 +1,5 @@
-// A Firebird database with the flow's classes, named texts, a second session and the sale
-// settings' tables, for the flow's tests.
+// A Firebird database with the flow's classes, named texts and a second session, for the flow's
+// tests.
 #pragma once
 
 #include <core/system/tests/sys_fixture.h>
@@ -19,6 +19,10 @@ protected:
 
     // Runs a statement on the test's main session.
     void exec(const QString &sql);
+    // A value by SQL on the test's main session (its own uncommitted changes included).
+    QVariant value(const QString &sql);
+    // The message of the error the call raises; empty when it raises none.
+    static QString failure(const std::function<void()> &call);
     // The text of every statement the SQL monitor reports while a call runs.
     QStringList statementsDuring(const std::function<void()> &call);
 

@@ -164,13 +164,13 @@ TEST_F(FlowProcessTest, SaleSettingsSelectProcessesByKind)
     std::unique_ptr<TpdProcessIn> ruled(addProcess(QStringLiteral("S4")));
     const auto id = [](TpdProcessIn *p) { return QString::number(p->GetID().toInt()); };
     exec(QStringLiteral("insert into scs_type_operation (id, code) values (10, 77)"));
-    exec(QStringLiteral("insert into scs_service (id, flow_process_in_id, bso_form_id, scs_type_operation_id) "
+    exec(QStringLiteral("insert into scs_service (scs_service_id, flow_process_in_id, bso_form_id, scs_type_operation_id) "
                         "values (1, ") + id(plain.get()) + QStringLiteral(", 5, 10)"));
-    exec(QStringLiteral("insert into scs_service (id, flow_process_in_id, bso_form_id, scs_type_operation_id, "
+    exec(QStringLiteral("insert into scs_service (scs_service_id, flow_process_in_id, bso_form_id, scs_type_operation_id, "
                         "is_for_amadeus) values (2, ") + id(amadeus.get()) + QStringLiteral(", 5, 10, 1)"));
-    exec(QStringLiteral("insert into scs_service (id, flow_process_in_id, bso_form_id, is_not_found) values (3, ")
+    exec(QStringLiteral("insert into scs_service (scs_service_id, flow_process_in_id, bso_form_id, is_not_found) values (3, ")
         + id(notFound.get()) + QStringLiteral(", 5, 1)"));
-    exec(QStringLiteral("insert into scs_service (id, flow_process_in_id, bso_form_id, scs_type_operation_id) "
+    exec(QStringLiteral("insert into scs_service (scs_service_id, flow_process_in_id, bso_form_id, scs_type_operation_id) "
                         "values (4, ") + id(ruled.get()) + QStringLiteral(", 6, 11)"));
     exec(QStringLiteral("insert into scs_type_operation_rule (id, scs_type_operation_in_id, "
                         "scs_type_operation_out_id) values (1, 11, 12)"));

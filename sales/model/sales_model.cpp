@@ -1,14 +1,48 @@
-// Registration of the sale classes.
+// Registration of the ticket sale model's classes.
 #include "sales_model.h"
 
+#include "scs_dm_sql_reestr.h"
+#include "scs_dm_sql_reestr_proverka_service.h"
+#include "scs_dm_sql_service.h"
+#include "scs_dm_sql_type_operation.h"
+#include "scs_dm_sql_type_tax.h"
+#include "scs_dm_sql_typebso_num.h"
+#include "scs_dm_sql_validator.h"
+#include "scs_pd_reestr.h"
+#include "scs_pd_reestr_proverka.h"
+#include "scs_pd_reestr_proverka_service.h"
+#include "scs_pd_service.h"
+#include "scs_pd_type_tax.h"
+#include "scs_pd_typebso_num.h"
+#include "scs_pd_validator.h"
 #include "scs_sale.h"
 
+#include <blanks/blanks.h>
 #include <core/sql/sql_factory.h>
+#include <finance/model/finance_model.h>
 
 void RegisterSalesModelClasses()
 {
-    RegisterClassOnce(&TpdScsTypeOperation::staticMetaObject, QStringLiteral("Типы операций"),
-                      &TdmScsTypeOperation::staticMetaObject);
-    RegisterClassOnce(&TpdTax::staticMetaObject, QStringLiteral("Таксы"), &TdmTax::staticMetaObject);
-    RegisterClassOnce(&TpdSale::staticMetaObject, QStringLiteral("Продажи"), &TdmSale::staticMetaObject);
+    RegisterBsoNewClasses();
+    RegisterFinanceModelClasses();
+    const struct
+    {
+        const QMetaObject *cls;
+        const char *caption;
+        const QMetaObject *mapper;
+    } classes[] = {
+        {&TpdScsTypeOperation::staticMetaObject, "Тип операции", &TSQLpdScsTypeOperation::staticMetaObject},
+        {&TpdScsService::staticMetaObject, "Настройка бизнес-процессов продажи", &TdmScsService::staticMetaObject},
+        {&TpdScsValidator::staticMetaObject, "Валидаторы агента", &TdmScsValidator::staticMetaObject},
+        {&TpdTypeTax::staticMetaObject, "Тип сбора", &TSQLpdTypeTax::staticMetaObject},
+        {&TpdScsTypebsoNum::staticMetaObject, "Тип БСО", &TdmScsTypebsoNum::staticMetaObject},
+        {&TpdScsReestr::staticMetaObject, "Реестр", &TdmScsReestr::staticMetaObject},
+        {&TpdScsReestrProverka::staticMetaObject, "Реестр проверяющего", &TdmScsReestrProverka::staticMetaObject},
+        {&TpdScsReestrProverkaService::staticMetaObject, "Настройка реестра проверяющего",
+         &TdmScsReestrProverkaService::staticMetaObject},
+        {&TpdTax::staticMetaObject, "Таксы", &TdmTax::staticMetaObject},
+        {&TpdSale::staticMetaObject, "Продажи", &TdmSale::staticMetaObject},
+    };
+    for (const auto &c : classes)
+        RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
 }

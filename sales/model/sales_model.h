@@ -1,5 +1,7 @@
-// Registration of the sale classes that the airline side uses.
+// Registration of the ticket sale model's classes.
 #pragma once
 
-// Operation kinds, sales and their taxes; a second call registers nothing twice.
+// The blank, finance and flow classes the sale model stands on, then the operation types,
+// sale processes, validators, tax types, blank-number prefixes, registers and sales; a second
+// call registers nothing twice.
 void RegisterSalesModelClasses();

@@ -17,12 +17,6 @@ TSQLObjectBase *saleMapperOf(TDMSession *session, const QMetaObject *cls)
 
 } // namespace
 
-TdmScsTypeOperation::TdmScsTypeOperation(TDMSession *session)
-    : TSQLObject3(session)
-{
-    AddField(&TpdScsTypeOperation::staticMetaObject, QStringLiteral("Code"), QStringLiteral("code"));
-}
-
 TTypeAnalitic TpdTax::TypeAnalitic() const
 {
     static const TTypeAnalitic byDigit[] = {TTypeAnalitic::taOne, TTypeAnalitic::taTwo, TTypeAnalitic::taThree,

@@ -5,33 +5,11 @@
 #include <core/model/fw.h>
 #include <core/model/fw_list.h>
 #include <core/sql/sql_object.h>
+#include <sales/model/scs_pd_type_operation.h>
 
 class TpdCurrency;
 class TpdTaxList;
 Q_MOC_INCLUDE(<refbooks/sprstd_currency.h>)
-
-// The kind of an operation: code 1 a sale, 2 a refund.
-class TpdScsTypeOperation : public TPDObject
-{
-    Q_OBJECT
-    Q_PROPERTY(int Code READ Code WRITE SetCode)
-public:
-    Q_INVOKABLE explicit TpdScsTypeOperation(TFWObject *owner = nullptr) : TPDObject(owner) { }
-    int Code() const { return m_code; }
-    void SetCode(int v) { SetIntegerField(m_code, v); }
-
-private:
-    int m_code = 0;
-};
-
-class TdmScsTypeOperation : public TSQLObject3
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TdmScsTypeOperation(TDMSession *session);
-    QString TableName() const override { return QStringLiteral("scs_type_operation"); }
-    QString IdFieldName() const override { return QStringLiteral("id"); }
-};
 
 // Analytic kinds of a tax.
 enum class TTypeAnalitic { taNone, taOne, taTwo, taThree, taFour, taOther, taCks, taFive, taSix };

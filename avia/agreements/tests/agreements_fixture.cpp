@@ -133,24 +133,4 @@ TObjectID AgreementTest::addSale(TObjectID reportId, qint64 currency, int code, 
     return s->GetID();
 }
 
-QVariant AgreementTest::value(const QString &sql)
-{
-    std::unique_ptr<TSDQuery> q(session->NewQuery());
-    q->SetSQL(sql);
-    q->Open();
-    const QVariant v = q->Eof() ? QVariant() : q->FieldValue(0);
-    q->Close();
-    return v;
-}
-
-QString AgreementTest::failure(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const EFWError &e) {
-        return e.message();
-    }
-    return QString();
-}
-
 } // namespace zelmar::testing

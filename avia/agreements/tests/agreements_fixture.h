@@ -43,9 +43,7 @@ protected:
     TObjectID addSale(TObjectID reportId, qint64 currency, int code, double total, double com, TDateTime dat,
                       const QString &blank = QString());
 
-    QVariant value(const QString &sql);
     int count(const QString &sql) { return value(sql).toInt(); }
-    QString failure(const std::function<void()> &call);
 
     TpdProcessIn *agreementProcess = nullptr;
 };
