@@ -47,7 +47,29 @@ QList<QWidget *> focusTargets(QWidget *control)
     return targets;
 }
 
+const char *const EditSheetProperty = "zelmarEditSheet";
+const char *const ReadOnlyLookProperty = "zelmarReadOnlyLook";
+
+void applyEditSheet(QWidget *control)
+{
+    QString sheet = control->property(EditSheetProperty).toString();
+    if (sheet.isEmpty())
+        return;
+    if (control->property(ReadOnlyLookProperty).toBool())
+        sheet += QStringLiteral(" background-color: ") + ReadOnlyColor(true).name() + QLatin1Char(';');
+    if (control->styleSheet() != sheet)
+        control->setStyleSheet(sheet);
+}
+
 } // namespace
+
+void SetEditStyleSheet(QWidget *control, const QString &sheet)
+{
+    control->setProperty(EditSheetProperty, sheet);
+    if (sheet.isEmpty())
+        control->setStyleSheet(QString());
+    applyEditSheet(control);
+}
 
 void ApplyReadOnlyLook(QWidget *control, bool readOnly, const TReadOnlyLook &look)
 {
@@ -55,6 +77,8 @@ void ApplyReadOnlyLook(QWidget *control, bool readOnly, const TReadOnlyLook &loo
         QPalette pal = control->palette();
         pal.setColor(QPalette::Base, ReadOnlyColor(readOnly));
         control->setPalette(pal);
+        control->setProperty(ReadOnlyLookProperty, readOnly);
+        applyEditSheet(control);
     }
     for (QWidget *b : look.buttons)
         b->setVisible(!readOnly);

@@ -40,6 +40,9 @@ struct TReadOnlyLook
     QList<QWidget *> buttons;
 };
 void ApplyReadOnlyLook(QWidget *control, bool readOnly, const TReadOnlyLook &look);
+// Gives an edit the form's edit style sheet. A style sheet hides the palette, so a control
+// in the read-only look carries its colour in the sheet as well.
+void SetEditStyleSheet(QWidget *control, const QString &sheet);
 // Whether a control takes part in the Tab order.
 bool HasTabStop(const QWidget *control);
 // The background colour an edit is painted with.

@@ -1,6 +1,7 @@
 // The root form.
 #include "form_base.h"
 
+#include "brx_controls.h"
 #include "button_edit_keys.h"
 #include "form_base_mdi.h"
 #include "localization_res.h"
@@ -463,7 +464,7 @@ void TFormBase::FormShow()
             || qobject_cast<QComboBox *>(w) || isMemo(w);
         if (edit && !isCellEditor(w) && !qobject_cast<QComboBox *>(w->parentWidget())
             && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()))
-            w->setStyleSheet(style.styleSheet);
+            SetEditStyleSheet(w, style.styleSheet);
     }
 }
 

@@ -22,6 +22,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QHash>
+#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -221,6 +223,8 @@ struct TFormBaseConstantsEditor::Private
     bool modified = false;
     bool built = false;
     bool closing = false;
+    // what each setting showed (and its id) when read: a setting left so is not written back
+    QHash<int, QPair<QString, QString>> read;
 };
 
 TFormBaseConstantsEditor::TFormBaseConstantsEditor(QWidget *owner, const QString &keySuffix)
@@ -294,7 +298,10 @@ void TFormBaseConstantsEditor::LoadEditor()
         TpdReportInfoConstList *list = d->descriptions.data();
         const QString filterName = TreeNode() ? TaskFilterText(TreeNode()->FilterName()) : QString();
         if (!filterName.isEmpty()) {
-            const QStringList tasks = filterName.split(QLatin1Char(','));
+            // the parts are trimmed: "A, B" and "A,\nB" name the groups A and B
+            QStringList tasks = filterName.split(QLatin1Char(','));
+            for (QString &task : tasks)
+                task = task.trimmed();
             for (int i = list->Count() - 1; i >= 0; --i) {
                 TpdReportInfoConst *c = list->Item(i);
                 if (!tasks.contains(c->Task(), Qt::CaseInsensitive))
@@ -319,12 +326,15 @@ void TFormBaseConstantsEditor::readValues()
     TDMSession *session = MainSession();
     QScopedPointer<TpdConstantsList> stored(TpdConstantsList::CreateForUser(session, constantsUserID()));
     TParamSet &set = *d->set;
+    d->read.clear();
     for (int i = 0; i < set.Count(); ++i) {
         const int kind = set.Kind(i);
         if (kind == TpdReportInfoBase::KindCategory)
             continue;
         auto *c = static_cast<TpdReportInfoConst *>(set.Params.at(i));
         const QString value = stored->ReadValue(c->NameEng(), constantsIndication(c));
+        // after the setting is shown (each way below leaves the loop through here)
+        auto remember = qScopeGuard([this, &set, i] { d->read.insert(i, {ParamText(*d->editor, i), set.ParamIDs.value(i)}); });
         if (kind != TpdReportInfoBase::KindRefBook) {
             ShowStoredValue(i, value);
             continue;
@@ -362,6 +372,11 @@ void TFormBaseConstantsEditor::SaveValues()
             continue;
         auto *c = static_cast<TpdReportInfoConst *>(set.Params.at(i));
         QString text = ParamText(*d->editor, i);
+        // untouched: kept as stored, even a value the editor cannot show (an id no longer in
+        // a drop-down list)
+        const auto read = d->read.constFind(i);
+        if (read != d->read.constEnd() && read->first == text && read->second == set.ParamIDs.value(i))
+            continue;
         if (kind == TpdReportInfoBase::KindRefBook) {
             if (!text.isEmpty())
                 text = set.ParamIDs.value(i, QStringLiteral("0"));

@@ -338,8 +338,8 @@ void TFormBaseDB::SetControlReadOnly(bool readOnly, QWidget *control)
     }
     if (auto *combo = qobject_cast<QComboBox *>(control)) {
         combo->setEnabled(!readOnly);
+        plainLook(combo, readOnly);
         QPalette pal = combo->palette();
-        pal.setColor(QPalette::Base, ReadOnlyColor(readOnly));
         pal.setColor(QPalette::Button, ReadOnlyColor(readOnly));
         combo->setPalette(pal);
         return;

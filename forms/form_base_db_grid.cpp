@@ -332,11 +332,8 @@ void TFormBaseDBGrid::buildActions()
     for (const Button &b : buttons) {
         auto *button = new QToolButton(d->toolbar);
         button->setObjectName(QLatin1String(b.name));
-        button->setFixedSize(63, 43);
-        if (b.action)
-            button->setDefaultAction(Action(QLatin1String(b.action)));
-        if (b.caption)
-            button->setText(QString::fromUtf8(b.caption));
+        SetupListToolButton(button, b.action ? Action(QLatin1String(b.action)) : nullptr,
+                            b.caption ? QString::fromUtf8(b.caption) : QString());
         if (qstrcmp(b.name, "brxSave") == 0) {
             button->setToolTip(QStringLiteral("Сохранить текущую запись"));
             connect(button, &QToolButton::clicked, this, [this] { RunGuarded([this] { SaveExecute(); }); });
@@ -344,6 +341,28 @@ void TFormBaseDBGrid::buildActions()
         QAction *place = d->toolbar->addWidget(button);
         place->setObjectName(QLatin1String(b.name) + QStringLiteral("Place"));
     }
+}
+
+void SetupListToolButton(QToolButton *button, QAction *action, const QString &caption)
+{
+    if (action)
+        button->setDefaultAction(action);
+    auto fit = [button] {
+        // the style's own margins around the text, and at least the tool bar's 63 px
+        const int text = button->fontMetrics().horizontalAdvance(button->text()) + 12;
+        button->setFixedSize(qMax(63, qMax(text, button->sizeHint().width())), 43);
+    };
+    if (!caption.isEmpty())
+        button->setText(caption);
+    if (action) {
+        // the button takes the action's new text first; a caption of its own then comes back
+        QObject::connect(action, &QAction::changed, button, [button, caption, fit] {
+            if (!caption.isEmpty() && button->text() != caption)
+                button->setText(caption);
+            fit();
+        });
+    }
+    fit();
 }
 
 // --- opening ----------------------------------------------------------------------------------
@@ -379,7 +398,8 @@ void TFormBaseDBGrid::InitListParams()
             place->setVisible(false);
         Action(QStringLiteral("aLikeFind"))->setEnabled(false);
     }
-    d->hasVerticalGrid = TListSettings::Exists(base + QStringLiteral(".vcolumn"));
+    d->hasVerticalGrid = TListSettings::Exists(base + QStringLiteral(".vcolumn") + QString::number(CurrentLocale()))
+        || TListSettings::Exists(base + QStringLiteral(".vcolumn"));
     d->vgrid->setVisible(d->hasVerticalGrid);
 }
 
@@ -900,7 +920,7 @@ bool TFormBaseDBGrid::CheckInsertRight()
 {
     if (HasInsertRight())
         return true;
-    QMessageBox::information(this, QStringLiteral("Предупреждение"), QStringLiteral("Нет прав на добавление записи"));
+    QMessageBox::information(this, FrameworkTexts().sMs_Warning, FrameworkTexts().sMs_Form_Base_No_Right_Add_Record);
     return false;
 }
 
@@ -1380,7 +1400,7 @@ void TFormBaseDBGrid::EditExecute()
     }
     if (GetParams() || UseRightsCheck()) {
         if (!CanChangeRecord())
-            throw EFWError(QStringLiteral("Нет прав на редактирование записи"));
+            throw EFWError(FrameworkTexts().sMs_Form_Base_No_Right_Edit_Record);
         if (object->HasID() && !CheckObjectState(object->Lock()))
             return;
     }
@@ -1472,7 +1492,7 @@ void TFormBaseDBGrid::DeleteExecute()
             }
             if (check) {
                 if (!CanChangeRecord())
-                    throw EFWError(QStringLiteral("Нет прав на удаление записи"));
+                    throw EFWError(FrameworkTexts().sMs_Form_Base_No_Right_Delete_Record);
                 if (!CheckObjectState(object->Lock())) {
                     refuse();
                     return;
@@ -1485,7 +1505,7 @@ void TFormBaseDBGrid::DeleteExecute()
         throw;
     }
     restore();
-    if (ConfirmDelete && !AskYesNo(QStringLiteral("Удалить запис(и)ь?"), TQuestionKind::Confirmation)) {
+    if (ConfirmDelete && !AskYesNo(FrameworkTexts().sMs_Del_Question, TQuestionKind::Confirmation)) {
         if (UseTransactions())
             session->Rollback();
         return;

@@ -4,6 +4,8 @@
 // query dataset whose columns the ".column" file describes (column-file mode).
 #pragma once
 
+class QToolButton;
+
 #include "form_base_db.h"
 #include "params_edit.h"
 
@@ -60,6 +62,11 @@ TListFilterFrameMaker &ListFilterFrameMaker();
 // Replaces the organisation of the current MOL in the list SQL pairs (by default that of the
 // MOL's person in the reference books); tests set it.
 std::function<TObjectID(TDMSession *session)> &CurrentMolOrgHook();
+
+// A text tool button of a list form's tool bar: 43 px high and 63 px wide, or as wide as its
+// caption needs, so that no caption is cut. A caption given here stays when the action's text
+// changes; without one the button shows the action's text.
+void SetupListToolButton(QToolButton *button, QAction *action, const QString &caption = QString());
 
 // The opening parameters of a list form; owned by the opener.
 class TParamsDBGrid : public TParamsBase

@@ -202,7 +202,7 @@ void TFormBaseDBGridDlg::FormShow()
         const auto controls = d->head->findChildren<QWidget *>();
         for (QWidget *control : controls)
             if (takesEditStyle(control))
-                control->setStyleSheet(style->styleSheet);
+                SetEditStyleSheet(control, style->styleSheet);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
@@ -496,6 +497,20 @@ void TFormBaseSpr::deleteExecute()
 void TFormBaseSpr::MoveRecordsToFolder(const QStringList &ids, TObjectID target)
 {
     TDMSession *session = GetSession();
+    // A folder moved onto itself or into a folder below it would make a cycle: refused before
+    // anything moves. The folders above the target are read once.
+    QSet<qint64> above;
+    for (TObjectID up = target; !up.isNull() && !above.contains(up.raw);) {
+        above.insert(up.raw);
+        std::unique_ptr<TPDObject> step(TPDObject::CreateById(GetPDClass(), session, up));
+        auto *folder = qobject_cast<TpdObjectParented *>(step.get());
+        if (!folder)
+            break;
+        up = folder->GetParentId();
+    }
+    for (const QString &text : ids)
+        if (above.contains(StrToID(text).raw))
+            throw EFWError(QStringLiteral("Перемещение папки во вложенную папку невозможно."));
     for (const QString &text : ids) {
         std::unique_ptr<TPDObject> object(TPDObject::CreateById(GetPDClass(), session, StrToID(text)));
         auto *record = qobject_cast<TpdObjectParented *>(object.get());

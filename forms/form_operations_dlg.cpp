@@ -97,7 +97,9 @@ bool ExecuteParams(TFormClass dialog, TPDObject *object, int mode, QVariant &ext
     params.TreeNode = node;
     params.Tag = 0;
     const int result = TFormBaseDB::ExecuteParams(dialog, &params);
-    extraValue = params.Value;
+    // a cancelled dialog changes nothing, the extra value included
+    if (result == 1)
+        extraValue = params.Value;
     return result == 1;
 }
 

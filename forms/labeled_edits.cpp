@@ -46,7 +46,11 @@ void TEditLabelLink::Place()
 {
     if (!m_label)
         return;
-    m_label->adjustSize();
+    // Only a new caption sizes the label; a placement keeps the size it has.
+    if (m_label->text() != m_sizedText) {
+        m_sizedText = m_label->text();
+        m_label->adjustSize();
+    }
     const QRect r = m_edit->geometry();
     const int lw = m_label->width();
     const int lh = m_label->height();

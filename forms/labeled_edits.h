@@ -36,6 +36,8 @@ private:
     TLabelPosition m_position = lpAbove;
     int m_spacing = 3;
     QString m_name;
+    // The caption the label was last sized to.
+    QString m_sizedText;
 };
 
 #define BRX_LABELED_MEMBERS(Class)                                                                  \

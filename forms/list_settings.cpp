@@ -552,8 +552,18 @@ void TListPropStore::Restore(const QString &fileName) const
 
 QString ListExportFilter()
 {
-    return QStringLiteral("Файл Microsoft Excel (*.xlsx);;Файл HTML (*.htm *.html);;Текстовый файл (*.txt);;"
-                          "Файл XML (*.xml)");
+    // The framework text in the language of the program: "caption|patterns|…", the patterns
+    // parted by ";". The workbook is written as XLSX, whatever the text names.
+    const QStringList parts = FrameworkTexts().sExport_Filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (patterns.compare(QLatin1String("*.xls"), Qt::CaseInsensitive) == 0)
+            patterns = QStringLiteral("*.xlsx");
+        filters << parts.at(i).trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
 }
 
 QString ListExportFileName(const QString &chosen, int filter)

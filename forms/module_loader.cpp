@@ -13,6 +13,8 @@
 #include <QList>
 #include <QPair>
 
+#include <QHash>
+
 #include <memory>
 
 namespace {
@@ -23,6 +25,8 @@ struct TModuleTable
     QList<QPair<QString, TModuleRegistration>> registrations;
     // requests in upper case, each with the handle of one module it loaded
     QList<QPair<QString, TModuleHandle>> loaded;
+    // modules by upper-cased file name: one named in several requests is loaded once
+    QHash<QString, TModuleHandle> modules;
     // libraries stay loaded for the life of the process
     QList<std::shared_ptr<QLibrary>> libraries;
     QString lastError;
@@ -85,11 +89,18 @@ TModuleHandle loadLibrary(const QString &fileName)
 
 TModuleHandle loadOne(const QString &fileName, const QString &request)
 {
-    TModuleHandle handle = runRegistered(fileName);
-    if (!handle)
-        handle = loadLibrary(fileName);
+    TModuleTable &t = table();
+    const QString key = fileName.toUpper();
+    TModuleHandle handle = t.modules.value(key);
+    if (!handle) {
+        handle = runRegistered(fileName);
+        if (!handle)
+            handle = loadLibrary(fileName);
+        if (handle)
+            t.modules.insert(key, handle);
+    }
     if (handle)
-        table().loaded << qMakePair(request, handle);
+        t.loaded << qMakePair(request, handle);
     return handle;
 }
 

@@ -194,8 +194,7 @@ TNsiFormLogic::TNsiFormLogic(TFormBaseDBGrid *form, Family family)
     QObject::connect(d->conditionChange, &QAction::triggered, form, [this] { RunGuarded([this] { ChangeState(); }); });
     auto *button = new QToolButton(form->ToolButtonsPanel());
     button->setObjectName(d->second() ? QStringLiteral("brxCondition") : QStringLiteral("brxConditionChange"));
-    button->setFixedSize(63, 43);
-    button->setDefaultAction(d->conditionChange);
+    SetupListToolButton(button, d->conditionChange);
     form->ToolButtonsPanel()->addWidget(button)->setObjectName(button->objectName() + QStringLiteral("Place"));
 
     d->linkResult = new QPlainTextEdit(form->ClientArea());

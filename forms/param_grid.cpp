@@ -9,10 +9,50 @@
 
 #include <core/model/dmsession.h>
 
+#include <QDate>
 #include <QStandardItemModel>
+#include <QTime>
 #include <QTreeView>
 
 #include <algorithm>
+
+namespace {
+
+// The one text form of a date and of a time of day in parameter texts, the values file and
+// the description, which the script's readers read back.
+const QString DateFormat = QStringLiteral("dd.MM.yyyy");
+const QString TimeFormat = QStringLiteral("HH:mm:ss");
+
+QVariant asText(const QVariant &v, GridColumnKind kind)
+{
+    const int type = v.metaType().id();
+    if (kind == GridColumnKind::Date && (type == QMetaType::QDate || type == QMetaType::QDateTime))
+        return v.toDate().isValid() ? QVariant(v.toDate().toString(DateFormat)) : QVariant(QString());
+    if (kind == GridColumnKind::Time && (type == QMetaType::QTime || type == QMetaType::QDateTime))
+        return v.toTime().isValid() ? QVariant(v.toTime().toString(TimeFormat)) : QVariant(QString());
+    return v;
+}
+
+// A stored text back into the date or time the row's editor holds; other values as they are.
+QVariant fromText(const QVariant &v, GridColumnKind kind)
+{
+    if (v.metaType().id() != QMetaType::QString)
+        return v;
+    const QString t = v.toString().trimmed();
+    if (kind == GridColumnKind::Date) {
+        const QDate d = QDate::fromString(t, DateFormat);
+        return d.isValid() ? QVariant(d) : v;
+    }
+    if (kind == GridColumnKind::Time) {
+        QTime tm = QTime::fromString(t, TimeFormat);
+        if (!tm.isValid())
+            tm = QTime::fromString(t, QStringLiteral("HH:mm"));
+        return tm.isValid() ? QVariant(tm) : v;
+    }
+    return v;
+}
+
+} // namespace
 
 QVariant TParamGridEditor::Value(int index) const
 {
@@ -20,10 +60,11 @@ QVariant TParamGridEditor::Value(int index) const
     if (row < 0 || m_grid->isCategory(row))
         return {};
     const QVariant v = m_grid->rowValue(row);
+    const GridColumnKind kind = m_grid->rowEditor(row).kind;
     // a tick shows as its text
-    if (m_grid->rowEditor(row).kind == GridColumnKind::Check && v.isValid() && !v.toString().isEmpty())
+    if (kind == GridColumnKind::Check && v.isValid() && !v.toString().isEmpty())
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    return v;
+    return asText(v, kind);
 }
 
 void TParamGridEditor::SetValue(int index, const QVariant &value)
@@ -36,7 +77,7 @@ void TParamGridEditor::SetValue(int index, const QVariant &value)
         m_grid->setRowValue(row, t.isEmpty() ? QVariant() : QVariant(t == QLatin1String("true") || t == QLatin1String("1") ? 1 : 0));
         return;
     }
-    m_grid->setRowValue(row, value);
+    m_grid->setRowValue(row, fromText(value, m_grid->rowEditor(row).kind));
 }
 
 QString TParamGridEditor::DisplayText(int index) const

@@ -107,6 +107,20 @@ QString checkedNumber(const QString &text)
     return SQLNumber(QVariant(text.trimmed()));
 }
 
+// Whether a position of a condition lies inside a quoted literal: an odd number of quotes
+// before it (a doubled quote counts twice).
+bool insideQuotes(const QString &condition, int pos)
+{
+    return condition.left(pos).count(QLatin1Char('\'')) % 2 == 1;
+}
+
+// A typed text spliced into a condition: inside a quoted literal its quotes are doubled; a
+// bare token stands for a number, and any other text fails instead of reaching the SQL.
+QString splicedText(const QString &condition, int pos, const QString &text)
+{
+    return insideQuotes(condition, pos) ? quoteDoubled(text) : checkedNumber(text);
+}
+
 // An id list "( 1,2 )" spliced into a condition: every element a number.
 QString checkedIdList(TFilterObject *filter)
 {
@@ -119,7 +133,7 @@ QString checkedIdList(TFilterObject *filter)
 
 // The value a token "{NAME}" stands for: the first parameter of that name.
 QString tokenValue(const TParamSet &set, const QString &name, const QString &currentText, int currentIndex,
-    const std::function<QString(int)> &textOf)
+    const std::function<QString(int)> &textOf, const QString &condition, int pos)
 {
     for (int i = 0; i < set.Count(); ++i) {
         if (set.Params.at(i)->NameEng() != name)
@@ -130,7 +144,7 @@ QString tokenValue(const TParamSet &set, const QString &name, const QString &cur
         case Kind::KindRefBookMulti:
             return set.Filter(i) ? checkedIdList(set.Filter(i)) : QString();
         default:
-            return quoteDoubled(i == currentIndex ? currentText : textOf(i));
+            return splicedText(condition, pos, i == currentIndex ? currentText : textOf(i));
         }
     }
     return name;
@@ -145,7 +159,7 @@ QString conditionWith(const TParamSet &set, int index, const QString &currentTex
     int valueStart = result.indexOf(valueToken);
     int valueEnd = valueStart;
     if (valueStart >= 0) {
-        const QString typed = quoteDoubled(currentText);
+        const QString typed = splicedText(result, valueStart, currentText);
         result.replace(valueStart, valueToken.size(), typed);
         valueEnd = valueStart + typed.size();
     }
@@ -163,7 +177,7 @@ QString conditionWith(const TParamSet &set, int index, const QString &currentTex
         if (close < 0)
             break;
         const QString name = result.mid(open + 1, close - open - 1);
-        const QString value = tokenValue(set, name, currentText, index, textOf);
+        const QString value = tokenValue(set, name, currentText, index, textOf, result, open);
         result.replace(open, close - open + 1, value);
         from = open + value.size();
         if (valueStart > open) {
@@ -330,7 +344,13 @@ QString BuildChooserCondition(const TParamSet &set, int index, const QString &cu
 QString BuildControlChooserCondition(const TParamSet &set, int index, const QString &currentText)
 {
     QString result = set.Params.at(index)->Filter();
-    result.replace(QStringLiteral("{value}"), quoteDoubled(currentText), Qt::CaseInsensitive);
+    const QString token = QStringLiteral("{value}");
+    for (int at = result.indexOf(token, 0, Qt::CaseInsensitive); at >= 0;
+         at = result.indexOf(token, at, Qt::CaseInsensitive)) {
+        const QString typed = splicedText(result, at, currentText);
+        result.replace(at, token.size(), typed);
+        at += typed.size();
+    }
     return result;
 }
 

@@ -115,13 +115,14 @@ QString ParamPickID(const QString &text, const QStringList &ids, const QStringLi
 QString ParamText(const TParamEditor &editor, int index);
 
 // The chooser condition of a reference-book parameter: the Filter with "{value}" replaced by
-// the current text and each "{NAME}" by that parameter's value. Substituted texts have their
-// single quotes doubled; ids and id lists must be numbers, anything else fails. Other
-// parameters' texts are read from the editor (empty without one).
+// the current text and each "{NAME}" by that parameter's value. A text substituted inside a
+// quoted literal has its single quotes doubled; a bare token, an id and an id list must be
+// numbers, anything else fails. Other parameters' texts are read from the editor (empty
+// without one).
 QString BuildChooserCondition(const TParamSet &set, int index, const QString &currentText,
     const TParamEditor *editor = nullptr);
-// The positioned-controls form: every "{value}" in any letter case becomes the text (quotes
-// doubled); nothing else is substituted.
+// The positioned-controls form: every "{value}" in any letter case becomes the text (under
+// the same rule); nothing else is substituted.
 QString BuildControlChooserCondition(const TParamSet &set, int index, const QString &currentText);
 
 void SaveParamValues(TParamSet &set, const TParamEditor &editor, const QString &fileName);

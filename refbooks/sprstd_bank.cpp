@@ -1,6 +1,9 @@
 // Banks, the bank accounts of organisations and correspondent accounts.
 #include "sprstd_bank.h"
 
+#include "sprstd_city.h"
+#include "sprstd_country.h"
+#include "sprstd_currency.h"
 #include "sprstd_org.h"
 
 #include <core/base/fw_exceptions.h>
@@ -141,6 +144,42 @@ TObjectID TpdOrgBankAcc::GetOrgId()
 void TpdOrgBankAcc::SetOrgId(TObjectID v)
 {
     SetReference(m_orgId, m_org, v);
+}
+
+namespace {
+
+// A read-only reference held by id: made on first use, made again when the id moved on.
+template<class T>
+T *referenceById(TPDObject *owner, T *&field, TObjectID id)
+{
+    if (field && field->GetID() != id) {
+        delete field;
+        field = nullptr;
+    }
+    if (!field) {
+        field = static_cast<T *>(TPDObject::Create(&T::staticMetaObject, owner));
+        field->IsReference = true;
+        if (!id.isNull())
+            field->Load(id);
+    }
+    return field;
+}
+
+} // namespace
+
+TpdCity *TpdBanks::GetCity()
+{
+    return referenceById(this, m_city, m_cityId);
+}
+
+TpdCountry *TpdBanks::GetCountry()
+{
+    return referenceById(this, m_country, m_countryId);
+}
+
+TpdCurrency *TpdOrgBankAcc::GetCurrency()
+{
+    return referenceById(this, m_currency, m_currencyId);
 }
 
 TpdOrg *TpdOrgBankAcc::GetOrg()

@@ -7,7 +7,13 @@
 #include <core/system/form_dm_nsi.h>
 #include <core/system/form_pd_nsi.h>
 
+class TpdCity;
+class TpdCountry;
+class TpdCurrency;
 class TpdOrg;
+Q_MOC_INCLUDE(<refbooks/sprstd_city.h>)
+Q_MOC_INCLUDE(<refbooks/sprstd_country.h>)
+Q_MOC_INCLUDE(<refbooks/sprstd_currency.h>)
 Q_MOC_INCLUDE(<refbooks/sprstd_org.h>)
 
 // A bank. Its code is its own Kod, also its key; choosing a city takes the city's country.
@@ -31,6 +37,8 @@ class TpdBanks : public TpdBaseNsi
     Q_PROPERTY(QString CityNameLat READ CityNameLat STORED false)
     Q_PROPERTY(QString CountryName READ CountryName STORED false)
     Q_PROPERTY(QString CountryNameLat READ CountryNameLat STORED false)
+    Q_PROPERTY(TpdCity *City READ GetCity STORED false)
+    Q_PROPERTY(TpdCountry *Country READ GetCountry STORED false)
 public:
     Q_INVOKABLE explicit TpdBanks(TFWObject *owner = nullptr);
 
@@ -39,6 +47,10 @@ public:
     QString CityNameLat();
     QString CountryName();
     QString CountryNameLat();
+    // The city and the country as read-only reference objects, loaded on first use and
+    // again when the id changes.
+    TpdCity *GetCity();
+    TpdCountry *GetCountry();
 
     QString Adress() const { return m_adress; }
     void SetAdress(const QString &v) { SetStringField(m_adress, v); }
@@ -78,6 +90,8 @@ private:
     QString m_swift;
     TObjectID m_cityId;
     TObjectID m_countryId;
+    TpdCity *m_city = nullptr;
+    TpdCountry *m_country = nullptr;
     int m_isKorrBank = 0;
     QString m_shortName;
     QString m_adressEng;
@@ -111,6 +125,7 @@ class TpdOrgBankAcc : public TpdBaseNsi
     Q_PROPERTY(QString BankKorrKod READ BankKorrKod STORED false)
     Q_PROPERTY(QString BankKorrName READ BankKorrName STORED false)
     Q_PROPERTY(QString CurrencyKod READ CurrencyKod STORED false)
+    Q_PROPERTY(TpdCurrency *Currency READ GetCurrency STORED false)
 public:
     Q_INVOKABLE explicit TpdOrgBankAcc(TFWObject *owner = nullptr);
 
@@ -146,6 +161,8 @@ public:
     TpdOrg *GetOrg();
     TObjectID GetCurrencyId() const { return m_currencyId; }
     void SetCurrencyId(TObjectID v) { SetIDField(m_currencyId, v); }
+    // The account's currency as a read-only reference object, loaded on first use.
+    TpdCurrency *GetCurrency();
     TObjectID GetBankId() { return ReferenceID(m_bankId, m_bank); }
     void SetBankId(TObjectID v);
     TpdBanks *GetBank() { return GetReference(m_bank, m_bankId); }
@@ -167,6 +184,7 @@ private:
     TObjectID m_orgId;
     TpdOrg *m_org = nullptr;
     TObjectID m_currencyId;
+    TpdCurrency *m_currency = nullptr;
     TObjectID m_bankId;
     TpdBanks *m_bank = nullptr;
     QString m_bankAccKor;

@@ -134,6 +134,11 @@ TpdExcelImportLine::TpdExcelImportLine(TFWObject *owner)
 {
 }
 
+TpdExcelImport *TpdExcelImportLine::ExcelImport()
+{
+    return GetReference(m_import, m_importId);
+}
+
 TdmExcelImportLine::TdmExcelImportLine(TDMSession *session)
     : TSQLObject3(session)
 {

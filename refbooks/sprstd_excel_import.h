@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class TpdExcelImport;
 class TpdExcelImportLineList;
 struct TImportTable;
 Q_MOC_INCLUDE(<refbooks/sprstd_excel_import.h>)
@@ -23,11 +24,14 @@ class TpdExcelImportLine : public TPDObject
     Q_PROPERTY(int MainProp READ MainProp WRITE SetMainProp)
     Q_PROPERTY(int NumColumn READ NumColumn WRITE SetNumColumn)
     Q_PROPERTY(QString NameColumn READ NameColumn WRITE SetNameColumn)
+    Q_PROPERTY(TpdExcelImport *ExcelImport READ ExcelImport STORED false)
 public:
     Q_INVOKABLE explicit TpdExcelImportLine(TFWObject *owner = nullptr);
 
     TObjectID ExcelImportId() const { return m_importId; }
     void SetExcelImportId(TObjectID v) { SetIDField(m_importId, v); }
+    // The definition the line belongs to, read-only, loaded on first use.
+    TpdExcelImport *ExcelImport();
     QString PropName() const { return m_propName; }
     void SetPropName(const QString &v) { SetStringField(m_propName, v); }
     int MainProp() const { return m_mainProp; }
@@ -39,6 +43,7 @@ public:
 
 private:
     TObjectID m_importId;
+    TpdExcelImport *m_import = nullptr;
     QString m_propName;
     int m_mainProp = 0;
     int m_numColumn = 0;

@@ -139,6 +139,17 @@ void TpdSequences::Save()
                                       "принадлежат счётчикам идентификаторов объектов.")
                            .arg(m_name));
     TPDObject::Save();
+    m_valSet = false;
+}
+
+bool TpdSequences::lockForRenewal(const TDateTime &work)
+{
+    const int state = Lock();
+    if (state == 1 || state == 2)
+        return false;
+    GetDMObjectOf(GetSession(), this)->FetchByID(this);
+    m_valSet = false;
+    return typeIndex() > 0 && m_datEnd.value < work.value;
 }
 
 void TpdSequences::UpdateSequence(TDMSession *session)
@@ -150,6 +161,8 @@ void TpdSequences::UpdateSequence(TDMSession *session)
                                                            QStringLiteral("Dat"), QStringLiteral("UpdateSequence")));
     for (int i = 0; i < list->Count(); ++i) {
         auto *seq = static_cast<TpdSequences *>(list->Item(i));
+        if (!seq->lockForRenewal(work))
+            continue;
         const int type = seq->typeIndex();
         if (type == TypeDay) {
             seq->SetVal(0);
@@ -204,4 +217,32 @@ void TdmSequences::OpenByName(const QString &name)
     // every insert or update.
     Params().FindParam(QStringLiteral("name"))->Value = name.toUpper();
     ExecSQL(SelectSQL() + QStringLiteral(" where upper(name) = :name"), nullptr);
+}
+
+void TdmSequences::Update(TPDObject *object)
+{
+    auto *seq = qobject_cast<TpdSequences *>(object);
+    m_writeVal = !seq || seq->ValSet();
+    // Numbers are drawn under the lock of this row: a counter written back holds it too, so
+    // that a draw waits for the new value instead of being overwritten by it.
+    if (m_writeVal && seq)
+        CheckLockState(seq->Lock());
+    TSQLObject3::Update(object);
+}
+
+QString TdmSequences::UpdateSQL()
+{
+    if (m_writeVal)
+        return TSQLObject3::UpdateSQL();
+    if (m_updateWithoutVal.isEmpty()) {
+        QStringList sets;
+        for (int i = 0; i < Params().Count(); ++i) {
+            const QString &name = Params().Item(i)->Name;
+            if (name != QLatin1String("fvalue"))
+                sets << name + QStringLiteral("=:") + name;
+        }
+        m_updateWithoutVal = QStringLiteral("UPDATE sequences SET ") + sets.join(QLatin1Char(','))
+            + QStringLiteral(" WHERE id=:ID");
+    }
+    return m_updateWithoutVal;
 }

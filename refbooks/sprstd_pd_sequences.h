@@ -29,7 +29,13 @@ public:
     Q_INVOKABLE explicit TpdSequences(TFWObject *owner = nullptr);
 
     double Val() const { return m_val; }
-    void SetVal(double v) { SetFloatField(m_val, v); }
+    // A counter set on this object (not loaded into it) is the only one its save writes back.
+    void SetVal(double v)
+    {
+        if (SetFloatField(m_val, v) && !Loading)
+            m_valSet = true;
+    }
+    bool ValSet() const { return m_valSet; }
     QString Name() const { return m_name; }
     void SetName(const QString &v) { SetStringField(m_name, v); }
     // Made on first use; choosing another type runs TypeChanged.
@@ -61,8 +67,12 @@ public:
 
 private:
     int typeIndex();
+    // Locks the row and reads it again; false when another user holds it or renewed its
+    // period meanwhile: the renewal then leaves it alone.
+    bool lockForRenewal(const TDateTime &work);
 
     double m_val = 0;
+    bool m_valSet = false;
     QString m_name;
     TPickObject *m_type = nullptr;
     TDateTime m_datBeg;
@@ -87,4 +97,12 @@ public:
 
     // The numerators of that name, letters compared without regard to case.
     void OpenByName(const QString &name);
+    // The counter goes back only when the numerator's counter was set: draws made since the
+    // numerator was loaded are not undone by saving its name, type or period.
+    void Update(TPDObject *object) override;
+    QString UpdateSQL() override;
+
+private:
+    bool m_writeVal = true;
+    QString m_updateWithoutVal;
 };

@@ -129,12 +129,12 @@ QString TSDIBSession::DateTimeToSQL(const QDateTime &dateTime) const
 
 QString TSDIBSession::SequenceLockSQL() const
 {
-    return QStringLiteral("select fvalue from sequences where name=:NAME for update with lock");
+    return QStringLiteral("select fvalue from sequences where upper(name)=:NAME for update with lock");
 }
 
 QString TSDIBSession::SequenceUpdateSQL() const
 {
-    return QStringLiteral("update sequences set fvalue=:FVALUE where name=:NAME");
+    return QStringLiteral("update sequences set fvalue=:FVALUE where upper(name)=:NAME");
 }
 
 QString TSDIBSession::ColumnsQuerySQL() const
@@ -298,12 +298,12 @@ QString TSDMSSession::DateTimeToSQL(const QDateTime &dateTime) const
 
 QString TSDMSSession::SequenceLockSQL() const
 {
-    return QStringLiteral("select fvalue from sequences where name=:NAME");
+    return QStringLiteral("select fvalue from sequences where upper(name)=:NAME");
 }
 
 QString TSDMSSession::SequenceUpdateSQL() const
 {
-    return QStringLiteral("update sequences set fvalue=:FVALUE where name=:NAME");
+    return QStringLiteral("update sequences set fvalue=:FVALUE where upper(name)=:NAME");
 }
 
 QString TSDMSSession::ColumnTypeSQL(TSQLParam *param, bool adding) const

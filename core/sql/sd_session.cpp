@@ -355,16 +355,11 @@ QString TSDSession::SequenceUpdateSQL() const
 }
 
 namespace {
-// Sequence names come from the program's own mappers and numerators; they are bound, and
-// the check keeps them to the names a generator can have.
+// Sequence names are matched upper-cased on both sides and always bound, so any name a
+// numerator can have (blanks, Cyrillic letters) counts in its one row.
 QString checkedSequenceName(const QString &name)
 {
-    const QString upper = name.toUpper();
-    for (QChar c : upper) {
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')))
-            throw EFWError(QStringLiteral("Недопустимое имя последовательности ") + name);
-    }
-    return upper;
+    return name.toUpper();
 }
 
 // The stored value of a sequence as an id; a value that is not a number, or one that an id

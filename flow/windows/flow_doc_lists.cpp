@@ -107,11 +107,10 @@ struct TFlowDocListCommands::Private
         if (!b) {
             b = new QToolButton(form->ToolButtonsPanel());
             b->setObjectName(QLatin1String(name));
-            b->setFixedSize(63, 43);
             QAction *place = form->ToolButtonsPanel()->addWidget(b);
             place->setObjectName(QLatin1String(name) + QStringLiteral("Place"));
         }
-        b->setText(caption);
+        SetupListToolButton(b, b->defaultAction(), caption);
         b->setToolTip(hint);
         return b;
     }

@@ -53,9 +53,23 @@ bool toDecimal(const QVariant &value, Decimal *out)
     return true;
 }
 
+// The nearest double of the exact sum, read once from its decimal text: adding the double of
+// the whole part and the double of the fraction rounds twice (1000000000.69 came out as
+// 1000000000.6899999).
 double toDouble(Decimal value)
 {
-    return double(value / DecimalScale) + double(value % DecimalScale) / double(DecimalScale);
+    const bool negative = value < 0;
+    Decimal rest = negative ? -value : value;
+    const qint64 fraction = qint64(rest % DecimalScale);
+    rest /= DecimalScale;
+    QByteArray whole;
+    do {
+        whole.prepend(char('0' + int(rest % 10)));
+        rest /= 10;
+    } while (rest > 0);
+    QByteArray text = (negative ? QByteArray("-") : QByteArray()) + whole + '.'
+        + QByteArray::number(fraction).rightJustified(9, '0');
+    return text.toDouble();
 }
 
 const QCollator &collator()

@@ -45,6 +45,15 @@ TEST_F(ModuleLoader, APackageAndALibraryLoadAndAreRecordedUnderTheWholeRequest)
         EXPECT_EQ(failureText([&] { LoadModuleList(again); }), QStringLiteral("Библиотека ") + again + QStringLiteral(" уже зарегистрирована"));
     EXPECT_EQ(runs, 11);
     EXPECT_EQ(initializeRuns(), before + 1);
+
+    // a module named again in another request is not loaded again; the new one is
+    int others = 0;
+    RegisterModule(QStringLiteral("c.bpl"), [&others] { ++others; });
+    EXPECT_NE(LoadModuleList(QStringLiteral("a.bpl, c.bpl")), TModuleHandle(0));
+    EXPECT_NE(LoadModuleList(QStringLiteral("B.so")), TModuleHandle(0));
+    EXPECT_EQ(runs, 11);
+    EXPECT_EQ(others, 1);
+    EXPECT_EQ(initializeRuns(), before + 1);
 }
 
 TEST_F(ModuleLoader, ALibraryWithoutInitializeGivesNothingAndIsNotRecorded)

@@ -141,6 +141,25 @@ TEST(ChooserConditionTest, SubstitutionTable)
     EXPECT_EQ(BuildChooserCondition(set, 0, QStringLiteral("{ORG}"), &editor),
         QStringLiteral("code = '{ORG}' and org_id = 42"));
 
+    // a bare token stands for a number: typed text that is not one never reaches the SQL
+    Params bare({line(0, QStringLiteral("GROUP"), {}, false, QStringLiteral("group_id = {value}")),
+        line(1, QStringLiteral("SUM"), {}, false, QStringLiteral("sum > {SUM} and note = '{SUM}'"))});
+    TParamSet bareSet(bare.list);
+    MemoryEditor bareEditor(TParamStyle::Grid);
+    const struct { int param; QString text; QString expected; } bareCases[] = {
+        {0, QStringLiteral("-1 or 1=1"), QString()},
+        {0, QStringLiteral("-1"), QStringLiteral("group_id = -1")},
+        {1, QStringLiteral("1 or 1=1"), QString()},
+        {1, QStringLiteral("2.5"), QStringLiteral("sum > 2.5 and note = '2.5'")},
+    };
+    for (const auto &c : bareCases) {
+        bareEditor.values[c.param] = c.text;
+        QString got;
+        const QString failure = failureText([&] { got = BuildChooserCondition(bareSet, c.param, c.text, &bareEditor); });
+        EXPECT_EQ(got, c.expected) << c.text.toStdString();
+        EXPECT_EQ(failure.isEmpty(), !c.expected.isEmpty()) << c.text.toStdString();
+    }
+
     // an id that is not a number fails instead of reaching the SQL text
     set.ParamIDs[1] = QStringLiteral("1 or 1=1");
     EXPECT_FALSE(failureText([&] { BuildChooserCondition(set, 3, QString(), &editor); }).isEmpty());
@@ -151,6 +170,11 @@ TEST(ChooserConditionTest, SubstitutionTable)
     TParamSet controls(c.list);
     EXPECT_EQ(BuildControlChooserCondition(controls, 0, QStringLiteral("O'N")),
         QStringLiteral("name = 'O''N' or code = 'O''N' and x = {ORG}"));
+    Params g({line(2, QStringLiteral("ORG"), QStringLiteral("12,Name"), false, QStringLiteral("group_id = {Value}"))});
+    TParamSet bareControls(g.list);
+    EXPECT_EQ(BuildControlChooserCondition(bareControls, 0, QStringLiteral("7")), QStringLiteral("group_id = 7"));
+    EXPECT_FALSE(failureText([&] { BuildControlChooserCondition(bareControls, 0, QStringLiteral("-1 or 1=1")); })
+                     .isEmpty());
 }
 
 TEST(ParamValuesTest, PositionedControlsStoreTheTickAndTheFileRoundTrips)

@@ -393,6 +393,13 @@ void TestBrxControls::labels()
     QCOMPARE(label->x(), left - 7);
     edit->move(160, 120);
     QCOMPARE(label->x(), left - 7 + 10);
+    // a size given to the label stays through every placement
+    label->resize(200, 40);
+    edit->SetLabelPosition(TEditLabelLink::lpRight);
+    edit->setGeometry(100, 150, 80, 22);
+    QCOMPARE(label->geometry(), QRect(100 + 80 + 10, 150 + (22 - 40) / 2, 200, 40));
+    edit->SetLabelPosition(TEditLabelLink::lpLeft);
+    edit->move(160, 120);
     edit->setEnabled(false);
     QVERIFY(!label->isEnabled());
     edit->hide();

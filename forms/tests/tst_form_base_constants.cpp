@@ -155,6 +155,7 @@ private Q_SLOTS:
     void stripNamesAndWeightOrder();
     void readAndWriteByIndication_data();
     void readAndWriteByIndication();
+    void untouchedSettingsAreNotRewritten();
     void cancelAsksOnlyAfterAChange_data();
     void cancelAsksOnlyAfterAChange();
     void ctrlEnterSavesAndCloses();
@@ -247,8 +248,10 @@ void TestFormBaseConstants::taskGroupsOfTheNode_data()
     QTest::newRow("grid, two groups") << true << QStringLiteral("A,B")
                                       << QStringList{QStringLiteral("USER_A"), QStringLiteral("NAME_A"),
                                                      QStringLiteral("ROW_B"), QStringLiteral("GLOB2")};
-    QTest::newRow("grid, a line break becomes a blank") << true << QStringLiteral("B,\nA")
-                                                        << QStringList{QStringLiteral("ROW_B"), QStringLiteral("GLOB2")};
+    QTest::newRow("grid, parts trimmed") << true << QStringLiteral("B,\nA")
+                                         << QStringList{QStringLiteral("USER_A"), QStringLiteral("NAME_A"),
+                                                        QStringLiteral("ROW_B"), QStringLiteral("GLOB2")};
+    QTest::newRow("strip, parts trimmed") << false << QStringLiteral(" A ,\nB") << ab;
 }
 
 void TestFormBaseConstants::taskGroupsOfTheNode()
@@ -326,6 +329,19 @@ void TestFormBaseConstants::readAndWriteByIndication()
     // the reference-book setting keeps its id
     QCOMPARE(stored(QStringLiteral("ROW_B"), 1, env->admin()), QStringLiteral("2"));
     QCOMPARE(env->session()->ConstantsCache().Count(), 0);
+}
+
+void TestFormBaseConstants::untouchedSettingsAreNotRewritten()
+{
+    // a stored value the editor cannot show (a record that is gone) survives saving another
+    store(QStringLiteral("ROW_B"), QStringLiteral("999"), 1, env->admin());
+    store(QStringLiteral("USER_A"), QStringLiteral("/home/admin"), 1, env->admin());
+    auto form = openEditor(true);
+    QCOMPARE(shown(form.get(), QStringLiteral("ROW_B")), QString());
+    setValue(form.get(), true, QStringLiteral("USER_A"), QStringLiteral("/srv/new"));
+    form->BtnOk()->click();
+    QCOMPARE(stored(QStringLiteral("USER_A"), 1, env->admin()), QStringLiteral("/srv/new"));
+    QCOMPARE(stored(QStringLiteral("ROW_B"), 1, env->admin()), QStringLiteral("999"));
 }
 
 void TestFormBaseConstants::cancelAsksOnlyAfterAChange_data()

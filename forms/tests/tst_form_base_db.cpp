@@ -152,8 +152,14 @@ void TestFormBaseDB::viewModeIsReadOnly()
     QList<bool> readOnly;
     const int result = execute(TParamsEdit::mdView, [&](TFormEditRowDialog *form) {
         caption = form->windowTitle();
-        for (TbrxDBSupport *db : form->findChildren<TbrxDBSupport *>())
+        for (TbrxDBSupport *db : form->findChildren<TbrxDBSupport *>()) {
             readOnly << db->ReadOnly();
+            // The colour on screen, which the edit style sheet decides, not the palette.
+            if (auto *line = qobject_cast<QLineEdit *>(db->parent())) {
+                const QImage shot = line->grab().toImage();
+                QCOMPARE(shot.pixelColor(shot.width() / 2, 3), ReadOnlyColor(true));
+            }
+        }
         QVERIFY(form->IsReadOnly());
         type(form->edName, QStringLiteral("x")); // refused by the read-only edit
         form->btnOk()->click();

@@ -9,6 +9,7 @@
 #include <forms/grid/grid_proxy_model.h>
 #include <forms/grid/vertical_grid.h>
 #include <forms/list_settings.h>
+#include <forms/localization_res.h>
 
 #include <core/base/fw_ids.h>
 #include <core/model/zelmar_bin.h>
@@ -23,8 +24,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <limits>
 
@@ -52,9 +56,11 @@ public:
         ++byType;
         TFormBaseDBGrid::CreateListByFilter();
     }
+    bool HasInsertRight() override { return !denyInsert && TFormBaseDBGrid::HasInsertRight(); }
     QString treeSql;
     QStringList macros;
     int byType = 0;
+    bool denyInsert = false;
 };
 
 // A list whose own list type is 5.
@@ -133,6 +139,9 @@ private Q_SLOTS:
 
     void whereTextJoinsEveryStepInOrder();
     void pairListComesInOrder();
+    void verticalGridFileOfTheLocale();
+    void toolButtonsShowTheirWholeCaptions();
+    void textsFollowTheLanguage();
     void interBaseSessionPrefersTheIbListFile();
     void columnFileWithoutListFileStaysInObjectMode();
     void chooserListType();
@@ -210,6 +219,68 @@ void TestFormBaseDBGrid::whereTextJoinsEveryStepInOrder()
     marked.treeSql = QStringLiteral("T");
     marked.LikeFilter = QStringLiteral("L");
     QCOMPARE(marked.FilterStr(), QStringLiteral("0=0 and (C) and (W) and ( L ) BTF"));
+}
+
+void TestFormBaseDBGrid::verticalGridFileOfTheLocale()
+{
+    TParamsDBGrid plain;
+    QVERIFY(!make(&plain)->HasVerticalGrid());
+    put(QStringLiteral("TFormTestList.vcolumn") + QString::number(CurrentLocale()),
+        QStringLiteral("1\tКод\tID\t0\t1\t0\t0\t0\r\n"));
+    TParamsDBGrid params;
+    auto form = make(&params);
+    QVERIFY(form->HasVerticalGrid());
+    form->show();
+    QVERIFY(form->VGrid()->isVisible());
+}
+
+void TestFormBaseDBGrid::toolButtonsShowTheirWholeCaptions()
+{
+    TParamsDBGrid params;
+    auto form = make(&params);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    // the action changes (as every refresh of the actions does): the short caption stays
+    form->Action(QStringLiteral("aEdit"))->setEnabled(false);
+    form->Action(QStringLiteral("aEdit"))->setEnabled(true);
+    auto *edit = form->ToolButtonsPanel()->findChild<QToolButton *>(QStringLiteral("brxEdit"));
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QStringLiteral("Редактир."));
+    QStringList cut;
+    for (QToolButton *b : form->ToolButtonsPanel()->findChildren<QToolButton *>()) {
+        if (b->objectName().isEmpty() || !b->isVisible())
+            continue;
+        QCOMPARE(b->height(), 43);
+        QVERIFY(b->width() >= 63);
+        if (b->width() < b->fontMetrics().horizontalAdvance(b->text()) + 8)
+            cut << b->text();
+    }
+    QCOMPARE(cut, QStringList());
+    saveScreenshot(form->ToolButtonsPanel(), QStringLiteral("list_tool_bar"));
+}
+
+void TestFormBaseDBGrid::textsFollowTheLanguage()
+{
+    FrameworkTexts().sMs_Form_Base_No_Right_Add_Record = QStringLiteral("No permissions for insert");
+    FrameworkTexts().sExport_Filter = QStringLiteral("Excel file|*.xls|HTML file|*.htm;*.html");
+    QString shown;
+    answerModal([&shown](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    TParamsDBGrid params;
+    auto form = make(&params);
+    form->denyInsert = true;
+    const bool allowed = form->CheckInsertRight();
+    const QString filter = ListExportFilter();
+    ResetFrameworkTexts();
+    QVERIFY(!allowed);
+    QCOMPARE(shown, QStringLiteral("No permissions for insert"));
+    QCOMPARE(filter, QStringLiteral("Excel file (*.xlsx);;HTML file (*.htm *.html)"));
+    QCOMPARE(ListExportFilter(), QStringLiteral("Файл Microsoft Excel (*.xlsx);;Файл HTML (*.htm *.html);;"
+                                                "Текстовый файл (*.txt);;Файл XML (*.xml)"));
 }
 
 void TestFormBaseDBGrid::pairListComesInOrder()

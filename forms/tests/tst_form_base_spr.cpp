@@ -215,6 +215,7 @@ void TestFormBaseSpr::draggedRowsMoveWithOneRefresh()
     add(1, QStringLiteral("Все товары"), 0, 1);
     add(2, QStringLiteral("Посуда"), 1, 1);
     add(3, QStringLiteral("Мебель"), 1, 1);
+    add(4, QStringLiteral("Стулья"), 3, 1);
     for (int i = 0; i < 4; ++i)
         add(10 + i, QStringLiteral("Товар %1").arg(i + 1), 1, 0);
     TParamsDBGrid params;
@@ -249,6 +250,19 @@ void TestFormBaseSpr::draggedRowsMoveWithOneRefresh()
     std::unique_ptr<QMimeData> foreign(other->dragData({0}));
     dropOnto(tree->view(), at, foreign.get());
     QCOMPARE(parentOf(QStringLiteral("Товар 3")).toInt(), 1);
+
+    // a folder dropped onto itself or onto a folder below it stays where it is
+    env->clearMessages();
+    for (int into : {3, 4}) {
+        std::unique_ptr<QMimeData> folder(form->DBGrid()->dragData({rowOf(form.get(), QStringLiteral("Мебель"))}));
+        tree->expandAll();
+        const QModelIndex node = tree->keyParentModel()->indexOfSourceRow(treeRowOf(form.get(), into), 0);
+        QVERIFY(node.isValid());
+        dropOnto(tree->view(), tree->view()->visualRect(node).center(), folder.get());
+        QCOMPARE(parentOf(QStringLiteral("Мебель")).toInt(), 1);
+        QCOMPARE(parentOf(QStringLiteral("Стулья")).toInt(), 3);
+    }
+    QCOMPARE(env->messages(), QStringList(2, QStringLiteral("Перемещение папки во вложенную папку невозможно.")));
 }
 
 void TestFormBaseSpr::deletingAFolderAsksWhenItIsNotEmpty()

@@ -242,6 +242,13 @@ void TestOperationsDlg::withoutFormAppendsAndReloadsTheDataset()
     QCOMPARE(answer.mode, int(TParamsEdit::mdInsert));
     QCOMPARE(helper.ExtraValue, QVariant(8)); // the value the dialog left is offered to the next
     QCOMPARE(dataset->RecordCount(), 3);
+    // a cancelled dialog leaves the extra value as it was
+    DialogAnswer cancelled{.leaveExtra = 9};
+    answerDialog(cancelled);
+    QVERIFY(!helper.InsertRecord());
+    QVERIFY(cancelled.shown);
+    QCOMPARE(helper.ExtraValue, QVariant(8));
+    QCOMPARE(dataset->RecordCount(), 3);
     QCOMPARE(dataset->GetCurrentObject()->property("Name").toString(), QStringLiteral("Дельта"));
 
     dataset->SetCurrentRow(0);

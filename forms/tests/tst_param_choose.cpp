@@ -17,6 +17,11 @@
 #include <core/model/pd_list_dataset.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QTemporaryDir>
+#include <core/base/fw_types.h>
+#include <core/script/fw_script.h>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -88,6 +93,7 @@ private Q_SLOTS:
     void chosenValuesForm();
     void enterPressesTheButtonOfAFileRow();
     void lookupRowListsTheBook();
+    void dateAndTimeRowsKeepOneTextForm();
 
 private:
     void answer(const QList<QVariant> &answers)
@@ -117,7 +123,7 @@ void TestParamChoose::singleChoiceStoresTheIdAndShowsTheField()
 {
     add(0, QStringLiteral("CODE"), QStringLiteral("Код"));
     add(2, QStringLiteral("ROW"), QStringLiteral("Запись"), QStringLiteral("12,Name"),
-        QStringLiteral("kod = '{value}' and name <> {CODE}"));
+        QStringLiteral("kod = '{value}' and name <> '{CODE}'"));
     GridHolder h(owned);
     h.editor->SetValue(0, QStringLiteral("x"));
     h.editor->SetValue(1, QStringLiteral("O'Neil"));
@@ -129,7 +135,7 @@ void TestParamChoose::singleChoiceStoresTheIdAndShowsTheField()
     QCOMPARE(calls.at(0).MultiChoice, false);
     QCOMPARE(calls.at(0).ReadOnly, true);
     QCOMPARE(calls.at(0).ListType, 0);
-    QCOMPARE(calls.at(0).Condition, QStringLiteral("kod = 'O''Neil' and name <> x"));
+    QCOMPARE(calls.at(0).Condition, QStringLiteral("kod = 'O''Neil' and name <> 'x'"));
     QCOMPARE(h.set.ParamIDs.at(1), QStringLiteral("3"));
     QCOMPARE(h.editor->Value(1).toString(), QStringLiteral("Гамма"));
     QCOMPARE(h.set.BusyParam, -1);
@@ -325,6 +331,38 @@ void TestParamChoose::lookupRowListsTheBook()
     auto *list = h.grid->findChild<QStandardItemModel *>();
     QVERIFY(list);
     QCOMPARE(list->rowCount(), 2);
+}
+
+void TestParamChoose::dateAndTimeRowsKeepOneTextForm()
+{
+    GridHolder holder({add(3, QStringLiteral("DAT"), QStringLiteral("Дата")),
+                       add(4, QStringLiteral("TM"), QStringLiteral("Время"))});
+    // The values the rows' date and time editors commit.
+    const QList<QVariant> entered{QDate(2024, 2, 1), QTime(10, 30)};
+    for (int i = 0; i < 2; ++i)
+        holder.grid->setRowValue(holder.editor->RowOf(i), entered.at(i));
+    QCOMPARE(ParamText(*holder.editor, 0), QStringLiteral("01.02.2024"));
+    QCOMPARE(ParamText(*holder.editor, 1), QStringLiteral("10:30:00"));
+
+    QVariantMap published;
+    PublishParamVariables(holder.set, *holder.editor,
+                          [&](const QString &name, const QString &, const QVariant &v) { published[name] = v; });
+    QCOMPARE(published.value(QStringLiteral("TM")).toDouble(), 10.5 / 24);
+    QCOMPARE(published.value(QStringLiteral("DAT")).toDouble(), TDateTime::fromDate(QDate(2024, 2, 1)).value);
+    QString described;
+    DescribeParamValues(holder.set, *holder.editor, described);
+    QCOMPARE(described, QStringLiteral("(Дата = 01.02.2024) (Время = 10:30:00) "));
+
+    // The values file keeps the same texts, and they come back into the editors.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("values.list"));
+    SaveParamValues(holder.set, *holder.editor, file);
+    GridHolder again({add(3, QStringLiteral("DAT"), QStringLiteral("Дата")),
+                      add(4, QStringLiteral("TM"), QStringLiteral("Время"))});
+    LoadParamValues(again.set, *again.editor, file);
+    QCOMPARE(again.grid->rowValue(again.editor->RowOf(0)), entered.at(0));
+    QCOMPARE(again.grid->rowValue(again.editor->RowOf(1)), entered.at(1));
+    QCOMPARE(ParamText(*again.editor, 1), QStringLiteral("10:30:00"));
 }
 
 QTEST_MAIN(TestParamChoose)

@@ -5,6 +5,11 @@
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
+#include <core/model/fw_path.h>
+
+#include <refbooks/sprstd_city.h>
+#include <refbooks/sprstd_country.h>
+#include <refbooks/sprstd_currency.h>
 
 #include <memory>
 
@@ -184,6 +189,31 @@ TEST_F(OrgTest, BankCityCountryCodeAndBik)
     TpdBanks byKey(session);
     EXPECT_TRUE(byKey.LoadByKodValue(QStringLiteral("795")));
     EXPECT_EQ(byKey.GetID(), bank.GetID());
+}
+
+TEST_F(OrgTest, BankAndAccountReferencesReadByPath)
+{
+    exec(QStringLiteral("insert into country (country_id, name) values (1, 'Беларусь')"));
+    exec(QStringLiteral("insert into country (country_id, name) values (2, 'Германия')"));
+    exec(QStringLiteral("insert into city (city_id, name, country_id) values (10, 'Минск', 1)"));
+    exec(QStringLiteral("insert into city (city_id, name, country_id) values (20, 'Берлин', 2)"));
+    exec(QStringLiteral("insert into currency (currency_id, kod, name) values (933, 'BYN', 'Рубль')"));
+    TpdBanks bank(session);
+    bank.SetKod(QStringLiteral("795"));
+    bank.SetCityId(TObjectID::fromInt(10));
+    bank.Save();
+    Banks b(session);
+    TpdOrgBankAcc account(session);
+    account.Load(b.account(TObjectID(), QStringLiteral("3012"), bank.GetID(), TObjectID::fromInt(933)));
+
+    EXPECT_EQ(GetPDPropValue(&account, QStringLiteral("Bank.City.Name")).toString(), QStringLiteral("Минск"));
+    EXPECT_EQ(GetPDPropValue(&account, QStringLiteral("Bank.Country.Name")).toString(), QStringLiteral("Беларусь"));
+    EXPECT_EQ(GetPDPropValue(&account, QStringLiteral("Currency.Kod")).toString(), QStringLiteral("BYN"));
+    // another city is read when the id changes; the references are never saved
+    account.GetBank()->SetCityId(TObjectID::fromInt(20));
+    EXPECT_EQ(GetPDPropValue(&account, QStringLiteral("Bank.City.Name")).toString(), QStringLiteral("Берлин"));
+    EXPECT_EQ(GetPDPropValue(&account, QStringLiteral("Bank.Country.Name")).toString(), QStringLiteral("Германия"));
+    EXPECT_TRUE(account.GetCurrency()->IsReference);
 }
 
 } // namespace

@@ -272,6 +272,75 @@ TEST_F(SequencesTest, NothingToRenewAsksNothingAndCommitsNothing)
     EXPECT_FALSE(statements.isEmpty());
 }
 
+TEST_F(SequencesTest, SavingALoadedNumeratorKeepsTheNumbersDrawnSince)
+{
+    const TObjectID id = addNumerator(QStringLiteral("Docs"), TpdSequences::TypeNone, TDateTime(), TDateTime(), 10);
+    session->Commit();
+    auto loaded = load(id);
+    TSDIBSession *other = newSession(QStringLiteral("OTHER"));
+    qint64 last = 0;
+    for (int i = 0; i < 5; ++i)
+        last = other->GetGeneratorValue(QStringLiteral("Docs"), 1).toInt();
+    ASSERT_EQ(last, 15);
+
+    loaded->SetName(QStringLiteral("Docs2"));
+    loaded->TypeObject()->SetValueIndex(TpdSequences::TypeYear);
+    loaded->Save();
+    session->Commit();
+    EXPECT_EQ(other->GetGeneratorValue(QStringLiteral("Docs2"), 1).toInt(), 16);
+
+    // A counter set on purpose is written back.
+    loaded->SetVal(100);
+    loaded->Save();
+    session->Commit();
+    EXPECT_EQ(other->GetGeneratorValue(QStringLiteral("Docs2"), 1).toInt(), 101);
+}
+
+TEST_F(SequencesTest, ARenewalMadeMeanwhileByAnotherUserIsNotMadeTwice)
+{
+    SetDateWork(session, day(15, 5, 2009));
+    addNumerator(QStringLiteral("X"), TpdSequences::TypeYear, day(1, 1, 2008), day(31, 12, 2008), 4);
+    const TObjectID monthly = addNumerator(QStringLiteral("M"), TpdSequences::TypeMonth, day(1, 4, 2009),
+                                           day(30, 4, 2009), 9);
+    session->Commit();
+    TSDIBSession *other = newSession(QStringLiteral("OTHER"));
+    qint64 drawn = 0;
+    // While this session asks about X (its list already read), the other user renews M and
+    // draws the first numbers of May.
+    SetAskYesNoHandler([&](const QString &q, TQuestionKind) {
+        if (q.contains(QStringLiteral("нумерацию X "))) {
+            std::unique_ptr<TpdSequences> m(static_cast<TpdSequences *>(
+                TPDObject::CreateById(&TpdSequences::staticMetaObject, other, monthly)));
+            m->SetVal(0);
+            m->SetDatBeg(day(1, 5, 2009));
+            m->Save();
+            other->Commit();
+            for (int i = 0; i < 5; ++i)
+                drawn = other->GetGeneratorValue(QStringLiteral("M"), 1).toInt();
+        }
+        questions << q;
+        return true;
+    });
+    TpdSequences::UpdateSequence(session);
+    ASSERT_EQ(drawn, 5);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Начать нумерацию X (Тип - год) с 1 / продолжить нумерацию?")});
+    EXPECT_EQ(session->GetGeneratorValue(QStringLiteral("M"), 1).toInt(), 6);
+}
+
+TEST_F(SequencesTest, NamesCountInTheirOneRowWhateverTheirCaseAndLetters)
+{
+    addNumerator(QStringLiteral("Kassa"), TpdSequences::TypeNone, TDateTime(), TDateTime(), 100);
+    session->Commit();
+    EXPECT_EQ(session->GetGeneratorValue(QStringLiteral("Kassa"), 1).toInt(), 101);
+    EXPECT_EQ(session->GetGeneratorValue(QStringLiteral("kassa"), 1).toInt(), 102);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sequences where upper(name) = 'KASSA'")).toInt(), 1);
+
+    const QString order = QStringLiteral("ПРИХОДНЫЙ ОРДЕР");
+    EXPECT_EQ(session->GetGeneratorValue(order, 1).toInt(), 1);
+    EXPECT_EQ(session->GetGeneratorValue(QStringLiteral("Приходный ордер"), 1).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sequences where name starting with 'ПРИХ'")).toInt(), 1);
+}
+
 TEST_F(SequencesTest, ModeTwoDrawsFromTheTablesSequence)
 {
     SetUseSeparateID(session, 2);

@@ -269,8 +269,9 @@ void TFormCurrencyKurs::AddDayRates()
     const bool transactions = UseTransactions();
     if (transactions)
         session->BeforeExecute();
-    const int result = TFormBaseDB::Execute(&TFormCurrencyKursDayAdd::staticMetaObject, &rate, TParamsEdit::mdInsert,
-                                            session, QVariant(), 0, TreeNode());
+    TParamsKurs params(&rate, TParamsEdit::mdInsert, session);
+    params.TreeNode = TreeNode();
+    const int result = TFormBaseDB::ExecuteParams(&TFormCurrencyKursDayAdd::staticMetaObject, &params);
     if (transactions) {
         if (result == mrOk)
             session->Commit();

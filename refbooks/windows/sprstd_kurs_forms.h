@@ -5,6 +5,7 @@
 #include <forms/dlg_base_details.h>
 #include <forms/form_base_db_grid.h>
 #include <forms/form_base_eqgrid.h>
+#include <forms/params_edit.h>
 
 #include <memory>
 
@@ -13,6 +14,14 @@ class QLineEdit;
 class QPushButton;
 class TpdCurrencyKurs;
 class TpdCurrencyKursList;
+
+// The opening parameters of the daily-rates dialog: the edit parameters, under their own name
+// so that the dialog and its callers can tell a rates entry from other edits.
+class TParamsKurs : public TParamsEdit
+{
+public:
+    using TParamsEdit::TParamsEdit;
+};
 
 // "Типы курсов": the rate types edited in the grid; the currency column chooses from 6009.
 class TFormKursType : public TFormBaseDBGrid

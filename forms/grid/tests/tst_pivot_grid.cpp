@@ -116,6 +116,7 @@ private Q_SLOTS:
     void fieldsKeepPlaceSortAndCaption();
     void layoutRoundTrip();
     void xlsxHoldsTheExpandedTable();
+    void sumsAreTheNearestDoublesOfTheExactSums();
     void printShowsEverySumWhole();
     void widgetHeadersFilterAndDrops();
     void widgetNeverCutsNumbers();
@@ -434,6 +435,41 @@ void TestPivotGrid::xlsxHoldsTheExpandedTable()
     QCOMPARE(cells[14].value(4), QStringLiteral(":1180"));
     // the pivot itself stays collapsed
     QCOMPARE(p.rowItems().size(), 4);
+}
+
+void TestPivotGrid::sumsAreTheNearestDoublesOfTheExactSums()
+{
+    struct Case
+    {
+        QList<double> values;
+        double sum;
+        const char *xlsx;
+    };
+    const Case cases[] = {
+        {{1000000000.69}, 1000000000.69, ":1000000000.69"},
+        {{1000000000.0, 0.69}, 1000000000.69, ":1000000000.69"},
+        {{0.1, 0.2}, 0.3, ":0.3"},
+        {{-12.345, -0.005}, -12.35, ":-12.35"},
+    };
+    for (const Case &c : cases) {
+        QList<QVariantList> rows;
+        for (double v : c.values)
+            rows << QVariantList{QStringLiteral("USD"), v};
+        std::unique_ptr<QStandardItemModel> model(GridTest::makeModel(nullptr, {Cur, Sum}, rows));
+        PivotGrid grid;
+        PivotEngine &p = *grid.engine();
+        p.addField(Cur, QStringLiteral("Валюта"), PivotArea::Row);
+        p.addField(Sum, QStringLiteral("Сумма"), PivotArea::Data, true, QStringLiteral(",0.##"));
+        grid.setModel(model.get());
+        QCOMPARE(p.cellValue(0, 0).toDouble(), c.sum);
+        const QString file = m_dir.filePath(QStringLiteral("exact.xlsx"));
+        QString error;
+        QVERIFY2(grid.exportToXlsx(file, &error), qPrintable(error));
+        bool found = false;
+        for (const QMap<int, QString> &row : GridTest::sheetRows(file, {1, 2, 3, 4}))
+            found = found || row.values().contains(QString::fromLatin1(c.xlsx));
+        QVERIFY2(found, c.xlsx);
+    }
 }
 
 void TestPivotGrid::printShowsEverySumWhole()
