@@ -3,21 +3,10 @@
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/fw.h>
-#include <core/model/fw_registry.h>
 #include <refbooks/sprstd_currency.h>
 #include <refbooks/sprstd_org.h>
 
-#include <QMetaObject>
-
 #include <memory>
-
-TPDClass FinRegisteredClass(const char *name)
-{
-    const TPDClass cls = FindPDClass(QLatin1String(name));
-    if (!cls)
-        throw EFWError(QStringLiteral("Класс %1 не зарегистрирован").arg(QLatin1String(name)));
-    return cls;
-}
 
 void FinSetIdByCode(TPDObject *holder, TPDClass cls, const QString &code, const std::function<void(TObjectID)> &setId,
                     const TFinCodeLoader &load)
@@ -43,12 +32,22 @@ bool FinLoadCurrencyByCode(TPDObject *probe, const QString &code)
     return static_cast<TpdCurrency *>(probe)->LoadByKod(code);
 }
 
-QString FinRowText(TPDObject *holder, const char *className, TObjectID id, const char *property)
+QString FinRowText(TPDObject *holder, TPDClass cls, TObjectID id, const char *property)
 {
-    const TPDClass cls = FindPDClass(QLatin1String(className));
-    if (id.isNull() || !cls)
+    if (id.isNull())
         return QString();
     std::unique_ptr<TPDObject> row(TPDObject::Create(cls, holder->GetSession()));
     row->Load(id);
     return row->HasID() ? row->property(property).toString() : QString();
+}
+
+QString FinShortDateText(TDateTime d)
+{
+    return d.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString FinDateTimeText(TDateTime d)
+{
+    const QDateTime dt = d.toDateTime();
+    return dt.time() == QTime(0, 0) ? FinShortDateText(d) : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }

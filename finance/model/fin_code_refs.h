@@ -1,5 +1,5 @@
-// References of the finance books set from a typed code, and the classes of the finance
-// model that the books reach by their registered names.
+// References of the finance books set from a typed code or read as a text of the row, and the
+// date texts of the books' composed texts.
 #pragma once
 
 #include <core/base/fw_types.h>
@@ -9,10 +9,6 @@
 #include <functional>
 
 class TPDObject;
-
-// The registered domain class of that name; fails with "Класс <name> не зарегистрирован"
-// when none is.
-TPDClass FinRegisteredClass(const char *name);
 
 // What a typed code sets: an empty code clears the id, a code that the loader finds in a row
 // of the class sets that row's id, and one it finds nowhere ends the edit silently (nothing
@@ -25,6 +21,10 @@ void FinSetIdByCode(TPDObject *holder, TPDClass cls, const QString &code, const 
 bool FinLoadOrgByCode(TPDObject *probe, const QString &code);
 bool FinLoadCurrencyByCode(TPDObject *probe, const QString &code);
 
-// A published text of the row with that id of the class registered under the name (empty for
-// id 0, no row, or a class not registered: generic readers of every property read it too).
-QString FinRowText(TPDObject *holder, const char *className, TObjectID id, const char *property);
+// A published text of the row of the class with that id (empty for id 0 or no row).
+QString FinRowText(TPDObject *holder, TPDClass cls, TObjectID id, const char *property);
+
+// The date in the short format (dd.MM.yyyy), and the date with the time of day when that is
+// not midnight.
+QString FinShortDateText(TDateTime d);
+QString FinDateTimeText(TDateTime d);

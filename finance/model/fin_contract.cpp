@@ -2,6 +2,7 @@
 #include "fin_contract.h"
 
 #include "fin_code_refs.h"
+#include "fin_pd_article.h"
 #include "sprstd_fin_dm_sql_contract.h"
 
 #include <core/base/fw_exceptions.h>
@@ -19,18 +20,6 @@ namespace {
 TSQLContract *contractMapper(TDMSession *session)
 {
     return static_cast<TSQLContract *>(GetDMObject(session, &TpdContract::staticMetaObject, false));
-}
-
-QString dateText(TDateTime d)
-{
-    return d.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-// The date, and the time of day when it is not midnight.
-QString dateTimeText(TDateTime d)
-{
-    const QDateTime dt = d.toDateTime();
-    return dt.time() == QTime(0, 0) ? dateText(d) : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }
 
 bool blank(const QString &text)
@@ -229,7 +218,7 @@ QString TpdContract::CurrencyKod()
 
 QString TpdContract::FinArticleShortName()
 {
-    return FinRowText(this, "TpdArticle", m_finArticleId, "ShortName");
+    return FinRowText(this, &TpdArticle::staticMetaObject, m_finArticleId, "ShortName");
 }
 
 void TpdContract::SetOrgName(const QString &v)
@@ -255,7 +244,7 @@ void TpdContract::SetCurrencyKod(const QString &v)
 void TpdContract::SetFinArticleShortName(const QString &v)
 {
     if (IsIdle())
-        FinSetIdByCode(this, FinRegisteredClass("TpdArticle"), v, [this](TObjectID id) { SetFinArticleID(id); });
+        FinSetIdByCode(this, &TpdArticle::staticMetaObject, v, [this](TObjectID id) { SetFinArticleID(id); });
 }
 
 QString TpdContract::ConditionPayName() const
@@ -354,7 +343,7 @@ QString TpdContract::ContractInfo() const
     if (!blank(m_numContract))
         text += QStringLiteral(" № ") + m_numContract;
     if (m_dat.value > 0)
-        text += QStringLiteral(" от ") + dateText(m_dat);
+        text += QStringLiteral(" от ") + FinShortDateText(m_dat);
     return text;
 }
 
@@ -362,7 +351,7 @@ QString TpdContract::EnclosureOnlyInfo() const
 {
     if (blank(m_numContract))
         return QString();
-    return QStringLiteral("№ ") + m_numContract + QStringLiteral(" от ") + dateTimeText(m_dat);
+    return QStringLiteral("№ ") + m_numContract + QStringLiteral(" от ") + FinDateTimeText(m_dat);
 }
 
 QString TpdContract::ContractName()
@@ -371,10 +360,10 @@ QString TpdContract::ContractName()
     TpdContract *parent = TypeZap() == 0 ? storedParent() : nullptr;
     if (parent && !blank(parent->NumContract()))
         text = parent->Rem() + QStringLiteral(" № ") + parent->NumContract() + QStringLiteral(" от ")
-            + dateTimeText(parent->Dat()) + QLatin1Char(' ');
+            + FinDateTimeText(parent->Dat()) + QLatin1Char(' ');
     if (!blank(m_numContract))
         text += QLatin1Char(' ') + m_rem + QStringLiteral(" № ") + m_numContract + QStringLiteral(" от ")
-            + dateTimeText(m_dat);
+            + FinDateTimeText(m_dat);
     return text + QLatin1Char(' ') + m_name;
 }
 
@@ -383,7 +372,7 @@ QString TpdContract::GetParentNumInfo()
     TpdContract *parent = storedParent();
     if (!parent || blank(parent->NumContract()))
         return QString();
-    return QStringLiteral("№ ") + parent->NumContract() + QStringLiteral(" от ") + dateTimeText(parent->Dat());
+    return QStringLiteral("№ ") + parent->NumContract() + QStringLiteral(" от ") + FinDateTimeText(parent->Dat());
 }
 
 QString TpdContract::GetParentFullInfo()
@@ -395,7 +384,7 @@ QString TpdContract::GetParentFullInfo()
     if (!blank(parent->NumContract()))
         text = QStringLiteral("№ ") + parent->NumContract();
     if (parent->Dat().value > 0)
-        text += QStringLiteral(" от ") + dateTimeText(parent->Dat()) + QLatin1Char(' ');
+        text += QStringLiteral(" от ") + FinDateTimeText(parent->Dat()) + QLatin1Char(' ');
     return text + parent->Name();
 }
 
@@ -405,19 +394,19 @@ QString TpdContract::GetFullInfo() const
     if (!blank(m_numContract))
         text += QStringLiteral(" № ") + m_numContract;
     if (m_dat.value > 0)
-        text += QStringLiteral(" от ") + dateTimeText(m_dat) + QLatin1Char(' ');
+        text += QStringLiteral(" от ") + FinDateTimeText(m_dat) + QLatin1Char(' ');
     return text;
 }
 
 QString TpdContract::GetNumPathInfo()
 {
-    QString text = QStringLiteral("№ ") + m_numContract + QStringLiteral(" от ") + dateTimeText(m_dat);
+    QString text = QStringLiteral("№ ") + m_numContract + QStringLiteral(" от ") + FinDateTimeText(m_dat);
     // Up the stored parents; a chain that loops back stops at the record it left.
     QList<TObjectID> seen {GetID()};
     TpdContract *parent = storedParent();
     while (parent && !seen.contains(parent->GetID()) && (parent->Num() != 0 || parent->Dat().value != 0)) {
         seen << parent->GetID();
-        text += QStringLiteral("/№ ") + parent->NumContract() + QStringLiteral(" от ") + dateTimeText(parent->Dat());
+        text += QStringLiteral("/№ ") + parent->NumContract() + QStringLiteral(" от ") + FinDateTimeText(parent->Dat());
         parent = parent->storedParent();
     }
     return text;

@@ -18,6 +18,18 @@
 
 #include <memory>
 
+QString TypeDKName(TTypeDK kind)
+{
+    switch (kind) {
+    case TTypeDK::tdkDebet:
+        return QStringLiteral("Доход");
+    case TTypeDK::tdkCredit:
+        return QStringLiteral("Расход");
+    default:
+        return QString();
+    }
+}
+
 TPickObject *NewSettlementKind(TFWObject *owner)
 {
     return new TPickObject(owner, {QStringLiteral("касса"), QStringLiteral("банк"), QStringLiteral("зачет")});

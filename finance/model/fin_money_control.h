@@ -8,8 +8,19 @@ class TPickObject;
 class TFWObject;
 class TpdFlowDoc;
 
-// Kinds of a debt-control record.
+// The side of a posting and the kind of a debt-control record, stored as its ordinal.
 enum class TTypeDK { tdkNone = 0, tdkDebet = 1, tdkCredit = 2 };
+// The display names by ordinal: empty, "Доход", "Расход"; empty for a value outside them.
+QString TypeDKName(TTypeDK kind);
+// The stored integer as the kind (unchanged), and the kind as the integer (its low seven bits).
+inline TTypeDK TypeDKFromInt(int value)
+{
+    return TTypeDK(value);
+}
+inline int TypeDKToInt(TTypeDK kind)
+{
+    return int(kind) & 0x7F;
+}
 
 // The settlement kind of records and money documents, owned by the holder: "касса", "банк",
 // "зачет".

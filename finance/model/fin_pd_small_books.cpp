@@ -2,6 +2,8 @@
 #include "fin_pd_small_books.h"
 
 #include "fin_code_refs.h"
+#include "fin_pd_article.h"
+#include "fin_pd_balance_article.h"
 #include "fin_dm_sql_smeta.h"
 #include "sprstd_fin_dm_sql_bank_serv.h"
 #include "sprstd_fin_dm_sql_main_org.h"
@@ -62,7 +64,7 @@ void TpdBankServ::SetBalanceArticle(TPDObject *account)
 
 QString TpdBankServ::BalanceArticleKod()
 {
-    return FinRowText(this, "TpdBalanceArticle", m_balanceArticleId, "Kod");
+    return FinRowText(this, &TpdBalanceArticle::staticMetaObject, m_balanceArticleId, "Kod");
 }
 
 void TpdBankServ::SetBalanceArticleKod(const QString &v)
@@ -70,7 +72,7 @@ void TpdBankServ::SetBalanceArticleKod(const QString &v)
     // A copy brings the id itself: the code it writes is not looked up again.
     if (!IsIdle() || v == BalanceArticleKod())
         return;
-    FinSetIdByCode(this, FinRegisteredClass("TpdBalanceArticle"), v,
+    FinSetIdByCode(this, &TpdBalanceArticle::staticMetaObject, v,
                    [this](TObjectID id) { SetBalanceArticleId(id); });
 }
 
@@ -209,19 +211,19 @@ bool TpdTmc::LoadByKodValue(const QVariant &key)
 
 QString TpdFinSmeta::FinArticleKod()
 {
-    return FinRowText(this, "TpdArticle", m_finArticleId, "Kod");
+    return FinRowText(this, &TpdArticle::staticMetaObject, m_finArticleId, "Kod");
 }
 
 void TpdFinSmeta::SetFinArticleKod(const QString &v)
 {
     if (!IsIdle())
         return;
-    FinSetIdByCode(this, FinRegisteredClass("TpdArticle"), v, [this](TObjectID id) { SetFinArticleId(id); });
+    FinSetIdByCode(this, &TpdArticle::staticMetaObject, v, [this](TObjectID id) { SetFinArticleId(id); });
 }
 
 QString TpdFinSmeta::FinArticleName()
 {
-    return FinRowText(this, "TpdArticle", m_finArticleId, "Name");
+    return FinRowText(this, &TpdArticle::staticMetaObject, m_finArticleId, "Name");
 }
 
 QString TpdFinSmeta::CurrencyKod()

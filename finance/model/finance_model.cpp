@@ -26,6 +26,7 @@
 #include "fin_primary_doc.h"
 #include "scs_dm_sql_sp_uslugi.h"
 #include "scs_dm_sql_type_pay.h"
+#include "sprstd_fin_dm_sql_analitica.h"
 #include "sprstd_fin_dm_sql_analytics.h"
 #include "sprstd_fin_dm_sql_bank_serv.h"
 #include "sprstd_fin_dm_sql_contract.h"
@@ -67,6 +68,7 @@ void RegisterFinanceModelClasses()
         {&TpdScsSpUslugi::staticMetaObject, "Услуга", &TdmScsSpUslugi::staticMetaObject},
         {&TpdTypePay::staticMetaObject, "Тип платежа", &TSQLpdTypePay::staticMetaObject},
         {&TpdFinAnalytics::staticMetaObject, "Аналитики", &TdmFinAnalytics::staticMetaObject},
+        {&TpdFinAnalitica::staticMetaObject, "Аналитики", &TdmFinAnalitica::staticMetaObject},
         {&TpdBankServ::staticMetaObject, "Сервис по задаче банк-касса", &TdmBankServ::staticMetaObject},
         {&TpdMainOrg::staticMetaObject, "Справочник собственных организаций", &TdmMainOrg::staticMetaObject},
         {&TpdTmc::staticMetaObject, "ТМЦ", &TdmTmc::staticMetaObject},

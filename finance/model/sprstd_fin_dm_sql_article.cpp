@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString Income = QStringLiteral("доход");
-const QString Expense = QStringLiteral("расход");
 // The width of the code and name columns: a longer text matches no row.
 constexpr int TextWidth = 250;
 
@@ -39,13 +37,7 @@ TSQLArticle::TSQLArticle(TDMSession *session)
 void TSQLArticle::LoadFields(TPDObject *object)
 {
     auto *a = static_cast<TpdArticle *>(object);
-    const int sign = GetInteger(QStringLiteral("znak"));
-    a->SetSign(sign);
-    a->SetSignStr(QString());
-    if (sign == 1)
-        a->SetSignStr(Income);
-    else if (sign == -1)
-        a->SetSignStr(Expense);
+    a->SetSign(GetInteger(QStringLiteral("znak")));
     a->SetParentId(GetObjectID(QStringLiteral("parent_id")));
     a->SetTypeZap(GetInteger(QStringLiteral("type_zap")));
     a->SetKod(GetString(QStringLiteral("kod")));
@@ -79,12 +71,11 @@ void TSQLArticle::SaveFields(TPDObject *object)
 {
     auto *a = static_cast<TpdArticle *>(object);
     // The parameter list names the same columns on every write (the statement texts are
-    // made once): a sign word that is neither income nor expense writes NULL.
+    // made once): a sign that is neither income ("доход", 1) nor expense ("расход", -1)
+    // writes NULL.
     SetInteger(QStringLiteral("znak"), 0);
-    if (a->SignStr() == Income)
-        SetInteger(QStringLiteral("znak"), 1);
-    else if (a->SignStr() == Expense)
-        SetInteger(QStringLiteral("znak"), -1);
+    if (!a->SignStr().isEmpty())
+        SetInteger(QStringLiteral("znak"), a->Sign());
     else
         Params().FindParam(QStringLiteral("znak"))->Value = QVariant();
     SetObjectID(QStringLiteral("parent_id"), a->GetParentId());

@@ -2,18 +2,27 @@
 // queries, the money queries by article, the code lookups and the accounts' analytics.
 #include "finance_fixture.h"
 
+#include <finance/model/fin_contract.h>
+#include <finance/model/fin_money_control.h>
+#include <finance/model/fin_pd_analytics.h>
+#include <finance/model/fin_pd_balance_accounts.h>
 #include <finance/model/fin_pd_article.h>
 #include <finance/model/fin_pd_balance_article.h>
+#include <finance/model/fin_pd_small_books.h>
+#include <finance/model/sprstd_fin_dm_sql_analitica.h>
 #include <finance/model/sprstd_fin_dm_sql_article.h>
 #include <finance/model/sprstd_fin_dm_sql_balance_article.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/tests/core_test_util.h>
 #include <core/sql/sd_kinds.h>
+#include <core/system/sys_pd_routines.h>
 
+#include <functional>
 #include <memory>
 
 using zelmar::testing::FinanceTest;
+using zelmar::testing::failureText;
 
 namespace {
 
@@ -71,6 +80,14 @@ protected:
     {
         std::sort(ids.begin(), ids.end());
         return ids;
+    }
+    // The ids of the list's items, sorted.
+    static QList<qint64> ids(TPDList *list)
+    {
+        QList<qint64> out;
+        for (int i = 0; i < list->Count(); ++i)
+            out << list->Item(i)->GetID().toInt();
+        return sorted(out);
     }
 };
 
@@ -294,4 +311,327 @@ TEST_F(ArticleTest, AWireAccountKeepsItsAnalyticsWhenSavedAsABalanceArticle)
     const auto inserts = statementsDuring([&] { fresh->Save(); });
     for (const auto &s : inserts)
         EXPECT_FALSE(s.text.contains(QStringLiteral("an1_id"), Qt::CaseInsensitive)) << s.text.toStdString();
+}
+
+// The contract's article by short name, the budget line's article by code and the bank
+// service's account by code: each typed text loads the row and takes its id.
+TEST_F(ArticleTest, TypedCodesPutArticlesAndAccountsIntoTheBooks)
+{
+    exec(QString::fromUtf8(ArticleRows) + QString::fromUtf8(BalanceArticleRows)
+         + QStringLiteral("update fin_article set short_name = 'Прод' where fin_article_id = 1002;\n"));
+    TpdContract contract(session);
+    TpdFinSmeta line(session);
+    TpdBankServ service(session);
+    const struct
+    {
+        std::function<void(const QString &)> set;
+        std::function<TObjectID()> id;
+        std::function<QString()> text;
+    } refs[] = {
+        {[&](const QString &v) { contract.SetFinArticleShortName(v); }, [&] { return contract.FinArticleID(); },
+         [&] { return contract.FinArticleShortName(); }},
+        {[&](const QString &v) { line.SetFinArticleKod(v); }, [&] { return line.FinArticleId(); },
+         [&] { return line.FinArticleKod(); }},
+        {[&](const QString &v) { service.SetBalanceArticleKod(v); }, [&] { return service.BalanceArticleId(); },
+         [&] { return service.BalanceArticleKod(); }},
+    };
+    const struct
+    {
+        int ref;
+        const char *typed;
+        qint64 id;
+        const char *text;
+        bool aborts;
+    } cases[] = {
+        {0, "ab", 1002, "Прод", false},
+        // A folder is never found by its code; what matches nothing ends the edit silently.
+        {0, "01", 1002, "Прод", true},
+        {0, "", 0, "", false},
+        {1, "02:01", 1003, "02:01", false},
+        {1, "zz", 1003, "02:01", true},
+        {1, "ab", 1002, "AB", false},
+        {2, "50.2", 3, "50.2", false},
+        // Account codes keep their letter case.
+        {2, "ab", 3, "50.2", true},
+        {2, "Ab", 4, "Ab", false},
+        {2, "", 0, "", false},
+    };
+    for (const auto &c : cases) {
+        const auto &ref = refs[c.ref];
+        const QString failure = failureText([&] { ref.set(QString::fromUtf8(c.typed)); });
+        EXPECT_EQ(failure.startsWith(QLatin1String("<abort>")), c.aborts) << c.ref << c.typed << failure.toStdString();
+        EXPECT_EQ(ref.id().toInt(), c.id) << c.ref << c.typed;
+        EXPECT_EQ(ref.text(), QString::fromUtf8(c.text)) << c.ref << c.typed;
+    }
+    EXPECT_EQ(line.FinArticleName(), QStringLiteral("Продажи"));
+}
+
+TEST_F(ArticleTest, AnArticleComposesItsTextsAndFindsOnlyElementsByCode)
+{
+    exec(QString::fromUtf8(ArticleRows)
+         + QStringLiteral("insert into fin_article (fin_article_id, znak, parent_id, type_zap, kod, name) values "
+                          "(1005, 1, 1001, 1, '02:05', 'Папка доходов');\n"
+                          "insert into fin_budget_article_service (fin_budget_article_service_id, fin_article_id) "
+                          "values (1, 1003);\n"
+                          "insert into fin_analitica (fin_analitica_id, kod, name, ftype) values (1, 'AB-1', 'Чек', 'К');\n"
+                          "insert into fin_analytics (fin_analytics_id, kod, name, fin_article_id) values (1, 'X', 'Аналитика', 1002);\n"));
+    std::unique_ptr<TpdArticle> a(new TpdArticle(session));
+    a->Load(id(1002));
+    EXPECT_EQ(a->Total(), 0);
+    EXPECT_TRUE(a->DocProcessName().isEmpty());
+    EXPECT_EQ(a->FullName(), QStringLiteral("AB Продажи"));
+    QString display;
+    a->GetDisplayText(display);
+    EXPECT_EQ(display, a->FullName());
+    a->SetSumBank(2.5);
+    a->SetSumKassa(0.1);
+    EXPECT_DOUBLE_EQ(a->Total(), 2.6);
+    a->SetDocNum(15);
+    a->SetDocDat(TDateTime::fromDateTime(QDateTime(QDate(2026, 1, 5), QTime(10, 30))));
+    a->SetDocProcessName(QStringLiteral("Банк"));
+    EXPECT_EQ(a->FlowProcessName(), QStringLiteral("№ 15 от 05.01.2026 10:30:00\nБанк"));
+
+    const struct
+    {
+        int sign;
+        const char *word;
+    } signs[] = {{1, "доход"}, {-1, "расход"}, {0, ""}, {5, ""}};
+    for (const auto &c : signs) {
+        a->SetSign(c.sign);
+        EXPECT_EQ(a->SignStr(), QString::fromUtf8(c.word)) << c.sign;
+    }
+    a->SetSignStr(QStringLiteral("расход"));
+    EXPECT_EQ(a->Sign(), -1);
+    a->SetSignStr(QStringLiteral("иное"));
+    EXPECT_EQ(a->Sign(), 0);
+
+    std::unique_ptr<TpdArticle> folder(new TpdArticle(session));
+    EXPECT_FALSE(folder->LoadByKodValue(QStringLiteral("02:05")));
+    EXPECT_FALSE(folder->HasID());
+    folder->AssignKod(QStringLiteral("07"));
+    EXPECT_EQ(folder->Kod(), QStringLiteral("07"));
+
+    std::unique_ptr<TpdArticleList> notInBudget(TpdArticleList::CreateNotInBudget(session));
+    std::unique_ptr<TpdArticleList> income(TpdArticleList::CreateIncomeByParent(session, id(1001)));
+    EXPECT_EQ(ids(notInBudget.get()), (QList<qint64>{1001, 1002, 1004, 1005}));
+    EXPECT_EQ(ids(income.get()), (QList<qint64>{1002, 1005}));
+
+    std::unique_ptr<TpdFinAnalitica> item(TpdFinAnalitica::CreateByKod(session, QStringLiteral("ab-1")));
+    EXPECT_EQ(item->GetID(), id(1));
+    EXPECT_EQ(item->Name(), QStringLiteral("Чек"));
+    EXPECT_EQ(item->Ftype(), QStringLiteral("К"));
+    std::unique_ptr<TpdFinAnalitica> none(TpdFinAnalitica::CreateByKod(session, QStringLiteral("ab-2")));
+    EXPECT_FALSE(none->HasID());
+    auto *analitica = mapper<TdmFinAnalitica>(&TpdFinAnalitica::staticMetaObject);
+    analitica->OpenByName(QStringLiteral("чек"));
+    EXPECT_EQ(fetchIds(analitica, &TpdFinAnalitica::staticMetaObject), QList<qint64>{1});
+    const auto binds = statementsDuring([&] { analitica->OpenByKod(QStringLiteral("x' or 1=1 --")); });
+    ASSERT_EQ(binds.size(), 1);
+    EXPECT_FALSE(binds.first().text.contains(QStringLiteral("1=1")));
+    EXPECT_TRUE(fetchIds(analitica, &TpdFinAnalitica::staticMetaObject).isEmpty());
+
+    TpdFinAnalitica added(session);
+    added.SetKod(QStringLiteral("N-7"));
+    added.SetName(QStringLiteral("Новая"));
+    added.SetFtype(QStringLiteral("Т"));
+    added.Save();
+    EXPECT_EQ(value(QStringLiteral("select name || '/' || ftype from fin_analitica where kod = 'N-7'")).toString(),
+              QStringLiteral("Новая/Т"));
+
+    TpdFinAnalytics analytics(session);
+    analytics.Load(id(1));
+    analytics.GetDisplayText(display);
+    EXPECT_EQ(display, QStringLiteral("Аналитика"));
+    EXPECT_EQ(analytics.FinArticle()->Kod(), QStringLiteral("AB"));
+}
+
+// Accounts 21 "60" and 22 "60.1" roll up into "60"; 23 "62" into itself; 31 and 32 share the
+// code "50".
+static const char *const LedgerRows = R"(
+insert into fin_balance_article (balance_article_id, type_zap, kod, account_gl_book) values (21, 0, '60', '60');
+insert into fin_balance_article (balance_article_id, type_zap, kod, account_gl_book) values (22, 0, '60.1', '60');
+insert into fin_balance_article (balance_article_id, type_zap, kod, account_gl_book) values (23, 0, '62', '62');
+insert into fin_balance_article (balance_article_id, type_zap, kod) values (31, 0, '50');
+insert into fin_balance_article (balance_article_id, type_zap, kod) values (32, 0, '50');
+)";
+
+TEST_F(ArticleTest, ANewAccountCodeTakesDotsAndMovesTheGeneralLedger)
+{
+    exec(QString::fromUtf8(LedgerRows));
+    QStringList asked;
+    bool answer = true;
+    const TAskYesNoHandler old = SetAskYesNoHandler([&](const QString &text, TQuestionKind kind) {
+        asked << text;
+        EXPECT_EQ(kind, TQuestionKind::Warning);
+        return answer;
+    });
+    const auto gl = [&](qint64 account) {
+        return value(QStringLiteral("select account_gl_book from fin_balance_article where balance_article_id = %1")
+                         .arg(account))
+            .toString();
+    };
+
+    TpdBalanceArticle typed(session);
+    typed.SetKod(QStringLiteral("51,2"));
+    typed.SetShortName(QStringLiteral("A,B,C"));
+    EXPECT_EQ(typed.Kod(), QStringLiteral("51.2"));
+    EXPECT_EQ(typed.GlBookAcc(), QStringLiteral("51.2"));
+    EXPECT_EQ(typed.ShortName(), QStringLiteral("A.B.C"));
+    EXPECT_TRUE(asked.isEmpty()) << "a new account has no code for others to roll up into";
+
+    // Only the account itself used the old code: nothing to ask.
+    TpdBalanceArticle own(session);
+    own.Load(id(23));
+    own.SetKod(QStringLiteral("63"));
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(own.GlBookAcc(), QStringLiteral("63"));
+
+    const struct
+    {
+        bool yes;
+        const char *other;
+    } answers[] = {{true, "61"}, {false, "60.1"}};
+    for (const auto &c : answers) {
+        exec(QStringLiteral("update fin_balance_article set account_gl_book = '60' where balance_article_id = 22"));
+        asked.clear();
+        answer = c.yes;
+        TpdBalanceArticle account(session);
+        account.Load(id(21));
+        account.SetKod(QStringLiteral("61"));
+        EXPECT_EQ(asked, QStringList {QStringLiteral("Заменить ли счета главной книги у иных счетов ?")});
+        EXPECT_EQ(gl(22), QLatin1String(c.other)) << c.yes;
+        EXPECT_EQ(account.GlBookAcc(), QStringLiteral("61"));
+        EXPECT_EQ(gl(21), QStringLiteral("60")) << "the account itself is written by its own save";
+    }
+    SetAskYesNoHandler(old);
+
+    // A read keeps the row's values: the comma and currency rules are for edits.
+    exec(QStringLiteral("insert into fin_balance_article (balance_article_id, type_zap, kod, short_name, "
+                        "account_kr_debet, account_kr_credit) values (24, 0, '64', 'X,Y', '91', '92')"));
+    TpdBalanceArticle read(session);
+    read.Load(id(24));
+    EXPECT_EQ(read.ShortName(), QStringLiteral("X,Y"));
+    EXPECT_EQ(read.KRDebetAcc(), QStringLiteral("91"));
+    read.SetCurency(QStringLiteral("T"));
+    EXPECT_EQ(read.KRKreditAcc(), QStringLiteral("92"));
+    read.SetCurency(QString());
+    EXPECT_TRUE(read.KRKreditAcc().isEmpty());
+    EXPECT_TRUE(read.KRDebetAcc().isEmpty());
+}
+
+TEST_F(ArticleTest, AccountChecksKindsAndListsFollowTheChart)
+{
+    exec(QString::fromUtf8(LedgerRows) + QString::fromUtf8(BalanceArticleRows));
+    EXPECT_FALSE(TpdBalanceArticle::KodExists(session, QStringLiteral("60.1"), id(22)));
+    EXPECT_TRUE(TpdBalanceArticle::KodExists(session, QStringLiteral("aB"), id(22)));
+    EXPECT_FALSE(TpdBalanceArticle::KodExists(session, QString(), id(22)));
+
+    const struct
+    {
+        const char *gl;
+        const char *failure;
+        const char *glAfter;
+    } checks[] = {
+        {"", "Не заполнен счет главной книги", ""},
+        {"50", "Введенный счет главной книги не единичен", "55"},
+        {"60", "", "60"},
+        {"55", "", "55"},
+    };
+    for (const auto &c : checks) {
+        TpdBalanceArticle account(session);
+        account.SetKod(QStringLiteral("55"));
+        account.SetGlBookAcc(QLatin1String(c.gl));
+        EXPECT_EQ(failureText([&] { account.CheckGlBookAcc(); }), QString::fromUtf8(c.failure)) << c.gl;
+        EXPECT_EQ(account.GlBookAcc(), QLatin1String(c.glAfter)) << c.gl;
+    }
+
+    TpdBalanceArticle kinds(session);
+    const struct
+    {
+        double typeBal;
+        TTypeBalanceArticle art;
+        const char *name;
+    } kindCases[] = {{0, TTypeBalanceArticle::tbaNone, "Активно/Пассивный"},
+                     {1, TTypeBalanceArticle::tbaActive, "Актив"},
+                     {2, TTypeBalanceArticle::tbaPassive, "Пассив"},
+                     {3, TTypeBalanceArticle::tbaNone, "Забалансовый"}};
+    for (const auto &c : kindCases) {
+        kinds.SetTypeBal(c.typeBal);
+        EXPECT_EQ(kinds.TypeBalArt(), c.art) << c.typeBal;
+        EXPECT_EQ(kinds.IsActiveArticle(), c.typeBal == 1) << c.typeBal;
+        EXPECT_EQ(kinds.TypeBalName(), QString::fromUtf8(c.name)) << c.typeBal;
+    }
+    kinds.SetTypeBalName(QStringLiteral("Пассив"));
+    EXPECT_EQ(kinds.TypeBal(), 2);
+    kinds.SetTypeBalName(QStringLiteral("пассив"));
+    EXPECT_EQ(kinds.TypeBal(), 2);
+    kinds.SetTypeBal(4);
+    EXPECT_FALSE(failureText([&] { kinds.TypeBalName(); }).isEmpty());
+
+    const QList<qint64> chart{1, 2, 3, 4, 21, 22, 23, 31, 32};
+    std::unique_ptr<TpdBalanceArticleList> noServices(
+        TpdBalanceArticleList::CreateByBankAcc(session, nullptr, TObjectID(), id(999)));
+    EXPECT_EQ(ids(noServices.get()), chart);
+    std::unique_ptr<TpdBalanceArticleList> services(TpdBalanceArticleList::CreateByBankAcc(
+        session, &TpdWireBalanceArticle::staticMetaObject, TObjectID(), id(301)));
+    EXPECT_EQ(ids(services.get()), QList<qint64>{3});
+    EXPECT_NE(qobject_cast<TpdWireBalanceArticle *>(services->Item(0)), nullptr);
+    std::unique_ptr<TpdBalanceArticleList> byArticle(
+        TpdBalanceArticleList::CreateByFinArticle(session, nullptr, TObjectID(), id(1002)));
+    EXPECT_EQ(ids(byArticle.get()), chart);
+    std::unique_ptr<TpdBalanceArticleList> notIn(TpdBalanceArticleList::CreateNotIn(session, QString()));
+    EXPECT_EQ(ids(notIn.get()), (QList<qint64>{2, 3, 4, 21, 22, 23, 31, 32}));
+    std::unique_ptr<TpdBalanceArticleList> withKr(TpdBalanceArticleList::CreateNotInWithKR(session, QStringLiteral("(2)")));
+    EXPECT_EQ(ids(withKr.get()), QList<qint64>{3});
+    std::unique_ptr<TpdBalanceArticleList> connected(TpdBalanceArticleList::Create(session, QStringLiteral("(3)")));
+    EXPECT_EQ(ids(connected.get()), QList<qint64>{2});
+    std::unique_ptr<TpdBalanceArticleList> folders(
+        TpdBalanceArticleList::CreateOfServiceFolders(session, nullptr, TObjectID()));
+    EXPECT_TRUE(ids(folders.get()).isEmpty());
+
+    TpdBalanceArticle forBank(session);
+    EXPECT_TRUE(forBank.LoadByKodForBankAcc(QStringLiteral("50.2"), id(301)));
+    EXPECT_EQ(forBank.GetID(), id(3));
+    EXPECT_FALSE(forBank.LoadByKodForBankAcc(QStringLiteral("50.1"), id(301)));
+    exec(QStringLiteral("insert into fin_article (fin_article_id, type_zap, kod, balance_article_id) values (1, 0, 'A', 2)"));
+    EXPECT_TRUE(forBank.LoadByKodForFinArticle(QStringLiteral("50.1"), id(1)));
+    EXPECT_EQ(forBank.GetID(), id(2));
+
+    const struct
+    {
+        int stored;
+        TTypeDK kind;
+        const char *name;
+    } sides[] = {{0, TTypeDK::tdkNone, ""}, {1, TTypeDK::tdkDebet, "Доход"}, {2, TTypeDK::tdkCredit, "Расход"}};
+    for (const auto &c : sides) {
+        EXPECT_EQ(TypeDKFromInt(c.stored), c.kind);
+        EXPECT_EQ(TypeDKToInt(c.kind), c.stored);
+        EXPECT_EQ(TypeDKName(c.kind), QString::fromUtf8(c.name));
+    }
+    EXPECT_EQ(TypeDKToInt(TypeDKFromInt(130)), 2);
+}
+
+TEST_F(ArticleTest, AnEntryAccountLoadsItsDictionariesOnDemand)
+{
+    exec(QStringLiteral(
+        "insert into wire_nsi (wire_nsi_id, kod, name) values (701, 'ORG', 'Организации');\n"
+        "insert into wire_nsi (wire_nsi_id, parent_id, kod, name, link_id, id_in, table_name) values (702, 701, '1', 'Альфа', 703, 9301, 'org');\n"
+        "insert into wire_nsi (wire_nsi_id, parent_id, kod, name) values (703, 701, '2', 'Бета');\n"
+        "insert into fin_balance_article (balance_article_id, type_zap, kod, an2_id) values (5, 0, '76', 701);\n"));
+    TpdWireBalanceArticle account(session);
+    account.Load(id(5));
+    EXPECT_TRUE(account.An1ID().isNull());
+    EXPECT_EQ(account.An2()->Name(), QStringLiteral("Организации"));
+    account.SetAn2ID(id(703));
+    EXPECT_EQ(account.An2()->Name(), QStringLiteral("Бета")) << "a new id drops the loaded dictionary";
+
+    TpdWireNsi item(session);
+    item.Load(id(702));
+    EXPECT_EQ(item.IsLinked(), 1);
+    EXPECT_EQ(item.GetParent()->Kod(), QStringLiteral("ORG"));
+    item.SetLinkID(TObjectID());
+    EXPECT_EQ(item.IsLinked(), 0);
+    std::unique_ptr<TPDList> items(TPDList::CreateByFilter(session, {QVariant::fromValue(id(701))}, {QStringLiteral("ParentId")},
+                                                            &TpdWireNsi::staticMetaObject, &TpdWireNsiList::staticMetaObject));
+    EXPECT_EQ(items->Count(), 2);
 }

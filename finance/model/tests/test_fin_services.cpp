@@ -3,6 +3,7 @@
 #include "finance_fixture.h"
 
 #include <finance/model/fin_next_child_kod.h>
+#include <finance/model/fin_pd_article.h>
 #include <finance/model/fin_pd_services.h>
 
 #include <core/base/tests/core_test_util.h>
@@ -70,40 +71,48 @@ TEST_F(FinanceTest, TheKindOfAdditionalInformationIsSetByItsText)
     EXPECT_FALSE(failureText([&] { type.TypeAddInfName(); }).isEmpty());
 }
 
-// One table of parents and children; GetNextChildKod of the services received is the shared
-// helper that the articles' tree uses too.
+// One table of parents and children, written into the services received and into the
+// articles: both trees give the next child code through the one shared helper.
 TEST_F(FinanceTest, TheNextChildCodeFollowsTheLargestNumberOfTheChildren)
 {
-    exec(QStringLiteral(
-        "insert into fin_raboty (fin_raboty_id, kod, type_zap) values (1, '03', 1);\n"
-        "insert into fin_raboty (fin_raboty_id, kod, type_zap, parent_id) values (2, '03:01', 0, 1);\n"
-        "insert into fin_raboty (fin_raboty_id, kod, type_zap, parent_id) values (3, '03:09', 0, 1);\n"
-        "insert into fin_raboty (fin_raboty_id, kod, type_zap) values (4, '04', 1);\n"
-        "insert into fin_raboty (fin_raboty_id, kod, type_zap, parent_id) values (5, '05:01', 0, 4);\n"
-        "insert into fin_raboty (fin_raboty_id, kod, type_zap, parent_id) values (6, '05:07', 0, 4);\n"
-        "insert into fin_raboty (fin_raboty_id, kod, type_zap) values (7, null, 1);\n"
-        "insert into fin_raboty (fin_raboty_id, kod, type_zap) values (8, null, 1);\n"
-        "insert into fin_raboty (fin_raboty_id, kod, type_zap, parent_id) values (9, '5', 0, 8);\n"
-        "insert into fin_raboty (fin_raboty_id, kod, type_zap, parent_id) values (10, '10', 0, 8);\n"
-        "insert into fin_raboty (fin_raboty_id, kod, type_zap) values (11, '06', 1);\n"
-        "insert into fin_raboty (fin_raboty_id, kod, type_zap, parent_id) values (12, '03:ab', 0, 11);\n"
-        "insert into fin_raboty (fin_raboty_id, kod, type_zap) values (13, '03', 1);\n"));
+    const struct
+    {
+        qint64 id;
+        const char *kod;
+        int typeZap;
+        qint64 parent;
+    } rows[] = {{1, "03", 1, 0},    {2, "03:01", 0, 1}, {3, "03:09", 0, 1}, {4, "04", 1, 0},  {5, "05:01", 0, 4},
+                {6, "05:07", 0, 4}, {7, nullptr, 1, 0}, {8, nullptr, 1, 0}, {9, "5", 0, 8},   {10, "10", 0, 8},
+                {11, "06", 1, 0},   {12, "03:ab", 0, 11}, {13, "03", 1, 0}, {14, "07", 1, 0}, {15, "03.04", 0, 14}};
+    for (const char *table : {"fin_raboty", "fin_article"}) {
+        for (const auto &r : rows)
+            exec(QStringLiteral("insert into %1 (%1_id, kod, type_zap, parent_id) values (%2, %3, %4, %5)")
+                     .arg(QLatin1String(table))
+                     .arg(r.id)
+                     .arg(r.kod ? QStringLiteral("'%1'").arg(QLatin1String(r.kod)) : QStringLiteral("null"))
+                     .arg(r.typeZap)
+                     .arg(r.parent ? QString::number(r.parent) : QStringLiteral("null")));
+    }
     const struct
     {
         qint64 parent;
         const char *next;
     } cases[] = {
-        {1, "03:10"}, {13, "03:02"}, {4, "04:08"}, {7, "02"}, {8, "11"},
+        {1, "03:10"}, {13, "03:02"}, {4, "04:08"}, {7, "02"}, {8, "11"}, {14, "07:05"},
         // A child code that is no integer counts 0, and the counter of a parent with children
         // starts at 0.
         {11, "06:01"},
     };
     for (const auto &c : cases) {
-        TpdRaboty parent(session);
-        parent.Load(id(c.parent));
-        QString kod;
-        parent.GetNextChildKod(kod);
-        EXPECT_EQ(kod, QLatin1String(c.next)) << c.parent;
+        TpdRaboty service(session);
+        service.Load(id(c.parent));
+        TpdArticle article(session);
+        article.Load(id(c.parent));
+        QString serviceKod, articleKod;
+        service.GetNextChildKod(serviceKod);
+        article.GetNextChildKod(articleKod);
+        EXPECT_EQ(serviceKod, QLatin1String(c.next)) << c.parent;
+        EXPECT_EQ(articleKod, QLatin1String(c.next)) << c.parent;
     }
     const struct
     {
