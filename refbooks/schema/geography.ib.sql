@@ -5,16 +5,16 @@ CREATE TABLE country (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   kod_digital VARCHAR(3) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   kod_alpha3 VARCHAR(3) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   namefull VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   name_lat VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  currency_id NUMERIC(18,0),
-  base_nsi_part_world_id NUMERIC(18,0),
-  base_nsi_location_id NUMERIC(18,0)
+  currency_id NUMERIC(18,0) REFERENCES currency,
+  base_nsi_part_world_id NUMERIC(18,0) REFERENCES base_nsi,
+  base_nsi_location_id NUMERIC(18,0) REFERENCES base_nsi
 );
 CREATE INDEX country_kod ON country (kod);
 
@@ -24,12 +24,12 @@ CREATE TABLE city (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   code_sim VARCHAR(3) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   name_lat VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  country_id NUMERIC(18,0)
+  country_id NUMERIC(18,0) REFERENCES country
 );
 CREATE INDEX city_country ON city (country_id);
 
@@ -39,7 +39,7 @@ CREATE TABLE ediz (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   round_to NUMERIC(5,0),
   name_full VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -49,7 +49,7 @@ CREATE TABLE ediz (
   inword3 VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   inword1 VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   inwordsum VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  ed_iz_base_id NUMERIC(18,0)
+  ed_iz_base_id NUMERIC(18,0) REFERENCES ediz
 );
 
 CREATE TABLE ediz_recalc (
@@ -58,10 +58,10 @@ CREATE TABLE ediz_recalc (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   numerator NUMERIC(18,6),
   denominator NUMERIC(18,6),
-  nominator_id NUMERIC(18,0),
-  denominator_id NUMERIC(18,0)
+  nominator_id NUMERIC(18,0) REFERENCES ediz,
+  denominator_id NUMERIC(18,0) REFERENCES ediz
 );

@@ -1,12 +1,12 @@
-// The database-update window on the demo database: the differences of test mappers, running
-// them from the selection and all at once, the log file, the version and the two modes.
+// The database-update window on the demo database: no differences of the modules' own mappers,
+// those of test mappers, running them from the selection and all at once, the log file, the
+// version and the two modes.
 #include "admin_test_db.h"
 
 #include <shell/form_zelmar_db_update.h>
 #include <shell/zelmar_db_update.h>
 #include <shell/zelmar_init.h>
 
-#include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>
 #include <core/model/fw_pick_object.h>
 #include <core/model/fw_registry.h>
@@ -130,24 +130,6 @@ private Q_SLOTS:
         TSQLObjectFactory::Instance()->RegisterClasses(&TpdDbuNew::staticMetaObject, &TdmDbuNew::staticMetaObject);
         m_db.LoginAs(-11);
         FormFolder() = m_db.Folder();
-        // Other mappers may differ from the demo database as well: what "Обновить все" would
-        // run of theirs is tried here once, so that the tests below see only their own items run.
-        BrxAdminMode() = true;
-        std::unique_ptr<TpdZelmarDBUpdateList> all(TpdZelmarDBUpdateList::CreateFromSchema(m_db.session));
-        for (int i = 0; i < all->Count(); ++i) {
-            TpdZelmarDBUpdate *item = all->ItemAt(i);
-            if (DbuTables.contains(item->Table()) || item->Kind() > TpdZelmarDBUpdate::ChangeType)
-                continue;
-            for (const QString &part : item->Sql().split(u';')) {
-                QString statement = part.trimmed();
-                if (statement.isEmpty())
-                    continue;
-                try {
-                    sql->ExecDDL(statement);
-                } catch (const EFWError &) {
-                }
-            }
-        }
     }
 
     void cleanupTestCase()
@@ -162,6 +144,26 @@ private Q_SLOTS:
         m_messages.clear();
         BrxAdminMode() = true;
         FileDialogs() = TFileDialogs();
+    }
+
+    // The schema scripts and the mappers of every module agree: in a database just made from the
+    // schema the structure check finds nothing but the test tables' own differences.
+    void aDatabaseMadeFromTheSchemaHasNoDifferences()
+    {
+        std::unique_ptr<TpdZelmarDBUpdateList> list(TpdZelmarDBUpdateList::CreateFromSchema(m_db.session));
+        QStringList found;
+        for (int i = 0; i < list->Count(); ++i) {
+            TpdZelmarDBUpdate *item = list->ItemAt(i);
+            if (!DbuTables.contains(item->Table()))
+                found << item->Table() + QStringLiteral(" (") + item->TypeObject()->Name() + QStringLiteral("): ")
+                        + QString(item->Sql()).replace(u'\n', u' ');
+        }
+        // one line each: a failure message alone would be cut short
+        for (const QString &difference : std::as_const(found))
+            qInfo("%s", qPrintable(difference));
+        QVERIFY2(found.isEmpty(), qPrintable(QString::number(found.size())
+                                             + QStringLiteral(" differences between the schema scripts and the "
+                                                              "mappers, listed above")));
     }
 
     // The missing table first, then the missing column and reference; two mappers of one table
@@ -264,7 +266,8 @@ private Q_SLOTS:
         std::unique_ptr<TFormZelmarDBUpdate> form(openForm());
         form->cbSaveLog->setChecked(false);
         QCOMPARE(kindsShown(form.get()), (QStringList{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3")}));
-        // what the other mappers could not have mended shows up in the message window
+        // what other mappers could not have mended shows up in the message window (the
+        // schema test above names them); the test tables' items are not among them
         QString others;
         answerModal([&others](QWidget *modal) {
             if (auto *message = qobject_cast<TFormBaseMessage *>(modal)) {
