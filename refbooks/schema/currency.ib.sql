@@ -46,7 +46,7 @@ CREATE TABLE currency_kurs (
   dat TIMESTAMP,
   currency_id NUMERIC(18,0) REFERENCES currency,
   kurs_type_kod INTEGER,
-  kurs_type_id NUMERIC(18,0) REFERENCES kurs_types,
+  kurs_type_id NUMERIC(18,0),
   kurs DOUBLE PRECISION,
   kurs_base DOUBLE PRECISION,
   koef INTEGER

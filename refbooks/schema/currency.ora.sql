@@ -46,7 +46,7 @@ CREATE TABLE currency_kurs (
   dat DATE,
   currency_id NUMBER(18,0) REFERENCES currency,
   kurs_type_kod NUMBER(10),
-  kurs_type_id NUMBER(18,0) REFERENCES kurs_types,
+  kurs_type_id NUMBER(18,0),
   kurs BINARY_DOUBLE,
   kurs_base BINARY_DOUBLE,
   koef NUMBER(10)

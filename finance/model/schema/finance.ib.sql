@@ -10,13 +10,13 @@ CREATE TABLE fin_contract (
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
-  org_id NUMERIC(18,0) REFERENCES org,
-  org_kontr_id NUMERIC(18,0) REFERENCES org,
+  org_id NUMERIC(18,0),
+  org_kontr_id NUMERIC(18,0),
   text VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   dat_end TIMESTAMP,
   condition_pay NUMERIC(18,6),
   day_pay NUMERIC(18,6),
-  currency_id NUMERIC(18,0) REFERENCES currency,
+  currency_id NUMERIC(18,0),
   psum NUMERIC(18,6),
   dat_close TIMESTAMP,
   rem VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -59,8 +59,8 @@ CREATE TABLE fin_raboty (
   type_zap NUMERIC(18,0),
   znak NUMERIC(18,0),
   short_name VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  ediz_id NUMERIC(18,0) REFERENCES ediz,
-  parent_id NUMERIC(18,0) REFERENCES fin_raboty
+  ediz_id NUMERIC(18,0),
+  parent_id NUMERIC(18,0)
 );
 CREATE INDEX fin_raboty_i1 ON fin_raboty (parent_id);
 
@@ -71,10 +71,10 @@ CREATE TABLE fin_uslugi (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  condition_id NUMERIC(18,0),
   link_id NUMERIC(18,0),
   name VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  ediz_id NUMERIC(18,0) REFERENCES ediz,
+  ediz_id NUMERIC(18,0),
   percent_nds NUMERIC(18,6)
 );
 
@@ -85,14 +85,14 @@ CREATE TABLE scs_sp_uslugi (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  condition_id NUMERIC(18,0),
   link_id NUMERIC(18,0),
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   percent_nds NUMERIC(18,6),
   percent_tax NUMERIC(18,6),
-  ediz_id NUMERIC(18,0) REFERENCES ediz,
+  ediz_id NUMERIC(18,0),
   psum NUMERIC(18,6),
-  currency_id NUMERIC(18,0) REFERENCES currency
+  currency_id NUMERIC(18,0)
 );
 
 /* Payment types, found by their short names. */
@@ -102,7 +102,7 @@ CREATE TABLE scs_type_pay (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  condition_id NUMERIC(18,0),
   link_id NUMERIC(18,0),
   code NUMERIC(5,0),
   short_name VARCHAR(10) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -121,7 +121,7 @@ CREATE TABLE fin_analytics (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  condition_id NUMERIC(18,0),
   link_id NUMERIC(18,0),
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   ftype VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -131,9 +131,9 @@ CREATE TABLE fin_analytics (
 /* Services of the bank and cash task: a bank account (type_zap 0) or an accountable person (1) bound to a balance account. The key of a service is its id. */
 CREATE TABLE bank_service (
   bank_service_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  currency_id NUMERIC(18,0) REFERENCES currency,
+  currency_id NUMERIC(18,0),
   balance_article_id NUMERIC(18,0),
-  bank_acc_id NUMERIC(18,0) REFERENCES org_bank_acc,
+  bank_acc_id NUMERIC(18,0),
   type_zap INTEGER,
   mol_id NUMERIC(18,0)
 );
@@ -144,10 +144,10 @@ CREATE TABLE main_org (
   main_org_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  org_id NUMERIC(18,0) REFERENCES org,
+  org_id NUMERIC(18,0),
   storage_num NUMERIC(4,0),
   use_nds NUMERIC(1,0),
-  currency_id NUMERIC(18,0) REFERENCES currency,
+  currency_id NUMERIC(18,0),
   type_message NUMERIC(1,0),
   num_price VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   num_price_opt VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -215,8 +215,8 @@ CREATE TABLE fin_spravka_doc (
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   status NUMERIC(18,0),
-  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
-  condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  flow_process_in_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0),
   dat TIMESTAMP,
   num NUMERIC(18,6),
   info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
@@ -228,19 +228,19 @@ CREATE TABLE fin_spravka_line (
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   spravka_doc_id NUMERIC(18,0),
-  line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  line_condition_id NUMERIC(18,0),
   dat TIMESTAMP,
-  currency_id NUMERIC(18,0) REFERENCES currency,
+  currency_id NUMERIC(18,0),
   pr_balance NUMERIC(5,0),
   psum NUMERIC(18,6),
   psum_nde NUMERIC(18,6),
   kurs NUMERIC(18,6),
-  org_id NUMERIC(18,0) REFERENCES org,
-  org_ob_id NUMERIC(18,0) REFERENCES org,
-  mol_sr_id NUMERIC(18,0) REFERENCES employes,
-  mol_ob_id NUMERIC(18,0) REFERENCES employes,
-  fin_contract_sr_id NUMERIC(18,0) REFERENCES fin_contract,
-  fin_contract_ob_id NUMERIC(18,0) REFERENCES fin_contract,
+  org_id NUMERIC(18,0),
+  org_ob_id NUMERIC(18,0),
+  mol_sr_id NUMERIC(18,0),
+  mol_ob_id NUMERIC(18,0),
+  fin_contract_sr_id NUMERIC(18,0),
+  fin_contract_ob_id NUMERIC(18,0),
   balance_article_sr_id NUMERIC(18,0),
   balance_article_ob_id NUMERIC(18,0),
   fin_article_id NUMERIC(18,0),
@@ -270,7 +270,7 @@ CREATE TABLE fin_type_cost (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  condition_id NUMERIC(18,0),
   link_id NUMERIC(18,0),
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
 );
@@ -317,9 +317,6 @@ CREATE TABLE fin_analitica (
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   ftype VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
 );
-/* The lines of certificates refer to the analytics created after them. */
-ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_analitica_id) REFERENCES fin_analitica;
-ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_analitica_ob_id) REFERENCES fin_analitica;
 /* Debt-control records. */
 CREATE TABLE money_control (
   money_control_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
@@ -353,14 +350,14 @@ CREATE TABLE fin_money_fine_doc (
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   status NUMERIC(18,0),
-  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
-  condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  flow_process_in_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0),
   dat TIMESTAMP,
   num NUMERIC(18,6),
-  currency_id NUMERIC(18,0) REFERENCES currency,
+  currency_id NUMERIC(18,0),
   course NUMERIC(18,6),
-  contract_id NUMERIC(18,0) REFERENCES fin_contract,
-  org_id NUMERIC(18,0) REFERENCES org,
+  contract_id NUMERIC(18,0),
+  org_id NUMERIC(18,0),
   info VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   psum_invoice NUMERIC(18,6),
   dat_invoice TIMESTAMP,
@@ -380,8 +377,8 @@ CREATE TABLE fin_money_fine_line (
   fin_money_fine_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  fin_money_fine_doc_id NUMERIC(18,0) REFERENCES fin_money_fine_doc,
-  line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  fin_money_fine_doc_id NUMERIC(18,0),
+  line_condition_id NUMERIC(18,0),
   psum NUMERIC(18,6)
 );
 CREATE INDEX fin_money_fine_line_i1 ON fin_money_fine_line (fin_money_fine_doc_id);
@@ -392,12 +389,12 @@ CREATE TABLE primary_doc (
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   status NUMERIC(18,0),
-  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
-  condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  flow_process_in_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0),
   dat TIMESTAMP,
   num NUMERIC(18,6),
-  org_rec_id NUMERIC(18,0) REFERENCES org,
-  org_sup_id NUMERIC(18,0) REFERENCES org,
+  org_rec_id NUMERIC(18,0),
+  org_sup_id NUMERIC(18,0),
   dat_reg TIMESTAMP,
   num_reg NUMERIC(18,6),
   doc_id NUMERIC(18,0),
@@ -410,9 +407,9 @@ CREATE TABLE primary_doc_detail (
   primary_doc_detail_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  primary_doc_id NUMERIC(18,0) REFERENCES primary_doc,
-  line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
-  currency_id NUMERIC(18,0) REFERENCES currency,
+  primary_doc_id NUMERIC(18,0),
+  line_condition_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0),
   psum NUMERIC(18,6),
   psum_nde NUMERIC(18,6),
   psum_uch NUMERIC(18,6),
@@ -438,12 +435,12 @@ CREATE TABLE act_sverki_doc (
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   status NUMERIC(18,0),
-  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
-  condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  flow_process_in_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0),
   dat TIMESTAMP,
   num NUMERIC(18,6),
-  org_id NUMERIC(18,0) REFERENCES org,
-  contract_id NUMERIC(18,0) REFERENCES fin_contract,
+  org_id NUMERIC(18,0),
+  contract_id NUMERIC(18,0),
   dat_beg TIMESTAMP,
   dat_end TIMESTAMP
 );
@@ -453,8 +450,8 @@ CREATE TABLE act_sverki_line (
   act_sverki_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  act_sverki_doc_id NUMERIC(18,0) REFERENCES act_sverki_doc,
-  line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
-  money_control_id NUMERIC(18,0) REFERENCES money_control
+  act_sverki_doc_id NUMERIC(18,0),
+  line_condition_id NUMERIC(18,0),
+  money_control_id NUMERIC(18,0)
 );
 CREATE INDEX act_sverki_line_i1 ON act_sverki_line (act_sverki_doc_id);

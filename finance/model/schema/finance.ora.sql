@@ -10,13 +10,13 @@ CREATE TABLE fin_contract (
   name VARCHAR2(250),
   owner VARCHAR2(250),
   changetime DATE,
-  org_id NUMBER(18,0) REFERENCES org,
-  org_kontr_id NUMBER(18,0) REFERENCES org,
+  org_id NUMBER(18,0),
+  org_kontr_id NUMBER(18,0),
   text VARCHAR2(2000),
   dat_end DATE,
   condition_pay NUMBER(18,6),
   day_pay NUMBER(18,6),
-  currency_id NUMBER(18,0) REFERENCES currency,
+  currency_id NUMBER(18,0),
   psum NUMBER(18,6),
   dat_close DATE,
   rem VARCHAR2(250),
@@ -59,8 +59,8 @@ CREATE TABLE fin_raboty (
   type_zap NUMBER(18,0),
   znak NUMBER(18,0),
   short_name VARCHAR2(20),
-  ediz_id NUMBER(18,0) REFERENCES ediz,
-  parent_id NUMBER(18,0) REFERENCES fin_raboty
+  ediz_id NUMBER(18,0),
+  parent_id NUMBER(18,0)
 );
 CREATE INDEX fin_raboty_i1 ON fin_raboty (parent_id);
 
@@ -71,10 +71,10 @@ CREATE TABLE fin_uslugi (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  condition_id NUMBER(18,0),
   link_id NUMBER(18,0),
   name VARCHAR2(500),
-  ediz_id NUMBER(18,0) REFERENCES ediz,
+  ediz_id NUMBER(18,0),
   percent_nds NUMBER(18,6)
 );
 
@@ -85,14 +85,14 @@ CREATE TABLE scs_sp_uslugi (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  condition_id NUMBER(18,0),
   link_id NUMBER(18,0),
   name VARCHAR2(250),
   percent_nds NUMBER(18,6),
   percent_tax NUMBER(18,6),
-  ediz_id NUMBER(18,0) REFERENCES ediz,
+  ediz_id NUMBER(18,0),
   psum NUMBER(18,6),
-  currency_id NUMBER(18,0) REFERENCES currency
+  currency_id NUMBER(18,0)
 );
 
 /* Payment types, found by their short names. */
@@ -102,7 +102,7 @@ CREATE TABLE scs_type_pay (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  condition_id NUMBER(18,0),
   link_id NUMBER(18,0),
   code NUMBER(5,0),
   short_name VARCHAR2(10),
@@ -121,7 +121,7 @@ CREATE TABLE fin_analytics (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  condition_id NUMBER(18,0),
   link_id NUMBER(18,0),
   name VARCHAR2(250),
   ftype VARCHAR2(250),
@@ -131,9 +131,9 @@ CREATE TABLE fin_analytics (
 /* Services of the bank and cash task: a bank account (type_zap 0) or an accountable person (1) bound to a balance account. The key of a service is its id. */
 CREATE TABLE bank_service (
   bank_service_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  currency_id NUMBER(18,0) REFERENCES currency,
+  currency_id NUMBER(18,0),
   balance_article_id NUMBER(18,0),
-  bank_acc_id NUMBER(18,0) REFERENCES org_bank_acc,
+  bank_acc_id NUMBER(18,0),
   type_zap NUMBER(10,0),
   mol_id NUMBER(18,0)
 );
@@ -144,10 +144,10 @@ CREATE TABLE main_org (
   main_org_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  org_id NUMBER(18,0) REFERENCES org,
+  org_id NUMBER(18,0),
   storage_num NUMBER(4,0),
   use_nds NUMBER(1,0),
-  currency_id NUMBER(18,0) REFERENCES currency,
+  currency_id NUMBER(18,0),
   type_message NUMBER(1,0),
   num_price VARCHAR2(32),
   num_price_opt VARCHAR2(32),
@@ -215,8 +215,8 @@ CREATE TABLE fin_spravka_doc (
   changetime DATE,
   owner VARCHAR2(32),
   status NUMBER(18,0),
-  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
-  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  flow_process_in_id NUMBER(18,0),
+  condition_id NUMBER(18,0),
   dat DATE,
   num NUMBER(18,6),
   info VARCHAR2(250)
@@ -228,19 +228,19 @@ CREATE TABLE fin_spravka_line (
   changetime DATE,
   owner VARCHAR2(32),
   spravka_doc_id NUMBER(18,0),
-  line_condition_id NUMBER(18,0) REFERENCES flow_condition,
+  line_condition_id NUMBER(18,0),
   dat DATE,
-  currency_id NUMBER(18,0) REFERENCES currency,
+  currency_id NUMBER(18,0),
   pr_balance NUMBER(5,0),
   psum NUMBER(18,6),
   psum_nde NUMBER(18,6),
   kurs NUMBER(18,6),
-  org_id NUMBER(18,0) REFERENCES org,
-  org_ob_id NUMBER(18,0) REFERENCES org,
-  mol_sr_id NUMBER(18,0) REFERENCES employes,
-  mol_ob_id NUMBER(18,0) REFERENCES employes,
-  fin_contract_sr_id NUMBER(18,0) REFERENCES fin_contract,
-  fin_contract_ob_id NUMBER(18,0) REFERENCES fin_contract,
+  org_id NUMBER(18,0),
+  org_ob_id NUMBER(18,0),
+  mol_sr_id NUMBER(18,0),
+  mol_ob_id NUMBER(18,0),
+  fin_contract_sr_id NUMBER(18,0),
+  fin_contract_ob_id NUMBER(18,0),
   balance_article_sr_id NUMBER(18,0),
   balance_article_ob_id NUMBER(18,0),
   fin_article_id NUMBER(18,0),
@@ -270,7 +270,7 @@ CREATE TABLE fin_type_cost (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  condition_id NUMBER(18,0),
   link_id NUMBER(18,0),
   name VARCHAR2(250)
 );
@@ -317,9 +317,6 @@ CREATE TABLE fin_analitica (
   name VARCHAR2(250),
   ftype VARCHAR2(250)
 );
-/* The lines of certificates refer to the analytics created after them. */
-ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_analitica_id) REFERENCES fin_analitica;
-ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_analitica_ob_id) REFERENCES fin_analitica;
 /* Debt-control records. */
 CREATE TABLE money_control (
   money_control_id NUMBER(18,0) NOT NULL PRIMARY KEY,
@@ -353,14 +350,14 @@ CREATE TABLE fin_money_fine_doc (
   changetime DATE,
   owner VARCHAR2(32),
   status NUMBER(18,0),
-  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
-  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  flow_process_in_id NUMBER(18,0),
+  condition_id NUMBER(18,0),
   dat DATE,
   num NUMBER(18,6),
-  currency_id NUMBER(18,0) REFERENCES currency,
+  currency_id NUMBER(18,0),
   course NUMBER(18,6),
-  contract_id NUMBER(18,0) REFERENCES fin_contract,
-  org_id NUMBER(18,0) REFERENCES org,
+  contract_id NUMBER(18,0),
+  org_id NUMBER(18,0),
   info VARCHAR2(500),
   psum_invoice NUMBER(18,6),
   dat_invoice DATE,
@@ -380,8 +377,8 @@ CREATE TABLE fin_money_fine_line (
   fin_money_fine_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  fin_money_fine_doc_id NUMBER(18,0) REFERENCES fin_money_fine_doc,
-  line_condition_id NUMBER(18,0) REFERENCES flow_condition,
+  fin_money_fine_doc_id NUMBER(18,0),
+  line_condition_id NUMBER(18,0),
   psum NUMBER(18,6)
 );
 CREATE INDEX fin_money_fine_line_i1 ON fin_money_fine_line (fin_money_fine_doc_id);
@@ -392,12 +389,12 @@ CREATE TABLE primary_doc (
   changetime DATE,
   owner VARCHAR2(32),
   status NUMBER(18,0),
-  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
-  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  flow_process_in_id NUMBER(18,0),
+  condition_id NUMBER(18,0),
   dat DATE,
   num NUMBER(18,6),
-  org_rec_id NUMBER(18,0) REFERENCES org,
-  org_sup_id NUMBER(18,0) REFERENCES org,
+  org_rec_id NUMBER(18,0),
+  org_sup_id NUMBER(18,0),
   dat_reg DATE,
   num_reg NUMBER(18,6),
   doc_id NUMBER(18,0),
@@ -410,9 +407,9 @@ CREATE TABLE primary_doc_detail (
   primary_doc_detail_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  primary_doc_id NUMBER(18,0) REFERENCES primary_doc,
-  line_condition_id NUMBER(18,0) REFERENCES flow_condition,
-  currency_id NUMBER(18,0) REFERENCES currency,
+  primary_doc_id NUMBER(18,0),
+  line_condition_id NUMBER(18,0),
+  currency_id NUMBER(18,0),
   psum NUMBER(18,6),
   psum_nde NUMBER(18,6),
   psum_uch NUMBER(18,6),
@@ -438,12 +435,12 @@ CREATE TABLE act_sverki_doc (
   changetime DATE,
   owner VARCHAR2(32),
   status NUMBER(18,0),
-  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
-  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  flow_process_in_id NUMBER(18,0),
+  condition_id NUMBER(18,0),
   dat DATE,
   num NUMBER(18,6),
-  org_id NUMBER(18,0) REFERENCES org,
-  contract_id NUMBER(18,0) REFERENCES fin_contract,
+  org_id NUMBER(18,0),
+  contract_id NUMBER(18,0),
   dat_beg DATE,
   dat_end DATE
 );
@@ -453,8 +450,8 @@ CREATE TABLE act_sverki_line (
   act_sverki_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  act_sverki_doc_id NUMBER(18,0) REFERENCES act_sverki_doc,
-  line_condition_id NUMBER(18,0) REFERENCES flow_condition,
-  money_control_id NUMBER(18,0) REFERENCES money_control
+  act_sverki_doc_id NUMBER(18,0),
+  line_condition_id NUMBER(18,0),
+  money_control_id NUMBER(18,0)
 );
 CREATE INDEX act_sverki_line_i1 ON act_sverki_line (act_sverki_doc_id);

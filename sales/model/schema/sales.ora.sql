@@ -2,7 +2,7 @@
 /* Issued tickets (sales and refunds). */
 CREATE TABLE scs_sale (
   scs_sale_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  cur_fare_id NUMBER(18,0) REFERENCES currency,
+  cur_fare_id NUMBER(18,0),
   type_operation_id NUMBER(18,0),
   psum_total NUMBER(18,6),
   psum_com NUMBER(18,6),
@@ -23,7 +23,7 @@ CREATE INDEX scs_sale_i2 ON scs_sale (scs_report_kassir_id);
 /* Taxes of the sales. */
 CREATE TABLE scs_sale_tax (
   scs_sale_tax_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  scs_sale_id NUMBER(18,0) REFERENCES scs_sale,
+  scs_sale_id NUMBER(18,0),
   psum_fare NUMBER(18,6),
   pd NUMBER(10,0),
   analitic_code VARCHAR2(250)

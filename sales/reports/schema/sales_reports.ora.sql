@@ -2,14 +2,12 @@
 /* Sales reports to airlines (and cashier reports). */
 CREATE TABLE scs_report_to_airline (
   scs_report_to_airline_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  org_id NUMBER(18,0) REFERENCES org,
-  pdr_id NUMBER(18,0) REFERENCES pdr,
-  contract_id NUMBER(18,0) REFERENCES fin_contract,
+  org_id NUMBER(18,0),
+  pdr_id NUMBER(18,0),
+  contract_id NUMBER(18,0),
   num NUMBER(18,6),
   dat_begin DATE,
   dat_end DATE,
   dat_report DATE,
   kol_bso NUMBER(18,0)
 );
-/* A sale of the ticket model refers to the report that holds it. */
-ALTER TABLE scs_sale ADD FOREIGN KEY (scs_report_to_airline_id) REFERENCES scs_report_to_airline;
