@@ -49,7 +49,7 @@ CREATE TABLE ediz (
   inword3 VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   inword1 VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   inwordsum VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  ed_iz_base_id NUMERIC(18,0) REFERENCES ediz
+  ed_iz_base_id NUMERIC(18,0)
 );
 
 CREATE TABLE ediz_recalc (
@@ -62,6 +62,6 @@ CREATE TABLE ediz_recalc (
   link_id NUMERIC(18,0),
   numerator NUMERIC(18,6),
   denominator NUMERIC(18,6),
-  nominator_id NUMERIC(18,0) REFERENCES ediz,
-  denominator_id NUMERIC(18,0) REFERENCES ediz
+  nominator_id NUMERIC(18,0),
+  denominator_id NUMERIC(18,0)
 );

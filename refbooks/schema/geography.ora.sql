@@ -49,7 +49,7 @@ CREATE TABLE ediz (
   inword3 VARCHAR2(20),
   inword1 VARCHAR2(20),
   inwordsum VARCHAR2(20),
-  ed_iz_base_id NUMBER(18,0) REFERENCES ediz
+  ed_iz_base_id NUMBER(18,0)
 );
 
 CREATE TABLE ediz_recalc (
@@ -62,6 +62,6 @@ CREATE TABLE ediz_recalc (
   link_id NUMBER(18,0),
   numerator NUMBER(18,6),
   denominator NUMBER(18,6),
-  nominator_id NUMBER(18,0) REFERENCES ediz,
-  denominator_id NUMBER(18,0) REFERENCES ediz
+  nominator_id NUMBER(18,0),
+  denominator_id NUMBER(18,0)
 );
