@@ -2,6 +2,8 @@
 #include "blanks.h"
 
 #include "bso_doc.h"
+#include "bso_doc_in.h"
+#include "bso_doc_out.h"
 #include "bso_nsi.h"
 #include "bso_obj.h"
 #include "bso_obj_sql.h"
@@ -34,6 +36,17 @@ void RegisterBsoClasses()
     registerReferenceBooks();
     RegisterClassOnce(&TpdBSOObj::staticMetaObject, QStringLiteral(" "), &TSQLpdBSOObj::staticMetaObject);
     RegisterClassOnce(&TpdBSODoc::staticMetaObject, QStringLiteral("БСО"), &TSQLpdBSODoc::staticMetaObject);
+    for (const QMetaObject *cls : {&TpdBSODocIn::staticMetaObject, &TpdBSODocInOrg::staticMetaObject,
+                                   &TpdBSODocInPdr::staticMetaObject, &TpdBSODocInLievePdr::staticMetaObject,
+                                   &TpdBSODocInLieveOrg::staticMetaObject, &TpdBSODocInComPdr::staticMetaObject,
+                                   &TpdBSODocInComOrg::staticMetaObject})
+        RegisterClassOnce(cls, TPDObject::GetClassCaption(cls), &TSQLpdBSODocIn::staticMetaObject);
+    for (const QMetaObject *cls :
+         {&TpdBSODocOut::staticMetaObject, &TpdBSODocOutPdr::staticMetaObject, &TpdBSODocOutOrg::staticMetaObject,
+          &TpdBSODocOutWOffPdr::staticMetaObject, &TpdBSODocOutWOffOrg::staticMetaObject,
+          &TpdBSODocOutWOffPdrAuto::staticMetaObject, &TpdBSODocOutWOffOrgAuto::staticMetaObject,
+          &TpdBSODocOutWOffByNum::staticMetaObject, &TpdBSODocOutPdrOrg::staticMetaObject})
+        RegisterClassOnce(cls, TPDObject::GetClassCaption(cls), &TSQLpdBSODocOut::staticMetaObject);
 }
 
 void RegisterBsoNewClasses()

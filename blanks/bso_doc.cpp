@@ -5,6 +5,7 @@
 #include "bso_obj.h"
 
 #include <core/model/dmobject.h>
+#include <flow/flow_sql.h>
 #include <core/model/dmsession.h>
 #include <core/system/sys_pd_routines.h>
 #include <refbooks/sprstd_constants.h>
@@ -12,6 +13,8 @@
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_pd_sequences.h>
 #include <refbooks/sprstd_staff.h>
+
+#include <cmath>
 
 TObjectID TpdBSODoc::OrgID() { return ReferenceID(m_orgId, m_org); }
 TObjectID TpdBSODoc::OrgDopID() { return ReferenceID(m_orgDopId, m_orgDop); }
@@ -116,6 +119,45 @@ TpdBSOObjList *TpdBSODoc::GetVisibleObjects()
     return m_visibleObjects;
 }
 
+void TpdBSODoc::AdoptObject(TpdBSOObj *pack)
+{
+    TpdBSOObjList *objects = GetObjects();
+    if (pack->HasID() && objects->LocateByID(false, pack->GetID())) {
+        TpdBSOObj *entry = objects->Current();
+        CopyPack(entry, pack);
+        delete pack;
+        ObjectsChanged(entry, 2);
+        return;
+    }
+    pack->SetParent(objects);
+    ObjectsChanged(pack, 1);
+}
+
+void TpdBSODoc::DropObject(TObjectID id)
+{
+    if (!m_objects || !m_objects->LocateByID(false, id))
+        return;
+    TpdBSOObj *entry = m_objects->Current();
+    ObjectsChanged(entry, 3);
+    delete entry;
+}
+
+void TpdBSODoc::CopyPack(TpdBSOObj *target, TpdBSOObj *source)
+{
+    source->GetDMObject()->CopyObject(target, source, source->metaObject());
+    target->SetModified(false);
+}
+
+QString TpdBSODoc::PdrMolSrcText()
+{
+    return PdrSrcName() + QLatin1Char('(') + MolSrcName() + QLatin1Char(')');
+}
+
+QString TpdBSODoc::PdrMolTgtText()
+{
+    return PdrTgtName() + QLatin1Char('(') + MolTgtName() + QLatin1Char(')');
+}
+
 void TpdBSODoc::DropObjectLists()
 {
     delete m_visibleObjects;
@@ -173,6 +215,13 @@ void TpdBSODoc::InitDocKind()
 {
     // Stored directly: a new document is not modified by its kind alone.
     m_docTypeId = TObjectID::fromInt(GetDocKind());
+}
+
+void TpdBSODocList::LoadByPeriod(TPDClass itemClass, const QString &where, TDateTime dateFrom, TDateTime dateTo)
+{
+    auto *mapper = static_cast<TSQLpdBSODoc *>(GetDMObject(Session(), itemClass, false));
+    mapper->OpenByPeriod(where, dateFrom, dateTo);
+    Fill(itemClass, mapper);
 }
 
 // --- the mapper ---------------------------------------------------------------------------------
@@ -244,6 +293,23 @@ void TSQLpdBSODoc::PrepareReferences()
     for (const QMetaObject *cls : {&TpdOrg::staticMetaObject, &TpdPdr::staticMetaObject, &TpdMol::staticMetaObject})
         GetDMObject(Session(), cls, true);
     m_preparing = false;
+}
+
+void TSQLpdBSODoc::OpenByPeriod(const QString &where, TDateTime dateFrom, TDateTime dateTo)
+{
+    TSQLParams params;
+    QString sql = selectText() + (KindCondition().trimmed().isEmpty() ? QStringLiteral(" where 0=0") : QString());
+    if (dateFrom.value > 0) {
+        BindDateTime(params, QStringLiteral("DAT_FROM"), TDateTime(std::floor(dateFrom.value)));
+        sql += QStringLiteral(" and dat_reg >= :DAT_FROM");
+    }
+    if (dateTo.value > 0) {
+        BindDateTime(params, QStringLiteral("DAT_TO_NEXT"), TDateTime(std::floor(dateTo.value) + 1));
+        sql += QStringLiteral(" and dat_reg < :DAT_TO_NEXT");
+    }
+    if (!where.trimmed().isEmpty())
+        sql += QStringLiteral(" and (") + where + QLatin1Char(')');
+    OpenSQLWithParams(sql, QString(), params);
 }
 
 QString TSQLpdBSODoc::NumberUniqueSQL(bool asText, bool withPeriod) const

@@ -5,6 +5,7 @@
 #include <flow/flow_doc.h>
 #include <flow/flow_doc_sql.h>
 
+class TpdBSOObj;
 class TpdBSOObjList;
 class TpdBsoDocType;
 class TpdCurrency;
@@ -145,7 +146,12 @@ public:
     virtual int NextNumReg();
     // Frees both pack lists; the next use reloads them (after packs were created or issued
     // outside the lists).
-    void DropObjectLists();
+    virtual void DropObjectLists();
+    // Issuing hands the children it stored to Objects (an entry with the pack's id is updated
+    // from it and the pack freed, else the pack moves into the list), and takes out the entry of
+    // a child it deleted (freed, the row left alone; nothing when Objects was not built).
+    void AdoptObject(TpdBSOObj *pack);
+    void DropObject(TObjectID id);
 
     // The kind's name, " номер ", the number, " от " and the registration date.
     QString GetExportDescription() override;
@@ -161,6 +167,14 @@ public:
 protected:
     // Sets DocTypeID to the kind of the class on a new document (a kind class's constructor).
     void InitDocKind();
+    // A pack of Objects was added (1), changed (2) or is about to be taken out (3); the kinds
+    // that mirror Objects follow. Nothing in the base.
+    virtual void ObjectsChanged(TpdBSOObj *, int) {}
+    // Source and target texts: the sub-division's name followed by "(" the person's name ")".
+    QString PdrMolSrcText();
+    QString PdrMolTgtText();
+    // Makes target a copy of the stored properties and id of source, left unmodified.
+    static void CopyPack(TpdBSOObj *target, TpdBSOObj *source);
     // The cached lists, for the kinds that fill and mirror them.
     TpdBSOObjList *m_objects = nullptr;
     TpdBSOObjList *m_visibleObjects = nullptr;
@@ -204,6 +218,9 @@ class TpdBSODocList : public TPDList
 public:
     Q_INVOKABLE explicit TpdBSODocList(TFWObject *owner = nullptr) : TPDList(owner) {}
     TpdBSODoc *Current() const { return static_cast<TpdBSODoc *>(GetCurrent()); }
+    // Fills the list with the documents of the period (see TSQLpdBSODoc::OpenByPeriod) of the
+    // mapper of the class, each an object of the class.
+    void LoadByPeriod(TPDClass itemClass, const QString &where, TDateTime dateFrom, TDateTime dateTo);
     TpdBSODoc *Items(int index) const { return static_cast<TpdBSODoc *>(Item(index)); }
 };
 
@@ -225,6 +242,9 @@ public:
     void SaveFields(TPDObject *object) override;
     void PrepareReferences() override;
     QString NumberUniqueSQL(bool asText, bool withPeriod) const override;
+    // Opens the documents of the mapper's kinds registered from dateFrom to dateTo (whole days,
+    // bound; a date of 0 or less is no bound) that meet the where text.
+    void OpenByPeriod(const QString &where, TDateTime dateFrom, TDateTime dateTo);
 
 protected:
     // The where clause that limits the select to the mapper's kinds (" where doc_type_id > 0 "),

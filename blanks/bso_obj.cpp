@@ -3,18 +3,21 @@
 
 #include "bso_doc.h"
 #include "bso_obj_sql.h"
+#include "bso_ranges.h"
 #include "bso_type.h"
 
 #include <core/base/fw_decimal.h>
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmobject.h>
 #include <core/model/dmsession.h>
+#include <core/model/fw.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_staff.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -85,7 +88,112 @@ TpdBSOObj *TpdBSOObj::CreateFirstEarlierThanParent(TFWObject *owner)
 
 bool TpdBSOObj::IsRangeFree()
 {
-    return packMapper(GetSession())->IsRangeFreeQuery(this);
+    TSQLpdBSOObj *mapper = packMapper(GetSession());
+    mapper->LockKodAvia(m_kodAvia);
+    return mapper->IsRangeFreeQuery(this);
+}
+
+void TpdBSOObj::IssueCount(TpdBSODoc *doc, int count, TObjectID orgId)
+{
+    if (m_pcount < count)
+        throw EFWError(QStringLiteral("Запрошенное количесто бланков отсутствует"));
+    IssueRanges(doc, fwFloatToText(m_startNum) + QLatin1Char('-') + fwFloatToText(m_startNum + count - 1), orgId);
+}
+
+TpdBSOObj *TpdBSOObj::newChild(TFWObject *owner, TpdBSODoc *doc, qint64 start, qint64 end, double costCur,
+                               double costNde)
+{
+    auto *child = new TpdBSOObj(owner);
+    child->Assign(this);
+    child->SetNds(0);
+    child->SetStartNum(double(start));
+    child->SetPCount(int(end - start + 1));
+    child->SetPCostCur(costCur);
+    child->SetPCostNde(costNde);
+    child->SetParentID(GetID());
+    child->SetDatOut(TDateTime());
+    child->SetDocCreateID(doc->GetID());
+    child->SetDatCreate(doc->DatReg());
+    return child;
+}
+
+void TpdBSOObj::IssueRanges(TpdBSODoc *doc, const QString &list, TObjectID orgId)
+{
+    // Every refusal comes before anything is written.
+    const QList<TBsoRange> ranges = ParseBsoRanges(list, m_startNum, m_endNum);
+    CheckLockState(Lock());
+    // Issued by another desk since the pack was read, within the change time's resolution.
+    if (HasID() && packMapper(GetSession())->StoredDocOutID(GetID()) != DocOutID())
+        throw EFWError(LockTexts().Modified);
+    const TObjectID docId = doc->GetID();
+    if (!DocOutID().isNull() && DocOutID() != docId)
+        throw EFWError(MovementMessage());
+    // A pack cannot be issued before its parent was.
+    if (!ranges.isEmpty() && !ParentID().isNull()
+        && std::floor(Parent()->DatOut().value) > std::floor(doc->DatReg().value))
+        throw EFWError(MovementMessage());
+    std::unique_ptr<TpdBSOObjList> children(TpdBSOObjList::CreateChildren(GetSession(), GetID()));
+    for (int i = 0; i < children->Count(); ++i) {
+        TpdBSOObj *child = children->Items(i);
+        if (!child->Range().isEmpty() || !child->DocOutID().isNull())
+            throw EFWError(child->MovementMessage());
+    }
+    // The unit costs of the whole pack, before it is split.
+    const double costCur = PCostCur();
+    const double costNde = PCostNde();
+
+    SetRange(QString());
+    SetDocOutID(TObjectID());
+    for (int i = 0; i < children->Count(); ++i)
+        doc->DropObject(children->Items(i)->GetID());
+    children->DeleteAllAndSave();
+    delete m_children;
+    m_children = nullptr;
+    if (ranges.isEmpty()) {
+        SetDatOut(TDateTime());
+        Save();
+        return;
+    }
+
+    auto made = std::make_unique<TpdBSOObjList>(GetSession());
+    const qint64 kind = doc->DocTypeID().toInt();
+    for (const TBsoPiece &piece : BsoSplitPieces(ranges, m_startNum, m_endNum)) {
+        TpdBSOObj *child = newChild(made.get(), doc, piece.start, piece.end, costCur, costNde);
+        if (!piece.issued)
+            continue;
+        // The issued range goes to the document's target.
+        child->SetDocInId(docId);
+        child->SetDatIn(doc->DatReg());
+        child->SetPdrID(doc->PdrTgtID());
+        child->SetMolID(doc->MolTgtID());
+        if (kind == -1 || kind == -8)
+            child->SetOrgID(orgId);
+        else if (kind <= -3 && kind >= -7)
+            child->SetOrgID(TObjectID());
+        else if (kind == -2)
+            child->SetOrgID(doc->OrgID());
+        child->SetFlowHistory(child->FlowHistory() + QStringLiteral("\nДок. №") + QString::number(doc->NumReg())
+                              + QStringLiteral(" от ") + ConstDateText(doc->DatReg()));
+    }
+
+    // The last child takes the rounding, so that the children add up to the pack.
+    TpdBSOObj *last = made->Items(made->Count() - 1);
+    double others = 0;
+    for (int i = 0; i + 1 < made->Count(); ++i)
+        others += made->Items(i)->PSumCur();
+    last->SetPSumCur(m_psumCur - others);
+    others = 0;
+    for (int i = 0; i + 1 < made->Count(); ++i)
+        others += made->Items(i)->PSumNde();
+    last->SetPSumNde(m_psumNde - others);
+
+    SetRange(BsoRangesText(ranges));
+    SetDatOut(doc->DatReg());
+    SetDocOutID(docId);
+    made->SaveAll();
+    while (made->Count() > 0)
+        doc->AdoptObject(made->Items(0));
+    Save();
 }
 
 bool TpdBSOObj::HasNoIssuedChildren()
@@ -417,6 +525,64 @@ TpdBSOObjList *TpdBSOObjList::CreateNumberHistory(TFWObject *owner, double numbe
         if (list->Items(i)->DocInId() == list->Items(i - 1)->DocInId())
             delete list->Items(i);
     return list;
+}
+
+TpdBSOObjList *TpdBSOObjList::CreatePresence(TFWObject *owner, const QString &where, TDateTime date)
+{
+    return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenPresence(where, date); });
+}
+
+TpdBSOObjList *TpdBSOObjList::CreatePresenceOrg(TFWObject *owner, const QString &where, TDateTime date)
+{
+    return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenPresenceOrg(where, date); });
+}
+
+TpdBSOObjList *TpdBSOObjList::CreatePresencePdr(TFWObject *owner, const QString &where, TDateTime date)
+{
+    return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenPresencePdr(where, date); });
+}
+
+TpdBSOObjList *TpdBSOObjList::CreateMovement(TFWObject *owner, const QString &where, int mode, TDateTime endDate,
+                                             TDateTime startDate)
+{
+    return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenMovement(where, mode, endDate, startDate); });
+}
+
+TpdBSOObjList *TpdBSOObjList::CreateOrgInOrders(TFWObject *owner, const QList<TObjectID> &mols, TDateTime endDate,
+                                                TDateTime startDate)
+{
+    return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenOrgInOrders(mols, endDate, startDate); });
+}
+
+TpdBSOObjList *TpdBSOObjList::CreatePdrInOrders(TFWObject *owner, const QList<TObjectID> &orgs, TDateTime endDate,
+                                                TDateTime startDate)
+{
+    return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenPdrInOrders(orgs, endDate, startDate); });
+}
+
+TpdBSOObjList *TpdBSOObjList::CreateOrgOutOrders(TFWObject *owner, const QList<TObjectID> &mols, TDateTime endDate,
+                                                 TDateTime startDate)
+{
+    return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenOrgOutOrders(mols, endDate, startDate); });
+}
+
+TpdBSOObjList *TpdBSOObjList::CreatePdrOutOrders(TFWObject *owner, const QList<TObjectID> &orgs, TDateTime endDate,
+                                                 TDateTime startDate)
+{
+    return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenPdrOutOrders(orgs, endDate, startDate); });
+}
+
+TpdBSOObjList *TpdBSOObjList::CreateCardMovement(TFWObject *owner, const QList<TObjectID> &types, TObjectID molId,
+                                                 TDateTime endDate, TDateTime startDate)
+{
+    return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenCardMovement(types, molId, endDate, startDate); });
+}
+
+TpdBSOObjList *TpdBSOObjList::CreateWriteOffs(TFWObject *owner, const QList<TObjectID> &mols,
+                                              const QList<TObjectID> &orgs, int mode, const QList<TObjectID> &types,
+                                              TDateTime endDate, TDateTime startDate)
+{
+    return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenWriteOffs(mols, orgs, mode, types, endDate, startDate); });
 }
 
 int TpdBSOObjList::GetTotalPCount()

@@ -116,8 +116,22 @@ public:
     // The first pack created earlier than its parent was issued (a repair of the outgoing list).
     static TpdBSOObj *CreateFirstEarlierThanParent(TFWObject *owner);
 
-    // True when no other pack in stock of the same airline code overlaps this pack's range.
+    // True when no other pack in stock of the same airline code overlaps this pack's range. The
+    // airline code stays locked to the end of the transaction, so that two desks never both
+    // receive overlapping numbers: the second sees the first one's packs or is refused at the lock.
     bool IsRangeFree();
+    // Issues the ranges of the list ("1010-1019, 1050", "*", "17-23"; see ParseBsoRanges) for the
+    // document: the pack becomes history (DocOutID, DatOut, Range) and is split into children, one
+    // per issued range, given to the document's target, and one per gap, kept by the old holder.
+    // Issuing again for the same document replaces the children; an empty list cancels the issue.
+    // The issued children of kinds -1 and -8 take the organisation given. The pack is locked
+    // first; every refusal (the list's checks, the lock's texts, a pack issued by another
+    // document, a child issued onward, an issue dated before the parent's) comes before anything
+    // is written. Runs in the caller's transaction; the caller commits or rolls back.
+    void IssueRanges(TpdBSODoc *doc, const QString &list, TObjectID orgId);
+    // Issues the first count blanks; "Запрошенное количесто бланков отсутствует" when the pack
+    // holds fewer.
+    void IssueCount(TpdBSODoc *doc, int count, TObjectID orgId);
     // True when no child of the pack has an issuing document.
     bool HasNoIssuedChildren();
     // Refuses a pack from which blanks were issued (a Range): the transaction is rolled back.
@@ -249,6 +263,9 @@ public:
 
 private:
     void setRoundedSum(double &field, double value);
+    // A child of the split: a copy of the pack over start..end at the pack's unit costs, created
+    // by the document.
+    TpdBSOObj *newChild(TFWObject *owner, TpdBSODoc *doc, qint64 start, qint64 end, double costCur, double costNde);
 
     int m_control = 0;
     QString m_kodAvia;
@@ -320,6 +337,37 @@ public:
     static TpdBSOObjList *CreateByNumberAt(TFWObject *owner, const QString &kodAvia, double number, TDateTime date);
     // Every pack that ever held the number, one per arrival document, in arrival order.
     static TpdBSOObjList *CreateNumberHistory(TFWObject *owner, double number);
+
+    // Report rows (id 0). Where texts are conditions on the pack (alias a) that the report forms
+    // build; dates are whole days; id lists are left out when empty.
+    // The presence at the start of the date, of every pack, of those without and of those with a
+    // sub-division.
+    static TpdBSOObjList *CreatePresence(TFWObject *owner, const QString &where, TDateTime date);
+    static TpdBSOObjList *CreatePresenceOrg(TFWObject *owner, const QString &where, TDateTime date);
+    static TpdBSOObjList *CreatePresencePdr(TFWObject *owner, const QString &where, TDateTime date);
+    // The movement statement: the rest at the start, arrivals, issues and the rest at the end,
+    // labelled, by start number and label. Mode 1 keeps moves between two persons in arrivals and
+    // issues, mode 0 leaves them out of both, other modes out of the arrivals.
+    static TpdBSOObjList *CreateMovement(TFWObject *owner, const QString &where, int mode, TDateTime endDate,
+                                         TDateTime startDate);
+    // The receipt and issue orders: arrivals and issues at the organisation level of the persons
+    // listed, and at the sub-division level of the organisations listed.
+    static TpdBSOObjList *CreateOrgInOrders(TFWObject *owner, const QList<TObjectID> &mols, TDateTime endDate,
+                                            TDateTime startDate);
+    static TpdBSOObjList *CreatePdrInOrders(TFWObject *owner, const QList<TObjectID> &orgs, TDateTime endDate,
+                                            TDateTime startDate);
+    static TpdBSOObjList *CreateOrgOutOrders(TFWObject *owner, const QList<TObjectID> &mols, TDateTime endDate,
+                                             TDateTime startDate);
+    static TpdBSOObjList *CreatePdrOutOrders(TFWObject *owner, const QList<TObjectID> &orgs, TDateTime endDate,
+                                             TDateTime startDate);
+    // The card of a person (all persons for a 0 id): sub-division arrivals, issues and the presence
+    // at the end date, by change time and arrival date.
+    static TpdBSOObjList *CreateCardMovement(TFWObject *owner, const QList<TObjectID> &types, TObjectID molId,
+                                             TDateTime endDate, TDateTime startDate);
+    // The written-off children of the period, with the giver's holder columns.
+    static TpdBSOObjList *CreateWriteOffs(TFWObject *owner, const QList<TObjectID> &mols,
+                                          const QList<TObjectID> &orgs, int mode, const QList<TObjectID> &types,
+                                          TDateTime endDate, TDateTime startDate);
 
     virtual int GetTotalPCount();
     virtual double GetTotalPSumCur();

@@ -5,7 +5,11 @@
 #include "bso_obj.h"
 #include "bso_type.h"
 
+#include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>
+#include <core/model/fw.h>
+#include <core/script/fw_script.h>
+#include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_session.h>
 #include <flow/flow_sql.h>
@@ -13,6 +17,7 @@
 #include <refbooks/sprstd_staff.h>
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <memory>
@@ -38,6 +43,72 @@ void bindOtherId(TSQLParams &params, const QString &name, TObjectID id)
 }
 
 const QString RangeHolds = QStringLiteral("a.start_num <= :NUM and a.end_num >= :NUM");
+
+// " and (condition)" for each condition given.
+QString conditions(const QStringList &list)
+{
+    QString sql;
+    for (const QString &c : list)
+        if (!c.trimmed().isEmpty())
+            sql += QStringLiteral(" and (") + c + QLatin1Char(')');
+    return sql;
+}
+
+// "column in (ids)", the ids written as numbers only; empty for an empty list.
+QString inList(const QString &column, const QList<TObjectID> &ids)
+{
+    if (ids.isEmpty())
+        return QString();
+    QStringList numbers;
+    for (const TObjectID &id : ids)
+        numbers << IDToStr(id);
+    return column + QStringLiteral(" in (") + SQLNumberList(numbers) + QLatin1Char(')');
+}
+
+// The period binds: its first day, its last day and the day after it.
+void bindPeriod(TSQLParams &params, TDateTime endDate, TDateTime startDate)
+{
+    bindDay(params, QStringLiteral("DAT_BEG"), startDate);
+    bindDay(params, QStringLiteral("DAT_END"), endDate);
+    bindDay(params, QStringLiteral("DAT_END_NEXT"), endDate, 1);
+}
+
+const QString WithinPeriod = QStringLiteral(" >= :DAT_BEG and %1 < :DAT_END_NEXT");
+QString within(const QString &column)
+{
+    return column + WithinPeriod.arg(column);
+}
+
+const QString HasHolder = QStringLiteral("not (a.mol_id is null and a.pdr_id is null and a.org_id is null)");
+const QString OwnArrival = QStringLiteral("a.doc_in_id = a.doc_create_id");
+const QString NotBetweenPersons = QStringLiteral("not (b.mol_src_id is not null and b.mol_tgt_id is not null)");
+const QString NoPdr = QStringLiteral("a.pdr_id is null");
+const QString WithPdr = QStringLiteral("a.pdr_id is not null");
+
+// Arrivals of the period: the packs a created in it by their own arrival document b (not in work,
+// or a issued at the end date or later), at the organisation level (a holder, no sub-division)
+// or at the sub-division level.
+QString arrivalsSQL(const QString &columns, bool pdrLevel, const QStringList &more)
+{
+    const QStringList level = pdrLevel
+        ? QStringList {QStringLiteral("not (a.mol_id is null and a.pdr_id is not null and a.org_id is null)"), WithPdr}
+        : QStringList {HasHolder, NoPdr};
+    return QStringLiteral("select ") + columns
+        + QStringLiteral(" from bso_obj a join bso_doc b on b.doc_id = a.doc_create_id"
+                         " where (coalesce(b.status, 0) <> 1 or a.dat_out >= :DAT_END)")
+        + conditions(level + QStringList {within(QStringLiteral("a.dat_create")), OwnArrival} + more);
+}
+
+// Issues of the period: the issued children a (created by their own arrival document b, not in
+// work) of parents c issued in the period; the holder columns are the parent's.
+QString issuesSQL(const QString &columns, const QStringList &more)
+{
+    return QStringLiteral("select ") + columns
+        + QStringLiteral(" from bso_obj a join bso_doc b on b.doc_id = a.doc_create_id"
+                         " join bso_obj c on c.obj_id = a.parent_id where coalesce(b.status, 0) <> 1")
+        + conditions(QStringList {within(QStringLiteral("c.dat_out")), within(QStringLiteral("a.dat_create")), OwnArrival}
+                     + more);
+}
 
 } // namespace
 
@@ -347,4 +418,225 @@ void TSQLpdBSOObj::OpenByNumberAtLastArrival(const QString &kodAvia, double numb
         return;
     }
     OpenByNumberAt(kodAvia, number, TDateTime::fromDateTime(latest.toDateTime()));
+}
+
+// --- locks ----------------------------------------------------------------------------------------
+
+TObjectID TSQLpdBSOObj::StoredDocOutID(TObjectID packId)
+{
+    TSQLParams params;
+    BindID(params, QStringLiteral("ID"), packId);
+    std::unique_ptr<TSDQuery> query(SQLSession()->NewQuery());
+    OpenSQLWithParams(QStringLiteral("select doc_out_id from bso_obj where obj_id = :ID"), QString(), params, query.get());
+    const TObjectID stored = query->Eof() ? TObjectID() : VariantToObjectID(query->FieldValue(0));
+    query->Close();
+    return stored;
+}
+
+void TSQLpdBSOObj::LockKodAvia(const QString &kodAvia)
+{
+    auto *sd = qobject_cast<TSDSession *>(Session());
+    if (!sd)
+        return;
+    NotifySQLMonitor(sd, QStringLiteral("Lock bso_type ") + kodAvia);
+    std::unique_ptr<TSDQuery> query(SQLSession()->NewQuery());
+    // Rows are locked as they are fetched: every row of the code is read.
+    query->SetSQL(QStringLiteral("select type_id from bso_type where kod_avia = :KOD_AVIA") + sd->LockClause());
+    query->SetParamValue(QStringLiteral("KOD_AVIA"), kodAvia);
+    try {
+        query->Open();
+        while (!query->Eof())
+            query->Next();
+    } catch (const EFWError &) {
+        query->Close();
+        throw EFWError(LockTexts().Locked);
+    }
+    query->Close();
+}
+
+// --- the report queries --------------------------------------------------------------------------
+
+QString TSQLpdBSOObj::Label(const QString &text) const
+{
+    const QString literal = QLatin1Char('\'') + text + QLatin1Char('\'');
+    if (qobject_cast<TSDIBSession *>(Session()))
+        return QStringLiteral("cast(") + literal + QStringLiteral(" as varchar(50))");
+    return literal;
+}
+
+QString TSQLpdBSOObj::OnParent(const QString &where)
+{
+    // Every column prefix "a." (a whole word, any case), not only the first.
+    static const QRegularExpression pack(QStringLiteral("(?<![\\w.])a\\."),
+                                         QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::UseUnicodePropertiesOption);
+    QString text = where;
+    return text.replace(pack, QStringLiteral("c."));
+}
+
+namespace {
+const QString RestAtStart = QStringLiteral("1. Остаток на начало периода");
+const QString Arrival = QStringLiteral("2. Поступление");
+const QString Issue = QStringLiteral("3. Выбытие");
+const QString RestAtEnd = QStringLiteral("4. Остаток на конец периода");
+} // namespace
+
+QString TSQLpdBSOObj::MovementSQL(const QString &where, int mode) const
+{
+    const QStringList arrivalExtra = mode != 1 ? QStringList {NotBetweenPersons} : QStringList();
+    const QStringList issueExtra = mode == 0 ? QStringList {NotBetweenPersons} : QStringList();
+    const QString arrivalColumns = ReportColumns(QStringLiteral("0"), QStringLiteral("a"), Label(Arrival));
+    // Arrivals, and the packs whose issuing document is still in work, under the same conditions.
+    const QString arrivals = QStringLiteral("select ") + arrivalColumns
+        + QStringLiteral(" from bso_obj a join bso_doc b on b.doc_id = a.doc_create_id"
+                         " where (coalesce(b.status, 0) <> 1 or a.dat_out >= :DAT_END)")
+        + conditions(QStringList {HasHolder, within(QStringLiteral("a.dat_create")), OwnArrival, where} + arrivalExtra);
+    const QString arrivalsInWork = QStringLiteral("select ") + arrivalColumns
+        + QStringLiteral(" from bso_obj a join bso_doc b on b.doc_id = a.doc_out_id where b.status = 1")
+        + conditions(QStringList {HasHolder, within(QStringLiteral("a.dat_create")), OwnArrival, where} + arrivalExtra);
+    const QString issues = issuesSQL(ReportColumns(QStringLiteral("0"), QStringLiteral("c"), Label(Issue)),
+                                     QStringList {OnParent(where)} + issueExtra);
+    return PresenceSQL(ReportColumns(QStringLiteral("0"), QStringLiteral("a"), Label(RestAtStart)),
+                       QStringLiteral("DAT_BEG"), where)
+        + QStringLiteral(" union ") + arrivals + QStringLiteral(" union ") + arrivalsInWork + QStringLiteral(" union ")
+        + issues + QStringLiteral(" union ")
+        + PresenceSQL(ReportColumns(QStringLiteral("0"), QStringLiteral("a"), Label(RestAtEnd)),
+                      QStringLiteral("DAT_END_NEXT"), where)
+        + QStringLiteral(" order by 3, 26");
+}
+
+QString TSQLpdBSOObj::CardMovementSQL(const QList<TObjectID> &types, TObjectID molId) const
+{
+    const QString ofTypes = inList(QStringLiteral("a.type_id"), types);
+    const bool onePerson = !molId.isNull();
+    const QString ofPerson = onePerson ? QStringLiteral("a.mol_id = :MOL_ID") : QString();
+    const QString giverIsPerson = onePerson ? QStringLiteral("c.mol_id = :MOL_ID") : QString();
+    return arrivalsSQL(ReportColumns(QStringLiteral("0"), QStringLiteral("a"), Label(Arrival)), true,
+                       {ofTypes, ofPerson})
+        + QStringLiteral(" union ")
+        + issuesSQL(ReportColumns(QStringLiteral("0"), QStringLiteral("c"), Label(Issue)),
+                    {QStringLiteral("c.pdr_id is not null"), ofTypes, giverIsPerson})
+        + QStringLiteral(" union ")
+        + PresenceSQL(ReportColumns(QStringLiteral("0"), QStringLiteral("a"), Label(QStringLiteral("4"))),
+                      QStringLiteral("DAT_END"), WithPdr + conditions({ofTypes, ofPerson}))
+        + QStringLiteral(" order by 21, 5");
+}
+
+QString TSQLpdBSOObj::MovementLevelSQL(bool pdrLevel) const
+{
+    const QString level = pdrLevel ? WithPdr : NoPdr;
+    const QString parentLevel = pdrLevel ? QStringLiteral("c.pdr_id is not null") : QStringLiteral("c.pdr_id is null");
+    return PresenceSQL(ReportColumns(QStringLiteral("0"), QStringLiteral("a"), Label(RestAtStart)),
+                       QStringLiteral("DAT_BEG"), level)
+        + QStringLiteral(" union ")
+        + arrivalsSQL(ReportColumns(QStringLiteral("0"), QStringLiteral("a"), Label(Arrival)), pdrLevel, {})
+        + QStringLiteral(" union ")
+        + issuesSQL(ReportColumns(QStringLiteral("0"), QStringLiteral("c"), Label(Issue)), {parentLevel, level})
+        + QStringLiteral(" union ")
+        + PresenceSQL(ReportColumns(QStringLiteral("0"), QStringLiteral("a"), Label(RestAtEnd)),
+                      QStringLiteral("DAT_END_NEXT"), level)
+        + QStringLiteral(" order by 3, 26");
+}
+
+void TSQLpdBSOObj::OpenPresence(const QString &where, TDateTime date)
+{
+    TSQLParams params;
+    bindDay(params, QStringLiteral("PRESENCE_DAT"), date);
+    open(PresenceSQL(ReportColumns(QStringLiteral("0"), QStringLiteral("a")), QStringLiteral("PRESENCE_DAT"), where)
+             + QStringLiteral(" order by 3"),
+         params);
+}
+
+void TSQLpdBSOObj::OpenPresenceOrg(const QString &where, TDateTime date)
+{
+    OpenPresence(NoPdr + conditions({where}), date);
+}
+
+void TSQLpdBSOObj::OpenPresencePdr(const QString &where, TDateTime date)
+{
+    OpenPresence(WithPdr + conditions({where}), date);
+}
+
+void TSQLpdBSOObj::openPeriod(const QString &sql, TDateTime endDate, TDateTime startDate)
+{
+    TSQLParams params;
+    bindPeriod(params, endDate, startDate);
+    open(sql, params);
+}
+
+QString TSQLpdBSOObj::ordersSQL(bool issues, bool pdrLevel, const QString &condition) const
+{
+    if (!issues)
+        return arrivalsSQL(ReportColumns(QStringLiteral("0"), QStringLiteral("a"), Label(Arrival)), pdrLevel, {condition})
+            + QStringLiteral(" order by 3");
+    const QString giver = pdrLevel ? QStringLiteral("c.pdr_id is not null") : QStringLiteral("c.pdr_id is null");
+    return issuesSQL(ReportColumns(QStringLiteral("0"), QStringLiteral("c"), Label(Issue)), {giver, condition})
+        + QStringLiteral(" order by 3");
+}
+
+void TSQLpdBSOObj::OpenMovement(const QString &where, int mode, TDateTime endDate, TDateTime startDate)
+{
+    openPeriod(MovementSQL(where, mode), endDate, startDate);
+}
+
+void TSQLpdBSOObj::OpenOrgInOrders(const QList<TObjectID> &mols, TDateTime endDate, TDateTime startDate)
+{
+    openPeriod(ordersSQL(false, false, inList(QStringLiteral("a.mol_id"), mols)), endDate, startDate);
+}
+
+void TSQLpdBSOObj::OpenPdrInOrders(const QList<TObjectID> &orgs, TDateTime endDate, TDateTime startDate)
+{
+    openPeriod(ordersSQL(false, true, inList(QStringLiteral("a.org_id"), orgs)), endDate, startDate);
+}
+
+void TSQLpdBSOObj::OpenOrgOutOrders(const QList<TObjectID> &mols, TDateTime endDate, TDateTime startDate)
+{
+    openPeriod(ordersSQL(true, false, inList(QStringLiteral("a.mol_id"), mols)), endDate, startDate);
+}
+
+void TSQLpdBSOObj::OpenPdrOutOrders(const QList<TObjectID> &orgs, TDateTime endDate, TDateTime startDate)
+{
+    openPeriod(ordersSQL(true, true, inList(QStringLiteral("a.org_id"), orgs)), endDate, startDate);
+}
+
+void TSQLpdBSOObj::OpenCardMovement(const QList<TObjectID> &types, TObjectID molId, TDateTime endDate,
+                                    TDateTime startDate)
+{
+    TSQLParams params;
+    bindPeriod(params, endDate, startDate);
+    if (!molId.isNull())
+        BindID(params, QStringLiteral("MOL_ID"), molId);
+    open(CardMovementSQL(types, molId), params);
+}
+
+void TSQLpdBSOObj::OpenWriteOffs(const QList<TObjectID> &mols, const QList<TObjectID> &orgs, int mode,
+                                 const QList<TObjectID> &types, TDateTime endDate, TDateTime startDate)
+{
+    QStringList filter;
+    if (mode == 1)
+        filter << QStringLiteral("c.mol_id is not null and c.mol_id <> 0");
+    else if (mode == 2)
+        filter << QStringLiteral("c.mol_id is null or c.mol_id = 0");
+    filter << inList(QStringLiteral("c.mol_id"), mols);
+    if (mode != 0)
+        filter << inList(QStringLiteral("c.org_id"), orgs) << inList(QStringLiteral("c.type_id"), types);
+    openPeriod(QStringLiteral("select ") + ReportColumns(QStringLiteral("0"), QStringLiteral("c"))
+             + QStringLiteral(" from bso_obj a join bso_doc b on b.doc_id = a.doc_create_id"
+                              " join bso_obj c on c.obj_id = a.parent_id where coalesce(b.status, 0) <> 1")
+             + conditions(QStringList {OwnArrival, QStringLiteral("a.doc_out_id is null or a.dat_out >= :DAT_END"),
+                                       QStringLiteral("b.doc_type_id in (-3, -4, -5, -6, -7)"),
+                                       within(QStringLiteral("a.dat_create"))}
+                          + filter)
+             + QStringLiteral(" order by 3"),
+               endDate, startDate);
+}
+
+void TSQLpdBSOObj::OpenMovementOrg(TDateTime endDate, TDateTime startDate)
+{
+    openPeriod(MovementLevelSQL(false), endDate, startDate);
+}
+
+void TSQLpdBSOObj::OpenMovementPdr(TDateTime endDate, TDateTime startDate)
+{
+    openPeriod(MovementLevelSQL(true), endDate, startDate);
 }

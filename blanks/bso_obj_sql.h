@@ -63,8 +63,46 @@ public:
     // the packs of the code that hold it.
     void OpenByNumberAtLastArrival(const QString &kodAvia, double number);
 
+    // The issuing document the pack's row holds now.
+    TObjectID StoredDocOutID(TObjectID packId);
+    // Locks the blank types of the airline code to the end of the transaction: the lock under
+    // which packs of the code are checked for overlaps and received. Another desk holding it
+    // gives "Запись заблокирована другим пользователем".
+    void LockKodAvia(const QString &kodAvia);
+
+    // The report queries (rows with id 0). Where texts are conditions on the pack, alias a;
+    // dates are bound as whole days.
+    void OpenPresence(const QString &where, TDateTime date);
+    void OpenPresenceOrg(const QString &where, TDateTime date);
+    void OpenPresencePdr(const QString &where, TDateTime date);
+    void OpenMovement(const QString &where, int mode, TDateTime endDate, TDateTime startDate);
+    void OpenOrgInOrders(const QList<TObjectID> &mols, TDateTime endDate, TDateTime startDate);
+    void OpenPdrInOrders(const QList<TObjectID> &orgs, TDateTime endDate, TDateTime startDate);
+    void OpenOrgOutOrders(const QList<TObjectID> &mols, TDateTime endDate, TDateTime startDate);
+    void OpenPdrOutOrders(const QList<TObjectID> &orgs, TDateTime endDate, TDateTime startDate);
+    void OpenCardMovement(const QList<TObjectID> &types, TObjectID molId, TDateTime endDate, TDateTime startDate);
+    void OpenWriteOffs(const QList<TObjectID> &mols, const QList<TObjectID> &orgs, int mode,
+                       const QList<TObjectID> &types, TDateTime endDate, TDateTime startDate);
+    // The movement of the packs without (Org) or with (Pdr) a sub-division.
+    void OpenMovementOrg(TDateTime endDate, TDateTime startDate);
+    void OpenMovementPdr(TDateTime endDate, TDateTime startDate);
+
+    // The texts of the unions, for the session's database kind: the Firebird kind casts the
+    // section labels, so that the parts of a union agree on the column's type. The period is
+    // :DAT_BEG to :DAT_END (:DAT_END_NEXT the day after).
+    QString MovementSQL(const QString &where, int mode) const;
+    QString CardMovementSQL(const QList<TObjectID> &types, TObjectID molId) const;
+    QString MovementLevelSQL(bool pdrLevel) const;
+    // A section label as a column value.
+    QString Label(const QString &text) const;
+    // A condition on the pack (a.) turned into the same condition on its parent (c.).
+    static QString OnParent(const QString &where);
+
 private:
     void open(const QString &sql, const TSQLParams &params);
+    void openPeriod(const QString &sql, TDateTime endDate, TDateTime startDate);
+    // The receipt and issue orders: arrivals or issues at the organisation or sub-division level.
+    QString ordersSQL(bool issues, bool pdrLevel, const QString &condition) const;
     bool noRows(const QString &sql, const TSQLParams &params);
     void openInStock(const QString &kodAvia, double startNum, double endNum, TObjectID docId,
                      const QString &rangeCondition);

@@ -2,6 +2,7 @@
 #include "blanks_fixture.h"
 
 #include <blanks/blanks.h>
+#include <blanks/bso_obj.h>
 
 #include <core/model/fw_list.h>
 #include <core/sql/sd_query.h>
@@ -71,11 +72,22 @@ INSERT INTO bso_obj (obj_id, kod_avia, start_num, end_num, pcount, type_id, dat_
   '1899-12-30', 9831);
 )";
 
+// A failure to inject: the insert of a pack with control mark 13 starting at 1020 fails.
+const char *const FailingInsert = R"(
+CREATE EXCEPTION bso_test_failure 'injected failure';
+SET TERM ^ ;
+CREATE TRIGGER bso_obj_test_failure FOR bso_obj BEFORE INSERT AS
+BEGIN
+  IF (NEW.control = 13 AND NEW.start_num = 1020) THEN EXCEPTION bso_test_failure;
+END^
+SET TERM ; ^
+)";
+
 } // namespace
 
 void BlanksTest::SetUpTestSuite()
 {
-    moreDdl() = QStringList {QString::fromUtf8(StockRows)};
+    moreDdl() = QStringList {QString::fromUtf8(StockRows), QString::fromUtf8(FailingInsert)};
     FlowTest::SetUpTestSuite();
 }
 
@@ -95,6 +107,51 @@ QVariant BlanksTest::value(const QString &sql)
     const QVariant v = q->Eof() ? QVariant() : q->FieldValue(0);
     q->Close();
     return v;
+}
+
+QStringList BlanksTest::rangesOf(TPDList *list)
+{
+    QStringList ranges;
+    for (int i = 0; i < list->Count(); ++i) {
+        auto *pack = static_cast<TpdBSOObj *>(list->Item(i));
+        const qint64 start = qint64(pack->StartNum());
+        const qint64 end = qint64(pack->EndNum());
+        ranges << (start == end ? QString::number(start) : QStringLiteral("%1-%2").arg(start).arg(end));
+    }
+    return ranges;
+}
+
+std::unique_ptr<TpdBSOObj> BlanksTest::rootPack(double start, double end, double sum, qint64 type, qint64 arrival,
+                                                TDateTime date)
+{
+    auto pack = std::make_unique<TpdBSOObj>(session);
+    pack->SetBSOTypeID(id(type));
+    pack->SetStartNum(start);
+    pack->SetEndNum(end);
+    pack->SetCurrencyID(id(Usd));
+    pack->SetKurs(1);
+    pack->SetPSumCur(sum);
+    pack->SetOrgID(id(OwnOrg));
+    pack->SetPdrID(id(Desk1));
+    pack->SetMolID(id(Ivanov));
+    pack->SetDocCreateID(id(arrival));
+    pack->SetDocInId(id(arrival));
+    pack->SetDatCreate(date);
+    pack->SetDatIn(date);
+    pack->Save();
+    return pack;
+}
+
+void BlanksTest::fillDocument(TpdBSODoc *doc, int numReg, TDateTime date, int status)
+{
+    doc->SetStatus(status);
+    doc->SetNumReg(numReg);
+    doc->SetDatReg(date);
+    doc->SetOrgID(id(OwnOrg));
+    doc->SetPdrSrcID(id(Desk1));
+    doc->SetMolSrcID(id(Ivanov));
+    doc->SetPdrTgtID(id(Desk2));
+    doc->SetMolTgtID(id(Petrov));
 }
 
 QList<qint64> BlanksTest::idsOf(TPDList *list)

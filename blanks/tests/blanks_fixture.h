@@ -5,13 +5,17 @@
 
 #include <flow/tests/flow_fixture.h>
 
+#include <blanks/bso_doc.h>
+
 #include <core/base/fw_types.h>
 
 #include <QList>
+#include <QStringList>
 
 #include <memory>
 
 class TPDList;
+class TpdBSOObj;
 
 namespace zelmar::testing {
 
@@ -30,6 +34,8 @@ constexpr qint64 ArrivalClosed = 9901, ArrivalInWork = 9902, MoveClosed = 9903, 
 // arrival in work; 4212347000-099 of code "777"; 4212348000-099 issued by the move in work without
 // children; 4212349000-009 stored with the code "XXX" though of type TKT/555; a free pack of
 // Ivanov of the MCO type with the old zero date as dat_out.
+// A trigger refuses the insert of a pack with the control mark 13 starting at 1020 (a failure to
+// inject halfway through an issue).
 constexpr qint64 Root = 9911, RemainderLow = 9912, Issued = 9913, RemainderHigh = 9914, RootInWork = 9915,
                  Root777 = 9916, StaleKod = 9917, IssuedChildless = 9918, ZeroDateOut = 9919;
 
@@ -50,6 +56,24 @@ protected:
     QVariant value(const QString &sql);
     // The whole ids of a list's items in list order.
     static QList<qint64> idsOf(TPDList *list);
+    // "start-end" of each pack of a list in list order, a single blank once.
+    static QStringList rangesOf(TPDList *list);
+
+    // A root pack start..end of the type, costing sum in the currency at rate 1, held by Ivanov
+    // at Desk1 of the own organisation, arrived with the document on the date; saved.
+    std::unique_ptr<TpdBSOObj> rootPack(double start, double end, double sum, qint64 type = TypeTkt,
+                                        qint64 arrival = ArrivalClosed, TDateTime date = day(1, 3));
+    // A document of the kind class, No numReg of the date, from Ivanov at Desk1 to Petrov at
+    // Desk2 of the own organisation, with the status; saved.
+    template<typename T>
+    std::unique_ptr<T> document(int numReg, TDateTime date, int status = 1, TDMSession *on = nullptr)
+    {
+        auto doc = std::make_unique<T>(on ? on : session);
+        fillDocument(doc.get(), numReg, date, status);
+        doc->Save();
+        return doc;
+    }
+    static void fillDocument(TpdBSODoc *doc, int numReg, TDateTime date, int status);
 };
 
 } // namespace zelmar::testing

@@ -183,6 +183,21 @@ TSDErrorHook TSDOraSession::ErrorHook() const
     return Hook();
 }
 
+QString TSDOraSession::CastDate(const QString &expr) const
+{
+    return QStringLiteral("TO_DATE(") + expr + QLatin1Char(')');
+}
+
+QString TSDOraSession::OuterJoinFrom(const QString &tableAndAlias, const QString &, const QString &) const
+{
+    return QStringLiteral(", ") + tableAndAlias;
+}
+
+QString TSDOraSession::OuterJoinWhere(const QString &left, const QString &right) const
+{
+    return left + QStringLiteral(" = ") + right + QStringLiteral("(+)");
+}
+
 QString TSDOraSession::DateToSQL(const QDate &date) const
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));

@@ -46,6 +46,15 @@ public:
     QString IdColumnTypeSQL() const override { return QStringLiteral("NUMBER(18,0)"); }
     TSDErrorHook ErrorHook() const override;
     void AfterConnectMain() override;
+    // Oracle types the constants of a union itself; dates go through TO_DATE, and the
+    // outer join is the "(+)" condition beside a plain second table.
+    QString CastText(const QString &expr, int) const override { return expr; }
+    QString CastId(const QString &expr) const override { return expr; }
+    QString CastMoney(const QString &expr) const override { return expr; }
+    QString CastInteger(const QString &expr) const override { return expr; }
+    QString CastDate(const QString &expr) const override;
+    QString OuterJoinFrom(const QString &tableAndAlias, const QString &, const QString &) const override;
+    QString OuterJoinWhere(const QString &left, const QString &right) const override;
 
     static TSDErrorHook &Hook();
 };

@@ -61,3 +61,39 @@ void ExecInTransaction(TDMSession *session, const QString &statement)
     std::unique_ptr<TSDQuery> q(sql->NewQuery());
     sql->ExecSQL(q.get(), statement, nullptr, nullptr);
 }
+
+QString TSQLSession::CastText(const QString &expr, int width) const
+{
+    return QStringLiteral("cast(") + expr + QStringLiteral(" as varchar(") + QString::number(width) + QStringLiteral("))");
+}
+
+QString TSQLSession::CastId(const QString &expr) const
+{
+    return QStringLiteral("cast(") + expr + QStringLiteral(" as numeric(18,0))");
+}
+
+QString TSQLSession::CastMoney(const QString &expr) const
+{
+    return QStringLiteral("cast(") + expr + QStringLiteral(" as numeric(18,6))");
+}
+
+QString TSQLSession::CastInteger(const QString &expr) const
+{
+    return QStringLiteral("cast(") + expr + QStringLiteral(" as Integer)");
+}
+
+QString TSQLSession::CastDate(const QString &expr) const
+{
+    return QStringLiteral("cast(") + expr + QStringLiteral(" as TimeStamp)");
+}
+
+QString TSQLSession::OuterJoinFrom(const QString &tableAndAlias, const QString &left, const QString &right) const
+{
+    return QStringLiteral(" left outer join ") + tableAndAlias + QStringLiteral(" on ") + QStringLiteral("        ( ") + left
+        + QStringLiteral(" = ") + right + QStringLiteral(" ) ");
+}
+
+QString TSQLSession::OuterJoinWhere(const QString &, const QString &) const
+{
+    return QString();
+}

@@ -35,6 +35,19 @@ public:
     virtual int LockRow(const QString &table, const QString &idColumn, TPDObject *object);
     virtual void ExecSQL(TSDQuery *dataset, const QString &sql, const TSQLParams *params, TPDObject *object);
     virtual void ExecDDL(const QString &sql);
+
+    // Constant columns of a union, typed where the kind needs it: an expression as a text of
+    // the width, an id, money, an integer and a timestamp (the date given as a quoted text).
+    virtual QString CastText(const QString &expr, int width) const;
+    virtual QString CastId(const QString &expr) const;
+    virtual QString CastMoney(const QString &expr) const;
+    virtual QString CastInteger(const QString &expr) const;
+    virtual QString CastDate(const QString &expr) const;
+    // A second table joined to the first by an outer join on left = right (right a column
+    // of the second table): the text that follows the first table in the from clause, and
+    // the condition that goes among the where conditions (empty where the join holds it).
+    virtual QString OuterJoinFrom(const QString &tableAndAlias, const QString &left, const QString &right) const;
+    virtual QString OuterJoinWhere(const QString &left, const QString &right) const;
 };
 
 // Runs a statement without parameters in the session's open transaction (a savepoint, its

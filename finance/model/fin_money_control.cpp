@@ -2,6 +2,7 @@
 #include "fin_money_control.h"
 
 #include "fin_bound.h"
+#include "fin_dm_sql_money_control.h"
 #include "fin_contract.h"
 
 #include <flow/flow_doc.h>
@@ -13,8 +14,39 @@
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmobject.h>
 #include <core/model/dmsession.h>
+#include <core/model/fw_pick_object.h>
 
 #include <memory>
+
+TPickObject *NewSettlementKind(TFWObject *owner)
+{
+    return new TPickObject(owner, {QStringLiteral("касса"), QStringLiteral("банк"), QStringLiteral("зачет")});
+}
+
+TpdMoneyControl::TpdMoneyControl(TFWObject *owner)
+    : TPDObject(owner)
+    , m_typeOpl(NewSettlementKind(this))
+{
+}
+
+namespace {
+
+IdmMoneyControl *moneyControlQueries(TpdMoneyControl *record)
+{
+    return qobject_cast<IdmMoneyControl *>(GetDMObject(record->GetSession(), &TpdMoneyControl::staticMetaObject, false));
+}
+
+} // namespace
+
+double TpdMoneyControl::PsumOpl()
+{
+    return HasID() ? moneyControlQueries(this)->GetPaidSum(GetID()) : 0;
+}
+
+TDateTime TpdMoneyControl::DatOpl()
+{
+    return HasID() ? moneyControlQueries(this)->GetLastPaymentDate(GetID()) : TDateTime();
+}
 
 bool TpdMoneyControl::CanRemoveFromBalance()
 {
@@ -39,7 +71,7 @@ bool TpdMoneyControl::RemoveFromBalance(TpdContract *contract)
         contract->Save();
     }
     SetPsumAccount(0);
-    SetPsumOst(m_psumOpl);
+    SetPsumOst(PsumOpl());
     SetIdAccount(TObjectID());
     SetTableName(QString());
     SetDatInvoice(TDateTime());
@@ -55,33 +87,6 @@ bool TpdMoneyControl::RemoveFromBalance(TpdContract *contract)
         throw EFWError(e.message() + QStringLiteral("\nВозобновление работы невозможно."));
     }
     return true;
-}
-
-TdmMoneyControl::TdmMoneyControl(TDMSession *session)
-    : TSQLObject3(session)
-{
-    const QMetaObject *c = &TpdMoneyControl::staticMetaObject;
-    AddField(c, QStringLiteral("ParentId"), QStringLiteral("parent_id"), QStringLiteral("MONEY_CONTROL"));
-    AddField(c, QStringLiteral("FlowProcessInId"), QStringLiteral("flow_process_in_id"), QStringLiteral("FLOW_PROCESS_IN"));
-    AddField(c, QStringLiteral("CurrencyId"), QStringLiteral("currency_id"), QStringLiteral("CURRENCY"));
-    AddField(c, QStringLiteral("Kurs"), QStringLiteral("kurs"));
-    AddField(c, QStringLiteral("PsumAccount"), QStringLiteral("psum_account"));
-    AddField(c, QStringLiteral("PsumOpl"), QStringLiteral("psum_opl"));
-    AddField(c, QStringLiteral("PsumOst"), QStringLiteral("psum_ost"));
-    AddField(c, QStringLiteral("X"), QStringLiteral("x"));
-    AddField(c, QStringLiteral("OrgID"), QStringLiteral("org_id"), QStringLiteral("ORG"));
-    AddField(c, QStringLiteral("TypeDK"), QStringLiteral("type_dk"));
-    AddField(c, QStringLiteral("FineDatEnd"), QStringLiteral("fine_dat_end"));
-    AddField(c, QStringLiteral("Fine"), QStringLiteral("fine"));
-    AddField(c, QStringLiteral("FineMax"), QStringLiteral("fine_max"));
-    AddField(c, QStringLiteral("ContractId"), QStringLiteral("contract_id"), QStringLiteral("FIN_CONTRACT"));
-    AddField(c, QStringLiteral("IdAccount"), QStringLiteral("id_account"));
-    AddField(c, QStringLiteral("TableName"), QStringLiteral("table_name"));
-    AddField(c, QStringLiteral("Info"), QStringLiteral("info"));
-    AddField(c, QStringLiteral("NumDoc"), QStringLiteral("num_doc"));
-    AddField(c, QStringLiteral("DatInvoice"), QStringLiteral("dat_invoice"));
-    AddField(c, QStringLiteral("OwnOrgId"), QStringLiteral("own_org_id"), QStringLiteral("ORG"));
-    AddField(c, QStringLiteral("TypeOpl"), QStringLiteral("type_opl"));
 }
 
 namespace {
@@ -120,12 +125,12 @@ TObjectID PutOnBalance(const TBalanceEntry &entry)
     record->SetFlowProcessInId(doc->FlowProcessInID());
     record->SetCurrencyId(entry.currencyId);
     if (entry.rate != 0)
-        record->SetKurs(entry.rate);
+        record->SetCourse(entry.rate);
     record->SetPsumAccount(entry.sum);
     record->SetX(entry.x);
     record->SetPsumOst(entry.sum - record->PsumOpl());
     record->SetOrgID(entry.orgId);
-    record->SetTypeDK(int(entry.kind));
+    record->SetTypeDKFull(entry.kind);
     record->SetFineDatEnd(entry.fineDatEnd);
     record->SetFine(entry.fine);
     record->SetFineMax(entry.fineMax);
@@ -141,8 +146,8 @@ TObjectID PutOnBalance(const TBalanceEntry &entry)
         if (TpdOrg *current = GetCurrentOrg(session))
             ownOrg = current->GetID();
     }
-    record->SetOwnOrgId(ownOrg);
-    record->SetTypeOpl(entry.payKind);
+    record->SetOrgSobstvID(ownOrg);
+    record->TypeOpl()->SetValueIndex(entry.payKind);
     record->Save();
     return record->GetID();
 }

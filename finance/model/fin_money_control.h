@@ -2,40 +2,47 @@
 #pragma once
 
 #include <core/model/fw.h>
-#include <core/sql/sql_object.h>
 
 class TpdContract;
+class TPickObject;
+class TFWObject;
 class TpdFlowDoc;
 
 // Kinds of a debt-control record.
 enum class TTypeDK { tdkNone = 0, tdkDebet = 1, tdkCredit = 2 };
 
+// The settlement kind of records and money documents, owned by the holder: "касса", "банк",
+// "зачет".
+TPickObject *NewSettlementKind(TFWObject *owner);
+
 class TpdMoneyControl : public TPDObject
 {
     Q_OBJECT
-    Q_PROPERTY(TObjectID ParentId READ ParentId WRITE SetParentId)
     Q_PROPERTY(TObjectID FlowProcessInId READ FlowProcessInId WRITE SetFlowProcessInId)
     Q_PROPERTY(TObjectID CurrencyId READ CurrencyId WRITE SetCurrencyId)
-    Q_PROPERTY(double Kurs READ Kurs WRITE SetKurs)
     Q_PROPERTY(double PsumAccount READ PsumAccount WRITE SetPsumAccount)
-    Q_PROPERTY(double PsumOpl READ PsumOpl WRITE SetPsumOpl)
     Q_PROPERTY(double PsumOst READ PsumOst WRITE SetPsumOst)
-    Q_PROPERTY(double X READ X WRITE SetX)
+    Q_PROPERTY(TObjectID IdAccount READ IdAccount WRITE SetIdAccount)
+    Q_PROPERTY(TObjectID ContractId READ ContractId WRITE SetContractId)
+    Q_PROPERTY(QString Info READ Info WRITE SetInfo)
+    Q_PROPERTY(TObjectID ParentId READ ParentId WRITE SetParentId)
+    Q_PROPERTY(TDateTime DatInvoice READ DatInvoice WRITE SetDatInvoice)
+    Q_PROPERTY(int TypeDKFull READ TypeDKValue WRITE SetTypeDKValue)
+    Q_PROPERTY(QString NumDoc READ NumDoc WRITE SetNumDoc)
     Q_PROPERTY(TObjectID OrgID READ OrgID WRITE SetOrgID)
-    Q_PROPERTY(int TypeDK READ TypeDK WRITE SetTypeDK)
     Q_PROPERTY(TDateTime FineDatEnd READ FineDatEnd WRITE SetFineDatEnd)
     Q_PROPERTY(double Fine READ Fine WRITE SetFine)
     Q_PROPERTY(double FineMax READ FineMax WRITE SetFineMax)
-    Q_PROPERTY(TObjectID ContractId READ ContractId WRITE SetContractId)
-    Q_PROPERTY(TObjectID IdAccount READ IdAccount WRITE SetIdAccount)
+    Q_PROPERTY(double X READ X WRITE SetX)
+    Q_PROPERTY(TObjectID OrgSobstvID READ OrgSobstvID WRITE SetOrgSobstvID)
+    Q_PROPERTY(TObjectID ArticleID READ ArticleID WRITE SetArticleID)
+    Q_PROPERTY(TPickObject *TypeOpl READ TypeOpl)
+    Q_PROPERTY(double Course READ Course WRITE SetCourse)
     Q_PROPERTY(QString TableName READ TableName WRITE SetTableName)
-    Q_PROPERTY(QString Info READ Info WRITE SetInfo)
-    Q_PROPERTY(QString NumDoc READ NumDoc WRITE SetNumDoc)
-    Q_PROPERTY(TDateTime DatInvoice READ DatInvoice WRITE SetDatInvoice)
-    Q_PROPERTY(TObjectID OwnOrgId READ OwnOrgId WRITE SetOwnOrgId)
-    Q_PROPERTY(int TypeOpl READ TypeOpl WRITE SetTypeOpl)
+    Q_PROPERTY(double PsumOpl READ PsumOpl STORED false)
+    Q_PROPERTY(TDateTime DatOpl READ DatOpl STORED false)
 public:
-    Q_INVOKABLE explicit TpdMoneyControl(TFWObject *owner = nullptr) : TPDObject(owner) { }
+    Q_INVOKABLE explicit TpdMoneyControl(TFWObject *owner = nullptr);
 
     TObjectID ParentId() const { return m_parentId; }
     void SetParentId(TObjectID v) { SetIDField(m_parentId, v); }
@@ -43,21 +50,20 @@ public:
     void SetFlowProcessInId(TObjectID v) { SetIDField(m_flowProcessInId, v); }
     TObjectID CurrencyId() const { return m_currencyId; }
     void SetCurrencyId(TObjectID v) { SetIDField(m_currencyId, v); }
-    double Kurs() const { return m_kurs; }
-    void SetKurs(double v) { SetFloatField(m_kurs, v); }
+    double Course() const { return m_course; }
+    void SetCourse(double v) { SetFloatField(m_course, v); }
     double PsumAccount() const { return m_psumAccount; }
     void SetPsumAccount(double v) { SetFloatField(m_psumAccount, v); }
-    double PsumOpl() const { return m_psumOpl; }
-    void SetPsumOpl(double v) { SetFloatField(m_psumOpl, v); }
     double PsumOst() const { return m_psumOst; }
     void SetPsumOst(double v) { SetFloatField(m_psumOst, v); }
     double X() const { return m_x; }
     void SetX(double v) { SetFloatField(m_x, v); }
     TObjectID OrgID() const { return m_orgId; }
     void SetOrgID(TObjectID v) { SetIDField(m_orgId, v); }
-    int TypeDK() const { return m_typeDK; }
-    void SetTypeDK(int v) { SetIntegerField(m_typeDK, v); }
+    int TypeDKValue() const { return m_typeDK; }
+    void SetTypeDKValue(int v) { SetIntegerField(m_typeDK, v); }
     TTypeDK TypeDKFull() const { return TTypeDK(m_typeDK); }
+    void SetTypeDKFull(TTypeDK v) { SetTypeDKValue(int(v)); }
     TDateTime FineDatEnd() const { return m_fineDatEnd; }
     void SetFineDatEnd(TDateTime v) { SetDateTimeField(m_fineDatEnd, v); }
     double Fine() const { return m_fine; }
@@ -76,10 +82,16 @@ public:
     void SetNumDoc(const QString &v) { SetStringField(m_numDoc, v); }
     TDateTime DatInvoice() const { return m_datInvoice; }
     void SetDatInvoice(TDateTime v) { SetDateTimeField(m_datInvoice, v); }
-    TObjectID OwnOrgId() const { return m_ownOrgId; }
-    void SetOwnOrgId(TObjectID v) { SetIDField(m_ownOrgId, v); }
-    int TypeOpl() const { return m_typeOpl; }
-    void SetTypeOpl(int v) { SetIntegerField(m_typeOpl, v); }
+    TObjectID OrgSobstvID() const { return m_orgSobstvId; }
+    void SetOrgSobstvID(TObjectID v) { SetIDField(m_orgSobstvId, v); }
+    TObjectID ArticleID() const { return m_articleId; }
+    void SetArticleID(TObjectID v) { SetIDField(m_articleId, v); }
+    // Settlement kind: "касса", "банк", "зачет".
+    TPickObject *TypeOpl() const { return m_typeOpl; }
+    // The paid sum and the date of the last payment, read from the payment lines of the
+    // money documents (0 for a record without id or without lines).
+    double PsumOpl();
+    TDateTime DatOpl();
 
     // Whether the record may be taken off the balance: a stored record may not while a child
     // record of it still holds a document. RemoveFromBalance asks this first, so a caller can
@@ -94,9 +106,8 @@ private:
     TObjectID m_parentId;
     TObjectID m_flowProcessInId;
     TObjectID m_currencyId;
-    double m_kurs = 0;
+    double m_course = 0;
     double m_psumAccount = 0;
-    double m_psumOpl = 0;
     double m_psumOst = 0;
     double m_x = 0;
     TObjectID m_orgId;
@@ -110,17 +121,9 @@ private:
     QString m_info;
     QString m_numDoc;
     TDateTime m_datInvoice;
-    TObjectID m_ownOrgId;
-    int m_typeOpl = 0;
-};
-
-class TdmMoneyControl : public TSQLObject3
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TdmMoneyControl(TDMSession *session);
-    QString TableName() const override { return QStringLiteral("money_control"); }
-    QString IdFieldName() const override { return QStringLiteral("money_control_id"); }
+    TObjectID m_orgSobstvId;
+    TObjectID m_articleId;
+    TPickObject *m_typeOpl = nullptr;
 };
 
 // What a document puts on the balance of a finance contract.

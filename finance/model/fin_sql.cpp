@@ -3,6 +3,7 @@
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
+#include <core/model/dmsession.h>
 #include <core/sql/sql_object.h>
 
 #include <QRegularExpression>
@@ -65,4 +66,9 @@ void SetMoneyParam(TSQLObjectBase *mapper, const QString &name, double value)
     TSQLParam *p = mapper->Params().FindParam(name);
     p->Precision = 18;
     p->NumericScale = 6;
+}
+
+QString FinDateText(TDMSession *session, TDateTime dat)
+{
+    return QLatin1Char('\'') + session->DateToSQL(dat.toDate()) + QLatin1Char('\'');
 }

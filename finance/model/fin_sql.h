@@ -6,6 +6,7 @@
 #include <QString>
 
 class TSQLObjectBase;
+class TDMSession;
 
 // The condition "<column> in <list>" for the text a caller hands over to follow an "in". A
 // list of ids, parenthesised or bare and separated by commas, is read as numbers and written
@@ -25,3 +26,6 @@ QString FinChildrenWhere(const QString &where, TObjectID parentId);
 // Sets a money parameter of a hand-written mapper: a Float parameter with six decimals, which
 // the binding sends as the exact decimal of the value rounded to them.
 void SetMoneyParam(TSQLObjectBase *mapper, const QString &name, double value);
+
+// The session's date text of the day between single quotes, as the statements compare dates.
+QString FinDateText(TDMSession *session, TDateTime dat);

@@ -4,6 +4,9 @@
 #include "fin_act_sverki.h"
 #include "fin_contract.h"
 #include "fin_dm_sql_connected_filter.h"
+#include "fin_dm_sql_discount_type.h"
+#include "fin_dm_sql_foundation.h"
+#include "fin_dm_sql_tov_type_cost.h"
 #include "fin_dm_sql_raboty.h"
 #include "fin_dm_sql_saldo.h"
 #include "fin_dm_sql_smeta.h"
@@ -29,6 +32,16 @@
 #include "sprstd_fin_dm_sql_main_org.h"
 #include "sprstd_fin_dm_sql_tmc.h"
 #include "sprstd_fin_dm_sql_wire_nsi.h"
+#include "fin_dm_sql_money_control.h"
+#include "fin_dm_sql_money_doc.h"
+#include "fin_dm_sql_money_oborot.h"
+#include "fin_pd_article.h"
+#include "fin_pd_balance_article.h"
+#include "fin_pd_money_doc.h"
+#include "fin_pd_money_oborot.h"
+#include "sprstd_fin_dm_sql_article.h"
+#include "sprstd_fin_dm_sql_balance_article.h"
+#include "sprstd_fin_dm_sql_wire_balance_article.h"
 
 #include <core/sql/sql_factory.h>
 
@@ -67,6 +80,18 @@ void RegisterFinanceModelClasses()
         {&TpdFinTypeCalc::staticMetaObject, "Типы финансовых расчётов (учетные операции)",
          &TdmFinTypeCalc::staticMetaObject},
         {&TpdFinTypeCost::staticMetaObject, "Типы цен", &TdmFinTypeCost::staticMetaObject},
+        // The turnover register, the money documents, the articles and the balance articles.
+        {&TpdFinMoneyOborot::staticMetaObject, "Обороты", &TdmFinMoneyOborot::staticMetaObject},
+        {&TpdFinMoneyDoc2::staticMetaObject, "Разноска", &TdmFinMoneyDoc2::staticMetaObject},
+        {&TpdFinMoneyConv::staticMetaObject, "Документ по конвертации", &TdmFinMoneyConv::staticMetaObject},
+        {&TpdFinMoneyConv2::staticMetaObject, "Документ по конвертации2", &TdmFinMoneyConv::staticMetaObject},
+        {&TpdArticle::staticMetaObject, "Финансовые статьи", &TSQLArticle::staticMetaObject},
+        {&TpdBalanceArticle::staticMetaObject, "Статьи баланса", &TSQLBalanceArticle::staticMetaObject},
+        {&TpdWireBalanceArticle::staticMetaObject, "Счета для проводок", &TdmWireBalanceArticle::staticMetaObject},
+        // The small books of the enterprise module; the discount types have no caption.
+        {&TpdFinEntTypeCost::staticMetaObject, "Тип цены", &TdmTovTypeCost::staticMetaObject},
+        {&TpdFinDiscountType::staticMetaObject, "", &TdmFinDiscountType::staticMetaObject},
+        {&TpdFinFoundation::staticMetaObject, "Основания", &TdmFinFoundation::staticMetaObject},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);

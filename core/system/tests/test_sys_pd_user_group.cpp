@@ -286,7 +286,7 @@ TEST_F(UserGroupTest, AFailedLoginTakesAsLongWhetherOrNotTheNameExists)
     };
     qint64 best[4];
     std::fill(std::begin(best), std::end(best), std::numeric_limits<qint64>::max());
-    for (int round = 0; round < 5; ++round)
+    for (int round = 0; round < 9; ++round)
         for (int i = 0; i < 4; ++i) {
             QElapsedTimer timer;
             timer.start();

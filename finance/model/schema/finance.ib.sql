@@ -323,7 +323,7 @@ CREATE TABLE money_control (
   parent_id NUMERIC(18,0),
   flow_process_in_id NUMERIC(18,0),
   currency_id NUMERIC(18,0),
-  kurs NUMERIC(18,6),
+  course NUMERIC(18,6),
   psum_account NUMERIC(18,6),
   psum_opl NUMERIC(18,6),
   psum_ost NUMERIC(18,6),
@@ -335,14 +335,20 @@ CREATE TABLE money_control (
   fine_max NUMERIC(18,6),
   contract_id NUMERIC(18,0),
   id_account NUMERIC(18,0),
-  table_name VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  info VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  num_doc VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  table_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  num_doc VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   dat_invoice TIMESTAMP,
-  own_org_id NUMERIC(18,0),
-  type_opl INTEGER
+  org_sobstv_id NUMERIC(18,0),
+  type_opl INTEGER,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fin_article_id NUMERIC(18,0),
+  dat_opl TIMESTAMP
 );
 CREATE INDEX money_control_i1 ON money_control (parent_id);
+CREATE INDEX money_control_i2 ON money_control (org_id, type_dk);
+CREATE INDEX money_control_i3 ON money_control (contract_id);
 
 /* Penalty documents. */
 CREATE TABLE fin_money_fine_doc (
@@ -455,3 +461,156 @@ CREATE TABLE act_sverki_line (
   money_control_id NUMERIC(18,0)
 );
 CREATE INDEX act_sverki_line_i1 ON act_sverki_line (act_sverki_doc_id);
+
+/* Money documents of cash and bank (the allocation documents and the conversions). */
+CREATE TABLE fin_money_doc (
+  money_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  status NUMERIC(18,0),
+  flow_process_in_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0),
+  dat TIMESTAMP,
+  num NUMERIC(18,6),
+  numstr VARCHAR(60) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  currency_id NUMERIC(18,0),
+  course NUMERIC(18,6),
+  psum NUMERIC(18,6),
+  psum_doc NUMERIC(18,6),
+  dat_wire TIMESTAMP,
+  org_sobstv_id NUMERIC(18,0),
+  fin_article_id NUMERIC(18,0),
+  psum_curr NUMERIC(18,6),
+  type_opl INTEGER,
+  org_id NUMERIC(18,0),
+  rem VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  foundation VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  mol_src_id NUMERIC(18,0),
+  mol_tgt_id NUMERIC(18,0),
+  parent_doc_id NUMERIC(18,0),
+  currency1_id NUMERIC(18,0),
+  psum_nds NUMERIC(18,6),
+  course_to NUMERIC(18,6)
+);
+CREATE INDEX fin_money_doc_i1 ON fin_money_doc (dat_wire);
+
+/* Lines of the money documents: the payments of debt-control records and their movements. */
+CREATE TABLE fin_money_doc_contract (
+  money_doc_contract_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  money_doc_id NUMERIC(18,0),
+  money_control_id NUMERIC(18,0),
+  money_oborot_id NUMERIC(18,0),
+  fin_article_id NUMERIC(18,0),
+  dat TIMESTAMP,
+  psum_in NUMERIC(18,6),
+  psum_out NUMERIC(18,6)
+);
+CREATE INDEX fin_money_doc_contract_i1 ON fin_money_doc_contract (money_doc_id);
+CREATE INDEX fin_money_doc_contract_i2 ON fin_money_doc_contract (money_control_id);
+CREATE INDEX fin_money_doc_contract_i3 ON fin_money_doc_contract (money_oborot_id);
+
+/* The money turnover register: movements (pr_oborot 1) and stored rests (pr_oborot 0). */
+CREATE TABLE fin_money_oborot (
+  money_oborot_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  pr_oborot NUMERIC(18,6),
+  dat TIMESTAMP,
+  psum_in NUMERIC(18,6),
+  psum_out NUMERIC(18,6),
+  currency_id NUMERIC(18,0),
+  bank_racc_id NUMERIC(18,0),
+  pdr_id NUMERIC(18,0),
+  mol_id NUMERIC(18,0),
+  status_mol NUMERIC(18,6),
+  doc_id NUMERIC(18,0),
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);
+CREATE INDEX fin_money_oborot_i1 ON fin_money_oborot (dat);
+CREATE INDEX fin_money_oborot_i2 ON fin_money_oborot (doc_id);
+
+/* Financial articles: a tree of income (znak 1) and expense (znak -1) items. */
+CREATE TABLE fin_article (
+  fin_article_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  znak INTEGER,
+  parent_id NUMERIC(18,0),
+  type_zap INTEGER,
+  kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  short_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  balance_article_id NUMERIC(18,0)
+);
+CREATE INDEX fin_article_i1 ON fin_article (parent_id);
+
+/* Services of the budget by financial article. */
+CREATE TABLE fin_budget_article_service (
+  fin_budget_article_service_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  fin_article_id NUMERIC(18,0)
+);
+
+/* Balance articles (ledger accounts) and the accounts of the accounting entries. */
+CREATE TABLE fin_balance_article (
+  balance_article_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  short_name VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  type_bal NUMERIC(5,0),
+  type_zap NUMERIC(5,0),
+  parent_id NUMERIC(18,0),
+  kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  accounts_owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  account_gl_book VARCHAR(6) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  account_kr_credit VARCHAR(6) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  account_kr_debet VARCHAR(6) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  currency VARCHAR(1) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  an1_id NUMERIC(18,0),
+  an2_id NUMERIC(18,0),
+  an3_id NUMERIC(18,0),
+  an4_id NUMERIC(18,0),
+  an5_id NUMERIC(18,0)
+);
+CREATE INDEX fin_balance_article_i1 ON fin_balance_article (parent_id);
+/* Price types of the enterprise module, with their mark-ups and groups of organisations. */
+CREATE TABLE fin_ent_type_cost (
+  fin_ent_type_cost_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  kod VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  condition_id NUMERIC(18,0),
+  link_id NUMERIC(18,0),
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  percent_up NUMERIC(18,2),
+  type_cost NUMERIC(1,0),
+  is_base NUMERIC(1,0),
+  org_tree_id NUMERIC(18,0),
+  round_to INTEGER
+);
+
+/* Kinds of discounts and mark-ups with their per cent or sum for a group of organisations. */
+CREATE TABLE fin_discount_type (
+  fin_discount_type_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  condition_id NUMERIC(18,0),
+  link_id NUMERIC(18,0),
+  description VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  discount_type INTEGER,
+  percent NUMERIC(18,6),
+  psum NUMERIC(18,6),
+  org_tree_id NUMERIC(18,0)
+);
+
+/* Foundation texts offered to money documents. */
+CREATE TABLE fin_foundation (
+  fin_foundation_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);

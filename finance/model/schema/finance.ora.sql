@@ -323,26 +323,32 @@ CREATE TABLE money_control (
   parent_id NUMBER(18,0),
   flow_process_in_id NUMBER(18,0),
   currency_id NUMBER(18,0),
-  kurs NUMBER(18,6),
+  course NUMBER(18,6),
   psum_account NUMBER(18,6),
   psum_opl NUMBER(18,6),
   psum_ost NUMBER(18,6),
   x NUMBER(18,6),
   org_id NUMBER(18,0),
-  type_dk NUMBER(10,0),
+  type_dk NUMBER(1,0),
   fine_dat_end DATE,
   fine NUMBER(18,6),
   fine_max NUMBER(18,6),
   contract_id NUMBER(18,0),
   id_account NUMBER(18,0),
-  table_name VARCHAR2(50),
-  info VARCHAR2(500),
-  num_doc VARCHAR2(50),
+  table_name VARCHAR2(250),
+  info VARCHAR2(250),
+  num_doc VARCHAR2(250),
   dat_invoice DATE,
-  own_org_id NUMBER(18,0),
-  type_opl NUMBER(10,0)
+  org_sobstv_id NUMBER(18,0),
+  type_opl NUMBER(1,0),
+  changetime DATE,
+  owner VARCHAR2(32),
+  fin_article_id NUMBER(18,0),
+  dat_opl DATE
 );
 CREATE INDEX money_control_i1 ON money_control (parent_id);
+CREATE INDEX money_control_i2 ON money_control (org_id, type_dk);
+CREATE INDEX money_control_i3 ON money_control (contract_id);
 
 /* Penalty documents. */
 CREATE TABLE fin_money_fine_doc (
@@ -455,3 +461,156 @@ CREATE TABLE act_sverki_line (
   money_control_id NUMBER(18,0)
 );
 CREATE INDEX act_sverki_line_i1 ON act_sverki_line (act_sverki_doc_id);
+
+/* Money documents of cash and bank (the allocation documents and the conversions). */
+CREATE TABLE fin_money_doc (
+  money_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  status NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0),
+  condition_id NUMBER(18,0),
+  dat DATE,
+  num NUMBER(18,6),
+  numstr VARCHAR2(60),
+  currency_id NUMBER(18,0),
+  course NUMBER(18,6),
+  psum NUMBER(18,6),
+  psum_doc NUMBER(18,6),
+  dat_wire DATE,
+  org_sobstv_id NUMBER(18,0),
+  fin_article_id NUMBER(18,0),
+  psum_curr NUMBER(18,6),
+  type_opl NUMBER(10,0),
+  org_id NUMBER(18,0),
+  rem VARCHAR2(2000),
+  foundation VARCHAR2(250),
+  mol_src_id NUMBER(18,0),
+  mol_tgt_id NUMBER(18,0),
+  parent_doc_id NUMBER(18,0),
+  currency1_id NUMBER(18,0),
+  psum_nds NUMBER(18,6),
+  course_to NUMBER(18,6)
+);
+CREATE INDEX fin_money_doc_i1 ON fin_money_doc (dat_wire);
+
+/* Lines of the money documents: the payments of debt-control records and their movements. */
+CREATE TABLE fin_money_doc_contract (
+  money_doc_contract_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  money_doc_id NUMBER(18,0),
+  money_control_id NUMBER(18,0),
+  money_oborot_id NUMBER(18,0),
+  fin_article_id NUMBER(18,0),
+  dat DATE,
+  psum_in NUMBER(18,6),
+  psum_out NUMBER(18,6)
+);
+CREATE INDEX fin_money_doc_contract_i1 ON fin_money_doc_contract (money_doc_id);
+CREATE INDEX fin_money_doc_contract_i2 ON fin_money_doc_contract (money_control_id);
+CREATE INDEX fin_money_doc_contract_i3 ON fin_money_doc_contract (money_oborot_id);
+
+/* The money turnover register: movements (pr_oborot 1) and stored rests (pr_oborot 0). */
+CREATE TABLE fin_money_oborot (
+  money_oborot_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  pr_oborot NUMBER(18,6),
+  dat DATE,
+  psum_in NUMBER(18,6),
+  psum_out NUMBER(18,6),
+  currency_id NUMBER(18,0),
+  bank_racc_id NUMBER(18,0),
+  pdr_id NUMBER(18,0),
+  mol_id NUMBER(18,0),
+  status_mol NUMBER(18,6),
+  doc_id NUMBER(18,0),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+CREATE INDEX fin_money_oborot_i1 ON fin_money_oborot (dat);
+CREATE INDEX fin_money_oborot_i2 ON fin_money_oborot (doc_id);
+
+/* Financial articles: a tree of income (znak 1) and expense (znak -1) items. */
+CREATE TABLE fin_article (
+  fin_article_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  znak NUMBER(10,0),
+  parent_id NUMBER(18,0),
+  type_zap NUMBER(10,0),
+  kod VARCHAR2(250),
+  name VARCHAR2(250),
+  short_name VARCHAR2(250),
+  owner VARCHAR2(250),
+  changetime DATE,
+  balance_article_id NUMBER(18,0)
+);
+CREATE INDEX fin_article_i1 ON fin_article (parent_id);
+
+/* Services of the budget by financial article. */
+CREATE TABLE fin_budget_article_service (
+  fin_budget_article_service_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  fin_article_id NUMBER(18,0)
+);
+
+/* Balance articles (ledger accounts) and the accounts of the accounting entries. */
+CREATE TABLE fin_balance_article (
+  balance_article_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR2(250),
+  short_name VARCHAR2(20),
+  changetime DATE,
+  owner VARCHAR2(32),
+  type_bal NUMBER(5,0),
+  type_zap NUMBER(5,0),
+  parent_id NUMBER(18,0),
+  kod VARCHAR2(250),
+  accounts_owner VARCHAR2(250),
+  account_gl_book VARCHAR2(6),
+  account_kr_credit VARCHAR2(6),
+  account_kr_debet VARCHAR2(6),
+  currency VARCHAR2(1),
+  an1_id NUMBER(18,0),
+  an2_id NUMBER(18,0),
+  an3_id NUMBER(18,0),
+  an4_id NUMBER(18,0),
+  an5_id NUMBER(18,0)
+);
+CREATE INDEX fin_balance_article_i1 ON fin_balance_article (parent_id);
+/* Price types of the enterprise module, with their mark-ups and groups of organisations. */
+CREATE TABLE fin_ent_type_cost (
+  fin_ent_type_cost_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(250),
+  changetime DATE,
+  kod VARCHAR2(50),
+  fguid VARCHAR2(50),
+  condition_id NUMBER(18,0),
+  link_id NUMBER(18,0),
+  name VARCHAR2(250),
+  info VARCHAR2(250),
+  percent_up NUMBER(18,2),
+  type_cost NUMBER(1,0),
+  is_base NUMBER(1,0),
+  org_tree_id NUMBER(18,0),
+  round_to INTEGER
+);
+
+/* Kinds of discounts and mark-ups with their per cent or sum for a group of organisations. */
+CREATE TABLE fin_discount_type (
+  fin_discount_type_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(32),
+  changetime DATE,
+  kod VARCHAR2(250),
+  fguid VARCHAR2(50),
+  condition_id NUMBER(18,0),
+  link_id NUMBER(18,0),
+  description VARCHAR2(250),
+  discount_type INTEGER,
+  percent NUMBER(18,6),
+  psum NUMBER(18,6),
+  org_tree_id NUMBER(18,0)
+);
+
+/* Foundation texts offered to money documents. */
+CREATE TABLE fin_foundation (
+  fin_foundation_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  name VARCHAR2(250),
+  kod VARCHAR2(250),
+  owner VARCHAR2(32),
+  changetime DATE
+);

@@ -302,8 +302,10 @@ TEST_F(FinanceTest, MoneyIsStoredAsTheExactDecimalOfItsRoundedValue)
 {
     auto *contract = new TpdContract(session);
     contract->SetPSum(12345678.123456);
-    contract->SetPSumAccount(0.1);
+    // The VAT sum sets the sum with VAT, so it comes first; the paid sum has no rule.
     contract->SetPSumNds(-2.6750004);
+    contract->SetPSumAccount(0.1);
+    contract->SetPSumOpl(0.1);
     contract->Save();
     session->Commit();
     const QString row = QStringLiteral(" from fin_contract where contract_id = %1").arg(contract->GetID().toInt());
@@ -314,7 +316,9 @@ TEST_F(FinanceTest, MoneyIsStoredAsTheExactDecimalOfItsRoundedValue)
     TpdContract back(session);
     back.Load(contract->GetID());
     EXPECT_EQ(back.PSum(), 12345678.123456);
-    EXPECT_EQ(back.PSumAccount(), 0.1);
+    EXPECT_EQ(back.PSumOpl(), 0.1);
+    // A loaded contract shows the sum with VAT that its sum and VAT sum give.
+    EXPECT_EQ(back.PSumAccount(), 12345675.448456);
 
     // Rounding to the digits of a currency: half away from zero.
     EXPECT_EQ(fwRoundTo(2, 2.675), 2.68);

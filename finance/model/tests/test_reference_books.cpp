@@ -45,6 +45,22 @@ bool leftAlone(const QString &property)
 // A value of the parameter's type that its column holds, different for each position.
 QVariant sampleValue(const TSQLParam *p, int position)
 {
+    // Indexes into the fixed lists of their classes: a text of the list must exist for them.
+    static const QStringList listIndexes {QStringLiteral("TypeAddInf"), QStringLiteral("ConditionPay"),
+                                          QStringLiteral("DelivePeriod"), QStringLiteral("PayPeriod")};
+    if (listIndexes.contains(p->PropertyName))
+        return p->DataType == TFieldType::Integer ? QVariant(1) : QVariant(1.0);
+    // Rows that exist for the references the classes publish as objects (saving reads those
+    // objects, and an id that names no row would come back empty), as the currency below.
+    static const struct
+    {
+        const char *prefix;
+        int id;
+    } referenced[] = {{"Ediz", 9201}, {"OrgKontr", 9301}, {"OrgId", 9301}, {"BankAcc", 9401}, {"Mol", 9501}};
+    for (const auto &r : referenced) {
+        if (p->PropertyName.startsWith(QLatin1String(r.prefix), Qt::CaseInsensitive))
+            return QVariant::fromValue(TObjectID::fromInt(r.id));
+    }
     switch (p->DataType) {
     case TFieldType::String:
         return QStringLiteral("Щит-%1").arg(position).left(p->Size);
@@ -76,7 +92,11 @@ TEST_F(FinanceTest, EveryDeclaredMapperSavesLoadsAndDeletesItsRow)
                                     &TpdWireNsi::staticMetaObject,        &TpdContract::staticMetaObject,
                                     &TpdFinTypeCalc::staticMetaObject,    &TpdFinTypeCost::staticMetaObject,
                                     &TpdFinSpravkaDoc::staticMetaObject,  &TpdFinSpravkaLine::staticMetaObject};
-    exec(QStringLiteral("insert into currency (currency_id, kod, name, round_to) values (9101, 'USD', 'Доллар США', 2)"));
+    exec(QStringLiteral("insert into currency (currency_id, kod, name, round_to) values (9101, 'USD', 'Доллар США', 2);\n"
+                        "insert into ediz (ediz_id, kod) values (9201, 'ШТ');\n"
+                        "insert into org (org_id, kod) values (9301, 'ALFA');\n"
+                        "insert into org_bank_acc (bank_acc_id, org_id, currency_id) values (9401, 9301, 9101);\n"
+                        "insert into employes (id) values (9501)"));
     for (const QMetaObject *cls : classes) {
         SCOPED_TRACE(cls->className());
         auto *m = mapper<TSQLObject3>(cls);
@@ -90,6 +110,10 @@ TEST_F(FinanceTest, EveryDeclaredMapperSavesLoadsAndDeletesItsRow)
             ASSERT_TRUE(p->PropInfo.write(row.get(), v)) << p->Name.toStdString();
             written << qMakePair(p, v);
         }
+        // What the row holds once every value is in: setters with side effects (the contract's
+        // sums, the payment type's code) rewrite some of the values written before them.
+        for (auto &[p, v] : written)
+            v = p->PropInfo.read(row.get());
         row->Save();
         session->Commit();
         const QString where = QStringLiteral(" from ") + m->TableName() + QStringLiteral(" where ")
