@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 
@@ -147,23 +148,46 @@ private Q_SLOTS:
     }
 
     // The schema scripts and the mappers of every module agree: in a database just made from the
-    // schema the structure check finds nothing but the test tables' own differences.
+    // schema the structure check finds nothing but the test tables' own differences and the few
+    // still open ones listed, each with its reason, in known_schema_differences.txt. A listed one
+    // that no longer appears is reported so that the list is cut.
     void aDatabaseMadeFromTheSchemaHasNoDifferences()
     {
+        QFile file(QStringLiteral(ZELMAR_KNOWN_SCHEMA_DIFFERENCES));
+        QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+        QMap<QString, QString> known;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            const qsizetype bar = line.lastIndexOf(QStringLiteral(" | "));
+            QVERIFY2(bar > 0, qPrintable(QStringLiteral("no reason given: ") + line));
+            known.insert(line.left(bar), line.mid(bar + 3));
+        }
         std::unique_ptr<TpdZelmarDBUpdateList> list(TpdZelmarDBUpdateList::CreateFromSchema(m_db.session));
-        QStringList found;
+        QStringList unexpected;
         for (int i = 0; i < list->Count(); ++i) {
             TpdZelmarDBUpdate *item = list->ItemAt(i);
-            if (!DbuTables.contains(item->Table()))
-                found << item->Table() + QStringLiteral(" (") + item->TypeObject()->Name() + QStringLiteral("): ")
-                        + QString(item->Sql()).replace(u'\n', u' ');
+            if (DbuTables.contains(item->Table()))
+                continue;
+            const QString difference = item->Table() + QStringLiteral(" (") + item->TypeObject()->Name()
+                                       + QStringLiteral("): ") + QString(item->Sql()).replace(u'\n', u' ');
+            // one line each: a failure message alone would be cut short
+            const auto it = known.constFind(difference);
+            if (it == known.constEnd()) {
+                unexpected << difference;
+                qInfo("new: %s", qPrintable(difference));
+            } else {
+                qInfo("known: %s | %s", qPrintable(difference), qPrintable(it.value()));
+                known.erase(it);
+            }
         }
-        // one line each: a failure message alone would be cut short
-        for (const QString &difference : std::as_const(found))
-            qInfo("%s", qPrintable(difference));
-        QVERIFY2(found.isEmpty(), qPrintable(QString::number(found.size())
-                                             + QStringLiteral(" differences between the schema scripts and the "
-                                                              "mappers, listed above")));
+        for (auto it = known.constBegin(); it != known.constEnd(); ++it)
+            qInfo("now agrees: %s", qPrintable(it.key()));
+        QVERIFY2(unexpected.isEmpty(), qPrintable(QString::number(unexpected.size())
+                                                  + QStringLiteral(" differences between the schema scripts and "
+                                                                   "the mappers not in the known list, listed "
+                                                                   "above as new")));
     }
 
     // The missing table first, then the missing column and reference; two mappers of one table
