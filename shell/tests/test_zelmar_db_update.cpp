@@ -292,13 +292,18 @@ private Q_SLOTS:
         QCOMPARE(kindsShown(form.get()), (QStringList{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3")}));
         // what other mappers could not have mended shows up in the message window (the
         // schema test above names them); the test tables' items are not among them
+        // One answer serves both runs: when the first run shows nothing, its watch is still
+        // waiting and must hand the second run's message to the second run's text.
         QString others;
-        answerModal([&others](QWidget *modal) {
+        QString shown;
+        QString *answered = &others;
+        const auto answer = [&answered](QWidget *modal) {
             if (auto *message = qobject_cast<TFormBaseMessage *>(modal)) {
-                others = message->mText()->toPlainText();
+                *answered = message->windowTitle() + u'\n' + message->mText()->toPlainText();
                 message->done(TFormBase::mrOk);
             }
-        }, 1000);
+        };
+        answerModal(answer, 1000);
         QTest::mouseClick(form->btUpdateAll, Qt::LeftButton);
         QVERIFY2(!others.contains(QStringLiteral("DBU_")), qPrintable(others));
         QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
@@ -317,14 +322,9 @@ private Q_SLOTS:
         auto *sql = qobject_cast<TSQLSession *>(m_db.session);
         sql->ExecDDL(QStringLiteral("DROP TABLE dbu_new"));
         sql->ExecDDL(QStringLiteral("DROP TABLE dbu_ref"));
-        QString shown;
         form.reset(openForm());
-        answerModal([&shown](QWidget *modal) {
-            if (auto *message = qobject_cast<TFormBaseMessage *>(modal)) {
-                shown = message->windowTitle() + u'\n' + message->mText()->toPlainText();
-                message->done(TFormBase::mrOk);
-            }
-        });
+        answered = &shown;
+        answerModal(answer);
         QTest::mouseClick(form->btUpdateAll, Qt::LeftButton);
         QVERIFY2(shown.startsWith(QStringLiteral("Сообщение\n")), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("/********** SQL *********/\nCREATE TABLE DBU_NEW")), qPrintable(shown));

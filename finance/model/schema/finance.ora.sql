@@ -583,7 +583,7 @@ CREATE TABLE fin_ent_type_cost (
   link_id NUMBER(18,0),
   name VARCHAR2(250),
   info VARCHAR2(250),
-  percent_up NUMBER(18,2),
+  percent_up NUMBER(4,2),
   type_cost NUMBER(1,0),
   is_base NUMBER(1,0),
   org_tree_id NUMBER(18,0),
