@@ -307,7 +307,7 @@ TSQLERouteSootv::TSQLERouteSootv(TDMSession *session)
     AddField(c, QStringLiteral("RouteToID"), QStringLiteral("route_to_id"), QStringLiteral("route"));
     AddField(c, QStringLiteral("RouteFromID"), QStringLiteral("route_from_id"), QStringLiteral("route"));
     AddField(c, QStringLiteral("Info"), QStringLiteral("info"));
-    AddField(c, QStringLiteral("Filters"), QStringLiteral("filters"));
+    AddField(c, QStringLiteral("Filters"), QStringLiteral("filters"), QString(), 1000);
     AddField(c, QStringLiteral("Owner"), QStringLiteral("owner"));
     AddField(c, QStringLiteral("ChangeTime"), QStringLiteral("changetime"));
 }

@@ -245,7 +245,7 @@ TSQLpdAirport::TSQLpdAirport(TDMSession *session)
     : TdmBaseNsi(session)
 {
     const QMetaObject *c = &TpdAirport::staticMetaObject;
-    AddField(c, QStringLiteral("Code"), QStringLiteral("code"));
+    AddField(c, QStringLiteral("Code"), QStringLiteral("code"), QString(), 5);
     AddField(c, QStringLiteral("Name"), QStringLiteral("Name"), QString(), 250);
     AddField(c, QStringLiteral("NameLat"), QStringLiteral("name_lat"), QString(), 250);
     AddField(c, QStringLiteral("CityID"), QStringLiteral("city_id"), QStringLiteral("CITY"));

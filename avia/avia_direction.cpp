@@ -169,12 +169,12 @@ TSQLNaprRoute::TSQLNaprRoute(TDMSession *session)
     : TSQLObject3(session)
 {
     const QMetaObject *c = &TpdNaprRoute::staticMetaObject;
-    AddField(c, QStringLiteral("Info"), QStringLiteral("info"));
+    AddField(c, QStringLiteral("Info"), QStringLiteral("info"), QString(), 1000);
     for (int i = 0; i < TpdNaprRoute::StoredPositions; ++i)
         AddField(c, QString::fromLatin1(PositionProperties[i]), QString::fromLatin1(PositionColumns[i]),
                  QStringLiteral("airport"));
     AddField(c, QStringLiteral("DatClose"), QStringLiteral("dat_close"));
-    AddField(c, QStringLiteral("Country"), QStringLiteral("country_of_flight1"));
+    AddField(c, QStringLiteral("Country"), QStringLiteral("country_of_flight1"), QString(), 1000);
     AddField(c, QStringLiteral("Num"), QStringLiteral("num"));
     AddField(c, QStringLiteral("LinkID"), QStringLiteral("link_id"));
     AddField(c, QStringLiteral("Owner"), QStringLiteral("owner"));

@@ -164,7 +164,7 @@ TSQLpdProcessOut::TSQLpdProcessOut(TDMSession *session)
     AddField(c, QStringLiteral("FilePath"), QStringLiteral("file_path"), QString(), 250);
     AddField(c, QStringLiteral("NotStartAntiExport"), QStringLiteral("not_start_antiexport"));
     AddField(c, QStringLiteral("FileName"), QStringLiteral("file_name"), QString(), 250);
-    AddField(c, QStringLiteral("Info"), QStringLiteral("Info"));
+    AddField(c, QStringLiteral("Info"), QStringLiteral("Info"), QString(), 2000);
     AddField(c, QStringLiteral("Disable"), QStringLiteral("Disable"));
     AddField(c, QStringLiteral("CloseDoc"), QStringLiteral("close_doc"));
     AddField(c, QStringLiteral("OrgKod"), QStringLiteral("ORG_KOD"), QString(), 250);

@@ -18,4 +18,6 @@ TdmFlowProgram::TdmFlowProgram(TDMSession *session)
     AddField(c, QStringLiteral("Name"), QStringLiteral("Name"));
     AddField(c, QStringLiteral("Ver"), QStringLiteral("Ver"));
     AddField(c, QStringLiteral("ShortName"), QStringLiteral("short_name"), QString(), 20);
+    // this book keeps the user of the last change in 32 characters
+    AddField(c, QStringLiteral("Owner"), QStringLiteral("Owner"), QString(), 32);
 }

@@ -539,7 +539,7 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
             MoveBackslashNamedFiles(folder);
         // Numerators whose period ended before the work date start the period of that date.
         TpdSequences::UpdateSequence(session);
-        if (!BundleMode() && !QFileInfo(reports).isDir())
+        if (!BundleMode() && !QFileInfo(NamedTextLocalPath(reports)).isDir())
             ShowMessage(QStringLiteral("Некорректная директория для настроек."));
         // The user's employee is the current responsible person.
         if (user && !user->MolID().isNull()) {

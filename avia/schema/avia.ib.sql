@@ -17,16 +17,16 @@ CREATE TABLE airport (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   code NUMERIC(5,0),
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   name_lat VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  city_id NUMERIC(18,0),
+  city_id NUMERIC(18,0) REFERENCES city,
   rem VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   code_sim VARCHAR(3) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   code_rus VARCHAR(3) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  opz_regions_id NUMERIC(18,0)
+  opz_regions_id NUMERIC(18,0) REFERENCES opz_regions
 );
 CREATE INDEX airport_code_sim ON airport (code_sim);
 CREATE INDEX airport_code_rus ON airport (code_rus);
@@ -49,7 +49,7 @@ CREATE TABLE direction_type (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   short_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
@@ -62,7 +62,7 @@ CREATE TABLE flight_type (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   short_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
@@ -75,20 +75,20 @@ CREATE TABLE flight (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   num INTEGER,
-  type_id NUMERIC(18,0),
-  city_orig_id NUMERIC(18,0),
-  city_dest_id NUMERIC(18,0),
-  airport_orig_id NUMERIC(18,0),
-  airport_dest_id NUMERIC(18,0),
-  direction_type_id NUMERIC(18,0),
+  type_id NUMERIC(18,0) REFERENCES flight_type,
+  city_orig_id NUMERIC(18,0) REFERENCES city,
+  city_dest_id NUMERIC(18,0) REFERENCES city,
+  airport_orig_id NUMERIC(18,0) REFERENCES airport,
+  airport_dest_id NUMERIC(18,0) REFERENCES airport,
+  direction_type_id NUMERIC(18,0) REFERENCES direction_type,
   org_id NUMERIC(18,0),
   carrier VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   code_share VARCHAR(3) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   kolstop INTEGER,
-  dateclose DATE
+  dateclose TIMESTAMP
 );
 CREATE INDEX flight_num ON flight (num);
 CREATE INDEX flight_city_orig ON flight (city_orig_id);
@@ -97,18 +97,18 @@ CREATE INDEX flight_airport_orig ON flight (airport_orig_id);
 /* Directions: a departure airport and up to nine following airports. */
 CREATE TABLE napr_route (
   napr_route_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  airport_out_id NUMERIC(18,0),
-  airport_in1_id NUMERIC(18,0),
-  airport_in2_id NUMERIC(18,0),
-  airport_in3_id NUMERIC(18,0),
-  airport_in4_id NUMERIC(18,0),
-  airport_in5_id NUMERIC(18,0),
-  airport_in6_id NUMERIC(18,0),
-  airport_in7_id NUMERIC(18,0),
-  airport_in8_id NUMERIC(18,0),
-  airport_in9_id NUMERIC(18,0),
+  airport_out_id NUMERIC(18,0) REFERENCES airport,
+  airport_in1_id NUMERIC(18,0) REFERENCES airport,
+  airport_in2_id NUMERIC(18,0) REFERENCES airport,
+  airport_in3_id NUMERIC(18,0) REFERENCES airport,
+  airport_in4_id NUMERIC(18,0) REFERENCES airport,
+  airport_in5_id NUMERIC(18,0) REFERENCES airport,
+  airport_in6_id NUMERIC(18,0) REFERENCES airport,
+  airport_in7_id NUMERIC(18,0) REFERENCES airport,
+  airport_in8_id NUMERIC(18,0) REFERENCES airport,
+  airport_in9_id NUMERIC(18,0) REFERENCES airport,
   info VARCHAR(1000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  dat_close DATE,
+  dat_close TIMESTAMP,
   country_of_flight1 VARCHAR(1000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   num VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   link_id NUMERIC(18,0),
@@ -120,8 +120,8 @@ CREATE INDEX napr_route_num ON napr_route (num);
 /* Countries crossed by a direction with the distance flown over each. */
 CREATE TABLE country_of_route (
   county_of_route_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  napr_route_id NUMERIC(18,0),
-  country_id NUMERIC(18,0),
+  napr_route_id NUMERIC(18,0) REFERENCES napr_route,
+  country_id NUMERIC(18,0) REFERENCES country,
   owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
   km DOUBLE PRECISION
@@ -144,11 +144,11 @@ CREATE TABLE type_vs (
 CREATE TABLE num_bort (
   num_bort_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   num_bort VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  type_vs_id NUMERIC(18,0),
+  type_vs_id NUMERIC(18,0) REFERENCES type_vs,
   owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
-  dat_beg DATE,
-  dat_end DATE
+  dat_beg TIMESTAMP,
+  dat_end TIMESTAMP
 );
 CREATE INDEX num_bort_type_vs ON num_bort (type_vs_id);
 
@@ -162,7 +162,7 @@ CREATE TABLE opz_params_vs (
   vzlet_massa_max NUMERIC(18,6),
   massa_posad_max NUMERIC(18,0),
   ru NUMERIC(18,6),
-  num_bort_id NUMERIC(18,0),
+  num_bort_id NUMERIC(18,0) REFERENCES num_bort,
   kolichestvo_kresel NUMERIC(18,0),
   narabotka_nach NUMERIC(18,6),
   changetime TIMESTAMP,
@@ -175,7 +175,7 @@ CREATE TABLE route (
   route_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   num_route VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  dat_close DATE,
+  dat_close TIMESTAMP,
   link_id NUMERIC(18,0),
   owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP
@@ -185,8 +185,8 @@ CREATE INDEX route_num_route ON route (num_route);
 /* Outbound and return flight numbers that belong together. */
 CREATE TABLE route_sootv (
   route_sootv_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  route_to_id NUMERIC(18,0),
-  route_from_id NUMERIC(18,0),
+  route_to_id NUMERIC(18,0) REFERENCES route,
+  route_from_id NUMERIC(18,0) REFERENCES route,
   info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   filters VARCHAR(1000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -196,11 +196,11 @@ CREATE TABLE route_sootv (
 /* Performed flights. */
 CREATE TABLE route_pdo (
   route_pdo_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  route_id NUMERIC(18,0),
-  airport_out_id NUMERIC(18,0),
-  airport_in_id NUMERIC(18,0),
-  type_vs_id NUMERIC(18,0),
-  num_bort_id NUMERIC(18,0),
+  route_id NUMERIC(18,0) REFERENCES route,
+  airport_out_id NUMERIC(18,0) REFERENCES airport,
+  airport_in_id NUMERIC(18,0) REFERENCES airport,
+  type_vs_id NUMERIC(18,0) REFERENCES type_vs,
+  num_bort_id NUMERIC(18,0) REFERENCES num_bort,
   dat_out TIMESTAMP,
   dat_in TIMESTAMP,
   changetime TIMESTAMP,
@@ -234,11 +234,11 @@ CREATE TABLE avia_gsm_norma_doc (
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   status NUMERIC(18,0),
-  flow_process_in_id NUMERIC(18,0),
-  condition_id NUMERIC(18,0),
+  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   dat TIMESTAMP,
   num NUMERIC(18,6),
-  type_vs_id NUMERIC(18,0)
+  type_vs_id NUMERIC(18,0) REFERENCES type_vs
 );
 CREATE INDEX avia_gsm_norma_doc_type ON avia_gsm_norma_doc (type_vs_id);
 
@@ -247,8 +247,8 @@ CREATE TABLE avia_gsm_norma_doc_line (
   avia_gsm_norma_doc_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  avia_gsm_norma_doc_id NUMERIC(18,0),
-  line_condition_id NUMERIC(18,0),
+  avia_gsm_norma_doc_id NUMERIC(18,0) REFERENCES avia_gsm_norma_doc,
+  line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
   hr INTEGER,
   m0 NUMERIC(18,6),
   m5 NUMERIC(18,6),
@@ -271,8 +271,8 @@ CREATE TABLE avia_gsm_norma (
   avia_gsm_norma_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  avia_gsm_norma_doc_line_id NUMERIC(18,0),
-  type_vs_id NUMERIC(18,0),
+  avia_gsm_norma_doc_line_id NUMERIC(18,0) REFERENCES avia_gsm_norma_doc_line,
+  type_vs_id NUMERIC(18,0) REFERENCES type_vs,
   pol_time TIMESTAMP,
   norma_gsm NUMERIC(18,6),
   w_s INTEGER
@@ -286,11 +286,11 @@ CREATE TABLE avia_speed_doc (
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   status NUMERIC(18,0),
-  flow_process_in_id NUMERIC(18,0),
-  condition_id NUMERIC(18,0),
+  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   dat TIMESTAMP,
   num NUMERIC(18,6),
-  type_vs_id NUMERIC(18,0)
+  type_vs_id NUMERIC(18,0) REFERENCES type_vs
 );
 CREATE INDEX avia_speed_doc_type ON avia_speed_doc (type_vs_id);
 
@@ -299,8 +299,8 @@ CREATE TABLE avia_speed_doc_line (
   avia_speed_doc_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  avia_speed_doc_id NUMERIC(18,0),
-  line_condition_id NUMERIC(18,0),
+  avia_speed_doc_id NUMERIC(18,0) REFERENCES avia_speed_doc,
+  line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
   km NUMERIC(18,6),
   v0 NUMERIC(18,6),
   v100 NUMERIC(18,6),

@@ -17,16 +17,16 @@ CREATE TABLE airport (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   code NUMBER(5,0),
   name VARCHAR2(250),
   name_lat VARCHAR2(250),
-  city_id NUMBER(18,0),
+  city_id NUMBER(18,0) REFERENCES city,
   rem VARCHAR2(250),
   code_sim VARCHAR2(3),
   code_rus VARCHAR2(3),
-  opz_regions_id NUMBER(18,0)
+  opz_regions_id NUMBER(18,0) REFERENCES opz_regions
 );
 CREATE INDEX airport_code_sim ON airport (code_sim);
 CREATE INDEX airport_code_rus ON airport (code_rus);
@@ -49,7 +49,7 @@ CREATE TABLE direction_type (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   short_name VARCHAR2(250),
   name VARCHAR2(250)
@@ -62,7 +62,7 @@ CREATE TABLE flight_type (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   short_name VARCHAR2(250),
   name VARCHAR2(250)
@@ -75,15 +75,15 @@ CREATE TABLE flight (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   num NUMBER(10,0),
-  type_id NUMBER(18,0),
-  city_orig_id NUMBER(18,0),
-  city_dest_id NUMBER(18,0),
-  airport_orig_id NUMBER(18,0),
-  airport_dest_id NUMBER(18,0),
-  direction_type_id NUMBER(18,0),
+  type_id NUMBER(18,0) REFERENCES flight_type,
+  city_orig_id NUMBER(18,0) REFERENCES city,
+  city_dest_id NUMBER(18,0) REFERENCES city,
+  airport_orig_id NUMBER(18,0) REFERENCES airport,
+  airport_dest_id NUMBER(18,0) REFERENCES airport,
+  direction_type_id NUMBER(18,0) REFERENCES direction_type,
   org_id NUMBER(18,0),
   carrier VARCHAR2(250),
   code_share VARCHAR2(3),
@@ -97,16 +97,16 @@ CREATE INDEX flight_airport_orig ON flight (airport_orig_id);
 /* Directions: a departure airport and up to nine following airports. */
 CREATE TABLE napr_route (
   napr_route_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  airport_out_id NUMBER(18,0),
-  airport_in1_id NUMBER(18,0),
-  airport_in2_id NUMBER(18,0),
-  airport_in3_id NUMBER(18,0),
-  airport_in4_id NUMBER(18,0),
-  airport_in5_id NUMBER(18,0),
-  airport_in6_id NUMBER(18,0),
-  airport_in7_id NUMBER(18,0),
-  airport_in8_id NUMBER(18,0),
-  airport_in9_id NUMBER(18,0),
+  airport_out_id NUMBER(18,0) REFERENCES airport,
+  airport_in1_id NUMBER(18,0) REFERENCES airport,
+  airport_in2_id NUMBER(18,0) REFERENCES airport,
+  airport_in3_id NUMBER(18,0) REFERENCES airport,
+  airport_in4_id NUMBER(18,0) REFERENCES airport,
+  airport_in5_id NUMBER(18,0) REFERENCES airport,
+  airport_in6_id NUMBER(18,0) REFERENCES airport,
+  airport_in7_id NUMBER(18,0) REFERENCES airport,
+  airport_in8_id NUMBER(18,0) REFERENCES airport,
+  airport_in9_id NUMBER(18,0) REFERENCES airport,
   info VARCHAR2(1000),
   dat_close DATE,
   country_of_flight1 VARCHAR2(1000),
@@ -120,8 +120,8 @@ CREATE INDEX napr_route_num ON napr_route (num);
 /* Countries crossed by a direction with the distance flown over each. */
 CREATE TABLE country_of_route (
   county_of_route_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  napr_route_id NUMBER(18,0),
-  country_id NUMBER(18,0),
+  napr_route_id NUMBER(18,0) REFERENCES napr_route,
+  country_id NUMBER(18,0) REFERENCES country,
   owner VARCHAR2(250),
   changetime DATE,
   km FLOAT
@@ -144,7 +144,7 @@ CREATE TABLE type_vs (
 CREATE TABLE num_bort (
   num_bort_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   num_bort VARCHAR2(250),
-  type_vs_id NUMBER(18,0),
+  type_vs_id NUMBER(18,0) REFERENCES type_vs,
   owner VARCHAR2(250),
   changetime DATE,
   dat_beg DATE,
@@ -162,7 +162,7 @@ CREATE TABLE opz_params_vs (
   vzlet_massa_max NUMBER(18,6),
   massa_posad_max NUMBER(18,0),
   ru NUMBER(18,6),
-  num_bort_id NUMBER(18,0),
+  num_bort_id NUMBER(18,0) REFERENCES num_bort,
   kolichestvo_kresel NUMBER(18,0),
   narabotka_nach NUMBER(18,6),
   changetime DATE,
@@ -185,8 +185,8 @@ CREATE INDEX route_num_route ON route (num_route);
 /* Outbound and return flight numbers that belong together. */
 CREATE TABLE route_sootv (
   route_sootv_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  route_to_id NUMBER(18,0),
-  route_from_id NUMBER(18,0),
+  route_to_id NUMBER(18,0) REFERENCES route,
+  route_from_id NUMBER(18,0) REFERENCES route,
   info VARCHAR2(250),
   filters VARCHAR2(1000),
   owner VARCHAR2(250),
@@ -196,11 +196,11 @@ CREATE TABLE route_sootv (
 /* Performed flights. */
 CREATE TABLE route_pdo (
   route_pdo_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  route_id NUMBER(18,0),
-  airport_out_id NUMBER(18,0),
-  airport_in_id NUMBER(18,0),
-  type_vs_id NUMBER(18,0),
-  num_bort_id NUMBER(18,0),
+  route_id NUMBER(18,0) REFERENCES route,
+  airport_out_id NUMBER(18,0) REFERENCES airport,
+  airport_in_id NUMBER(18,0) REFERENCES airport,
+  type_vs_id NUMBER(18,0) REFERENCES type_vs,
+  num_bort_id NUMBER(18,0) REFERENCES num_bort,
   dat_out DATE,
   dat_in DATE,
   changetime DATE,
@@ -234,11 +234,11 @@ CREATE TABLE avia_gsm_norma_doc (
   changetime DATE,
   owner VARCHAR2(32),
   status NUMBER(18,0),
-  flow_process_in_id NUMBER(18,0),
-  condition_id NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   dat DATE,
   num NUMBER(18,6),
-  type_vs_id NUMBER(18,0)
+  type_vs_id NUMBER(18,0) REFERENCES type_vs
 );
 CREATE INDEX avia_gsm_norma_doc_type ON avia_gsm_norma_doc (type_vs_id);
 
@@ -247,8 +247,8 @@ CREATE TABLE avia_gsm_norma_doc_line (
   avia_gsm_norma_doc_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  avia_gsm_norma_doc_id NUMBER(18,0),
-  line_condition_id NUMBER(18,0),
+  avia_gsm_norma_doc_id NUMBER(18,0) REFERENCES avia_gsm_norma_doc,
+  line_condition_id NUMBER(18,0) REFERENCES flow_condition,
   hr NUMBER(10,0),
   m0 NUMBER(18,6),
   m5 NUMBER(18,6),
@@ -271,8 +271,8 @@ CREATE TABLE avia_gsm_norma (
   avia_gsm_norma_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  avia_gsm_norma_doc_line_id NUMBER(18,0),
-  type_vs_id NUMBER(18,0),
+  avia_gsm_norma_doc_line_id NUMBER(18,0) REFERENCES avia_gsm_norma_doc_line,
+  type_vs_id NUMBER(18,0) REFERENCES type_vs,
   pol_time DATE,
   norma_gsm NUMBER(18,6),
   w_s NUMBER(10,0)
@@ -286,11 +286,11 @@ CREATE TABLE avia_speed_doc (
   changetime DATE,
   owner VARCHAR2(32),
   status NUMBER(18,0),
-  flow_process_in_id NUMBER(18,0),
-  condition_id NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   dat DATE,
   num NUMBER(18,6),
-  type_vs_id NUMBER(18,0)
+  type_vs_id NUMBER(18,0) REFERENCES type_vs
 );
 CREATE INDEX avia_speed_doc_type ON avia_speed_doc (type_vs_id);
 
@@ -299,8 +299,8 @@ CREATE TABLE avia_speed_doc_line (
   avia_speed_doc_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  avia_speed_doc_id NUMBER(18,0),
-  line_condition_id NUMBER(18,0),
+  avia_speed_doc_id NUMBER(18,0) REFERENCES avia_speed_doc,
+  line_condition_id NUMBER(18,0) REFERENCES flow_condition,
   km NUMBER(18,6),
   v0 NUMBER(18,6),
   v100 NUMBER(18,6),

@@ -20,11 +20,11 @@ CREATE TABLE bso_doc_type (
 /* Write-off reasons. */
 CREATE TABLE bso_reason_woff (
   ID NUMBER(18,0) NOT NULL PRIMARY KEY,
-  owner VARCHAR2(32),
+  owner VARCHAR2(250),
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   name VARCHAR2(250)
 );
@@ -33,11 +33,11 @@ CREATE INDEX bso_reason_woff_kod ON bso_reason_woff (kod);
 /* Blank types; kod is code_sim/kod_avia, code the key value. */
 CREATE TABLE bso_type (
   type_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  owner VARCHAR2(32),
+  owner VARCHAR2(250),
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   code INTEGER,
   code_sim VARCHAR2(20),

@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlIndex>
+#include <QSqlRecord>
 #include <QUuid>
 #include <cmath>
 
@@ -874,6 +876,20 @@ QStringList TSDSession::CreateTableStatements(TSQLObjectBase *mapper) const
     return statements + references;
 }
 
+namespace {
+
+// A foreign key needs the primary key of the table it refers to: one to an existing table without
+// it (the numerators' table keeps -1 as the id of many rows) could never be added, so it is no
+// difference. A reference to a table that is missing still is.
+bool canBeReferenced(const QString &connection, const QString &table)
+{
+    const QSqlDatabase db = QSqlDatabase::database(connection, false);
+    const QString name = table.toUpper();
+    return !db.isOpen() || db.record(name).isEmpty() || !db.primaryIndex(name).isEmpty();
+}
+
+} // namespace
+
 void TSDSession::CompareTableStructure(TSQLObjectBase *mapper, QStringList &statements, QStringList &descriptions)
 {
     if (ColumnsQuerySQL().isEmpty())
@@ -906,7 +922,8 @@ void TSDSession::CompareTableStructure(TSQLObjectBase *mapper, QStringList &stat
             statements << (found ? QStringLiteral("1") : QStringLiteral("2")) + alter;
             descriptions << p->Name + QLatin1Char(' ') + ColumnTypeSQL(p, found == nullptr);
         }
-        if (!p->RefTable.isEmpty() && !foreignKeys.contains((p->Name + QLatin1Char(';') + p->RefTable).toUpper())) {
+        if (!p->RefTable.isEmpty() && !foreignKeys.contains((p->Name + QLatin1Char(';') + p->RefTable).toUpper())
+            && canBeReferenced(m_secondName, p->RefTable)) {
             statements << QStringLiteral("3") + ForeignKeyStatements(table, p);
             descriptions << p->Name + QStringLiteral(" REFERENCES ") + p->RefTable;
         }

@@ -58,7 +58,7 @@ TdmFinMoneyFineDoc::TdmFinMoneyFineDoc(TDMSession *session)
     const QMetaObject *c = &TpdFinMoneyFineDoc::staticMetaObject;
     AddField(c, QStringLiteral("ContractId"), QStringLiteral("contract_id"), QStringLiteral("FIN_CONTRACT"));
     AddField(c, QStringLiteral("OrgId"), QStringLiteral("org_id"), QStringLiteral("ORG"));
-    AddField(c, QStringLiteral("Info"), QStringLiteral("info"));
+    AddField(c, QStringLiteral("Info"), QStringLiteral("info"), QString(), 500);
     AddField(c, QStringLiteral("PsumInvoice"), QStringLiteral("psum_invoice"));
     AddField(c, QStringLiteral("DatInvoice"), QStringLiteral("dat_invoice"));
     AddField(c, QStringLiteral("Fine"), QStringLiteral("fine"));

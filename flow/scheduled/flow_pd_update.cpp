@@ -192,7 +192,7 @@ TdmZelmarUpdateBase::TdmZelmarUpdateBase(TDMSession *session)
     AddField(c, QStringLiteral("ChangeTime"), QStringLiteral("changetime"));
     AddField(c, QStringLiteral("Name"), QStringLiteral("Name"));
     AddField(c, QStringLiteral("NameRus"), QStringLiteral("name_rus"));
-    AddField(c, QStringLiteral("Info"), QStringLiteral("Info"));
+    AddField(c, QStringLiteral("Info"), QStringLiteral("Info"), QString(), 2000);
     AddField(c, QStringLiteral("TypeObject.ValueIndex"), QStringLiteral("ftype"));
     AddField(c, QStringLiteral("TypeProc.ValueIndex"), QStringLiteral("type_proc"));
     AddField(c, QStringLiteral("Minutes"), QStringLiteral("Minutes"));
@@ -201,7 +201,7 @@ TdmZelmarUpdateBase::TdmZelmarUpdateBase(TDMSession *session)
     AddField(c, QStringLiteral("DateDone"), QStringLiteral("date_done"));
     AddField(c, QStringLiteral("URL"), QStringLiteral("URL"));
     AddField(c, QStringLiteral("Path"), QStringLiteral("Path"));
-    AddField(c, QStringLiteral("Params"), QStringLiteral("Params"));
+    AddField(c, QStringLiteral("Params"), QStringLiteral("Params"), QString(), 2000);
     AddField(c, QStringLiteral("User"), QStringLiteral("fuser"));
     AddField(c, QStringLiteral("UserMessage"), QStringLiteral("user_message"));
     AddField(c, QStringLiteral("SortIndex"), QStringLiteral("sort_index"));

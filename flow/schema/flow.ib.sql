@@ -204,7 +204,7 @@ CREATE TABLE flow_pattern_object (
   flow_pattern_object_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   flow_object_id NUMERIC(18,0) REFERENCES flow_object (flow_object_id),
   flow_pattern_id NUMERIC(18,0),
-  tree_num NUMERIC(18,0),
+  tree_num INTEGER,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP
 );

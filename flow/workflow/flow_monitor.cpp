@@ -199,9 +199,9 @@ TdmFlowMonitorLine::TdmFlowMonitorLine(TDMSession *session)
     const QMetaObject *c = &TpdFlowMonitorLine::staticMetaObject;
     AddField(c, QStringLiteral("Name"), QStringLiteral("Name"));
     AddField(c, QStringLiteral("Info"), QStringLiteral("Info"));
-    AddField(c, QStringLiteral("CountMax"), QStringLiteral("count_max"));
-    AddField(c, QStringLiteral("CountIn"), QStringLiteral("count_in"));
-    AddField(c, QStringLiteral("IdDoc"), QStringLiteral("id_doc"));
+    AddField(c, QStringLiteral("CountMax"), QStringLiteral("count_max"), QString(), 3);
+    AddField(c, QStringLiteral("CountIn"), QStringLiteral("count_in"), QString(), 3);
+    AddField(c, QStringLiteral("IdDoc"), QStringLiteral("id_doc"), QString(), 18, 0);
     AddField(c, QStringLiteral("FlowPatternObjectId"), QStringLiteral("flow_object_id"),
         QStringLiteral("FLOW_PATTERN_OBJECT"));
     AddField(c, QStringLiteral("FlowPatternId"), QStringLiteral("flow_pattern_id"),

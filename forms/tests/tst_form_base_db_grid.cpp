@@ -20,6 +20,7 @@
 #include <core/system/sys_pd_common.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -57,10 +58,13 @@ public:
         TFormBaseDBGrid::CreateListByFilter();
     }
     bool HasInsertRight() override { return !denyInsert && TFormBaseDBGrid::HasInsertRight(); }
+    bool IsInplaceEdit() override { return inplace; }
     QString treeSql;
     QStringList macros;
     int byType = 0;
     bool denyInsert = false;
+    // the list is edited in place, as the users' book is
+    static inline bool inplace = false;
 };
 
 // A list whose own list type is 5.
@@ -518,12 +522,25 @@ void TestFormBaseDBGrid::chooserAnswers()
         QVERIFY(TFormBaseDBGrid::Select(&TFormTestList::staticMetaObject, QStringLiteral("ID"), value));
         QCOMPARE(value.toInt(), 3);
     }
-    // OK on an empty list
-    QVariant value = 5;
-    answerModal([&](QWidget *w) { static_cast<TFormBaseDBGrid *>(w)->btnOk()->click(); });
-    QVERIFY(!TFormBaseDBGrid::SelectWithDefaults(&TFormTestList::staticMetaObject, QStringLiteral("ID"), value,
-                                                 QString(), QVariant(), false, QStringLiteral("1=0")));
-    QCOMPARE(value.toInt(), 5);
+    // OK on an empty list answers nothing; entering the grid of an empty book edited in place
+    // appends no blank row that OK would answer
+    for (bool inplace : {false, true}) {
+        TFormTestList::inplace = inplace;
+        QVariant value = 5;
+        int rows = -1;
+        answerModal([&](QWidget *w) {
+            auto *form = static_cast<TFormBaseDBGrid *>(w);
+            form->DBGrid()->setFocus();
+            QApplication::processEvents();
+            rows = form->RowCount();
+            form->btnOk()->click();
+        });
+        QVERIFY(!TFormBaseDBGrid::SelectWithDefaults(&TFormTestList::staticMetaObject, QStringLiteral("ID"), value,
+                                                     QString(), QVariant(), false, QStringLiteral("1=0")));
+        TFormTestList::inplace = false;
+        QCOMPARE(rows, 0);
+        QCOMPARE(value.toInt(), 5);
+    }
 }
 
 void TestFormBaseDBGrid::iniLimitsKeepTheListClosed()

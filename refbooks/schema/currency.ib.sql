@@ -5,7 +5,7 @@ CREATE TABLE currency (
   changetime TIMESTAMP,
   kod VARCHAR(3) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   kod_digital NUMERIC(3,0),
@@ -44,7 +44,7 @@ CREATE TABLE currency_kurs (
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
   dat TIMESTAMP,
-  currency_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
   kurs_type_kod INTEGER,
   kurs_type_id NUMERIC(18,0),
   kurs DOUBLE PRECISION,
@@ -69,7 +69,7 @@ CREATE TABLE course_type_task (
   course_type_task_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
-  kurs_types_id NUMERIC(18,0),
+  kurs_types_id NUMERIC(18,0) REFERENCES kurs_types,
   task VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   type_oper NUMERIC(1,0)
 );

@@ -5,7 +5,7 @@ CREATE TABLE currency (
   changetime DATE,
   kod VARCHAR2(3),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   name VARCHAR2(250),
   kod_digital NUMBER(3,0),
@@ -44,7 +44,7 @@ CREATE TABLE currency_kurs (
   owner VARCHAR2(32),
   changetime DATE,
   dat DATE,
-  currency_id NUMBER(18,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
   kurs_type_kod NUMBER(10),
   kurs_type_id NUMBER(18,0),
   kurs BINARY_DOUBLE,
@@ -69,7 +69,7 @@ CREATE TABLE course_type_task (
   course_type_task_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   owner VARCHAR2(250),
   changetime DATE,
-  kurs_types_id NUMBER(18,0),
+  kurs_types_id NUMBER(18,0) REFERENCES kurs_types,
   task VARCHAR2(250),
   type_oper NUMBER(1,0)
 );

@@ -13,7 +13,7 @@ CREATE TABLE excel_import (
 
 CREATE TABLE excel_import_line (
   excel_import_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  excel_import_id NUMERIC(18,0),
+  excel_import_id NUMERIC(18,0) REFERENCES excel_import,
   prop_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   main_prop NUMERIC(1,0),
   num_column NUMERIC(18,0),

@@ -13,7 +13,7 @@ CREATE TABLE excel_import (
 
 CREATE TABLE excel_import_line (
   excel_import_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  excel_import_id NUMBER(18,0),
+  excel_import_id NUMBER(18,0) REFERENCES excel_import,
   prop_name VARCHAR2(250),
   main_prop NUMBER(1,0),
   num_column NUMBER(18,0),

@@ -5,16 +5,16 @@ CREATE TABLE country (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   kod_digital VARCHAR2(3),
   kod_alpha3 VARCHAR2(3),
   name VARCHAR2(250),
   namefull VARCHAR2(250),
   name_lat VARCHAR2(250),
-  currency_id NUMBER(18,0),
-  base_nsi_part_world_id NUMBER(18,0),
-  base_nsi_location_id NUMBER(18,0)
+  currency_id NUMBER(18,0) REFERENCES currency,
+  base_nsi_part_world_id NUMBER(18,0) REFERENCES base_nsi,
+  base_nsi_location_id NUMBER(18,0) REFERENCES base_nsi
 );
 CREATE INDEX country_kod ON country (kod);
 
@@ -24,12 +24,12 @@ CREATE TABLE city (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   code_sim VARCHAR2(3),
   name_lat VARCHAR2(250),
   name VARCHAR2(250),
-  country_id NUMBER(18,0)
+  country_id NUMBER(18,0) REFERENCES country
 );
 CREATE INDEX city_country ON city (country_id);
 
@@ -39,7 +39,7 @@ CREATE TABLE ediz (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   round_to NUMBER(5,0),
   name_full VARCHAR2(250),
@@ -58,7 +58,7 @@ CREATE TABLE ediz_recalc (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   numerator NUMBER(18,6),
   denominator NUMBER(18,6),

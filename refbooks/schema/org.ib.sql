@@ -2,13 +2,13 @@
 CREATE TABLE org (
   org_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  country_id NUMERIC(18,0),
-  city_id NUMERIC(18,0),
+  country_id NUMERIC(18,0) REFERENCES country,
+  city_id NUMERIC(18,0) REFERENCES city,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
   kod VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0)
 );
 CREATE INDEX org_name ON org (name);
@@ -16,7 +16,7 @@ CREATE INDEX org_kod ON org (kod);
 
 CREATE TABLE org_tree (
   id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  parent_id NUMERIC(18,0),
+  parent_id NUMERIC(18,0) REFERENCES org_tree,
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   code INTEGER,
   params BLOB SUB_TYPE 1 SEGMENT SIZE 80 CHARACTER SET WIN1251,
@@ -57,14 +57,14 @@ CREATE TABLE org_params (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0)
 );
 
 CREATE TABLE org_params_and_tree (
   org_params_and_tree_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  org_params_id NUMERIC(18,0),
-  org_tree_id NUMERIC(18,0),
+  org_params_id NUMERIC(18,0) REFERENCES org_params,
+  org_tree_id NUMERIC(18,0) REFERENCES org_tree,
   fl_ob NUMERIC(1,0),
   fl_uniq NUMERIC(18,0),
   changetime TIMESTAMP,
@@ -74,8 +74,8 @@ CREATE INDEX org_params_tree_tree ON org_params_and_tree (org_tree_id);
 
 CREATE TABLE org_params_values (
   org_params_values_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  org_params_id NUMERIC(18,0),
-  org_id NUMERIC(18,0),
+  org_params_id NUMERIC(18,0) REFERENCES org_params,
+  org_id NUMERIC(18,0) REFERENCES org,
   fvalue VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fvalue_id NUMERIC(18,0),
   insert_user VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -103,7 +103,7 @@ CREATE TABLE pdr (
   address VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   full_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   rem VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  org_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
   is_fiscal INTEGER
 );
 CREATE INDEX pdr_org_id ON pdr (org_id);
@@ -114,7 +114,7 @@ CREATE TABLE people (
   address VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   telephone VARCHAR(100) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   passport VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  org_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
   surname VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   firstname VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   secondname VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -129,16 +129,16 @@ CREATE TABLE people (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0)
 );
 CREATE INDEX people_org_id ON people (org_id);
 
 CREATE TABLE employes (
   id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  people_id NUMERIC(18,0),
+  people_id NUMERIC(18,0) REFERENCES people,
   tabnum VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  pdr_id NUMERIC(18,0),
+  pdr_id NUMERIC(18,0) REFERENCES pdr,
   post_id NUMERIC(18,0),
   dat_in TIMESTAMP,
   dat_out TIMESTAMP,
@@ -148,7 +148,7 @@ CREATE TABLE employes (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0)
 );
 CREATE INDEX employes_tabnum ON employes (tabnum);
@@ -156,7 +156,7 @@ CREATE INDEX employes_pdr_id ON employes (pdr_id);
 
 CREATE TABLE employes_salary_frez (
   employes_salary_frez_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  employes_id NUMERIC(18,0),
+  employes_id NUMERIC(18,0) REFERENCES employes,
   dat_beg TIMESTAMP,
   dat_end TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -170,8 +170,8 @@ CREATE TABLE bank (
   adress VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   swift VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  city_id NUMERIC(18,0),
-  country_id NUMERIC(18,0),
+  city_id NUMERIC(18,0) REFERENCES city,
+  country_id NUMERIC(18,0) REFERENCES country,
   is_korr_bank INTEGER,
   short_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   adresseng VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -180,7 +180,7 @@ CREATE TABLE bank (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0)
 );
 
@@ -188,14 +188,14 @@ CREATE TABLE org_bank_acc (
   bank_acc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   bank_acc VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  org_id NUMERIC(18,0),
-  currency_id NUMERIC(18,0),
-  bank_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
+  currency_id NUMERIC(18,0) REFERENCES currency,
+  bank_id NUMERIC(18,0) REFERENCES bank,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0)
 );
 CREATE INDEX org_bank_acc_org_id ON org_bank_acc (org_id);
@@ -203,15 +203,15 @@ CREATE INDEX org_bank_acc_bank_id ON org_bank_acc (bank_id);
 
 CREATE TABLE bank_acc_corr (
   bank_acc_corr_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  bank_id NUMERIC(18,0),
-  bank_acc_id NUMERIC(18,0),
-  bank_corr_id NUMERIC(18,0),
+  bank_id NUMERIC(18,0) REFERENCES bank,
+  bank_acc_id NUMERIC(18,0) REFERENCES org_bank_acc,
+  bank_corr_id NUMERIC(18,0) REFERENCES bank,
   acc_corr VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0)
 );
 CREATE INDEX bank_acc_corr_bank_id ON bank_acc_corr (bank_id);

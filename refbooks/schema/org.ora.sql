@@ -2,13 +2,13 @@
 CREATE TABLE org (
   org_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   name VARCHAR2(250),
-  country_id NUMBER(18,0),
-  city_id NUMBER(18,0),
+  country_id NUMBER(18,0) REFERENCES country,
+  city_id NUMBER(18,0) REFERENCES city,
   owner VARCHAR2(32),
   changetime DATE,
   kod VARCHAR2(500),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0)
 );
 CREATE INDEX org_name ON org (name);
@@ -16,7 +16,7 @@ CREATE INDEX org_kod ON org (kod);
 
 CREATE TABLE org_tree (
   id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  parent_id NUMBER(18,0),
+  parent_id NUMBER(18,0) REFERENCES org_tree,
   name VARCHAR2(250),
   code NUMBER(10),
   params CLOB,
@@ -57,14 +57,14 @@ CREATE TABLE org_params (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0)
 );
 
 CREATE TABLE org_params_and_tree (
   org_params_and_tree_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  org_params_id NUMBER(18,0),
-  org_tree_id NUMBER(18,0),
+  org_params_id NUMBER(18,0) REFERENCES org_params,
+  org_tree_id NUMBER(18,0) REFERENCES org_tree,
   fl_ob NUMBER(1,0),
   fl_uniq NUMBER(18,0),
   changetime DATE,
@@ -74,8 +74,8 @@ CREATE INDEX org_params_tree_tree ON org_params_and_tree (org_tree_id);
 
 CREATE TABLE org_params_values (
   org_params_values_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  org_params_id NUMBER(18,0),
-  org_id NUMBER(18,0),
+  org_params_id NUMBER(18,0) REFERENCES org_params,
+  org_id NUMBER(18,0) REFERENCES org,
   fvalue VARCHAR2(500),
   fvalue_id NUMBER(18,0),
   insert_user VARCHAR2(32),
@@ -103,7 +103,7 @@ CREATE TABLE pdr (
   address VARCHAR2(250),
   full_name VARCHAR2(250),
   rem VARCHAR2(250),
-  org_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
   is_fiscal NUMBER(10)
 );
 CREATE INDEX pdr_org_id ON pdr (org_id);
@@ -114,7 +114,7 @@ CREATE TABLE people (
   address VARCHAR2(250),
   telephone VARCHAR2(100),
   passport VARCHAR2(250),
-  org_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
   surname VARCHAR2(250),
   firstname VARCHAR2(250),
   secondname VARCHAR2(250),
@@ -129,16 +129,16 @@ CREATE TABLE people (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0)
 );
 CREATE INDEX people_org_id ON people (org_id);
 
 CREATE TABLE employes (
   id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  people_id NUMBER(18,0),
+  people_id NUMBER(18,0) REFERENCES people,
   tabnum VARCHAR2(20),
-  pdr_id NUMBER(18,0),
+  pdr_id NUMBER(18,0) REFERENCES pdr,
   post_id NUMBER(18,0),
   dat_in DATE,
   dat_out DATE,
@@ -148,7 +148,7 @@ CREATE TABLE employes (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0)
 );
 CREATE INDEX employes_tabnum ON employes (tabnum);
@@ -156,7 +156,7 @@ CREATE INDEX employes_pdr_id ON employes (pdr_id);
 
 CREATE TABLE employes_salary_frez (
   employes_salary_frez_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  employes_id NUMBER(18,0),
+  employes_id NUMBER(18,0) REFERENCES employes,
   dat_beg DATE,
   dat_end DATE,
   owner VARCHAR2(32),
@@ -170,8 +170,8 @@ CREATE TABLE bank (
   adress VARCHAR2(250),
   name VARCHAR2(250),
   swift VARCHAR2(250),
-  city_id NUMBER(18,0),
-  country_id NUMBER(18,0),
+  city_id NUMBER(18,0) REFERENCES city,
+  country_id NUMBER(18,0) REFERENCES country,
   is_korr_bank NUMBER(10),
   short_name VARCHAR2(250),
   adresseng VARCHAR2(250),
@@ -180,7 +180,7 @@ CREATE TABLE bank (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0)
 );
 
@@ -188,14 +188,14 @@ CREATE TABLE org_bank_acc (
   bank_acc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   bank_acc VARCHAR2(50),
   name VARCHAR2(250),
-  org_id NUMBER(18,0),
-  currency_id NUMBER(18,0),
-  bank_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
+  currency_id NUMBER(18,0) REFERENCES currency,
+  bank_id NUMBER(18,0) REFERENCES bank,
   owner VARCHAR2(32),
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0)
 );
 CREATE INDEX org_bank_acc_org_id ON org_bank_acc (org_id);
@@ -203,15 +203,15 @@ CREATE INDEX org_bank_acc_bank_id ON org_bank_acc (bank_id);
 
 CREATE TABLE bank_acc_corr (
   bank_acc_corr_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  bank_id NUMBER(18,0),
-  bank_acc_id NUMBER(18,0),
-  bank_corr_id NUMBER(18,0),
+  bank_id NUMBER(18,0) REFERENCES bank,
+  bank_acc_id NUMBER(18,0) REFERENCES org_bank_acc,
+  bank_corr_id NUMBER(18,0) REFERENCES bank,
   acc_corr VARCHAR2(250),
   owner VARCHAR2(32),
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0)
 );
 CREATE INDEX bank_acc_corr_bank_id ON bank_acc_corr (bank_id);

@@ -35,6 +35,7 @@ INSERT INTO city (city_id, kod, code_sim, name, name_lat, country_id) VALUES (70
 INSERT INTO city (city_id, kod, code_sim, name, name_lat, country_id) VALUES (7003, 'BER', 'BER', 'Берлин', 'Berlin', 8003);
 INSERT INTO city (city_id, kod, code_sim, name, name_lat, country_id) VALUES (7004, 'VNO', 'VNO', 'Вильнюс', 'Vilnius', 8004);
 INSERT INTO city (city_id, kod, code_sim, name, name_lat, country_id) VALUES (7005, 'WAW', 'WAW', 'Варшава', 'Warsaw', 8005);
+INSERT INTO napr_route (napr_route_id) VALUES (501);
 INSERT INTO country_of_route (county_of_route_id, napr_route_id, country_id) VALUES (1, 501, 8001);
 INSERT INTO country_of_route (county_of_route_id, napr_route_id, country_id) VALUES (2, 501, 8004);
 INSERT INTO tae_calc_ano (id, tae_calc_doc_id, country_id) VALUES (1, 601, 8003);

@@ -27,6 +27,8 @@ INSERT INTO currency (currency_id, kod, kod_digital, name, inword1, inword3, inw
   'цента', 'центов', 2, 1);
 INSERT INTO org_params (org_params_id, param, kod, name_rus, fl_close) VALUES (501, 'BankCode', 'BANK', 'Код банка', 0);
 INSERT INTO org_params (org_params_id, param, kod, name_rus, fl_close) VALUES (502, 'Inn', 'INN', 'УНП', 0);
+INSERT INTO org (org_id, kod, name) VALUES (42, 'ALFA', 'Альфа');
+INSERT INTO org (org_id, kod, name) VALUES (43, 'BETA', 'Бета');
 INSERT INTO org_params_values (org_params_values_id, org_params_id, org_id, fvalue) VALUES (601, 501, 42, '153001749');
 INSERT INTO org_params_values (org_params_values_id, org_params_id, org_id, fvalue) VALUES (602, 502, 42, '100 O''Neil');
 INSERT INTO org_params_values (org_params_values_id, org_params_id, org_id, fvalue) VALUES (603, 501, 43, '999');

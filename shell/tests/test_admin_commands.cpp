@@ -405,9 +405,9 @@ private Q_SLOTS:
         QVERIFY(update);
         QCOMPARE(update->lbVer->text(), TZelmarInit::GetVersion());
         QVERIFY(update->btUpdateAll->isVisible());
-        // the demo database's own differences are listed
+        // the window holds the list of differences (a demo database just made has none: the
+        // database-update window's test checks that)
         QVERIFY(update->Updates());
-        QVERIFY(update->RowCount() > 0);
         BrxAdminMode() = false;
         saveScreenshot(m_main.get(), QStringLiteral("shell_admin_commands"));
         closeWindows();

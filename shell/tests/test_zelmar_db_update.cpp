@@ -1,12 +1,12 @@
-// The database-update window on the demo database: the differences of test mappers, running
-// them from the selection and all at once, the log file, the version and the two modes.
+// The database-update window on the demo database: no differences of the modules' own mappers,
+// those of test mappers, running them from the selection and all at once, the log file, the
+// version and the two modes.
 #include "admin_test_db.h"
 
 #include <shell/form_zelmar_db_update.h>
 #include <shell/zelmar_db_update.h>
 #include <shell/zelmar_init.h>
 
-#include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>
 #include <core/model/fw_pick_object.h>
 #include <core/model/fw_registry.h>
@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QTest>
 
@@ -130,24 +131,6 @@ private Q_SLOTS:
         TSQLObjectFactory::Instance()->RegisterClasses(&TpdDbuNew::staticMetaObject, &TdmDbuNew::staticMetaObject);
         m_db.LoginAs(-11);
         FormFolder() = m_db.Folder();
-        // Other mappers may differ from the demo database as well: what "Обновить все" would
-        // run of theirs is tried here once, so that the tests below see only their own items run.
-        BrxAdminMode() = true;
-        std::unique_ptr<TpdZelmarDBUpdateList> all(TpdZelmarDBUpdateList::CreateFromSchema(m_db.session));
-        for (int i = 0; i < all->Count(); ++i) {
-            TpdZelmarDBUpdate *item = all->ItemAt(i);
-            if (DbuTables.contains(item->Table()) || item->Kind() > TpdZelmarDBUpdate::ChangeType)
-                continue;
-            for (const QString &part : item->Sql().split(u';')) {
-                QString statement = part.trimmed();
-                if (statement.isEmpty())
-                    continue;
-                try {
-                    sql->ExecDDL(statement);
-                } catch (const EFWError &) {
-                }
-            }
-        }
     }
 
     void cleanupTestCase()
@@ -162,6 +145,49 @@ private Q_SLOTS:
         m_messages.clear();
         BrxAdminMode() = true;
         FileDialogs() = TFileDialogs();
+    }
+
+    // The schema scripts and the mappers of every module agree: in a database just made from the
+    // schema the structure check finds nothing but the test tables' own differences and the few
+    // still open ones listed, each with its reason, in known_schema_differences.txt. A listed one
+    // that no longer appears is reported so that the list is cut.
+    void aDatabaseMadeFromTheSchemaHasNoDifferences()
+    {
+        QFile file(QStringLiteral(ZELMAR_KNOWN_SCHEMA_DIFFERENCES));
+        QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+        QMap<QString, QString> known;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            const qsizetype bar = line.lastIndexOf(QStringLiteral(" | "));
+            QVERIFY2(bar > 0, qPrintable(QStringLiteral("no reason given: ") + line));
+            known.insert(line.left(bar), line.mid(bar + 3));
+        }
+        std::unique_ptr<TpdZelmarDBUpdateList> list(TpdZelmarDBUpdateList::CreateFromSchema(m_db.session));
+        QStringList unexpected;
+        for (int i = 0; i < list->Count(); ++i) {
+            TpdZelmarDBUpdate *item = list->ItemAt(i);
+            if (DbuTables.contains(item->Table()))
+                continue;
+            const QString difference = item->Table() + QStringLiteral(" (") + item->TypeObject()->Name()
+                                       + QStringLiteral("): ") + QString(item->Sql()).replace(u'\n', u' ');
+            // one line each: a failure message alone would be cut short
+            const auto it = known.constFind(difference);
+            if (it == known.constEnd()) {
+                unexpected << difference;
+                qInfo("new: %s", qPrintable(difference));
+            } else {
+                qInfo("known: %s | %s", qPrintable(difference), qPrintable(it.value()));
+                known.erase(it);
+            }
+        }
+        for (auto it = known.constBegin(); it != known.constEnd(); ++it)
+            qInfo("now agrees: %s", qPrintable(it.key()));
+        QVERIFY2(unexpected.isEmpty(), qPrintable(QString::number(unexpected.size())
+                                                  + QStringLiteral(" differences between the schema scripts and "
+                                                                   "the mappers not in the known list, listed "
+                                                                   "above as new")));
     }
 
     // The missing table first, then the missing column and reference; two mappers of one table
@@ -264,14 +290,20 @@ private Q_SLOTS:
         std::unique_ptr<TFormZelmarDBUpdate> form(openForm());
         form->cbSaveLog->setChecked(false);
         QCOMPARE(kindsShown(form.get()), (QStringList{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3")}));
-        // what the other mappers could not have mended shows up in the message window
+        // what other mappers could not have mended shows up in the message window (the
+        // schema test above names them); the test tables' items are not among them
+        // One answer serves both runs: when the first run shows nothing, its watch is still
+        // waiting and must hand the second run's message to the second run's text.
         QString others;
-        answerModal([&others](QWidget *modal) {
+        QString shown;
+        QString *answered = &others;
+        const auto answer = [&answered](QWidget *modal) {
             if (auto *message = qobject_cast<TFormBaseMessage *>(modal)) {
-                others = message->mText()->toPlainText();
+                *answered = message->windowTitle() + u'\n' + message->mText()->toPlainText();
                 message->done(TFormBase::mrOk);
             }
-        }, 1000);
+        };
+        answerModal(answer, 1000);
         QTest::mouseClick(form->btUpdateAll, Qt::LeftButton);
         QVERIFY2(!others.contains(QStringLiteral("DBU_")), qPrintable(others));
         QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
@@ -290,14 +322,9 @@ private Q_SLOTS:
         auto *sql = qobject_cast<TSQLSession *>(m_db.session);
         sql->ExecDDL(QStringLiteral("DROP TABLE dbu_new"));
         sql->ExecDDL(QStringLiteral("DROP TABLE dbu_ref"));
-        QString shown;
         form.reset(openForm());
-        answerModal([&shown](QWidget *modal) {
-            if (auto *message = qobject_cast<TFormBaseMessage *>(modal)) {
-                shown = message->windowTitle() + u'\n' + message->mText()->toPlainText();
-                message->done(TFormBase::mrOk);
-            }
-        });
+        answered = &shown;
+        answerModal(answer);
         QTest::mouseClick(form->btUpdateAll, Qt::LeftButton);
         QVERIFY2(shown.startsWith(QStringLiteral("Сообщение\n")), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("/********** SQL *********/\nCREATE TABLE DBU_NEW")), qPrintable(shown));

@@ -61,9 +61,23 @@ public:
     }
 };
 
+// A mapper of cmp_items whose reference goes to a table without a primary key.
+class TdmCmpLoose : public TSQLObject3
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TdmCmpLoose(TDMSession *s) : TSQLObject3(s)
+    {
+        AddField(&TpdCmpItem::staticMetaObject, QStringLiteral("RefID"), QStringLiteral("ref_id"),
+                 QStringLiteral("cmp_loose"));
+    }
+    QString TableName() const override { return QStringLiteral("cmp_items"); }
+};
+
 // cmp_items lacks cnt, has name of another length and no reference to cmp_ref.
 const char *const CompareDdl = R"(
 CREATE TABLE cmp_ref (id NUMERIC(18,0) NOT NULL PRIMARY KEY, name VARCHAR(50));
+CREATE TABLE cmp_loose (id NUMERIC(18,0), name VARCHAR(50));
 CREATE TABLE cmp_items (id NUMERIC(18,0) NOT NULL PRIMARY KEY, name VARCHAR(20) CHARACTER SET WIN1251,
   ref_id NUMERIC(18,0), owner VARCHAR(32) CHARACTER SET WIN1251, changetime TIMESTAMP);
 )";
@@ -144,6 +158,14 @@ TEST_F(StructureCompareTest, AMissingTableComesWithItsKeyAndReferencesAndTheChec
     session->CompareTableStructure(&mapper, after, afterInfo);
     EXPECT_TRUE(after.isEmpty()) << after.join(u'\n').toStdString();
     EXPECT_EQ(columnsOf(QStringLiteral("CMP_NEW")), QStringLiteral("ID,NAME,CNT,REF_ID,OWNER,CHANGETIME"));
+}
+
+TEST_F(StructureCompareTest, AReferenceToATableWithoutPrimaryKeyIsNoDifference)
+{
+    TdmCmpLoose mapper(session);
+    QStringList statements, descriptions;
+    session->CompareTableStructure(&mapper, statements, descriptions);
+    EXPECT_TRUE(statements.isEmpty()) << statements.join(u'\n').toStdString();
 }
 
 TEST_F(StructureCompareTest, AMapperWithoutATableNameOfItsOwnIsNoMissingTable)

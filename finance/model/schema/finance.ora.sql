@@ -371,7 +371,7 @@ CREATE TABLE fin_money_fine_doc (
   fine_dat DATE,
   fine_max NUMBER(18,6),
   doc_id NUMBER(18,0),
-  num_invoice VARCHAR2(50),
+  num_invoice VARCHAR2(250),
   pr_doc NUMBER(10,0),
   psum_opl NUMBER(18,6),
   psum NUMBER(18,6)
@@ -583,7 +583,7 @@ CREATE TABLE fin_ent_type_cost (
   link_id NUMBER(18,0),
   name VARCHAR2(250),
   info VARCHAR2(250),
-  percent_up NUMBER(18,2),
+  percent_up NUMBER(4,2),
   type_cost NUMBER(1,0),
   is_base NUMBER(1,0),
   org_tree_id NUMBER(18,0),

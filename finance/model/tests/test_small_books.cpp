@@ -141,6 +141,7 @@ TEST_F(FinanceTest, ABankServiceTakesTheCurrencyOfItsAccount)
     exec(QStringLiteral(
         "insert into currency (currency_id, kod, name, round_to) values (9101, 'USD', 'Доллар США', 2);\n"
         "insert into currency (currency_id, kod, name, round_to) values (9102, 'RUB', 'Рубль', 2);\n"
+        "insert into org (org_id, kod, name) values (9001, 'BANK', 'Банк');\n"
         "insert into org_bank_acc (bank_acc_id, bank_acc, org_id, currency_id) values (7, '40702840', 9001, 9101);\n"
         "insert into bank_service (bank_service_id, bank_acc_id, currency_id, type_zap) values (51, 7, 9102, 0);\n"
         "insert into bank_service (bank_service_id, mol_id, currency_id, type_zap) values (52, 55, 9101, 1);\n"

@@ -12,8 +12,8 @@ CREATE TABLE scs_sale (
   tax_other NUMERIC(18,6),
   tax4 NUMERIC(18,6),
   dat TIMESTAMP,
-  airline_code VARCHAR(10) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  blank_num VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  airline_code VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  blank_num VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   scs_report_to_airline_id NUMERIC(18,0),
   scs_report_kassir_id NUMERIC(18,0)
 );
@@ -26,7 +26,7 @@ CREATE TABLE scs_sale_tax (
   scs_sale_id NUMERIC(18,0),
   psum_fare NUMERIC(18,6),
   pd INTEGER,
-  analitic_code VARCHAR(10) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+  analitic_code VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
 );
 CREATE INDEX scs_sale_tax_i1 ON scs_sale_tax (scs_sale_id);
 

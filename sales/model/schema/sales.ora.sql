@@ -12,8 +12,8 @@ CREATE TABLE scs_sale (
   tax_other NUMBER(18,6),
   tax4 NUMBER(18,6),
   dat DATE,
-  airline_code VARCHAR2(10),
-  blank_num VARCHAR2(20),
+  airline_code VARCHAR2(250),
+  blank_num VARCHAR2(250),
   scs_report_to_airline_id NUMBER(18,0),
   scs_report_kassir_id NUMBER(18,0)
 );
@@ -26,7 +26,7 @@ CREATE TABLE scs_sale_tax (
   scs_sale_id NUMBER(18,0),
   psum_fare NUMBER(18,6),
   pd NUMBER(10,0),
-  analitic_code VARCHAR2(10)
+  analitic_code VARCHAR2(250)
 );
 CREATE INDEX scs_sale_tax_i1 ON scs_sale_tax (scs_sale_id);
 

@@ -9,5 +9,5 @@ CREATE TABLE scs_report_to_airline (
   dat_begin TIMESTAMP,
   dat_end TIMESTAMP,
   dat_report TIMESTAMP,
-  kol_bso NUMERIC(18,0)
+  kol_bso INTEGER
 );

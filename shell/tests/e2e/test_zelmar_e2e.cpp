@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -516,6 +517,15 @@ void ZelmarE2eTest::firstStartMakesTheDemoDatabaseAndOpensEveryWindow()
                                   .toString()
                                   .split(u',');
     QCOMPARE(saved, (QStringList {QStringLiteral("6024"), QStringLiteral("6009")}));
+    // what the windows wrote lies in folders: no name in the program folder holds a "\"
+    QStringList misplaced;
+    for (QDirIterator it(m_folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        it.next();
+        if (it.fileName().contains(u'\\'))
+            misplaced << it.filePath();
+    }
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(u'\n')));
     writeContactSheet();
 }
 
