@@ -97,8 +97,9 @@ bool ExecuteParams(TFormClass dialog, TPDObject *object, int mode, QVariant &ext
     params.TreeNode = node;
     params.Tag = 0;
     const int result = TFormBaseDB::ExecuteParams(dialog, &params);
-    // a cancelled dialog changes nothing, the extra value included
-    if (result == 1)
+    // a cancelled dialog changes nothing, the extra value included; other endings (such as a
+    // dialog naming another record to open) hand their value on
+    if (result != TFormBase::mrCancel && result != TFormBase::mrCancelAsked)
         extraValue = params.Value;
     return result == 1;
 }

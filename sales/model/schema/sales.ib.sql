@@ -33,7 +33,7 @@ CREATE INDEX scs_sale_tax_i1 ON scs_sale_tax (scs_sale_id);
 /* Operation types: 1 sale, 2 refund, 3 annulment, 4 a sale with a main parent sale. */
 CREATE TABLE scs_type_operation (
   id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -90,7 +90,7 @@ CREATE INDEX scs_validator_org_i1 ON scs_validator_org (validator);
 /* Tax and fee types by the code printed on tickets. */
 CREATE TABLE scs_type_tax (
   id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,

@@ -33,7 +33,7 @@ CREATE INDEX scs_sale_tax_i1 ON scs_sale_tax (scs_sale_id);
 /* Operation types: 1 sale, 2 refund, 3 annulment, 4 a sale with a main parent sale. */
 CREATE TABLE scs_type_operation (
   id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  owner VARCHAR2(32),
+  owner VARCHAR2(250),
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
@@ -90,7 +90,7 @@ CREATE INDEX scs_validator_org_i1 ON scs_validator_org (validator);
 /* Tax and fee types by the code printed on tickets. */
 CREATE TABLE scs_type_tax (
   id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  owner VARCHAR2(32),
+  owner VARCHAR2(250),
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
