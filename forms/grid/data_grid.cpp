@@ -16,6 +16,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QStyle>
 #include <QDialog>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -1682,14 +1683,15 @@ void DataGrid::bestFit(int column)
     int w = hfm.horizontalAdvance(col.caption) + 30;
     switch (col.kind()) {
     case GridColumnKind::Check:
-    case GridColumnKind::ImagePick:
     case GridColumnKind::Picture:
         w = std::max(w, 30);
         break;
     default: {
+        // an image pick shows its picture before the description, so the text gets the icon's room too
+        const int pad = col.kind() == GridColumnKind::ImagePick ? 12 + d->view->style()->pixelMetric(QStyle::PM_SmallIconSize) + 6 : 12;
         const int n = std::min(d->proxy->positionCount(), 1000);
         for (int pos = 0; pos < n; ++pos)
-            w = std::max(w, fm.horizontalAdvance(d->proxy->cellText(d->proxy->sourceRowAt(pos), column)) + 12);
+            w = std::max(w, fm.horizontalAdvance(d->proxy->cellText(d->proxy->sourceRowAt(pos), column)) + pad);
         break;
     }
     }

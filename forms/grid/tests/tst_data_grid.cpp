@@ -12,6 +12,7 @@
 #include <forms/grid/grid_view.h>
 #include <forms/grid/group_panel.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -789,6 +791,20 @@ void TestDataGrid::customisationAndBestFit()
     QVERIFY(g.columnWidth(f.name) < 200);
     g.bestFitAll();
     QVERIFY(g.columnWidth(f.summa) >= fm.horizontalAdvance(QStringLiteral("300.125")));
+    // an image pick (a document's status) fits its picture and its longest description
+    GridColumn status;
+    status.fieldName = QStringLiteral("QTY");
+    status.caption = QStringLiteral("Ст.");
+    status.editor.kind = GridColumnKind::ImagePick;
+    for (int i = 0; i < 8; ++i) {
+        status.editor.imageTexts << (i == 5 ? QStringLiteral("Отправлен в бухгалтерию") : QStringLiteral("В работе"));
+        status.editor.images << QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    }
+    const int statusColumn = g.addColumn(status);
+    g.bestFit(statusColumn);
+    QVERIFY(g.columnWidth(statusColumn)
+            >= fm.horizontalAdvance(status.editor.imageTexts.at(5))
+                   + QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize));
     GridTest::saveScreenshot(&g, QStringLiteral("grid_best_fit"));
 
     // narrower than its columns: the scroll bar under the footer moves header, rows and footer
