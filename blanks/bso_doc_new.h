@@ -350,10 +350,10 @@ public:
     Q_INVOKABLE explicit TdmBSODocLine(TDMSession *session);
     QString TableName() const override { return QStringLiteral("bso_doc_line"); }
     QString IdFieldName() const override { return QStringLiteral("bso_line_id"); }
-    // The count of packs holding start..end, free or bound to the line's document, of the
+    // True when no pack holds start..end, free or bound to the document docId, of the
     // holder, type and series (each when given), registered by the date.
     bool IsRangeUnavailable(const QString &series, double start, double end, TDateTime date, TObjectID pdrId,
-                            TObjectID molId, TObjectID orgId, TObjectID lineId, TObjectID typeId);
+                            TObjectID molId, TObjectID orgId, TObjectID docId, TObjectID typeId);
 };
 
 // Registers the close procedures "CreateBsoObj", "CreateBsoObjOut" and "CreateBsoObjMove" (once).
