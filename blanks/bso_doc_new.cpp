@@ -660,11 +660,13 @@ bool TdmBSODocLine::IsRangeUnavailable(const QString &series, double start, doub
     BindFloat(params, QStringLiteral("START_NUM"), std::round(start));
     BindFloat(params, QStringLiteral("END_NUM"), std::round(end));
     BindFloat(params, QStringLiteral("DOC_ID"), docId.toDouble());
+    // Driven by the range indexes of the packs: the line and document conditions are asked of
+    // each pack in range.
     QString sql = QStringLiteral(
-        "select count(*) from bso_obj_new a join bso_doc_line b on b.bso_line_id = a.bso_line_id"
-        " join bso_doc_new c on c.bso_doc_id = b.doc_id"
-        " where (coalesce(a.doc_out_id, 0) = 0 or a.doc_out_id = :DOC_ID)"
-        " and a.start_num <= :START_NUM and a.end_num >= :END_NUM");
+        "select count(*) from bso_obj_new a where a.start_num <= :START_NUM and a.end_num >= :END_NUM"
+        " and (coalesce(a.doc_out_id, 0) = 0 or a.doc_out_id = :DOC_ID)"
+        " and exists (select 1 from bso_doc_line b join bso_doc_new c on c.bso_doc_id = b.doc_id"
+        " where b.bso_line_id = a.bso_line_id");
     const auto byId = [&](const QString &column, const QString &name, TObjectID id) {
         if (id.isNull())
             return;
@@ -683,6 +685,7 @@ bool TdmBSODocLine::IsRangeUnavailable(const QString &series, double start, doub
         BindText(params, QStringLiteral("SERIES"), series);
         sql += QStringLiteral(" and b.series = :SERIES");
     }
+    sql += QLatin1Char(')');
     TSDQuery *result = OpenSQLWithParams(sql, QString(), params);
     const bool none = result->FieldValue(0).toInt() == 0;
     result->Close();

@@ -8,10 +8,12 @@
 #include <blanks/bso_obj_new.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/model/dmobject.h>
 #include <core/sql/db_schema.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_factory.h>
+#include <core/sql/sql_params.h>
 #include <core/model/zelmar_bin.h>
 #include <core/sql/fw_sql_file.h>
 #include <flow/flow.h>
@@ -26,6 +28,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -101,35 +105,50 @@ int run(int count, const QString &sqlFolder)
                                  " values (1002, 'TKT/555', 1, 'TKT', 'Билет', '555')"));
     exec(session, QStringLiteral("insert into bso_doc_new (bso_doc_id, status, num_reg, dat_reg, org_tgt_id)"
                                  " values (1003, 2, 1, '2024-03-01', 1001)"));
-    // 1,000 incoming lines of 10,000 numbers, each cut into 100 free packs of 100.
+    // 1,000 incoming lines of 10,000 numbers, each cut into 100 free packs of 99: the number
+    // between two packs was sold earlier, so no two free packs of a line are neighbours. Written
+    // by two statements, with ids far from those the session allocates.
+    const QString first = QString::number(FirstNumber, 'f', 0);
+    const QString lineNumbers = QStringLiteral(
+        "with recursive n (i) as (select 0 from rdb$database union all select i + 1 from n where i < %1)")
+                                    .arg(Lines - 1);
     exec(session, QStringLiteral(
-        "execute block as declare l integer = 0; declare p integer; declare s double precision; begin"
-        " while (l < %1) do begin"
-        "  s = %4 + l * %2 * %3;"
-        "  insert into bso_doc_line (bso_line_id, doc_id, type_id, series, start_num, end_num, start_num_str,"
-        "   end_num_str, length_num, pcount, cost, org_id) values (10000 + :l, 1003, 1002, '555', :s,"
-        "   :s + %2 * %3 - 1, cast(cast(:s as bigint) as varchar(20)),"
-        "   cast(cast(:s + %2 * %3 - 1 as bigint) as varchar(20)), 10, %2 * %3, 1, 1001);"
-        "  p = 0;"
-        "  while (p < %2) do begin"
-        "   insert into bso_obj_new (obj_id, bso_line_id, start_num, end_num, pcount, start_num_str, end_num_str)"
-        "    values (1000000 + :l * %2 + :p, 10000 + :l, :s + :p * %3, :s + :p * %3 + %3 - 1, %3,"
-        "    cast(cast(:s + :p * %3 as bigint) as varchar(20)), cast(cast(:s + :p * %3 + %3 - 1 as bigint) as varchar(20)));"
-        "   p = p + 1;"
-        "  end"
-        "  l = l + 1;"
-        " end"
-        " end")
-                      .arg(Lines).arg(PacksPerLine).arg(PackSize).arg(QString::number(FirstNumber, 'f', 0)));
-    exec(session, QStringLiteral("insert into sequences (id, name, fvalue, ftype) values (5000000, 'BENCH', 0, 0)"));
+        "insert into bso_doc_line (bso_line_id, doc_id, type_id, series, start_num, end_num, start_num_str,"
+        " end_num_str, length_num, pcount, cost, org_id) %1"
+        " select 700000000 + i, 1003, 1002, '555', %2 + i * %3, %2 + i * %3 + %3 - 1,"
+        " cast(cast(%2 + i * %3 as bigint) as varchar(20)), cast(cast(%2 + i * %3 + %3 - 1 as bigint) as varchar(20)),"
+        " 10, %3, 1, 1001 from n")
+                      .arg(lineNumbers, first, QString::number(PacksPerLine * PackSize)));
+    exec(session, QStringLiteral(
+        "insert into bso_obj_new (obj_id, bso_line_id, start_num, end_num, pcount, start_num_str, end_num_str)"
+        " %1, m (p) as (select 0 from rdb$database union all select p + 1 from m where p < %2)"
+        " select 800000000 + i * %3 + p, 700000000 + i, %4 + (i * %3 + p) * %5, %4 + (i * %3 + p) * %5 + %5 - 2, %5 - 1,"
+        " cast(cast(%4 + (i * %3 + p) * %5 as bigint) as varchar(20)),"
+        " cast(cast(%4 + (i * %3 + p) * %5 + %5 - 2 as bigint) as varchar(20)) from n cross join m")
+                      .arg(lineNumbers, QString::number(PacksPerLine - 1), QString::number(PacksPerLine), first,
+                           QString::number(PackSize)));
+        session->Commit();
+    // The indexes were made on empty tables: their statistics are taken again, and a new
+    // attachment plans with them.
+    QStringList indexes;
+    {
+        std::unique_ptr<TSDQuery> q(session->NewQuery());
+        q->SetSQL(QStringLiteral("select trim(rdb$index_name) from rdb$indices where rdb$relation_name in"
+                                 " ('BSO_OBJ_NEW', 'BSO_DOC_LINE', 'BSO_DOC_NEW')"));
+        q->Open();
+        for (; !q->Eof(); q->Next())
+            indexes << q->FieldValue(0).toString();
+        q->Close();
+    }
+    for (const QString &index : indexes)
+        exec(session, QStringLiteral("set statistics index ") + index);
     session->Commit();
-    exec(session, QStringLiteral("set statistics index bso_obj_new_start"));
-    exec(session, QStringLiteral("set statistics index bso_obj_new_end"));
-    session->Commit();
+    session->Disconnect();
+    session->Connect();
 
     std::mt19937 random(86);
     std::uniform_int_distribution<qint64> pick(0, qint64(Lines) * PacksPerLine * PackSize - 1);
-    QList<double> finds, fits;
+    QList<double> finds, fits, commits;
     QElapsedTimer clock;
     for (int i = 0; i < count; ++i) {
         const double number = FirstNumber + double(pick(random));
@@ -137,11 +156,29 @@ int run(int count, const QString &sqlFolder)
         std::unique_ptr<TpdBSOObjNewList> free(
             TpdBSOObjNewList::CreateFreeByNumber(session, QStringLiteral("555"), number, TObjectID::fromInt(1002)));
         finds << clock.nsecsElapsed() / 1e6;
+        if (free->Count() == 0 && std::fmod(number - FirstNumber, PackSize) == PackSize - 1) {
+            --i;
+            continue;
+        }
         if (free->Count() != 1)
             throw EFWError(QStringLiteral("Пачка номера ") + QString::number(qint64(number)) + QStringLiteral(" не найдена"));
 
         // The ticket office's write-off of the sold number: a document of the holder, a line
         // taking the pack, narrowed to the number and fitted, committed.
+        // With BSO_BENCH_TRACE set, the last write-off's statements with the time to the next one.
+        std::unique_ptr<TSQLMonitorListener> trace;
+        QElapsedTimer since;
+        QString previous;
+        if (i == count - 1 && qEnvironmentVariableIsSet("BSO_BENCH_TRACE")) {
+            since.start();
+            trace = std::make_unique<TSQLMonitorListener>(
+                [&](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
+                    if (!previous.isEmpty())
+                        std::printf("%8.2f ms  %s\n", since.nsecsElapsed() / 1e6, previous.left(160).toUtf8().constData());
+                    previous = text;
+                    since.restart();
+                });
+        }
         clock.start();
         auto doc = std::make_unique<TpdBSODocOutNew>(session);
         doc->SetStatus(1);
@@ -155,14 +192,16 @@ int run(int count, const QString &sqlFolder)
         line->SetEndNum(number);
         line->Save();
         doc->FitPacks(line);
-        session->Commit();
         fits << clock.nsecsElapsed() / 1e6;
+        session->Commit();
+        commits << clock.nsecsElapsed() / 1e6;
     }
     std::printf("%d free packs of %d numbers in %d lines of one series; %d sold numbers\n", Lines * PacksPerLine,
-                PackSize, Lines, count);
+                PackSize - 1, Lines, count);
     std::printf("index choice: plain start_num and end_num, compared with bound whole numbers\n");
     print("CreateFreeByNumber (target under 20 ms):", figures(finds));
-    print("outgoing fitting of one number with commit (under 20 ms):", figures(fits));
+    print("outgoing fitting of one number (under 20 ms):", figures(fits));
+    print("the same with its commit (forced writes):", figures(commits));
 
     // The rounded form over expression indexes, the same numbers.
     const auto rawSearch = [&](const QString &sql) {
@@ -187,6 +226,34 @@ int run(int count, const QString &sqlFolder)
     };
     const QString join = QStringLiteral("select a.* from bso_obj_new a join bso_doc_line b on b.bso_line_id = a.bso_line_id"
                                         " where b.series = '555' and b.type_id = 1002 and coalesce(a.doc_out_id, 0) = 0 and ");
+    // The parts of the fitting that search by range.
+    {
+        const auto timeIt = [&](const char *what, const std::function<void(double)> &call) {
+            QList<double> ms;
+            std::mt19937 again(7);
+            for (int i = 0; i < 30; ++i) {
+                const double number = FirstNumber + double(pick(again));
+                clock.start();
+                call(number);
+                ms << clock.nsecsElapsed() / 1e6;
+            }
+            print(what, figures(ms));
+        };
+        const TObjectID org = TObjectID::fromInt(1001), type = TObjectID::fromInt(1002);
+        timeIt("named text CreateByStartEndNum, first row:", [&](double n) {
+            delete TpdBSOObjNewList::FirstByStartEndNum(session, n, n, org, TObjectID(), TObjectID(), type,
+                                                        QStringLiteral("555"), day(2), false, TObjectID());
+        });
+        timeIt("the same rows by the mapper (CreateFreeByRange):", [&](double n) {
+            delete TpdBSOObjNew::CreateFreeByRange(session, QStringLiteral("555"), n, n, org, TObjectID(), TObjectID(),
+                                                   type, day(2), false, TObjectID());
+        });
+        auto *mapper = static_cast<TdmBSODocLine *>(GetDMObject(session, &TpdBSODocLine::staticMetaObject, false));
+        timeIt("the line mapper's IsRangeUnavailable:", [&](double n) {
+            mapper->IsRangeUnavailable(QStringLiteral("555"), n, n, day(2), TObjectID(), TObjectID(), org,
+                                       TObjectID::fromInt(5), type);
+        });
+    }
     print("plain columns, plain indexes:", rawSearch(join + QStringLiteral("a.start_num <= :NUM and a.end_num >= :NUM")));
     print("rounded columns, no expression index:",
           rawSearch(join + QStringLiteral("round(a.start_num) <= :NUM and round(a.end_num) >= :NUM")));
