@@ -661,3 +661,15 @@ TEST_F(BsoNewTest, TwoDesksReceivingOverlappingNumbers)
     desk->Rollback();
     EXPECT_EQ(stored(), QStringList {QStringLiteral("1000-1099")});
 }
+
+TEST_F(BsoNewTest, AMoveWhoseSendersPackIsNotFoundAgainCreatesNothing)
+{
+    // Once the outgoing part cuts the pack 7000-7019, the fixture's trigger takes away the series of
+    // its line that the move's second search asks for.
+    TpdBSODocLine *in = receive(7000, 7019);
+    auto move = doc<TpdBSODocMoveNew>(2);
+    TpdBSODocLine *l = take(move.get(), packOf(in)->GetID(), 7000, 7009);
+    EXPECT_EQ(failureText([&] { move->FitPacks(l); }), QStringLiteral("Пачка 555 7000-7009 не найдена"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from bso_obj_new where bso_line_id = ") + IDToStr(l->GetID())).toInt(),
+              0);
+}
