@@ -3,9 +3,11 @@
 
 #include "bso_doc.h"
 #include "bso_doc_in.h"
+#include "bso_doc_new.h"
 #include "bso_doc_out.h"
 #include "bso_nsi.h"
 #include "bso_obj.h"
+#include "bso_obj_new.h"
 #include "bso_obj_sql.h"
 #include "bso_type.h"
 
@@ -52,4 +54,10 @@ void RegisterBsoClasses()
 void RegisterBsoNewClasses()
 {
     registerReferenceBooks();
+    RegisterClassOnce(&TpdBSOObjNew::staticMetaObject, QString(), &TdmBsoObjNew::staticMetaObject);
+    RegisterClassOnce(&TpdBSODocLine::staticMetaObject, QString(), &TdmBSODocLine::staticMetaObject);
+    for (const QMetaObject *cls :
+         {&TpdBSODocNew::staticMetaObject, &TpdBSODocOutNew::staticMetaObject, &TpdBSODocMoveNew::staticMetaObject})
+        RegisterClassOnce(cls, TPDObject::GetClassCaption(cls), &TdmBsoDocNew::staticMetaObject);
+    RegisterBsoNewCloseProcs();
 }

@@ -1,5 +1,5 @@
 /* Tables of the strict-accountability blanks: the reference books, and the packs and documents of
-   the old model. */
+   the old model, and the documents, lines and packs of the new model. */
 /* Blank forms: the ticket model and the importers tell kinds of blank apart by their fixed ids. */
 CREATE TABLE bso_form (
   ID NUMERIC(18,0) NOT NULL PRIMARY KEY,
@@ -135,3 +135,80 @@ INSERT INTO bso_doc_type (ID, name) VALUES (-5, 'Списание БСО с по
 INSERT INTO bso_doc_type (ID, name) VALUES (-6, 'Списание БСО с организации');
 INSERT INTO bso_doc_type (ID, name) VALUES (-7, 'Списание БСО по номерам');
 INSERT INTO bso_doc_type (ID, name) VALUES (-8, 'Выбитие БСО на подразделение другой организации');
+
+/* Documents of the new model: incoming, outgoing and move documents in one table. */
+CREATE TABLE bso_doc_new (
+  bso_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  Changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  status NUMERIC(18,0),
+  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in (id),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  num_reg INTEGER,
+  dat_reg TIMESTAMP,
+  dat_wire TIMESTAMP,
+  doc_id NUMERIC(18,0),
+  org_src_id NUMERIC(18,0) REFERENCES org (org_id),
+  org_tgt_id NUMERIC(18,0) REFERENCES org (org_id),
+  mol_src_id NUMERIC(18,0) REFERENCES employes (id),
+  pdr_src_id NUMERIC(18,0) REFERENCES pdr (pdr_id),
+  mol_tgt_id NUMERIC(18,0) REFERENCES employes (id),
+  pdr_tgt_id NUMERIC(18,0) REFERENCES pdr (pdr_id),
+  pcount DOUBLE PRECISION,
+  psum DOUBLE PRECISION,
+  psum_old DOUBLE PRECISION,
+  currency_id NUMERIC(18,0) REFERENCES currency (currency_id),
+  REASON_WOFF_ID NUMERIC(18,0) REFERENCES bso_reason_woff (ID),
+  Info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  balance_article_dt_id NUMERIC(18,0) REFERENCES fin_balance_article (balance_article_id),
+  balance_article_kt_id NUMERIC(18,0) REFERENCES fin_balance_article (balance_article_id),
+  fin_analytics_id NUMERIC(18,0) REFERENCES fin_analytics (fin_analytics_id),
+  is_checked INTEGER
+);
+CREATE INDEX bso_doc_new_dat_reg ON bso_doc_new (dat_reg);
+CREATE INDEX bso_doc_new_doc_id ON bso_doc_new (doc_id);
+
+/* Lines of the new-model documents: one range of one type and series each, and its holder. */
+CREATE TABLE bso_doc_line (
+  bso_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  doc_id NUMERIC(18,0) REFERENCES bso_doc_new (bso_doc_id),
+  line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  type_id NUMERIC(18,0) REFERENCES bso_type (type_id),
+  Series VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  start_num DOUBLE PRECISION,
+  end_num DOUBLE PRECISION,
+  start_num_str VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  end_num_str VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  length_num INTEGER,
+  pcount DOUBLE PRECISION,
+  cost DOUBLE PRECISION,
+  cost_old DOUBLE PRECISION,
+  org_id NUMERIC(18,0) REFERENCES org (org_id),
+  pdr_id NUMERIC(18,0) REFERENCES pdr (pdr_id),
+  mol_id NUMERIC(18,0) REFERENCES employes (id),
+  bso_obj_out_id NUMERIC(18,0),
+  Info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+);
+CREATE INDEX bso_doc_line_range ON bso_doc_line (start_num, end_num);
+
+/* Packs of the new model: a range created by a line, free or bound to the document that took it.
+   The numbers are whole numbers (every setter rounds them), so the plain columns are indexed
+   and compared with bound whole numbers. */
+CREATE TABLE bso_obj_new (
+  obj_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  bso_line_id NUMERIC(18,0) REFERENCES bso_doc_line (bso_line_id),
+  start_num DOUBLE PRECISION,
+  end_num DOUBLE PRECISION,
+  pcount DOUBLE PRECISION,
+  start_num_str VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  end_num_str VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  doc_out_id NUMERIC(18,0) REFERENCES bso_doc_new (bso_doc_id),
+  child_id NUMERIC(18,0) REFERENCES bso_obj_new (obj_id),
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);
+CREATE INDEX bso_obj_new_start ON bso_obj_new (start_num);
+CREATE INDEX bso_obj_new_end ON bso_obj_new (end_num);
+/* bso_line_id, doc_out_id and child_id are indexed by their foreign keys. */

@@ -1,5 +1,5 @@
 /* Tables of the strict-accountability blanks: the reference books, and the packs and documents of
-   the old model. */
+   the old model, and the documents, lines and packs of the new model. */
 /* Blank forms: the ticket model and the importers tell kinds of blank apart by their fixed ids. */
 CREATE TABLE bso_form (
   ID NUMBER(18,0) NOT NULL PRIMARY KEY,
@@ -140,3 +140,84 @@ INSERT INTO bso_doc_type (ID, name) VALUES (-5, 'Списание БСО с по
 INSERT INTO bso_doc_type (ID, name) VALUES (-6, 'Списание БСО с организации');
 INSERT INTO bso_doc_type (ID, name) VALUES (-7, 'Списание БСО по номерам');
 INSERT INTO bso_doc_type (ID, name) VALUES (-8, 'Выбитие БСО на подразделение другой организации');
+
+/* Documents of the new model: incoming, outgoing and move documents in one table. */
+CREATE TABLE bso_doc_new (
+  bso_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  Changetime DATE,
+  owner VARCHAR2(32),
+  status NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in (id),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  num_reg INTEGER,
+  dat_reg DATE,
+  dat_wire DATE,
+  doc_id NUMBER(18,0),
+  org_src_id NUMBER(18,0) REFERENCES org (org_id),
+  org_tgt_id NUMBER(18,0) REFERENCES org (org_id),
+  mol_src_id NUMBER(18,0) REFERENCES employes (id),
+  pdr_src_id NUMBER(18,0) REFERENCES pdr (pdr_id),
+  mol_tgt_id NUMBER(18,0) REFERENCES employes (id),
+  pdr_tgt_id NUMBER(18,0) REFERENCES pdr (pdr_id),
+  pcount FLOAT,
+  psum FLOAT,
+  psum_old FLOAT,
+  currency_id NUMBER(18,0) REFERENCES currency (currency_id),
+  REASON_WOFF_ID NUMBER(18,0) REFERENCES bso_reason_woff (ID),
+  Info VARCHAR2(250),
+  balance_article_dt_id NUMBER(18,0) REFERENCES fin_balance_article (balance_article_id),
+  balance_article_kt_id NUMBER(18,0) REFERENCES fin_balance_article (balance_article_id),
+  fin_analytics_id NUMBER(18,0) REFERENCES fin_analytics (fin_analytics_id),
+  is_checked INTEGER
+);
+CREATE INDEX bso_doc_new_dat_reg ON bso_doc_new (dat_reg);
+CREATE INDEX bso_doc_new_doc_id ON bso_doc_new (doc_id);
+
+/* Lines of the new-model documents: one range of one type and series each, and its holder. */
+CREATE TABLE bso_doc_line (
+  bso_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  doc_id NUMBER(18,0) REFERENCES bso_doc_new (bso_doc_id),
+  line_condition_id NUMBER(18,0) REFERENCES flow_condition,
+  type_id NUMBER(18,0) REFERENCES bso_type (type_id),
+  Series VARCHAR2(20),
+  start_num FLOAT,
+  end_num FLOAT,
+  start_num_str VARCHAR2(20),
+  end_num_str VARCHAR2(20),
+  length_num INTEGER,
+  pcount FLOAT,
+  cost FLOAT,
+  cost_old FLOAT,
+  org_id NUMBER(18,0) REFERENCES org (org_id),
+  pdr_id NUMBER(18,0) REFERENCES pdr (pdr_id),
+  mol_id NUMBER(18,0) REFERENCES employes (id),
+  bso_obj_out_id NUMBER(18,0),
+  Info VARCHAR2(250)
+);
+CREATE INDEX bso_doc_line_range ON bso_doc_line (start_num, end_num);
+
+/* Packs of the new model: a range created by a line, free or bound to the document that took it.
+   The numbers are whole numbers (every setter rounds them), so the plain columns are indexed
+   and compared with bound whole numbers. */
+CREATE TABLE bso_obj_new (
+  obj_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  bso_line_id NUMBER(18,0) REFERENCES bso_doc_line (bso_line_id),
+  start_num FLOAT,
+  end_num FLOAT,
+  pcount FLOAT,
+  start_num_str VARCHAR2(20),
+  end_num_str VARCHAR2(20),
+  doc_out_id NUMBER(18,0) REFERENCES bso_doc_new (bso_doc_id),
+  child_id NUMBER(18,0) REFERENCES bso_obj_new (obj_id),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+CREATE INDEX bso_obj_new_start ON bso_obj_new (start_num);
+CREATE INDEX bso_obj_new_end ON bso_obj_new (end_num);
+/* Oracle does not index foreign keys by itself. */
+CREATE INDEX bso_doc_line_doc ON bso_doc_line (doc_id);
+CREATE INDEX bso_obj_new_line ON bso_obj_new (bso_line_id);
+CREATE INDEX bso_obj_new_doc_out ON bso_obj_new (doc_out_id);
+CREATE INDEX bso_obj_new_child ON bso_obj_new (child_id);

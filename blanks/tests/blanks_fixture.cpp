@@ -72,13 +72,19 @@ INSERT INTO bso_obj (obj_id, kod_avia, start_num, end_num, pcount, type_id, dat_
   '1899-12-30', 9831);
 )";
 
-// A failure to inject: the insert of a pack with control mark 13 starting at 1020 fails.
+// Failures to inject: the insert of a pack with control mark 13 starting at 1020 fails; a new-model
+// pack starting at 7000 that a fitting cuts while bound loses its line's series.
 const char *const FailingInsert = R"(
 CREATE EXCEPTION bso_test_failure 'injected failure';
 SET TERM ^ ;
 CREATE TRIGGER bso_obj_test_failure FOR bso_obj BEFORE INSERT AS
 BEGIN
   IF (NEW.control = 13 AND NEW.start_num = 1020) THEN EXCEPTION bso_test_failure;
+END^
+CREATE TRIGGER bso_obj_new_test_lost FOR bso_obj_new AFTER UPDATE AS
+BEGIN
+  IF (NEW.start_num = 7000 AND NEW.end_num <> OLD.end_num AND NEW.doc_out_id IS NOT NULL) THEN
+    UPDATE bso_doc_line SET series = 'GONE' WHERE bso_line_id = NEW.bso_line_id;
 END^
 SET TERM ; ^
 )";

@@ -35,7 +35,8 @@ constexpr qint64 ArrivalClosed = 9901, ArrivalInWork = 9902, MoveClosed = 9903, 
 // children; 4212349000-009 stored with the code "XXX" though of type TKT/555; a free pack of
 // Ivanov of the MCO type with the old zero date as dat_out.
 // A trigger refuses the insert of a pack with the control mark 13 starting at 1020 (a failure to
-// inject halfway through an issue).
+// inject halfway through an issue); another takes the series of the line of a new-model pack
+// 7000-... away once a fitting cuts it while bound.
 constexpr qint64 Root = 9911, RemainderLow = 9912, Issued = 9913, RemainderHigh = 9914, RootInWork = 9915,
                  Root777 = 9916, StaleKod = 9917, IssuedChildless = 9918, ZeroDateOut = 9919;
 
