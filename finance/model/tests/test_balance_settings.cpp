@@ -97,6 +97,7 @@ TEST_F(BalanceSettingTest, ASettingOfTheListCarriesTheTypesIdAndDeletingTheTypeD
 
     TpdFinTypeCalc fresh(session);
     auto *early = static_cast<TpdBalanceSetting *>(fresh.BalanceSettingList()->AddNew());
+    early->SetName(QStringLiteral("ранняя"));
     fresh.SetKod(10);
     fresh.Save();
     EXPECT_EQ(early->TypeCalcID(), fresh.GetID()) << "the setting follows its type once saved";

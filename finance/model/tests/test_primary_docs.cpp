@@ -21,13 +21,17 @@ using zelmar::testing::FinanceTest;
 namespace {
 
 // The own organisation 9301 and two outside ones; a contract "12" with an enclosure "12/1"
-// (delivery rate 0, payment rate 2) and a plain root contract "77"; balance articles of each kind.
+// (delivery rate 0, payment rate 2) and a root contract "12" without enclosures; balance articles.
 const char *const PrimaryRows = R"(
+insert into process_status (id, name) values (1, 'В работе');
+insert into process_status (id, name) values (5, 'Импортирован');
 insert into org (org_id, kod, name) values (9301, 'OWN', 'Своя');
 insert into org (org_id, kod, name) values (9302, 'ALFA', 'Альфа');
 insert into org (org_id, kod, name) values (9303, 'BETA', 'Бета');
 insert into fin_contract (contract_id, type_zap, parent_id, num, dat, num_contract, name, formula_org) values (101, 1, null, 1, '2024-03-05', '12', 'Поставка', 'Поставщик');
-insert into fin_contract (contract_id, type_zap, parent_id, num, dat, num_contract, name, post_fine, opl_fine, psum, currency_id) values (111, 0, 101, 1, '2024-03-10', '12/1', 'Приложение', 0, 2, 500, null);
+insert into fin_contract (contract_id, type_zap, parent_id, num, dat, num_contract, name, post_fine, opl_fine, psum, formula_org) values (111, 0, 101, 1, '2024-03-10', '12/1', 'Приложение', 0, 2, 500, 'Поставщик');
+insert into fin_contract (contract_id, type_zap, parent_id, num, dat, num_contract, name, formula_org) values (103, 1, null, 3, '2024-03-05', '13', 'Продажа', 'Покупатель');
+insert into fin_contract (contract_id, type_zap, parent_id, num, dat, num_contract, name) values (113, 0, 103, 1, '2024-03-10', '13/1', 'Приложение');
 insert into fin_contract (contract_id, type_zap, parent_id, num, dat, num_contract, name) values (102, 0, null, 2, '2024-03-05', '12', 'Аренда');
 insert into fin_balance_article (balance_article_id, type_zap, kod, short_name, type_bal) values (501, 0, '50', 'Касса', 1);
 insert into fin_balance_article (balance_article_id, type_zap, kod, short_name, type_bal) values (502, 0, '60', 'Поставщики', 2);
@@ -169,7 +173,7 @@ TEST_F(PrimaryDocTest, EveryColumnSurvivesASaveAndALoad)
     EXPECT_EQ(read->Info(), QStringLiteral("строка"));
     EXPECT_EQ(read->TypeDK(), TTypeDK::tdkCredit);
     EXPECT_EQ(read->DocNum(), QStringLiteral("7"));
-    EXPECT_EQ(read->DocOrg(), QStringLiteral("Альфа"));
+    EXPECT_EQ(read->DocOrg(), QStringLiteral("Альфа").toUpper()) << "the organisation book keeps names upper-cased";
     EXPECT_EQ(back.GetExportDescription(), QStringLiteral("№ 7 от 05.03.2024"));
 }
 
@@ -197,7 +201,7 @@ TEST_F(PrimaryDocTest, ListsByDocumentAndPeriodAndTheImportedTest)
 TEST_F(PrimaryDocTest, ReopeningWithoutLinesDeletesNothingAndReopens)
 {
     TpdPrimaryDoc *doc = makeDoc(5, day(5, 3, 2024));
-    addBalanceRow(1, TObjectID());
+    addBalanceRow(1, id(999));
     const auto statements = statementsDuring([&] { doc->OpenDoc(); });
     EXPECT_EQ(doc->Status(), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from fin_balance")), 1);
@@ -246,10 +250,10 @@ TEST_F(PrimaryDocTest, AFailedRemovalGivesTheDocumentsTextAndTheRollbackKeepsEve
 
 TEST_F(PrimaryDocTest, DeletingRemovesTheLinesAndTheirAnalyticsItemsUnlessStillReferenced)
 {
-    exec(QStringLiteral("insert into fin_analitica (fin_analitica_id, name) values (61, 'Первая');\n"
-                        "insert into fin_analitica (fin_analitica_id, name) values (62, 'Вторая');\n"));
     session->ExecDDL(QStringLiteral("CREATE TABLE test_analitica_user (id INTEGER, fin_analitica_id NUMERIC(18,0) "
                                     "REFERENCES fin_analitica (fin_analitica_id))"));
+    exec(QStringLiteral("insert into fin_analitica (fin_analitica_id, name) values (61, 'Первая');\n"
+                        "insert into fin_analitica (fin_analitica_id, name) values (62, 'Вторая');\n"));
     exec(QStringLiteral("insert into test_analitica_user (id, fin_analitica_id) values (1, 62)"));
     TpdPrimaryDoc *doc = makeDoc(1, day(5, 3, 2024), {10, 20});
     doc->PrimaryDocDetail()->ItemAt(0)->SetFinAnaliticaId(id(61));
@@ -277,7 +281,7 @@ TEST_F(PrimaryDocTest, TheCounterpartyIsTheOutsideOrganisationTheSupplierFirst)
         TpdPrimaryDoc doc(session);
         doc.SetOrgSupID(id(c.sup));
         doc.SetOrgRecID(id(c.rec));
-        EXPECT_EQ(doc.OrgKontrName(), QString::fromUtf8(c.expected)) << c.sup << " " << c.rec;
+        EXPECT_EQ(doc.OrgKontrName(), QString::fromUtf8(c.expected).toUpper()) << c.sup << " " << c.rec;
     }
 }
 
@@ -309,15 +313,20 @@ TEST_F(PrimaryDocTest, SupplyDebtRowsSplitTheSumByTheContractsSideAndCountThePen
     row->SetPretenzSum(50);
     // 5 days times the payment rate 2 (the delivery rate is 0), of 50 per cent.
     EXPECT_DOUBLE_EQ(row->Peni(), 5 * 2 * 50 / 100.0);
-    exec(QStringLiteral("update fin_contract set opl_fine = 0 where contract_id = 111"));
-    std::unique_ptr<TpdPrimaryDocDetailRepList> noRates(
-        TpdPrimaryDocDetailRepList::CreateByContractDate(session, QString(), day(5, 3, 2024)));
-    ASSERT_EQ(noRates->Count(), 1);
-    noRates->ItemAt(0)->SetPretenzSum(50);
-    EXPECT_EQ(noRates->ItemAt(0)->Peni(), 0);
+    // The enclosure 113 has neither rate.
+    TpdPrimaryDoc *noRates = makeDoc(5, day(5, 3, 2024), {100});
+    noRates->SetContractID(id(113));
+    noRates->Save();
+    TpdPrimaryDocDetailRep unrated(session);
+    unrated.Load(noRates->PrimaryDocDetail()->ItemAt(0)->GetID());
+    unrated.SetPretenzSum(50);
+    EXPECT_EQ(unrated.Peni(), 0);
     std::unique_ptr<TpdPrimaryDocDetailRepList> buyer(
         TpdPrimaryDocDetailRepList::CreateByContractDate(session, QStringLiteral("Покупатель"), day(5, 3, 2024)));
-    EXPECT_EQ(buyer->Count(), 0);
+    EXPECT_EQ(buyer->Count(), 0) << "the side is that of the document's own contract row";
+    std::unique_ptr<TpdPrimaryDocDetailRepList> any(
+        TpdPrimaryDocDetailRepList::CreateByContractDate(session, QString(), day(5, 3, 2024)));
+    EXPECT_EQ(any->Count(), 2);
     std::unique_ptr<TpdPrimaryDocDetailRepList> before(
         TpdPrimaryDocDetailRepList::CreateByContractDate(session, QString(), day(4, 3, 2024)));
     EXPECT_EQ(before->Count(), 0);
@@ -326,24 +335,22 @@ TEST_F(PrimaryDocTest, SupplyDebtRowsSplitTheSumByTheContractsSideAndCountThePen
     const struct
     {
         qint64 sup, rec;
-        const char *formula;
+        qint64 enclosure; // 111 under a "Поставщик" contract, 113 under a "Покупатель" one
         double delive, pay;
     } cases[] = {
-        {0, 9302, "Покупатель", 100, 0}, {9302, 0, "Поставщик", 100, 0}, {0, 9302, "Поставщик", 0, 100},
-        {9302, 0, "Покупатель", 0, 100}, {0, 0, "Покупатель", 0, 0},     {9302, 9303, "Поставщик", 100, 100},
+        {0, 9302, 113, 100, 0}, {9302, 0, 111, 100, 0}, {0, 9302, 111, 0, 100},
+        {9302, 0, 113, 0, 100}, {0, 0, 113, 0, 0},      {9302, 9303, 111, 100, 100},
     };
     for (const auto &c : cases) {
-        exec(QStringLiteral("update fin_contract set formula_org = '%1' where contract_id = 101")
-                 .arg(QString::fromUtf8(c.formula)));
         TpdPrimaryDoc *d = makeDoc(5, day(5, 3, 2024), {100});
-        d->SetContractID(id(111));
+        d->SetContractID(id(c.enclosure));
         d->SetOrgSupID(id(c.sup));
         d->SetOrgRecID(id(c.rec));
         d->Save();
         TpdPrimaryDocDetailRep rep(session);
         rep.Load(d->PrimaryDocDetail()->ItemAt(0)->GetID());
-        EXPECT_EQ(rep.SumDelive(), c.delive) << c.sup << " " << c.rec << " " << c.formula;
-        EXPECT_EQ(rep.SumPay(), c.pay) << c.sup << " " << c.rec << " " << c.formula;
+        EXPECT_EQ(rep.SumDelive(), c.delive) << c.sup << " " << c.rec << " " << c.enclosure;
+        EXPECT_EQ(rep.SumPay(), c.pay) << c.sup << " " << c.rec << " " << c.enclosure;
     }
 }
 
