@@ -78,7 +78,7 @@ void TExportFlowProcess::AddDetails(TpdPrimaryDoc *doc, const QList<TPDObject *>
 {
     const auto make = [&](bool second) {
         std::unique_ptr<TpdPrimaryDocDetail> detail(new TpdPrimaryDocDetail(m_session));
-        detail->SetDocId(doc->GetID());
+        detail->SetPrimaryDocID(doc->GetID());
         if (second)
             FillDetail2(detail.get(), lines.first());
         else

@@ -6,3 +6,12 @@
 #define ZELMAR_FIN_FIELD(Type, Name, member, setter)                                                                  \
     Type Name() const { return member; }                                                                              \
     void Set##Name(Type v) { setter(member, v); }
+
+#include <core/base/fw_types.h>
+
+// The id of a loaded referenced object, else the stored one.
+template<class T>
+TObjectID FinRefId(const T *object, TObjectID stored)
+{
+    return object && object->HasID() ? object->GetID() : stored;
+}

@@ -2,6 +2,7 @@
 #include "finance_model.h"
 
 #include "fin_act_sverki.h"
+#include "fin_balance.h"
 #include "fin_contract.h"
 #include "fin_dm_sql_connected_filter.h"
 #include "fin_dm_sql_discount_type.h"
@@ -58,8 +59,21 @@ void RegisterFinanceModelClasses()
         {&TpdMoneyControl::staticMetaObject, "Контроль задолженности", &TdmMoneyControl::staticMetaObject},
         {&TpdFinMoneyFineDoc::staticMetaObject, "Пеня", &TdmFinMoneyFineDoc::staticMetaObject},
         {&TpdFinMoneyFineLine::staticMetaObject, "Строка пени", &TdmFinMoneyFineLine::staticMetaObject},
-        {&TpdPrimaryDoc::staticMetaObject, "Первичный документ", &TdmPrimaryDoc::staticMetaObject},
-        {&TpdPrimaryDocDetail::staticMetaObject, "Строка первичного документа", &TdmPrimaryDocDetail::staticMetaObject},
+        // Primary documents, their lines and operation types, and the balance records.
+        {&TpdPrimaryDoc::staticMetaObject, "Первичный документ", &TSQLpdPrimaryDoc::staticMetaObject},
+        {&TpdPrimaryDocDetail::staticMetaObject, "Линии первичного документа",
+         &TSQLPrimaryDocDetail::staticMetaObject},
+        {&TpdPrimaryDocDetailRep::staticMetaObject, "Линии первичного документа",
+         &TSQLPrimaryDocDetail::staticMetaObject},
+        {&TpdPrimaryDocArticle::staticMetaObject, "Статьи первичного документа",
+         &TSQLPrimaryDocArticle::staticMetaObject},
+        {&TpdBalance::staticMetaObject, "Фин баланс", &TSQLBalance::staticMetaObject},
+        {&TpdBalanceExt::staticMetaObject, "Фин баланс", &TSQLBalance::staticMetaObject},
+        // Balance settings and rules, and the finance business process.
+        {&TpdBalanceSetting::staticMetaObject, "Настройка формирования баланса",
+         &TSQLBalanceSetting::staticMetaObject},
+        {&TpdBalanceRule::staticMetaObject, "!", &TSQLBalanceRule::staticMetaObject},
+        {&TpdFinProcessIn::staticMetaObject, "Бизнес процессы", &TSQLpdFinProcessIn::staticMetaObject},
         {&TpdActSverkiDoc::staticMetaObject, "Акт сверки", &TdmActSverkiDoc::staticMetaObject},
         {&TpdActSverkiLine::staticMetaObject, "Строка акта сверки", &TdmActSverkiLine::staticMetaObject},
         // The finance reference books.

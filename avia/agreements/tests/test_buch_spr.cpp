@@ -262,8 +262,9 @@ TEST_F(BuchSprTest, PostingMakesOnePrimaryDocumentWithADetailPerLine)
     const TObjectID certificate =
         run("ExportScsReportToBuchSpravka", certificates, reportOf(0, {eurSale, usdSale}));
     const QString details = QStringLiteral(
-        "select currency_id, psum, psum_nde, psum_uch, psum_uch_nde, tax1, tax1_nde, tax2, tax2_nde, tax3, tax3_nde,"
-        " tax4, tax4_nde, psum2, psum2_nde, psum3, psum3_nde from primary_doc_detail order by currency_id");
+        "select currency_id, psum, psum_nde, psum_uch, psum_uch_nde, nalog1, nalog1_nde, nalog2, nalog2_nde, nalog3,"
+        " nalog3_nde, nalog4, nalog4_nde, psum2, psum2_nde, psum3, psum3_nde from fin_primary_doc_detail"
+        " order by currency_id");
     const auto dump = [&] {
         std::unique_ptr<TSDQuery> q(session->NewQuery());
         q->SetSQL(details);
@@ -293,7 +294,7 @@ TEST_F(BuchSprTest, PostingMakesOnePrimaryDocumentWithADetailPerLine)
         EXPECT_EQ(run(c.proc, postings, certificate), certificate);
         EXPECT_EQ(dump(), c.details);
         std::unique_ptr<TSDQuery> q(session->NewQuery());
-        q->SetSQL(QStringLiteral("select primary_doc_id from primary_doc"));
+        q->SetSQL(QStringLiteral("select primary_doc_id from fin_primary_doc"));
         q->Open();
         ASSERT_FALSE(q->Eof());
         TpdPrimaryDoc doc(session);
@@ -310,8 +311,8 @@ TEST_F(BuchSprTest, PostingMakesOnePrimaryDocumentWithADetailPerLine)
         EXPECT_EQ(doc.DocID(), certificate);
         EXPECT_EQ(doc.FlowProcessInID(), postings->GetID());
         EXPECT_EQ(doc.Rem(), QStringLiteral("Бухгалтерские справки по отчету №12 с 01.01.2010 по 31.01.2010"));
-        exec(QStringLiteral("delete from primary_doc_detail"));
-        exec(QStringLiteral("delete from primary_doc"));
+        exec(QStringLiteral("delete from fin_primary_doc_detail"));
+        exec(QStringLiteral("delete from fin_primary_doc"));
     }
 }
 
@@ -349,8 +350,8 @@ TEST_F(BuchSprTest, AFailedPostingLeavesNoPrimaryDocumentAndKeepsTheCallersWork)
                                                         QStringLiteral("ID"));
               }),
               QStringLiteral("Ошибка создания первичного документа. Не задан счёт."));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from primary_doc")), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from primary_doc_detail")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_primary_doc")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_primary_doc_detail")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from scs_buch_spr_line")), 2);
 }
 
@@ -411,7 +412,7 @@ TEST_F(BuchSprTest, LinesOfTwoCertificatesGiveTwoPrimaryDocuments)
         TpdPrimaryDoc doc(session);
         doc.Load(docId);
         perDoc << QStringLiteral("%1:%2").arg(doc.DocID() == first ? "first" : doc.DocID() == second ? "second" : "?")
-                      .arg(count(QStringLiteral("select count(*) from primary_doc_detail where primary_doc_id = ")
+                      .arg(count(QStringLiteral("select count(*) from fin_primary_doc_detail where primary_doc_id = ")
                                  + QString::number(docId.toInt())));
     }
     perDoc.sort();

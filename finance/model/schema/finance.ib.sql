@@ -389,51 +389,105 @@ CREATE TABLE fin_money_fine_line (
 );
 CREATE INDEX fin_money_fine_line_i1 ON fin_money_fine_line (fin_money_fine_doc_id);
 
-/* Primary documents made by the posting procedures. */
-CREATE TABLE primary_doc (
+/* Primary documents: the uniform posting record made from a closed source document. */
+CREATE TABLE fin_primary_doc (
   primary_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  changetime TIMESTAMP,
-  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  status NUMERIC(18,0),
+  doc_id NUMERIC(18,0),
   flow_process_in_id NUMERIC(18,0),
-  condition_id NUMERIC(18,0),
+  status NUMERIC(18,0),
+  dat_reg TIMESTAMP,
+  num_reg NUMERIC(18,6),
   dat TIMESTAMP,
   num NUMERIC(18,6),
   org_rec_id NUMERIC(18,0),
   org_sup_id NUMERIC(18,0),
-  dat_reg TIMESTAMP,
-  num_reg NUMERIC(18,6),
-  doc_id NUMERIC(18,0),
-  rem VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL
-);
-CREATE INDEX primary_doc_i1 ON primary_doc (doc_id);
-
-/* Details of the primary documents. */
-CREATE TABLE primary_doc_detail (
-  primary_doc_detail_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  changetime TIMESTAMP,
+  rem VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  type_doc INTEGER,
+  contract_id NUMERIC(18,0),
+  mol_tgt_id NUMERIC(18,0),
+  mol_src_id NUMERIC(18,0),
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);
+CREATE INDEX fin_primary_doc_i1 ON fin_primary_doc (doc_id);
+CREATE INDEX fin_primary_doc_i2 ON fin_primary_doc (dat_reg);
+
+/* Lines of the primary documents: operation type, the two balance articles and the sums. */
+CREATE TABLE fin_primary_doc_detail (
+  primary_doc_detail_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   primary_doc_id NUMERIC(18,0),
-  line_condition_id NUMERIC(18,0),
+  primary_doc_article_id NUMERIC(18,0),
+  balance_article_sr_id NUMERIC(18,0),
+  balance_article_ob_id NUMERIC(18,0),
   currency_id NUMERIC(18,0),
+  fin_article_id NUMERIC(18,0),
+  fin_analitica_id NUMERIC(18,0),
   psum NUMERIC(18,6),
-  psum_nde NUMERIC(18,6),
   psum_uch NUMERIC(18,6),
+  psum_nds NUMERIC(18,6),
+  nalog1 NUMERIC(18,6),
+  nalog2 NUMERIC(18,6),
+  nalog3 NUMERIC(18,6),
+  nalog4 NUMERIC(18,6),
+  psum_nde NUMERIC(18,6),
   psum_uch_nde NUMERIC(18,6),
-  tax1 NUMERIC(18,6),
-  tax1_nde NUMERIC(18,6),
-  tax2 NUMERIC(18,6),
-  tax2_nde NUMERIC(18,6),
-  tax3 NUMERIC(18,6),
-  tax3_nde NUMERIC(18,6),
-  tax4 NUMERIC(18,6),
-  tax4_nde NUMERIC(18,6),
+  psum_nds_nde NUMERIC(18,6),
+  nalog1_nde NUMERIC(18,6),
+  nalog2_nde NUMERIC(18,6),
+  nalog3_nde NUMERIC(18,6),
+  nalog4_nde NUMERIC(18,6),
   psum2 NUMERIC(18,6),
   psum2_nde NUMERIC(18,6),
   psum3 NUMERIC(18,6),
-  psum3_nde NUMERIC(18,6)
+  psum3_nde NUMERIC(18,6),
+  info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  type_dk INTEGER,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
 );
-CREATE INDEX primary_doc_detail_i1 ON primary_doc_detail (primary_doc_id);
+CREATE INDEX fin_primary_doc_detail_i1 ON fin_primary_doc_detail (primary_doc_id);
+
+/* Operation types of the primary-document lines: a tree of folders (type_zap 1) and elements. */
+CREATE TABLE fin_primary_doc_article (
+  primary_doc_article_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  kod NUMERIC(18,6),
+  short_name VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  parent_id NUMERIC(18,0),
+  type_zap INTEGER,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);
+CREATE INDEX fin_primary_doc_article_i1 ON fin_primary_doc_article (parent_id);
+
+/* Balance settings: per operation type of a calculation type, the two accounts and the formulas. */
+CREATE TABLE fin_balance_setting (
+  balance_setting_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  type_calc_id NUMERIC(18,0),
+  kod INTEGER,
+  name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  short_name VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  primary_doc_article_id NUMERIC(18,0),
+  balance_article_sr_id NUMERIC(18,0),
+  balance_article_ob_id NUMERIC(18,0),
+  formula_sr VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  formula_ob VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  znak VARCHAR(5) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  type_dk INTEGER,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);
+CREATE INDEX fin_balance_setting_i1 ON fin_balance_setting (type_calc_id);
+
+/* Balance rules: a business process bound to a balance setting. */
+CREATE TABLE fin_balance_rule (
+  balance_rule_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  flow_process_in_id NUMERIC(18,0),
+  balance_setting_id NUMERIC(18,0),
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP
+);
+CREATE INDEX fin_balance_rule_i1 ON fin_balance_rule (flow_process_in_id);
 
 /* Reconciliation acts with an agent. */
 CREATE TABLE act_sverki_doc (
@@ -614,3 +668,8 @@ CREATE TABLE fin_foundation (
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP
 );
+
+/* The finance extension of the business process: its type of calculation and default article
+   (flow_process_in is made by the flow schema, which runs first). */
+ALTER TABLE flow_process_in ADD type_calc_id NUMERIC(18,0) REFERENCES fin_type_calc (type_calc_id);
+ALTER TABLE flow_process_in ADD fin_article_id NUMERIC(18,0) REFERENCES fin_article (fin_article_id);

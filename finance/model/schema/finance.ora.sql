@@ -389,51 +389,105 @@ CREATE TABLE fin_money_fine_line (
 );
 CREATE INDEX fin_money_fine_line_i1 ON fin_money_fine_line (fin_money_fine_doc_id);
 
-/* Primary documents made by the posting procedures. */
-CREATE TABLE primary_doc (
+/* Primary documents: the uniform posting record made from a closed source document. */
+CREATE TABLE fin_primary_doc (
   primary_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  changetime DATE,
-  owner VARCHAR2(32),
-  status NUMBER(18,0),
+  doc_id NUMBER(18,0),
   flow_process_in_id NUMBER(18,0),
-  condition_id NUMBER(18,0),
+  status NUMBER(18,0),
+  dat_reg DATE,
+  num_reg NUMBER(18,6),
   dat DATE,
   num NUMBER(18,6),
   org_rec_id NUMBER(18,0),
   org_sup_id NUMBER(18,0),
-  dat_reg DATE,
-  num_reg NUMBER(18,6),
-  doc_id NUMBER(18,0),
-  rem VARCHAR2(500)
-);
-CREATE INDEX primary_doc_i1 ON primary_doc (doc_id);
-
-/* Details of the primary documents. */
-CREATE TABLE primary_doc_detail (
-  primary_doc_detail_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  changetime DATE,
+  rem VARCHAR2(500),
+  type_doc NUMBER(10,0),
+  contract_id NUMBER(18,0),
+  mol_tgt_id NUMBER(18,0),
+  mol_src_id NUMBER(18,0),
   owner VARCHAR2(32),
+  changetime DATE
+);
+CREATE INDEX fin_primary_doc_i1 ON fin_primary_doc (doc_id);
+CREATE INDEX fin_primary_doc_i2 ON fin_primary_doc (dat_reg);
+
+/* Lines of the primary documents: operation type, the two balance articles and the sums. */
+CREATE TABLE fin_primary_doc_detail (
+  primary_doc_detail_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   primary_doc_id NUMBER(18,0),
-  line_condition_id NUMBER(18,0),
+  primary_doc_article_id NUMBER(18,0),
+  balance_article_sr_id NUMBER(18,0),
+  balance_article_ob_id NUMBER(18,0),
   currency_id NUMBER(18,0),
+  fin_article_id NUMBER(18,0),
+  fin_analitica_id NUMBER(18,0),
   psum NUMBER(18,6),
-  psum_nde NUMBER(18,6),
   psum_uch NUMBER(18,6),
+  psum_nds NUMBER(18,6),
+  nalog1 NUMBER(18,6),
+  nalog2 NUMBER(18,6),
+  nalog3 NUMBER(18,6),
+  nalog4 NUMBER(18,6),
+  psum_nde NUMBER(18,6),
   psum_uch_nde NUMBER(18,6),
-  tax1 NUMBER(18,6),
-  tax1_nde NUMBER(18,6),
-  tax2 NUMBER(18,6),
-  tax2_nde NUMBER(18,6),
-  tax3 NUMBER(18,6),
-  tax3_nde NUMBER(18,6),
-  tax4 NUMBER(18,6),
-  tax4_nde NUMBER(18,6),
+  psum_nds_nde NUMBER(18,6),
+  nalog1_nde NUMBER(18,6),
+  nalog2_nde NUMBER(18,6),
+  nalog3_nde NUMBER(18,6),
+  nalog4_nde NUMBER(18,6),
   psum2 NUMBER(18,6),
   psum2_nde NUMBER(18,6),
   psum3 NUMBER(18,6),
-  psum3_nde NUMBER(18,6)
+  psum3_nde NUMBER(18,6),
+  info VARCHAR2(250),
+  type_dk NUMBER(10,0),
+  owner VARCHAR2(32),
+  changetime DATE
 );
-CREATE INDEX primary_doc_detail_i1 ON primary_doc_detail (primary_doc_id);
+CREATE INDEX fin_primary_doc_detail_i1 ON fin_primary_doc_detail (primary_doc_id);
+
+/* Operation types of the primary-document lines: a tree of folders (type_zap 1) and elements. */
+CREATE TABLE fin_primary_doc_article (
+  primary_doc_article_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  kod NUMBER(18,6),
+  short_name VARCHAR2(20),
+  name VARCHAR2(250),
+  parent_id NUMBER(18,0),
+  type_zap NUMBER(10,0),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+CREATE INDEX fin_primary_doc_article_i1 ON fin_primary_doc_article (parent_id);
+
+/* Balance settings: per operation type of a calculation type, the two accounts and the formulas. */
+CREATE TABLE fin_balance_setting (
+  balance_setting_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  type_calc_id NUMBER(18,0),
+  kod NUMBER(10,0),
+  name VARCHAR2(250),
+  short_name VARCHAR2(20),
+  primary_doc_article_id NUMBER(18,0),
+  balance_article_sr_id NUMBER(18,0),
+  balance_article_ob_id NUMBER(18,0),
+  formula_sr VARCHAR2(250),
+  formula_ob VARCHAR2(250),
+  znak VARCHAR2(5),
+  type_dk NUMBER(10,0),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+CREATE INDEX fin_balance_setting_i1 ON fin_balance_setting (type_calc_id);
+
+/* Balance rules: a business process bound to a balance setting. */
+CREATE TABLE fin_balance_rule (
+  balance_rule_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  flow_process_in_id NUMBER(18,0),
+  balance_setting_id NUMBER(18,0),
+  owner VARCHAR2(32),
+  changetime DATE
+);
+CREATE INDEX fin_balance_rule_i1 ON fin_balance_rule (flow_process_in_id);
 
 /* Reconciliation acts with an agent. */
 CREATE TABLE act_sverki_doc (
@@ -614,3 +668,8 @@ CREATE TABLE fin_foundation (
   owner VARCHAR2(32),
   changetime DATE
 );
+
+/* The finance extension of the business process: its type of calculation and default article
+   (flow_process_in is made by the flow schema, which runs first). */
+ALTER TABLE flow_process_in ADD (type_calc_id NUMBER(18,0) REFERENCES fin_type_calc (type_calc_id));
+ALTER TABLE flow_process_in ADD (fin_article_id NUMBER(18,0) REFERENCES fin_article (fin_article_id));
