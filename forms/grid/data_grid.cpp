@@ -1692,6 +1692,15 @@ void DataGrid::bestFit(int column)
         const int n = std::min(d->proxy->positionCount(), 1000);
         for (int pos = 0; pos < n; ++pos)
             w = std::max(w, fm.horizontalAdvance(d->proxy->cellText(d->proxy->sourceRowAt(pos), column)) + pad);
+        // a date always takes the room of its widest form, so that no value shows as "###"
+        if (col.kind() == GridColumnKind::Date || col.kind() == GridColumnKind::DateTime
+            || col.kind() == GridColumnKind::Time) {
+            const QDateTime widest(QDate(2000, 12, 28), QTime(23, 59, 59));
+            w = std::max(w, fm.horizontalAdvance(GridFormat::displayText(col.kind(), widest, col.displayFormat)) + pad);
+        }
+        // without rows there is nothing to fit to: the width the column was given stands
+        if (n == 0)
+            w = std::max(w, columnWidth(column));
         break;
     }
     }
@@ -1704,8 +1713,29 @@ void DataGrid::bestFit(int column)
 
 void DataGrid::bestFitAll()
 {
-    for (int c : visibleColumns())
+    const QList<int> columns = visibleColumns();
+    for (int c : columns)
         bestFit(c);
+    // a band's caption shows whole: its last visible column takes what the caption lacks
+    if (!bandsVisible())
+        return;
+    const QFontMetrics hfm = d->header->fontMetrics();
+    for (int b = 0; b < int(d->bands.size()); ++b) {
+        const GridBand &band = d->bands.at(b);
+        if (!band.visible || band.caption.isEmpty())
+            continue;
+        int total = 0;
+        int last = -1;
+        for (int c : columns) {
+            if (d->proxy->column(c).band == b) {
+                total += columnWidth(c);
+                last = c;
+            }
+        }
+        const int need = hfm.horizontalAdvance(band.caption) + 12;
+        if (last >= 0 && total < need)
+            setColumnWidth(last, columnWidth(last) + need - total);
+    }
 }
 
 // --- bands -----------------------------------------------------------------------------

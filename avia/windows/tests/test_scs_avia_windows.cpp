@@ -31,6 +31,9 @@
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_header.h>
+#include <forms/grid/grid_proxy_model.h>
+#include <forms/grid/grid_view.h>
 #include <forms/labeled_edits.h>
 #include <forms/module_loader.h>
 #include <forms/nsi_select.h>
@@ -620,6 +623,21 @@ TEST_F(ScsAviaWindowsTest, TheWindowsReadTheContractNameTheCarrierCodeAndTheAgen
     auto *schedule = openList<TFormScsAviaDiagramReport>();
     EXPECT_EQ(column(schedule, QStringLiteral("Contract.ContractEnclosureName")),
         QStringList {QStringLiteral("Приложение 1. Договор 5")});
+    // in the default layout every value and band caption shows whole
+    DataGrid *grid = schedule->DBGrid();
+    const QFontMetrics fm = grid->view()->fontMetrics();
+    for (const QString &field : {QStringLiteral("Org.Name"), QStringLiteral("Contract.ContractEnclosureName"),
+             QStringLiteral("DatBeg"), QStringLiteral("DatEnd"), QStringLiteral("DatContract"),
+             QStringLiteral("ChangeTime")}) {
+        const int c = grid->columnByField(field);
+        ASSERT_GE(c, 0) << field.toStdString();
+        const QString text = grid->proxy()->cellText(grid->proxy()->sourceRowAt(0), c);
+        EXPECT_FALSE(text.isEmpty()) << field.toStdString();
+        EXPECT_GT(grid->columnWidth(c), fm.horizontalAdvance(text)) << field.toStdString();
+    }
+    for (int b = 0; b < grid->bandCount(); ++b)
+        EXPECT_GE(grid->header()->bandRect(b).width(),
+            grid->header()->fontMetrics().horizontalAdvance(grid->band(b).caption)) << b;
     shot(schedule, QStringLiteral("scs_avia_diagram_report_contract"));
 
     auto *form = openDialog<TFormScsAviaBuchSprDlg>(doc, TParamsEdit::mdEdit);

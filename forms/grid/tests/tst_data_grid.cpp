@@ -805,7 +805,24 @@ void TestDataGrid::customisationAndBestFit()
     QVERIFY(g.columnWidth(statusColumn)
             >= fm.horizontalAdvance(status.editor.imageTexts.at(5))
                    + QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize));
+    // a date takes the room of its widest form, a band's caption shows whole
+    g.setColumnWidth(f.date, 20);
+    g.bestFit(f.date);
+    QVERIFY(g.columnWidth(f.date) > fm.horizontalAdvance(QStringLiteral("28.12.2000")));
+    const QString bandCaption = QStringLiteral("Количество проданных бланков за период");
+    g.setBandsVisible(true);
+    g.setColumnBand(f.qty, g.addBand(bandCaption));
+    g.bestFitAll();
+    QVERIFY(g.columnWidth(f.qty) > g.header()->fontMetrics().horizontalAdvance(bandCaption));
     GridTest::saveScreenshot(&g, QStringLiteral("grid_best_fit"));
+    {
+        // with no rows yet, fitting keeps the widths the columns were given
+        Fixture empty(QList<QVariantList> {});
+        QVERIFY(empty.show());
+        empty.grid->setColumnWidth(empty.name, 200);
+        empty.grid->bestFitAll();
+        QCOMPARE(empty.grid->columnWidth(empty.name), 200);
+    }
 
     // narrower than its columns: the scroll bar under the footer moves header, rows and footer
     g.setFooterVisible(true);
