@@ -130,6 +130,13 @@ QString idText(const TPDObject *o)
     return o ? IDToStr(o->GetID()) : QStringLiteral("0");
 }
 
+// The owners whose rows the user sees. A list opened without a node has no rights granted on it:
+// an administrator sees every owner's rows, anyone else his own.
+QString ownersCondition(TpdTree *node)
+{
+    return node || !IsAdministrator() ? OwnerFilter(node) : QStringLiteral("0=0");
+}
+
 } // namespace
 
 TFormBaseDBGrid::TFormBaseDBGrid(QWidget *owner, const QString &keySuffix)
@@ -694,8 +701,7 @@ void TFormBaseDBGrid::SetMultiSelect(bool on)
 
 void TFormBaseDBGrid::GetFilterStr(QString &text)
 {
-    // a list opened without a node sees every owner
-    text = TreeNode() ? OwnerFilter(TreeNode()) : QStringLiteral("0=0");
+    text = ownersCondition(TreeNode());
     const QString condition = GetParamsFilter();
     if (!condition.isEmpty())
         text += QStringLiteral(" and (") + condition + QLatin1Char(')');
@@ -758,7 +764,7 @@ QStringList TFormBaseDBGrid::PairList()
     add("ExternalFilter", d->frame ? d->frame->GetWhereStr() : QString());
     if (d->bookmarks)
         add("GetBookmarkFilterStr", d->bookmarks->GetFilterStr());
-    add("GetFilterStrForTree", node ? OwnerFilter(node) : QStringLiteral("0=0"));
+    add("GetFilterStrForTree", ownersCondition(node));
     QString docIds;
     GetFilterStrDocIds(docIds);
     add("GetFilterStrDocIds", docIds);

@@ -7,6 +7,7 @@
 #include "form_base_mdi.h"
 #include "form_base_nsi2.h"
 #include "form_base_nsi_info.h"
+#include "nsi_select.h"
 
 TFormBaseList::TFormBaseList(QWidget *owner, const QString &keySuffix)
     : TFormBaseDBGrid(owner, keySuffix)
@@ -21,6 +22,8 @@ void RegisterListForms()
             RegisterFormClass(cls, QStringLiteral("Список"));
     if (!LookupFormClass(QLatin1String(TFormBaseNSI2::staticMetaObject.className())))
         RegisterFormClass(&TFormBaseNSI2::staticMetaObject, QStringLiteral("Базовый справочник"));
+    // its nodes share one number and differ by filter name: the field choosers look for the filter's
+    BaseNsiFormPredicate() = [](const QMetaObject *cls) { return cls->inherits(&TFormBaseNSI2::staticMetaObject); };
     if (!LookupFormClass(QLatin1String(TFormBaseNsiInfo::staticMetaObject.className())))
         RegisterFormClass(&TFormBaseNsiInfo::staticMetaObject, QStringLiteral("Настройка отчетов"));
     if (!FindDialogFormClass(QLatin1String(TFormBaseDBGridDlg::staticMetaObject.className()), true))

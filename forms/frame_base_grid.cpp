@@ -510,14 +510,8 @@ void TFrameBaseGrid::LoadSettings()
     if (text.isEmpty() || !GridLayout::fromText(text, &layout))
         return;
     d->grid->restoreLayout(layout);
-    // a width the layout keeps is the user's; the columns it does not know are fitted
-    for (int c = 0; c < d->grid->columnCount(); ++c) {
-        const QString name = d->grid->column(c).layoutName();
-        const bool stored = std::any_of(layout.columns.cbegin(), layout.columns.cend(),
-                                        [&](const GridLayoutColumn &col) { return col.name == name && col.width > 0; });
-        if (!stored && d->grid->isColumnVisible(c))
-            d->grid->bestFit(c);
-    }
+    // the stored grid keeps its columns, order and visibility; their widths fit the content
+    d->grid->bestFitAll();
 }
 
 void TFrameBaseGrid::saveSettings()

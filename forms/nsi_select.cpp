@@ -300,7 +300,8 @@ void SelectBaseNsiIntoField(TPDListDataset *dataset, int nodeNum, const QString 
     if (BaseNsiFormPredicate() && BaseNsiFormPredicate()(cls)) {
         const QString filter = filterName.toString();
         node = FindTreeNodeByNum(nodeNum, filter);
-        if (!node)
+        // the search answers the last node of the number when none has the filter name
+        if (!node || (!filter.isEmpty() && node->FilterName() != filter))
             throw EFWError(QStringLiteral("Недоступен справочник №") + QString::number(nodeNum)
                            + QStringLiteral(" Фильтр ") + filter);
         cls = requireEditForm(node, nodeNum);

@@ -29,6 +29,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <core/sql/sd_kinds.h>
+#include <core/sql/sd_query.h>
+
 using namespace zelmar::testing;
 
 class TFormFilteredList : public TFormBaseDBGrid
@@ -141,7 +144,10 @@ void TestFilterFrames::bothDefinitionsGiveThePositionedControls()
         line(1, 0, QStringLiteral("NAME"), QStringLiteral("Наименование"), {}, false, 120, 8, 8, 220));
     put(QStringLiteral("TFormFilteredList.filter.sql"), NameScript);
 
-    // an ordinary user: the frame waits hidden above the grid and the rows come at once
+    // an ordinary user: the frame waits hidden above the grid and the rows (his own) come at once
+    std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
+    env->session()->ExecSQL(q.get(), QStringLiteral("update edit_rows set owner = 'IVANOV'"), nullptr, nullptr);
+    env->session()->Commit();
     env->loginAs(env->user());
     {
         TParamsDBGrid params;

@@ -162,6 +162,7 @@ void TestFormBaseDB::viewModeIsReadOnly()
         }
         QVERIFY(form->IsReadOnly());
         type(form->edName, QStringLiteral("x")); // refused by the read-only edit
+        saveScreenshot(form, QStringLiteral("edit_dialog_view_mode"));
         form->btnOk()->click();
     });
     QVERIFY2(caption.endsWith(QStringLiteral(" [просмотр]")), qPrintable(caption));

@@ -17,7 +17,9 @@
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sd_query_model.h>
+#include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_tree_rights.h>
 
 #include <QAction>
 #include <QApplication>
@@ -142,6 +144,7 @@ private Q_SLOTS:
     }
 
     void whereTextJoinsEveryStepInOrder();
+    void ownRecordsOnlyWithoutANode();
     void pairListComesInOrder();
     void verticalGridFileOfTheLocale();
     void toolButtonsShowTheirWholeCaptions();
@@ -223,6 +226,68 @@ void TestFormBaseDBGrid::whereTextJoinsEveryStepInOrder()
     marked.treeSql = QStringLiteral("T");
     marked.LikeFilter = QStringLiteral("L");
     QCOMPARE(marked.FilterStr(), QStringLiteral("0=0 and (C) and (W) and ( L ) BTF"));
+}
+
+// A list opened without a tree node has no rights granted on it: a user who is no administrator
+// sees only his own records there, as a user limited to them does on the node, in object mode
+// and through the list SQL; an administrator sees every owner's.
+void TestFormBaseDBGrid::ownRecordsOnlyWithoutANode()
+{
+    std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
+    for (const char *sql : {"update edit_rows set owner = 'IVANOV' where name = 'Бета'",
+                            "update edit_rows set owner = 'PETROV' where name = 'Альфа'",
+                            "update edit_rows set owner = 'ADMIN' where name = 'Гамма'"})
+        env->session()->ExecSQL(q.get(), QString::fromUtf8(sql), nullptr, nullptr);
+    TpdTree *node = FindTreeNodeByNum(1001, QString());
+    QVERIFY(node);
+    auto *own = new TpdTreeRights(env->session());
+    own->SetTreeId(node->GetID());
+    own->SetGroupId(env->user()->GetID());
+    own->SetEnabled(QStringLiteral("1"));
+    own->SetTreeAdmin(QStringLiteral("0"));
+    own->SetOnlyOwn(QStringLiteral("1"));
+    own->Save();
+    env->session()->Commit();
+    delete own;
+    auto shownNames = [this](TFormTestList *form) {
+        QStringList out;
+        for (int r = 0; r < form->RowCount(); ++r) {
+            form->DBGrid()->setCurrentSourceRow(r);
+            out << nameOfCurrent(form).toString();
+        }
+        out.sort();
+        return out;
+    };
+    {
+        TParamsDBGrid params;
+        auto form = make(&params);
+        form->show();
+        QCOMPARE(form->FilterStr(), QStringLiteral("0=0"));
+        QCOMPARE(shownNames(form.get()).size(), 3);
+    }
+    env->loginAs(env->user());
+    node = FindTreeNodeByNum(1001, QString());
+    QVERIFY(node);
+    for (bool columnFile : {false, true}) {
+        if (columnFile) {
+            putColumns();
+            put(QStringLiteral("0.sql"), ListSql);
+        }
+        for (TpdTree *opened : {node, static_cast<TpdTree *>(nullptr)}) {
+            const QString name = QStringLiteral("%1, %2").arg(QLatin1String(columnFile ? "column file" : "objects"),
+                                                               QLatin1String(opened ? "node" : "no node"));
+            TParamsDBGrid params;
+            params.TreeNode = opened;
+            auto form = make(&params);
+            form->show();
+            QVERIFY2(form->FilterStr() == QStringLiteral("owner in ('IVANOV')"), qPrintable(name));
+            const QStringList pairs = form->PairList();
+            QVERIFY2(pairs.value(pairs.indexOf(QStringLiteral("GetFilterStrForTree")) + 1)
+                         == QStringLiteral("owner in ('IVANOV')"),
+                     qPrintable(name));
+            QVERIFY2(shownNames(form.get()) == QStringList{QStringLiteral("Бета")}, qPrintable(name));
+        }
+    }
 }
 
 void TestFormBaseDBGrid::verticalGridFileOfTheLocale()
@@ -444,6 +509,10 @@ void TestFormBaseDBGrid::filterFrameHoldsTheFirstLoadForAnAdministrator()
         QCOMPARE(form->RowCount(), 3);
         QVERIFY(form->FilterResultPanel()->isVisible());
     }
+    // the rows are the user's own: a list without a node shows him no others
+    std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
+    env->session()->ExecSQL(q.get(), QStringLiteral("update edit_rows set owner = 'IVANOV'"), nullptr, nullptr);
+    env->session()->Commit();
     env->loginAs(env->user());
     TParamsDBGrid params;
     auto form = make(&params);

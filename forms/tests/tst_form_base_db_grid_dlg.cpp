@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <core/sql/sd_query.h>
+
 using namespace zelmar::testing;
 
 // A document of the tests: the head shows one row of "edit_rows", the lines are the other rows.
@@ -217,6 +219,10 @@ void TestFormBaseDBGridDlg::showPDIsForAdministrators()
     });
     TParamsEdit params(row.get(), TParamsEdit::mdEdit, env->session());
     {
+        // a document opened without a node shows a user his own lines
+        std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
+        env->session()->ExecSQL(q.get(), QStringLiteral("update edit_rows set owner = 'IVANOV'"), nullptr, nullptr);
+        env->session()->Commit();
         env->loginAs(env->user());
         auto form = open(params);
         QCOMPARE(form->RowCount(), 2);

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void linkButtonChoosesFromTheLinkedBook();
     void setupListEditsTheTextList();
     void bothFormsAreRegistered();
+    void fieldChooserOpensTheBookOfTheFilterName();
 
 private:
     void addRow(const QString &table, const QString &name, const QString &kod)
@@ -463,6 +464,42 @@ void TestFormBaseNsi2::bothFormsAreRegistered()
     QCOMPARE(TFormBase::GetModuleName(&TFormBaseNSI2::staticMetaObject), QStringLiteral("form_base_.bpl"));
     QCOMPARE(TFormBase::GetPDClass(&TFormBaseNSI2::staticMetaObject), &TpdFormBaseNsi::staticMetaObject);
     QCOMPARE(TFormBase::GetPDClass(&TFormBaseNsiInfo::staticMetaObject), &TpdNsiInfo::staticMetaObject);
+}
+
+// The field chooser of the generic book: among the nodes of one number it opens the one of the
+// filter name, and refuses a filter name that no node of the number has.
+void TestFormBaseNsi2::fieldChooserOpensTheBookOfTheFilterName()
+{
+    node(QStringLiteral("Виды оплат 2"), 1020, QStringLiteral("PAY_KIND"));
+    node(QStringLiteral("Причины 2"), 1020, QStringLiteral("REASON"));
+    env->reloadTree();
+    std::unique_ptr<TPDList> rows(TPDList::CreateWhere(env->session(), QStringLiteral("1=1 order by edit_row_id"),
+                                                       &TpdEditRow::staticMetaObject));
+    TPDListDataset edited;
+    edited.SetPDList(rows.get());
+    edited.SetSaveOnPost(false);
+    edited.Open();
+    edited.Edit();
+    QStringList shown;
+    answerModal([&shown](QWidget *w) {
+        auto *form = qobject_cast<TFormBaseNSI2 *>(w);
+        QVERIFY(form);
+        shown = names(form);
+        ListFormFixture::goTo(form, QStringLiteral("Возврат"));
+        form->btnOk()->click();
+    });
+    SelectBaseNsiIntoField(&edited, 1020, QStringLiteral("RefID"), false, QString(), QStringLiteral("REASON"));
+    QCOMPARE(shown, QStringList{QStringLiteral("Возврат")});
+    const QVariant returnId = plain(QStringLiteral("select base_nsi_id from base_nsi where name = ?"),
+                                    {QStringLiteral("Возврат")});
+    QCOMPARE(edited.FieldValue(QStringLiteral("RefID")).toLongLong(), returnId.toLongLong());
+
+    QCOMPARE(failureText([&] {
+                 SelectBaseNsiIntoField(&edited, 1020, QStringLiteral("RefID"), false, QString(),
+                                        QStringLiteral("NOPE"));
+             }),
+             QStringLiteral("Недоступен справочник №1020 Фильтр NOPE"));
+    QCOMPARE(edited.FieldValue(QStringLiteral("RefID")).toLongLong(), returnId.toLongLong());
 }
 
 QTEST_MAIN(TestFormBaseNsi2)

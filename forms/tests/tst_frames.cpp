@@ -504,7 +504,12 @@ void TestFrames::storedLayoutComesBackAndIsErased()
         auto frame = rowsFrame(&owner, QStringLiteral("FrameRows"));
         frame->LoadSettings();
         QVERIFY(!frame->DBGrid()->isColumnVisible(frame->DBGrid()->columnByField(QStringLiteral("Kod"))));
-        QCOMPARE(frame->DBGrid()->columnWidth(frame->DBGrid()->columnByField(QStringLiteral("Name"))), 211);
+        // the stored width gives way to the width of the column's content
+        const int name = frame->DBGrid()->columnByField(QStringLiteral("Name"));
+        const int fitted = frame->DBGrid()->columnWidth(name);
+        QVERIFY(fitted != 211);
+        frame->DBGrid()->bestFit(name);
+        QCOMPARE(frame->DBGrid()->columnWidth(name), fitted);
     }
     // another frame name keeps settings of its own
     {

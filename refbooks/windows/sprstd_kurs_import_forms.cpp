@@ -107,10 +107,10 @@ QString programPath(const QString &setting)
 
 // The page of an address on the network: its HTML when it can be shown without scripts and
 // without a login; empty otherwise.
-QString fetchShowablePage(const QUrl &url)
+QString fetchShowablePage(const QUrl &url, int totalSeconds)
 {
     TWebLimits limits;
-    limits.TotalSeconds = 15;
+    limits.TotalSeconds = totalSeconds;
     limits.MaxBody = 10 * 1024 * 1024;
     const TWebReply reply = WebGet(url.toString(), limits);
     if (!reply.Answered || reply.Status != 200)
@@ -504,7 +504,7 @@ void TFormBrowserKurs::showPage(const QUrl &url)
 {
     if (TPageView::IsLocalAddress(url)) {
         edBrowser()->Navigate(url);
-    } else if (const QString html = fetchShowablePage(url); !html.isEmpty()) {
+    } else if (const QString html = fetchShowablePage(url, m_pageTimeout); !html.isEmpty()) {
         edBrowser()->SetHtml(html, url);
     } else {
         // a page that needs scripts or a login, or that cannot be read here

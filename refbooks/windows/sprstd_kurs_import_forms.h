@@ -25,6 +25,8 @@ class TDMSession;
 
 // The default time-out of the rates converter, in seconds.
 constexpr int RatesConverterTimeout = 60;
+// Seconds a page of the rates window may take to arrive whole.
+constexpr int RatesPageTimeout = 15;
 
 // "Сообщение": the message of the current line and five buttons that set the choice.
 class TFormKursImportChoose : public TFormBase
@@ -144,6 +146,9 @@ public:
     // Seconds the converter may run before it is stopped.
     void SetConverterTimeout(int seconds) { m_timeout = seconds; }
     int ConverterTimeout() const { return m_timeout; }
+    // Seconds a page from the network may take in all; a page not whole by then opens in the
+    // system browser.
+    void SetPageTimeout(int seconds) { m_pageTimeout = seconds; }
 
     QPlainTextEdit *Memo;
     QToolBar *LoadBar;
@@ -164,6 +169,7 @@ private:
     QList<QUrl> m_history;
     int m_historyIndex = -1;
     int m_timeout = RatesConverterTimeout;
+    int m_pageTimeout = RatesPageTimeout;
     bool m_shown = false;
 };
 

@@ -190,6 +190,8 @@ TFormOrgDlg::TFormOrgDlg(QWidget *owner, const QString &keySuffix)
     edCity->SetDataSource(head);
     edCity->SetDataField(QStringLiteral("CityID"));
     edCity->DataFieldName = QStringLiteral("CityName");
+    // the two text buttons beside it take the room: its text keeps enough for a long city name
+    edCity->lineEdit()->setMinimumWidth(edCity->fontMetrics().horizontalAdvance(QStringLiteral("Санкт-Петербург")) + 12);
     AddCaption(g1, QStringLiteral("Сокращенное название"), 0, 0, edName);
     g1->addWidget(edName, 0, 1);
     AddCaption(g1, QStringLiteral("Страна"), 0, 2, edCountry);

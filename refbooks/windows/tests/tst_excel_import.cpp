@@ -124,6 +124,7 @@ private Q_SLOTS:
     void unreadableFilesWriteNothing();
     void listWindowRunsADefinition();
     void definitionDialog();
+    void lineReadsItsDefinition();
 
 private:
     TpdExcelImport *definition(const QString &cls, int ignoreFirst, int ignoreLast, bool dbf, const QList<Line> &lines)
@@ -421,6 +422,32 @@ void TestExcelImport::definitionDialog()
     QCOMPARE(seen.ListParam.toList().value(0).toString(), QStringLiteral("TpdTypeDostavka"));
     QCOMPARE(qobject_cast<TpdExcelImportLine *>(dialog->Dataset()->GetCurrentObject())->PropName(), QStringLiteral("Name"));
     saveScreenshot(dialog.get(), QStringLiteral("import_excel_dialog"));
+}
+
+// A line of a stored definition reads the definition it belongs to, read-only and on first use.
+void TestExcelImport::lineReadsItsDefinition()
+{
+    TpdExcelImport *def = definition(QStringLiteral("TpdTypeDostavka"), 1, 0, false,
+                                     {{QStringLiteral("Kod"), 1, QStringLiteral("KOD"), true}});
+    session()->Commit();
+    const TObjectID defId = def->GetID();
+    session()->ClearCaches();
+    std::unique_ptr<TPDList> lines(TPDList::CreateWhere(session(), QStringLiteral("excel_import_id = ") + IDToStr(defId),
+                                                        &TpdExcelImportLine::staticMetaObject));
+    QCOMPARE(lines->Count(), 1);
+    auto *line = qobject_cast<TpdExcelImportLine *>(lines->Item(0));
+    QVERIFY(line);
+    TpdExcelImport *read = line->ExcelImport();
+    QVERIFY(read);
+    QCOMPARE(read->GetID(), defId);
+    QCOMPARE(read->Name(), QStringLiteral("ТЕСТ"));
+    QCOMPARE(read->PdName(), QStringLiteral("TpdTypeDostavka"));
+    QCOMPARE(line->ExcelImport(), read);
+    const QMetaProperty prop = TpdExcelImportLine::staticMetaObject.property(
+        TpdExcelImportLine::staticMetaObject.indexOfProperty("ExcelImport"));
+    QVERIFY(prop.isValid());
+    QVERIFY(!prop.isWritable());
+    QVERIFY(!prop.isStored());
 }
 
 QTEST_MAIN(TestExcelImport)

@@ -31,6 +31,7 @@
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_tree.h>
 
+#include <testing/fake_http.h>
 #include <testing/widget_test.h>
 #include <testing/zelmar_test.h>
 
@@ -38,6 +39,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -114,6 +116,26 @@ QByteArray ratesPage()
     return bytes;
 }
 
+// Every value of the columns shows whole in the list's default layout (a button column keeps the
+// button's room beside its text).
+void checkValuesShowWhole(TFormBaseDBGrid *form, const QStringList &fields)
+{
+    DataGrid *grid = form->DBGrid();
+    QAbstractItemModel *model = grid->view()->model();
+    const QFontMetrics fm = grid->view()->fontMetrics();
+    QVERIFY(model->rowCount() > 0);
+    for (const QString &field : fields) {
+        const int c = grid->columnByField(field);
+        QVERIFY2(c >= 0, qPrintable(field));
+        const int button = grid->column(c).kind() == GridColumnKind::Button ? 18 : 0;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString text = model->index(r, c).data().toString();
+            QVERIFY2(!text.isEmpty() && fm.horizontalAdvance(text) + 8 + button <= grid->columnWidth(c),
+                     qPrintable(QStringLiteral("%1: \"%2\" in %3 px").arg(field, text).arg(grid->columnWidth(c))));
+        }
+    }
+}
+
 } // namespace
 
 class TestKursWindows : public QObject, public ListFormFixture
@@ -178,6 +200,7 @@ private Q_SLOTS:
     void monthlyLoad();
     void rateconvEndToEnd();
     void browserShowsTheDaysPage();
+    void browserGivesUpATricklingPage();
     void dayDialogStoresTheFilledRows();
     void dayDialogReplacesOnlyAfterYes_data();
     void dayDialogReplacesOnlyAfterYes();
@@ -233,6 +256,7 @@ private:
         auto form = std::make_unique<TFormBrowserKurs>(nullptr, QStringLiteral("DEF"));
         form->SetTreeNode(node);
         form->SetConverterTimeout(2);
+        form->SetPageTimeout(2);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qWarning("the browser was not shown");
@@ -640,6 +664,31 @@ void TestKursWindows::browserShowsTheDaysPage()
     QVERIFY(form->edBrowser()->PlainText().contains(QStringLiteral("Доллар США")));
 }
 
+// A server that sends its page a byte at a time holds the window no longer than the page's total
+// time-out: the page then opens in the system browser.
+void TestKursWindows::browserGivesUpATricklingPage()
+{
+    zelmar::testing::FakeHttpServer slow([](const zelmar::testing::FakeHttpRequest &) {
+        zelmar::testing::FakeHttpReply reply;
+        reply.body = QByteArray(100000, 'x');
+        reply.trickleMs = 50;
+        return reply;
+    });
+    QList<QUrl> outside;
+    SetSystemBrowserOpener([&outside](const QUrl &url) {
+        outside << url;
+        return true;
+    });
+    const QString base = slow.url(QStringLiteral("/kurs/"));
+    QElapsedTimer clock;
+    clock.start();
+    auto form = openBrowser(base);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!slow.requests.isEmpty());
+    QCOMPARE(outside, QList<QUrl>{QUrl(base + QStringLiteral("2010-05-12"))});
+    QVERIFY(form->edBrowser()->PlainText().startsWith(QStringLiteral("Страница открыта в браузере")));
+}
+
 void TestKursWindows::dayDialogStoresTheFilledRows()
 {
     TpdCurrencyKurs rate(session());
@@ -728,6 +777,8 @@ void TestKursWindows::currencyDetailsInsertsChecksAndRefuses()
     ds->Post();
     QCOMPARE(storedRate(Usd), 2965.0);
     QCOMPARE(plain(QStringLiteral("select kurs_base from currency_kurs where dat = '2010-05-12'")).toDouble(), 1.0);
+    checkValuesShowWhole(form.get(), {QStringLiteral("Dat"), QStringLiteral("KursType.Name"),
+                                      QStringLiteral("CurrencyName"), QStringLiteral("Kurs")});
     saveScreenshot(form.get(), QStringLiteral("kurs_currency_details"));
     // a second rate on a day that has one is refused
     ds->Edit();
@@ -760,6 +811,8 @@ void TestKursWindows::dailyRatesListAndItsPopup()
     QCOMPARE(form->CurrentFieldValue(QStringLiteral("CurrencyKod")).toString(), QStringLiteral("USD"));
     QCOMPARE(form->CurrentFieldValue(QStringLiteral("KursType.Name")).toString(), QStringLiteral("Официальный"));
     QVERIFY(!form->Action(QStringLiteral("aEdit"))->isEnabled());
+    checkValuesShowWhole(form.get(), {QStringLiteral("Dat"), QStringLiteral("KursType.Name"),
+                                      QStringLiteral("CurrencyName"), QStringLiteral("Kurs")});
     saveScreenshot(form.get(), QStringLiteral("kurs_daily_list"));
     TNsiChoice asked;
     SetSelectFromNsiHandler([&asked](const TNsiChoice &choice, QVariant &) {
@@ -773,16 +826,21 @@ void TestKursWindows::dailyRatesListAndItsPopup()
     QCOMPARE(asked.ListParam.toList().value(0).value<TObjectID>(), TObjectID::fromInt(Usd));
     // insert: the daily-rates dialog, committed on OK, and the list shows the new day
     SetDateWork(session(), TDateTime::fromDate(QDate(2010, 5, 12)));
-    answerModal([this](QWidget *modal) {
+    bool rateParams = false;
+    answerModal([this, &rateParams](QWidget *modal) {
         auto *dialog = qobject_cast<TFormCurrencyKursDayAdd *>(modal);
         if (!dialog) {
             modal->close();
             return;
         }
+        // opened with the rates entry's own parameters, in insert mode over a new rate
+        auto *params = dynamic_cast<TParamsKurs *>(dialog->EditParams());
+        rateParams = params && params->Mode == TParamsEdit::mdInsert;
         enterRate(dialog, QStringLiteral("EUR"), 3775.43);
         dialog->btnOk()->click();
     });
     form->Action(QStringLiteral("aInsert"))->trigger();
+    QVERIFY(rateParams);
     QCOMPARE(storedRate(Eur), 3775.43);
     QCOMPARE(ds->RecordCount(), 2);
     // "Импорт курсов" opens the import window modally

@@ -504,6 +504,10 @@ void TestOrgDlg::lockedValuesForUsers()
         if (values->index(r, column).data().toString() == QLatin1String("220030"))
             editable = values->flags(values->index(r, column)) & Qt::ItemIsEditable;
     QVERIFY(!editable);
+    // the city's text, beside its two text buttons, holds a long city name
+    QLineEdit *city = form->edCity->lineEdit();
+    QVERIFY(city->width() >= city->fontMetrics().horizontalAdvance(QStringLiteral("Санкт-Петербург")));
+    QVERIFY(form->edCountry->lineEdit()->width() >= city->fontMetrics().horizontalAdvance(QStringLiteral("Беларусь")));
     saveScreenshot(form.get(), QStringLiteral("org_dialog_user"));
 }
 

@@ -285,8 +285,12 @@ void TestRefbooksLists::countryListHidesLinkedEntriesFromUsers()
 {
     QFETCH(bool, administrator);
     QFETCH(QStringList, names);
-    if (!administrator)
+    if (!administrator) {
+        // a list opened without a node shows a user his own entries
+        exec(QStringLiteral("update country set owner = 'IVANOV'"));
+        session()->Commit();
         env->loginAs(env->user());
+    }
     auto form = open<TFormCountry>();
     QCOMPARE(fieldValues(form.get(), QStringLiteral("Name")), names);
     QCOMPARE(form->FilterStr().contains(QStringLiteral(" and link_id is null")), !administrator);

@@ -119,6 +119,14 @@ private:
         return captions;
     }
 
+    // IVANOV logged in, owning every row: a list opened without a node shows a user the rows he owns
+    void loginAsOwnerOfTheRows()
+    {
+        exec(QStringLiteral("update user_groups set owner = 'IVANOV'"));
+        session()->Commit();
+        env->loginAs(env->user());
+    }
+
     std::vector<std::unique_ptr<TParamsCxGrid>> opened;
     TAskYesNoHandler keptAsk;
 };
@@ -152,7 +160,7 @@ void TestUserForms::listTypes()
     QFETCH(int, listType);
     QFETCH(QString, expected);
     if (!administrator)
-        env->loginAs(env->user());
+        loginAsOwnerOfTheRows();
     auto form = open(listType);
     QCOMPARE(ListNames(form.get()), expected);
 }
@@ -271,7 +279,7 @@ void TestUserForms::ownPasswordNeedsTheCurrentOne()
     QFETCH(QString, current);
     QFETCH(QString, message);
     QFETCH(bool, changed);
-    env->loginAs(env->user());
+    loginAsOwnerOfTheRows();
     auto form = open();
     const QString before = stored(QStringLiteral("IVANOV"));
     const QStringList answers = changed ? QStringList{current, QStringLiteral("new"), QStringLiteral("new")}
@@ -290,7 +298,7 @@ void TestUserForms::ownPasswordNeedsTheCurrentOne()
 
 void TestUserForms::otherRowsOnlyForAdministrators()
 {
-    env->loginAs(env->user());
+    loginAsOwnerOfTheRows();
     auto form = open();
     const QString before = stored(QStringLiteral("PETROV"));
     const QStringList asked = changePassword(form.get(), QStringLiteral("PETROV"), {});
