@@ -3,6 +3,7 @@
 
 #include "scs_dm_sql_reestr.h"
 #include "scs_dm_sql_reestr_proverka_service.h"
+#include "scs_dm_sql_sale.h"
 #include "scs_dm_sql_service.h"
 #include "scs_dm_sql_type_operation.h"
 #include "scs_dm_sql_type_tax.h"
@@ -16,6 +17,7 @@
 #include "scs_pd_typebso_num.h"
 #include "scs_pd_validator.h"
 #include "scs_sale.h"
+#include "scs_sale_functions.h"
 
 #include <blanks/blanks.h>
 #include <core/sql/sql_factory.h>
@@ -40,9 +42,16 @@ void RegisterSalesModelClasses()
         {&TpdScsReestrProverka::staticMetaObject, "Реестр проверяющего", &TdmScsReestrProverka::staticMetaObject},
         {&TpdScsReestrProverkaService::staticMetaObject, "Настройка реестра проверяющего",
          &TdmScsReestrProverkaService::staticMetaObject},
-        {&TpdTax::staticMetaObject, "Таксы", &TdmTax::staticMetaObject},
-        {&TpdSale::staticMetaObject, "Продажи", &TdmSale::staticMetaObject},
+        {&TpdSale::staticMetaObject, "Билет", &TSQLpdSale::staticMetaObject},
+        {&TpdSaleSP::staticMetaObject, "Билет кассира", &TSQLpdSaleSP::staticMetaObject},
+        {&TpdSaleProv::staticMetaObject, "Билет проверяющего", &TSQLpdSaleProv::staticMetaObject},
+        {&TpdSaleDetail::staticMetaObject, "Купон", &TdmSaleDetail::staticMetaObject},
+        {&TpdTax::staticMetaObject, "Сбор", &TSQLpdTax::staticMetaObject},
+        {&TpdTaxDetail::staticMetaObject, "Расшифровка сбора", &TdmTaxDetail::staticMetaObject},
+        {&TpdPay::staticMetaObject, "Оплата", &TSQLpdPay::staticMetaObject},
+        {&TpdSaleAdvanced::staticMetaObject, "Доп. инфо по билетам", &TdmSaleAdvanced::staticMetaObject},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
+    RegisterScsSaleFunctions();
 }
