@@ -19,12 +19,17 @@
 #include "scs_sale.h"
 #include "scs_sale_functions.h"
 
+#include <avia/avia.h>
 #include <blanks/blanks.h>
+#include <core/system/sys_common.h>
 #include <core/sql/sql_factory.h>
 #include <finance/model/finance_model.h>
 
 void RegisterSalesModelClasses()
 {
+    RegisterCommonClasses();
+    RegisterAviaClasses();
+    RegisterBsoClasses();
     RegisterBsoNewClasses();
     RegisterFinanceModelClasses();
     const struct

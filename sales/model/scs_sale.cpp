@@ -981,7 +981,8 @@ void TpdSale::CopyAsNextBlank(TpdSale *source)
     TpdSaleDetailList *sourceCoupons = source->GetDetailList();
     for (int i = 0; i < sourceCoupons->Count(); ++i) {
         auto *c = static_cast<TpdSaleDetail *>(coupons->AddNew());
-        c->CopyFrom(sourceCoupons->Item(i), false, true);
+        // A copy as a new row: the copy's own id stays 0.
+        c->Assign(sourceCoupons->Item(i));
         c->SetScsSaleID(own);
     }
     TPDList *lists[] = {GetPayList(), GetTaxList(), GetTaxDetailList(), GetSaleAdvancedList()};
@@ -1045,6 +1046,24 @@ void TpdSale::Delete()
                        static_cast<TPDList *>(GetSaleAdvancedList())})
         l->DeleteAllAndSave();
     TpdFlowDoc::Delete();
+}
+
+void TpdSale::IDChanged()
+{
+    TpdFlowDoc::IDChanged();
+    const TObjectID own = GetID();
+    for (TPDList *list : {static_cast<TPDList *>(m_detailList), static_cast<TPDList *>(m_taxList),
+                          static_cast<TPDList *>(m_taxDetailList), static_cast<TPDList *>(m_payList),
+                          static_cast<TPDList *>(m_saleAdvancedList)}) {
+        if (!list)
+            continue;
+        for (int i = 0; i < list->Count(); ++i) {
+            TPDObject *item = list->Item(i);
+            const TObjectID current = item->property("ScsSaleID").value<TObjectID>();
+            if (current.isNull() || !HasID())
+                item->setProperty("ScsSaleID", QVariant::fromValue(own));
+        }
+    }
 }
 
 QVariant TpdSale::GetKodValue() const

@@ -435,6 +435,8 @@ public:
     void CopyAsNextBlank(TpdSale *source);
     void Delete() override;
     QVariant GetKodValue() const override;
+    // A new id reaches the items of the loaded child lists, which refer to the sale by it.
+    void IDChanged() override;
     // KodAvia, "_" and the blank type's letter code.
     QString DocKindKey();
 
