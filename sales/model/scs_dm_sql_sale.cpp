@@ -386,7 +386,8 @@ void TSQLpdSale::OpenByInvoicePayOnDate(bool onlyNumbered, TObjectID curFareId, 
 
 void TSQLpdSale::OpenRefundsOfMol(TDateTime dat, TObjectID molId, TObjectID curFareId)
 {
-    open(SelectSQL() + QStringLiteral(" a, scs_type_operation b where a.type_operation_id = b.id and ")
+    // Only the sale's columns, so that the joined book's columns of the same names stay out.
+    open(QStringLiteral("SELECT a.* FROM ") + TableName() + QStringLiteral(" a, scs_type_operation b where a.type_operation_id = b.id and ")
          + QStringLiteral(" a.mol_id = ") + idText(molId) + QStringLiteral(" and a.dat = ") + dateText(dat)
          + QStringLiteral(" and b.code = 2 and a.cur_fare_id = ") + idText(curFareId));
 }
