@@ -296,6 +296,8 @@ TEST_F(ScsSale, TheQueriesGiveTheirRows)
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.rows(), c.expected) << c.what;
+    EXPECT_EQ(saleRows([&] { sales->OpenByTicketStatus(QStringLiteral("0, 1"), QString()); }), (QList<qint64> {A, B, C, D}));
+    EXPECT_FALSE(failure([&] { sales->OpenByTicketStatus(QStringLiteral("0) or (1=1"), QString()); }).isEmpty());
     EXPECT_FALSE(sales->HasDuplicate(QStringLiteral("628"), 0, id(OpSale), TObjectID()));
     EXPECT_TRUE(sales->HasDuplicate(QStringLiteral("628"), 11, id(OpSale), TObjectID()));
     EXPECT_FALSE(sales->HasDuplicate(QStringLiteral("628"), 11, id(OpSale), a));
