@@ -1,10 +1,15 @@
 // Registration of the ticket sale model's classes.
 #include "sales_model.h"
 
+#include "scs_dm_sql_pay.h"
 #include "scs_dm_sql_reestr.h"
 #include "scs_dm_sql_reestr_proverka_service.h"
 #include "scs_dm_sql_sale.h"
+#include "scs_dm_sql_sale_advanced.h"
+#include "scs_dm_sql_sale_detail.h"
 #include "scs_dm_sql_service.h"
+#include "scs_dm_sql_tax.h"
+#include "scs_dm_sql_tax_detail.h"
 #include "scs_dm_sql_type_operation.h"
 #include "scs_dm_sql_type_tax.h"
 #include "scs_dm_sql_typebso_num.h"

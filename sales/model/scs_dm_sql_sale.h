@@ -1,4 +1,4 @@
-// The mappers of the sale tables and their query interfaces.
+// The mapper of the sale row and its query interface, with the id lists of the sale templates.
 #pragma once
 
 #include <flow/flow_doc_sql.h>
@@ -50,52 +50,6 @@ public:
                                          TDateTime dateTo) = 0;
 };
 Q_DECLARE_INTERFACE(ISQLpdSale, "{5A8E4C21-7B3D-4F19-9C62-1D0E8B7A3F54}")
-
-class IdmSaleDetail
-{
-public:
-    virtual ~IdmSaleDetail() = default;
-    virtual void OpenBySale(TObjectID saleId) = 0;
-    virtual void OpenBySaleWithChildren(TObjectID saleId) = 0;
-};
-Q_DECLARE_INTERFACE(IdmSaleDetail, "{C1F7A2B9-3E64-4D8A-B5C0-7F2E9D1A6B83}")
-
-class ISQLpdTax
-{
-public:
-    virtual ~ISQLpdTax() = default;
-    virtual void OpenBySale(TObjectID saleId) = 0;
-};
-Q_DECLARE_INTERFACE(ISQLpdTax, "{2D9B6E40-8A1C-4F73-A6D5-0B3C7E9F1A28}")
-
-class IdmTaxDetail
-{
-public:
-    virtual ~IdmTaxDetail() = default;
-    virtual void OpenBySale(TObjectID saleId) = 0;
-};
-Q_DECLARE_INTERFACE(IdmTaxDetail, "{8E4A1C73-5D2B-4B96-9F08-6A7C3E1D5B42}")
-
-class IdmSaleAdvanced
-{
-public:
-    virtual ~IdmSaleAdvanced() = default;
-    virtual void OpenBySale(TObjectID saleId) = 0;
-};
-Q_DECLARE_INTERFACE(IdmSaleAdvanced, "{F3B05D28-9C6E-4A17-8B4D-2E1A7C9F6D05}")
-
-class ISQLpdPay
-{
-public:
-    virtual ~ISQLpdPay() = default;
-    virtual void OpenBySale(TObjectID saleId) = 0;
-    virtual void OpenByKassirReport(TObjectID reportKassirId) = 0;
-    // Mode 1 and 3 keep the operation type of the code, 0 and 2 leave it out, 4 keeps the
-    // sales without a blank number; code 0 filters nothing.
-    virtual void OpenByKassirReportAndPayType(int mode, int operationCode, TObjectID reportKassirId,
-                                              TObjectID typePayId) = 0;
-};
-Q_DECLARE_INTERFACE(ISQLpdPay, "{6C2E8F91-4A3D-4E5B-B7A0-9D1F3C5E7B26}")
 
 // The sale row: every column written and read in the mapper's own routines.
 class TSQLpdSale : public TSQLpdFlowDoc2, public ISQLpdSale
@@ -167,66 +121,6 @@ class TSQLpdSaleProv : public TSQLpdSale
 public:
     Q_INVOKABLE explicit TSQLpdSaleProv(TDMSession *session) : TSQLpdSale(session) { }
     QString ReportColumn() const override { return QStringLiteral("report_prov_id"); }
-};
-
-class TdmSaleDetail : public TSQLObject3, public IdmSaleDetail
-{
-    Q_OBJECT
-    Q_INTERFACES(IdmSaleDetail)
-public:
-    Q_INVOKABLE explicit TdmSaleDetail(TDMSession *session);
-    QString TableName() const override { return QStringLiteral("scs_sale_detail"); }
-    QString IdFieldName() const override { return QStringLiteral("ID"); }
-    void OpenBySale(TObjectID saleId) override;
-    void OpenBySaleWithChildren(TObjectID saleId) override;
-};
-
-class TSQLpdTax : public TSQLObject3, public ISQLpdTax
-{
-    Q_OBJECT
-    Q_INTERFACES(ISQLpdTax)
-public:
-    Q_INVOKABLE explicit TSQLpdTax(TDMSession *session);
-    QString TableName() const override { return QStringLiteral("scs_tax"); }
-    QString IdFieldName() const override { return QStringLiteral("tax_id"); }
-    QString DeleteSQL() override { return QStringLiteral("delete from scs_tax where tax_id=:id"); }
-    void OpenBySale(TObjectID saleId) override;
-};
-
-class TdmTaxDetail : public TSQLObject3, public IdmTaxDetail
-{
-    Q_OBJECT
-    Q_INTERFACES(IdmTaxDetail)
-public:
-    Q_INVOKABLE explicit TdmTaxDetail(TDMSession *session);
-    QString TableName() const override { return QStringLiteral("SCS_TAX_DETAIL"); }
-    QString IdFieldName() const override { return QStringLiteral("SCS_TAX_DETAIL_ID"); }
-    void OpenBySale(TObjectID saleId) override;
-};
-
-class TSQLpdPay : public TSQLObject3, public ISQLpdPay
-{
-    Q_OBJECT
-    Q_INTERFACES(ISQLpdPay)
-public:
-    Q_INVOKABLE explicit TSQLpdPay(TDMSession *session);
-    QString TableName() const override { return QStringLiteral("scs_pay"); }
-    QString IdFieldName() const override { return QStringLiteral("scs_pay_id"); }
-    void OpenBySale(TObjectID saleId) override;
-    void OpenByKassirReport(TObjectID reportKassirId) override;
-    void OpenByKassirReportAndPayType(int mode, int operationCode, TObjectID reportKassirId,
-                                      TObjectID typePayId) override;
-};
-
-class TdmSaleAdvanced : public TSQLObject3, public IdmSaleAdvanced
-{
-    Q_OBJECT
-    Q_INTERFACES(IdmSaleAdvanced)
-public:
-    Q_INVOKABLE explicit TdmSaleAdvanced(TDMSession *session);
-    QString TableName() const override { return QStringLiteral("SCS_SALE_ADVANCED"); }
-    QString IdFieldName() const override { return QStringLiteral("SCS_SALE_ADVANCED_ID"); }
-    void OpenBySale(TObjectID saleId) override;
 };
 
 // Whole-number id lists as the sale templates take them. The text must be whole numbers

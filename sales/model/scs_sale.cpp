@@ -1,7 +1,12 @@
 // Sales, their child lists, derived codes, copies and delete.
 #include "scs_sale.h"
 
+#include "scs_dm_sql_pay.h"
 #include "scs_dm_sql_sale.h"
+#include "scs_dm_sql_sale_advanced.h"
+#include "scs_dm_sql_sale_detail.h"
+#include "scs_dm_sql_tax.h"
+#include "scs_dm_sql_tax_detail.h"
 #include "scs_mapper.h"
 #include "scs_pd_common.h"
 #include "scs_pd_reestr.h"
@@ -796,9 +801,15 @@ int TpdSale::FillFromReport()
         return 0;
     SetOrgID(report->property("OrgID").value<TObjectID>());
     SetPdrID(report->property("PdrID").value<TObjectID>());
-    const TPDClass kassirClass = FindPDClass(QStringLiteral("TpdScsReportKassirBase"));
-    if (kassirClass && report->metaObject()->inherits(kassirClass))
-        SetMolID(report->property("MolID").value<TObjectID>());
+    // A cashier's report names its cashier.
+    for (const char *name : {"TpdScsReportKassirBase", "TpdScsReportKassir"}) {
+        const TPDClass kassirClass = FindPDClass(QString::fromLatin1(name));
+        if (kassirClass && report->metaObject()->inherits(kassirClass)) {
+            if (report->metaObject()->indexOfProperty("MolID") >= 0)
+                SetMolID(report->property("MolID").value<TObjectID>());
+            break;
+        }
+    }
     return 0;
 }
 

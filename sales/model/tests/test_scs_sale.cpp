@@ -2,6 +2,7 @@
 // queries, the derived settlement codes, copies and the delete with its refusals.
 #include "sales_fixture.h"
 
+#include <sales/model/scs_dm_sql_pay.h>
 #include <sales/model/scs_dm_sql_sale.h>
 #include <sales/model/scs_sale.h>
 
