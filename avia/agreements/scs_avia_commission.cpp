@@ -20,7 +20,7 @@ double CommissionInCurrency(TpdSale *sale, TpdCurrency *commissionCurrency)
         return sale->PsumCom();
     TDateTime rateDate = sale->Dat();
     if (sale->OperationCode() == 2) {
-        if (std::unique_ptr<TpdSale> refunded{sale->GetOtherSaleByNum()})
+        if (TpdSale *refunded = sale->GetOtherSaleByNum())
             rateDate = refunded->Dat();
     }
     const double rate = sale->CurFare()->GetCrossCourse(commissionCurrency, CommissionRateType, rateDate);

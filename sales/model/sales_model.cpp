@@ -1,9 +1,15 @@
 // Registration of the ticket sale model's classes.
 #include "sales_model.h"
 
+#include "scs_dm_sql_pay.h"
 #include "scs_dm_sql_reestr.h"
 #include "scs_dm_sql_reestr_proverka_service.h"
+#include "scs_dm_sql_sale.h"
+#include "scs_dm_sql_sale_advanced.h"
+#include "scs_dm_sql_sale_detail.h"
 #include "scs_dm_sql_service.h"
+#include "scs_dm_sql_tax.h"
+#include "scs_dm_sql_tax_detail.h"
 #include "scs_dm_sql_type_operation.h"
 #include "scs_dm_sql_type_tax.h"
 #include "scs_dm_sql_typebso_num.h"
@@ -16,13 +22,19 @@
 #include "scs_pd_typebso_num.h"
 #include "scs_pd_validator.h"
 #include "scs_sale.h"
+#include "scs_sale_functions.h"
 
+#include <avia/avia.h>
 #include <blanks/blanks.h>
+#include <core/system/sys_common.h>
 #include <core/sql/sql_factory.h>
 #include <finance/model/finance_model.h>
 
 void RegisterSalesModelClasses()
 {
+    RegisterCommonClasses();
+    RegisterAviaClasses();
+    RegisterBsoClasses();
     RegisterBsoNewClasses();
     RegisterFinanceModelClasses();
     const struct
@@ -40,9 +52,16 @@ void RegisterSalesModelClasses()
         {&TpdScsReestrProverka::staticMetaObject, "Реестр проверяющего", &TdmScsReestrProverka::staticMetaObject},
         {&TpdScsReestrProverkaService::staticMetaObject, "Настройка реестра проверяющего",
          &TdmScsReestrProverkaService::staticMetaObject},
-        {&TpdTax::staticMetaObject, "Таксы", &TdmTax::staticMetaObject},
-        {&TpdSale::staticMetaObject, "Продажи", &TdmSale::staticMetaObject},
+        {&TpdSale::staticMetaObject, "Билет", &TSQLpdSale::staticMetaObject},
+        {&TpdSaleSP::staticMetaObject, "Билет кассира", &TSQLpdSaleSP::staticMetaObject},
+        {&TpdSaleProv::staticMetaObject, "Билет проверяющего", &TSQLpdSaleProv::staticMetaObject},
+        {&TpdSaleDetail::staticMetaObject, "Купон", &TdmSaleDetail::staticMetaObject},
+        {&TpdTax::staticMetaObject, "Сбор", &TSQLpdTax::staticMetaObject},
+        {&TpdTaxDetail::staticMetaObject, "Расшифровка сбора", &TdmTaxDetail::staticMetaObject},
+        {&TpdPay::staticMetaObject, "Оплата", &TSQLpdPay::staticMetaObject},
+        {&TpdSaleAdvanced::staticMetaObject, "Доп. инфо по билетам", &TdmSaleAdvanced::staticMetaObject},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
+    RegisterScsSaleFunctions();
 }

@@ -1,50 +1,1178 @@
-// Sales, their taxes and lists.
+// Sales, their child lists, derived codes, copies and delete.
 #include "scs_sale.h"
 
+#include "scs_dm_sql_pay.h"
+#include "scs_dm_sql_sale.h"
+#include "scs_dm_sql_sale_advanced.h"
+#include "scs_dm_sql_sale_detail.h"
+#include "scs_dm_sql_tax.h"
+#include "scs_dm_sql_tax_detail.h"
+#include "scs_mapper.h"
+#include "scs_pd_common.h"
+#include "scs_pd_reestr.h"
+#include "scs_pd_reestr_proverka.h"
+#include "scs_pd_service.h"
+#include "scs_pd_type_tax.h"
+#include "scs_pd_typebso_num.h"
+#include "scs_pd_validator.h"
+#include "scs_settings.h"
+
+#include <avia/avia_airport.h>
+#include <blanks/bso_doc.h>
+#include <blanks/bso_type.h>
+#include <finance/model/fin_pd_services.h>
 #include <refbooks/sprstd_bound.h>
+#include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
+#include <refbooks/sprstd_org.h>
+#include <refbooks/sprstd_staff.h>
 
+#include <core/base/fw_exceptions.h>
+#include <core/base/fw_ids.h>
 #include <core/model/dmobject.h>
+#include <core/model/fw_registry.h>
+#include <core/sql/fw_sql_file.h>
+#include <core/sql/sd_query.h>
+#include <core/sql/sql_session.h>
+#include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_export.h>
+#include <core/system/sys_pd_routines.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
 
-TSQLObjectBase *saleMapperOf(TDMSession *session, const QMetaObject *cls)
+enum ListKind { KindCoupons = 1, KindTaxes = 2, KindTaxDetails = 3 };
+
+QString nameOf(QObject *object)
 {
-    return static_cast<TSQLObjectBase *>(GetDMObject(session, cls, false));
+    return object ? object->property("Name").toString() : QString();
+}
+
+// Whether the named template of the sale table gives a row, on a query of its own.
+bool templateHasRows(TDMSession *session, const QString &name, const QVariantList &values, const QStringList &names)
+{
+    auto *mapper = static_cast<TSQLObjectBase *>(GetDMObject(session, &TpdSale::staticMetaObject, false));
+    std::unique_ptr<TSDQuery> query(mapper->SQLSession()->NewQuery());
+    OpenSQLFile(session, &TpdSale::staticMetaObject, query.get(), values, names, name);
+    const bool rows = !query->Eof();
+    query->Close();
+    return rows;
+}
+
+// The coupons in NumCoup order.
+QList<TpdSaleDetail *> sortedCoupons(TpdSaleDetailList *list)
+{
+    QList<TpdSaleDetail *> coupons;
+    for (int i = 0; i < list->Count(); ++i)
+        coupons << static_cast<TpdSaleDetail *>(list->Item(i));
+    std::stable_sort(coupons.begin(), coupons.end(),
+                     [](TpdSaleDetail *a, TpdSaleDetail *b) { return a->NumCoup() < b->NumCoup(); });
+    return coupons;
+}
+
+QString airportCode(TpdAirport *airport)
+{
+    return airport ? airport->CodeSim() : QString();
 }
 
 } // namespace
 
-TTypeAnalitic TpdTax::TypeAnalitic() const
+// --- the sale --------------------------------------------------------------------------------
+
+SCS_REF_IMPL(TpdSaleDetail, Airport, TpdAirport, m_airport)
+SCS_REF_IMPL(TpdSaleDetail, AirportTo, TpdAirport, m_airportTo)
+SCS_REF_IMPL(TpdTax, Currency, TpdCurrency, m_currency)
+SCS_REF_IMPL(TpdTax, TypeTax, TpdTypeTax, m_typeTax)
+SCS_REF_IMPL(TpdPay, ScsTypePay, TpdTypePay, m_scsTypePay)
+SCS_REF_IMPL(TpdSale, BsoType, TpdBSOType, m_bsoType)
+SCS_REF_IMPL(TpdSale, BsoDoc, TpdBSODoc, m_bsoDoc)
+SCS_REF_IMPL(TpdSale, TypeOperation, TpdScsTypeOperation, m_typeOperation)
+SCS_REF_IMPL(TpdSale, Org, TpdOrg, m_org)
+SCS_REF_IMPL(TpdSale, Pdr, TpdPdr, m_pdr)
+SCS_REF_IMPL(TpdSale, Validator, TpdScsValidator, m_validator)
+SCS_REF_IMPL(TpdSale, Airport, TpdAirport, m_airport)
+SCS_REF_IMPL(TpdSale, CurFareDecl, TpdCurrency, m_curFareDecl)
+SCS_REF_IMPL(TpdSale, CurFare, TpdCurrency, m_curFare)
+SCS_REF_IMPL(TpdSale, SPay, TpdTypePay, m_sPay)
+SCS_REF_IMPL(TpdSale, ScsReestrProverka, TpdScsReestrProverka, m_scsReestrProverka)
+TObjectID TpdSale::MolID() const
 {
-    static const TTypeAnalitic byDigit[] = {TTypeAnalitic::taOne, TTypeAnalitic::taTwo, TTypeAnalitic::taThree,
-                                            TTypeAnalitic::taFour, TTypeAnalitic::taFive, TTypeAnalitic::taSix};
-    const QString code = m_analiticCode.trimmed();
-    if (code.size() == 1 && code[0] >= QLatin1Char('1') && code[0] <= QLatin1Char('6'))
-        return byDigit[code[0].unicode() - '1'];
-    return TTypeAnalitic::taOther;
+    return ReferenceID(const_cast<TObjectID &>(m_molId), m_mol);
 }
 
-TdmTax::TdmTax(TDMSession *session)
-    : TSQLObject3(session)
+TObjectID TpdSale::SCurrencyID() const
 {
-    const QMetaObject *c = &TpdTax::staticMetaObject;
-    AddField(c, QStringLiteral("SaleId"), QStringLiteral("scs_sale_id"), QStringLiteral("SCS_SALE"));
-    AddField(c, QStringLiteral("PSumFare"), QStringLiteral("psum_fare"));
-    AddField(c, QStringLiteral("PD"), QStringLiteral("pd"));
-    AddField(c, QStringLiteral("AnaliticCode"), QStringLiteral("analitic_code"));
+    return ReferenceID(const_cast<TObjectID &>(m_sCurrencyId), m_sCurrency);
+}
+
+TObjectID TpdSale::ReestrEID() const
+{
+    return ReferenceID(const_cast<TObjectID &>(m_reestrEId), m_reestrE);
+}
+
+
+const QStringList &TpdSale::TicketStatusNames()
+{
+    static const QStringList names {QStringLiteral("Загружен"),  QStringLiteral("Загружен"),
+                                    QStringLiteral("Распечатан"), QStringLiteral("Распечатан"),
+                                    QStringLiteral("Ручной"),     QStringLiteral("Отправленный на оплату"),
+                                    QStringLiteral("Оплаченный")};
+    return names;
+}
+
+TpdSale::TpdSale(TFWObject *owner)
+    : TpdFlowDoc(owner)
+{
+    m_ticketStatus = new TPickObject(this, TicketStatusNames());
+}
+
+QString TpdSale::NumStr() const
+{
+    const auto g = [](double v) { return QString::number(v, 'g', 15); };
+    return g(m_cpn) + QLatin1Char(' ') + m_kodAvia + QLatin1Char(' ') + g(m_num) + QLatin1Char(' ')
+        + QString::number(m_ch);
+}
+
+TpdScsTypebsoNumList *TpdSale::prefixes()
+{
+    if (!m_prefixes)
+        m_prefixes = TpdScsTypebsoNumList::CreateAll(this);
+    return m_prefixes;
+}
+
+bool TpdSale::isTicketAndBlankNumber(const QString &number)
+{
+    return !number.isEmpty() && prefixes()->IsTicketAndBlankNumber(number);
+}
+
+void TpdSale::SetSabreNum(const QString &v)
+{
+    if (!SetStringField(m_sabreNum, v) || Loading || Saving)
+        return;
+    if (isTicketAndBlankNumber(v)) {
+        bool ok = false;
+        const double n = v.trimmed().toDouble(&ok);
+        SetNum(ok ? n : 0);
+        SetCh(m_sabreCh);
+    }
+}
+
+void TpdSale::SetSabreCh(int v)
+{
+    if (!SetIntegerField(m_sabreCh, v) || Loading || Saving)
+        return;
+    if (isTicketAndBlankNumber(m_sabreNum))
+        SetCh(m_sabreCh);
+}
+
+QString TpdSale::BSOTypeName()
+{
+    return BsoType() ? BsoType()->CodeSim() : QString();
+}
+
+static int formOf(TpdBSOType *type)
+{
+    return type ? int(type->GetBSOFormID().toInt()) : 0;
+}
+
+QString TpdSale::BSOTypeNameSimple()
+{
+    switch (formOf(BsoType())) {
+    case 1:
+        return QStringLiteral("Пассажирский");
+    case 2:
+        return QStringLiteral("Багажный");
+    case 3:
+        return QStringLiteral("МСО");
+    default:
+        return QString();
+    }
+}
+
+TTypeBlank TpdSale::TypeBlank()
+{
+    switch (formOf(BsoType())) {
+    case 1:
+        return TTypeBlank::tbPas;
+    case 2:
+        return TTypeBlank::tbBag;
+    case 3:
+        return TTypeBlank::tbMCO;
+    case 4:
+    case 101020:
+        return TTypeBlank::tbGruz;
+    default:
+        return TTypeBlank::tbNone;
+    }
+}
+
+QString TpdSale::NumRegDatReg()
+{
+    if (DocID().isNull() || !BsoDoc())
+        return QString();
+    return QStringLiteral("№ ") + QString::number(BsoDoc()->NumReg()) + QStringLiteral(" от ")
+        + BsoDoc()->DatReg().toDate().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString TpdSale::TypeOperationName()
+{
+    return nameOf(TypeOperation());
+}
+
+int TpdSale::OperationCode()
+{
+    return TypeOperation() ? TypeOperation()->Code() : 0;
+}
+
+void TpdSale::SetMainParentID(TObjectID v)
+{
+    if (m_mainParentId == v)
+        return;
+    m_mainParentId = v;
+    delete m_mainParent;
+    m_mainParent = nullptr;
+    SetModified(true);
+}
+
+TpdSale *TpdSale::MainParent()
+{
+    if (!m_mainParent && !m_mainParentId.isNull())
+        m_mainParent = static_cast<TpdSale *>(TPDObject::CreateById(&TpdSale::staticMetaObject, this, m_mainParentId));
+    return m_mainParent;
+}
+
+double TpdSale::MainParentCh()
+{
+    return MainParent() ? MainParent()->Ch() : 0;
+}
+
+double TpdSale::MainParentCpn()
+{
+    return MainParent() ? MainParent()->Cpn() : 0;
+}
+
+QString TpdSale::MainParentKodAvia()
+{
+    return MainParent() ? MainParent()->KodAvia() : QString();
+}
+
+QString TpdSale::MainParentNum()
+{
+    return MainParent() ? MainParent()->SabreNum() : QString();
+}
+
+TpdSaleList *TpdSale::MainChildren()
+{
+    if (!m_mainChildren)
+        m_mainChildren = HasID() ? TpdSaleList::CreateByMainSale(this, this) : new TpdSaleList(this);
+    return m_mainChildren;
+}
+
+void TpdSale::SetMainChildren(TpdSaleList *list)
+{
+    if (list)
+        throw EFWError(QStringLiteral("Can't assign value for Children property"));
+    delete m_mainChildren;
+    m_mainChildren = nullptr;
+}
+
+QString TpdSale::OrgName()
+{
+    return nameOf(Org());
+}
+
+QString TpdSale::WholeName()
+{
+    return Org() ? Org()->WholeName() : QString();
+}
+
+QString TpdSale::PdrName()
+{
+    return nameOf(Pdr());
+}
+
+TpdMol *TpdSale::Mol()
+{
+    return GetReference(m_mol, m_molId);
+}
+
+void TpdSale::SetMolID(TObjectID v)
+{
+    if (!SetReference(m_molId, m_mol, v) || !IsIdle())
+        return;
+    if (PdrID().isNull() && Mol())
+        SetPdrID(Mol()->property("PdrId").value<TObjectID>());
+}
+
+QString TpdSale::MolName()
+{
+    return nameOf(Mol());
+}
+
+void TpdSale::SetOrigDist(const QString &v)
+{
+    QString text = v;
+    if (IsIdle() && text.size() > 20) {
+        ShowInfo(QStringLiteral("Внимание! Введен некорректный маршрут!\r\nЗначение ") + text
+                 + QStringLiteral(" превышает допустимую длину (Макс. 20)"));
+        text = text.left(20);
+    }
+    SetStringField(m_origDist, text);
+}
+
+QString TpdSale::Way()
+{
+    if (OperationCode() == 3)
+        return QStringLiteral("Аннулированный");
+    return GetRouteText();
+}
+
+QString TpdSale::CurFareDeclName()
+{
+    return CurFareDecl() ? CurFareDecl()->Kod() : QString();
+}
+
+QString TpdSale::CurFareName()
+{
+    return CurFare() ? CurFare()->Kod() : QString();
+}
+
+void TpdSale::SetPSumFareDecl2(double v)
+{
+    if (!SetFloatField(m_psumFareDecl2, v))
+        return;
+    const bool was = Loading;
+    Loading = true;
+    SetFloatField(m_psumFareDecl, v);
+    Loading = was;
+}
+
+void TpdSale::SetPsumTotalReadOnly(double v)
+{
+    if (m_psumTotalReadOnly == v)
+        return;
+    m_psumTotalReadOnly = v;
+    SetModified(true);
+}
+
+void TpdSale::SetRD(double v)
+{
+    if (m_rd == v)
+        return;
+    m_rd = v;
+    SetModified(true);
+}
+
+double TpdSale::PSumTotalKassir()
+{
+    return OperationCode() == 2 ? -m_psumTotal : m_psumTotal;
+}
+
+double TpdSale::SumToPayKassir()
+{
+    return OperationCode() == 2 ? -SumToPay() : SumToPay();
+}
+
+double TpdSale::GetCountPass()
+{
+    switch (formOf(BsoType())) {
+    case 2:
+        return m_excessPiece != 0 ? m_excessPiece : m_excessWeight;
+    case 1:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+double TpdSale::CourseReturn()
+{
+    if (m_kodAvia.isEmpty() || m_num == 0)
+        return 0;
+    auto *mapper = ScsMapperOf<TSQLObjectBase>(GetSession(), &TpdSale::staticMetaObject);
+    std::unique_ptr<TSDQuery> query(mapper->SQLSession()->NewQuery());
+    TSQLParams params;
+    AddParam(params, QStringLiteral("KOD_AVIA"), TFieldType::String, m_kodAvia);
+    AddParam(params, QStringLiteral("NUM"), TFieldType::Float, m_num);
+    mapper->OpenSQLWithParams(QStringLiteral("select s.cur_fare_id, s.dat from scs_sale s, scs_type_operation o "
+                                             "where o.id = s.type_operation_id and o.code = 1 and s.kod_avia = :KOD_AVIA "
+                                             "and s.num = :NUM order by s.dat, s.scs_sale_id"),
+                              QString(), params, query.get());
+    if (query->Eof())
+        return 0;
+    const TObjectID currencyId = VariantToObjectID(query->FieldValue(0));
+    const QVariant dat = query->FieldValue(1);
+    query->Close();
+    if (currencyId.isNull())
+        return 0;
+    std::unique_ptr<TPDObject> currency(TPDObject::CreateById(&TpdCurrency::staticMetaObject, GetSession(), currencyId));
+    const QDateTime when = dat.toDateTime();
+    return static_cast<TpdCurrency *>(currency.get())->GetCourse(2, TDateTime::fromDateTime(when));
+}
+
+TpdCurrency *TpdSale::SCurrency()
+{
+    return GetReference(m_sCurrency, m_sCurrencyId);
+}
+
+void TpdSale::SetSCurrencyID(TObjectID v)
+{
+    SetReference(m_sCurrencyId, m_sCurrency, v);
+    SetCurFareID(v);
+}
+
+// --- reports and registers -----------------------------------------------------------------------
+
+TObjectID TpdSale::GetReportID()
+{
+    return ReferenceID(m_reportId, m_report);
+}
+
+void TpdSale::SetReportID(TObjectID v)
+{
+    if (!SetReferenceID(m_reportId, m_report, v))
+        return;
+    if (Loading || Saving)
+        return;
+    WriteLog(1, QStringLiteral("Включение в отчет"), QString(), 1);
+    m_ticketStatus->SetValueIndex(4);
+}
+
+TPDObject *TpdSale::GetReport()
+{
+    const TPDClass reportClass = FindPDClass(QStringLiteral("TpdScsReport"));
+    if (!reportClass)
+        return nullptr;
+    // An item of a report's list: the report that owns the list.
+    for (QObject *up = parent(); up; up = up->parent()) {
+        if (up->metaObject()->inherits(reportClass))
+            return static_cast<TPDObject *>(up);
+        if (!qobject_cast<TPDList *>(up))
+            break;
+    }
+    if (m_reportId.isNull())
+        return nullptr;
+    return GetReferenceObject(reportClass, m_report, m_reportId);
+}
+
+TpdScsReestr *TpdSale::ReestrE()
+{
+    return GetReference(m_reestrE, m_reestrEId);
+}
+
+void TpdSale::SetReestrEID(TObjectID v)
+{
+    if (!SetReference(m_reestrEId, m_reestrE, v) || !IsIdle())
+        return;
+    if (ReestrE() && !ReestrE()->CurrencyID().isNull() && ReestrE()->CurrencyID() != CurFareID())
+        throw EFWError(QStringLiteral("Валюта расчета не совпадает с валютой реестра"));
+}
+
+QString TpdSale::GetReestr()
+{
+    return ReestrE() ? ReestrE()->Name() : QString();
+}
+
+QString TpdSale::GetReestrShortName()
+{
+    return ReestrE() ? ReestrE()->ShortName() : QString();
+}
+
+// --- settlement-file codes ---------------------------------------------------------------------
+
+QString TpdSale::GetTransactionCode()
+{
+    const int code = OperationCode();
+    if (m_eTicket == 1 && code != 2 && code != 3)
+        return QStringLiteral("TKTT");
+    if (code == 3)
+        return QStringLiteral("CANX");
+    if (code == 1) {
+        switch (formOf(BsoType())) {
+        case 1:
+            return QStringLiteral("TKTA");
+        case 2:
+            return QStringLiteral("XSBM");
+        case 3:
+            return QStringLiteral("MCOA");
+        default:
+            return QString();
+        }
+    }
+    if (code == 2)
+        return QStringLiteral("RFND");
+    return QString();
+}
+
+QString TpdSale::CouponLetter(int index, bool flag)
+{
+    static const char letters[] = {'V', 'F', 'S', 'O', 'R', 'N'};
+    if (flag && index == 3)
+        return QStringLiteral("F");
+    if (index >= 0 && index <= 5)
+        return QString(QLatin1Char(letters[index]));
+    return QStringLiteral(" ");
+}
+
+int TpdSale::CouponIndexOfLetter(const QString &letter)
+{
+    if (letter == QLatin1String("F"))
+        return 1;
+    if (letter == QLatin1String("S"))
+        return 2;
+    if (letter == QLatin1String("V"))
+        return 0;
+    return -1;
+}
+
+QString TpdSale::GetCouponUseInd(bool flag)
+{
+    if (OperationCode() == 3)
+        return QStringLiteral("    ");
+    const QList<TpdSaleDetail *> coupons = sortedCoupons(GetDetailList());
+    QString text;
+    for (int i = 0; i < 4; ++i)
+        text += i < coupons.size() ? CouponLetter(coupons[i]->TypeCoupon()->ValueIndex(), flag) : QStringLiteral(" ");
+    return text;
+}
+
+QString TpdSale::GetRelatedCouponUseInd()
+{
+    if (OperationCode() != 2)
+        return QString();
+    QString text = QStringLiteral("0000");
+    TpdSaleDetailList *list = GetDetailList();
+    for (int i = 0; i < 4 && i < list->Count(); ++i)
+        if (static_cast<TpdSaleDetail *>(list->Item(i))->TypeCoupon()->ValueIndex() == 4)
+            text[i] = QLatin1Char('1');
+    return text;
+}
+
+int TpdSale::GetCycType()
+{
+    const int form = formOf(BsoType());
+    if (form < 1 || form > 3)
+        return 0;
+    switch (OperationCode()) {
+    case 1:
+        return form;
+    case 2:
+        return form + 3;
+    default:
+        return 0;
+    }
+}
+
+QString TpdSale::GetItineraryMark()
+{
+    const int code = OperationCode();
+    const int form = formOf(BsoType());
+    return (code == 1 || code == 2) && (form == 1 || form == 2) ? QStringLiteral("X") : QString();
+}
+
+QString TpdSale::RightAlign8(const QString &text)
+{
+    return text.size() >= 8 ? text.right(8) : QString(8 - text.size(), QLatin1Char(' ')) + text;
+}
+
+int TpdSale::CheckDigit(double coupon, double number)
+{
+    const qint64 whole = qint64(std::llround(coupon * 1e10 + number));
+    return int(whole % 7);
+}
+
+int TpdSale::CalcCheckDigit() const
+{
+    return CheckDigit(m_cpn, m_num);
+}
+
+int TpdSale::CalcSabreCheckDigit() const
+{
+    bool ok = false;
+    const double n = m_sabreNum.trimmed().toDouble(&ok);
+    return CheckDigit(m_cpn, ok ? n : 0);
+}
+
+QString TpdSale::GetFareBasisSummary()
+{
+    TpdSaleDetailList *list = GetDetailList();
+    QStringList seen;
+    QString text;
+    for (int i = 0; i < 4 && i < list->Count(); ++i) {
+        const QString code = static_cast<TpdSaleDetail *>(list->Item(i))->FareBasisCode();
+        if (code.isEmpty() || seen.contains(code))
+            continue;
+        seen << code;
+        text += (text.isEmpty() && i == 0 ? QString() : QStringLiteral(" ")) + code;
+    }
+    return text.trimmed();
+}
+
+void TpdSale::RefreshTypeOplTxt()
+{
+    QStringList codes;
+    TpdPayList *pays = GetPayList();
+    for (int i = 0; i < pays->Count(); ++i) {
+        TpdTypePay *type = static_cast<TpdPay *>(pays->Item(i))->ScsTypePay();
+        codes << (type ? type->ShortName() : QString());
+    }
+    SetTypeOplTxt(codes.join(QLatin1Char(',')));
+    SetTarifLevelGr(GetFareBasisSummary());
+}
+
+QString TpdSale::BuildRoute(bool allCoupons, bool withOrDest)
+{
+    QString text;
+    const QList<TpdSaleDetail *> coupons = sortedCoupons(GetDetailList());
+    const int count = BsoType() && BsoType()->CountCoupon() > 0 ? std::min<int>(BsoType()->CountCoupon(), coupons.size())
+                                                                 : int(coupons.size());
+    const int code = OperationCode();
+    if (code == 1 || code == 4) {
+        QString origin;
+        TpdSaleDetail *previous = nullptr;
+        for (int i = 0; i < count; ++i) {
+            TpdSaleDetail *c = coupons[i];
+            if (!allCoupons && c->ScsSaleID() != GetID())
+                continue;
+            const int type = c->TypeCoupon()->ValueIndex();
+            if (type == 1) {
+                if (i == 0) {
+                    text = airportCode(c->Airport()) + QLatin1Char('-') + airportCode(c->AirportTo());
+                    origin = airportCode(c->Airport());
+                } else if (previous && previous->AirportToID() == c->AirportID() && !c->AirportID().isNull()) {
+                    text += QLatin1Char('-') + airportCode(c->AirportTo());
+                } else {
+                    if (!text.isEmpty())
+                        text += QLatin1Char(' ');
+                    text += airportCode(c->Airport()) + QLatin1Char('-') + airportCode(c->AirportTo());
+                }
+                if (withOrDest)
+                    SetOrDest(origin + airportCode(c->AirportTo()));
+            } else if (type == 2) {
+                text += QLatin1Char(';') + airportCode(c->AirportTo());
+            }
+            previous = c;
+        }
+    } else if (code == 2) {
+        for (int i = 0; i < count; ++i) {
+            TpdSaleDetail *c = coupons[i];
+            if (c->TypeCoupon()->ValueIndex() != 4)
+                continue;
+            if (text.isEmpty())
+                text = airportCode(c->Airport()) + QLatin1Char('-') + airportCode(c->AirportTo());
+            else
+                text += QLatin1Char('-') + airportCode(c->AirportTo());
+        }
+    }
+    return text;
+}
+
+// --- child lists -------------------------------------------------------------------------------
+
+void TpdSale::hookList(TPDList *list, int kind)
+{
+    if (!list)
+        return;
+    if (kind == 0) {
+        list->OnItemChange = nullptr;
+        return;
+    }
+    list->OnItemChange = [this, kind](QObject *, TPDObject *item, int code) { onLineChanged(item, code, kind); };
+}
+
+void TpdSale::onLineChanged(TPDObject *item, int code, int listKind)
+{
+    switch (listKind) {
+    case KindCoupons:
+        if (code == 2)
+            m_couponsChanged = true;
+        break;
+    case KindTaxes:
+        if (code == 1) {
+            auto *tax = static_cast<TpdTax *>(item);
+            tax->SetScsSaleID(GetID());
+            tax->SetCurrencyID(CurFareID());
+            tax->SetKurs(1);
+            SetModified(true);
+        }
+        if (code >= 1 && code <= 3)
+            m_taxListChanged = true;
+        break;
+    case KindTaxDetails:
+        if (code == 1) {
+            auto *detail = static_cast<TpdTaxDetail *>(item);
+            detail->SetScsSaleID(GetID());
+            detail->SetCurrencyId(CurFareID());
+            detail->SetKurs(1);
+            SetModified(true);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+TpdSaleDetailList *TpdSale::GetDetailList()
+{
+    if (!m_detailList) {
+        m_detailList = HasID() ? TpdSaleDetailList::CreateBySale(this, GetID()) : new TpdSaleDetailList(this);
+        hookList(m_detailList, KindCoupons);
+    }
+    return m_detailList;
+}
+
+TpdTaxList *TpdSale::GetTaxList()
+{
+    if (!m_taxList) {
+        m_taxList = HasID() ? TpdTaxList::CreateBySale(this, GetID()) : new TpdTaxList(this);
+        hookList(m_taxList, KindTaxes);
+    }
+    return m_taxList;
+}
+
+TpdTaxDetailList *TpdSale::GetTaxDetailList()
+{
+    if (!m_taxDetailList) {
+        m_taxDetailList = HasID() ? TpdTaxDetailList::CreateBySale(this, GetID()) : new TpdTaxDetailList(this);
+        hookList(m_taxDetailList, KindTaxDetails);
+    }
+    return m_taxDetailList;
+}
+
+TpdPayList *TpdSale::GetPayList()
+{
+    if (!m_payList)
+        m_payList = HasID() ? TpdPayList::CreateBySale(this, GetID()) : new TpdPayList(this);
+    return m_payList;
+}
+
+TpdSaleAdvancedList *TpdSale::GetSaleAdvancedList()
+{
+    if (!m_saleAdvancedList)
+        m_saleAdvancedList = HasID() ? TpdSaleAdvancedList::CreateBySale(this, GetID()) : new TpdSaleAdvancedList(this);
+    return m_saleAdvancedList;
+}
+
+TpdSaleDetailList *TpdSale::ReloadDetailList()
+{
+    delete m_detailList;
+    m_detailList = TpdSaleDetailList::CreateBySaleWithChildren(this, GetID());
+    hookList(m_detailList, KindCoupons);
+    return m_detailList;
+}
+
+TpdTaxDetailList *TpdSale::ReloadTaxDetailList()
+{
+    delete m_taxDetailList;
+    m_taxDetailList = TpdTaxDetailList::CreateBySale(this, GetID());
+    hookList(m_taxDetailList, KindTaxDetails);
+    return m_taxDetailList;
+}
+
+void TpdSale::FreeDetailList()
+{
+    delete m_detailList;
+    m_detailList = nullptr;
+}
+
+void TpdSale::FreeTaxList()
+{
+    delete m_taxList;
+    m_taxList = nullptr;
+}
+
+bool TpdSale::CouponsChanged()
+{
+    m_couponsChanged = false;
+    return false;
+}
+
+// --- links ------------------------------------------------------------------------------------
+
+int TpdSale::FillFromReport()
+{
+    if (m_num == 0)
+        return -1;
+    TPDObject *report = GetReport();
+    if (!report)
+        return 0;
+    SetOrgID(report->property("OrgID").value<TObjectID>());
+    SetPdrID(report->property("PdrID").value<TObjectID>());
+    // A cashier's report names its cashier.
+    for (const char *name : {"TpdScsReportKassirBase", "TpdScsReportKassir"}) {
+        const TPDClass kassirClass = FindPDClass(QString::fromLatin1(name));
+        if (kassirClass && report->metaObject()->inherits(kassirClass)) {
+            if (report->metaObject()->indexOfProperty("MolID") >= 0)
+                SetMolID(report->property("MolID").value<TObjectID>());
+            break;
+        }
+    }
+    return 0;
+}
+
+void TpdSale::SetTypeOperationByService()
+{
+    const TObjectID form = BsoType() ? BsoType()->GetBSOFormID() : TObjectID();
+    std::unique_ptr<TpdScsService> service(
+        TpdScsService::CreateByProcessForm(GetSession(), false, FlowProcessInID(), form, m_eTicket == 1));
+    if (service->HasID())
+        SetTypeOperationID(service->ScsTypeOperationId());
+}
+
+TpdSale *TpdSale::GetOtherSaleByNum()
+{
+    if (m_otherSale)
+        return m_otherSale;
+    auto *mapper = ScsMapperOf<TSQLpdSale>(GetSession(), &TpdSale::staticMetaObject);
+    mapper->OpenOtherByNum(QString::number(m_num, 'f', 0), m_kodAvia, GetID());
+    std::unique_ptr<TpdSale> other(new TpdSale(this));
+    if (!mapper->FetchNext(other.get()))
+        return nullptr;
+    mapper->Dataset()->Close();
+    m_otherSale = other.release();
+    return m_otherSale;
+}
+
+void TpdSale::FreeOtherSale()
+{
+    delete m_otherSale;
+    m_otherSale = nullptr;
+}
+
+TpdCurrency *TpdSale::GetNdeCurrency()
+{
+    if (!m_ndeCurrency) {
+        m_ndeCurrency = TpdCurrency::CreateNde(GetSession());
+        m_ndeCurrency->setParent(this);
+    }
+    return m_ndeCurrency;
+}
+
+void TpdSale::CheckNotInKassirReport()
+{
+    if (!HasID())
+        return;
+    std::unique_ptr<TPDObject> asKassir(TPDObject::CreateById(&TpdSaleSP::staticMetaObject, GetSession(), GetID()));
+    const TObjectID reportId = static_cast<TpdSale *>(asKassir.get())->GetReportID();
+    if (reportId.isNull())
+        return;
+    if (templateHasRows(GetSession(), QStringLiteral("CheckInReport"), {IDToStr(reportId)}, {QStringLiteral("ReportId")}))
+        throw EFWError(QStringLiteral("Удаление невозможно. Бланк принадлежит отчёту кассира."));
+}
+
+// --- copies and lifecycle -----------------------------------------------------------------------
+
+void TpdSale::Clear()
+{
+    TpdFlowDoc::Clear();
+    for (TPDList **list : {reinterpret_cast<TPDList **>(&m_detailList), reinterpret_cast<TPDList **>(&m_taxDetailList),
+                           reinterpret_cast<TPDList **>(&m_taxList), reinterpret_cast<TPDList **>(&m_payList),
+                           reinterpret_cast<TPDList **>(&m_mainChildren),
+                           reinterpret_cast<TPDList **>(&m_saleAdvancedList)}) {
+        delete *list;
+        *list = nullptr;
+    }
+}
+
+void TpdSale::ClearForNewSale()
+{
+    GetTaxList()->DeleteAll();
+    GetTaxDetailList()->DeleteAll();
+    GetPayList()->DeleteAll();
+    MainChildren()->DeleteAll();
+    GetSaleAdvancedList()->DeleteAll();
+    SetIsConj(0);
+    for (auto setter : {&TpdSale::SetRem, &TpdSale::SetFioPass, &TpdSale::SetAirlPassTicket, &TpdSale::SetTypeService,
+                        &TpdSale::SetNumBrone, &TpdSale::SetKodOper, &TpdSale::SetProreitInfo, &TpdSale::SetPrPrint,
+                        &TpdSale::SetFileSabre, &TpdSale::SetISI, &TpdSale::SetNumIATA, &TpdSale::SetIT, &TpdSale::SetPIT,
+                        &TpdSale::SetEIT, &TpdSale::SetTypePay, &TpdSale::SetNumOld, &TpdSale::SetCityName,
+                        &TpdSale::SetRem2, &TpdSale::SetSabreRem, &TpdSale::SetTourCode, &TpdSale::SetExchIssue,
+                        &TpdSale::SetOriginalIssue})
+        (this->*setter)(QString());
+    SetOrigDist(QString());
+    for (auto setter : {&TpdSale::SetCom, &TpdSale::SetPsumCom, &TpdSale::SetPsumTotal, &TpdSale::SetExcessPiece,
+                        &TpdSale::SetExcessWeight, &TpdSale::SetNumPassTicket, &TpdSale::SetRate, &TpdSale::SetTax1,
+                        &TpdSale::SetTax2, &TpdSale::SetTax4, &TpdSale::SetTaxOther})
+        (this->*setter)(0);
+    SetPsumFare(0);
+    SetPsumFareDecl(0);
+    SetRD(0);
+    SetPsumTotalReadOnly(0);
+}
+
+void TpdSale::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+{
+    auto *src = qobject_cast<TpdSale *>(source);
+    if (!byKey || !src) {
+        TpdFlowDoc::CopyFrom(source, byKey, asNew);
+        return;
+    }
+    // A move: the source leaves its write-off document behind while it is copied.
+    const TObjectID docId = src->DocID();
+    src->SetDocID(TObjectID());
+    src->Save();
+    const TObjectID process = src->FlowProcessInID();
+    TpdFlowDoc::CopyFrom(source, byKey, asNew);
+    SetDocID(TObjectID());
+    SetFlowProcessInID(process);
+    SetStatus(FlowStatus::InWork);
+    src->SetDocID(docId);
+    src->Save();
+}
+
+void TpdSale::CopyDocument(TpdSale *source)
+{
+    Assign(source);
+    SetIsConj(0);
+    SetRem(QString());
+    SetFioPass(QString());
+    SetInfo1(QString());
+    SetInfo2(QString());
+    SetInfo3(QString());
+    SetDocID(TObjectID());
+    TPDList *lists[] = {GetPayList(), GetTaxList(), GetTaxDetailList(), GetDetailList()};
+    TPDList *sources[] = {source->GetPayList(), source->GetTaxList(), source->GetTaxDetailList(),
+                          source->GetDetailList()};
+    for (TPDList *l : lists)
+        hookList(l, 0);
+    const bool kassir = GetScsIsKassirOperation(GetSession());
+    for (int k = 0; k < 4; ++k) {
+        for (int i = 0; i < sources[k]->Count(); ++i) {
+            TPDObject *item = lists[k]->AddNew();
+            item->Assign(sources[k]->Item(i));
+            if (k != 0)
+                continue;
+            auto *pay = static_cast<TpdPay *>(item);
+            if (!kassir) {
+                pay->SetAddDat(TDateTime());
+                pay->SetAddNum(QString());
+                pay->SetAddInf(QString());
+            }
+            if (pay->ScsTypePay() && pay->ScsTypePay()->TypeKassaCheck() != 0) {
+                pay->SetAddInf(QString());
+                pay->SetNumCheck(0);
+            }
+        }
+    }
+    if (!ScsFlagTrue::Read(ScsReadText(GetSession(), {ScsKeyIsTakeSabreNum, ScsScope::Global})))
+        SetSabreNum(QString());
+    hookList(m_detailList, KindCoupons);
+    hookList(m_taxList, KindTaxes);
+    hookList(m_taxDetailList, KindTaxDetails);
+    const TObjectID own = GetID();
+    for (int i = 0; i < m_payList->Count(); ++i)
+        static_cast<TpdPay *>(m_payList->Item(i))->SetScsSaleID(own);
+    for (int i = 0; i < m_taxList->Count(); ++i)
+        static_cast<TpdTax *>(m_taxList->Item(i))->SetScsSaleID(own);
+    for (int i = 0; i < m_taxDetailList->Count(); ++i)
+        static_cast<TpdTaxDetail *>(m_taxDetailList->Item(i))->SetScsSaleID(own);
+    for (int i = 0; i < m_detailList->Count(); ++i)
+        static_cast<TpdSaleDetail *>(m_detailList->Item(i))->SetScsSaleID(own);
+    if (isTicketAndBlankNumber(m_sabreNum)) {
+        bool ok = false;
+        const double n = m_sabreNum.trimmed().toDouble(&ok);
+        SetNum(ok ? n : 0);
+        SetCh(m_sabreCh);
+    }
+    if (m_ticketStatus->ValueIndex() > 4) {
+        const bool inReport = !source->ReportBuchID().isNull() || !source->ReportKassirID().isNull()
+            || !GetReportID().isNull();
+        m_ticketStatus->SetValueIndex(inReport ? 4 : 3);
+    }
+}
+
+void TpdSale::CopyAsNextBlank(TpdSale *source)
+{
+    Assign(source);
+    const TObjectID own = GetID();
+    TpdSaleDetailList *coupons = GetDetailList();
+    TpdSaleDetailList *sourceCoupons = source->GetDetailList();
+    for (int i = 0; i < sourceCoupons->Count(); ++i) {
+        auto *c = static_cast<TpdSaleDetail *>(coupons->AddNew());
+        // A copy as a new row: the copy's own id stays 0.
+        c->Assign(sourceCoupons->Item(i));
+        c->SetScsSaleID(own);
+    }
+    TPDList *lists[] = {GetPayList(), GetTaxList(), GetTaxDetailList(), GetSaleAdvancedList()};
+    TPDList *sources[] = {source->GetPayList(), source->GetTaxList(), source->GetTaxDetailList(),
+                          source->GetSaleAdvancedList()};
+    for (int k = 0; k < 4; ++k) {
+        lists[k]->DeleteAll();
+        for (int i = 0; i < sources[k]->Count(); ++i) {
+            TPDObject *item = lists[k]->AddNew();
+            item->Assign(sources[k]->Item(i));
+            item->setProperty("ScsSaleID", QVariant::fromValue(own));
+        }
+        lists[k]->SaveAll();
+    }
+    SetNum(source->Num() + 1);
+    SetRem(QString());
+    SetFileSabre(QString());
+    SetProreitInfo(QString());
+    SetDocID(TObjectID());
+    SetIsConj(0);
+    for (TPDList *l : lists)
+        l->SetModified(true);
+    SetModified(true);
+}
+
+void TpdSale::Delete()
+{
+    // Every refusal comes before anything is deleted.
+    if (HasID()
+        && templateHasRows(GetSession(), QStringLiteral("CheckRefundSparavka"), {QVariant::fromValue(GetID())},
+                           {QStringLiteral("aSaleID")}))
+        throw EFWError(QStringLiteral("По билету софрмирована справка на возврат. Удаление невозможно.\r\n"
+                                      "Сначала удалите документ справка на возврат."));
+    CheckNotInKassirReport();
+    if (HasID()) {
+        std::unique_ptr<TPDList> imported(TPDList::CreateBySQLFile(
+            &TpdSysExportFromList::staticMetaObject, GetSession(), &TpdSysExportFrom::staticMetaObject,
+            QVariantList {QVariant::fromValue(GetID()), docTableName(), 0},
+            QStringList {QStringLiteral("ID"), QStringLiteral("TABLENAME"), QStringLiteral("REC_TYPE")},
+            QStringLiteral("CheckIsImported")));
+        if (imported->Count() > 0) {
+            if (!IsAdministrator())
+                throw EFWError(QStringLiteral("Билет импортирован. Удаление 1 билета невозможно.\r\n"
+                                              "Удалите весь отчет с билетами или обратитесь к администратору."));
+            if (!AskYesNo(QStringLiteral("Внимание! Билет импортирован!\rВы уверены?"), TQuestionKind::Warning))
+                return;
+        }
+    }
+    // The conjunction and addition sales go with their own child rows.
+    TpdSaleList *children = MainChildren();
+    for (int i = 0; i < children->Count(); ++i) {
+        TpdSale *child = children->GetItem(i);
+        for (TPDList *l : {static_cast<TPDList *>(child->GetDetailList()), static_cast<TPDList *>(child->GetPayList()),
+                           static_cast<TPDList *>(child->GetTaxDetailList()), static_cast<TPDList *>(child->GetTaxList()),
+                           static_cast<TPDList *>(child->GetSaleAdvancedList())})
+            l->DeleteAllAndSave();
+    }
+    children->DeleteAllAndSave();
+    for (TPDList *l : {static_cast<TPDList *>(GetDetailList()), static_cast<TPDList *>(GetPayList()),
+                       static_cast<TPDList *>(GetTaxDetailList()), static_cast<TPDList *>(GetTaxList()),
+                       static_cast<TPDList *>(GetSaleAdvancedList())})
+        l->DeleteAllAndSave();
+    TpdFlowDoc::Delete();
+}
+
+void TpdSale::IDChanged()
+{
+    TpdFlowDoc::IDChanged();
+    const TObjectID own = GetID();
+    for (TPDList *list : {static_cast<TPDList *>(m_detailList), static_cast<TPDList *>(m_taxList),
+                          static_cast<TPDList *>(m_taxDetailList), static_cast<TPDList *>(m_payList),
+                          static_cast<TPDList *>(m_saleAdvancedList)}) {
+        if (!list)
+            continue;
+        for (int i = 0; i < list->Count(); ++i) {
+            TPDObject *item = list->Item(i);
+            const TObjectID current = item->property("ScsSaleID").value<TObjectID>();
+            if (current.isNull() || !HasID())
+                item->setProperty("ScsSaleID", QVariant::fromValue(own));
+        }
+    }
+}
+
+QVariant TpdSale::GetKodValue() const
+{
+    return QString(m_kodAvia + QLatin1Char('_') + m_sabreNum);
+}
+
+QString TpdSale::DocKindKey()
+{
+    return m_kodAvia + QLatin1Char('_') + BSOTypeName();
+}
+
+// --- lists ------------------------------------------------------------------------------------
+
+namespace {
+
+template<class List, class Mapper>
+List *fillFrom(TFWObject *owner, TPDClass itemClass, const std::function<void(Mapper *)> &open)
+{
+    auto *list = new List(owner);
+    const TPDClass cls = itemClass ? itemClass : list->PDClass();
+    auto *mapper = ScsMapperOf<Mapper>(list->Session(), cls);
+    open(mapper);
+    list->Fill(cls, mapper);
+    return list;
+}
+
+} // namespace
+
+TpdSaleList *TpdSaleList::CreateSalesAndRefundsOfReport(TFWObject *owner, TPDClass itemClass, TObjectID reportId)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, itemClass,
+                                             [&](TSQLpdSale *m) { m->OpenReportSalesAndRefunds(reportId); });
+}
+
+TpdSaleList *TpdSaleList::CreateByReportKassirID(TFWObject *owner, TObjectID reportId)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr, [&](TSQLpdSale *m) { m->OpenByKassirReport(reportId); });
+}
+
+TpdSaleList *TpdSaleList::CreateByReportID(TFWObject *owner, TObjectID reportId, TPDClass itemClass)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, itemClass, [&](TSQLpdSale *m) { m->OpenByReportID(reportId); });
+}
+
+TpdSaleList *TpdSaleList::CreateByMainSale(TFWObject *owner, TpdSale *mainSale)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr, [&](TSQLpdSale *m) { m->OpenByMainSale(mainSale); });
+}
+
+TpdSaleDetailList *TpdSaleDetailList::CreateBySale(TFWObject *owner, TObjectID saleId)
+{
+    return fillFrom<TpdSaleDetailList, TdmSaleDetail>(owner, nullptr, [&](TdmSaleDetail *m) { m->OpenBySale(saleId); });
+}
+
+TpdSaleDetailList *TpdSaleDetailList::CreateBySaleWithChildren(TFWObject *owner, TObjectID saleId)
+{
+    return fillFrom<TpdSaleDetailList, TdmSaleDetail>(owner, nullptr,
+                                                      [&](TdmSaleDetail *m) { m->OpenBySaleWithChildren(saleId); });
 }
 
 TpdTaxList *TpdTaxList::CreateBySale(TFWObject *owner, TObjectID saleId)
 {
-    auto *list = new TpdTaxList(owner);
-    TSQLObjectBase *mapper = saleMapperOf(list->Session(), &TpdTax::staticMetaObject);
-    OpenBound(mapper, SelectWhere(mapper, QStringLiteral("scs_sale_id = :SALE_ID")),
-              {{QStringLiteral("SALE_ID"), QVariant::fromValue(saleId)}});
-    list->Fill(&TpdTax::staticMetaObject, mapper);
-    return list;
+    return fillFrom<TpdTaxList, TSQLpdTax>(owner, nullptr, [&](TSQLpdTax *m) { m->OpenBySale(saleId); });
+}
+
+TpdTaxDetailList *TpdTaxDetailList::CreateBySale(TFWObject *owner, TObjectID saleId)
+{
+    return fillFrom<TpdTaxDetailList, TdmTaxDetail>(owner, nullptr, [&](TdmTaxDetail *m) { m->OpenBySale(saleId); });
+}
+
+TpdPayList *TpdPayList::CreateBySale(TFWObject *owner, TObjectID saleId, TPDClass itemClass)
+{
+    return fillFrom<TpdPayList, TSQLpdPay>(owner, itemClass, [&](TSQLpdPay *m) { m->OpenBySale(saleId); });
+}
+
+TpdSaleAdvancedList *TpdSaleAdvancedList::CreateBySale(TFWObject *owner, TObjectID saleId)
+{
+    return fillFrom<TpdSaleAdvancedList, TdmSaleAdvanced>(owner, nullptr,
+                                                          [&](TdmSaleAdvanced *m) { m->OpenBySale(saleId); });
+}
+
+// --- child rows --------------------------------------------------------------------------------
+
+TpdSaleDetail::TpdSaleDetail(TFWObject *owner)
+    : TPDObject(owner)
+{
+    m_typeCoupon = new TPickObject(this, ScsCouponTypes());
+}
+
+TTypeAnalitic TpdTax::TypeAnalitic()
+{
+    static const TTypeAnalitic byDigit[] = {TTypeAnalitic::taOne, TTypeAnalitic::taTwo, TTypeAnalitic::taThree,
+                                            TTypeAnalitic::taFour, TTypeAnalitic::taFive, TTypeAnalitic::taSix};
+    const QString code = TypeTax() ? TypeTax()->Analitic().trimmed() : QString();
+    if (code.size() == 1 && code[0] >= QLatin1Char('1') && code[0] <= QLatin1Char('6'))
+        return byDigit[code[0].unicode() - '1'];
+    return TTypeAnalitic::taOther;
 }
 
 double SumTaxesOfKind(TpdTaxList *taxes, TTypeAnalitic kind, double factor)
@@ -58,113 +1186,17 @@ double SumTaxesOfKind(TpdTaxList *taxes, TTypeAnalitic kind, double factor)
     return sum;
 }
 
-int TpdSale::OperationCode()
+TpdSale *TpdSaleAdvanced::ScsScsSale()
 {
-    return TypeOperation() ? TypeOperation()->Code() : 0;
+    delete m_sale;
+    m_sale = m_scsSaleId.isNull()
+        ? nullptr
+        : static_cast<TpdSale *>(TPDObject::CreateById(&TpdSale::staticMetaObject, this, m_scsSaleId));
+    return m_sale;
 }
 
-TpdTaxList *TpdSale::TaxList()
+void TpdSaleAdvanced::SetFileXML(const QStringList &lines)
 {
-    if (!m_taxList)
-        m_taxList = TpdTaxList::CreateBySale(this, GetID());
-    return m_taxList;
-}
-
-TpdSale *TpdSale::GetOtherSaleByNum()
-{
-    TSQLObjectBase *mapper = saleMapperOf(GetSession(), &TpdSale::staticMetaObject);
-    OpenBound(mapper,
-              SelectWhere(mapper, QStringLiteral("upper(airline_code) = :AIRLINE_CODE and blank_num = :BLANK_NUM"
-                                                 " and scs_sale_id <> :SALE_ID")),
-              {{QStringLiteral("AIRLINE_CODE"), m_airlineCode.toUpper()},
-               {QStringLiteral("BLANK_NUM"), m_blankNum},
-               {QStringLiteral("SALE_ID"), QVariant::fromValue(GetID())}});
-    std::unique_ptr<TpdSale> other(new TpdSale(GetSession()));
-    if (!mapper->FetchNext(other.get()))
-        return nullptr;
-    return other.release();
-}
-
-TpdCurrency *TpdSale::GetNdeCurrency()
-{
-    if (!m_ndeCurrency) {
-        m_ndeCurrency = TpdCurrency::CreateNde(GetSession());
-        m_ndeCurrency->setParent(this);
-    }
-    return m_ndeCurrency;
-}
-
-TdmSale::TdmSale(TDMSession *session)
-    : TSQLObject3(session)
-{
-    const QMetaObject *c = &TpdSale::staticMetaObject;
-    AddField(c, QStringLiteral("CurFareID"), QStringLiteral("cur_fare_id"), QStringLiteral("CURRENCY"));
-    AddField(c, QStringLiteral("TypeOperationID"), QStringLiteral("type_operation_id"), QStringLiteral("SCS_TYPE_OPERATION"));
-    AddField(c, QStringLiteral("PsumTotal"), QStringLiteral("psum_total"));
-    AddField(c, QStringLiteral("PsumCom"), QStringLiteral("psum_com"));
-    AddField(c, QStringLiteral("PsumFare"), QStringLiteral("psum_fare"));
-    AddField(c, QStringLiteral("Tax1"), QStringLiteral("tax1"));
-    AddField(c, QStringLiteral("Tax2"), QStringLiteral("tax2"));
-    AddField(c, QStringLiteral("TaxOther"), QStringLiteral("tax_other"));
-    AddField(c, QStringLiteral("Tax4"), QStringLiteral("tax4"));
-    AddField(c, QStringLiteral("Dat"), QStringLiteral("dat"));
-    AddField(c, QStringLiteral("AirlineCode"), QStringLiteral("airline_code"));
-    AddField(c, QStringLiteral("BlankNum"), QStringLiteral("blank_num"));
-    AddField(c, QStringLiteral("ScsReportToAirlineId"), QStringLiteral("scs_report_to_airline_id"),
-             QStringLiteral("SCS_REPORT_TO_AIRLINE"));
-    AddField(c, QStringLiteral("ScsReportKassirId"), QStringLiteral("scs_report_kassir_id"));
-}
-
-TpdSaleList *TpdSaleList::CreateSalesAndRefundsOfReport(TFWObject *owner, TPDClass itemClass, TObjectID reportId)
-{
-    auto *list = new TpdSaleList(owner);
-    const TPDClass cls = itemClass ? itemClass : &TpdSale::staticMetaObject;
-    TSQLObjectBase *mapper = saleMapperOf(list->Session(), cls);
-    OpenBound(mapper,
-              SelectWhere(mapper, QStringLiteral("scs_report_to_airline_id = :REPORT_ID and type_operation_id in"
-                                                 " (select b.id from scs_type_operation b where b.code in (1,2))"))
-                  + QStringLiteral(" order by cur_fare_id, type_operation_id"),
-              {{QStringLiteral("REPORT_ID"), QVariant::fromValue(reportId)}});
-    list->Fill(cls, mapper);
-    return list;
-}
-
-TpdSaleList *TpdSaleList::CreateByReportKassirID(TFWObject *owner, TObjectID reportId)
-{
-    auto *list = new TpdSaleList(owner);
-    TSQLObjectBase *mapper = saleMapperOf(list->Session(), &TpdSale::staticMetaObject);
-    OpenBound(mapper, SelectWhere(mapper, QStringLiteral("scs_report_kassir_id = :REPORT_ID")),
-              {{QStringLiteral("REPORT_ID"), QVariant::fromValue(reportId)}});
-    list->Fill(&TpdSale::staticMetaObject, mapper);
-    return list;
-}
-
-TObjectID TpdSale::CurFareID() const
-{
-    return ReferenceID(const_cast<TObjectID &>(m_curFareId), m_curFare);
-}
-
-TObjectID TpdSale::TypeOperationID() const
-{
-    return ReferenceID(const_cast<TObjectID &>(m_typeOperationId), m_typeOperation);
-}
-
-void TpdSale::SetCurFareID(TObjectID v)
-{
-    SetReference(m_curFareId, m_curFare, v);
-}
-
-void TpdSale::SetTypeOperationID(TObjectID v)
-{
-    SetReference(m_typeOperationId, m_typeOperation, v);
-}
-
-TpdCurrency *TpdSale::CurFare()
-{
-    return GetReference(m_curFare, m_curFareId);
-}
-
-TpdScsTypeOperation *TpdSale::TypeOperation()
-{
-    return GetReference(m_typeOperation, m_typeOperationId);
+    m_fileXml = lines;
+    SetModified(true);
 }

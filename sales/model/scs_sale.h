@@ -1,172 +1,533 @@
-// Sales (issued tickets) with their operation kind and taxes, their lists, and the light
-// in-memory report rows that procedures fill per currency.
+// Sales (issued tickets) with their coupons, taxes, payments and source record, their lists,
+// and the light in-memory report rows that procedures fill per currency.
 #pragma once
 
 #include <core/model/fw.h>
 #include <core/model/fw_list.h>
 #include <core/sql/sql_object.h>
+#include <flow/flow_doc.h>
+#include <sales/model/scs_pd_sale_lines.h>
 #include <sales/model/scs_pd_type_operation.h>
 
+class TpdBSODoc;
+class TpdBSOType;
 class TpdCurrency;
-class TpdTaxList;
+class TpdMol;
+class TpdOrg;
+class TpdPdr;
+class TpdSaleList;
+class TpdScsReestr;
+class TpdScsReestrProverka;
+class TpdScsTypebsoNumList;
+class TpdScsValidator;
+Q_MOC_INCLUDE(<blanks/bso_doc.h>)
+Q_MOC_INCLUDE(<blanks/bso_type.h>)
 Q_MOC_INCLUDE(<refbooks/sprstd_currency.h>)
+Q_MOC_INCLUDE(<refbooks/sprstd_org.h>)
+Q_MOC_INCLUDE(<refbooks/sprstd_staff.h>)
+Q_MOC_INCLUDE(<sales/model/scs_pd_reestr.h>)
+Q_MOC_INCLUDE(<sales/model/scs_pd_reestr_proverka.h>)
+Q_MOC_INCLUDE(<sales/model/scs_pd_validator.h>)
 
-// Analytic kinds of a tax.
-enum class TTypeAnalitic { taNone, taOne, taTwo, taThree, taFour, taOther, taCks, taFive, taSix };
+// Kinds of blank by the blank type's form.
+enum class TTypeBlank { tbPas, tbBag, tbMCO, tbNone, tbGruz };
 
-class TpdTax : public TPDObject
+// One issued ticket or other strict-accountability blank: a document of the document flow.
+class TpdSale : public TpdFlowDoc
 {
     Q_OBJECT
-    Q_PROPERTY(TObjectID SaleId READ SaleId WRITE SetSaleId)
-    Q_PROPERTY(double PSumFare READ PSumFare WRITE SetPSumFare)
-    Q_PROPERTY(int PD READ PD WRITE SetPD)
-    Q_PROPERTY(QString AnaliticCode READ AnaliticCode WRITE SetAnaliticCode)
-public:
-    Q_INVOKABLE explicit TpdTax(TFWObject *owner = nullptr) : TPDObject(owner) { }
-    TObjectID SaleId() const { return m_saleId; }
-    void SetSaleId(TObjectID v) { SetIDField(m_saleId, v); }
-    double PSumFare() const { return m_pSumFare; }
-    void SetPSumFare(double v) { SetFloatField(m_pSumFare, v); }
-    int PD() const { return m_pd; }
-    void SetPD(int v) { SetIntegerField(m_pd, v); }
-    QString AnaliticCode() const { return m_analiticCode; }
-    void SetAnaliticCode(const QString &v) { SetStringField(m_analiticCode, v); }
-    // "1" to "4" taOne to taFour, "5" taFive, "6" taSix, anything else taOther.
-    TTypeAnalitic TypeAnalitic() const;
-
-private:
-    TObjectID m_saleId;
-    double m_pSumFare = 0;
-    int m_pd = 0;
-    QString m_analiticCode;
-};
-
-class TdmTax : public TSQLObject3
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TdmTax(TDMSession *session);
-    QString TableName() const override { return QStringLiteral("scs_sale_tax"); }
-    QString IdFieldName() const override { return QStringLiteral("scs_sale_tax_id"); }
-};
-
-class TpdTaxList : public TPDList
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TpdTaxList(TFWObject *owner = nullptr) : TPDList(owner) { }
-    static TpdTaxList *CreateBySale(TFWObject *owner, TObjectID saleId);
-    TpdTax *GetItem(int index) override { return static_cast<TpdTax *>(TPDList::GetItem(index)); }
-};
-
-// factor x PSumFare summed over the taxes of the kind that were not paid earlier (PD 0).
-double SumTaxesOfKind(TpdTaxList *taxes, TTypeAnalitic kind, double factor);
-
-// One issued ticket.
-class TpdSale : public TPDObject
-{
-    Q_OBJECT
-    Q_PROPERTY(TObjectID CurFareID READ CurFareID WRITE SetCurFareID)
-    Q_PROPERTY(TpdCurrency *CurFare READ CurFare)
+    Q_CLASSINFO("Revision", "$Revision:1.0$")
+    // blank and numbers
+    Q_PROPERTY(QString KodAvia READ KodAvia WRITE SetKodAvia)
+    Q_PROPERTY(double Cpn READ Cpn WRITE SetCpn)
+    Q_PROPERTY(double Num READ Num WRITE SetNum)
+    Q_PROPERTY(int Ch READ Ch WRITE SetCh)
+    Q_PROPERTY(QString NumStr READ NumStr)
+    Q_PROPERTY(QString SabreNum READ SabreNum WRITE SetSabreNum)
+    Q_PROPERTY(int SabreCh READ SabreCh WRITE SetSabreCh)
+    Q_PROPERTY(int ETicket READ ETicket WRITE SetETicket)
+    Q_PROPERTY(TObjectID BsoTypeID READ BsoTypeID WRITE SetBsoTypeID)
+    Q_PROPERTY(TpdBSOType *BsoType READ BsoType)
+    Q_PROPERTY(QString BSOTypeName READ BSOTypeName)
+    Q_PROPERTY(QString BSOTypeNameSimple READ BSOTypeNameSimple)
+    Q_PROPERTY(int Alien READ Alien WRITE SetAlien)
+    Q_PROPERTY(TObjectID DocID READ DocID WRITE SetDocID)
+    Q_PROPERTY(TpdBSODoc *BsoDoc READ BsoDoc)
+    Q_PROPERTY(QString NumRegDatReg READ NumRegDatReg)
+    Q_PROPERTY(TPickObject *TicketStatus READ TicketStatus)
+    Q_PROPERTY(int StatusImageIndex READ StatusImageIndex)
+    Q_PROPERTY(int ProvStatus READ ProvStatus WRITE SetProvStatus)
+    // operation and its links
     Q_PROPERTY(TObjectID TypeOperationID READ TypeOperationID WRITE SetTypeOperationID)
     Q_PROPERTY(TpdScsTypeOperation *TypeOperation READ TypeOperation)
-    Q_PROPERTY(double PsumTotal READ PsumTotal WRITE SetPsumTotal)
-    Q_PROPERTY(double PsumCom READ PsumCom WRITE SetPsumCom)
+    Q_PROPERTY(QString TypeOperationName READ TypeOperationName)
+    Q_PROPERTY(QString KodOper READ KodOper WRITE SetKodOper)
+    Q_PROPERTY(QString TypeService READ TypeService WRITE SetTypeService)
+    Q_PROPERTY(int IsConj READ IsConj WRITE SetIsConj)
+    Q_PROPERTY(TObjectID MainParentID READ MainParentID WRITE SetMainParentID)
+    Q_PROPERTY(double MainParentCh READ MainParentCh)
+    Q_PROPERTY(double MainParentCpn READ MainParentCpn)
+    Q_PROPERTY(QString MainParentKodAvia READ MainParentKodAvia)
+    Q_PROPERTY(QString MainParentNum READ MainParentNum)
+    Q_PROPERTY(TpdSaleList *MainChildren READ MainChildren WRITE SetMainChildren STORED false)
+    Q_PROPERTY(QString ConjTicket READ ConjTicket WRITE SetConjTicket)
+    Q_PROPERTY(QString AirlTicketExchConj READ AirlTicketExchConj WRITE SetAirlTicketExchConj)
+    Q_PROPERTY(double NumTicketExchConj READ NumTicketExchConj WRITE SetNumTicketExchConj)
+    Q_PROPERTY(QString IssuedInConWith READ IssuedInConWith WRITE SetIssuedInConWith)
+    Q_PROPERTY(QString ExchIssue READ ExchIssue WRITE SetExchIssue)
+    Q_PROPERTY(QString OriginalIssue READ OriginalIssue WRITE SetOriginalIssue)
+    Q_PROPERTY(QString NumOld READ NumOld WRITE SetNumOld)
+    // parties and texts
+    Q_PROPERTY(TObjectID OrgID READ OrgID WRITE SetOrgID)
+    Q_PROPERTY(TpdOrg *Org READ Org)
+    Q_PROPERTY(QString OrgName READ OrgName)
+    Q_PROPERTY(QString WholeName READ WholeName)
+    Q_PROPERTY(TObjectID PdrID READ PdrID WRITE SetPdrID)
+    Q_PROPERTY(TpdPdr *Pdr READ Pdr)
+    Q_PROPERTY(QString PdrName READ PdrName)
+    Q_PROPERTY(TObjectID MolID READ MolID WRITE SetMolID)
+    Q_PROPERTY(TpdMol *Mol READ Mol)
+    Q_PROPERTY(QString MolName READ MolName)
+    Q_PROPERTY(QString FioPass READ FioPass WRITE SetFioPass)
+    Q_PROPERTY(QString NumIATA READ NumIATA WRITE SetNumIATA)
+    Q_PROPERTY(TObjectID ValidatorID READ ValidatorID WRITE SetValidatorID)
+    Q_PROPERTY(TpdScsValidator *Validator READ Validator)
+    Q_PROPERTY(QString ValidatorName READ ValidatorName WRITE SetValidatorName)
+    Q_PROPERTY(TObjectID AirportID READ AirportID WRITE SetAirportID)
+    Q_PROPERTY(TpdAirport *Airport READ Airport)
+    Q_PROPERTY(QString CityName READ CityName WRITE SetCityName)
+    Q_PROPERTY(QString NumPlatf READ NumPlatf WRITE SetNumPlatf)
+    Q_PROPERTY(QString NumBrone READ NumBrone WRITE SetNumBrone)
+    Q_PROPERTY(QString FileSabre READ FileSabre WRITE SetFileSabre)
+    Q_PROPERTY(QString PrPrint READ PrPrint WRITE SetPrPrint)
+    Q_PROPERTY(QString ISI READ ISI WRITE SetISI)
+    Q_PROPERTY(QString IT READ IT WRITE SetIT)
+    Q_PROPERTY(QString EIT READ EIT WRITE SetEIT)
+    Q_PROPERTY(QString PIT READ PIT WRITE SetPIT)
+    Q_PROPERTY(QString TourCode READ TourCode WRITE SetTourCode)
+    Q_PROPERTY(QString ROE READ ROE WRITE SetROE)
+    Q_PROPERTY(QString TotalFC READ TotalFC WRITE SetTotalFC)
+    Q_PROPERTY(QString TypePay READ TypePay WRITE SetTypePay)
+    Q_PROPERTY(QString OrigDist READ OrigDist WRITE SetOrigDist)
+    Q_PROPERTY(QString OrDest READ OrDest WRITE SetOrDest)
+    Q_PROPERTY(QString Way READ Way)
+    Q_PROPERTY(QString TarifLevelGr READ TarifLevelGr WRITE SetTarifLevelGr)
+    Q_PROPERTY(QString TypeOplTxt READ TypeOplTxt WRITE SetTypeOplTxt)
+    Q_PROPERTY(QString ProreitInfo READ ProreitInfo WRITE SetProreitInfo)
+    Q_PROPERTY(QString Rem READ Rem WRITE SetRem)
+    Q_PROPERTY(QString Rem2 READ Rem2 WRITE SetRem2)
+    Q_PROPERTY(QString SabreRem READ SabreRem WRITE SetSabreRem)
+    Q_PROPERTY(QString Info1 READ Info1 WRITE SetInfo1)
+    Q_PROPERTY(QString Info2 READ Info2 WRITE SetInfo2)
+    Q_PROPERTY(QString Info3 READ Info3 WRITE SetInfo3)
+    // money
+    Q_PROPERTY(TDateTime Dat READ Dat WRITE SetDat)
+    Q_PROPERTY(TObjectID CurFareDeclID READ CurFareDeclID WRITE SetCurFareDeclID)
+    Q_PROPERTY(TpdCurrency *CurFareDecl READ CurFareDecl)
+    Q_PROPERTY(QString CurFareDeclName READ CurFareDeclName)
+    Q_PROPERTY(TObjectID CurFareID READ CurFareID WRITE SetCurFareID)
+    Q_PROPERTY(TpdCurrency *CurFare READ CurFare)
+    Q_PROPERTY(QString CurFareName READ CurFareName)
+    Q_PROPERTY(double PsumFareDecl READ PsumFareDecl WRITE SetPsumFareDecl)
+    Q_PROPERTY(double PSumFareDecl2 READ PSumFareDecl2 WRITE SetPSumFareDecl2)
+    Q_PROPERTY(double KursFare READ KursFare WRITE SetKursFare)
     Q_PROPERTY(double PsumFare READ PsumFare WRITE SetPsumFare)
+    Q_PROPERTY(double PsumFareReadonly READ PsumFareReadonly WRITE SetPsumFareReadonly)
+    Q_PROPERTY(double PsumFareAlways READ PsumFareAlways)
     Q_PROPERTY(double Tax1 READ Tax1 WRITE SetTax1)
     Q_PROPERTY(double Tax2 READ Tax2 WRITE SetTax2)
     Q_PROPERTY(double TaxOther READ TaxOther WRITE SetTaxOther)
     Q_PROPERTY(double Tax4 READ Tax4 WRITE SetTax4)
-    Q_PROPERTY(TDateTime Dat READ Dat WRITE SetDat)
-    Q_PROPERTY(QString AirlineCode READ AirlineCode WRITE SetAirlineCode)
-    Q_PROPERTY(QString BlankNum READ BlankNum WRITE SetBlankNum)
-    Q_PROPERTY(TObjectID ScsReportToAirlineId READ ScsReportToAirlineId WRITE SetScsReportToAirlineId)
-    Q_PROPERTY(TObjectID ScsReportKassirId READ ScsReportKassirId WRITE SetScsReportKassirId)
+    Q_PROPERTY(double PsumTax READ PsumTax WRITE SetPsumTax)
+    Q_PROPERTY(double PsumTotal READ PsumTotal WRITE SetPsumTotal)
+    Q_PROPERTY(double PsumTotalReadOnly READ PsumTotalReadOnly WRITE SetPsumTotalReadOnly)
+    Q_PROPERTY(double PSumTotalKassir READ PSumTotalKassir)
+    Q_PROPERTY(double Com READ Com WRITE SetCom)
+    Q_PROPERTY(double PsumCom READ PsumCom WRITE SetPsumCom)
+    Q_PROPERTY(double SumToPay READ SumToPay)
+    Q_PROPERTY(double SumToPayKassir READ SumToPayKassir)
+    Q_PROPERTY(double PSumSpKomis READ PSumSpKomis WRITE SetPSumSpKomis)
+    Q_PROPERTY(double PercentNds READ PercentNds WRITE SetPercentNds)
+    Q_PROPERTY(double RD READ RD WRITE SetRD)
+    Q_PROPERTY(double Rate READ Rate WRITE SetRate)
+    Q_PROPERTY(double ExcessPiece READ ExcessPiece WRITE SetExcessPiece)
+    Q_PROPERTY(double ExcessWeight READ ExcessWeight WRITE SetExcessWeight)
+    Q_PROPERTY(double CountPass READ CountPass)
+    Q_PROPERTY(QString AirlPassTicket READ AirlPassTicket WRITE SetAirlPassTicket)
+    Q_PROPERTY(double NumPassTicket READ NumPassTicket WRITE SetNumPassTicket)
+    Q_PROPERTY(double Course READ Course WRITE SetCourse)
+    Q_PROPERTY(double CourseReturn READ CourseReturn)
+    Q_PROPERTY(double PSumTaxOnMCO READ PSumTaxOnMCO WRITE SetPSumTaxOnMCO)
+    Q_PROPERTY(double PSumOtherCharges READ PSumOtherCharges WRITE SetPSumOtherCharges)
+    Q_PROPERTY(TObjectID SCurrencyID READ SCurrencyID WRITE SetSCurrencyID)
+    Q_PROPERTY(TpdCurrency *SCurrency READ SCurrency)
+    Q_PROPERTY(TObjectID SPayID READ SPayID WRITE SetSPayID)
+    Q_PROPERTY(TpdTypePay *SPay READ SPay)
+    Q_PROPERTY(double SPsum READ SPsum WRITE SetSPsum)
+    // reports and registers
+    Q_PROPERTY(TObjectID ReportID READ GetReportID WRITE SetReportID)
+    Q_PROPERTY(TPDObject *Report READ GetReport)
+    Q_PROPERTY(TObjectID ReportKassirID READ ReportKassirID)
+    Q_PROPERTY(TObjectID ReportBuchID READ ReportBuchID)
+    Q_PROPERTY(TObjectID ReestrEID READ ReestrEID WRITE SetReestrEID)
+    Q_PROPERTY(TpdScsReestr *ReestrE READ ReestrE)
+    Q_PROPERTY(QString Reestr READ GetReestr)
+    Q_PROPERTY(QString ReestrShortName READ GetReestrShortName)
+    Q_PROPERTY(TObjectID ScsReestrProverkaID READ ScsReestrProverkaID WRITE SetScsReestrProverkaID)
+    Q_PROPERTY(TpdScsReestrProverka *ScsReestrProverka READ ScsReestrProverka)
+    Q_PROPERTY(double NumPzInReestr READ NumPzInReestr WRITE SetNumPzInReestr)
+    Q_PROPERTY(TObjectID IDGr READ IDGr)
+    // settlement-file codes
+    Q_PROPERTY(int CycType READ GetCycType)
+    Q_PROPERTY(QString TransactionCode READ GetTransactionCode)
+    Q_PROPERTY(int KodAgent READ KodAgent)
+    Q_PROPERTY(QString RelatedCouponUseInd READ GetRelatedCouponUseInd)
+    // child lists
+    Q_PROPERTY(TpdSaleDetailList *DetailList READ GetDetailList)
+    Q_PROPERTY(TpdTaxList *TaxList READ GetTaxList)
+    Q_PROPERTY(TpdTaxDetailList *TaxDetailList READ GetTaxDetailList)
+    Q_PROPERTY(TpdPayList *PayList READ GetPayList)
+    Q_PROPERTY(TpdSaleAdvancedList *SaleAdvancedList READ GetSaleAdvancedList)
 public:
-    Q_INVOKABLE explicit TpdSale(TFWObject *owner = nullptr) : TPDObject(owner) { }
+    Q_INVOKABLE explicit TpdSale(TFWObject *owner = nullptr);
 
-    TObjectID CurFareID() const;
-    void SetCurFareID(TObjectID v);
-    TpdCurrency *CurFare();
-    TObjectID TypeOperationID() const;
-    void SetTypeOperationID(TObjectID v);
-    TpdScsTypeOperation *TypeOperation();
+    // blank and numbers
+    SCS_TEXT(KodAvia, m_kodAvia)
+    SCS_FLOAT(Cpn, m_cpn)
+    double Num() const { return m_num; }
+    void SetNum(double v) { SetFloatField(m_num, v); }
+    SCS_INT(Ch, m_ch)
+    QString NumStr() const;
+    QString SabreNum() const { return m_sabreNum; }
+    // Outside loading and saving: a number of an airline prefix that serves as ticket and
+    // blank number also sets Num and Ch.
+    void SetSabreNum(const QString &v);
+    int SabreCh() const { return m_sabreCh; }
+    void SetSabreCh(int v);
+    SCS_INT(ETicket, m_eTicket)
+    SCS_REF(BsoType, TpdBSOType, m_bsoType)
+    QString BSOTypeName();
+    QString BSOTypeNameSimple();
+    TTypeBlank TypeBlank();
+    SCS_INT(Alien, m_alien)
+    SCS_REF(BsoDoc, TpdBSODoc, m_bsoDoc)
+    TObjectID DocID() const { return BsoDocID(); }
+    void SetDocID(TObjectID v) { SetBsoDocID(v); }
+    QString NumRegDatReg();
+    TPickObject *TicketStatus() const { return m_ticketStatus; }
+    int StatusImageIndex() const { return m_ticketStatus->ValueIndex(); }
+    SCS_INT(ProvStatus, m_provStatus)
+    // The seven texts of the ticket status, value index first.
+    static const QStringList &TicketStatusNames();
+
+    // operation and its links
+    SCS_REF(TypeOperation, TpdScsTypeOperation, m_typeOperation)
+    QString TypeOperationName();
     // The code of the operation (0 without one).
     int OperationCode();
-    double PsumTotal() const { return m_psumTotal; }
-    void SetPsumTotal(double v) { SetFloatField(m_psumTotal, v); }
-    double PsumCom() const { return m_psumCom; }
-    void SetPsumCom(double v) { SetFloatField(m_psumCom, v); }
-    double PsumFare() const { return m_psumFare; }
-    void SetPsumFare(double v) { SetFloatField(m_psumFare, v); }
-    double Tax1() const { return m_tax1; }
-    void SetTax1(double v) { SetFloatField(m_tax1, v); }
-    double Tax2() const { return m_tax2; }
-    void SetTax2(double v) { SetFloatField(m_tax2, v); }
-    double TaxOther() const { return m_taxOther; }
-    void SetTaxOther(double v) { SetFloatField(m_taxOther, v); }
-    double Tax4() const { return m_tax4; }
-    void SetTax4(double v) { SetFloatField(m_tax4, v); }
-    TDateTime Dat() const { return m_dat; }
-    void SetDat(TDateTime v) { SetDateTimeField(m_dat, v); }
-    QString AirlineCode() const { return m_airlineCode; }
-    void SetAirlineCode(const QString &v) { SetStringField(m_airlineCode, v); }
-    QString BlankNum() const { return m_blankNum; }
-    void SetBlankNum(const QString &v) { SetStringField(m_blankNum, v); }
-    TObjectID ScsReportToAirlineId() const { return m_reportId; }
-    void SetScsReportToAirlineId(TObjectID v) { SetIDField(m_reportId, v); }
-    TObjectID ScsReportKassirId() const { return m_reportKassirId; }
-    void SetScsReportKassirId(TObjectID v) { SetIDField(m_reportKassirId, v); }
+    SCS_TEXT(KodOper, m_kodOper)
+    SCS_TEXT(TypeService, m_typeService)
+    SCS_INT(IsConj, m_isConj)
+    TObjectID MainParentID() const { return m_mainParentId; }
+    void SetMainParentID(TObjectID v);
+    TpdSale *MainParent();
+    double MainParentCh();
+    double MainParentCpn();
+    QString MainParentKodAvia();
+    QString MainParentNum();
+    TpdSaleList *MainChildren();
+    // Only nil may be assigned: it frees the loaded list.
+    void SetMainChildren(TpdSaleList *list);
+    SCS_TEXT(ConjTicket, m_conjTicket)
+    SCS_TEXT(AirlTicketExchConj, m_airlTicketExchConj)
+    SCS_FLOAT(NumTicketExchConj, m_numTicketExchConj)
+    SCS_TEXT(IssuedInConWith, m_issuedInConWith)
+    SCS_TEXT(ExchIssue, m_exchIssue)
+    SCS_TEXT(OriginalIssue, m_originalIssue)
+    SCS_TEXT(NumOld, m_numOld)
 
-    // The taxes of the sale, read on first use; owned by the sale.
-    TpdTaxList *TaxList();
-    // The other sale with the same airline code and blank number (for a refund, the sale it
-    // refunds), or none; the caller owns it.
+    // parties and texts
+    SCS_REF(Org, TpdOrg, m_org)
+    QString OrgName();
+    QString WholeName();
+    SCS_REF(Pdr, TpdPdr, m_pdr)
+    QString PdrName();
+    TObjectID MolID() const;
+    // Outside loading and saving: with no sub-division yet, takes the employee's.
+    void SetMolID(TObjectID v);
+    TpdMol *Mol();
+    QString MolName();
+    SCS_TEXT(FioPass, m_fioPass)
+    SCS_TEXT(NumIATA, m_numIata)
+    SCS_REF(Validator, TpdScsValidator, m_validator)
+    SCS_TEXT(ValidatorName, m_validatorName)
+    SCS_REF(Airport, TpdAirport, m_airport)
+    SCS_TEXT(CityName, m_cityName)
+    SCS_TEXT(NumPlatf, m_numPlatf)
+    SCS_TEXT(NumBrone, m_numBrone)
+    SCS_TEXT(FileSabre, m_fileSabre)
+    SCS_TEXT(PrPrint, m_prPrint)
+    SCS_TEXT(ISI, m_isi)
+    SCS_TEXT(IT, m_it)
+    SCS_TEXT(EIT, m_eit)
+    SCS_TEXT(PIT, m_pit)
+    SCS_TEXT(TourCode, m_tourCode)
+    SCS_TEXT(ROE, m_roe)
+    SCS_TEXT(TotalFC, m_totalFc)
+    SCS_TEXT(TypePay, m_typePay)
+    QString OrigDist() const { return m_origDist; }
+    // Outside loading and saving: a text over 20 characters gives a notice and is cut to 20.
+    void SetOrigDist(const QString &v);
+    SCS_TEXT(OrDest, m_orDest)
+    QString Way();
+    SCS_TEXT(TarifLevelGr, m_tarifLevelGr)
+    SCS_TEXT(TypeOplTxt, m_typeOplTxt)
+    SCS_TEXT(ProreitInfo, m_proreitInfo)
+    SCS_TEXT(Rem, m_rem)
+    SCS_TEXT(Rem2, m_rem2)
+    SCS_TEXT(SabreRem, m_sabreRem)
+    SCS_TEXT(Info1, m_info1)
+    SCS_TEXT(Info2, m_info2)
+    SCS_TEXT(Info3, m_info3)
+
+    // money
+    SCS_DATE(Dat, m_dat)
+    SCS_REF(CurFareDecl, TpdCurrency, m_curFareDecl)
+    QString CurFareDeclName();
+    SCS_REF(CurFare, TpdCurrency, m_curFare)
+    QString CurFareName();
+    double PsumFareDecl() const { return m_psumFareDecl; }
+    virtual void SetPsumFareDecl(double v) { SetFloatField(m_psumFareDecl, v); }
+    double PSumFareDecl2() const { return m_psumFareDecl2; }
+    // Also copies the value into PsumFareDecl, without its side effects.
+    void SetPSumFareDecl2(double v);
+    SCS_FLOAT(KursFare, m_kursFare)
+    double PsumFare() const { return m_psumFare; }
+    virtual void SetPsumFare(double v) { SetFloatField(m_psumFare, v); }
+    double PsumFareReadonly() const { return m_psumFareReadonly; }
+    virtual void SetPsumFareReadonly(double v) { SetFloatField(m_psumFareReadonly, v); }
+    double PsumFareAlways() const { return m_psumFare != 0 ? m_psumFare : m_psumFareDecl; }
+    SCS_FLOAT(Tax1, m_tax1)
+    SCS_FLOAT(Tax2, m_tax2)
+    SCS_FLOAT(TaxOther, m_taxOther)
+    SCS_FLOAT(Tax4, m_tax4)
+    SCS_FLOAT(PsumTax, m_psumTax)
+    SCS_FLOAT(PsumTotal, m_psumTotal)
+    double PsumTotalReadOnly() const { return m_psumTotalReadOnly; }
+    void SetPsumTotalReadOnly(double v);
+    double PSumTotalKassir();
+    SCS_FLOAT(Com, m_com)
+    SCS_FLOAT(PsumCom, m_psumCom)
+    double SumToPay() const { return m_psumTotal - m_psumCom; }
+    double SumToPayKassir();
+    SCS_FLOAT(PSumSpKomis, m_psumSpKomis)
+    SCS_FLOAT(PercentNds, m_percentNds)
+    double RD() const { return m_rd; }
+    void SetRD(double v);
+    SCS_FLOAT(Rate, m_rate)
+    SCS_FLOAT(ExcessPiece, m_excessPiece)
+    SCS_FLOAT(ExcessWeight, m_excessWeight)
+    virtual double GetCountPass();
+    double CountPass() { return GetCountPass(); }
+    SCS_TEXT(AirlPassTicket, m_airlPassTicket)
+    SCS_FLOAT(NumPassTicket, m_numPassTicket)
+    virtual double GetCourse() { return m_course; }
+    double Course() { return GetCourse(); }
+    void SetCourse(double v) { SetFloatField(m_course, v); }
+    // The rate of the payment currency to the national currency on the date of the first
+    // stored sale (code 1) with the same airline code and blank number; computed on each read.
+    double CourseReturn();
+    SCS_FLOAT(PSumTaxOnMCO, m_psumTaxOnMco)
+    SCS_FLOAT(PSumOtherCharges, m_psumOtherCharges)
+    TObjectID SCurrencyID() const;
+    // Also sets CurFareID.
+    void SetSCurrencyID(TObjectID v);
+    TpdCurrency *SCurrency();
+    SCS_REF(SPay, TpdTypePay, m_sPay)
+    SCS_FLOAT(SPsum, m_sPsum)
+
+    // reports and registers
+    virtual TObjectID GetReportID();
+    // Outside loading and saving a change writes the change-log entry "Включение в отчет" and
+    // sets the ticket status to 4.
+    virtual void SetReportID(TObjectID v);
+    // The report that owns the sale when it is an item of a report's list, else the
+    // report (TpdScsReport) loaded by ReportID.
+    virtual TPDObject *GetReport();
+    TObjectID ReportKassirID() const { return m_reportKassirId; }
+    TObjectID ReportBuchID() const { return m_reportBuchId; }
+    // Filled by the mappers on load, never stored from here.
+    void SetLoadedReports(TObjectID kassirId, TObjectID buchId)
+    {
+        m_reportKassirId = kassirId;
+        m_reportBuchId = buchId;
+    }
+    TObjectID ReestrEID() const;
+    // Outside loading and saving: refuses a register of another currency (the id stays set).
+    void SetReestrEID(TObjectID v);
+    TpdScsReestr *ReestrE();
+    virtual QString GetReestr();
+    virtual QString GetReestrShortName();
+    SCS_REF(ScsReestrProverka, TpdScsReestrProverka, m_scsReestrProverka)
+    SCS_FLOAT(NumPzInReestr, m_numPzInReestr)
+    TObjectID IDGr() const { return GetID(); }
+
+    // settlement-file codes
+    QString GetTransactionCode();
+    QString GetCouponUseInd(bool flag = false);
+    QString GetRelatedCouponUseInd();
+    int GetCycType();
+    QString GetItineraryMark();
+    int KodAgent() const { return 0; }
+    static QString CouponLetter(int index, bool flag = false);
+    static int CouponIndexOfLetter(const QString &letter);
+    static QString RightAlign8(const QString &text);
+
+    // numbers and texts
+    // The check digit of Num with the coupon digit Cpn.
+    int CalcCheckDigit() const;
+    // The same for SabreNum read as a number (0 when it is not one).
+    int CalcSabreCheckDigit() const;
+    static int CheckDigit(double coupon, double number);
+    // The fare basis codes of the first four coupons, each once.
+    QString GetFareBasisSummary();
+    // TypeOplTxt from the payments' pay types, then TarifLevelGr.
+    void RefreshTypeOplTxt();
+    // The route of the coupons; with withOrDest every flight coupon also sets OrDest.
+    QString BuildRoute(bool allCoupons, bool withOrDest);
+    QString GetRouteText() { return BuildRoute(true, false); }
+
+    // child lists
+    virtual TpdSaleDetailList *GetDetailList();
+    virtual TpdTaxList *GetTaxList();
+    virtual TpdTaxDetailList *GetTaxDetailList();
+    virtual TpdPayList *GetPayList();
+    virtual TpdSaleAdvancedList *GetSaleAdvancedList();
+    // The coupons of the sale and of its conjunction sales, loaded again.
+    virtual TpdSaleDetailList *ReloadDetailList();
+    virtual TpdTaxDetailList *ReloadTaxDetailList();
+    void FreeDetailList();
+    void FreeTaxList();
+    bool CouponsChanged();
+    bool TaxListChanged() const { return m_taxListChanged; }
+
+    // -1 without a blank number; else takes the report's organisation and sub-division
+    // (and a cashier's report's cashier); 0.
+    int FillFromReport();
+    // The operation type of the sale-process rule for the blank form and the process.
+    void SetTypeOperationByService();
+    // The other stored sale with the same airline code and blank number, owned and cached by
+    // this sale; nil when there is none.
     TpdSale *GetOtherSaleByNum();
+    void FreeOtherSale();
     // The national currency (setting CURRENCY), loaded once per sale.
     TpdCurrency *GetNdeCurrency();
+    // Refuses while the sale's cashier report is in a report.
+    virtual void CheckNotInKassirReport();
+
+    // copies and lifecycle
+    void Clear() override;
+    void ClearForNewSale();
+    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    // A new sale from an existing one.
+    virtual void CopyDocument(TpdSale *source);
+    // The next blank of a conjunction: the copy with Num + 1.
+    void CopyAsNextBlank(TpdSale *source);
+    void Delete() override;
+    QVariant GetKodValue() const override;
+    // A new id reaches the items of the loaded child lists, which refer to the sale by it.
+    void IDChanged() override;
+    // KodAvia, "_" and the blank type's letter code.
+    QString DocKindKey();
+
+protected:
+    void onLineChanged(TPDObject *item, int code, int listKind);
 
 private:
-    TObjectID m_curFareId;
-    TpdCurrency *m_curFare = nullptr;
-    TObjectID m_typeOperationId;
-    TpdScsTypeOperation *m_typeOperation = nullptr;
-    double m_psumTotal = 0;
-    double m_psumCom = 0;
-    double m_psumFare = 0;
-    double m_tax1 = 0;
-    double m_tax2 = 0;
-    double m_taxOther = 0;
-    double m_tax4 = 0;
-    TDateTime m_dat;
-    QString m_airlineCode;
-    QString m_blankNum;
-    TObjectID m_reportId;
-    TObjectID m_reportKassirId;
-    TpdTaxList *m_taxList = nullptr;
-    TpdCurrency *m_ndeCurrency = nullptr;
-};
+    TpdScsTypebsoNumList *prefixes();
+    bool isTicketAndBlankNumber(const QString &number);
+    template<class List>
+    List *lazyList(List *&field, int hookKind);
+    void hookList(TPDList *list, int kind);
 
-class TdmSale : public TSQLObject3
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TdmSale(TDMSession *session);
-    QString TableName() const override { return QStringLiteral("scs_sale"); }
-    QString IdFieldName() const override { return QStringLiteral("scs_sale_id"); }
+    QString m_kodAvia, m_sabreNum, m_kodOper, m_typeService, m_conjTicket, m_airlTicketExchConj, m_issuedInConWith,
+        m_exchIssue, m_originalIssue, m_numOld, m_fioPass, m_numIata, m_validatorName, m_cityName, m_numPlatf,
+        m_numBrone, m_fileSabre, m_prPrint, m_isi, m_it, m_eit, m_pit, m_tourCode, m_roe, m_totalFc, m_typePay,
+        m_origDist, m_orDest, m_tarifLevelGr, m_typeOplTxt, m_proreitInfo, m_rem, m_rem2, m_sabreRem, m_info1, m_info2,
+        m_info3, m_airlPassTicket;
+    double m_cpn = 0, m_num = 0, m_numTicketExchConj = 0, m_psumFareDecl = 0, m_psumFareDecl2 = 0, m_kursFare = 0,
+           m_psumFare = 0, m_psumFareReadonly = 0, m_tax1 = 0, m_tax2 = 0, m_taxOther = 0, m_tax4 = 0, m_psumTax = 0,
+           m_psumTotal = 0, m_psumTotalReadOnly = 0, m_com = 0, m_psumCom = 0, m_psumSpKomis = 0, m_percentNds = 0,
+           m_rd = 0, m_rate = 0, m_excessPiece = 0, m_excessWeight = 0, m_numPassTicket = 0, m_course = 0,
+           m_psumTaxOnMco = 0, m_psumOtherCharges = 0, m_sPsum = 0, m_numPzInReestr = 0;
+    int m_ch = 0, m_sabreCh = 0, m_eTicket = 0, m_alien = 0, m_provStatus = 0, m_isConj = 0;
+    TDateTime m_dat;
+    TPickObject *m_ticketStatus = nullptr;
+
+    TObjectID m_bsoTypeId, m_bsoDocId, m_typeOperationId, m_mainParentId, m_orgId, m_pdrId, m_molId, m_validatorId,
+        m_airportId, m_curFareDeclId, m_curFareId, m_sCurrencyId, m_sPayId, m_reportId, m_reportKassirId,
+        m_reportBuchId, m_reestrEId, m_scsReestrProverkaId;
+    TpdBSOType *m_bsoType = nullptr;
+    TpdBSODoc *m_bsoDoc = nullptr;
+    TpdScsTypeOperation *m_typeOperation = nullptr;
+    TpdSale *m_mainParent = nullptr;
+    TpdOrg *m_org = nullptr;
+    TpdPdr *m_pdr = nullptr;
+    TpdMol *m_mol = nullptr;
+    TpdScsValidator *m_validator = nullptr;
+    TpdAirport *m_airport = nullptr;
+    TpdCurrency *m_curFareDecl = nullptr;
+    TpdCurrency *m_curFare = nullptr;
+    TpdCurrency *m_sCurrency = nullptr;
+    TpdTypePay *m_sPay = nullptr;
+    TPDObject *m_report = nullptr;
+    TpdScsReestr *m_reestrE = nullptr;
+    TpdScsReestrProverka *m_scsReestrProverka = nullptr;
+
+    TpdSaleDetailList *m_detailList = nullptr;
+    TpdTaxList *m_taxList = nullptr;
+    TpdTaxDetailList *m_taxDetailList = nullptr;
+    TpdPayList *m_payList = nullptr;
+    TpdSaleAdvancedList *m_saleAdvancedList = nullptr;
+    TpdSaleList *m_mainChildren = nullptr;
+    TpdScsTypebsoNumList *m_prefixes = nullptr;
+    TpdSale *m_otherSale = nullptr;
+    TpdCurrency *m_ndeCurrency = nullptr;
+    bool m_taxListChanged = false;
+    bool m_couponsChanged = false;
 };
 
 class TpdSaleList : public TPDList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdSaleList(TFWObject *owner = nullptr) : TPDList(owner) { }
+    Q_INVOKABLE explicit TpdSaleList(TFWObject *owner = nullptr) : TPDList(owner) { SetPDClass(&TpdSale::staticMetaObject); }
     // The sales (code 1) and refunds (code 2) of the report to an airline, ordered by
-    // settlement currency and operation id.
+    // settlement currency and operation type.
     static TpdSaleList *CreateSalesAndRefundsOfReport(TFWObject *owner, TPDClass itemClass, TObjectID reportId);
     // The sales whose cashier report is the report.
     static TpdSaleList *CreateByReportKassirID(TFWObject *owner, TObjectID reportId);
+    // The sales of an airline report.
+    static TpdSaleList *CreateByReportID(TFWObject *owner, TObjectID reportId, TPDClass itemClass = nullptr);
+    // The conjunction and addition sales of a main sale.
+    static TpdSaleList *CreateByMainSale(TFWObject *owner, TpdSale *mainSale);
     TpdSale *GetItem(int index) override { return static_cast<TpdSale *>(TPDList::GetItem(index)); }
+};
+
+// The cashier-side sale: its ReportID is its cashier report.
+class TpdSaleSP : public TpdSale
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TpdSaleSP(TFWObject *owner = nullptr) : TpdSale(owner) { }
+};
+
+// The inspector's sale: its ReportID is its inspector report.
+class TpdSaleProv : public TpdSale
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TpdSaleProv(TFWObject *owner = nullptr) : TpdSale(owner) { }
 };
 
 // A light report row: never stored; procedures fill and read its sums per currency.

@@ -9,6 +9,7 @@
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_pd_sequences.h>
 #include <sales/model/scs_sale.h>
+#include <core/base/fw_ids.h>
 #include <sales/reports/scs_report.h>
 
 #include <core/base/fw_exceptions.h>
@@ -120,16 +121,18 @@ TObjectID AgreementTest::addSale(TObjectID reportId, qint64 currency, int code, 
                                  TDateTime dat, const QString &blank)
 {
     std::unique_ptr<TpdSale> s(new TpdSale(session));
-    s->SetScsReportToAirlineId(reportId);
-    s->SetScsReportKassirId(reportId);
+    s->SetReportID(reportId);
     s->SetCurFareID(id(currency));
     s->SetTypeOperationID(id(code));
     s->SetPsumTotal(total);
     s->SetPsumCom(com);
     s->SetDat(dat);
-    s->SetAirlineCode(QStringLiteral("B2"));
-    s->SetBlankNum(blank);
+    s->SetKodAvia(QStringLiteral("B2"));
+    s->SetNum(blank.toDouble());
     s->Save();
+    // The cashier report is attached by the sales reports, not by the sale's own save.
+    exec(QStringLiteral("update scs_sale set scs_report_to_kassir_id = ") + IDToStr(reportId)
+         + QStringLiteral(" where scs_sale_id = ") + IDToStr(s->GetID()));
     return s->GetID();
 }
 

@@ -193,7 +193,7 @@ TEST_F(AgreementDocTest, TheQueriesCarryTheirValuesAsParameters)
             TpdSaleList::CreateSalesAndRefundsOfReport(session, &TpdSale::staticMetaObject, report));
         ASSERT_EQ(sales->Count(), 1);
         EXPECT_EQ(sales->GetItem(0)->GetID(), saleId);
-        std::unique_ptr<TpdSale> other(sales->GetItem(0)->GetOtherSaleByNum());
+        TpdSale *other = sales->GetItem(0)->GetOtherSaleByNum();
         EXPECT_FALSE(other);
         TpdScsAviaDiagramReport row(session);
         row.SetOrgId(id(AgentA));

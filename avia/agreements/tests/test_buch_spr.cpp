@@ -65,7 +65,7 @@ protected:
         int blank = 0;
         for (const TSaleRow &r : rows) {
             std::unique_ptr<TpdSale> s(new TpdSale(session));
-            s->SetScsReportToAirlineId(report);
+            s->SetReportID(report);
             s->SetCurFareID(id(r.currency));
             s->SetTypeOperationID(id(r.code));
             s->SetPsumTotal(r.total);
@@ -76,8 +76,8 @@ protected:
             s->SetTaxOther(r.other);
             s->SetTax4(r.tax4);
             s->SetDat(day(r.day, 1));
-            s->SetAirlineCode(QStringLiteral("B2"));
-            s->SetBlankNum(QString::number(++blank));
+            s->SetKodAvia(QStringLiteral("B2"));
+            s->SetNum(++blank);
             s->Save();
         }
         return report;

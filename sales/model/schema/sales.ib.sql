@@ -1,35 +1,4 @@
-/* The ticket sale model: sales and their taxes, the books that classify a ticket, the registers. */
-/* Issued tickets (sales and refunds). */
-CREATE TABLE scs_sale (
-  scs_sale_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  cur_fare_id NUMERIC(18,0),
-  type_operation_id NUMERIC(18,0),
-  psum_total NUMERIC(18,6),
-  psum_com NUMERIC(18,6),
-  psum_fare NUMERIC(18,6),
-  tax1 NUMERIC(18,6),
-  tax2 NUMERIC(18,6),
-  tax_other NUMERIC(18,6),
-  tax4 NUMERIC(18,6),
-  dat TIMESTAMP,
-  airline_code VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  blank_num VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  scs_report_to_airline_id NUMERIC(18,0),
-  scs_report_kassir_id NUMERIC(18,0)
-);
-CREATE INDEX scs_sale_i1 ON scs_sale (scs_report_to_airline_id);
-CREATE INDEX scs_sale_i2 ON scs_sale (scs_report_kassir_id);
-
-/* Taxes of the sales. */
-CREATE TABLE scs_sale_tax (
-  scs_sale_tax_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  scs_sale_id NUMERIC(18,0),
-  psum_fare NUMERIC(18,6),
-  pd INTEGER,
-  analitic_code VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
-);
-CREATE INDEX scs_sale_tax_i1 ON scs_sale_tax (scs_sale_id);
-
+/* The ticket sale model: sales with their coupons, taxes, payments and source records, the books that classify a ticket, the registers. */
 /* Operation types: 1 sale, 2 refund, 3 annulment, 4 a sale with a main parent sale. */
 CREATE TABLE scs_type_operation (
   id NUMERIC(18,0) NOT NULL PRIMARY KEY,
@@ -157,3 +126,234 @@ CREATE TABLE scs_reestr_proverka_service (
   info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   scs_reestr_proverka_id NUMERIC(18,0)
 );
+
+/* Lines of the refund certificates: the sale each one refunds. */
+CREATE TABLE scs_sp_spravka_line (
+  scs_sp_spravka_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  scs_sp_spravka_id NUMERIC(18,0),
+  scs_sale_id NUMERIC(18,0)
+);
+CREATE INDEX scs_sp_spravka_line_i1 ON scs_sp_spravka_line (scs_sale_id);
+
+/* Credit checks (card slips) of the ticket office and of the finance model. */
+CREATE TABLE scs_sp_credit_check (
+  scs_sp_credit_check_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  status NUMERIC(18,0),
+  money_control_id NUMERIC(18,0),
+  scs_report_to_kassir_id NUMERIC(18,0),
+  dat TIMESTAMP,
+  psum NUMERIC(18,6)
+);
+CREATE INDEX scs_sp_credit_check_i1 ON scs_sp_credit_check (scs_report_to_kassir_id);
+
+/* Issued tickets and other blanks of every sale variant. */
+CREATE TABLE scs_sale (
+  scs_sale_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  status NUMERIC(18,0),
+  flow_process_in_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0),
+  percent_nds NUMERIC(18,6),
+  reestr_id NUMERIC(18,0),
+  rd NUMERIC(18,6),
+  doc_id NUMERIC(18,0),
+  bso_type_id NUMERIC(18,0),
+  type_operation_id NUMERIC(18,0),
+  cur_fare_decl_id NUMERIC(18,0),
+  cur_fare_id NUMERIC(18,0),
+  org_id NUMERIC(18,0),
+  pdr_id NUMERIC(18,0),
+  mol_id NUMERIC(18,0),
+  dat TIMESTAMP,
+  kod_avia VARCHAR(10) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  cpn NUMERIC(18,6),
+  num NUMERIC(18,6),
+  ch INTEGER,
+  airl_ticket_exch_conj VARCHAR(10) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  num_ticket_exch_conj NUMERIC(18,6),
+  psum_fare_decl NUMERIC(18,6),
+  kurs_fare NUMERIC(18,6),
+  psum_fare NUMERIC(18,6),
+  psum_fare_readonly NUMERIC(18,6),
+  psum_tax NUMERIC(18,6),
+  psum_total NUMERIC(18,6),
+  com NUMERIC(18,6),
+  psum_com NUMERIC(18,6),
+  rem VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fio_pass VARCHAR(100) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  airl_pass_ticket VARCHAR(10) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  num_pass_ticket NUMERIC(18,6),
+  excess_piece NUMERIC(18,6),
+  excess_weight NUMERIC(18,6),
+  orig_dist VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  rate NUMERIC(18,6),
+  type_service VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  main_id NUMERIC(18,0),
+  is_conj INTEGER,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  tax_1 NUMERIC(18,6),
+  tax_2 NUMERIC(18,6),
+  tax_3 NUMERIC(18,6),
+  tax_4 NUMERIC(18,6),
+  tarif VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  scs_report_to_airline_id NUMERIC(18,0),
+  alien INTEGER,
+  psum_total_readonly NUMERIC(18,6),
+  course NUMERIC(18,6),
+  num_bron VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  kod_oper VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  proreyt_info VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  pr_print VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  file_sabre VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  sabre_ch INTEGER,
+  sabre_num VARCHAR(30) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  isi VARCHAR(10) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  num_iata VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  ticket_status INTEGER,
+  it VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  eit VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  pit VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  conj_ticket VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  or_dest VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  tour_code VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  ex_issue VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  original_issue VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  type_pay VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  num_old VARCHAR(30) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  city_name VARCHAR(100) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  rem2 VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  type_opl_txt VARCHAR(100) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  scs_reestr_proverka_id NUMERIC(18,0),
+  num_pz_in_reestr NUMERIC(18,6),
+  psum_spkomis NUMERIC(18,6),
+  scs_report_to_kassir_id NUMERIC(18,0),
+  validator VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  validator_id NUMERIC(18,0),
+  e_ticket INTEGER,
+  sabre_rem VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  prov_status INTEGER,
+  roe VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  total_fc VARCHAR(1000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  issued_in_con_with VARCHAR(100) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  psum_tax_on_mco NUMERIC(18,6),
+  psum_other_charges NUMERIC(18,6),
+  info1 VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  info2 VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  info3 VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  report_prov_id NUMERIC(18,0)
+);
+CREATE INDEX scs_sale_i1 ON scs_sale (scs_report_to_airline_id);
+CREATE INDEX scs_sale_i2 ON scs_sale (scs_report_to_kassir_id);
+CREATE INDEX scs_sale_i3 ON scs_sale (report_prov_id);
+CREATE INDEX scs_sale_i4 ON scs_sale (main_id);
+CREATE INDEX scs_sale_i5 ON scs_sale (dat);
+CREATE INDEX scs_sale_i6 ON scs_sale (kod_avia, num);
+CREATE INDEX scs_sale_i7 ON scs_sale (sabre_num);
+CREATE INDEX scs_sale_i8 ON scs_sale (doc_id);
+
+/* Coupons of the sales. */
+CREATE TABLE scs_sale_detail (
+  id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  scs_sale_id NUMERIC(18,0) REFERENCES scs_sale (scs_sale_id),
+  discount_id NUMERIC(18,0),
+  farebasis_id NUMERIC(18,0),
+  carrier VARCHAR(3) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  num_flight NUMERIC(18,6),
+  class VARCHAR(1) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  date_orig TIMESTAMP,
+  time_orig TIMESTAMP,
+  not_valid_before TIMESTAMP,
+  not_valid_after TIMESTAMP,
+  allow VARCHAR(5) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  num_coup NUMERIC(18,6),
+  type_coup INTEGER,
+  farebasis_code VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  stopover_code VARCHAR(1) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  status VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  ptime TIMESTAMP,
+  airport_id NUMERIC(18,0) REFERENCES airport,
+  airport_to_id NUMERIC(18,0) REFERENCES airport,
+  psum_fare NUMERIC(18,6),
+  psum NUMERIC(18,6),
+  recipient VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  endorsement VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  coupon_value NUMERIC(18,6),
+  coupon_info VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  num_platf_from VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  num_platf_to VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+);
+CREATE INDEX scs_sale_detail_i1 ON scs_sale_detail (scs_sale_id);
+
+/* Taxes of the sales. */
+CREATE TABLE scs_tax (
+  tax_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  currency_id NUMERIC(18,0) REFERENCES currency,
+  cur_fare_id NUMERIC(18,0) REFERENCES currency,
+  scs_sale_id NUMERIC(18,0) REFERENCES scs_sale (scs_sale_id),
+  type_tax_id NUMERIC(18,0) REFERENCES scs_type_tax,
+  kurs NUMERIC(18,6),
+  psum NUMERIC(18,6),
+  psum_fare NUMERIC(18,6),
+  pd INTEGER,
+  num_coup NUMERIC(18,6)
+);
+CREATE INDEX scs_tax_i1 ON scs_tax (scs_sale_id);
+
+/* Breakdown of the combined taxes of the sales. */
+CREATE TABLE scs_tax_detail (
+  scs_tax_detail_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  type_tax_id NUMERIC(18,0) REFERENCES scs_type_tax,
+  psum NUMERIC(18,6),
+  psum_fare NUMERIC(18,6),
+  kurs NUMERIC(18,6),
+  pd INTEGER,
+  currency_id NUMERIC(18,0) REFERENCES currency,
+  cur_fare_id NUMERIC(18,0) REFERENCES currency,
+  scs_sale_id NUMERIC(18,0) REFERENCES scs_sale (scs_sale_id),
+  num_coup NUMERIC(18,6)
+);
+CREATE INDEX scs_tax_detail_i1 ON scs_tax_detail (scs_sale_id);
+
+/* Payments of the sales. */
+CREATE TABLE scs_pay (
+  scs_pay_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  scs_sale_id NUMERIC(18,0) REFERENCES scs_sale (scs_sale_id),
+  scs_type_pay_id NUMERIC(18,0) REFERENCES scs_type_pay,
+  currency_id NUMERIC(18,0) REFERENCES currency,
+  cur_fare_id NUMERIC(18,0) REFERENCES currency,
+  report_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
+  pdr_id NUMERIC(18,0) REFERENCES pdr,
+  mol_id NUMERIC(18,0) REFERENCES employes,
+  psum NUMERIC(18,6),
+  psum_fare NUMERIC(18,6),
+  kurs NUMERIC(18,6),
+  doc_num VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  dat_pay TIMESTAMP,
+  reason VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  add_inf VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  add_num VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  add_dat TIMESTAMP,
+  course NUMERIC(18,6),
+  num_check INTEGER,
+  type_opl INTEGER,
+  scs_credit_check_id NUMERIC(18,0) REFERENCES scs_sp_credit_check
+);
+CREATE INDEX scs_pay_i1 ON scs_pay (scs_sale_id);
+CREATE INDEX scs_pay_i2 ON scs_pay (report_id);
+
+/* Source-file records of the sales: the lines of the reservation-system file. */
+CREATE TABLE scs_sale_advanced (
+  scs_sale_advanced_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  scs_sale_id NUMERIC(18,0) REFERENCES scs_sale (scs_sale_id),
+  file_xml BLOB SUB_TYPE 1 SEGMENT SIZE 80 CHARACTER SET WIN1251,
+  file_in VARCHAR(5000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  gds_type INTEGER
+);
+CREATE INDEX scs_sale_advanced_i1 ON scs_sale_advanced (scs_sale_id);

@@ -1,35 +1,4 @@
-/* The ticket sale model: sales and their taxes, the books that classify a ticket, the registers. */
-/* Issued tickets (sales and refunds). */
-CREATE TABLE scs_sale (
-  scs_sale_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  cur_fare_id NUMBER(18,0),
-  type_operation_id NUMBER(18,0),
-  psum_total NUMBER(18,6),
-  psum_com NUMBER(18,6),
-  psum_fare NUMBER(18,6),
-  tax1 NUMBER(18,6),
-  tax2 NUMBER(18,6),
-  tax_other NUMBER(18,6),
-  tax4 NUMBER(18,6),
-  dat DATE,
-  airline_code VARCHAR2(250),
-  blank_num VARCHAR2(250),
-  scs_report_to_airline_id NUMBER(18,0),
-  scs_report_kassir_id NUMBER(18,0)
-);
-CREATE INDEX scs_sale_i1 ON scs_sale (scs_report_to_airline_id);
-CREATE INDEX scs_sale_i2 ON scs_sale (scs_report_kassir_id);
-
-/* Taxes of the sales. */
-CREATE TABLE scs_sale_tax (
-  scs_sale_tax_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  scs_sale_id NUMBER(18,0),
-  psum_fare NUMBER(18,6),
-  pd NUMBER(10,0),
-  analitic_code VARCHAR2(250)
-);
-CREATE INDEX scs_sale_tax_i1 ON scs_sale_tax (scs_sale_id);
-
+/* The ticket sale model: sales with their coupons, taxes, payments and source records, the books that classify a ticket, the registers. */
 /* Operation types: 1 sale, 2 refund, 3 annulment, 4 a sale with a main parent sale. */
 CREATE TABLE scs_type_operation (
   id NUMBER(18,0) NOT NULL PRIMARY KEY,
@@ -157,3 +126,234 @@ CREATE TABLE scs_reestr_proverka_service (
   info VARCHAR2(250),
   scs_reestr_proverka_id NUMBER(18,0)
 );
+
+/* Lines of the refund certificates: the sale each one refunds. */
+CREATE TABLE scs_sp_spravka_line (
+  scs_sp_spravka_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  scs_sp_spravka_id NUMBER(18,0),
+  scs_sale_id NUMBER(18,0)
+);
+CREATE INDEX scs_sp_spravka_line_i1 ON scs_sp_spravka_line (scs_sale_id);
+
+/* Credit checks (card slips) of the ticket office and of the finance model. */
+CREATE TABLE scs_sp_credit_check (
+  scs_sp_credit_check_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  status NUMBER(18,0),
+  money_control_id NUMBER(18,0),
+  scs_report_to_kassir_id NUMBER(18,0),
+  dat DATE,
+  psum NUMBER(18,6)
+);
+CREATE INDEX scs_sp_credit_check_i1 ON scs_sp_credit_check (scs_report_to_kassir_id);
+
+/* Issued tickets and other blanks of every sale variant. */
+CREATE TABLE scs_sale (
+  scs_sale_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  status NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0),
+  condition_id NUMBER(18,0),
+  percent_nds NUMBER(18,6),
+  reestr_id NUMBER(18,0),
+  rd NUMBER(18,6),
+  doc_id NUMBER(18,0),
+  bso_type_id NUMBER(18,0),
+  type_operation_id NUMBER(18,0),
+  cur_fare_decl_id NUMBER(18,0),
+  cur_fare_id NUMBER(18,0),
+  org_id NUMBER(18,0),
+  pdr_id NUMBER(18,0),
+  mol_id NUMBER(18,0),
+  dat DATE,
+  kod_avia VARCHAR2(10),
+  cpn NUMBER(18,6),
+  num NUMBER(18,6),
+  ch NUMBER(10,0),
+  airl_ticket_exch_conj VARCHAR2(10),
+  num_ticket_exch_conj NUMBER(18,6),
+  psum_fare_decl NUMBER(18,6),
+  kurs_fare NUMBER(18,6),
+  psum_fare NUMBER(18,6),
+  psum_fare_readonly NUMBER(18,6),
+  psum_tax NUMBER(18,6),
+  psum_total NUMBER(18,6),
+  com NUMBER(18,6),
+  psum_com NUMBER(18,6),
+  rem VARCHAR2(500),
+  fio_pass VARCHAR2(100),
+  airl_pass_ticket VARCHAR2(10),
+  num_pass_ticket NUMBER(18,6),
+  excess_piece NUMBER(18,6),
+  excess_weight NUMBER(18,6),
+  orig_dist VARCHAR2(50),
+  rate NUMBER(18,6),
+  type_service VARCHAR2(50),
+  main_id NUMBER(18,0),
+  is_conj NUMBER(10,0),
+  changetime DATE,
+  owner VARCHAR2(32),
+  tax_1 NUMBER(18,6),
+  tax_2 NUMBER(18,6),
+  tax_3 NUMBER(18,6),
+  tax_4 NUMBER(18,6),
+  tarif VARCHAR2(250),
+  scs_report_to_airline_id NUMBER(18,0),
+  alien NUMBER(10,0),
+  psum_total_readonly NUMBER(18,6),
+  course NUMBER(18,6),
+  num_bron VARCHAR2(50),
+  kod_oper VARCHAR2(20),
+  proreyt_info VARCHAR2(500),
+  pr_print VARCHAR2(20),
+  file_sabre VARCHAR2(250),
+  sabre_ch NUMBER(10,0),
+  sabre_num VARCHAR2(30),
+  isi VARCHAR2(10),
+  num_iata VARCHAR2(20),
+  ticket_status NUMBER(10,0),
+  it VARCHAR2(20),
+  eit VARCHAR2(20),
+  pit VARCHAR2(20),
+  conj_ticket VARCHAR2(50),
+  or_dest VARCHAR2(20),
+  tour_code VARCHAR2(50),
+  ex_issue VARCHAR2(250),
+  original_issue VARCHAR2(250),
+  type_pay VARCHAR2(50),
+  num_old VARCHAR2(30),
+  city_name VARCHAR2(100),
+  rem2 VARCHAR2(250),
+  type_opl_txt VARCHAR2(100),
+  scs_reestr_proverka_id NUMBER(18,0),
+  num_pz_in_reestr NUMBER(18,6),
+  psum_spkomis NUMBER(18,6),
+  scs_report_to_kassir_id NUMBER(18,0),
+  validator VARCHAR2(50),
+  validator_id NUMBER(18,0),
+  e_ticket NUMBER(10,0),
+  sabre_rem VARCHAR2(500),
+  prov_status NUMBER(10,0),
+  roe VARCHAR2(20),
+  total_fc VARCHAR2(1000),
+  issued_in_con_with VARCHAR2(100),
+  psum_tax_on_mco NUMBER(18,6),
+  psum_other_charges NUMBER(18,6),
+  info1 VARCHAR2(250),
+  info2 VARCHAR2(250),
+  info3 VARCHAR2(250),
+  report_prov_id NUMBER(18,0)
+);
+CREATE INDEX scs_sale_i1 ON scs_sale (scs_report_to_airline_id);
+CREATE INDEX scs_sale_i2 ON scs_sale (scs_report_to_kassir_id);
+CREATE INDEX scs_sale_i3 ON scs_sale (report_prov_id);
+CREATE INDEX scs_sale_i4 ON scs_sale (main_id);
+CREATE INDEX scs_sale_i5 ON scs_sale (dat);
+CREATE INDEX scs_sale_i6 ON scs_sale (kod_avia, num);
+CREATE INDEX scs_sale_i7 ON scs_sale (sabre_num);
+CREATE INDEX scs_sale_i8 ON scs_sale (doc_id);
+
+/* Coupons of the sales. */
+CREATE TABLE scs_sale_detail (
+  id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(250),
+  changetime DATE,
+  scs_sale_id NUMBER(18,0) REFERENCES scs_sale (scs_sale_id),
+  discount_id NUMBER(18,0),
+  farebasis_id NUMBER(18,0),
+  carrier VARCHAR2(3),
+  num_flight NUMBER(18,6),
+  class VARCHAR2(1),
+  date_orig DATE,
+  time_orig DATE,
+  not_valid_before DATE,
+  not_valid_after DATE,
+  allow VARCHAR2(5),
+  num_coup NUMBER(18,6),
+  type_coup NUMBER(10,0),
+  farebasis_code VARCHAR2(250),
+  stopover_code VARCHAR2(1),
+  status VARCHAR2(250),
+  ptime DATE,
+  airport_id NUMBER(18,0) REFERENCES airport,
+  airport_to_id NUMBER(18,0) REFERENCES airport,
+  psum_fare NUMBER(18,6),
+  psum NUMBER(18,6),
+  recipient VARCHAR2(20),
+  endorsement VARCHAR2(20),
+  coupon_value NUMBER(18,6),
+  coupon_info VARCHAR2(500),
+  num_platf_from VARCHAR2(250),
+  num_platf_to VARCHAR2(250)
+);
+CREATE INDEX scs_sale_detail_i1 ON scs_sale_detail (scs_sale_id);
+
+/* Taxes of the sales. */
+CREATE TABLE scs_tax (
+  tax_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(32),
+  changetime DATE,
+  currency_id NUMBER(18,0) REFERENCES currency,
+  cur_fare_id NUMBER(18,0) REFERENCES currency,
+  scs_sale_id NUMBER(18,0) REFERENCES scs_sale (scs_sale_id),
+  type_tax_id NUMBER(18,0) REFERENCES scs_type_tax,
+  kurs NUMBER(18,6),
+  psum NUMBER(18,6),
+  psum_fare NUMBER(18,6),
+  pd NUMBER(10,0),
+  num_coup NUMBER(18,6)
+);
+CREATE INDEX scs_tax_i1 ON scs_tax (scs_sale_id);
+
+/* Breakdown of the combined taxes of the sales. */
+CREATE TABLE scs_tax_detail (
+  scs_tax_detail_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(250),
+  changetime DATE,
+  type_tax_id NUMBER(18,0) REFERENCES scs_type_tax,
+  psum NUMBER(18,6),
+  psum_fare NUMBER(18,6),
+  kurs NUMBER(18,6),
+  pd NUMBER(10,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
+  cur_fare_id NUMBER(18,0) REFERENCES currency,
+  scs_sale_id NUMBER(18,0) REFERENCES scs_sale (scs_sale_id),
+  num_coup NUMBER(18,6)
+);
+CREATE INDEX scs_tax_detail_i1 ON scs_tax_detail (scs_sale_id);
+
+/* Payments of the sales. */
+CREATE TABLE scs_pay (
+  scs_pay_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  scs_sale_id NUMBER(18,0) REFERENCES scs_sale (scs_sale_id),
+  scs_type_pay_id NUMBER(18,0) REFERENCES scs_type_pay,
+  currency_id NUMBER(18,0) REFERENCES currency,
+  cur_fare_id NUMBER(18,0) REFERENCES currency,
+  report_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
+  pdr_id NUMBER(18,0) REFERENCES pdr,
+  mol_id NUMBER(18,0) REFERENCES employes,
+  psum NUMBER(18,6),
+  psum_fare NUMBER(18,6),
+  kurs NUMBER(18,6),
+  doc_num VARCHAR2(20),
+  dat_pay DATE,
+  reason VARCHAR2(500),
+  add_inf VARCHAR2(250),
+  add_num VARCHAR2(20),
+  add_dat DATE,
+  course NUMBER(18,6),
+  num_check NUMBER(10,0),
+  type_opl NUMBER(10,0),
+  scs_credit_check_id NUMBER(18,0) REFERENCES scs_sp_credit_check
+);
+CREATE INDEX scs_pay_i1 ON scs_pay (scs_sale_id);
+CREATE INDEX scs_pay_i2 ON scs_pay (report_id);
+
+/* Source-file records of the sales: the lines of the reservation-system file. */
+CREATE TABLE scs_sale_advanced (
+  scs_sale_advanced_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  scs_sale_id NUMBER(18,0) REFERENCES scs_sale (scs_sale_id),
+  file_xml CLOB,
+  file_in VARCHAR2(5000),
+  gds_type NUMBER(10,0)
+);
+CREATE INDEX scs_sale_advanced_i1 ON scs_sale_advanced (scs_sale_id);

@@ -9,5 +9,8 @@ CREATE TABLE scs_report_to_airline (
   dat_begin TIMESTAMP,
   dat_end TIMESTAMP,
   dat_report TIMESTAMP,
-  kol_bso INTEGER
+  kol_bso INTEGER,
+  in_report INTEGER,
+  mol_id NUMERIC(18,0),
+  fr_dat TIMESTAMP
 );

@@ -9,5 +9,8 @@ CREATE TABLE scs_report_to_airline (
   dat_begin DATE,
   dat_end DATE,
   dat_report DATE,
-  kol_bso NUMBER(18,0)
+  kol_bso NUMBER(18,0),
+  in_report NUMBER(10,0),
+  mol_id NUMBER(18,0),
+  fr_dat DATE
 );
