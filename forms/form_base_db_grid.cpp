@@ -131,10 +131,13 @@ QString idText(const TPDObject *o)
 }
 
 // The owners whose rows the user sees. A list opened without a node has no rights granted on it:
-// an administrator sees every owner's rows, anyone else his own.
+// an administrator sees every owner's rows, anyone else his own. Before a login (a tool or a
+// test that opens a list without one) there is no user whose rows could be told apart.
 QString ownersCondition(TpdTree *node)
 {
-    return node || !IsAdministrator() ? OwnerFilter(node) : QStringLiteral("0=0");
+    if (!node && (IsAdministrator() || ActiveUserName().isEmpty()))
+        return QStringLiteral("0=0");
+    return OwnerFilter(node);
 }
 
 } // namespace

@@ -325,8 +325,13 @@ void TestAviaWindows::linkedEntriesForAdministratorsOnly_data()
 void TestAviaWindows::linkedEntriesForAdministratorsOnly()
 {
     QFETCH(bool, admin);
-    if (!admin)
+    if (!admin) {
+        // a list opened without a node shows a user the rows he owns
+        for (const char *table : {"airport", "route", "type_vs", "napr_route"})
+            exec(QStringLiteral("update %1 set owner = '%2'").arg(QLatin1String(table), env->user()));
+        session()->Commit();
         env->loginAs(env->user());
+    }
     QCOMPARE(IsAdministrator(), admin);
     auto airports = open<TFormAirport>();
     QCOMPARE(fieldValues(airports.get(), QStringLiteral("CodeSim")),
