@@ -153,9 +153,15 @@ void TFormBaseCxGridDlg::aSaveExecute()
         return;
     if (!Validate() || !ApplyChanges())
         return;
+    TPDObject *saved = nullptr;
     if (TParamsEdit *params = EditParams(); params && params->PDObject)
-        params->PDObject->Save();
+        saved = params->PDObject;
+    if (saved)
+        saved->Save();
     GetSession()->Commit();
+    // the commit let the row go: it is held again for the edits that follow
+    if (saved)
+        CheckObjectState(saved->Lock());
     // the working copy now matches what is stored
     if (TPDObject *copy = WorkingCopy())
         copy->SetModified(false);

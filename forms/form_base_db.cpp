@@ -132,6 +132,12 @@ int TFormBaseDB::ExecuteParams(TFormClass cls, TParamsEdit *params)
 int TFormBaseDB::ExecuteMade(TFormBaseDB *made, TParamsEdit *params)
 {
     std::unique_ptr<TFormBaseDB> form(made);
+    // A stored object is edited only while its row is held, whoever opened the dialog: a row
+    // another session holds, deleted or changed since it was read is refused before the
+    // dialog shows, so that its save cannot overwrite the other change.
+    if (params->Mode == TParamsEdit::mdEdit && params->PDObject && params->PDObject->HasID()
+        && !CheckObjectState(params->PDObject->Lock()))
+        return mrCancel;
     form->SetTreeNode(params->TreeNode);
     if (TPDObject *copy = form->WorkingCopy()) {
         QPointer<TFormBaseDB> guard(form.get());

@@ -1407,12 +1407,12 @@ void TFormBaseDBGrid::EditExecute()
         d->dataset->Post();
         return;
     }
-    if (GetParams() || UseRightsCheck()) {
-        if (!CanChangeRecord())
-            throw EFWError(FrameworkTexts().sMs_Form_Base_No_Right_Edit_Record);
-        if (object->HasID() && !CheckObjectState(object->Lock()))
-            return;
-    }
+    if ((GetParams() || UseRightsCheck()) && !CanChangeRecord())
+        throw EFWError(FrameworkTexts().sMs_Form_Base_No_Right_Edit_Record);
+    // Every edit holds the row: a row another session changed since it was read is refused
+    // here instead of being overwritten by the save.
+    if (object->HasID() && !CheckObjectState(object->Lock()))
+        return;
     if (d->sqlBound)
         return; // the rows of a column file are not edited in the grid
     d->dataset->Edit();
@@ -2067,12 +2067,21 @@ void TFormBaseDBGrid::ChangeOwnerExecute()
     QVariant name;
     if (!SelectFromNsi(QStringLiteral("Name"), name, UsersBook))
         return;
-    ForEachSelected(name, false, false, [](TPDObject *object, const QVariant &value) {
-        // marking the object modified makes the current user its owner: the chosen name goes after
-        object->SetModified(true);
-        object->SetOwnerRaw(value.toString());
-        object->Save();
-    });
+    try {
+        ForEachSelected(name, false, false, [](TPDObject *object, const QVariant &value) {
+            // the row is held first: a row changed by another session since it was read is
+            // refused, not written back with its old values
+            CheckLockState(object->Lock());
+            // marking the object modified makes the current user its owner: the chosen name goes after
+            object->SetModified(true);
+            object->SetOwnerRaw(value.toString());
+            object->Save();
+        });
+    } catch (...) {
+        if (UseTransactions())
+            GetSession()->Rollback();
+        throw;
+    }
     if (UseTransactions())
         GetSession()->Commit();
     RefreshExecute();

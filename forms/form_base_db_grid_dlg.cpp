@@ -143,9 +143,13 @@ void TFormBaseDBGridDlg::SaveExecute()
     commitPendingEdits();
     if (!Validate() || !ApplyChanges())
         return;
-    if (TPDObject *copy = WorkingCopy())
+    TPDObject *copy = WorkingCopy();
+    if (copy)
         copy->Save();
     GetSession()->Commit();
+    // the commit let the row go: it is held again for the edits that follow
+    if (copy)
+        CheckObjectState(copy->Lock());
     DatasetHead()->Refresh();
     ShowMessage(QStringLiteral("Документ сохранен."));
 }

@@ -67,6 +67,8 @@
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
+#include <utility>
+
 namespace {
 
 std::unique_ptr<TShellHooks> &installedHooks()
@@ -507,9 +509,11 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
     repaint();
     ShellHooks().CheckStructureUpdate(this);
     // The update commands follow the addresses of upgrade.ini; the database check runs by
-    // itself after every login.
+    // itself after every login, once the main window shows (runLoginChecks), so that a slow
+    // update server never holds the login.
     EnableUpgradeCommands(this);
-    CheckDatabaseUpdateAfterLogin();
+    m_loginChecksDue = true;
+    m_versionCheckDue = false;
     RestoreOpenForms();
 
     if (session) {
@@ -548,8 +552,8 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
             session->Commit();
         }
         RunGuarded([] { LoadSettingsDescriptions(); });
-        if (!askPassword)
-            CheckProgramVersion(TZelmarInit::GetVersion(), GetConstStr(QStringLiteral("OLD_VER_NUM")));
+        // compared after the database check, which may bring the database's version up
+        m_versionCheckDue = !askPassword;
     }
     CheckFiscalRegistrar(this, splash);
 
@@ -563,6 +567,7 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
     if (CurrentLocale() == 1033 || Localizer().Active)
         ApplyLanguage(this);
     if (isVisible()) {
+        queueLoginChecks();
         // A reconnect: the scheduled procedures of the new user start now; at the first
         // connect the showing of the window starts them.
         ShowSplashStatus(splash, ShellMessageTexts().StartingProcedures);
@@ -577,6 +582,21 @@ void TMainForm::afterLogin(bool askPassword, TfrmLoading *splash)
     }
     if (splash)
         splash->hide();
+}
+
+void TMainForm::queueLoginChecks()
+{
+    QTimer::singleShot(0, this, [this] { runLoginChecks(); });
+}
+
+void TMainForm::runLoginChecks()
+{
+    if (!m_loginChecksDue || !isVisible())
+        return;
+    m_loginChecksDue = false;
+    CheckDatabaseUpdateAfterLogin();
+    if (std::exchange(m_versionCheckDue, false) && MainSession())
+        RunGuarded([] { CheckProgramVersion(TZelmarInit::GetVersion(), GetConstStr(QStringLiteral("OLD_VER_NUM"))); });
 }
 
 void TMainForm::ChangeUser()
@@ -921,6 +941,9 @@ void TMainForm::showEvent(QShowEvent *event)
     // state) and the return from the tray do not start the window again.
     if (event->spontaneous() || (m_mainTray && m_mainTray->Restoring()))
         return;
+    // the checks of the login wait until the window is on the screen
+    if (m_loginChecksDue)
+        queueLoginChecks();
     RunGuarded([this] {
         RestoreOpenForms();
         ShellHooks().RestoreOpenForms(this);

@@ -141,6 +141,10 @@ private:
     void runTreeCommand(const QString &caption);
     void buildModuleMenus();
     void startProcedures();
+    // The checks that follow a login once the window shows: the database update check, then
+    // the comparison of the program's version with the database's.
+    void queueLoginChecks();
+    void runLoginChecks();
 
     struct TWindowButton
     {
@@ -182,6 +186,8 @@ private:
     bool m_force = false;
     bool m_closingAccepted = false;
     bool m_connectedSinceShow = false;
+    bool m_loginChecksDue = false;
+    bool m_versionCheckDue = false;
     int m_locale = 1049;
     double m_pdr = 0;
     int m_restoreForm = 0;

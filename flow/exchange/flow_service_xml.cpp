@@ -35,7 +35,11 @@ const char *const SoapEnvelopeNs = "http://schemas.xmlsoap.org/soap/envelope/";
 class TServiceXmlClient final : public ServiceXmlData
 {
 public:
-    explicit TServiceXmlClient(const QString &url) : m_url(UrlWithScheme(url.trimmed())) { }
+    TServiceXmlClient(const QString &url, qint64 replyLimit)
+        : m_url(UrlWithScheme(url.trimmed()))
+        , m_replyLimit(replyLimit)
+    {
+    }
 
     void GetData(const QString &login, const QString &password, const QString &dataType, QString &getDataResult,
         QString &transactNum) override
@@ -91,7 +95,7 @@ private:
         }
         TWebLimits limits;
         limits.TotalSeconds = qMax(1, ServiceXmlTimeoutSeconds());
-        limits.MaxBody = ServiceXmlReplyLimitBytes();
+        limits.MaxBody = m_replyLimit;
         const TWebReply reply = WebPostWithHeaders(m_url, envelope,
             {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8")},
                 {QByteArrayLiteral("SOAPAction"), '"' + (ns + QLatin1Char('/') + operation).toUtf8() + '"'}},
@@ -139,6 +143,7 @@ private:
     }
 
     QString m_url;
+    qint64 m_replyLimit;
 };
 
 TDMSession *serviceXmlSession()
@@ -210,9 +215,19 @@ qint64 &ServiceXmlUnpackLimitBytes()
     return bytes;
 }
 
+qint64 ServiceXmlLimitSetting(TDMSession *session, const QString &key, qint64 fallback)
+{
+    if (!session || !session->Connected())
+        return fallback;
+    bool number = false;
+    const qint64 megabytes = GetConstValue(session, key).trimmed().toLongLong(&number);
+    return number && megabytes > 0 && megabytes <= (qint64(1) << 40) ? megabytes * 1024 * 1024 : fallback;
+}
+
 std::unique_ptr<ServiceXmlData> GetServiceXmlData(const QString &url)
 {
-    return std::make_unique<TServiceXmlClient>(url);
+    return std::make_unique<TServiceXmlClient>(
+        url, ServiceXmlLimitSetting(MainSession(), QStringLiteral("XML_SERVICE_REPLY_MB"), ServiceXmlReplyLimitBytes()));
 }
 
 namespace {
@@ -452,7 +467,8 @@ int LoadObjectFromXml(const QString &url, const QString &path, const QString &, 
                 if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
                     throw EFWError(QStringLiteral("Ошибка записи файла ") + roundArchive + QStringLiteral(": ")
                         + out.errorString());
-                UnzipFiles(roundArchive, work, QStringLiteral("*.xml"), key, ServiceXmlUnpackLimitBytes());
+                UnzipFiles(roundArchive, work, QStringLiteral("*.xml"), key,
+                    ServiceXmlLimitSetting(session, QStringLiteral("XML_SERVICE_UNPACK_MB"), ServiceXmlUnpackLimitBytes()));
                 const QString moment = QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
                 const QStringList unpacked = serviceXmlFiles(work);
                 for (int i = 0; i < unpacked.size(); ++i) {

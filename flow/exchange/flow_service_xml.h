@@ -38,11 +38,16 @@ TServiceCredentials ServiceCredentialsOfUser(TDMSession *session);
 QString &ServiceXmlNamespace();
 // Seconds a call may wait for the service (60 unless changed).
 int &ServiceXmlTimeoutSeconds();
-// The largest reply body a call reads (256 MB unless changed): a larger one fails the call.
+// The largest reply body a call reads, by default (256 MB unless changed): a larger one fails
+// the call. The setting XML_SERVICE_REPLY_MB, in megabytes, takes its place.
 qint64 &ServiceXmlReplyLimitBytes();
-// The most a received archive may unpack to, per file and in total (512 MB unless changed):
-// a larger one is refused and not confirmed to the service.
+// The most a received archive may unpack to, per file and in total, by default (512 MB unless
+// changed): a larger one is refused and not confirmed to the service. The setting
+// XML_SERVICE_UNPACK_MB, in megabytes, takes its place.
 qint64 &ServiceXmlUnpackLimitBytes();
+// A cap in megabytes from the setting of the key on the session, in bytes; the fallback when
+// there is no session, the setting is empty or it is no positive whole number.
+qint64 ServiceXmlLimitSetting(TDMSession *session, const QString &key, qint64 fallback);
 
 // A SOAP 1.1 client (document style, UTF-8) of the service at the address.
 std::unique_ptr<ServiceXmlData> GetServiceXmlData(const QString &url);

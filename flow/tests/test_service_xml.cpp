@@ -568,3 +568,63 @@ TEST_F(ServiceXmlTest, GetCountObjectFromXml)
 }
 
 } // namespace
+
+// The caps of a received archive and of the service's reply are installation settings in
+// megabytes (XML_SERVICE_UNPACK_MB, XML_SERVICE_REPLY_MB): set, they refuse what passes them
+// without confirming it; empty or no positive number, the defaults of 512 MB and 256 MB hold.
+TEST_F(ServiceXmlTest, TheCapsOfReceivedArchivesAreSettings)
+{
+    const qint64 fallback = 7;
+    const struct
+    {
+        const char *value;
+        qint64 bytes;
+    } parsed[] = {{"", fallback}, {"abc", fallback}, {"0", fallback}, {"-3", fallback}, {" 2 ", 2 * 1024 * 1024}};
+    for (const auto &p : parsed) {
+        SCOPED_TRACE(p.value);
+        SetConstValue(session, QStringLiteral("XML_SERVICE_UNPACK_MB"), QString::fromUtf8(p.value));
+        EXPECT_EQ(ServiceXmlLimitSetting(session, QStringLiteral("XML_SERVICE_UNPACK_MB"), fallback), p.bytes);
+    }
+    EXPECT_EQ(ServiceXmlLimitSetting(nullptr, QStringLiteral("XML_SERVICE_UNPACK_MB"), fallback), fallback);
+    EXPECT_EQ(ServiceXmlUnpackLimitBytes(), 512 * 1024 * 1024);
+    EXPECT_EQ(ServiceXmlReplyLimitBytes(), 256 * 1024 * 1024);
+
+    configure();
+    // letters that do not compress: the archive and the reply are as large as the file
+    QByteArray noise(1536 * 1024, ' ');
+    quint32 seed = 54321;
+    for (char &ch : noise)
+        ch = char('a' + (seed = seed * 1103515245u + 12345u) % 26);
+    const QString bigger = archiveOf({{QStringLiteral("x.xml"), exchangeFile(400) + noise}}, QLatin1String(ServiceSendKey));
+    TDMSession *kept = MainSession();
+    SetMainSession(session);
+    const struct
+    {
+        const char *key;
+        const char *number;
+        const char *reason;
+    } cases[] = {{"XML_SERVICE_UNPACK_MB", "81", "распаковывается больше чем в"},
+        {"XML_SERVICE_REPLY_MB", "82", "ответ сервера больше 1048576 байт"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        SetConstValue(session, QStringLiteral("XML_SERVICE_UNPACK_MB"), QString());
+        SetConstValue(session, QStringLiteral("XML_SERVICE_REPLY_MB"), QString());
+        SetConstValue(session, QString::fromUtf8(c.key), QStringLiteral("1"));
+        session->Commit();
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+        balloons.clear();
+        soap.calls.clear();
+        waiting = {qMakePair(bigger, QString::fromUtf8(c.number))};
+        EXPECT_FALSE(LoadObjectFromXml(soap.url(), work, QString(), TObjectID(), TObjectID(), 0));
+        for (const FakeSoapCall &call : soapCalls())
+            EXPECT_NE(call.operation, QStringLiteral("ConfirmGetData"));
+        EXPECT_TRUE(QDir(work).entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty());
+        ASSERT_EQ(balloons.size(), 1);
+        EXPECT_TRUE(balloons.first().at(1).contains(QString::fromUtf8(c.reason))) << balloons.first().at(1).toStdString();
+    }
+    SetMainSession(kept);
+    SetConstValue(session, QStringLiteral("XML_SERVICE_UNPACK_MB"), QString());
+    SetConstValue(session, QStringLiteral("XML_SERVICE_REPLY_MB"), QString());
+    session->Commit();
+}

@@ -130,8 +130,9 @@ void TestFormBaseDB::okWithoutChangeCancels()
     QCOMPARE(result, 2);
     QCOMPARE(row->Name(), QStringLiteral("Первая"));
     QVERIFY(!row->GetModified());
+    // the dialog holds the stored row while it is open, and writes nothing
     const QStringList sent = log->about(QStringLiteral("edit_rows"));
-    QVERIFY2(sent.isEmpty(), qPrintable(sent.join(QLatin1Char('\n'))));
+    QCOMPARE(sent, QStringList{QStringLiteral("Lock edit_rows")});
 }
 
 void TestFormBaseDB::okAfterAChangeCopiesBackWithoutStoring()

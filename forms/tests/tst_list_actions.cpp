@@ -1,6 +1,7 @@
 // The record actions of the list form on a real database: editing in the grid with its keys and
 // commits, deleting selected rows with the rights and lock of every row checked first, the
 // refusals, the read-only list; and the shared grid routines.
+#include "edit_test_dialog.h"
 #include "list_form_fixture.h"
 
 #include <forms/brx_db_grid.h>
@@ -21,6 +22,7 @@
 #include <core/system/sys_pd_tree_rights_add.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QToolBar>
@@ -118,6 +120,7 @@ private Q_SLOTS:
     void deletingSelectedRowsAsksOnceLastToFirst();
     void foreignRowAmongSelectedDeletesNothing();
     void foreignOrLockedRowIsNotEdited();
+    void aRowChangedElsewhereIsNotOverwritten();
     void readOnlyList();
     void forEachSelectedKeepsSelectionOrder();
     void inplaceEditingScreenshot();
@@ -325,6 +328,85 @@ void TestListActions::foreignOrLockedRowIsNotEdited()
     QCOMPARE(shown, QStringLiteral("Запись заблокирована другим пользователем"));
     QCOMPARE(asked, 0);
     QCOMPARE(plain(QStringLiteral("select count(*) from edit_rows")).toInt(), 4);
+}
+
+// A row that another attachment changed and committed after the list read it is refused on
+// every edit path, the list with or without its parameters and a dialog opened for edit by
+// whoever opens it; the other change stands. Read anew, the row is edited and saved as before.
+void TestListActions::aRowChangedElsewhereIsNotOverwritten()
+{
+    const struct
+    {
+        const char *name;
+        bool params;
+        bool dialog;
+        const char *row; // each path its own row of the user's
+        int id;
+    } cases[] = {
+        {"list with its parameters", true, false, "Альфа", 1},
+        {"list without parameters", false, false, "Бета", 2},
+        {"dialog opened for edit", true, true, "Дельта", 4},
+    };
+    for (const auto &c : cases) {
+        TParamsDBGrid params;
+        auto form = open(params);
+        if (!c.params)
+            form->InitParams(nullptr);
+        goTo(form.get(), QString::fromUtf8(c.row));
+        TPDObject *ours = form->Dataset()->GetCurrentObject();
+        QVERIFY2(ours, c.name);
+        const QString theirName = QString::fromUtf8(c.row) + QStringLiteral(" (") + QString::fromUtf8(c.name) + u')';
+        {
+            std::unique_ptr<TPDObject> theirs(
+                TPDObject::CreateById(&TpdEditRow::staticMetaObject, second(), TObjectID::fromInt(c.id)));
+            theirs->setProperty("Name", theirName);
+            // the row stays the user's, so that his list shows it and lets him change it
+            theirs->setProperty("Owner", QStringLiteral("IVANOV"));
+            theirs->Save();
+            // the test rows' mapper writes no change time: it is stamped as the application's mappers do
+            std::unique_ptr<TSDQuery> stamp(second()->NewQuery());
+            second()->ExecSQL(stamp.get(),
+                QStringLiteral("update edit_rows set changetime = current_timestamp where edit_row_id = %1").arg(c.id),
+                nullptr, nullptr);
+            second()->Commit();
+        }
+        QString shown;
+        answerModal([&](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal))
+                shown = box->text();
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+        });
+        if (c.dialog) {
+            QCOMPARE(TFormBaseDB::Execute(&TFormEditRowDialog::staticMetaObject, ours, TParamsEdit::mdEdit,
+                                          env->session()),
+                     int(TFormBase::mrCancel));
+        } else {
+            form->Action(QStringLiteral("aEdit"))->trigger();
+            QCOMPARE(form->Dataset()->State(), TPDListDataset::dsBrowse);
+        }
+        QVERIFY2(shown == QStringLiteral("Запись изменена другим пользователем"), qPrintable(shown));
+        QCOMPARE(nameOf(c.id), theirName);
+        // the refused lock holds the row until the session ends its transaction
+        env->session()->Rollback();
+    }
+
+    // read anew, the row is edited and saved
+    TParamsDBGrid params;
+    auto form = open(params);
+    goTo(form.get(), QStringLiteral("Бета (list without parameters)"));
+    form->Action(QStringLiteral("aEdit"))->trigger();
+    QCOMPARE(form->Dataset()->State(), TPDListDataset::dsEdit);
+    form->Dataset()->SetFieldValue(QStringLiteral("Name"), QStringLiteral("Бета-2"));
+    form->Action(QStringLiteral("aEdit"))->trigger(); // the edit action posts a row being edited
+    QCOMPARE(form->Dataset()->State(), TPDListDataset::dsBrowse);
+    QCOMPARE(nameOf(2), QStringLiteral("Бета-2"));
+    // and edited again in the same run: its own save does not count as another user's
+    form->Action(QStringLiteral("aEdit"))->trigger();
+    QCOMPARE(form->Dataset()->State(), TPDListDataset::dsEdit);
+    form->Dataset()->SetFieldValue(QStringLiteral("Name"), QStringLiteral("Бета-3"));
+    form->Action(QStringLiteral("aEdit"))->trigger();
+    QCOMPARE(nameOf(2), QStringLiteral("Бета-3"));
 }
 
 void TestListActions::readOnlyList()

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void newSheetProposesTheLowestFreeNumber();
     void lastSheetStaysAndDeletedSheetLeavesNothing();
     void changeOwnerOnSelectedRowsCommits();
+    void changeOwnerRefusesARowChangedElsewhere();
     void settingsBooksAreFiltered();
     void localizeTakesTheResourceTexts();
 
@@ -218,6 +219,43 @@ void TestListAdmin::changeOwnerOnSelectedRowsCommits()
     QCOMPARE(plainOwner(QStringLiteral("Бета")), before);
     QCOMPARE(plainOwner(QStringLiteral("Альфа")), QStringLiteral("PETROV"));
     QCOMPARE(plainOwner(QStringLiteral("Гамма")), QStringLiteral("PETROV"));
+}
+
+// A selected row that another attachment changed after the list read it stops the change of
+// owner: nothing is written, and the other change stands.
+void TestListAdmin::changeOwnerRefusesARowChangedElsewhere()
+{
+    TParamsDBGrid params;
+    auto form = open(params);
+    form->SetMultiSelect(true);
+    form->DBGrid()->clearSelection();
+    for (const char *name : {"Альфа", "Гамма"})
+        form->DBGrid()->selectSourceRows({rowOf(form.get(), QString::fromUtf8(name))});
+    {
+        std::unique_ptr<TPDObject> theirs(
+            TPDObject::CreateById(&TpdEditRow::staticMetaObject, second(), TObjectID::fromInt(3)));
+        theirs->setProperty("Kod", QStringLiteral("c2"));
+        theirs->setProperty("Owner", QStringLiteral("ADMIN"));
+        theirs->Save();
+        // the test rows' mapper writes no change time: it is stamped as the application's mappers do
+        std::unique_ptr<TSDQuery> stamp(second()->NewQuery());
+        second()->ExecSQL(stamp.get(),
+            QStringLiteral("update edit_rows set changetime = current_timestamp where edit_row_id = %1").arg(3),
+            nullptr, nullptr);
+        second()->Commit();
+    }
+    env->clearMessages();
+    chosen = QStringLiteral("PETROV");
+    form->MenuItem(QStringLiteral("miChangeOwner"))->trigger();
+    QCOMPARE(env->messages(), QStringList{QStringLiteral("Запись изменена другим пользователем")});
+    QCOMPARE(plain(QStringLiteral("select kod from edit_rows where name = ?"), {QStringLiteral("Гамма")}).toString(),
+             QStringLiteral("c2"));
+    QCOMPARE(plainOwner(QStringLiteral("Гамма")), QStringLiteral("ADMIN"));
+    QCOMPARE(plainOwner(QStringLiteral("Альфа")), QStringLiteral("ADMIN"));
+    // the rows it held are let go
+    std::unique_ptr<TPDObject> theirs(TPDObject::CreateById(&TpdEditRow::staticMetaObject, second(), TObjectID::fromInt(1)));
+    QCOMPARE(theirs->Lock(), 0);
+    second()->Rollback();
 }
 
 void TestListAdmin::settingsBooksAreFiltered()

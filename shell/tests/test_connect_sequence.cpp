@@ -12,6 +12,7 @@
 #include <shell/task_tree.h>
 #include <shell/zelmar_init.h>
 #include <shell/zelmar_startup.h>
+#include <shell/zelmar_upgrade.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>
@@ -32,6 +33,7 @@
 #include <forms/form_base_db.h>
 #include <forms/nsi_select.h>
 #include <refbooks/sprstd_constants.h>
+#include <testing/fake_http.h>
 #include <testing/widget_test.h>
 
 #include <QAction>
@@ -52,6 +54,9 @@
 #include <memory>
 
 using zelmar::testing::answerModal;
+using zelmar::testing::FakeHttpReply;
+using zelmar::testing::FakeHttpRequest;
+using zelmar::testing::FakeHttpServer;
 using zelmar::testing::saveScreenshot;
 
 namespace {
@@ -522,11 +527,14 @@ private Q_SLOTS:
     {
         TMainForm form;
         QVERIFY(form.DoConnect(loginAs(QStringLiteral("ADMINISTRATOR"), QStringLiteral("Admin")), nullptr));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
         SetConstStr(QStringLiteral("OLD_VER_NUM"), QStringLiteral("0.9.0.0"));
         MainSession()->Commit();
         recordBalloons();
+        // the versions are compared after the login, with the window on the screen
         QVERIFY(form.DoConnect(loginAs(QStringLiteral("ADMINISTRATOR"), QStringLiteral("Admin")), nullptr));
-        QCOMPARE(m_balloons.size(), 1);
+        QTRY_COMPARE(m_balloons.size(), 1);
         QVERIFY(m_balloons.first().text.contains(QStringLiteral("Необходимо обновить базу данных")));
         m_balloons.clear();
         m_choices = {10};
@@ -534,8 +542,39 @@ private Q_SLOTS:
         installChooser();
         form.findChild<QAction *>(QStringLiteral("actConnect"))->trigger();
         QCOMPARE(LoggedUser()->Name(), QStringLiteral("IVANOV"));
+        QTest::qWait(200);
         QVERIFY(m_balloons.isEmpty());
         SetSelectFromNsiHandler(nullptr);
+    }
+
+    // The database update check of a login waits until the main window shows: a login whose
+    // window is not yet on the screen asks the update server nothing; showing it does.
+    void databaseUpdateCheckWaitsForTheMainWindow()
+    {
+        TMainForm form;
+        bool visibleWhenAsked = false;
+        FakeHttpServer server([&](const FakeHttpRequest &) {
+            visibleWhenAsked = form.isVisible();
+            FakeHttpReply reply;
+            reply.body = "#version=0.0.1\r\n";
+            return reply;
+        });
+        const TUpgradeSettings kept = UpgradeSettings();
+        UpgradeSettings().dbUrl = server.url(QStringLiteral("/upd/"));
+        UpgradeSettings().proxy.access = TProxyAccess::Direct;
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("ADMINISTRATOR"), QStringLiteral("Admin")), nullptr));
+        QTest::qWait(200);
+        QVERIFY(server.requests.isEmpty());
+        form.show();
+        QTRY_COMPARE(server.requests.size(), 1);
+        QCOMPARE(server.requests.first().target, QByteArray("/upd/upgrade_ib.inf"));
+        QVERIFY(visibleWhenAsked);
+        // a reconnect of the shown window checks again, once
+        QVERIFY(form.DoConnect(loginAs(QStringLiteral("ADMINISTRATOR"), QStringLiteral("Admin")), nullptr));
+        QTRY_COMPARE(server.requests.size(), 2);
+        QTest::qWait(200);
+        QCOMPARE(server.requests.size(), 2);
+        UpgradeSettings() = kept;
     }
 
     void changeUserRefusesAndAsksAgain_data()

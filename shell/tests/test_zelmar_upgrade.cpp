@@ -20,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QMap>
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using zelmar::testing::FakeHttpReply;
@@ -563,6 +565,84 @@ private Q_SLOTS:
         CheckDatabaseUpdateAfterLogin();
         QVERIFY(m_server.requests.isEmpty());
         UpgradeSettings() = kept;
+    }
+
+    // The automatic checks of a login end within their short total time against a server that
+    // sends a byte every quarter of a second (50 s for the whole descriptor): each fails with
+    // the 10 s time-out, is shown, and the login goes on.
+    void automaticChecksEndWithinTheirTotalTime()
+    {
+        FakeHttpServer slow([](const FakeHttpRequest &) {
+            FakeHttpReply reply;
+            reply.body = QByteArray(200, '#');
+            reply.trickleMs = 250;
+            return reply;
+        });
+        const TUpgradeSettings kept = UpgradeSettings();
+        UpgradeSettings() = settings();
+        UpgradeSettings().dbUrl = slow.url(QStringLiteral("/upd/"));
+        UpgradeSettings().appUrl = slow.url(QStringLiteral("/app/app.inf"));
+        UpgradeSettings().appAutoCheck = true;
+        UpgradeSettings().repAutoCheck = false;
+        UpgradeAutoChecksPending() = true;
+        QElapsedTimer clock;
+        clock.start();
+        CheckDatabaseUpdateAfterLogin();
+        const qint64 spent = clock.elapsed();
+        UpgradeSettings() = kept;
+        QCOMPARE(m_messages.size(), 2);
+        const QStringList addresses {slow.url(QStringLiteral("/upd/upgrade_ib.inf")), slow.url(QStringLiteral("/app/app.inf"))};
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(m_messages.at(i).startsWith(QStringLiteral("Ошибка загрузки ") + addresses.at(i)), qPrintable(m_messages.at(i)));
+            QVERIFY2(m_messages.at(i).contains(QStringLiteral("сервер не ответил за 10 с")), qPrintable(m_messages.at(i)));
+        }
+        // two fetches of at most 10 s each, far from the 100 s the trickle would take
+        QVERIFY2(spent < 30000, qPrintable(QString::number(spent)));
+    }
+
+    // An update address that redirects to another host is refused for every descriptor: the
+    // other host is never asked.
+    void redirectToAnotherHostIsRefused()
+    {
+        FakeHttpServer other([](const FakeHttpRequest &) {
+            FakeHttpReply reply;
+            reply.body = "#version=9.9.9.9\r\n";
+            return reply;
+        });
+        FakeHttpServer away([&other](const FakeHttpRequest &request) {
+            FakeHttpReply reply;
+            reply.status = 302;
+            reply.reason = "Found";
+            reply.headers = {{"Location", "http://localhost:" + QByteArray::number(other.port()) + request.target}};
+            return reply;
+        });
+        TUpgradeSettings s = settings();
+        s.dbUrl = away.url(QStringLiteral("/upd/"));
+        s.appUrl = away.url(QStringLiteral("/app/app.inf"));
+        s.repUrl = away.url(QStringLiteral("/rep/rep.inf"));
+        const struct
+        {
+            const char *name;
+            QString address;
+            std::function<void(TZelmarUpgrade &)> check;
+        } cases[] = {
+            {"database", s.dbUrl + QStringLiteral("upgrade_ib.inf"), [this](TZelmarUpgrade &u) { u.CheckDatabase(m_db.session); }},
+            {"program", s.appUrl, [](TZelmarUpgrade &u) { u.CheckProgram(); }},
+            {"reports", s.repUrl, [this](TZelmarUpgrade &u) { u.CheckReports(m_db.session); }},
+        };
+        for (const auto &c : cases) {
+            TZelmarUpgrade upgrade(s);
+            QString error;
+            try {
+                c.check(upgrade);
+            } catch (const EFWError &e) {
+                error = e.message();
+            }
+            QVERIFY2(error.startsWith(QStringLiteral("Ошибка загрузки ") + c.address), qPrintable(QString::fromUtf8(c.name) + u' ' + error));
+            QVERIFY2(error.contains(QStringLiteral("переадресация на другой сервер")), qPrintable(QString::fromUtf8(c.name) + u' ' + error));
+        }
+        QVERIFY(other.requests.isEmpty());
+        QCOMPARE(away.requests.size(), 3);
     }
 
 private:
