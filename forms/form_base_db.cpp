@@ -250,7 +250,7 @@ TDMSession *TFormBaseDB::GetSession() const
 int TFormBaseDB::GetEditMode() const
 {
     const TParamsEdit *edit = EditParams();
-    return edit ? edit->Mode : TParamsEdit::mdView;
+    return edit ? int(edit->Mode) : int(TParamsEdit::mdView);
 }
 
 void TFormBaseDB::SetEditMode(int mode)

@@ -294,13 +294,12 @@ void TMainBars::buildStatus()
     connect(m_workDate, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { WorkDateChanged(); }); });
     connect(m_periodFrom, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { PeriodChanged(true); }); });
     connect(m_periodTo, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { PeriodChanged(false); }); });
-    // the rates and the fiscal registrar open their tree nodes
+    // the rates and the fiscal registrar open their tree nodes for every user, whatever the
+    // user's rights on the tree
     const auto openNode = [this](int number) {
         RunGuarded([this, number] {
-            if (TpdTree *node = FindTreeNodeByNum(number, QString())) {
-                CheckTreeNodeRight(node);
+            if (TpdTree *node = FindTreeNodeByNum(number, QString()))
                 OpenTreeForm(m_form, node);
-            }
         });
     };
     connect(m_rates, &QToolButton::clicked, this, [openNode] { openNode(6024); });

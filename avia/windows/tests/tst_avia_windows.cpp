@@ -328,7 +328,7 @@ void TestAviaWindows::linkedEntriesForAdministratorsOnly()
     if (!admin) {
         // a list opened without a node shows a user the rows he owns
         for (const char *table : {"airport", "route", "type_vs", "napr_route"})
-            exec(QStringLiteral("update %1 set owner = '%2'").arg(QLatin1String(table), env->user()));
+            exec(QStringLiteral("update %1 set owner = '%2'").arg(QLatin1String(table), env->user()->Name()));
         session()->Commit();
         env->loginAs(env->user());
     }

@@ -918,7 +918,7 @@ void ZelmarE2eTest::aUserWithoutTheRightOnANodeCannotOpenIt()
     }
     QStringList shownNumbers;
     QStringList open;
-    QString statusRefusal;
+    bool statusOpened = false;
     QString browserRefusal;
     int kassirCurrencies = -1;
     const int rc = runClient(QStringLiteral("kassir"), QString::fromLatin1(KassirPassword),
@@ -940,14 +940,18 @@ void ZelmarE2eTest::aUserWithoutTheRightOnANodeCannotOpenIt()
                 if (auto *list = qobject_cast<TFormBaseDBGrid *>(sub->widget()); list && list->GetTreeNum() == 6009)
                     kassirCurrencies = list->RowCount();
             }
-            // the status bar's rates button
-            m_watcher->ExpectBox(QStringLiteral("Нет прав на открытие окна"), QStringLiteral("OK"));
+            // the status bar's rates button opens its node for everyone; closed again, so that
+            // the paths below are seen on their own
             auto *rates = main->findChild<QToolButton *>(QStringLiteral("RatesButton"));
             QVERIFY(rates);
             rates->click();
-            waitFor([this] { return !m_watcher->Pending(); }, 5000);
-            if (!m_watcher->Answered.isEmpty())
-                statusRefusal = m_watcher->Answered.last();
+            waitFor([&] { return openNumbers().contains(QStringLiteral("6024")); }, 5000);
+            statusOpened = openNumbers().contains(QStringLiteral("6024"));
+            for (QMdiSubWindow *sub : main->Area()->subWindowList()) {
+                if (auto *form = qobject_cast<TFormBase *>(sub->widget()); form && form->GetTreeNum() == 6024)
+                    sub->close();
+            }
+            waitFor([&] { return !openNumbers().contains(QStringLiteral("6024")); }, 5000);
             // the class browser's form command
             auto *params = new TParamsDBGrid;
             params->Session = MainSession();
@@ -977,7 +981,7 @@ void ZelmarE2eTest::aUserWithoutTheRightOnANodeCannotOpenIt()
     QVERIFY2(!open.contains(QStringLiteral("6024")), qPrintable(open.join(u',')));
     QVERIFY2(open.contains(QStringLiteral("6009")), qPrintable(open.join(u',')));
     QVERIFY(kassirCurrencies >= 4);
-    QCOMPARE(statusRefusal, QStringLiteral("Нет прав на открытие окна \"Курсы валют\" -> OK"));
+    QVERIFY(statusOpened);
     QCOMPARE(browserRefusal, QStringLiteral("Нет прав на открытие окна \"Курсы валют\""));
 }
 
