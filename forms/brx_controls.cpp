@@ -79,6 +79,13 @@ void ApplyReadOnlyLook(QWidget *control, bool readOnly, const TReadOnlyLook &loo
         control->setPalette(pal);
         control->setProperty(ReadOnlyLookProperty, readOnly);
         applyEditSheet(control);
+        // an inner edit with a sheet of its own (the text of a button edit) hides the palette too
+        for (QWidget *inner : control->findChildren<QWidget *>()) {
+            if (!inner->property(EditSheetProperty).toString().isEmpty()) {
+                inner->setProperty(ReadOnlyLookProperty, readOnly);
+                applyEditSheet(inner);
+            }
+        }
     }
     for (QWidget *b : look.buttons)
         b->setVisible(!readOnly);

@@ -6,6 +6,7 @@
 
 #include <forms/db_binding.h>
 #include <forms/form_base_mdi.h>
+#include <forms/grid/grid_editors.h>
 #include <forms/params_edit.h>
 
 #include <core/model/pd_list_dataset.h>
@@ -156,9 +157,13 @@ void TestFormBaseDB::viewModeIsReadOnly()
         for (TbrxDBSupport *db : form->findChildren<TbrxDBSupport *>()) {
             readOnly << db->ReadOnly();
             // The colour on screen, which the edit style sheet decides, not the palette.
-            if (auto *line = qobject_cast<QLineEdit *>(db->parent())) {
+            QLineEdit *line = qobject_cast<QLineEdit *>(db->parent());
+            // a button edit's text is its inner line edit
+            if (auto *buttons = qobject_cast<GridButtonEdit *>(db->parent()))
+                line = buttons->lineEdit();
+            if (line) {
                 const QImage shot = line->grab().toImage();
-                QCOMPARE(shot.pixelColor(shot.width() / 2, 3), ReadOnlyColor(true));
+                QVERIFY2(shot.pixelColor(shot.width() / 2, 3) == ReadOnlyColor(true), qPrintable(db->parent()->objectName()));
             }
         }
         QVERIFY(form->IsReadOnly());
