@@ -455,11 +455,15 @@ void ZelmarE2eTest::firstStartMakesTheDemoDatabaseAndOpensEveryWindow()
     progress.start();
     // The first start asks the administrator's password once, typed twice.
     bool asked = false;
-    m_watcher->Expect([&asked](QWidget *modal) {
+    QString why;
+    m_watcher->Expect([&asked, &why](QWidget *modal) {
         auto *ask = qobject_cast<TFormAdminPassword *>(modal);
         if (!ask)
             return false;
         asked = true;
+        // the dialog says in a line of its own why it asks
+        if (auto *label = ask->findChild<QLabel *>(QStringLiteral("lbWhy")); label && label->isVisible())
+            why = label->text();
         QTest::keyClicks(ask->FirstEdit(), QString::fromLatin1(AdminPassword));
         QTest::keyClicks(ask->SecondEdit(), QString::fromLatin1(AdminPassword));
         saveScreenshot(ask, QStringLiteral("e2e_admin_password"));
@@ -503,6 +507,8 @@ void ZelmarE2eTest::firstStartMakesTheDemoDatabaseAndOpensEveryWindow()
     progress.stop();
     QCOMPARE(rc, 0);
     QVERIFY(asked);
+    QCOMPARE(why, QStringLiteral("У пользователя ADMINISTRATOR новой базы данных ещё нет пароля. "
+                                 "Задайте его: с ним администратор будет входить в программу."));
     QVERIFY(QFileInfo(m_db).size() > 0);
     QVERIFY2(steps.size() >= 3 && steps.first().startsWith(QStringLiteral("Создание базы данных: ")),
         qPrintable(steps.join(u'\n')));
