@@ -1,5 +1,7 @@
 // bso_bench: issuing single blanks one at a time from one pack of 10,000 blanks on an embedded
 // Firebird database, each found by its number, then the presence at a date over the resulting tree.
+#include "bench_database.h"
+
 #include <blanks/blanks.h>
 #include <blanks/bso_doc_out.h>
 #include <blanks/bso_obj.h>
@@ -26,11 +28,6 @@ namespace {
 constexpr double FirstNumber = 4212300000;
 constexpr int PackSize = 10000;
 
-void exec(TSDSession *session, const QString &sql)
-{
-    std::unique_ptr<TSDQuery> q(session->NewQuery());
-    session->ExecSQL(q.get(), sql, nullptr, nullptr);
-}
 
 TDateTime day(int d) { return TDateTime::fromDate(QDate(2024, 3, d)); }
 
@@ -38,20 +35,15 @@ int run(int count)
 {
     QTemporaryDir folder;
     const QString database = folder.filePath(QStringLiteral("bso_bench.fdb"));
-    CreateDatabaseFromSchema(database, SchemaScripts(QStringLiteral(ZELMAR_SCHEMA_LIST)));
     RegisterRefbooksClasses();
     RegisterFlowClasses();
     RegisterBsoClasses();
-    auto *session = static_cast<TSDSession *>(TSDIBObjectFactory::Instance()->CreateSession());
-    session->ConnectParams
-        = QStringList {QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("REMOTE DATABASE=") + database};
-    session->UserName = QStringLiteral("BENCH");
-    session->Connect();
+    TSDSession *session = OpenBenchDatabase(database);
 
-    exec(session, QStringLiteral("insert into org (org_id, name) values (1001, 'АГЕНТСТВО')"));
-    exec(session, QStringLiteral("insert into bso_type (type_id, kod, code, code_sim, name, kod_avia)"
+    BenchExec(session, QStringLiteral("insert into org (org_id, name) values (1001, 'АГЕНТСТВО')"));
+    BenchExec(session, QStringLiteral("insert into bso_type (type_id, kod, code, code_sim, name, kod_avia)"
                                  " values (1002, 'TKT/555', 1, 'TKT', 'Билет', '555')"));
-    exec(session, QStringLiteral("insert into bso_doc (doc_id, status, num_reg, dat_reg, org_id, doc_type_id)"
+    BenchExec(session, QStringLiteral("insert into bso_doc (doc_id, status, num_reg, dat_reg, org_id, doc_type_id)"
                                  " values (1003, 2, 1, '2024-03-01', 1001, 4)"));
     auto pack = std::make_unique<TpdBSOObj>(session);
     pack->SetBSOTypeID(TObjectID::fromInt(1002));

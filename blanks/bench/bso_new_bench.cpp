@@ -3,6 +3,8 @@
 // fitting of that one number (the pack taken by a line, the line narrowed to the number, fitted
 // and committed). Then the same search as the rounded-column form over expression indexes, for
 // the choice between the two.
+#include "bench_database.h"
+
 #include <blanks/blanks.h>
 #include <blanks/bso_doc_new.h>
 #include <blanks/bso_obj_new.h>
@@ -41,11 +43,6 @@ constexpr int PacksPerLine = 100;
 constexpr int PackSize = 100;
 constexpr double FirstNumber = 4210000000;
 
-void exec(TSDSession *session, const QString &sql)
-{
-    std::unique_ptr<TSDQuery> q(session->NewQuery());
-    session->ExecSQL(q.get(), sql, nullptr, nullptr);
-}
 
 // The module's named texts into the bundle, as the login unpacks them.
 void loadNamedTexts(const QString &root)
@@ -88,22 +85,17 @@ int run(int count, const QString &sqlFolder)
 {
     QTemporaryDir folder;
     const QString database = folder.filePath(QStringLiteral("bso_new_bench.fdb"));
-    CreateDatabaseFromSchema(database, SchemaScripts(QStringLiteral(ZELMAR_SCHEMA_LIST)));
     RegisterRefbooksClasses();
     RegisterFlowClasses();
     RegisterBsoNewClasses();
     SetupNamedSQL();
     loadNamedTexts(sqlFolder);
-    auto *session = static_cast<TSDSession *>(TSDIBObjectFactory::Instance()->CreateSession());
-    session->ConnectParams
-        = QStringList {QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("REMOTE DATABASE=") + database};
-    session->UserName = QStringLiteral("BENCH");
-    session->Connect();
+    TSDSession *session = OpenBenchDatabase(database);
 
-    exec(session, QStringLiteral("insert into org (org_id, name) values (1001, 'АГЕНТСТВО')"));
-    exec(session, QStringLiteral("insert into bso_type (type_id, kod, code, code_sim, name, kod_avia)"
+    BenchExec(session, QStringLiteral("insert into org (org_id, name) values (1001, 'АГЕНТСТВО')"));
+    BenchExec(session, QStringLiteral("insert into bso_type (type_id, kod, code, code_sim, name, kod_avia)"
                                  " values (1002, 'TKT/555', 1, 'TKT', 'Билет', '555')"));
-    exec(session, QStringLiteral("insert into bso_doc_new (bso_doc_id, status, num_reg, dat_reg, org_tgt_id)"
+    BenchExec(session, QStringLiteral("insert into bso_doc_new (bso_doc_id, status, num_reg, dat_reg, org_tgt_id)"
                                  " values (1003, 2, 1, '2024-03-01', 1001)"));
     // 1,000 incoming lines of 10,000 numbers, each cut into 100 free packs of 99: the number
     // between two packs was sold earlier, so no two free packs of a line are neighbours. Written
@@ -112,14 +104,14 @@ int run(int count, const QString &sqlFolder)
     const QString lineNumbers = QStringLiteral(
         "with recursive n (i) as (select 0 from rdb$database union all select i + 1 from n where i < %1)")
                                     .arg(Lines - 1);
-    exec(session, QStringLiteral(
+    BenchExec(session, QStringLiteral(
         "insert into bso_doc_line (bso_line_id, doc_id, type_id, series, start_num, end_num, start_num_str,"
         " end_num_str, length_num, pcount, cost, org_id) %1"
         " select 700000000 + i, 1003, 1002, '555', %2 + i * %3, %2 + i * %3 + %3 - 1,"
         " cast(cast(%2 + i * %3 as bigint) as varchar(20)), cast(cast(%2 + i * %3 + %3 - 1 as bigint) as varchar(20)),"
         " 10, %3, 1, 1001 from n")
                       .arg(lineNumbers, first, QString::number(PacksPerLine * PackSize)));
-    exec(session, QStringLiteral(
+    BenchExec(session, QStringLiteral(
         "insert into bso_obj_new (obj_id, bso_line_id, start_num, end_num, pcount, start_num_str, end_num_str)"
         " %1, m (p) as (select 0 from rdb$database union all select p + 1 from m where p < %2)"
         " select 800000000 + i * %3 + p, 700000000 + i, %4 + (i * %3 + p) * %5, %4 + (i * %3 + p) * %5 + %5 - 2, %5 - 1,"
@@ -141,7 +133,7 @@ int run(int count, const QString &sqlFolder)
         q->Close();
     }
     for (const QString &index : indexes)
-        exec(session, QStringLiteral("set statistics index ") + index);
+        BenchExec(session, QStringLiteral("set statistics index ") + index);
     session->Commit();
     session->Disconnect();
     session->Connect();
@@ -257,8 +249,8 @@ int run(int count, const QString &sqlFolder)
     print("plain columns, plain indexes:", rawSearch(join + QStringLiteral("a.start_num <= :NUM and a.end_num >= :NUM")));
     print("rounded columns, no expression index:",
           rawSearch(join + QStringLiteral("round(a.start_num) <= :NUM and round(a.end_num) >= :NUM")));
-    exec(session, QStringLiteral("create index bso_obj_new_rstart on bso_obj_new computed by (round(start_num))"));
-    exec(session, QStringLiteral("create index bso_obj_new_rend on bso_obj_new computed by (round(end_num))"));
+    BenchExec(session, QStringLiteral("create index bso_obj_new_rstart on bso_obj_new computed by (round(start_num))"));
+    BenchExec(session, QStringLiteral("create index bso_obj_new_rend on bso_obj_new computed by (round(end_num))"));
     session->Commit();
     print("rounded columns, expression indexes:",
           rawSearch(join + QStringLiteral("round(a.start_num) <= :NUM and round(a.end_num) >= :NUM")));

@@ -637,6 +637,14 @@ QString SQLNumberList(const QVariant &values)
     return parts.join(QLatin1Char(','));
 }
 
+QString SQLInLists(const QString &column, const QStringList &ids, int perList)
+{
+    QStringList lists;
+    for (qsizetype i = 0; i < ids.size(); i += perList)
+        lists << column + QStringLiteral(" in (") + ids.mid(i, perList).join(QLatin1Char(',')) + QLatin1Char(')');
+    return lists.join(QStringLiteral(" or "));
+}
+
 QString SQLQuote(const QVariant &text)
 {
     if (!text.isValid() || text.isNull())

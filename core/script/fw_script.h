@@ -118,4 +118,7 @@ QString ScriptGuarded(QObject *moduleObject, const std::function<QString()> &wor
 // The safety helpers, also callable from C++. Each fails with EFWError on a bad value.
 QString SQLNumber(const QVariant &value);
 QString SQLNumberList(const QVariant &values);
+// "column in (…)" over checked id texts, in lists of at most `perList` ids joined with " or "
+// (a database takes only so many values in one list); no outer parentheses.
+QString SQLInLists(const QString &column, const QStringList &ids, int perList);
 QString SQLQuote(const QVariant &text);

@@ -4,6 +4,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>
+#include <core/script/fw_script.h>
 #include <core/sql/sql_object.h>
 
 #include <QRegularExpression>
@@ -40,12 +41,8 @@ QString FinIdInCondition(const QString &column, const QString &listText)
             throw EFWError(QStringLiteral("В списке идентификаторов не число: «%1»").arg(value));
         ids << IDToStr(StrToID(value));
     }
-    QStringList groups;
-    for (qsizetype i = 0; i < ids.size(); i += IdsPerList)
-        groups << column + QStringLiteral(" in (") + ids.mid(i, IdsPerList).join(QLatin1Char(',')) + QLatin1Char(')');
-    if (groups.size() == 1)
-        return groups.first();
-    return QLatin1Char('(') + groups.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    const QString lists = SQLInLists(column, ids, IdsPerList);
+    return ids.size() <= IdsPerList ? lists : QLatin1Char('(') + lists + QLatin1Char(')');
 }
 
 QString FinWhereOrAll(const QString &where)

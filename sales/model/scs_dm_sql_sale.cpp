@@ -6,6 +6,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/model/fw_list.h>
+#include <core/script/fw_script.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_session.h>
 
@@ -544,9 +545,6 @@ QStringList ScsParseSaleFilter(const QString &filter)
 
 QString ScsInCondition(const QString &column, const QStringList &ids)
 {
-    constexpr int Limit = 1500;
-    QStringList parts;
-    for (int i = 0; i < ids.size(); i += Limit)
-        parts << column + QStringLiteral(" in (") + ids.mid(i, Limit).join(QLatin1Char(',')) + QLatin1Char(')');
-    return QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    // Firebird takes at most 1,500 values in one list
+    return QLatin1Char('(') + SQLInLists(column, ids, 1500) + QLatin1Char(')');
 }
