@@ -8,6 +8,8 @@
 
 #include <blanks/blanks.h>
 
+#include <finance/model/finance_model.h>
+
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
 
@@ -73,6 +75,8 @@ void RegisterBsoWindows()
 void RegisterBsoNewWindows()
 {
     RegisterBsoNewClasses();
+    // the documents' accounting fields refer to balance accounts and analytics
+    RegisterFinanceModelClasses();
     registerForms(std::begin(NewModelForms), std::end(NewModelForms));
     RegisterBsoDocNewDialogs();
     addPostRoutineOnce();
