@@ -233,8 +233,16 @@ void TFormBsoDocDlg::buildHead()
         auto *edit = addEdit<TbrxDBButtonEditLabeled>(gbWire, name, caption, left, 26, width);
         edit->SetDataSource(DatasetHead());
         edit->SetDataField(QLatin1String(field));
-        edit->SetSelectFieldID(QLatin1String(idField));
-        edit->SelectTreeNum = book;
+        const QString id = QLatin1String(idField);
+        edit->OnButtonClick = [this, id, book](TbrxDBButtonEdit *e) {
+            RunGuarded([this, id, book, e] {
+                if (e->ReadOnly() || !Doc())
+                    return;
+                QVariant value = Doc()->property(id.toLatin1().constData());
+                if (SelectFromNsi(QStringLiteral("ID"), value, book))
+                    SetHeadValue(id, QVariant::fromValue(BsoChosenId(value)));
+            });
+        };
         return edit;
     };
     edBalanceArticleDt = accountEdit("edBalanceArticleDt", QStringLiteral("Д-т"), 35, 110, "BalanceArticleDt.Kod",
@@ -328,7 +336,9 @@ void TFormBsoDocDlg::FormShow()
 
 bool TFormBsoDocDlg::KeepEditable(const QString &controlName)
 {
-    TpdBSODocNew *doc = Doc();
+    // the status of the document the dialog was opened on (the working copy is a copy in work)
+    const TParamsEdit *params = EditParams();
+    auto *doc = qobject_cast<TpdBSODocNew *>(params && params->PDObject ? params->PDObject : WorkingCopy());
     if (doc && doc->Status() != 1
         && (controlName == QLatin1String("edBalanceArticleDt") || controlName == QLatin1String("edBalanceArticleKt")
             || controlName == QLatin1String("edFinAnalytics")))

@@ -54,10 +54,10 @@ QString BsoWorkPeriodCondition(TDMSession *session)
     const TDateTime end = GetDateWPeriodEnd(session);
     QStringList parts;
     if (!begin.isNull())
-        parts << QStringLiteral("dat_reg >= ") + session->DateToSQL(begin.toDate());
+        parts << QStringLiteral("dat_reg >= '") + session->DateToSQL(begin.toDate()) + QLatin1Char('\'');
     // the whole last day: dat_reg keeps a time of day
     if (!end.isNull())
-        parts << QStringLiteral("dat_reg < ") + session->DateToSQL(end.toDate().addDays(1));
+        parts << QStringLiteral("dat_reg < '") + session->DateToSQL(end.toDate().addDays(1)) + QLatin1Char('\'');
     return parts.join(QStringLiteral(" and "));
 }
 

@@ -32,6 +32,7 @@
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/tests/db_fixture.h>
+#include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_user_group.h>
 
@@ -565,7 +566,7 @@ void TestBsoWindows::outgoingPackChoice()
     QCOMPARE(param.at(2).value<TDateTime>(), day(10, 3));
     QCOMPARE(lines->FieldValue(QStringLiteral("Series")).toString(), QStringLiteral("555"));
     QCOMPARE(lines->FieldValue(QStringLiteral("StartNumStr")).toString(), QStringLiteral("100"));
-    QCOMPARE(plain(QStringLiteral("select doc_out_id from bso_obj_new where obj_id = ?"), {QVariant::fromValue(packId)})
+    QCOMPARE(plain(QStringLiteral("select coalesce(doc_out_id, 0) from bso_obj_new where obj_id = %1").arg(IDToStr(packId)))
                  .toLongLong(),
              0LL); // not committed yet: the other connection sees it free
     saveScreenshot(dlg, QStringLiteral("bso_doc_out_dlg"));
@@ -656,7 +657,10 @@ void TestBsoWindows::accountantEditsAClosedDocument()
     exec(QStringLiteral("INSERT INTO user_group_members (id, group_id, member_id) VALUES (9892, 9891, %1)")
              .arg(IDToStr(env->user()->GetID())));
     env->session()->Commit();
-    env->loginAs(env->user());
+    std::unique_ptr<TpdUserGroup> accountant(static_cast<TpdUserGroup *>(
+        TPDObject::CreateById(&TpdUserGroup::staticMetaObject, env->session(), env->user()->GetID())));
+    env->loginAs(accountant.get());
+    QVERIFY(IsAccountant());
     auto form = openDialog(&TFormBsoDocDlg::staticMetaObject, doc.get(), TParamsEdit::mdView);
     auto *dlg = static_cast<TFormBsoDocDlg *>(form.get());
     QVERIFY(dlg->gbWire->isVisible());
@@ -701,7 +705,7 @@ void TestBsoWindows::listFilterByWorkPeriod()
         TFormBaseDBGrid::CreateWithParams(&TFormBsoDocNew::staticMetaObject, &listParams, QStringLiteral("DEF")));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QCOMPARE(form->Dataset()->RecordCount(), 1);
+    QVERIFY2(form->Dataset()->RecordCount() == 1, qPrintable(form->FilterStr()));
     saveScreenshot(form.get(), QStringLiteral("bso_doc_new_list"));
 }
 
@@ -711,29 +715,33 @@ void TestBsoWindows::repairCommitsEachDocument()
     TpdBSODocNew *second = arrival(200, 209, true, day(6, 3));
     SetDateWPeriod(env->session(), day(1, 3), TDateTime());
     env->session()->Commit();
-    RepairBsoDocsByPeriod(env->session());
+    QCOMPARE(failureText([&] { RepairBsoDocsByPeriod(env->session()); }), QString());
     for (TpdBSODocNew *doc : {first, second})
-        QCOMPARE(plain(QStringLiteral("select is_checked from bso_doc_new where bso_doc_id = ?"),
-                       {QVariant::fromValue(doc->GetID())})
+        QCOMPARE(plain(QStringLiteral("select is_checked from bso_doc_new where bso_doc_id = %1").arg(IDToStr(doc->GetID())))
                      .toInt(),
                  1);
-    // a failure in the second: the first stays committed with 1, the second with 3
+    // a failure in the second: an outgoing document whose numbers no pack holds
     exec(QStringLiteral("update bso_doc_new set is_checked = 0"));
-    exec(QStringLiteral("CREATE EXCEPTION bso_repair_failure 'repair failure'"));
-    env->session()->Commit();
-    exec(QStringLiteral("CREATE TRIGGER bso_repair_failure FOR bso_doc_new BEFORE UPDATE AS BEGIN "
-                        "IF (NEW.is_checked = 1 AND NEW.bso_doc_id = %1) THEN EXCEPTION bso_repair_failure; END")
-             .arg(IDToStr(second->GetID())));
+    TpdBSODocNew *bad = newDoc(&TpdBSODocOutNew::staticMetaObject, OutProcess);
+    bad->SetNumReg(99);
+    bad->SetDatReg(TDateTime(day(5, 3).value + 0.5));
+    bad->SetPdrSrcID(id(Desk1));
+    bad->SetMolSrcID(id(Ivanov));
+    bad->Save();
+    auto *line = static_cast<TpdBSODocLine *>(bad->GetLines()->AddNew());
+    line->SetDocTypeID(id(TypeTkt));
+    line->SetStartNum(900);
+    line->SetEndNum(909);
+    line->Save();
     env->session()->Commit();
     QVERIFY(!failureText([&] { RepairBsoDocsByPeriod(env->session()); }).isEmpty());
-    QCOMPARE(plain(QStringLiteral("select is_checked from bso_doc_new where bso_doc_id = ?"),
-                   {QVariant::fromValue(first->GetID())})
-                 .toInt(),
-             1);
-    QCOMPARE(plain(QStringLiteral("select is_checked from bso_doc_new where bso_doc_id = ?"),
-                   {QVariant::fromValue(second->GetID())})
-                 .toInt(),
-             3);
+    const auto checked = [this](TpdBSODocNew *doc) {
+        return plain(QStringLiteral("select is_checked from bso_doc_new where bso_doc_id = %1").arg(IDToStr(doc->GetID())))
+            .toInt();
+    };
+    QCOMPARE(checked(first), 1);
+    QCOMPARE(checked(bad), 3);
+    QCOMPARE(checked(second), 0);
 }
 
 void TestBsoWindows::twoAttachmentsChooseOnePack()
