@@ -186,7 +186,7 @@ TFormBsoConst::TFormBsoConst(QWidget *owner, const QString &keySuffix)
     }
     grid->setRowStretch(SettingCount, 1);
     grid->setColumnStretch(1, 1);
-    resize(560, 260);
+    resize(760, 480);
 }
 
 TFormBsoConst::~TFormBsoConst() = default;
