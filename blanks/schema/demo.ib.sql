@@ -89,3 +89,11 @@ INSERT INTO bso_doc_line (bso_line_id, doc_id, type_id, series, start_num, end_n
   VALUES (-908001, -908001, -908001, '628', 6282000000, 6282000099, '6282000000', '6282000099', 10, 100, 2, 0, -1, -1);
 INSERT INTO bso_obj_new (obj_id, bso_line_id, start_num, end_num, pcount, start_num_str, end_num_str)
   VALUES (-908001, -908001, 6282000000, 6282000099, 100, '6282000000', '6282000099');
+/* An arrival of today still in work, with a line of numbers still to be received. */
+INSERT INTO bso_doc_new (bso_doc_id, status, flow_process_in_id, num_reg, dat_reg, org_src_id, pdr_tgt_id, mol_tgt_id,
+  pcount, psum, currency_id, is_checked)
+  VALUES (-908002, 1, -6018, 2, CURRENT_DATE, -908001, -1, -1, 50, 100, -1, 0);
+INSERT INTO bso_doc_line (bso_line_id, doc_id, type_id, series, start_num, end_num, start_num_str, end_num_str,
+  length_num, pcount, cost, cost_old, pdr_id, mol_id)
+  VALUES (-908002, -908002, -908001, '628', 6282000100, 6282000149, '6282000100', '6282000149', 10, 50, 2, 0, -1, -1);
+UPDATE sequences SET fvalue = 2 WHERE id = 908020;

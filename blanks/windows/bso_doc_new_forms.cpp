@@ -53,10 +53,11 @@ QString BsoWorkPeriodCondition(TDMSession *session)
     const TDateTime begin = GetDateWPeriodBegin(session);
     const TDateTime end = GetDateWPeriodEnd(session);
     QStringList parts;
-    if (!begin.isNull())
+    // an unset bound reads as a day before any (or 0)
+    if (begin.value > 0)
         parts << QStringLiteral("dat_reg >= '") + session->DateToSQL(begin.toDate()) + QLatin1Char('\'');
     // the whole last day: dat_reg keeps a time of day
-    if (!end.isNull())
+    if (end.value > 0)
         parts << QStringLiteral("dat_reg < '") + session->DateToSQL(end.toDate().addDays(1)) + QLatin1Char('\'');
     return parts.join(QStringLiteral(" and "));
 }

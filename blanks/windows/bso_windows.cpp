@@ -10,8 +10,12 @@
 
 #include <finance/model/finance_model.h>
 
+#include <blanks/bso_nsi.h>
+
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
+
+#include <core/model/fw_registry.h>
 
 #include <QCoreApplication>
 
@@ -68,6 +72,8 @@ void addPostRoutineOnce()
 void RegisterBsoWindows()
 {
     RegisterBsoClasses();
+    // the forms list finds the blank form's class by name
+    RegisterPDClassOnce(&TpdBSOForm::staticMetaObject, QStringLiteral("Формы БСО"));
     registerForms(std::begin(OldModelForms), std::end(OldModelForms));
     addPostRoutineOnce();
 }

@@ -39,6 +39,8 @@
 #include <testing/widget_test.h>
 
 #include <QDate>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -678,12 +680,11 @@ void TestBsoWindows::accountantEditsAClosedDocument()
 
 void TestBsoWindows::listFilterByWorkPeriod()
 {
-    TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Движение БСО"), 6018,
-                                 QStringLiteral("TFormBsoDocNew"), QStringLiteral("bso_new_.bpl"));
-    env->reloadTree();
-    Q_UNUSED(node);
     TFormBsoDocNew list;
-    SetDateWPeriod(env->session(), TDateTime(), TDateTime());
+    // no work period stored at all
+    exec(QStringLiteral("delete from constants where kod like 'DATE_WPERIOD%'"));
+    env->session()->Commit();
+    env->session()->ClearCaches();
     QString text;
     list.GetFilterStr(text);
     QVERIFY2(!text.contains(QStringLiteral("dat_reg")), qPrintable(text));
@@ -706,7 +707,23 @@ void TestBsoWindows::listFilterByWorkPeriod()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QVERIFY2(form->Dataset()->RecordCount() == 1, qPrintable(form->FilterStr()));
-    saveScreenshot(form.get(), QStringLiteral("bso_doc_new_list"));
+    form.reset();
+    // opened for its node: the documents of the node's processes
+    TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Движение БСО"), 6018,
+                                 QStringLiteral("TFormBsoDocNew"), QStringLiteral("bso_new_.bpl"));
+    exec(QStringLiteral("update flow_process_in set tree_id = %1, tree_num = 6018 where id = %2")
+             .arg(IDToStr(node->GetID()), IDToStr(id(InProcess))));
+    env->session()->Commit();
+    env->reloadTree();
+    TFormBaseDBGrid *mdi = TFormBaseDBGrid::CreateMDI(&TFormBsoDocNew::staticMetaObject, env->mdiArea(), node);
+    QVERIFY(mdi);
+    env->mainWindow()->show();
+    mdi->show();
+    QVERIFY(QTest::qWaitForWindowExposed(env->mainWindow()));
+    QCoreApplication::processEvents();
+    QVERIFY2(mdi->RowCount() == 1, qPrintable(mdi->FilterStr()));
+    saveScreenshot(mdi, QStringLiteral("bso_doc_new_list"));
+    mdi->close();
 }
 
 void TestBsoWindows::repairCommitsEachDocument()
