@@ -19,6 +19,7 @@
 #include <forms/brx_db_controls.h>
 #include <forms/form_base_cx_grid_dlg.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/vertical_grid.h>
 #include <forms/labeled_edits.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
@@ -65,7 +66,8 @@ Edit *addEdit(QWidget *parent, const char *name, const QString &caption, int lef
         edit->EditLabel()->setText(caption);
         edit->SetLabelPosition(TEditLabelLink::lpLeft);
     } else {
-        edit->EditLabel()->hide();
+        // the group's caption names the edit
+        edit->EditLabel()->setText(QString());
     }
     return edit;
 }
@@ -111,7 +113,7 @@ TFormBsoDocDlg::TFormBsoDocDlg(QWidget *owner, const QString &keySuffix)
     DataGrid *grid = cxGrid();
     grid->addColumn(QStringLiteral("Series"), QStringLiteral("Серия"), GridColumnKind::Text, 60);
     grid->addColumn(QStringLiteral("Info"), QStringLiteral("Инфо"), GridColumnKind::Text, 120);
-    const int count = grid->addColumn(QStringLiteral("PCount"), QStringLiteral("Кол-во"), GridColumnKind::Number, 70);
+    const int count = grid->addColumn(QStringLiteral("PCount"), QStringLiteral("Кол-во"), GridColumnKind::Number, 120);
     grid->addColumn(QStringLiteral("Cost"), QStringLiteral("Цена"), GridColumnKind::Currency, 80);
     const int costOld = grid->addColumn(QStringLiteral("CostOld"), QStringLiteral("Цена"), GridColumnKind::Currency, 80);
     grid->setColumnVisible(costOld, false);
@@ -123,7 +125,7 @@ TFormBsoDocDlg::TFormBsoDocDlg(QWidget *owner, const QString &keySuffix)
     type.editor.textReadOnly = true;
     type.width = 70;
     const int typeColumn = grid->addColumn(type);
-    const int sum = grid->addColumn(QStringLiteral("PSum"), QStringLiteral("Сумма"), GridColumnKind::Currency, 90);
+    const int sum = grid->addColumn(QStringLiteral("PSum"), QStringLiteral("Сумма"), GridColumnKind::Currency, 130);
     grid->setColumnReadOnly(sum, true);
     grid->addColumn(QStringLiteral("StartNumStr"), QStringLiteral("№ начальный"), GridColumnKind::Text, 100);
     grid->addColumn(QStringLiteral("EndNumStr"), QStringLiteral("№ конечный"), GridColumnKind::Text, 100);
@@ -267,7 +269,7 @@ void TFormBsoDocDlg::buildHead()
     // the holders: looked up by the typed text, chosen or edited by their buttons
     for (TbrxDBButtonEditLabeled *edit : {edOrgSrc, edpPdrTgtName, edMolTgtName, edpPdrSrcName, edMolSrcName, edOrgTgt}) {
         if (edit == edOrgSrc || edit == edOrgTgt || edit == edMolTgtName || edit == edMolSrcName)
-            edit->addButton(QStringLiteral("…"), QStringLiteral("Редактировать"));
+            edit->addButton(QStringLiteral("Р"), QStringLiteral("Редактировать"));
         edit->OnButtonClick = [](TbrxDBButtonEdit *) {};
         connect(edit, &GridButtonEdit::buttonClicked, this,
                 [this, edit](int button) { RunGuarded([this, edit, button] { HeadEditButton(edit, button == 1); }); });
@@ -328,7 +330,8 @@ void TFormBsoDocDlg::LoadDetails()
 void TFormBsoDocDlg::FormShow()
 {
     TFormFlowCxDocCurDlg::FormShow();
-    cxGrid()->setColumnVisible(cxGrid()->columnByField(QStringLiteral("StartNumStr")), true);
+    // the lines have no vertical grid
+    VGrid()->hide();
     DataGrid *packs = FrameBSOObj1->cxGrid();
     packs->setColumnVisible(packs->columnByField(QStringLiteral("DocOutID")), IsAdministrator() || IsTreeAdmin(TreeNode()));
     gbWire->setVisible(IsAccountant());

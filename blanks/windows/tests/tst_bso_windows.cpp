@@ -135,6 +135,9 @@ private Q_SLOTS:
     void listFilterByWorkPeriod();
     void repairCommitsEachDocument();
     void twoAttachmentsChooseOnePack();
+    void smallBooksListTheirRows();
+    void airlineFilterFrameAddsTheChosen();
+    void everyDialogVariant();
 
 private:
     std::unique_ptr<TFormBaseDBGrid> openDialog(TFormClass cls, TPDObject *doc, int mode);
@@ -788,6 +791,105 @@ void TestBsoWindows::twoAttachmentsChooseOnePack()
     auto *line = qobject_cast<TpdBSODocLine *>(dlg->Dataset()->GetCurrentObject());
     QVERIFY(!line || line->BSOObjID().isNull());
     second()->Rollback();
+}
+
+void TestBsoWindows::smallBooksListTheirRows()
+{
+    exec(QStringLiteral("INSERT INTO bso_reason_woff (ID, kod, name) VALUES (9895, '1', 'Продажа билета')"));
+    env->session()->Commit();
+    const struct
+    {
+        TFormClass cls;
+        int rows;
+        const char *shot;
+    } books[] = {{&TFormBsoForm::staticMetaObject, 2, "bso_forms"}, {&TFormBsoReasonWOff::staticMetaObject, 1, "bso_reasons"}};
+    for (const auto &b : books) {
+        TParamsDBGrid listParams;
+        std::unique_ptr<TFormBaseDBGrid> form(TFormBaseDBGrid::CreateWithParams(b.cls, &listParams, QStringLiteral("DEF")));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(env->messages(), QStringList());
+        QCOMPARE(form->RowCount(), b.rows);
+        saveScreenshot(form.get(), QLatin1String(b.shot));
+    }
+    // a blank form is added in place
+    TParamsDBGrid listParams;
+    std::unique_ptr<TFormBaseDBGrid> forms(
+        TFormBaseDBGrid::CreateWithParams(&TFormBsoForm::staticMetaObject, &listParams, QStringLiteral("DEF")));
+    forms->show();
+    QVERIFY(QTest::qWaitForWindowExposed(forms.get()));
+    QVERIFY(forms->IsInplaceEdit());
+    forms->InsertExecute();
+    forms->Dataset()->SetFieldValue(QStringLiteral("Name"), QStringLiteral("Квитанция"));
+    forms->Dataset()->Post();
+    env->session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select count(*) from bso_form where name = 'Квитанция'")).toInt(), 1);
+}
+
+void TestBsoWindows::airlineFilterFrameAddsTheChosen()
+{
+    TFrameBsoAkFilter frame;
+    frame.resize(300, 200);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QCOMPARE(frame.title(), QStringLiteral("Бланки а/к"));
+    choices.answers.insert(6001, QVariantList {QVariant::fromValue(id(Airline)), QVariant::fromValue(id(OtherAirline))});
+    frame.findChild<QAction *>(QStringLiteral("pmInsert"))->trigger();
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(choices.calls.last().NodeNum, 6001);
+    QVERIFY(choices.calls.last().MultiChoice);
+    QCOMPARE(frame.List()->Count(), 2);
+    QCOMPARE(frame.IDListText(), QStringLiteral("(%1,%2)").arg(IDToStr(id(Airline)), IDToStr(id(OtherAirline))));
+    saveScreenshot(&frame, QStringLiteral("bso_ak_filter"));
+}
+
+void TestBsoWindows::everyDialogVariant()
+{
+    const struct
+    {
+        TFormClass cls;
+        const QMetaObject *doc;
+        const char *caption, *shot;
+        bool target, source, orgTarget;
+    } dialogs[] = {
+        {&TFormBsoDocDlg::staticMetaObject, &TpdBSODocNew::staticMetaObject, "Приход БСО", "bso_doc_dlg", true, false, false},
+        {&TFormBsoDocOrgDlg::staticMetaObject, &TpdBSODocNew::staticMetaObject, "Приход БСО на организацию",
+         "bso_doc_org_dlg", false, false, true},
+        {&TFormBsoDocOutDlg::staticMetaObject, &TpdBSODocOutNew::staticMetaObject, "Выбытие БСО", "bso_doc_out_dlg_empty",
+         false, true, false},
+        {&TFormBsoDocMoveDlg::staticMetaObject, &TpdBSODocMoveNew::staticMetaObject, "Перемещение", "bso_doc_move_dlg",
+         true, true, false},
+        {&TFormBsoDocMoveOrgDlg::staticMetaObject, &TpdBSODocMoveNew::staticMetaObject, "Перемещение на организацию",
+         "bso_doc_move_org_dlg", false, true, true},
+        {&TFormBsoDocMoveOrgMolDlg::staticMetaObject, &TpdBSODocMoveNew::staticMetaObject, "Перемещение от организации",
+         "bso_doc_move_org_mol_dlg", false, true, true},
+        {&TFormBsoDocOutOrgDlg::staticMetaObject, &TpdBSODocOutNew::staticMetaObject, "Списание с организации",
+         "bso_doc_out_org_dlg", false, true, false},
+        {&TFormBsoDocMoveOrgOrgDlg::staticMetaObject, &TpdBSODocMoveNew::staticMetaObject,
+         "Перемещение между организациями", "bso_doc_move_org_org_dlg", false, true, true},
+        {&TFormBsoDocOutToOrgDlg::staticMetaObject, &TpdBSODocOutNew::staticMetaObject,
+         "Выбытие БСО на структурное подразделение", "bso_doc_out_to_org_dlg", false, true, false},
+        {&TFormBsoDocOutWithoutNumDlg::staticMetaObject, &TpdBSODocOutNew::staticMetaObject, "Списание по номерам",
+         "bso_doc_out_without_num_dlg", false, true, false},
+        {&TFormBsoDocOvervalueDlg::staticMetaObject, &TpdBSODocMoveNew::staticMetaObject, "Переоценка",
+         "bso_doc_overvalue_dlg_empty", true, true, false},
+    };
+    for (const auto &d : dialogs) {
+        TpdBSODocNew *doc = newDoc(d.doc, OutProcess);
+        auto form = openDialog(d.cls, doc, TParamsEdit::mdInsert);
+        auto *dlg = static_cast<TFormBsoDocDlg *>(form.get());
+        QVERIFY2(dlg->windowTitle().startsWith(QString::fromUtf8(d.caption)), qPrintable(dlg->windowTitle()));
+        QCOMPARE(dlg->gbTarget->isVisible(), d.target);
+        QCOMPARE(dlg->gbSource->isVisible(), d.source);
+        QCOMPARE(dlg->gbOrgTgt->isVisible(), d.orgTarget);
+        QVERIFY(!dlg->gbWire->isVisible());
+        DataGrid *grid = dlg->cxGrid();
+        QCOMPARE(grid->column(grid->columnByField(QStringLiteral("DocType.CodeSim"))).caption, QStringLiteral("Тип"));
+        QCOMPARE(dlg->pmDelAll->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        saveScreenshot(dlg, QLatin1String(d.shot));
+        form.reset();
+        params.reset();
+    }
 }
 
 QTEST_MAIN(TestBsoWindows)
