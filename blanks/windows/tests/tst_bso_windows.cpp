@@ -380,6 +380,7 @@ void TestBsoWindows::newCardListsFreePacksOnly()
         {TFormBsoCardNew::ByPdrMolListType,
          QVariantList {QVariant::fromValue(id(Ivanov)), QVariant::fromValue(id(Desk1)), QVariant::fromValue(day(10, 3))}},
         {TFormBsoCardNew::ByOrgListType, QVariantList {QVariant::fromValue(id(OwnOrg)), QVariant::fromValue(day(10, 3))}},
+        {TFormBsoCardNew::ForTicketsListType, QVariantList {id(TypeTkt).toDouble(), 150.0}},
     };
     for (const auto &c : cases) {
         TParamsDBGrid listParams;
