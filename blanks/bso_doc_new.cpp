@@ -545,9 +545,16 @@ void TpdBSODocLine::SetHolder(TObjectID orgId, TObjectID pdrId, TObjectID molId)
 
 void TpdBSODocLine::SetBSOObjID(TObjectID v)
 {
+    const TObjectID previous = m_bsoObjId;
     if (!SetIDField(m_bsoObjId, v) || !IsIdle())
         return;
-    takePack(v);
+    // a pack that cannot be taken (locked by another desk, bound elsewhere) leaves the line as it was
+    try {
+        takePack(v);
+    } catch (...) {
+        m_bsoObjId = previous;
+        throw;
+    }
     if (TpdBSODocNew *doc = BsoDoc())
         doc->ReleaseUnmatchedPacks(v);
 }

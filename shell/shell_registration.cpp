@@ -17,6 +17,7 @@
 #include <avia/agreements/avia_agreements.h>
 #include <avia/windows/avia_windows.h>
 #include <blanks/blanks.h>
+#include <blanks/windows/bso_windows.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
 #include <flow/exchange/flow_std_procs.h>
@@ -60,6 +61,9 @@ void RegisterShellLibraries()
     RegisterReportsWindows();
     RegisterAviaWindows();
     RegisterAviaWindowsModule();
+    RegisterBsoWindows();
+    RegisterBsoNewWindows();
+    RegisterBsoWindowsModule();
     // The shell's script functions and scheduled routines.
     RegisterFunctionsConst();
     RegisterShellProcs();

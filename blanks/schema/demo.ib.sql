@@ -33,3 +33,67 @@ INSERT INTO bso_form (ID, name) VALUES (2, 'Багажная квитанция'
 INSERT INTO bso_form (ID, name) VALUES (3, 'Ордер разных сборов (MCO)');
 INSERT INTO bso_form (ID, name) VALUES (4, 'Грузовая накладная');
 INSERT INTO bso_reason_woff (ID, kod, name) VALUES (908101, '1', 'Продажа билета');
+/* The folder "Бланки строгой отчетности" with the blank windows: the reference books, the
+   settings, the stock cards of both models and the new-model document list. The new-model card
+   comes before the old one, so that the choosers of book 10003 open it. */
+INSERT INTO tree (tree_id, parent_id, name, num, forder, icon_id) VALUES (-908000, -1, 'Бланки строгой отчетности', 0, 320, 0);
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-908001, -10, -908000, '1', '0', '0');
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-908002, -2, -908000, '1', '1', '0');
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-908001, -908001, -1, '1', '1');
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-908002, -908002, -1, '1', '1');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6047, -908000, 'Формы БСО', 'TFormBsoForm', 'bso_.bpl', 6047, 1);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6025, -908000, 'Типы БСО', 'TFormBsoType', 'bso_.bpl', 6025, 2);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6043, -908000, 'Причины списания БСО', 'TFormBsoReasonWOff', 'bso_.bpl', 6043, 3);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-10007, -908000, 'Настройка БСО', 'TFormBsoConst', 'bso_.bpl', 10007, 4);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6018, -908000, 'Движение БСО', 'TFormBsoDocNew', 'bso_new_.bpl', 6018, 5);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-10003, -908000, 'Картотека БСО', 'TFormBsoCardNew', 'bso_new_.bpl', 10003, 6);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-908003, -908000, 'Картотека БСО (по МОЛ)', 'TFormBsoCard', 'bso_.bpl', 10003, 7);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-10004, -908000, 'Картотека БСО по организациям', 'TFormBsoCardOrg', 'bso_.bpl', 10004, 8);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-10006, -908000, 'Картотека БСО по внутренним подразделениям', 'TFormBsoCardPdr', 'bso_.bpl', 10006, 9);
+/* An airline with its ticket type, and an agency holding blanks. */
+INSERT INTO org (org_id, name) VALUES (-908001, 'АВИАКОМПАНИЯ ДЕМО');
+INSERT INTO org (org_id, name) VALUES (-908002, 'АГЕНТСТВО ДЕМО');
+INSERT INTO bso_type (type_id, kod, code, code_sim, name, form_bso_id, count_coupon, kod_avia, org_id)
+  VALUES (-908001, 'TKT/628', 1, 'TKT', 'Электронный билет', 1, 4, '628', -908001);
+/* The old model's stock: an arrival of yesterday with a pack of the cashier and one of the agency. */
+INSERT INTO bso_doc (doc_id, status, num_reg, dat_reg, org_id, pdr_tgt_id, mol_tgt_id, pcount, doc_type_id)
+  VALUES (-908001, 2, 1, CURRENT_DATE - 1, -908002, -1, -1, 150, 1);
+INSERT INTO bso_obj (obj_id, kod_avia, start_num, end_num, pcount, type_id, dat_create, doc_create_id, dat_in,
+  doc_in_id, org_id, pdr_id, mol_id)
+  VALUES (-908001, '628', 6281000000, 6281000099, 100, -908001, CURRENT_DATE - 1, -908001, CURRENT_DATE - 1,
+  -908001, -908002, -1, -1);
+INSERT INTO bso_obj (obj_id, kod_avia, start_num, end_num, pcount, type_id, dat_create, doc_create_id, dat_in,
+  doc_in_id, org_id)
+  VALUES (-908002, '628', 6281000100, 6281000149, 50, -908001, CURRENT_DATE - 1, -908001, CURRENT_DATE - 1,
+  -908001, -908002);
+/* The new model: the incoming process of the document list's node with its numbering, and a
+   closed arrival of yesterday whose line made a free pack of the cashier. */
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908020, 'BSO_NEW_IN', 1, 0);
+INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
+  is_auto, tree_id, tree_num)
+  VALUES (-6018, 'TFormBsoDocDlg', 908020, 'BSONEWIN', 'Приход БСО', 'TpdBSODocNew', 0, 0, 0, 0, -6018, 6018);
+INSERT INTO bso_doc_new (bso_doc_id, status, flow_process_in_id, num_reg, dat_reg, org_src_id, pdr_tgt_id, mol_tgt_id,
+  pcount, psum, currency_id, is_checked)
+  VALUES (-908001, 2, -6018, 1, CURRENT_DATE - 1, -908001, -1, -1, 100, 200, -1, 0);
+INSERT INTO bso_doc_line (bso_line_id, doc_id, type_id, series, start_num, end_num, start_num_str, end_num_str,
+  length_num, pcount, cost, cost_old, pdr_id, mol_id)
+  VALUES (-908001, -908001, -908001, '628', 6282000000, 6282000099, '6282000000', '6282000099', 10, 100, 2, 0, -1, -1);
+INSERT INTO bso_obj_new (obj_id, bso_line_id, start_num, end_num, pcount, start_num_str, end_num_str)
+  VALUES (-908001, -908001, 6282000000, 6282000099, 100, '6282000000', '6282000099');
+/* An arrival of today still in work, with a line of numbers still to be received. */
+INSERT INTO bso_doc_new (bso_doc_id, status, flow_process_in_id, num_reg, dat_reg, org_src_id, pdr_tgt_id, mol_tgt_id,
+  pcount, psum, currency_id, is_checked)
+  VALUES (-908002, 1, -6018, 2, CURRENT_DATE, -908001, -1, -1, 50, 100, -1, 0);
+INSERT INTO bso_doc_line (bso_line_id, doc_id, type_id, series, start_num, end_num, start_num_str, end_num_str,
+  length_num, pcount, cost, cost_old, pdr_id, mol_id)
+  VALUES (-908002, -908002, -908001, '628', 6282000100, 6282000149, '6282000100', '6282000149', 10, 50, 2, 0, -1, -1);
+UPDATE sequences SET fvalue = 2 WHERE id = 908020;

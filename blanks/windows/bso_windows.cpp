@@ -1,0 +1,97 @@
+// Registration of the blank windows.
+#include "bso_windows.h"
+
+#include "bso_card_forms.h"
+#include "bso_doc_new_dialogs.h"
+#include "bso_doc_new_forms.h"
+#include "bso_nsi_forms.h"
+
+#include <blanks/blanks.h>
+
+#include <finance/model/finance_model.h>
+
+#include <blanks/bso_nsi.h>
+
+#include <forms/form_base_mdi.h>
+#include <forms/module_loader.h>
+
+#include <core/model/fw_registry.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+struct TFormEntry
+{
+    TFormClass cls;
+    const char *caption;
+};
+
+const TFormEntry OldModelForms[] = {
+    {&TFormBsoForm::staticMetaObject, "Формы БСО"},
+    {&TFormBsoType::staticMetaObject, "Типы БСО"},
+    {&TFormBsoReasonWOff::staticMetaObject, "Причины списания БСО"},
+    {&TFormBsoConst::staticMetaObject, "Настройка БСО"},
+    {&TFormBsoCard::staticMetaObject, "Картотека БСО"},
+    {&TFormBsoCardOrg::staticMetaObject, "Картотека БСО по организациям"},
+    {&TFormBsoCardPdr::staticMetaObject, "Картотека БСО по внутренним подразделениям"},
+};
+
+const TFormEntry NewModelForms[] = {
+    {&TFormBsoCardNew::staticMetaObject, "Картотека БСО"},
+    {&TFormBsoDocNew::staticMetaObject, "Движение БСО"},
+};
+
+void registerForms(const TFormEntry *begin, const TFormEntry *end)
+{
+    for (const TFormEntry *f = begin; f != end; ++f)
+        if (!LookupFormClass(QLatin1String(f->cls->className())))
+            RegisterFormClass(f->cls, QString::fromUtf8(f->caption));
+}
+
+// The windows leave the form registry when the program ends.
+void unregisterBsoForms()
+{
+    for (const TFormEntry &f : OldModelForms)
+        UnregisterFormClass(f.cls);
+    for (const TFormEntry &f : NewModelForms)
+        UnregisterFormClass(f.cls);
+}
+
+void addPostRoutineOnce()
+{
+    static bool added = false;
+    if (!added && QCoreApplication::instance()) {
+        qAddPostRoutine(unregisterBsoForms);
+        added = true;
+    }
+}
+
+} // namespace
+
+void RegisterBsoWindows()
+{
+    RegisterBsoClasses();
+    // the forms list finds the blank form's class by name
+    RegisterPDClassOnce(&TpdBSOForm::staticMetaObject, QStringLiteral("Формы БСО"));
+    registerForms(std::begin(OldModelForms), std::end(OldModelForms));
+    addPostRoutineOnce();
+}
+
+void RegisterBsoNewWindows()
+{
+    RegisterBsoNewClasses();
+    // the documents' accounting fields refer to balance accounts and analytics
+    RegisterFinanceModelClasses();
+    registerForms(std::begin(NewModelForms), std::end(NewModelForms));
+    RegisterBsoDocNewDialogs();
+    addPostRoutineOnce();
+}
+
+void RegisterBsoWindowsModule()
+{
+    if (!IsModuleRegistered(QStringLiteral("bso_.bpl")))
+        RegisterModule(QStringLiteral("bso_.bpl"), RegisterBsoWindows);
+    if (!IsModuleRegistered(QStringLiteral("bso_new_.bpl")))
+        RegisterModule(QStringLiteral("bso_new_.bpl"), RegisterBsoNewWindows);
+}
