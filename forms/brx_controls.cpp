@@ -4,7 +4,11 @@
 #include "db_binding.h"
 #include "keyboard_layout.h"
 
+#include <core/base/fw_exceptions.h>
+
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPalette>
 #include <QToolButton>
 
@@ -166,4 +170,32 @@ TbrxTimeEdit::TbrxTimeEdit(QWidget *parent)
 TbrxCurrencyEdit::TbrxCurrencyEdit(QWidget *parent)
     : GridNumberEdit(2, parent)
 {
+}
+
+namespace {
+
+class DeleteKeyFilter : public QObject
+{
+public:
+    DeleteKeyFilter(QObject *parent, std::function<void()> clear) : QObject(parent), m_clear(std::move(clear)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+            RunGuarded(m_clear);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_clear;
+};
+
+} // namespace
+
+void TbrxButtonEdit::ClearOnDeleteKey(std::function<void()> clear)
+{
+    lineEdit()->installEventFilter(new DeleteKeyFilter(this, std::move(clear)));
 }

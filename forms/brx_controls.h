@@ -4,6 +4,8 @@
 
 #include <forms/grid/grid_editors.h>
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QColor>
 #include <QDateEdit>
@@ -100,6 +102,9 @@ class TbrxButtonEdit : public GridButtonEdit
     Q_OBJECT
 public:
     explicit TbrxButtonEdit(QWidget *parent = nullptr);
+
+    // Delete on the edit's text runs `clear` (guarded) instead of editing the text.
+    void ClearOnDeleteKey(std::function<void()> clear);
 };
 
 class TbrxTimeEdit : public QTimeEdit

@@ -22,9 +22,7 @@
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/sql_object.h>
 
-#include <QEvent>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,26 +30,6 @@
 #include <memory>
 
 namespace {
-
-// Delete in a settings edit runs `clear`.
-class DeleteKeyFilter : public QObject
-{
-public:
-    DeleteKeyFilter(QObject *parent, std::function<void()> clear) : QObject(parent), m_clear(std::move(clear)) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-            RunGuarded(m_clear);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_clear;
-};
 
 using TSettingGetter = TObjectID (*)(TDMSession *);
 using TSettingSetter = void (*)(TDMSession *, TObjectID);
@@ -181,7 +159,7 @@ TFormBsoConst::TFormBsoConst(QWidget *owner, const QString &keySuffix)
         grid->addWidget(label, i, 0);
         grid->addWidget(edit, i, 1);
         connect(edit, &GridButtonEdit::buttonClicked, this, [this, i](int) { RunGuarded([this, i] { ButtonClick(i); }); });
-        edit->lineEdit()->installEventFilter(new DeleteKeyFilter(edit, [this, i] { SetFlowType(i, TObjectID()); }));
+        edit->ClearOnDeleteKey([this, i] { SetFlowType(i, TObjectID()); });
         *edits[i] = edit;
     }
     grid->setRowStretch(SettingCount, 1);

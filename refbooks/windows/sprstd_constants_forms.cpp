@@ -33,7 +33,6 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -104,26 +103,6 @@ bool activeUserInGroup(TObjectID groupId)
             return true;
     return false;
 }
-
-// Delete on the text of a button edit runs `clear`.
-class DeleteKeyFilter : public QObject
-{
-public:
-    DeleteKeyFilter(QObject *parent, std::function<void()> clear) : QObject(parent), m_clear(std::move(clear)) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
-            RunGuarded(m_clear);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_clear;
-};
 
 TbrxButtonEdit *addButtonEdit(QGridLayout *grid, int row, const QString &label, bool textReadOnly, QWidget *parent)
 {
@@ -378,13 +357,13 @@ TFormConstantsGlobal::TFormConstantsGlobal(QWidget *owner, const QString &keySuf
                 SetChanged();
             });
         });
-        h.edit->lineEdit()->installEventFilter(new DeleteKeyFilter(h.edit, [this, h, showHeld] {
+        h.edit->ClearOnDeleteKey([this, h, showHeld] {
             if (!m_canChange)
                 return;
             h.take(TObjectID());
             showHeld();
             SetChanged();
-        }));
+        });
     }
     for (TbrxButtonEdit *folder : {edReportsFolder, edReportsFolderSave})
         connect(folder, &GridButtonEdit::buttonClicked, this, [this, folder](int) {
@@ -551,12 +530,12 @@ TFormConstantsBso::TFormConstantsBso(QWidget *owner, const QString &keySuffix)
             SetChanged();
         });
     });
-    edOrgTree->lineEdit()->installEventFilter(new DeleteKeyFilter(edOrgTree, [this, session] {
+    edOrgTree->ClearOnDeleteKey([this, session] {
         d->orgTree = std::make_unique<TpdOrgTree>(session);
         edOrgTree->setText(QString());
         SetChanged();
-    }));
-    edMol->lineEdit()->installEventFilter(new DeleteKeyFilter(edMol, [] {}));
+    });
+    edMol->ClearOnDeleteKey([] {});
     connect(edFormFolder, &GridButtonEdit::buttonClicked, this, [this](int) {
         const QString chosen = chooseFolder(this, edFormFolder->text());
         if (chosen.isEmpty())
