@@ -6,6 +6,8 @@
 #include <finance/model/fin_dover.h>
 
 #include <core/model/dmobject.h>
+#include <core/model/fw_registry.h>
+#include <core/sql/sql_object.h>
 #include <refbooks/sprstd_staff.h>
 
 #include <memory>
@@ -166,4 +168,37 @@ TEST_F(StaffDocsTest, TheGoodsDocumentNameIsCutToItsColumn)
     session->Commit();
     EXPECT_EQ(value(QStringLiteral("select char_length(name_doc) from fin_dover_doc")).toInt(), 500);
     EXPECT_EQ(loaded<TpdFinDoverDoc>(doc.GetID())->NameDoc(), QString(500, QChar(u'Т')));
+}
+
+TEST_F(StaffDocsTest, TheClassesCarryTheirCaptionsAndRevisionsAndTheTripTableItsListedColumns)
+{
+    const struct
+    {
+        const QMetaObject *cls;
+        const char *caption;
+    } classes[] = {{&TpdFinDoverDoc::staticMetaObject, "Доверенность"},
+                   {&TpdFinDoverLine::staticMetaObject, "Линия доверенности"},
+                   {&TpdFinKomandirovkaDoc::staticMetaObject, "Командировка"}};
+    for (const auto &c : classes) {
+        EXPECT_EQ(PDClassCaption(QLatin1String(c.cls->className())), QString::fromUtf8(c.caption));
+        const QString revision = TPDObject::GetRevision(c.cls);
+        EXPECT_TRUE(revision.endsWith(QStringLiteral(".$Revision:1.0$"))) << revision.toStdString();
+        EXPECT_GT(revision.size(), QStringLiteral(".$Revision:1.0$").size()) << c.cls->className();
+    }
+
+    QStringList columns;
+    const TSQLParams &params = mapper<TSQLObject3>(&TpdFinKomandirovkaDoc::staticMetaObject)->Params();
+    for (int i = 0; i < params.Count(); ++i)
+        columns << params.Item(i)->Name.toLower();
+    columns.sort();
+    QStringList listed {"changetime", "owner", "flow_process_in_id", "status", "condition_id", "num", "dat",
+                        "pdr_id", "post_id", "mol_id", "org_id", "city_id", "dat_beg", "dat_end", "info_kom",
+                        "prikaz_num", "prikaz_dat", "info_doc", "country_id"};
+    listed.sort();
+    EXPECT_EQ(columns, listed);
+    // The status is declared again without a reference.
+    for (int i = 0; i < params.Count(); ++i) {
+        if (params.Item(i)->Name == QLatin1String("status"))
+            EXPECT_TRUE(params.Item(i)->RefTable.isEmpty());
+    }
 }
