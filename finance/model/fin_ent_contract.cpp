@@ -29,7 +29,8 @@ ZELMAR_FIN_REFERENCE(TpdFinEntContract, Pdr, TpdPdr, m_pdrId, m_pdr)
 ZELMAR_FIN_REFERENCE(TpdFinEntContract, Org, TpdOrg, m_orgId, m_org)
 ZELMAR_FIN_REFERENCE(TpdFinEntContract, BankAcc, TpdOrgBankAcc, m_bankAccId, m_bankAcc)
 ZELMAR_FIN_REFERENCE(TpdFinEntContract, Contract, TpdContract, m_contractId, m_contract)
-ZELMAR_FIN_REFERENCE(TpdFinEntContract, ParentContract, TpdFinEntContract, m_parentContractId, m_parentContract)
+ZELMAR_FIN_REFERENCE(TpdFinEntContract, ParentContract, TpdFinEntContract,
+                     m_parentContractId, m_parentContract)
 
 TObjectID TpdFinEntContract::ContractTypeID()
 {
@@ -48,12 +49,13 @@ TpdFormBaseNsi *TpdFinEntContract::ContractType()
 
 // ---- agreed prices
 
-ZELMAR_FIN_REFERENCE(TpdFinEntAgreementPricing, FinEntContract, TpdFinEntContract, m_finEntContractId,
-                     m_finEntContract)
+ZELMAR_FIN_REFERENCE(TpdFinEntAgreementPricing, FinEntContract, TpdFinEntContract,
+                     m_finEntContractId, m_finEntContract)
 ZELMAR_FIN_REFERENCE(TpdFinEntAgreementPricing, TypeCost, TpdFinEntTypeCost, m_typeCostId, m_typeCost)
 ZELMAR_FIN_REFERENCE(TpdFinEntAgreementPricing, Ediz, TpdEDIZ, m_edizId, m_ediz)
 ZELMAR_FIN_REFERENCE(TpdFinEntAgreementPricing, Currency, TpdCurrency, m_currencyId, m_currency)
-ZELMAR_FIN_REFERENCE(TpdFinEntAgreementPricing, DiscountType, TpdFinDiscountType, m_discountTypeId, m_discountType)
+ZELMAR_FIN_REFERENCE(TpdFinEntAgreementPricing, DiscountType, TpdFinDiscountType,
+                     m_discountTypeId, m_discountType)
 ZELMAR_FIN_REFERENCE(TpdFinEntAgreementPricingUslugi, FinUslugi, TpdFinUslugi, m_finUslugiId, m_finUslugi)
 
 // ---- mappers

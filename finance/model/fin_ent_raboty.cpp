@@ -21,13 +21,15 @@
 
 // ---- types of works
 
-ZELMAR_FIN_REFERENCE(TpdFinEntTypeRaboty, FinDiscountType, TpdFinDiscountType, m_finDiscountTypeId, m_finDiscountType)
+ZELMAR_FIN_REFERENCE(TpdFinEntTypeRaboty, FinDiscountType, TpdFinDiscountType,
+                     m_finDiscountTypeId, m_finDiscountType)
 
 // ---- works
 
 ZELMAR_FIN_REFERENCE(TpdFinEntRaboty, Ediz, TpdEDIZ, m_edizId, m_ediz)
 
-ZELMAR_FIN_REFERENCE(TpdFinEntRaboty, FinEntTypeRaboty, TpdFinEntTypeRaboty, m_finEntTypeRabotyId, m_finEntTypeRaboty)
+ZELMAR_FIN_REFERENCE(TpdFinEntRaboty, FinEntTypeRaboty, TpdFinEntTypeRaboty,
+                     m_finEntTypeRabotyId, m_finEntTypeRaboty)
 
 TpdFinEntDiscountRefList *TpdFinEntRaboty::DiscountRefList()
 {
@@ -49,7 +51,8 @@ void TpdFinEntRaboty::Load(TObjectID id)
 
 // ---- quantity discounts
 
-ZELMAR_FIN_REFERENCE(TpdFinEntDiscountRef, FinDiscountType, TpdFinDiscountType, m_finDiscountTypeId, m_finDiscountType)
+ZELMAR_FIN_REFERENCE(TpdFinEntDiscountRef, FinDiscountType, TpdFinDiscountType,
+                     m_finDiscountTypeId, m_finDiscountType)
 
 // ---- organisation discounts
 
@@ -62,7 +65,8 @@ TpdFinEntOrgDiscount::TpdFinEntOrgDiscount(TFWObject *owner)
 
 ZELMAR_FIN_REFERENCE(TpdFinEntOrgDiscount, Org, TpdOrg, m_orgId, m_org)
 
-ZELMAR_FIN_REFERENCE(TpdFinEntOrgDiscount, FinDiscountType, TpdFinDiscountType, m_finDiscountTypeId, m_finDiscountType)
+ZELMAR_FIN_REFERENCE(TpdFinEntOrgDiscount, FinDiscountType, TpdFinDiscountType,
+                     m_finDiscountTypeId, m_finDiscountType)
 
 ZELMAR_FIN_REFERENCE(TpdFinEntOrgDiscount, OrgTree, TpdOrgTree, m_orgTreeId, m_orgTree)
 

@@ -22,7 +22,8 @@ namespace {
 
 // Discount types of the customers' kind (1) from the sums 0, 250 and 1000 on, and one of the
 // order kind (2) from 100 on. Customer 9301 has accounts 100.10 and 200.20 in January 2025 and
-// 1000 in March; customer 9303 has only a credit account of -50; 9302 has none.
+// 1000 in March; customer 9303 has only a credit account of -50; 9302 has none in January;
+// 9304 has 10 in the afternoon of 31 January and 20 just before the first.
 const char *const DiscountRows = R"(insert into org (org_id, kod) values (9301, 'ALFA');
 insert into org (org_id, kod) values (9302, 'BETA');
 insert into org (org_id, kod) values (9303, 'GAMMA');
@@ -35,6 +36,9 @@ insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, org_id, dat, psum_s_n
 insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, org_id, dat, psum_s_nds) values (3, 9301, '2025-03-01', 1000);
 insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, org_id, dat, psum_s_nds) values (4, 9302, '2024-12-31', 500);
 insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, org_id, dat, psum_s_nds) values (5, 9303, '2025-01-15', -50);
+insert into org (org_id, kod) values (9304, 'DELTA');
+insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, org_id, dat, psum_s_nds) values (6, 9304, '2025-01-31 15:00', 10);
+insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, org_id, dat, psum_s_nds) values (7, 9304, '2024-12-31 23:59', 20);
 )";
 
 class EnterpriseBooksTest : public FinanceTest
@@ -127,6 +131,8 @@ TEST_F(EnterpriseBooksTest, RecalculationComparesTheOwnThresholdWithTheOneTheTur
         {"no accounts, equal", 9302, 3, 1, 1, 0},
         // A turnover below every threshold selects no type: the state is kept.
         {"no type reached", 9303, 3, 2, 3, -50},
+        // The period's bounds are whole days.
+        {"whole days", 9304, 3, 1, 1, 10},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,6 +154,19 @@ TEST_F(EnterpriseBooksTest, RecalculationComparesTheOwnThresholdWithTheOneTheTur
         else
             EXPECT_TRUE(end.isNull()) << end.toString().toStdString();
     }
+}
+
+TEST_F(EnterpriseBooksTest, TheTurnoverQueryTakesThePeriodAndTheCustomerAsBoundValues)
+{
+    std::unique_ptr<TpdFinEntOrgDiscount> d(discount(9301, 1, 2));
+    const auto statements = statementsDuring([&] { d->RecalcActivity(); });
+    ASSERT_FALSE(statements.isEmpty());
+    const auto &turnover = statements.first();
+    EXPECT_TRUE(turnover.text.contains(QStringLiteral("from fin_ent_accounts_doc where org_id = :OrgID")))
+        << turnover.text.toStdString();
+    EXPECT_TRUE(turnover.text.contains(QStringLiteral(":DatBeg")));
+    EXPECT_TRUE(turnover.text.contains(QStringLiteral(":DatEnd")));
+    EXPECT_FALSE(turnover.text.contains(QStringLiteral("2025")));
 }
 
 TEST_F(EnterpriseBooksTest, RecalculationWithoutFilterDatesStoresNoDatesAndCountsEveryAccount)
