@@ -15,3 +15,10 @@ TObjectID FinRefId(const T *object, TObjectID stored)
 {
     return object && object->HasID() ? object->GetID() : stored;
 }
+
+// The definitions of a reference property of a class: the id getter, which reports the loaded
+// object's id, the id setter, which drops the loaded object, and the object read on first use.
+#define ZELMAR_FIN_REFERENCE(Class, Name, Type, idMember, objectMember)                                             \
+    TObjectID Class::Name##Id() { return ReferenceID(idMember, objectMember); }                                      \
+    void Class::Set##Name##Id(TObjectID v) { SetReference(idMember, objectMember, v); }                             \
+    Type *Class::Name() { return GetReference(objectMember, idMember); }

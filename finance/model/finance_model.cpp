@@ -15,6 +15,7 @@
 #include "fin_dm_sql_type_calc.h"
 #include "fin_dm_sql_type_cost.h"
 #include "fin_dm_sql_uslugi.h"
+#include "fin_ent_classes.h"
 #include "fin_money_control.h"
 #include "fin_money_fine.h"
 #include "fin_pd_analytics.h"
@@ -111,4 +112,5 @@ void RegisterFinanceModelClasses()
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
+    RegisterFinanceEnterpriseClasses();
 }

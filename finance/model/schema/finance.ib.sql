@@ -629,7 +629,7 @@ CREATE INDEX fin_balance_article_i1 ON fin_balance_article (parent_id);
 /* Price types of the enterprise module, with their mark-ups and groups of organisations. */
 CREATE TABLE fin_ent_type_cost (
   fin_ent_type_cost_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
   kod VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -637,7 +637,7 @@ CREATE TABLE fin_ent_type_cost (
   link_id NUMERIC(18,0),
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  percent_up NUMERIC(4,2),
+  percent_up NUMERIC(18,4),
   type_cost NUMERIC(1,0),
   is_base NUMERIC(1,0),
   org_tree_id NUMERIC(18,0),

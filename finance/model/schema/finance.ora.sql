@@ -629,7 +629,7 @@ CREATE INDEX fin_balance_article_i1 ON fin_balance_article (parent_id);
 /* Price types of the enterprise module, with their mark-ups and groups of organisations. */
 CREATE TABLE fin_ent_type_cost (
   fin_ent_type_cost_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  owner VARCHAR2(250),
+  owner VARCHAR2(32),
   changetime DATE,
   kod VARCHAR2(50),
   fguid VARCHAR2(50),
@@ -637,7 +637,7 @@ CREATE TABLE fin_ent_type_cost (
   link_id NUMBER(18,0),
   name VARCHAR2(250),
   info VARCHAR2(250),
-  percent_up NUMBER(4,2),
+  percent_up NUMBER(18,4),
   type_cost NUMBER(1,0),
   is_base NUMBER(1,0),
   org_tree_id NUMBER(18,0),

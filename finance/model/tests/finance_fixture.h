@@ -36,6 +36,14 @@ protected:
     // The ids of the rows left in the mapper's open result, read as objects of the class.
     QList<qint64> fetchIds(TDMObject *mapper, const QMetaObject *cls);
     TDMObject *mapperOf(const QMetaObject *cls);
+    // The rows the values of the round trip refer to: currency 9101, unit 9201, organisation
+    // 9301 with its account 9401, employee 9501, and the rows 9601 to 9612 of the books that the
+    // staff documents and the enterprise module refer to.
+    void addRoundTripReferences();
+    // Writes a value into every declared column's property of a new object of the class (the
+    // stamps and the flow engine's references left alone), saves it, reads it back by id and
+    // compares every value, then deletes the row.
+    void expectSavesLoadsAndDeletes(const QMetaObject *cls);
     template<class Mapper>
     Mapper *mapper(const QMetaObject *cls)
     {

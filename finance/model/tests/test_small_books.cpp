@@ -193,7 +193,7 @@ TEST_F(FinanceTest, TheEnterpriseBooksStoreAndReadTheirRows)
     std::unique_ptr<TpdFinEntTypeCost> costBack(static_cast<TpdFinEntTypeCost *>(
         TPDObject::CreateById(&TpdFinEntTypeCost::staticMetaObject, session, cost.GetID())));
     EXPECT_EQ(costBack->Kod(), QStringLiteral("OPT"));
-    EXPECT_EQ(costBack->PercentUp(), 12.35);
+    EXPECT_EQ(costBack->PercentUp(), 12.345);
     EXPECT_EQ(costBack->TypeCost()->Name(), QStringLiteral("Розница"));
     EXPECT_EQ(costBack->RoundTo(), 2);
     std::unique_ptr<TpdFinDiscountType> discountBack(static_cast<TpdFinDiscountType *>(

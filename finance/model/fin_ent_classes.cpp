@@ -1,0 +1,35 @@
+// Registration of the staff documents and of the enterprise module's classes.
+#include "fin_ent_classes.h"
+
+#include "fin_dover.h"
+#include "fin_ent_accounts_doc.h"
+#include "fin_ent_contract.h"
+#include "fin_ent_raboty.h"
+
+#include <core/sql/sql_factory.h>
+
+void RegisterFinanceEnterpriseClasses()
+{
+    const struct
+    {
+        TPDClass cls;
+        const char *caption;
+        const QMetaObject *mapper;
+    } classes[] = {
+        {&TpdFinDoverDoc::staticMetaObject, "Доверенность", &TdmFinDoverDoc::staticMetaObject},
+        {&TpdFinDoverLine::staticMetaObject, "Линия доверенности", &TdmFinDoverLine::staticMetaObject},
+        {&TpdFinKomandirovkaDoc::staticMetaObject, "Командировка", &TdmFinKomandirovkaDoc::staticMetaObject},
+        // The quantity discounts have no caption.
+        {&TpdFinEntTypeRaboty::staticMetaObject, "Тип таможенных услуг", &TdmFinEntTypeRaboty::staticMetaObject},
+        {&TpdFinEntRaboty::staticMetaObject, "Работа (таможенные услуги)", &TdmFinEntRaboty::staticMetaObject},
+        {&TpdFinEntDiscountRef::staticMetaObject, "", &TdmFinEntDiscountRef::staticMetaObject},
+        {&TpdFinEntOrgDiscount::staticMetaObject, "Скидки для организации", &TdmFinEntOrgDiscount::staticMetaObject},
+        // The service contract, and the agreed prices without captions.
+        {&TpdFinEntContract::staticMetaObject, "Договор на услуги", &TdmFinEntContract::staticMetaObject},
+        {&TpdFinEntAgreementPricing::staticMetaObject, "", &TdmFinEntAgreementPricing::staticMetaObject},
+        {&TpdFinEntAgreementPricingUslugi::staticMetaObject, "", &TdmFinEntAgreementPricingUslugi::staticMetaObject},
+        {&TpdFinEntAccountsDoc::staticMetaObject, "Счет за работу", &TdmFinEntAccountsDoc::staticMetaObject},
+    };
+    for (const auto &c : classes)
+        RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
+}

@@ -1,0 +1,294 @@
+// Enterprise service contracts and the prices agreed under them, with their mappers and the
+// two named queries of the contract table.
+#pragma once
+
+#include "fin_fields.h"
+
+#include <flow/flow_doc.h>
+#include <flow/flow_doc_sql.h>
+
+#include <core/model/fw_list.h>
+
+class TPickObject;
+class TpdContract;
+class TpdCurrency;
+class TpdEDIZ;
+class TpdFinDiscountType;
+class TpdFinEntTypeCost;
+class TpdFinUslugi;
+class TpdFormBaseNsi;
+class TpdOrg;
+class TpdOrgBankAcc;
+class TpdPdr;
+Q_MOC_INCLUDE(<core/model/fw_pick_object.h>)
+Q_MOC_INCLUDE(<core/system/form_pd_base_nsi.h>)
+Q_MOC_INCLUDE(<finance/model/fin_contract.h>)
+Q_MOC_INCLUDE(<finance/model/fin_pd_services.h>)
+Q_MOC_INCLUDE(<finance/model/fin_pd_small_books.h>)
+Q_MOC_INCLUDE(<refbooks/sprstd_bank.h>)
+Q_MOC_INCLUDE(<refbooks/sprstd_currency.h>)
+Q_MOC_INCLUDE(<refbooks/sprstd_ediz.h>)
+Q_MOC_INCLUDE(<refbooks/sprstd_org.h>)
+Q_MOC_INCLUDE(<refbooks/sprstd_staff.h>)
+
+// A service contract of the enterprise module: a flow document numbered by num within the
+// year and dated by its start of validity, with its finance contract and parent contract.
+class TpdFinEntContract : public TpdFlowDoc
+{
+    Q_OBJECT
+    Q_CLASSINFO("Revision", ".$Revision:1.0$")
+    Q_PROPERTY(double Num READ Num WRITE SetNum)
+    Q_PROPERTY(TObjectID PdrId READ PdrId WRITE SetPdrId)
+    Q_PROPERTY(TpdPdr *Pdr READ Pdr)
+    Q_PROPERTY(TObjectID OrgId READ OrgId WRITE SetOrgId)
+    Q_PROPERTY(TpdOrg *Org READ Org)
+    Q_PROPERTY(QString MailAddressFact READ MailAddressFact WRITE SetMailAddressFact)
+    Q_PROPERTY(QString InfoContact READ InfoContact WRITE SetInfoContact)
+    Q_PROPERTY(QString Address READ Address WRITE SetAddress)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(QString Rem READ Rem WRITE SetRem)
+    Q_PROPERTY(TDateTime DatBeg READ DatBeg WRITE SetDatBeg)
+    Q_PROPERTY(TDateTime DatEnd READ DatEnd WRITE SetDatEnd)
+    Q_PROPERTY(TDateTime DatReg READ DatReg WRITE SetDatReg)
+    Q_PROPERTY(int Fyears READ Fyears WRITE SetFyears)
+    Q_PROPERTY(TObjectID BankAccId READ BankAccId WRITE SetBankAccId)
+    Q_PROPERTY(TpdOrgBankAcc *BankAcc READ BankAcc)
+    Q_PROPERTY(QString PersonalInfo READ PersonalInfo WRITE SetPersonalInfo)
+    Q_PROPERTY(TPickObject *ReasonContract READ ReasonContract)
+    Q_PROPERTY(QString DocOsnNum READ DocOsnNum WRITE SetDocOsnNum)
+    Q_PROPERTY(TDateTime DocOsnDat READ DocOsnDat WRITE SetDocOsnDat)
+    Q_PROPERTY(TDateTime DocOsnDatBeg READ DocOsnDatBeg WRITE SetDocOsnDatBeg)
+    Q_PROPERTY(TDateTime DocOsnDatEnd READ DocOsnDatEnd WRITE SetDocOsnDatEnd)
+    Q_PROPERTY(TObjectID ContractId READ ContractId WRITE SetContractId)
+    Q_PROPERTY(TpdContract *Contract READ Contract)
+    Q_PROPERTY(TObjectID ParentContractId READ ParentContractId WRITE SetParentContractId)
+    Q_PROPERTY(TpdFinEntContract *ParentContract READ ParentContract)
+    Q_PROPERTY(QString Director READ Director WRITE SetDirector)
+    Q_PROPERTY(TObjectID ContractTypeID READ ContractTypeID WRITE SetContractTypeID)
+    Q_PROPERTY(TpdFormBaseNsi *ContractType READ ContractType)
+public:
+    Q_INVOKABLE explicit TpdFinEntContract(TFWObject *owner = nullptr);
+
+    ZELMAR_FIN_FIELD(double, Num, m_num, SetFloatField)
+    double GetNumValue() override { return m_num; }
+    TObjectID PdrId();
+    void SetPdrId(TObjectID v);
+    TpdPdr *Pdr();
+    TObjectID OrgId();
+    void SetOrgId(TObjectID v);
+    TpdOrg *Org();
+    ZELMAR_FIN_FIELD(QString, MailAddressFact, m_mailAddressFact, SetStringField)
+    ZELMAR_FIN_FIELD(QString, InfoContact, m_infoContact, SetStringField)
+    ZELMAR_FIN_FIELD(QString, Address, m_address, SetStringField)
+    ZELMAR_FIN_FIELD(QString, Name, m_name, SetStringField)
+    ZELMAR_FIN_FIELD(QString, Rem, m_rem, SetStringField)
+    ZELMAR_FIN_FIELD(TDateTime, DatBeg, m_datBeg, SetDateTimeField)
+    ZELMAR_FIN_FIELD(TDateTime, DatEnd, m_datEnd, SetDateTimeField)
+    ZELMAR_FIN_FIELD(TDateTime, DatReg, m_datReg, SetDateTimeField)
+    ZELMAR_FIN_FIELD(int, Fyears, m_fyears, SetIntegerField)
+    TObjectID BankAccId();
+    void SetBankAccId(TObjectID v);
+    TpdOrgBankAcc *BankAcc();
+    ZELMAR_FIN_FIELD(QString, PersonalInfo, m_personalInfo, SetStringField)
+    // The document the customer's signatory acts on: 0 "Устава", 1 "Приказа", 2 "Доверенности".
+    TPickObject *ReasonContract() const { return m_reasonContract; }
+    ZELMAR_FIN_FIELD(QString, DocOsnNum, m_docOsnNum, SetStringField)
+    ZELMAR_FIN_FIELD(TDateTime, DocOsnDat, m_docOsnDat, SetDateTimeField)
+    ZELMAR_FIN_FIELD(TDateTime, DocOsnDatBeg, m_docOsnDatBeg, SetDateTimeField)
+    ZELMAR_FIN_FIELD(TDateTime, DocOsnDatEnd, m_docOsnDatEnd, SetDateTimeField)
+    TObjectID ContractId();
+    void SetContractId(TObjectID v);
+    TpdContract *Contract();
+    TObjectID ParentContractId();
+    void SetParentContractId(TObjectID v);
+    TpdFinEntContract *ParentContract();
+    ZELMAR_FIN_FIELD(QString, Director, m_director, SetStringField)
+    TObjectID ContractTypeID();
+    void SetContractTypeID(TObjectID v);
+    TpdFormBaseNsi *ContractType();
+
+private:
+    double m_num = 0;
+    TObjectID m_pdrId;
+    TpdPdr *m_pdr = nullptr;
+    TObjectID m_orgId;
+    TpdOrg *m_org = nullptr;
+    QString m_mailAddressFact;
+    QString m_infoContact;
+    QString m_address;
+    QString m_name;
+    QString m_rem;
+    TDateTime m_datBeg;
+    TDateTime m_datEnd;
+    TDateTime m_datReg;
+    int m_fyears = 0;
+    TObjectID m_bankAccId;
+    TpdOrgBankAcc *m_bankAcc = nullptr;
+    QString m_personalInfo;
+    TPickObject *m_reasonContract = nullptr;
+    QString m_docOsnNum;
+    TDateTime m_docOsnDat;
+    TDateTime m_docOsnDatBeg;
+    TDateTime m_docOsnDatEnd;
+    TObjectID m_contractId;
+    TpdContract *m_contract = nullptr;
+    TObjectID m_parentContractId;
+    TpdFinEntContract *m_parentContract = nullptr;
+    QString m_director;
+    TObjectID m_contractTypeId;
+    TpdFormBaseNsi *m_contractType = nullptr;
+};
+
+class TpdFinEntContractList : public TPDList
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TpdFinEntContractList(TFWObject *owner = nullptr) : TPDList(owner) { }
+    TpdFinEntContract *Current() const { return static_cast<TpdFinEntContract *>(GetCurrent()); }
+};
+
+// What the previous-contract query leaves out: the contract being edited.
+struct TFinEntContractParam
+{
+    TObjectID DocID;
+};
+
+// A price agreed under a service contract.
+class TpdFinEntAgreementPricing : public TPDObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("Revision", ".$Revision:1.0$")
+    Q_PROPERTY(TObjectID FinEntContractId READ FinEntContractId WRITE SetFinEntContractId)
+    Q_PROPERTY(TpdFinEntContract *FinEntContract READ FinEntContract)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(double Quantity READ Quantity WRITE SetQuantity)
+    Q_PROPERTY(double Price READ Price WRITE SetPrice)
+    Q_PROPERTY(double PSum READ PSum WRITE SetPSum)
+    Q_PROPERTY(double FixedPrice READ FixedPrice WRITE SetFixedPrice)
+    Q_PROPERTY(TDateTime DateFrom READ DateFrom WRITE SetDateFrom)
+    Q_PROPERTY(TDateTime DateTo READ DateTo WRITE SetDateTo)
+    Q_PROPERTY(TObjectID TypeCostId READ TypeCostId WRITE SetTypeCostId)
+    Q_PROPERTY(TpdFinEntTypeCost *TypeCost READ TypeCost)
+    Q_PROPERTY(TObjectID EdizId READ EdizId WRITE SetEdizId)
+    Q_PROPERTY(TpdEDIZ *Ediz READ Ediz)
+    Q_PROPERTY(TObjectID CurrencyId READ CurrencyId WRITE SetCurrencyId)
+    Q_PROPERTY(TpdCurrency *Currency READ Currency)
+    Q_PROPERTY(TObjectID DiscountTypeId READ DiscountTypeId WRITE SetDiscountTypeId)
+    Q_PROPERTY(TpdFinDiscountType *DiscountType READ DiscountType)
+    Q_PROPERTY(double Discount READ Discount WRITE SetDiscount)
+    Q_PROPERTY(int X READ X WRITE SetX)
+public:
+    Q_INVOKABLE explicit TpdFinEntAgreementPricing(TFWObject *owner = nullptr) : TPDObject(owner) { }
+
+    TObjectID FinEntContractId();
+    void SetFinEntContractId(TObjectID v);
+    TpdFinEntContract *FinEntContract();
+    ZELMAR_FIN_FIELD(QString, Name, m_name, SetStringField)
+    ZELMAR_FIN_FIELD(double, Quantity, m_quantity, SetFloatField)
+    ZELMAR_FIN_FIELD(double, Price, m_price, SetFloatField)
+    ZELMAR_FIN_FIELD(double, PSum, m_pSum, SetFloatField)
+    ZELMAR_FIN_FIELD(double, FixedPrice, m_fixedPrice, SetFloatField)
+    ZELMAR_FIN_FIELD(TDateTime, DateFrom, m_dateFrom, SetDateTimeField)
+    ZELMAR_FIN_FIELD(TDateTime, DateTo, m_dateTo, SetDateTimeField)
+    TObjectID TypeCostId();
+    void SetTypeCostId(TObjectID v);
+    TpdFinEntTypeCost *TypeCost();
+    TObjectID EdizId();
+    void SetEdizId(TObjectID v);
+    TpdEDIZ *Ediz();
+    TObjectID CurrencyId();
+    void SetCurrencyId(TObjectID v);
+    TpdCurrency *Currency();
+    TObjectID DiscountTypeId();
+    void SetDiscountTypeId(TObjectID v);
+    TpdFinDiscountType *DiscountType();
+    ZELMAR_FIN_FIELD(double, Discount, m_discount, SetFloatField)
+    ZELMAR_FIN_FIELD(int, X, m_x, SetIntegerField)
+
+private:
+    TObjectID m_finEntContractId;
+    TpdFinEntContract *m_finEntContract = nullptr;
+    QString m_name;
+    double m_quantity = 0;
+    double m_price = 0;
+    double m_pSum = 0;
+    double m_fixedPrice = 0;
+    TDateTime m_dateFrom;
+    TDateTime m_dateTo;
+    TObjectID m_typeCostId;
+    TpdFinEntTypeCost *m_typeCost = nullptr;
+    TObjectID m_edizId;
+    TpdEDIZ *m_ediz = nullptr;
+    TObjectID m_currencyId;
+    TpdCurrency *m_currency = nullptr;
+    TObjectID m_discountTypeId;
+    TpdFinDiscountType *m_discountType = nullptr;
+    double m_discount = 0;
+    int m_x = 0;
+};
+
+// A price agreed for a finance service; stored in the same table with the service's id.
+class TpdFinEntAgreementPricingUslugi : public TpdFinEntAgreementPricing
+{
+    Q_OBJECT
+    Q_CLASSINFO("Revision", ".$Revision:1.0$")
+    Q_PROPERTY(TObjectID FinUslugiId READ FinUslugiId WRITE SetFinUslugiId)
+    Q_PROPERTY(TpdFinUslugi *FinUslugi READ FinUslugi)
+public:
+    Q_INVOKABLE explicit TpdFinEntAgreementPricingUslugi(TFWObject *owner = nullptr)
+        : TpdFinEntAgreementPricing(owner)
+    { }
+
+    TObjectID FinUslugiId();
+    void SetFinUslugiId(TObjectID v);
+    TpdFinUslugi *FinUslugi();
+
+private:
+    TObjectID m_finUslugiId;
+    TpdFinUslugi *m_finUslugi = nullptr;
+};
+
+// The named queries of the contract table.
+class IDMFinEntContract
+{
+public:
+    virtual ~IDMFinEntContract() = default;
+    // The contracts other than the parameter's, newest id first.
+    virtual void OpenPrevious(const TFinEntContractParam &param) = 0;
+    // The contracts that overlap the user's work period (dat_end after its start, dat_beg before
+    // its end, both strict, an unset bound leaving its side open) and satisfy the condition,
+    // which program code writes ("0=0" or empty for none). The bounds are bound values.
+    virtual void OpenInWorkPeriod(const QString &where) = 0;
+};
+Q_DECLARE_INTERFACE(IDMFinEntContract, "{5B2E9C47-1D3A-4F86-A0C2-7E94D1B3F685}")
+
+class TdmFinEntContract : public TSQLpdFlowDoc3, public IDMFinEntContract
+{
+    Q_OBJECT
+    Q_INTERFACES(IDMFlowDoc IDMFinEntContract)
+public:
+    Q_INVOKABLE explicit TdmFinEntContract(TDMSession *session);
+    QString TableName() const override { return QStringLiteral("fin_ent_contract"); }
+    QString IdFieldName() const override { return QStringLiteral("fin_ent_contract_id"); }
+    QString NumberFieldName() const override { return QStringLiteral("num"); }
+    QString DateFieldName() const override { return QStringLiteral("dat_beg"); }
+
+    void OpenPrevious(const TFinEntContractParam &param) override;
+    void OpenInWorkPeriod(const QString &where) override;
+};
+
+class TdmFinEntAgreementPricing : public TSQLObject3
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TdmFinEntAgreementPricing(TDMSession *session);
+    QString TableName() const override { return QStringLiteral("fin_agreement_pricing"); }
+    QString IdFieldName() const override { return QStringLiteral("fin_agreement_pricing_id"); }
+};
+
+class TdmFinEntAgreementPricingUslugi : public TdmFinEntAgreementPricing
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TdmFinEntAgreementPricingUslugi(TDMSession *session);
+};
