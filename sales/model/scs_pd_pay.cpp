@@ -169,26 +169,29 @@ TObjectID TpdPay::MolSaleID()
 
 // --- setters -----------------------------------------------------------------------------------
 
-bool TpdPay::fiscalTypeRefused(TpdTypePay *type)
+bool TpdPay::fiscalTypeRefused(TObjectID typeId)
 {
-    if (!isFiscal(type))
-        return false;
     TpdSale *sale = GetScsSale();
-    if (!sale)
+    if (!sale || typeId.isNull())
         return false;
-    if (FiscalMode()) {
-        const TObjectID reportId = qobject_cast<TpdSaleSP *>(sale) ? sale->GetReportID() : sale->ReportKassirID();
-        if (ScsNamedQueryHasRows(GetSession(), &TpdFiscalRest::staticMetaObject, QStringLiteral("CreateKassa"),
-                                 {QVariant::fromValue(reportId)}, {QStringLiteral("ReportID")}))
-            return true;
-    }
+    // The new type is read only when a refusal can follow from it.
+    bool otherFiscal = false;
     TpdPayList *pays = sale->GetPayList();
-    for (int i = 0; i < pays->Count(); ++i) {
+    for (int i = 0; i < pays->Count() && !otherFiscal; ++i) {
         auto *other = static_cast<TpdPay *>(pays->Item(i));
-        if (isOther(other, this) && isFiscal(other->ScsTypePay()))
-            return true;
+        otherFiscal = isOther(other, this) && isFiscal(other->ScsTypePay());
     }
-    return false;
+    if (!otherFiscal && !FiscalMode())
+        return false;
+    std::unique_ptr<TPDObject> type(TPDObject::CreateById(&TpdTypePay::staticMetaObject, GetSession(), typeId));
+    if (!isFiscal(static_cast<TpdTypePay *>(type.get())))
+        return false;
+    if (otherFiscal)
+        return true;
+    // Fiscal mode: refused while the sale's cashier report has fiscal rests.
+    const TObjectID reportId = qobject_cast<TpdSaleSP *>(sale) ? sale->GetReportID() : sale->ReportKassirID();
+    return ScsNamedQueryHasRows(GetSession(), &TpdFiscalRest::staticMetaObject, QStringLiteral("CreateKassa"),
+                                {QVariant::fromValue(reportId)}, {QStringLiteral("ReportID")});
 }
 
 void TpdPay::SetScsTypePayID(TObjectID v)
@@ -201,9 +204,7 @@ void TpdPay::SetScsTypePayID(TObjectID v)
     }
     // The refusal is decided before anything changes: a refused type leaves the payment's
     // data (the card, the document, the invoice line of an "IN" payment) as it was.
-    std::unique_ptr<TPDObject> type(v.isNull() ? nullptr
-                                               : TPDObject::CreateById(&TpdTypePay::staticMetaObject, GetSession(), v));
-    if (fiscalTypeRefused(static_cast<TpdTypePay *>(type.get())))
+    if (fiscalTypeRefused(v))
         return;
     SetReference(m_scsTypePayId, m_scsTypePay, v);
     SetAddInf(QString());
@@ -271,7 +272,7 @@ void TpdPay::SetAddNum(const QString &v)
 {
     QString text = v;
     // A card number is never kept whole, whatever state the payment is in.
-    if (KreditType() == CardCode)
+    if (!v.isEmpty() && KreditType() == CardCode)
         text = CardNumberForStorage(
             v, ScsFlag::Read(ScsReadText(GetSession(), {ScsKeyCutCreditCardNum, ScsScope::Global})));
     SetStringField(m_addNum, text);

@@ -495,7 +495,7 @@ public:
 
 private:
     TpdSale *ownerSale() const;
-    bool fiscalTypeRefused(TpdTypePay *type);
+    bool fiscalTypeRefused(TObjectID typeId);
     TPDClass reportClass() const;
 
     TObjectID m_scsSaleId, m_curFareId, m_reportId, m_orgId, m_pdrId, m_molId, m_scsCreditCheckId, m_accountId;

@@ -77,6 +77,7 @@ void fill(TpdSale *s, int i, const QStringList &source)
         coupon->SetAirportID(id(c % 2 ? Msq : Fra));
         coupon->SetAirportToID(id(c % 2 ? Fra : Msq));
         coupon->SetLoading(false);
+        coupon->SetModified(true);
     }
     for (qint64 type : {TaxYq, TaxYr, TaxXt}) {
         auto *tax = static_cast<TpdTax *>(s->GetTaxList()->AddNew());
