@@ -65,8 +65,8 @@ TCertificateSums saleSums(TpdSale *sale, TpdCurrency *commissionCurrency, TpdCur
     row.tax1 = sale->Tax1();
     row.tax2 = sale->Tax2();
     row.taxOther = sale->TaxOther();
-    row.fine = SumTaxesOfKind(sale->GetTaxList(), TTypeAnalitic::taNone, 1);
-    row.cks = SumTaxesOfKind(sale->GetTaxList(), TTypeAnalitic::taCks, 1);
+    row.fine = sale->GetTaxList()->SumOfKind(TTypeAnalitic::taNone, 1);
+    row.cks = sale->GetTaxList()->SumOfKind(TTypeAnalitic::taCks, 1);
     const double rate = sale->CurFare()->GetCrossCourse(nde, CertificateRateType, sale->Dat());
     const auto national = [nde, rate](double v) { return nde->RoundSum(v * rate); };
     row.fareNde = national(row.fare);

@@ -1,6 +1,12 @@
 // Registration of the ticket sale model's classes.
 #include "sales_model.h"
 
+#include "scs_dm_sql_comission_service.h"
+#include "scs_dm_sql_currency_code.h"
+#include "scs_dm_sql_discount.h"
+#include "scs_dm_sql_divergence.h"
+#include "scs_dm_sql_farebasis.h"
+#include "scs_dm_sql_flights_timetable.h"
 #include "scs_dm_sql_pay.h"
 #include "scs_dm_sql_reestr.h"
 #include "scs_dm_sql_reestr_proverka_service.h"
@@ -11,13 +17,24 @@
 #include "scs_dm_sql_tax.h"
 #include "scs_dm_sql_tax_detail.h"
 #include "scs_dm_sql_type_operation.h"
+#include "scs_dm_sql_type_pay_code.h"
+#include "scs_dm_sql_type_pay_for_bsp.h"
 #include "scs_dm_sql_type_tax.h"
 #include "scs_dm_sql_typebso_num.h"
 #include "scs_dm_sql_validator.h"
+#include "scs_pd_ak_tolvane.h"
+#include "scs_pd_comission_service.h"
+#include "scs_pd_currency_code.h"
+#include "scs_pd_discount.h"
+#include "scs_pd_divergence.h"
+#include "scs_pd_farebasis.h"
+#include "scs_pd_flights_timetable.h"
 #include "scs_pd_reestr.h"
 #include "scs_pd_reestr_proverka.h"
 #include "scs_pd_reestr_proverka_service.h"
 #include "scs_pd_service.h"
+#include "scs_pd_type_pay_code.h"
+#include "scs_pd_type_pay_for_bsp.h"
 #include "scs_pd_type_tax.h"
 #include "scs_pd_typebso_num.h"
 #include "scs_pd_validator.h"
@@ -55,10 +72,20 @@ void RegisterSalesModelClasses()
         {&TpdSale::staticMetaObject, "Билет", &TSQLpdSale::staticMetaObject},
         {&TpdSaleSP::staticMetaObject, "Билет кассира", &TSQLpdSaleSP::staticMetaObject},
         {&TpdSaleProv::staticMetaObject, "Билет проверяющего", &TSQLpdSaleProv::staticMetaObject},
-        {&TpdSaleDetail::staticMetaObject, "Купон", &TdmSaleDetail::staticMetaObject},
+        {&TpdSaleDetail::staticMetaObject, "Линии полетов в билете", &TdmSaleDetail::staticMetaObject},
         {&TpdTax::staticMetaObject, "Сбор", &TSQLpdTax::staticMetaObject},
-        {&TpdTaxDetail::staticMetaObject, "Расшифровка сбора", &TdmTaxDetail::staticMetaObject},
-        {&TpdPay::staticMetaObject, "Оплата", &TSQLpdPay::staticMetaObject},
+        {&TpdTaxDetail::staticMetaObject, "", &TdmTaxDetail::staticMetaObject},
+        {&TpdPay::staticMetaObject, "Оплата в билетах", &TSQLpdPay::staticMetaObject},
+        {&TpdPaySp::staticMetaObject, "Оплата по билетам для SP", &TSQLpdPay::staticMetaObject},
+        {&TpdDiscount::staticMetaObject, "Скидка", &TSQLpdDiscount::staticMetaObject},
+        {&TpdFareBasis::staticMetaObject, "Базовая стоимость для билета", &TSQLpdFareBasis::staticMetaObject},
+        {&TpdScsDivergence::staticMetaObject, "Отклонение", &TdmScsDivergence::staticMetaObject},
+        {&TpdScsCurrencyCode::staticMetaObject, "Код валюты", &TdmScsCurrencyCode::staticMetaObject},
+        {&TpdScsTypePayCode::staticMetaObject, "Код типа платежа", &TdmScsTypePayCode::staticMetaObject},
+        {&TpdScsTypePayForBsp::staticMetaObject, "Тип платежа для BSP", &TdmScsTypePayForBsp::staticMetaObject},
+        {&TpdScsComissionService::staticMetaObject, "Настройка комиссии", &TdmScsComissionService::staticMetaObject},
+        {&TpdFlightsTimeTable::staticMetaObject, "Расписание рейсов", &TSQLpdFlightsTimeTable::staticMetaObject},
+        {&TpdScsAkTolvane::staticMetaObject, "Чартерные перевозки", &TdmScsAkTolvane::staticMetaObject},
         {&TpdSaleAdvanced::staticMetaObject, "Доп. инфо по билетам", &TdmSaleAdvanced::staticMetaObject},
     };
     for (const auto &c : classes)

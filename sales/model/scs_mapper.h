@@ -23,3 +23,12 @@ inline void ScsOpenBySale(TSQLObjectBase *mapper, TObjectID saleId)
 {
     mapper->OpenSQL(mapper->SelectSQL() + QStringLiteral(" where scs_sale_id=") + IDToStr(saleId), QString());
 }
+
+// Opens the rows whose column (the column of the property) equals the text exactly, in the
+// order of the ids; a text the column cannot hold opens nothing.
+void ScsOpenByExactText(TSQLObject2 *mapper, const QString &property, const QString &column, const QString &text);
+
+// Whether the named query of the domain class's table gives a row, run on a query of its own
+// (the mapper's open result stays as it is).
+bool ScsNamedQueryHasRows(TDMSession *session, TPDClass domainClass, const QString &name, const QVariantList &values,
+                          const QStringList &names);

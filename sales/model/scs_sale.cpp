@@ -54,12 +54,7 @@ QString nameOf(QObject *object)
 // Whether the named template of the sale table gives a row, on a query of its own.
 bool templateHasRows(TDMSession *session, const QString &name, const QVariantList &values, const QStringList &names)
 {
-    auto *mapper = static_cast<TSQLObjectBase *>(GetDMObject(session, &TpdSale::staticMetaObject, false));
-    std::unique_ptr<TSDQuery> query(mapper->SQLSession()->NewQuery());
-    OpenSQLFile(session, &TpdSale::staticMetaObject, query.get(), values, names, name);
-    const bool rows = !query->Eof();
-    query->Close();
-    return rows;
+    return ScsNamedQueryHasRows(session, &TpdSale::staticMetaObject, name, values, names);
 }
 
 // The coupons in NumCoup order.
@@ -82,11 +77,6 @@ QString airportCode(TpdAirport *airport)
 
 // --- the sale --------------------------------------------------------------------------------
 
-SCS_REF_IMPL(TpdSaleDetail, Airport, TpdAirport, m_airport)
-SCS_REF_IMPL(TpdSaleDetail, AirportTo, TpdAirport, m_airportTo)
-SCS_REF_IMPL(TpdTax, Currency, TpdCurrency, m_currency)
-SCS_REF_IMPL(TpdTax, TypeTax, TpdTypeTax, m_typeTax)
-SCS_REF_IMPL(TpdPay, ScsTypePay, TpdTypePay, m_scsTypePay)
 SCS_REF_IMPL(TpdSale, BsoType, TpdBSOType, m_bsoType)
 SCS_REF_IMPL(TpdSale, BsoDoc, TpdBSODoc, m_bsoDoc)
 SCS_REF_IMPL(TpdSale, TypeOperation, TpdScsTypeOperation, m_typeOperation)
@@ -443,11 +433,11 @@ void TpdSale::SetReportID(TObjectID v)
 
 TPDObject *TpdSale::GetReport()
 {
-    const TPDClass reportClass = FindPDClass(QStringLiteral("TpdScsReport"));
+    const TPDClass reportClass = FindPDClass(ReportClassName());
     if (!reportClass)
         return nullptr;
     // An item of a report's list: the report that owns the list.
-    for (QObject *up = parent(); up; up = up->parent()) {
+    for (TFWObject *up = Parent(); up; up = up->Parent()) {
         if (up->metaObject()->inherits(reportClass))
             return static_cast<TPDObject *>(up);
         if (!qobject_cast<TPDList *>(up))
@@ -718,7 +708,7 @@ void TpdSale::onLineChanged(TPDObject *item, int code, int listKind)
 TpdSaleDetailList *TpdSale::GetDetailList()
 {
     if (!m_detailList) {
-        m_detailList = HasID() ? TpdSaleDetailList::CreateBySale(this, GetID()) : new TpdSaleDetailList(this);
+        m_detailList = HasID() ? TpdSaleDetailList::CreateBySaleID(this, nullptr, GetID()) : new TpdSaleDetailList(this);
         hookList(m_detailList, KindCoupons);
     }
     return m_detailList;
@@ -727,7 +717,7 @@ TpdSaleDetailList *TpdSale::GetDetailList()
 TpdTaxList *TpdSale::GetTaxList()
 {
     if (!m_taxList) {
-        m_taxList = HasID() ? TpdTaxList::CreateBySale(this, GetID()) : new TpdTaxList(this);
+        m_taxList = HasID() ? TpdTaxList::CreateBySaleID(this, nullptr, GetID()) : new TpdTaxList(this);
         hookList(m_taxList, KindTaxes);
     }
     return m_taxList;
@@ -736,7 +726,7 @@ TpdTaxList *TpdSale::GetTaxList()
 TpdTaxDetailList *TpdSale::GetTaxDetailList()
 {
     if (!m_taxDetailList) {
-        m_taxDetailList = HasID() ? TpdTaxDetailList::CreateBySale(this, GetID()) : new TpdTaxDetailList(this);
+        m_taxDetailList = HasID() ? TpdTaxDetailList::CreateBySaleID(this, nullptr, GetID()) : new TpdTaxDetailList(this);
         hookList(m_taxDetailList, KindTaxDetails);
     }
     return m_taxDetailList;
@@ -745,7 +735,7 @@ TpdTaxDetailList *TpdSale::GetTaxDetailList()
 TpdPayList *TpdSale::GetPayList()
 {
     if (!m_payList)
-        m_payList = HasID() ? TpdPayList::CreateBySale(this, GetID()) : new TpdPayList(this);
+        m_payList = HasID() ? TpdPayList::CreateBySaleID(this, nullptr, GetID()) : new TpdPayList(this);
     return m_payList;
 }
 
@@ -759,7 +749,7 @@ TpdSaleAdvancedList *TpdSale::GetSaleAdvancedList()
 TpdSaleDetailList *TpdSale::ReloadDetailList()
 {
     delete m_detailList;
-    m_detailList = TpdSaleDetailList::CreateBySaleWithChildren(this, GetID());
+    m_detailList = TpdSaleDetailList::CreateWithChildren(this, nullptr, GetID());
     hookList(m_detailList, KindCoupons);
     return m_detailList;
 }
@@ -767,7 +757,7 @@ TpdSaleDetailList *TpdSale::ReloadDetailList()
 TpdTaxDetailList *TpdSale::ReloadTaxDetailList()
 {
     delete m_taxDetailList;
-    m_taxDetailList = TpdTaxDetailList::CreateBySale(this, GetID());
+    m_taxDetailList = TpdTaxDetailList::CreateBySaleID(this, nullptr, GetID());
     hookList(m_taxDetailList, KindTaxDetails);
     return m_taxDetailList;
 }
@@ -1125,30 +1115,47 @@ TpdSaleList *TpdSaleList::CreateByMainSale(TFWObject *owner, TpdSale *mainSale)
     return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr, [&](TSQLpdSale *m) { m->OpenByMainSale(mainSale); });
 }
 
-TpdSaleDetailList *TpdSaleDetailList::CreateBySale(TFWObject *owner, TObjectID saleId)
+TpdSaleDetailList *TpdSaleDetailList::CreateBySaleID(TFWObject *owner, TPDClass itemClass, TObjectID saleId)
 {
-    return fillFrom<TpdSaleDetailList, TdmSaleDetail>(owner, nullptr, [&](TdmSaleDetail *m) { m->OpenBySale(saleId); });
+    return fillFrom<TpdSaleDetailList, TdmSaleDetail>(owner, itemClass,
+                                                      [&](TdmSaleDetail *m) { m->OpenBySale(saleId); });
 }
 
-TpdSaleDetailList *TpdSaleDetailList::CreateBySaleWithChildren(TFWObject *owner, TObjectID saleId)
+TpdSaleDetailList *TpdSaleDetailList::CreateWithChildren(TFWObject *owner, TPDClass itemClass, TObjectID saleId)
 {
-    return fillFrom<TpdSaleDetailList, TdmSaleDetail>(owner, nullptr,
+    return fillFrom<TpdSaleDetailList, TdmSaleDetail>(owner, itemClass,
                                                       [&](TdmSaleDetail *m) { m->OpenBySaleWithChildren(saleId); });
 }
 
-TpdTaxList *TpdTaxList::CreateBySale(TFWObject *owner, TObjectID saleId)
+TpdTaxList *TpdTaxList::CreateBySaleID(TFWObject *owner, TPDClass itemClass, TObjectID saleId)
 {
-    return fillFrom<TpdTaxList, TSQLpdTax>(owner, nullptr, [&](TSQLpdTax *m) { m->OpenBySale(saleId); });
+    return fillFrom<TpdTaxList, TSQLpdTax>(owner, itemClass, [&](TSQLpdTax *m) { m->OpenBySale(saleId); });
 }
 
-TpdTaxDetailList *TpdTaxDetailList::CreateBySale(TFWObject *owner, TObjectID saleId)
+TpdTaxDetailList *TpdTaxDetailList::CreateBySaleID(TFWObject *owner, TPDClass itemClass, TObjectID saleId)
 {
-    return fillFrom<TpdTaxDetailList, TdmTaxDetail>(owner, nullptr, [&](TdmTaxDetail *m) { m->OpenBySale(saleId); });
+    return fillFrom<TpdTaxDetailList, TdmTaxDetail>(owner, itemClass, [&](TdmTaxDetail *m) { m->OpenBySale(saleId); });
 }
 
-TpdPayList *TpdPayList::CreateBySale(TFWObject *owner, TObjectID saleId, TPDClass itemClass)
+TpdPayList *TpdPayList::CreateBySaleID(TFWObject *owner, TPDClass itemClass, TObjectID saleId)
 {
     return fillFrom<TpdPayList, TSQLpdPay>(owner, itemClass, [&](TSQLpdPay *m) { m->OpenBySale(saleId); });
+}
+
+TpdPayList *TpdPayList::CreateByKassirReport(TFWObject *owner, TObjectID reportId)
+{
+    return fillFrom<TpdPayList, TSQLpdPay>(owner, nullptr, [&](TSQLpdPay *m) { m->OpenByKassirReport(reportId); });
+}
+
+TpdPayList *TpdPayList::CreateByKassirReportKind(TFWObject *owner, TPDClass itemClass, int operationCode,
+                                                 TTypeCreate kind, TObjectID typePayId, TObjectID reportId)
+{
+    TpdPayList *list = fillFrom<TpdPayList, TSQLpdPay>(owner, itemClass, [&](TSQLpdPay *m) {
+        m->OpenByKassirReportAndPayType(int(kind), operationCode, reportId, typePayId);
+    });
+    for (int i = 0; i < list->Count(); ++i)
+        static_cast<TpdPay *>(list->Item(i))->SetTypeCreate(kind);
+    return list;
 }
 
 TpdSaleAdvancedList *TpdSaleAdvancedList::CreateBySale(TFWObject *owner, TObjectID saleId)
@@ -1158,33 +1165,6 @@ TpdSaleAdvancedList *TpdSaleAdvancedList::CreateBySale(TFWObject *owner, TObject
 }
 
 // --- child rows --------------------------------------------------------------------------------
-
-TpdSaleDetail::TpdSaleDetail(TFWObject *owner)
-    : TPDObject(owner)
-{
-    m_typeCoupon = new TPickObject(this, ScsCouponTypes());
-}
-
-TTypeAnalitic TpdTax::TypeAnalitic()
-{
-    static const TTypeAnalitic byDigit[] = {TTypeAnalitic::taOne, TTypeAnalitic::taTwo, TTypeAnalitic::taThree,
-                                            TTypeAnalitic::taFour, TTypeAnalitic::taFive, TTypeAnalitic::taSix};
-    const QString code = TypeTax() ? TypeTax()->Analitic().trimmed() : QString();
-    if (code.size() == 1 && code[0] >= QLatin1Char('1') && code[0] <= QLatin1Char('6'))
-        return byDigit[code[0].unicode() - '1'];
-    return TTypeAnalitic::taOther;
-}
-
-double SumTaxesOfKind(TpdTaxList *taxes, TTypeAnalitic kind, double factor)
-{
-    double sum = 0;
-    for (int i = 0; i < taxes->Count(); ++i) {
-        TpdTax *tax = taxes->GetItem(i);
-        if (tax->PD() == 0 && tax->TypeAnalitic() == kind)
-            sum += factor * tax->PSumFare();
-    }
-    return sum;
-}
 
 TpdSale *TpdSaleAdvanced::ScsScsSale()
 {

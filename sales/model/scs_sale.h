@@ -354,6 +354,8 @@ public:
     // The report that owns the sale when it is an item of a report's list, else the
     // report (TpdScsReport) loaded by ReportID.
     virtual TPDObject *GetReport();
+    // The class of the report that ReportID names.
+    virtual QString ReportClassName() const { return QStringLiteral("TpdScsReport"); }
     TObjectID ReportKassirID() const { return m_reportKassirId; }
     TObjectID ReportBuchID() const { return m_reportBuchId; }
     // Filled by the mappers on load, never stored from here.
@@ -520,6 +522,8 @@ class TpdSaleSP : public TpdSale
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TpdSaleSP(TFWObject *owner = nullptr) : TpdSale(owner) { }
+    // Its report is the cashier's report.
+    QString ReportClassName() const override { return QStringLiteral("TpdScsReportKassir"); }
 };
 
 // The inspector's sale: its ReportID is its inspector report.

@@ -32,4 +32,6 @@ TdmScsReport::TdmScsReport(TDMSession *session)
     AddField(c, QStringLiteral("DatEnd"), QStringLiteral("dat_end"));
     AddField(c, QStringLiteral("DatReport"), QStringLiteral("dat_report"));
     AddField(c, QStringLiteral("KolBso"), QStringLiteral("kol_bso"));
+    AddField(c, QStringLiteral("MolID"), QStringLiteral("mol_id"));
+    AddField(c, QStringLiteral("FrDat"), QStringLiteral("fr_dat"));
 }

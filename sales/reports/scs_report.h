@@ -17,6 +17,8 @@ class TpdScsReport : public TPDObject
     Q_PROPERTY(TDateTime DatEnd READ DatEnd WRITE SetDatEnd)
     Q_PROPERTY(TDateTime DatReport READ DatReport WRITE SetDatReport)
     Q_PROPERTY(int KolBso READ KolBso WRITE SetKolBso)
+    Q_PROPERTY(TObjectID MolID READ MolID WRITE SetMolID)
+    Q_PROPERTY(TDateTime FrDat READ FrDat WRITE SetFrDat)
 public:
     Q_INVOKABLE explicit TpdScsReport(TFWObject *owner = nullptr) : TPDObject(owner) { }
 
@@ -37,6 +39,12 @@ public:
     // The number of blanks (sales with a blank number) of the report.
     int KolBso() const { return m_kolBso; }
     void SetKolBso(int v) { SetIntegerField(m_kolBso, v); }
+    // The cashier of a cashier's report.
+    TObjectID MolID() const { return m_molId; }
+    void SetMolID(TObjectID v) { SetIDField(m_molId, v); }
+    // The fiscal registrar's date, set once the shift is closed.
+    TDateTime FrDat() const { return m_frDat; }
+    void SetFrDat(TDateTime v) { SetDateTimeField(m_frDat, v); }
 
     // The report's sales, read on first use and owned by the report.
     TpdSaleList *GetSales();
@@ -54,6 +62,8 @@ private:
     TDateTime m_datEnd;
     TDateTime m_datReport;
     int m_kolBso = 0;
+    TObjectID m_molId;
+    TDateTime m_frDat;
     TpdSaleList *m_sales = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include <core/sql/sql_factory.h>
 #include <flow/flow.h>
 #include <refbooks/refbooks.h>
+#include <refbooks/sprstd_constants.h>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -64,6 +65,9 @@ void fill(TpdSale *s, int i, const QStringList &source)
     s->SetReportID(id(Report));
     for (int c = 1; c <= 4; ++c) {
         auto *coupon = static_cast<TpdSaleDetail *>(s->GetDetailList()->AddNew());
+        // The bench times the storage, not the look-ups that typed-in carriers, flights,
+        // classes and fare bases run: the coupon is filled as a row is read.
+        coupon->SetLoading(true);
         coupon->SetNumCoup(c);
         coupon->TypeCoupon()->SetValueIndex(1);
         coupon->SetCarrier(QStringLiteral("B2"));
@@ -72,16 +76,18 @@ void fill(TpdSale *s, int i, const QStringList &source)
         coupon->SetFareBasisCode(QStringLiteral("YRT"));
         coupon->SetAirportID(id(c % 2 ? Msq : Fra));
         coupon->SetAirportToID(id(c % 2 ? Fra : Msq));
+        coupon->SetLoading(false);
+        coupon->SetModified(true);
     }
     for (qint64 type : {TaxYq, TaxYr, TaxXt}) {
         auto *tax = static_cast<TpdTax *>(s->GetTaxList()->AddNew());
         tax->SetTypeTaxID(id(type));
-        tax->SetPSumFare(18.8);
+        tax->SetPSum(18.8);
     }
     for (double sum : {9.0, 5.1}) {
         auto *d = static_cast<TpdTaxDetail *>(s->GetTaxDetailList()->AddNew());
         d->SetTypeTaxId(id(TaxXt));
-        d->SetPSumFare(sum);
+        d->SetPsum(sum);
     }
     for (qint64 type : {PayCash, PayCard}) {
         auto *p = static_cast<TpdPay *>(s->GetPayList()->AddNew());
@@ -109,7 +115,7 @@ int run(int total)
     session->Connect();
     for (const char *sql : {
              "insert into scs_report_to_airline (scs_report_to_airline_id, in_report) values (500, 0)",
-             "insert into currency (currency_id, kod, name) values (501, 'USD', 'Доллар США')",
+             "insert into currency (currency_id, kod, name, round_to) values (501, 'USD', 'Доллар США', 2)",
              "insert into scs_type_pay (scs_type_pay_id, kod, short_name, code, name) values (502, 'CA', 'CA', 1, 'Наличные')",
              "insert into scs_type_pay (scs_type_pay_id, kod, short_name, code, name) values (503, 'CC', 'CC', 2, 'Карта')",
              "insert into airport (airport_id, code_sim, name) values (504, 'MSQ', 'Минск')",
@@ -122,6 +128,8 @@ int run(int total)
              "insert into bso_type (type_id, kod, code, code_sim, name, form_bso_id, kod_avia) values (510, 'TKT/628', 1, 'TKT', 'Белавиа', 1, '628')",
          })
         exec(session, QString::fromUtf8(sql));
+    // The sales are in the national currency: their payments need no rate.
+    SetNdeCurrencyID(session, id(Usd));
     session->Commit();
 
     QStringList source;

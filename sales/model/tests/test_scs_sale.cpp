@@ -38,6 +38,13 @@ protected:
         SalesTest::SetUp();
         exec(QStringLiteral("INSERT INTO airport (airport_id, code_sim, name) VALUES (9931, 'MSQ', 'Минск')"));
         exec(QStringLiteral("INSERT INTO airport (airport_id, code_sim, name) VALUES (9932, 'FRA', 'Франкфурт')"));
+        // Carriers of the coupons; "ABCD" is longer than the coupon's column holds.
+        for (const char *sql : {"INSERT INTO org (org_id, name) VALUES (9935, 'БЕЛАВИА')",
+                                "INSERT INTO org (org_id, name) VALUES (9936, 'ABCD AIR')",
+                                "INSERT INTO org_params (org_params_id, kod) VALUES (9937, 'KOD')",
+                                "INSERT INTO org_params_values (org_params_values_id, org_params_id, org_id, fvalue) VALUES (9938, 9937, 9935, 'B2')",
+                                "INSERT INTO org_params_values (org_params_values_id, org_params_id, org_id, fvalue) VALUES (9939, 9937, 9936, 'ABCD')"})
+            exec(QString::fromUtf8(sql));
         exec(QStringLiteral("INSERT INTO scs_report_to_airline (scs_report_to_airline_id, in_report) VALUES (9941, 0)"));
         exec(QStringLiteral("INSERT INTO scs_report_to_airline (scs_report_to_airline_id, in_report) VALUES (9942, 1)"));
         exec(QStringLiteral("INSERT INTO scs_report_to_airline (scs_report_to_airline_id, in_report) VALUES (9943, 0)"));
@@ -114,12 +121,12 @@ protected:
         for (const auto &t : taxes) {
             auto *tax = static_cast<TpdTax *>(s->GetTaxList()->AddNew());
             tax->SetTypeTaxID(id(t.type));
-            tax->SetPSumFare(t.sum);
+            tax->SetPSum(t.sum);
         }
         for (double sum : {9.0, 5.1}) {
             auto *d = static_cast<TpdTaxDetail *>(s->GetTaxDetailList()->AddNew());
             d->SetTypeTaxId(id(9803));
-            d->SetPSumFare(sum);
+            d->SetPsum(sum);
         }
         for (double sum : {200.0, 101.4}) {
             auto *p = static_cast<TpdPay *>(s->GetPayList()->AddNew());

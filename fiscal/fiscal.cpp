@@ -1,0 +1,15 @@
+// Registration of the fiscal registrar client's mappers.
+#include "fiscal.h"
+
+#include "fiscal_dm_sql_rest.h"
+
+#include <core/sql/sql_factory.h>
+#include <finance/model/fin_pd_fiscal_rest.h>
+
+void RegisterFiscalClasses()
+{
+    // The rest class stays out of the domain-class registry: only its mapper is bound.
+    TSQLObjectFactory *factory = TSQLObjectFactory::Instance();
+    if (!factory->GetDMClass(&TpdFiscalRest::staticMetaObject))
+        factory->RegisterClasses(&TpdFiscalRest::staticMetaObject, &TdmFiscalRest::staticMetaObject);
+}
