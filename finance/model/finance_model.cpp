@@ -16,6 +16,7 @@
 #include "fin_dm_sql_type_cost.h"
 #include "fin_dm_sql_uslugi.h"
 #include "fin_money_control.h"
+#include "fin_money_doc.h"
 #include "fin_money_fine.h"
 #include "fin_pd_analytics.h"
 #include "fin_pd_balance_accounts.h"
@@ -111,4 +112,5 @@ void RegisterFinanceModelClasses()
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
+    RegisterFinanceMoneyDocClasses();
 }
