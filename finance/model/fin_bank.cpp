@@ -12,6 +12,7 @@
 #include <core/model/dmobject.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 // ---- TpdBank
@@ -186,6 +187,23 @@ TpdBankSrcContract *TpdBankSrcContract::CreateByMoneyControl(TFWObject *owner, T
 
 // ---- TpdBankDK
 
+namespace {
+
+// The balance article a code names, found by the lookup; an empty code gives 0 and a code
+// the lookup does not find aborts the edit silently.
+TObjectID balanceArticleByKod(TDMSession *session, const QString &kod,
+                              const std::function<bool(TpdBalanceArticle *)> &lookup)
+{
+    if (kod.isEmpty())
+        return TObjectID();
+    std::unique_ptr<TpdBalanceArticle> article(new TpdBalanceArticle(session));
+    if (!lookup(article.get()) || !article->HasID())
+        Abort();
+    return article->GetID();
+}
+
+} // namespace
+
 TpdBalanceArticle *TpdBankDK::BalanceArticle()
 {
     return static_cast<TpdBalanceArticle *>(
@@ -199,16 +217,10 @@ QString TpdBankDK::BalanceArticleKod()
 
 void TpdBankDK::SetBalanceArticleKod(const QString &v)
 {
-    if (v == BalanceArticleKod())
-        return;
-    if (v.isEmpty()) {
-        SetBalanceArticleId(TObjectID());
-        return;
-    }
-    std::unique_ptr<TpdBalanceArticle> article(new TpdBalanceArticle(GetSession()));
-    if (!article->LoadByKodForBankAcc(v, BankAccId()) || !article->HasID())
-        Abort();
-    SetBalanceArticleId(article->GetID());
+    if (v != BalanceArticleKod())
+        SetBalanceArticleId(balanceArticleByKod(GetSession(), v, [&](TpdBalanceArticle *a) {
+            return a->LoadByKodForBankAcc(v, BankAccId());
+        }));
 }
 
 bool TpdBankDK::LoadByKodValue(const QVariant &key)
@@ -236,16 +248,9 @@ QString TpdBankDKContract::BalanceArticleKod()
 
 void TpdBankDKContract::SetBalanceArticleKod(const QString &v)
 {
-    if (v == BalanceArticleKod())
-        return;
-    if (v.isEmpty()) {
-        SetBalanceArticleId(TObjectID());
-        return;
-    }
-    std::unique_ptr<TpdBalanceArticle> article(new TpdBalanceArticle(GetSession()));
-    if (!article->LoadByKodValue(v) || !article->HasID())
-        Abort();
-    SetBalanceArticleId(article->GetID());
+    if (v != BalanceArticleKod())
+        SetBalanceArticleId(
+            balanceArticleByKod(GetSession(), v, [&](TpdBalanceArticle *a) { return a->LoadByKodValue(v); }));
 }
 
 const QMetaObject *TpdBankDKContract::moneyDocClass() const

@@ -28,11 +28,12 @@ QString workPeriodCondition(TDMSession *session, const QString &column, TBoundVa
     QString condition;
     const TDateTime beg = GetDateWPeriodBegin(session);
     const TDateTime end = GetDateWPeriodEnd(session);
-    if (!beg.isNull()) {
+    // A bound of the period that is not set reads as a day not above 0.
+    if (beg.value > 0) {
         condition += QStringLiteral(" and ") + column + QStringLiteral(" >= :PERIOD_BEG");
         values << TBoundValue{QStringLiteral("PERIOD_BEG"), dateValue(beg)};
     }
-    if (!end.isNull()) {
+    if (end.value > 0) {
         condition += QStringLiteral(" and ") + column + QStringLiteral(" <= :PERIOD_END");
         values << TBoundValue{QStringLiteral("PERIOD_END"), dateValue(end)};
     }

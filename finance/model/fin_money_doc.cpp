@@ -995,9 +995,10 @@ bool IsInWorkPeriod(TPDObject *object, TDateTime dat)
     TDMSession *session = object->GetSession();
     const TDateTime beg = GetDateWPeriodBegin(session);
     const TDateTime end = GetDateWPeriodEnd(session);
-    if (!beg.isNull() && beg.value > dat.value)
+    // A bound that is not set reads as a day not above 0.
+    if (beg.value > 0 && beg.value > dat.value)
         return false;
-    if (!end.isNull() && end.value < dat.value)
+    if (end.value > 0 && end.value < dat.value)
         return false;
     return true;
 }

@@ -635,3 +635,70 @@ TEST_F(MoneyDocTest, RecordsAndLinesFoundByTheirLinks)
     EXPECT_EQ(paid->PsumOpl(), 7);
     EXPECT_EQ(paid->DatOpl(), day(15, 1, 2026));
 }
+
+TEST_F(MoneyDocTest, TheDocumentQueriesOfTheMapper)
+{
+    std::unique_ptr<TpdFinMoneyDoc> first(makeDoc<TpdFinMoneyDoc>(Byn, 101, {100}));
+    first->SetStatus(FlowStatus::Closed);
+    first->Save();
+    std::unique_ptr<TpdFinMoneyDoc> second(makeDoc<TpdFinMoneyDoc>(Byn, 0, {}));
+    second->SetDocRemID(first->GetID());
+    second->SetMolTgtId(id(7));
+    second->SetStatus(FlowStatus::Exported);
+    second->Save();
+    auto *m = mapper<TdmFinMoneyDoc>(&TpdFinMoneyDoc::staticMetaObject);
+    EXPECT_EQ(m->GetNextNumByProcessKod(QStringLiteral("BANK")), 3);
+    EXPECT_EQ(m->GetNextNumByProcessKod(QStringLiteral("NONE")), 1);
+    EXPECT_EQ(m->GetLastBankAcc(QStringLiteral("BANK")), id(601));
+    EXPECT_FALSE(m->IsNumUnique(1, second->GetID()));
+    EXPECT_TRUE(m->IsNumUnique(1, first->GetID()));
+
+    m->OpenByNum(2);
+    EXPECT_EQ(fetchIds(m, &TpdFinMoneyDoc::staticMetaObject), QList<qint64>{second->GetID().toInt()});
+    m->OpenByDocId(first->GetID());
+    EXPECT_EQ(fetchIds(m, &TpdFinMoneyDoc::staticMetaObject), QList<qint64>{second->GetID().toInt()});
+    m->OpenExportedInPeriod(day(1, 1, 2026), day(31, 1, 2026));
+    EXPECT_EQ(fetchIds(m, &TpdFinMoneyDoc::staticMetaObject), QList<qint64>{second->GetID().toInt()});
+    m->OpenForAct(id(9302), id(101));
+    EXPECT_EQ(fetchIds(m, &TpdFinMoneyDoc::staticMetaObject), QList<qint64>{first->GetID().toInt()});
+
+    exec(QStringLiteral(
+        "insert into fin_money_oborot (money_oborot_id, pr_oborot, dat, psum_in, psum_out, currency_id, mol_id, "
+        "status_mol, doc_id) values (11, 1, '2026-01-05', 40, 0, 9104, 7, 1, 1);\n"
+        "insert into fin_money_oborot (money_oborot_id, pr_oborot, dat, psum_in, psum_out, currency_id, mol_id, "
+        "status_mol, doc_id) values (12, 1, '2026-01-15', 0, 15, 9104, 7, 1, 1);\n"));
+    EXPECT_EQ(second->GetMolRest(day(15, 1, 2026), id(7), id(Byn)), 25);
+    EXPECT_EQ(second->GetMolRest(day(15, 1, 2026), id(7), id(Usd)), 0);
+    EXPECT_FALSE(m->HasRestRowsFrom(day(1, 1, 2026)));
+    RecalcRestsAt(session, day(10, 1, 2026));
+    EXPECT_TRUE(m->HasRestRowsFrom(day(10, 1, 2026)));
+    EXPECT_FALSE(m->HasRestRowsFrom(day(11, 1, 2026)));
+
+    // The work period bounds the documents and the lines of a tree number.
+    exec(QStringLiteral("update flow_process_in set tree_num = 77 where id = %1").arg(process->GetID().toInt()));
+    std::unique_ptr<TpdFinMoneyDocList> docs(TpdFinMoneyDocList::CreateByTreeNum(session, QStringLiteral("0=0"), 77));
+    EXPECT_EQ(docs->Count(), 2);
+    std::unique_ptr<TpdFinMoneyDocContractList> act(TpdFinMoneyDocContractList::CreateForAct(
+        session, &TpdFinMoneyDocContract::staticMetaObject, id(9302), id(101), TDateTime(), TDateTime()));
+    EXPECT_EQ(act->Count(), 1);
+    EXPECT_EQ(act->SumLinesPsumIn(), 100);
+    std::unique_ptr<TpdFinMoneyDocContract> none(TpdFinMoneyDocContract::CreateByMoneyOborot(session, id(12)));
+    EXPECT_FALSE(none->HasID());
+}
+
+TEST_F(MoneyDocTest, TheWorkPeriodBoundsTheDatesItSets)
+{
+    std::unique_ptr<TpdFinMoneyDoc> doc(makeDoc<TpdFinMoneyDoc>(Byn, 0, {}));
+    EXPECT_TRUE(IsInWorkPeriod(doc.get(), day(1, 1, 1990)));
+    SetDateWPeriod(session, day(1, 1, 2026), TDateTime(NoDate));
+    EXPECT_FALSE(IsInWorkPeriod(doc.get(), day(31, 12, 2025)));
+    EXPECT_TRUE(IsInWorkPeriod(doc.get(), day(1, 1, 2030)));
+    SetDateWPeriod(session, day(1, 1, 2026), day(10, 1, 2026));
+    EXPECT_FALSE(IsInWorkPeriod(doc.get(), day(11, 1, 2026)));
+    exec(QStringLiteral("update flow_process_in set tree_num = 77 where id = %1").arg(process->GetID().toInt()));
+    std::unique_ptr<TpdFinMoneyDocList> none(TpdFinMoneyDocList::CreateByTreeNum(session, QString(), 77));
+    EXPECT_EQ(none->Count(), 0);
+    SetDateWPeriod(session, day(1, 1, 2026), day(31, 1, 2026));
+    std::unique_ptr<TpdFinMoneyDocList> all(TpdFinMoneyDocList::CreateByTreeNum(session, QString(), 77));
+    EXPECT_EQ(all->Count(), 1);
+}
