@@ -12,6 +12,7 @@
 #include <flow/flow_pd_task.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_pd_constants.h>
+#include <refbooks/sprstd_pd_sequences.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/tests/core_test_util.h>
@@ -701,4 +702,75 @@ TEST_F(MoneyDocTest, TheWorkPeriodBoundsTheDatesItSets)
     SetDateWPeriod(session, day(1, 1, 2026), day(31, 1, 2026));
     std::unique_ptr<TpdFinMoneyDocList> all(TpdFinMoneyDocList::CreateByTreeNum(session, QString(), 77));
     EXPECT_EQ(all->Count(), 1);
+}
+
+TEST_F(MoneyDocTest, ACopyTakesTheNextNumberAndNewLinesAndADeleteTakesLinesAndRowsAlong)
+{
+    auto *seq = new TpdSequences(process);
+    seq->SetName(QStringLiteral("MONEY_COPY_NUM"));
+    seq->Save();
+    process->SetSequenceID(seq->GetID());
+    process->Save();
+    // The numerator is read on the session's second connection, which sees committed rows only.
+    session->Commit();
+
+    std::unique_ptr<TpdBank> source(makeDoc<TpdBank>(Byn, 101, {100, -20}));
+    source->SetNum(50);
+    source->SetStatus(FlowStatus::Closed);
+    source->WriteTurnover();
+    source->Save();
+    const QString ofDoc = QStringLiteral(" where money_doc_id = %1").arg(source->GetID().toInt());
+    const QList<qint64> oldLines{source->MoneyDocContractList()->GetItem(0)->GetID().toInt(),
+                                 source->MoneyDocContractList()->GetItem(1)->GetID().toInt()};
+
+    // The copy stands for the source's row (as an exchange copy does) and gets lines of its own.
+    std::unique_ptr<TpdBank> copy(new TpdBank(session));
+    copy->CopyFrom(source.get(), false, true);
+    EXPECT_EQ(copy->Status(), FlowStatus::InWork);
+    EXPECT_EQ(copy->Num(), 1);
+    TpdFinMoneyDocContractList *lines = copy->MoneyDocContractList();
+    ASSERT_EQ(lines->Count(), 2);
+    EXPECT_EQ(lines->GetItem(0)->PsumIn(), 100);
+    EXPECT_EQ(lines->GetItem(1)->PsumOut(), 20);
+    EXPECT_TRUE(lines->GetItem(0)->MoneyOborotID().isNull());
+    EXPECT_FALSE(oldLines.contains(lines->GetItem(0)->GetID().toInt()));
+    copy->SetModified(true);
+    copy->Save();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc_contract") + ofDoc), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc_contract where money_doc_contract_id in "
+                                   "(%1, %2)")
+                        .arg(oldLines[0])
+                        .arg(oldLines[1])),
+              0);
+    // A bank line takes its turnover row along when it goes.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_oborot where doc_id = %1")
+                        .arg(source->GetID().toInt())),
+              0);
+
+    copy->WriteTurnover();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_oborot")), 2);
+    copy->Delete();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc_contract") + ofDoc), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_oborot")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc") + ofDoc), 0);
+}
+
+TEST_F(MoneyDocTest, TheRemainderOfTheBoundRecordInTheLinesCurrency)
+{
+    exec(QStringLiteral("insert into money_control (money_control_id, org_id, type_dk, psum_account, psum_ost, "
+                        "contract_id, currency_id) values (8501, 9302, 1, 30, 30, 103, 9102);\n"
+                        "insert into money_control (money_control_id, org_id, type_dk, psum_account, psum_ost) "
+                        "values (8502, 9302, 1, 30, 30);\n"));
+    std::unique_ptr<TpdBankSrc> doc(makeDoc<TpdBankSrc>(Byn, 0, {10}));
+    auto *line = static_cast<TpdBankSrcContract *>(doc->MoneyDocContractList()->GetItem(0));
+    line->SetMoneyControlId(id(8501));
+    // The record's contract, and with it the record's currency (EUR at 4 national units).
+    EXPECT_EQ(line->ContractId(), id(103));
+    EXPECT_EQ(line->CurrencyID(), id(Eur));
+    EXPECT_EQ(line->Course(), 4);
+    EXPECT_EQ(line->SumSrc(), 120);
+    line->SetMoneyControlId(id(8502));
+    EXPECT_EQ(line->SumSrc(), 0);
+    line->SetMoneyControlId(TObjectID());
+    EXPECT_EQ(line->PsumMoneyControlIn(), 0);
 }
