@@ -214,8 +214,15 @@ bool TpdFlowDoc::runCloseProcs()
     return true;
 }
 
+void LockFlowDocRow(TpdFlowDoc *doc)
+{
+    if (doc->HasID())
+        CheckLockState(doc->Lock());
+}
+
 bool TpdFlowDoc::CloseDoc()
 {
+    LockFlowDocRow(this);
     if (!runCloseProcs())
         return false;
     std::unique_ptr<TpdProcessOutList> outs(

@@ -146,6 +146,11 @@ private:
     QString m_guid;
 };
 
+// Takes the row lock of a stored document for the caller's transaction, so that a second
+// workstation cannot close the same document meanwhile; a refusal raises the lock's text and
+// nothing is written. Every document's close takes it first.
+void LockFlowDocRow(TpdFlowDoc *doc);
+
 // Raises "Номер документа должен быть уникален" when the number is taken.
 void CheckNumberUnique(TpdFlowDoc *doc, const QVariant &number, TDateTime date);
 

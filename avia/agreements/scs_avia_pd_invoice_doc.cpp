@@ -251,21 +251,13 @@ bool CloseScsAviaInvoiceDoc(TpdScsAviaInvoiceDoc *invoice)
     std::unique_ptr<TpdContract> contract(new TpdContract(session));
     if (!invoice->FinContractId().isNull())
         contract->Load(invoice->FinContractId());
-    TBalanceEntry entry;
-    entry.kind = invoice->IsDebit() ? TTypeDK::tdkDebet : TTypeDK::tdkCredit;
-    entry.sum = invoice->IsDebit() ? -invoice->PSum() : invoice->PSum();
-    entry.contract = contract.get();
-    entry.document = invoice;
-    entry.checkTask = true;
-    entry.fineDatEnd = invoice->FineDat();
-    entry.fine = invoice->Fine();
-    entry.fineMax = invoice->FineMax();
-    entry.info = invoice->ScsReport() + QStringLiteral(" ") + invoice->Info();
-    entry.numDoc = invoice->NumText();
-    entry.docDate = invoice->DatProv();
-    entry.currencyId = invoice->CurrencyId();
-    entry.orgId = invoice->OrgId();
-    invoice->SetMoneyControlId(PutOnBalance(entry));
+    const bool debit = invoice->IsDebit();
+    invoice->SetMoneyControlId(PutOnBalance(debit ? TTypeDK::tdkDebet : TTypeDK::tdkCredit, contract.get(), invoice,
+                                            TObjectID(), invoice->OrgId(), invoice->CurrencyId(),
+                                            debit ? -invoice->PSum() : invoice->PSum(), invoice->DatProv(),
+                                            invoice->NumText(), invoice->ScsReport() + QStringLiteral(" ") + invoice->Info(),
+                                            invoice->FineDat(), invoice->Fine(), invoice->FineMax(), 0, TObjectID(), 0, 0,
+                                            true));
     invoice->Save();
     return true;
 }

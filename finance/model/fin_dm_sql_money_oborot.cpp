@@ -177,22 +177,3 @@ void TdmFinMoneyOborot::OpenByDoc(TObjectID docId)
 {
     ExecSQL(SelectSQL() + QStringLiteral(" where doc_id=") + IDToStr(docId), nullptr);
 }
-
-void TpdFinMoneyOborot::SaveRestsAt(TDMSession *session, TDateTime dat)
-{
-    auto *mapper = static_cast<TdmFinMoneyOborot *>(::GetDMObject(session, &staticMetaObject, false));
-    mapper->OpenRestsAt(dat);
-    std::vector<std::unique_ptr<TpdFinMoneyOborot>> rests;
-    for (;;) {
-        auto row = std::make_unique<TpdFinMoneyOborot>(session);
-        if (!mapper->FetchNext(row.get()))
-            break;
-        rests.push_back(std::move(row));
-    }
-    mapper->DeleteRestsFrom(dat);
-    for (auto &rest : rests) {
-        rest->SetDat(dat);
-        rest->SetModified(true);
-        rest->Save();
-    }
-}

@@ -17,6 +17,7 @@
 #include "fin_dm_sql_uslugi.h"
 #include "fin_ent_classes.h"
 #include "fin_money_control.h"
+#include "fin_money_doc.h"
 #include "fin_money_fine.h"
 #include "fin_pd_analytics.h"
 #include "fin_pd_balance_accounts.h"
@@ -113,4 +114,5 @@ void RegisterFinanceModelClasses()
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
     RegisterFinanceEnterpriseClasses();
+    RegisterFinanceMoneyDocClasses();
 }

@@ -512,7 +512,8 @@ CREATE TABLE act_sverki_line (
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   act_sverki_doc_id NUMERIC(18,0),
   line_condition_id NUMERIC(18,0),
-  money_control_id NUMERIC(18,0)
+  money_control_id NUMERIC(18,0),
+  money_doc_contract_id NUMERIC(18,0)
 );
 CREATE INDEX act_sverki_line_i1 ON act_sverki_line (act_sverki_doc_id);
 
@@ -544,7 +545,31 @@ CREATE TABLE fin_money_doc (
   parent_doc_id NUMERIC(18,0),
   currency1_id NUMERIC(18,0),
   psum_nds NUMERIC(18,6),
-  course_to NUMERIC(18,6)
+  course_to NUMERIC(18,6),
+  org_after_id NUMERIC(18,0),
+  bank_acc_org VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  bank_kod_org NUMERIC(18,6),
+  bank_acc_org_id NUMERIC(18,0),
+  bank_acc_id NUMERIC(18,0),
+  pdr_src_id NUMERIC(18,0),
+  mol_src_status NUMERIC(18,6),
+  pdr_tgt_id NUMERIC(18,0),
+  mol_tgt_status NUMERIC(18,6),
+  rate_nds NUMERIC(18,6),
+  info_fio VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  passport VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  doc_id NUMERIC(18,0),
+  balance_article_id NUMERIC(18,0),
+  balance_article_mol_id NUMERIC(18,0),
+  fin_analytics_id NUMERIC(18,0),
+  psum_ost NUMERIC(18,6),
+  fin_kassir_line_id NUMERIC(18,0),
+  distrib VARCHAR(1) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  employes VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  doc_id_pay NUMERIC(18,0),
+  x NUMERIC(18,6),
+  bank_com NUMERIC(18,6),
+  psum_bank_com NUMERIC(18,6)
 );
 CREATE INDEX fin_money_doc_i1 ON fin_money_doc (dat_wire);
 
@@ -557,7 +582,28 @@ CREATE TABLE fin_money_doc_contract (
   fin_article_id NUMERIC(18,0),
   dat TIMESTAMP,
   psum_in NUMERIC(18,6),
-  psum_out NUMERIC(18,6)
+  psum_out NUMERIC(18,6),
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  org_id NUMERIC(18,0),
+  contract_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0),
+  course NUMERIC(18,10),
+  psum_cur NUMERIC(18,6),
+  percent_nds NUMERIC(18,6),
+  psum_nds NUMERIC(18,6),
+  psum_money_control_in NUMERIC(18,6),
+  balance_article_id NUMERIC(18,0),
+  info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  add_info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  full_info VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  psum_ost NUMERIC(18,6),
+  type_opl INTEGER,
+  summa_bank_percent NUMERIC(18,6),
+  parent_id NUMERIC(18,0),
+  psum_nde NUMERIC(18,6),
+  kurs_for_nde NUMERIC(18,10),
+  base_nsi_info_id NUMERIC(18,0)
 );
 CREATE INDEX fin_money_doc_contract_i1 ON fin_money_doc_contract (money_doc_id);
 CREATE INDEX fin_money_doc_contract_i2 ON fin_money_doc_contract (money_control_id);

@@ -512,7 +512,8 @@ CREATE TABLE act_sverki_line (
   owner VARCHAR2(32),
   act_sverki_doc_id NUMBER(18,0),
   line_condition_id NUMBER(18,0),
-  money_control_id NUMBER(18,0)
+  money_control_id NUMBER(18,0),
+  money_doc_contract_id NUMBER(18,0)
 );
 CREATE INDEX act_sverki_line_i1 ON act_sverki_line (act_sverki_doc_id);
 
@@ -544,7 +545,31 @@ CREATE TABLE fin_money_doc (
   parent_doc_id NUMBER(18,0),
   currency1_id NUMBER(18,0),
   psum_nds NUMBER(18,6),
-  course_to NUMBER(18,6)
+  course_to NUMBER(18,6),
+  org_after_id NUMBER(18,0),
+  bank_acc_org VARCHAR2(250),
+  bank_kod_org NUMBER(18,6),
+  bank_acc_org_id NUMBER(18,0),
+  bank_acc_id NUMBER(18,0),
+  pdr_src_id NUMBER(18,0),
+  mol_src_status NUMBER(18,6),
+  pdr_tgt_id NUMBER(18,0),
+  mol_tgt_status NUMBER(18,6),
+  rate_nds NUMBER(18,6),
+  info_fio VARCHAR2(250),
+  passport VARCHAR2(250),
+  doc_id NUMBER(18,0),
+  balance_article_id NUMBER(18,0),
+  balance_article_mol_id NUMBER(18,0),
+  fin_analytics_id NUMBER(18,0),
+  psum_ost NUMBER(18,6),
+  fin_kassir_line_id NUMBER(18,0),
+  distrib VARCHAR2(1),
+  employes VARCHAR2(250),
+  doc_id_pay NUMBER(18,0),
+  x NUMBER(18,6),
+  bank_com NUMBER(18,6),
+  psum_bank_com NUMBER(18,6)
 );
 CREATE INDEX fin_money_doc_i1 ON fin_money_doc (dat_wire);
 
@@ -557,7 +582,28 @@ CREATE TABLE fin_money_doc_contract (
   fin_article_id NUMBER(18,0),
   dat DATE,
   psum_in NUMBER(18,6),
-  psum_out NUMBER(18,6)
+  psum_out NUMBER(18,6),
+  changetime DATE,
+  owner VARCHAR2(32),
+  org_id NUMBER(18,0),
+  contract_id NUMBER(18,0),
+  currency_id NUMBER(18,0),
+  course NUMBER(18,10),
+  psum_cur NUMBER(18,6),
+  percent_nds NUMBER(18,6),
+  psum_nds NUMBER(18,6),
+  psum_money_control_in NUMBER(18,6),
+  balance_article_id NUMBER(18,0),
+  info VARCHAR2(250),
+  add_info VARCHAR2(250),
+  full_info VARCHAR2(2000),
+  psum_ost NUMBER(18,6),
+  type_opl NUMBER(10,0),
+  summa_bank_percent NUMBER(18,6),
+  parent_id NUMBER(18,0),
+  psum_nde NUMBER(18,6),
+  kurs_for_nde NUMBER(18,10),
+  base_nsi_info_id NUMBER(18,0)
 );
 CREATE INDEX fin_money_doc_contract_i1 ON fin_money_doc_contract (money_doc_id);
 CREATE INDEX fin_money_doc_contract_i2 ON fin_money_doc_contract (money_control_id);

@@ -90,15 +90,15 @@ TEST_F(MoneyRegisterTest, RestsSumTheRowsSinceTheLatestSnapshot)
     EXPECT_EQ(restsAt(day(1, 2, 2026)), february) << "no snapshot: every row before the day";
     EXPECT_TRUE(reg()->LastRestDate(day(1, 2, 2026)).isNull());
 
-    TpdFinMoneyOborot::SaveRestsAt(session, day(10, 1, 2026));
+    RecalcRestsAt(session, day(10, 1, 2026));
     EXPECT_EQ(snapshotRows(), (QStringList {QStringLiteral("10.01 1 100"), QStringLiteral("10.01 2 7")}))
         << "the movement of the snapshot's day belongs after it";
     EXPECT_EQ(restsAt(day(1, 2, 2026)), february);
     EXPECT_EQ(reg()->LastRestDate(day(10, 1, 2026)), day(10, 1, 2026));
 
-    TpdFinMoneyOborot::SaveRestsAt(session, day(20, 1, 2026));
+    RecalcRestsAt(session, day(20, 1, 2026));
     EXPECT_EQ(snapshotRows().size(), 5) << "a later snapshot deletes nothing";
-    TpdFinMoneyOborot::SaveRestsAt(session, day(15, 1, 2026));
+    RecalcRestsAt(session, day(15, 1, 2026));
     EXPECT_EQ(snapshotRows(),
               (QStringList {QStringLiteral("10.01 1 100"), QStringLiteral("10.01 2 7"), QStringLiteral("15.01 1 50"),
                             QStringLiteral("15.01 1 70"), QStringLiteral("15.01 2 7")}))
