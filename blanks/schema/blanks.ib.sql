@@ -141,7 +141,7 @@ CREATE TABLE bso_doc_new (
   bso_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   Changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  status NUMERIC(18,0),
+  status NUMERIC(18,0) REFERENCES process_status,
   flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in (id),
   condition_id NUMERIC(18,0) REFERENCES flow_condition,
   num_reg INTEGER,

@@ -146,7 +146,7 @@ CREATE TABLE bso_doc_new (
   bso_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   Changetime DATE,
   owner VARCHAR2(32),
-  status NUMBER(18,0),
+  status NUMBER(18,0) REFERENCES process_status,
   flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in (id),
   condition_id NUMBER(18,0) REFERENCES flow_condition,
   num_reg INTEGER,
