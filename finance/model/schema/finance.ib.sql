@@ -59,7 +59,7 @@ CREATE TABLE fin_raboty (
   type_zap NUMERIC(18,0),
   znak NUMERIC(18,0),
   short_name VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  ediz_id NUMERIC(18,0),
+  ediz_id NUMERIC(18,0) REFERENCES ediz,
   parent_id NUMERIC(18,0)
 );
 CREATE INDEX fin_raboty_i1 ON fin_raboty (parent_id);
@@ -74,7 +74,7 @@ CREATE TABLE fin_uslugi (
   condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   name VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  ediz_id NUMERIC(18,0),
+  ediz_id NUMERIC(18,0) REFERENCES ediz,
   percent_nds NUMERIC(18,6)
 );
 
@@ -360,10 +360,10 @@ CREATE TABLE fin_money_fine_doc (
   condition_id NUMERIC(18,0) REFERENCES flow_condition,
   dat TIMESTAMP,
   num NUMERIC(18,6),
-  currency_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
   course NUMERIC(18,6),
-  contract_id NUMERIC(18,0),
-  org_id NUMERIC(18,0),
+  contract_id NUMERIC(18,0) REFERENCES fin_contract,
+  org_id NUMERIC(18,0) REFERENCES org,
   info VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   psum_invoice NUMERIC(18,6),
   dat_invoice TIMESTAMP,
@@ -383,7 +383,7 @@ CREATE TABLE fin_money_fine_line (
   fin_money_fine_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  fin_money_fine_doc_id NUMERIC(18,0),
+  fin_money_fine_doc_id NUMERIC(18,0) REFERENCES fin_money_fine_doc,
   line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
   psum NUMERIC(18,6)
 );
@@ -499,8 +499,8 @@ CREATE TABLE act_sverki_doc (
   condition_id NUMERIC(18,0) REFERENCES flow_condition,
   dat TIMESTAMP,
   num NUMERIC(18,6),
-  org_id NUMERIC(18,0),
-  contract_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
+  contract_id NUMERIC(18,0) REFERENCES fin_contract,
   dat_beg TIMESTAMP,
   dat_end TIMESTAMP
 );
@@ -510,9 +510,9 @@ CREATE TABLE act_sverki_line (
   act_sverki_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  act_sverki_doc_id NUMERIC(18,0),
+  act_sverki_doc_id NUMERIC(18,0) REFERENCES act_sverki_doc,
   line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
-  money_control_id NUMERIC(18,0)
+  money_control_id NUMERIC(18,0) REFERENCES money_control
 );
 CREATE INDEX act_sverki_line_i1 ON act_sverki_line (act_sverki_doc_id);
 
@@ -640,7 +640,7 @@ CREATE TABLE fin_ent_type_cost (
   percent_up NUMERIC(4,2),
   type_cost NUMERIC(1,0),
   is_base NUMERIC(1,0),
-  org_tree_id NUMERIC(18,0),
+  org_tree_id NUMERIC(18,0) REFERENCES org_tree,
   round_to INTEGER
 );
 
@@ -657,7 +657,7 @@ CREATE TABLE fin_discount_type (
   discount_type INTEGER,
   percent NUMERIC(18,6),
   psum NUMERIC(18,6),
-  org_tree_id NUMERIC(18,0)
+  org_tree_id NUMERIC(18,0) REFERENCES org_tree
 );
 
 /* Foundation texts offered to money documents. */
@@ -673,3 +673,7 @@ CREATE TABLE fin_foundation (
    (flow_process_in is made by the flow schema, which runs first). */
 ALTER TABLE flow_process_in ADD type_calc_id NUMERIC(18,0) REFERENCES fin_type_calc (type_calc_id);
 ALTER TABLE flow_process_in ADD fin_article_id NUMERIC(18,0) REFERENCES fin_article (fin_article_id);
+
+/* References to the tables made further down, and of the trees to their parents. */
+ALTER TABLE fin_balance_article ADD FOREIGN KEY (parent_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_raboty ADD FOREIGN KEY (parent_id) REFERENCES fin_raboty;
