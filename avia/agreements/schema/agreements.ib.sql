@@ -80,9 +80,9 @@ CREATE TABLE scs_buch_spr_doc (
   condition_id NUMERIC(18,0) REFERENCES flow_condition,
   dat TIMESTAMP,
   num NUMERIC(18,6),
-  org_id NUMERIC(18,0),
-  scs_report_to_airline_id NUMERIC(18,0),
-  pdr_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
+  scs_report_to_airline_id NUMERIC(18,0) REFERENCES scs_report_to_airline,
+  pdr_id NUMERIC(18,0) REFERENCES pdr,
   dat_prov TIMESTAMP
 );
 CREATE INDEX scs_buch_spr_doc_i1 ON scs_buch_spr_doc (scs_report_to_airline_id);
@@ -92,10 +92,10 @@ CREATE TABLE scs_buch_spr_line (
   scs_buch_spr_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  scs_buch_spr_doc_id NUMERIC(18,0),
+  scs_buch_spr_doc_id NUMERIC(18,0) REFERENCES scs_buch_spr_doc,
   line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
-  org_id NUMERIC(18,0),
-  currency_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
+  currency_id NUMERIC(18,0) REFERENCES currency,
   psum_tarif NUMERIC(18,6),
   psum_tarif_nde NUMERIC(18,6),
   psum_komis NUMERIC(18,6),

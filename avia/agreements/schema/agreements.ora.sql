@@ -80,9 +80,9 @@ CREATE TABLE scs_buch_spr_doc (
   condition_id NUMBER(18,0) REFERENCES flow_condition,
   dat DATE,
   num NUMBER(18,6),
-  org_id NUMBER(18,0),
-  scs_report_to_airline_id NUMBER(18,0),
-  pdr_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
+  scs_report_to_airline_id NUMBER(18,0) REFERENCES scs_report_to_airline,
+  pdr_id NUMBER(18,0) REFERENCES pdr,
   dat_prov DATE
 );
 CREATE INDEX scs_buch_spr_doc_i1 ON scs_buch_spr_doc (scs_report_to_airline_id);
@@ -92,10 +92,10 @@ CREATE TABLE scs_buch_spr_line (
   scs_buch_spr_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  scs_buch_spr_doc_id NUMBER(18,0),
+  scs_buch_spr_doc_id NUMBER(18,0) REFERENCES scs_buch_spr_doc,
   line_condition_id NUMBER(18,0) REFERENCES flow_condition,
-  org_id NUMBER(18,0),
-  currency_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
+  currency_id NUMBER(18,0) REFERENCES currency,
   psum_tarif NUMBER(18,6),
   psum_tarif_nde NUMBER(18,6),
   psum_komis NUMBER(18,6),

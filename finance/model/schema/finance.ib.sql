@@ -90,9 +90,9 @@ CREATE TABLE scs_sp_uslugi (
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   percent_nds NUMERIC(18,6),
   percent_tax NUMERIC(18,6),
-  ediz_id NUMERIC(18,0),
+  ediz_id NUMERIC(18,0) REFERENCES ediz,
   psum NUMERIC(18,6),
-  currency_id NUMERIC(18,0)
+  currency_id NUMERIC(18,0) REFERENCES currency
 );
 
 /* Payment types, found by their short names. */

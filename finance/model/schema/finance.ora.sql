@@ -90,9 +90,9 @@ CREATE TABLE scs_sp_uslugi (
   name VARCHAR2(250),
   percent_nds NUMBER(18,6),
   percent_tax NUMBER(18,6),
-  ediz_id NUMBER(18,0),
+  ediz_id NUMBER(18,0) REFERENCES ediz,
   psum NUMBER(18,6),
-  currency_id NUMBER(18,0)
+  currency_id NUMBER(18,0) REFERENCES currency
 );
 
 /* Payment types, found by their short names. */
