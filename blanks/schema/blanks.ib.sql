@@ -141,7 +141,7 @@ CREATE TABLE bso_doc_new (
   bso_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   Changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  status NUMERIC(18,0),
+  status NUMERIC(18,0) REFERENCES process_status,
   flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in (id),
   condition_id NUMERIC(18,0) REFERENCES flow_condition,
   num_reg INTEGER,
@@ -212,3 +212,8 @@ CREATE TABLE bso_obj_new (
 CREATE INDEX bso_obj_new_start ON bso_obj_new (start_num);
 CREATE INDEX bso_obj_new_end ON bso_obj_new (end_num);
 /* bso_line_id, doc_out_id and child_id are indexed by their foreign keys. */
+
+/* The sales tables name blank types and forms (the sale tables are made first). */
+ALTER TABLE scs_reestr_proverka_service ADD FOREIGN KEY (type_id) REFERENCES bso_type;
+ALTER TABLE scs_service ADD FOREIGN KEY (bso_form_id) REFERENCES bso_form;
+ALTER TABLE scs_typebso_num ADD FOREIGN KEY (bso_type_id) REFERENCES bso_type;

@@ -146,7 +146,7 @@ CREATE TABLE bso_doc_new (
   bso_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   Changetime DATE,
   owner VARCHAR2(32),
-  status NUMBER(18,0),
+  status NUMBER(18,0) REFERENCES process_status,
   flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in (id),
   condition_id NUMBER(18,0) REFERENCES flow_condition,
   num_reg INTEGER,
@@ -221,3 +221,8 @@ CREATE INDEX bso_doc_line_doc ON bso_doc_line (doc_id);
 CREATE INDEX bso_obj_new_line ON bso_obj_new (bso_line_id);
 CREATE INDEX bso_obj_new_doc_out ON bso_obj_new (doc_out_id);
 CREATE INDEX bso_obj_new_child ON bso_obj_new (child_id);
+
+/* The sales tables name blank types and forms (the sale tables are made first). */
+ALTER TABLE scs_reestr_proverka_service ADD FOREIGN KEY (type_id) REFERENCES bso_type;
+ALTER TABLE scs_service ADD FOREIGN KEY (bso_form_id) REFERENCES bso_form;
+ALTER TABLE scs_typebso_num ADD FOREIGN KEY (bso_type_id) REFERENCES bso_type;

@@ -98,6 +98,14 @@ CREATE TABLE process_status (
   id NUMBER(18,0) NOT NULL PRIMARY KEY,
   name VARCHAR2(250)
 );
+/* The document statuses every database has. The imported status comes with them, since the
+   postings write it directly; the engine still makes it when a database lacks it. */
+INSERT INTO process_status (id, name) VALUES (1, 'В работе');
+INSERT INTO process_status (id, name) VALUES (2, 'Обработан');
+INSERT INTO process_status (id, name) VALUES (3, 'В очереди на экспорт');
+INSERT INTO process_status (id, name) VALUES (4, 'Экспортирован');
+INSERT INTO process_status (id, name) VALUES (5, 'Импортирован');
+INSERT INTO process_status (id, name) VALUES (6, 'Проведен');
 
 CREATE TABLE zelmar_update (
   zelmar_update_id NUMBER(18,0) NOT NULL PRIMARY KEY,

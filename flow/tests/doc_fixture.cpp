@@ -27,11 +27,6 @@ CREATE TABLE test_flow_doc (id NUMERIC(18,0) NOT NULL PRIMARY KEY, changetime TI
 CREATE TABLE test_flow_wf_doc (id NUMERIC(18,0) NOT NULL PRIMARY KEY, changetime TIMESTAMP,
   owner VARCHAR(32), flow_monitor_line_id NUMERIC(18,0), guid VARCHAR(50), dat TIMESTAMP,
   num DOUBLE PRECISION);
-INSERT INTO process_status (id, name) VALUES (1, 'В работе');
-INSERT INTO process_status (id, name) VALUES (2, 'Обработан');
-INSERT INTO process_status (id, name) VALUES (3, 'В очереди на экспорт');
-INSERT INTO process_status (id, name) VALUES (4, 'Экспортирован');
-INSERT INTO process_status (id, name) VALUES (6, 'Проведен');
 )";
 
 } // namespace

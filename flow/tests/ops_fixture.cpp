@@ -20,7 +20,6 @@ void OpsTest::SetUp()
 {
     DocTest::SetUp();
     RegisterFlowStdProcs();
-    exec(QStringLiteral("update or insert into process_status (id, name) values (5, 'Импортирован') matching (id)"));
     keep.emplace_back(addNode(rootId(), QStringLiteral("Документы"), 0, 7001));
     LoadTreeRoot(session);
     node = FindTreeNodeByNum(7001, QString());

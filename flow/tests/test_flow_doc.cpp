@@ -189,7 +189,6 @@ protected:
     void SetUp() override
     {
         FlowDocTest::SetUp();
-        exec(QStringLiteral("insert into process_status (id, name) values (5, 'Импортирован')"));
         next.reset(addProcess(QStringLiteral("NEXT"), QStringLiteral("Приём"), 0, QString(), QStringLiteral("TpdTestDoc")));
         process.reset(addProcess(QStringLiteral("P1"), QStringLiteral("Продажа")));
         addRow(process.get(), {.kind = TpdProcessOut::KindExport, .proc = QStringLiteral("IN1"), .inExt = 1,
@@ -399,6 +398,8 @@ TEST_F(FlowDocTest, ImportCopyGetsStatusFive)
 {
     std::unique_ptr<TpdProcessIn> p(addProcess(QStringLiteral("P1"), QStringLiteral("Продажа")));
     std::unique_ptr<TpdTestDoc> source(addDoc(p.get(), 2, 9));
+    // a database without the imported status gets it from the first import
+    exec(QStringLiteral("delete from process_status where id = 5"));
     std::unique_ptr<TpdTestDoc> copy(new TpdTestDoc(session));
     copy->AssignImported(source.get());
     EXPECT_EQ(copy->Status(), 5);

@@ -441,6 +441,7 @@ TEST_F(FlowProcessChoiceTest, CandidatesByListTypeAndOwnerRights)
     TpdProcessIn *own = nodeProcess(QStringLiteral("OWN"));
     TpdProcessIn *foreign = nodeProcess(QStringLiteral("FOREIGN"));
     exec(QStringLiteral("update flow_process_in set owner = 'PETR' where id = ") + IDToStr(foreign->GetID()));
+    exec(QStringLiteral("insert into bso_form (id, name) values (5, 'Бланк')"));
     exec(QStringLiteral("insert into scs_service (scs_service_id, flow_process_in_id, bso_form_id, is_not_found) values (1, ")
          + IDToStr(foreign->GetID()) + QStringLiteral(", 5, 1)"));
     session->Commit();

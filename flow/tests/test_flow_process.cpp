@@ -164,6 +164,10 @@ TEST_F(FlowProcessTest, SaleSettingsSelectProcessesByKind)
     std::unique_ptr<TpdProcessIn> ruled(addProcess(QStringLiteral("S4")));
     const auto id = [](TpdProcessIn *p) { return QString::number(p->GetID().toInt()); };
     exec(QStringLiteral("insert into scs_type_operation (id, code) values (10, 77)"));
+    exec(QStringLiteral("insert into scs_type_operation (id, code) values (11, 78)"));
+    exec(QStringLiteral("insert into scs_type_operation (id, code) values (12, 79)"));
+    exec(QStringLiteral("insert into bso_form (id, name) values (5, 'Бланк')"));
+    exec(QStringLiteral("insert into bso_form (id, name) values (6, 'Квитанция')"));
     exec(QStringLiteral("insert into scs_service (scs_service_id, flow_process_in_id, bso_form_id, scs_type_operation_id) "
                         "values (1, ") + id(plain.get()) + QStringLiteral(", 5, 10)"));
     exec(QStringLiteral("insert into scs_service (scs_service_id, flow_process_in_id, bso_form_id, scs_type_operation_id, "
@@ -296,7 +300,7 @@ TEST_F(FlowProcessTest, SavingAProcessSavesItsLoadedTaskAndItsChangedRows)
 
 TEST_F(FlowProcessTest, StatusesKeepTheirNameAndProcessesCaptionTheirProperties)
 {
-    exec(QStringLiteral("insert into process_status (id, name) values (1, 'В работе')"));
+    // status 1 comes with the schema
     std::unique_ptr<TPDObject> status(
         TPDObject::CreateById(&TpdProcessStatus::staticMetaObject, session, TObjectID::fromInt(1)));
     EXPECT_EQ(static_cast<TpdProcessStatus *>(status.get())->Name(), QStringLiteral("В работе"));

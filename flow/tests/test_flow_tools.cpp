@@ -76,7 +76,6 @@ TEST_F(FlowWiresTest, MatchCondition)
 
 TEST_F(FlowWiresTest, CreateWiresRefusesDocumentsInWorkOrImported)
 {
-    exec(QStringLiteral("insert into process_status (id, name) values (5, 'Импортирован')"));
     std::unique_ptr<TpdProcessIn> p(addProcess(QStringLiteral("P1"), QStringLiteral("Продажа")));
     for (int status : {1, 5}) {
         std::unique_ptr<TpdTestDoc> doc(addDoc(p.get(), status));

@@ -34,7 +34,7 @@ CREATE TABLE kurs_types (
   owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  currency_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
   kod INTEGER
 );
 CREATE INDEX kurs_types_kod ON kurs_types (kod);

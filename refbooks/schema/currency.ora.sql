@@ -34,7 +34,7 @@ CREATE TABLE kurs_types (
   owner VARCHAR2(250),
   changetime DATE,
   name VARCHAR2(250),
-  currency_id NUMBER(18,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
   kod NUMBER(10)
 );
 CREATE INDEX kurs_types_kod ON kurs_types (kod);

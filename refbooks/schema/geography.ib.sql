@@ -62,6 +62,9 @@ CREATE TABLE ediz_recalc (
   link_id NUMERIC(18,0),
   numerator NUMERIC(18,6),
   denominator NUMERIC(18,6),
-  nominator_id NUMERIC(18,0),
-  denominator_id NUMERIC(18,0)
+  nominator_id NUMERIC(18,0) REFERENCES ediz,
+  denominator_id NUMERIC(18,0) REFERENCES ediz
 );
+
+/* The base unit of a unit is a unit. */
+ALTER TABLE ediz ADD FOREIGN KEY (ed_iz_base_id) REFERENCES ediz;

@@ -232,7 +232,23 @@ TEST_F(GeographyTest, UnitsAndTheirRatios)
     EXPECT_EQ(byKey.EDIZBaseNameFull(), QStringLiteral("килограмм"));
     EXPECT_EQ(byKey.GetRecalcList()->Count(), 2);
 
+    // A unit that is still another unit's base is refused by the database, its ratios kept.
+    const TObjectID kgId = kg->GetID();
+    try {
+        kg->Delete();
+        ADD_FAILURE() << "the base unit was deleted";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("FOREIGN KEY"))) << e.what();
+    }
+    session->Rollback();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ediz_recalc")).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ediz")).toInt(), 3);
+
     // Deleting a unit deletes every ratio naming it, on either side.
+    g->SetEDIZBaseID(TObjectID());
+    g->Save();
+    session->Commit();
+    kg.reset(static_cast<TpdEDIZ *>(TPDObject::CreateById(&TpdEDIZ::staticMetaObject, session, kgId)));
     kg->Delete();
     session->Commit();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ediz_recalc")).toInt(), 1);

@@ -360,14 +360,8 @@ INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUE
 /* Every holder of a rights row reads and changes the rows of everyone (EVERYONE, -1), as the
    first data of an installation are meant to be seen; the demo rows carry no owner. */
 INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) SELECT id, id, -1, '1', '1' FROM tree_rights;
-/* The statuses of documents and the business process of the technical speed documents with its
-   numbering, so that the speed list adds, closes, reopens and deletes documents. */
-INSERT INTO process_status (id, name) VALUES (1, 'В работе');
-INSERT INTO process_status (id, name) VALUES (2, 'Обработан');
-INSERT INTO process_status (id, name) VALUES (3, 'В очереди на экспорт');
-INSERT INTO process_status (id, name) VALUES (4, 'Экспортирован');
-INSERT INTO process_status (id, name) VALUES (5, 'Импортирован');
-INSERT INTO process_status (id, name) VALUES (6, 'Проведен');
+/* The business process of the technical speed documents with its numbering, so that the speed
+   list adds, closes, reopens and deletes documents (the statuses come with the schema). */
 /* numerators have positive ids: the rows up to 0 are the sessions' generators */
 INSERT INTO sequences (id, name, fvalue, ftype) VALUES (906063, 'NSPEED', 0, 0);
 INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,

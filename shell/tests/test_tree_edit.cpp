@@ -12,6 +12,7 @@
 #include <core/base/fw_messages.h>
 #include <core/model/zelmar_bin.h>
 #include <core/sql/sql_factory.h>
+#include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_tree.h>
 #include <flow/flow_doc.h>
@@ -480,6 +481,31 @@ private Q_SLOTS:
         QCOMPARE(m_messages, (QStringList {QStringLiteral("Удалить злемент?"),
                                  QStringLiteral("У Вас нет прав для удаления этого узла или одного из дочерних")}));
         QCOMPARE(m_db.Rows(QStringLiteral("select count(*) from tree where tree_id in (9030, 9031)")), QStringLiteral("2"));
+    }
+
+    // The owner check of a deletion asks about the active user, not about the node's owner: a
+    // user who administers a node another user made deletes it, although he may not change that
+    // user's records.
+    void deleteChecksTheActiveUserNotTheNodesOwner()
+    {
+        m_db.Exec(QStringLiteral("insert into tree (tree_id, parent_id, name, form, num, forder, icon_id, is_clone, "
+                                 "condition_id, owner) values (9040, -1, 'Чужой, свой админ', '', 0, 9, 1, 0, null, "
+                                 "'SOMEBODY')"));
+        m_db.Exec(QStringLiteral("insert into tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) "
+                                 "values (9040, 9060, 9040, '1', '1', '0')"));
+        m_db.session->Commit();
+        m_db.LoginAs(TreeEditUserU);
+        std::unique_ptr<TpdTree> node(static_cast<TpdTree *>(
+            TPDObject::CreateById(&TpdTree::staticMetaObject, m_db.session, TObjectID::fromInt(9040))));
+        QCOMPARE(node->Owner(), QStringLiteral("SOMEBODY"));
+        // asked about the node's owner the check would refuse
+        QVERIFY(!CanAccessOwnerRecords(node.get(), node->Owner()));
+        QVERIFY(CanDeleteTreeBranch(node.get()));
+        // the deletion frees the node
+        QVERIFY(RunTreeEditCommand(m_main.get(), QStringLiteral("Удалить"), node.release()));
+        QCOMPARE(m_messages, QStringList {QStringLiteral("Удалить злемент?")});
+        QCOMPARE(m_db.Rows(QStringLiteral("select count(*) from tree where tree_id = 9040")), QStringLiteral("0"));
+        QCOMPARE(m_db.Rows(QStringLiteral("select count(*) from tree_rights where id = 9040")), QStringLiteral("0"));
     }
 
     // Moving by drag and drop: never into the own branch or onto the parent, never a filter

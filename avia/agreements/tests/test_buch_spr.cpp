@@ -357,6 +357,8 @@ TEST_F(BuchSprTest, AFailedPostingLeavesNoPrimaryDocumentAndKeepsTheCallersWork)
 
 TEST_F(BuchSprTest, AnActLineFindsTheInvoiceOfItsDebtControlRecord)
 {
+    for (int record : {777, 778, 779})
+        exec(QStringLiteral("insert into money_control (money_control_id) values (%1)").arg(record));
     TpdScsAviaInvoiceDoc invoice(session);
     invoice.SetFlowProcessInID(agreementProcess->GetID());
     invoice.SetNum(4);

@@ -49,7 +49,6 @@ namespace {
 constexpr qint64 A320 = 4001, B738 = 4002;
 
 const char *const Rows[] = {
-    "INSERT INTO process_status (id, name) VALUES (1, 'В работе')",
     "INSERT INTO type_vs (type_vs_id, code_sim, name) VALUES (4001, 'A320', 'AIRBUS A320')",
     "INSERT INTO type_vs (type_vs_id, code_sim, name) VALUES (4002, 'B738', 'BOEING 737-800')",
 };

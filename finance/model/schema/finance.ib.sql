@@ -59,7 +59,7 @@ CREATE TABLE fin_raboty (
   type_zap NUMERIC(18,0),
   znak NUMERIC(18,0),
   short_name VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  ediz_id NUMERIC(18,0),
+  ediz_id NUMERIC(18,0) REFERENCES ediz,
   parent_id NUMERIC(18,0)
 );
 CREATE INDEX fin_raboty_i1 ON fin_raboty (parent_id);
@@ -71,10 +71,10 @@ CREATE TABLE fin_uslugi (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   name VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  ediz_id NUMERIC(18,0),
+  ediz_id NUMERIC(18,0) REFERENCES ediz,
   percent_nds NUMERIC(18,6)
 );
 
@@ -85,14 +85,14 @@ CREATE TABLE scs_sp_uslugi (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   percent_nds NUMERIC(18,6),
   percent_tax NUMERIC(18,6),
-  ediz_id NUMERIC(18,0),
+  ediz_id NUMERIC(18,0) REFERENCES ediz,
   psum NUMERIC(18,6),
-  currency_id NUMERIC(18,0)
+  currency_id NUMERIC(18,0) REFERENCES currency
 );
 
 /* Payment types, found by their short names. */
@@ -102,7 +102,7 @@ CREATE TABLE scs_type_pay (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   code NUMERIC(5,0),
   short_name VARCHAR(10) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -121,7 +121,7 @@ CREATE TABLE fin_analytics (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   ftype VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -214,9 +214,9 @@ CREATE TABLE fin_spravka_doc (
   spravka_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  status NUMERIC(18,0),
-  flow_process_in_id NUMERIC(18,0),
-  condition_id NUMERIC(18,0),
+  status NUMERIC(18,0) REFERENCES process_status,
+  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   dat TIMESTAMP,
   num NUMERIC(18,6),
   info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
@@ -228,7 +228,7 @@ CREATE TABLE fin_spravka_line (
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   spravka_doc_id NUMERIC(18,0),
-  line_condition_id NUMERIC(18,0),
+  line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
   dat TIMESTAMP,
   currency_id NUMERIC(18,0),
   pr_balance NUMERIC(5,0),
@@ -270,7 +270,7 @@ CREATE TABLE fin_type_cost (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
 );
@@ -312,7 +312,7 @@ CREATE TABLE fin_analitica (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   ftype VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
@@ -355,15 +355,15 @@ CREATE TABLE fin_money_fine_doc (
   fin_money_fine_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  status NUMERIC(18,0),
-  flow_process_in_id NUMERIC(18,0),
-  condition_id NUMERIC(18,0),
+  status NUMERIC(18,0) REFERENCES process_status,
+  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   dat TIMESTAMP,
   num NUMERIC(18,6),
-  currency_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
   course NUMERIC(18,6),
-  contract_id NUMERIC(18,0),
-  org_id NUMERIC(18,0),
+  contract_id NUMERIC(18,0) REFERENCES fin_contract,
+  org_id NUMERIC(18,0) REFERENCES org,
   info VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   psum_invoice NUMERIC(18,6),
   dat_invoice TIMESTAMP,
@@ -383,8 +383,8 @@ CREATE TABLE fin_money_fine_line (
   fin_money_fine_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  fin_money_fine_doc_id NUMERIC(18,0),
-  line_condition_id NUMERIC(18,0),
+  fin_money_fine_doc_id NUMERIC(18,0) REFERENCES fin_money_fine_doc,
+  line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
   psum NUMERIC(18,6)
 );
 CREATE INDEX fin_money_fine_line_i1 ON fin_money_fine_line (fin_money_fine_doc_id);
@@ -494,13 +494,13 @@ CREATE TABLE act_sverki_doc (
   act_sverki_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  status NUMERIC(18,0),
-  flow_process_in_id NUMERIC(18,0),
-  condition_id NUMERIC(18,0),
+  status NUMERIC(18,0) REFERENCES process_status,
+  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   dat TIMESTAMP,
   num NUMERIC(18,6),
-  org_id NUMERIC(18,0),
-  contract_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
+  contract_id NUMERIC(18,0) REFERENCES fin_contract,
   dat_beg TIMESTAMP,
   dat_end TIMESTAMP
 );
@@ -510,9 +510,9 @@ CREATE TABLE act_sverki_line (
   act_sverki_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  act_sverki_doc_id NUMERIC(18,0),
-  line_condition_id NUMERIC(18,0),
-  money_control_id NUMERIC(18,0),
+  act_sverki_doc_id NUMERIC(18,0) REFERENCES act_sverki_doc,
+  line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  money_control_id NUMERIC(18,0) REFERENCES money_control,
   money_doc_contract_id NUMERIC(18,0)
 );
 CREATE INDEX act_sverki_line_i1 ON act_sverki_line (act_sverki_doc_id);
@@ -522,9 +522,9 @@ CREATE TABLE fin_money_doc (
   money_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  status NUMERIC(18,0),
-  flow_process_in_id NUMERIC(18,0),
-  condition_id NUMERIC(18,0),
+  status NUMERIC(18,0) REFERENCES process_status,
+  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   dat TIMESTAMP,
   num NUMERIC(18,6),
   numstr VARCHAR(60) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -679,14 +679,14 @@ CREATE TABLE fin_ent_type_cost (
   changetime TIMESTAMP,
   kod VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   percent_up NUMERIC(18,4),
   type_cost NUMERIC(1,0),
   is_base NUMERIC(1,0),
-  org_tree_id NUMERIC(18,0),
+  org_tree_id NUMERIC(18,0) REFERENCES org_tree,
   round_to INTEGER
 );
 
@@ -697,13 +697,13 @@ CREATE TABLE fin_discount_type (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   description VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   discount_type INTEGER,
   percent NUMERIC(18,6),
   psum NUMERIC(18,6),
-  org_tree_id NUMERIC(18,0)
+  org_tree_id NUMERIC(18,0) REFERENCES org_tree
 );
 
 /* Foundation texts offered to money documents. */
@@ -719,3 +719,7 @@ CREATE TABLE fin_foundation (
    (flow_process_in is made by the flow schema, which runs first). */
 ALTER TABLE flow_process_in ADD type_calc_id NUMERIC(18,0) REFERENCES fin_type_calc (type_calc_id);
 ALTER TABLE flow_process_in ADD fin_article_id NUMERIC(18,0) REFERENCES fin_article (fin_article_id);
+
+/* References to the tables made further down, and of the trees to their parents. */
+ALTER TABLE fin_balance_article ADD FOREIGN KEY (parent_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_raboty ADD FOREIGN KEY (parent_id) REFERENCES fin_raboty;

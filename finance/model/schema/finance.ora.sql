@@ -59,7 +59,7 @@ CREATE TABLE fin_raboty (
   type_zap NUMBER(18,0),
   znak NUMBER(18,0),
   short_name VARCHAR2(20),
-  ediz_id NUMBER(18,0),
+  ediz_id NUMBER(18,0) REFERENCES ediz,
   parent_id NUMBER(18,0)
 );
 CREATE INDEX fin_raboty_i1 ON fin_raboty (parent_id);
@@ -71,10 +71,10 @@ CREATE TABLE fin_uslugi (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   name VARCHAR2(500),
-  ediz_id NUMBER(18,0),
+  ediz_id NUMBER(18,0) REFERENCES ediz,
   percent_nds NUMBER(18,6)
 );
 
@@ -85,14 +85,14 @@ CREATE TABLE scs_sp_uslugi (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   name VARCHAR2(250),
   percent_nds NUMBER(18,6),
   percent_tax NUMBER(18,6),
-  ediz_id NUMBER(18,0),
+  ediz_id NUMBER(18,0) REFERENCES ediz,
   psum NUMBER(18,6),
-  currency_id NUMBER(18,0)
+  currency_id NUMBER(18,0) REFERENCES currency
 );
 
 /* Payment types, found by their short names. */
@@ -102,7 +102,7 @@ CREATE TABLE scs_type_pay (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   code NUMBER(5,0),
   short_name VARCHAR2(10),
@@ -121,7 +121,7 @@ CREATE TABLE fin_analytics (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   name VARCHAR2(250),
   ftype VARCHAR2(250),
@@ -214,9 +214,9 @@ CREATE TABLE fin_spravka_doc (
   spravka_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  status NUMBER(18,0),
-  flow_process_in_id NUMBER(18,0),
-  condition_id NUMBER(18,0),
+  status NUMBER(18,0) REFERENCES process_status,
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   dat DATE,
   num NUMBER(18,6),
   info VARCHAR2(250)
@@ -228,7 +228,7 @@ CREATE TABLE fin_spravka_line (
   changetime DATE,
   owner VARCHAR2(32),
   spravka_doc_id NUMBER(18,0),
-  line_condition_id NUMBER(18,0),
+  line_condition_id NUMBER(18,0) REFERENCES flow_condition,
   dat DATE,
   currency_id NUMBER(18,0),
   pr_balance NUMBER(5,0),
@@ -270,7 +270,7 @@ CREATE TABLE fin_type_cost (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   name VARCHAR2(250)
 );
@@ -312,7 +312,7 @@ CREATE TABLE fin_analitica (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   name VARCHAR2(250),
   ftype VARCHAR2(250)
@@ -355,15 +355,15 @@ CREATE TABLE fin_money_fine_doc (
   fin_money_fine_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  status NUMBER(18,0),
-  flow_process_in_id NUMBER(18,0),
-  condition_id NUMBER(18,0),
+  status NUMBER(18,0) REFERENCES process_status,
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   dat DATE,
   num NUMBER(18,6),
-  currency_id NUMBER(18,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
   course NUMBER(18,6),
-  contract_id NUMBER(18,0),
-  org_id NUMBER(18,0),
+  contract_id NUMBER(18,0) REFERENCES fin_contract,
+  org_id NUMBER(18,0) REFERENCES org,
   info VARCHAR2(500),
   psum_invoice NUMBER(18,6),
   dat_invoice DATE,
@@ -383,8 +383,8 @@ CREATE TABLE fin_money_fine_line (
   fin_money_fine_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  fin_money_fine_doc_id NUMBER(18,0),
-  line_condition_id NUMBER(18,0),
+  fin_money_fine_doc_id NUMBER(18,0) REFERENCES fin_money_fine_doc,
+  line_condition_id NUMBER(18,0) REFERENCES flow_condition,
   psum NUMBER(18,6)
 );
 CREATE INDEX fin_money_fine_line_i1 ON fin_money_fine_line (fin_money_fine_doc_id);
@@ -494,13 +494,13 @@ CREATE TABLE act_sverki_doc (
   act_sverki_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  status NUMBER(18,0),
-  flow_process_in_id NUMBER(18,0),
-  condition_id NUMBER(18,0),
+  status NUMBER(18,0) REFERENCES process_status,
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   dat DATE,
   num NUMBER(18,6),
-  org_id NUMBER(18,0),
-  contract_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
+  contract_id NUMBER(18,0) REFERENCES fin_contract,
   dat_beg DATE,
   dat_end DATE
 );
@@ -510,9 +510,9 @@ CREATE TABLE act_sverki_line (
   act_sverki_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  act_sverki_doc_id NUMBER(18,0),
-  line_condition_id NUMBER(18,0),
-  money_control_id NUMBER(18,0),
+  act_sverki_doc_id NUMBER(18,0) REFERENCES act_sverki_doc,
+  line_condition_id NUMBER(18,0) REFERENCES flow_condition,
+  money_control_id NUMBER(18,0) REFERENCES money_control,
   money_doc_contract_id NUMBER(18,0)
 );
 CREATE INDEX act_sverki_line_i1 ON act_sverki_line (act_sverki_doc_id);
@@ -522,9 +522,9 @@ CREATE TABLE fin_money_doc (
   money_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  status NUMBER(18,0),
-  flow_process_in_id NUMBER(18,0),
-  condition_id NUMBER(18,0),
+  status NUMBER(18,0) REFERENCES process_status,
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   dat DATE,
   num NUMBER(18,6),
   numstr VARCHAR2(60),
@@ -679,14 +679,14 @@ CREATE TABLE fin_ent_type_cost (
   changetime DATE,
   kod VARCHAR2(50),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   name VARCHAR2(250),
   info VARCHAR2(250),
   percent_up NUMBER(18,4),
   type_cost NUMBER(1,0),
   is_base NUMBER(1,0),
-  org_tree_id NUMBER(18,0),
+  org_tree_id NUMBER(18,0) REFERENCES org_tree,
   round_to INTEGER
 );
 
@@ -697,13 +697,13 @@ CREATE TABLE fin_discount_type (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   description VARCHAR2(250),
   discount_type INTEGER,
   percent NUMBER(18,6),
   psum NUMBER(18,6),
-  org_tree_id NUMBER(18,0)
+  org_tree_id NUMBER(18,0) REFERENCES org_tree
 );
 
 /* Foundation texts offered to money documents. */
@@ -719,3 +719,7 @@ CREATE TABLE fin_foundation (
    (flow_process_in is made by the flow schema, which runs first). */
 ALTER TABLE flow_process_in ADD (type_calc_id NUMBER(18,0) REFERENCES fin_type_calc (type_calc_id));
 ALTER TABLE flow_process_in ADD (fin_article_id NUMBER(18,0) REFERENCES fin_article (fin_article_id));
+
+/* References to the tables made further down, and of the trees to their parents. */
+ALTER TABLE fin_balance_article ADD FOREIGN KEY (parent_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_raboty ADD FOREIGN KEY (parent_id) REFERENCES fin_raboty;

@@ -23,8 +23,6 @@ namespace {
 // The own organisation 9301 and two outside ones; a contract "12" with an enclosure "12/1"
 // (delivery rate 0, payment rate 2) and a root contract "12" without enclosures; balance articles.
 const char *const PrimaryRows = R"(
-insert into process_status (id, name) values (1, 'В работе');
-insert into process_status (id, name) values (5, 'Импортирован');
 insert into org (org_id, kod, name) values (9301, 'OWN', 'Своя');
 insert into org (org_id, kod, name) values (9302, 'ALFA', 'Альфа');
 insert into org (org_id, kod, name) values (9303, 'BETA', 'Бета');

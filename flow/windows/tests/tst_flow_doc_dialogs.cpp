@@ -183,7 +183,6 @@ const char *const DlgDdl[] = {
 };
 
 const char *const DlgRows[] = {
-    "INSERT INTO process_status (id, name) VALUES (1, 'В работе')",
     "INSERT INTO currency (currency_id, kod, name, nde, round_to, koef) VALUES (9101, 'USD', 'Доллар США', NULL, 2, 1)",
     "INSERT INTO currency (currency_id, kod, name, nde, round_to, koef) VALUES (9104, 'BYN', 'Белорусский рубль', 'Н', 2, 1)",
     "INSERT INTO currency (currency_id, kod, name, nde, round_to, koef) VALUES (9105, 'JPY', 'Иена', NULL, 0, 100)",

@@ -62,7 +62,7 @@ const char *const KursSeed[] = {
     "insert into currency (currency_id, kod, kod_digital, name, round_to, koef, is_model, owner) values (9002, 'EUR', 978, 'Евро', 2, 1, 1, 'ADMIN')",
     "insert into currency (currency_id, kod, kod_digital, name, round_to, koef, is_model, owner) values (9003, 'RUB', 643, 'Российский рубль', 2, 1000, 0, 'ADMIN')",
     "insert into currency (currency_id, kod, kod_digital, name, round_to, koef, is_model, nde, owner) values (9004, 'BYN', 933, 'Белорусский рубль', 2, 1, 0, 'Н', 'ADMIN')",
-    "insert into kurs_types (id, name, currency_id, kod, owner) values (9601, 'Официальный', 0, 1, 'ADMIN')",
+    "insert into kurs_types (id, name, currency_id, kod, owner) values (9601, 'Официальный', null, 1, 'ADMIN')",
 };
 
 constexpr qint64 Usd = 9001;

@@ -57,6 +57,7 @@ const char *const OrgSeed[] = {
     "insert into org_tree (id, parent_id, name, type_object) values (3, 2, 'Субагенты', 0)",
     "insert into org_tree (id, parent_id, name, type_object) values (4, 3, 'Мелкие', 0)",
     "insert into org_tree (id, parent_id, name, type_object, code) values (5, 1, 'Закрытые', 5, 5)",
+    "insert into user_groups (group_id, name, ftype) values (999, 'СКРЫТЫЕ', '1')",
     "insert into org_tree (id, parent_id, name, type_object, user_groups_id) values (6, 1, 'Скрытая', 0, 999)",
     "insert into org_tree (id, parent_id, name, type_object) values (7, 6, 'Под скрытой', 0)",
     "insert into org_params (org_params_id, kod, name_rus, order_num, num_for_kod, type_edit) values (10, 'ZIPCODE', 'Индекс', 1, 2, 11)",

@@ -58,6 +58,7 @@ const char *const OrgFormsSeed[] = {
     "insert into city (city_id, name, country_id) values (11, 'Гомель', 1)",
     "insert into org_tree (id, parent_id, name, type_object, code, owner) values (1, null, 'Все', 0, 0, 'ADMIN')",
     "insert into org_tree (id, parent_id, name, type_object, code, owner) values (2, 1, 'Агенты', 0, 7, 'ADMIN')",
+    "insert into user_groups (group_id, name, ftype) values (900, 'ЗАКРЫТЫЕ', '1')",
     "insert into org_tree (id, parent_id, name, type_object, code, user_groups_id, owner)"
     " values (3, 1, 'Закрытая', 0, 8, 900, 'ADMIN')",
     "insert into flow_condition (flow_condition_id, tree_num, name, type_object, type_condition, is_blocked,"
@@ -203,7 +204,6 @@ void TestOrgForms::loginNameWithAQuoteFilters()
 {
     // O'Neil belongs to the group 900 that the closed group opens to; the cashier does not
     exec(QStringLiteral("insert into user_groups (group_id, name, ftype) values (950, 'O''Neil', '0')"));
-    exec(QStringLiteral("insert into user_groups (group_id, name, ftype) values (900, 'ЗАКРЫТЫЕ', '1')"));
     exec(QStringLiteral("insert into user_group_members (id, group_id, member_id) values (901, 900, 950)"));
     session()->Commit();
     const QString all = QStringLiteral("БЕЗ ГОРОДА,ВАРШАВА ТРАНС,ЗАО ЛЮТИК,ООО РОМАШКА");

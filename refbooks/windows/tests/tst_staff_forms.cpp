@@ -609,6 +609,9 @@ void TestStaffForms::viewedEmployee()
 
 void TestStaffForms::deletedPostIsCommitted()
 {
+    // a post still held by an employee is kept by the database's reference
+    exec(QStringLiteral("update employes set post_id = null where id = 51"));
+    session()->Commit();
     auto form = open<TFormPost>();
     QVERIFY(form->Dataset()->Locate(QStringLiteral("ID"), QVariant::fromValue(TObjectID::fromInt(21))));
     form->Action(QStringLiteral("aDelete"))->trigger();

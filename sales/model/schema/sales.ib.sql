@@ -6,7 +6,7 @@ CREATE TABLE scs_type_operation (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   code INTEGER,
   code_sim VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -25,8 +25,8 @@ CREATE TABLE scs_service (
   scs_service_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
-  flow_process_in_id NUMERIC(18,0),
-  scs_type_operation_id NUMERIC(18,0),
+  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
+  scs_type_operation_id NUMERIC(18,0) REFERENCES scs_type_operation,
   bso_form_id NUMERIC(18,0),
   is_not_found NUMERIC(1,0),
   is_for_sabre NUMERIC(1,0),
@@ -43,7 +43,7 @@ CREATE TABLE scs_validator_org (
   scs_validator_org_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
-  org_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
   dat_begin TIMESTAMP,
   dat_end TIMESTAMP,
   validator VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -63,7 +63,7 @@ CREATE TABLE scs_type_tax (
   changetime TIMESTAMP,
   kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   code NUMERIC(18,6),
@@ -96,7 +96,7 @@ CREATE TABLE scs_reestr (
   short_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
-  currency_id NUMERIC(18,0)
+  currency_id NUMERIC(18,0) REFERENCES currency
 );
 CREATE INDEX scs_reestr_i1 ON scs_reestr (kod);
 
@@ -119,12 +119,12 @@ CREATE TABLE scs_reestr_proverka_service (
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
-  scs_type_operation_id NUMERIC(18,0),
+  scs_type_operation_id NUMERIC(18,0) REFERENCES scs_type_operation,
   type_id NUMERIC(18,0),
-  currency_id NUMERIC(18,0),
-  scs_type_pay_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
+  scs_type_pay_id NUMERIC(18,0) REFERENCES scs_type_pay,
   info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  scs_reestr_proverka_id NUMERIC(18,0)
+  scs_reestr_proverka_id NUMERIC(18,0) REFERENCES scs_reestr_proverka
 );
 
 /* Lines of the refund certificates: the sale each one refunds. */

@@ -6,7 +6,7 @@ CREATE TABLE scs_type_operation (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   code NUMBER(10,0),
   code_sim VARCHAR2(250),
@@ -25,8 +25,8 @@ CREATE TABLE scs_service (
   scs_service_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   owner VARCHAR2(32),
   changetime DATE,
-  flow_process_in_id NUMBER(18,0),
-  scs_type_operation_id NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
+  scs_type_operation_id NUMBER(18,0) REFERENCES scs_type_operation,
   bso_form_id NUMBER(18,0),
   is_not_found NUMBER(1,0),
   is_for_sabre NUMBER(1,0),
@@ -43,7 +43,7 @@ CREATE TABLE scs_validator_org (
   scs_validator_org_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   owner VARCHAR2(32),
   changetime DATE,
-  org_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
   dat_begin DATE,
   dat_end DATE,
   validator VARCHAR2(250),
@@ -63,7 +63,7 @@ CREATE TABLE scs_type_tax (
   changetime DATE,
   kod VARCHAR2(250),
   fguid VARCHAR2(50),
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   name VARCHAR2(250),
   code NUMBER(18,6),
@@ -96,7 +96,7 @@ CREATE TABLE scs_reestr (
   short_name VARCHAR2(250),
   owner VARCHAR2(32),
   changetime DATE,
-  currency_id NUMBER(18,0)
+  currency_id NUMBER(18,0) REFERENCES currency
 );
 CREATE INDEX scs_reestr_i1 ON scs_reestr (kod);
 
@@ -119,12 +119,12 @@ CREATE TABLE scs_reestr_proverka_service (
   name VARCHAR2(250),
   owner VARCHAR2(32),
   changetime DATE,
-  scs_type_operation_id NUMBER(18,0),
+  scs_type_operation_id NUMBER(18,0) REFERENCES scs_type_operation,
   type_id NUMBER(18,0),
-  currency_id NUMBER(18,0),
-  scs_type_pay_id NUMBER(18,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
+  scs_type_pay_id NUMBER(18,0) REFERENCES scs_type_pay,
   info VARCHAR2(250),
-  scs_reestr_proverka_id NUMBER(18,0)
+  scs_reestr_proverka_id NUMBER(18,0) REFERENCES scs_reestr_proverka
 );
 
 /* Lines of the refund certificates: the sale each one refunds. */

@@ -32,12 +32,14 @@ INSERT INTO scs_type_operation (ID, code, code_sim, name) VALUES (9861, 1, 'S', 
 INSERT INTO scs_type_operation (ID, code, code_sim, name) VALUES (9862, 2, 'R', 'Возврат');
 INSERT INTO scs_type_operation (ID, code, code_sim, name) VALUES (9863, 3, 'A', 'Аннулирование');
 INSERT INTO scs_type_operation (ID, code, code_sim, name) VALUES (9864, 4, 'P', 'Продажа с основной продажей');
+INSERT INTO flow_process_in (id, kod, name) VALUES (9871, 'SABRE_E', 'Продажа Sabre');
+INSERT INTO flow_process_in (id, kod, name) VALUES (9872, 'AMADEUS', 'Продажа Amadeus');
+INSERT INTO flow_process_in (id, kod, name) VALUES (9873, 'SABRE_R', 'Возврат Sabre');
+INSERT INTO flow_process_in (id, kod, name) VALUES (9874, 'SABRE_NF', 'Продажа Sabre без бланка');
 INSERT INTO scs_service (scs_service_id, flow_process_in_id, scs_type_operation_id, bso_form_id, is_for_sabre, is_eticket) VALUES (1, 9871, 9861, 1, 1, 1);
 INSERT INTO scs_service (scs_service_id, flow_process_in_id, scs_type_operation_id, bso_form_id, is_for_amadeus) VALUES (2, 9872, 9861, 1, 1);
 INSERT INTO scs_service (scs_service_id, flow_process_in_id, scs_type_operation_id, bso_form_id, is_for_sabre, is_eticket) VALUES (3, 9873, 9862, 1, 1, 0);
 INSERT INTO scs_service (scs_service_id, flow_process_in_id, scs_type_operation_id, bso_form_id, is_for_sabre, is_eticket, is_not_found) VALUES (4, 9874, 9861, 1, 1, 1, 1);
-INSERT INTO flow_process_in (id, kod, name) VALUES (9871, 'SABRE_E', 'Продажа Sabre');
-INSERT INTO flow_process_in (id, kod, name) VALUES (9872, 'AMADEUS', 'Продажа Amadeus');
 INSERT INTO currency (currency_id, kod, name) VALUES (9881, 'USD', 'Доллар США');
 INSERT INTO currency (currency_id, kod, name) VALUES (9882, 'EUR', 'Евро');
 INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name) VALUES (9883, 'CA', 'CA', 1, 'Наличные');

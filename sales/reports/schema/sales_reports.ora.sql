@@ -14,3 +14,6 @@ CREATE TABLE scs_report_to_airline (
   mol_id NUMBER(18,0),
   fr_dat DATE
 );
+
+/* The sale's payments name the report they entered (the sale tables are made first). */
+ALTER TABLE scs_pay ADD FOREIGN KEY (report_id) REFERENCES scs_report_to_airline;
