@@ -27,8 +27,6 @@ using zelmar::testing::TempFolder;
 namespace {
 
 const char *const StatementRows = R"(
-insert into process_status (id, name) values (1, 'В работе');
-insert into process_status (id, name) values (2, 'Закрыт');
 insert into currency (currency_id, kod, name, nde, round_to, koef) values (9104, 'BYN', 'Белорусский рубль', 'Н', 2, 1);
 insert into org (org_id, kod, name) values (9302, 'ALFA', 'Альфа');
 insert into fin_contract (contract_id, type_zap, num, dat, num_contract, org_kontr_id, currency_id, psum_doc, psum_opl) values (101, 1, 1, '2026-01-02', '12', 9302, 9104, 0, 0);

@@ -30,8 +30,6 @@ namespace {
 // the enclosure 111 of 9303; 102 of 9302 in BYN; 103 of 9302 in EUR; 104 of 9302 in USD on
 // prepayment. Bank account 601 of the own organisation in BYN, 602 of 9302 in BYN.
 const char *const MoneyDocRows = R"(
-insert into process_status (id, name) values (1, 'В работе');
-insert into process_status (id, name) values (2, 'Закрыт');
 insert into currency (currency_id, kod, name, nde, round_to, koef) values (9101, 'USD', 'Доллар США', NULL, 2, 1);
 insert into currency (currency_id, kod, name, nde, round_to, koef) values (9102, 'EUR', 'Евро', NULL, 2, 1);
 insert into currency (currency_id, kod, name, nde, round_to, koef) values (9104, 'BYN', 'Белорусский рубль', 'Н', 2, 1);

@@ -20,6 +20,7 @@ namespace {
 const char *const StaffRows = R"(insert into pdr (pdr_id, name) values (21, 'Отдел продаж');
 insert into people (id, name, doctype, passport, docissue, docdat) values (1, 'Иванов И.И.', 'Паспорт', 'MP1234567', 'РОВД', '2020-03-05');
 insert into people (id, name) values (2, 'Петров П.П.');
+insert into post (post_id, name) values (31, 'Экономист');
 insert into employes (id, people_id, pdr_id, post_id) values (11, 1, 21, 31);
 insert into employes (id, people_id) values (12, 2);
 )";
