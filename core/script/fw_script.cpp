@@ -46,8 +46,10 @@ constexpr size_t PooledScripts = 4;
 
 // Made in a script's engine once its globals are set up: a function that deletes every global
 // added since and puts back every one changed since, and answers whether all of them are as
-// they were (a global that global code declared cannot be deleted). The builtins it uses are
-// taken now, so that a script that replaced them cannot change what it does.
+// they were. A global that global code declared ("var", "function") cannot be deleted: it is
+// set to undefined and kept so from then on, as if it had never been given a value. The
+// builtins the function uses are taken now, so that a script that replaced them cannot change
+// what it does.
 const char RestoreGlobalsSource[] = R"((function (g) {
     var names = Object.getOwnPropertyNames, same = Object.is;
     var baseNames = names(g), baseValues = [], known = Object.create(null);
@@ -58,8 +60,15 @@ const char RestoreGlobalsSource[] = R"((function (g) {
     return function () {
         var now = names(g);
         for (var i = 0; i < now.length; ++i) {
-            if (known[now[i]] !== true && !delete g[now[i]])
+            var added = now[i];
+            if (known[added] === true || delete g[added])
+                continue;
+            g[added] = undefined;
+            if (g[added] !== undefined)
                 return false;
+            known[added] = true;
+            baseValues[baseNames.length] = undefined;
+            baseNames[baseNames.length] = added;
         }
         for (var j = 0; j < baseNames.length; ++j) {
             var name = baseNames[j];

@@ -279,20 +279,37 @@ TEST(ScriptLease, TwoEvaluationsInARowCannotSeeEachOthersVariables)
         lease->Execute();
         EXPECT_EQ(lease->ResultText(), QStringLiteral("|undefined,undefined,undefined,function,function,no Q"));
     }
-    // Global code that declares a global cannot be undone: that script is not handed out again.
-    {
+    // What global code declared cannot be deleted from the engine: the names stay, without
+    // their values, and a template declaring them again or assigning them runs as on a new one.
+    for (int i = 0; i < 2; ++i) {
         TFWScriptLease lease;
         EXPECT_EQ(&*lease, first);
-        lease->SetText(QStringLiteral("var Kept = 1; function f() { return 2; }\nResult = Kept + f();"));
+        lease->SetText(QStringLiteral("var Kept = (typeof Kept) + P; function f() { return 2; }\nResult = Kept + f();"));
+        lease->AddVariable(QStringLiteral("P"), QStringLiteral("Variant"), i);
         EXPECT_FALSE(lease->RunsCompiled());
         lease->Execute();
-        EXPECT_EQ(lease->ResultText(), QStringLiteral("3"));
+        EXPECT_EQ(lease->ResultText(), QStringLiteral("undefined") + QString::number(i) + QStringLiteral("2"));
     }
     {
         TFWScriptLease lease;
-        lease->SetText(QStringLiteral("Result = typeof Kept + ',' + typeof f;"));
+        EXPECT_EQ(&*lease, first);
+        lease->SetText(QStringLiteral("Result = typeof Kept + ',' + typeof f + ',' + typeof P;"));
         lease->Execute();
-        EXPECT_EQ(lease->ResultText(), QStringLiteral("undefined,undefined"));
+        EXPECT_EQ(lease->ResultText(), QStringLiteral("undefined,undefined,undefined"));
+        EXPECT_FALSE(lease->Variable(QStringLiteral("Kept")).isValid());
+    }
+    {
+        TFWScriptLease lease;
+        lease->SetText(QStringLiteral("Kept = 'assigned'; Result = Kept;"));
+        lease->Execute();
+        EXPECT_EQ(lease->ResultText(), QStringLiteral("assigned"));
+    }
+    {
+        TFWScriptLease lease;
+        EXPECT_EQ(&*lease, first);
+        lease->SetText(QStringLiteral("Result = typeof Kept;"));
+        lease->Execute();
+        EXPECT_EQ(lease->ResultText(), QStringLiteral("undefined"));
     }
     // A failed run leaves nothing behind either.
     {
