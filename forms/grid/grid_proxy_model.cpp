@@ -22,6 +22,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <system_error>
 #include <thread>
 
 #include <unicode/ucol.h>
@@ -126,15 +127,21 @@ public:
         };
         {
             std::vector<std::thread> pool;
+            std::vector<size_t> here; // made on this thread: no copy of the collator or no thread
             for (size_t t = 1; t < threads; ++t) {
-                if (copies[t])
+                if (!copies[t]) {
+                    here.push_back(t);
+                    continue;
+                }
+                try {
                     pool.emplace_back(work, t);
+                } catch (const std::system_error &) {
+                    here.push_back(t);
+                }
             }
             work(0);
-            for (size_t t = 1; t < threads; ++t) {
-                if (!copies[t])
-                    work(t); // no copy of the collator: this thread makes those keys too
-            }
+            for (size_t t : here)
+                work(t);
             for (std::thread &th : pool)
                 th.join();
         }
@@ -490,8 +497,8 @@ struct Store
         return order;
     }
 
-    // How many distinct texts the column holds, told from a sample of its rows: the hash of
-    // the texts is made that large rather than as large as the row count.
+    // How many distinct texts the column holds, told from a sample of its rows: the tables of
+    // the texts are made that large rather than as large as the row count.
     size_t distinctEstimate() const
     {
         const size_t n = null.size();
