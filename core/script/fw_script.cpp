@@ -6,10 +6,13 @@
 #include <core/base/fw_types.h>
 
 #include <QDateTime>
+#include <QHash>
 #include <QJSEngine>
 #include <QMetaMethod>
 #include <QRegularExpression>
+#include <QThreadStorage>
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -27,6 +30,57 @@ QList<Module> &modules()
     static QList<Module> list;
     return list;
 }
+
+// Counts the changes of the registered modules: a pooled script made before a change has
+// another set of functions and is not handed out again.
+std::atomic<quint64> &moduleGeneration()
+{
+    static std::atomic<quint64> generation {0};
+    return generation;
+}
+
+// At most this many compiled texts are kept per script (a pooled script sees many templates).
+constexpr qsizetype KeptTexts = 64;
+// Idle scripts a thread keeps for the next leases.
+constexpr size_t PooledScripts = 4;
+
+// Made in a script's engine once its globals are set up: a function that deletes every global
+// added since and puts back every one changed since, and answers whether all of them are as
+// they were. A global that global code declared ("var", "function") cannot be deleted: it is
+// set to undefined and kept so from then on, as if it had never been given a value. The
+// builtins the function uses are taken now, so that a script that replaced them cannot change
+// what it does.
+const char RestoreGlobalsSource[] = R"((function (g) {
+    var names = Object.getOwnPropertyNames, same = Object.is;
+    var baseNames = names(g), baseValues = [], known = Object.create(null);
+    for (var i = 0; i < baseNames.length; ++i) {
+        known[baseNames[i]] = true;
+        baseValues[i] = g[baseNames[i]];
+    }
+    return function () {
+        var now = names(g);
+        for (var i = 0; i < now.length; ++i) {
+            var added = now[i];
+            if (known[added] === true || delete g[added])
+                continue;
+            g[added] = undefined;
+            if (g[added] !== undefined)
+                return false;
+            known[added] = true;
+            baseValues[baseNames.length] = undefined;
+            baseNames[baseNames.length] = added;
+        }
+        for (var j = 0; j < baseNames.length; ++j) {
+            var name = baseNames[j];
+            if (!same(g[name], baseValues[j])) {
+                g[name] = baseValues[j];
+                if (!same(g[name], baseValues[j]))
+                    return false;
+            }
+        }
+        return true;
+    };
+})(this))";
 
 const QString StartedFlag = QStringLiteral("__zelmarScriptStarted");
 const QString SourceSlot = QStringLiteral("__zelmarScriptSource");
@@ -362,6 +416,13 @@ struct TFWScript::Private
     QJSValue compiled;
     QString compiledText;
     bool compiledTried = false;
+    // Texts that compiled, with their compiled function (undefined for global code), so that
+    // a text set again is not compiled again.
+    QHash<QString, QJSValue> kept;
+    // The module registry's generation the script was made under.
+    quint64 generation = 0;
+    // The function that puts the globals back for the next lease (made when pooled).
+    QJSValue restoreGlobals;
 
     void install(QObject *object)
     {
@@ -400,15 +461,51 @@ struct TFWScript::Private
         compiledTried = true;
         compiledText = text;
         compiled = function.isCallable() && BodyScan(text).runsSameAsBody() ? function : QJSValue();
+        if (function.isError())
+            return;
+        if (kept.size() >= KeptTexts)
+            kept.clear();
+        kept.insert(text, compiled);
+    }
+
+    // Takes the compiled form of the current text from the texts kept; false if it is none.
+    bool takeKept()
+    {
+        const auto it = kept.constFind(text);
+        if (it == kept.cend())
+            return false;
+        compiledTried = true;
+        compiledText = text;
+        compiled = it.value();
+        return true;
     }
 
     // The compiled function of the current text, made on first use; undefined when the text
     // must run as global code.
     const QJSValue &compiledFunction()
     {
-        if (!compiledTried || compiledText != text)
+        if ((!compiledTried || compiledText != text) && !takeKept())
             keepCompiled(functionOfText());
         return compiled;
+    }
+
+    // Makes the script ready to be pooled: its globals as they are now are the ones every
+    // lease starts from.
+    void prepareReuse() { restoreGlobals = engine.evaluate(QLatin1String(RestoreGlobalsSource)); }
+
+    // Puts the script back as it was made, but for its compiled texts; false if it cannot be.
+    bool resetForReuse()
+    {
+        if (!restoreGlobals.isCallable() || generation != moduleGeneration().load())
+            return false;
+        const QJSValue restored = restoreGlobals.call();
+        if (restored.isError() || !restored.toBool())
+            return false;
+        text.clear();
+        sourceName.clear();
+        errorMessage.clear();
+        errorLine = 0;
+        return true;
     }
 
     // How many lines the engine puts before a function body's first line.
@@ -431,6 +528,7 @@ TFWScript::TFWScript()
     : d(std::make_unique<Private>())
 {
     fwRegisterTypes();
+    d->generation = moduleGeneration().load();
     d->moduleObjects.push_back(std::make_unique<TScriptSafety>());
     for (const Module &m : std::as_const(modules())) {
         if (QObject *o = m.factory ? m.factory() : nullptr)
@@ -486,6 +584,8 @@ bool TFWScript::Compile()
 {
     d->errorMessage.clear();
     d->errorLine = 0;
+    if (d->takeKept())
+        return true;
     // The function constructor parses the text as a body and runs nothing; the function it
     // makes is kept for the runs.
     const QJSValue checked = d->functionOfText();
@@ -565,15 +665,61 @@ void RegisterScriptModule(const QString &name, const TScriptModuleFactory &facto
         if (m.name == name) {
             m.factory = factory;
             m.functions = functions;
+            ++moduleGeneration();
             return;
         }
     }
     modules().append(Module{name, factory, functions});
+    ++moduleGeneration();
 }
 
 void UnregisterScriptModule(const QString &name)
 {
-    modules().removeIf([&](const Module &m) { return m.name == name; });
+    if (modules().removeIf([&](const Module &m) { return m.name == name; }) > 0)
+        ++moduleGeneration();
+}
+
+namespace {
+
+struct ScriptPool
+{
+    std::vector<std::unique_ptr<TFWScript>> idle;
+};
+
+// This thread's idle scripts; those of the main thread go when the application object does.
+ScriptPool &scriptPool()
+{
+    static QThreadStorage<ScriptPool *> pools;
+    if (!pools.hasLocalData())
+        pools.setLocalData(new ScriptPool);
+    return *pools.localData();
+}
+
+} // namespace
+
+TFWScriptLease::TFWScriptLease()
+{
+    ScriptPool &pool = scriptPool();
+    const quint64 now = moduleGeneration().load();
+    while (!pool.idle.empty()) {
+        std::unique_ptr<TFWScript> script = std::move(pool.idle.back());
+        pool.idle.pop_back();
+        if (script->d->generation == now) {
+            m_script = std::move(script);
+            return;
+        }
+    }
+    m_script = std::make_unique<TFWScript>();
+    m_script->d->prepareReuse();
+}
+
+TFWScriptLease::~TFWScriptLease()
+{
+    if (!m_script->d->resetForReuse())
+        return;
+    ScriptPool &pool = scriptPool();
+    if (pool.idle.size() < PooledScripts)
+        pool.idle.push_back(std::move(m_script));
 }
 
 QStringList ScriptModules()

@@ -85,8 +85,36 @@ public:
     QString ResultText() const;
 
 private:
+    friend class TFWScriptLease;
     struct Private;
     std::unique_ptr<Private> d;
+};
+
+// A script of this thread's pool for one evaluation (a named SQL template run for each call):
+// the engine and its function modules are made once per thread and serve one evaluation after
+// another, since making them costs far more than most templates take to run. Each lease starts
+// as a new TFWScript: the globals the evaluation before added (its variables, parameters and
+// assigned names) are gone, the ones it changed are back, "Result" is the empty text. A global
+// that global code declared with "var" or "function" cannot be deleted from an engine: it stays
+// as a name whose value is undefined (typeof gives "undefined", as for a name never declared).
+// A script whose globals cannot be put back is not reused, nor one made before the modules
+// changed. Texts compiled once stay compiled. Leases nest: a module function that evaluates
+// another template gets a script of its own.
+//   TFWScriptLease script;
+//   script->SetText(text); ... script->Execute(); return script->ResultText();
+class TFWScriptLease
+{
+public:
+    TFWScriptLease();
+    ~TFWScriptLease();
+    TFWScriptLease(const TFWScriptLease &) = delete;
+    TFWScriptLease &operator=(const TFWScriptLease &) = delete;
+
+    TFWScript &operator*() const { return *m_script; }
+    TFWScript *operator->() const { return m_script.get(); }
+
+private:
+    std::unique_ptr<TFWScript> m_script;
 };
 
 // The description of a script function for script editors.

@@ -83,11 +83,14 @@ void fillParams(TSQLParams &params, const QList<Param> &pairs)
     }
 }
 
-// Evaluates a template; the compile failure names the source as " File: <name>".
+// Evaluates a template on a script of this thread's pool (a new engine with its modules for
+// every call would cost more than the template); the compile failure names the source as
+// " File: <name>".
 QString evaluate(const QString &text, const QString &fileLabel, const QString &sourceName,
                  const QStringList &extraPairs, const QList<Param> &pairs)
 {
-    TFWScript script;
+    TFWScriptLease lease;
+    TFWScript &script = *lease;
     script.SetText(text);
     script.SetSourceName(sourceName);
     for (const Param &p : pairs)

@@ -15,13 +15,18 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include <unicode/ucol.h>
+#include <unicode/uvernum.h>
 
 namespace {
 
@@ -84,25 +89,115 @@ public:
                                 reinterpret_cast<const UChar *>(b.utf16()), int32_t(b.size())));
     }
 
+    // The sort keys of the texts (each ending in a zero byte, the only one in it), one after
+    // another in `bytes`, the key of text i starting at `at[i]`. Many texts are shared out
+    // among a few threads, each on a copy of the collator, and the keys put together in the
+    // texts' order: the same keys as made one by one.
+    void makeKeys(const std::vector<const QString *> &texts, std::vector<char> &bytes, std::vector<size_t> &at) const
+    {
+        const size_t n = texts.size();
+        constexpr size_t PerThread = 16384;
+        const size_t threads = std::min<size_t>({size_t(std::max(1, QThread::idealThreadCount())), 4,
+                                                 (n + PerThread - 1) / PerThread});
+        at.assign(n, 0);
+        if (threads <= 1) {
+            bytes.clear();
+            bytes.reserve(n * 24);
+            for (size_t i = 0; i < n; ++i) {
+                at[i] = bytes.size();
+                appendKey(m_collator, *texts[i], bytes);
+            }
+            return;
+        }
+        std::vector<std::vector<char>> parts(threads);
+        std::vector<size_t> first(threads + 1);
+        for (size_t t = 0; t <= threads; ++t)
+            first[t] = n * t / threads;
+        std::vector<UCollator *> copies(threads, nullptr);
+        for (size_t t = 0; t < threads; ++t)
+            copies[t] = cloneCollator();
+        auto work = [&](size_t t) {
+            UCollator *c = copies[t] ? copies[t] : m_collator;
+            std::vector<char> &out = parts[t];
+            out.reserve((first[t + 1] - first[t]) * 24);
+            for (size_t i = first[t]; i < first[t + 1]; ++i) {
+                at[i] = out.size();
+                appendKey(c, *texts[i], out);
+            }
+        };
+        {
+            std::vector<std::thread> pool;
+            std::vector<size_t> here; // made on this thread: no copy of the collator or no thread
+            for (size_t t = 1; t < threads; ++t) {
+                if (!copies[t]) {
+                    here.push_back(t);
+                    continue;
+                }
+                try {
+                    pool.emplace_back(work, t);
+                } catch (const std::system_error &) {
+                    here.push_back(t);
+                }
+            }
+            work(0);
+            for (size_t t : here)
+                work(t);
+            for (std::thread &th : pool)
+                th.join();
+        }
+        for (UCollator *c : copies) {
+            if (c)
+                ucol_close(c);
+        }
+        size_t total = 0;
+        for (const std::vector<char> &part : parts)
+            total += part.size();
+        bytes.clear();
+        bytes.reserve(total);
+        for (size_t t = 0; t < threads; ++t) {
+            const size_t base = bytes.size();
+            for (size_t i = first[t]; i < first[t + 1]; ++i)
+                at[i] += base;
+            bytes.insert(bytes.end(), parts[t].begin(), parts[t].end());
+        }
+    }
+
+private:
+    // A collator of the same rules for another thread (a collator serves one thread at a time).
+    UCollator *cloneCollator() const
+    {
+        UErrorCode status = U_ZERO_ERROR;
+#if U_ICU_VERSION_MAJOR_NUM >= 71
+        UCollator *c = ucol_clone(m_collator, &status);
+#else
+        UCollator *c = ucol_safeClone(m_collator, nullptr, nullptr, &status);
+#endif
+        if (U_FAILURE(status)) {
+            if (c)
+                ucol_close(c);
+            return nullptr;
+        }
+        return c;
+    }
+
     // Appends the text's sort key (ending in a zero byte, the only one in it) to the buffer.
-    void appendKey(const QString &text, std::vector<char> &buffer) const
+    static void appendKey(const UCollator *collator, const QString &text, std::vector<char> &buffer)
     {
         const size_t at = buffer.size();
         int32_t room = int32_t(text.size()) * 3 + 16;
         buffer.resize(at + size_t(room));
         const auto *units = reinterpret_cast<const UChar *>(text.utf16());
-        int32_t length = ucol_getSortKey(m_collator, units, int32_t(text.size()),
+        int32_t length = ucol_getSortKey(collator, units, int32_t(text.size()),
                                          reinterpret_cast<uint8_t *>(buffer.data() + at), room);
         if (length > room) {
             buffer.resize(at + size_t(length));
-            length = ucol_getSortKey(m_collator, units, int32_t(text.size()),
+            length = ucol_getSortKey(collator, units, int32_t(text.size()),
                                      reinterpret_cast<uint8_t *>(buffer.data() + at), length);
         }
         buffer.resize(at + size_t(std::max<int32_t>(length, 1)));
         buffer.back() = 0;
     }
 
-private:
     UCollator *m_collator = nullptr;
 };
 
@@ -154,6 +249,131 @@ QString foldCase(const QString &text)
     return out;
 }
 
+// Ints found by the address and length of a string's characters (open addressing, grown as
+// it fills): rows that share one string are told apart from the rest without hashing text.
+// An address stands for a text only while a string holding those characters lives.
+class AddressTable
+{
+public:
+    explicit AddressTable(size_t expected) { m_slots.resize(std::bit_ceil(std::max<size_t>(expected * 2, 64))); }
+
+    // The value kept for the characters of the text; `*added` tells that it is new (-1 then).
+    int &value(const QString &text, bool *added)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        Slot &slot = m_slots[probe(m_slots, text.constData(), text.size())];
+        *added = slot.chars == nullptr;
+        if (*added) {
+            slot.chars = text.constData();
+            slot.length = quint32(text.size());
+            slot.value = -1;
+            ++m_count;
+        }
+        return slot.value;
+    }
+
+    // The value kept for the characters of the text, or -1.
+    int find(const QString &text) const
+    {
+        return m_slots[probe(m_slots, text.constData(), text.size())].value;
+    }
+
+    size_t size() const { return m_count; }
+
+private:
+    // The length is kept in 32 bits: two live strings at one address differ in length by
+    // less than that.
+    struct Slot
+    {
+        const QChar *chars = nullptr;
+        quint32 length = 0;
+        int value = -1;
+    };
+
+    // The slot of the characters, or the empty one where they would go.
+    static size_t probe(const std::vector<Slot> &slots, const QChar *chars, qsizetype size)
+    {
+        const quint32 length = quint32(size);
+        quint64 h = quint64(quintptr(chars)) ^ (quint64(length) << 48);
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        const size_t mask = slots.size() - 1;
+        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+            const Slot &s = slots[i];
+            if (s.chars == nullptr || (s.chars == chars && s.length == length))
+                return i;
+        }
+    }
+
+    void grow()
+    {
+        std::vector<Slot> bigger(m_slots.size() * 2);
+        for (const Slot &s : m_slots) {
+            if (s.chars)
+                bigger[probe(bigger, s.chars, s.length)] = s;
+        }
+        m_slots.swap(bigger);
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+};
+
+// The folded forms of the texts one read of a column met, by the string they came in: a model
+// that hands out shared copies of its strings (as a list of domain objects does) has each text
+// folded once, and its rows share one folded string. The source strings are held while the
+// read lasts, so that an address found is still the text it was. A model that makes a string
+// of its own for every row never meets one again: after a few thousand rows without that the
+// cache lets go and the texts are folded one by one.
+class FoldCache
+{
+public:
+    explicit FoldCache(size_t rows)
+        : m_bound(std::min<size_t>(rows, size_t(1) << 18))
+        , m_table(256)
+    {
+    }
+
+    QString fold(const QString &text)
+    {
+        // only strings of their own heap memory: raw data may change under the same address
+        if (m_off || !text.data_ptr().isMutable())
+            return foldCase(text);
+        if (m_folded.size() >= m_bound) {
+            // full: texts held are still found, others are folded on their own
+            const int at = m_table.find(text);
+            return at >= 0 ? m_folded[size_t(at)] : foldCase(text);
+        }
+        bool added = false;
+        int &at = m_table.value(text, &added);
+        if (!added) {
+            m_met = true;
+            return m_folded[size_t(at)];
+        }
+        if (!m_met && m_folded.size() >= 8192) {
+            m_off = true;
+            m_table = AddressTable(0);
+            m_sources = {};
+            m_folded = {};
+            return foldCase(text);
+        }
+        at = int(m_folded.size());
+        m_sources.push_back(text);
+        m_folded.push_back(foldCase(text));
+        return m_folded.back();
+    }
+
+private:
+    size_t m_bound;
+    bool m_met = false; // a string came again
+    bool m_off = false;
+    AddressTable m_table;
+    std::vector<QString> m_sources;
+    std::vector<QString> m_folded;
+};
+
 // The values of one source column in a form that compares fast.
 struct Store
 {
@@ -169,8 +389,12 @@ struct Store
     // its neighbours), dropped only when no such rank is left.
     std::vector<double> order;
     bool orderValid = false;
-    // Texts in collation order with their ranks, for ranking texts that arrive later.
+    // The texts ranked, for ranking texts that arrive later: rankOrder lists them in collation
+    // order (the texts themselves stay in the order they were met, which is the order their
+    // strings lie in memory), rankValues holds the rank of each place of rankOrder. rankOf
+    // keeps the ranks of texts met since, so that a text is looked up in that order only once.
     std::vector<QString> rankTexts;
+    std::vector<int> rankOrder;
     std::vector<double> rankValues;
     QHash<QString, double> rankOf;
 
@@ -182,22 +406,50 @@ struct Store
         order.assign(n, 0.0);
         if (type == Text) {
             // the collation key of every distinct text is computed once, then the keys are
-            // sorted: no collation per comparison
+            // sorted: no collation per comparison. Rows that share one string (as a column
+            // read leaves the rows of one text) are told by its address, without hashing text.
             const size_t estimate = distinctEstimate();
-            QHash<QString, int> ids;
-            ids.reserve(qsizetype(estimate));
             std::vector<int> rowId(n, -1);
             std::vector<const QString *> distinct;
             distinct.reserve(estimate);
-            for (size_t r = 0; r < n; ++r) {
-                if (null[r])
-                    continue;
-                auto it = ids.constFind(key[r]);
-                if (it == ids.cend()) {
-                    it = ids.insert(key[r], int(distinct.size()));
-                    distinct.push_back(&key[r]);
+            size_t filled = 0;
+            bool shared = false; // some string came in two rows
+            {
+                AddressTable byAddress(estimate);
+                for (size_t r = 0; r < n; ++r) {
+                    if (null[r])
+                        continue;
+                    if (++filled > 8192 && !shared)
+                        break; // a string of its own in every row: by text from the start
+                    bool added = false;
+                    int &id = byAddress.value(key[r], &added);
+                    if (added) {
+                        id = int(distinct.size());
+                        distinct.push_back(&key[r]);
+                    } else {
+                        shared = true;
+                    }
+                    rowId[r] = id;
                 }
-                rowId[r] = it.value();
+            }
+            // Where most rows hold strings of their own, one text comes in many strings: the
+            // rows are told by their texts, so that a text's key is made once. Strings shared by
+            // many rows are mostly of distinct texts; a text in two of them gets its key twice,
+            // and one rank.
+            if (!shared || distinct.size() * 2 > filled) {
+                QHash<QString, int> ids;
+                ids.reserve(qsizetype(estimate));
+                distinct.clear();
+                for (size_t r = 0; r < n; ++r) {
+                    if (null[r])
+                        continue;
+                    auto it = ids.constFind(key[r]);
+                    if (it == ids.cend()) {
+                        it = ids.insert(key[r], int(distinct.size()));
+                        distinct.push_back(&key[r]);
+                    }
+                    rowId[r] = it.value();
+                }
             }
             const TextCollation &collation = textCollation();
             std::vector<int> byText(distinct.size());
@@ -206,12 +458,7 @@ struct Store
             std::vector<size_t> keyAt;
             std::function<bool(int, int)> same;
             if (collation.hasKeys()) {
-                keyBytes.reserve(distinct.size() * 32);
-                keyAt.reserve(distinct.size());
-                for (const QString *t : distinct) {
-                    keyAt.push_back(keyBytes.size());
-                    collation.appendKey(*t, keyBytes);
-                }
+                collation.makeKeys(distinct, keyBytes, keyAt);
                 const char *bytes = keyBytes.data();
                 std::sort(byText.begin(), byText.end(), [bytes, &keyAt](int a, int b) {
                     return std::strcmp(bytes + keyAt[a], bytes + keyAt[b]) < 0;
@@ -224,22 +471,22 @@ struct Store
                 same = [&collation, &distinct](int a, int b) { return collation.compare(*distinct[a], *distinct[b]) == 0; };
             }
             std::vector<double> rank(distinct.size());
-            rankOf.clear();
-            rankOf.reserve(qsizetype(distinct.size()));
+            rankOf = QHash<QString, double>();
             rankTexts.clear();
             rankValues.clear();
             rankTexts.reserve(distinct.size());
             rankValues.reserve(distinct.size());
+            for (const QString *t : distinct)
+                rankTexts.push_back(*t);
             double value = -1;
             for (size_t i = 0; i < byText.size(); ++i) {
                 // texts the collation holds equal share one rank (one group)
                 if (i == 0 || !same(byText[i - 1], byText[i]))
                     value += 1024.0;
                 rank[byText[i]] = value;
-                rankTexts.push_back(*distinct[byText[i]]);
                 rankValues.push_back(value);
-                rankOf.insert(*distinct[byText[i]], value);
             }
+            rankOrder = std::move(byText);
             for (size_t r = 0; r < n; ++r)
                 order[r] = rowId[r] < 0 ? -1.0 : rank[rowId[r]];
         } else {
@@ -250,8 +497,8 @@ struct Store
         return order;
     }
 
-    // How many distinct texts the column holds, told from a sample of its rows: the hash of
-    // the texts is made that large rather than as large as the row count.
+    // How many distinct texts the column holds, told from a sample of its rows: the tables of
+    // the texts are made that large rather than as large as the row count.
     size_t distinctEstimate() const
     {
         const size_t n = null.size();
@@ -279,10 +526,10 @@ struct Store
     {
         const TextCollation &collator = textCollation();
         size_t lo = 0;
-        size_t hi = rankTexts.size();
+        size_t hi = rankOrder.size();
         while (lo < hi) {
             const size_t mid = (lo + hi) / 2;
-            const int c = collator.compare(rankTexts[mid], text);
+            const int c = collator.compare(rankTexts[size_t(rankOrder[mid])], text);
             if (c == 0) {
                 *value = rankValues[mid];
                 rankOf.insert(text, *value);
@@ -298,7 +545,8 @@ struct Store
         const double mid = (below + above) / 2;
         if (!(mid > below && mid < above))
             return false;
-        rankTexts.insert(rankTexts.begin() + lo, text);
+        rankOrder.insert(rankOrder.begin() + lo, int(rankTexts.size()));
+        rankTexts.push_back(text);
         rankValues.insert(rankValues.begin() + lo, mid);
         rankOf.insert(text, mid);
         *value = mid;
@@ -496,6 +744,57 @@ struct SortRecord
     }
 };
 
+// A double's bits as an unsigned number in the same order (zero's two signs made one, since
+// they compare equal).
+inline quint64 orderedBits(double x)
+{
+    const quint64 u = std::bit_cast<quint64>(x + 0.0);
+    return (u >> 63) ? ~u : u | (quint64(1) << 63);
+}
+
+// Sorts the rows by one key each, equal keys in the order the rows come: a radix sort over the
+// keys' bits, eleven at a pass from the lowest, passes whose digit is the same for every row
+// left out (text ranks and whole numbers vary in few of their bits). Linear in the rows, where
+// a comparison sort of a million rows takes several times as long.
+void radixSortRows(std::vector<int> &rows, const double *key, bool desc)
+{
+    struct Record
+    {
+        quint64 key;
+        int row;
+    };
+    constexpr int Bits = 11;
+    constexpr size_t Buckets = size_t(1) << Bits;
+    constexpr int Passes = (64 + Bits - 1) / Bits;
+    const size_t n = rows.size();
+    std::vector<Record> a(n), b(n);
+    std::vector<size_t> count(Buckets * Passes, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const int r = rows[i];
+        const quint64 k = orderedBits(desc ? -key[r] : key[r]);
+        a[i] = {k, r};
+        for (int p = 0; p < Passes; ++p)
+            ++count[size_t(p) * Buckets + size_t((k >> (p * Bits)) & (Buckets - 1))];
+    }
+    for (int p = 0; p < Passes; ++p) {
+        size_t *c = count.data() + size_t(p) * Buckets;
+        const size_t digit = size_t((a.empty() ? 0 : a[0].key >> (p * Bits)) & (Buckets - 1));
+        if (c[digit] == n)
+            continue; // every row has this digit: the pass would change nothing
+        size_t at = 0;
+        for (size_t d = 0; d < Buckets; ++d) {
+            const size_t k = c[d];
+            c[d] = at;
+            at += k;
+        }
+        for (const Record &r : a)
+            b[c[size_t((r.key >> (p * Bits)) & (Buckets - 1))]++] = r;
+        a.swap(b);
+    }
+    for (size_t i = 0; i < n; ++i)
+        rows[i] = a[i].row;
+}
+
 } // namespace
 
 struct GridProxyModel::Private
@@ -605,8 +904,9 @@ struct GridProxyModel::Private
                                         &editorRegistry());
     }
 
-    // Stores one value; the caller keeps the row's order key (refreshOrder).
-    void storeValue(Store &s, int row, const QVariant &v) const
+    // Stores one value; the caller keeps the row's order key (refreshOrder). A read of the
+    // whole column folds its texts through `folds`.
+    void storeValue(Store &s, int row, const QVariant &v, FoldCache *folds = nullptr) const
     {
         if (!v.isValid() || v.isNull()) {
             s.null[row] = 1;
@@ -636,7 +936,7 @@ struct GridProxyModel::Private
         default: {
             QString text = v.toString();
             s.null[row] = text.isEmpty() ? 1 : 0;
-            s.key[row] = foldCase(text);
+            s.key[row] = folds ? folds->fold(text) : foldCase(text);
             break;
         }
         }
@@ -659,8 +959,9 @@ struct GridProxyModel::Private
             s.type = typeOfKind(kindOfSource(sc));
             resizeStore(s, sourceRows);
             const GridColumn *shown = editorTextColumn(sc);
+            FoldCache folds(size_t(std::max(sourceRows, 0)));
             for (int r = 0; r < sourceRows; ++r)
-                storeValue(s, r, storedValue(r, sc, shown));
+                storeValue(s, r, storedValue(r, sc, shown), &folds);
             if (s.type == Store::Unknown) {
                 s.type = Store::Text;
                 s.key.assign(sourceRows, QString());
@@ -945,7 +1246,11 @@ struct GridProxyModel::Private
         case 0:
             break;
         case 1:
-            sortPacked<1>(parts);
+            // as sortPacked<1> orders them (key, then row), the rows coming in row order
+            if (order.size() >= 4096)
+                radixSortRows(order, parts[0].key, parts[0].desc);
+            else
+                sortPacked<1>(parts);
             break;
         case 2:
             sortPacked<2>(parts);

@@ -237,4 +237,127 @@ TEST(Script, SafetyHelpersAcceptOnlyNumbersAndQuoteTexts)
     EXPECT_EQ(SQLQuote(QStringLiteral("a'b")), QStringLiteral("'a''b'"));
 }
 
+// A lease of this thread's pooled script runs on the engine the lease before used, yet sees
+// nothing of what that evaluation left: its variables, parameters and assigned globals are
+// gone, the globals it replaced are back, "Result" is empty again, and the compiled text of a
+// template set again still runs.
+TEST(ScriptLease, TwoEvaluationsInARowCannotSeeEachOthersVariables)
+{
+    const TFWScript *first = nullptr;
+    {
+        TFWScriptLease lease;
+        first = &*lease;
+        lease->SetText(QStringLiteral("Left = P + 1; SQLQuote = null; Math = 0; Result = 'a' + P + Left;"));
+        lease->AddVariable(QStringLiteral("P"), QStringLiteral("Variant"), 5);
+        lease->AddVariable(QStringLiteral("Name"), QStringLiteral("string"), QStringLiteral("Иванов"));
+        ASSERT_TRUE(lease->Compile());
+        lease->Execute();
+        EXPECT_EQ(lease->ResultText(), QStringLiteral("a56"));
+    }
+    const QString probe = QStringLiteral(
+        "Result = Result + '|' + typeof P + ',' + typeof Name + ',' + typeof Left + ',' + typeof SQLQuote + ','"
+        " + typeof Math.max + ',' + (typeof Q === 'undefined' ? 'no Q' : Q);");
+    {
+        TFWScriptLease lease;
+        EXPECT_EQ(&*lease, first) << "the pooled script is reused";
+        EXPECT_TRUE(lease->Text().isEmpty());
+        lease->SetText(probe);
+        ASSERT_TRUE(lease->Compile());
+        lease->Execute();
+        EXPECT_EQ(lease->ResultText(), QStringLiteral("|undefined,undefined,undefined,function,function,no Q"));
+        EXPECT_FALSE(lease->Variable(QStringLiteral("P")).isValid());
+        lease->AddVariable(QStringLiteral("Q"), QStringLiteral("Integer"), 7);
+        lease->Execute();
+        EXPECT_EQ(lease->ResultText(),
+                  QStringLiteral("|undefined,undefined,undefined,function,function,no Q|undefined,undefined,undefined,function,function,7"));
+    }
+    {
+        // the same template again, its parameter gone with the lease before
+        TFWScriptLease lease;
+        lease->SetText(probe);
+        EXPECT_TRUE(lease->RunsCompiled());
+        lease->Execute();
+        EXPECT_EQ(lease->ResultText(), QStringLiteral("|undefined,undefined,undefined,function,function,no Q"));
+    }
+    // What global code declared cannot be deleted from the engine: the names stay, without
+    // their values, and a template declaring them again or assigning them runs as on a new one.
+    for (int i = 0; i < 2; ++i) {
+        TFWScriptLease lease;
+        EXPECT_EQ(&*lease, first);
+        lease->SetText(QStringLiteral("var Kept = (typeof Kept) + P; function f() { return 2; }\nResult = Kept + f();"));
+        lease->AddVariable(QStringLiteral("P"), QStringLiteral("Variant"), i);
+        EXPECT_FALSE(lease->RunsCompiled());
+        lease->Execute();
+        EXPECT_EQ(lease->ResultText(), QStringLiteral("undefined") + QString::number(i) + QStringLiteral("2"));
+    }
+    {
+        TFWScriptLease lease;
+        EXPECT_EQ(&*lease, first);
+        lease->SetText(QStringLiteral("Result = typeof Kept + ',' + typeof f + ',' + typeof P;"));
+        lease->Execute();
+        EXPECT_EQ(lease->ResultText(), QStringLiteral("undefined,undefined,undefined"));
+        EXPECT_FALSE(lease->Variable(QStringLiteral("Kept")).isValid());
+    }
+    {
+        TFWScriptLease lease;
+        lease->SetText(QStringLiteral("Kept = 'assigned'; Result = Kept;"));
+        lease->Execute();
+        EXPECT_EQ(lease->ResultText(), QStringLiteral("assigned"));
+    }
+    {
+        TFWScriptLease lease;
+        EXPECT_EQ(&*lease, first);
+        lease->SetText(QStringLiteral("Result = typeof Kept;"));
+        lease->Execute();
+        EXPECT_EQ(lease->ResultText(), QStringLiteral("undefined"));
+    }
+    // A failed run leaves nothing behind either.
+    {
+        TFWScriptLease lease;
+        lease->SetText(QStringLiteral("Half = 1; missing();"));
+        EXPECT_FALSE(failureText([&] { lease->Execute(); }).isEmpty());
+    }
+    {
+        TFWScriptLease lease;
+        lease->SetText(QStringLiteral("Result = typeof Half;"));
+        lease->Execute();
+        EXPECT_EQ(lease->ResultText(), QStringLiteral("undefined"));
+    }
+}
+
+// Leases nest (a module function may evaluate another template), and a script made before the
+// modules changed is not handed out again.
+TEST(ScriptLease, NestedLeasesGetTheirOwnScriptAndModuleChangesAreSeen)
+{
+    {
+        TFWScriptLease outer;
+        outer->AddVariable(QStringLiteral("Outer"), QStringLiteral("Integer"), 1);
+        TFWScriptLease inner;
+        EXPECT_NE(&*outer, &*inner);
+        inner->SetText(QStringLiteral("Result = typeof Outer;"));
+        inner->Execute();
+        EXPECT_EQ(inner->ResultText(), QStringLiteral("undefined"));
+    }
+    {
+        TFWScriptLease lease;
+        lease->SetText(QStringLiteral("Result = typeof Twice;"));
+        lease->Execute();
+        EXPECT_EQ(lease->ResultText(), QStringLiteral("undefined"));
+    }
+    RegisterScriptModule(QStringLiteral("test"), [] { return new TTestModule; });
+    {
+        TFWScriptLease lease;
+        lease->SetText(QStringLiteral("Result = Twice('ab');"));
+        lease->Execute();
+        EXPECT_EQ(lease->ResultText(), QStringLiteral("abab"));
+    }
+    UnregisterScriptModule(QStringLiteral("test"));
+    {
+        TFWScriptLease lease;
+        lease->SetText(QStringLiteral("Result = typeof Twice;"));
+        lease->Execute();
+        EXPECT_EQ(lease->ResultText(), QStringLiteral("undefined"));
+    }
+}
+
 #include "test_fw_script.moc"

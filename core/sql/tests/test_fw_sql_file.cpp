@@ -197,6 +197,23 @@ TEST_F(NamedSqlTest, EvaluationFailuresAndEdgeCases)
     EXPECT_EQ(counted->FieldValue(0).toInt(), 3);
 }
 
+// Templates evaluated one after another reuse this thread's script engine, yet one sees neither
+// the parameters nor the variables of the one before.
+TEST_F(NamedSqlTest, ConsecutiveTemplatesCannotSeeEachOthersVariables)
+{
+    QString sql;
+    put("SQL\\sql_persons\\Leaves.sql", "Left = 'x' + A; Result = 'select ' + A + ' from ' + T + ' where cnt = :Cnt';");
+    put("SQL\\sql_persons\\Looks.sql", "Result = typeof A + ',' + typeof T + ',' + typeof Left + ',' + typeof Cnt;");
+    for (int i = 0; i < 2; ++i) {
+        EvalSQLFileTemplate(QStringLiteral("SQL\\sql_persons\\Leaves.sql"), sql,
+                            {QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("T"), QStringLiteral("sql_persons")},
+                            3, QStringLiteral("Cnt"));
+        EXPECT_EQ(sql, QStringLiteral("select 1 from sql_persons where cnt = :Cnt"));
+        EvalSQLFileTemplate(QStringLiteral("SQL\\sql_persons\\Looks.sql"), sql, {}, QVariant(), QVariant());
+        EXPECT_EQ(sql, QStringLiteral("undefined,undefined,undefined,undefined"));
+    }
+}
+
 TEST_F(NamedSqlTest, IdSourceModeTwoRunsTheNumeratorsQuery)
 {
     fwids::UseSeparateId() = 2;

@@ -3,7 +3,8 @@
 // (exports, appends, the first collated sort), each printed with its target; and the same work
 // on 1,000,000 rows beside Qt's QSortFilterProxyModel doing it on the same model.
 // Run: forms_grid_bench [--targets [xlsx|framed|sort|appends]] [--million [RUNS]]
-//      [google benchmark options].
+//      [--million-first [RUNS]] [google benchmark options].
+// --million-first times only the grid's first collated sort of the million rows (for profiling).
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_proxy_model.h>
 #include <forms/grid/grid_view.h>
@@ -609,6 +610,27 @@ double proxySums(const QSortFilterProxyModel &p, const QList<GridSummaryItem> &i
     return total;
 }
 
+// The first collated sort of the million rows alone, on the grid's proxy, with the processor
+// time of this process beside the wall clock (the keys are made on several threads; on a busy
+// machine the processor time is the steadier figure).
+int millionFirstSort(int runs)
+{
+    MillionModel m;
+    std::vector<double> cpu;
+    const double ours = timed(runs, [&m, &cpu]() {
+        const double before = cpuMs();
+        GridProxyModel proxy;
+        proxy.setSourceModel(&m);
+        proxy.setColumns(columns());
+        proxy.setSortKeys({GridSortKey{1, Qt::AscendingOrder}});
+        benchmark::DoNotOptimize(proxy.sourceRowAt(0));
+        cpu.push_back(cpuMs() - before);
+    });
+    std::printf("first collated text sort of 1,000,000 rows, medians of %d runs: %.1f ms (target < 500 ms), "
+                "processor time %.1f ms\n", runs, ours, median(cpu));
+    return 0;
+}
+
 int million(int runs)
 {
     MillionModel m;
@@ -721,6 +743,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    const int first = int(args.indexOf(QLatin1String("--million-first")));
+    if (first > 0)
+        return millionFirstSort(std::max(1, args.value(first + 1, QStringLiteral("3")).toInt()));
     const int big = int(args.indexOf(QLatin1String("--million")));
     if (big > 0)
         return million(std::max(1, args.value(big + 1, QStringLiteral("3")).toInt()));

@@ -13,8 +13,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QCollator>
+#include <QSet>
 #include <QStandardItemModel>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <cstdio>
@@ -559,6 +561,110 @@ TEST(GridProxySortTest, TextsSortAsTheRussianCollatorAndFilterWithoutCase)
         proxy.setFilterText(0, QString::fromUtf8(f.filter));
         EXPECT_EQ(proxy.positionCount(), f.rows) << f.filter;
     }
+}
+
+// The same over a broad table of texts in enough rows that their collation keys are made on
+// several threads: most rows share their text's string with other rows (as a model over domain
+// objects hands out its strings), some hold the same text in a string of their own, some none;
+// the second column has few texts in many rows. Both directions keep equal texts in source order.
+TEST(GridProxySortTest, ManyTextsSortAsTheRussianCollatorOnSharedAndOwnStrings)
+{
+    const QString letters = QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
+                                           "aAbBeEzZ0129 -.,;«»№'\"()/_ÄäéÉßΩωЇїµ\u00A0\u2013");
+    std::mt19937 random(80);
+    std::vector<QString> vocabulary;
+    QSet<QString> seen;
+    while (vocabulary.size() < 30000) {
+        QString t;
+        const int length = 1 + int(random() % 9);
+        for (int i = 0; i < length; ++i) {
+            // mostly Cyrillic letters, as the grid's texts are
+            const int at = random() % 3 ? int(random() % 66) : int(random() % letters.size());
+            t += letters.at(at);
+        }
+        if (!seen.contains(t)) {
+            seen.insert(t);
+            vocabulary.push_back(t);
+        }
+    }
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // the collator's ranks of the texts: equal texts share one
+    std::vector<int> byText(vocabulary.size());
+    std::iota(byText.begin(), byText.end(), 0);
+    std::vector<QString> folded;
+    for (const QString &t : vocabulary)
+        folded.push_back(t.toCaseFolded());
+    std::sort(byText.begin(), byText.end(), [&](int a, int b) { return collator.compare(folded[a], folded[b]) < 0; });
+    std::vector<int> rankOf(vocabulary.size());
+    for (size_t i = 0, rank = 0; i < byText.size(); ++i) {
+        if (i > 0 && collator.compare(folded[byText[i - 1]], folded[byText[i]]) != 0)
+            ++rank;
+        rankOf[byText[i]] = int(rank);
+    }
+
+    QList<QVariantList> rows;
+    std::vector<int> rowRank;
+    std::vector<int> fewRank;
+    for (int r = 0; r < 45000; ++r) {
+        const int k = int(random() % vocabulary.size());
+        const int few = k % 2000;
+        if (r % 97 == 0) {
+            rows << QVariantList {QString(), QString()};
+            rowRank.push_back(-1);
+            fewRank.push_back(-1);
+            continue;
+        }
+        auto cell = [r](const QString &text) { return r % 7 == 0 ? QString(text.constData(), text.size()) : text; };
+        rows << QVariantList {cell(vocabulary[size_t(k)]), cell(vocabulary[size_t(few)])};
+        rowRank.push_back(rankOf[size_t(k)]);
+        fewRank.push_back(rankOf[size_t(few)]);
+    }
+    std::unique_ptr<QStandardItemModel> source(
+        GridTest::makeModel(nullptr, {QStringLiteral("T"), QStringLiteral("U")}, rows));
+    GridProxyModel proxy;
+    proxy.setSourceModel(source.get());
+    GridColumn col;
+    col.fieldName = QStringLiteral("T");
+    GridColumn few;
+    few.fieldName = QStringLiteral("U");
+    proxy.setColumns({col, few});
+    for (const int column : {0, 1}) {
+        const std::vector<int> &ranks = column == 0 ? rowRank : fewRank;
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            proxy.setSortKeys({GridSortKey{column, order}});
+            std::vector<int> expected(rows.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                return order == Qt::AscendingOrder ? ranks[a] < ranks[b] : ranks[a] > ranks[b];
+            });
+            std::vector<int> shown;
+            for (int p = 0; p < proxy.positionCount(); ++p)
+                shown.push_back(proxy.sourceRowAt(p));
+            EXPECT_EQ(shown, expected) << column << (order == Qt::AscendingOrder ? " ascending" : " descending");
+        }
+    }
+    // texts edited in take the ranks of their equals, a new text one between its neighbours
+    const struct
+    {
+        int row;
+        QString text;
+        int rank;
+    } edits[] = {{5, vocabulary[size_t(byText[10])].toUpper(), rankOf[size_t(byText[10])]},
+                 {6, vocabulary[size_t(byText[20000])], rankOf[size_t(byText[20000])]}};
+    for (const auto &e : edits) {
+        source->setData(source->index(e.row, 0), e.text);
+        rowRank[size_t(e.row)] = e.rank;
+    }
+    for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder})
+        proxy.setSortKeys({GridSortKey{0, order}});
+    std::vector<int> expected(rows.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return rowRank[a] < rowRank[b]; });
+    std::vector<int> shown;
+    for (int p = 0; p < proxy.positionCount(); ++p)
+        shown.push_back(proxy.sourceRowAt(p));
+    EXPECT_EQ(shown, expected) << "after edits";
 }
 
 // The footer and the group summaries stay right through sorts and regroupings (kept, since
