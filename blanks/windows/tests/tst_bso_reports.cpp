@@ -7,6 +7,7 @@
 #include <blanks/windows/bso_report_support.h>
 #include <blanks/windows/bso_windows.h>
 
+#include <blanks/bso_doc.h>
 #include <blanks/bso_obj.h>
 
 #include <reports/engine/rpt_engine.h>
@@ -20,6 +21,7 @@
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_org.h>
+#include <refbooks/windows/sprstd_org_frames.h>
 #include <refbooks/windows/sprstd_staff_forms.h>
 
 #include <flow/flow.h>
@@ -51,6 +53,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -610,6 +613,8 @@ void TestBsoReports::patternFormsCheckTheirDates()
     saveScreenshot(&presence, QStringLiteral("bso_rep_presence_int_settings"));
 
     TFormBsoRepCardInt card;
+    // a definition with a grid page, so that the page change is tried
+    card.ReportCode = QStringLiteral("TFormBsoRepPresenceInt");
     card.show();
     QVERIFY(QTest::qWaitForWindowExposed(&card));
     card.EdDatBeg->SetDate(day(20));
