@@ -354,7 +354,6 @@ TFormRepVedPresence::TFormRepVedPresence(QWidget *owner, const QString &keySuffi
     : TFormBaseReport(owner, keySuffix)
 {
     setWindowTitle(QStringLiteral("Ведомость наличия БСО"));
-    SetTitleTemplate(QStringLiteral("Ведомость наличия БСО на [Дата] [Тип]"));
     resize(900, 620);
     QVBoxLayout *layout = settingsLayout(this);
     DateAt = addDateBox(SettingsPage(), layout);
@@ -383,6 +382,8 @@ TFormRepVedPresence::TFormRepVedPresence(QWidget *owner, const QString &keySuffi
             {"PSumNde", "Учетная сумма"}, {"DatIn", "Дата прихода"}});
     RgFilterClick();
     NeedsRefresh = true;
+    // the title's macros read the boxes
+    SetTitleTemplate(QStringLiteral("Ведомость наличия БСО на [Дата] [Тип]"));
 }
 
 void TFormRepVedPresence::FormShow()
@@ -445,9 +446,9 @@ void TFormRepVedPresence::BuildReportData()
 
 void TFormRepVedPresence::GetMacroValue(const QString &name, QString &value)
 {
-    if (name == QLatin1String("Дата")) {
+    if (name == QStringLiteral("Дата")) {
         value = m_date.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    } else if (name == QLatin1String("Тип")) {
+    } else if (name == QStringLiteral("Тип")) {
         value = joinedNames(QStringLiteral("По организациям: "), lbOrg->Names()) + QStringLiteral(" По МОЛам: ")
             + lbMol->Names().join(QStringLiteral(", "));
     } else {

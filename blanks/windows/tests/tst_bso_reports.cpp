@@ -54,6 +54,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -78,7 +79,7 @@ namespace {
 //   5100-5109 of 9 and 5200-5209 of 11.
 // New model: the closed arrival of 01.03 (301) with 8000-8099 of desk 4, and that of 10.03 (302)
 // with 8100-8149 of desk 7.
-const char *const Rows[] = {
+const char *const ReportRows[] = {
     "INSERT INTO org (org_id, name) VALUES (3, 'ОРГ А')",
     "INSERT INTO org (org_id, name) VALUES (9, 'ОРГ Б')",
     "INSERT INTO org (org_id, name) VALUES (11, 'ОРГ В')",
@@ -145,7 +146,7 @@ const char *const NewModelRows[] = {
     " VALUES (502, 402, 8100, 8149, 50, '8100', '8149')",
 };
 
-TObjectID id(qint64 whole) { return TObjectID::fromInt(whole); }
+TObjectID oid(qint64 whole) { return TObjectID::fromInt(whole); }
 TDateTime day(int d, int m = 3) { return TDateTime::fromDate(QDate(2026, m, d)); }
 
 QString pdfText(const QString &path)
@@ -216,7 +217,7 @@ void TestBsoReports::init()
     LoadNamedTextFolder(sourceDir() + QStringLiteral("/blanks/sql/"));
     LoadNamedTextFolder(sourceDir() + QStringLiteral("/reports/windows/texts/"));
     LoadNamedTextFolder(sourceDir() + QStringLiteral("/blanks/windows/texts/"));
-    for (const char *row : Rows)
+    for (const char *row : ReportRows)
         exec(QString::fromUtf8(row));
     for (const TPack &p : Packs) {
         const auto nullable = [](int v) { return v ? QString::number(v) : QStringLiteral("NULL"); };
@@ -237,9 +238,9 @@ void TestBsoReports::init()
         exec(QString::fromUtf8(row));
     env->session()->Commit();
     SetDateWork(env->session(), day(10));
-    SetNdeCurrencyID(env->session(), id(42));
+    SetNdeCurrencyID(env->session(), oid(42));
     TpdOrg own(env->session());
-    own.Load(id(20));
+    own.Load(oid(20));
     SetCurrentOrg(env->session(), &own);
     env->session()->Commit();
     calls.clear();
@@ -320,7 +321,7 @@ void TestBsoReports::invoiceVariablesByKind()
              .arg(kind));
     env->session()->Commit();
     TFormRepInvoice form;
-    form.DocIds = QVariant::fromValue(id(110));
+    form.DocIds = QVariant::fromValue(oid(110));
     QVERIFY(form.CheckParams());
     QCOMPARE(form.ReportMode, 1);
     form.BuildData();
@@ -339,7 +340,7 @@ void TestBsoReports::invoicePrintsBothRangesAndTheTotal()
 {
     env->mainWindow()->show();
     TFormBaseReport *form = TFormBaseReport::ShowReport(&TFormRepInvoice::staticMetaObject,
-        QVariant::fromValue(id(101)), false, nullptr, QStringLiteral("TFormRepInvoice.frf"), 1, QVariant(), QString(),
+        QVariant::fromValue(oid(101)), false, nullptr, QStringLiteral("TFormRepInvoice.frf"), 1, QVariant(), QString(),
         QString(), QString(), QString());
     QVERIFY(form);
     QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'\n')));
@@ -359,8 +360,8 @@ void TestBsoReports::invoicePrintsBothRangesAndTheTotal()
     const QString text = pdfText(pdf);
     int at = 0;
     for (const char *part : {"4212345000", "4212345099", "4212345200", "4212345249", "Итого:", "150"}) {
-        const int found = text.indexOf(QLatin1String(part), at);
-        QVERIFY2(found >= 0, qPrintable(QLatin1String(part) + QLatin1Char('\n') + text));
+        const int found = text.indexOf(QString::fromUtf8(part), at);
+        QVERIFY2(found >= 0, qPrintable(QString::fromUtf8(part) + QLatin1Char('\n') + text));
         at = found + 1;
     }
     saveScreenshot(form, QStringLiteral("bso_rep_invoice"));
@@ -579,7 +580,7 @@ void TestBsoReports::patternVariablesOfTheMovementReport()
     QCOMPARE(p->VariableType(QStringLiteral("ShowDetail")), QStringLiteral("boolean"));
     // the detail box and a frame's entries reach the script and mark the report changed
     form.NeedsRefresh = false;
-    QTest::mouseClick(form.cbDetail, Qt::LeftButton);
+    form.cbDetail->click();
     QVERIFY(form.NeedsRefresh);
     form.NeedsRefresh = false;
     answers.insert(6001, QVariantList {3, 9});
@@ -619,11 +620,16 @@ void TestBsoReports::patternFormsCheckTheirDates()
     QVERIFY(QTest::qWaitForWindowExposed(&card));
     card.EdDatBeg->SetDate(day(20));
     card.EdDatEnd->SetDate(day(10));
-    env->clearMessages();
+    // the period check's error box
+    QString shown;
+    answerModal([&shown](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            shown = box->text();
+        modal->close();
+    });
     QVERIFY(!card.SelectPage(TFormBaseReport::PageGrid, true));
     QCOMPARE(card.ActivePage(), int(TFormBaseReport::PageSettings));
-    QVERIFY2(env->messages().join(u'\n').contains(QStringLiteral("Начальная дата должна быть меньше конечной")),
-        qPrintable(env->messages().join(u'\n')));
+    QCOMPARE(shown, QStringLiteral("Начальная дата должна быть меньше конечной"));
     card.Pattern()->EvalScriptText(QString(), QStringLiteral("Result = '';"));
     QCOMPARE(card.Pattern()->VariableNames(),
         (QStringList {QStringLiteral("DatBeg"), QStringLiteral("DatEnd"), QStringLiteral("Mol"),
