@@ -180,8 +180,8 @@ public:
 
     void pmInsertClick();
     void pmDelClick();
-    // Adds the record of the id to the list and the tree.
-    void AddRecord(TObjectID id);
+    // Adds the record of the id to the list and the tree (a frame of more columns fills its own).
+    virtual void AddRecord(TObjectID id);
 
 private:
     struct Private;

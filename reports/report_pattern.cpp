@@ -388,6 +388,30 @@ void TReportPattern::AddVariable(const QString &name, const QString &type, const
     d->variables.append({name, type, value, bound});
 }
 
+QStringList TReportPattern::VariableNames() const
+{
+    QStringList names;
+    for (const Variable &v : std::as_const(d->variables))
+        names << v.name;
+    return names;
+}
+
+QString TReportPattern::VariableType(const QString &name) const
+{
+    for (const Variable &v : std::as_const(d->variables))
+        if (v.name == name)
+            return v.type;
+    return QString();
+}
+
+QVariant TReportPattern::VariableValue(const QString &name) const
+{
+    for (const Variable &v : std::as_const(d->variables))
+        if (v.name == name)
+            return v.value;
+    return QVariant();
+}
+
 void TReportPattern::AddScriptVariables()
 {
     if (OnAddScriptVariables)

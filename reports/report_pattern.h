@@ -124,6 +124,10 @@ public:
     // value) for the date and time parameters, whose script value is a day number.
     void AddVariable(const QString &name, const QString &type, const QVariant &value,
         const QVariant &bound = QVariant());
+    // The variables of the last prepared script, in the order added, with their types.
+    QStringList VariableNames() const;
+    QString VariableType(const QString &name) const;
+    QVariant VariableValue(const QString &name) const;
     // The hooks' extensions for an owner that does not derive from this class.
     std::function<void(TReportPattern &)> OnAddScriptVariables;
     std::function<void(TReportPattern &)> OnAddWebVariables;

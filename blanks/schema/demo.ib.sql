@@ -59,6 +59,18 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-10004, -908000, 'Картотека БСО по организациям', 'TFormBsoCardOrg', 'bso_.bpl', 10004, 8);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-10006, -908000, 'Картотека БСО по внутренним подразделениям', 'TFormBsoCardPdr', 'bso_.bpl', 10006, 9);
+/* The blank reports: the stock at a date of the old model, and the report-pattern reports of the
+   new model whose folders the bundle ships (their nodes carry the definitions' numbers). */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-51002, -908000, 'Акт проверки наличия БСО', 'TFormRepActPresence', 'bso_.bpl', 51002, 10);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-51015, -908000, 'Ведомость наличия БСО', 'TFormRepVedPresence', 'bso_.bpl', 51015, 11);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-51024, -908000, 'Инвентаризационная опись', 'TFormInventarizationOpis', 'bso_.bpl', 51024, 12);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-908010, -908000, 'Ведомость наличия БСО (новый учет)', 'TFormBsoRepPresenceInt', 'bso_new_.bpl', -8119, 13);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-908011, -908000, 'Движение бланка', 'TFormBSORepMoveNumInt', 'bso_new_.bpl', -8120, 14);
 /* An airline with its ticket type, and an agency holding blanks. */
 INSERT INTO org (org_id, name) VALUES (-908001, 'АВИАКОМПАНИЯ ДЕМО');
 INSERT INTO org (org_id, name) VALUES (-908002, 'АГЕНТСТВО ДЕМО');

@@ -5,12 +5,17 @@
 #include "bso_doc_new_dialogs.h"
 #include "bso_doc_new_forms.h"
 #include "bso_nsi_forms.h"
+#include "bso_pattern_forms.h"
+#include "bso_report_forms.h"
 
 #include <blanks/blanks.h>
 
 #include <finance/model/finance_model.h>
 
 #include <blanks/bso_nsi.h>
+
+#include <reports/report_registry.h>
+#include <reports/windows/reports_windows.h>
 
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
@@ -35,11 +40,23 @@ const TFormEntry OldModelForms[] = {
     {&TFormBsoCard::staticMetaObject, "Картотека БСО"},
     {&TFormBsoCardOrg::staticMetaObject, "Картотека БСО по организациям"},
     {&TFormBsoCardPdr::staticMetaObject, "Картотека БСО по внутренним подразделениям"},
+    {&TFormRepActPresence::staticMetaObject, "Акт проверки наличия БСО"},
+    {&TFormRepVedPresence::staticMetaObject, "Ведомость наличия БСО"},
+    {&TFormInventarizationOpis::staticMetaObject, "Инвентаризационная опись"},
 };
 
 const TFormEntry NewModelForms[] = {
     {&TFormBsoCardNew::staticMetaObject, "Картотека БСО"},
     {&TFormBsoDocNew::staticMetaObject, "Движение БСО"},
+    {&TFormBsoRepCardInt::staticMetaObject, "Карточка-справка"},
+    {&TFormBsoRepBuckInt::staticMetaObject, "Приходно расходная книга по учету БСО"},
+    {&TFormBSORepMoveInt::staticMetaObject, "Движение БСО"},
+    {&TFormBSORepDiscardingInt::staticMetaObject, "Списание БСО"},
+    {&TFormBSORepDiscardingTotalInt::staticMetaObject, "Итоговая ведомость списания БСО"},
+    {&TFormBSORepMoveTotalInt::staticMetaObject, "Итоговая ведомость движения БСО"},
+    {&TFormBsoRepPresenceInt::staticMetaObject, "Ведомость наличия БСО"},
+    {&TFormBsoRepInventoryInt::staticMetaObject, "Инвентаризационная опись"},
+    {&TFormBSORepMoveNumInt::staticMetaObject, "Движение бланка"},
 };
 
 void registerForms(const TFormEntry *begin, const TFormEntry *end)
@@ -56,6 +73,7 @@ void unregisterBsoForms()
         UnregisterFormClass(f.cls);
     for (const TFormEntry &f : NewModelForms)
         UnregisterFormClass(f.cls);
+    UnregisterReportForm(&TFormRepInvoice::staticMetaObject);
 }
 
 void addPostRoutineOnce()
@@ -75,6 +93,10 @@ void RegisterBsoWindows()
     // the forms list finds the blank form's class by name
     RegisterPDClassOnce(&TpdBSOForm::staticMetaObject, QStringLiteral("Формы БСО"));
     registerForms(std::begin(OldModelForms), std::end(OldModelForms));
+    // the invoice is opened by the document dialogs through the report registry
+    RegisterReportsWindows();
+    if (!LookupReportClass(QLatin1String(TFormRepInvoice::staticMetaObject.className())))
+        RegisterTemplateReport(&TFormRepInvoice::staticMetaObject, QStringLiteral("Приходно-расходная накладная"));
     addPostRoutineOnce();
 }
 
@@ -84,6 +106,7 @@ void RegisterBsoNewWindows()
     // the documents' accounting fields refer to balance accounts and analytics
     RegisterFinanceModelClasses();
     registerForms(std::begin(NewModelForms), std::end(NewModelForms));
+    RegisterReportsWindows();
     RegisterBsoDocNewDialogs();
     addPostRoutineOnce();
 }

@@ -817,6 +817,14 @@ QAbstractItemModel *TREngine::dataset(const QString &name) const
     return d->models.value(name.toUpper());
 }
 
+int TREngine::currentRow(const QString &name) const
+{
+    const auto it = d->datasetIndex.constFind(name.toUpper());
+    if (it == d->datasetIndex.constEnd() || *it < 0 || *it >= int(d->datasets.size()))
+        return -1;
+    return d->datasets[size_t(*it)].row;
+}
+
 TRVariables &TREngine::variables()
 {
     return d->variables;

@@ -56,6 +56,9 @@ public:
 
     void setDataset(const QString &name, QAbstractItemModel *model);
     QAbstractItemModel *dataset(const QString &name) const;
+    // The row of the named dataset the last prepare is (or was) at, for the variable handler; -1 until a
+    // prepare has read a row of it.
+    int currentRow(const QString &name) const;
 
     TRVariables &variables();
     void setVariableHandler(TVariableHandler handler);
