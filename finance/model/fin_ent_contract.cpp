@@ -101,29 +101,17 @@ TObjectID TpdFinEntContract::ParentContractId()
 
 void TpdFinEntContract::SetParentContractId(TObjectID v)
 {
-    if (!SetReference(m_parentContractId, m_parentContract, v) || !IsIdle() || v.isNull())
-        return;
-    TpdFinEntContract *parent = ParentContract();
-    if (!parent->HasID())
-        return;
-    SetOrgId(parent->OrgId());
-    Contract()->SetOrgKontrID(parent->Contract()->OrgKontrID());
-    Contract()->SetOrgID(parent->Contract()->OrgID());
-    Contract()->SetParentId(parent->ContractId());
-    SetBankAccId(parent->BankAccId());
-    SetPersonalInfo(parent->PersonalInfo());
-    m_reasonContract->SetValueIndex(parent->ReasonContract()->ValueIndex());
-    SetDirector(parent->Director());
-    SetDocOsnNum(parent->DocOsnNum());
-    SetDocOsnDat(parent->DocOsnDat());
-    SetDocOsnDatBeg(parent->DocOsnDatBeg());
-    SetDocOsnDatEnd(parent->DocOsnDatEnd());
-    SetInfoContact(parent->InfoContact());
+    SetReference(m_parentContractId, m_parentContract, v);
 }
 
 TpdFinEntContract *TpdFinEntContract::ParentContract()
 {
     return GetReference(m_parentContract, m_parentContractId);
+}
+
+bool TpdFinEntContract::hasLinkedContract() const
+{
+    return m_contract || !m_contractId.isNull();
 }
 
 void TpdFinEntContract::SetDatBeg(TDateTime v)
@@ -132,12 +120,13 @@ void TpdFinEntContract::SetDatBeg(TDateTime v)
         return;
     if (isSet(m_datBeg) && isSet(m_datEnd) && m_datEnd.toDate().year() < m_datBeg.toDate().year())
         SetDatEnd(TDateTime::fromDate(QDate(m_datBeg.toDate().year(), 12, 31)));
-    Contract()->SetDatBeg(m_datBeg);
+    if (hasLinkedContract())
+        Contract()->SetDatBeg(m_datBeg);
 }
 
 void TpdFinEntContract::SetDatEnd(TDateTime v)
 {
-    if (SetDateTimeField(m_datEnd, IsIdle() ? wholeDay(v) : v) && IsIdle())
+    if (SetDateTimeField(m_datEnd, IsIdle() ? wholeDay(v) : v) && IsIdle() && hasLinkedContract())
         Contract()->SetDatEnd(m_datEnd);
 }
 

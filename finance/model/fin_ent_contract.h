@@ -116,8 +116,6 @@ public:
     void SetContractId(TObjectID v);
     TpdContract *Contract();
     TObjectID ParentContractId();
-    // Takes the parent's counterparty, bank account, head and his document, and makes the linked
-    // contract an enclosure of the parent's.
     void SetParentContractId(TObjectID v);
     TpdFinEntContract *ParentContract();
     ZELMAR_FIN_FIELD(QString, Director, m_director, SetStringField)
@@ -151,6 +149,9 @@ public:
     void Delete() override;
 
 private:
+    // A linked contract is known: by its id or made under this document.
+    bool hasLinkedContract() const;
+
     double m_num = 0;
     TObjectID m_pdrId;
     TpdPdr *m_pdr = nullptr;

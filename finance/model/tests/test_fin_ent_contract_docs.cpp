@@ -84,6 +84,7 @@ TEST_F(EntContractDocTest, TheComposedNumbersOfAContract)
 TEST_F(EntContractDocTest, AnEndBeforeTheBeginningsYearMovesToItsLastDayAndTheContractFollows)
 {
     TpdFinEntContract doc(session);
+    doc.Contract()->SetName(QStringLiteral("Сопровождение"));
     doc.SetDatEnd(day(1, 12, 2024));
     doc.SetDatBeg(TDateTime(day(10, 5, 2025).value + 0.75));
     EXPECT_EQ(doc.DatBeg(), day(10, 5, 2025));
