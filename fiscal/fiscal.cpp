@@ -1,9 +1,11 @@
 // Registration of the fiscal registrar client's mappers.
 #include "fiscal.h"
 
+#include "fiscal_dm_sql_operations.h"
 #include "fiscal_dm_sql_rest.h"
 
 #include <core/sql/sql_factory.h>
+#include <finance/model/fin_pd_fiscal_operations.h>
 #include <finance/model/fin_pd_fiscal_rest.h>
 
 void RegisterFiscalClasses()
@@ -12,4 +14,6 @@ void RegisterFiscalClasses()
     TSQLObjectFactory *factory = TSQLObjectFactory::Instance();
     if (!factory->GetDMClass(&TpdFiscalRest::staticMetaObject))
         factory->RegisterClasses(&TpdFiscalRest::staticMetaObject, &TdmFiscalRest::staticMetaObject);
+    if (!factory->GetDMClass(&TpdFiscalOperations::staticMetaObject))
+        factory->RegisterClasses(&TpdFiscalOperations::staticMetaObject, &TdmFiscalOperations::staticMetaObject);
 }

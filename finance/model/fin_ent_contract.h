@@ -31,6 +31,8 @@ Q_MOC_INCLUDE(<refbooks/sprstd_ediz.h>)
 Q_MOC_INCLUDE(<refbooks/sprstd_org.h>)
 Q_MOC_INCLUDE(<refbooks/sprstd_staff.h>)
 
+struct TFinEntContractParam;
+
 // A service contract of the enterprise module: a flow document numbered by num within the
 // year and dated by its start of validity, with its finance contract and parent contract.
 class TpdFinEntContract : public TpdFlowDoc
@@ -66,6 +68,11 @@ class TpdFinEntContract : public TpdFlowDoc
     Q_PROPERTY(QString Director READ Director WRITE SetDirector)
     Q_PROPERTY(TObjectID ContractTypeID READ ContractTypeID WRITE SetContractTypeID)
     Q_PROPERTY(TpdFormBaseNsi *ContractType READ ContractType)
+    Q_PROPERTY(QString FyearsStr READ FyearsStr WRITE SetFyearsStr STORED false)
+    Q_PROPERTY(QString NumFull READ NumFull STORED false)
+    Q_PROPERTY(QString NumContract READ NumContract STORED false)
+    Q_PROPERTY(QString DatNum READ DatNum STORED false)
+    Q_PROPERTY(QString ReasonContractStr READ ReasonContractStr STORED false)
 public:
     Q_INVOKABLE explicit TpdFinEntContract(TFWObject *owner = nullptr);
 
@@ -82,10 +89,19 @@ public:
     ZELMAR_FIN_FIELD(QString, Address, m_address, SetStringField)
     ZELMAR_FIN_FIELD(QString, Name, m_name, SetStringField)
     ZELMAR_FIN_FIELD(QString, Rem, m_rem, SetStringField)
-    ZELMAR_FIN_FIELD(TDateTime, DatBeg, m_datBeg, SetDateTimeField)
-    ZELMAR_FIN_FIELD(TDateTime, DatEnd, m_datEnd, SetDateTimeField)
-    ZELMAR_FIN_FIELD(TDateTime, DatReg, m_datReg, SetDateTimeField)
+    TDateTime DatBeg() const { return m_datBeg; }
+    // Whole days; an end in an earlier year moves to 31 December of the beginning's year; the
+    // linked contract follows (idle only, as the other setters with effects).
+    void SetDatBeg(TDateTime v);
+    TDateTime DatEnd() const { return m_datEnd; }
+    void SetDatEnd(TDateTime v);
+    TDateTime DatReg() const { return m_datReg; }
+    // Also gives Fyears the year.
+    void SetDatReg(TDateTime v);
     ZELMAR_FIN_FIELD(int, Fyears, m_fyears, SetIntegerField)
+    // Fyears with at least two digits; set, the text read as a whole number.
+    QString FyearsStr() const;
+    void SetFyearsStr(const QString &v);
     TObjectID BankAccId();
     void SetBankAccId(TObjectID v);
     TpdOrgBankAcc *BankAcc();
@@ -106,8 +122,36 @@ public:
     TObjectID ContractTypeID();
     void SetContractTypeID(TObjectID v);
     TpdFormBaseNsi *ContractType();
+    // "Устава" (index 0) clears the number and the dates of the head's document.
+    void SetReasonContractIndex(int index);
+
+    // "(<sub-division number>)-<FyearsStr>-<Num>".
+    QString NumFull();
+    // "<Num>/<month of DatReg>".
+    QString NumContract() const;
+    // "№ <Num> от <DatReg>".
+    QString DatNum() const;
+    QString ReasonContractStr() const;
+
+    // The most recently created other contract (none when there is none); the caller owns it.
+    static TpdFinEntContract *CreatePrevious(TFWObject *owner, const TFinEntContractParam &param);
+    // The sub-division of the most recently created other contract, when there is one.
+    void TakePdrFromPrevious();
+
+    // The linked contract is stored first, so that its id is the document's ContractId.
+    void Save() override;
+    // The linked contract is opened again before the document closes.
+    bool CloseDoc() override;
+    // The copy under its own id with the next number, its own copy of the linked contract
+    // ("Копия ...") and of the agreed prices; saved in the caller's transaction.
+    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    // The linked contract when nothing else holds it, the agreed prices, then the document.
+    void Delete() override;
 
 private:
+    // A linked contract is known: by its id or made under this document.
+    bool hasLinkedContract() const;
+
     double m_num = 0;
     TObjectID m_pdrId;
     TpdPdr *m_pdr = nullptr;
@@ -145,6 +189,9 @@ class TpdFinEntContractList : public TPDList
 public:
     Q_INVOKABLE explicit TpdFinEntContractList(TFWObject *owner = nullptr) : TPDList(owner) { }
     TpdFinEntContract *Current() const { return static_cast<TpdFinEntContract *>(GetCurrent()); }
+    // The contracts overlapping the user's work period that satisfy the condition program code
+    // writes.
+    static TpdFinEntContractList *CreateInWorkPeriod(TFWObject *owner, const QString &where);
 };
 
 // What the previous-contract query leaves out: the contract being edited.
@@ -184,8 +231,11 @@ public:
     void SetFinEntContractId(TObjectID v);
     TpdFinEntContract *FinEntContract();
     ZELMAR_FIN_FIELD(QString, Name, m_name, SetStringField)
-    ZELMAR_FIN_FIELD(double, Quantity, m_quantity, SetFloatField)
-    ZELMAR_FIN_FIELD(double, Price, m_price, SetFloatField)
+    double Quantity() const { return m_quantity; }
+    // Quantity and price give PSum while idle.
+    void SetQuantity(double v);
+    double Price() const { return m_price; }
+    void SetPrice(double v);
     ZELMAR_FIN_FIELD(double, PSum, m_pSum, SetFloatField)
     ZELMAR_FIN_FIELD(double, FixedPrice, m_fixedPrice, SetFloatField)
     ZELMAR_FIN_FIELD(TDateTime, DateFrom, m_dateFrom, SetDateTimeField)
@@ -240,8 +290,12 @@ public:
     { }
 
     TObjectID FinUslugiId();
+    // A chosen service gives its unit of measure while idle.
     void SetFinUslugiId(TObjectID v);
     TpdFinUslugi *FinUslugi();
+
+    // The agreed prices of a service contract, by the named query of their table.
+    static TPDList *CreateByFinEntContractId(TFWObject *owner, TObjectID contractId);
 
 private:
     TObjectID m_finUslugiId;

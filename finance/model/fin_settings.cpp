@@ -129,6 +129,36 @@ void SetTaxCirculating(TDMSession *session, double value)
                   QString::number(value, 'g', QLocale::FloatingPointShortest));
 }
 
+namespace {
+
+double readDouble(TDMSession *session, const char *key)
+{
+    bool ok = false;
+    const double v = GetConstValue(session, QLatin1String(key)).trimmed().replace(u',', u'.').toDouble(&ok);
+    return ok ? v : 0;
+}
+
+void writeDouble(TDMSession *session, const char *key, double value)
+{
+    SetConstValue(session, QLatin1String(key), QString::number(value, 'g', QLocale::FloatingPointShortest));
+}
+
+} // namespace
+
+#define ZELMAR_FIN_DOUBLE(Name, key)                                                                                   \
+    double Get##Name(TDMSession *session) { return readDouble(session, key); }                                        \
+    void Set##Name(TDMSession *session, double value) { writeDouble(session, key, value); }
+
+bool GetFinCheckPayNde(TDMSession *session) { return readFlag(session, "FIN_CHECK_PAY_NDE"); }
+void SetFinCheckPayNde(TDMSession *session, bool value) { writeFlag(session, "FIN_CHECK_PAY_NDE", value); }
+ZELMAR_FIN_DOUBLE(FinCheckComissionCourse, "FIN_CHECK_COMISSION_COURSE")
+ZELMAR_FIN_DOUBLE(FinCheckProc, "FIN_CHECK_PROC")
+ZELMAR_FIN_DOUBLE(FinCheckProcNde, "FIN_CHECK_PROC_NDE")
+bool GetScsUseKassa(TDMSession *session) { return readFlag(session, "SCS_USE_KASSA"); }
+void SetScsUseKassa(TDMSession *session, bool value) { writeFlag(session, "SCS_USE_KASSA", value); }
+
+#undef ZELMAR_FIN_DOUBLE
+
 double FinEntRoundRest(TDMSession *session, double value)
 {
     return fwRoundTo(GetFinEntRoundOrder(session), value);

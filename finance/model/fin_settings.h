@@ -59,6 +59,20 @@ double GetTaxCirculating(TDMSession *session);
 void SetTaxCirculating(TDMSession *session, double value);
 bool GetUseDifNum(TDMSession *session);
 void SetUseDifNum(TDMSession *session, bool value);
+// The payment checks: the payment currency is the national one; the commission percents of
+// cash paid in the national currency for another, of a card in another currency and of a card
+// in the national currency (0 when not a number).
+bool GetFinCheckPayNde(TDMSession *session);
+void SetFinCheckPayNde(TDMSession *session, bool value);
+double GetFinCheckComissionCourse(TDMSession *session);
+void SetFinCheckComissionCourse(TDMSession *session, double value);
+double GetFinCheckProc(TDMSession *session);
+void SetFinCheckProc(TDMSession *session, double value);
+double GetFinCheckProcNde(TDMSession *session);
+void SetFinCheckProcNde(TDMSession *session, double value);
+// Payments are known paid through the cash desk ("SCS_USE_KASSA").
+bool GetScsUseKassa(TDMSession *session);
+void SetScsUseKassa(TDMSession *session, bool value);
 
 // The unpaid rest of an enterprise order rounded half away from zero to the digits of
 // "FIN_ENT_ROUND_ORDER".

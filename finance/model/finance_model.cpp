@@ -5,6 +5,7 @@
 #include "fin_balance.h"
 #include "fin_contract.h"
 #include "fin_dm_sql_connected_filter.h"
+#include "fin_doc_classes.h"
 #include "fin_dm_sql_discount_type.h"
 #include "fin_dm_sql_foundation.h"
 #include "fin_dm_sql_tov_type_cost.h"
@@ -115,4 +116,5 @@ void RegisterFinanceModelClasses()
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
     RegisterFinanceEnterpriseClasses();
     RegisterFinanceMoneyDocClasses();
+    RegisterFinanceDocClasses();
 }
