@@ -46,18 +46,18 @@ void TSQLpdPay::OpenBySale(TObjectID saleId)
 void TSQLpdPay::OpenByKassirReport(TObjectID reportKassirId)
 {
     OpenSQL(QStringLiteral("SELECT a.* FROM scs_pay") + QStringLiteral(" a, scs_sale b where a.SCS_SALE_ID = b.SCS_SALE_ID and ")
-                + QStringLiteral(" b.SCS_REPORT_TO_KASSIR_ID = ") + idText(reportKassirId),
+                + QStringLiteral(" b.SCS_REPORT_TO_KASSIR_ID = ") + IDToStr(reportKassirId),
             QString());
 }
 
 void TSQLpdPay::OpenByKassirReportAndPayType(int mode, int operationCode, TObjectID reportKassirId, TObjectID typePayId)
 {
     QString sql = QStringLiteral("SELECT a.* FROM scs_pay") + QStringLiteral(" a, scs_sale b where a.SCS_SALE_ID = b.SCS_SALE_ID and ")
-        + QStringLiteral(" b.SCS_REPORT_TO_KASSIR_ID = ") + idText(reportKassirId)
-        + QStringLiteral(" and a.scs_type_pay_id = ") + idText(typePayId);
+        + QStringLiteral(" b.SCS_REPORT_TO_KASSIR_ID = ") + IDToStr(reportKassirId)
+        + QStringLiteral(" and a.scs_type_pay_id = ") + IDToStr(typePayId);
     if (operationCode != 0) {
         std::unique_ptr<TpdScsTypeOperation> op(TpdScsTypeOperation::CreateByCode(Session(), operationCode));
-        const QString opId = idText(op ? op->GetID() : TObjectID());
+        const QString opId = IDToStr(op ? op->GetID() : TObjectID());
         if (mode == 1 || mode == 3)
             sql += QStringLiteral(" and b.TYPE_OPERATION_ID = ") + opId;
         else if (mode == 0 || mode == 2)

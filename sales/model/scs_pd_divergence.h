@@ -21,6 +21,8 @@ class TpdScsDivergence : public TpdBaseNsi
     Q_PROPERTY(double RoundTo READ RoundTo WRITE SetRoundTo)
 public:
     Q_INVOKABLE explicit TpdScsDivergence(TFWObject *owner = nullptr) : TpdBaseNsi(owner) { }
+    // The first row of the currency, new (id 0) when it has none.
+    static TpdScsDivergence *CreateByCurrency(TFWObject *owner, TObjectID currencyId);
 
     // The largest allowed absolute difference, in the currency.
     SCS_FLOAT(Divergence, m_divergence)

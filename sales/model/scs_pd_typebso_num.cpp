@@ -6,6 +6,8 @@
 
 #include <blanks/bso_type.h>
 
+#include <memory>
+
 TObjectID TpdScsTypebsoNum::BsoTypeId() const
 {
     return ReferenceID(const_cast<TObjectID &>(m_bsoTypeId), m_bsoType);
@@ -31,6 +33,17 @@ TpdScsTypebsoNumList *TpdScsTypebsoNumList::CreateAll(TFWObject *owner)
     auto *list = new TpdScsTypebsoNumList(owner);
     list->LoadAll(&TpdScsTypebsoNum::staticMetaObject);
     return list;
+}
+
+TpdScsTypebsoNumList *TpdScsTypebsoNumList::CreateByKodAvia(TFWObject *owner, const QString &kodAvia)
+{
+    if (kodAvia.isEmpty())
+        return CreateAll(owner);
+    std::unique_ptr<TPDList> rows(TPDList::CreateBySQLFile(&TpdScsTypebsoNumList::staticMetaObject, owner,
+                                                            &TpdScsTypebsoNum::staticMetaObject, QVariantList {kodAvia},
+                                                            QStringList {QStringLiteral("KODAVIA")},
+                                                            QStringLiteral("CreateByKodAvia")));
+    return static_cast<TpdScsTypebsoNumList *>(rows.release());
 }
 
 void TpdScsTypebsoNumList::LoadAll(TPDClass itemClass)

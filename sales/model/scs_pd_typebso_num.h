@@ -66,6 +66,9 @@ public:
 
     Q_INVOKABLE explicit TpdScsTypebsoNumList(TFWObject *owner = nullptr) : TPDList(owner) { }
     static TpdScsTypebsoNumList *CreateAll(TFWObject *owner);
+    // The rows of the airline's blank types (named query "CreateByKodAvia", parameter
+    // "KODAVIA"), every row when the code is empty.
+    static TpdScsTypebsoNumList *CreateByKodAvia(TFWObject *owner, const QString &kodAvia);
     void LoadAll(TPDClass itemClass) override;
     TpdScsTypebsoNum *GetItem(int index) override { return static_cast<TpdScsTypebsoNum *>(TPDList::GetItem(index)); }
 
@@ -81,6 +84,12 @@ public:
     // The same with only rows of the blank type qualifying: that id, or 0.
     TObjectID FindBsoTypeIdOf(const QString &number, int mode, bool eTicket, const QString &airlineCode,
                               TObjectID bsoTypeId, bool &alien);
+
+    // The row FindBsoTypeId takes, or nil.
+    TpdScsTypebsoNum *FindRow(const QString &number, int mode, bool eTicket, const QString &airlineCode)
+    {
+        return find(number, mode, eTicket, airlineCode, nullptr);
+    }
 
 private:
     TpdScsTypebsoNum *find(const QString &number, int mode, bool eTicket, const QString &airlineCode,

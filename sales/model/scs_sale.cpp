@@ -84,8 +84,25 @@ SCS_REF_IMPL(TpdSale, Org, TpdOrg, m_org)
 SCS_REF_IMPL(TpdSale, Pdr, TpdPdr, m_pdr)
 SCS_REF_IMPL(TpdSale, Validator, TpdScsValidator, m_validator)
 SCS_REF_IMPL(TpdSale, Airport, TpdAirport, m_airport)
-SCS_REF_IMPL(TpdSale, CurFareDecl, TpdCurrency, m_curFareDecl)
-SCS_REF_IMPL(TpdSale, CurFare, TpdCurrency, m_curFare)
+TObjectID TpdSale::CurFareDeclID() const
+{
+    return ReferenceID(const_cast<TObjectID &>(m_curFareDeclId), m_curFareDecl);
+}
+
+TpdCurrency *TpdSale::CurFareDecl()
+{
+    return GetReference(m_curFareDecl, m_curFareDeclId);
+}
+
+TObjectID TpdSale::CurFareID() const
+{
+    return ReferenceID(const_cast<TObjectID &>(m_curFareId), m_curFare);
+}
+
+TpdCurrency *TpdSale::CurFare()
+{
+    return GetReference(m_curFare, m_curFareId);
+}
 SCS_REF_IMPL(TpdSale, SPay, TpdTypePay, m_sPay)
 SCS_REF_IMPL(TpdSale, ScsReestrProverka, TpdScsReestrProverka, m_scsReestrProverka)
 TObjectID TpdSale::MolID() const
@@ -348,23 +365,6 @@ void TpdSale::SetPsumTotalReadOnly(double v)
     SetModified(true);
 }
 
-void TpdSale::SetRD(double v)
-{
-    if (m_rd == v)
-        return;
-    m_rd = v;
-    SetModified(true);
-}
-
-double TpdSale::PSumTotalKassir()
-{
-    return OperationCode() == 2 ? -m_psumTotal : m_psumTotal;
-}
-
-double TpdSale::SumToPayKassir()
-{
-    return OperationCode() == 2 ? -SumToPay() : SumToPay();
-}
 
 double TpdSale::GetCountPass()
 {

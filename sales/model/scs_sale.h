@@ -18,6 +18,7 @@ class TpdPdr;
 class TpdSaleList;
 class TpdScsReestr;
 class TpdScsReestrProverka;
+class TpdScsTypebsoNum;
 class TpdScsTypebsoNumList;
 class TpdScsValidator;
 Q_MOC_INCLUDE(<blanks/bso_doc.h>)
@@ -146,6 +147,10 @@ class TpdSale : public TpdFlowDoc
     Q_PROPERTY(double PsumCom READ PsumCom WRITE SetPsumCom)
     Q_PROPERTY(double SumToPay READ SumToPay)
     Q_PROPERTY(double SumToPayKassir READ SumToPayKassir)
+    Q_PROPERTY(double OneTaxInCur READ GetOneTaxInCur)
+    Q_PROPERTY(double TwoTaxInCur READ GetTwoTaxInCur)
+    Q_PROPERTY(double OneTaxInNde READ GetOneTaxInNde)
+    Q_PROPERTY(double TwoTaxInNde READ GetTwoTaxInNde)
     Q_PROPERTY(double PSumSpKomis READ PSumSpKomis WRITE SetPSumSpKomis)
     Q_PROPERTY(double PercentNds READ PercentNds WRITE SetPercentNds)
     Q_PROPERTY(double RD READ RD WRITE SetRD)
@@ -291,32 +296,54 @@ public:
     SCS_TEXT(Info3, m_info3)
 
     // money
-    SCS_DATE(Dat, m_dat)
-    SCS_REF(CurFareDecl, TpdCurrency, m_curFareDecl)
+    // The setters of the money properties recalculate the dependent sums and write their
+    // change-log entries only while the sale is idle; loading never recomputes anything.
+    TDateTime Dat() const { return m_dat; }
+    // Also takes the payment currency's rate on the new date.
+    void SetDat(TDateTime v);
+    TObjectID CurFareDeclID() const;
+    // Recalculates with a fresh rate and logs the new fare currency.
+    void SetCurFareDeclID(TObjectID v);
+    TpdCurrency *CurFareDecl();
     QString CurFareDeclName();
-    SCS_REF(CurFare, TpdCurrency, m_curFare)
+    TObjectID CurFareID() const;
+    // Refused ("Изменение невозможно. Напечатан чек!") once a fiscal check is printed for a
+    // payment; else the payments, taxes and tax breakdown follow the new currency.
+    void SetCurFareID(TObjectID v);
+    TpdCurrency *CurFare();
     QString CurFareName();
     double PsumFareDecl() const { return m_psumFareDecl; }
-    virtual void SetPsumFareDecl(double v) { SetFloatField(m_psumFareDecl, v); }
+    virtual void SetPsumFareDecl(double v);
     double PSumFareDecl2() const { return m_psumFareDecl2; }
     // Also copies the value into PsumFareDecl, without its side effects.
     void SetPSumFareDecl2(double v);
-    SCS_FLOAT(KursFare, m_kursFare)
+    double KursFare() const { return m_kursFare; }
+    // A rate of 0 becomes 1; the taxes take the rate and the fare is recalculated.
+    void SetKursFare(double v);
     double PsumFare() const { return m_psumFare; }
-    virtual void SetPsumFare(double v) { SetFloatField(m_psumFare, v); }
+    virtual void SetPsumFare(double v);
     double PsumFareReadonly() const { return m_psumFareReadonly; }
-    virtual void SetPsumFareReadonly(double v) { SetFloatField(m_psumFareReadonly, v); }
+    virtual void SetPsumFareReadonly(double v);
     double PsumFareAlways() const { return m_psumFare != 0 ? m_psumFare : m_psumFareDecl; }
-    SCS_FLOAT(Tax1, m_tax1)
-    SCS_FLOAT(Tax2, m_tax2)
-    SCS_FLOAT(TaxOther, m_taxOther)
-    SCS_FLOAT(Tax4, m_tax4)
+    // Tax1, Tax2, TaxOther and Tax4 are stored rounded by the payment currency.
+    double Tax1() const { return m_tax1; }
+    void SetTax1(double v);
+    double Tax2() const { return m_tax2; }
+    void SetTax2(double v);
+    double TaxOther() const { return m_taxOther; }
+    void SetTaxOther(double v);
+    double Tax4() const { return m_tax4; }
+    void SetTax4(double v);
     SCS_FLOAT(PsumTax, m_psumTax)
-    SCS_FLOAT(PsumTotal, m_psumTotal)
+    double PsumTotal() const { return m_psumTotal; }
+    // While idle: rounded by the payment currency, and a change recalculates the payments.
+    void SetPsumTotal(double v);
     double PsumTotalReadOnly() const { return m_psumTotalReadOnly; }
     void SetPsumTotalReadOnly(double v);
     double PSumTotalKassir();
-    SCS_FLOAT(Com, m_com)
+    double Com() const { return m_com; }
+    // A percent above 100 is refused (and stays stored); else PsumCom follows.
+    void SetCom(double v);
     SCS_FLOAT(PsumCom, m_psumCom)
     double SumToPay() const { return m_psumTotal - m_psumCom; }
     double SumToPayKassir();
@@ -324,9 +351,16 @@ public:
     SCS_FLOAT(PercentNds, m_percentNds)
     double RD() const { return m_rd; }
     void SetRD(double v);
-    SCS_FLOAT(Rate, m_rate)
-    SCS_FLOAT(ExcessPiece, m_excessPiece)
-    SCS_FLOAT(ExcessWeight, m_excessWeight)
+    double Rate() const { return m_rate; }
+    void SetRate(double v);
+    // With the excess-entry flag only one of the two may be other than 0.
+    double ExcessPiece() const { return m_excessPiece; }
+    void SetExcessPiece(double v);
+    double ExcessWeight() const { return m_excessWeight; }
+    void SetExcessWeight(double v);
+    // Set by the excess-baggage entry while it edits the sale.
+    bool ExcessEntry() const { return m_excessEntry; }
+    void SetExcessEntry(bool v) { m_excessEntry = v; }
     virtual double GetCountPass();
     double CountPass() { return GetCountPass(); }
     SCS_TEXT(AirlPassTicket, m_airlPassTicket)
@@ -344,7 +378,60 @@ public:
     void SetSCurrencyID(TObjectID v);
     TpdCurrency *SCurrency();
     SCS_REF(SPay, TpdTypePay, m_sPay)
-    SCS_FLOAT(SPsum, m_sPsum)
+    double SPsum() const { return m_sPsum; }
+    // Rounded by SCurrency; the fare and the totals take the value.
+    void SetSPsum(double v);
+
+    // calculations
+    // With freshRate: the fare rate anew and fresh rates for every tax and payment; the total
+    // again once the tax list has changed.
+    void Recalc(bool freshRate);
+    // PsumFare from the declared fare by the kind of blank, then the total.
+    void RecalcFare();
+    // PsumCom and the total from a new fare in the payment currency.
+    void RecalcFromFare(double fare);
+    // The tax columns from the taxes by their analytic kind, and the route into OrigDist.
+    void RecalcTaxSums();
+    double GetTaxOfKind(TTypeAnalitic kind);
+    double GetTaxOfKindInNde(TTypeAnalitic kind);
+    double GetOneTaxInCur() { return GetTaxOfKind(TTypeAnalitic::taOne); }
+    double GetTwoTaxInCur() { return GetTaxOfKind(TTypeAnalitic::taTwo); }
+    double GetOtherTaxesInCur() { return GetTaxOfKind(TTypeAnalitic::taOther) + GetTaxOfKind(TTypeAnalitic::taFive); }
+    double GetOneTaxInNde() { return GetTaxOfKindInNde(TTypeAnalitic::taOne); }
+    double GetTwoTaxInNde() { return GetTaxOfKindInNde(TTypeAnalitic::taTwo); }
+    // For the settlement-file import: each stores its column directly, without side effects,
+    // and returns it.
+    double StoreTax1();
+    double StoreTax2();
+    double StoreTaxOther();
+
+    // checks
+    // The airline's prefix rows (all rows without an airline code), loaded once.
+    TpdScsTypebsoNumList *GetNumberPrefixes();
+    // The blank type from the blank number (byBlankNumber) or the ticket number; raises when
+    // a search ran and found nothing.
+    void DetectBsoType(bool byBlankNumber);
+    void CheckNumbers();
+    void CheckSabreNum();
+    bool CheckBlankNumberType();
+    bool ExistsSabreNum();
+    bool ExistsDuplicate();
+    // The payments against the total within the currency's divergence, compared in the
+    // payment currency's digits.
+    void CheckPaySum();
+    bool CheckPaysAndCoupons();
+    bool IsCheckPrinted(bool flag);
+    bool HasUsableCoupon();
+    bool HasCardPayment();
+    bool HasExchangePayment();
+    bool HasMissingCardData();
+    // Every payment of a fiscal-check pay type takes the number and is saved.
+    void SetCheckNumber(int number);
+
+    // Puts the sale into the report (a TpdScsReport or TpdScsReportKassir, or nil): checks,
+    // links, payment merges, defaults, cash rounding, tax columns, duplicate refusal, ticket
+    // status, close and save. Nothing is committed here.
+    void SaveToReport(TPDObject *report, const QString &className, bool skipDateCheck);
 
     // reports and registers
     virtual TObjectID GetReportID();
@@ -447,6 +534,12 @@ protected:
 
 private:
     TpdScsTypebsoNumList *prefixes();
+    void logEdit(const QString &text);
+    static QString floatText(double v);
+    double roundFare(double v);
+    void setTotalAndReadOnly(double total);
+    void linkToReport(TPDObject *report, TObjectID saleId);
+    TObjectID findBsoType(const QString &number, int mode, TpdScsTypebsoNum **row = nullptr);
     bool isTicketAndBlankNumber(const QString &number);
     template<class List>
     List *lazyList(List *&field, int hookKind);
@@ -493,6 +586,8 @@ private:
     TpdSaleAdvancedList *m_saleAdvancedList = nullptr;
     TpdSaleList *m_mainChildren = nullptr;
     TpdScsTypebsoNumList *m_prefixes = nullptr;
+    TpdScsTypebsoNumList *m_numberPrefixes = nullptr;
+    bool m_excessEntry = false;
     TpdSale *m_otherSale = nullptr;
     TpdCurrency *m_ndeCurrency = nullptr;
     bool m_taxListChanged = false;

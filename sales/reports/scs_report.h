@@ -19,6 +19,7 @@ class TpdScsReport : public TPDObject
     Q_PROPERTY(int KolBso READ KolBso WRITE SetKolBso)
     Q_PROPERTY(TObjectID MolID READ MolID WRITE SetMolID)
     Q_PROPERTY(TDateTime FrDat READ FrDat WRITE SetFrDat)
+    Q_PROPERTY(TObjectID ProcessStatusID READ ProcessStatusID WRITE SetProcessStatusID)
 public:
     Q_INVOKABLE explicit TpdScsReport(TFWObject *owner = nullptr) : TPDObject(owner) { }
 
@@ -46,8 +47,14 @@ public:
     TDateTime FrDat() const { return m_frDat; }
     void SetFrDat(TDateTime v) { SetDateTimeField(m_frDat, v); }
 
+    // The report's process status (1 in work).
+    TObjectID ProcessStatusID() const { return m_processStatusId; }
+    void SetProcessStatusID(TObjectID v) { SetIDField(m_processStatusId, v); }
+
     // The report's sales, read on first use and owned by the report.
     TpdSaleList *GetSales();
+    // Drops the loaded sales, so that they are read again.
+    void DropSales();
 
 protected:
     // The list GetSales keeps: the sales of the report to the airline.
@@ -64,6 +71,7 @@ private:
     int m_kolBso = 0;
     TObjectID m_molId;
     TDateTime m_frDat;
+    TObjectID m_processStatusId;
     TpdSaleList *m_sales = nullptr;
 };
 
@@ -73,6 +81,10 @@ class TpdScsReportKassir : public TpdScsReport
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TpdScsReportKassir(TFWObject *owner = nullptr) : TpdScsReport(owner) { }
+    // KolBso := the number of the report's sales with a blank number (saved by the caller).
+    void CalcKolBso();
+    // The one-day report of the cashier on the date other than leaveOut, new when none.
+    static TpdScsReportKassir *CreateByMolDat(TFWObject *owner, TObjectID molId, TDateTime dat, TObjectID leaveOut);
 
 protected:
     TpdSaleList *loadSales() override;

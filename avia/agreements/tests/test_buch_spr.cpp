@@ -68,9 +68,10 @@ protected:
             s->SetReportID(report);
             s->SetCurFareID(id(r.currency));
             s->SetTypeOperationID(id(r.code));
+            // The fare first: setting it recalculates the commission and the total.
+            s->SetPsumFare(r.fare);
             s->SetPsumTotal(r.total);
             s->SetPsumCom(r.com);
-            s->SetPsumFare(r.fare);
             s->SetTax1(r.tax1);
             s->SetTax2(r.tax2);
             s->SetTaxOther(r.other);

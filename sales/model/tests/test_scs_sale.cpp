@@ -5,6 +5,7 @@
 #include <sales/model/scs_dm_sql_pay.h>
 #include <sales/model/scs_dm_sql_sale.h>
 #include <sales/model/scs_sale.h>
+#include <sales/reports/sales_reports.h>
 
 #include <core/base/fw_ids.h>
 #include <core/model/dmobject.h>
@@ -36,6 +37,10 @@ protected:
     void SetUp() override
     {
         SalesTest::SetUp();
+        // The report classes, as another test of the program may already have registered them.
+        RegisterSalesReportsClasses();
+        // Sums in dollars and euros are kept to the cent.
+        exec(QStringLiteral("UPDATE currency SET round_to = 2 WHERE currency_id IN (9881, 9882)"));
         exec(QStringLiteral("INSERT INTO airport (airport_id, code_sim, name) VALUES (9931, 'MSQ', 'Минск')"));
         exec(QStringLiteral("INSERT INTO airport (airport_id, code_sim, name) VALUES (9932, 'FRA', 'Франкфурт')"));
         // Carriers of the coupons; "ABCD" is longer than the coupon's column holds.

@@ -12,7 +12,8 @@ CREATE TABLE scs_report_to_airline (
   kol_bso INTEGER,
   in_report INTEGER,
   mol_id NUMERIC(18,0),
-  fr_dat TIMESTAMP
+  fr_dat TIMESTAMP,
+  status NUMERIC(18,0)
 );
 
 /* The sale's payments name the report they entered (the sale tables are made first). */

@@ -12,7 +12,8 @@ CREATE TABLE scs_report_to_airline (
   kol_bso NUMBER(18,0),
   in_report NUMBER(10,0),
   mol_id NUMBER(18,0),
-  fr_dat DATE
+  fr_dat DATE,
+  status NUMBER(18,0)
 );
 
 /* The sale's payments name the report they entered (the sale tables are made first). */
