@@ -59,8 +59,6 @@ constexpr qint64 TypeTkt = 9851, TypeMco = 9852;
 constexpr qint64 InProcess = 9701, OutProcess = 9702;
 
 const char *const Rows[] = {
-    "INSERT INTO process_status (id, name) VALUES (1, 'В работе')",
-    "INSERT INTO process_status (id, name) VALUES (2, 'Обработан')",
     "INSERT INTO org (org_id, name) VALUES (9801, 'АВИАКОМПАНИЯ 555')",
     "INSERT INTO org (org_id, name) VALUES (9802, 'АГЕНТСТВО')",
     "INSERT INTO org (org_id, name) VALUES (9803, 'АВИАКОМПАНИЯ БЕЗ КОДА')",

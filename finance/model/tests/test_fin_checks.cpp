@@ -40,7 +40,6 @@ protected:
             "values (9104, 'BYN', 'Белорусский рубль', 'Н', 2, 1, 0.05, 1, 1000);\n"
             "insert into currency_kurs (id, dat, currency_id, kurs_type_kod, kurs, koef) values (9201, '2026-03-01', 9101, 2, 3.0, 1);\n"
             "insert into currency_kurs (id, dat, currency_id, kurs_type_kod, kurs, koef) values (9202, '2026-03-01', 9102, 2, 3.5, 1);\n"
-            "insert into process_status (id, name) values (1, 'В работе');\n"
             "insert into flow_condition (flow_condition_id, name, type_condition) values (9701, 'Удален', 1);\n"
             "insert into flow_condition (flow_condition_id, name, type_condition) values (9702, 'Оплачен', 0);\n"
             "insert into scs_sale (scs_sale_id, ticket_status) values (9801, 6)"));

@@ -34,8 +34,7 @@ protected:
         FinanceTest::SetUp();
         zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/refbooks/sql/"));
         zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/finance/model/sql/"));
-        exec(QStringLiteral("insert into pdr (pdr_id, name, num) values (9701, 'Второй отдел', 2);\n"
-                            "insert into process_status (id, name) values (1, 'В работе')"));
+        exec(QStringLiteral("insert into pdr (pdr_id, name, num) values (9701, 'Второй отдел', 2)"));
     }
 
     // A stored contract with its linked finance contract and two agreed prices.

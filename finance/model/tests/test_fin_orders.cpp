@@ -34,8 +34,7 @@ protected:
         FinanceTest::SetUp();
         zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/refbooks/sql/"));
         zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/finance/model/sql/"));
-        exec(QStringLiteral("insert into process_status (id, name) values (1, 'В работе');\n"
-                            "insert into org (org_id, kod) values (9301, 'ALFA');\n"
+        exec(QStringLiteral("insert into org (org_id, kod) values (9301, 'ALFA');\n"
                             "insert into org (org_id, kod) values (9302, 'BETA');\n"
                             "insert into people (id, name, org_id) values (9401, 'Иванов', 9301);\n"
                             "insert into pdr (pdr_id, name, num) values (9501, 'Отдел', 1);\n"
@@ -107,8 +106,7 @@ TEST_F(FinOrderTest, GoodsOnAnAccountOutOfWorkKeepTheMarker)
     EXPECT_EQ(value(QStringLiteral("select x from fin_ent_accounts_line where fin_ent_accounts_line_id = 9811")).toInt(), 1);
 
     exec(QStringLiteral("update fin_ent_accounts_doc set status = 1 where fin_ent_accounts_doc_id = 9801"));
-    exec(QStringLiteral("insert into process_status (id, name) values (2, 'Закрыт');\n"
-                        "update fin_ent_accounts_doc set status = 2 where fin_ent_accounts_doc_id = 9801"));
+    exec(QStringLiteral("update fin_ent_accounts_doc set status = 2 where fin_ent_accounts_doc_id = 9801"));
     try {
         order.SetX(0);
         FAIL() << "the marker changed";
