@@ -18,6 +18,7 @@
 #include "fin_ent_classes.h"
 #include "fin_money_control.h"
 #include "fin_money_doc.h"
+#include "fin_money_doc2_kinds.h"
 #include "fin_money_fine.h"
 #include "fin_pd_analytics.h"
 #include "fin_pd_balance_accounts.h"
@@ -115,4 +116,5 @@ void RegisterFinanceModelClasses()
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
     RegisterFinanceEnterpriseClasses();
     RegisterFinanceMoneyDocClasses();
+    RegisterFinanceAllocationClasses();
 }
