@@ -12,7 +12,7 @@ CREATE TABLE fin_kassir_doc (
   num NUMERIC(18,6),
   numstr VARCHAR(60) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   dat_beg TIMESTAMP,
-  type_opl NUMERIC(1,0),
+  type_opl NUMERIC(18,6),
   mol_id NUMERIC(18,0),
   bank_acc_org_id NUMERIC(18,0),
   currency_id NUMERIC(18,0),

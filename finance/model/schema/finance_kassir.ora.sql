@@ -12,7 +12,7 @@ CREATE TABLE fin_kassir_doc (
   num NUMBER(18,6),
   numstr VARCHAR2(60),
   dat_beg DATE,
-  type_opl NUMBER(1,0),
+  type_opl NUMBER(18,6),
   mol_id NUMBER(18,0),
   bank_acc_org_id NUMBER(18,0),
   currency_id NUMBER(18,0),
