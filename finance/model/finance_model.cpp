@@ -19,6 +19,7 @@
 #include "fin_ent_classes.h"
 #include "fin_money_control.h"
 #include "fin_money_doc.h"
+#include "fin_money_doc2_kinds.h"
 #include "fin_money_fine.h"
 #include "fin_pd_analytics.h"
 #include "fin_pd_balance_accounts.h"
@@ -117,4 +118,5 @@ void RegisterFinanceModelClasses()
     RegisterFinanceEnterpriseClasses();
     RegisterFinanceMoneyDocClasses();
     RegisterFinanceDocClasses();
+    RegisterFinanceAllocationClasses();
 }

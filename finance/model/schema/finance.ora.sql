@@ -569,7 +569,8 @@ CREATE TABLE fin_money_doc (
   doc_id_pay NUMBER(18,0),
   x NUMBER(18,6),
   bank_com NUMBER(18,6),
-  psum_bank_com NUMBER(18,6)
+  psum_bank_com NUMBER(18,6),
+  money_doc_parent_id NUMBER(18,0)
 );
 CREATE INDEX fin_money_doc_i1 ON fin_money_doc (dat_wire);
 
@@ -603,7 +604,8 @@ CREATE TABLE fin_money_doc_contract (
   parent_id NUMBER(18,0),
   psum_nde NUMBER(18,6),
   kurs_for_nde NUMBER(18,10),
-  base_nsi_info_id NUMBER(18,0)
+  base_nsi_info_id NUMBER(18,0),
+  line_condition_id NUMBER(18,0)
 );
 CREATE INDEX fin_money_doc_contract_i1 ON fin_money_doc_contract (money_doc_id);
 CREATE INDEX fin_money_doc_contract_i2 ON fin_money_doc_contract (money_control_id);

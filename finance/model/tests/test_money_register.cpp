@@ -187,8 +187,9 @@ TEST_F(MoneyRegisterTest, AConversionStoresItsTargetCurrencyAndRate)
     conv->SetCurrencyId(id(1));
     conv->SetCurrToID(id(2));
     conv->SetCourseTo(3.2);
-    conv->SetPsumNds(1.5);
     conv->SetPsum(100);
+    // The target sum follows the sum and the rates; a hand-set one is stored as given.
+    conv->SetPsumNds(1.5);
     conv->SetOrgId(id(10));
     conv->SetRem(QStringLiteral("обмен"));
     conv->TypeOpl()->SetValueIndex(1);

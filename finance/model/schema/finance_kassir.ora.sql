@@ -1,0 +1,37 @@
+/* The cashier reports: one per holder, currency and settlement kind and period, with a line
+   per currency; the allocation money documents refer to the line that contains them. */
+
+CREATE TABLE fin_kassir_doc (
+  fin_kassir_doc_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  status NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0),
+  condition_id NUMBER(18,0),
+  dat DATE,
+  num NUMBER(18,6),
+  numstr VARCHAR2(60),
+  dat_beg DATE,
+  type_opl NUMBER(18,6),
+  mol_id NUMBER(18,0),
+  bank_acc_org_id NUMBER(18,0),
+  currency_id NUMBER(18,0),
+  org_sobstv_id NUMBER(18,0)
+);
+CREATE INDEX fin_kassir_doc_i1 ON fin_kassir_doc (currency_id, type_opl, dat);
+
+CREATE TABLE fin_kassir_line (
+  fin_kassir_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  fin_kassir_doc_id NUMBER(18,0) REFERENCES fin_kassir_doc (fin_kassir_doc_id),
+  changetime DATE,
+  owner VARCHAR2(32),
+  line_condition_id NUMBER(18,0),
+  psum_curr_in NUMBER(18,6),
+  psum_curr_oborot_in NUMBER(18,6),
+  psum_curr_oborot_out NUMBER(18,6),
+  psum_curr_out NUMBER(18,6),
+  currency_id NUMBER(18,0),
+  mol_id NUMBER(18,0),
+  num NUMBER(18,6),
+  dat DATE
+);
