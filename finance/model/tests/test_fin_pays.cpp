@@ -173,8 +173,10 @@ TEST_F(FinPayTest, AMainPaymentHasNoParent)
 
 TEST_F(FinPayTest, EveryColumnRoundTrips)
 {
-    // The round trip's references bring their own dollar.
-    exec(QStringLiteral("delete from currency_kurs where currency_id = 9101;\n"
+    // The round trip's references bring their own dollar; the visa service priced in the
+    // fixture's dollar goes with it.
+    exec(QStringLiteral("delete from scs_sp_uslugi where scs_sp_uslugi_id = 9401;\n"
+                        "delete from currency_kurs where currency_id = 9101;\n"
                         "delete from currency where currency_id = 9101"));
     addRoundTripReferences();
     exec(QStringLiteral("insert into scs_type_pay (scs_type_pay_id, short_name) values (9613, 'XX');\n"
