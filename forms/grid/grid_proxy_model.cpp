@@ -767,7 +767,10 @@ void radixSortRows(std::vector<int> &rows, const double *key, bool desc)
     constexpr size_t Buckets = size_t(1) << Bits;
     constexpr int Passes = (64 + Bits - 1) / Bits;
     const size_t n = rows.size();
-    std::vector<Record> a(n), b(n);
+    // left uninitialised: every record is written before it is read (a million rows' zeroing
+    // was a tenth of the first sort)
+    std::unique_ptr<Record[]> a(new Record[n]);
+    std::unique_ptr<Record[]> b(new Record[n]);
     std::vector<size_t> count(Buckets * Passes, 0);
     for (size_t i = 0; i < n; ++i) {
         const int r = rows[i];
@@ -778,7 +781,7 @@ void radixSortRows(std::vector<int> &rows, const double *key, bool desc)
     }
     for (int p = 0; p < Passes; ++p) {
         size_t *c = count.data() + size_t(p) * Buckets;
-        const size_t digit = size_t((a.empty() ? 0 : a[0].key >> (p * Bits)) & (Buckets - 1));
+        const size_t digit = size_t((n == 0 ? 0 : a[0].key >> (p * Bits)) & (Buckets - 1));
         if (c[digit] == n)
             continue; // every row has this digit: the pass would change nothing
         size_t at = 0;
@@ -787,8 +790,8 @@ void radixSortRows(std::vector<int> &rows, const double *key, bool desc)
             c[d] = at;
             at += k;
         }
-        for (const Record &r : a)
-            b[c[size_t((r.key >> (p * Bits)) & (Buckets - 1))]++] = r;
+        for (size_t i = 0; i < n; ++i)
+            b[c[size_t((a[i].key >> (p * Bits)) & (Buckets - 1))]++] = a[i];
         a.swap(b);
     }
     for (size_t i = 0; i < n; ++i)

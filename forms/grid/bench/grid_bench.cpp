@@ -628,6 +628,15 @@ int millionFirstSort(int runs)
     });
     std::printf("first collated text sort of 1,000,000 rows, medians of %d runs: %.1f ms (target < 500 ms), "
                 "processor time %.1f ms\n", runs, ours, median(cpu));
+    // What the source model alone costs of that: every cell of the column read once through
+    // data(), as any proxy must read it, and its text taken (the floor of a first sort).
+    const double read = timed(runs, [&m]() {
+        qsizetype total = 0;
+        for (int r = 0; r < MillionRows; ++r)
+            total += m.index(r, 1).data(Qt::EditRole).toString().size();
+        benchmark::DoNotOptimize(total);
+    });
+    std::printf("  of which the column read through the model's data() alone: %.1f ms\n", read);
     return 0;
 }
 
