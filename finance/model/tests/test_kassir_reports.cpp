@@ -12,7 +12,6 @@
 #include <core/base/fw_exceptions.h>
 #include <core/base/tests/core_test_util.h>
 #include <core/model/fw_pick_object.h>
-#include <core/sql/tests/db_fixture.h>
 
 #include <memory>
 
@@ -42,9 +41,7 @@ protected:
     void SetUp() override
     {
         FinanceTest::SetUp();
-        zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/refbooks/sql/"));
-        zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/flow/sql/"));
-        zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/finance/model/sql/"));
+        loadNamedTexts();
         exec(QString::fromUtf8(KassirRows));
         SetNdeCurrencyID(session, id(KByn));
         SetConstValue(session, QStringLiteral("ORG"), QStringLiteral("9301"));
