@@ -278,6 +278,22 @@ TEST_F(KassirTest, FillingCarriesTheOpenBalancesAndLinksThePeriodsDocumentsOnce)
     EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc where fin_kassir_line_id is not null")), 0);
 }
 
+TEST_F(KassirTest, OnlyAReportKeptPerPersonTakesThePersonsDocumentsAlone)
+{
+    const qint64 own = moneyDoc(100, day(12, 1, 2026));
+    const qint64 other = moneyDoc(50, day(12, 1, 2026), KByn, FlowStatus::Closed, 0, 9502);
+    std::unique_ptr<TpdFinKassirDoc> shared(report(1, day(11, 1, 2026), day(20, 1, 2026)));
+    shared->Fill();
+    EXPECT_EQ(lines(shared.get()), QStringList{QStringLiteral("9104:0+150-0=150 #1")}) << "kept for every holder";
+    shared->Unload();
+
+    SetKassirUseMol(session, true);
+    shared->Fill();
+    EXPECT_EQ(lines(shared.get()), QStringList{QStringLiteral("9104:0+100-0=100 #1")});
+    EXPECT_FALSE(lineOf(own).isNull());
+    EXPECT_TRUE(lineOf(other).isNull());
+}
+
 TEST_F(KassirTest, DeletingALineReleasesItsDocumentsToTheNextReport)
 {
     const qint64 in = moneyDoc(100, day(12, 1, 2026));
