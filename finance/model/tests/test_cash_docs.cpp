@@ -159,21 +159,23 @@ TEST_F(CashDocTest, TheTextsOfThePrintedOrder)
     EXPECT_EQ(order->BalanceArticleCorrespondent()->GetID(), id(52));
 }
 
-TEST_F(CashDocTest, TheCurrencyTakesTheOnlyServiceFolderAccount)
+TEST_F(CashDocTest, TheCurrencyTakesTheOnlyServiceFolderAccountAndLeavesItWithTwoOrNone)
 {
     const struct
     {
         QList<qint64> folders;
         qint64 expected;
-    } cases[] = {{{51}, 51}, {{51, 52}, 0}, {{}, 0}};
+    } cases[] = {{{51}, 51}, {{51, 52}, 60}, {{}, 60}};
     for (const auto &c : cases) {
         serviceFolders(c.folders);
         std::unique_ptr<TpdKassaDK> doc(new TpdKassaDK(session));
         doc->SetDat(day(15, 1, 2026));
+        doc->SetBalanceArticleId(id(60));
         doc->SetCurrencyId(id(CashUsd));
         EXPECT_EQ(doc->BalanceArticleId().toInt(), c.expected) << c.folders.size();
         EXPECT_EQ(doc->Course(), 2.0);
         std::unique_ptr<TpdAvansReportNew> avans(new TpdAvansReportNew(session));
+        avans->SetBalanceArticleID(id(60));
         avans->SetCurrencyId(id(CashUsd));
         EXPECT_EQ(avans->BalanceArticleID().toInt(), c.expected) << c.folders.size();
     }
