@@ -29,24 +29,7 @@ const QMetaObject *TpdBank::GetLineClass() const
 
 void TpdBank::WriteTurnover()
 {
-    TpdFinMoneyDocContractList *lines = MoneyDocContractList();
-    for (int i = 0; i < lines->Count(); ++i) {
-        TpdFinMoneyDocContract *line = lines->GetItem(i);
-        std::unique_ptr<TpdFinMoneyOborot> row(new TpdFinMoneyOborot(GetSession()));
-        if (!line->MoneyOborotID().isNull())
-            row->Load(line->MoneyOborotID());
-        row->SetDat(DatWire());
-        row->SetPrOborot(1);
-        row->SetDocId(GetID());
-        row->SetBankRaccId(BankAccId());
-        row->SetCurrencyID(CurrencyId());
-        // Both sides every time: a sum that went to 0 or changed side must not leave the old one.
-        row->SetPsumIn(std::max(line->PsumIn(), 0.0));
-        row->SetPsumOut(std::max(line->PsumOut(), 0.0));
-        row->Save();
-        line->SetMoneyOborotID(row->GetID());
-    }
-    lines->SaveAll();
+    writeTurnoverRows([this](TpdFinMoneyOborot *row) { row->SetBankRaccId(BankAccId()); });
 }
 
 void TpdFinBankContract::Delete()
@@ -76,11 +59,7 @@ void TpdBankSrc::Load(TObjectID id)
 
 void TpdBankSrc::Delete()
 {
-    TpdFinMoneyDocContractList *lines = MoneyDocContractList();
-    for (int i = 0; i < lines->Count(); ++i) {
-        if (!lines->GetItem(i)->CanDelete())
-            throw EFWError(QStringLiteral("Документ содержит нередактируемые линии\nУдаление невозможно"));
-    }
+    refuseUndeletableLines();
     TpdBank::Delete();
 }
 
@@ -187,23 +166,6 @@ TpdBankSrcContract *TpdBankSrcContract::CreateByMoneyControl(TFWObject *owner, T
 
 // ---- TpdBankDK
 
-namespace {
-
-// The balance article a code names, found by the lookup; an empty code gives 0 and a code
-// the lookup does not find aborts the edit silently.
-TObjectID balanceArticleByKod(TDMSession *session, const QString &kod,
-                              const std::function<bool(TpdBalanceArticle *)> &lookup)
-{
-    if (kod.isEmpty())
-        return TObjectID();
-    std::unique_ptr<TpdBalanceArticle> article(new TpdBalanceArticle(session));
-    if (!lookup(article.get()) || !article->HasID())
-        Abort();
-    return article->GetID();
-}
-
-} // namespace
-
 TpdBalanceArticle *TpdBankDK::BalanceArticle()
 {
     return static_cast<TpdBalanceArticle *>(
@@ -218,7 +180,7 @@ QString TpdBankDK::BalanceArticleKod()
 void TpdBankDK::SetBalanceArticleKod(const QString &v)
 {
     if (v != BalanceArticleKod())
-        SetBalanceArticleId(balanceArticleByKod(GetSession(), v, [&](TpdBalanceArticle *a) {
+        SetBalanceArticleId(BalanceArticleIdByKod(GetSession(), v, [&](TpdBalanceArticle *a) {
             return a->LoadByKodForBankAcc(v, BankAccId());
         }));
 }
@@ -250,7 +212,7 @@ void TpdBankDKContract::SetBalanceArticleKod(const QString &v)
 {
     if (v != BalanceArticleKod())
         SetBalanceArticleId(
-            balanceArticleByKod(GetSession(), v, [&](TpdBalanceArticle *a) { return a->LoadByKodValue(v); }));
+            BalanceArticleIdByKod(GetSession(), v, [&](TpdBalanceArticle *a) { return a->LoadByKodValue(v); }));
 }
 
 const QMetaObject *TpdBankDKContract::moneyDocClass() const

@@ -21,6 +21,7 @@
 #include <core/model/dmobject.h>
 #include <core/sql/sql_factory.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -535,6 +536,37 @@ const QMetaObject *TpdFinMoneyDoc::GetLineClass() const
 bool TpdFinMoneyDoc::IsNumUnique()
 {
     return docQueries(GetSession())->IsNumUnique(m_num, GetID());
+}
+
+void TpdFinMoneyDoc::writeTurnoverRows(const std::function<void(TpdFinMoneyOborot *)> &account)
+{
+    TpdFinMoneyDocContractList *lines = MoneyDocContractList();
+    for (int i = 0; i < lines->Count(); ++i) {
+        TpdFinMoneyDocContract *line = lines->GetItem(i);
+        std::unique_ptr<TpdFinMoneyOborot> row(new TpdFinMoneyOborot(GetSession()));
+        if (!line->MoneyOborotID().isNull())
+            row->Load(line->MoneyOborotID());
+        row->SetDat(DatWire());
+        row->SetPrOborot(1);
+        row->SetDocId(GetID());
+        account(row.get());
+        row->SetCurrencyID(CurrencyId());
+        // Both sides every time: a sum that went to 0 or changed side must not leave the old one.
+        row->SetPsumIn(std::max(line->PsumIn(), 0.0));
+        row->SetPsumOut(std::max(line->PsumOut(), 0.0));
+        row->Save();
+        line->SetMoneyOborotID(row->GetID());
+    }
+    lines->SaveAll();
+}
+
+void TpdFinMoneyDoc::refuseUndeletableLines()
+{
+    TpdFinMoneyDocContractList *lines = MoneyDocContractList();
+    for (int i = 0; i < lines->Count(); ++i) {
+        if (!lines->GetItem(i)->CanDelete())
+            throw EFWError(QStringLiteral("Документ содержит нередактируемые линии\nУдаление невозможно"));
+    }
 }
 
 double TpdFinMoneyDoc::GetBankAccRest(TDateTime dat, TObjectID bankAccId)

@@ -6,6 +6,8 @@
 
 #include <flow/flow_doc.h>
 
+#include <functional>
+
 class TpdArticle;
 class TpdContract;
 class TpdCurrency;
@@ -207,6 +209,12 @@ protected:
     // Adds (sign 1) or takes off (sign -1) the lines' sums on their contracts.
     void applyLinesToContracts(int sign);
     void dropLines();
+    // One movement row per line (the line's own row when it has one) on the account the
+    // callback sets, in and out never below 0; then the lines are saved.
+    void writeTurnoverRows(const std::function<void(TpdFinMoneyOborot *)> &account);
+    // Raises "Документ содержит нередактируемые линии" / "Удаление невозможно" while a line
+    // may not be deleted.
+    void refuseUndeletableLines();
 
 private:
     double m_num = 0;

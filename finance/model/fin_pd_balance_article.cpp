@@ -218,3 +218,14 @@ TpdWireNsi *TpdWireBalanceArticle::An(int n)
 {
     return GetReference(m_an[n - 1], m_anId[n - 1]);
 }
+
+TObjectID BalanceArticleIdByKod(TDMSession *session, const QString &kod,
+                                const std::function<bool(TpdBalanceArticle *)> &lookup)
+{
+    if (kod.isEmpty())
+        return TObjectID();
+    std::unique_ptr<TpdBalanceArticle> article(new TpdBalanceArticle(session));
+    if (!lookup(article.get()) || !article->HasID())
+        Abort();
+    return article->GetID();
+}

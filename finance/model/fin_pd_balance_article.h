@@ -5,6 +5,8 @@
 
 #include <refbooks/form_pd.h>
 
+#include <functional>
+
 class TpdWireNsi;
 Q_MOC_INCLUDE(<finance/model/fin_pd_balance_accounts.h>)
 
@@ -156,3 +158,8 @@ private:
     TObjectID m_anId[5];
     TpdWireNsi *m_an[5] = {};
 };
+
+// The balance article a code names, found by the lookup; an empty code gives 0 and a code the
+// lookup does not find aborts the edit silently.
+TObjectID BalanceArticleIdByKod(TDMSession *session, const QString &kod,
+                                const std::function<bool(TpdBalanceArticle *)> &lookup);

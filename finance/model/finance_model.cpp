@@ -2,6 +2,9 @@
 #include "finance_model.h"
 
 #include "fin_act_sverki.h"
+#include "fin_avans_report.h"
+#include "fin_kassa.h"
+#include "fin_rep_money_rest.h"
 #include "fin_balance.h"
 #include "fin_contract.h"
 #include "fin_dm_sql_connected_filter.h"
@@ -119,4 +122,7 @@ void RegisterFinanceModelClasses()
     RegisterFinanceMoneyDocClasses();
     RegisterFinanceDocClasses();
     RegisterFinanceAllocationClasses();
+    RegisterFinanceCashClasses();
+    RegisterFinanceAvansClasses();
+    RegisterFinanceRestsReportClasses();
 }

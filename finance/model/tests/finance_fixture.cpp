@@ -12,6 +12,7 @@
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_object.h>
 #include <core/sql/sql_params.h>
+#include <core/sql/tests/db_fixture.h>
 
 #include <QMetaProperty>
 
@@ -93,6 +94,12 @@ void FinanceTest::SetUp()
     RegisterRefbooksClasses();
     RegisterFlowClasses();
     RegisterFinanceModelClasses();
+}
+
+void FinanceTest::loadNamedTexts()
+{
+    for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/finance/model/sql/"})
+        LoadNamedTextFolder(sourceDir() + QLatin1String(folder));
 }
 
 void FinanceTest::exec(const QString &sql)

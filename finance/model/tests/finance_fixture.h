@@ -22,6 +22,8 @@ protected:
     static TObjectID id(qint64 v) { return TObjectID::fromInt(v); }
     static TDateTime day(int d, int m, int y) { return TDateTime::fromDate(QDate(y, m, d)); }
 
+    // Loads the named texts of the reference books, the flow engine and the finance model.
+    void loadNamedTexts();
     // Runs statements (separated by ";" at line ends) on the test's session.
     void exec(const QString &sql);
     // The first column of the first row, on the test's session (its own rows included).
