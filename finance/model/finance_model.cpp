@@ -1,6 +1,7 @@
 // Registration of the finance classes.
 #include "finance_model.h"
 
+#include "fin_account_classes.h"
 #include "fin_act_sverki.h"
 #include "fin_balance.h"
 #include "fin_contract.h"
@@ -119,4 +120,5 @@ void RegisterFinanceModelClasses()
     RegisterFinanceMoneyDocClasses();
     RegisterFinanceDocClasses();
     RegisterFinanceAllocationClasses();
+    RegisterFinanceAccountClasses();
 }
