@@ -3,6 +3,8 @@
 
 #include "fin_account.h"
 #include "fin_dm_sql_account.h"
+#include "fin_dm_sql_proforma.h"
+#include "fin_proforma.h"
 
 #include <core/model/fw_registry.h>
 #include <core/sql/sql_factory.h>
@@ -20,6 +22,9 @@ void RegisterFinanceAccountClasses()
         {&TpdFinAccountBy::staticMetaObject, "Счета полученные. Обратный расчёт", &TdmFinAccount::staticMetaObject},
         {&TpdFinAccountLine::staticMetaObject, "Линия. Прямой расчёт", &TdmFinAccountLine::staticMetaObject},
         {&TpdFinAccountByLine::staticMetaObject, "Линия. Обратный расчёт", &TdmFinAccountLine::staticMetaObject},
+        {&TpdFinProforma::staticMetaObject, "Проформа", &TdmFinProforma::staticMetaObject},
+        {&TpdFinProformaLine::staticMetaObject, "Линия проформы", &TdmFinProformaLine::staticMetaObject},
+        {&TpdFinUslugiCost::staticMetaObject, "Расценки за услуги", &TdmFinUslugiCost::staticMetaObject},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
