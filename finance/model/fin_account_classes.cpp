@@ -2,6 +2,8 @@
 #include "fin_account_classes.h"
 
 #include "fin_account.h"
+#include "fin_account_sale.h"
+#include "fin_credit_check.h"
 #include "fin_dm_sql_account.h"
 #include "fin_dm_sql_proforma.h"
 #include "fin_proforma.h"
@@ -25,6 +27,8 @@ void RegisterFinanceAccountClasses()
         {&TpdFinProforma::staticMetaObject, "Проформа", &TdmFinProforma::staticMetaObject},
         {&TpdFinProformaLine::staticMetaObject, "Линия проформы", &TdmFinProformaLine::staticMetaObject},
         {&TpdFinUslugiCost::staticMetaObject, "Расценки за услуги", &TdmFinUslugiCost::staticMetaObject},
+        {&TpdFinAccountSale::staticMetaObject, "Счета выставленные", &TdmFinAccountSale::staticMetaObject},
+        {&TpdFinCreditCheck::staticMetaObject, "Кредитные чеки", &TdmFinCreditCheck::staticMetaObject},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
