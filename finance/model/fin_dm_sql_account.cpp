@@ -5,18 +5,15 @@
 #include "fin_sql.h"
 
 #include <core/base/fw_ids.h>
-#include <flow/flow_sql.h>
 
 TdmFinAccount::TdmFinAccount(TDMSession *session)
-    : TSQLpdFlowDoc3(session)
+    : TdmFlowDocDatNum3(session)
 {
     const QMetaObject *c = &TpdFinAccount::staticMetaObject;
     AddField(c, QStringLiteral("FinArticleID"), QStringLiteral("fin_article_id"), QStringLiteral("FIN_ARTICLE"));
     // A second copy of the process id, by which the invoices are numbered.
     AddField(c, QStringLiteral("FlowProcessInID"), QStringLiteral("process_in_id"), QStringLiteral("FLOW_PROCESS_IN"));
     AddField(c, QStringLiteral("NumReg"), QStringLiteral("num_reg"), QString(), 50);
-    AddField(c, QStringLiteral("Num"), QStringLiteral("num"));
-    AddField(c, QStringLiteral("Dat"), QStringLiteral("dat"));
     AddField(c, QStringLiteral("DatWire"), QStringLiteral("dat_wire"));
     AddField(c, QStringLiteral("OrgFromId"), QStringLiteral("org_from_id"), QStringLiteral("ORG"));
     AddField(c, QStringLiteral("OrgToId"), QStringLiteral("org_to_id"), QStringLiteral("ORG"));
@@ -36,16 +33,6 @@ TdmFinAccount::TdmFinAccount(TDMSession *session)
     AddField(c, QStringLiteral("FinBalanceKtID"), QStringLiteral("BALANCE_ARTICLE_KT_ID"),
              QStringLiteral("FIN_BALANCE_ARTICLE"));
     AddField(c, QStringLiteral("FinAnalyticsID"), QStringLiteral("fin_analytics_id"), QStringLiteral("fin_analytics"));
-}
-
-void TdmFinAccount::OpenByNum(const QString &text)
-{
-    bool ok = false;
-    const double number = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    TSQLParams params;
-    BindFloat(params, QStringLiteral("NUM_VALUE"), number);
-    OpenSQLWithParams(SelectSQL() + (ok ? QStringLiteral(" where num = :NUM_VALUE") : QStringLiteral(" where 1 = 0")),
-                      QString(), params);
 }
 
 void TdmFinAccount::OpenByPeriodWhere(const QString &where)

@@ -27,7 +27,7 @@ public:
 Q_DECLARE_INTERFACE(IdmFinAccountLine, "{0C8D2E4B-71A9-4F3C-B5E6-2D9A1F7C4B82}")
 
 // Numbered by process_in_id, num_reg and dat_wire.
-class TdmFinAccount : public TSQLpdFlowDoc3, public IDMFlowDocDatNum, public IdmFinAccount
+class TdmFinAccount : public TdmFlowDocDatNum3, public IdmFinAccount
 {
     Q_OBJECT
     Q_INTERFACES(IDMFlowDoc IDMFlowDocDatNum IdmFinAccount)
@@ -37,9 +37,8 @@ public:
     QString IdFieldName() const override { return QStringLiteral("acc_id"); }
     QString ProcessFieldName() const override { return QStringLiteral("process_in_id"); }
     QString DateFieldName() const override { return QStringLiteral("dat_wire"); }
+    QString NumberFieldName() const override { return QStringLiteral("num_reg"); }
 
-    // The number column holds numbers: a text that is none finds nothing.
-    void OpenByNum(const QString &text) override;
     void OpenByPeriodWhere(const QString &where) override;
     void OpenClosedByWirePeriod(TDateTime from, TDateTime to) override;
     QString GetTreeFilter(TObjectID treeId) override;
