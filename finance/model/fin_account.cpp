@@ -186,7 +186,10 @@ void TpdFinAccount::SetFinArticleID(TObjectID v)
         return;
     for (int i = 0; i < m_lines->Count(); ++i)
         m_lines->GetItem(i)->SetFinArticleId(v);
-    m_lines->SaveAll();
+    // The lines of an invoice not stored yet go with the invoice: saved now they would name
+    // no invoice.
+    if (HasID())
+        m_lines->SaveAll();
 }
 
 TpdArticle *TpdFinAccount::FinArticle()

@@ -220,6 +220,24 @@ TEST_F(FinAccountTest, LinesAddedToTheInvoiceTakeItsIdAndArticleAndRoundToItsCur
     EXPECT_DOUBLE_EQ(SumLinesPsumNds(doc->AccountLineList()), 2.0);
 }
 
+TEST_F(FinAccountTest, TheArticleOfAnInvoiceNotStoredYetGoesToItsLinesWithTheInvoice)
+{
+    std::unique_ptr<TpdFinAccount> doc(new TpdFinAccount(session));
+    doc->SetFlowProcessInID(id(7001));
+    doc->SetStatus(FlowStatus::InWork);
+    doc->SetCurrencyId(id(AccByn));
+    auto *line = static_cast<TpdFinAccountLine *>(doc->AccountLineList()->AddNew());
+    line->SetKol(1);
+    line->SetPriceInCur(10);
+    doc->SetFinArticleID(id(701));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fin_account_line")).toInt(), 0);
+    doc->Save();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fin_account_line where fin_article_id = 701 and acc_id = ")
+                    + QString::number(doc->GetID().toInt()))
+                  .toInt(),
+              1);
+}
+
 // --- header --------------------------------------------------------------------------------------
 
 TEST_F(FinAccountTest, HeaderSetters)
