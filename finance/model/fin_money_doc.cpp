@@ -621,7 +621,7 @@ void TpdFinMoneyDoc::applyLinesToContracts(int sign)
         const double sum = line->PsumIn() + line->PsumOut();
         const double paid = line->CurrencyID() == contract->CurrencyID()
             ? sum
-            : ContractCurrencyFactor(contract.get(), line->Currency(), m_datWire) * sum;
+            : ContractCurrencySum(contract.get(), line->Currency(), m_datWire, sum);
         // A payment adds to the paid total whatever its currency.
         contract->SetPSumOpl(fwRoundTo(6, contract->PSumOpl() + sign * paid));
     }
@@ -1035,14 +1035,18 @@ bool IsInWorkPeriod(TPDObject *object, TDateTime dat)
     return true;
 }
 
-double ContractCurrencyFactor(TpdContract *contract, TpdCurrency *currency, TDateTime dat)
+double ContractCurrencySum(TpdContract *contract, TpdCurrency *currency, TDateTime dat, double sum)
 {
     if (!currency || currency->GetID() == contract->CurrencyID())
-        return 1;
+        return sum;
     std::unique_ptr<TpdCurrency> target(new TpdCurrency(contract->GetSession()));
     if (!contract->CurrencyID().isNull())
         target->Load(contract->CurrencyID());
-    return currency->GetCrossCourse(target.get(), FinRateType, dat);
+    const double targetCourse = target->GetNdeCourse(FinRateType, dat);
+    if (targetCourse == 0)
+        return 0;
+    // The sum times the rate, then divided: no rounded cross rate enters.
+    return sum * currency->GetNdeCourse(FinRateType, dat) / targetCourse;
 }
 
 void RegisterFinanceMoneyDocClasses()

@@ -411,9 +411,10 @@ public:
 QString GetMoneyDocNumDatText(TpdFinMoneyDoc *doc);
 // False when the user's work period starts after the date or ends before it.
 bool IsInWorkPeriod(TPDObject *object, TDateTime dat);
-// The factor that turns a sum in the currency into the contract's currency at the date: 1
-// for the contract's own currency, 0 when the contract's currency has no rate.
-double ContractCurrencyFactor(TpdContract *contract, TpdCurrency *currency, TDateTime dat);
+// A sum in the currency turned into the contract's currency at the date (sum x the currency's
+// rate / the contract currency's rate): the sum itself for the contract's own currency, 0 when
+// the contract's currency has no rate. The money documents and the invoices close with it.
+double ContractCurrencySum(TpdContract *contract, TpdCurrency *currency, TDateTime dat, double sum);
 
 // Registers the money documents, their kinds and mappers.
 void RegisterFinanceMoneyDocClasses();

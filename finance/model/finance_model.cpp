@@ -1,6 +1,7 @@
 // Registration of the finance classes.
 #include "finance_model.h"
 
+#include "fin_account_classes.h"
 #include "fin_act_sverki.h"
 #include "fin_avans_report.h"
 #include "fin_kassa.h"
@@ -125,4 +126,5 @@ void RegisterFinanceModelClasses()
     RegisterFinanceCashClasses();
     RegisterFinanceAvansClasses();
     RegisterFinanceRestsReportClasses();
+    RegisterFinanceAccountClasses();
 }
