@@ -73,7 +73,12 @@ TWebReply webRequest(const QByteArray &verb, const QString &address, const QByte
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
         if (!stopped.isEmpty())
             return;
-        const QByteArray chunk = reply->read(maxBody + 1 - received.size());
+        // no more than is there: read(n) makes room for n bytes first
+        const QByteArray chunk = reply->read(qMin(reply->bytesAvailable(), maxBody + 1 - received.size()));
+        // the body grows by doubling, but never past the cap (appending alone would leave
+        // room for up to twice the cap)
+        if (received.size() + chunk.size() > received.capacity())
+            received.reserve(qMin(maxBody + 1, qMax(received.size() + chunk.size(), 2 * received.capacity())));
         received += chunk;
         if (received.size() > maxBody) {
             received.clear();
@@ -116,7 +121,7 @@ TWebReply webRequest(const QByteArray &verb, const QString &address, const QByte
         out.ContentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         out.Body = received;
         if (reply->isOpen())
-            out.Body += reply->read(maxBody + 1 - out.Body.size());
+            out.Body += reply->read(qMin(reply->bytesAvailable(), maxBody + 1 - out.Body.size()));
         if (out.Body.size() > maxBody) {
             out = TWebReply();
             stopped = tooLarge;
