@@ -11,7 +11,10 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -24,6 +27,15 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 TUrlOpener &browserOpenerSlot()
@@ -32,33 +44,126 @@ TUrlOpener &browserOpenerSlot()
     return opener;
 }
 
+// The most a local resource of a page may hold (a picture, a style sheet, the page itself).
+constexpr qint64 kMaxResourceBytes = 16 * 1024 * 1024;
+
+// What a refused resource is replaced with, so that the page keeps its layout: a transparent
+// point for a picture, an empty text for the rest. (An invalid answer would make the document
+// read the file itself, whole.)
+QVariant refusedResource(int type)
+{
+    if (type == QTextDocument::ImageResource) {
+        QImage point(1, 1, QImage::Format_ARGB32);
+        point.fill(Qt::transparent);
+        return point;
+    }
+    return QString();
+}
+
+// The bytes of a data: address ("data:[type][;base64],payload"); empty when it is malformed.
+QByteArray dataUrlBytes(const QUrl &url)
+{
+    const QByteArray text = url.toEncoded(QUrl::RemoveScheme);
+    const qsizetype comma = text.indexOf(',');
+    if (comma < 0)
+        return QByteArray();
+    const QByteArray payload = QByteArray::fromPercentEncoding(text.mid(comma + 1));
+    if (text.left(comma).toLower().endsWith(";base64"))
+        return QByteArray::fromBase64(payload);
+    return payload;
+}
+
+// A local file's bytes when it is a regular file of at most kMaxResourceBytes; nothing for a
+// device, a pipe, a folder or a larger file. The kind is checked on the opened file, so a file
+// swapped for a pipe after a look at its name is not waited on.
+std::optional<QByteArray> readRegularFile(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    // a look at the name first, so that no device or pipe is even opened
+    struct stat named = {};
+    if (::stat(QFile::encodeName(path).constData(), &named) != 0 || !S_ISREG(named.st_mode))
+        return std::nullopt;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxResourceBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    bytes.resize(qsizetype(info.st_size));
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    return bytes;
+#else
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxResourceBytes)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.read(kMaxResourceBytes);
+#endif
+}
+
 // The text browser of the view: local resources only, links handled by the view.
 class TPageTextBrowser : public QTextBrowser
 {
 public:
     using QTextBrowser::QTextBrowser;
     std::function<void(const QUrl &url, bool newWindow)> onLink;
+    // The address the shown page came from (empty for a text of the program's own); the view
+    // sets it before it shows a page.
+    QUrl page;
 
+    // Every resource of a page, the page itself included, is read here: nothing from the
+    // network; a page from a network address gets no local resource either; a page of the
+    // machine (or a text without an address) gets regular local files of a sensible size.
     QVariant loadResource(int type, const QUrl &name) override
     {
-        // nothing from the network: images and style sheets of a page come from the machine,
-        // and only for a page of the machine itself (a page shown from a network address
-        // reads no local file)
-        const QUrl base = document()->baseUrl().isEmpty() ? source() : document()->baseUrl();
-        if (!TPageView::IsLocalAddress(name) || (!base.isEmpty() && !TPageView::IsLocalAddress(base)))
-            return QVariant();
-        // a file is read only when it is a regular one of a sensible size (no device, no pipe)
-        const QUrl target = base.isEmpty() ? name : base.resolved(name);
-        if (target.isLocalFile() || target.scheme().isEmpty()) {
-            const QFileInfo file(target.isLocalFile() ? target.toLocalFile() : target.toString());
-            if (!file.isFile() || file.size() > kMaxResourceBytes)
-                return QVariant();
-        }
-        return QTextBrowser::loadResource(type, target);
+        if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0)
+            return dataUrlBytes(name);
+        if (!page.isEmpty() && !TPageView::IsLocalAddress(page))
+            return refusedResource(type);
+        const QUrl target = page.isEmpty() ? name : page.resolved(name);
+        if (!TPageView::IsLocalAddress(target))
+            return refusedResource(type);
+        QString path;
+        if (target.isLocalFile())
+            path = target.toLocalFile();
+        else if (target.scheme().compare(QLatin1String("qrc"), Qt::CaseInsensitive) == 0)
+            path = u':' + target.path();
+        else if (target.scheme().isEmpty() && QDir::isAbsolutePath(target.path()))
+            path = target.path();
+        else if (target.scheme().size() == 1)
+            path = target.toString(); // "C:/..."
+        if (path.isEmpty())
+            return refusedResource(type); // a relative name with nothing to resolve it against
+        const std::optional<QByteArray> bytes = path.startsWith(u':') ? readResourceFile(path) : readRegularFile(path);
+        if (!bytes)
+            return refusedResource(type);
+        return *bytes;
     }
 
 private:
-    static constexpr qint64 kMaxResourceBytes = 16 * 1024 * 1024;
+    // A file compiled into the program (":/..."), within the same cap.
+    static std::optional<QByteArray> readResourceFile(const QString &path)
+    {
+        QFile file(path);
+        if (file.size() > kMaxResourceBytes || !file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
@@ -155,16 +260,21 @@ void TPageView::show(const QUrl &url)
 {
     Q_EMIT LocationChanging(d->location);
     d->location = url;
+    // the page's own address decides what it may load; no base of an earlier page stays
+    d->browser->document()->setBaseUrl(QUrl());
     if (url.isEmpty()) {
+        d->browser->page = QUrl();
         d->browser->clear();
     } else if (IsLocalAddress(url)) {
         const QUrl local = url.scheme().isEmpty() ? QUrl::fromLocalFile(url.toString()) : url;
+        d->browser->page = local;
         if (local.isLocalFile() && !QFileInfo::exists(local.toLocalFile()))
             d->browser->setHtml(QStringLiteral("<html><body><p>Страница не найдена: ")
                                 + local.toLocalFile().toHtmlEscaped() + QStringLiteral("</p></body></html>"));
         else
             d->browser->setSource(local);
     } else {
+        d->browser->page = url;
         OpenInSystemBrowser(url);
         d->browser->setHtml(browserNoteHtml(url.toString()));
     }
@@ -189,6 +299,7 @@ void TPageView::SetHtml(const QString &html, const QUrl &baseUrl)
 {
     Q_EMIT LocationChanging(d->location);
     d->location = QUrl();
+    d->browser->page = baseUrl;
     d->browser->document()->setBaseUrl(baseUrl);
     d->browser->setHtml(html);
     Q_EMIT LocationChanged(d->location);

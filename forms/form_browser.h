@@ -26,7 +26,9 @@ bool OpenInSystemBrowser(const QUrl &url);
 // The page view: shows local pages (files, resources) and HTML texts, runs no scripts and
 // loads nothing from outside the machine. An address on the network (http, https, ...) goes
 // to the system browser, and the view shows a note with the address instead. It keeps its own
-// history of addresses for back and forward.
+// history of addresses for back and forward. A page's pictures and style sheets are read by the
+// view itself: for a page from a network address none from the machine either; otherwise only
+// regular files of at most 16 MB (no devices or pipes). A refused one shows as nothing.
 class TPageView : public QWidget
 {
     Q_OBJECT
@@ -36,7 +38,8 @@ public:
 
     // An empty address shows an empty page.
     void Navigate(const QUrl &url);
-    // Shows an HTML text (the base address resolves its relative links and local images).
+    // Shows an HTML text; the base address is where the text came from (it resolves the text's
+    // relative links and decides what it may load), empty for a text of the program's own.
     void SetHtml(const QString &html, const QUrl &baseUrl = QUrl());
     // The address last navigated to; empty for an HTML text or an empty page.
     QUrl Location() const;

@@ -82,9 +82,14 @@ void FakeHttpServer::onData(QTcpSocket *socket)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
     for (const auto &[name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
-    if (!reply.omitLength)
+    if (!reply.omitLength && reply.stream == 0)
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
+    if (reply.stream != 0) {
+        socket->write(out);
+        streamBody(socket, reply.stream);
+        return;
+    }
     if (reply.trickleMs <= 0) {
         socket->write(out + reply.body);
         socket->disconnectFromHost();
@@ -103,6 +108,32 @@ void FakeHttpServer::onData(QTcpSocket *socket)
         left->remove(0, 1);
     });
     timer->start(reply.trickleMs);
+}
+
+void FakeHttpServer::streamBody(QTcpSocket *socket, qint64 bytes)
+{
+    // A chunk is written once the one before has gone to the network, so the socket never holds
+    // more than a chunk and streamed() counts what the client could have been sent.
+    static constexpr qint64 chunkSize = 64 * 1024;
+    const QByteArray chunk(chunkSize, 's');
+    auto left = std::make_shared<qint64>(bytes);
+    auto next = [socket, chunk, left] {
+        if (socket->bytesToWrite() > 0)
+            return;
+        if (*left == 0) {
+            socket->disconnectFromHost();
+            return;
+        }
+        const qint64 size = *left < 0 ? chunkSize : qMin(*left, chunkSize);
+        socket->write(chunk.constData(), size);
+        if (*left > 0)
+            *left -= size;
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, [this, next](qint64 written) {
+        m_streamed += written;
+        next();
+    });
+    next();
 }
 
 FakeSoapService::FakeSoapService(const QString &ns, Handler handler)

@@ -34,6 +34,9 @@ struct FakeHttpReply
     bool stall = false; // never answer, keep the connection open
     int trickleMs = 0; // send the body a byte at a time, one every trickleMs
     bool omitLength = false; // no Content-Length: the body ends when the connection closes
+    // Instead of body: a made-up body of this many bytes (below zero: without end), sent without
+    // Content-Length as fast as the client takes it.
+    qint64 stream = 0;
 };
 
 class FakeHttpServer : public QObject
@@ -50,14 +53,18 @@ public:
     // Every request in order, and every byte any connection sent.
     QList<FakeHttpRequest> requests;
     QByteArray received;
+    // The bytes of streamed replies (head and body) the server has handed to the network so far.
+    qint64 streamed() const { return m_streamed; }
 
 private:
     void onConnection();
     void onData(QTcpSocket *socket);
+    void streamBody(QTcpSocket *socket, qint64 bytes);
 
     Handler m_handler;
     std::unique_ptr<QTcpServer> m_server;
     QMap<QTcpSocket *, QByteArray> m_buffers;
+    qint64 m_streamed = 0;
 };
 
 // One call the SOAP service received: the operation, its parameters and the SOAP action.

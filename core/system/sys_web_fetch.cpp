@@ -27,9 +27,19 @@ TWebReply webRequest(const QByteArray &verb, const QString &address, const QByte
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // HTTP/2's flow control lets a peer push far more than the reader takes before the body
+    // is counted; HTTP/1.1 stops at the read buffer
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     std::unique_ptr<QNetworkReply> reply(verb == "POST" ? manager.post(request, body) : manager.get(request));
+    // The reply holds at most this much unread, so the peer sends no further than the cap and
+    // about this much before the request is ended. A POST's reply gets its buffer size once
+    // its upload is set up, after this call: it is set again on the next turn of the loop and
+    // when the answer's head comes.
+    constexpr qint64 readBufferBytes = 64 * 1024;
+    reply->setReadBufferSize(readBufferBytes);
+    QTimer::singleShot(0, reply.get(), [&reply] { reply->setReadBufferSize(readBufferBytes); });
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // Why the request was ended here, for its message.
@@ -51,14 +61,29 @@ TWebReply webRequest(const QByteArray &verb, const QString &address, const QByte
     const QString tooLarge = QStringLiteral("ответ сервера больше %1 байт").arg(maxBody);
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
         sent = true;
+        reply->setReadBufferSize(readBufferBytes);
         bool known = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && length > maxBody)
             stop(tooLarge);
     });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        if (received > maxBody)
+    // The body is taken as it comes and counted at once: a body without a length (or longer
+    // than it said) ends the request as soon as it passes the cap.
+    QByteArray received;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        if (!stopped.isEmpty())
+            return;
+        // no more than is there: read(n) makes room for n bytes first
+        const QByteArray chunk = reply->read(qMin(reply->bytesAvailable(), maxBody + 1 - received.size()));
+        // the body grows by doubling, but never past the cap (appending alone would leave
+        // room for up to twice the cap)
+        if (received.size() + chunk.size() > received.capacity())
+            received.reserve(qMin(maxBody + 1, qMax(received.size() + chunk.size(), 2 * received.capacity())));
+        received += chunk;
+        if (received.size() > maxBody) {
+            received.clear();
             stop(tooLarge);
+        }
     });
     if (limits.SameHost) {
         QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl &target) {
@@ -94,7 +119,9 @@ TWebReply webRequest(const QByteArray &verb, const QString &address, const QByte
     out.Status = status.toInt();
     if (out.Answered) {
         out.ContentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        out.Body = reply->isOpen() ? reply->read(maxBody + 1) : QByteArray();
+        out.Body = received;
+        if (reply->isOpen())
+            out.Body += reply->read(qMin(reply->bytesAvailable(), maxBody + 1 - out.Body.size()));
         if (out.Body.size() > maxBody) {
             out = TWebReply();
             stopped = tooLarge;

@@ -11,14 +11,30 @@
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_tree.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTextBrowser>
+#include <QTextDocument>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zelmar::testing;
 
@@ -215,27 +231,124 @@ private Q_SLOTS:
 
     // A page of a network address reads no local file; a local page reads regular files only
     // (a device such as /dev/zero would never end).
+    // What a page may read from the machine, as the document lays it out (not by asking the
+    // loader directly): a page from a network address opens no local file (an inotify watch on
+    // the folder sees every open), not even after a local page left its base behind; a local
+    // page shows its small picture; a device and a pipe are refused at once; a refused picture
+    // leaves a transparent point, so the text around it stays.
     void localResourcesOfPages()
     {
-        TPageView view;
-        const QString a = QUrl::fromLocalFile(pages + QStringLiteral("/a.html")).toString();
-        const struct
-        {
-            QString base;
-            QString name;
-            bool loaded;
-        } cases[] = {
-            {QStringLiteral("http://127.0.0.1/"), a, false},
-            {QStringLiteral("http://127.0.0.1/"), QStringLiteral("file:///dev/zero"), false},
-            {a, QStringLiteral("file:///dev/zero"), false},
-            {a, QStringLiteral("b.html"), true},
-            {a, QStringLiteral("http://127.0.0.1/x.png"), false},
+        const QString folder = QDir(env->programFolder()).filePath(QStringLiteral("resources"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString picture = folder + QStringLiteral("/picture.png");
+        QImage red(24, 16, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(picture));
+        const QString secret = folder + QStringLiteral("/secret.css");
+        writeFile(secret, QByteArray("p { color: red }"));
+        const QString pipe = folder + QStringLiteral("/pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        // whoever opens the pipe to read is let go at once (a writer opens and closes it), so a
+        // view that waits on it fails the test instead of hanging it
+        std::atomic<bool> stop{false};
+        std::thread releaser([&] {
+            while (!stop) {
+                const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        const auto stopReleaser = qScopeGuard([&] {
+            stop = true;
+            releaser.join();
+        });
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        const auto closeWatch = qScopeGuard([&] { ::close(watch); });
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_OPEN) >= 0);
+        const auto openedNames = [&] {
+            QStringList names;
+            alignas(inotify_event) char buffer[4096];
+            ssize_t n;
+            while ((n = ::read(watch, buffer, sizeof buffer)) > 0)
+                for (ssize_t at = 0; at < n;) {
+                    const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                    if (event->len)
+                        names << QFile::decodeName(event->name);
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+            return names;
         };
-        for (const auto &c : cases) {
-            view.SetHtml(QStringLiteral("<p>страница</p><img src=\"") + c.name + QStringLiteral("\">"), QUrl(c.base));
-            QCOMPARE(view.TextBrowser()->loadResource(QTextDocument::ImageResource, QUrl(c.name)).isValid(), c.loaded);
+        const auto fileUrl = [](const QString &path) { return QUrl::fromLocalFile(path).toString(); };
+
+        TPageView view;
+        view.resize(420, 200);
+        view.setVisible(true);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTextDocument *document = view.TextBrowser()->document();
+        // lays the page out and paints it: answers how long that took
+        const auto layOut = [&] {
+            QElapsedTimer timer;
+            timer.start();
+            document->documentLayout()->documentSize();
+            view.grab();
+            return timer.elapsed();
+        };
+        const auto pictureSize = [&](const QString &name) {
+            const QVariant shown = document->resource(QTextDocument::ImageResource, QUrl(name));
+            // the document keeps a picture it showed as an image or a pixmap
+            if (shown.userType() == QMetaType::QImage)
+                return shown.value<QImage>().size();
+            if (shown.userType() == QMetaType::QPixmap)
+                return shown.value<QPixmap>().size();
+            return QImage::fromData(shown.toByteArray()).size();
+        };
+
+        // a local page first, whose base a later network page must not inherit
+        view.Navigate(QUrl::fromLocalFile(pages + QStringLiteral("/a.html")));
+        layOut();
+        openedNames();
+        const QString networkPage = QStringLiteral("<p>страница из сети</p><img src=\"%1\"><img src=\"%2\">"
+                                                   "<img src=\"picture.png\"><link rel=\"stylesheet\" href=\"%3\">")
+                                        .arg(fileUrl(picture), fileUrl(pipe), fileUrl(secret));
+        view.SetHtml(networkPage, QUrl(QStringLiteral("http://127.0.0.1/rates/")));
+        QVERIFY(layOut() < 2000);
+        QCOMPARE(openedNames(), QStringList());
+        QCOMPARE(pictureSize(fileUrl(picture)), QSize(1, 1));
+        QVERIFY(view.PlainText().contains(QStringLiteral("страница из сети")));
+        // a device on a network page: refused before anything is read
+        view.SetHtml(QStringLiteral("<p>ноль</p><img src=\"file:///dev/zero\">"), QUrl(QStringLiteral("https://127.0.0.1/")));
+        QVERIFY(layOut() < 2000);
+        QCOMPARE(pictureSize(QStringLiteral("file:///dev/zero")), QSize(1, 1));
+
+        // a local page: its picture, the pipe and the device refused at once, a data: picture
+        QByteArray dot;
+        {
+            QBuffer buffer(&dot);
+            buffer.open(QIODevice::WriteOnly);
+            QImage green(8, 8, QImage::Format_RGB32);
+            green.fill(Qt::green);
+            QVERIFY(green.save(&buffer, "PNG"));
         }
-        QVERIFY(view.TextBrowser()->toPlainText().contains(QStringLiteral("страница")));
+        const QString dataUrl = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(dot.toBase64());
+        const QString localPage = folder + QStringLiteral("/page.html");
+        writeFile(localPage, (QStringLiteral("<html><body><p>страница с диска</p><img src=\"picture.png\"> "
+                                             "<img src=\"pipe\"> <img src=\"file:///dev/zero\"> <img src=\"")
+                              + dataUrl + QStringLiteral("\"></body></html>"))
+                                 .toUtf8());
+        openedNames();
+        view.Navigate(QUrl::fromLocalFile(localPage));
+        QVERIFY(layOut() < 2000);
+        const QStringList opened = openedNames();
+        QVERIFY2(opened.contains(QStringLiteral("picture.png")), qPrintable(opened.join(u',')));
+        QVERIFY2(!opened.contains(QStringLiteral("pipe")), qPrintable(opened.join(u',')));
+        QCOMPARE(pictureSize(fileUrl(picture)), QSize(24, 16));
+        QCOMPARE(pictureSize(fileUrl(pipe)), QSize(1, 1));
+        QCOMPARE(pictureSize(QStringLiteral("file:///dev/zero")), QSize(1, 1));
+        QCOMPARE(pictureSize(dataUrl), QSize(8, 8));
+        QVERIFY(view.PlainText().contains(QStringLiteral("страница с диска")));
+        saveScreenshot(&view, QStringLiteral("form_browser_page_resources"));
     }
 
     void htmlTextInABrowserWindow()

@@ -66,3 +66,52 @@ TEST(WebFetchTest, LimitsEndARequestEarly)
             << reply.ErrorText.toStdString();
     }
 }
+
+// A peer that sends a body without a length, with no end or past the cap: the request ends as
+// soon as the bytes read pass the cap, and the peer gets to send no more than the cap and the
+// network's buffers (a few MB on the loopback), for a GET and for a POST alike.
+TEST(WebFetchTest, AnUnannouncedBodyPastItsCapIsNotDrained)
+{
+    constexpr qint64 margin = 8 * 1024 * 1024;
+    const struct
+    {
+        bool post;
+        qint64 cap;
+        qint64 body; // below zero: without end
+    } cases[] = {
+        {false, 64 * 1024, -1},
+        {false, 16 * 1024 * 1024, -1},
+        {true, 64 * 1024, -1},
+        {true, 1024 * 1024, 3 * 1024 * 1024},
+        {false, 64 * 1024 * 1024, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.post ? "POST" : "GET") << " cap " << c.cap << " body " << c.body);
+        FakeHttpServer server([&c](const FakeHttpRequest &) {
+            FakeHttpReply r;
+            r.stream = c.body;
+            return r;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const TWebLimits limits{10, c.cap, false};
+        const TWebReply reply = c.post ? WebPost(server.url(), "<q/>", "text/xml", limits)
+                                       : WebGet(server.url(), limits);
+        EXPECT_LT(clock.elapsed(), 8000);
+        EXPECT_FALSE(reply.Answered);
+        EXPECT_TRUE(reply.Body.isEmpty());
+        EXPECT_EQ(reply.ErrorText, QStringLiteral("ответ сервера больше %1 байт").arg(c.cap));
+        EXPECT_GT(server.streamed(), c.cap);
+        EXPECT_LE(server.streamed(), c.cap + margin) << "sent " << server.streamed();
+    }
+    // a streamed body within its cap is read whole
+    FakeHttpServer server([](const FakeHttpRequest &) {
+        FakeHttpReply r;
+        r.stream = 300 * 1024;
+        return r;
+    });
+    const TWebReply reply = WebGet(server.url(), TWebLimits{10, 300 * 1024, false});
+    EXPECT_TRUE(reply.Ok()) << reply.ErrorText.toStdString();
+    EXPECT_EQ(reply.Body.size(), 300 * 1024);
+    EXPECT_EQ(reply.Body.count('s'), 300 * 1024);
+}
