@@ -4,6 +4,7 @@
 #include <sales/model/sales_model.h>
 
 #include <core/model/fw_list.h>
+#include <core/sql/sd_query.h>
 #include <refbooks/sprstd_constants.h>
 
 namespace zelmar::testing {
@@ -85,6 +86,25 @@ QList<qint64> SalesTest::idsOf(TPDList *list)
     for (int i = 0; i < list->Count(); ++i)
         ids << list->Item(i)->GetID().toInt();
     return ids;
+}
+
+QString SalesTest::saleTablesSnapshot()
+{
+    QString text;
+    for (const char *table : {"scs_sale", "scs_sale_detail", "scs_tax", "scs_tax_detail", "scs_pay", "scs_sale_advanced",
+                              "scs_report_to_airline", "flow_doc_log"}) {
+        std::unique_ptr<TSDQuery> q(session->NewQuery());
+        q->SetSQL(QStringLiteral("select * from ") + QLatin1String(table) + QStringLiteral(" order by 1"));
+        q->Open();
+        text += QLatin1String(table) + QLatin1Char('\n');
+        for (; !q->Eof(); q->Next()) {
+            for (int i = 0; i < q->FieldCount(); ++i)
+                text += q->FieldValue(i).toString() + QLatin1Char('|');
+            text += QLatin1Char('\n');
+        }
+        q->Close();
+    }
+    return text;
 }
 
 } // namespace zelmar::testing
