@@ -4,7 +4,6 @@
 #include <sales/model/sales_model.h>
 
 #include <core/model/fw_list.h>
-#include <core/sql/sd_query.h>
 #include <refbooks/sprstd_constants.h>
 
 namespace zelmar::testing {
@@ -90,21 +89,9 @@ QList<qint64> SalesTest::idsOf(TPDList *list)
 
 QString SalesTest::saleTablesSnapshot()
 {
-    QString text;
-    for (const char *table : {"scs_sale", "scs_sale_detail", "scs_tax", "scs_tax_detail", "scs_pay", "scs_sale_advanced",
-                              "scs_report_to_airline", "flow_doc_log"}) {
-        std::unique_ptr<TSDQuery> q(session->NewQuery());
-        q->SetSQL(QStringLiteral("select * from ") + QLatin1String(table) + QStringLiteral(" order by 1"));
-        q->Open();
-        text += QLatin1String(table) + QLatin1Char('\n');
-        for (; !q->Eof(); q->Next()) {
-            for (int i = 0; i < q->FieldCount(); ++i)
-                text += q->FieldValue(i).toString() + QLatin1Char('|');
-            text += QLatin1Char('\n');
-        }
-        q->Close();
-    }
-    return text;
+    return rowsText({QStringLiteral("scs_sale"), QStringLiteral("scs_sale_detail"), QStringLiteral("scs_tax"),
+                     QStringLiteral("scs_tax_detail"), QStringLiteral("scs_pay"), QStringLiteral("scs_sale_advanced"),
+                     QStringLiteral("scs_report_to_airline"), QStringLiteral("flow_doc_log")});
 }
 
 } // namespace zelmar::testing
