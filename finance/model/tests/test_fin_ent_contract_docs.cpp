@@ -254,7 +254,7 @@ TEST_F(EntContractDocTest, ACopyFailingAtItsSecondPriceLeavesNoHalfCopyAfterTheR
     const QString before = contractTables();
     TpdFinEntContract copy(session);
     const QString error = zelmar::testing::failureText([&] { copy.CopyFrom(source.get(), false, true); });
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.contains(QLatin1String("TEST_PRICE_BLOCKED"), Qt::CaseInsensitive)) << error.toStdString();
     // Midway: the copied contract, the copy and its first price were written.
     EXPECT_EQ(value(QStringLiteral("select count(*) from fin_contract where name = 'Копия Обслуживание'")).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("select count(*) from fin_agreement_pricing")).toInt(), 3);
@@ -268,7 +268,8 @@ TEST_F(EntContractDocTest, ADeleteRefusedAtTheDocumentRowLeavesTheContractTheLin
     exec(QStringLiteral("insert into test_doc_use (id, fin_ent_contract_id) values (1, %1)").arg(doc->GetID().toInt()));
     session->Commit();
     const QString before = contractTables();
-    EXPECT_FALSE(zelmar::testing::failureText([&] { doc->Delete(); }).isEmpty());
+    const QString error = zelmar::testing::failureText([&] { doc->Delete(); });
+    EXPECT_TRUE(error.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive)) << error.toStdString();
     // Midway: the linked contract and the prices were gone.
     EXPECT_EQ(value(QStringLiteral("select count(*) from fin_contract")).toInt(), 0);
     EXPECT_EQ(prices(doc->GetID()), 0);
