@@ -45,6 +45,7 @@ const char *const CalcRows[] = {
     "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9704, 'PT', 'PT', 5, 'Терминал', 1)",
     "INSERT INTO bso_form (ID, name) VALUES (2, 'Багажная квитанция')",
     "INSERT INTO scs_type_tax (ID, kod, short_name, code, name, analitic) VALUES (9807, 'ZZ', 'ZZ', 8, 'Сбор вида 3', '3')",
+    "INSERT INTO scs_type_tax (ID, kod, short_name, code, name, analitic) VALUES (9809, 'RI', 'RI', 10, 'Сбор вида 2', '2')",
     "INSERT INTO bso_type (type_id, kod, code, code_sim, name, form_bso_id, kod_avia) VALUES (9855, 'BAG/628', 5, 'BAG', 'Белавиа (B2), багаж', 2, '628')",
     "INSERT INTO bso_type (type_id, kod, code, code_sim, name, kod_avia) VALUES (9856, 'OTH/628', 6, 'OTH', 'Белавиа (B2), прочее', '628')",
     "INSERT INTO flow_process_in (id, kod, name, is_loged) VALUES (9761, 'LOGGED', 'Продажа с журналом', 1)",
@@ -202,6 +203,38 @@ TEST_F(ScsSaleCalc, CommissionTaxColumnsAndTheKassirSigns)
     s->SetTypeOperationID(id(OpRefund));
     EXPECT_DOUBLE_EQ(s->PSumTotalKassir(), -250.25);
     EXPECT_DOUBLE_EQ(s->SumToPayKassir(), -(250.25 - 20));
+}
+
+TEST_F(ScsSaleCalc, TheSettlementImportStoresTheTaxColumnsWithoutSideEffects)
+{
+    // US of kind one, RI of kind two, YR of kind five.
+    auto s = sale();
+    s->SetFlowProcessInID(id(ProcLogged));
+    s->SetPsumFareDecl(100);
+    tax(s.get(), 9803, 7.25);
+    tax(s.get(), 9809, 4.5);
+    tax(s.get(), 9802, 3);
+    s->Recalc(false);
+    s->RecalcTaxSums();
+    s->Save();
+    ASSERT_DOUBLE_EQ(s->PsumTax(), 14.75);
+    // The stored columns went astray; the loaded sale keeps them as stored.
+    exec(QStringLiteral("update scs_sale set tax_1 = 0, tax_2 = 0, tax_3 = 99 where scs_sale_id = ") + IDToStr(s->GetID()));
+    std::unique_ptr<TpdSale> loaded(load<TpdSale>(s->GetID().toInt()));
+    const double total = loaded->PsumTotal(), psumTax = loaded->PsumTax();
+    const int logged = logRows(loaded.get());
+    EXPECT_DOUBLE_EQ(loaded->TaxOther(), 99);
+    EXPECT_DOUBLE_EQ(loaded->StoreTax1(), 7.25);
+    EXPECT_DOUBLE_EQ(loaded->StoreTax2(), 4.5);
+    EXPECT_DOUBLE_EQ(loaded->StoreTaxOther(), 3);
+    EXPECT_DOUBLE_EQ(loaded->Tax1(), 7.25);
+    EXPECT_DOUBLE_EQ(loaded->Tax2(), 4.5);
+    EXPECT_DOUBLE_EQ(loaded->TaxOther(), 3);
+    EXPECT_DOUBLE_EQ(loaded->PsumTotal(), total);
+    EXPECT_DOUBLE_EQ(loaded->PsumTax(), psumTax);
+    EXPECT_EQ(logRows(loaded.get()), logged);
+    loaded->Save();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select tax_3 from scs_sale where scs_sale_id = ") + IDToStr(s->GetID())).toDouble(), 3);
 }
 
 TEST_F(ScsSaleCalc, ThePaymentCurrencyChangesOnlyWithoutAPrintedCheck)
