@@ -101,7 +101,28 @@ TObjectID TpdFinEntContract::ParentContractId()
 
 void TpdFinEntContract::SetParentContractId(TObjectID v)
 {
-    SetReference(m_parentContractId, m_parentContract, v);
+    if (!SetReference(m_parentContractId, m_parentContract, v) || !IsIdle() || v.isNull())
+        return;
+    // A user's choice (never a load or a copy, which are not idle) takes the parent's data.
+    TpdFinEntContract *parent = ParentContract();
+    if (!parent->HasID())
+        return;
+    SetOrgId(parent->OrgId());
+    // The linked contract becomes an enclosure of the parent's, when the parent has one.
+    if (!parent->ContractId().isNull()) {
+        Contract()->SetOrgKontrID(parent->Contract()->OrgKontrID());
+        Contract()->SetOrgID(parent->Contract()->OrgID());
+        Contract()->SetParentId(parent->ContractId());
+    }
+    SetBankAccId(parent->BankAccId());
+    SetPersonalInfo(parent->PersonalInfo());
+    m_reasonContract->SetValueIndex(parent->ReasonContract()->ValueIndex());
+    SetDirector(parent->Director());
+    SetDocOsnNum(parent->DocOsnNum());
+    SetDocOsnDat(parent->DocOsnDat());
+    SetDocOsnDatBeg(parent->DocOsnDatBeg());
+    SetDocOsnDatEnd(parent->DocOsnDatEnd());
+    SetInfoContact(parent->InfoContact());
 }
 
 TpdFinEntContract *TpdFinEntContract::ParentContract()

@@ -116,6 +116,8 @@ public:
     void SetContractId(TObjectID v);
     TpdContract *Contract();
     TObjectID ParentContractId();
+    // Chosen while idle: takes the parent's counterparty, bank account, head and his document,
+    // and makes the linked contract an enclosure of the parent's.
     void SetParentContractId(TObjectID v);
     TpdFinEntContract *ParentContract();
     ZELMAR_FIN_FIELD(QString, Director, m_director, SetStringField)

@@ -7,12 +7,15 @@
 #include <core/fbsql/fbdriver.h>
 #include <core/base/fw_exceptions.h>
 #include <core/sql/sql_factory.h>
+#include <core/sql/sd_query.h>
 
 #include <core/model/zelmar_bin.h>
 
 #include <QDirIterator>
 #include <QFile>
 #include <QSqlQuery>
+
+#include <memory>
 
 namespace zelmar::testing {
 
@@ -113,6 +116,24 @@ QVariant DbTest::scalar(const QString &sql)
     if (!q.exec(sql) || !q.next())
         return QVariant();
     return q.value(0);
+}
+
+QString DbTest::rowsText(const QStringList &tables)
+{
+    QString text;
+    for (const QString &table : tables) {
+        std::unique_ptr<TSDQuery> q(session->NewQuery());
+        q->SetSQL(QStringLiteral("select * from ") + table + QStringLiteral(" order by 1"));
+        q->Open();
+        text += table + QLatin1Char('\n');
+        for (; !q->Eof(); q->Next()) {
+            for (int i = 0; i < q->FieldCount(); ++i)
+                text += q->FieldValue(i).toString() + QLatin1Char('|');
+            text += QLatin1Char('\n');
+        }
+        q->Close();
+    }
+    return text;
 }
 
 } // namespace zelmar::testing

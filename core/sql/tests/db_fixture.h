@@ -35,6 +35,9 @@ protected:
     QString readLog(const QString &name) const;
     // A value by plain SQL on a separate connection (committed data only).
     QVariant scalar(const QString &sql);
+    // Every row of the tables, by their first column, as text, on the test's session (its own
+    // uncommitted rows included): compares what a rollback leaves.
+    QString rowsText(const QStringList &tables);
 
     static FbTestDb *s_db;
     static QString &setupError();

@@ -20,6 +20,7 @@
 #include <core/model/fw_pick_object.h>
 #include <core/sql/tests/db_fixture.h>
 
+#include <functional>
 #include <memory>
 
 using zelmar::testing::FinanceTest;
@@ -52,9 +53,21 @@ insert into money_control (money_control_id, currency_id, psum_account, psum_ost
 
 constexpr qint64 AllocUsd = 9101, AllocByn = 9104;
 
+// Debt-control records listed here cannot be written any more.
+const char *const RecordBlock = "CREATE TABLE test_record_block (money_control_id NUMERIC(18,0) NOT NULL PRIMARY KEY)";
+const char *const RecordBlocked = "ALTER TABLE money_control ADD CONSTRAINT test_record_blocked CHECK (NOT EXISTS "
+                                  "(SELECT 1 FROM test_record_block b WHERE b.money_control_id = money_control.money_control_id))";
+
 class AllocationTest : public FinanceTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        zelmar::testing::DbTest::extraDdl() = {QString::fromLatin1(RecordBlock), QString::fromLatin1(RecordBlocked)};
+        FinanceTest::SetUpTestSuite();
+        zelmar::testing::DbTest::extraDdl().clear();
+    }
+
     void SetUp() override
     {
         FinanceTest::SetUp();
@@ -459,6 +472,84 @@ TEST_F(AllocationTest, ReopeningADocumentOfAClosedCashierReportIsRefusedAndChang
     later->SetMolTgtId(id(9501));
     later->SetDat(day(25, 1, 2026));
     EXPECT_EQ(later->CalcSumInKassa(), 505);
+}
+
+TEST_F(AllocationTest, ATransferTakesOverItsParentWhichKeepsItsSumsAndLinesButNoRecords)
+{
+    std::unique_ptr<TpdFinMoneyDoc2> parent(makeDoc(150));
+    parent->SetRem(QStringLiteral("Оплата по счёту С-1"));
+    parent->SetFoundation(QStringLiteral("Счёт С-1"));
+    parent->SetFinArticleID(id(701));
+    parent->SetMolSrcId(id(9501));
+    parent->SetX(1);
+    parent->Save();
+    TpdFinMoneyLine2Org *bound = addLine(parent.get());
+    bound->SetMoneyControlId(id(801));
+    ASSERT_EQ(bound->PsumIn(), 100);
+    TpdFinMoneyLine2Org *prepay = addLine(parent.get());
+    prepay->SetFinArticleID(id(701));
+    prepay->SetPsumCur(40);
+    ASSERT_FALSE(prepay->MoneyControlId().isNull());
+    ASSERT_DOUBLE_EQ(stored(QStringLiteral("select psum_ost from money_control where money_control_id = 801")), 0);
+    const TObjectID parentId = parent->GetID();
+    parent.reset();
+
+    std::unique_ptr<TpdFinMoneyDoc2Transfer> transfer(makeDoc<TpdFinMoneyDoc2Transfer>(0, QStringLiteral("F")));
+    transfer->SetMoneyDocParentId(parentId);
+    EXPECT_EQ(transfer->Distrib(), QStringLiteral("T"));
+    EXPECT_EQ(transfer->Psum(), 150);
+    EXPECT_EQ(transfer->Rem(), QStringLiteral("Оплата по счёту С-1"));
+    EXPECT_EQ(transfer->Foundation(), QStringLiteral("Счёт С-1"));
+    EXPECT_EQ(transfer->FinArticleID(), id(701));
+    EXPECT_EQ(transfer->MolSrcId(), id(9501));
+    EXPECT_EQ(transfer->X(), 1);
+
+    // The parent, as stored: out of allocation, its lines with their sums, none on a record.
+    EXPECT_EQ(value(QStringLiteral("select distrib from fin_money_doc where money_doc_id = %1").arg(parentId.toInt())).toString(),
+              QStringLiteral("F"));
+    EXPECT_EQ(stored(QStringLiteral("select psum from fin_money_doc where money_doc_id = %1").arg(parentId.toInt())), 150);
+    const QString lines = QStringLiteral(" from fin_money_doc_contract where money_doc_id = %1").arg(parentId.toInt());
+    EXPECT_EQ(count(QStringLiteral("select count(*)") + lines), 2);
+    EXPECT_EQ(stored(QStringLiteral("select sum(psum_in)") + lines), 140);
+    EXPECT_EQ(count(QStringLiteral("select count(*)") + lines + QStringLiteral(" and money_control_id is not null")), 0);
+    // The invoice owes its whole sum again.
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("select psum_ost from money_control where money_control_id = 801")), -100);
+}
+
+TEST_F(AllocationTest, ASetterWhoseRecordCannotBeSavedLeavesLineRecordAndDocumentAsTheyWereAfterTheRollback)
+{
+    std::unique_ptr<TpdFinMoneyDoc2> doc(makeDoc(60));
+    TpdFinMoneyLine2Org *line = addLine(doc.get());
+    line->SetMoneyControlId(id(801));
+    ASSERT_DOUBLE_EQ(stored(QStringLiteral("select psum_ost from money_control where money_control_id = 801")), -40);
+    exec(QStringLiteral("insert into test_record_block (money_control_id) values (801);\n"
+                        "insert into test_record_block (money_control_id) values (802)"));
+    session->Commit();
+    const QStringList tables {QStringLiteral("fin_money_doc"), QStringLiteral("fin_money_doc_contract"),
+                              QStringLiteral("money_control")};
+    const QString before = rowsText(tables);
+    const struct
+    {
+        const char *what;
+        std::function<void()> edit;
+    } cases[] = {
+        {"a new sum of the bound line", [&] { line->SetPsumIn(30); }},
+        {"another record for the line", [&] { line->SetMoneyControlId(id(802)); }},
+    };
+    const TObjectID docId = doc->GetID();
+    for (const auto &c : cases) {
+        EXPECT_TRUE(zelmar::testing::failureText(c.edit).contains(QLatin1String("TEST_RECORD_BLOCKED"), Qt::CaseInsensitive))
+            << c.what;
+        session->Rollback();
+        EXPECT_EQ(rowsText(tables), before) << c.what;
+        // The objects are read again, as after any rolled-back edit.
+        doc.reset(new TpdFinMoneyDoc2(session));
+        doc->Load(docId);
+        ASSERT_EQ(doc->GetLines()->Count(), 1);
+        line = static_cast<TpdFinMoneyLine2Org *>(doc->GetLines()->Item(0));
+        EXPECT_EQ(line->MoneyControlId(), id(801)) << c.what;
+        EXPECT_EQ(line->PsumIn(), 60) << c.what;
+    }
 }
 
 // ---- kinds

@@ -1,5 +1,5 @@
 // Enterprise contracts, agreed prices and price types on Firebird: one table for both kinds of
-// agreed price, the previous-contract and work-period queries, the stored picks and mark-up, and
+// agreed price, the previous-contract and work-period queries and list, the stored picks and mark-up, and
 // the round trip of every mapper of the staff documents and the enterprise module.
 #include "finance_fixture.h"
 
@@ -175,6 +175,25 @@ TEST_F(EnterpriseContractsTest, APriceTypeKeepsItsMarkUpToFourDecimals)
         TPDObject::CreateById(&TpdFinEntTypeCost::staticMetaObject, session, cost.GetID())));
     EXPECT_EQ(back->PercentUp(), 12.3456);
     EXPECT_EQ(back->TypeCost()->Name(), QStringLiteral("Мелкий опт"));
+}
+
+TEST_F(EnterpriseContractsTest, TheWorkPeriodListHoldsTheOverlappingContractsOfTheCondition)
+{
+    const qint64 y2024 = addContract(day(1, 1, 2024), day(31, 12, 2024), 9301);
+    const qint64 y2025 = addContract(day(1, 1, 2025), day(31, 12, 2025), 9301);
+    const qint64 other = addContract(day(1, 1, 2025), day(31, 12, 2025), 9302);
+    const auto listed = [&](TDateTime beg, TDateTime end, const QString &where) {
+        SetDateWPeriod(session, beg, end);
+        std::unique_ptr<TpdFinEntContractList> list(TpdFinEntContractList::CreateInWorkPeriod(session, where));
+        QList<qint64> ids;
+        for (int i = 0; i < list->Count(); ++i)
+            ids << list->Item(i)->GetID().toInt();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_EQ(listed(day(1, 3, 2025), day(31, 3, 2025), QStringLiteral("0=0")), (QList<qint64> {y2025, other}));
+    EXPECT_EQ(listed(day(1, 3, 2025), day(31, 3, 2025), QStringLiteral("org_id = 9301")), QList<qint64> {y2025});
+    EXPECT_EQ(listed(day(1, 12, 2024), day(31, 1, 2025), QStringLiteral("org_id = 9301")), (QList<qint64> {y2024, y2025}));
 }
 
 TEST_F(EnterpriseContractsTest, EveryMapperOfTheStaffDocumentsAndTheEnterpriseBooksSavesLoadsAndDeletesItsRow)

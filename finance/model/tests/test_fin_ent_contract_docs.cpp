@@ -1,10 +1,15 @@
 // Service contracts as documents on Firebird: composed numbers, the period and the linked
-// contract, the head's document, the copy with its own contract and prices, the delete.
+// contract, the head's document, the parent's data, the copy with its own contract and prices,
+// the delete, the close, and what a failure midway leaves after the rollback.
 #include "finance_fixture.h"
 
 #include <finance/model/fin_contract.h>
 #include <finance/model/fin_ent_contract.h>
 
+#include <flow/flow_factory.h>
+
+#include <core/base/fw_exceptions.h>
+#include <core/base/tests/core_test_util.h>
 #include <core/model/fw_pick_object.h>
 #include <core/sql/tests/db_fixture.h>
 #include <refbooks/sprstd_constants.h>
@@ -18,13 +23,21 @@ namespace {
 // A table that keeps a finance contract in use, so that it cannot be deleted.
 const char *const ContractUse = "CREATE TABLE test_contract_use (id NUMERIC(18,0) NOT NULL PRIMARY KEY, "
                                 "contract_id NUMERIC(18,0) REFERENCES fin_contract)";
+// The same for a service contract.
+const char *const DocUse = "CREATE TABLE test_doc_use (id NUMERIC(18,0) NOT NULL PRIMARY KEY, "
+                           "fin_ent_contract_id NUMERIC(18,0) REFERENCES fin_ent_contract)";
+// Agreed prices of a name listed here cannot be written any more.
+const char *const PriceBlock = "CREATE TABLE test_price_block (name VARCHAR(250) CHARACTER SET WIN1251 NOT NULL PRIMARY KEY)";
+const char *const PriceBlocked = "ALTER TABLE fin_agreement_pricing ADD CONSTRAINT test_price_blocked CHECK (NOT EXISTS "
+                                 "(SELECT 1 FROM test_price_block b WHERE b.name = fin_agreement_pricing.name))";
 
 class EntContractDocTest : public FinanceTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        zelmar::testing::DbTest::extraDdl() = {QString::fromLatin1(ContractUse)};
+        zelmar::testing::DbTest::extraDdl() = {QString::fromLatin1(ContractUse), QString::fromLatin1(DocUse),
+                                               QString::fromLatin1(PriceBlock), QString::fromLatin1(PriceBlocked)};
         FinanceTest::SetUpTestSuite();
         zelmar::testing::DbTest::extraDdl().clear();
     }
@@ -54,6 +67,13 @@ protected:
             item.Save();
         }
         return doc;
+    }
+
+    // Every row of the contract tables, as text.
+    QString contractTables()
+    {
+        return rowsText({QStringLiteral("fin_ent_contract"), QStringLiteral("fin_contract"),
+                         QStringLiteral("fin_agreement_pricing")});
     }
 
     int prices(TObjectID docId)
@@ -177,4 +197,145 @@ TEST_F(EntContractDocTest, ANewContractTakesTheSubDivisionOfThePreviousOne)
     TpdFinEntContract next(session);
     next.TakePdrFromPrevious();
     EXPECT_EQ(next.PdrId(), id(9701));
+}
+
+TEST_F(EntContractDocTest, ClosingOpensTheLinkedContractAgainAndAFailingCloseLeavesItAsItWas)
+{
+    // Registered once for the program; it captures nothing of a test.
+    TFlowCloseFactory::Instance()->RegisterProc(QStringLiteral("EntContractCloseFails"), [](TPDObject *, TObjectID, bool &) -> bool {
+        throw EFWError(QStringLiteral("Закрытие не выполнено"));
+    }, QString(), nullptr, QString());
+    exec(QStringLiteral("insert into flow_process_in (id, kod, name) values (9711, 'ENT', 'Договоры');\n"
+                        "insert into flow_process_in (id, kod, name) values (9712, 'ENTX', 'Договоры со сбоем');\n"
+                        "insert into flow_process_out (id, type_object, process_in_id, name, proc_export, disable) "
+                        "values (9713, 4, 9712, 'EntContractCloseFails', 'EntContractCloseFails', 0)"));
+    const struct
+    {
+        const char *what;
+        qint64 process;
+        QString error;
+    } cases[] = {
+        {"closed", 9711, QString()},
+        {"the close procedure fails", 9712, QStringLiteral("Закрытие не выполнено")},
+    };
+    for (const auto &c : cases) {
+        std::unique_ptr<TpdFinEntContract> doc = storedContract();
+        doc->SetFlowProcessInID(id(c.process));
+        doc->Contract()->SetDatClose(day(1, 6, 2024));
+        doc->Save();
+        session->Commit();
+        const QString before = contractTables();
+        const QString closeDate = QStringLiteral("select dat_close from fin_contract where contract_id = %1")
+                                      .arg(doc->ContractId().toInt());
+        EXPECT_EQ(zelmar::testing::failureText([&] { doc->CloseDoc(); }), c.error) << c.what;
+        // The linked contract is open again in the session either way.
+        const TDateTime cleared = value(closeDate).value<TDateTime>();
+        EXPECT_TRUE(cleared.isNull() || cleared.value == 0) << c.what;
+        if (c.error.isEmpty()) {
+            session->Commit();
+            EXPECT_EQ(value(QStringLiteral("select status from fin_ent_contract where fin_ent_contract_id = %1")
+                                .arg(doc->GetID().toInt()))
+                          .toInt(),
+                      2);
+        } else {
+            session->Rollback();
+            EXPECT_EQ(contractTables(), before) << c.what;
+            EXPECT_EQ(value(closeDate).value<TDateTime>().toDate(), QDate(2024, 6, 1)) << c.what;
+        }
+    }
+}
+
+TEST_F(EntContractDocTest, ACopyFailingAtItsSecondPriceLeavesNoHalfCopyAfterTheRollback)
+{
+    std::unique_ptr<TpdFinEntContract> source = storedContract();
+    exec(QStringLiteral("update fin_agreement_pricing set name = 'Выезд' where price = 20;\n"
+                        "insert into test_price_block (name) values ('Выезд')"));
+    session->Commit();
+    const QString before = contractTables();
+    TpdFinEntContract copy(session);
+    const QString error = zelmar::testing::failureText([&] { copy.CopyFrom(source.get(), false, true); });
+    EXPECT_TRUE(error.contains(QLatin1String("TEST_PRICE_BLOCKED"), Qt::CaseInsensitive)) << error.toStdString();
+    // Midway: the copied contract, the copy and its first price were written.
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fin_contract where name = 'Копия Обслуживание'")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fin_agreement_pricing")).toInt(), 3);
+    session->Rollback();
+    EXPECT_EQ(contractTables(), before);
+}
+
+TEST_F(EntContractDocTest, ADeleteRefusedAtTheDocumentRowLeavesTheContractTheLinkAndThePricesAfterTheRollback)
+{
+    std::unique_ptr<TpdFinEntContract> doc = storedContract();
+    exec(QStringLiteral("insert into test_doc_use (id, fin_ent_contract_id) values (1, %1)").arg(doc->GetID().toInt()));
+    session->Commit();
+    const QString before = contractTables();
+    const QString error = zelmar::testing::failureText([&] { doc->Delete(); });
+    EXPECT_TRUE(error.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive)) << error.toStdString();
+    // Midway: the linked contract and the prices were gone.
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fin_contract")).toInt(), 0);
+    EXPECT_EQ(prices(doc->GetID()), 0);
+    session->Rollback();
+    EXPECT_EQ(contractTables(), before);
+}
+
+TEST_F(EntContractDocTest, AChosenParentGivesItsCounterpartyHeadAndDocumentAndALoadedContractKeepsItsOwn)
+{
+    exec(QStringLiteral("insert into org (org_id, name) values (9301, 'Альфа');\n"
+                        "insert into org (org_id, name) values (9302, 'Бета');\n"
+                        "insert into org_bank_acc (bank_acc_id, org_id, bank_acc) values (9401, 9301, '3012');\n"
+                        "insert into org_bank_acc (bank_acc_id, org_id, bank_acc) values (9402, 9301, '3013')"));
+    auto parent = std::make_unique<TpdFinEntContract>(session);
+    parent->SetOrgId(id(9301));
+    parent->SetBankAccId(id(9402));
+    parent->SetPersonalInfo(QStringLiteral("Иванова Ивана Ивановича"));
+    parent->SetDirector(QStringLiteral("Иванов Иван Иванович"));
+    parent->SetReasonContractIndex(2);
+    parent->SetDocOsnNum(QStringLiteral("15"));
+    parent->SetDocOsnDat(day(1, 2, 2024));
+    parent->SetDocOsnDatBeg(day(1, 2, 2024));
+    parent->SetDocOsnDatEnd(day(1, 2, 2025));
+    parent->SetInfoContact(QStringLiteral("+375 17 000-00-00"));
+    parent->Contract()->SetName(QStringLiteral("Основной"));
+    parent->Contract()->SetOrgKontrID(id(9301));
+    parent->Contract()->SetOrgID(id(9302));
+    parent->Save();
+
+    auto child = std::make_unique<TpdFinEntContract>(session);
+    child->SetParentContractId(parent->GetID());
+    EXPECT_EQ(child->OrgId(), id(9301));
+    EXPECT_EQ(child->BankAccId(), id(9402));
+    EXPECT_EQ(child->PersonalInfo(), parent->PersonalInfo());
+    EXPECT_EQ(child->Director(), parent->Director());
+    EXPECT_EQ(child->ReasonContract()->ValueIndex(), 2);
+    EXPECT_EQ(child->DocOsnNum(), QStringLiteral("15"));
+    EXPECT_EQ(child->DocOsnDat(), day(1, 2, 2024));
+    EXPECT_EQ(child->DocOsnDatBeg(), day(1, 2, 2024));
+    EXPECT_EQ(child->DocOsnDatEnd(), day(1, 2, 2025));
+    EXPECT_EQ(child->InfoContact(), parent->InfoContact());
+    // The linked contract is an enclosure of the parent's, with its organisations.
+    EXPECT_EQ(child->Contract()->OrgKontrID(), id(9301));
+    EXPECT_EQ(child->Contract()->OrgID(), id(9302));
+    EXPECT_EQ(child->Contract()->ParentId(), parent->ContractId());
+
+    // Edited after the choice, the child keeps its own values through a save and a load.
+    child->SetOrgId(id(9302));
+    child->SetDirector(QStringLiteral("Петров Пётр Петрович"));
+    child->Contract()->SetName(QStringLiteral("Приложение"));
+    child->Save();
+    session->Commit();
+    GetDMObject(session, &TpdFinEntContract::staticMetaObject, false)->ClearCache();
+    std::unique_ptr<TpdFinEntContract> back(static_cast<TpdFinEntContract *>(
+        TPDObject::CreateById(&TpdFinEntContract::staticMetaObject, session, child->GetID())));
+    EXPECT_EQ(back->ParentContractId(), parent->GetID());
+    EXPECT_EQ(back->OrgId(), id(9302));
+    EXPECT_EQ(back->Director(), QStringLiteral("Петров Пётр Петрович"));
+    EXPECT_EQ(back->Contract()->ParentId(), parent->ContractId());
+
+    // A parent without a linked contract gives its own data only and makes no contract.
+    auto bare = std::make_unique<TpdFinEntContract>(session);
+    bare->SetDirector(QStringLiteral("Сидоров"));
+    bare->Save();
+    TpdFinEntContract third(session);
+    third.SetParentContractId(bare->GetID());
+    EXPECT_EQ(third.Director(), QStringLiteral("Сидоров"));
+    EXPECT_TRUE(third.ContractId().isNull());
 }

@@ -87,4 +87,11 @@ QList<qint64> SalesTest::idsOf(TPDList *list)
     return ids;
 }
 
+QString SalesTest::saleTablesSnapshot()
+{
+    return rowsText({QStringLiteral("scs_sale"), QStringLiteral("scs_sale_detail"), QStringLiteral("scs_tax"),
+                     QStringLiteral("scs_tax_detail"), QStringLiteral("scs_pay"), QStringLiteral("scs_sale_advanced"),
+                     QStringLiteral("scs_report_to_airline"), QStringLiteral("flow_doc_log")});
+}
+
 } // namespace zelmar::testing

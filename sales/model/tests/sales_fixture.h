@@ -49,6 +49,8 @@ protected:
     }
     // The whole ids of a list's items in list order.
     static QList<qint64> idsOf(TPDList *list);
+    // Every row of the six sale tables, the sales-report rows and the change log, as text.
+    QString saleTablesSnapshot();
 
     // The logged-in user of the per-user settings.
     static constexpr qint64 UserId = 77;

@@ -12,7 +12,10 @@
 #include <sales/reports/sales_reports.h>
 #include <sales/reports/scs_report.h>
 
+#include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
+#include <flow/flow_doc.h>
+#include <flow/flow_factory.h>
 #include <core/system/sys_pd_routines.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
@@ -42,6 +45,7 @@ const char *const CalcRows[] = {
     "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9704, 'PT', 'PT', 5, 'Терминал', 1)",
     "INSERT INTO bso_form (ID, name) VALUES (2, 'Багажная квитанция')",
     "INSERT INTO scs_type_tax (ID, kod, short_name, code, name, analitic) VALUES (9807, 'ZZ', 'ZZ', 8, 'Сбор вида 3', '3')",
+    "INSERT INTO scs_type_tax (ID, kod, short_name, code, name, analitic) VALUES (9809, 'RI', 'RI', 10, 'Сбор вида 2', '2')",
     "INSERT INTO bso_type (type_id, kod, code, code_sim, name, form_bso_id, kod_avia) VALUES (9855, 'BAG/628', 5, 'BAG', 'Белавиа (B2), багаж', 2, '628')",
     "INSERT INTO bso_type (type_id, kod, code, code_sim, name, kod_avia) VALUES (9856, 'OTH/628', 6, 'OTH', 'Белавиа (B2), прочее', '628')",
     "INSERT INTO flow_process_in (id, kod, name, is_loged) VALUES (9761, 'LOGGED', 'Продажа с журналом', 1)",
@@ -199,6 +203,38 @@ TEST_F(ScsSaleCalc, CommissionTaxColumnsAndTheKassirSigns)
     s->SetTypeOperationID(id(OpRefund));
     EXPECT_DOUBLE_EQ(s->PSumTotalKassir(), -250.25);
     EXPECT_DOUBLE_EQ(s->SumToPayKassir(), -(250.25 - 20));
+}
+
+TEST_F(ScsSaleCalc, TheSettlementImportStoresTheTaxColumnsWithoutSideEffects)
+{
+    // US of kind one, RI of kind two, YR of kind five.
+    auto s = sale();
+    s->SetFlowProcessInID(id(ProcLogged));
+    s->SetPsumFareDecl(100);
+    tax(s.get(), 9803, 7.25);
+    tax(s.get(), 9809, 4.5);
+    tax(s.get(), 9802, 3);
+    s->Recalc(false);
+    s->RecalcTaxSums();
+    s->Save();
+    ASSERT_DOUBLE_EQ(s->PsumTax(), 14.75);
+    // The stored columns went astray; the loaded sale keeps them as stored.
+    exec(QStringLiteral("update scs_sale set tax_1 = 0, tax_2 = 0, tax_3 = 99 where scs_sale_id = ") + IDToStr(s->GetID()));
+    std::unique_ptr<TpdSale> loaded(load<TpdSale>(s->GetID().toInt()));
+    const double total = loaded->PsumTotal(), psumTax = loaded->PsumTax();
+    const int logged = logRows(loaded.get());
+    EXPECT_DOUBLE_EQ(loaded->TaxOther(), 99);
+    EXPECT_DOUBLE_EQ(loaded->StoreTax1(), 7.25);
+    EXPECT_DOUBLE_EQ(loaded->StoreTax2(), 4.5);
+    EXPECT_DOUBLE_EQ(loaded->StoreTaxOther(), 3);
+    EXPECT_DOUBLE_EQ(loaded->Tax1(), 7.25);
+    EXPECT_DOUBLE_EQ(loaded->Tax2(), 4.5);
+    EXPECT_DOUBLE_EQ(loaded->TaxOther(), 3);
+    EXPECT_DOUBLE_EQ(loaded->PsumTotal(), total);
+    EXPECT_DOUBLE_EQ(loaded->PsumTax(), psumTax);
+    EXPECT_EQ(logRows(loaded.get()), logged);
+    loaded->Save();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select tax_3 from scs_sale where scs_sale_id = ") + IDToStr(s->GetID())).toDouble(), 3);
 }
 
 TEST_F(ScsSaleCalc, ThePaymentCurrencyChangesOnlyWithoutAPrintedCheck)
@@ -530,6 +566,80 @@ TEST_F(ScsSaleCalc, PuttingASaleIntoTheReport)
     }
     EXPECT_EQ(kolBsoCalls, int(std::size(cases)));
     ScsReportHooks() = saved;
+}
+
+// A refusal late in the report step, once the sale is linked, its exchange pair merged and its
+// sums zeroed and logged (the report already holds the ticket), or once its refund is linked too
+// and its status set (a close procedure of its process fails), leaves after the caller's rollback
+// every row of the six sale tables, the report rows and the change log as before the step.
+TEST_F(ScsSaleCalc, ALateRefusalOfTheReportLeavesTheSaleTablesTheReportAndTheLogAsTheyWere)
+{
+    // Registered once for the program; it captures nothing of a test.
+    TFlowCloseFactory::Instance()->RegisterProc(QStringLiteral("SaleCloseFails"), [](TPDObject *d, TObjectID, bool &) -> bool {
+        static_cast<TpdFlowDoc *>(d)->WriteLog(4, QStringLiteral("Закрытие"), QString(), 2);
+        throw EFWError(QStringLiteral("Закрытие не выполнено"));
+    }, QString(), nullptr, QString());
+    std::unique_ptr<TpdScsReportKassir> report(load<TpdScsReportKassir>(Kassir));
+    const auto ticket = [&](const QString &number) {
+        auto s = sale(Type628E, OpSale, &TpdSaleSP::staticMetaObject);
+        s->SetETicket(1);
+        s->SetSabreNum(number);
+        s->SetFlowProcessInID(id(ProcLogged));
+        s->SetExchIssue(QStringLiteral("62821055500001 FRA"));
+        s->SetPsumFareDecl(245);
+        tax(s.get(), 9801, 68.30);
+        s->Recalc(false);
+        pay(s.get(), PayExchange, 313.30);
+        pay(s.get(), PayPt, 313.30);
+        s->Save();
+        return s;
+    };
+    // The report holds 2105551234 already.
+    auto held = sale(Type628E, OpSale, &TpdSaleSP::staticMetaObject);
+    held->SetETicket(1);
+    held->SetSabreNum(QStringLiteral("2105551234"));
+    held->SetFlowProcessInID(id(ProcQuiet));
+    pay(held.get(), PayCash, 10);
+    held->Save();
+    held->SaveToReport(report.get(), QStringLiteral("TpdSale"), false);
+    session->Commit();
+
+    const struct
+    {
+        const char *what;
+        const char *number;
+        bool failingClose;
+        QString error;
+    } cases[] = {
+        {"the ticket is in the report", "2105551234", false,
+         QStringLiteral("Билет с 2105551234 номером билета уже содержится в отчете кассира")},
+        {"a close procedure fails", "2105552222", true, QStringLiteral("Закрытие не выполнено")},
+    };
+    for (const auto &c : cases) {
+        if (c.failingClose)
+            exec(QStringLiteral("INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, disable) "
+                                "VALUES (9766, 4, 9761, 'SaleCloseFails', 'SaleCloseFails', 0)"));
+        auto s = ticket(QString::fromLatin1(c.number));
+        auto refund = sale(Type628E, OpRefund);
+        refund->SetMainParentID(s->GetID());
+        refund->Save();
+        session->Commit();
+        const QString before = saleTablesSnapshot();
+        std::unique_ptr<TpdScsReportKassir> into(load<TpdScsReportKassir>(Kassir));
+        EXPECT_EQ(failure([&] { s->SaveToReport(into.get(), QStringLiteral("TpdSaleSP"), false); }), c.error) << c.what;
+        // The step had written: the link, the merged pair, the zeroed sums and their log rows.
+        EXPECT_EQ(value(QStringLiteral("select count(*) from scs_pay where scs_sale_id = ") + IDToStr(s->GetID())).toInt(), 1)
+            << c.what;
+        EXPECT_GT(logRows(s.get()), 0) << c.what;
+        if (c.failingClose) {
+            EXPECT_EQ(value(QStringLiteral("select scs_report_to_kassir_id from scs_sale where scs_sale_id = ")
+                            + IDToStr(refund->GetID()))
+                          .toLongLong(),
+                      Kassir);
+        }
+        session->Rollback();
+        EXPECT_EQ(saleTablesSnapshot(), before) << c.what;
+    }
 }
 
 TEST_F(ScsSaleCalc, TheReportRefusesAndLinksRefunds)

@@ -81,25 +81,6 @@ protected:
         SalesTest::TearDown();
     }
 
-    // Every row of the six sale tables, the report row and the change log, as text.
-    QString snapshot()
-    {
-        QString text;
-        for (const char *table : {"scs_sale", "scs_sale_detail", "scs_tax", "scs_tax_detail", "scs_pay",
-                                  "scs_sale_advanced", "scs_report_to_airline", "flow_doc_log"}) {
-            std::unique_ptr<TSDQuery> q(session->NewQuery());
-            q->SetSQL(QStringLiteral("select * from ") + QLatin1String(table) + QStringLiteral(" order by 1"));
-            q->Open();
-            text += QLatin1String(table) + QLatin1Char('\n');
-            for (; !q->Eof(); q->Next()) {
-                for (int i = 0; i < q->FieldCount(); ++i)
-                    text += q->FieldValue(i).toString() + QLatin1Char('|');
-                text += QLatin1Char('\n');
-            }
-            q->Close();
-        }
-        return text;
-    }
     int rows(const QString &sql) { return value(QStringLiteral("select count(*) from ") + sql).toInt(); }
     void runSaleTemplate(const QString &name, const QVariantList &values, const QStringList &names, int *count = nullptr)
     {
@@ -233,14 +214,14 @@ TEST_F(ScsRoad, ATicketFromItsSaleToItsAnnulmentWithoutAWindow)
     EXPECT_EQ(rows(QStringLiteral("scs_sale where type_operation_id = 9863 and scs_report_to_kassir_id = 9771")), 1);
     EXPECT_EQ(rows(QStringLiteral("scs_pay where reason = 'Рейс отменён' and num_check is null")), 1);
     EXPECT_EQ(a->MolID(), id(Cashier));
-    const QString afterAnnulment = snapshot();
+    const QString afterAnnulment = saleTablesSnapshot();
 
     // (4) A second annulment of the same ticket is refused; the rollback leaves (3) as it was.
     std::unique_ptr<TpdScsReportKassir> again(load<TpdScsReportKassir>(Kassir));
     const QString error = failure([&] { annul(s.get(), again.get()); });
     session->Rollback();
     EXPECT_EQ(error, QStringLiteral("Билет с 2105551234 номером билета уже содержится в отчете кассира"));
-    EXPECT_EQ(snapshot(), afterAnnulment);
+    EXPECT_EQ(saleTablesSnapshot(), afterAnnulment);
     EXPECT_TRUE(questions.isEmpty());
 }
 
