@@ -4,6 +4,8 @@
 // by one query each and then folded.
 #pragma once
 
+#include <core/model/fw.h>
+
 #include "bso_obj.h"
 #include "bso_obj_sql.h"
 
