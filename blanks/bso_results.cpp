@@ -187,6 +187,7 @@ TObjectID TBsoPackRoots::Root(TObjectID id)
 TObjectID TpdBsoObjMoveResult::BSOTypeId() { return ReferenceID(m_typeId, m_type); }
 void TpdBsoObjMoveResult::SetBSOTypeId(TObjectID v) { SetReference(m_typeId, m_type, v); }
 TpdBSOType *TpdBsoObjMoveResult::BSOType() { return GetReference(m_type, m_typeId); }
+QString TpdBsoObjMoveResult::BSOTypeCodeSim() { return BSOType()->CodeSim(); }
 TObjectID TpdBsoObjMoveResult::ParentId() { return ReferenceID(m_parentId, m_parent); }
 
 void TpdBsoObjMoveResult::SetParentId(TObjectID v)

@@ -53,6 +53,7 @@ class TpdBsoObjMoveResult : public TPDObject
     Q_PROPERTY(int Pcount READ Pcount WRITE SetPcount)
     Q_PROPERTY(TObjectID BSOTypeId READ BSOTypeId WRITE SetBSOTypeId)
     Q_PROPERTY(TpdBSOType *BSOType READ BSOType)
+    Q_PROPERTY(QString BSOTypeCodeSim READ BSOTypeCodeSim)
     Q_PROPERTY(TObjectID ParentId READ ParentId WRITE SetParentId)
     Q_PROPERTY(TpdBSOObj *Parent READ Parent)
     Q_PROPERTY(int DocTypeForRep READ DocTypeForRep WRITE SetDocTypeForRep)
@@ -78,6 +79,8 @@ public:
     TObjectID BSOTypeId();
     void SetBSOTypeId(TObjectID v);
     TpdBSOType *BSOType();
+    // The type's letter code, as the grid and the template show it.
+    QString BSOTypeCodeSim();
     // The direct parent pack; setting it forgets the root.
     TObjectID ParentId();
     void SetParentId(TObjectID v);
