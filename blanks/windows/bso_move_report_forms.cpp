@@ -83,25 +83,6 @@ void addPeriodBox(QWidget *page, QBoxLayout *layout, TReportDateEdit *&begin, TR
     layout->addWidget(box);
 }
 
-QButtonGroup *addChoice(QWidget *page, QBoxLayout *layout, const QString &caption, const QString &name,
-                        const QStringList &items)
-{
-    auto *box = new QGroupBox(caption, page);
-    box->setObjectName(name);
-    auto *row = new QHBoxLayout(box);
-    auto *group = new QButtonGroup(box);
-    for (int i = 0; i < items.size(); ++i) {
-        auto *button = new QRadioButton(items.at(i), box);
-        button->setObjectName(name + QString::number(i));
-        group->addButton(button, i);
-        row->addWidget(button);
-    }
-    row->addStretch();
-    group->button(0)->setChecked(true);
-    layout->addWidget(box);
-    return group;
-}
-
 // The twelve month names, none chosen, and the year 1000 to 9999 at the work date's.
 void addMonthYear(QWidget *page, QBoxLayout *layout, QComboBox *&month, QSpinBox *&year, QGridLayout *into = nullptr)
 {
@@ -132,30 +113,6 @@ std::pair<TDateTime, TDateTime> monthPeriod(int monthIndex, int year)
 {
     const QDate first(year, monthIndex + 1, 1);
     return {TDateTime::fromDate(first), TDateTime::fromDate(first.addDays(first.daysInMonth() - 1))};
-}
-
-void gridColumns(DataGrid *grid, int band, const QList<std::pair<const char *, const char *>> &columns)
-{
-    for (const auto &[field, caption] : columns) {
-        const int c = grid->addColumn(QLatin1String(field), QString::fromUtf8(caption));
-        if (band >= 0)
-            grid->setColumnBand(c, band);
-    }
-}
-
-void columnShown(DataGrid *grid, const char *field, bool shown)
-{
-    const int c = grid->columnByField(QLatin1String(field));
-    if (c >= 0)
-        grid->setColumnVisible(c, shown);
-}
-
-void groupedBy(DataGrid *grid, const char *field)
-{
-    grid->clearGrouping();
-    const int c = grid->columnByField(QLatin1String(field));
-    if (c >= 0)
-        grid->groupBy(c);
 }
 
 QList<TObjectID> chosenIds(TFrameBaseFilter *frame)
@@ -314,7 +271,7 @@ TFormBsoRepMove::TFormBsoRepMove(QWidget *owner, const QString &keySuffix) : TFo
     resize(960, 640);
     auto *layout = new QVBoxLayout(SettingsPage());
     addPeriodBox(SettingsPage(), layout, DateBegin, DateEnd);
-    rgFilter = addChoice(SettingsPage(), layout, QStringLiteral("Фильтр"), QStringLiteral("rgFilter"),
+    rgFilter = BsoAddRadioGroup(SettingsPage(), layout, QStringLiteral("Фильтр"), "rgFilter",
                          {QStringLiteral("Организация"), QStringLiteral("Подразделение"), QStringLiteral("МОЛ")});
     auto *boxes = new QHBoxLayout;
     lbOrg = new TBsoSelectionList(TBsoSelectionList::Orgs, QStringLiteral("Организации"), SettingsPage());
@@ -334,7 +291,7 @@ TFormBsoRepMove::TFormBsoRepMove(QWidget *owner, const QString &keySuffix) : TFo
     lbMol->OnChanged = [this] { NeedsRefresh = true; };
     connect(cbDetail, &QCheckBox::toggled, this, [this] { NeedsRefresh = true; });
     connect(rgFilter, &QButtonGroup::idClicked, this, [this] { RunGuarded([this] { RgFilterClick(); }); });
-    gridColumns(Grid(), -1,
+    BsoAddColumns(Grid(), -1,
                 {{"DocTypeForRep", "Операция"}, {"DocNameForRep", "Дата и номер документа"},
                  {"OrgName", "Организация"}, {"PdrName", "Подразделение"}, {"MolName", "МОЛ"},
                  {"BSOTypeCodeSim", "Типы бланков"}, {"StartNum", "Начальный номер"}, {"EndNum", "Конечный номер"},
@@ -377,7 +334,7 @@ bool TFormBsoRepMove::CheckParams()
     SetStoredValue(QStringLiteral("Config/Mode"), MovementMode());
     if (ReportMode != 14)
         ReportMode = 13;
-    groupedBy(Grid(), "DocTypeForRep");
+    BsoGroupOnly(Grid(), "DocTypeForRep");
     return true;
 }
 
@@ -472,9 +429,9 @@ TFormBsoRepOrder::TFormBsoRepOrder(QWidget *owner, const QString &keySuffix) : T
     resize(960, 640);
     auto *layout = new QVBoxLayout(SettingsPage());
     addPeriodBox(SettingsPage(), layout, DateBegin, DateEnd);
-    rgOrderType = addChoice(SettingsPage(), layout, QStringLiteral("Тип ордера"), QStringLiteral("rgOrderType"),
+    rgOrderType = BsoAddRadioGroup(SettingsPage(), layout, QStringLiteral("Тип ордера"), "rgOrderType",
                             {QStringLiteral("Реестр приходных ордеров"), QStringLiteral("Реестр расходных ордеров")});
-    rgChoice = addChoice(SettingsPage(), layout, QStringLiteral("Выбор"), QStringLiteral("rgChoice"),
+    rgChoice = BsoAddRadioGroup(SettingsPage(), layout, QStringLiteral("Выбор"), "rgChoice",
                          {QStringLiteral("По внутренним подразделениям"), QStringLiteral("По внешним организациям")});
     auto *boxes = new QHBoxLayout;
     const auto changed = [this] { NeedsRefresh = true; };
@@ -485,7 +442,7 @@ TFormBsoRepOrder::TFormBsoRepOrder(QWidget *owner, const QString &keySuffix) : T
     layout->addLayout(boxes, 1);
     for (QButtonGroup *group : {rgOrderType, rgChoice})
         connect(group, &QButtonGroup::idClicked, this, [this] { RunGuarded([this] { RgClick(); }); });
-    gridColumns(Grid(), -1,
+    BsoAddColumns(Grid(), -1,
                 {{"DocNameForRep", "Дата и номер документа"}, {"OrgName", "Организация"}, {"PdrName", "Подразделение"},
                  {"MolName", "МОЛ"}, {"BSOTypeCodeSim", "Типы бланков"}, {"PCount", "Кол-во"}, {"KodAvia", "Код А/К"},
                  {"StartNum", "Начальный номер"}, {"EndNum", "Конечный номер"}, {"DocCreate.DatReg", "Дата документа"},
@@ -522,15 +479,15 @@ bool TFormBsoRepOrder::CheckParams()
     const bool byOrg = rgChoice->checkedId() == 1;
     const bool issues = rgOrderType->checkedId() == 1;
     if (byOrg) {
-        groupedBy(grid, "OrgName");
-        columnShown(grid, "PdrName", false);
-        columnShown(grid, "MolName", false);
-        columnShown(grid, "OrgName", true);
+        BsoGroupOnly(grid, "OrgName");
+        BsoShowColumn(grid, "PdrName", false);
+        BsoShowColumn(grid, "MolName", false);
+        BsoShowColumn(grid, "OrgName", true);
     } else {
-        columnShown(grid, "OrgName", false);
-        groupedBy(grid, "PdrName");
-        columnShown(grid, "PdrName", true);
-        columnShown(grid, "MolName", true);
+        BsoShowColumn(grid, "OrgName", false);
+        BsoGroupOnly(grid, "PdrName");
+        BsoShowColumn(grid, "PdrName", true);
+        BsoShowColumn(grid, "MolName", true);
     }
     ReportMode = (byOrg ? 17 : 15) + (issues ? 1 : 0);
     return true;
@@ -769,7 +726,7 @@ TFormBsoRepWOff2::TFormBsoRepWOff2(QWidget *owner, const QString &keySuffix) : T
     setWindowTitle(QStringLiteral("Акт на списание использованных БСО"));
     resize(900, 620);
     auto *layout = new QVBoxLayout(SettingsPage());
-    rgChoice = addChoice(SettingsPage(), layout, QStringLiteral("Выбор"), QStringLiteral("rgChoice"),
+    rgChoice = BsoAddRadioGroup(SettingsPage(), layout, QStringLiteral("Выбор"), "rgChoice",
                          {QStringLiteral("По внутренним подразделениям"), QStringLiteral("По внешним организациям")});
     addPeriodBox(SettingsPage(), layout, DateBegin, DateEnd);
     auto *boxes = new QHBoxLayout;
@@ -956,7 +913,7 @@ TFormBsoMoveResult::TFormBsoMoveResult(QWidget *owner, const QString &keySuffix)
 
     DataGrid *grid = Grid();
     const int info = grid->addBand(QStringLiteral("Инфо"));
-    gridColumns(grid, info, {{"BSOTypeCodeSim", "Тип бланка"}});
+    BsoAddColumns(grid, info, {{"BSOTypeCodeSim", "Тип бланка"}});
     const QList<std::pair<const char *, QList<std::pair<const char *, const char *>>>> bands {
         {"Остаток на начало", {{"StartNum", "Начальный номер"}, {"EndNum", "Конечный номер"}, {"Pcount", "Кол-во"}}},
         {"Приход", {{"StartNumIn", "Начальный номер"}, {"EndNumIn", "Конечный номер"}, {"PcountIn", "Кол-во"}}},
@@ -965,7 +922,7 @@ TFormBsoMoveResult::TFormBsoMoveResult(QWidget *owner, const QString &keySuffix)
          {{"StartNumEnd", "Начальный номер"}, {"EndNumEnd", "Конечный номер"}, {"PcountEnd", "Кол-во"}}},
     };
     for (const auto &[caption, columns] : bands)
-        gridColumns(grid, grid->addBand(QString::fromUtf8(caption)), columns);
+        BsoAddColumns(grid, grid->addBand(QString::fromUtf8(caption)), columns);
     SetTitleTemplate(QStringLiteral("Итоговая ведомость движения БСО с [ДатаС] по [ДатаПо]"));
 }
 

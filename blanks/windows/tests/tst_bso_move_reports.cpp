@@ -6,6 +6,7 @@
 #include <blanks/windows/bso_nsi_forms.h>
 #include <blanks/windows/bso_report_support.h>
 #include <blanks/windows/bso_windows.h>
+#include <blanks/windows/tests/bso_report_testing.h>
 
 #include <blanks/bso_doc_out.h>
 #include <blanks/bso_obj.h>
@@ -145,21 +146,12 @@ const TPack Packs[] = {
 TObjectID oid(qint64 whole) { return TObjectID::fromInt(whole); }
 TDateTime day(int d, int m = 2) { return TDateTime::fromDate(QDate(2024, m, d)); }
 
-QString pdfText(const QString &path)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(20000))
-        return QString();
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
 QString printed(TFormBaseReport *form)
 {
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
     TRRenderer::exportPdf(form->Preview()->report(), pdf);
-    return pdfText(pdf);
+    return BsoPdfText(pdf);
 }
 
 // The dump of the form's prepared report, compared with the golden file of the data folder; a
@@ -212,25 +204,13 @@ private Q_SLOTS:
 private:
     void addBooks();
     void issue(int pack, int doc, const QMetaObject *docClass, const QString &ranges);
-    QList<TNsiChoice> calls;
-    QHash<int, QVariant> answers;
+    std::unique_ptr<TBsoNsiAnswers> nsi;
 };
 
 void TestBsoMoveReports::init()
 {
     QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterFlowWindows();
-    RegisterReportsWindows();
-    RegisterBsoWindows();
-    SetupNamedSQL();
-    SetBundleMode(true);
-    LoadNamedTextFolder(sourceDir() + QStringLiteral("/refbooks/sql/"));
-    LoadNamedTextFolder(sourceDir() + QStringLiteral("/flow/sql/"));
-    LoadNamedTextFolder(sourceDir() + QStringLiteral("/blanks/sql/"));
-    LoadNamedTextFolder(sourceDir() + QStringLiteral("/reports/windows/texts/"));
-    LoadNamedTextFolder(sourceDir() + QStringLiteral("/blanks/windows/texts/"));
+    PrepareBsoReportWindows();
     for (const char *row : Rows)
         exec(QString::fromUtf8(row));
     const auto nullable = [](int v) { return v ? QString::number(v) : QStringLiteral("NULL"); };
@@ -271,21 +251,13 @@ void TestBsoMoveReports::init()
     QVERIFY(restId != 0);
     issue(restId, 114, &TpdBSODocOutPdr::staticMetaObject, QStringLiteral("4212345010-4212345019"));
     session->Commit();
-    calls.clear();
-    answers.clear();
-    SetSelectFromNsiHandler([this](const TNsiChoice &choice, QVariant &value) {
-        calls << choice;
-        if (!answers.contains(choice.NodeNum))
-            return false;
-        value = answers.value(choice.NodeNum);
-        return true;
-    });
+    nsi = std::make_unique<TBsoNsiAnswers>();
     env->clearMessages();
 }
 
 void TestBsoMoveReports::cleanup()
 {
-    SetSelectFromNsiHandler({});
+    nsi.reset();
     dropEnv();
 }
 
@@ -423,10 +395,10 @@ void TestBsoMoveReports::bookRequiresAPerson()
     QVERIFY(!form.SelectPage(TFormBaseReport::PageTemplate, true));
     QCOMPARE(env->messages(), QStringList {QStringLiteral("Не выбран МОЛ!")});
     QCOMPARE(form.ActivePage(), int(TFormBaseReport::PageSettings));
-    answers.insert(6003, QVariantList {QStringLiteral("Иванов И.И."), 31});
+    nsi->answers.insert(6003, QVariantList {QStringLiteral("Иванов И.И."), 31});
     form.edpMol->setFocus();
     QTest::keyClick(form.edpMol, Qt::Key_F2);
-    QCOMPARE(calls.last().KeyFields, QStringLiteral("Name;ID"));
+    QCOMPARE(nsi->calls.last().KeyFields, QStringLiteral("Name;ID"));
     QCOMPARE(form.edpMol->MolId(), oid(31));
     QCOMPARE(form.edpMol->text(), QStringLiteral("Иванов И.И."));
     // Delete keeps the book's person
@@ -458,9 +430,9 @@ void TestBsoMoveReports::cardOfAllTypes()
     saveScreenshot(&form, QStringLiteral("bso_rep_card"));
     // a type chosen, then the person cleared by Delete
     QVERIFY(form.SelectPage(TFormBaseReport::PageSettings, true));
-    answers.insert(6025, QVariantList {5, 6});
+    nsi->answers.insert(6025, QVariantList {5, 6});
     form.lbType->Add();
-    answers.insert(6003, QVariantList {QStringLiteral("Петров П.П."), 32});
+    nsi->answers.insert(6003, QVariantList {QStringLiteral("Петров П.П."), 32});
     form.edpMol->Choose();
     QTest::keyClick(form.edpMol, Qt::Key_Delete);
     QCOMPARE(form.edpMol->MolId(), TObjectID());
@@ -478,7 +450,7 @@ void TestBsoMoveReports::movementListByPersonsAndOfOneDay()
         QVERIFY(form.cbDetail->isChecked());
         QTest::mouseClick(form.rgFilter->button(2), Qt::LeftButton);
         QVERIFY(form.lbMol->isEnabled() && !form.lbOrg->isEnabled() && !form.FramePdr->isEnabled());
-        answers.insert(6003, QVariantList {31});
+        nsi->answers.insert(6003, QVariantList {31});
         form.lbMol->Add();
         QCOMPARE(form.Condition(), QStringLiteral(" and a.mol_id in (31)"));
         form.DateBegin->SetDate(day(1));
@@ -538,7 +510,7 @@ void TestBsoMoveReports::orderRegisterEmptiesTheDisabledFrame()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(form.FrameOrg->isEnabled() && !form.FrameMol->isEnabled());
-    answers.insert(6001, QVariantList {20});
+    nsi->answers.insert(6001, QVariantList {20});
     form.FrameOrg->pmInsertClick();
     QCOMPARE(form.FrameOrg->Tree()->topLevelItemCount(), 1);
     QTest::mouseClick(form.rgChoice->button(1), Qt::LeftButton);
@@ -560,7 +532,7 @@ void TestBsoMoveReports::orderRegisterEmptiesTheDisabledFrame()
     saveScreenshot(&form, QStringLiteral("bso_rep_order"));
     // receipts of the sub-divisions of the agency: the frame of persons emptied again
     QVERIFY(form.SelectPage(TFormBaseReport::PageSettings, true));
-    answers.insert(6003, QVariantList {31});
+    nsi->answers.insert(6003, QVariantList {31});
     form.FrameMol->pmInsertClick();
     QTest::mouseClick(form.rgChoice->button(0), Qt::LeftButton);
     QTest::mouseClick(form.rgOrderType->button(0), Qt::LeftButton);
@@ -683,7 +655,7 @@ void TestBsoMoveReports::movementSummary()
     TFormBsoMoveResult form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    answers.insert(6025, QVariantList {5});
+    nsi->answers.insert(6025, QVariantList {5});
     form.lbType->Add();
     form.EdDatBeg->SetDate(day(1));
     form.EdDatEnd->SetDate(day(29));
@@ -729,7 +701,7 @@ void TestBsoMoveReports::writeOffSummaryOfAMonth()
     QVERIFY(!form.FrameMol->isEnabled());
     QTest::mouseClick(form.cbMol, Qt::LeftButton, {}, QPoint(6, form.cbMol->height() / 2));
     QVERIFY(form.FrameMol->isEnabled());
-    answers.insert(6003, QVariantList {31});
+    nsi->answers.insert(6003, QVariantList {31});
     form.FrameMol->pmInsertClick();
     QVERIFY(form.SelectPage(TFormBaseReport::PageTemplate, true));
     QCOMPARE(fieldOf(form.DataList(), "TKT4"), QStringList {QStringLiteral("5")});
@@ -751,7 +723,7 @@ void TestBsoMoveReports::writeOffSummaryOfAMonth()
     saveScreenshot(&form, QStringLiteral("bso_rep_out_result"));
     // the airline frame: only the typed airline's blanks
     QVERIFY(form.SelectPage(TFormBaseReport::PageSettings, true));
-    answers.insert(6001, QVariantList {9});
+    nsi->answers.insert(6001, QVariantList {9});
     form.FrameAk->pmInsertClick();
     QVERIFY(form.SelectPage(TFormBaseReport::PageTemplate, true));
     QCOMPARE(form.DataList()->Count(), 0);
