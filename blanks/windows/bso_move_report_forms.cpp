@@ -598,7 +598,7 @@ TFormBsoRepBuck::TFormBsoRepBuck(QWidget *owner, const QString &keySuffix) : TFo
     setWindowTitle(QStringLiteral("Приходно-расходная книга по учёту бланков строгой отчётности"));
     // the book takes the focused type only away, and keeps its person on Delete
     edpMol->ClearOnDelete = false;
-    lbType->Tree()->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbType->RemoveFocusedOnly = true;
 }
 
 bool TFormBsoRepBuck::frReportGetValue(const QString &name, QVariant &value)
@@ -642,7 +642,7 @@ TFormBsoRepWOff::TFormBsoRepWOff(QWidget *owner, const QString &keySuffix) : TFo
     auto *filterLayout = new QVBoxLayout(filter);
     lbMol = new TBsoSelectionList(TBsoSelectionList::Mols, QStringLiteral("МОЛы"), filter);
     lbMol->setObjectName(QStringLiteral("gbMol"));
-    lbMol->Tree()->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbMol->RemoveFocusedOnly = true;
     filterLayout->addWidget(lbMol);
     layout->addWidget(filter, 1);
     lbMol->OnChanged = [this] { NeedsRefresh = true; };

@@ -174,9 +174,12 @@ void TBsoSelectionList::AddRecord(TObjectID id)
 
 void TBsoSelectionList::RemoveSelected()
 {
-    // several rows may go at once
-    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    const QList<QTreeWidgetItem *> selected = m_tree->selectedItems();
+    // several rows may go at once, unless only the focused one goes
+    if (!RemoveFocusedOnly)
+        m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QList<QTreeWidgetItem *> selected = m_tree->selectedItems();
+    if (RemoveFocusedOnly)
+        selected = m_tree->currentItem() ? QList<QTreeWidgetItem *> {m_tree->currentItem()} : QList<QTreeWidgetItem *>();
     if (selected.isEmpty())
         return;
     for (QTreeWidgetItem *row : selected) {

@@ -51,6 +51,8 @@ public:
 
     // Every change of the list.
     std::function<void()> OnChanged;
+    // "Удалить" takes the focused row only instead of the selected ones.
+    bool RemoveFocusedOnly = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

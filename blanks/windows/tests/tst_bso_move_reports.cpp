@@ -404,6 +404,14 @@ void TestBsoMoveReports::bookRequiresAPerson()
     // Delete keeps the book's person
     QTest::keyClick(form.edpMol, Qt::Key_Delete);
     QCOMPARE(form.edpMol->MolId(), oid(31));
+    // deleting takes the focused type only
+    nsi->answers.insert(6025, QVariantList {5, 6});
+    form.lbType->Add();
+    QTreeWidget *types = form.lbType->Tree();
+    types->selectAll();
+    types->setCurrentItem(types->topLevelItem(1), 0, QItemSelectionModel::NoUpdate);
+    form.lbType->RemoveSelected();
+    QCOMPARE(form.lbType->Names(), QStringList {QStringLiteral("Билет 421")});
     QVERIFY(form.SelectPage(TFormBaseReport::PageTemplate, true));
     QVariant period;
     QVERIFY(form.frReportGetValue(QStringLiteral("Period"), period));
