@@ -9,6 +9,7 @@
 #include "bso_obj.h"
 #include "bso_obj_new.h"
 #include "bso_obj_sql.h"
+#include "bso_results.h"
 #include "bso_type.h"
 
 #include <core/sql/sql_factory.h>
@@ -38,6 +39,11 @@ void RegisterBsoClasses()
     registerReferenceBooks();
     RegisterClassOnce(&TpdBSOObj::staticMetaObject, QStringLiteral(" "), &TSQLpdBSOObj::staticMetaObject);
     RegisterClassOnce(&TpdBSODoc::staticMetaObject, QStringLiteral("БСО"), &TSQLpdBSODoc::staticMetaObject);
+    RegisterClassOnce(&TpdBsoObjMoveResult::staticMetaObject, QStringLiteral("Итоговая ведомость движения БСО"),
+                      &TdmBsoObjMoveResult::staticMetaObject);
+    RegisterClassOnce(&TpdBsoObjOutResult::staticMetaObject,
+                      QStringLiteral("Итоговая ведомость списанных бланков за период"),
+                      &TdmBsoObjOutResult::staticMetaObject);
     for (const QMetaObject *cls : {&TpdBSODocIn::staticMetaObject, &TpdBSODocInOrg::staticMetaObject,
                                    &TpdBSODocInPdr::staticMetaObject, &TpdBSODocInLievePdr::staticMetaObject,
                                    &TpdBSODocInLieveOrg::staticMetaObject, &TpdBSODocInComPdr::staticMetaObject,

@@ -505,9 +505,9 @@ TpdBSOObjList *TpdBSOObjList::CreateOverlapping(TFWObject *owner, const QString 
     return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenOverlapping(kodAvia, startNum, endNum, docId); });
 }
 
-TpdBSOObjList *TpdBSOObjList::CreateRootsByNumber(TFWObject *owner, double number)
+TpdBSOObjList *TpdBSOObjList::CreateRootsByNumber(TFWObject *owner, double number, const QString &kodAvia)
 {
-    return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenRootsByNumber(number); });
+    return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenRootsByNumber(number, kodAvia); });
 }
 
 TpdBSOObjList *TpdBSOObjList::CreateByNumberAt(TFWObject *owner, const QString &kodAvia, double number,
@@ -516,9 +516,9 @@ TpdBSOObjList *TpdBSOObjList::CreateByNumberAt(TFWObject *owner, const QString &
     return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenByNumberAt(kodAvia, number, date); });
 }
 
-TpdBSOObjList *TpdBSOObjList::CreateNumberHistory(TFWObject *owner, double number)
+TpdBSOObjList *TpdBSOObjList::CreateNumberHistory(TFWObject *owner, double number, const QString &kodAvia)
 {
-    TpdBSOObjList *list = packList(owner, [&](TSQLpdBSOObj *m) { m->OpenNumberHistory(number); });
+    TpdBSOObjList *list = packList(owner, [&](TSQLpdBSOObj *m) { m->OpenNumberHistory(number, kodAvia); });
     // One pack per arrival document: a pack that arrived with the same document as the one
     // before it goes (freeing it takes it out of the list).
     for (int i = list->Count() - 1; i >= 1; --i)

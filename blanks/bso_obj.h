@@ -331,12 +331,13 @@ public:
     // not in work or by the given one.
     static TpdBSOObjList *CreateOverlapping(TFWObject *owner, const QString &kodAvia, double startNum,
                                             double endNum, TObjectID docId);
-    // The root packs whose range holds the number.
-    static TpdBSOObjList *CreateRootsByNumber(TFWObject *owner, double number);
+    // The root packs whose range holds the number, of the airline code when one is given.
+    static TpdBSOObjList *CreateRootsByNumber(TFWObject *owner, double number, const QString &kodAvia = QString());
     // The packs that held the number at the end of the date.
     static TpdBSOObjList *CreateByNumberAt(TFWObject *owner, const QString &kodAvia, double number, TDateTime date);
-    // Every pack that ever held the number, one per arrival document, in arrival order.
-    static TpdBSOObjList *CreateNumberHistory(TFWObject *owner, double number);
+    // Every pack that ever held the number, one per arrival document, in arrival order; of the
+    // airline code when one is given.
+    static TpdBSOObjList *CreateNumberHistory(TFWObject *owner, double number, const QString &kodAvia = QString());
 
     // Report rows (id 0). Where texts are conditions on the pack (alias a) that the report forms
     // build; dates are whole days; id lists are left out when empty.

@@ -318,22 +318,31 @@ void TSQLpdBSOObj::OpenOverlapping(const QString &kodAvia, double startNum, doub
                 QStringLiteral("a.start_num <= :END_NUM and a.end_num >= :START_NUM order by a.start_num"));
 }
 
-void TSQLpdBSOObj::OpenRootsByNumber(double number)
+// " and a.kod_avia = :KOD_AVIA" bound, or nothing for an empty code.
+static QString ofKodAvia(TSQLParams &params, const QString &kodAvia)
+{
+    if (kodAvia.trimmed().isEmpty())
+        return QString();
+    BindText(params, QStringLiteral("KOD_AVIA"), kodAvia.trimmed());
+    return QStringLiteral(" and a.kod_avia = :KOD_AVIA");
+}
+
+void TSQLpdBSOObj::OpenRootsByNumber(double number, const QString &kodAvia)
 {
     TSQLParams params;
     bindNumber(params, QStringLiteral("NUM"), number);
     open(QStringLiteral("select a.* from bso_obj a where a.parent_id is null and ") + RangeHolds
-             + QStringLiteral(" order by a.obj_id"),
+             + ofKodAvia(params, kodAvia) + QStringLiteral(" order by a.obj_id"),
          params);
 }
 
-void TSQLpdBSOObj::OpenNumberHistory(double number)
+void TSQLpdBSOObj::OpenNumberHistory(double number, const QString &kodAvia)
 {
     TSQLParams params;
     bindNumber(params, QStringLiteral("NUM"), number);
     open(QStringLiteral("select a.*, a.obj_id as id from bso_obj a join bso_doc b on b.doc_id = a.doc_in_id"
                         " where coalesce(b.status, 0) <> 1 and ")
-             + RangeHolds + QStringLiteral(" order by a.dat_in, a.obj_id"),
+             + RangeHolds + ofKodAvia(params, kodAvia) + QStringLiteral(" order by a.dat_in, a.obj_id"),
          params);
 }
 

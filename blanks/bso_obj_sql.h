@@ -45,10 +45,11 @@ public:
     void OpenContaining(const QString &kodAvia, double startNum, double endNum, TObjectID docId);
     // The same whose range overlaps start..end.
     void OpenOverlapping(const QString &kodAvia, double startNum, double endNum, TObjectID docId);
-    void OpenRootsByNumber(double number);
+    // An empty airline code takes packs of any code.
+    void OpenRootsByNumber(double number, const QString &kodAvia = QString());
     // Every pack whose arrival document is not in work and whose range holds the number, by
     // arrival date and id.
-    void OpenNumberHistory(double number);
+    void OpenNumberHistory(double number, const QString &kodAvia = QString());
     // The packs of the code holding the number at the end of the date, with their own ids.
     void OpenByNumberAt(const QString &kodAvia, double number, TDateTime date);
     void OpenChildBeforeParentOut();

@@ -58,26 +58,6 @@ TReportDateEdit *addDateBox(QWidget *page, QBoxLayout *layout)
     return edit;
 }
 
-// A radio group of the captions, the first checked.
-QButtonGroup *addRadioGroup(QWidget *page, QBoxLayout *layout, const QString &caption, const char *name,
-    const QStringList &items)
-{
-    auto *box = new QGroupBox(caption, page);
-    box->setObjectName(QLatin1String(name));
-    auto *boxLayout = new QHBoxLayout(box);
-    auto *group = new QButtonGroup(box);
-    for (int i = 0; i < items.size(); ++i) {
-        auto *button = new QRadioButton(items.at(i), box);
-        button->setObjectName(QLatin1String(name) + QString::number(i));
-        group->addButton(button, i);
-        boxLayout->addWidget(button);
-    }
-    boxLayout->addStretch();
-    group->button(0)->setChecked(true);
-    layout->addWidget(box);
-    return group;
-}
-
 QString joinedNames(const QString &lead, const QStringList &names)
 {
     return names.isEmpty() ? QString() : lead + names.join(QStringLiteral(", "));
@@ -100,30 +80,6 @@ QString part(const QString &text)
 TpdBSOObjList *presence(TDMSession *session, const QString &condition, TDateTime date)
 {
     return TpdBSOObjList::CreatePresence(session, bare(condition), date);
-}
-
-void addColumns(DataGrid *grid, int band, const QList<std::pair<const char *, const char *>> &columns)
-{
-    for (const auto &[field, caption] : columns) {
-        const int c = grid->addColumn(QLatin1String(field), QString::fromUtf8(caption));
-        if (band >= 0)
-            grid->setColumnBand(c, band);
-    }
-}
-
-void showColumn(DataGrid *grid, const char *field, bool visible)
-{
-    const int c = grid->columnByField(QLatin1String(field));
-    if (c >= 0)
-        grid->setColumnVisible(c, visible);
-}
-
-void groupOnly(DataGrid *grid, const char *field)
-{
-    grid->clearGrouping();
-    const int c = grid->columnByField(QLatin1String(field));
-    if (c >= 0)
-        grid->groupBy(c);
 }
 
 QVBoxLayout *settingsLayout(TFormBaseReport *form)
@@ -226,7 +182,7 @@ TFormRepActPresence::TFormRepActPresence(QWidget *owner, const QString &keySuffi
     resize(900, 620);
     QVBoxLayout *layout = settingsLayout(this);
     DateAt = addDateBox(SettingsPage(), layout);
-    rgChoice = addRadioGroup(SettingsPage(), layout, QStringLiteral("Выбор"), "rgChoice",
+    rgChoice = BsoAddRadioGroup(SettingsPage(), layout, QStringLiteral("Выбор"), "rgChoice",
         {QStringLiteral("По внутренним подразделениям"), QStringLiteral("По внешним организациям")});
     auto *boxes = new QHBoxLayout;
     lbMol = new TBsoSelectionList(TBsoSelectionList::Mols, QStringLiteral("МОЛы (Кассиры)"), SettingsPage());
@@ -244,12 +200,12 @@ TFormRepActPresence::TFormRepActPresence(QWidget *owner, const QString &keySuffi
 
     DataGrid *grid = Grid();
     const int invoice = grid->addBand(QStringLiteral("По данным накладной"));
-    addColumns(grid, invoice,
+    BsoAddColumns(grid, invoice,
         {{"OrgName", "Организация"}, {"PdrName", "Подразделение"}, {"MolName", "МОЛ"},
             {"BSOTypeCodeSim", "Типы бланков"}, {"PCount", "Кол-во"}, {"PSumNde", "Стоимость"},
             {"KodAvia", "Код АК"}, {"StartNum", "Начальный номер"}, {"EndNum", "Конечный номер"}});
     const int fact = grid->addBand(QStringLiteral("Фактически"));
-    addColumns(grid, fact,
+    BsoAddColumns(grid, fact,
         {{"FactCount", "Кол-во"}, {"FactSum", "Стоимость"}, {"FactStartNum", "Начальный номер"},
             {"FactEndNum", "Конечный номер"}});
 
@@ -283,16 +239,16 @@ bool TFormRepActPresence::CheckParams()
         return false;
     DataGrid *grid = Grid();
     if (rgChoice->checkedId() == 1) {
-        groupOnly(grid, "OrgName");
-        showColumn(grid, "PdrName", false);
-        showColumn(grid, "MolName", false);
+        BsoGroupOnly(grid, "OrgName");
+        BsoShowColumn(grid, "PdrName", false);
+        BsoShowColumn(grid, "MolName", false);
         ReportMode = 14;
         lbOrg->setEnabled(true);
         lbMol->Clear();
     } else {
-        showColumn(grid, "OrgName", false);
-        groupOnly(grid, "PdrName");
-        showColumn(grid, "MolName", true);
+        BsoShowColumn(grid, "OrgName", false);
+        BsoGroupOnly(grid, "PdrName");
+        BsoShowColumn(grid, "MolName", true);
         ReportMode = 13;
         lbMol->setEnabled(true);
         lbOrg->Clear();
@@ -357,7 +313,7 @@ TFormRepVedPresence::TFormRepVedPresence(QWidget *owner, const QString &keySuffi
     resize(900, 620);
     QVBoxLayout *layout = settingsLayout(this);
     DateAt = addDateBox(SettingsPage(), layout);
-    rgFilter = addRadioGroup(SettingsPage(), layout, QStringLiteral("Фильтр"), "rgFilter",
+    rgFilter = BsoAddRadioGroup(SettingsPage(), layout, QStringLiteral("Фильтр"), "rgFilter",
         {QStringLiteral("Организация"), QStringLiteral("Подразделение"), QStringLiteral("МОЛ")});
     auto *boxes = new QHBoxLayout;
     lbOrg = new TBsoSelectionList(TBsoSelectionList::Orgs, QStringLiteral("Организации"), SettingsPage());
@@ -375,7 +331,7 @@ TFormRepVedPresence::TFormRepVedPresence(QWidget *owner, const QString &keySuffi
     connect(DateAt, &QLineEdit::textEdited, this, [this] { NeedsRefresh = true; });
     connect(rgFilter, &QButtonGroup::idClicked, this, [this] { RunGuarded([this] { RgFilterClick(); }); });
 
-    addColumns(Grid(), -1,
+    BsoAddColumns(Grid(), -1,
         {{"OrgName", "Организация"}, {"PdrName", "Подразделение"}, {"MolName", "МОЛ"},
             {"BSOTypeCodeSim", "Типы бланков"}, {"PCount", "Кол-во"}, {"KodAvia", "Код АК"},
             {"StartNum", "Начальный номер"}, {"EndNum", "Конечный номер"}, {"PCostNde", "Учетная цена"},
@@ -465,7 +421,7 @@ TFormInventarizationOpis::TFormInventarizationOpis(QWidget *owner, const QString
     resize(900, 620);
     QVBoxLayout *layout = settingsLayout(this);
     DateAt = addDateBox(SettingsPage(), layout);
-    rgChoice = addRadioGroup(SettingsPage(), layout, QStringLiteral("Выбор"), "rgChoice",
+    rgChoice = BsoAddRadioGroup(SettingsPage(), layout, QStringLiteral("Выбор"), "rgChoice",
         {QStringLiteral("По внутренним подразделениям"), QStringLiteral("По внешним организациям")});
     auto *boxes = new QHBoxLayout;
     lbMol = new TBsoSelectionList(TBsoSelectionList::Mols, QStringLiteral("МОЛы (Кассиры)"), SettingsPage());

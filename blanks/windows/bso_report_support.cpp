@@ -8,6 +8,7 @@
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_staff.h>
 
+#include <forms/grid/data_grid.h>
 #include <forms/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
@@ -19,9 +20,12 @@
 #include <core/system/sys_common_rights.h>
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QButtonGroup>
 #include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -170,9 +174,12 @@ void TBsoSelectionList::AddRecord(TObjectID id)
 
 void TBsoSelectionList::RemoveSelected()
 {
-    // several rows may go at once
-    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    const QList<QTreeWidgetItem *> selected = m_tree->selectedItems();
+    // several rows may go at once, unless only the focused one goes
+    if (!RemoveFocusedOnly)
+        m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QList<QTreeWidgetItem *> selected = m_tree->selectedItems();
+    if (RemoveFocusedOnly)
+        selected = m_tree->currentItem() ? QList<QTreeWidgetItem *> {m_tree->currentItem()} : QList<QTreeWidgetItem *>();
     if (selected.isEmpty())
         return;
     for (QTreeWidgetItem *row : selected) {
@@ -239,4 +246,47 @@ bool BsoCheckReportDate(TReportDateEdit *edit, const QString &message, TDateTime
         changed = true;
     }
     return true;
+}
+
+QButtonGroup *BsoAddRadioGroup(QWidget *page, QBoxLayout *layout, const QString &caption, const char *name,
+                               const QStringList &items)
+{
+    auto *box = new QGroupBox(caption, page);
+    box->setObjectName(QLatin1String(name));
+    auto *boxLayout = new QHBoxLayout(box);
+    auto *group = new QButtonGroup(box);
+    for (int i = 0; i < items.size(); ++i) {
+        auto *button = new QRadioButton(items.at(i), box);
+        button->setObjectName(QLatin1String(name) + QString::number(i));
+        group->addButton(button, i);
+        boxLayout->addWidget(button);
+    }
+    boxLayout->addStretch();
+    group->button(0)->setChecked(true);
+    layout->addWidget(box);
+    return group;
+}
+
+void BsoAddColumns(DataGrid *grid, int band, const QList<std::pair<const char *, const char *>> &columns)
+{
+    for (const auto &[field, caption] : columns) {
+        const int c = grid->addColumn(QLatin1String(field), QString::fromUtf8(caption));
+        if (band >= 0)
+            grid->setColumnBand(c, band);
+    }
+}
+
+void BsoShowColumn(DataGrid *grid, const char *field, bool visible)
+{
+    const int c = grid->columnByField(QLatin1String(field));
+    if (c >= 0)
+        grid->setColumnVisible(c, visible);
+}
+
+void BsoGroupOnly(DataGrid *grid, const char *field)
+{
+    grid->clearGrouping();
+    const int c = grid->columnByField(QLatin1String(field));
+    if (c >= 0)
+        grid->groupBy(c);
 }

@@ -7,8 +7,12 @@
 #include <QGroupBox>
 
 #include <functional>
+#include <utility>
 #include <memory>
 
+class DataGrid;
+class QBoxLayout;
+class QButtonGroup;
 class QTreeWidget;
 class TPDList;
 class TReportDateEdit;
@@ -47,6 +51,8 @@ public:
 
     // Every change of the list.
     std::function<void()> OnChanged;
+    // "Удалить" takes the focused row only instead of the selected ones.
+    bool RemoveFocusedOnly = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -66,3 +72,14 @@ QString BsoIdsIn(const QString &column, const QList<TObjectID> &ids);
 // The report date of an edit: a date of day 0 or later, else the message, the focus on the edit
 // and false. A date other than the last one used is remembered and sets changed.
 bool BsoCheckReportDate(TReportDateEdit *edit, const QString &message, TDateTime &last, bool &changed);
+
+// A radio group box of the captions on the layout, named name, its buttons name0, name1, …; the
+// first checked.
+QButtonGroup *BsoAddRadioGroup(QWidget *page, QBoxLayout *layout, const QString &caption, const char *name,
+                               const QStringList &items);
+// Grid columns of (field, caption), in the band when one is given (band >= 0).
+void BsoAddColumns(DataGrid *grid, int band, const QList<std::pair<const char *, const char *>> &columns);
+// The column of the field shown or hidden; nothing for a field without a column.
+void BsoShowColumn(DataGrid *grid, const char *field, bool visible);
+// The grid grouped by the field's column alone.
+void BsoGroupOnly(DataGrid *grid, const char *field);

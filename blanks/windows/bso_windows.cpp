@@ -4,6 +4,7 @@
 #include "bso_card_forms.h"
 #include "bso_doc_new_dialogs.h"
 #include "bso_doc_new_forms.h"
+#include "bso_move_report_forms.h"
 #include "bso_nsi_forms.h"
 #include "bso_pattern_forms.h"
 #include "bso_report_forms.h"
@@ -74,6 +75,7 @@ void unregisterBsoForms()
     for (const TFormEntry &f : NewModelForms)
         UnregisterFormClass(f.cls);
     UnregisterReportForm(&TFormRepInvoice::staticMetaObject);
+    UnregisterBsoMoveReportForms();
 }
 
 void addPostRoutineOnce()
@@ -93,6 +95,7 @@ void RegisterBsoWindows()
     // the forms list finds the blank form's class by name
     RegisterPDClassOnce(&TpdBSOForm::staticMetaObject, QStringLiteral("Формы БСО"));
     registerForms(std::begin(OldModelForms), std::end(OldModelForms));
+    RegisterBsoMoveReportForms();
     // the invoice is opened by the document dialogs through the report registry
     RegisterReportsWindows();
     if (!LookupReportClass(QLatin1String(TFormRepInvoice::staticMetaObject.className())))

@@ -6,6 +6,7 @@
 #include <blanks/windows/bso_report_forms.h>
 #include <blanks/windows/bso_report_support.h>
 #include <blanks/windows/bso_windows.h>
+#include <blanks/windows/tests/bso_report_testing.h>
 
 #include <blanks/bso_doc.h>
 #include <blanks/bso_obj.h>
@@ -149,15 +150,6 @@ const char *const NewModelRows[] = {
 TObjectID oid(qint64 whole) { return TObjectID::fromInt(whole); }
 TDateTime day(int d, int m = 3) { return TDateTime::fromDate(QDate(2026, m, d)); }
 
-QString pdfText(const QString &path)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(20000))
-        return QString();
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
 // The start numbers of the report list.
 QList<qint64> starts(TPDList *list)
 {
@@ -197,26 +189,13 @@ private Q_SLOTS:
 private:
     void addBooks(bool types);
 
-    QList<TNsiChoice> calls;
-    QHash<int, QVariant> answers;
+    std::unique_ptr<TBsoNsiAnswers> nsi;
 };
 
 void TestBsoReports::init()
 {
     QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterFlowWindows();
-    RegisterReportsWindows();
-    RegisterBsoWindows();
-    RegisterBsoNewWindows();
-    SetupNamedSQL();
-    SetBundleMode(true);
-    LoadNamedTextFolder(sourceDir() + QStringLiteral("/refbooks/sql/"));
-    LoadNamedTextFolder(sourceDir() + QStringLiteral("/flow/sql/"));
-    LoadNamedTextFolder(sourceDir() + QStringLiteral("/blanks/sql/"));
-    LoadNamedTextFolder(sourceDir() + QStringLiteral("/reports/windows/texts/"));
-    LoadNamedTextFolder(sourceDir() + QStringLiteral("/blanks/windows/texts/"));
+    PrepareBsoReportWindows();
     for (const char *row : ReportRows)
         exec(QString::fromUtf8(row));
     for (const TPack &p : Packs) {
@@ -243,21 +222,13 @@ void TestBsoReports::init()
     own.Load(oid(20));
     SetCurrentOrg(env->session(), &own);
     env->session()->Commit();
-    calls.clear();
-    answers.clear();
-    SetSelectFromNsiHandler([this](const TNsiChoice &choice, QVariant &value) {
-        calls << choice;
-        if (!answers.contains(choice.NodeNum))
-            return false;
-        value = answers.value(choice.NodeNum);
-        return true;
-    });
+    nsi = std::make_unique<TBsoNsiAnswers>();
     env->clearMessages();
 }
 
 void TestBsoReports::cleanup()
 {
-    SetSelectFromNsiHandler({});
+    nsi.reset();
     dropEnv();
 }
 
@@ -357,7 +328,7 @@ void TestBsoReports::invoicePrintsBothRangesAndTheTotal()
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("invoice.pdf"));
     TRRenderer::exportPdf(form->Preview()->report(), pdf);
-    const QString text = pdfText(pdf);
+    const QString text = BsoPdfText(pdf);
     int at = 0;
     for (const char *part : {"4212345000", "4212345099", "4212345200", "4212345249", "Итого:", "150"}) {
         const int found = text.indexOf(QString::fromUtf8(part), at);
@@ -385,7 +356,7 @@ void TestBsoReports::actByOrganisations()
     QCOMPARE(starts(form.DataList()), (QList<qint64> {5000, 5100, 5200}));
     // two chosen: theirs only
     QVERIFY(form.SelectPage(TFormBaseReport::PageSettings, true));
-    answers.insert(6001, QVariantList {3, 9});
+    nsi->answers.insert(6001, QVariantList {3, 9});
     form.lbOrg->Add();
     QCOMPARE(form.lbOrg->Tree()->topLevelItemCount(), 2);
     QVERIFY(form.SelectPage(TFormBaseReport::PageTemplate, true));
@@ -446,7 +417,7 @@ void TestBsoReports::presenceListOfSubdivisions()
     QTest::mouseClick(form.rgFilter->button(1), Qt::LeftButton);
     QVERIFY(form.FramePdr->isEnabled());
     QVERIFY(!form.lbOrg->isEnabled() && !form.lbMol->isEnabled());
-    answers.insert(6002, QVariantList {4, 7});
+    nsi->answers.insert(6002, QVariantList {4, 7});
     form.FramePdr->pmInsertClick();
     QCOMPARE(form.Condition(), QStringLiteral(" and a.pdr_id in (4,7)"));
     // no date: "Неверная дата!" and the settings page stays
@@ -471,7 +442,7 @@ void TestBsoReports::inventoryFillsTheActualPresenceOnRequest()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // the date starts as the work date
     QCOMPARE(form.DateAt->Date(), day(10));
-    answers.insert(6025, QVariantList {5});
+    nsi->answers.insert(6025, QVariantList {5});
     form.lbType->Add();
     QVERIFY(form.SelectPage(TFormBaseReport::PageTemplate, true));
     QCOMPARE(form.ReportMode, 13);
@@ -529,22 +500,22 @@ void TestBsoReports::selectionListsExcludeTheListed()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     TBsoSelectionList orgs(TBsoSelectionList::Orgs, QStringLiteral("Организации"), &form);
     QCOMPARE(orgs.ExcludeCondition(), QStringLiteral(" org_id not in (0)"));
-    answers.insert(6001, QVariantList {3, 9});
+    nsi->answers.insert(6001, QVariantList {3, 9});
     orgs.Add();
-    QCOMPARE(calls.last().Condition, QStringLiteral(" org_id not in (0)"));
-    QVERIFY(calls.last().MultiChoice);
+    QCOMPARE(nsi->calls.last().Condition, QStringLiteral(" org_id not in (0)"));
+    QVERIFY(nsi->calls.last().MultiChoice);
     orgs.Add();
-    QCOMPARE(calls.last().Condition, QStringLiteral(" org_id not in (3,9)"));
-    answers.insert(6003, QVariantList {31});
+    QCOMPARE(nsi->calls.last().Condition, QStringLiteral(" org_id not in (3,9)"));
+    nsi->answers.insert(6003, QVariantList {31});
     form.lbMol->Add();
     QCOMPARE(form.lbMol->ExcludeCondition(), QStringLiteral(" id not in (31)"));
     QCOMPARE(form.lbMol->Names(), QStringList {QStringLiteral("Иванов И.И.")});
     // a missing book: its message and nothing added
     env->clearMessages();
-    const int before = calls.size();
+    const int before = nsi->calls.size();
     RunGuarded([&] { form.lbType->Add(); });
     QCOMPARE(env->messages(), QStringList {QStringLiteral("Не могу найти справочник типов БСО - 6025")});
-    QCOMPARE(calls.size(), before);
+    QCOMPARE(nsi->calls.size(), before);
     // the highlight follows the focus
     form.lbMol->Tree()->setFocus();
     QTRY_VERIFY(form.lbMol->Highlighted());
@@ -583,7 +554,7 @@ void TestBsoReports::patternVariablesOfTheMovementReport()
     form.cbDetail->click();
     QVERIFY(form.NeedsRefresh);
     form.NeedsRefresh = false;
-    answers.insert(6001, QVariantList {3, 9});
+    nsi->answers.insert(6001, QVariantList {3, 9});
     form.FrameOrg->pmInsertClick();
     QVERIFY(form.NeedsRefresh);
     QCOMPARE(form.Pattern()->EvalScriptText(QString(), QStringLiteral("Result = Org + '|' + ShowDetail;")),
@@ -654,11 +625,11 @@ void TestBsoReports::blankTypeFrameExcludesTheListed()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     TFrameBsoType *frame = form.FrameType;
     QCOMPARE(frame->title(), QStringLiteral("Тип БСО"));
-    answers.insert(6025, QVariantList {5});
+    nsi->answers.insert(6025, QVariantList {5});
     frame->pmInsertClick();
-    QCOMPARE(calls.last().NodeNum, 6025);
-    QCOMPARE(calls.last().KeyFields, QStringLiteral("id"));
-    QCOMPARE(calls.last().Condition, QString());
+    QCOMPARE(nsi->calls.last().NodeNum, 6025);
+    QCOMPARE(nsi->calls.last().KeyFields, QStringLiteral("id"));
+    QCOMPARE(nsi->calls.last().Condition, QString());
     QTreeWidgetItem *row = frame->Tree()->topLevelItem(0);
     QVERIFY(row);
     QCOMPARE(row->text(0), QStringLiteral("421"));
@@ -666,12 +637,12 @@ void TestBsoReports::blankTypeFrameExcludesTheListed()
     QCOMPARE(frame->Tree()->headerItem()->text(0), QStringLiteral("Код"));
     // a listed type is not offered again, and the owner's condition joins with " and "
     frame->ExtraCondition = QStringLiteral("form_bso_id = 1");
-    answers.remove(6025);
+    nsi->answers.remove(6025);
     frame->pmInsertClick();
-    QCOMPARE(calls.last().Condition, QStringLiteral("type_id not in (5) and form_bso_id = 1"));
+    QCOMPARE(nsi->calls.last().Condition, QStringLiteral("type_id not in (5) and form_bso_id = 1"));
     frame->ExtraCondition.clear();
     frame->pmInsertClick();
-    QCOMPARE(calls.last().Condition, QStringLiteral("type_id not in (5)"));
+    QCOMPARE(nsi->calls.last().Condition, QStringLiteral("type_id not in (5)"));
     form.Pattern()->EvalScriptText(QString(), QStringLiteral("Result = '';"));
     QCOMPARE(form.Pattern()->VariableValue(QStringLiteral("TypeBSO")).toString(), QStringLiteral("(5)"));
     saveScreenshot(&form, QStringLiteral("bso_rep_presence_int_frames"));
@@ -723,7 +694,7 @@ void TestBsoReports::shippedPresenceFolderListsTheStock()
     // the next day both packs; with desk 7 chosen only its pack
     form.SelectPage(TFormBaseReport::PageSettings, true);
     form.EdDat->SetDate(day(11));
-    answers.insert(6002, QVariantList {7});
+    nsi->answers.insert(6002, QVariantList {7});
     form.FramePdr->pmInsertClick();
     QVERIFY(form.SelectPage(TFormBaseReport::PageGrid, true));
     QCOMPARE(form.QueryModel(0)->rowCount(), 1);
