@@ -3,6 +3,7 @@
 // find them.
 #pragma once
 
+#include <core/model/fw.h>
 #include <core/model/fw_list.h>
 
 class TpdBSODoc;
