@@ -62,7 +62,7 @@ void RegisterFinanceModelClasses()
         {&TpdContract::staticMetaObject, "Договор", &TSQLContract::staticMetaObject},
         {&TpdMoneyControl::staticMetaObject, "Контроль задолженности", &TdmMoneyControl::staticMetaObject},
         {&TpdFinMoneyFineDoc::staticMetaObject, "Пеня", &TdmFinMoneyFineDoc::staticMetaObject},
-        {&TpdFinMoneyFineLine::staticMetaObject, "Строка пени", &TdmFinMoneyFineLine::staticMetaObject},
+        {&TpdFinMoneyFineLine::staticMetaObject, "Линия пени", &TdmFinMoneyFineLine::staticMetaObject},
         // Primary documents, their lines and operation types, and the balance records.
         {&TpdPrimaryDoc::staticMetaObject, "Первичный документ", &TSQLpdPrimaryDoc::staticMetaObject},
         {&TpdPrimaryDocDetail::staticMetaObject, "Линии первичного документа",
