@@ -21,33 +21,33 @@
 
 namespace {
 
-bool dateSet(TDateTime d)
+bool fineDateSet(TDateTime d)
 {
     return d.value > 0;
 }
 
-bool sameDay(TDateTime a, TDateTime b)
+bool fineSameDay(TDateTime a, TDateTime b)
 {
     return std::floor(a.value) == std::floor(b.value);
 }
 
-TSQLObjectBase *mapperOf(TDMSession *session, const QMetaObject *cls)
+TSQLObjectBase *fineMapper(TDMSession *session, const QMetaObject *cls)
 {
     return dynamic_cast<TSQLObjectBase *>(::GetDMObject(session, cls, false));
 }
 
-void fillList(TPDList *list, const QMetaObject *itemClass, const QString &condition, const TBoundValues &values)
+void fineFillList(TPDList *list, const QMetaObject *itemClass, const QString &condition, const TBoundValues &values)
 {
-    TSQLObjectBase *mapper = mapperOf(list->Session(), itemClass);
+    TSQLObjectBase *mapper = fineMapper(list->Session(), itemClass);
     OpenBound(mapper, condition.isEmpty() ? mapper->SelectSQL() : SelectWhere(mapper, condition), values);
     list->Fill(itemClass, dynamic_cast<IDMObject *>(mapper));
 }
 
 template<class List>
-List *filledList(TFWObject *owner, const QMetaObject *itemClass, const QString &condition, const TBoundValues &values)
+List *fineFilledList(TFWObject *owner, const QMetaObject *itemClass, const QString &condition, const TBoundValues &values)
 {
     std::unique_ptr<List> list(new List(owner));
-    fillList(list.get(), itemClass, condition, values);
+    fineFillList(list.get(), itemClass, condition, values);
     return list.release();
 }
 
@@ -103,7 +103,7 @@ bool TpdFinMoneyFineDoc::CloseDoc()
     if (m_prDoc->ValueIndex() != Present)
         return TpdFlowDocCur::CloseDoc();
     LockFlowDocRow(this);
-    if (Num() == 0 || !dateSet(Dat()))
+    if (Num() == 0 || !fineDateSet(Dat()))
         throw EFWError(QStringLiteral("Не заполнены обязательные параметры документа."));
     double total = 0;
     TpdFlowLineDatNumList *lines = GetLines();
@@ -188,7 +188,7 @@ void TpdFinMoneyFineLine::Delete()
         TpdMoneyControl *record = MoneyControl();
         TpdFinMoneyFineDoc *doc = DocFine();
         const TDateTime docDat = doc ? doc->Dat() : TDateTime();
-        if (!sameDay(docDat, record->FineDatEnd()))
+        if (!fineSameDay(docDat, record->FineDatEnd()))
             throw EFWError(QStringLiteral("Удаление невозможно. Есть более новый документ пени."));
         record->SetFineDatEnd(DatFineBeg());
         record->Save();
@@ -221,13 +221,13 @@ TpdFinMoneyFineDocList *TpdFinMoneyFineDocList::CreateByKind(TFWObject *owner, i
     }
     if (!condition.trimmed().isEmpty())
         parts << QStringLiteral("(") + condition + QStringLiteral(")");
-    fillList(list.get(), &TpdFinMoneyFineDoc::staticMetaObject, parts.join(QStringLiteral(" and ")), bound);
+    fineFillList(list.get(), &TpdFinMoneyFineDoc::staticMetaObject, parts.join(QStringLiteral(" and ")), bound);
     return list.release();
 }
 
 TpdFinMoneyFineLineList *TpdFinMoneyFineLineList::CreateFree(TFWObject *owner)
 {
-    return filledList<TpdFinMoneyFineLineList>(
+    return fineFilledList<TpdFinMoneyFineLineList>(
         owner, &TpdFinMoneyFineLine::staticMetaObject,
         QStringLiteral("(fin_money_fine_doc_id is null or fin_money_fine_doc_id = 0)"), {});
 }
@@ -235,7 +235,7 @@ TpdFinMoneyFineLineList *TpdFinMoneyFineLineList::CreateFree(TFWObject *owner)
 TpdFinMoneyFineLineList *TpdFinMoneyFineLineList::CreateByOrgPeriod(TFWObject *owner, TObjectID orgId, TDateTime from,
                                                                     TDateTime to)
 {
-    std::unique_ptr<TpdFinMoneyFineLineList> list(filledList<TpdFinMoneyFineLineList>(
+    std::unique_ptr<TpdFinMoneyFineLineList> list(fineFilledList<TpdFinMoneyFineLineList>(
         owner, &TpdFinMoneyFineLine::staticMetaObject,
         QStringLiteral("fin_money_fine_doc_id in (select d.fin_money_fine_doc_id from fin_money_fine_doc d"
                        " where d.dat_invoice >= :DAT_FROM and d.dat_invoice <= :DAT_TO and d.org_id = :ORG_ID)"),

@@ -79,7 +79,9 @@ void RegisterFinanceModelClasses()
         {&TpdBalanceRule::staticMetaObject, "!", &TSQLBalanceRule::staticMetaObject},
         {&TpdFinProcessIn::staticMetaObject, "Бизнес процессы", &TSQLpdFinProcessIn::staticMetaObject},
         {&TpdActSverkiDoc::staticMetaObject, "Акт сверки", &TdmActSverkiDoc::staticMetaObject},
-        {&TpdActSverkiLine::staticMetaObject, "Строка акта сверки", &TdmActSverkiLine::staticMetaObject},
+        {&TpdActSverkiLine::staticMetaObject, "Линии акта сверки", &TdmActSverkiLine::staticMetaObject},
+        {&TpdFinActSverkiDocOborot::staticMetaObject, "Оборотные линии акта сверки",
+         &TdmFinActSverkiDocOborot::staticMetaObject},
         // The finance reference books.
         {&TpdRaboty::staticMetaObject, "Услуги", &TSQLRaboty::staticMetaObject},
         {&TpdFinUslugi::staticMetaObject, "Услуги", &TdmFinUslugi::staticMetaObject},
