@@ -2,6 +2,7 @@
 #include "finance_model.h"
 
 #include "fin_act_sverki.h"
+#include "fin_rep_mcosv.h"
 #include "fin_balance.h"
 #include "fin_contract.h"
 #include "fin_dm_sql_connected_filter.h"
@@ -82,6 +83,9 @@ void RegisterFinanceModelClasses()
         {&TpdActSverkiLine::staticMetaObject, "Линии акта сверки", &TdmActSverkiLine::staticMetaObject},
         {&TpdFinActSverkiDocOborot::staticMetaObject, "Оборотные линии акта сверки",
          &TdmFinActSverkiDocOborot::staticMetaObject},
+        {&TpdFinRepMCOSVWork::staticMetaObject, "Оборотно-сальдовая ведомость", nullptr},
+        {&TpdFinRepMCOSVSaldo::staticMetaObject, "Оборотно-сальдовая ведомость", &TdmFinRepMcosvSaldo::staticMetaObject},
+        {&TpdFinRepMCOSV::staticMetaObject, "Оборотно-сальдовая ведомость", nullptr},
         // The finance reference books.
         {&TpdRaboty::staticMetaObject, "Услуги", &TSQLRaboty::staticMetaObject},
         {&TpdFinUslugi::staticMetaObject, "Услуги", &TdmFinUslugi::staticMetaObject},

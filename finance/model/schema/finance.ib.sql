@@ -543,7 +543,7 @@ CREATE TABLE act_sverki_line (
   psum_opl_curr NUMERIC(18,6),
   currency_opl_id NUMERIC(18,0) REFERENCES currency,
   currency_dog_id NUMERIC(18,0) REFERENCES currency,
-  course_opl_dog NUMERIC(18,10),
+  course_opl_dog NUMERIC(18,6),
   dat_line TIMESTAMP,
   num_doc VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   org_id NUMERIC(18,0) REFERENCES org

@@ -543,7 +543,7 @@ CREATE TABLE act_sverki_line (
   psum_opl_curr NUMBER(18,6),
   currency_opl_id NUMBER(18,0) REFERENCES currency,
   currency_dog_id NUMBER(18,0) REFERENCES currency,
-  course_opl_dog NUMBER(18,10),
+  course_opl_dog NUMBER(18,6),
   dat_line DATE,
   num_doc VARCHAR2(250),
   org_id NUMBER(18,0) REFERENCES org
