@@ -147,11 +147,11 @@ public:
     TpdFinRepMCOSV *GetItem(int index) override { return static_cast<TpdFinRepMCOSV *>(TPDList::GetItem(index)); }
 };
 
+// Reads the summed rows of the two queries; it names no table of its own (the structure check
+// passes it by), and its rows are never stored.
 class TdmFinRepMcosvSaldo : public TSQLObject3
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TdmFinRepMcosvSaldo(TDMSession *session);
-    QString TableName() const override { return QStringLiteral("money_control"); }
-    QString IdFieldName() const override { return QStringLiteral("id"); }
 };

@@ -89,6 +89,17 @@ protected:
             act->SetContractId(id(contract));
         return act;
     }
+    // The saved act of February on contract 101, filled with opening balances.
+    std::unique_ptr<TpdActSverkiDoc> februaryAct()
+    {
+        exec(QString::fromUtf8(FebruaryRows));
+        std::unique_ptr<TpdActSverkiDoc> act = newAct(day(28, 2, 2026), 9302, 101);
+        act->SetDatBeg(day(1, 2, 2026));
+        act->SetDatEnd(day(28, 2, 2026));
+        act->Save();
+        act->FillLines(true);
+        return act;
+    }
     qint64 count(const QString &sql) { return value(sql).toLongLong(); }
 
     QStringList asked;
@@ -144,12 +155,7 @@ TEST_F(ActSverkiTest, AHandEditedStartStaysAndALaterContractMovesIt)
 
 TEST_F(ActSverkiTest, FillingTakesInvoicesAndPaymentsAndCountsTheirSides)
 {
-    exec(QString::fromUtf8(FebruaryRows));
-    std::unique_ptr<TpdActSverkiDoc> act = newAct(day(28, 2, 2026), 9302, 101);
-    act->SetDatBeg(day(1, 2, 2026));
-    act->SetDatEnd(day(28, 2, 2026));
-    act->Save();
-    act->FillLines(true);
+    std::unique_ptr<TpdActSverkiDoc> act = februaryAct();
 
     ASSERT_EQ(act->GetLines()->Count(), 2);
     auto *invoice = static_cast<TpdActSverkiLine *>(act->GetLines()->Item(0));
@@ -188,12 +194,7 @@ TEST_F(ActSverkiTest, FillingTakesInvoicesAndPaymentsAndCountsTheirSides)
 
 TEST_F(ActSverkiTest, FillingTheTabKeepsTheOpeningBalancesFillingTheActRetakesThem)
 {
-    exec(QString::fromUtf8(FebruaryRows));
-    std::unique_ptr<TpdActSverkiDoc> act = newAct(day(28, 2, 2026), 9302, 101);
-    act->SetDatBeg(day(1, 2, 2026));
-    act->SetDatEnd(day(28, 2, 2026));
-    act->Save();
-    act->FillLines(true);
+    std::unique_ptr<TpdActSverkiDoc> act = februaryAct();
     exec(QStringLiteral("update act_sverki_doc_oborot set balance_out = 60 where act_sverki_doc_oborot_id = 511"));
     act->FillLines(false);
     EXPECT_EQ(act->LinesOborot()->GetItem(0)->BalanceIn(), 50);
@@ -223,12 +224,7 @@ TEST_F(ActSverkiTest, AUsdBalanceClosedAtZeroGetsARowOnceALineHasIt)
 
 TEST_F(ActSverkiTest, ChangingTheContractDeletesEveryKindOfRowAndTheCounterpartyKeepsTheTurnovers)
 {
-    exec(QString::fromUtf8(FebruaryRows));
-    std::unique_ptr<TpdActSverkiDoc> act = newAct(day(28, 2, 2026), 9302, 101);
-    act->SetDatBeg(day(1, 2, 2026));
-    act->SetDatEnd(day(28, 2, 2026));
-    act->Save();
-    act->FillLines(true);
+    std::unique_ptr<TpdActSverkiDoc> act = februaryAct();
     auto *manual = static_cast<TpdActSverkiLine *>(act->LinesManual()->AddNew());
     manual->SetDocId(act->GetID());
     manual->SetCurrencyDogId(id(9104));
