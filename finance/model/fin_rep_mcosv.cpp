@@ -195,16 +195,16 @@ TpdFinRepMCOSVList *TpdFinRepMCOSVList::CreateByWork(TFWObject *owner, TpdFinRep
 {
     std::unique_ptr<TpdFinRepMCOSVList> sheet(new TpdFinRepMCOSVList(owner));
     TFinRepMCOSVParams p;
-    p.DatBeg = work->DatBeg;
-    p.DatEnd = work->DatEnd;
+    p.DatBeg = work->DatBeg();
+    p.DatEnd = work->DatEnd();
     p.CurrencyID = work->CurrencyID();
-    p.OrgFilter = work->OrgFilter;
-    p.OrgTrees = work->OrgTrees;
-    p.Owner = work->Owner;
-    p.OrgShow = work->OrgShow;
-    p.TypeContract = work->TypeContract;
-    p.TypeX = work->TypeX;
-    p.TaskID = work->TaskID;
+    p.OrgFilter = work->OrgFilter();
+    p.OrgTrees = work->OrgTrees();
+    p.Owner = work->OwnerName();
+    p.OrgShow = work->OrgShow();
+    p.TypeContract = work->TypeContract();
+    p.TypeX = work->TypeX();
+    p.TaskID = work->TaskID();
     TpdCurrency *currency = work->Currency();
     for (int kind = 0; kind <= 2; ++kind) {
         p.Kind = kind;
@@ -232,7 +232,7 @@ TpdFinRepMCOSVList *TpdFinRepMCOSVList::CreateByWork(TFWObject *owner, TpdFinRep
             }
         }
     }
-    if (work->Debitor == 1) {
+    if (work->Debitor() == 1) {
         for (int i = sheet->Count() - 1; i >= 0; --i) {
             if (!(sheet->GetItem(i)->PSumEnd() > 0))
                 delete sheet->GetItem(i);

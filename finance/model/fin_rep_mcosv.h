@@ -15,40 +15,71 @@ class TpdOrg;
 Q_MOC_INCLUDE(<refbooks/sprstd_currency.h>)
 Q_MOC_INCLUDE(<refbooks/sprstd_org.h>)
 
-// The parameters of the sheet.
+// The parameters of the sheet. The user filter is OwnerName: the base's Owner is the stamp of
+// the last change, which every setter fills with the session's user.
 class TpdFinRepMCOSVWork : public TPDObject
 {
     Q_OBJECT
     Q_CLASSINFO("Revision", ".$Revision:1.0$")
     Q_PROPERTY(TObjectID CurrencyID READ CurrencyID WRITE SetCurrencyID)
     Q_PROPERTY(TpdCurrency *Currency READ Currency)
+    Q_PROPERTY(TDateTime DatBeg READ DatBeg WRITE SetDatBeg)
+    Q_PROPERTY(TDateTime DatEnd READ DatEnd WRITE SetDatEnd)
+    Q_PROPERTY(int Debitor READ Debitor WRITE SetDebitor)
+    Q_PROPERTY(QString OrgFilter READ OrgFilter WRITE SetOrgFilter)
+    Q_PROPERTY(QString OrgTrees READ OrgTrees WRITE SetOrgTrees)
+    Q_PROPERTY(QString OwnerName READ OwnerName WRITE SetOwnerName)
+    Q_PROPERTY(int OrgShow READ OrgShow WRITE SetOrgShow)
+    Q_PROPERTY(int TypeContract READ TypeContract WRITE SetTypeContract)
+    Q_PROPERTY(int TypeX READ TypeX WRITE SetTypeX)
+    Q_PROPERTY(TObjectID TaskID READ TaskID WRITE SetTaskID)
 public:
     Q_INVOKABLE explicit TpdFinRepMCOSVWork(TFWObject *owner = nullptr) : TPDObject(owner) { }
     TObjectID CurrencyID();
     void SetCurrencyID(TObjectID v);
     TpdCurrency *Currency();
+    TDateTime DatBeg() const { return m_datBeg; }
+    void SetDatBeg(TDateTime v) { SetDateTimeField(m_datBeg, v); }
+    TDateTime DatEnd() const { return m_datEnd; }
+    void SetDatEnd(TDateTime v) { SetDateTimeField(m_datEnd, v); }
+    // 1: only organisations with a positive closing balance.
+    int Debitor() const { return m_debitor; }
+    void SetDebitor(int v) { SetIntegerField(m_debitor, v); }
+    // Parenthesised lists of organisation ids, or empty.
+    QString OrgFilter() const { return m_orgFilter; }
+    void SetOrgFilter(const QString &v) { SetStringField(m_orgFilter, v); }
+    QString OrgTrees() const { return m_orgTrees; }
+    void SetOrgTrees(const QString &v) { SetStringField(m_orgTrees, v); }
+    // When not empty only the records of that user.
+    QString OwnerName() const { return m_ownerName; }
+    void SetOwnerName(const QString &v) { SetStringField(m_ownerName, v); }
+    // 1 only records without organisation, 2 only with one, other all.
+    int OrgShow() const { return m_orgShow; }
+    void SetOrgShow(int v) { SetIntegerField(m_orgShow, v); }
+    // 1 or 2: only records of that side; other both.
+    int TypeContract() const { return m_typeContract; }
+    void SetTypeContract(int v) { SetIntegerField(m_typeContract, v); }
+    // 0: marker x 0 or empty, 1: x = 1, other all.
+    int TypeX() const { return m_typeX; }
+    void SetTypeX(int v) { SetIntegerField(m_typeX, v); }
+    TObjectID TaskID() const { return m_taskId; }
+    void SetTaskID(TObjectID v) { SetIDField(m_taskId, v); }
     // Never stored.
     void Save() override { }
-
-    TDateTime DatBeg;
-    TDateTime DatEnd;
-    // 1: only organisations with a positive closing balance.
-    int Debitor = 0;
-    // Parenthesised lists of organisation ids, or empty.
-    QString OrgFilter;
-    QString OrgTrees;
-    QString Owner;
-    // 1 only records without organisation, 2 only with one, other all.
-    int OrgShow = 0;
-    // 1 or 2: only records of that side; other both.
-    int TypeContract = 0;
-    // 0: marker x 0 or empty, 1: x = 1, other all.
-    int TypeX = 0;
-    TObjectID TaskID;
 
 private:
     TObjectID m_currencyId;
     TpdCurrency *m_currency = nullptr;
+    TDateTime m_datBeg;
+    TDateTime m_datEnd;
+    int m_debitor = 0;
+    QString m_orgFilter;
+    QString m_orgTrees;
+    QString m_ownerName;
+    int m_orgShow = 0;
+    int m_typeContract = 0;
+    int m_typeX = 0;
+    TObjectID m_taskId;
 };
 
 // The query parameters of one pass: kind 0 opening balance, 1 debit, 2 credit.

@@ -47,8 +47,8 @@ protected:
     {
         std::unique_ptr<TpdFinRepMCOSVWork> w(new TpdFinRepMCOSVWork(session));
         w->SetCurrencyID(id(9104));
-        w->DatBeg = day(1, 2, 2026);
-        w->DatEnd = day(28, 2, 2026);
+        w->SetDatBeg(day(1, 2, 2026));
+        w->SetDatEnd(day(28, 2, 2026));
         return w;
     }
     struct Row
@@ -79,26 +79,32 @@ TEST_F(TurnoverSheetTest, TheSheetAddsThePassesPerOrganisationSortedByName)
     std::unique_ptr<TpdFinRepMCOSVWork> w = work();
     // Each addition rounds: 10.004 gives 10.00, then 0.004 more leaves it there.
     EXPECT_EQ(sheet(w.get()), (QList<Row>{{9302, 0, 100, 0, 100}, {9303, 50, 0, 50, 0}, {9305, 0, 10, 0, 10}}));
-    w->Debitor = 1;
+    w->SetDebitor(1);
     EXPECT_EQ(sheet(w.get()), (QList<Row>{{9302, 0, 100, 0, 100}, {9305, 0, 10, 0, 10}}));
-    w->Debitor = 0;
-    w->TypeX = 2;
+    w->SetDebitor(0);
+    w->SetTypeX(2);
     EXPECT_EQ(sheet(w.get()).size(), 4) << "no marker condition brings Вега in";
-    w->TypeX = 1;
+    w->SetTypeX(1);
     EXPECT_EQ(sheet(w.get()), (QList<Row>{{9303, 50, 0, 0, 50}, {9304, 0, 30, 0, 30}}))
         << "the opening balance keeps every record whatever its marker";
+    w->SetTypeX(0);
+    w->SetTypeContract(2);
+    EXPECT_EQ(sheet(w.get()), (QList<Row>{{9303, 0, 0, 50, -50}}));
+    w->SetTypeContract(0);
+    w->SetOrgShow(1);
+    EXPECT_EQ(sheet(w.get()), (QList<Row>{{9303, 50, 0, 0, 50}})) << "the opening balance keeps its organisations";
 }
 
 TEST_F(TurnoverSheetTest, TheOwnerAndTheOrganisationListsNarrowTheSheet)
 {
     std::unique_ptr<TpdFinRepMCOSVWork> w = work();
-    w->Owner = QStringLiteral("BORIS' or 1=1 --");
+    w->SetOwnerName(QStringLiteral("BORIS' or 1=1 --"));
     EXPECT_TRUE(sheet(w.get()).isEmpty());
-    w->Owner = QStringLiteral("ANNA");
-    w->OrgFilter = QStringLiteral("(9302, 9305)");
-    w->OrgTrees = QStringLiteral("(9305)");
+    w->SetOwnerName(QStringLiteral("ANNA"));
+    w->SetOrgFilter(QStringLiteral("(9302, 9305)"));
+    w->SetOrgTrees(QStringLiteral("(9305)"));
     EXPECT_EQ(sheet(w.get()), (QList<Row>{{9305, 0, 10, 0, 10}}));
-    w->OrgFilter = QStringLiteral("(9302) or 1=1");
+    w->SetOrgFilter(QStringLiteral("(9302) or 1=1"));
     EXPECT_THROW(sheet(w.get()), EFWError);
 }
 
