@@ -4,6 +4,7 @@
 #include "finance_fixture.h"
 
 #include <finance/model/fin_act_sverki.h>
+#include <finance/model/fin_money_fine.h>
 #include <finance/model/fin_settings.h>
 
 #include <flow/flow_doc.h>
@@ -298,4 +299,42 @@ TEST_F(ActSverkiTest, ANumberIsTakenOnlyInTheYearOfTheSameProcessCounterpartyAnd
     group->SetOrgTreeId(id(40));
     group->SetNum(4);
     EXPECT_TRUE(group->NumExistsInYear());
+}
+
+// ---- every column
+
+namespace {
+
+class ActFineColumnsTest : public FinanceTest
+{
+protected:
+    void SetUp() override
+    {
+        FinanceTest::SetUp();
+        for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/finance/model/sql/"})
+            zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QLatin1String(folder));
+        addRoundTripReferences();
+        // The ids the round trip writes into the references it does not know.
+        QStringList rows;
+        for (int i = 100; i < 160; ++i) {
+            rows << QStringLiteral("insert into money_control (money_control_id) values (%1)").arg(i)
+                 << QStringLiteral("insert into employes (id) values (%1)").arg(i)
+                 << QStringLiteral("insert into act_sverki_doc (act_sverki_doc_id) values (%1)").arg(i)
+                 << QStringLiteral("insert into fin_money_doc (money_doc_id) values (%1)").arg(i)
+                 << QStringLiteral("insert into fin_money_doc_contract (money_doc_contract_id) values (%1)").arg(i);
+        }
+        exec(rows.join(QStringLiteral(";\n")));
+    }
+};
+
+} // namespace
+
+TEST_F(ActFineColumnsTest, EveryColumnOfTheActsAndPenaltyDocumentsRoundTrips)
+{
+    for (const QMetaObject *cls : {&TpdActSverkiDoc::staticMetaObject, &TpdActSverkiLine::staticMetaObject,
+                                   &TpdFinActSverkiDocOborot::staticMetaObject, &TpdFinMoneyFineDoc::staticMetaObject,
+                                   &TpdFinMoneyFineLine::staticMetaObject}) {
+        SCOPED_TRACE(cls->className());
+        expectSavesLoadsAndDeletes(cls);
+    }
 }
