@@ -245,6 +245,32 @@ TEST_F(ActSverkiTest, ChangingTheContractDeletesEveryKindOfRowAndTheCounterparty
     EXPECT_EQ(count(QStringLiteral("select count(*) from act_sverki_doc where act_sverki_doc_id = %1").arg(act->GetID().toInt())), 0);
 }
 
+TEST_F(ActSverkiTest, TheLineTakesTheRecordsFiguresNegatedForABuyersContract)
+{
+    exec(QString::fromUtf8(FebruaryRows) + QStringLiteral(";\nupdate fin_contract set formula_org = 'Покупатель' where contract_id = 102"));
+    for (const auto &[contract, sum] : {std::pair<qint64, double>{101, -100}, {102, 100}}) {
+        std::unique_ptr<TpdActSverkiDoc> act = newAct(day(31, 3, 2026), 9302, contract);
+        auto *line = static_cast<TpdActSverkiLine *>(act->GetLines()->AddNew());
+        line->SetMoneyControlId(id(801));
+        EXPECT_EQ(line->PsumAccount(), sum) << contract;
+        EXPECT_EQ(line->NumDoc(), QStringLiteral("С-1"));
+        EXPECT_EQ(line->Info(), QStringLiteral("Банк"));
+        EXPECT_EQ(line->DatLine().toDate(), QDate(2026, 2, 5));
+        line->SetPercentAccountNds(25);
+        EXPECT_DOUBLE_EQ(line->PsumAccountNds(), sum * 100 / 125);
+    }
+    TpdActSverkiLine line(session);
+    line.SetMoneyDocContractId(id(7302));
+    EXPECT_EQ(line.MoneyDocId(), id(7201));
+    EXPECT_EQ(line.CurrencyOplId(), id(9104));
+    EXPECT_EQ(line.OrgId(), id(9302));
+    EXPECT_EQ(line.PsumOplCurr(), 15);
+    EXPECT_EQ(line.PsumOplCurrDog(), 15);
+    EXPECT_EQ(line.OplDt(), 15);
+    line.SetPsumOplCurr(12.3456);
+    EXPECT_DOUBLE_EQ(line.PsumOplCurr(), 12.35);
+}
+
 // ---- checks
 
 TEST_F(ActSverkiTest, TheChecksBeforeSaving)
