@@ -77,7 +77,7 @@ bool AskShellQuestion(const QString &text, TQuestionKind kind)
     if (information)
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
     // a warning asks before something unusual: No is the answer of a hasty Enter
-    box.setDefaultButton(warning ? QMessageBox::No : QMessageBox::Yes);
+    box.setDefaultButton(warning || kind == TQuestionKind::QuestionNoDefault ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(information ? QMessageBox::Cancel : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -17,7 +17,8 @@ TShowInfoHandler SetShowInfoHandler(TShowInfoHandler handler);
 // A question with the buttons Yes and No; true for Yes. The shell installs a message box of the
 // kind given; without a handler the answer is No, which never deletes or overwrites anything.
 // Information: the information icon with Yes, No and Cancel, where only Yes goes on.
-enum class TQuestionKind { Warning, Confirmation, Information };
+// QuestionNoDefault: a confirmation whose default button is No.
+enum class TQuestionKind { Warning, Confirmation, Information, QuestionNoDefault };
 using TAskYesNoHandler = std::function<bool(const QString &text, TQuestionKind kind)>;
 bool AskYesNo(const QString &text, TQuestionKind kind);
 TAskYesNoHandler SetAskYesNoHandler(TAskYesNoHandler handler);

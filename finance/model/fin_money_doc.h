@@ -289,6 +289,7 @@ class TpdFinMoneyDocContract : public TPDObject
     Q_PROPERTY(QString MoneyDocInfo READ MoneyDocInfo STORED false)
     Q_PROPERTY(double PSumInCurRep READ PSumInCurRep STORED false)
     Q_PROPERTY(double PSumCurReport READ PSumCurReport STORED false)
+    Q_PROPERTY(TpdFinMoneyDoc *MoneyDoc READ GetMoneyDoc STORED false)
 public:
     Q_INVOKABLE explicit TpdFinMoneyDocContract(TFWObject *owner = nullptr);
 

@@ -6,6 +6,7 @@
 #include "fin_avans_report.h"
 #include "fin_kassa.h"
 #include "fin_rep_money_rest.h"
+#include "fin_rep_mcosv.h"
 #include "fin_balance.h"
 #include "fin_contract.h"
 #include "fin_dm_sql_connected_filter.h"
@@ -66,7 +67,7 @@ void RegisterFinanceModelClasses()
         {&TpdContract::staticMetaObject, "Договор", &TSQLContract::staticMetaObject},
         {&TpdMoneyControl::staticMetaObject, "Контроль задолженности", &TdmMoneyControl::staticMetaObject},
         {&TpdFinMoneyFineDoc::staticMetaObject, "Пеня", &TdmFinMoneyFineDoc::staticMetaObject},
-        {&TpdFinMoneyFineLine::staticMetaObject, "Строка пени", &TdmFinMoneyFineLine::staticMetaObject},
+        {&TpdFinMoneyFineLine::staticMetaObject, "Линия пени", &TdmFinMoneyFineLine::staticMetaObject},
         // Primary documents, their lines and operation types, and the balance records.
         {&TpdPrimaryDoc::staticMetaObject, "Первичный документ", &TSQLpdPrimaryDoc::staticMetaObject},
         {&TpdPrimaryDocDetail::staticMetaObject, "Линии первичного документа",
@@ -83,7 +84,12 @@ void RegisterFinanceModelClasses()
         {&TpdBalanceRule::staticMetaObject, "!", &TSQLBalanceRule::staticMetaObject},
         {&TpdFinProcessIn::staticMetaObject, "Бизнес процессы", &TSQLpdFinProcessIn::staticMetaObject},
         {&TpdActSverkiDoc::staticMetaObject, "Акт сверки", &TdmActSverkiDoc::staticMetaObject},
-        {&TpdActSverkiLine::staticMetaObject, "Строка акта сверки", &TdmActSverkiLine::staticMetaObject},
+        {&TpdActSverkiLine::staticMetaObject, "Линии акта сверки", &TdmActSverkiLine::staticMetaObject},
+        {&TpdFinActSverkiDocOborot::staticMetaObject, "Оборотные линии акта сверки",
+         &TdmFinActSverkiDocOborot::staticMetaObject},
+        {&TpdFinRepMCOSVWork::staticMetaObject, "Оборотно-сальдовая ведомость", nullptr},
+        {&TpdFinRepMCOSVSaldo::staticMetaObject, "Оборотно-сальдовая ведомость", &TdmFinRepMcosvSaldo::staticMetaObject},
+        {&TpdFinRepMCOSV::staticMetaObject, "Оборотно-сальдовая ведомость", nullptr},
         // The finance reference books.
         {&TpdRaboty::staticMetaObject, "Услуги", &TSQLRaboty::staticMetaObject},
         {&TpdFinUslugi::staticMetaObject, "Услуги", &TdmFinUslugi::staticMetaObject},

@@ -7,6 +7,7 @@
 #include <finance/model/fin_contract.h>
 #include <finance/model/fin_money_fine.h>
 #include <flow/flow_pd_process_in.h>
+#include <refbooks/sprstd_constants.h>
 
 #include <core/model/fw_pick_object.h>
 
@@ -188,7 +189,7 @@ TEST_F(InvoiceTest, ClosingPutsTheInvoiceOnTheBalanceAndReopeningTakesItOff)
     EXPECT_EQ(fine.ContractId(), agreement->ContractId());
     EXPECT_EQ(fine.NumInvoice(), QStringLiteral("3"));
     EXPECT_EQ(fine.DatInvoice(), day(31, 1));
-    exec(QStringLiteral("insert into fin_money_fine_line (fin_money_fine_line_id, fin_money_fine_doc_id, psum)"
+    exec(QStringLiteral("insert into fin_money_fine_line (fin_money_fine_line_id, fin_money_fine_doc_id, psum_fine)"
                         " values (88, %1, 4)")
              .arg(fineId.toInt()));
 
@@ -271,6 +272,8 @@ TEST_F(InvoiceTest, ThePenaltyRunsFromItsDateUpToItsCap)
         TDateTime workDate;
         double penalty;
     } cases[] = {{day(9, 2), 0}, {day(10, 2), 0}, {day(15, 2), 4}, {day(1, 12), 40}};
-    for (const auto &c : cases)
-        EXPECT_DOUBLE_EQ(fine.Penalty(c.workDate), c.penalty) << c.workDate.toDate().toString().toStdString();
+    for (const auto &c : cases) {
+        SetDateWork(session, c.workDate);
+        EXPECT_DOUBLE_EQ(fine.PSumFineCalc(), c.penalty) << c.workDate.toDate().toString().toStdString();
+    }
 }

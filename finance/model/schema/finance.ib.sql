@@ -374,7 +374,8 @@ CREATE TABLE fin_money_fine_doc (
   num_invoice VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   pr_doc INTEGER,
   psum_opl NUMERIC(18,6),
-  psum NUMERIC(18,6)
+  psum_fine NUMERIC(18,6),
+  money_control_id NUMERIC(18,0) REFERENCES money_control
 );
 CREATE INDEX fin_money_fine_doc_i1 ON fin_money_fine_doc (doc_id);
 
@@ -385,8 +386,21 @@ CREATE TABLE fin_money_fine_line (
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   fin_money_fine_doc_id NUMERIC(18,0) REFERENCES fin_money_fine_doc,
   line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
-  psum NUMERIC(18,6)
+  contract_id NUMERIC(18,0) REFERENCES fin_contract,
+  org_id NUMERIC(18,0) REFERENCES org,
+  currency_id NUMERIC(18,0) REFERENCES currency,
+  money_doc_contract_id NUMERIC(18,0),
+  money_control_id NUMERIC(18,0) REFERENCES money_control,
+  dat_fine_beg TIMESTAMP,
+  fine_day NUMERIC(18,6),
+  fine NUMERIC(18,6),
+  psum_fine NUMERIC(18,6),
+  dat_opl TIMESTAMP,
+  psum_opl NUMERIC(18,6),
+  psum_fine_max NUMERIC(18,6),
+  psum_rest NUMERIC(18,6)
 );
+CREATE INDEX fin_money_fine_line_i2 ON fin_money_fine_line (money_control_id);
 CREATE INDEX fin_money_fine_line_i1 ON fin_money_fine_line (fin_money_fine_doc_id);
 
 /* Primary documents: the uniform posting record made from a closed source document. */
@@ -502,10 +516,16 @@ CREATE TABLE act_sverki_doc (
   org_id NUMERIC(18,0) REFERENCES org,
   contract_id NUMERIC(18,0) REFERENCES fin_contract,
   dat_beg TIMESTAMP,
-  dat_end TIMESTAMP
+  dat_end TIMESTAMP,
+  org_tree_id NUMERIC(18,0) REFERENCES org_tree,
+  dat_dolg_end TIMESTAMP,
+  info VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  employes_id NUMERIC(18,0) REFERENCES employes
 );
+CREATE INDEX act_sverki_doc_i1 ON act_sverki_doc (org_id, dat_end);
 
-/* Lines of the reconciliation acts: one debt-control record each. */
+/* Lines of the reconciliation acts: invoices (a debt-control record), payments (a money-document line)
+   and corrections. */
 CREATE TABLE act_sverki_line (
   act_sverki_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
@@ -513,9 +533,37 @@ CREATE TABLE act_sverki_line (
   act_sverki_doc_id NUMERIC(18,0) REFERENCES act_sverki_doc,
   line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
   money_control_id NUMERIC(18,0) REFERENCES money_control,
-  money_doc_contract_id NUMERIC(18,0)
+  money_doc_contract_id NUMERIC(18,0),
+  money_doc_id NUMERIC(18,0),
+  info VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  psum_account NUMERIC(18,6),
+  psum_account_nds NUMERIC(18,6),
+  percent_account_nds NUMERIC(18,6),
+  psum_opl_curr_dog NUMERIC(18,6),
+  psum_opl_curr NUMERIC(18,6),
+  currency_opl_id NUMERIC(18,0) REFERENCES currency,
+  currency_dog_id NUMERIC(18,0) REFERENCES currency,
+  course_opl_dog NUMERIC(18,6),
+  dat_line TIMESTAMP,
+  num_doc VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  org_id NUMERIC(18,0) REFERENCES org
 );
 CREATE INDEX act_sverki_line_i1 ON act_sverki_line (act_sverki_doc_id);
+
+/* Turnover rows of the reconciliation acts, one per currency. */
+CREATE TABLE act_sverki_doc_oborot (
+  act_sverki_doc_oborot_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  act_sverki_doc_id NUMERIC(18,0) REFERENCES act_sverki_doc,
+  currency_id NUMERIC(18,0) REFERENCES currency,
+  org_id NUMERIC(18,0) REFERENCES org,
+  balance_in NUMERIC(18,6),
+  oborot_dt NUMERIC(18,6),
+  oborot_kt NUMERIC(18,6),
+  balance_out NUMERIC(18,6)
+);
+CREATE INDEX act_sverki_doc_oborot_i1 ON act_sverki_doc_oborot (act_sverki_doc_id);
 
 /* Money documents of cash and bank (the allocation documents and the conversions). */
 CREATE TABLE fin_money_doc (

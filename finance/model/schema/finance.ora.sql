@@ -374,7 +374,8 @@ CREATE TABLE fin_money_fine_doc (
   num_invoice VARCHAR2(250),
   pr_doc NUMBER(10,0),
   psum_opl NUMBER(18,6),
-  psum NUMBER(18,6)
+  psum_fine NUMBER(18,6),
+  money_control_id NUMBER(18,0) REFERENCES money_control
 );
 CREATE INDEX fin_money_fine_doc_i1 ON fin_money_fine_doc (doc_id);
 
@@ -385,8 +386,21 @@ CREATE TABLE fin_money_fine_line (
   owner VARCHAR2(32),
   fin_money_fine_doc_id NUMBER(18,0) REFERENCES fin_money_fine_doc,
   line_condition_id NUMBER(18,0) REFERENCES flow_condition,
-  psum NUMBER(18,6)
+  contract_id NUMBER(18,0) REFERENCES fin_contract,
+  org_id NUMBER(18,0) REFERENCES org,
+  currency_id NUMBER(18,0) REFERENCES currency,
+  money_doc_contract_id NUMBER(18,0),
+  money_control_id NUMBER(18,0) REFERENCES money_control,
+  dat_fine_beg DATE,
+  fine_day NUMBER(18,6),
+  fine NUMBER(18,6),
+  psum_fine NUMBER(18,6),
+  dat_opl DATE,
+  psum_opl NUMBER(18,6),
+  psum_fine_max NUMBER(18,6),
+  psum_rest NUMBER(18,6)
 );
+CREATE INDEX fin_money_fine_line_i2 ON fin_money_fine_line (money_control_id);
 CREATE INDEX fin_money_fine_line_i1 ON fin_money_fine_line (fin_money_fine_doc_id);
 
 /* Primary documents: the uniform posting record made from a closed source document. */
@@ -502,10 +516,16 @@ CREATE TABLE act_sverki_doc (
   org_id NUMBER(18,0) REFERENCES org,
   contract_id NUMBER(18,0) REFERENCES fin_contract,
   dat_beg DATE,
-  dat_end DATE
+  dat_end DATE,
+  org_tree_id NUMBER(18,0) REFERENCES org_tree,
+  dat_dolg_end DATE,
+  info VARCHAR2(500),
+  employes_id NUMBER(18,0) REFERENCES employes
 );
+CREATE INDEX act_sverki_doc_i1 ON act_sverki_doc (org_id, dat_end);
 
-/* Lines of the reconciliation acts: one debt-control record each. */
+/* Lines of the reconciliation acts: invoices (a debt-control record), payments (a money-document line)
+   and corrections. */
 CREATE TABLE act_sverki_line (
   act_sverki_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
@@ -513,9 +533,37 @@ CREATE TABLE act_sverki_line (
   act_sverki_doc_id NUMBER(18,0) REFERENCES act_sverki_doc,
   line_condition_id NUMBER(18,0) REFERENCES flow_condition,
   money_control_id NUMBER(18,0) REFERENCES money_control,
-  money_doc_contract_id NUMBER(18,0)
+  money_doc_contract_id NUMBER(18,0),
+  money_doc_id NUMBER(18,0),
+  info VARCHAR2(500),
+  psum_account NUMBER(18,6),
+  psum_account_nds NUMBER(18,6),
+  percent_account_nds NUMBER(18,6),
+  psum_opl_curr_dog NUMBER(18,6),
+  psum_opl_curr NUMBER(18,6),
+  currency_opl_id NUMBER(18,0) REFERENCES currency,
+  currency_dog_id NUMBER(18,0) REFERENCES currency,
+  course_opl_dog NUMBER(18,6),
+  dat_line DATE,
+  num_doc VARCHAR2(250),
+  org_id NUMBER(18,0) REFERENCES org
 );
 CREATE INDEX act_sverki_line_i1 ON act_sverki_line (act_sverki_doc_id);
+
+/* Turnover rows of the reconciliation acts, one per currency. */
+CREATE TABLE act_sverki_doc_oborot (
+  act_sverki_doc_oborot_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(32),
+  changetime DATE,
+  act_sverki_doc_id NUMBER(18,0) REFERENCES act_sverki_doc,
+  currency_id NUMBER(18,0) REFERENCES currency,
+  org_id NUMBER(18,0) REFERENCES org,
+  balance_in NUMBER(18,6),
+  oborot_dt NUMBER(18,6),
+  oborot_kt NUMBER(18,6),
+  balance_out NUMBER(18,6)
+);
+CREATE INDEX act_sverki_doc_oborot_i1 ON act_sverki_doc_oborot (act_sverki_doc_id);
 
 /* Money documents of cash and bank (the allocation documents and the conversions). */
 CREATE TABLE fin_money_doc (
