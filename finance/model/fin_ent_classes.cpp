@@ -4,6 +4,7 @@
 #include "fin_dover.h"
 #include "fin_ent_accounts_doc.h"
 #include "fin_ent_contract.h"
+#include "fin_ent_price.h"
 #include "fin_ent_raboty.h"
 
 #include <core/sql/sql_factory.h>
@@ -29,6 +30,9 @@ void RegisterFinanceEnterpriseClasses()
         {&TpdFinEntAgreementPricing::staticMetaObject, "", &TdmFinEntAgreementPricing::staticMetaObject},
         {&TpdFinEntAgreementPricingUslugi::staticMetaObject, "", &TdmFinEntAgreementPricingUslugi::staticMetaObject},
         {&TpdFinEntAccountsDoc::staticMetaObject, "Счет за работу", &TdmFinEntAccountsDoc::staticMetaObject},
+        {&TpdFinEntPriceDoc::staticMetaObject, "Прейскурант цен", &TdmFinEntPriceDoc::staticMetaObject},
+        {&TpdFinEntPriceLine::staticMetaObject, "Линии прейскуранта цен", &TdmFinEntPriceLine::staticMetaObject},
+        {&TpdFinEntPrice::staticMetaObject, "Прайс", &TdmFinEntPrice::staticMetaObject},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
