@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 using zelmar::testing::FinanceTest;
@@ -31,7 +32,8 @@ namespace {
 
 // National and base currency 9101 (two decimals), 9102 another one; sub-division 9601 with
 // employee 9501; customers 9301 (organisation discounts 4 and 3, the first of the customers'
-// type 9801 of 10 %) and 9302 (none), the contact person 9401 of 9301. Work 9701 (type 9611:
+// type 9801 of 10 %) and 9302 (one of 0 of that type, ended in January), the contact person
+// 9401 of 9301. Work 9701 (type 9611:
 // customers' discount type, quantity discounts 5 % from 2 and 20 % from 5) and 9702 (type 9612,
 // no discounts) are priced 100 and 40 at 20 % from 01.01.2024; work 9703 has no price. Discount
 // type 9803 is the markup of 7 %. Accounts and orders are numbered by sequence 9952 (at 20).
@@ -56,6 +58,7 @@ insert into fin_ent_discount_ref (fin_ent_discount_ref_id, fin_discount_type_id,
 insert into fin_ent_discount_ref (fin_ent_discount_ref_id, fin_discount_type_id, fin_ent_raboty_id, kol) values (9822, 9804, 9701, 2);
 insert into fin_ent_org_discount (fin_ent_org_discount_id, org_id, percent, fin_discount_type_id) values (9831, 9301, 4, 9801);
 insert into fin_ent_org_discount (fin_ent_org_discount_id, org_id, percent) values (9832, 9301, 3);
+insert into fin_ent_org_discount (fin_ent_org_discount_id, org_id, percent, fin_discount_type_id, dat_end) values (9833, 9302, 0, 9801, '2024-01-31');
 insert into fin_ent_price_doc (fin_ent_price_doc_id, status, dat, num, dat_beg, pdr_id) values (9901, 2, '2024-01-01', 1, '2024-01-01', 9601);
 insert into fin_ent_price_line (fin_ent_price_line_id, fin_ent_price_doc_id, fin_ent_raboty_id, cost_nde, percent_nds, psum_nds) values (9911, 9901, 9701, 100, 20, 20);
 insert into fin_ent_price_line (fin_ent_price_line_id, fin_ent_price_doc_id, fin_ent_raboty_id, cost_nde, percent_nds, psum_nds) values (9912, 9901, 9702, 40, 20, 8);
@@ -190,6 +193,7 @@ TEST_F(FinEntAccountsTest, TheDiscountOfAnOrderLineIsTheLargerOfCustomerAndQuant
         {0, 0, 3, 5, 95},
         {9301, 0, 5, 20, 80}, // customer 10 %, quantity 20 %
         {9301, 25, 1, 10, 90}, // the customer's discount whatever the order's
+        {9302, 0, 1, 0, 100},  // the customer's discount ended before the order
     };
     for (const auto &c : cases) {
         auto order = makeOrder(c.org, c.orderDiscount);
@@ -559,4 +563,73 @@ TEST_F(FinEntMapperTest, EveryMapperOfPriceListsLinesOrdersAndAccountsSavesLoads
         SCOPED_TRACE(cls->className());
         expectSavesLoadsAndDeletes(cls);
     }
+}
+
+TEST_F(FinEntAccountsTest, TheTreeListTakesTheProcessesOfTheNodeInTheWorkPeriod)
+{
+    exec(QStringLiteral("insert into tree (tree_id, name) values (9981, 'Счета');\n"
+                        "update flow_process_in set tree_id = 9981 where id = 9950;\n"
+                        "insert into flow_process_in (id, kod, name) values (9951, 'OTHER', 'Другой');\n"
+                        "insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, flow_process_in_id, dat, info) values (9991, 9950, '2024-03-05', 'A');\n"
+                        "insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, flow_process_in_id, dat, info) values (9992, 9950, '2024-03-06', 'B');\n"
+                        "insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, flow_process_in_id, dat, info) values (9993, 9951, '2024-03-05', 'A');\n"
+                        "insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, flow_process_in_id, dat, info) values (9994, 9950, '2024-04-05', 'A')"));
+    SetDateWPeriod(session, TDateTime::fromDate(QDate(2024, 3, 1)), TDateTime::fromDate(QDate(2024, 3, 31)));
+    std::unique_ptr<TpdFinEntAccountsDocList> all(TpdFinEntAccountsDocList::CreateByTree(session, QStringLiteral("9981"), {}));
+    QList<qint64> ids;
+    for (int i = 0; i < all->Count(); ++i)
+        ids << all->Item(i)->GetID().toInt();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (QList<qint64>{9991, 9992}));
+    std::unique_ptr<TpdFinEntAccountsDocList> some(TpdFinEntAccountsDocList::CreateByTree(
+        session, QStringLiteral("9981"), QStringLiteral("info = 'B' or info = 'C'"), &TpdFinEntAccountsDocBn::staticMetaObject));
+    ASSERT_EQ(some->Count(), 1);
+    EXPECT_EQ(some->Item(0)->GetID(), id(9992));
+    EXPECT_NE(qobject_cast<TpdFinEntAccountsDocBn *>(some->Item(0)), nullptr);
+}
+
+TEST_F(FinEntAccountsTest, ClosingACashAccountSavesItsLinesAndDeletingItDetachesTheOrderLines)
+{
+    auto order = makeOrder();
+    TpdFinEntAccountsLine *fromOrder = addLine(order.get(), 9702, 1);
+    const TObjectID orderLineId = fromOrder->GetID();
+    auto cash = std::make_unique<TpdFinEntAccountsDoc>(session);
+    cash->SetFlowProcessInID(id(9950));
+    cash->SetStatus(FlowStatus::InWork);
+    cash->SetDat(march5());
+    cash->SetPdrId(id(9601));
+    cash->SetModified(true);
+    cash->Save();
+    order->SetAccountsID(cash->GetID());
+    order->Save();
+    cash->FreeLines();
+    auto *own = static_cast<TpdFinEntAccountsLine *>(cash->GetLines()->AddNew());
+    own->SetKol(2);
+    own->SetFinEntRabotyId(id(9701));
+    auto *payment = static_cast<TpdFinEntAccountsDocOpl *>(cash->LinesOplata()->AddNew());
+    payment->SetPsumOplCurr(10);
+    ASSERT_TRUE(cash->CloseDoc());
+    EXPECT_EQ(cash->Status(), FlowStatus::Closed);
+    EXPECT_TRUE(own->HasID());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fin_ent_accounts_line where fin_ent_accounts_doc_id = %1")
+                        .arg(cash->GetID().toInt()))
+                  .toInt(),
+              2);
+
+    const TObjectID cashId = cash->GetID();
+    cash->SetStatus(FlowStatus::InWork);
+    cash->Delete();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fin_ent_accounts_doc where fin_ent_accounts_doc_id = %1")
+                        .arg(cashId.toInt()))
+                  .toInt(),
+              0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fin_ent_accounts_doc_opl")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fin_ent_accounts_line")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fin_ent_accounts_line where fin_ent_accounts_line_id = %1 "
+                                   "and fin_ent_accounts_doc_id is null")
+                        .arg(orderLineId.toInt()))
+                  .toInt(),
+              1);
+    EXPECT_EQ(column(QStringLiteral("fin_order"), QStringLiteral("status"), QStringLiteral("fin_order_id"), order->GetID()),
+              FlowStatus::Closed);
 }
