@@ -73,6 +73,16 @@ TpdFinEntAccountsLineList *TpdFinEntOrder::GetOrderLines()
     return m_orderLines;
 }
 
+TpdFlowLineDatNumList *TpdFinEntOrder::GetLines()
+{
+    return GetOrderLines();
+}
+
+const QMetaObject *TpdFinEntOrder::LineClass() const
+{
+    return &TpdFinEntAccountsLine::staticMetaObject;
+}
+
 void TpdFinEntOrder::FreeOrderLines()
 {
     delete m_orderLines;

@@ -27,8 +27,11 @@ public:
     // is saved keeping its modified flag.
     void SetDiscount(double v) override;
 
-    // The work lines of the order (FinOrderId), read once until freed.
+    // The work lines of the order (FinOrderId), read once until freed; they are the order's
+    // lines.
     TpdFinEntAccountsLineList *GetOrderLines();
+    TpdFlowLineDatNumList *GetLines() override;
+    const QMetaObject *LineClass() const override;
     void FreeOrderLines();
     // PSumPrice := the sum of the lines' Psum.
     void RecalcPriceSum();

@@ -240,6 +240,14 @@ TEST_F(FinEntAccountsTest, TheDiscountBasesComeFromTheLines)
     EXPECT_DOUBLE_EQ(order->PSumForDiscountCalc(), 200);
     // No work of the order takes the order's discount: that base stays.
     EXPECT_DOUBLE_EQ(order->PSumForDiscount(), 0);
+
+    // The work lines are the order's lines, and go with it.
+    EXPECT_EQ(order->GetLines(), order->GetOrderLines());
+    const TObjectID orderId = order->GetID();
+    order->Delete();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fin_ent_accounts_line where fin_order_id = %1").arg(orderId.toInt()))
+                  .toInt(),
+              0);
 }
 
 TEST_F(FinEntAccountsTest, TheCompletionDateRegistersOnlyTheLinesNotYetRegistered)
