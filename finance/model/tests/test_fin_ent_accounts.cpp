@@ -519,6 +519,20 @@ TEST_F(FinEntAccountsTest, ThePreviousAccountOfASeriesIsFoundWithTheTextsBound)
     EXPECT_FALSE(none->HasID());
 }
 
+TEST_F(FinEntAccountsTest, APaymentLineTakesTheRateOfItsCurrencyToTheBaseOne)
+{
+    zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/refbooks/sql/"));
+    exec(QStringLiteral("insert into currency_kurs (id, dat, currency_id, kurs_type_kod, kurs, koef) values (9851, '2024-03-01', 9101, 2, 1, 1);\n"
+                        "insert into currency_kurs (id, dat, currency_id, kurs_type_kod, kurs, koef) values (9852, '2024-03-01', 9102, 2, 3.2, 1)"));
+    TpdFinEntAccountsDoc account(session);
+    account.SetDat(march5());
+    auto *line = static_cast<TpdFinEntAccountsDocOpl *>(account.LinesOplata()->AddNew());
+    line->SetPsumOplCurr(10);
+    line->SetCurrencyId(id(9102));
+    EXPECT_DOUBLE_EQ(line->Course(), 3.2);
+    EXPECT_DOUBLE_EQ(line->PsumOplNde(), 32);
+}
+
 TEST_F(FinEntAccountsTest, APaymentLineConvertsByItsRate)
 {
     TpdFinEntAccountsDocOpl line(session);
