@@ -382,8 +382,8 @@ void TdmFinEntAccountsDoc::OpenPrevious(const TFinEntAccountsDocParam &param)
     QString sql = SelectSQL() + QStringLiteral(" where fin_ent_accounts_doc_id <> :DOC_ID");
     const auto blank = [&](const QString &column, const QString &name, const QString &value) {
         if (value.isEmpty()) {
-            sql += QStringLiteral(" and ") + column + QStringLiteral(" is not null and ") + column
-                + QStringLiteral(" <> ''");
+            // Not empty on both kinds (Oracle stores an empty text as NULL): above a blank.
+            sql += QStringLiteral(" and ") + column + QStringLiteral(" > ' '");
             return;
         }
         sql += QStringLiteral(" and ") + column + QStringLiteral(" = :") + name;

@@ -196,8 +196,20 @@ TpdFinEntPriceList *TpdFinEntPriceList::CreateValidOn(TFWObject *owner, TObjectI
 
 // ---- mappers
 
+namespace {
+
+// The date, the number and its text.
+TFlowDocColumns priceDocColumns()
+{
+    TFlowDocColumns columns;
+    columns.numStr = true;
+    return columns;
+}
+
+} // namespace
+
 TdmFinEntPriceDoc::TdmFinEntPriceDoc(TDMSession *session)
-    : TdmFlowDocDatNum3(session)
+    : TdmFlowDocDatNum3(session, priceDocColumns())
 {
     const QMetaObject *c = &TpdFinEntPriceDoc::staticMetaObject;
     AddField(c, QStringLiteral("DatBeg"), QStringLiteral("dat_beg"));

@@ -11,6 +11,7 @@ CREATE TABLE fin_ent_price_doc (
   condition_id NUMERIC(18,0) REFERENCES flow_condition,
   dat TIMESTAMP,
   num NUMERIC(18,6),
+  numstr VARCHAR(60) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   dat_beg TIMESTAMP,
   pdr_id NUMERIC(18,0) REFERENCES pdr
 );

@@ -11,6 +11,7 @@ CREATE TABLE fin_ent_price_doc (
   condition_id NUMBER(18,0) REFERENCES flow_condition,
   dat DATE,
   num NUMBER(18,6),
+  numstr VARCHAR2(60),
   dat_beg DATE,
   pdr_id NUMBER(18,0) REFERENCES pdr
 );

@@ -502,7 +502,8 @@ TEST_F(FinEntAccountsTest, ThePreviousAccountOfASeriesIsFoundWithTheTextsBound)
     exec(QStringLiteral("insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, blank_serie, blank_num) values (9961, 'A''B', '5');\n"
                         "insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, blank_serie, blank_num) values (9962, 'A''B', '6');\n"
                         "insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, blank_serie, blank_num) values (9963, 'XY', '7');\n"
-                        "insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, blank_serie, blank_num) values (9964, 'A''B', null)"));
+                        "insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, blank_serie, blank_num) values (9964, 'A''B', null);\n"
+                        "insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, blank_serie, blank_num) values (9965, '', '8')"));
     std::unique_ptr<TpdFinEntAccountsDoc> found;
     const auto statements = statementsDuring([&] {
         found.reset(TpdFinEntAccountsDoc::CreateByParam(session, TFinEntAccountsDocParam {id(9962), QStringLiteral("A'B"), {}}));
