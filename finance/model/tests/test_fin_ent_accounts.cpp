@@ -475,6 +475,8 @@ TEST_F(FinEntAccountsTest, ACashlessAccountWithLinesIsNotDeletedAndWithoutLinesF
     line->SetFinEntRabotyId(id(9702));
     account->Save();
     const TObjectID accountId = account->GetID();
+    EXPECT_DOUBLE_EQ(account->MoneyControlSum(account->MoneyControl()), 100);
+    EXPECT_TRUE(account->NoAutoNumber());
     EXPECT_EQ(zelmar::testing::failureText([&] { account->Delete(); }),
               QStringLiteral("Документ содержит линии, удаление невозможно"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from fin_ent_accounts_line where fin_ent_accounts_doc_id = %1")
