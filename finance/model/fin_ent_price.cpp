@@ -85,8 +85,10 @@ void TpdFinEntPriceDoc::CopyFrom(TPDObject *source, bool byKey, bool asNew)
     auto *from = qobject_cast<TpdFinEntPriceDoc *>(source);
     if (!from)
         return;
-    if (!HasID())
+    if (!HasID()) {
+        SetModified(true);
         Save();
+    }
     TpdFlowLineDatNumList *sourceLines = from->GetLines();
     TpdFlowLineDatNumList *lines = GetLines();
     for (int i = 0; i < sourceLines->Count(); ++i) {
