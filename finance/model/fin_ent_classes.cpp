@@ -3,7 +3,10 @@
 
 #include "fin_dover.h"
 #include "fin_ent_accounts_doc.h"
+#include "fin_ent_accounts_line.h"
 #include "fin_ent_contract.h"
+#include "fin_ent_order.h"
+#include "fin_ent_price.h"
 #include "fin_ent_raboty.h"
 
 #include <core/sql/sql_factory.h>
@@ -29,6 +32,15 @@ void RegisterFinanceEnterpriseClasses()
         {&TpdFinEntAgreementPricing::staticMetaObject, "", &TdmFinEntAgreementPricing::staticMetaObject},
         {&TpdFinEntAgreementPricingUslugi::staticMetaObject, "", &TdmFinEntAgreementPricingUslugi::staticMetaObject},
         {&TpdFinEntAccountsDoc::staticMetaObject, "Счет за работу", &TdmFinEntAccountsDoc::staticMetaObject},
+        {&TpdFinEntPriceDoc::staticMetaObject, "Прейскурант цен", &TdmFinEntPriceDoc::staticMetaObject},
+        {&TpdFinEntPriceLine::staticMetaObject, "Линии прейскуранта цен", &TdmFinEntPriceLine::staticMetaObject},
+        {&TpdFinEntPrice::staticMetaObject, "Прайс", &TdmFinEntPrice::staticMetaObject},
+        {&TpdFinEntAccountsLine::staticMetaObject, "Линии счета за работу", &TdmFinEntAccountsLine::staticMetaObject},
+        // The enterprise order has no caption of its own.
+        {&TpdFinEntOrder::staticMetaObject, "", &TdmFinEntOrder::staticMetaObject},
+        {&TpdFinEntAccountsDocBn::staticMetaObject, "Счет за работу (б/н)", &TdmFinEntAccountsDoc::staticMetaObject},
+        {&TpdFinEntAccountsDocOpl::staticMetaObject, "Линии оплаты наличного счета за работу",
+         &TdmFinEntAccountsDocOpl::staticMetaObject},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);

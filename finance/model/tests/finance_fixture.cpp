@@ -53,7 +53,9 @@ QVariant sampleValue(const TSQLParam *p, int position)
                       {"CityId", 9603},        {"CountryId", 9604},        {"OrgTreeId", 9605},
                       {"FinUslugiId", 9606},   {"FinDiscountTypeId", 9607}, {"DiscountTypeId", 9607},
                       {"FinEntTypeRabotyId", 9608}, {"ContractId", 9609},  {"ParentContractId", 9610},
-                      {"FinEntContractId", 9610}, {"ContractTypeID", 9611}, {"TypeCostId", 9612}};
+                      {"FinEntContractId", 9610}, {"ContractTypeID", 9611}, {"TypeCostId", 9612},
+                      {"MoneyControlId", 9613},   {"BaseNsiPurposeID", 9611}, {"FinEntRabotyId", 9614},
+                      {"FinOrderId", 9615},       {"Employes", 9501},         {"MemberID", 9501}};
     for (const auto &r : referenced) {
         if (p->PropertyName.startsWith(QLatin1String(r.prefix), Qt::CaseInsensitive))
             return QVariant::fromValue(TObjectID::fromInt(r.id));
@@ -169,7 +171,11 @@ void FinanceTest::addRoundTripReferences()
                         "insert into fin_contract (contract_id) values (9609);\n"
                         "insert into fin_ent_contract (fin_ent_contract_id) values (9610);\n"
                         "insert into base_nsi (base_nsi_id, name) values (9611, 'Разовый');\n"
-                        "insert into fin_ent_type_cost (fin_ent_type_cost_id, kod) values (9612, 'OPT')"));
+                        "insert into fin_ent_type_cost (fin_ent_type_cost_id, kod) values (9612, 'OPT');\n"
+                        "insert into money_control (money_control_id) values (9613);\n"
+                        "insert into fin_ent_raboty (fin_ent_raboty_id, kod) values (9614, 'R1');\n"
+                        "insert into fin_order (fin_order_id) values (9615);\n"
+                        "insert into people (id, name) values (9501, 'Контакт')"));
 }
 
 void FinanceTest::expectSavesLoadsAndDeletes(const QMetaObject *cls)

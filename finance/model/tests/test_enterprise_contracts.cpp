@@ -202,9 +202,11 @@ TEST_F(EnterpriseContractsTest, EveryMapperOfTheStaffDocumentsAndTheEnterpriseBo
         &TpdFinDoverDoc::staticMetaObject,        &TpdFinDoverLine::staticMetaObject,
         &TpdFinKomandirovkaDoc::staticMetaObject, &TpdFinEntTypeRaboty::staticMetaObject,
         &TpdFinEntRaboty::staticMetaObject,       &TpdFinEntDiscountRef::staticMetaObject,
-        &TpdFinEntOrgDiscount::staticMetaObject,  &TpdFinEntContract::staticMetaObject,
+        &TpdFinEntOrgDiscount::staticMetaObject,
+        // Before the service contract, whose delete takes the finance contract the account names.
+        &TpdFinEntAccountsDoc::staticMetaObject,  &TpdFinEntContract::staticMetaObject,
         &TpdFinEntAgreementPricing::staticMetaObject, &TpdFinEntAgreementPricingUslugi::staticMetaObject,
-        &TpdFinEntTypeCost::staticMetaObject,     &TpdFinEntAccountsDoc::staticMetaObject};
+        &TpdFinEntTypeCost::staticMetaObject};
     addRoundTripReferences();
     for (const QMetaObject *cls : classes) {
         SCOPED_TRACE(cls->className());

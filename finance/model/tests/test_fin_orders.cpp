@@ -15,20 +15,9 @@ using zelmar::testing::FinanceTest;
 
 namespace {
 
-// The goods of orders, as far as their marker goes: the work lines billed on accounts.
-const char *const OrderGoods = "CREATE TABLE fin_ent_accounts_line (fin_ent_accounts_line_id NUMERIC(18,0) NOT NULL "
-                               "PRIMARY KEY, fin_ent_accounts_doc_id NUMERIC(18,0), fin_order_id NUMERIC(18,0), x INTEGER)";
-
 class FinOrderTest : public FinanceTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        zelmar::testing::DbTest::extraDdl() = {QString::fromLatin1(OrderGoods)};
-        FinanceTest::SetUpTestSuite();
-        zelmar::testing::DbTest::extraDdl().clear();
-    }
-
     void SetUp() override
     {
         FinanceTest::SetUp();
@@ -95,6 +84,7 @@ TEST_F(FinOrderTest, TheMemberBringsHisSubDivision)
 TEST_F(FinOrderTest, GoodsOnAnAccountOutOfWorkKeepTheMarker)
 {
     TpdFinOrder order(session);
+    order.SetModified(true);
     order.Save();
     const int orderId = int(order.GetID().toInt());
     exec(QStringLiteral("insert into fin_ent_accounts_doc (fin_ent_accounts_doc_id, status) values (9801, null);\n"
