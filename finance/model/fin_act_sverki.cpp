@@ -4,6 +4,7 @@
 #include "fin_code_refs.h"
 #include "fin_contract.h"
 #include "fin_fields.h"
+#include "fin_kassa.h"
 #include "fin_money_control.h"
 #include "fin_money_doc.h"
 #include "fin_money_line2.h"
@@ -397,7 +398,7 @@ TObjectID TpdActSverkiLine::MoneyDocContractId()
     return ReferenceID(m_moneyDocContractId, m_moneyDocContract);
 }
 
-TpdFinMoneyDocContract *TpdActSverkiLine::MoneyDocContract()
+TpdKassaDKContract *TpdActSverkiLine::MoneyDocContract()
 {
     return GetReference(m_moneyDocContract, m_moneyDocContractId);
 }

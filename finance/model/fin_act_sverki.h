@@ -12,12 +12,14 @@ class TpdCurrency;
 class TpdEmployes;
 class TpdFinMoneyDoc;
 class TpdFinMoneyDocContract;
+class TpdKassaDKContract;
 class TpdMoneyControl;
 class TpdOrg;
 class TpdOrgTree;
 class TpdActSverkiLineList;
 class TpdFinActSverkiDocOborotList;
 Q_MOC_INCLUDE(<finance/model/fin_contract.h>)
+Q_MOC_INCLUDE(<finance/model/fin_kassa.h>)
 Q_MOC_INCLUDE(<finance/model/fin_money_control.h>)
 Q_MOC_INCLUDE(<finance/model/fin_money_doc.h>)
 Q_MOC_INCLUDE(<refbooks/sprstd_currency.h>)
@@ -145,7 +147,7 @@ class TpdActSverkiLine : public TpdFlowLineCur
     Q_PROPERTY(TObjectID MoneyControlId READ MoneyControlId WRITE SetMoneyControlId)
     Q_PROPERTY(TpdMoneyControl *MoneyControl READ MoneyControl)
     Q_PROPERTY(TObjectID MoneyDocContractId READ MoneyDocContractId WRITE SetMoneyDocContractId)
-    Q_PROPERTY(TpdFinMoneyDocContract *MoneyDocContract READ MoneyDocContract)
+    Q_PROPERTY(TpdKassaDKContract *MoneyDocContract READ MoneyDocContract)
     Q_PROPERTY(double PsumAccount READ PsumAccount WRITE SetPsumAccount)
     Q_PROPERTY(double PsumAccountNds READ PsumAccountNds WRITE SetPsumAccountNds)
     Q_PROPERTY(double PercentAccountNds READ PercentAccountNds WRITE SetPercentAccountNds)
@@ -183,7 +185,7 @@ public:
     // On an idle line: the money document, its posting date, currency and organisation, and
     // the line's paid sums.
     void SetMoneyDocContractId(TObjectID v);
-    TpdFinMoneyDocContract *MoneyDocContract();
+    TpdKassaDKContract *MoneyDocContract();
     double PsumAccount() const { return m_psumAccount; }
     void SetPsumAccount(double v);
     double PsumAccountNds() const { return m_psumAccountNds; }
@@ -227,7 +229,7 @@ private:
     TObjectID m_moneyControlId;
     TpdMoneyControl *m_moneyControl = nullptr;
     TObjectID m_moneyDocContractId;
-    TpdFinMoneyDocContract *m_moneyDocContract = nullptr;
+    TpdKassaDKContract *m_moneyDocContract = nullptr;
     double m_psumAccount = 0;
     double m_psumAccountNds = 0;
     double m_percentAccountNds = 0;
