@@ -4,6 +4,7 @@
 #include "bso_card_forms.h"
 #include "bso_doc_new_dialogs.h"
 #include "bso_doc_new_forms.h"
+#include "bso_doc_in_forms.h"
 #include "bso_nsi_forms.h"
 #include "bso_pattern_forms.h"
 #include "bso_report_forms.h"
@@ -43,6 +44,7 @@ const TFormEntry OldModelForms[] = {
     {&TFormRepActPresence::staticMetaObject, "Акт проверки наличия БСО"},
     {&TFormRepVedPresence::staticMetaObject, "Ведомость наличия БСО"},
     {&TFormInventarizationOpis::staticMetaObject, "Инвентаризационная опись"},
+    {&TFormBsoDocIn::staticMetaObject, "Поступление БСО"},
 };
 
 const TFormEntry NewModelForms[] = {
@@ -93,6 +95,7 @@ void RegisterBsoWindows()
     // the forms list finds the blank form's class by name
     RegisterPDClassOnce(&TpdBSOForm::staticMetaObject, QStringLiteral("Формы БСО"));
     registerForms(std::begin(OldModelForms), std::end(OldModelForms));
+    RegisterBsoDocInForms();
     // the invoice is opened by the document dialogs through the report registry
     RegisterReportsWindows();
     if (!LookupReportClass(QLatin1String(TFormRepInvoice::staticMetaObject.className())))

@@ -1,0 +1,546 @@
+// The old-model blank document windows on a real database, driven through their widgets: the
+// incoming and outgoing lists and dialogs, the write-off by numbers, the pack chooser and the
+// document kinds list.
+#include <blanks/windows/bso_doc_in_forms.h>
+#include <blanks/windows/bso_windows.h>
+
+#include <blanks/bso_doc_in.h>
+#include <blanks/bso_doc_out.h>
+#include <blanks/bso_obj.h>
+
+#include <flow/flow.h>
+#include <flow/windows/flow_dlg_registry.h>
+#include <flow/windows/flow_windows.h>
+
+#include <refbooks/refbooks.h>
+#include <refbooks/sprstd_constants.h>
+#include <refbooks/sprstd_object_settings.h>
+#include <refbooks/sprstd_org.h>
+#include <refbooks/sprstd_staff.h>
+
+#include <forms/brx_controls.h>
+#include <forms/brx_db_grid.h>
+#include <forms/form_base_mdi.h>
+#include <forms/grid/data_grid.h>
+#include <forms/nsi_select.h>
+#include <forms/params_edit.h>
+#include <forms/tests/list_form_fixture.h>
+
+#include <core/base/fw_ids.h>
+#include <core/model/pd_list_dataset.h>
+#include <core/sql/fw_sql_file.h>
+#include <core/sql/tests/db_fixture.h>
+#include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_routines.h>
+
+#include <testing/widget_test.h>
+
+#include <QAction>
+#include <QDate>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace zelmar::testing;
+
+// Named, so that its helpers hide those of the other tests built with it.
+namespace bso_doc_windows_test {
+
+namespace {
+
+constexpr qint64 Airline = 9801, OwnOrg = 9802, OtherOrg = 9803;
+constexpr qint64 Desk1 = 9811, Desk2 = 9812;
+constexpr qint64 Ivanov = 9831, Petrov = 9832, Sidorov = 9833;
+constexpr qint64 Byn = 9842, Usd = 9843;
+constexpr qint64 TypeTkt = 9851, TypeMco = 9852;
+constexpr qint64 OutProcess = 9702;
+
+const char *const Rows[] = {
+    "INSERT INTO org (org_id, name) VALUES (9801, 'АВИАКОМПАНИЯ 555')",
+    "INSERT INTO org (org_id, name) VALUES (9802, 'АГЕНТСТВО')",
+    "INSERT INTO org (org_id, name) VALUES (9803, 'СУБАГЕНТ')",
+    "INSERT INTO pdr (pdr_id, name, org_id) VALUES (9811, 'Касса 1', 9802)",
+    "INSERT INTO pdr (pdr_id, name, org_id) VALUES (9812, 'Касса 2', 9802)",
+    "INSERT INTO people (id, name) VALUES (9821, 'Иванов И.И.')",
+    "INSERT INTO people (id, name) VALUES (9822, 'Петров П.П.')",
+    "INSERT INTO people (id, name) VALUES (9823, 'Сидоров С.С.')",
+    "INSERT INTO employes (id, people_id, pdr_id, is_mol) VALUES (9831, 9821, 9811, 1)",
+    "INSERT INTO employes (id, people_id, pdr_id, is_mol) VALUES (9832, 9822, 9812, 1)",
+    "INSERT INTO employes (id, people_id, pdr_id, is_mol) VALUES (9833, 9823, 9811, 1)",
+    "INSERT INTO currency (currency_id, kod, name) VALUES (9842, 'BYN', 'Белорусский рубль')",
+    "INSERT INTO currency (currency_id, kod, name) VALUES (9843, 'USD', 'Доллар США')",
+    "INSERT INTO currency_kurs (id, dat, currency_id, kurs_type_kod, kurs, kurs_base, koef)"
+    " VALUES (9844, '2026-03-01', 9843, 1, 3.25, 3.25, 1)",
+    "INSERT INTO bso_form (ID, name) VALUES (1, 'Пассажирский билет')",
+    "INSERT INTO bso_type (type_id, kod, code, code_sim, name, form_bso_id, count_coupon, kod_avia, org_id)"
+    " VALUES (9851, 'TKT/555', 12, 'TKT', 'Билет 555', 1, 4, '555', 9801)",
+    "INSERT INTO bso_type (type_id, kod, code, code_sim, name, form_bso_id, count_coupon, kod_avia, org_id)"
+    " VALUES (9852, 'MCO/', 13, 'MCO', 'MCO', 1, 1, '', NULL)",
+    "INSERT INTO bso_reason_woff (ID, kod, name) VALUES (9861, '1', 'Порча')",
+    "INSERT INTO sequences (id, name, fvalue, ftype) VALUES (9871, 'BSO_IN_1', 41, 0)",
+    "INSERT INTO sequences (id, name, fvalue, ftype) VALUES (9872, 'BSO_OUT', 7, 0)",
+    "UPDATE bso_doc_type SET sequences_id = 9871 WHERE ID > 0",
+    "UPDATE bso_doc_type SET sequences_id = 9872 WHERE ID < 0",
+    "INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete, is_auto)"
+    " VALUES (9702, 'TFormOutDetailsPdr', 9872, 'BSOOUT', 'Выбытие БСО', 'TpdBSODocOutPdr', 0, 0, 0, 0)",
+    // a closed arrival with a pack of Ivanov at Desk1
+    "INSERT INTO bso_doc (doc_id, status, num_reg, dat_reg, org_id, pdr_tgt_id, mol_tgt_id, doc_type_id)"
+    " VALUES (9901, 2, 1, '2026-03-01', 9801, 9811, 9831, 1)",
+    "INSERT INTO bso_obj (obj_id, kod_avia, start_num, end_num, pcount, type_id, dat_create, doc_create_id, dat_in,"
+    " doc_in_id, org_id, pdr_id, mol_id, psum_nde) VALUES (9911, '555', 4212345000, 4212345099, 100, 9851,"
+    " '2026-03-01', 9901, '2026-03-01', 9901, 9802, 9811, 9831, 200)",
+};
+
+TObjectID id(qint64 whole) { return TObjectID::fromInt(whole); }
+TDateTime day(int d, int m, int y = 2026) { return TDateTime::fromDate(QDate(y, m, d)); }
+
+struct TChoices
+{
+    QList<TNsiChoice> calls;
+    QHash<int, QVariant> answers;
+    void install()
+    {
+        SetSelectFromNsiHandler([this](const TNsiChoice &choice, QVariant &value) {
+            calls << choice;
+            if (!answers.contains(choice.NodeNum))
+                return false;
+            value = answers.value(choice.NodeNum);
+            return true;
+        });
+    }
+};
+
+QVariant pair(const QString &text, qint64 key)
+{
+    return QVariantList {text, QVariant::fromValue(id(key))};
+}
+
+// The text of the error box the step shows (answered with OK); empty when none opens.
+QString boxOf(const std::function<void()> &step)
+{
+    QString text;
+    answerModal([&text](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            text = box->windowTitle() + QLatin1Char('|') + box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    }, 1500);
+    step();
+    QTest::qWait(50);
+    return text;
+}
+
+} // namespace
+
+class TestBsoDocWindows : public QObject, public ListFormFixture
+{
+    Q_OBJECT
+public:
+    TestBsoDocWindows() : ListFormFixture(QStringLiteral("bso-doc-windows")) {}
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void registrations();
+    void incomingList();
+    void incomingDefaults();
+    void incomingNumbersAndLines();
+    void incomingHeadLockAndSides();
+    void incomingCurrencyColumns();
+    void incomingSaveChecks();
+
+private:
+    std::unique_ptr<TFormBaseDBGrid> openDialog(TFormClass cls, TPDObject *doc, int mode);
+    template<typename Doc>
+    Doc *newDoc()
+    {
+        auto *doc = new Doc(env->session());
+        keep.emplace_back(doc);
+        return doc;
+    }
+    // A pack line typed into the incoming dialog.
+    void typePack(TFormInDetails *dlg, qint64 type, const QString &start, int count);
+    int count(const QString &sql) { return plain(sql).toInt(); }
+
+    std::unique_ptr<TParamsEdit> params;
+    std::vector<std::unique_ptr<TPDObject>> keep;
+    TChoices choices;
+};
+
+void TestBsoDocWindows::init()
+{
+    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
+    RegisterRefbooksClasses();
+    RegisterFlowClasses();
+    RegisterFlowWindows();
+    RegisterBsoWindows();
+    SetupNamedSQL();
+    LoadNamedTextFolder(sourceDir() + QStringLiteral("/refbooks/sql/"));
+    LoadNamedTextFolder(sourceDir() + QStringLiteral("/flow/sql/"));
+    LoadNamedTextFolder(sourceDir() + QStringLiteral("/blanks/sql/"));
+    for (const char *row : Rows)
+        exec(QString::fromUtf8(row));
+    env->session()->Commit();
+    SetDateWork(env->session(), day(10, 3));
+    SetNdeCurrencyID(env->session(), id(Byn));
+    std::unique_ptr<TpdMol> mol(static_cast<TpdMol *>(TPDObject::CreateById(&TpdMol::staticMetaObject, env->session(), id(Ivanov))));
+    SetCurrentMol(env->session(), mol.get());
+    std::unique_ptr<TpdOrg> org(static_cast<TpdOrg *>(TPDObject::CreateById(&TpdOrg::staticMetaObject, env->session(), id(OwnOrg))));
+    SetCurrentOrg(env->session(), org.get());
+    env->session()->Commit();
+    for (int num : {6001, 6002, 6003, 6024, 6025, 6040, 6043})
+        env->addNode(env->testFolderId(), QStringLiteral("Книга %1").arg(num), num);
+    env->reloadTree();
+    choices = TChoices();
+    choices.install();
+}
+
+void TestBsoDocWindows::cleanup()
+{
+    SetSelectFromNsiHandler({});
+    SetAskYesNoHandler({});
+    params.reset();
+    keep.clear();
+    dropEnv();
+}
+
+std::unique_ptr<TFormBaseDBGrid> TestBsoDocWindows::openDialog(TFormClass cls, TPDObject *doc, int mode)
+{
+    params = std::make_unique<TParamsEdit>(doc, mode, env->session());
+    std::unique_ptr<TFormBaseDBGrid> form(
+        qobject_cast<TFormBaseDBGrid *>(TFormBaseDB::CreateWithParams(cls, params.get(), QStringLiteral("DEF"))));
+    [&] { QVERIFY(form); }();
+    const QString failure = failureText([&] {
+        form->LoadDetails();
+        form->AfterLoadDetails();
+    });
+    [&] { QVERIFY2(failure.isEmpty(), qPrintable(failure)); }();
+    form->show();
+    form->activateWindow();
+    [&] { QVERIFY(QTest::qWaitForWindowExposed(form.get())); }();
+    return form;
+}
+
+void TestBsoDocWindows::typePack(TFormInDetails *dlg, qint64 type, const QString &start, int count)
+{
+    dlg->Action(QStringLiteral("aInsert"))->trigger();
+    TPDListDataset *lines = dlg->Dataset();
+    if (type) {
+        choices.answers.insert(6025, QVariantList {QVariant::fromValue(id(type)), QStringLiteral("TKT")});
+        dlg->ChooseLineType();
+    }
+    lines->SetFieldValue(QStringLiteral("StartNum"), start.toDouble());
+    lines->SetFieldValue(QStringLiteral("PCount"), count);
+    RunGuarded([&] { lines->Post(); });
+}
+
+void TestBsoDocWindows::registrations()
+{
+    TFormClass list = LookupFormClass(QStringLiteral("TFormBsoDocIn"));
+    QVERIFY(list);
+    QCOMPARE(TFormBase::GetTreeNum(list), 6033);
+    QCOMPARE(TFormBase::GetModuleName(list), QStringLiteral("bso_.bpl"));
+    QCOMPARE(TFormBase::GetRevision(list), QStringLiteral("1"));
+    for (const char *name : {"TFormInDetailsOrg", "TFormInDetailsPdr", "TFormInDetailsLievePdr", "TFormInDetailsLieveOrg",
+                             "TFormInDetailsComOrg", "TFormInDetailsComPdr"}) {
+        TFormClass cls = FindFlowDlgForm(QLatin1String(name), true);
+        QVERIFY2(cls, name);
+        QCOMPARE(TFormBase::GetRevision(cls), QStringLiteral("$Revision:1.0$$Revision:1.0$"));
+    }
+    QVERIFY(!FindFlowDlgForm(QStringLiteral("TFormInDetails"), true));
+    QVERIFY(FlowDlgFormDescriptions().contains(QStringLiteral("TFormInDetailsOrg=")));
+}
+
+void TestBsoDocWindows::incomingList()
+{
+    exec(QStringLiteral("INSERT INTO bso_doc (doc_id, status, num_reg, dat_reg, doc_type_id) VALUES (9902, 1, 2, "
+                        "'2025-01-01', 2)"));
+    env->session()->Commit();
+    SetDateWPeriod(env->session(), day(1, 3), day(31, 3));
+    env->session()->Commit();
+    TParamsDBGrid listParams;
+    listParams.UseTransactions = false;
+    std::unique_ptr<TFormBaseDBGrid> form(
+        TFormBaseDBGrid::CreateWithParams(&TFormBsoDocIn::staticMetaObject, &listParams, QStringLiteral("DEF")));
+    QCOMPARE(form->ListType, TFormBsoDocIn::PeriodListType);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(form->windowTitle(), QStringLiteral("Поступление БСО"));
+    // the arrival of March only
+    QCOMPARE(form->Dataset()->RecordCount(), 1);
+    QCOMPARE(form->Dataset()->FieldValue(QStringLiteral("SrcName")).toString(), QStringLiteral("АВИАКОМПАНИЯ 555"));
+    QVERIFY(form->IsReadOnly());
+    DataGrid *grid = form->DBGrid();
+    QCOMPARE(grid->column(grid->columnByField(QStringLiteral("PCount"))).caption, QStringLiteral("Кол-во БСО"));
+    saveScreenshot(form.get(), QStringLiteral("bso_doc_in_list"));
+}
+
+void TestBsoDocWindows::incomingDefaults()
+{
+    auto *doc = newDoc<TpdBSODocInOrg>();
+    auto form = openDialog(&TFormInDetailsOrg::staticMetaObject, doc, TParamsEdit::mdInsert);
+    auto *dlg = static_cast<TFormInDetails *>(form.get());
+    QVERIFY(dlg->windowTitle().startsWith(QStringLiteral("Поступление от организаций")));
+    TpdBSODocIn *working = dlg->Doc();
+    QCOMPARE(working->DatIn(), day(10, 3));
+    QCOMPARE(working->DatReg(), day(10, 3));
+    QCOMPARE(working->NumReg(), 42);
+    QCOMPARE(working->CurrencyID(), id(Byn));
+    QCOMPARE(working->Kurs(), 1.0);
+    QCOMPARE(working->PdrTgtID(), id(Desk1));
+    QCOMPARE(working->MolTgtID(), id(Ivanov));
+    QCOMPARE(dlg->edDatReg->text(), QStringLiteral("10.03.2026"));
+    QCOMPARE(dlg->edNumReg->text(), QStringLiteral("42"));
+    QCOMPARE(dlg->edpCurrencyKod->text(), QStringLiteral("BYN"));
+    QCOMPARE(dlg->edKurs->text(), QStringLiteral("1"));
+    QCOMPARE(dlg->Sides()->edpMolTgtName->text(), QStringLiteral("Иванов И.И."));
+    QVERIFY(dlg->btPrint->isVisible());
+    QVERIFY(!dlg->Sides()->gbSrc->isVisible());
+    DataGrid *grid = dlg->DBGrid();
+    QCOMPARE(grid->column(grid->columnByField(QStringLiteral("PSumNde"))).caption, QStringLiteral("Сумма в НДE "));
+    saveScreenshot(dlg, QStringLiteral("bso_in_details_org"));
+    form.reset();
+    params.reset();
+    // opening balances and capitalisation of organisations: no receiver
+    const struct
+    {
+        TFormClass cls;
+        TPDObject *doc;
+        const char *caption;
+        bool receiver;
+    } kinds[] = {
+        {&TFormInDetailsPdr::staticMetaObject, newDoc<TpdBSODocInPdr>(), "Поступление БСО от подразделений", true},
+        {&TFormInDetailsLievePdr::staticMetaObject, newDoc<TpdBSODocInLievePdr>(), "Начальные остатки по подразделениям", true},
+        {&TFormInDetailsLieveOrg::staticMetaObject, newDoc<TpdBSODocInLieveOrg>(), "Начальные остатки по организациям", false},
+        {&TFormInDetailsComOrg::staticMetaObject, newDoc<TpdBSODocInComOrg>(), "Оприходование на организацию", false},
+        {&TFormInDetailsComPdr::staticMetaObject, newDoc<TpdBSODocInComPdr>(), "Оприходование на внутреннее подразделение", true},
+    };
+    for (const auto &k : kinds) {
+        auto kindForm = openDialog(k.cls, k.doc, TParamsEdit::mdInsert);
+        auto *kind = static_cast<TFormInDetails *>(kindForm.get());
+        QVERIFY2(kind->windowTitle().startsWith(QString::fromUtf8(k.caption)), qPrintable(kind->windowTitle()));
+        QCOMPARE(kind->Doc()->MolTgtID().isNull(), !k.receiver);
+        QCOMPARE(kind->Doc()->PdrTgtID().isNull(), !k.receiver);
+        QVERIFY(!kind->btPrint->isVisible());
+        const bool balances = k.cls != &TFormInDetailsPdr::staticMetaObject;
+        QCOMPARE(kind->gbCurrency->isVisible(), !balances);
+        DataGrid *g = kind->DBGrid();
+        QCOMPARE(g->isColumnVisible(g->columnByField(QStringLiteral("PCostCur"))), !balances);
+        if (balances)
+            QVERIFY(g->isColumnVisible(g->columnByField(QStringLiteral("PSumNde"))));
+        if (!k.receiver)
+            QCOMPARE(kind->lbNameIn->text(), QStringLiteral("Организация"));
+        saveScreenshot(kind, QString::fromLatin1(k.cls->className()).toLower());
+        kindForm.reset();
+        params.reset();
+    }
+}
+
+void TestBsoDocWindows::incomingNumbersAndLines()
+{
+    auto *doc = newDoc<TpdBSODocInOrg>();
+    auto form = openDialog(&TFormInDetailsOrg::staticMetaObject, doc, TParamsEdit::mdInsert);
+    auto *dlg = static_cast<TFormInDetails *>(form.get());
+    TpdBSODocIn *working = dlg->Doc();
+    // the registration number
+    dlg->edNumReg->setText(QString());
+    Q_EMIT dlg->edNumReg->editingFinished();
+    QCOMPARE(working->NumReg(), 0);
+    dlg->edNumReg->setText(QStringLiteral("15"));
+    Q_EMIT dlg->edNumReg->editingFinished();
+    dlg->edNumReg->setText(QStringLiteral("12a"));
+    Q_EMIT dlg->edNumReg->editingFinished();
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Номер должен состоять только из цифр.")});
+    QCOMPARE(working->NumReg(), 15);
+    env->clearMessages();
+    // a bad date
+    dlg->edDatReg->setText(QStringLiteral("32.13.2026"));
+    Q_EMIT dlg->edDatReg->editingFinished();
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Неверная дата")});
+    QCOMPARE(working->DatReg(), day(10, 3));
+    env->clearMessages();
+    // no supplier: no line
+    dlg->Action(QStringLiteral("aInsert"))->trigger();
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Не заполнена шапка документа!")});
+    QCOMPARE(dlg->Dataset()->RecordCount(), 0);
+    env->clearMessages();
+    choices.answers.insert(6001, pair(QStringLiteral("АВИАКОМПАНИЯ 555"), Airline));
+    dlg->edpNameIn->click(0);
+    QCOMPARE(choices.calls.last().KeyFields, QStringLiteral("name;id"));
+    QCOMPARE(dlg->edpNameIn->text(), QStringLiteral("АВИАКОМПАНИЯ 555"));
+    // "77" is padded to ten digits; the next line repeats the type and airline code
+    typePack(dlg, TypeTkt, QStringLiteral("77"), 10);
+    QCOMPARE(env->messages(), QStringList());
+    TpdBSOObj *first = dlg->CurrentPack();
+    QCOMPARE(first->StartNum(), 7700000000.0);
+    QCOMPARE(first->EndNum(), 7700000009.0);
+    QCOMPARE(first->KodAvia(), QStringLiteral("555"));
+    QCOMPARE(first->CurrencyID(), id(Byn));
+    typePack(dlg, 0, QStringLiteral("7800000000"), 5);
+    TpdBSOObj *second = dlg->CurrentPack();
+    QVERIFY(second != first);
+    QCOMPARE(second->BSOTypeID(), id(TypeTkt));
+    QCOMPARE(second->KodAvia(), QStringLiteral("555"));
+    QCOMPARE(dlg->DBGrid()->footerValue(dlg->DBGrid()->columnByField(QStringLiteral("PCount"))).toInt(), 15);
+    saveScreenshot(dlg, QStringLiteral("bso_in_details_lines"));
+}
+
+void TestBsoDocWindows::incomingHeadLockAndSides()
+{
+    auto *doc = newDoc<TpdBSODocInPdr>();
+    auto form = openDialog(&TFormInDetailsPdr::staticMetaObject, doc, TParamsEdit::mdInsert);
+    auto *dlg = static_cast<TFormInDetails *>(form.get());
+    TpdBSODocIn *working = dlg->Doc();
+    TBsoSides *sides = dlg->Sides();
+    // the surrendering side: Desk1, then its person; the receiver's person is refused there
+    choices.answers.insert(6002, pair(QStringLiteral("Касса 1"), Desk1));
+    sides->edpPdrSrcName->click(0);
+    QCOMPARE(working->PdrSrcID(), id(Desk1));
+    choices.answers.insert(6003, pair(QStringLiteral("Иванов И.И."), Ivanov));
+    sides->edpMolSrcName->click(0);
+    QCOMPARE(choices.calls.last().NodeNum, 6003);
+    QCOMPARE(choices.calls.last().Condition, QStringLiteral(" pdr_id = ") + IDToStr(id(Desk1)));
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Мол сдатчик и Мол получатель\n\rсовпадать не могут!")});
+    QVERIFY(working->MolSrcID().isNull());
+    env->clearMessages();
+    // with the receiver's person cleared, the same person is accepted
+    sides->edpMolTgtName->lineEdit()->setFocus();
+    QTest::keyClick(sides->edpMolTgtName->lineEdit(), Qt::Key_Delete);
+    QVERIFY(working->MolTgtID().isNull());
+    QCOMPARE(sides->edpMolTgtName->text(), QString());
+    sides->edpMolSrcName->click(0);
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(working->MolSrcID(), id(Ivanov));
+    choices.answers.insert(6003, pair(QStringLiteral("Сидоров С.С."), Sidorov));
+    sides->edpMolTgtName->click(0);
+    QCOMPARE(working->MolTgtID(), id(Sidorov));
+    // a new sub-division clears the side's person
+    choices.answers.insert(6002, pair(QStringLiteral("Касса 2"), Desk2));
+    sides->edpPdrTgtName->click(0);
+    QCOMPARE(working->PdrTgtID(), id(Desk2));
+    QVERIFY(working->MolTgtID().isNull());
+    choices.answers.insert(6003, pair(QStringLiteral("Петров П.П."), Petrov));
+    sides->edpMolTgtName->click(0);
+    QCOMPARE(working->MolTgtID(), id(Petrov));
+    // the first pack locks the head: no chooser reacts
+    typePack(dlg, TypeTkt, QStringLiteral("5000000000"), 10);
+    QCOMPARE(env->messages(), QStringList());
+    QVERIFY(dlg->HeadReadOnly());
+    const int calls = choices.calls.size();
+    sides->edpPdrTgtName->click(0);
+    sides->edpMolSrcName->click(0);
+    QCOMPARE(choices.calls.size(), calls);
+    QCOMPARE(working->PdrTgtID(), id(Desk2));
+    // deleting it unlocks the head
+    SetAskYesNoHandler([](const QString &, TQuestionKind) { return true; });
+    dlg->Action(QStringLiteral("aDelete"))->trigger();
+    QCOMPARE(dlg->Dataset()->RecordCount(), 0);
+    QVERIFY(!dlg->HeadReadOnly());
+    sides->edpPdrTgtName->click(0);
+    QCOMPARE(choices.calls.size(), calls + 1);
+    saveScreenshot(dlg, QStringLiteral("bso_in_details_pdr"));
+}
+
+void TestBsoDocWindows::incomingCurrencyColumns()
+{
+    auto *doc = newDoc<TpdBSODocInOrg>();
+    auto form = openDialog(&TFormInDetailsOrg::staticMetaObject, doc, TParamsEdit::mdInsert);
+    auto *dlg = static_cast<TFormInDetails *>(form.get());
+    DataGrid *grid = dlg->DBGrid();
+    const auto visible = [grid](const char *field) { return grid->isColumnVisible(grid->columnByField(QLatin1String(field))); };
+    for (const char *field : {"PSumNde", "PSumNdsNde", "PSumWithNdsNde", "PCostNde"})
+        QVERIFY2(!visible(field), field);
+    // a typed foreign code takes its rate of the registration date
+    dlg->edpCurrencyKod->setText(QStringLiteral("USD"));
+    Q_EMIT dlg->edpCurrencyKod->lineEdit()->editingFinished();
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(dlg->Doc()->CurrencyID(), id(Usd));
+    QCOMPARE(dlg->edKurs->text(), QStringLiteral("3.25"));
+    QCOMPARE(dlg->Doc()->Kurs(), 3.25);
+    for (const char *field : {"PSumNde", "PSumNdsNde", "PSumWithNdsNde", "PCostNde"})
+        QVERIFY2(visible(field), field);
+    saveScreenshot(dlg, QStringLiteral("bso_in_details_usd"));
+    // back to the national one by the chooser
+    choices.answers.insert(6024, QVariantList {QStringLiteral("BYN"), QVariant::fromValue(id(Byn))});
+    dlg->edpCurrencyKod->click(0);
+    QCOMPARE(choices.calls.last().KeyFields, QStringLiteral("kod; id"));
+    QCOMPARE(dlg->Doc()->CurrencyID(), id(Byn));
+    QCOMPARE(dlg->edKurs->text(), QStringLiteral("1"));
+    for (const char *field : {"PSumNde", "PSumNdsNde", "PSumWithNdsNde", "PCostNde"})
+        QVERIFY2(!visible(field), field);
+}
+
+void TestBsoDocWindows::incomingSaveChecks()
+{
+    const auto opened = [this](std::unique_ptr<TFormBaseDBGrid> &form) {
+        auto *doc = newDoc<TpdBSODocInOrg>();
+        params.reset();
+        form = openDialog(&TFormInDetailsOrg::staticMetaObject, doc, TParamsEdit::mdInsert);
+        auto *dlg = static_cast<TFormInDetails *>(form.get());
+        choices.answers.insert(6001, pair(QStringLiteral("АВИАКОМПАНИЯ 555"), Airline));
+        dlg->edpNameIn->click(0);
+        return dlg;
+    };
+    const QString stored = QStringLiteral("select count(*) from bso_obj where obj_id <> 9911");
+    std::unique_ptr<TFormBaseDBGrid> form;
+    // the second pack overlaps the stock
+    TFormInDetails *dlg = opened(form);
+    typePack(dlg, TypeTkt, QStringLiteral("4212346000"), 10);
+    typePack(dlg, TypeTkt, QStringLiteral("4212345050"), 100);
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(boxOf([&] { QVERIFY(!dlg->ApplyChanges()); }),
+             QStringLiteral("Ошибка|Номера бланков в пачке  \"555   4212345050-4212345149\" пересекаются с существующими в базе."));
+    QVERIFY(!dlg->Doc()->HasID());
+    env->session()->Commit();
+    QCOMPARE(count(stored), 0);
+    // two packs of the document overlap
+    dlg = opened(form);
+    typePack(dlg, TypeTkt, QStringLiteral("4212347000"), 100);
+    typePack(dlg, TypeTkt, QStringLiteral("4212347050"), 100);
+    QCOMPARE(boxOf([&] { QVERIFY(!dlg->ApplyChanges()); }),
+             QStringLiteral("Ошибка|Номера бланков в пачке  \"555   4212347050-4212347149\" пересекаются с существующими в базе."));
+    // the registration date before the closing date
+    dlg = opened(form);
+    typePack(dlg, TypeTkt, QStringLiteral("4212348000"), 10);
+    SetDateClose(env->session(), day(15, 3));
+    QCOMPARE(boxOf([&] { QVERIFY(!dlg->ApplyChanges()); }),
+             QStringLiteral("Ошибка|Дата регистрации в документе меньше даты закрытия операций в базе!"));
+    SetDateClose(env->session(), TDateTime());
+    // a pack without an airline code: nothing stored, the dialog can try again
+    dlg = opened(form);
+    typePack(dlg, TypeTkt, QStringLiteral("4212349000"), 10);
+    typePack(dlg, TypeMco, QStringLiteral("4212350000"), 10);
+    QCOMPARE(boxOf([&] { QVERIFY(!dlg->ApplyChanges()); }), QStringLiteral("Ошибка|Не заполнены линии документа"));
+    QVERIFY(!dlg->Doc()->HasID());
+    QVERIFY(!dlg->Doc()->GetVisibleObjects()->Items(0)->HasID());
+    env->session()->Commit();
+    QCOMPARE(count(stored), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_doc where doc_id <> 9901")), 0);
+    // the header check
+    dlg = opened(form);
+    dlg->edpNameIn->lineEdit()->setFocus();
+    QTest::keyClick(dlg->edpNameIn->lineEdit(), Qt::Key_Delete);
+    QCOMPARE(boxOf([&] { QVERIFY(!dlg->ApplyChanges()); }), QStringLiteral("Ошибка|Не заполнена шапка документа!"));
+    // a sound document: packs bound to it and the receiver
+    dlg = opened(form);
+    typePack(dlg, TypeTkt, QStringLiteral("4212351000"), 10);
+    QCOMPARE(boxOf([&] { QVERIFY(dlg->ApplyChanges()); }), QString());
+    env->session()->Commit();
+    const TObjectID docId = dlg->Doc()->GetID();
+    QVERIFY(!docId.isNull());
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_obj where doc_create_id = %1 and doc_in_id = %1 and mol_id = 9831 "
+                                  "and org_id = 9802 and start_num = 4212351000")
+                       .arg(IDToStr(docId))),
+             1);
+}
+
+} // namespace bso_doc_windows_test
+
+using bso_doc_windows_test::TestBsoDocWindows;
+QTEST_MAIN(TestBsoDocWindows)
+#include "tst_bso_doc_windows.moc"
