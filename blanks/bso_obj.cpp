@@ -505,6 +505,12 @@ TpdBSOObjList *TpdBSOObjList::CreateOverlapping(TFWObject *owner, const QString 
     return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenOverlapping(kodAvia, startNum, endNum, docId); });
 }
 
+TpdBSOObjList *TpdBSOObjList::CreateForIssue(TFWObject *owner, bool byOrg, TObjectID orgId, TObjectID pdrId,
+                                             TObjectID molId, TObjectID docId, TDateTime date)
+{
+    return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenForIssue(byOrg, orgId, pdrId, molId, docId, date); });
+}
+
 TpdBSOObjList *TpdBSOObjList::CreateRootsByNumber(TFWObject *owner, double number)
 {
     return packList(owner, [&](TSQLpdBSOObj *m) { m->OpenRootsByNumber(number); });

@@ -349,6 +349,9 @@ public:
     // not in work or by the given one.
     static TpdBSOObjList *CreateOverlapping(TFWObject *owner, const QString &kodAvia, double startNum,
                                             double endNum, TObjectID docId);
+    // The packs a document may issue from (see TSQLpdBSOObj::OpenForIssue).
+    static TpdBSOObjList *CreateForIssue(TFWObject *owner, bool byOrg, TObjectID orgId, TObjectID pdrId,
+                                         TObjectID molId, TObjectID docId, TDateTime date);
     // The root packs whose range holds the number.
     static TpdBSOObjList *CreateRootsByNumber(TFWObject *owner, double number);
     // The packs that held the number at the end of the date.

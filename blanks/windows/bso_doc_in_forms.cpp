@@ -62,13 +62,6 @@ TbrxEdit *plainEdit(QWidget *parent, const char *name)
     return edit;
 }
 
-// The chosen elements of a chooser on several keys.
-QVariant chosenAt(const QVariant &value, int index)
-{
-    const QVariantList list = value.toList();
-    return list.isEmpty() ? (index == 0 ? value : QVariant()) : list.value(index);
-}
-
 void infoLook(QWidget *edit, bool on)
 {
     TReadOnlyLook look;
@@ -92,6 +85,18 @@ struct TColumn
 } // namespace
 
 // --- shared pieces ------------------------------------------------------------------------------------
+
+TObjectID BsoOwnOrgId(TDMSession *session)
+{
+    TpdOrg *org = GetCurrentOrg(session);
+    return org ? org->GetID() : TObjectID();
+}
+
+QVariant BsoChosenAt(const QVariant &value, int index)
+{
+    const QVariantList list = value.toList();
+    return list.isEmpty() ? (index == 0 ? value : QVariant()) : list.value(index);
+}
 
 QString BsoPaddedNumber(const QString &typed)
 {
@@ -207,7 +212,7 @@ void TBsoSides::ChoosePdr(bool target)
     QVariant value = QVariant::fromValue(target ? doc->PdrTgtID() : doc->PdrSrcID());
     if (!SelectFromNsi(QStringLiteral("name;id"), value, bso_books::Pdr))
         return;
-    const TObjectID id = VariantToObjectID(chosenAt(value, 1));
+    const TObjectID id = VariantToObjectID(BsoChosenAt(value, 1));
     if (target) {
         doc->SetPdrTgtID(id);
         doc->SetMolTgtID(TObjectID());
@@ -233,7 +238,7 @@ void TBsoSides::ChooseMol(bool target)
     if (!SelectFromNsi(QStringLiteral("name;id"), value, bso_books::Mol, QString(),
                        QStringLiteral(" pdr_id = ") + IDToStr(pdr)))
         return;
-    const TObjectID id = VariantToObjectID(chosenAt(value, 1));
+    const TObjectID id = VariantToObjectID(BsoChosenAt(value, 1));
     const TObjectID other = target ? doc->MolSrcID() : doc->MolTgtID();
     if (!other.isNull() && other == id) {
         ShowMessage(QStringLiteral("Мол сдатчик и Мол получатель\n\rсовпадать не могут!"));
@@ -671,8 +676,8 @@ void TFormInDetails::ChooseOrg()
     QVariant value = QVariant::fromValue(doc->OrgID());
     if (!SelectFromNsi(QStringLiteral("name;id"), value, bso_books::Org))
         return;
-    doc->SetOrgID(VariantToObjectID(chosenAt(value, 1)));
-    edpNameIn->setText(chosenAt(value, 0).toString());
+    doc->SetOrgID(VariantToObjectID(BsoChosenAt(value, 1)));
+    edpNameIn->setText(BsoChosenAt(value, 0).toString());
 }
 
 namespace {
@@ -702,7 +707,7 @@ void TFormInDetails::ChooseCurrency()
     QVariant value = QVariant::fromValue(doc->CurrencyID());
     if (!SelectFromNsi(QStringLiteral("kod; id"), value, CurrencyBook))
         return;
-    const TObjectID id = VariantToObjectID(chosenAt(value, 1));
+    const TObjectID id = VariantToObjectID(BsoChosenAt(value, 1));
     TObjectID found;
     double rate = 1;
     const bool known = rateOf(GetSession(), doc->DatReg(), QString(), id, found, rate);
@@ -759,7 +764,7 @@ void TFormInDetails::ChooseLineType()
     TPDListDataset *ds = Dataset();
     if (ds->State() == TPDListDataset::dsBrowse)
         ds->Edit();
-    ds->SetFieldValue(QStringLiteral("BSOTypeID"), QVariant::fromValue(VariantToObjectID(chosenAt(value, 0))));
+    ds->SetFieldValue(QStringLiteral("BSOTypeID"), QVariant::fromValue(VariantToObjectID(BsoChosenAt(value, 0))));
     ds->RowChanged(ds->CurrentRow());
 }
 
@@ -821,8 +826,7 @@ bool TFormInDetails::save()
         // the packs take the document's id: a new document is written first
         if (!doc->HasID())
             doc->Save();
-        TpdOrg *own = GetCurrentOrg(GetSession());
-        if (!doc->BindVisiblePacks(own ? own->GetID() : TObjectID())) {
+        if (!doc->BindVisiblePacks(BsoOwnOrgId(GetSession()))) {
             BsoErrorBox(this, QStringLiteral("Не заполнены линии документа"));
             return false;
         }

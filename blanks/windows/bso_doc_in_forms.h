@@ -24,6 +24,11 @@ class TpdBSOObj;
 
 // --- shared by the old-model dialogs -----------------------------------------------------------
 
+// The own organisation's id (0 when none is set).
+TObjectID BsoOwnOrgId(TDMSession *session);
+// An element of a chooser's answer on several keys (the answer itself for one key).
+QVariant BsoChosenAt(const QVariant &value, int index);
+
 // A typed blank number: trimmed and right-padded with "0" to 10 characters.
 QString BsoPaddedNumber(const QString &typed);
 

@@ -5,6 +5,8 @@
 #include "bso_doc_new_dialogs.h"
 #include "bso_doc_new_forms.h"
 #include "bso_doc_in_forms.h"
+#include "bso_range_forms.h"
+#include "bso_doc_out_forms.h"
 #include "bso_nsi_forms.h"
 #include "bso_pattern_forms.h"
 #include "bso_report_forms.h"
@@ -45,6 +47,8 @@ const TFormEntry OldModelForms[] = {
     {&TFormRepVedPresence::staticMetaObject, "Ведомость наличия БСО"},
     {&TFormInventarizationOpis::staticMetaObject, "Инвентаризационная опись"},
     {&TFormBsoDocIn::staticMetaObject, "Поступление БСО"},
+    {&TFormBsoDocType::staticMetaObject, "Типы документов БСО"},
+    {&TFormBsoDocOut::staticMetaObject, "Выбытие БСО"},
 };
 
 const TFormEntry NewModelForms[] = {
@@ -94,8 +98,12 @@ void RegisterBsoWindows()
     RegisterBsoClasses();
     // the forms list finds the blank form's class by name
     RegisterPDClassOnce(&TpdBSOForm::staticMetaObject, QStringLiteral("Формы БСО"));
+    // and the kinds list its classes
+    RegisterPDClassOnce(&TpdBsoDocType::staticMetaObject, QStringLiteral("Типы документов БСО"));
+    RegisterPDClassOnce(&TpdBsoDocTypeList::staticMetaObject, QStringLiteral("Типы документов БСО"));
     registerForms(std::begin(OldModelForms), std::end(OldModelForms));
     RegisterBsoDocInForms();
+    RegisterBsoDocOutForms();
     // the invoice is opened by the document dialogs through the report registry
     RegisterReportsWindows();
     if (!LookupReportClass(QLatin1String(TFormRepInvoice::staticMetaObject.className())))

@@ -2,10 +2,13 @@
 // incoming and outgoing lists and dialogs, the write-off by numbers, the pack chooser and the
 // document kinds list.
 #include <blanks/windows/bso_doc_in_forms.h>
+#include <blanks/windows/bso_doc_out_forms.h>
+#include <blanks/windows/bso_range_forms.h>
 #include <blanks/windows/bso_windows.h>
 
 #include <blanks/bso_doc_in.h>
 #include <blanks/bso_doc_out.h>
+#include <blanks/bso_nsi.h>
 #include <blanks/bso_obj.h>
 
 #include <flow/flow.h>
@@ -152,6 +155,13 @@ private Q_SLOTS:
     void incomingHeadLockAndSides();
     void incomingCurrencyColumns();
     void incomingSaveChecks();
+    void outgoingListAndKinds();
+    void outgoingChooserOffersTheSourcesPacks();
+    void outgoingSaveChecks();
+    void outgoingDeleteKeepsTheOtherLine();
+    void chooserIssuesAtOnce();
+    void chooserEditRefusals();
+    void docTypesNumerator();
 
 private:
     std::unique_ptr<TFormBaseDBGrid> openDialog(TFormClass cls, TPDObject *doc, int mode);
@@ -165,6 +175,10 @@ private:
     // A pack line typed into the incoming dialog.
     void typePack(TFormInDetails *dlg, qint64 type, const QString &start, int count);
     int count(const QString &sql) { return plain(sql).toInt(); }
+
+    // A pack chooser over Ivanov's packs for the document, shown.
+    std::unique_ptr<TFormBaseDBGrid> openChooser(TpdBSODoc *doc, TParamsDBGrid &listParams);
+    TpdBSODocOut *outDoc(TpdBSODocOut *doc, int num);
 
     std::unique_ptr<TParamsEdit> params;
     std::vector<std::unique_ptr<TPDObject>> keep;
@@ -203,6 +217,7 @@ void TestBsoDocWindows::cleanup()
 {
     SetSelectFromNsiHandler({});
     SetAskYesNoHandler({});
+    SetBsoChoosePacksHandler({});
     params.reset();
     keep.clear();
     dropEnv();
@@ -537,6 +552,331 @@ void TestBsoDocWindows::incomingSaveChecks()
                                   "and org_id = 9802 and start_num = 4212351000")
                        .arg(IDToStr(docId))),
              1);
+}
+
+TpdBSODocOut *TestBsoDocWindows::outDoc(TpdBSODocOut *doc, int num)
+{
+    doc->SetNumReg(num);
+    doc->SetDatReg(day(10, 3));
+    doc->SetPdrSrcID(id(Desk1));
+    doc->SetMolSrcID(id(Ivanov));
+    doc->SetPdrTgtID(id(Desk2));
+    doc->SetMolTgtID(id(Petrov));
+    doc->Save();
+    env->session()->Commit();
+    return doc;
+}
+
+std::unique_ptr<TFormBaseDBGrid> TestBsoDocWindows::openChooser(TpdBSODoc *doc, TParamsDBGrid &listParams)
+{
+    std::unique_ptr<TFormBaseDBGrid> form(
+        TFormBaseDBGrid::CreateWithParams(&TFormBsoRange::staticMetaObject, &listParams, QStringLiteral("DEF")));
+    auto *chooser = static_cast<TFormBsoRange *>(form.get());
+    chooser->SetDocument(doc);
+    TBsoPackSource source;
+    source.pdrId = id(Desk1);
+    source.molId = id(Ivanov);
+    source.date = day(10, 3);
+    chooser->SetSource(source);
+    form->show();
+    [&] { QVERIFY(QTest::qWaitForWindowExposed(form.get())); }();
+    return form;
+}
+
+void TestBsoDocWindows::outgoingListAndKinds()
+{
+    for (const char *name : {"TFormOutDetailsPdr", "TFormOutDetailsOrg", "TFormOutDetailsWOffPdr", "TFormOutDetailsWOffOrg",
+                             "TFormOutDetailsPdrOrg"})
+        QVERIFY2(FindFlowDlgForm(QLatin1String(name), true), name);
+    TFormClass list = LookupFormClass(QStringLiteral("TFormBsoDocOut"));
+    QCOMPARE(TFormBase::GetTreeNum(list), 10002);
+    outDoc(newDoc<TpdBSODocOutPdr>(), 3);
+    TParamsDBGrid listParams;
+    listParams.UseTransactions = false;
+    std::unique_ptr<TFormBaseDBGrid> form(TFormBaseDBGrid::CreateWithParams(list, &listParams, QStringLiteral("DEF")));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(form->Dataset()->RecordCount(), 1);
+    QVERIFY(form->MenuItem(QStringLiteral("pmSkript")) || form->findChild<QAction *>(QStringLiteral("pmSkript")));
+    saveScreenshot(form.get(), QStringLiteral("bso_doc_out_list"));
+    form.reset();
+    // a new internal move: the user surrenders; a move out of an organisation: the user receives
+    auto move = openDialog(&TFormOutDetailsPdr::staticMetaObject, newDoc<TpdBSODocOutPdr>(), TParamsEdit::mdInsert);
+    auto *dlg = static_cast<TFormOutDetails *>(move.get());
+    QVERIFY(dlg->windowTitle().startsWith(QStringLiteral("Внутреннее перемещение БСО")));
+    QCOMPARE(dlg->Doc()->PdrSrcID(), id(Desk1));
+    QCOMPARE(dlg->Doc()->MolSrcID(), id(Ivanov));
+    QVERIFY(dlg->Doc()->MolTgtID().isNull());
+    QCOMPARE(dlg->Doc()->NumReg(), 8);
+    QCOMPARE(dlg->edDatReg->text(), QStringLiteral("10.03.2026"));
+    QVERIFY(dlg->btPrint->isVisible());
+    saveScreenshot(dlg, QStringLiteral("bso_out_details_pdr"));
+    move.reset();
+    params.reset();
+    auto fromOrg = openDialog(&TFormOutDetailsPdrOrg::staticMetaObject, newDoc<TpdBSODocOutPdrOrg>(), TParamsEdit::mdInsert);
+    dlg = static_cast<TFormOutDetails *>(fromOrg.get());
+    QCOMPARE(dlg->Doc()->MolTgtID(), id(Ivanov));
+    QVERIFY(dlg->Doc()->MolSrcID().isNull());
+    QCOMPARE(dlg->lbOrgSrc->text(), QStringLiteral("Сдатчик Организация"));
+    QVERIFY(dlg->edpOrgSrc->isVisible());
+    saveScreenshot(dlg, QStringLiteral("bso_out_details_pdr_org"));
+    fromOrg.reset();
+    params.reset();
+    const struct
+    {
+        TFormClass cls;
+        TPDObject *doc;
+        const char *caption;
+        bool reason;
+    } kinds[] = {
+        {&TFormOutDetailsOrg::staticMetaObject, newDoc<TpdBSODocOutOrg>(), "Перемещение БСО на организацию", false},
+        {&TFormOutDetailsWOffPdr::staticMetaObject, newDoc<TpdBSODocOutWOffPdr>(), "Списание БСО с подразделения", true},
+        {&TFormOutDetailsWOffOrg::staticMetaObject, newDoc<TpdBSODocOutWOffOrg>(), "Списание БСО с организации", true},
+    };
+    for (const auto &k : kinds) {
+        auto kindForm = openDialog(k.cls, k.doc, TParamsEdit::mdInsert);
+        auto *kind = static_cast<TFormOutDetails *>(kindForm.get());
+        QVERIFY2(kind->windowTitle().startsWith(QString::fromUtf8(k.caption)), qPrintable(kind->windowTitle()));
+        QCOMPARE(kind->edpReason->isVisible(), k.reason);
+        saveScreenshot(kind, QString::fromLatin1(k.cls->className()).toLower());
+        kindForm.reset();
+        params.reset();
+    }
+}
+
+void TestBsoDocWindows::outgoingChooserOffersTheSourcesPacks()
+{
+    // a pack of a document still in work and one that arrives after the registration date
+    exec(QStringLiteral("INSERT INTO bso_doc (doc_id, status, num_reg, dat_reg, doc_type_id) VALUES (9902, 1, 2, '2026-03-01', 1)"));
+    exec(QStringLiteral("INSERT INTO bso_obj (obj_id, kod_avia, start_num, end_num, pcount, type_id, dat_create, doc_create_id,"
+                        " dat_in, doc_in_id, pdr_id, mol_id) VALUES (9912, '555', 4212346000, 4212346009, 10, 9851,"
+                        " '2026-03-01', 9902, '2026-03-01', 9902, 9811, 9831)"));
+    exec(QStringLiteral("INSERT INTO bso_obj (obj_id, kod_avia, start_num, end_num, pcount, type_id, dat_create, doc_create_id,"
+                        " dat_in, doc_in_id, pdr_id, mol_id) VALUES (9913, '555', 4212347000, 4212347009, 10, 9851,"
+                        " '2026-03-11', 9901, '2026-03-11', 9901, 9811, 9831)"));
+    env->session()->Commit();
+    auto form = openDialog(&TFormOutDetailsPdr::staticMetaObject, newDoc<TpdBSODocOutPdr>(), TParamsEdit::mdInsert);
+    auto *dlg = static_cast<TFormOutDetails *>(form.get());
+    // no receiver yet
+    dlg->Action(QStringLiteral("aInsert"))->trigger();
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Не заполнена шапка документа!")});
+    env->clearMessages();
+    choices.answers.insert(6002, pair(QStringLiteral("Касса 2"), Desk2));
+    dlg->Sides()->edpPdrTgtName->click(0);
+    choices.answers.insert(6003, pair(QStringLiteral("Петров П.П."), Petrov));
+    dlg->Sides()->edpMolTgtName->click(0);
+    QList<QList<TObjectID>> offered;
+    SetBsoChoosePacksHandler([&](TpdBSODoc *doc, const TBsoPackSource *source, const QVariant &) {
+        [&] { QVERIFY(source && !source->byOrg); }();
+        std::unique_ptr<TpdBSOObjList> packs(TpdBSOObjList::CreateForIssue(env->session(), false, TObjectID(), source->pdrId,
+                                                                           source->molId, doc->GetID(), source->date));
+        QList<TObjectID> ids;
+        for (int i = 0; i < packs->Count(); ++i)
+            ids << packs->Items(i)->GetID();
+        offered << ids;
+        if (offered.size() == 1)
+            packs->Items(0)->IssueRanges(doc, QStringLiteral("4212345010-4212345019"), id(OwnOrg));
+        return true;
+    });
+    dlg->Action(QStringLiteral("aInsert"))->trigger();
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(offered.size(), 1);
+    QCOMPARE(offered.at(0), QList<TObjectID> {id(9911)});
+    QCOMPARE(dlg->Dataset()->RecordCount(), 1);
+    QCOMPARE(dlg->Dataset()->FieldValue(QStringLiteral("StartNum")).toDouble(), 4212345010.0);
+    QVERIFY(dlg->HeadReadOnly());
+    // the parent this document split is offered again; its pieces are not
+    dlg->Action(QStringLiteral("aInsert"))->trigger();
+    QCOMPARE(offered.size(), 2);
+    QCOMPARE(offered.at(1), QList<TObjectID> {id(9911)});
+    saveScreenshot(dlg, QStringLiteral("bso_out_details_lines"));
+    // cancelling the new document leaves the stock as it was
+    form.reset();
+    params.reset();
+    env->session()->Rollback();
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_obj where parent_id = 9911")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_obj where obj_id = 9911 and doc_out_id is null")), 1);
+}
+
+void TestBsoDocWindows::outgoingSaveChecks()
+{
+    // a write-off from an organisation keeps the source organisation
+    auto form = openDialog(&TFormOutDetailsWOffOrg::staticMetaObject, newDoc<TpdBSODocOutWOffOrg>(), TParamsEdit::mdInsert);
+    auto *dlg = static_cast<TFormOutDetails *>(form.get());
+    QVERIFY(!dlg->ApplyChanges());
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Не заполнена шапка документа!")});
+    env->clearMessages();
+    choices.answers.insert(6001, pair(QStringLiteral("СУБАГЕНТ"), OtherOrg));
+    dlg->edpOrgSrc->click(0);
+    QCOMPARE(dlg->SourceOrgID(), id(OtherOrg));
+    choices.answers.insert(6043, pair(QStringLiteral("Порча"), 9861));
+    dlg->edpReason->click(0);
+    QCOMPARE(dlg->edpReason->text(), QStringLiteral("Порча"));
+    QVERIFY(dlg->ApplyChanges());
+    QCOMPARE(env->messages(), QStringList());
+    env->session()->Commit();
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_doc where org_id = 9803 and doc_type_id = -4 and reason_woff_id = 9861")), 1);
+    form.reset();
+    params.reset();
+    // a number taken in the same numerator
+    TpdBSODocOut *taken = outDoc(newDoc<TpdBSODocOutPdr>(), 20);
+    taken->SetFlowProcessInID(id(OutProcess));
+    taken->Save();
+    env->session()->Commit();
+    auto *doc = newDoc<TpdBSODocOutPdr>();
+    doc->SetFlowProcessInID(id(OutProcess));
+    form = openDialog(&TFormOutDetailsPdr::staticMetaObject, doc, TParamsEdit::mdInsert);
+    dlg = static_cast<TFormOutDetails *>(form.get());
+    dlg->edNumReg->setText(QStringLiteral("20"));
+    Q_EMIT dlg->edNumReg->editingFinished();
+    QVERIFY(!dlg->ApplyChanges());
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Документ с таким номером уже существует!")});
+    env->clearMessages();
+    // the closing date
+    dlg->edNumReg->setText(QStringLiteral("21"));
+    Q_EMIT dlg->edNumReg->editingFinished();
+    choices.answers.insert(6002, pair(QStringLiteral("Касса 2"), Desk2));
+    dlg->Sides()->edpPdrTgtName->click(0);
+    choices.answers.insert(6003, pair(QStringLiteral("Петров П.П."), Petrov));
+    dlg->Sides()->edpMolTgtName->click(0);
+    SetDateClose(env->session(), day(15, 3));
+    QVERIFY(!dlg->ApplyChanges());
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Дата регистрации в документе меньше даты закрытия операций в базе!")});
+    SetDateClose(env->session(), TDateTime());
+}
+
+void TestBsoDocWindows::outgoingDeleteKeepsTheOtherLine()
+{
+    TpdBSODocOut *doc = outDoc(newDoc<TpdBSODocOutPdr>(), 30);
+    std::unique_ptr<TpdBSOObj> pack(static_cast<TpdBSOObj *>(TPDObject::CreateById(&TpdBSOObj::staticMetaObject, env->session(), id(9911))));
+    pack->IssueRanges(doc, QStringLiteral("4212345010-4212345019"), id(OwnOrg));
+    pack.reset(static_cast<TpdBSOObj *>(TPDObject::CreateById(&TpdBSOObj::staticMetaObject, env->session(), id(9911))));
+    pack->IssueRanges(doc, QStringLiteral("4212345010-4212345019,4212345050-4212345059"), id(OwnOrg));
+    env->session()->Commit();
+    auto form = openDialog(&TFormOutDetailsPdr::staticMetaObject, doc, TParamsEdit::mdEdit);
+    auto *dlg = static_cast<TFormOutDetails *>(form.get());
+    TPDListDataset *lines = dlg->Dataset();
+    QCOMPARE(lines->RecordCount(), 2);
+    QVERIFY(lines->Locate(QStringLiteral("StartNum"), 4212345010.0));
+    SetAskYesNoHandler([](const QString &text, TQuestionKind) { return text == QStringLiteral("Удалить строку?"); });
+    dlg->Action(QStringLiteral("aDelete"))->trigger();
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(lines->RecordCount(), 1);
+    QCOMPARE(lines->FieldValue(QStringLiteral("StartNum")).toDouble(), 4212345050.0);
+    QVERIFY(dlg->Doc()->GetModified());
+    // the others see the committed issue until the dialog's transaction commits
+    QCOMPARE(plain(QStringLiteral("select range from bso_obj where obj_id = 9911")).toString(),
+             QStringLiteral("4212345010-4212345019,4212345050-4212345059"));
+    env->session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select range from bso_obj where obj_id = 9911")).toString(),
+             QStringLiteral("4212345050-4212345059"));
+    // a child moved on by another document: refused, nothing changes
+    exec(QStringLiteral("INSERT INTO bso_doc (doc_id, status, num_reg, dat_reg, doc_type_id) VALUES (9903, 2, 9, '2026-03-10', -1)"));
+    exec(QStringLiteral("update bso_obj set doc_out_id = 9903, range = '4212345050' where parent_id = 9911 and start_num = 4212345050"));
+    env->session()->Commit();
+    form.reset();
+    params.reset();
+    doc->DropObjectLists();
+    form = openDialog(&TFormOutDetailsPdr::staticMetaObject, doc, TParamsEdit::mdEdit);
+    dlg = static_cast<TFormOutDetails *>(form.get());
+    dlg->Action(QStringLiteral("aDelete"))->trigger();
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("По бланкам 4212345050-4212345059 существует движение!")});
+    QCOMPARE(dlg->Dataset()->RecordCount(), 1);
+    env->session()->Commit();
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_obj where parent_id = 9911")), 3);
+}
+
+void TestBsoDocWindows::chooserIssuesAtOnce()
+{
+    TpdBSODocOut *doc = outDoc(newDoc<TpdBSODocOutPdr>(), 40);
+    TParamsDBGrid listParams;
+    auto form = openChooser(doc, listParams);
+    auto *chooser = static_cast<TFormBsoRange *>(form.get());
+    QCOMPARE(chooser->windowTitle(), QStringLiteral("Выбор пачек"));
+    TPDListDataset *ds = chooser->Dataset();
+    QCOMPARE(ds->RecordCount(), 1);
+    DataGrid *grid = chooser->DBGrid();
+    QCOMPARE(grid->column(grid->columnByField(QStringLiteral("KodAvia"))).caption, QStringLiteral("Код а\\к"));
+    // a count of 0 changes nothing
+    ds->Edit();
+    ds->SetFieldValue(QStringLiteral("ChouseCount"), 0);
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_obj where parent_id = 9911")), 0);
+    // a range outside the pack is refused by the issuing
+    ds->SetFieldValue(QStringLiteral("Range"), QStringLiteral("4212346000-4212346005"));
+    QCOMPARE(env->messages().size(), 1);
+    QCOMPARE(chooser->CurrentPack()->Range(), QString());
+    env->clearMessages();
+    // a count issues the first blanks
+    ds->SetFieldValue(QStringLiteral("ChouseCount"), 5);
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(chooser->CurrentPack()->DocOutID(), doc->GetID());
+    QCOMPARE(chooser->CurrentPack()->Range(), QStringLiteral("4212345000-4212345004"));
+    saveScreenshot(chooser, QStringLiteral("bso_range"));
+    ds->Cancel();
+    form.reset();
+    // the overlap list: empty closes at once
+    SetBsoChoosePacksHandler({});
+    TParamsDBGrid overlap;
+    overlap.ListType = TFormBsoRange::OverlapListType;
+    overlap.ListParam = QVariantList {QStringLiteral("555"), 1.0, 2.0, QVariant::fromValue(doc->GetID())};
+    std::unique_ptr<TFormBaseDBGrid> empty(
+        TFormBaseDBGrid::CreateWithParams(&TFormBsoRange::staticMetaObject, &overlap, QStringLiteral("DEF")));
+    empty->ListType = TFormBsoRange::OverlapListType;
+    QCOMPARE(empty->exec(), int(TFormBase::mrCancel));
+}
+
+void TestBsoDocWindows::chooserEditRefusals()
+{
+    TpdBSODocOut *doc = outDoc(newDoc<TpdBSODocOutPdr>(), 50);
+    // the other attachment holds the pack
+    QVERIFY(second());
+    std::unique_ptr<TpdBSOObj> held(static_cast<TpdBSOObj *>(TPDObject::CreateById(&TpdBSOObj::staticMetaObject, second(), id(9911))));
+    QCOMPARE(held->Lock(), 0);
+    TParamsDBGrid listParams;
+    auto form = openChooser(doc, listParams);
+    auto *chooser = static_cast<TFormBsoRange *>(form.get());
+    QCOMPARE(boxOf([&] { chooser->Action(QStringLiteral("aEdit"))->trigger(); }),
+             QStringLiteral("Предупреждение|Запись заблокирована другим пользователем"));
+    QCOMPARE(chooser->Dataset()->State(), TPDListDataset::dsBrowse);
+    second()->Rollback();
+    form.reset();
+    // a pack with movement
+    std::unique_ptr<TpdBSOObj> pack(static_cast<TpdBSOObj *>(TPDObject::CreateById(&TpdBSOObj::staticMetaObject, env->session(), id(9911))));
+    pack->IssueRanges(doc, QStringLiteral("4212345010-4212345019"), id(OwnOrg));
+    exec(QStringLiteral("update bso_obj set doc_out_id = 9901 where parent_id = 9911 and start_num = 4212345010"));
+    env->session()->Commit();
+    form = openChooser(doc, listParams);
+    chooser = static_cast<TFormBsoRange *>(form.get());
+    QVERIFY(chooser->Dataset()->Locate(QStringLiteral("ID"), QVariant::fromValue(id(9911))));
+    chooser->Action(QStringLiteral("aEdit"))->trigger();
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("По линии существует движение.")});
+    QCOMPARE(chooser->Dataset()->State(), TPDListDataset::dsBrowse);
+}
+
+void TestBsoDocWindows::docTypesNumerator()
+{
+    TFormClass cls = LookupFormClass(QStringLiteral("TFormBsoDocType"));
+    QVERIFY(cls);
+    QCOMPARE(TFormBase::GetTreeNum(cls), 6041);
+    QCOMPARE(TFormBase::GetRevision(cls), QStringLiteral("1.0"));
+    TParamsDBGrid listParams;
+    std::unique_ptr<TFormBaseDBGrid> form(TFormBaseDBGrid::CreateWithParams(cls, &listParams, QStringLiteral("DEF")));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(QLatin1Char('|'))));
+    auto *kinds = static_cast<TFormBsoDocType *>(form.get());
+    TPDListDataset *ds = kinds->Dataset();
+    QVERIFY(ds->RecordCount() >= 14);
+    QVERIFY(ds->Locate(QStringLiteral("ID"), QVariant::fromValue(id(-7))));
+    choices.answers.insert(6040, QVariantList {QVariant::fromValue(id(9871)), QStringLiteral("BSO_IN_1")});
+    kinds->ChooseSequence();
+    QCOMPARE(choices.calls.last().KeyFields, QStringLiteral("id;name"));
+    QCOMPARE(ds->FieldValue(QStringLiteral("SequencesName")).toString(), QStringLiteral("BSO_IN_1"));
+    env->session()->Commit();
+    QCOMPARE(count(QStringLiteral("select sequences_id from bso_doc_type where id = -7")), 9871);
+    saveScreenshot(form.get(), QStringLiteral("bso_doc_type"));
 }
 
 } // namespace bso_doc_windows_test
