@@ -122,7 +122,8 @@ QVariant pair(const QString &text, qint64 key)
     return QVariantList {text, QVariant::fromValue(id(key))};
 }
 
-// The text of the error box the step shows (answered with OK); empty when none opens.
+// The text of the box the step shows, answered with OK (only for a step that shows one: the answer
+// waits for a box a while).
 QString boxOf(const std::function<void()> &step)
 {
     QString text;
@@ -544,7 +545,7 @@ void TestBsoDocWindows::incomingSaveChecks()
     // a sound document: packs bound to it and the receiver
     dlg = opened(form);
     typePack(dlg, TypeTkt, QStringLiteral("4212351000"), 10);
-    QCOMPARE(boxOf([&] { QVERIFY(dlg->ApplyChanges()); }), QString());
+    QVERIFY(dlg->ApplyChanges());
     env->session()->Commit();
     const TObjectID docId = dlg->Doc()->GetID();
     QVERIFY(!docId.isNull());
