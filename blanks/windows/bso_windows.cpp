@@ -7,6 +7,7 @@
 #include "bso_doc_in_forms.h"
 #include "bso_range_forms.h"
 #include "bso_doc_out_forms.h"
+#include "bso_woff_num_forms.h"
 #include "bso_nsi_forms.h"
 #include "bso_pattern_forms.h"
 #include "bso_report_forms.h"
@@ -104,6 +105,7 @@ void RegisterBsoWindows()
     registerForms(std::begin(OldModelForms), std::end(OldModelForms));
     RegisterBsoDocInForms();
     RegisterBsoDocOutForms();
+    RegisterBsoWoffNumForms();
     // the invoice is opened by the document dialogs through the report registry
     RegisterReportsWindows();
     if (!LookupReportClass(QLatin1String(TFormRepInvoice::staticMetaObject.className())))

@@ -4,6 +4,7 @@
 #include <blanks/windows/bso_doc_in_forms.h>
 #include <blanks/windows/bso_doc_out_forms.h>
 #include <blanks/windows/bso_range_forms.h>
+#include <blanks/windows/bso_woff_num_forms.h>
 #include <blanks/windows/bso_windows.h>
 
 #include <blanks/bso_doc_in.h>
@@ -163,6 +164,7 @@ private Q_SLOTS:
     void chooserIssuesAtOnce();
     void chooserEditRefusals();
     void docTypesNumerator();
+    void writeOffByNumbers();
 
 private:
     std::unique_ptr<TFormBaseDBGrid> openDialog(TFormClass cls, TPDObject *doc, int mode);
@@ -176,6 +178,8 @@ private:
     // A pack line typed into the incoming dialog.
     void typePack(TFormInDetails *dlg, qint64 type, const QString &start, int count);
     int count(const QString &sql) { return plain(sql).toInt(); }
+    // The issued ranges of the pack as the working session sees them.
+    QString rangeOf(qint64 packId);
 
     // A pack chooser over Ivanov's packs for the document, shown.
     std::unique_ptr<TFormBaseDBGrid> openChooser(TpdBSODoc *doc, TParamsDBGrid &listParams);
@@ -252,6 +256,13 @@ void TestBsoDocWindows::typePack(TFormInDetails *dlg, qint64 type, const QString
     lines->SetFieldValue(QStringLiteral("StartNum"), start.toDouble());
     lines->SetFieldValue(QStringLiteral("PCount"), count);
     RunGuarded([&] { lines->Post(); });
+}
+
+QString TestBsoDocWindows::rangeOf(qint64 packId)
+{
+    std::unique_ptr<TpdBSOObj> pack(
+        static_cast<TpdBSOObj *>(TPDObject::CreateById(&TpdBSOObj::staticMetaObject, env->session(), id(packId))));
+    return pack->Range();
 }
 
 void TestBsoDocWindows::registrations()
@@ -878,6 +889,81 @@ void TestBsoDocWindows::docTypesNumerator()
     env->session()->Commit();
     QCOMPARE(count(QStringLiteral("select sequences_id from bso_doc_type where id = -7")), 9871);
     saveScreenshot(form.get(), QStringLiteral("bso_doc_type"));
+}
+
+void TestBsoDocWindows::writeOffByNumbers()
+{
+    QVERIFY(FindFlowDlgForm(QStringLiteral("TFormOutWoffByNumDetails"), true));
+    auto form = openDialog(&TFormOutWoffByNumDetails::staticMetaObject, newDoc<TpdBSODocOutWOffByNum>(), TParamsEdit::mdInsert);
+    auto *dlg = static_cast<TFormOutWoffByNumDetails *>(form.get());
+    QVERIFY(dlg->windowTitle().startsWith(QStringLiteral("Списание БСО по номерам")));
+    QCOMPARE(dlg->edDatReg->text(), QStringLiteral("10.03.2026"));
+    TPDListDataset *lines = dlg->Dataset();
+    dlg->Action(QStringLiteral("aInsert"))->trigger();
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Не заполнена шапка документа!")});
+    env->clearMessages();
+    choices.answers.insert(6043, pair(QStringLiteral("Порча"), 9861));
+    dlg->edpReason->click(0);
+    const auto typeLine = [&](const QString &kod, double start, double end) {
+        dlg->Action(QStringLiteral("aInsert"))->trigger();
+        lines->SetFieldValue(QStringLiteral("KodAvia"), kod);
+        lines->SetFieldValue(QStringLiteral("StartNum"), start);
+        lines->SetFieldValue(QStringLiteral("EndNum"), end);
+        RunGuarded([&] { lines->Post(); });
+        QTest::qWait(20);
+    };
+    const auto parentRange = [this] { return rangeOf(9911); };
+    // a line without numbers
+    typeLine(QStringLiteral("555"), 0, 0);
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Не заполнена линия документа!")});
+    env->clearMessages();
+    lines->Cancel();
+    // one number, from the root pack holding it
+    typeLine(QStringLiteral("555"), 4212345010.0, 4212345010.0);
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(parentRange(), QStringLiteral("4212345010"));
+    QCOMPARE(lines->RecordCount(), 1);
+    QCOMPARE(lines->State(), TPDListDataset::dsBrowse);
+    QCOMPARE(lines->FieldValue(QStringLiteral("StartNum")).toDouble(), 4212345010.0);
+    // a second line from the remainder adds to the ranges
+    typeLine(QStringLiteral("555"), 4212345050.0, 4212345059.0);
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(parentRange(), QStringLiteral("4212345010,4212345050-4212345059"));
+    QCOMPARE(lines->RecordCount(), 2);
+    // numbers already written off: nothing changes
+    typeLine(QStringLiteral("555"), 4212345052.0, 4212345053.0);
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(parentRange(), QStringLiteral("4212345010,4212345050-4212345059"));
+    QCOMPARE(lines->RecordCount(), 2);
+    saveScreenshot(dlg, QStringLiteral("bso_woff_by_num"));
+    // numbers in no pack: the overlap chooser for this document
+    TpdBSODoc *chooserDoc = nullptr;
+    QVariant chooserParam;
+    SetBsoChoosePacksHandler([&](TpdBSODoc *doc, const TBsoPackSource *source, const QVariant &param) {
+        chooserDoc = doc;
+        chooserParam = param;
+        [&] { QVERIFY(!source); }();
+        return false;
+    });
+    typeLine(QStringLiteral("555"), 4299999000.0, 4299999001.0);
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Не найдена пачка для данной линии документа!")});
+    QCOMPARE(chooserDoc, static_cast<TpdBSODoc *>(dlg->Doc()));
+    const QVariantList param = chooserParam.toList();
+    QCOMPARE(param.size(), 4);
+    QCOMPARE(param.at(0).toString(), QStringLiteral("555"));
+    QCOMPARE(param.at(1).toDouble(), 4299999000.0);
+    QCOMPARE(param.at(2).toDouble(), 4299999001.0);
+    QCOMPARE(VariantToObjectID(param.at(3)), dlg->Doc()->GetID());
+    env->clearMessages();
+    lines->Cancel();
+    // saved: the written-off pieces belong to no organisation's stock but the own one's
+    QVERIFY(dlg->ApplyChanges());
+    QCOMPARE(env->messages(), QStringList());
+    env->session()->Commit();
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_obj where parent_id = 9911 and doc_in_id = %1")
+                       .arg(IDToStr(dlg->Doc()->GetID()))),
+             2);
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_doc where doc_type_id = -7 and reason_woff_id = 9861")), 1);
 }
 
 } // namespace bso_doc_windows_test
