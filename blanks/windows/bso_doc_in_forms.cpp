@@ -98,6 +98,14 @@ QVariant BsoChosenAt(const QVariant &value, int index)
     return list.isEmpty() ? (index == 0 ? value : QVariant()) : list.value(index);
 }
 
+QString BsoListWhere(const QString &filter)
+{
+    QString where = filter.trimmed();
+    if (where.startsWith(QLatin1String("and "), Qt::CaseInsensitive))
+        where = where.mid(4).trimmed();
+    return where;
+}
+
 QString BsoPaddedNumber(const QString &typed)
 {
     const QString text = typed.trimmed();
@@ -322,7 +330,7 @@ void TFormBsoDocIn::CreateListByType()
         TFormFlowDoc2::CreateListByType();
         return;
     }
-    SetList(TpdBsoDocInList::CreateByPeriod(GetSession(), FilterStr(), GetDateWPeriodBegin(GetSession()),
+    SetList(TpdBsoDocInList::CreateByPeriod(GetSession(), BsoListWhere(FilterStr()), GetDateWPeriodBegin(GetSession()),
                                             GetDateWPeriodEnd(GetSession())));
 }
 

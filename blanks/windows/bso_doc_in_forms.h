@@ -29,6 +29,9 @@ TObjectID BsoOwnOrgId(TDMSession *session);
 // An element of a chooser's answer on several keys (the answer itself for one key).
 QVariant BsoChosenAt(const QVariant &value, int index);
 
+// The where text of a document list without the " and " the node's filter starts with.
+QString BsoListWhere(const QString &filter);
+
 // A typed blank number: trimmed and right-padded with "0" to 10 characters.
 QString BsoPaddedNumber(const QString &typed);
 

@@ -18,7 +18,9 @@
 #include <refbooks/sprstd_staff.h>
 
 #include <forms/brx_controls.h>
+#include <forms/brx_db_controls.h>
 #include <forms/brx_db_grid.h>
+#include <forms/labeled_edits.h>
 #include <forms/grid/data_grid.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
@@ -98,7 +100,7 @@ void TFormBsoDocOut::CreateListByType()
         TFormFlowDoc2::CreateListByType();
         return;
     }
-    SetList(TpdBsoDocOutList::CreateByPeriod(GetSession(), FilterStr(), GetDateWPeriodBegin(GetSession()),
+    SetList(TpdBsoDocOutList::CreateByPeriod(GetSession(), BsoListWhere(FilterStr()), GetDateWPeriodBegin(GetSession()),
                                              GetDateWPeriodEnd(GetSession())));
 }
 
@@ -406,21 +408,32 @@ void TFormOutDetails::DeleteLine()
     auto *line = qobject_cast<TpdBSOObj *>(Dataset()->GetCurrentObject());
     if (!doc || !line || GetEditMode() == TParamsEdit::mdView)
         return;
-    if (!AskYesNo(QStringLiteral("Удалить строку?"), TQuestionKind::Confirmation))
+    if (!BsoDeleteIssuedLine(GetSession(), doc, line))
         return;
+    refreshLines();
+}
+
+bool BsoDeleteIssuedLine(TDMSession *session, TpdBSODoc *doc, TpdBSOObj *line)
+{
+    if (!line->HasID() || !AskYesNo(QStringLiteral("Удалить строку?"), TQuestionKind::Confirmation))
+        return false;
     const TObjectID parentId = line->ParentID();
     const TObjectID lineId = line->GetID();
-    BsoSaveInSavepoint(GetSession(), {}, [&] {
+    BsoSaveInSavepoint(session, {}, [&] {
         std::unique_ptr<TpdBSOObj> parent(
-            static_cast<TpdBSOObj *>(TPDObject::CreateById(&TpdBSOObj::staticMetaObject, GetSession(), parentId)));
+            static_cast<TpdBSOObj *>(TPDObject::CreateById(&TpdBSOObj::staticMetaObject, session, parentId)));
         // this document's other ranges from the parent stay issued
-        parent->IssueRanges(doc, BsoRangesOfDocFromParent(GetSession(), parentId, doc->GetID(), lineId),
-                            BsoOwnOrgId(GetSession()));
+        parent->IssueRanges(doc, BsoRangesOfDocFromParent(session, parentId, doc->GetID(), lineId), BsoOwnOrgId(session));
         return true;
     });
     doc->DropObjectLists();
-    refreshLines();
     doc->SetModified(true);
+    return true;
+}
+
+void BsoPrintInvoice(TObjectID docId)
+{
+    TFormBaseReport::ShowModalReport(&TFormRepInvoice::staticMetaObject, 1, QVariant::fromValue(docId), nullptr);
 }
 
 bool TFormOutDetails::ApplyChanges()
@@ -468,7 +481,7 @@ void TFormOutDetails::btPrintClick()
         return;
     if ((doc->GetModified() || !doc->HasID()) && !checkAndSave())
         return;
-    TFormBaseReport::ShowModalReport(&TFormRepInvoice::staticMetaObject, 1, QVariant::fromValue(doc->GetID()), nullptr);
+    BsoPrintInvoice(doc->GetID());
 }
 
 bool TFormOutDetails::eventFilter(QObject *watched, QEvent *event)
@@ -517,11 +530,163 @@ TFormOutDetailsPdrOrg::TFormOutDetailsPdrOrg(QWidget *owner, const QString &keyS
     SetKind(-8);
 }
 
+// --- between organisations ------------------------------------------------------------------------
+
+TFormOutDetailsDop::TFormOutDetailsDop(QWidget *owner, const QString &keySuffix)
+    : TFormBaseGridDetailsDB(owner, keySuffix)
+{
+    setWindowTitle(QStringLiteral("Перемещение БСО между организациями"));
+    QFrame *head = PanelHead();
+    head->setFixedHeight(80);
+    auto *grid = new QGridLayout(head);
+    grid->setContentsMargins(90, 6, 6, 6);
+    const auto bound = [this](QWidget *edit, const char *name, const char *field) {
+        edit->setObjectName(QLatin1String(name));
+        if (auto *db = qobject_cast<TbrxDBEditLabeled *>(edit)) {
+            db->SetDataSource(DatasetHead());
+            db->SetDataField(QLatin1String(field));
+        }
+    };
+    Num = new TbrxDBEditLabeled(head);
+    bound(Num, "Num", "NumReg");
+    Num->EditLabel()->setText(QStringLiteral("Внутр. №"));
+    Dat = new TbrxDBDateEditLabeled(head);
+    Dat->setObjectName(QStringLiteral("Dat"));
+    Dat->SetDataSource(DatasetHead());
+    Dat->SetDataField(QStringLiteral("DatReg"));
+    Dat->EditLabel()->setText(QStringLiteral("Внутр. дата"));
+    const auto org = [this, head](const char *name, const QString &caption, const char *field, const char *idField) {
+        auto *edit = new TbrxDBButtonEditLabeled(head);
+        edit->setObjectName(QLatin1String(name));
+        edit->SetDataSource(DatasetHead());
+        edit->SetDataField(QLatin1String(field));
+        edit->SetSelectFieldID(QLatin1String(idField));
+        edit->SelectTreeNum = bso_books::Org;
+        edit->EditLabel()->setText(caption);
+        return edit;
+    };
+    OutOrg = org("OutOrg", QStringLiteral("Сдатчик"), "Org.Name", "OrgID");
+    InOrg = org("InOrg", QStringLiteral("Получатель"), "OrgDop.Name", "OrgDopID");
+    for (auto *edit : std::initializer_list<QWidget *> {Num, Dat, OutOrg, InOrg})
+        if (auto *labeled = qobject_cast<TbrxDBEditLabeled *>(edit))
+            labeled->SetLabelPosition(TEditLabelLink::lpLeft);
+    Dat->SetLabelPosition(TEditLabelLink::lpLeft);
+    OutOrg->SetLabelPosition(TEditLabelLink::lpLeft);
+    InOrg->SetLabelPosition(TEditLabelLink::lpLeft);
+    grid->addWidget(Num, 0, 0);
+    grid->addWidget(Dat, 1, 0);
+    grid->addWidget(OutOrg, 0, 1);
+    grid->addWidget(InOrg, 1, 1);
+    btPrint = new QPushButton(QStringLiteral("Печать"), head);
+    btPrint->setObjectName(QStringLiteral("btPrint"));
+    grid->addWidget(btPrint, 0, 2);
+    connect(btPrint, &QPushButton::clicked, this, [this] {
+        RunGuarded([this] {
+            if (TpdBSODocOut *doc = Doc(); doc && ((!doc->GetModified() && doc->HasID()) || ApplyChanges()))
+                BsoPrintInvoice(doc->GetID());
+        });
+    });
+
+    TbrxDBGrid *lines = DBGrid();
+    const struct
+    {
+        const char *field, *caption;
+        GridColumnKind kind;
+    } columns[] = {{"BSOTypeCodeSim", "Тип бланков", GridColumnKind::Text},
+                   {"KodAvia", "Код а/к", GridColumnKind::Text},
+                   {"StartNum", "Начальный номер", GridColumnKind::Number},
+                   {"PCount", "Количество", GridColumnKind::Number},
+                   {"EndNum", "Конечный номер", GridColumnKind::Number},
+                   {"PCostNde", "Учетная цена", GridColumnKind::Currency},
+                   {"PSumNde", "Учетная сумма", GridColumnKind::Currency}};
+    for (const auto &c : columns)
+        lines->setColumnReadOnly(lines->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.kind, 100), true);
+    for (const char *name : {"aInsert", "aEdit"})
+        SetActionHandler(QLatin1String(name), [this] { AddLines(); });
+    SetActionHandler(QStringLiteral("aDelete"), [this] {
+        TpdBSODocOut *doc = Doc();
+        auto *line = qobject_cast<TpdBSOObj *>(Dataset()->GetCurrentObject());
+        if (doc && line && GetEditMode() != TParamsEdit::mdView && BsoDeleteIssuedLine(GetSession(), doc, line))
+            refreshLines();
+    });
+    Dataset()->SetSaveOnPost(false);
+    resize(900, 520);
+}
+
+TFormOutDetailsDop::~TFormOutDetailsDop()
+{
+    // the lines belong to the document
+    Dataset()->Close();
+    Dataset()->SetPDList(nullptr);
+}
+
+TpdBSODocOut *TFormOutDetailsDop::Doc() const
+{
+    return qobject_cast<TpdBSODocOut *>(WorkingCopy());
+}
+
+void TFormOutDetailsDop::LoadDetails()
+{
+    TFormBaseGridDetailsDB::LoadDetails();
+    refreshLines();
+}
+
+void TFormOutDetailsDop::refreshLines()
+{
+    TpdBSODocOut *doc = Doc();
+    if (!doc)
+        return;
+    TPDListDataset *lines = Dataset();
+    lines->Close();
+    lines->SetPDList(doc->GetVisibleObjects());
+    if (DBGrid()->dataset() != lines)
+        DBGrid()->setDataset(lines);
+    lines->Open();
+    SetHeadReadOnly(lines->RecordCount() > 0);
+}
+
+void TFormOutDetailsDop::AddLines()
+{
+    TpdBSODocOut *doc = Doc();
+    if (!doc || GetEditMode() == TParamsEdit::mdView)
+        return;
+    if (!doc->HasID())
+        doc->Save();
+    TBsoPackSource source;
+    source.byOrg = true;
+    source.orgId = doc->OrgID();
+    source.date = doc->DatReg();
+    QVariant value;
+    TFormBsoRange::ChoosePacks(QString(), value, QString(), QVariant(), source, doc);
+    doc->SetModified(true);
+    doc->DropObjectLists();
+    refreshLines();
+}
+
+bool TFormOutDetailsDop::ApplyChanges()
+{
+    TpdBSODocOut *doc = Doc();
+    if (!doc)
+        return false;
+    commitPendingEdits();
+    if (GetEditMode() != TParamsEdit::mdView
+        && !BsoSaveInSavepoint(GetSession(), {doc}, [&] {
+               doc->SetDocTypeID(TObjectID::fromInt(-8));
+               doc->Save();
+               doc->GetObjects()->SaveAll();
+               // the packs go to the receiving organisation
+               doc->BindVisiblePacks(doc->OrgDopID());
+               return true;
+           }))
+        return false;
+    return TFormBaseGridDetailsDB::ApplyChanges();
+}
+
 void RegisterBsoDocOutForms()
 {
     for (TFormClass cls : {&TFormOutDetailsPdr::staticMetaObject, &TFormOutDetailsOrg::staticMetaObject,
                            &TFormOutDetailsWOffPdr::staticMetaObject, &TFormOutDetailsWOffOrg::staticMetaObject,
-                           &TFormOutDetailsPdrOrg::staticMetaObject})
+                           &TFormOutDetailsPdrOrg::staticMetaObject, &TFormOutDetailsDop::staticMetaObject})
         if (!FindFlowDlgForm(QLatin1String(cls->className()), true))
             RegisterFlowDlgForm(cls, QString());
 }

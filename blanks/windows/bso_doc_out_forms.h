@@ -13,7 +13,11 @@ class QLabel;
 class TFWObject;
 class QPushButton;
 class TbrxButtonEdit;
+class TbrxDBButtonEditLabeled;
+class TbrxDBDateEditLabeled;
+class TbrxDBEditLabeled;
 class TbrxEdit;
+class TDMSession;
 class TBsoSides;
 class TpdBSODocOut;
 class TpdBSOObj;
@@ -127,6 +131,41 @@ class TFormOutDetailsPdrOrg : public TFormOutDetails
 public:
     Q_INVOKABLE explicit TFormOutDetailsPdrOrg(QWidget *owner = nullptr, const QString &keySuffix = QString());
 };
+
+// "Перемещение БСО между организациями": the packs of the surrendering organisation move to the
+// receiving one; the head is bound to the document.
+class TFormOutDetailsDop : public TFormBaseGridDetailsDB
+{
+    Q_OBJECT
+    Q_CLASSINFO("Revision", "$Revision:1.0$")
+    Q_CLASSINFO("PDClass", "TpdBSODocOut")
+    Q_CLASSINFO("PDListClass", "TpdBsoDocOutList")
+public:
+    Q_INVOKABLE explicit TFormOutDetailsDop(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    ~TFormOutDetailsDop() override;
+
+    void LoadDetails() override;
+    bool ApplyChanges() override;
+    TpdBSODocOut *Doc() const;
+
+    TbrxDBEditLabeled *Num = nullptr;
+    TbrxDBDateEditLabeled *Dat = nullptr;
+    TbrxDBButtonEditLabeled *OutOrg = nullptr;
+    TbrxDBButtonEditLabeled *InOrg = nullptr;
+    QPushButton *btPrint = nullptr;
+
+    void AddLines();
+
+private:
+    void refreshLines();
+};
+
+// Asks "Удалить строку?" and issues the line's parent again for the document without the line
+// (the document's other ranges from it stay issued); in a savepoint, so that a refusal changes
+// nothing. True when the line went.
+bool BsoDeleteIssuedLine(TDMSession *session, TpdBSODoc *doc, TpdBSOObj *line);
+// Opens the invoice of the document.
+void BsoPrintInvoice(TObjectID docId);
 
 // The ranges this document issued from the parent (read from its issued children), less the
 // child left out, in the list format of the range issuing.

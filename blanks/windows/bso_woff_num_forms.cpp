@@ -287,21 +287,8 @@ void TFormOutWoffByNumDetails::DeleteLine()
 {
     TpdBSODocOut *doc = Doc();
     TpdBSOObj *line = CurrentLine();
-    if (!doc || !line || !line->HasID() || GetEditMode() == TParamsEdit::mdView)
-        return;
-    if (!AskYesNo(QStringLiteral("Удалить строку?"), TQuestionKind::Confirmation))
-        return;
-    const TObjectID parentId = line->ParentID(), lineId = line->GetID();
-    BsoSaveInSavepoint(GetSession(), {}, [&] {
-        std::unique_ptr<TpdBSOObj> parent(
-            static_cast<TpdBSOObj *>(TPDObject::CreateById(&TpdBSOObj::staticMetaObject, GetSession(), parentId)));
-        parent->IssueRanges(doc, BsoRangesOfDocFromParent(GetSession(), parentId, doc->GetID(), lineId),
-                            BsoOwnOrgId(GetSession()));
-        return true;
-    });
-    doc->DropObjectLists();
-    refreshLines();
-    doc->SetModified(true);
+    if (doc && line && GetEditMode() != TParamsEdit::mdView && BsoDeleteIssuedLine(GetSession(), doc, line))
+        refreshLines();
 }
 
 bool TFormOutWoffByNumDetails::ApplyChanges()
