@@ -165,6 +165,9 @@ private Q_SLOTS:
     void chooserEditRefusals();
     void docTypesNumerator();
     void writeOffByNumbers();
+    void betweenOrganisations();
+    void printSavesFirst();
+    void skriptRepairsPackDates();
 
 private:
     std::unique_ptr<TFormBaseDBGrid> openDialog(TFormClass cls, TPDObject *doc, int mode);
@@ -964,6 +967,85 @@ void TestBsoDocWindows::writeOffByNumbers()
                        .arg(IDToStr(dlg->Doc()->GetID()))),
              2);
     QCOMPARE(count(QStringLiteral("select count(*) from bso_doc where doc_type_id = -7 and reason_woff_id = 9861")), 1);
+}
+
+void TestBsoDocWindows::betweenOrganisations()
+{
+    QVERIFY(FindFlowDlgForm(QStringLiteral("TFormOutDetailsDop"), true));
+    auto *doc = newDoc<TpdBSODocOut>();
+    doc->SetNumReg(60);
+    doc->SetDatReg(day(10, 3));
+    doc->SetOrgID(id(OwnOrg));
+    doc->SetOrgDopID(id(OtherOrg));
+    auto form = openDialog(&TFormOutDetailsDop::staticMetaObject, doc, TParamsEdit::mdInsert);
+    auto *dlg = static_cast<TFormOutDetailsDop *>(form.get());
+    QVERIFY(dlg->windowTitle().startsWith(QStringLiteral("Перемещение БСО между организациями")));
+    QCOMPARE(dlg->OutOrg->text(), QStringLiteral("АГЕНТСТВО"));
+    QCOMPARE(dlg->InOrg->text(), QStringLiteral("СУБАГЕНТ"));
+    QVERIFY(!dlg->HeadReadOnly());
+    TBsoPackSource asked;
+    SetBsoChoosePacksHandler([&](TpdBSODoc *d, const TBsoPackSource *source, const QVariant &) {
+        asked = *source;
+        std::unique_ptr<TpdBSOObjList> packs(TpdBSOObjList::CreateForIssue(env->session(), true, source->orgId, TObjectID(),
+                                                                           TObjectID(), d->GetID(), source->date));
+        [&] { QCOMPARE(packs->Count(), 1); }();
+        packs->Items(0)->IssueCount(d, 10, id(OwnOrg));
+        return true;
+    });
+    dlg->Action(QStringLiteral("aInsert"))->trigger();
+    QCOMPARE(env->messages(), QStringList());
+    QVERIFY(asked.byOrg);
+    QCOMPARE(asked.orgId, id(OwnOrg));
+    QCOMPARE(dlg->Dataset()->RecordCount(), 1);
+    QVERIFY(dlg->HeadReadOnly());
+    saveScreenshot(dlg, QStringLiteral("bso_out_details_dop"));
+    QVERIFY(dlg->ApplyChanges());
+    env->session()->Commit();
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_doc where doc_type_id = -8 and num_reg = 60")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_obj where parent_id = 9911 and org_id = 9803")), 1);
+}
+
+void TestBsoDocWindows::printSavesFirst()
+{
+    auto form = openDialog(&TFormInDetailsOrg::staticMetaObject, newDoc<TpdBSODocInOrg>(), TParamsEdit::mdInsert);
+    auto *dlg = static_cast<TFormInDetails *>(form.get());
+    choices.answers.insert(6001, pair(QStringLiteral("АВИАКОМПАНИЯ 555"), Airline));
+    dlg->edpNameIn->click(0);
+    typePack(dlg, TypeTkt, QStringLiteral("4212360000"), 10);
+    QString shown;
+    answerModal([&shown](QWidget *w) {
+        shown = QString::fromLatin1(w->metaObject()->className());
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            box->button(QMessageBox::Ok)->click();
+        else
+            w->close();
+    });
+    dlg->btPrint->click();
+    QTest::qWait(50);
+    // the document was saved before its invoice opened
+    QVERIFY(dlg->Doc()->HasID());
+    QCOMPARE(shown, QStringLiteral("TFormRepInvoice"));
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_obj where start_num = 4212360000")), 0);
+    env->session()->Commit();
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_obj where start_num = 4212360000")), 1);
+}
+
+void TestBsoDocWindows::skriptRepairsPackDates()
+{
+    exec(QStringLiteral("update bso_obj set dat_out = '2026-03-05', range = '4212345000-4212345009', doc_out_id = 9901 where obj_id = 9911"));
+    exec(QStringLiteral("INSERT INTO bso_obj (obj_id, kod_avia, start_num, end_num, pcount, type_id, dat_create, doc_create_id,"
+                        " dat_in, doc_in_id, parent_id) VALUES (9914, '555', 4212345000, 4212345009, 10, 9851,"
+                        " '2026-03-03', 9901, '2026-03-03', 9901, 9911)"));
+    env->session()->Commit();
+    TParamsDBGrid listParams;
+    std::unique_ptr<TFormBaseDBGrid> form(
+        TFormBaseDBGrid::CreateWithParams(&TFormBsoDocOut::staticMetaObject, &listParams, QStringLiteral("DEF")));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->findChild<QAction *>(QStringLiteral("pmSkript"))->trigger();
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(plain(QStringLiteral("select cast(dat_out as date) from bso_obj where obj_id = 9911")).toDate(), QDate(2026, 3, 3));
+    QCOMPARE(plain(QStringLiteral("select cast(dat_create as date) from bso_obj where obj_id = 9911")).toDate(), QDate(2026, 3, 3));
 }
 
 } // namespace bso_doc_windows_test
