@@ -145,6 +145,68 @@ bool BsoTypedDate(TbrxEdit *edit, TDateTime &date)
     return true;
 }
 
+void BsoConnectNumberAndDate(QObject *context, TbrxEdit *number, TbrxEdit *date, std::function<TpdBSODoc *()> doc,
+                             bool incomingDate)
+{
+    if (number)
+        QObject::connect(number, &QLineEdit::editingFinished, context, [number, doc] {
+            if (TpdBSODoc *d = doc())
+                BsoApplyNumReg(d, number);
+        });
+    QObject::connect(date, &QLineEdit::editingFinished, context, [date, doc, incomingDate] {
+        TpdBSODoc *d = doc();
+        if (!d || date->isReadOnly())
+            return;
+        TDateTime value = incomingDate ? d->DatIn() : d->DatReg();
+        if (BsoTypedDate(date, value))
+            incomingDate ? d->SetDatIn(value) : d->SetDatReg(value);
+    });
+}
+
+void BsoChooseReason(TpdBSODoc *doc, TbrxButtonEdit *edit)
+{
+    if (!FindTreeNodeByNum(bso_books::ReasonWOff, QString())) {
+        ShowMessage(QStringLiteral("Не могу найти справочник причин списания БСО  - 6043"));
+        return;
+    }
+    QVariant value = QVariant::fromValue(doc->ReasonWOffID());
+    if (!SelectFromNsi(QStringLiteral("name;id"), value, bso_books::ReasonWOff))
+        return;
+    doc->SetReasonWOffID(VariantToObjectID(BsoChosenAt(value, 1)));
+    edit->setText(BsoChosenAt(value, 0).toString());
+}
+
+void BsoConnectReason(QObject *context, TbrxButtonEdit *edit, std::function<TpdBSODoc *()> doc,
+                      std::function<bool()> locked)
+{
+    QObject::connect(edit, &GridButtonEdit::buttonClicked, context, [edit, doc, locked](int) {
+        RunGuarded([&] {
+            if (TpdBSODoc *d = doc(); d && !locked())
+                BsoChooseReason(d, edit);
+        });
+    });
+    edit->ClearOnDeleteKey([edit, doc, locked] {
+        if (TpdBSODoc *d = doc(); d && !locked()) {
+            d->SetReasonWOffID(TObjectID());
+            edit->setText(QString());
+        }
+    });
+}
+
+bool BsoBeforeClosingDate(TDMSession *session, TpdBSODoc *doc)
+{
+    const TDateTime closed = GetDateClose(session);
+    return closed.value > 0 && std::floor(doc->DatReg().value) < std::floor(closed.value);
+}
+
+bool BsoViewModeKey(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    return key == Qt::Key_Minus || key == Qt::Key_Period;
+}
+
 void BsoErrorBox(QWidget *parent, const QString &text)
 {
     QMessageBox::critical(parent ? parent : QApplication::activeWindow(), QStringLiteral("Ошибка"), text);
@@ -406,19 +468,9 @@ TFormInDetails::TFormInDetails(QWidget *owner, const QString &keySuffix)
         if (TpdBSODocIn *doc = Doc())
             doc->SetNumIn(EdNumIn->text());
     });
-    connect(edNumReg, &QLineEdit::editingFinished, this, [this] {
-        if (TpdBSODocIn *doc = Doc())
-            BsoApplyNumReg(doc, edNumReg);
-    });
-    for (TbrxEdit *date : {edDatIn, edDatReg})
-        connect(date, &QLineEdit::editingFinished, this, [this, date] {
-            TpdBSODocIn *doc = Doc();
-            if (!doc || date->isReadOnly())
-                return;
-            TDateTime value = date == edDatIn ? doc->DatIn() : doc->DatReg();
-            if (BsoTypedDate(date, value))
-                date == edDatIn ? doc->SetDatIn(value) : doc->SetDatReg(value);
-        });
+    const auto doc = [this] { return static_cast<TpdBSODoc *>(Doc()); };
+    BsoConnectNumberAndDate(this, edNumReg, edDatReg, doc);
+    BsoConnectNumberAndDate(this, nullptr, edDatIn, doc, true);
     connect(edpNameIn, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { ChooseOrg(); }); });
     edpNameIn->ClearOnDeleteKey([this] {
         if (TpdBSODocIn *doc = Doc(); doc && !HeadReadOnly()) {
@@ -796,8 +848,7 @@ bool TFormInDetails::checkAndSave()
         BsoErrorBox(this, QStringLiteral("Не заполнена шапка документа!"));
         return false;
     }
-    const TDateTime closed = GetDateClose(GetSession());
-    if (closed.value > 0 && std::floor(doc->DatReg().value) < std::floor(closed.value)) {
+    if (BsoBeforeClosingDate(GetSession(), doc)) {
         BsoErrorBox(this, QStringLiteral("Дата регистрации в документе меньше даты закрытия операций в базе!"));
         return false;
     }
@@ -864,12 +915,8 @@ bool TFormInDetails::eventFilter(QObject *watched, QEvent *event)
     // the base filters events before the head is built
     if (!m_sides || !edpCurrencyKod)
         return TFormBaseGridDetails::eventFilter(watched, event);
-    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
-    if (watched == DBGrid() && key && GetEditMode() == TParamsEdit::mdView) {
-        const int k = static_cast<QKeyEvent *>(event)->key();
-        if (k == Qt::Key_Minus || k == Qt::Key_Period)
-            return true;
-    }
+    if (watched == DBGrid() && GetEditMode() == TParamsEdit::mdView && BsoViewModeKey(event))
+        return true;
     if (watched == edpCurrencyKod->lineEdit() && event->type() == QEvent::FocusIn && edpCurrencyKod->text().isEmpty()
         && !HeadReadOnly())
         QTimer::singleShot(0, this, [this] { RunGuarded([this] { ChooseCurrency(); }); });

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QEvent;
+
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -67,6 +69,19 @@ void BsoApplyNumReg(TpdBSODoc *doc, TbrxEdit *edit);
 // A date edit (dd.MM.yyyy): the date it holds, or "Неверная дата" and false.
 bool BsoTypedDate(TbrxEdit *edit, TDateTime &date);
 QString BsoDateText(TDateTime date);
+// The number edit and a date edit write the document as they are left (BsoApplyNumReg,
+// BsoTypedDate); the date edit writes the registration date, or the incoming one when asked.
+void BsoConnectNumberAndDate(QObject *context, TbrxEdit *number, TbrxEdit *date, std::function<TpdBSODoc *()> doc,
+                             bool incomingDate = false);
+// The write-off reason from book 6043 into the document and the edit ("Не могу найти справочник
+// причин списания БСО  - 6043" without the node); Delete in the edit clears it.
+void BsoChooseReason(TpdBSODoc *doc, TbrxButtonEdit *edit);
+void BsoConnectReason(QObject *context, TbrxButtonEdit *edit, std::function<TpdBSODoc *()> doc,
+                      std::function<bool()> locked);
+// Whether the registration date lies before the date of closed operations.
+bool BsoBeforeClosingDate(TDMSession *session, TpdBSODoc *doc);
+// The keys "-" and "." that a grid of a dialog in view mode swallows.
+bool BsoViewModeKey(QEvent *event);
 // An error box titled "Ошибка".
 void BsoErrorBox(QWidget *parent, const QString &text);
 // Runs a save in a savepoint of the session's transaction: a failure or a false answer rolls

@@ -180,21 +180,10 @@ TFormOutDetails::TFormOutDetails(QWidget *owner, const QString &keySuffix)
     lbReason->hide();
     edpReason->hide();
 
-    connect(edNumReg, &QLineEdit::editingFinished, this, [this] {
-        if (TpdBSODocOut *doc = Doc())
-            BsoApplyNumReg(doc, edNumReg);
-    });
-    connect(edDatReg, &QLineEdit::editingFinished, this, [this] {
-        TpdBSODocOut *doc = Doc();
-        if (!doc || edDatReg->isReadOnly())
-            return;
-        TDateTime value = doc->DatReg();
-        if (BsoTypedDate(edDatReg, value))
-            doc->SetDatReg(value);
-    });
+    BsoConnectNumberAndDate(this, edNumReg, edDatReg, [this] { return static_cast<TpdBSODoc *>(Doc()); });
     connect(edpOrg, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { ChooseOrg(false); }); });
     connect(edpOrgSrc, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { ChooseOrg(true); }); });
-    connect(edpReason, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { ChooseReason(); }); });
+    BsoConnectReason(this, edpReason, [this] { return static_cast<TpdBSODoc *>(Doc()); }, [this] { return HeadReadOnly(); });
     edpOrg->ClearOnDeleteKey([this] {
         if (Doc() && !HeadReadOnly()) {
             Doc()->SetOrgID(TObjectID());
@@ -205,12 +194,6 @@ TFormOutDetails::TFormOutDetails(QWidget *owner, const QString &keySuffix)
         if (!HeadReadOnly()) {
             m_sourceOrgId = TObjectID();
             edpOrgSrc->setText(QString());
-        }
-    });
-    edpReason->ClearOnDeleteKey([this] {
-        if (Doc() && !HeadReadOnly()) {
-            Doc()->SetReasonWOffID(TObjectID());
-            edpReason->setText(QString());
         }
     });
 
@@ -363,18 +346,8 @@ void TFormOutDetails::ChooseOrg(bool source)
 
 void TFormOutDetails::ChooseReason()
 {
-    TpdBSODocOut *doc = Doc();
-    if (!doc || HeadReadOnly())
-        return;
-    if (!FindTreeNodeByNum(bso_books::ReasonWOff, QString())) {
-        ShowMessage(QStringLiteral("Не могу найти справочник причин списания БСО  - 6043"));
-        return;
-    }
-    QVariant value = QVariant::fromValue(doc->ReasonWOffID());
-    if (!SelectFromNsi(QStringLiteral("name;id"), value, bso_books::ReasonWOff))
-        return;
-    doc->SetReasonWOffID(VariantToObjectID(BsoChosenAt(value, 1)));
-    edpReason->setText(BsoChosenAt(value, 0).toString());
+    if (TpdBSODocOut *doc = Doc(); doc && !HeadReadOnly())
+        BsoChooseReason(doc, edpReason);
 }
 
 void TFormOutDetails::AddLines()
@@ -457,8 +430,7 @@ bool TFormOutDetails::checkAndSave()
         ShowMessage(QStringLiteral("Не заполнена шапка документа!"));
         return false;
     }
-    const TDateTime closed = GetDateClose(GetSession());
-    if (closed.value > 0 && std::floor(doc->DatReg().value) < std::floor(closed.value)) {
+    if (BsoBeforeClosingDate(GetSession(), doc)) {
         ShowMessage(QStringLiteral("Дата регистрации в документе меньше даты закрытия операций в базе!"));
         return false;
     }
@@ -486,12 +458,8 @@ void TFormOutDetails::btPrintClick()
 
 bool TFormOutDetails::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_sides && watched == DBGrid() && GetEditMode() == TParamsEdit::mdView
-        && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
-        const int k = static_cast<QKeyEvent *>(event)->key();
-        if (k == Qt::Key_Minus || k == Qt::Key_Period)
-            return true;
-    }
+    if (m_sides && watched == DBGrid() && GetEditMode() == TParamsEdit::mdView && BsoViewModeKey(event))
+        return true;
     return TFormBaseGridDetails::eventFilter(watched, event);
 }
 

@@ -59,25 +59,9 @@ TFormOutWoffByNumDetails::TFormOutWoffByNumDetails(QWidget *owner, const QString
     grid->addWidget(new QLabel(QStringLiteral("Причина списания"), head), 2, 0);
     grid->addWidget(edpReason, 2, 1);
     grid->setColumnStretch(2, 1);
-    connect(edNumReg, &QLineEdit::editingFinished, this, [this] {
-        if (TpdBSODocOut *doc = Doc())
-            BsoApplyNumReg(doc, edNumReg);
-    });
-    connect(edDatReg, &QLineEdit::editingFinished, this, [this] {
-        TpdBSODocOut *doc = Doc();
-        if (!doc || edDatReg->isReadOnly())
-            return;
-        TDateTime value = doc->DatReg();
-        if (BsoTypedDate(edDatReg, value))
-            doc->SetDatReg(value);
-    });
-    connect(edpReason, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { ChooseReason(); }); });
-    edpReason->ClearOnDeleteKey([this] {
-        if (TpdBSODocOut *doc = Doc()) {
-            doc->SetReasonWOffID(TObjectID());
-            edpReason->setText(QString());
-        }
-    });
+    BsoConnectNumberAndDate(this, edNumReg, edDatReg, [this] { return static_cast<TpdBSODoc *>(Doc()); });
+    BsoConnectReason(this, edpReason, [this] { return static_cast<TpdBSODoc *>(Doc()); },
+                     [this] { return GetEditMode() == TParamsEdit::mdView; });
     edpReason->lineEdit()->installEventFilter(this);
 
     TbrxDBGrid *lines = DBGrid();
@@ -207,18 +191,8 @@ bool TFormOutWoffByNumDetails::Validate()
 
 void TFormOutWoffByNumDetails::ChooseReason()
 {
-    TpdBSODocOut *doc = Doc();
-    if (!doc || GetEditMode() == TParamsEdit::mdView)
-        return;
-    if (!FindTreeNodeByNum(bso_books::ReasonWOff, QString())) {
-        ShowMessage(QStringLiteral("Не могу найти справочник причин списания БСО  - 6043"));
-        return;
-    }
-    QVariant value = QVariant::fromValue(doc->ReasonWOffID());
-    if (!SelectFromNsi(QStringLiteral("name;id"), value, bso_books::ReasonWOff))
-        return;
-    doc->SetReasonWOffID(VariantToObjectID(BsoChosenAt(value, 1)));
-    edpReason->setText(BsoChosenAt(value, 0).toString());
+    if (TpdBSODocOut *doc = Doc(); doc && GetEditMode() != TParamsEdit::mdView)
+        BsoChooseReason(doc, edpReason);
 }
 
 bool TFormOutWoffByNumDetails::PostLine(TpdBSOObj *line)
@@ -301,8 +275,7 @@ bool TFormOutWoffByNumDetails::ApplyChanges()
         ShowMessage(QStringLiteral("Не заполнена шапка документа!"));
         return false;
     }
-    const TDateTime closed = GetDateClose(GetSession());
-    if (closed.value > 0 && std::floor(doc->DatReg().value) < std::floor(closed.value)) {
+    if (BsoBeforeClosingDate(GetSession(), doc)) {
         ShowMessage(QStringLiteral("Дата регистрации в документе меньше даты закрытия операций в базе!"));
         return false;
     }
@@ -321,12 +294,8 @@ bool TFormOutWoffByNumDetails::eventFilter(QObject *watched, QEvent *event)
 {
     if (!edpReason)
         return TFormBaseGridDetails::eventFilter(watched, event);
-    if (watched == DBGrid() && GetEditMode() == TParamsEdit::mdView
-        && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
-        const int k = static_cast<QKeyEvent *>(event)->key();
-        if (k == Qt::Key_Minus || k == Qt::Key_Period)
-            return true;
-    }
+    if (watched == DBGrid() && GetEditMode() == TParamsEdit::mdView && BsoViewModeKey(event))
+        return true;
     if (watched == edpReason->lineEdit() && event->type() == QEvent::FocusIn && edpReason->text().isEmpty()
         && GetEditMode() != TParamsEdit::mdView)
         QTimer::singleShot(0, this, [this] { RunGuarded([this] { ChooseReason(); }); });
