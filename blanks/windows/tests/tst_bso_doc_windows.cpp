@@ -95,8 +95,8 @@ const char *const Rows[] = {
     "INSERT INTO bso_doc (doc_id, status, num_reg, dat_reg, org_id, pdr_tgt_id, mol_tgt_id, doc_type_id)"
     " VALUES (9901, 2, 1, '2026-03-01', 9801, 9811, 9831, 1)",
     "INSERT INTO bso_obj (obj_id, kod_avia, start_num, end_num, pcount, type_id, dat_create, doc_create_id, dat_in,"
-    " doc_in_id, org_id, pdr_id, mol_id, psum_nde) VALUES (9911, '555', 4212345000, 4212345099, 100, 9851,"
-    " '2026-03-01', 9901, '2026-03-01', 9901, 9802, 9811, 9831, 200)",
+    " doc_in_id, org_id, pdr_id, mol_id, currency_id, kurs, psum_cur, psum_nde) VALUES (9911, '555', 4212345000,"
+    " 4212345099, 100, 9851, '2026-03-01', 9901, '2026-03-01', 9901, 9802, 9811, 9831, 9842, 1, 200, 200)",
 };
 
 TObjectID id(qint64 whole) { return TObjectID::fromInt(whole); }
@@ -997,6 +997,9 @@ void TestBsoDocWindows::betweenOrganisations()
     QVERIFY(asked.byOrg);
     QCOMPARE(asked.orgId, id(OwnOrg));
     QCOMPARE(dlg->Dataset()->RecordCount(), 1);
+    // the piece keeps the pack's unit cost
+    QCOMPARE(dlg->Dataset()->FieldValue(QStringLiteral("PSumNde")).toDouble(), 20.0);
+    QCOMPARE(dlg->Dataset()->FieldValue(QStringLiteral("PCostNde")).toDouble(), 2.0);
     QVERIFY(dlg->HeadReadOnly());
     saveScreenshot(dlg, QStringLiteral("bso_out_details_dop"));
     QVERIFY(dlg->ApplyChanges());
