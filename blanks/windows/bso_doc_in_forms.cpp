@@ -19,6 +19,7 @@
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/vertical_grid.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
 
@@ -596,6 +597,12 @@ TFormInDetails::TFormInDetails(QWidget *owner, const QString &keySuffix)
 TFormInDetails::~TFormInDetails()
 {
     delete m_sides;
+}
+
+void TFormInDetails::FormShow()
+{
+    TFormBaseGridDetails::FormShow();
+    VGrid()->hide();
 }
 
 TpdBSODocIn *TFormInDetails::Doc() const

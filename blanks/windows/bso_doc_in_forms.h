@@ -154,6 +154,8 @@ public:
     void btPrintClick();
 
 protected:
+    // the lines have no vertical grid
+    void FormShow() override;
     // The kind's shape: which head parts show, which edits are required, whether it prints.
     struct TKindShape
     {

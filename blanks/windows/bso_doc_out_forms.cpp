@@ -22,6 +22,7 @@
 #include <forms/brx_db_grid.h>
 #include <forms/labeled_edits.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/vertical_grid.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
 
@@ -233,6 +234,12 @@ TFormOutDetails::TFormOutDetails(QWidget *owner, const QString &keySuffix)
 TFormOutDetails::~TFormOutDetails()
 {
     delete m_sides;
+}
+
+void TFormOutDetails::FormShow()
+{
+    TFormBaseGridDetails::FormShow();
+    VGrid()->hide();
 }
 
 TpdBSODocOut *TFormOutDetails::Doc() const
@@ -586,6 +593,12 @@ TFormOutDetailsDop::~TFormOutDetailsDop()
     // the lines belong to the document
     Dataset()->Close();
     Dataset()->SetPDList(nullptr);
+}
+
+void TFormOutDetailsDop::FormShow()
+{
+    TFormBaseGridDetailsDB::FormShow();
+    VGrid()->hide();
 }
 
 TpdBSODocOut *TFormOutDetailsDop::Doc() const

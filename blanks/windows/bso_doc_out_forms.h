@@ -80,6 +80,8 @@ public:
     void btPrintClick();
 
 protected:
+    // the lines have no vertical grid
+    void FormShow() override;
     void SetKind(int kind);
     int Kind() const { return m_kind; }
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -155,6 +157,10 @@ public:
     QPushButton *btPrint = nullptr;
 
     void AddLines();
+
+protected:
+    // the lines have no vertical grid
+    void FormShow() override;
 
 private:
     void refreshLines();

@@ -17,6 +17,7 @@
 #include <forms/brx_controls.h>
 #include <forms/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/vertical_grid.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
 
@@ -142,6 +143,12 @@ TFormOutWoffByNumDetails::TFormOutWoffByNumDetails(QWidget *owner, const QString
     });
     lines->installEventFilter(this);
     resize(900, 520);
+}
+
+void TFormOutWoffByNumDetails::FormShow()
+{
+    TFormBaseGridDetails::FormShow();
+    VGrid()->hide();
 }
 
 TpdBSODocOut *TFormOutWoffByNumDetails::Doc() const

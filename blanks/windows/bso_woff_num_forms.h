@@ -42,6 +42,8 @@ public:
     void DeleteLine();
 
 protected:
+    // the lines have no vertical grid
+    void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
