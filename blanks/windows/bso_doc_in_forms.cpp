@@ -221,7 +221,11 @@ bool BsoSaveInSavepoint(TDMSession *session, const QList<TPDObject *> &objects, 
             fresh << o;
     ExecInTransaction(session, QStringLiteral("SAVEPOINT BSO_DOC_SAVE"));
     const auto undo = [&] {
-        ExecInTransaction(session, QStringLiteral("ROLLBACK TO SAVEPOINT BSO_DOC_SAVE"));
+        try {
+            ExecInTransaction(session, QStringLiteral("ROLLBACK TO SAVEPOINT BSO_DOC_SAVE"));
+        } catch (...) {
+            // a refused pack deletion rolls the whole transaction back, the savepoint with it
+        }
         for (TPDObject *o : fresh) {
             o->SetID(TObjectID());
             o->SetModified(true);
