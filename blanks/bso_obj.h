@@ -263,6 +263,24 @@ public:
     QString OwnerName();
 
 private:
+    // Changes a reference with the loaded object taken out first, so that the change notice
+    // (a document's mirror copies the pack, reading its references) never meets the object
+    // being freed.
+    template<typename T>
+    bool replaceReference(TObjectID &idField, T *&field, TObjectID v)
+    {
+        T *loaded = field;
+        field = nullptr;
+        if (!SetReference(idField, field, v)) {
+            if (loaded && loaded->GetID() != v)
+                delete loaded;
+            else
+                field = loaded;
+            return false;
+        }
+        delete loaded;
+        return true;
+    }
     void setRoundedSum(double &field, double value);
     // A child of the split: a copy of the pack over start..end at the pack's unit costs, created
     // by the document.
@@ -332,6 +350,9 @@ public:
     // not in work or by the given one.
     static TpdBSOObjList *CreateOverlapping(TFWObject *owner, const QString &kodAvia, double startNum,
                                             double endNum, TObjectID docId);
+    // The packs a document may issue from (see TSQLpdBSOObj::OpenForIssue).
+    static TpdBSOObjList *CreateForIssue(TFWObject *owner, bool byOrg, TObjectID orgId, TObjectID pdrId,
+                                         TObjectID molId, TObjectID docId, TDateTime date);
     // The root packs whose range holds the number, of the airline code when one is given.
     static TpdBSOObjList *CreateRootsByNumber(TFWObject *owner, double number, const QString &kodAvia = QString());
     // The packs that held the number at the end of the date.

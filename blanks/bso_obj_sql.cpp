@@ -327,6 +327,29 @@ static QString ofKodAvia(TSQLParams &params, const QString &kodAvia)
     return QStringLiteral(" and a.kod_avia = :KOD_AVIA");
 }
 
+void TSQLpdBSOObj::OpenForIssue(bool byOrg, TObjectID orgId, TObjectID pdrId, TObjectID molId, TObjectID docId,
+                                TDateTime date)
+{
+    TSQLParams params;
+    bindOtherId(params, QStringLiteral("DOC_ID"), docId);
+    bindDay(params, QStringLiteral("DAT_NEXT"), date, 1);
+    QString holder;
+    if (byOrg) {
+        BindID(params, QStringLiteral("ORG_ID"), orgId);
+        holder = QStringLiteral("a.org_id = :ORG_ID");
+    } else {
+        BindID(params, QStringLiteral("PDR_ID"), pdrId);
+        BindID(params, QStringLiteral("MOL_ID"), molId);
+        holder = QStringLiteral("a.pdr_id = :PDR_ID and a.mol_id = :MOL_ID");
+    }
+    open(QStringLiteral("select a.* from bso_obj a join bso_doc b on b.doc_id = a.doc_create_id where ") + holder
+             + QStringLiteral(" and ((a.doc_create_id <> :DOC_ID and coalesce(a.range, '') = '')"
+                              " or a.obj_id in (select c.parent_id from bso_obj c where c.doc_create_id = :DOC_ID))"
+                              " and coalesce(b.status, 0) <> 1 and a.dat_in < :DAT_NEXT"
+                              " order by a.kod_avia, a.start_num"),
+         params);
+}
+
 void TSQLpdBSOObj::OpenRootsByNumber(double number, const QString &kodAvia)
 {
     TSQLParams params;

@@ -45,6 +45,10 @@ public:
     void OpenContaining(const QString &kodAvia, double startNum, double endNum, TObjectID docId);
     // The same whose range overlaps start..end.
     void OpenOverlapping(const QString &kodAvia, double startNum, double endNum, TObjectID docId);
+    // The packs a document may issue from: those of the organisation (byOrg) or of the sub-division
+    // and person, that are free (created by another document, no issued range) or parents of the
+    // document's packs, whose creating document is not in work, arrived by the end of the date.
+    void OpenForIssue(bool byOrg, TObjectID orgId, TObjectID pdrId, TObjectID molId, TObjectID docId, TDateTime date);
     // An empty airline code takes packs of any code.
     void OpenRootsByNumber(double number, const QString &kodAvia = QString());
     // Every pack whose arrival document is not in work and whose range holds the number, by

@@ -109,3 +109,24 @@ INSERT INTO bso_doc_line (bso_line_id, doc_id, type_id, series, start_num, end_n
   length_num, pcount, cost, cost_old, pdr_id, mol_id)
   VALUES (-908002, -908002, -908001, '628', 6282000100, 6282000149, '6282000100', '6282000149', 10, 50, 2, 0, -1, -1);
 UPDATE sequences SET fvalue = 2 WHERE id = 908020;
+/* The old-model document windows: the incoming and outgoing lists with a process of each, the
+   list of the document kinds; the arrival of yesterday comes under the incoming process and an
+   internal move of today from the cashier is in work. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6033, -908000, 'Поступление БСО', 'TFormBsoDocIn', 'bso_.bpl', 6033, 15);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-10002, -908000, 'Выбытие БСО', 'TFormBsoDocOut', 'bso_.bpl', 10002, 16);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6041, -908000, 'Типы документов БСО', 'TFormBsoDocType', 'bso_.bpl', 6041, 17);
+INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
+  is_auto, tree_id, tree_num)
+  VALUES (-6033, 'TFormInDetailsOrg', 908001, 'BSOINORG', 'Поступление БСО от организации', 'TpdBSODocInOrg', 0, 0, 0,
+  0, -6033, 6033);
+INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
+  is_auto, tree_id, tree_num)
+  VALUES (-10002, 'TFormOutDetailsPdr', 908007, 'BSOOUTPDR', 'Внутреннее перемещение БСО', 'TpdBSODocOutPdr', 0, 0, 0,
+  0, -10002, 10002);
+UPDATE bso_doc SET flow_process_in_id = -6033 WHERE doc_id = -908001;
+INSERT INTO bso_doc (doc_id, status, num_reg, dat_reg, pdr_src_id, mol_src_id, pcount, doc_type_id, flow_process_in_id)
+  VALUES (-908002, 1, 1, CURRENT_DATE, -1, -1, 0, -1, -10002);
+UPDATE sequences SET fvalue = 1 WHERE id IN (908001, 908007);

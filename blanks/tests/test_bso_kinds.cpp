@@ -286,3 +286,37 @@ TEST_F(BsoKindsTest, ARegistrationNumberOfAnotherOutgoingDocument)
     for (const auto &c : cases)
         EXPECT_EQ(mapper->NumRegExists(c.number, c.doc), c.exists) << c.number;
 }
+
+TEST_F(BsoKindsTest, ALineTakesANewTypeAfterItsTypeWasRead)
+{
+    auto doc = document<TpdBSODocInOrg>(32, day(2, 4));
+    TpdBSOObj *line = addLine(doc.get(), TypeTkt, 8000, 8009);
+    // the grid reads the type's code; the mirror copies the line when the type changes
+    EXPECT_EQ(line->BSOTypeCodeSim(), QStringLiteral("TKT"));
+    line->SetBSOTypeID(id(Type777));
+    EXPECT_EQ(line->KodAvia(), QStringLiteral("777"));
+    ASSERT_EQ(doc->GetObjects()->Count(), 1);
+    EXPECT_EQ(doc->GetObjects()->Items(0)->BSOTypeID(), id(Type777));
+    EXPECT_EQ(doc->GetObjects()->Items(0)->KodAvia(), QStringLiteral("777"));
+}
+
+TEST_F(BsoKindsTest, ADocumentIssuesFromTheFreePacksOfItsSourceAndTheParentsItSplit)
+{
+    auto doc = document<TpdBSODocOutPdr>(33, day(10, 3));
+    const auto offered = [&](bool byOrg, TDateTime date) {
+        std::unique_ptr<TpdBSOObjList> packs(
+            TpdBSOObjList::CreateForIssue(session, byOrg, id(OwnOrg), id(Desk1), id(Ivanov), doc->GetID(), date));
+        return idsOf(packs.get());
+    };
+    // Ivanov's remainders of the closed move; not the issued root, not the arrival in work
+    EXPECT_EQ(offered(false, day(10, 3)), (QList<qint64> {RemainderLow, RemainderHigh}));
+    // arrived by the date only
+    EXPECT_EQ(offered(false, day(29, 2)), QList<qint64>());
+    const QList<qint64> byOrg = offered(true, day(10, 3));
+    EXPECT_TRUE(byOrg.contains(RemainderLow) && byOrg.contains(Root777));
+    EXPECT_FALSE(byOrg.contains(Root) || byOrg.contains(RootInWork));
+    // a pack the document split is offered again; its pieces are not
+    auto low = load<TpdBSOObj>(RemainderLow);
+    low->IssueRanges(doc.get(), QStringLiteral("4212345000-4212345004"), id(OwnOrg));
+    EXPECT_EQ(offered(false, day(10, 3)), (QList<qint64> {RemainderLow, RemainderHigh}));
+}

@@ -5,6 +5,10 @@
 #include "bso_doc_new_dialogs.h"
 #include "bso_doc_new_forms.h"
 #include "bso_move_report_forms.h"
+#include "bso_doc_in_forms.h"
+#include "bso_range_forms.h"
+#include "bso_doc_out_forms.h"
+#include "bso_woff_num_forms.h"
 #include "bso_nsi_forms.h"
 #include "bso_pattern_forms.h"
 #include "bso_report_forms.h"
@@ -44,6 +48,9 @@ const TFormEntry OldModelForms[] = {
     {&TFormRepActPresence::staticMetaObject, "Акт проверки наличия БСО"},
     {&TFormRepVedPresence::staticMetaObject, "Ведомость наличия БСО"},
     {&TFormInventarizationOpis::staticMetaObject, "Инвентаризационная опись"},
+    {&TFormBsoDocIn::staticMetaObject, "Поступление БСО"},
+    {&TFormBsoDocType::staticMetaObject, "Типы документов БСО"},
+    {&TFormBsoDocOut::staticMetaObject, "Выбытие БСО"},
 };
 
 const TFormEntry NewModelForms[] = {
@@ -94,8 +101,14 @@ void RegisterBsoWindows()
     RegisterBsoClasses();
     // the forms list finds the blank form's class by name
     RegisterPDClassOnce(&TpdBSOForm::staticMetaObject, QStringLiteral("Формы БСО"));
+    // and the kinds list its classes
+    RegisterPDClassOnce(&TpdBsoDocType::staticMetaObject, QStringLiteral("Типы документов БСО"));
+    RegisterPDClassOnce(&TpdBsoDocTypeList::staticMetaObject, QStringLiteral("Типы документов БСО"));
     registerForms(std::begin(OldModelForms), std::end(OldModelForms));
     RegisterBsoMoveReportForms();
+    RegisterBsoDocInForms();
+    RegisterBsoDocOutForms();
+    RegisterBsoWoffNumForms();
     // the invoice is opened by the document dialogs through the report registry
     RegisterReportsWindows();
     if (!LookupReportClass(QLatin1String(TFormRepInvoice::staticMetaObject.className())))
