@@ -331,7 +331,7 @@ TObjectID TpdBSOObj::BSOTypeID() { return ReferenceID(m_typeId, m_type); }
 
 void TpdBSOObj::SetBSOTypeID(TObjectID v)
 {
-    if (replaceReference(m_typeId, m_type, v))
+    if (SetReference(m_typeId, m_type, v))
         SetKodAvia(BSOType()->KodAvia());
 }
 
@@ -340,32 +340,32 @@ QString TpdBSOObj::BSOTypeName() { return BSOType()->Name(); }
 QString TpdBSOObj::BSOTypeCodeSim() { return BSOType()->CodeSim(); }
 QString TpdBSOObj::BSOCodeSim() { return BSOType()->Kod(); }
 TObjectID TpdBSOObj::OrgID() { return ReferenceID(m_orgId, m_org); }
-void TpdBSOObj::SetOrgID(TObjectID v) { replaceReference(m_orgId, m_org, v); }
+void TpdBSOObj::SetOrgID(TObjectID v) { SetReference(m_orgId, m_org, v); }
 TpdOrg *TpdBSOObj::Org() { return GetReference(m_org, m_orgId); }
 QString TpdBSOObj::OrgName() { return Org()->Name(); }
 TObjectID TpdBSOObj::PdrID() { return ReferenceID(m_pdrId, m_pdr); }
-void TpdBSOObj::SetPdrID(TObjectID v) { replaceReference(m_pdrId, m_pdr, v); }
+void TpdBSOObj::SetPdrID(TObjectID v) { SetReference(m_pdrId, m_pdr, v); }
 TpdPdr *TpdBSOObj::Pdr() { return GetReference(m_pdr, m_pdrId); }
 QString TpdBSOObj::PdrName() { return Pdr()->Name(); }
 TObjectID TpdBSOObj::MolID() { return ReferenceID(m_molId, m_mol); }
-void TpdBSOObj::SetMolID(TObjectID v) { replaceReference(m_molId, m_mol, v); }
+void TpdBSOObj::SetMolID(TObjectID v) { SetReference(m_molId, m_mol, v); }
 TpdMol *TpdBSOObj::Mol() { return GetReference(m_mol, m_molId); }
 QString TpdBSOObj::MolName() { return Mol()->GetName(); }
 QString TpdBSOObj::PostName() { return Mol()->GetPostName(); }
 TObjectID TpdBSOObj::ParentID() { return ReferenceID(m_parentId, m_parent); }
-void TpdBSOObj::SetParentID(TObjectID v) { replaceReference(m_parentId, m_parent, v); }
+void TpdBSOObj::SetParentID(TObjectID v) { SetReference(m_parentId, m_parent, v); }
 TpdBSOObj *TpdBSOObj::Parent() { return GetReference(m_parent, m_parentId); }
 TObjectID TpdBSOObj::DocInId() { return ReferenceID(m_docInId, m_docIn); }
-void TpdBSOObj::SetDocInId(TObjectID v) { replaceReference(m_docInId, m_docIn, v); }
+void TpdBSOObj::SetDocInId(TObjectID v) { SetReference(m_docInId, m_docIn, v); }
 TpdBSODoc *TpdBSOObj::DocIn() { return GetReference(m_docIn, m_docInId); }
 TObjectID TpdBSOObj::DocCreateID() { return ReferenceID(m_docCreateId, m_docCreate); }
-void TpdBSOObj::SetDocCreateID(TObjectID v) { replaceReference(m_docCreateId, m_docCreate, v); }
+void TpdBSOObj::SetDocCreateID(TObjectID v) { SetReference(m_docCreateId, m_docCreate, v); }
 TpdBSODoc *TpdBSOObj::DocCreate() { return GetReference(m_docCreate, m_docCreateId); }
 TObjectID TpdBSOObj::DocOutID() { return ReferenceID(m_docOutId, m_docOut); }
-void TpdBSOObj::SetDocOutID(TObjectID v) { replaceReference(m_docOutId, m_docOut, v); }
+void TpdBSOObj::SetDocOutID(TObjectID v) { SetReference(m_docOutId, m_docOut, v); }
 TpdBSODoc *TpdBSOObj::DocOut() { return GetReference(m_docOut, m_docOutId); }
 TObjectID TpdBSOObj::CurrencyID() { return ReferenceID(m_currencyId, m_currency); }
-void TpdBSOObj::SetCurrencyID(TObjectID v) { replaceReference(m_currencyId, m_currency, v); }
+void TpdBSOObj::SetCurrencyID(TObjectID v) { SetReference(m_currencyId, m_currency, v); }
 TpdCurrency *TpdBSOObj::Currency() { return GetReference(m_currency, m_currencyId); }
 
 TpdCurrency *TpdBSOObj::CurrencyNDE()

@@ -263,24 +263,6 @@ public:
     QString OwnerName();
 
 private:
-    // Changes a reference with the loaded object taken out first, so that the change notice
-    // (a document's mirror copies the pack, reading its references) never meets the object
-    // being freed.
-    template<typename T>
-    bool replaceReference(TObjectID &idField, T *&field, TObjectID v)
-    {
-        T *loaded = field;
-        field = nullptr;
-        if (!SetReference(idField, field, v)) {
-            if (loaded && loaded->GetID() != v)
-                delete loaded;
-            else
-                field = loaded;
-            return false;
-        }
-        delete loaded;
-        return true;
-    }
     void setRoundedSum(double &field, double value);
     // A child of the split: a copy of the pack over start..end at the pack's unit costs, created
     // by the document.

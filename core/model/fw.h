@@ -190,6 +190,11 @@ protected:
     bool SetReference(TObjectID &idField, T *&objectField, TObjectID value)
     {
         TPDObject *obj = objectField;
+        if (idField == value && (!obj || obj->GetID() == value))
+            return false;
+        // the field lets go of the loaded object before it is freed and the change is told, so
+        // that nobody reading the reference meanwhile meets a freed object
+        objectField = nullptr;
         const bool changed = SetReferenceID(idField, obj, value);
         objectField = static_cast<T *>(obj);
         return changed;
