@@ -405,15 +405,15 @@ TdmEmployesSalary::TdmEmployesSalary(TDMSession *session)
 bool TdmEmployesSalary::HasConflict(TObjectID orgId, TObjectID finArticleId, TObjectID currencyId,
                                     TObjectID employesId, TObjectID id, double minSalary)
 {
-    // The sum is bound as an exact decimal, like every value.
+    // The sum is bound (sent as the exact decimal of its six decimals), like every value.
     return ExistsBound(this,
                        QStringLiteral("select employes_salary_id from employes_salary where employes_salary_id <> :ID_"
                                       " and employes_id = :EMP and (min_salary <> :MIN_SALARY"
-                                      " or coalesce(currency_id, 0) <> :CUR"
+                                      " or currency_id <> :CUR"
                                       " or (fin_article_id = :ART and org_id = :ORG))"),
                        {{QStringLiteral("ID_"), idValue(id)},
                         {QStringLiteral("EMP"), idValue(employesId)},
-                        {QStringLiteral("MIN_SALARY"), QVariant(fwFloatToText(minSalary))},
+                        {QStringLiteral("MIN_SALARY"), QVariant(minSalary)},
                         {QStringLiteral("CUR"), idValue(currencyId)},
                         {QStringLiteral("ART"), idValue(finArticleId)},
                         {QStringLiteral("ORG"), idValue(orgId)}});

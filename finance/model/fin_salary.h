@@ -100,7 +100,7 @@ class TpdFinSalary : public TpdFlowDocCur
 {
     Q_OBJECT
     Q_CLASSINFO("ClassCaption", "Начисления з/п")
-    Q_CLASSINFO("Revision", ".$Revision:1.0$$Revision:1.0$")
+    Q_CLASSINFO("Revision", ".$Revision:1.0$")
     Q_PROPERTY(TDateTime DatEnd READ DatEnd WRITE SetDatEnd)
     Q_PROPERTY(TObjectID OrgId READ OrgId WRITE SetOrgId)
     Q_PROPERTY(TpdOrg *Org READ Org)
@@ -207,7 +207,7 @@ class TpdFinSalaryLine : public TpdFlowLineCur
 {
     Q_OBJECT
     Q_CLASSINFO("ClassCaption", "Линии начисления з/п")
-    Q_CLASSINFO("Revision", ".$Revision:1.0$$Revision:1.0$")
+    Q_CLASSINFO("Revision", ".$Revision:1.0$")
     Q_PROPERTY(TDateTime Dat READ Dat WRITE SetDat)
     Q_PROPERTY(TObjectID FlowProcessInId READ FlowProcessInId WRITE SetFlowProcessInId)
     Q_PROPERTY(TpdProcessIn *FlowProcessIn READ FlowProcessIn)

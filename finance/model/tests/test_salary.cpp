@@ -264,6 +264,16 @@ TEST_F(SalaryTest, PayTermsOfOneEmployeeAgree)
                                                       "организаций.")
                                      : QString());
     }
+    // The minimum salary travels as a bound value, not inside the statement.
+    TpdEmployesSalary odd(session);
+    odd.SetEmployesId(id(9501));
+    odd.SetMinSalary(300.49);
+    bool bound = false;
+    for (const auto &statement : statementsDuring([&] { zelmar::testing::failureText([&] { odd.CheckConsistency(); }); })) {
+        EXPECT_FALSE(statement.text.contains(QLatin1String("300.49"))) << statement.text.toStdString();
+        bound = bound || statement.values.join(QLatin1Char(' ')).contains(QLatin1String("300.49"));
+    }
+    EXPECT_TRUE(bound);
     // The stored record itself is no conflict.
     std::unique_ptr<TPDObject> stored(TPDObject::CreateById(&TpdEmployesSalary::staticMetaObject, session, id(801)));
     EXPECT_NO_THROW(static_cast<TpdEmployesSalary *>(stored.get())->CheckConsistency());
