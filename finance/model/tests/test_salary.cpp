@@ -8,6 +8,7 @@
 #include <finance/model/fin_salary.h>
 #include <finance/model/fin_settings.h>
 
+#include <refbooks/sprstd_bound.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
 #include <refbooks/sprstd_object_settings.h>
@@ -15,6 +16,7 @@
 #include <refbooks/sprstd_staff.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_ids.h>
 #include <core/base/tests/core_test_util.h>
 #include <core/model/fw_list.h>
 #include <core/model/fw_pick_object.h>
@@ -351,6 +353,34 @@ TEST_F(SalaryTest, TheAdapterPresentsTheAccrualToThePaymentDialog)
     money.TypeOpl()->SetValueIndex(0);
     EXPECT_EQ(pay.GetPayRemark(&money), QStringLiteral("Выдано деньгами: 300 USD (100\"касса\"/3)"));
     EXPECT_EQ(pay.GetPaymentText(&money), pay.GetPayRemark(&money));
+}
+
+TEST_F(SalaryTest, TheLatestStoredPeriodAndThePaymentsOfADocument)
+{
+    const auto latest = [this](TDateTime monthStart) {
+        return NamedScalar(session, &TpdFinSalary::staticMetaObject, QStringLiteral("GetMaxLastDat"),
+                           QVariantList {QVariant::fromValue(monthStart), IDToStr(id(9501)), IDToStr(id(9301))},
+                           QStringList {QStringLiteral("Dat"), QStringLiteral("EmpID"), QStringLiteral("OrgID")});
+    };
+    EXPECT_TRUE(latest(day(1, 6, 2024)).isNull());
+    std::unique_ptr<TpdFinSalary> doc(april());
+    std::unique_ptr<TpdFinSalary> march(april());
+    march->SetDat(day(1, 3, 2024));
+    march->Save();
+    EXPECT_EQ(latest(day(1, 6, 2024)).toDate(), QDate(2024, 4, 1));
+    EXPECT_EQ(latest(day(1, 3, 2024)).toDate(), QDate(2024, 3, 1));
+
+    // A payment line that settles the document's debt-control record counts as paid money.
+    exec(QStringLiteral("insert into money_control (money_control_id, psum_account) values (9613, 120);\n"
+                        "insert into fin_money_doc (money_doc_id, flow_process_in_id, dat) values (7201, 7001, "
+                        "'2024-05-10');\n"
+                        "insert into fin_money_doc_contract (money_doc_contract_id, money_doc_id, money_control_id) "
+                        "values (7211, 7201, 9613)"));
+    doc->SetMoneyControlID(id(9613));
+    doc->Save();
+    EXPECT_EQ(zelmar::testing::failureText([&] { doc->Delete(); }),
+              QStringLiteral("Документ не может быть удален. По нему проведены оплаты."));
+    EXPECT_NO_THROW(march->Delete());
 }
 
 } // namespace
