@@ -384,3 +384,32 @@ TEST_F(SalaryTest, TheLatestStoredPeriodAndThePaymentsOfADocument)
 }
 
 } // namespace
+
+namespace {
+
+class SalaryTablesTest : public FinanceTest
+{ };
+
+} // namespace
+
+TEST_F(SalaryTablesTest, EveryColumnSavesAndLoads)
+{
+    loadNamedTexts();
+    addRoundTripReferences();
+    // Rows for the references the round trip fills with made-up ids.
+    QStringList rows;
+    for (int i = 100; i < 140; ++i) {
+        rows << QStringLiteral("insert into org (org_id, kod) values (%1, 'R%1')").arg(i)
+             << QStringLiteral("insert into fin_article (fin_article_id, kod) values (%1, 'R%1')").arg(i)
+             << QStringLiteral("insert into flow_process_in (id, kod) values (%1, 'R%1')").arg(i);
+    }
+    // Choosing the employee of a document reads the pay terms.
+    rows << QStringLiteral("insert into employes_salary (employes_salary_id, employes_id, org_id, currency_id, "
+                           "min_salary) values (1, 9501, 9301, 9101, 10)");
+    exec(rows.join(QStringLiteral(";\n")));
+    for (const QMetaObject *cls : {&TpdEmployesSalary::staticMetaObject, &TpdFinSalary::staticMetaObject,
+                                   &TpdFinSalaryLine::staticMetaObject}) {
+        SCOPED_TRACE(cls->className());
+        expectSavesLoadsAndDeletes(cls);
+    }
+}
