@@ -6,6 +6,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/model/zelmar_bin.h>
 #include <core/system/sys_pd_routines.h>
+#include <finance/model/fin_check_fiscal.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -142,6 +143,8 @@ bool ReadSettingsBin(const QString &path, bool withNews)
     FiscalServerAddress() = {startupTextOf(elements, QStringLiteral("root/fr/frhost")),
         startupTextOf(elements, QStringLiteral("root/fr/frport")).toInt(),
         startupTextOf(elements, QStringLiteral("root/fr/frserv"))};
+    // The receipts of finance checks go to the same server.
+    FinFiscalServer() = {FiscalServerAddress().host, FiscalServerAddress().port};
     return true;
 }
 

@@ -92,20 +92,22 @@ std::unique_ptr<TpdScsAviaBuchSprLine> newLine(TDMSession *session, TObjectID do
     return line;
 }
 
-TpdScsAviaBuchSprLine *certificateLine(TPDObject *object)
+// The lines of a group share the key, so its first line speaks for it.
+TpdScsAviaBuchSprLine *certificateLine(TPDList *group)
 {
-    auto *line = qobject_cast<TpdScsAviaBuchSprLine *>(object);
+    auto *line = qobject_cast<TpdScsAviaBuchSprLine *>(group->Count() > 0 ? group->Item(0) : nullptr);
     if (!line)
         throw EFWError(QStringLiteral("Строка справки не найдена"));
     return line;
 }
 
-TObjectID postCertificate(TExportFlowProcess &exporter, TObjectID certificateId)
+template<class TExporter>
+TObjectID postCertificate(TDMSession *session, TObjectID processId, TObjectID certificateId)
 {
-    std::unique_ptr<TpdScsAviaBuchSprDoc> certificate(new TpdScsAviaBuchSprDoc(exporter.Session()));
+    std::unique_ptr<TpdScsAviaBuchSprDoc> certificate(new TpdScsAviaBuchSprDoc(session));
     certificate->Load(certificateId);
-    TExportFlowProcess::CreatePrimaryDocs(exporter, certificate->GetLines(), false, QStringLiteral("DocID"),
-                                          QStringLiteral("ID"));
+    TExportFlowProcess::CreatePrimaryDocs<TExporter>(session, certificate->GetLines(), QStringLiteral("DocID"),
+                                                     QStringLiteral("ID"), processId, false);
     return certificateId;
 }
 
@@ -196,9 +198,9 @@ TObjectID ExportScsReportToBuchSpravka(TDMSession *session, TObjectID processId,
     return certificate->GetID();
 }
 
-void TExportBuchSpr1::FillDoc(TpdPrimaryDoc *doc, TPDObject *firstLine)
+void TExportBuchSpr1::FillHeader(TpdPrimaryDoc *doc, TPDList *group)
 {
-    TpdScsAviaBuchSprLine *line = certificateLine(firstLine);
+    TpdScsAviaBuchSprLine *line = certificateLine(group);
     auto *certificate = qobject_cast<TpdScsAviaBuchSprDoc *>(line->Doc());
     if (!certificate)
         throw EFWError(QStringLiteral("Справка строки не найдена"));
@@ -213,17 +215,17 @@ void TExportBuchSpr1::FillDoc(TpdPrimaryDoc *doc, TPDObject *firstLine)
     doc->SetRem(processName + QStringLiteral(" по отчету ") + certificate->Report());
 }
 
-void TExportBuchSpr1::FillDetail(TpdPrimaryDocDetail *detail, TPDObject *object)
+void TExportBuchSpr1::FillDetail(TpdPrimaryDocDetail *detail, TPDList *subGroup)
 {
-    TpdScsAviaBuchSprLine *line = certificateLine(object);
+    TpdScsAviaBuchSprLine *line = certificateLine(subGroup);
     detail->SetCurrencyID(line->CurrencyId());
     detail->SetPSum(line->PsumKomis());
     detail->SetPSumNDE(line->PsumKomisNde());
 }
 
-void TExportBuchSpr2::FillDetail(TpdPrimaryDocDetail *detail, TPDObject *object)
+void TExportBuchSpr2::FillDetail(TpdPrimaryDocDetail *detail, TPDList *subGroup)
 {
-    TpdScsAviaBuchSprLine *line = certificateLine(object);
+    TpdScsAviaBuchSprLine *line = certificateLine(subGroup);
     detail->SetCurrencyID(line->CurrencyId());
     detail->SetPSumUch(line->PsumTarif());
     detail->SetPSumUchNDE(line->PsumTarifNde());
@@ -245,14 +247,12 @@ void TExportBuchSpr2::FillDetail(TpdPrimaryDocDetail *detail, TPDObject *object)
 
 TObjectID ExportBuchSpravka1(TDMSession *session, TObjectID processId, TObjectID certificateId)
 {
-    TExportBuchSpr1 exporter(session, processId);
-    return postCertificate(exporter, certificateId);
+    return postCertificate<TExportBuchSpr1>(session, processId, certificateId);
 }
 
 TObjectID ExportBuchSpravka2(TDMSession *session, TObjectID processId, TObjectID certificateId)
 {
-    TExportBuchSpr2 exporter(session, processId);
-    return postCertificate(exporter, certificateId);
+    return postCertificate<TExportBuchSpr2>(session, processId, certificateId);
 }
 
 void RegisterBuchSprProcs()

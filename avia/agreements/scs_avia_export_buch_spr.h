@@ -16,10 +16,11 @@ TObjectID ExportBuchSpravka2(TDMSession *session, TObjectID processId, TObjectID
 class TExportBuchSpr1 : public TExportWithBalance
 {
 public:
-    using TExportWithBalance::TExportWithBalance;
-    void FillDoc(TpdPrimaryDoc *doc, TPDObject *firstLine) override;
+    void FillHeader(TpdPrimaryDoc *doc, TPDList *group) override;
     // The commissions only.
-    void FillDetail(TpdPrimaryDocDetail *detail, TPDObject *line) override;
+    void FillDetail(TpdPrimaryDocDetail *detail, TPDList *subGroup) override;
+    // Never asked for.
+    void FillSecondDetail(TpdPrimaryDocDetail *, TPDList *) override { }
 
 protected:
     // DatProv for the commissions, the certificate's date for the full sums.
@@ -29,9 +30,8 @@ protected:
 class TExportBuchSpr2 : public TExportBuchSpr1
 {
 public:
-    using TExportBuchSpr1::TExportBuchSpr1;
     // The fare, commission, rounding, taxes, fine and CKS with their national amounts.
-    void FillDetail(TpdPrimaryDocDetail *detail, TPDObject *line) override;
+    void FillDetail(TpdPrimaryDocDetail *detail, TPDList *subGroup) override;
 
 protected:
     bool RegisterOnPostingDate() const override { return false; }

@@ -101,6 +101,10 @@ void TdmFinMoneyDoc2::OpenByOwnOrgPeriod(const QList<qint64> &articles, TDateTim
     sql += QStringLiteral(" and ((org_sobstv_id = :ORG and (org_id is null or org_id not in"
                           " (select org_id from main_org where org_id is not null))) or org_id = :ORG)"
                           " and coalesce(mol_src_id, 0) <> :EMPLOYEE");
+    // A document already counted in a salary accrual of the employee is not offered again.
+    sql += QStringLiteral(" and money_doc_id not in (select l.money_doc_id from fin_salary_line l join fin_salary s"
+                          " on s.fin_salary_id = l.fin_salary_id where s.employes_id = :EMPLOYEE"
+                          " and l.money_doc_id is not null)");
     OpenBound(this, sql, values);
 }
 

@@ -1,128 +1,230 @@
 // The posting bases.
 #include "fin_export_flow_process.h"
 
+#include "fin_bound.h"
+#include "fin_pd_balance_settings.h"
 #include "fin_primary_doc.h"
+#include "fin_sql.h"
 
 #include <flow/flow_doc.h>
+#include <flow/flow_factory.h>
 
 #include <core/base/fw_exceptions.h>
-#include <core/base/fw_ids.h>
 #include <core/model/fw.h>
 #include <core/model/fw_list.h>
-#include <core/sql/sd_query.h>
+#include <core/model/fw_path.h>
 #include <core/sql/sql_session.h>
 
-#include <QHash>
-#include <QMetaProperty>
-
-#include <algorithm>
 #include <exception>
 #include <memory>
 
 namespace {
 
-// A key value read by property name, case aside ("DocID" names DocId), as comparable text.
-QString lineKey(TPDObject *line, const QString &name)
-{
-    const QMetaObject *meta = line->metaObject();
-    for (int i = 0; i < meta->propertyCount(); ++i) {
-        const QMetaProperty p = meta->property(i);
-        if (QString::fromLatin1(p.name()).compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        const QVariant v = p.read(line);
-        if (v.metaType() == QMetaType::fromType<TObjectID>())
-            return IDToStr(v.value<TObjectID>());
-        return v.toString();
-    }
-    throw EFWError(QString::fromLatin1(meta->className()) + QStringLiteral(": нет свойства ") + name);
-}
+const char *const PostingFailed = "Ошибка создания первичного документа. ";
 
-// Consecutive runs of equal keys.
-QList<QList<TPDObject *>> keyGroups(const QList<TPDObject *> &lines, const QString &key)
+// The key with each property name spelt as the line class declares it: names match whatever
+// their case ("DocID" names DocId); a name the class lacks stays as written and fails on use.
+QString declaredKey(const QMetaObject *cls, const QString &key)
 {
-    QList<QList<TPDObject *>> groups;
-    QString last;
-    for (TPDObject *line : lines) {
-        const QString k = lineKey(line, key);
-        if (groups.isEmpty() || k != last)
-            groups.append(QList<TPDObject *>());
-        groups.last().append(line);
-        last = k;
+    QStringList paths;
+    for (const QString &path : SplitFieldNames(key)) {
+        if (path.isEmpty())
+            continue;
+        QStringList names;
+        const QMetaObject *at = cls;
+        for (const QString &name : path.split(QLatin1Char('.'))) {
+            QString spelt = name;
+            const QMetaObject *next = nullptr;
+            for (int i = 0; at && i < at->propertyCount(); ++i) {
+                const QMetaProperty p = at->property(i);
+                if (QString::fromLatin1(p.name()).compare(name, Qt::CaseInsensitive) == 0) {
+                    spelt = QString::fromLatin1(p.name());
+                    next = PropertyObjectClass(p);
+                    break;
+                }
+            }
+            names << spelt;
+            at = next;
+        }
+        paths << names.join(QLatin1Char('.'));
     }
-    return groups;
+    return paths.join(QLatin1Char(';'));
 }
 
 } // namespace
 
-TExportFlowProcess::TExportFlowProcess(TDMSession *session, TObjectID processId)
-    : m_session(session)
-    , m_processId(processId)
-{ }
-
 TExportFlowProcess::~TExportFlowProcess() = default;
 
-TObjectID TExportFlowProcess::ExportGroup(const QList<TPDObject *> &lines)
+TPDList *TExportFlowProcess::newCopyList(TPDList *like) const
 {
-    std::unique_ptr<TpdPrimaryDoc> doc(new TpdPrimaryDoc(m_session));
-    doc->SetFlowProcessInID(m_processId);
-    doc->SetStatus(FlowStatus::Imported);
-    FillDoc(doc.get(), lines.first());
-    doc->Save();
-    for (const QList<TPDObject *> &sub : keyGroups(lines, m_detailKey))
-        AddDetails(doc.get(), sub);
-    AfterExport(doc.get());
-    return doc->GetID();
+    auto *list = new TPDList(Session);
+    list->SetPDClass(like->PDClass());
+    return list;
 }
 
-void TExportFlowProcess::AddDetails(TpdPrimaryDoc *doc, const QList<TPDObject *> &lines)
+template<class TEach>
+void TExportFlowProcess::forEachRun(TPDList *sorted, const QString &key, TEach each)
 {
-    const auto make = [&](bool second) {
-        std::unique_ptr<TpdPrimaryDocDetail> detail(new TpdPrimaryDocDetail(m_session));
-        detail->SetPrimaryDocID(doc->GetID());
-        if (second)
-            FillDetail2(detail.get(), lines.first());
-        else
-            FillDetail(detail.get(), lines.first());
-        SetDetailFields(detail.get(), lines.first());
+    std::unique_ptr<TPDList> run(newCopyList(sorted));
+    sorted->First();
+    run->AddOrUpdate(sorted->Item(0));
+    for (int i = 1; i < sorted->Count(); ++i) {
+        if (ComparePDObjects(sorted->Item(i), sorted->Item(i - 1), key) != 0) {
+            each(run.get());
+            run->Clear();
+        }
+        run->AddOrUpdate(sorted->Item(i));
+    }
+    each(run.get());
+}
+
+QList<TObjectID> TExportFlowProcess::Run(TDMSession *session, TPDList *lines, const QString &docKeyFields,
+                                         const QString &detailKeyFields, TObjectID processInId,
+                                         bool withSecondDetail)
+{
+    Session = session;
+    Lines = lines;
+    DocKeyFields = docKeyFields;
+    DetailKeyFields = detailKeyFields;
+    ProcessInID = processInId;
+    WithSecondDetail = withSecondDetail;
+    m_made.clear();
+    if (!lines || lines->Count() == 0)
+        return {};
+    // A savepoint undoes what a failed call stored and keeps the caller's own work; the commit
+    // or the rollback of the whole stays with the caller.
+    ExecInTransaction(session, QStringLiteral("SAVEPOINT FIN_PRIMARY_DOCS"));
+    m_docKey = declaredKey(lines->PDClass(), DocKeyFields);
+    m_detailKey = declaredKey(lines->PDClass(), DetailKeyFields);
+    try {
+        lines->Sort(m_docKey, false);
+        forEachRun(lines, m_docKey, [this](TPDList *group) {
+            if (!ExportGroup(group))
+                Abort();
+        });
+    } catch (const std::exception &e) {
+        const QString cause = ExceptionMessage(e);
+        ExecInTransaction(session, QStringLiteral("ROLLBACK TO SAVEPOINT FIN_PRIMARY_DOCS"));
+        m_made.clear();
+        throw EFWError(QString::fromUtf8(PostingFailed) + QLatin1Char(' ') + cause);
+    }
+    return m_made;
+}
+
+bool TExportFlowProcess::postedBefore(TpdPrimaryDoc *doc) const
+{
+    if (doc->DocID().isNull())
+        return false;
+    // The ids this call made are its own whole numbers; the rest is bound.
+    QString sql = QStringLiteral("select count(*) from fin_primary_doc where flow_process_in_id = :PROC"
+                                 " and doc_id = :DOC and primary_doc_id <> :SELF");
+    if (!m_made.isEmpty()) {
+        QStringList ids;
+        for (const TObjectID &id : m_made)
+            ids << QString::number(id.toInt());
+        sql += QStringLiteral(" and not ") + FinIdInCondition(QStringLiteral("primary_doc_id"), ids.join(QLatin1Char(',')));
+    }
+    const QVariant others = BoundScalar(Session, &TpdPrimaryDoc::staticMetaObject, sql,
+                                        {{QStringLiteral("PROC"), QVariant::fromValue(ProcessInID)},
+                                         {QStringLiteral("DOC"), QVariant::fromValue(doc->DocID())},
+                                         {QStringLiteral("SELF"), QVariant::fromValue(doc->GetID())}});
+    return others.toLongLong() > 0;
+}
+
+bool TExportFlowProcess::ExportGroup(TPDList *group)
+{
+    if (!group || group->Count() == 0)
+        return true;
+    try {
+        std::unique_ptr<TpdPrimaryDoc> doc(CreateTargetDoc());
+        if (!doc)
+            Abort();
+        FillHeader(doc.get(), group);
+        if (postedBefore(doc.get())) {
+            // The source document was posted by an earlier call: drop this call's copy.
+            doc->Delete();
+            return true;
+        }
+        doc->SetStatus(FlowStatus::Imported);
+        doc->Save();
+        m_made.append(doc->GetID());
+        group->Sort(m_detailKey, false);
+        const TObjectID docId = doc->GetID();
+        forEachRun(group, m_detailKey, [this, docId](TPDList *subGroup) { AddDetails(subGroup, docId); });
+        AfterExport(doc.get());
+    } catch (const std::exception &e) {
+        throw EFWError(ExceptionMessage(e));
+    }
+    return true;
+}
+
+void TExportFlowProcess::AddDetails(TPDList *subGroup, TObjectID primaryDocId)
+{
+    {
+        std::unique_ptr<TpdPrimaryDocDetail> detail(new TpdPrimaryDocDetail(Session));
+        detail->SetPrimaryDocID(primaryDocId);
+        FillDetail(detail.get(), subGroup);
         detail->Save();
-    };
-    make(false);
-    if (m_secondDetail)
-        make(true);
+    }
+    if (WithSecondDetail) {
+        std::unique_ptr<TpdPrimaryDocDetail> detail(new TpdPrimaryDocDetail(Session));
+        detail->SetPrimaryDocID(primaryDocId);
+        FillSecondDetail(detail.get(), subGroup);
+        detail->Save();
+    }
 }
 
-void TExportFlowProcess::FillDetail2(TpdPrimaryDocDetail *, TPDObject *) { }
-
-void TExportFlowProcess::SetDetailFields(TpdPrimaryDocDetail *, TPDObject *) { }
+void TExportFlowProcess::SetDetail(TpdPrimaryDocDetail *detail, TObjectID currencyId, TObjectID finArticleId,
+                                   double psum, double psumNds, TObjectID primaryDocArticleId, double psumUch,
+                                   TObjectID balanceArticleObId, TObjectID balanceArticleSrId)
+{
+    detail->SetCurrencyID(currencyId);
+    detail->SetFinArticleID(finArticleId);
+    detail->SetPSum(psum);
+    detail->SetPSumNDS(psumNds);
+    detail->SetPrimaryDocArticleID(primaryDocArticleId);
+    detail->SetPSumUch(psumUch);
+    detail->SetBalanceArticleObID(balanceArticleObId);
+    detail->SetBalanceArticleSrID(balanceArticleSrId);
+}
 
 void TExportFlowProcess::AfterExport(TpdPrimaryDoc *) { }
 
-QList<TObjectID> TExportFlowProcess::CreatePrimaryDocs(TExportFlowProcess &exporter, TPDList *lines,
-                                                       bool secondDetail, const QString &docKey,
-                                                       const QString &detailKey)
+void TExportWithBalance::AfterExport(TpdPrimaryDoc *) { }
+
+TpdPrimaryDoc *TExportFlowProcess::CreateTargetDoc()
 {
-    exporter.m_secondDetail = secondDetail;
-    exporter.m_detailKey = detailKey;
-    TDMSession *session = exporter.m_session;
-    // A savepoint undoes the documents of a failed call and keeps the caller's own work.
-    ExecInTransaction(session, QStringLiteral("SAVEPOINT FIN_PRIMARY_DOCS"));
-    QList<TObjectID> ids;
-    try {
-        QList<TPDObject *> sorted;
-        for (int i = 0; i < lines->Count(); ++i)
-            sorted.append(lines->Item(i));
-        QHash<TPDObject *, QString> keys;
-        for (TPDObject *line : sorted)
-            keys.insert(line, lineKey(line, docKey));
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [&keys](TPDObject *a, TPDObject *b) { return keys.value(a) < keys.value(b); });
-        for (const QList<TPDObject *> &group : keyGroups(sorted, docKey))
-            ids.append(exporter.ExportGroup(group));
-    } catch (const std::exception &e) {
-        const auto *fw = dynamic_cast<const EFWError *>(&e);
-        const QString message = fw ? fw->message() : QString::fromLocal8Bit(e.what());
-        ExecInTransaction(session, QStringLiteral("ROLLBACK TO SAVEPOINT FIN_PRIMARY_DOCS"));
-        throw EFWError(QStringLiteral("Ошибка создания первичного документа. ") + message);
-    }
-    return ids;
+    std::unique_ptr<TpdFinProcessIn> process(new TpdFinProcessIn(Session));
+    process->Load(ProcessInID);
+    if (!process->HasID())
+        return nullptr;
+    const QString proc = process->ProcCreate().isEmpty() ? QStringLiteral("DefaultProcCreate") : process->ProcCreate();
+    TPDObject *made = nullptr;
+    bool cancel = false;
+    TFlowCreateFactory::Instance()->Execute(proc, made, TObjectID(), process->GetID(), cancel);
+    std::unique_ptr<TPDObject> owned(made);
+    if (cancel)
+        return nullptr;
+    auto *doc = qobject_cast<TpdPrimaryDoc *>(owned.get());
+    if (!doc)
+        throw EFWError(QStringLiteral("Некорректный ПД класс - ")
+                       + (owned ? QString::fromLatin1(owned->metaObject()->className()) : QString()));
+    owned.release();
+    doc->SetStatus(FlowStatus::Closed);
+    return doc;
+}
+
+void TExportFlowProcess::SetHeader(TpdPrimaryDoc *doc, TDateTime dat, TDateTime datReg, double num, double numReg,
+                                   TObjectID orgSupId, TObjectID orgRecId, TObjectID contractId, TObjectID docId,
+                                   const QString &rem)
+{
+    doc->SetDat(dat);
+    doc->SetDatReg(datReg);
+    doc->SetNum(num);
+    doc->SetNumReg(numReg);
+    doc->SetOrgSupID(orgSupId);
+    doc->SetOrgRecID(orgRecId);
+    doc->SetContractID(contractId);
+    doc->SetDocID(docId);
+    doc->SetRem(rem);
 }

@@ -7,6 +7,7 @@
 #include "fin_kassa.h"
 #include "fin_rep_money_rest.h"
 #include "fin_rep_mcosv.h"
+#include "fin_salary.h"
 #include "fin_balance.h"
 #include "fin_contract.h"
 #include "fin_dm_sql_connected_filter.h"
@@ -133,4 +134,5 @@ void RegisterFinanceModelClasses()
     RegisterFinanceAvansClasses();
     RegisterFinanceRestsReportClasses();
     RegisterFinanceAccountClasses();
+    RegisterFinanceSalaryClasses();
 }

@@ -23,6 +23,7 @@
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_user_group.h>
+#include <finance/model/fin_check_fiscal.h>
 
 #include <QDir>
 #include <QDateTime>
@@ -36,6 +37,7 @@
 #include <quazipfile.h>
 
 #include <testing/zelmar_test.h>
+
 #include <gtest/gtest.h>
 
 using zelmar::testing::DbTest;
@@ -531,6 +533,8 @@ TEST(ShellStartFiles, SettingsAndMsSqlContainers)
     EXPECT_EQ(FiscalServerAddress().host, QStringLiteral("10.0.0.5"));
     EXPECT_EQ(FiscalServerAddress().port, 7001);
     EXPECT_EQ(FiscalServerAddress().server, QStringLiteral("FR1"));
+    EXPECT_EQ(FinFiscalServer().host, QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(FinFiscalServer().port, 7001);
     // The first page does not answer: no news at all; without news nothing is asked.
     firstAnswers = false;
     EXPECT_TRUE(ReadSettingsBin(settings, true));

@@ -14,6 +14,7 @@
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_object.h>
 #include <finance/model/fin_primary_doc.h>
+#include <flow/exchange/flow_std_procs.h>
 #include <flow/flow_factory.h>
 #include <flow/flow_pd_process_in.h>
 #include <refbooks/sprstd_bound.h>
@@ -49,6 +50,10 @@ protected:
         AgreementTest::SetUp();
         certificates = addProcess(QStringLiteral("BS"), QStringLiteral("Бухгалтерские справки"));
         postings = addProcess(QStringLiteral("PD"), QStringLiteral("Первичные документы"));
+        // The default create procedure makes the primary documents of the process.
+        RegisterFlowStdProcs();
+        postings->SetPDSClass(QStringLiteral("TpdPrimaryDoc"));
+        postings->Save();
         session->Commit();
         std::unique_ptr<TpdOrg> own(new TpdOrg(session));
         own->Load(id(AgentB));
@@ -323,8 +328,7 @@ namespace {
 class TFailingPosting : public TExportBuchSpr2
 {
 public:
-    using TExportBuchSpr2::TExportBuchSpr2;
-    void FillDetail(TpdPrimaryDocDetail *detail, TPDObject *line) override
+    void FillDetail(TpdPrimaryDocDetail *detail, TPDList *line) override
     {
         if (++m_calls == 2)
             throw EFWError(QStringLiteral("Не задан счёт."));
@@ -345,12 +349,11 @@ TEST_F(BuchSprTest, AFailedPostingLeavesNoPrimaryDocumentAndKeepsTheCallersWork)
         run("ExportScsReportToBuchSpravka", certificates, reportOf(0, {eurSale, usdSale}));
     TpdScsAviaBuchSprDoc doc(session);
     doc.Load(certificate);
-    TFailingPosting exporter(session, postings->GetID());
     EXPECT_EQ(failure([&] {
-                  TExportFlowProcess::CreatePrimaryDocs(exporter, doc.GetLines(), false, QStringLiteral("DocID"),
-                                                        QStringLiteral("ID"));
+                  TExportFlowProcess::CreatePrimaryDocs<TFailingPosting>(session, doc.GetLines(), QStringLiteral("DocID"),
+                                                                         QStringLiteral("ID"), postings->GetID(), false);
               }),
-              QStringLiteral("Ошибка создания первичного документа. Не задан счёт."));
+              QStringLiteral("Ошибка создания первичного документа.  Не задан счёт."));
     EXPECT_EQ(count(QStringLiteral("select count(*) from fin_primary_doc")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from fin_primary_doc_detail")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from scs_buch_spr_line")), 2);
@@ -406,9 +409,8 @@ TEST_F(BuchSprTest, LinesOfTwoCertificatesGiveTwoPrimaryDocuments)
         all.AddNew()->Load(TObjectID::fromInt(q->FieldValue(0).toLongLong()));
     q->Close();
     ASSERT_EQ(all.Count(), 3);
-    TExportBuchSpr1 exporter(session, postings->GetID());
-    const QList<TObjectID> made =
-        TExportFlowProcess::CreatePrimaryDocs(exporter, &all, false, QStringLiteral("DocID"), QStringLiteral("ID"));
+    const QList<TObjectID> made = TExportFlowProcess::CreatePrimaryDocs<TExportBuchSpr1>(
+        session, &all, QStringLiteral("DocID"), QStringLiteral("ID"), postings->GetID(), false);
     ASSERT_EQ(made.size(), 2);
     QStringList perDoc;
     for (const TObjectID &docId : made) {
