@@ -653,7 +653,7 @@ CREATE TABLE fin_money_doc_contract (
   psum_nde NUMERIC(18,6),
   kurs_for_nde NUMERIC(18,10),
   base_nsi_info_id NUMERIC(18,0),
-  line_condition_id NUMERIC(18,0)
+  line_condition_id NUMERIC(18,0) REFERENCES flow_condition
 );
 CREATE INDEX fin_money_doc_contract_i1 ON fin_money_doc_contract (money_doc_id);
 CREATE INDEX fin_money_doc_contract_i2 ON fin_money_doc_contract (money_control_id);
