@@ -625,8 +625,8 @@ CREATE INDEX fin_money_doc_i1 ON fin_money_doc (dat_wire);
 /* Lines of the money documents: the payments of debt-control records and their movements. */
 CREATE TABLE fin_money_doc_contract (
   money_doc_contract_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  money_doc_id NUMBER(18,0),
-  money_control_id NUMBER(18,0),
+  money_doc_id NUMBER(18,0) REFERENCES fin_money_doc,
+  money_control_id NUMBER(18,0) REFERENCES money_control,
   money_oborot_id NUMBER(18,0),
   fin_article_id NUMBER(18,0),
   dat DATE,
@@ -634,9 +634,9 @@ CREATE TABLE fin_money_doc_contract (
   psum_out NUMBER(18,6),
   changetime DATE,
   owner VARCHAR2(32),
-  org_id NUMBER(18,0),
-  contract_id NUMBER(18,0),
-  currency_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
+  contract_id NUMBER(18,0) REFERENCES fin_contract,
+  currency_id NUMBER(18,0) REFERENCES currency,
   course NUMBER(18,10),
   psum_cur NUMBER(18,6),
   percent_nds NUMBER(18,6),
@@ -652,7 +652,7 @@ CREATE TABLE fin_money_doc_contract (
   parent_id NUMBER(18,0),
   psum_nde NUMBER(18,6),
   kurs_for_nde NUMBER(18,10),
-  base_nsi_info_id NUMBER(18,0),
+  base_nsi_info_id NUMBER(18,0) REFERENCES base_nsi,
   line_condition_id NUMBER(18,0) REFERENCES flow_condition
 );
 CREATE INDEX fin_money_doc_contract_i1 ON fin_money_doc_contract (money_doc_id);
@@ -773,3 +773,11 @@ ALTER TABLE flow_process_in ADD (fin_article_id NUMBER(18,0) REFERENCES fin_arti
 /* References to the tables made further down, and of the trees to their parents. */
 ALTER TABLE fin_balance_article ADD FOREIGN KEY (parent_id) REFERENCES fin_balance_article;
 ALTER TABLE fin_raboty ADD FOREIGN KEY (parent_id) REFERENCES fin_raboty;
+
+/* References of the tables made before to the tables made further down in this script. */
+ALTER TABLE act_sverki_line ADD FOREIGN KEY (money_doc_contract_id) REFERENCES fin_money_doc_contract;
+ALTER TABLE act_sverki_line ADD FOREIGN KEY (money_doc_id) REFERENCES fin_money_doc;
+ALTER TABLE fin_analytics ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_money_doc_contract ADD FOREIGN KEY (balance_article_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_money_doc_contract ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_money_fine_line ADD FOREIGN KEY (money_doc_contract_id) REFERENCES fin_money_doc_contract;

@@ -12,15 +12,15 @@ CREATE TABLE fin_dover_doc (
   dat TIMESTAMP,
   num NUMERIC(18,6),
   dat_end TIMESTAMP,
-  org_potreb_id NUMERIC(18,0),
-  org_plat_id NUMERIC(18,0),
-  bank_acc_id NUMERIC(18,0),
-  mol_id NUMERIC(18,0),
+  org_potreb_id NUMERIC(18,0) REFERENCES org,
+  org_plat_id NUMERIC(18,0) REFERENCES org,
+  bank_acc_id NUMERIC(18,0) REFERENCES org_bank_acc,
+  mol_id NUMERIC(18,0) REFERENCES employes,
   pasport_serie VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   pasport_num VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   pasport_dat_vyd TIMESTAMP,
   pasport_vydan VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  org_kontr_id NUMERIC(18,0),
+  org_kontr_id NUMERIC(18,0) REFERENCES org,
   name_doc VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL
 );
 
@@ -86,18 +86,18 @@ CREATE TABLE fin_ent_raboty (
   fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   condition_id NUMERIC(18,0) REFERENCES flow_condition,
   link_id NUMERIC(18,0),
-  ediz_id NUMERIC(18,0),
+  ediz_id NUMERIC(18,0) REFERENCES ediz,
   name VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   is_reg NUMERIC(1,0),
   short_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  fin_ent_type_raboty_id NUMERIC(18,0)
+  fin_ent_type_raboty_id NUMERIC(18,0) REFERENCES fin_ent_type_raboty
 );
 
 /* Quantity discounts of works. */
 CREATE TABLE fin_ent_discount_ref (
   fin_ent_discount_ref_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  fin_discount_type_id NUMERIC(18,0),
-  fin_ent_raboty_id NUMERIC(18,0),
+  fin_discount_type_id NUMERIC(18,0) REFERENCES fin_discount_type,
+  fin_ent_raboty_id NUMERIC(18,0) REFERENCES fin_ent_raboty,
   kol NUMERIC(18,6),
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP
@@ -108,14 +108,14 @@ CREATE INDEX fin_ent_discount_ref_i1 ON fin_ent_discount_ref (fin_ent_raboty_id)
    NULL where the filter dates were not set. */
 CREATE TABLE fin_ent_org_discount (
   fin_ent_org_discount_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  org_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
   percent NUMERIC(18,6),
   psum_month NUMERIC(18,6),
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
   coefficient NUMERIC(18,6),
   fin_discount_type_id NUMERIC(18,0),
-  org_tree_id NUMERIC(18,0),
+  org_tree_id NUMERIC(18,0) REFERENCES org_tree,
   is_active INTEGER,
   dat_beg TIMESTAMP,
   dat_end TIMESTAMP

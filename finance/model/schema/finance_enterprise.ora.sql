@@ -12,15 +12,15 @@ CREATE TABLE fin_dover_doc (
   dat DATE,
   num NUMBER(18,6),
   dat_end DATE,
-  org_potreb_id NUMBER(18,0),
-  org_plat_id NUMBER(18,0),
-  bank_acc_id NUMBER(18,0),
-  mol_id NUMBER(18,0),
+  org_potreb_id NUMBER(18,0) REFERENCES org,
+  org_plat_id NUMBER(18,0) REFERENCES org,
+  bank_acc_id NUMBER(18,0) REFERENCES org_bank_acc,
+  mol_id NUMBER(18,0) REFERENCES employes,
   pasport_serie VARCHAR2(250),
   pasport_num VARCHAR2(250),
   pasport_dat_vyd DATE,
   pasport_vydan VARCHAR2(250),
-  org_kontr_id NUMBER(18,0),
+  org_kontr_id NUMBER(18,0) REFERENCES org,
   name_doc VARCHAR2(500)
 );
 
@@ -86,18 +86,18 @@ CREATE TABLE fin_ent_raboty (
   fguid VARCHAR2(50),
   condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
-  ediz_id NUMBER(18,0),
+  ediz_id NUMBER(18,0) REFERENCES ediz,
   name VARCHAR2(500),
   is_reg NUMBER(1,0),
   short_name VARCHAR2(250),
-  fin_ent_type_raboty_id NUMBER(18,0)
+  fin_ent_type_raboty_id NUMBER(18,0) REFERENCES fin_ent_type_raboty
 );
 
 /* Quantity discounts of works. */
 CREATE TABLE fin_ent_discount_ref (
   fin_ent_discount_ref_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  fin_discount_type_id NUMBER(18,0),
-  fin_ent_raboty_id NUMBER(18,0),
+  fin_discount_type_id NUMBER(18,0) REFERENCES fin_discount_type,
+  fin_ent_raboty_id NUMBER(18,0) REFERENCES fin_ent_raboty,
   kol NUMBER(18,6),
   owner VARCHAR2(32),
   changetime DATE
@@ -108,14 +108,14 @@ CREATE INDEX fin_ent_discount_ref_i1 ON fin_ent_discount_ref (fin_ent_raboty_id)
    NULL where the filter dates were not set. */
 CREATE TABLE fin_ent_org_discount (
   fin_ent_org_discount_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  org_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
   percent NUMBER(18,6),
   psum_month NUMBER(18,6),
   owner VARCHAR2(32),
   changetime DATE,
   coefficient NUMBER(18,6),
   fin_discount_type_id NUMBER(18,0),
-  org_tree_id NUMBER(18,0),
+  org_tree_id NUMBER(18,0) REFERENCES org_tree,
   is_active INTEGER,
   dat_beg DATE,
   dat_end DATE

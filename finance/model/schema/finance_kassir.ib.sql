@@ -13,10 +13,10 @@ CREATE TABLE fin_kassir_doc (
   numstr VARCHAR(60) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   dat_beg TIMESTAMP,
   type_opl NUMERIC(18,6),
-  mol_id NUMERIC(18,0),
-  bank_acc_org_id NUMERIC(18,0),
-  currency_id NUMERIC(18,0),
-  org_sobstv_id NUMERIC(18,0)
+  mol_id NUMERIC(18,0) REFERENCES employes,
+  bank_acc_org_id NUMERIC(18,0) REFERENCES org_bank_acc,
+  currency_id NUMERIC(18,0) REFERENCES currency,
+  org_sobstv_id NUMERIC(18,0) REFERENCES org
 );
 CREATE INDEX fin_kassir_doc_i1 ON fin_kassir_doc (currency_id, type_opl, dat);
 
@@ -30,8 +30,8 @@ CREATE TABLE fin_kassir_line (
   psum_curr_oborot_in NUMERIC(18,6),
   psum_curr_oborot_out NUMERIC(18,6),
   psum_curr_out NUMERIC(18,6),
-  currency_id NUMERIC(18,0),
-  mol_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
+  mol_id NUMERIC(18,0) REFERENCES employes,
   num NUMERIC(18,6),
   dat TIMESTAMP
 );

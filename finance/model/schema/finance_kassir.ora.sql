@@ -13,10 +13,10 @@ CREATE TABLE fin_kassir_doc (
   numstr VARCHAR2(60),
   dat_beg DATE,
   type_opl NUMBER(18,6),
-  mol_id NUMBER(18,0),
-  bank_acc_org_id NUMBER(18,0),
-  currency_id NUMBER(18,0),
-  org_sobstv_id NUMBER(18,0)
+  mol_id NUMBER(18,0) REFERENCES employes,
+  bank_acc_org_id NUMBER(18,0) REFERENCES org_bank_acc,
+  currency_id NUMBER(18,0) REFERENCES currency,
+  org_sobstv_id NUMBER(18,0) REFERENCES org
 );
 CREATE INDEX fin_kassir_doc_i1 ON fin_kassir_doc (currency_id, type_opl, dat);
 
@@ -30,8 +30,8 @@ CREATE TABLE fin_kassir_line (
   psum_curr_oborot_in NUMBER(18,6),
   psum_curr_oborot_out NUMBER(18,6),
   psum_curr_out NUMBER(18,6),
-  currency_id NUMBER(18,0),
-  mol_id NUMBER(18,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
+  mol_id NUMBER(18,0) REFERENCES employes,
   num NUMBER(18,6),
   dat DATE
 );

@@ -50,6 +50,7 @@ insert into money_control (money_control_id, org_id, type_dk, psum_account, psum
 insert into money_control (money_control_id, org_id, type_dk, psum_account, psum_opl, psum_ost, currency_id, dat_invoice, x) values (4, 10, 1, 0, 12.5, 12.5, 1, '2026-01-01', 0);
 insert into money_control (money_control_id, org_id, type_dk, psum_account, psum_ost, contract_id, currency_id, dat_invoice, x) values (5, 11, 1, 70, 70, 503, 2, '2026-02-01', 0);
 insert into money_control (money_control_id, org_id, type_dk, psum_account, psum_ost, contract_id, currency_id, dat_invoice, x, table_name, id_account) values (6, 10, 1, 40, 40, 502, 1, '2026-01-15', 1, 'a''b', 78);
+insert into fin_money_doc (money_doc_id) values (900);
 insert into fin_money_doc_contract (money_doc_contract_id, money_doc_id, money_control_id) values (1, 900, 1);
 insert into fin_money_doc_contract (money_doc_contract_id, money_doc_id, money_control_id) values (2, 900, null);
 insert into scs_sp_account (scs_sp_account_id, money_control_id) values (801, 1);
