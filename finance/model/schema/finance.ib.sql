@@ -10,13 +10,13 @@ CREATE TABLE fin_contract (
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
-  org_id NUMERIC(18,0),
-  org_kontr_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
+  org_kontr_id NUMERIC(18,0) REFERENCES org,
   text VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   dat_end TIMESTAMP,
   condition_pay NUMERIC(18,6),
   day_pay NUMERIC(18,6),
-  currency_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
   psum NUMERIC(18,6),
   dat_close TIMESTAMP,
   rem VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -131,9 +131,9 @@ CREATE TABLE fin_analytics (
 /* Services of the bank and cash task: a bank account (type_zap 0) or an accountable person (1) bound to a balance account. The key of a service is its id. */
 CREATE TABLE bank_service (
   bank_service_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  currency_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
   balance_article_id NUMERIC(18,0),
-  bank_acc_id NUMERIC(18,0),
+  bank_acc_id NUMERIC(18,0) REFERENCES org_bank_acc,
   type_zap INTEGER,
   mol_id NUMERIC(18,0)
 );
@@ -144,10 +144,10 @@ CREATE TABLE main_org (
   main_org_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  org_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
   storage_num NUMERIC(4,0),
   use_nds NUMERIC(1,0),
-  currency_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
   type_message NUMERIC(1,0),
   num_price VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   num_price_opt VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -230,17 +230,17 @@ CREATE TABLE fin_spravka_line (
   spravka_doc_id NUMERIC(18,0),
   line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
   dat TIMESTAMP,
-  currency_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
   pr_balance NUMERIC(5,0),
   psum NUMERIC(18,6),
   psum_nde NUMERIC(18,6),
   kurs NUMERIC(18,6),
-  org_id NUMERIC(18,0),
-  org_ob_id NUMERIC(18,0),
-  mol_sr_id NUMERIC(18,0),
-  mol_ob_id NUMERIC(18,0),
-  fin_contract_sr_id NUMERIC(18,0),
-  fin_contract_ob_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
+  org_ob_id NUMERIC(18,0) REFERENCES org,
+  mol_sr_id NUMERIC(18,0) REFERENCES employes,
+  mol_ob_id NUMERIC(18,0) REFERENCES employes,
+  fin_contract_sr_id NUMERIC(18,0) REFERENCES fin_contract,
+  fin_contract_ob_id NUMERIC(18,0) REFERENCES fin_contract,
   balance_article_sr_id NUMERIC(18,0),
   balance_article_ob_id NUMERIC(18,0),
   fin_article_id NUMERIC(18,0),
@@ -781,3 +781,13 @@ ALTER TABLE fin_analytics ADD FOREIGN KEY (fin_article_id) REFERENCES fin_articl
 ALTER TABLE fin_money_doc_contract ADD FOREIGN KEY (balance_article_id) REFERENCES fin_balance_article;
 ALTER TABLE fin_money_doc_contract ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
 ALTER TABLE fin_money_fine_line ADD FOREIGN KEY (money_doc_contract_id) REFERENCES fin_money_doc_contract;
+
+/* References to the articles, balance articles and analytics made further down. */
+ALTER TABLE bank_service ADD FOREIGN KEY (balance_article_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_contract ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (balance_article_ob_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (balance_article_sr_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_analitica_id) REFERENCES fin_analitica;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_analitica_ob_id) REFERENCES fin_analitica;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_article_ob_id) REFERENCES fin_article;

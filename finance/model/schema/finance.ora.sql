@@ -10,13 +10,13 @@ CREATE TABLE fin_contract (
   name VARCHAR2(250),
   owner VARCHAR2(250),
   changetime DATE,
-  org_id NUMBER(18,0),
-  org_kontr_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
+  org_kontr_id NUMBER(18,0) REFERENCES org,
   text VARCHAR2(2000),
   dat_end DATE,
   condition_pay NUMBER(18,6),
   day_pay NUMBER(18,6),
-  currency_id NUMBER(18,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
   psum NUMBER(18,6),
   dat_close DATE,
   rem VARCHAR2(250),
@@ -131,9 +131,9 @@ CREATE TABLE fin_analytics (
 /* Services of the bank and cash task: a bank account (type_zap 0) or an accountable person (1) bound to a balance account. The key of a service is its id. */
 CREATE TABLE bank_service (
   bank_service_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  currency_id NUMBER(18,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
   balance_article_id NUMBER(18,0),
-  bank_acc_id NUMBER(18,0),
+  bank_acc_id NUMBER(18,0) REFERENCES org_bank_acc,
   type_zap NUMBER(10,0),
   mol_id NUMBER(18,0)
 );
@@ -144,10 +144,10 @@ CREATE TABLE main_org (
   main_org_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  org_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
   storage_num NUMBER(4,0),
   use_nds NUMBER(1,0),
-  currency_id NUMBER(18,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
   type_message NUMBER(1,0),
   num_price VARCHAR2(32),
   num_price_opt VARCHAR2(32),
@@ -230,17 +230,17 @@ CREATE TABLE fin_spravka_line (
   spravka_doc_id NUMBER(18,0),
   line_condition_id NUMBER(18,0) REFERENCES flow_condition,
   dat DATE,
-  currency_id NUMBER(18,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
   pr_balance NUMBER(5,0),
   psum NUMBER(18,6),
   psum_nde NUMBER(18,6),
   kurs NUMBER(18,6),
-  org_id NUMBER(18,0),
-  org_ob_id NUMBER(18,0),
-  mol_sr_id NUMBER(18,0),
-  mol_ob_id NUMBER(18,0),
-  fin_contract_sr_id NUMBER(18,0),
-  fin_contract_ob_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
+  org_ob_id NUMBER(18,0) REFERENCES org,
+  mol_sr_id NUMBER(18,0) REFERENCES employes,
+  mol_ob_id NUMBER(18,0) REFERENCES employes,
+  fin_contract_sr_id NUMBER(18,0) REFERENCES fin_contract,
+  fin_contract_ob_id NUMBER(18,0) REFERENCES fin_contract,
   balance_article_sr_id NUMBER(18,0),
   balance_article_ob_id NUMBER(18,0),
   fin_article_id NUMBER(18,0),
@@ -781,3 +781,13 @@ ALTER TABLE fin_analytics ADD FOREIGN KEY (fin_article_id) REFERENCES fin_articl
 ALTER TABLE fin_money_doc_contract ADD FOREIGN KEY (balance_article_id) REFERENCES fin_balance_article;
 ALTER TABLE fin_money_doc_contract ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
 ALTER TABLE fin_money_fine_line ADD FOREIGN KEY (money_doc_contract_id) REFERENCES fin_money_doc_contract;
+
+/* References to the articles, balance articles and analytics made further down. */
+ALTER TABLE bank_service ADD FOREIGN KEY (balance_article_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_contract ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (balance_article_ob_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (balance_article_sr_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_analitica_id) REFERENCES fin_analitica;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_analitica_ob_id) REFERENCES fin_analitica;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_article_ob_id) REFERENCES fin_article;
