@@ -35,3 +35,6 @@ CREATE TABLE fin_kassir_line (
   num NUMERIC(18,6),
   dat TIMESTAMP
 );
+
+/* The money documents (made before) name the cashier-report line that holds them. */
+ALTER TABLE fin_money_doc ADD FOREIGN KEY (fin_kassir_line_id) REFERENCES fin_kassir_line;

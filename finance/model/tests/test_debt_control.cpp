@@ -81,6 +81,19 @@ protected:
     {
         FinanceTest::SetUp();
         zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/finance/model/sql/"));
+        // What the records refer to: organisations 10, 11 and the own 9001, currencies 1 and 2,
+        // process 12, article 1001 and contracts 501 to 503 of the folder 500.
+        exec(QStringLiteral("insert into org (org_id, kod) values (10, 'A');\n"
+                            "insert into org (org_id, kod) values (11, 'B');\n"
+                            "insert into org (org_id, kod) values (9001, 'OWN');\n"
+                            "insert into currency (currency_id, kod) values (1, 'USD');\n"
+                            "insert into currency (currency_id, kod) values (2, 'EUR');\n"
+                            "insert into flow_process_in (id, name) values (12, 'Счета');\n"
+                            "insert into fin_article (fin_article_id, kod) values (1001, '1');\n"
+                            "insert into fin_contract (contract_id) values (500);\n"
+                            "insert into fin_contract (contract_id, parent_id) values (501, 500);\n"
+                            "insert into fin_contract (contract_id, parent_id) values (502, 500);\n"
+                            "insert into fin_contract (contract_id) values (503)"));
     }
 
     TdmMoneyControl *records() { return mapper<TdmMoneyControl>(&TpdMoneyControl::staticMetaObject); }
@@ -227,9 +240,6 @@ TEST_F(DebtControlTest, TheNamedTemplatesReturnRecords)
     exec(QString::fromUtf8(RecordRows)
          + QStringLiteral("update money_control set fine = 0.1, flow_process_in_id = 12 where money_control_id in (1, 6);\n"
                           "update money_control set fine_dat_end = '2026-01-25' where money_control_id = 6;\n"
-                          "insert into fin_contract (contract_id, parent_id) values (502, 500);\n"
-                          "insert into fin_contract (contract_id, parent_id) values (501, 500);\n"
-                          "insert into fin_contract (contract_id) values (500);\n"
                           "insert into org_tree_ref (id, org_id, tree_id) values (1, 10, 40);\n"));
     const auto ids = [&](const QString &name, const QVariantList &values, const QStringList &names) {
         std::unique_ptr<TPDList> list(TPDList::CreateBySQLFile(nullptr, session, &TpdMoneyControl::staticMetaObject,
