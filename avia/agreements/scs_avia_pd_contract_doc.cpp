@@ -123,9 +123,12 @@ void TpdScsAviaContractDoc::Delete()
                                .arg(invoices->GetItem(0)->FlowProcessName())
                            + QStringLiteral("Удаление не возможно."));
     }
-    if (!ContractId().isNull()) {
+    // The agreement refers to its finance contract: its own row goes first.
+    const TObjectID contractId = ContractId();
+    TpdFlowDocCur::Delete();
+    if (!contractId.isNull()) {
         std::unique_ptr<TpdContract> enclosure(new TpdContract(session));
-        enclosure->Load(ContractId());
+        enclosure->Load(contractId);
         const TObjectID headId = enclosure->ParentId();
         enclosure->Delete();
         if (!headId.isNull()) {
@@ -135,7 +138,6 @@ void TpdScsAviaContractDoc::Delete()
         }
         SetContractId(TObjectID());
     }
-    TpdFlowDocCur::Delete();
 }
 
 TpdScsAviaContractDoc *TpdScsAviaContractDoc::CreateByContractId(TDMSession *session, TObjectID contractId)

@@ -179,6 +179,7 @@ TEST_F(AgreementDocTest, AnAgreementIsFoundByItsFinanceContract)
 TEST_F(AgreementDocTest, TheQueriesCarryTheirValuesAsParameters)
 {
     TpdScsAviaContractDoc *doc = addAgreement(AgentA, 5, day(1, 1), day(31, 12));
+    exec(QStringLiteral("insert into fin_contract (contract_id) values (7777)"));
     const TObjectID report = addReport(AgentA, id(7777), 12, day(1, 1), day(31, 1), day(3, 2));
     const TObjectID saleId = addSale(report, EurId, 2, 10, 1, day(5, 1), QStringLiteral("555"));
     const QStringList texts = statementsDuring([&] {

@@ -100,6 +100,7 @@ TEST_F(InvoiceTest, ChoosingTheReportFillsTheAgreementAndAMissingPostingDate)
     dated.SetScsReportToAirlineId(report);
     EXPECT_EQ(dated.DatProv(), day(5, 2));
 
+    exec(QStringLiteral("insert into fin_contract (contract_id) values (999)"));
     const TObjectID orphan = addReport(AgentA, id(999), 13, TDateTime(), day(28, 2), day(3, 3));
     TpdScsAviaInvoiceDoc none(session);
     none.SetScsReportToAirlineId(orphan);

@@ -67,6 +67,13 @@ TEST(SchedulePeriods, MonthsAndDecadesOfAPeriod)
 class ScheduleTest : public AgreementTest
 {
 protected:
+    void SetUp() override
+    {
+        AgreementTest::SetUp();
+        // the finance contracts the agreements below name
+        for (int contract : {501, 502})
+            exec(QStringLiteral("insert into fin_contract (contract_id) values (%1)").arg(contract));
+    }
     // The schedule rows of the agent in period order, as "begin-end/due".
     QStringList rowsOf(qint64 agent)
     {

@@ -10,13 +10,13 @@ CREATE TABLE fin_contract (
   name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   owner VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
-  org_id NUMERIC(18,0),
-  org_kontr_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
+  org_kontr_id NUMERIC(18,0) REFERENCES org,
   text VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   dat_end TIMESTAMP,
   condition_pay NUMERIC(18,6),
   day_pay NUMERIC(18,6),
-  currency_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
   psum NUMERIC(18,6),
   dat_close TIMESTAMP,
   rem VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -131,9 +131,9 @@ CREATE TABLE fin_analytics (
 /* Services of the bank and cash task: a bank account (type_zap 0) or an accountable person (1) bound to a balance account. The key of a service is its id. */
 CREATE TABLE bank_service (
   bank_service_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  currency_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
   balance_article_id NUMERIC(18,0),
-  bank_acc_id NUMERIC(18,0),
+  bank_acc_id NUMERIC(18,0) REFERENCES org_bank_acc,
   type_zap INTEGER,
   mol_id NUMERIC(18,0)
 );
@@ -144,10 +144,10 @@ CREATE TABLE main_org (
   main_org_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  org_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
   storage_num NUMERIC(4,0),
   use_nds NUMERIC(1,0),
-  currency_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
   type_message NUMERIC(1,0),
   num_price VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   num_price_opt VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -230,17 +230,17 @@ CREATE TABLE fin_spravka_line (
   spravka_doc_id NUMERIC(18,0),
   line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
   dat TIMESTAMP,
-  currency_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
   pr_balance NUMERIC(5,0),
   psum NUMERIC(18,6),
   psum_nde NUMERIC(18,6),
   kurs NUMERIC(18,6),
-  org_id NUMERIC(18,0),
-  org_ob_id NUMERIC(18,0),
-  mol_sr_id NUMERIC(18,0),
-  mol_ob_id NUMERIC(18,0),
-  fin_contract_sr_id NUMERIC(18,0),
-  fin_contract_ob_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
+  org_ob_id NUMERIC(18,0) REFERENCES org,
+  mol_sr_id NUMERIC(18,0) REFERENCES employes,
+  mol_ob_id NUMERIC(18,0) REFERENCES employes,
+  fin_contract_sr_id NUMERIC(18,0) REFERENCES fin_contract,
+  fin_contract_ob_id NUMERIC(18,0) REFERENCES fin_contract,
   balance_article_sr_id NUMERIC(18,0),
   balance_article_ob_id NUMERIC(18,0),
   fin_article_id NUMERIC(18,0),
@@ -321,25 +321,25 @@ CREATE TABLE fin_analitica (
 CREATE TABLE money_control (
   money_control_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
   parent_id NUMERIC(18,0),
-  flow_process_in_id NUMERIC(18,0),
-  currency_id NUMERIC(18,0),
+  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
+  currency_id NUMERIC(18,0) REFERENCES currency,
   course NUMERIC(18,6),
   psum_account NUMERIC(18,6),
   psum_opl NUMERIC(18,6),
   psum_ost NUMERIC(18,6),
   x NUMERIC(18,6),
-  org_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
   type_dk NUMERIC(1,0),
   fine_dat_end TIMESTAMP,
   fine NUMERIC(18,6),
   fine_max NUMERIC(18,6),
-  contract_id NUMERIC(18,0),
+  contract_id NUMERIC(18,0) REFERENCES fin_contract,
   id_account NUMERIC(18,0),
   table_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   num_doc VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   dat_invoice TIMESTAMP,
-  org_sobstv_id NUMERIC(18,0),
+  org_sobstv_id NUMERIC(18,0) REFERENCES org,
   type_opl NUMERIC(1,0),
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -576,32 +576,32 @@ CREATE TABLE fin_money_doc (
   dat TIMESTAMP,
   num NUMERIC(18,6),
   numstr VARCHAR(60) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  currency_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
   course NUMERIC(18,6),
   psum NUMERIC(18,6),
   psum_doc NUMERIC(18,6),
   dat_wire TIMESTAMP,
-  org_sobstv_id NUMERIC(18,0),
+  org_sobstv_id NUMERIC(18,0) REFERENCES org,
   fin_article_id NUMERIC(18,0),
   psum_curr NUMERIC(18,6),
   type_opl INTEGER,
-  org_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
   rem VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   foundation VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  mol_src_id NUMERIC(18,0),
-  mol_tgt_id NUMERIC(18,0),
+  mol_src_id NUMERIC(18,0) REFERENCES employes,
+  mol_tgt_id NUMERIC(18,0) REFERENCES employes,
   parent_doc_id NUMERIC(18,0),
-  currency1_id NUMERIC(18,0),
+  currency1_id NUMERIC(18,0) REFERENCES currency,
   psum_nds NUMERIC(18,6),
   course_to NUMERIC(18,6),
   org_after_id NUMERIC(18,0),
   bank_acc_org VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   bank_kod_org NUMERIC(18,6),
-  bank_acc_org_id NUMERIC(18,0),
-  bank_acc_id NUMERIC(18,0),
-  pdr_src_id NUMERIC(18,0),
+  bank_acc_org_id NUMERIC(18,0) REFERENCES org_bank_acc,
+  bank_acc_id NUMERIC(18,0) REFERENCES org_bank_acc,
+  pdr_src_id NUMERIC(18,0) REFERENCES pdr,
   mol_src_status NUMERIC(18,6),
-  pdr_tgt_id NUMERIC(18,0),
+  pdr_tgt_id NUMERIC(18,0) REFERENCES pdr,
   mol_tgt_status NUMERIC(18,6),
   rate_nds NUMERIC(18,6),
   info_fio VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -609,7 +609,7 @@ CREATE TABLE fin_money_doc (
   doc_id NUMERIC(18,0),
   balance_article_id NUMERIC(18,0),
   balance_article_mol_id NUMERIC(18,0),
-  fin_analytics_id NUMERIC(18,0),
+  fin_analytics_id NUMERIC(18,0) REFERENCES fin_analytics,
   psum_ost NUMERIC(18,6),
   fin_kassir_line_id NUMERIC(18,0),
   distrib VARCHAR(1) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
@@ -625,8 +625,8 @@ CREATE INDEX fin_money_doc_i1 ON fin_money_doc (dat_wire);
 /* Lines of the money documents: the payments of debt-control records and their movements. */
 CREATE TABLE fin_money_doc_contract (
   money_doc_contract_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  money_doc_id NUMERIC(18,0),
-  money_control_id NUMERIC(18,0),
+  money_doc_id NUMERIC(18,0) REFERENCES fin_money_doc,
+  money_control_id NUMERIC(18,0) REFERENCES money_control,
   money_oborot_id NUMERIC(18,0),
   fin_article_id NUMERIC(18,0),
   dat TIMESTAMP,
@@ -634,9 +634,9 @@ CREATE TABLE fin_money_doc_contract (
   psum_out NUMERIC(18,6),
   changetime TIMESTAMP,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
-  org_id NUMERIC(18,0),
-  contract_id NUMERIC(18,0),
-  currency_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
+  contract_id NUMERIC(18,0) REFERENCES fin_contract,
+  currency_id NUMERIC(18,0) REFERENCES currency,
   course NUMERIC(18,10),
   psum_cur NUMERIC(18,6),
   percent_nds NUMERIC(18,6),
@@ -652,8 +652,8 @@ CREATE TABLE fin_money_doc_contract (
   parent_id NUMERIC(18,0),
   psum_nde NUMERIC(18,6),
   kurs_for_nde NUMERIC(18,10),
-  base_nsi_info_id NUMERIC(18,0),
-  line_condition_id NUMERIC(18,0)
+  base_nsi_info_id NUMERIC(18,0) REFERENCES base_nsi,
+  line_condition_id NUMERIC(18,0) REFERENCES flow_condition
 );
 CREATE INDEX fin_money_doc_contract_i1 ON fin_money_doc_contract (money_doc_id);
 CREATE INDEX fin_money_doc_contract_i2 ON fin_money_doc_contract (money_control_id);
@@ -773,3 +773,28 @@ ALTER TABLE flow_process_in ADD fin_article_id NUMERIC(18,0) REFERENCES fin_arti
 /* References to the tables made further down, and of the trees to their parents. */
 ALTER TABLE fin_balance_article ADD FOREIGN KEY (parent_id) REFERENCES fin_balance_article;
 ALTER TABLE fin_raboty ADD FOREIGN KEY (parent_id) REFERENCES fin_raboty;
+
+/* References of the tables made before to the tables made further down in this script. */
+ALTER TABLE act_sverki_line ADD FOREIGN KEY (money_doc_contract_id) REFERENCES fin_money_doc_contract;
+ALTER TABLE act_sverki_line ADD FOREIGN KEY (money_doc_id) REFERENCES fin_money_doc;
+ALTER TABLE fin_analytics ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_money_doc_contract ADD FOREIGN KEY (balance_article_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_money_doc_contract ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_money_fine_line ADD FOREIGN KEY (money_doc_contract_id) REFERENCES fin_money_doc_contract;
+
+/* References to the articles, balance articles and analytics made further down. */
+ALTER TABLE bank_service ADD FOREIGN KEY (balance_article_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_contract ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (balance_article_ob_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (balance_article_sr_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_analitica_id) REFERENCES fin_analitica;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_analitica_ob_id) REFERENCES fin_analitica;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_article_ob_id) REFERENCES fin_article;
+
+/* References of the money documents and debt-control records to the tables made further down and to their parent documents. */
+ALTER TABLE fin_money_doc ADD FOREIGN KEY (balance_article_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_money_doc ADD FOREIGN KEY (balance_article_mol_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_money_doc ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_money_doc ADD FOREIGN KEY (money_doc_parent_id) REFERENCES fin_money_doc;
+ALTER TABLE money_control ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;

@@ -10,13 +10,13 @@ CREATE TABLE fin_contract (
   name VARCHAR2(250),
   owner VARCHAR2(250),
   changetime DATE,
-  org_id NUMBER(18,0),
-  org_kontr_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
+  org_kontr_id NUMBER(18,0) REFERENCES org,
   text VARCHAR2(2000),
   dat_end DATE,
   condition_pay NUMBER(18,6),
   day_pay NUMBER(18,6),
-  currency_id NUMBER(18,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
   psum NUMBER(18,6),
   dat_close DATE,
   rem VARCHAR2(250),
@@ -131,9 +131,9 @@ CREATE TABLE fin_analytics (
 /* Services of the bank and cash task: a bank account (type_zap 0) or an accountable person (1) bound to a balance account. The key of a service is its id. */
 CREATE TABLE bank_service (
   bank_service_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  currency_id NUMBER(18,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
   balance_article_id NUMBER(18,0),
-  bank_acc_id NUMBER(18,0),
+  bank_acc_id NUMBER(18,0) REFERENCES org_bank_acc,
   type_zap NUMBER(10,0),
   mol_id NUMBER(18,0)
 );
@@ -144,10 +144,10 @@ CREATE TABLE main_org (
   main_org_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  org_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
   storage_num NUMBER(4,0),
   use_nds NUMBER(1,0),
-  currency_id NUMBER(18,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
   type_message NUMBER(1,0),
   num_price VARCHAR2(32),
   num_price_opt VARCHAR2(32),
@@ -230,17 +230,17 @@ CREATE TABLE fin_spravka_line (
   spravka_doc_id NUMBER(18,0),
   line_condition_id NUMBER(18,0) REFERENCES flow_condition,
   dat DATE,
-  currency_id NUMBER(18,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
   pr_balance NUMBER(5,0),
   psum NUMBER(18,6),
   psum_nde NUMBER(18,6),
   kurs NUMBER(18,6),
-  org_id NUMBER(18,0),
-  org_ob_id NUMBER(18,0),
-  mol_sr_id NUMBER(18,0),
-  mol_ob_id NUMBER(18,0),
-  fin_contract_sr_id NUMBER(18,0),
-  fin_contract_ob_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
+  org_ob_id NUMBER(18,0) REFERENCES org,
+  mol_sr_id NUMBER(18,0) REFERENCES employes,
+  mol_ob_id NUMBER(18,0) REFERENCES employes,
+  fin_contract_sr_id NUMBER(18,0) REFERENCES fin_contract,
+  fin_contract_ob_id NUMBER(18,0) REFERENCES fin_contract,
   balance_article_sr_id NUMBER(18,0),
   balance_article_ob_id NUMBER(18,0),
   fin_article_id NUMBER(18,0),
@@ -321,25 +321,25 @@ CREATE TABLE fin_analitica (
 CREATE TABLE money_control (
   money_control_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   parent_id NUMBER(18,0),
-  flow_process_in_id NUMBER(18,0),
-  currency_id NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
+  currency_id NUMBER(18,0) REFERENCES currency,
   course NUMBER(18,6),
   psum_account NUMBER(18,6),
   psum_opl NUMBER(18,6),
   psum_ost NUMBER(18,6),
   x NUMBER(18,6),
-  org_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
   type_dk NUMBER(1,0),
   fine_dat_end DATE,
   fine NUMBER(18,6),
   fine_max NUMBER(18,6),
-  contract_id NUMBER(18,0),
+  contract_id NUMBER(18,0) REFERENCES fin_contract,
   id_account NUMBER(18,0),
   table_name VARCHAR2(250),
   info VARCHAR2(250),
   num_doc VARCHAR2(250),
   dat_invoice DATE,
-  org_sobstv_id NUMBER(18,0),
+  org_sobstv_id NUMBER(18,0) REFERENCES org,
   type_opl NUMBER(1,0),
   changetime DATE,
   owner VARCHAR2(32),
@@ -576,32 +576,32 @@ CREATE TABLE fin_money_doc (
   dat DATE,
   num NUMBER(18,6),
   numstr VARCHAR2(60),
-  currency_id NUMBER(18,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
   course NUMBER(18,6),
   psum NUMBER(18,6),
   psum_doc NUMBER(18,6),
   dat_wire DATE,
-  org_sobstv_id NUMBER(18,0),
+  org_sobstv_id NUMBER(18,0) REFERENCES org,
   fin_article_id NUMBER(18,0),
   psum_curr NUMBER(18,6),
   type_opl NUMBER(10,0),
-  org_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
   rem VARCHAR2(2000),
   foundation VARCHAR2(250),
-  mol_src_id NUMBER(18,0),
-  mol_tgt_id NUMBER(18,0),
+  mol_src_id NUMBER(18,0) REFERENCES employes,
+  mol_tgt_id NUMBER(18,0) REFERENCES employes,
   parent_doc_id NUMBER(18,0),
-  currency1_id NUMBER(18,0),
+  currency1_id NUMBER(18,0) REFERENCES currency,
   psum_nds NUMBER(18,6),
   course_to NUMBER(18,6),
   org_after_id NUMBER(18,0),
   bank_acc_org VARCHAR2(250),
   bank_kod_org NUMBER(18,6),
-  bank_acc_org_id NUMBER(18,0),
-  bank_acc_id NUMBER(18,0),
-  pdr_src_id NUMBER(18,0),
+  bank_acc_org_id NUMBER(18,0) REFERENCES org_bank_acc,
+  bank_acc_id NUMBER(18,0) REFERENCES org_bank_acc,
+  pdr_src_id NUMBER(18,0) REFERENCES pdr,
   mol_src_status NUMBER(18,6),
-  pdr_tgt_id NUMBER(18,0),
+  pdr_tgt_id NUMBER(18,0) REFERENCES pdr,
   mol_tgt_status NUMBER(18,6),
   rate_nds NUMBER(18,6),
   info_fio VARCHAR2(250),
@@ -609,7 +609,7 @@ CREATE TABLE fin_money_doc (
   doc_id NUMBER(18,0),
   balance_article_id NUMBER(18,0),
   balance_article_mol_id NUMBER(18,0),
-  fin_analytics_id NUMBER(18,0),
+  fin_analytics_id NUMBER(18,0) REFERENCES fin_analytics,
   psum_ost NUMBER(18,6),
   fin_kassir_line_id NUMBER(18,0),
   distrib VARCHAR2(1),
@@ -625,8 +625,8 @@ CREATE INDEX fin_money_doc_i1 ON fin_money_doc (dat_wire);
 /* Lines of the money documents: the payments of debt-control records and their movements. */
 CREATE TABLE fin_money_doc_contract (
   money_doc_contract_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  money_doc_id NUMBER(18,0),
-  money_control_id NUMBER(18,0),
+  money_doc_id NUMBER(18,0) REFERENCES fin_money_doc,
+  money_control_id NUMBER(18,0) REFERENCES money_control,
   money_oborot_id NUMBER(18,0),
   fin_article_id NUMBER(18,0),
   dat DATE,
@@ -634,9 +634,9 @@ CREATE TABLE fin_money_doc_contract (
   psum_out NUMBER(18,6),
   changetime DATE,
   owner VARCHAR2(32),
-  org_id NUMBER(18,0),
-  contract_id NUMBER(18,0),
-  currency_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
+  contract_id NUMBER(18,0) REFERENCES fin_contract,
+  currency_id NUMBER(18,0) REFERENCES currency,
   course NUMBER(18,10),
   psum_cur NUMBER(18,6),
   percent_nds NUMBER(18,6),
@@ -652,8 +652,8 @@ CREATE TABLE fin_money_doc_contract (
   parent_id NUMBER(18,0),
   psum_nde NUMBER(18,6),
   kurs_for_nde NUMBER(18,10),
-  base_nsi_info_id NUMBER(18,0),
-  line_condition_id NUMBER(18,0)
+  base_nsi_info_id NUMBER(18,0) REFERENCES base_nsi,
+  line_condition_id NUMBER(18,0) REFERENCES flow_condition
 );
 CREATE INDEX fin_money_doc_contract_i1 ON fin_money_doc_contract (money_doc_id);
 CREATE INDEX fin_money_doc_contract_i2 ON fin_money_doc_contract (money_control_id);
@@ -773,3 +773,28 @@ ALTER TABLE flow_process_in ADD (fin_article_id NUMBER(18,0) REFERENCES fin_arti
 /* References to the tables made further down, and of the trees to their parents. */
 ALTER TABLE fin_balance_article ADD FOREIGN KEY (parent_id) REFERENCES fin_balance_article;
 ALTER TABLE fin_raboty ADD FOREIGN KEY (parent_id) REFERENCES fin_raboty;
+
+/* References of the tables made before to the tables made further down in this script. */
+ALTER TABLE act_sverki_line ADD FOREIGN KEY (money_doc_contract_id) REFERENCES fin_money_doc_contract;
+ALTER TABLE act_sverki_line ADD FOREIGN KEY (money_doc_id) REFERENCES fin_money_doc;
+ALTER TABLE fin_analytics ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_money_doc_contract ADD FOREIGN KEY (balance_article_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_money_doc_contract ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_money_fine_line ADD FOREIGN KEY (money_doc_contract_id) REFERENCES fin_money_doc_contract;
+
+/* References to the articles, balance articles and analytics made further down. */
+ALTER TABLE bank_service ADD FOREIGN KEY (balance_article_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_contract ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (balance_article_ob_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (balance_article_sr_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_analitica_id) REFERENCES fin_analitica;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_analitica_ob_id) REFERENCES fin_analitica;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_spravka_line ADD FOREIGN KEY (fin_article_ob_id) REFERENCES fin_article;
+
+/* References of the money documents and debt-control records to the tables made further down and to their parent documents. */
+ALTER TABLE fin_money_doc ADD FOREIGN KEY (balance_article_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_money_doc ADD FOREIGN KEY (balance_article_mol_id) REFERENCES fin_balance_article;
+ALTER TABLE fin_money_doc ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;
+ALTER TABLE fin_money_doc ADD FOREIGN KEY (money_doc_parent_id) REFERENCES fin_money_doc;
+ALTER TABLE money_control ADD FOREIGN KEY (fin_article_id) REFERENCES fin_article;

@@ -12,15 +12,15 @@ CREATE TABLE fin_dover_doc (
   dat DATE,
   num NUMBER(18,6),
   dat_end DATE,
-  org_potreb_id NUMBER(18,0),
-  org_plat_id NUMBER(18,0),
-  bank_acc_id NUMBER(18,0),
-  mol_id NUMBER(18,0),
+  org_potreb_id NUMBER(18,0) REFERENCES org,
+  org_plat_id NUMBER(18,0) REFERENCES org,
+  bank_acc_id NUMBER(18,0) REFERENCES org_bank_acc,
+  mol_id NUMBER(18,0) REFERENCES employes,
   pasport_serie VARCHAR2(250),
   pasport_num VARCHAR2(250),
   pasport_dat_vyd DATE,
   pasport_vydan VARCHAR2(250),
-  org_kontr_id NUMBER(18,0),
+  org_kontr_id NUMBER(18,0) REFERENCES org,
   name_doc VARCHAR2(500)
 );
 
@@ -29,11 +29,11 @@ CREATE TABLE fin_dover_line (
   fin_dover_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   changetime DATE,
   owner VARCHAR2(32),
-  fin_dover_doc_id NUMBER(18,0),
+  fin_dover_doc_id NUMBER(18,0) REFERENCES fin_dover_doc,
   line_condition_id NUMBER(18,0) REFERENCES flow_condition,
   name_tmc VARCHAR2(500),
   kol NUMBER(18,6),
-  ediz_id NUMBER(18,0)
+  ediz_id NUMBER(18,0) REFERENCES ediz
 );
 CREATE INDEX fin_dover_line_i1 ON fin_dover_line (fin_dover_doc_id);
 
@@ -47,18 +47,18 @@ CREATE TABLE fin_komandirovka_doc (
   condition_id NUMBER(18,0) REFERENCES flow_condition,
   num NUMBER(18,6),
   dat DATE,
-  pdr_id NUMBER(18,0),
-  post_id NUMBER(18,0),
-  mol_id NUMBER(18,0),
-  org_id NUMBER(18,0),
-  city_id NUMBER(18,0),
+  pdr_id NUMBER(18,0) REFERENCES pdr,
+  post_id NUMBER(18,0) REFERENCES post,
+  mol_id NUMBER(18,0) REFERENCES employes,
+  org_id NUMBER(18,0) REFERENCES org,
+  city_id NUMBER(18,0) REFERENCES city,
   dat_beg DATE,
   dat_end DATE,
   info_kom VARCHAR2(500),
   prikaz_num VARCHAR2(250),
   prikaz_dat DATE,
   info_doc VARCHAR2(500),
-  country_id NUMBER(18,0)
+  country_id NUMBER(18,0) REFERENCES country
 );
 
 /* Types of works of the enterprise module with their discount switches. */
@@ -86,18 +86,18 @@ CREATE TABLE fin_ent_raboty (
   fguid VARCHAR2(50),
   condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
-  ediz_id NUMBER(18,0),
+  ediz_id NUMBER(18,0) REFERENCES ediz,
   name VARCHAR2(500),
   is_reg NUMBER(1,0),
   short_name VARCHAR2(250),
-  fin_ent_type_raboty_id NUMBER(18,0)
+  fin_ent_type_raboty_id NUMBER(18,0) REFERENCES fin_ent_type_raboty
 );
 
 /* Quantity discounts of works. */
 CREATE TABLE fin_ent_discount_ref (
   fin_ent_discount_ref_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  fin_discount_type_id NUMBER(18,0),
-  fin_ent_raboty_id NUMBER(18,0),
+  fin_discount_type_id NUMBER(18,0) REFERENCES fin_discount_type,
+  fin_ent_raboty_id NUMBER(18,0) REFERENCES fin_ent_raboty,
   kol NUMBER(18,6),
   owner VARCHAR2(32),
   changetime DATE
@@ -108,14 +108,14 @@ CREATE INDEX fin_ent_discount_ref_i1 ON fin_ent_discount_ref (fin_ent_raboty_id)
    NULL where the filter dates were not set. */
 CREATE TABLE fin_ent_org_discount (
   fin_ent_org_discount_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  org_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
   percent NUMBER(18,6),
   psum_month NUMBER(18,6),
   owner VARCHAR2(32),
   changetime DATE,
   coefficient NUMBER(18,6),
   fin_discount_type_id NUMBER(18,0),
-  org_tree_id NUMBER(18,0),
+  org_tree_id NUMBER(18,0) REFERENCES org_tree,
   is_active INTEGER,
   dat_beg DATE,
   dat_end DATE
@@ -131,8 +131,8 @@ CREATE TABLE fin_ent_contract (
   flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
   condition_id NUMBER(18,0) REFERENCES flow_condition,
   num NUMBER(18,6),
-  pdr_id NUMBER(18,0),
-  org_id NUMBER(18,0),
+  pdr_id NUMBER(18,0) REFERENCES pdr,
+  org_id NUMBER(18,0) REFERENCES org,
   mail_address_fact VARCHAR2(250),
   info_contact VARCHAR2(250),
   address VARCHAR2(100),
@@ -142,17 +142,17 @@ CREATE TABLE fin_ent_contract (
   dat_end DATE,
   dat_reg DATE,
   fyears NUMBER(4,0),
-  bank_acc_id NUMBER(18,0),
+  bank_acc_id NUMBER(18,0) REFERENCES org_bank_acc,
   personal_info VARCHAR2(250),
   reason_contract NUMBER(1,0),
   doc_osn_num VARCHAR2(250),
   doc_osn_dat DATE,
   doc_osn_dat_beg DATE,
   doc_osn_dat_end DATE,
-  contract_id NUMBER(18,0),
+  contract_id NUMBER(18,0) REFERENCES fin_contract,
   parent_contract_id NUMBER(18,0),
   director VARCHAR2(250),
-  contract_type_id NUMBER(18,0)
+  contract_type_id NUMBER(18,0) REFERENCES base_nsi
 );
 
 /* Prices agreed under service contracts; a price of a finance service has fin_uslugi_id set. */
@@ -164,17 +164,17 @@ CREATE TABLE fin_agreement_pricing (
   fixed_price NUMBER(18,6),
   date_from DATE,
   date_to DATE,
-  fin_ent_contract_id NUMBER(18,0),
-  fin_ent_type_cost_id NUMBER(18,0),
-  ediz_id NUMBER(18,0),
-  currency_id NUMBER(18,0),
-  fin_discount_type_id NUMBER(18,0),
+  fin_ent_contract_id NUMBER(18,0) REFERENCES fin_ent_contract,
+  fin_ent_type_cost_id NUMBER(18,0) REFERENCES fin_ent_type_cost,
+  ediz_id NUMBER(18,0) REFERENCES ediz,
+  currency_id NUMBER(18,0) REFERENCES currency,
+  fin_discount_type_id NUMBER(18,0) REFERENCES fin_discount_type,
   discount NUMBER(18,6),
   price NUMBER(18,6),
   psum NUMBER(18,6),
   x INTEGER,
   name VARCHAR2(250),
-  fin_uslugi_id NUMBER(18,0)
+  fin_uslugi_id NUMBER(18,0) REFERENCES fin_uslugi
 );
 CREATE INDEX fin_agreement_pricing_i1 ON fin_agreement_pricing (fin_ent_contract_id);
 
@@ -208,3 +208,6 @@ CREATE TABLE fin_ent_accounts_doc (
   base_nsi_purpose_id NUMBER(18,0)
 );
 CREATE INDEX fin_ent_accounts_doc_i1 ON fin_ent_accounts_doc (org_id, dat);
+
+/* A contract continues its parent contract. */
+ALTER TABLE fin_ent_contract ADD FOREIGN KEY (parent_contract_id) REFERENCES fin_ent_contract;

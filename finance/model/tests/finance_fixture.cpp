@@ -14,6 +14,7 @@
 #include <core/sql/sql_params.h>
 #include <core/sql/tests/db_fixture.h>
 
+#include <QHash>
 #include <QMetaProperty>
 
 #include <memory>
@@ -60,6 +61,15 @@ QVariant sampleValue(const TSQLParam *p, int position)
         if (p->PropertyName.startsWith(QLatin1String(r.prefix), Qt::CaseInsensitive))
             return QVariant::fromValue(TObjectID::fromInt(r.id));
     }
+    // Any other reference names the row of its table that addRoundTripReferences makes.
+    static const QHash<QString, int> rowOfTable {
+        {QStringLiteral("CURRENCY"), 9101},    {QStringLiteral("ORG"), 9301},
+        {QStringLiteral("ORG_BANK_ACC"), 9401}, {QStringLiteral("EMPLOYES"), 9501},
+        {QStringLiteral("PDR"), 9601},         {QStringLiteral("FIN_CONTRACT"), 9609},
+        {QStringLiteral("FIN_ARTICLE"), 9616}, {QStringLiteral("FIN_BALANCE_ARTICLE"), 9617},
+        {QStringLiteral("FIN_ANALITICA"), 9618}};
+    if (const auto row = rowOfTable.constFind(p->RefTable.toUpper()); row != rowOfTable.constEnd())
+        return QVariant::fromValue(TObjectID::fromInt(*row));
     switch (p->DataType) {
     case TFieldType::String:
         return QStringLiteral("Щит-%1").arg(position).left(p->Size);
@@ -175,6 +185,9 @@ void FinanceTest::addRoundTripReferences()
                         "insert into money_control (money_control_id) values (9613);\n"
                         "insert into fin_ent_raboty (fin_ent_raboty_id, kod) values (9614, 'R1');\n"
                         "insert into fin_order (fin_order_id) values (9615);\n"
+                        "insert into fin_article (fin_article_id, kod) values (9616, 'A1');\n"
+                        "insert into fin_balance_article (balance_article_id, kod) values (9617, '50');\n"
+                        "insert into fin_analitica (fin_analitica_id) values (9618);\n"
                         "insert into people (id, name) values (9501, 'Контакт')"));
 }
 

@@ -41,7 +41,8 @@ protected:
     // The rows the values of the round trip refer to: currency 9101, unit 9201, organisation
     // 9301 with its account 9401, employee 9501, and the rows 9601 to 9612 of the books that the
     // staff documents and the enterprise module refer to, and 9613 to 9615 (a debt-control
-    // record, a work, an order) with person 9501 for the accounts, their lines and orders.
+    // record, a work, an order) with person 9501 for the accounts, their lines and orders, and
+    // 9616 to 9618 (a financial article, a balance article, an analytics row).
     void addRoundTripReferences();
     // Writes a value into every declared column's property of a new object of the class (the
     // stamps and the flow engine's references left alone), saves it, reads it back by id and

@@ -63,6 +63,7 @@ insert into fin_balance_article (balance_article_id, type_zap, parent_id, kod) v
 insert into fin_balance_article (balance_article_id, type_zap, parent_id, kod) values (2, 0, 1, '50.1');
 insert into fin_balance_article (balance_article_id, type_zap, parent_id, kod, account_kr_credit, account_kr_debet) values (3, 0, 1, '50.2', '91', '91');
 insert into fin_balance_article (balance_article_id, type_zap, parent_id, kod) values (4, 0, null, 'Ab');
+insert into org_bank_acc (bank_acc_id, bank_acc) values (301, 'BY01');
 insert into bank_service (bank_service_id, balance_article_id, bank_acc_id, type_zap) values (1, 3, 301, 0);
 insert into fin_connected_filter (fin_connected_filter_id, balance_article_id, num_tree) values (1, 2, 7);
 insert into fin_connected_filter (fin_connected_filter_id, balance_article_id, num_tree) values (2, 3, 8);

@@ -270,6 +270,12 @@ TEST_F(FinanceTest, AConnectedFilterLeavesTheArticleColumnsAlone)
 
 TEST_F(FinanceTest, ACertificateLineKeepsEachSideInItsColumns)
 {
+    exec(QStringLiteral("insert into org (org_id, kod) values (9301, 'A');\n"
+                        "insert into org (org_id, kod) values (9302, 'B');\n"
+                        "insert into employes (id) values (55);\n"
+                        "insert into employes (id) values (56);\n"
+                        "insert into fin_article (fin_article_id) values (7);\n"
+                        "insert into fin_article (fin_article_id) values (8)"));
     auto *doc = new TpdFinSpravkaDoc(session);
     doc->SetNum(3);
     doc->SetInfo(QStringLiteral("Справка"));

@@ -17,6 +17,12 @@ namespace {
 // and 112, 102 with counterparty 9302 and enclosure 121, and 103 of 9303 without enclosures.
 // Enclosure 112 and 121 bear the latest date.
 const char *const ContractRows = R"(
+insert into org (org_id, kod) values (9001, 'OWN');
+insert into org (org_id, kod) values (9301, 'A');
+insert into org (org_id, kod) values (9302, 'B');
+insert into org (org_id, kod) values (9303, 'C');
+insert into currency (currency_id, kod) values (1, 'USD');
+insert into currency (currency_id, kod) values (2, 'EUR');
 insert into fin_contract (contract_id, type_zap, parent_id, num, org_id, org_kontr_id, num_contract, name) values (101, 1, null, 4, 9001, 9301, '12''A', 'Договор');
 insert into fin_contract (contract_id, type_zap, parent_id, num, org_id, org_kontr_id, num_contract) values (102, 1, null, 7, 9001, 9302, 'B-7');
 insert into fin_contract (contract_id, type_zap, parent_id, num, org_id, org_kontr_id) values (103, 1, null, 5, 9001, 9303);

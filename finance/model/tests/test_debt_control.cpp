@@ -50,6 +50,7 @@ insert into money_control (money_control_id, org_id, type_dk, psum_account, psum
 insert into money_control (money_control_id, org_id, type_dk, psum_account, psum_opl, psum_ost, currency_id, dat_invoice, x) values (4, 10, 1, 0, 12.5, 12.5, 1, '2026-01-01', 0);
 insert into money_control (money_control_id, org_id, type_dk, psum_account, psum_ost, contract_id, currency_id, dat_invoice, x) values (5, 11, 1, 70, 70, 503, 2, '2026-02-01', 0);
 insert into money_control (money_control_id, org_id, type_dk, psum_account, psum_ost, contract_id, currency_id, dat_invoice, x, table_name, id_account) values (6, 10, 1, 40, 40, 502, 1, '2026-01-15', 1, 'a''b', 78);
+insert into fin_money_doc (money_doc_id) values (900);
 insert into fin_money_doc_contract (money_doc_contract_id, money_doc_id, money_control_id) values (1, 900, 1);
 insert into fin_money_doc_contract (money_doc_contract_id, money_doc_id, money_control_id) values (2, 900, null);
 insert into scs_sp_account (scs_sp_account_id, money_control_id) values (801, 1);
@@ -80,6 +81,19 @@ protected:
     {
         FinanceTest::SetUp();
         zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/finance/model/sql/"));
+        // What the records refer to: organisations 10, 11 and the own 9001, currencies 1 and 2,
+        // process 12, article 1001 and contracts 501 to 503 of the folder 500.
+        exec(QStringLiteral("insert into org (org_id, kod) values (10, 'A');\n"
+                            "insert into org (org_id, kod) values (11, 'B');\n"
+                            "insert into org (org_id, kod) values (9001, 'OWN');\n"
+                            "insert into currency (currency_id, kod) values (1, 'USD');\n"
+                            "insert into currency (currency_id, kod) values (2, 'EUR');\n"
+                            "insert into flow_process_in (id, name) values (12, 'Счета');\n"
+                            "insert into fin_article (fin_article_id, kod) values (1001, '1');\n"
+                            "insert into fin_contract (contract_id) values (500);\n"
+                            "insert into fin_contract (contract_id, parent_id) values (501, 500);\n"
+                            "insert into fin_contract (contract_id, parent_id) values (502, 500);\n"
+                            "insert into fin_contract (contract_id) values (503)"));
     }
 
     TdmMoneyControl *records() { return mapper<TdmMoneyControl>(&TpdMoneyControl::staticMetaObject); }
@@ -226,9 +240,6 @@ TEST_F(DebtControlTest, TheNamedTemplatesReturnRecords)
     exec(QString::fromUtf8(RecordRows)
          + QStringLiteral("update money_control set fine = 0.1, flow_process_in_id = 12 where money_control_id in (1, 6);\n"
                           "update money_control set fine_dat_end = '2026-01-25' where money_control_id = 6;\n"
-                          "insert into fin_contract (contract_id, parent_id) values (502, 500);\n"
-                          "insert into fin_contract (contract_id, parent_id) values (501, 500);\n"
-                          "insert into fin_contract (contract_id) values (500);\n"
                           "insert into org_tree_ref (id, org_id, tree_id) values (1, 10, 40);\n"));
     const auto ids = [&](const QString &name, const QVariantList &values, const QStringList &names) {
         std::unique_ptr<TPDList> list(TPDList::CreateBySQLFile(nullptr, session, &TpdMoneyControl::staticMetaObject,

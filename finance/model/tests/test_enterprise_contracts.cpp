@@ -27,6 +27,8 @@ protected:
 
     qint64 addContract(TDateTime beg, TDateTime end, qint64 org)
     {
+        // the counterparty, made with its first contract
+        exec(QStringLiteral("update or insert into org (org_id, kod) values (%1, 'K') matching (org_id)").arg(org));
         TpdFinEntContract c(session);
         c.SetDatBeg(beg);
         c.SetDatEnd(end);
@@ -49,7 +51,8 @@ protected:
 
 TEST_F(EnterpriseContractsTest, AgreedPricesOfServicesAndOfOtherItemsShareOneTable)
 {
-    exec(QStringLiteral("insert into fin_uslugi (fin_uslugi_id, kod) values (77, 'DECL')"));
+    exec(QStringLiteral("insert into fin_uslugi (fin_uslugi_id, kod) values (77, 'DECL');\n"
+                        "insert into fin_ent_contract (fin_ent_contract_id) values (500)"));
     TpdFinEntAgreementPricingUslugi service(session);
     service.SetFinEntContractId(id(500));
     service.SetFinUslugiId(id(77));

@@ -642,6 +642,7 @@ TEST_F(MoneyDocTest, TheDocumentQueriesOfTheMapper)
     first->Save();
     std::unique_ptr<TpdFinMoneyDoc> second(makeDoc<TpdFinMoneyDoc>(Byn, 0, {}));
     second->SetDocRemID(first->GetID());
+    exec(QStringLiteral("insert into employes (id) values (7)"));
     second->SetMolTgtId(id(7));
     second->SetStatus(FlowStatus::Exported);
     second->Save();

@@ -182,6 +182,10 @@ TEST_F(MoneyRegisterTest, TheCastsAndTheBankJoinBelongToTheDatabaseKind)
 
 TEST_F(MoneyRegisterTest, AConversionStoresItsTargetCurrencyAndRate)
 {
+    loadNamedTexts();
+    exec(QStringLiteral("insert into currency (currency_id, kod, round_to) values (1, 'USD', 2);\n"
+                        "insert into currency (currency_id, kod, round_to) values (2, 'EUR', 2);\n"
+                        "insert into org (org_id, kod) values (10, 'A')"));
     std::unique_ptr<TpdFinMoneyConv> conv(new TpdFinMoneyConv(session));
     conv->SetDat(day(3, 3, 2026));
     conv->SetCurrencyId(id(1));

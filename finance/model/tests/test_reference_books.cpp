@@ -150,7 +150,11 @@ TEST_F(FinanceTest, TheNamedQueriesOfTheBooksFindTheirRows)
         "insert into fin_uslugi (fin_uslugi_id, kod, name) values (36, 'U1', 'Печать');\n"
         "insert into fin_analytics (fin_analytics_id, kod, name) values (41, 'AN-1', 'Аналитика');\n"
         "insert into fin_type_cost (fin_type_cost_id, kod, name) values (46, 'T', 'Опт');\n"
-        // Bank and cash services.
+        // Bank and cash services, of a bank account and of a cashier in two currencies.
+        "insert into currency (currency_id, kod) values (9101, 'USD');\n"
+        "insert into currency (currency_id, kod) values (9102, 'EUR');\n"
+        "insert into org (org_id, kod) values (9301, 'ALFA');\n"
+        "insert into org_bank_acc (bank_acc_id, org_id, currency_id) values (7, 9301, 9101);\n"
         "insert into bank_service (bank_service_id, bank_acc_id, currency_id, type_zap) values (51, 7, 9101, 0);\n"
         "insert into bank_service (bank_service_id, mol_id, currency_id, type_zap) values (52, 55, 9101, 1);\n"
         "insert into bank_service (bank_service_id, mol_id, currency_id, type_zap) values (53, 55, 9102, 1);\n"

@@ -18,7 +18,9 @@ using zelmar::testing::failureText;
 
 TEST_F(FinanceTest, AnOwnOrganisationIsFilledAndUnique)
 {
-    exec(QStringLiteral("insert into main_org (main_org_id, org_id) values (61, 9301)"));
+    exec(QStringLiteral("insert into org (org_id, kod) values (9301, 'ALFA');\n"
+                        "insert into org (org_id, kod) values (9302, 'BETA');\n"
+                        "insert into main_org (main_org_id, org_id) values (61, 9301)"));
     const struct
     {
         qint64 own;

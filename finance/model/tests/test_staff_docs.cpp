@@ -21,6 +21,7 @@ const char *const StaffRows = R"(insert into pdr (pdr_id, name) values (21, 'О�
 insert into people (id, name, doctype, passport, docissue, docdat) values (1, 'Иванов И.И.', 'Паспорт', 'MP1234567', 'РОВД', '2020-03-05');
 insert into people (id, name) values (2, 'Петров П.П.');
 insert into post (post_id, name) values (31, 'Экономист');
+insert into post (post_id, name) values (77, 'Инженер');
 insert into employes (id, people_id, pdr_id, post_id) values (11, 1, 21, 31);
 insert into employes (id, people_id) values (12, 2);
 )";
@@ -149,15 +150,20 @@ TEST_F(StaffDocsTest, DeletingABusinessTripLeavesLineRowsWhileAPowerOfAttorneyTa
     doc.Save();
     session->Commit();
     EXPECT_FALSE(trip.OwnsLines());
-    // A line row that carries the trip's id as its document.
-    exec(QStringLiteral("insert into fin_dover_line (fin_dover_line_id, fin_dover_doc_id) values (9001, %1)")
+    // A line row that carries the trip's id as its document (of a power of attorney of that id).
+    exec(QStringLiteral("insert into fin_dover_doc (fin_dover_doc_id, num) values (%1, 7);\n"
+                        "insert into fin_dover_line (fin_dover_line_id, fin_dover_doc_id) values (9001, %1)")
              .arg(trip.GetID().toInt()));
 
+    const int docId = doc.GetID().toInt();
     trip.Delete();
     doc.Delete();
     session->Commit();
     EXPECT_EQ(value(QStringLiteral("select count(*) from fin_komandirovka_doc")).toInt(), 0);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from fin_dover_doc")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from fin_dover_doc where fin_dover_doc_id = %1")
+                        .arg(docId))
+                  .toInt(),
+              0);
     EXPECT_EQ(value(QStringLiteral("select fin_dover_line_id from fin_dover_line")).toInt(), 9001);
 }
 

@@ -2,9 +2,9 @@
 /* Sales reports to airlines (and cashier reports). */
 CREATE TABLE scs_report_to_airline (
   scs_report_to_airline_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  org_id NUMERIC(18,0),
-  pdr_id NUMERIC(18,0),
-  contract_id NUMERIC(18,0),
+  org_id NUMERIC(18,0) REFERENCES org,
+  pdr_id NUMERIC(18,0) REFERENCES pdr,
+  contract_id NUMERIC(18,0) REFERENCES fin_contract,
   num NUMERIC(18,6),
   dat_begin TIMESTAMP,
   dat_end TIMESTAMP,

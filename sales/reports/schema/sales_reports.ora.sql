@@ -2,9 +2,9 @@
 /* Sales reports to airlines (and cashier reports). */
 CREATE TABLE scs_report_to_airline (
   scs_report_to_airline_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  org_id NUMBER(18,0),
-  pdr_id NUMBER(18,0),
-  contract_id NUMBER(18,0),
+  org_id NUMBER(18,0) REFERENCES org,
+  pdr_id NUMBER(18,0) REFERENCES pdr,
+  contract_id NUMBER(18,0) REFERENCES fin_contract,
   num NUMBER(18,6),
   dat_begin DATE,
   dat_end DATE,
