@@ -12,17 +12,9 @@
 
 namespace zelmar::testing {
 
-namespace {
-
-const char *const OrgDdl = R"(
-CREATE TABLE employes_salary (id NUMERIC(18,0) NOT NULL PRIMARY KEY, employes_id NUMERIC(18,0), org_id NUMERIC(18,0));
-)";
-
-} // namespace
-
 void OrgTest::SetUpTestSuite()
 {
-    extraDdl() = QStringList{QString::fromUtf8(OrgDdl)};
+    extraDdl() = QStringList();
     RefbooksTest::SetUpTestSuite();
 }
 

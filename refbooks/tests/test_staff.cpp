@@ -152,7 +152,9 @@ TEST_F(OrgTest, StaffMolListsTakeEveryRowWithIsMolSet)
     std::unique_ptr<TpdEmployesList> employees(TpdEmployesList::CreateAllEmployes(session, nullptr));
     EXPECT_EQ(employees->Count(), 3);
 
-    exec(QStringLiteral("insert into employes_salary (id, employes_id, org_id) values (1, %1, 5)").arg(IDToStr(full.GetID())));
+    exec(QStringLiteral("insert into org (org_id, name) values (5, 'НАНИМАТЕЛЬ')"));
+    exec(QStringLiteral("insert into employes_salary (employes_salary_id, employes_id, org_id) values (1, %1, 5)")
+             .arg(IDToStr(full.GetID())));
     std::unique_ptr<TpdEmployesList> salary(TpdEmployesList::CreateBySalaryOrg(session, TObjectID::fromInt(5)));
     ASSERT_EQ(salary->Count(), 1);
     EXPECT_EQ(salary->GetItemAt(0)->GetID(), full.GetID());
