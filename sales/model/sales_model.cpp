@@ -13,6 +13,7 @@
 #include "scs_dm_sql_sale.h"
 #include "scs_dm_sql_sale_advanced.h"
 #include "scs_dm_sql_sale_detail.h"
+#include "scs_dm_sql_sp_credit_check.h"
 #include "scs_dm_sql_service.h"
 #include "scs_dm_sql_tax.h"
 #include "scs_dm_sql_tax_detail.h"
@@ -33,6 +34,7 @@
 #include "scs_pd_reestr_proverka.h"
 #include "scs_pd_reestr_proverka_service.h"
 #include "scs_pd_service.h"
+#include "scs_pd_sp_credit_check.h"
 #include "scs_pd_type_pay_code.h"
 #include "scs_pd_type_pay_for_bsp.h"
 #include "scs_pd_type_tax.h"
@@ -87,6 +89,7 @@ void RegisterSalesModelClasses()
         {&TpdFlightsTimeTable::staticMetaObject, "Расписание рейсов", &TSQLpdFlightsTimeTable::staticMetaObject},
         {&TpdScsAkTolvane::staticMetaObject, "Чартерные перевозки", &TdmScsAkTolvane::staticMetaObject},
         {&TpdSaleAdvanced::staticMetaObject, "Доп. инфо по билетам", &TdmSaleAdvanced::staticMetaObject},
+        {&TpdScsSpCreditCheck::staticMetaObject, "Кредитный чек", &TdmScsSpCreditCheck::staticMetaObject},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
