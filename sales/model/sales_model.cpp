@@ -14,6 +14,7 @@
 #include "scs_dm_sql_sale_advanced.h"
 #include "scs_dm_sql_sale_detail.h"
 #include "scs_dm_sql_sp_credit_check.h"
+#include "scs_dm_sql_sp_proforma.h"
 #include "scs_dm_sql_service.h"
 #include "scs_dm_sql_tax.h"
 #include "scs_dm_sql_tax_detail.h"
@@ -42,6 +43,7 @@
 #include "scs_pd_validator.h"
 #include "scs_sale.h"
 #include "scs_sale_functions.h"
+#include "scs_sp_proforma.h"
 
 #include <avia/avia.h>
 #include <blanks/blanks.h>
@@ -90,6 +92,8 @@ void RegisterSalesModelClasses()
         {&TpdScsAkTolvane::staticMetaObject, "Чартерные перевозки", &TdmScsAkTolvane::staticMetaObject},
         {&TpdSaleAdvanced::staticMetaObject, "Доп. инфо по билетам", &TdmSaleAdvanced::staticMetaObject},
         {&TpdScsSpCreditCheck::staticMetaObject, "Кредитный чек", &TdmScsSpCreditCheck::staticMetaObject},
+        {&TpdScsSpProforma::staticMetaObject, "Проформа", &TdmScsSpProforma::staticMetaObject},
+        {&TpdScsSpProformaLine::staticMetaObject, "Линия проформы", &TdmScsSpProformaLine::staticMetaObject},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
