@@ -194,4 +194,34 @@ TEST_F(ScsSpProformaTest, LinesAreStoredAndReadWithoutRecalculation)
     EXPECT_EQ(loaded->CurrencyOplID(), id(Byn));
 }
 
+TEST_F(ScsSpProformaTest, TheTemplatesForAnInvoiceAndByTheOrganisationsName)
+{
+    exec(QStringLiteral("INSERT INTO org (org_id, name) VALUES (9745, 'КЛИЕНТ_2 ООО')"));
+    exec(QStringLiteral("INSERT INTO scs_sp_proforma (scs_sp_proforma_id, flow_process_in_id, status, num, dat, currency_id, "
+                        "course, org_id, currency_prod_id) VALUES (9746, 9739, 2, 19, '2024-03-05', 9731, 1, 9745, 9731)"));
+    const auto run = [&](const QString &name, const QVariantList &values, const QStringList &names) {
+        std::unique_ptr<TPDList> list(TPDList::CreateBySQLFile(&TpdScsSpProformaList::staticMetaObject, session,
+                                                               &TpdScsSpProforma::staticMetaObject, values, names, name));
+        return idsOf(list.get());
+    };
+    const QStringList forAccount {QStringLiteral("aOrgID"), QStringLiteral("aCurID"), QStringLiteral("DatInv"),
+                                  QStringLiteral("DatBeg"), QStringLiteral("DatEnd")};
+    const auto dayValue = [](int d, int m, int y) { return QVariant::fromValue(day(d, m, y)); };
+    EXPECT_EQ(run(QStringLiteral("CreateForAccountOrg"),
+                  {QVariant::fromValue(id(Client)), QVariant::fromValue(id(Byn)), dayValue(5, 3, 2024),
+                   QVariant::fromValue(TDateTime()), QVariant::fromValue(TDateTime())},
+                  forAccount),
+              (QList<qint64> {9741}));
+    EXPECT_EQ(run(QStringLiteral("CreateForAccountOrg"),
+                  {QVariant::fromValue(id(Client)), QVariant::fromValue(id(Byn)), dayValue(31, 3, 2024),
+                   dayValue(6, 3, 2024), dayValue(31, 3, 2024)},
+                  forAccount),
+              (QList<qint64> {9744}));
+    EXPECT_EQ(run(QStringLiteral("CreateLikeOrgName"), {QStringLiteral("КЛИЕНТ_")}, {QStringLiteral("aName")}),
+              (QList<qint64> {9746}));
+    EXPECT_EQ(run(QStringLiteral("CreateLikeOrgName"), {QStringLiteral("ЛИЕНТ")}, {QStringLiteral("aName")}),
+              (QList<qint64> {}));
+    EXPECT_EQ(run(QStringLiteral("CreateLikeOrgName"), {QStringLiteral("КЛИ")}, {QStringLiteral("aName")}).size(), 5);
+}
+
 } // namespace
