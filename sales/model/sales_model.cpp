@@ -13,6 +13,7 @@
 #include "scs_dm_sql_sale.h"
 #include "scs_dm_sql_sale_advanced.h"
 #include "scs_dm_sql_sale_detail.h"
+#include "scs_dm_sql_sp_account.h"
 #include "scs_dm_sql_sp_credit_check.h"
 #include "scs_dm_sql_sp_proforma.h"
 #include "scs_dm_sql_service.h"
@@ -43,6 +44,7 @@
 #include "scs_pd_validator.h"
 #include "scs_sale.h"
 #include "scs_sale_functions.h"
+#include "scs_sp_account.h"
 #include "scs_sp_proforma.h"
 
 #include <avia/avia.h>
@@ -94,6 +96,8 @@ void RegisterSalesModelClasses()
         {&TpdScsSpCreditCheck::staticMetaObject, "Кредитный чек", &TdmScsSpCreditCheck::staticMetaObject},
         {&TpdScsSpProforma::staticMetaObject, "Проформа", &TdmScsSpProforma::staticMetaObject},
         {&TpdScsSpProformaLine::staticMetaObject, "Линия проформы", &TdmScsSpProformaLine::staticMetaObject},
+        {&TpdScsSpAccount::staticMetaObject, "Исполнительный счет", &TdmScsSpAccount::staticMetaObject},
+        {&TpdScsSpAccountLine::staticMetaObject, "Линия исполнительного счета", &TdmScsSpAccountLine::staticMetaObject},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);

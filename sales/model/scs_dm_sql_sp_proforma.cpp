@@ -1,6 +1,7 @@
 // The mappers of the ticket office's proformas and their lines.
 #include "scs_dm_sql_sp_proforma.h"
 
+#include "scs_invoice_common.h"
 #include "scs_sp_proforma.h"
 
 #include <core/base/fw_ids.h>
@@ -14,16 +15,6 @@ const char PaidNotInvoiced[] =
     " and exists (select 1 from fin_money_doc_contract c join fin_money_doc d on d.money_doc_id = c.money_doc_id"
     " where c.money_control_id = p.money_control_id and d.status <> 1)"
     " and not exists (select 1 from scs_sp_account a where a.money_control_id = p.money_control_id)";
-
-QVariant dayValue(TDateTime d)
-{
-    return QVariant::fromValue(TDateTime::fromDate(d.toDate()));
-}
-
-QVariant nextDayValue(TDateTime d)
-{
-    return QVariant::fromValue(TDateTime::fromDate(d.toDate().addDays(1)));
-}
 
 } // namespace
 
@@ -75,16 +66,16 @@ void TdmScsSpProforma::OpenByOrgCurrencyPeriod(TObjectID orgId, TObjectID curren
                                                TDateTime periodBegin, TDateTime periodEnd)
 {
     QString where = QStringLiteral("status <> 1 and org_id = ") + IDToStr(orgId) + QStringLiteral(" and dat < :DAT_TO");
-    TBoundValues values {{QStringLiteral("DAT_TO"), nextDayValue(datTo)}};
+    TBoundValues values {{QStringLiteral("DAT_TO"), ScsNextDayStart(datTo)}};
     if (!currencyOplId.isNull())
         where += QStringLiteral(" and currency_prod_id = ") + IDToStr(currencyOplId);
     if (periodBegin.value > 0) {
         where += QStringLiteral(" and dat >= :PERIOD_BEGIN");
-        values.append({QStringLiteral("PERIOD_BEGIN"), dayValue(periodBegin)});
+        values.append({QStringLiteral("PERIOD_BEGIN"), ScsDayStart(periodBegin)});
     }
     if (periodEnd.value > 0) {
         where += QStringLiteral(" and dat < :PERIOD_END");
-        values.append({QStringLiteral("PERIOD_END"), nextDayValue(periodEnd)});
+        values.append({QStringLiteral("PERIOD_END"), ScsNextDayStart(periodEnd)});
     }
     OpenBound(this, SelectWhere(this, where) + QStringLiteral(" order by dat, scs_sp_proforma_id"), values);
 }
@@ -106,11 +97,11 @@ bool TdmScsSpProforma::OpenByNumOrgCurrency(const QString &numText, TObjectID or
     // Whole days, the dates bound.
     if (datFrom.value > 0) {
         where += QStringLiteral(" and dat >= :DAT_FROM");
-        values.append({QStringLiteral("DAT_FROM"), dayValue(datFrom)});
+        values.append({QStringLiteral("DAT_FROM"), ScsDayStart(datFrom)});
     }
     if (datTo.value > 0) {
         where += QStringLiteral(" and dat < :DAT_TO");
-        values.append({QStringLiteral("DAT_TO"), nextDayValue(datTo)});
+        values.append({QStringLiteral("DAT_TO"), ScsNextDayStart(datTo)});
     }
     OpenBound(this, SelectWhere(this, where) + QStringLiteral(" order by scs_sp_proforma_id"), values);
     return true;

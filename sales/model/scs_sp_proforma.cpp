@@ -2,6 +2,7 @@
 #include "scs_sp_proforma.h"
 
 #include "scs_dm_sql_sp_proforma.h"
+#include "scs_invoice_common.h"
 #include "scs_mapper.h"
 
 #include <core/base/fw_exceptions.h>
@@ -28,13 +29,6 @@ double roundCross(double v)
 TdmScsSpProforma *proformasOf(TDMSession *session)
 {
     return ScsMapperOf<TdmScsSpProforma>(session, &TpdScsSpProforma::staticMetaObject);
-}
-
-TObjectID accountOf(TDMSession *session, TObjectID orgId, TObjectID currencyId)
-{
-    if (orgId.isNull() || currencyId.isNull())
-        return TObjectID();
-    return TpdOrgBankAcc::GetIdByOrgAndCurrency(session, orgId, currencyId);
 }
 
 } // namespace
@@ -66,7 +60,7 @@ TpdOrg *TpdScsSpProforma::OrgPlat() { return GetReference(m_orgPlat, m_orgPlatId
 void TpdScsSpProforma::SetOrgPlatId(TObjectID v)
 {
     if (SetReference(m_orgPlatId, m_orgPlat, v) && IsIdle() && !v.isNull())
-        SetBankAccOutId(accountOf(GetSession(), v, CurrencyOplID()));
+        SetBankAccOutId(ScsBankAccountOf(GetSession(), v, CurrencyOplID()));
 }
 
 TObjectID TpdScsSpProforma::PeopleClientId() const
@@ -94,8 +88,8 @@ void TpdScsSpProforma::SetCurrencyOplID(TObjectID v)
     SetCoursePay(PayCourseOnDate());
     SetCrossCourse(CrossCourseOnDate());
     TpdOrg *own = GetCurrentOrg(GetSession());
-    SetBankAccInId(own ? accountOf(GetSession(), own->GetID(), v) : TObjectID());
-    SetBankAccOutId(accountOf(GetSession(), OrgId(), v));
+    SetBankAccInId(own ? ScsBankAccountOf(GetSession(), own->GetID(), v) : TObjectID());
+    SetBankAccOutId(ScsBankAccountOf(GetSession(), OrgId(), v));
 }
 
 SCS_REFN_IMPL(TpdScsSpProforma, PdrId, Pdr, TpdPdr, m_pdr)
@@ -175,15 +169,15 @@ TpdOrg *TpdScsSpProforma::OrgCurrent()
 
 QString TpdScsSpProforma::DocInfo()
 {
-    return QStringLiteral("№ ") + QString::number(Num(), 'g', 15) + QStringLiteral(" от ")
-           + Dat().toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return QStringLiteral("№ ") + ScsNumberText(Num()) + QStringLiteral(" от ")
+           + ScsDateText(Dat());
 }
 
 void TpdScsSpProforma::GetDisplayText(QString &text) const
 {
     auto *self = const_cast<TpdScsSpProforma *>(this);
-    text = QStringLiteral("№") + QString::number(self->Num(), 'g', 15) + QStringLiteral(" от ")
-           + self->Dat().toDate().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ')
+    text = QStringLiteral("№") + ScsNumberText(self->Num()) + QStringLiteral(" от ")
+           + ScsDateText(self->Dat()) + QLatin1Char(' ')
            + (self->Org() ? self->Org()->Name() : QString());
 }
 
