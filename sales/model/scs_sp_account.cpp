@@ -28,6 +28,8 @@
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_staff.h>
 
+#include <QScopedValueRollback>
+
 #include <memory>
 
 namespace {
@@ -90,7 +92,38 @@ TObjectID TpdScsSpAccount::AccountParentId() const
 {
     return ReferenceID(const_cast<TObjectID &>(m_accountParentId), m_accountParent);
 }
-TpdScsSpAccount *TpdScsSpAccount::AccountParent() { return GetReference(m_accountParent, m_accountParentId); }
+namespace {
+// Set while an invoice loads its parent or child: the copy of a freshly read invoice reads its
+// references, and a parent and a child name each other, so the linked invoice's own links are
+// not loaded again then.
+thread_local bool s_loadingLink = false;
+} // namespace
+
+TpdScsSpAccount *TpdScsSpAccount::AccountParent()
+{
+    if (s_loadingLink)
+        return m_accountParent;
+    const QScopedValueRollback guard(s_loadingLink, true);
+    return GetReference(m_accountParent, m_accountParentId);
+}
+
+TObjectID TpdScsSpAccount::AccountChildId() const
+{
+    return ReferenceID(const_cast<TObjectID &>(m_accountChildId), m_accountChild);
+}
+
+void TpdScsSpAccount::SetAccountChildId(TObjectID v)
+{
+    SetReference(m_accountChildId, m_accountChild, v);
+}
+
+TpdScsSpAccount *TpdScsSpAccount::AccountChild()
+{
+    if (s_loadingLink)
+        return m_accountChild;
+    const QScopedValueRollback guard(s_loadingLink, true);
+    return GetReference(m_accountChild, m_accountChildId);
+}
 
 void TpdScsSpAccount::SetAccountParentId(TObjectID v)
 {
@@ -140,7 +173,6 @@ SCS_REF_IMPL(TpdScsSpAccount, BankAccCorr, TpdBankAccCorr, m_bankAccCorr)
 SCS_REF_IMPL(TpdScsSpAccount, MoneyControl, TpdMoneyControl, m_moneyControl)
 SCS_REF_IMPL(TpdScsSpAccount, BalanceArticle, TpdBalanceArticle, m_balanceArticle)
 SCS_REF_IMPL(TpdScsSpAccount, BalanceArticleKt, TpdBalanceArticle, m_balanceArticleKt)
-SCS_REFN_IMPL(TpdScsSpAccount, AccountChildId, AccountChild, TpdScsSpAccount, m_accountChild)
 SCS_REFN_IMPL(TpdScsSpAccount, EmployeeId, Employee, TpdEmployes, m_employee)
 
 double TpdScsSpAccount::roundIn(TpdCurrency *currency, double v)
