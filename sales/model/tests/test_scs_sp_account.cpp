@@ -351,4 +351,43 @@ TEST_F(ScsSpAccountTest, TheQueries)
     EXPECT_EQ(run(QStringLiteral("CreateWrongByMoneyControl"), {}, {}), (QList<qint64> {Invoice15}));
 }
 
+TEST_F(ScsSpAccountTest, ALineFollowsItsSaleAndItsPayment)
+{
+    std::unique_ptr<TpdScsSpAccountLine> line = link(SaleOpen, PayOpenIn, Invoice15);
+    EXPECT_EQ(line->ScsSaleID(), id(SaleOpen));
+    // Re-attached to another sale: the old payment is unlinked, the sale's invoice payment filled.
+    line->SetScsSaleID(id(SaleNoVat));
+    EXPECT_EQ(line->ScsPayID(), id(PayNoVatIn));
+    EXPECT_DOUBLE_EQ(line->AccountSum()->ScsPSum(), 141);
+    EXPECT_TRUE(value(QStringLiteral("select add_inf from scs_pay where scs_pay_id = 9785")).toString().isEmpty());
+    EXPECT_EQ(value(QStringLiteral("select add_num from scs_pay where scs_pay_id = 9783")).toString(),
+              QString::number(line->GetID().toInt()));
+
+    // A new amount of the invoice payment reaches the line and the invoice's totals.
+    dropCaches();
+    auto sale = load<TpdSale>(SaleNoVat);
+    payOf(sale.get(), PayNoVatIn)->SetPsum(120);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select psum_nobl_nds_curr from scs_sp_account_line where scs_pay_id = 9783")), 120);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select psum_s_nds_curr from scs_sp_account where scs_sp_account_id = 9791")), 120);
+}
+
+TEST_F(ScsSpAccountTest, TheCurrencyAndTheProformaBringAccountsAndContract)
+{
+    exec(QStringLiteral("INSERT INTO currency (currency_id, kod, name, round_to) VALUES (9768, 'USD', 'Доллар США', 2)"));
+    exec(QStringLiteral("INSERT INTO org_bank_acc (bank_acc_id, bank_acc, name, org_id, currency_id) VALUES (9769, 'BY55', 'Клиент USD', 9763, 9768)"));
+    exec(QStringLiteral("INSERT INTO fin_contract (contract_id, type_zap, num, dat, num_contract, org_kontr_id, currency_id, psum_doc, psum_opl) "
+                        "VALUES (9770, 1, 1, '2024-01-02', '12', 9763, 9761, 0, 0)"));
+    exec(QStringLiteral("INSERT INTO scs_sp_proforma (scs_sp_proforma_id, status, num, dat, currency_id, org_id, contract_id) "
+                        "VALUES (9799, 2, 5, '2024-03-01', 9761, 9763, 9770)"));
+    auto invoice = load<TpdScsSpAccount>(Invoice15);
+    invoice->SetBankAccInId(id(9769));
+    invoice->SetCurrencyId(id(9768));
+    EXPECT_EQ(invoice->BankAccOutId(), id(9769));
+    EXPECT_TRUE(invoice->BankAccInId().isNull()) << "no own account in USD";
+    invoice->ProformaChanged(id(9799), TObjectID());
+    EXPECT_EQ(invoice->ContractId(), id(9770));
+    invoice->SetProformaID(id(9799));
+    EXPECT_EQ(invoice->ProformaInfo(), QStringLiteral("№ 5 от 01.03.2024"));
+}
+
 } // namespace
