@@ -46,9 +46,11 @@ void TdmScsSpProforma::OpenByBankAccounts(bool withoutPaymentCheck, TObjectID ba
 {
     QString where = QStringLiteral("p.bank_acc_in_id = ") + IDToStr(bankAccInId)
                     + QStringLiteral(" and p.bank_acc_out_id = ") + IDToStr(bankAccOutId)
+                    // Settled: paid as much as was put on the balance (the debt-control table keeps
+                    // no separate confirmed sum).
                     + QStringLiteral(" and p.status <> 1 and (p.money_control_id is null or p.money_control_id not in "
                                      "(select m.money_control_id from money_control m "
-                                     "where coalesce(m.psum_opl, 0) - coalesce(m.psum_account_podtv, 0) = 0))");
+                                     "where coalesce(m.psum_opl, 0) - coalesce(m.psum_account, 0) = 0))");
     if (!withoutPaymentCheck)
         where += QLatin1String(PaidNotInvoiced);
     OpenBound(this, SelectSQL() + QStringLiteral(" p where ") + where + QStringLiteral(" order by p.scs_sp_proforma_id"), {});

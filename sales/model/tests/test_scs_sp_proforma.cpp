@@ -224,4 +224,30 @@ TEST_F(ScsSpProformaTest, TheTemplatesForAnInvoiceAndByTheOrganisationsName)
     EXPECT_EQ(run(QStringLiteral("CreateLikeOrgName"), {QStringLiteral("КЛИ")}, {QStringLiteral("aName")}).size(), 5);
 }
 
+TEST_F(ScsSpProformaTest, TheQueriesByBankAccountsAndPayment)
+{
+    // 9741 paid by a closed money document; 9744 on the balance unpaid; 9743 settled.
+    for (const char *sql : {
+             "UPDATE scs_sp_proforma SET bank_acc_in_id = 9735, bank_acc_out_id = 9733 WHERE scs_sp_proforma_id IN (9741, 9742, 9743, 9744)",
+             "INSERT INTO money_control (money_control_id, org_id, type_dk, psum_account, psum_opl, psum_ost, currency_id, x) VALUES (9761, 9732, 1, 50, 0, 50, 9731, 0)",
+             "INSERT INTO money_control (money_control_id, org_id, type_dk, psum_account, psum_opl, psum_ost, currency_id, x) VALUES (9762, 9732, 1, 70, 70, 0, 9731, 0)",
+             "UPDATE scs_sp_proforma SET money_control_id = 9761 WHERE scs_sp_proforma_id = 9744",
+             "UPDATE scs_sp_proforma SET money_control_id = 9762 WHERE scs_sp_proforma_id = 9743",
+             "INSERT INTO fin_money_doc (money_doc_id, status) VALUES (9763, 2)",
+             "INSERT INTO fin_money_doc_contract (money_doc_contract_id, money_doc_id, money_control_id) VALUES (9764, 9763, 9740)",
+         })
+        exec(QString::fromUtf8(sql));
+    std::unique_ptr<TpdScsSpProformaList> any(
+        TpdScsSpProformaList::CreateByBankAccounts(session, true, id(OwnByn), id(ClientByn)));
+    EXPECT_EQ(idsOf(any.get()), (QList<qint64> {9741, 9744}));
+    std::unique_ptr<TpdScsSpProformaList> paid(
+        TpdScsSpProformaList::CreateByBankAccounts(session, false, id(OwnByn), id(ClientByn)));
+    EXPECT_EQ(idsOf(paid.get()), (QList<qint64> {9741}));
+    std::unique_ptr<TpdScsSpProformaList> notInvoiced(TpdScsSpProformaList::CreatePaidWithoutInvoice(session));
+    EXPECT_EQ(idsOf(notInvoiced.get()), (QList<qint64> {9741}));
+    exec(QStringLiteral("INSERT INTO scs_sp_account (scs_sp_account_id, status, MONEY_CONTROL_ID) VALUES (9765, 1, 9740)"));
+    std::unique_ptr<TpdScsSpProformaList> invoiced(TpdScsSpProformaList::CreatePaidWithoutInvoice(session));
+    EXPECT_TRUE(idsOf(invoiced.get()).isEmpty());
+}
+
 } // namespace
