@@ -250,4 +250,19 @@ TEST_F(ScsSpProformaTest, TheQueriesByBankAccountsAndPayment)
     EXPECT_TRUE(idsOf(invoiced.get()).isEmpty());
 }
 
+TEST_F(ScsSpProformaTest, ACopyIsInWorkWithTheSourcesContract)
+{
+    exec(QStringLiteral("INSERT INTO fin_contract (contract_id, type_zap, num, dat, num_contract, org_kontr_id, currency_id, psum_doc, psum_opl) "
+                        "VALUES (9747, 1, 1, '2024-01-02', '12', 9732, 9731, 0, 0)"));
+    exec(QStringLiteral("UPDATE scs_sp_proforma SET contract_id = 9747 WHERE scs_sp_proforma_id = 9743"));
+    auto source = load<TpdScsSpProforma>(9743);
+    std::unique_ptr<TpdScsSpProforma> copy(new TpdScsSpProforma(session));
+    copy->CopyFrom(source.get(), false, true);
+    EXPECT_EQ(copy->ContractId(), id(9747));
+    EXPECT_EQ(copy->Status(), 1);
+    QString text;
+    source->GetDisplayText(text);
+    EXPECT_EQ(text, QStringLiteral("№17 от 10.01.2024 КЛИЕНТ"));
+}
+
 } // namespace
