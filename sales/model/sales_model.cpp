@@ -13,6 +13,9 @@
 #include "scs_dm_sql_sale.h"
 #include "scs_dm_sql_sale_advanced.h"
 #include "scs_dm_sql_sale_detail.h"
+#include "scs_dm_sql_sp_account.h"
+#include "scs_dm_sql_sp_credit_check.h"
+#include "scs_dm_sql_sp_proforma.h"
 #include "scs_dm_sql_service.h"
 #include "scs_dm_sql_tax.h"
 #include "scs_dm_sql_tax_detail.h"
@@ -33,6 +36,7 @@
 #include "scs_pd_reestr_proverka.h"
 #include "scs_pd_reestr_proverka_service.h"
 #include "scs_pd_service.h"
+#include "scs_pd_sp_credit_check.h"
 #include "scs_pd_type_pay_code.h"
 #include "scs_pd_type_pay_for_bsp.h"
 #include "scs_pd_type_tax.h"
@@ -40,6 +44,8 @@
 #include "scs_pd_validator.h"
 #include "scs_sale.h"
 #include "scs_sale_functions.h"
+#include "scs_sp_account.h"
+#include "scs_sp_proforma.h"
 
 #include <avia/avia.h>
 #include <blanks/blanks.h>
@@ -87,6 +93,11 @@ void RegisterSalesModelClasses()
         {&TpdFlightsTimeTable::staticMetaObject, "Расписание рейсов", &TSQLpdFlightsTimeTable::staticMetaObject},
         {&TpdScsAkTolvane::staticMetaObject, "Чартерные перевозки", &TdmScsAkTolvane::staticMetaObject},
         {&TpdSaleAdvanced::staticMetaObject, "Доп. инфо по билетам", &TdmSaleAdvanced::staticMetaObject},
+        {&TpdScsSpCreditCheck::staticMetaObject, "Кредитный чек", &TdmScsSpCreditCheck::staticMetaObject},
+        {&TpdScsSpProforma::staticMetaObject, "Проформа", &TdmScsSpProforma::staticMetaObject},
+        {&TpdScsSpProformaLine::staticMetaObject, "Линия проформы", &TdmScsSpProformaLine::staticMetaObject},
+        {&TpdScsSpAccount::staticMetaObject, "Исполнительный счет", &TdmScsSpAccount::staticMetaObject},
+        {&TpdScsSpAccountLine::staticMetaObject, "Линия исполнительного счета", &TdmScsSpAccountLine::staticMetaObject},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);

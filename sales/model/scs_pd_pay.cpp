@@ -298,6 +298,7 @@ void TpdPay::Recalc(bool freshRates)
     // The sum walks the list by position, so its cursor stays where it was.
     const double paid = sale->GetPayList()->GetSumPSumFare();
     sale->SetTax4(roundIn(fare, paid - sale->PsumTotal() - sale->PSumOtherCharges()));
+    invoiceLineFollows();
 }
 
 bool TpdPay::IsValid()
@@ -427,6 +428,7 @@ QString TpdPay::GetBlankMark()
 
 void TpdPay::Delete()
 {
+    deleteInvoiceLine();
     if (isFiscal(ScsTypePay()) && m_numCheck != 0)
         throw EFWError(QStringLiteral("Невозможно удалить, напечатан чек."));
     TPDObject::Delete();

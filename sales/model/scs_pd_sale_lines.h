@@ -19,6 +19,7 @@ class TpdMol;
 class TpdOrg;
 class TpdPdr;
 class TpdSale;
+class TpdScsSpAccountLine;
 class TpdSaleDetailList;
 class TpdTypePay;
 class TpdTypeTax;
@@ -455,9 +456,14 @@ public:
     SCS_INT(NumCheck, m_numCheck)
     SCS_INT(TypeOpl, m_typeOpl)
     SCS_ID(ScsCreditCheckID, m_scsCreditCheckId)
-    // The executive invoice to link the payment to (a plain field here).
+    // The executive invoice to link the payment to.
     TObjectID AccountID() const { return m_accountId; }
-    void SetAccountID(TObjectID v) { m_accountId = v; }
+    // Outside loading and saving: refuses an invoice of the other direction, drops the
+    // payment's old invoice line and fills a new line of the invoice from the payment.
+    void SetAccountID(TObjectID v);
+    // Marks the payment with the invoice line ("Исполнительный счёт № ..." and the line id)
+    // and saves it.
+    void LinkToInvoiceLine(TpdScsSpAccountLine *line);
     TTypeCreate TypeCreate() const { return m_typeCreate; }
     int TypeCreateIndex() const { return int(m_typeCreate); }
     void SetTypeCreate(TTypeCreate v) { m_typeCreate = v; }
@@ -497,6 +503,10 @@ private:
     TpdSale *ownerSale() const;
     bool fiscalTypeRefused(TObjectID typeId);
     TPDClass reportClass() const;
+    // The invoice line of an invoice payment takes the new amount.
+    void invoiceLineFollows();
+    // An invoice payment's line goes with it; refused while its invoice is closed.
+    void deleteInvoiceLine();
 
     TObjectID m_scsSaleId, m_curFareId, m_reportId, m_orgId, m_pdrId, m_molId, m_scsCreditCheckId, m_accountId;
     TObjectID m_scsTypePayId;

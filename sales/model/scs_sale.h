@@ -200,7 +200,8 @@ public:
     SCS_TEXT(KodAvia, m_kodAvia)
     SCS_FLOAT(Cpn, m_cpn)
     double Num() const { return m_num; }
-    void SetNum(double v) { SetFloatField(m_num, v); }
+    // A new number of an idle sale is written into the invoice lines of its "IN" payments.
+    void SetNum(double v);
     SCS_INT(Ch, m_ch)
     QString NumStr() const;
     QString SabreNum() const { return m_sabreNum; }

@@ -24,12 +24,6 @@ namespace {
 // Tables of the ticket office and of documents no finance Part keeps, made for these tests
 // only where the project's schema has none of its own.
 const char *const DocumentTables[][2] = {
-    {"scs_sp_account", "CREATE TABLE scs_sp_account (scs_sp_account_id NUMERIC(18,0) NOT NULL PRIMARY KEY, "
-                       "money_control_id NUMERIC(18,0))"},
-    {"scs_sp_proforma", "CREATE TABLE scs_sp_proforma (scs_sp_proforma_id NUMERIC(18,0) NOT NULL PRIMARY KEY, "
-                        "money_control_id NUMERIC(18,0))"},
-    {"scs_sp_credit_check", "CREATE TABLE scs_sp_credit_check (scs_sp_credit_check_id NUMERIC(18,0) NOT NULL "
-                            "PRIMARY KEY, money_control_id NUMERIC(18,0))"},
     {"accounts_doc", "CREATE TABLE accounts_doc (accounts_doc_id NUMERIC(18,0) NOT NULL PRIMARY KEY, "
                      "money_control_id NUMERIC(18,0))"},
     {"jkk_account_rent_doc", "CREATE TABLE jkk_account_rent_doc (jkk_account_rent_doc_id NUMERIC(18,0) NOT NULL "

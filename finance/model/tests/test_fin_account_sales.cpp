@@ -14,31 +14,11 @@
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sum_object.h>
 
-#include <QRegularExpression>
-
 #include <memory>
 
 using zelmar::testing::FinanceTest;
 
 namespace {
-
-// The columns of the credit-card slips' table (the ticket office's credit check) that the
-// project's schema may not have yet; the tests add the missing ones.
-const char *const SlipColumns[][2] = {
-    {"owner", "VARCHAR(32)"},           {"changetime", "TIMESTAMP"},         {"kod", "VARCHAR(250)"},
-    {"fguid", "VARCHAR(50)"},           {"condition_id", "NUMERIC(18,0)"},   {"link_id", "NUMERIC(18,0)"},
-    {"num_credit_check", "VARCHAR(250)"}, {"bill_number", "VARCHAR(250)"}, {"dat_oper", "TIMESTAMP"},
-    {"psum_curr", "NUMERIC(18,6)"},     {"psum_ost_curr", "NUMERIC(18,6)"}, {"currency_id", "NUMERIC(18,0)"},
-    {"money_control_id", "NUMERIC(18,0)"}, {"money_doc_contract_id", "NUMERIC(18,0)"},
-    {"transaction_type", "INTEGER"},    {"order_number", "VARCHAR(10)"},     {"confirmation_date", "TIMESTAMP"},
-    {"protocol_type", "VARCHAR(10)"},   {"card_type", "VARCHAR(50)"},        {"card_subtype", "VARCHAR(50)"},
-    {"cvc2_exist", "VARCHAR(1)"},       {"last_name", "VARCHAR(50)"},        {"first_name", "VARCHAR(50)"},
-    {"middle_name", "VARCHAR(50)"},     {"address", "VARCHAR(100)"},         {"email", "VARCHAR(50)"},
-    {"approval_code", "VARCHAR(20)"},   {"response_code", "VARCHAR(20)"},    {"Recommendation", "VARCHAR(250)"},
-    {"ErrorMessage", "VARCHAR(250)"},   {"FComment", "VARCHAR(250)"},        {"currency_rate", "NUMERIC(18,6)"},
-    {"country_code", "VARCHAR(20)"},    {"ipaddress", "VARCHAR(20)"},        {"Bankissuer", "VARCHAR(250)"},
-    {"proc_sys_code", "VARCHAR(250)"},  {"proc_sys_code_desc", "VARCHAR(250)"}, {"proc_sys_name", "VARCHAR(250)"},
-};
 
 const char *const SaleRows = R"(
 insert into currency (currency_id, kod, name, nde, round_to, koef) values (9101, 'USD', 'Доллар США', NULL, 2, 1);
@@ -60,32 +40,6 @@ constexpr qint64 SaleUsd = 9101, SaleByn = 9104;
 class FinAccountSaleTest : public FinanceTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        const QString schema = zelmar::testing::projectSchema().join(QLatin1Char('\n'));
-        const QRegularExpression table(QStringLiteral("CREATE TABLE scs_sp_credit_check\\s*\\(([^;]*)\\);"),
-                                       QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch declared = table.match(schema);
-        QStringList ddl;
-        if (!declared.hasMatch()) {
-            QStringList columns {QStringLiteral("scs_sp_credit_check_id NUMERIC(18,0) NOT NULL PRIMARY KEY")};
-            for (const auto &c : SlipColumns)
-                columns << QLatin1String(c[0]) + QLatin1Char(' ') + QLatin1String(c[1]);
-            ddl << QStringLiteral("CREATE TABLE scs_sp_credit_check (") + columns.join(QStringLiteral(", "))
-                    + QStringLiteral(");");
-        } else {
-            for (const auto &c : SlipColumns) {
-                const QRegularExpression column(QStringLiteral("(^|[\\s,(])%1\\s").arg(QLatin1String(c[0])),
-                                                QRegularExpression::CaseInsensitiveOption);
-                if (!column.match(declared.captured(1)).hasMatch())
-                    ddl << QStringLiteral("ALTER TABLE scs_sp_credit_check ADD %1 %2;")
-                               .arg(QLatin1String(c[0]), QLatin1String(c[1]));
-            }
-        }
-        extraDdl() = QStringList {ddl.join(QLatin1Char('\n'))};
-        FinanceTest::SetUpTestSuite();
-    }
-
     void SetUp() override
     {
         FinanceTest::SetUp();
