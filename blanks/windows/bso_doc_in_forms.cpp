@@ -19,6 +19,7 @@
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_view.h>
 #include <forms/grid/vertical_grid.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
@@ -200,8 +201,22 @@ bool BsoBeforeClosingDate(TDMSession *session, TpdBSODoc *doc)
     return closed.value > 0 && std::floor(doc->DatReg().value) < std::floor(closed.value);
 }
 
-bool BsoViewModeKey(QEvent *event)
+bool BsoInfoColoured(const QWidget *edit)
 {
+    return ContentColor(edit) == ReadOnlyColor(true);
+}
+
+void BsoWatchGridKeys(QObject *form, DataGrid *grid)
+{
+    grid->installEventFilter(form);
+    // the keys reach the view, not the grid around it
+    grid->view()->installEventFilter(form);
+}
+
+bool BsoViewModeKey(TFormBaseDB *form, DataGrid *grid, QObject *watched, QEvent *event)
+{
+    if ((watched != grid && watched != grid->view()) || form->GetEditMode() != TParamsEdit::mdView)
+        return false;
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
         return false;
     const int key = static_cast<QKeyEvent *>(event)->key();
@@ -271,12 +286,31 @@ TBsoSides::TBsoSides(TFormBaseDB *form, QWidget *parent, std::function<TpdBSODoc
     for (const auto &e : edits) {
         TbrxButtonEdit *edit = e.edit;
         const bool target = e.target, mol = e.mol;
-        edit->lineEdit()->setReadOnly(true);
         QObject::connect(edit, &GridButtonEdit::buttonClicked, form, [this, target, mol](int) {
             RunGuarded([&] { mol ? ChooseMol(target) : ChoosePdr(target); });
         });
         edit->ClearOnDeleteKey([this, edit] { Clear(edit); });
+        // an emptied sub-division goes at once, with the side's person
+        if (!mol)
+            QObject::connect(edit->lineEdit(), &QLineEdit::textEdited, &m_context, [this, edit](const QString &text) {
+                if (text.trimmed().isEmpty())
+                    RunGuarded([&] { Clear(edit); });
+            });
+        QObject::connect(edit->lineEdit(), &QLineEdit::editingFinished, &m_context, [this, edit] { RunGuarded([&] { Typed(edit); }); });
     }
+}
+
+void TBsoSides::Typed(TbrxButtonEdit *edit)
+{
+    TpdBSODoc *doc = m_doc();
+    if (!doc || edit->lineEdit()->isReadOnly())
+        return;
+    if (edit->text().trimmed().isEmpty()) {
+        Clear(edit);
+        return;
+    }
+    // a name is chosen, never typed: the edit shows the chosen one again
+    Show();
 }
 
 void TBsoSides::ChoosePdr(bool target)
@@ -302,7 +336,7 @@ void TBsoSides::ChooseMol(bool target)
 {
     TpdBSODoc *doc = m_doc();
     TbrxButtonEdit *edit = target ? edpMolTgtName : edpMolSrcName;
-    if (!doc || m_locked() || edit->button(0)->isHidden())
+    if (!doc || m_locked() || BsoInfoColoured(edit))
         return;
     if (!FindTreeNodeByNum(bso_books::Mol, QString())) {
         BsoErrorBox(m_form, QStringLiteral("Не могу найти справочник МОЛов - 6003"));
@@ -310,8 +344,14 @@ void TBsoSides::ChooseMol(bool target)
     }
     const TObjectID pdr = target ? doc->PdrTgtID() : doc->PdrSrcID();
     QVariant value = QVariant::fromValue(target ? doc->MolTgtID() : doc->MolSrcID());
-    if (!SelectFromNsi(QStringLiteral("name;id"), value, bso_books::Mol, QString(),
-                       QStringLiteral(" pdr_id = ") + IDToStr(pdr)))
+    // only the sub-division's people; a person added in the chooser joins that sub-division
+    TNsiChoice choice;
+    choice.KeyFields = QStringLiteral("name;id");
+    choice.NodeNum = bso_books::Mol;
+    choice.Condition = QStringLiteral(" pdr_id = ") + IDToStr(pdr);
+    choice.DefaultField = QStringLiteral("PdrID;PdrName");
+    choice.DefaultValue = QVariantList {QVariant::fromValue(pdr), pdr.isNull() ? QString() : (target ? doc->PdrTgtName() : doc->PdrSrcName())};
+    if (!SelectFromNsi(choice, value))
         return;
     const TObjectID id = VariantToObjectID(BsoChosenAt(value, 1));
     const TObjectID other = target ? doc->MolSrcID() : doc->MolTgtID();
@@ -329,7 +369,8 @@ void TBsoSides::ChooseMol(bool target)
 void TBsoSides::Clear(TbrxButtonEdit *edit)
 {
     TpdBSODoc *doc = m_doc();
-    if (!doc || m_locked())
+    const bool mol = edit == edpMolTgtName || edit == edpMolSrcName;
+    if (!doc || m_locked() || (mol && BsoInfoColoured(edit)))
         return;
     if (edit == edpPdrTgtName) {
         doc->SetPdrTgtID(TObjectID());
@@ -594,7 +635,7 @@ TFormInDetails::TFormInDetails(QWidget *owner, const QString &keySuffix)
         if (GetEditMode() != TParamsEdit::mdView && Dataset()->Active() && Dataset()->RecordCount() == 0)
             Action(QStringLiteral("aInsert"))->trigger();
     });
-    lines->installEventFilter(this);
+    BsoWatchGridKeys(this, lines);
     resize(1000, 560);
 }
 
@@ -926,7 +967,7 @@ bool TFormInDetails::eventFilter(QObject *watched, QEvent *event)
     // the base filters events before the head is built
     if (!m_sides || !edpCurrencyKod)
         return TFormBaseGridDetails::eventFilter(watched, event);
-    if (watched == DBGrid() && GetEditMode() == TParamsEdit::mdView && BsoViewModeKey(event))
+    if (BsoViewModeKey(this, DBGrid(), watched, event))
         return true;
     if (watched == edpCurrencyKod->lineEdit() && event->type() == QEvent::FocusIn && edpCurrencyKod->text().isEmpty()
         && !HeadReadOnly())
