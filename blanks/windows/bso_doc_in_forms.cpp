@@ -201,6 +201,27 @@ bool BsoBeforeClosingDate(TDMSession *session, TpdBSODoc *doc)
     return closed.value > 0 && std::floor(doc->DatReg().value) < std::floor(closed.value);
 }
 
+void BsoKeepChosenName(QObject *context, TbrxButtonEdit *edit, std::function<QString()> chosen,
+                       std::function<void()> clear)
+{
+    QObject::connect(edit->lineEdit(), &QLineEdit::editingFinished, context, [edit, chosen, clear] {
+        if (edit->lineEdit()->isReadOnly())
+            return;
+        RunGuarded([&] {
+            if (edit->text().trimmed().isEmpty())
+                clear();
+            else
+                edit->setText(chosen());
+        });
+    });
+}
+
+void BsoQuietHead(QWidget *head, QObject *form)
+{
+    for (QWidget *w : head->findChildren<QWidget *>())
+        QObject::disconnect(w, nullptr, form, nullptr);
+}
+
 bool BsoInfoColoured(const QWidget *edit)
 {
     return ContentColor(edit) == ReadOnlyColor(true);
@@ -296,21 +317,8 @@ TBsoSides::TBsoSides(TFormBaseDB *form, QWidget *parent, std::function<TpdBSODoc
                 if (text.trimmed().isEmpty())
                     RunGuarded([&] { Clear(edit); });
             });
-        QObject::connect(edit->lineEdit(), &QLineEdit::editingFinished, &m_context, [this, edit] { RunGuarded([&] { Typed(edit); }); });
+        BsoKeepChosenName(&m_context, edit, [this, edit] { return NameOf(edit); }, [this, edit] { Clear(edit); });
     }
-}
-
-void TBsoSides::Typed(TbrxButtonEdit *edit)
-{
-    TpdBSODoc *doc = m_doc();
-    if (!doc || edit->lineEdit()->isReadOnly())
-        return;
-    if (edit->text().trimmed().isEmpty()) {
-        Clear(edit);
-        return;
-    }
-    // a name is chosen, never typed: the edit shows the chosen one again
-    Show();
 }
 
 void TBsoSides::ChoosePdr(bool target)
@@ -391,10 +399,22 @@ void TBsoSides::Show()
     TpdBSODoc *doc = m_doc();
     if (!doc)
         return;
-    edpPdrTgtName->setText(doc->PdrTgtID().isNull() ? QString() : doc->PdrTgtName());
-    edpMolTgtName->setText(doc->MolTgtID().isNull() ? QString() : doc->MolTgtName());
-    edpPdrSrcName->setText(doc->PdrSrcID().isNull() ? QString() : doc->PdrSrcName());
-    edpMolSrcName->setText(doc->MolSrcID().isNull() ? QString() : doc->MolSrcName());
+    for (TbrxButtonEdit *edit : {edpPdrTgtName, edpMolTgtName, edpPdrSrcName, edpMolSrcName})
+        edit->setText(NameOf(edit));
+}
+
+QString TBsoSides::NameOf(const TbrxButtonEdit *edit) const
+{
+    TpdBSODoc *doc = m_doc();
+    if (!doc)
+        return QString();
+    if (edit == edpPdrTgtName)
+        return doc->PdrTgtID().isNull() ? QString() : doc->PdrTgtName();
+    if (edit == edpMolTgtName)
+        return doc->MolTgtID().isNull() ? QString() : doc->MolTgtName();
+    if (edit == edpPdrSrcName)
+        return doc->PdrSrcID().isNull() ? QString() : doc->PdrSrcName();
+    return doc->MolSrcID().isNull() ? QString() : doc->MolSrcName();
 }
 
 // --- the list ------------------------------------------------------------------------------------
@@ -465,7 +485,6 @@ TFormInDetails::TFormInDetails(QWidget *owner, const QString &keySuffix)
     edNumReg = plainEdit(head, "edNumReg");
     edDatReg = plainEdit(head, "edDatReg");
     edpNameIn = buttonEdit(head, "edpNameIn");
-    edpNameIn->lineEdit()->setReadOnly(true);
     lbNameIn = new QLabel(QStringLiteral("Поставщик"), head);
     lbNameIn->setObjectName(QStringLiteral("lbNameIn"));
     const auto labelled = [&](const QString &caption, QWidget *edit, int row, int column) {
@@ -518,12 +537,16 @@ TFormInDetails::TFormInDetails(QWidget *owner, const QString &keySuffix)
     BsoConnectNumberAndDate(this, edNumReg, edDatReg, doc);
     BsoConnectNumberAndDate(this, nullptr, edDatIn, doc, true);
     connect(edpNameIn, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { ChooseOrg(); }); });
-    edpNameIn->ClearOnDeleteKey([this] {
+    const auto clearOrg = [this] {
         if (TpdBSODocIn *doc = Doc(); doc && !HeadReadOnly()) {
             doc->SetOrgID(TObjectID());
             edpNameIn->setText(QString());
         }
-    });
+    };
+    edpNameIn->ClearOnDeleteKey(clearOrg);
+    // the header check counts the supplier's text: a typed one never stands for a supplier
+    BsoKeepChosenName(this, edpNameIn, [this] { return Doc() && !Doc()->OrgID().isNull() ? Doc()->OrgName() : QString(); },
+                      clearOrg);
     connect(edpCurrencyKod, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { ChooseCurrency(); }); });
     connect(edpCurrencyKod->lineEdit(), &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { CurrencyTyped(); }); });
     edpCurrencyKod->lineEdit()->installEventFilter(this);
@@ -641,6 +664,7 @@ TFormInDetails::TFormInDetails(QWidget *owner, const QString &keySuffix)
 
 TFormInDetails::~TFormInDetails()
 {
+    BsoQuietHead(PanelHead(), this);
     delete m_sides;
 }
 

@@ -57,11 +57,9 @@ public:
     void ChoosePdr(bool target);
     void ChooseMol(bool target);
     void Clear(TbrxButtonEdit *edit);
-    // A typed text, as the edit is left: an empty one clears as Delete does; any other shows the
-    // chosen name again.
-    void Typed(TbrxButtonEdit *edit);
     // The names of the document's sub-divisions and persons.
     void Show();
+    QString NameOf(const TbrxButtonEdit *edit) const;
 
 private:
     TFormBaseDB *m_form;
@@ -71,6 +69,14 @@ private:
     // goes (its closing moves the focus out of an edit)
     QObject m_context;
 };
+
+// A chooser's edit takes no typed name: left empty it clears as Delete does (`clear`), left with
+// another text it shows the chosen name again (`chosen`). Nothing while the edit is read-only.
+void BsoKeepChosenName(QObject *context, TbrxButtonEdit *edit, std::function<QString()> chosen,
+                       std::function<void()> clear);
+// The head's edits signal nothing more to the form (its closing in the destructor moves the focus
+// out of an edit after the dialog's own parts are gone).
+void BsoQuietHead(QWidget *head, QObject *form);
 
 // The registration number edit's rule: an empty text is 0; a text that is not a whole number
 // shows "Номер должен состоять только из цифр." and keeps the number.

@@ -235,6 +235,7 @@ TFormOutDetails::TFormOutDetails(QWidget *owner, const QString &keySuffix)
 
 TFormOutDetails::~TFormOutDetails()
 {
+    BsoQuietHead(PanelHead(), this);
     delete m_sides;
 }
 

@@ -1122,8 +1122,26 @@ void TestBsoDocWindows::sidesTypedTextAndPersonDefaults()
     pdr->setFocus();
     QVERIFY(working->MolTgtID().isNull());
     QCOMPARE(pdr->text(), QStringLiteral("Касса 1"));
+    // the supplier's text counts for the header check: a typed one gives way to the chosen supplier
+    QLineEdit *supplier = dlg->edpNameIn->lineEdit();
+    choices.answers.insert(6001, pair(QStringLiteral("АВИАКОМПАНИЯ 555"), Airline));
+    dlg->edpNameIn->click(0);
+    supplier->setFocus();
+    supplier->selectAll();
+    QTest::keyClicks(supplier, QStringLiteral("Nobody"));
+    pdr->setFocus();
+    QCOMPARE(supplier->text(), QStringLiteral("АВИАКОМПАНИЯ 555"));
+    QCOMPARE(working->OrgID(), id(Airline));
+    supplier->setFocus();
+    supplier->selectAll();
+    QTest::keyClick(supplier, Qt::Key_Backspace);
+    pdr->setFocus();
+    QVERIFY(working->OrgID().isNull());
+    QCOMPARE(supplier->text(), QString());
     QCOMPARE(env->messages(), QStringList());
     saveScreenshot(dlg, QStringLiteral("bso_in_details_typed_sides"));
+    // the dialog goes with the focus in an edit
+    supplier->setFocus();
 }
 
 void TestBsoDocWindows::outgoingInfoColourStopsChoosers()
