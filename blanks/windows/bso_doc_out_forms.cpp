@@ -329,6 +329,9 @@ void TFormOutDetails::refreshLines()
     TpdBSODocOut *doc = Doc();
     SetDetailList(doc->GetVisibleObjects());
     SetHeadReadOnly(Dataset()->RecordCount() > 0);
+    // the organisations and the reason are chosen, never typed (the unlocked head takes typing)
+    for (TbrxButtonEdit *edit : {edpOrg, edpOrgSrc, edpReason})
+        edit->lineEdit()->setReadOnly(true);
     UpdateActions();
 }
 

@@ -151,6 +151,11 @@ void TFormOutWoffByNumDetails::FormShow()
     VGrid()->hide();
 }
 
+TFormOutWoffByNumDetails::~TFormOutWoffByNumDetails()
+{
+    BsoQuietHead(PanelHead(), this);
+}
+
 TpdBSODocOut *TFormOutWoffByNumDetails::Doc() const
 {
     return qobject_cast<TpdBSODocOut *>(WorkingCopy());

@@ -200,6 +200,8 @@ private:
     TpdBSODocOut *newDocAfterTaken(int num);
     // Desk2 and Petrov chosen as the receiving side.
     void chooseReceiver(TFormOutDetails *dlg);
+    // The pack chooser answered by issuing the first ten blanks of Ivanov's pack.
+    void issueTenOnChoosing();
 
     std::unique_ptr<TParamsEdit> params;
     std::vector<std::unique_ptr<TPDObject>> keep;
@@ -612,6 +614,16 @@ void TestBsoDocWindows::chooseReceiver(TFormOutDetails *dlg)
     dlg->Sides()->edpPdrTgtName->click(0);
     choices.answers.insert(6003, pair(QStringLiteral("Петров П.П."), Petrov));
     dlg->Sides()->edpMolTgtName->click(0);
+}
+
+void TestBsoDocWindows::issueTenOnChoosing()
+{
+    SetBsoChoosePacksHandler([this](TpdBSODoc *d, const TBsoPackSource *, const QVariant &) {
+        std::unique_ptr<TpdBSOObj> pack(
+            static_cast<TpdBSOObj *>(TPDObject::CreateById(&TpdBSOObj::staticMetaObject, env->session(), id(9911))));
+        pack->IssueCount(d, 10, id(OwnOrg));
+        return true;
+    });
 }
 
 std::unique_ptr<TFormBaseDBGrid> TestBsoDocWindows::openChooser(TpdBSODoc *doc, TParamsDBGrid &listParams)
@@ -1179,8 +1191,24 @@ void TestBsoDocWindows::outgoingInfoColourStopsChoosers()
         QTest::keyClick(dlg->Sides()->edpMolSrcName->lineEdit(), Qt::Key_Delete);
         QCOMPARE(dlg->Doc()->OrgID().isNull(), !view);
         QCOMPARE(dlg->Doc()->MolSrcID().isNull(), !view);
-        if (view)
+        if (view) {
             saveScreenshot(dlg, QStringLiteral("bso_out_details_org_view"));
+        } else {
+            // a line locks the head and its deletion unlocks it: the sides take typing again, the
+            // organisation is still only chosen
+            dlg->edpOrg->click(0);
+            dlg->Sides()->edpMolSrcName->click(0);
+            issueTenOnChoosing();
+            dlg->Action(QStringLiteral("aInsert"))->trigger();
+            QVERIFY(dlg->HeadReadOnly());
+            SetAskYesNoHandler([](const QString &, TQuestionKind) { return true; });
+            dlg->Action(QStringLiteral("aDelete"))->trigger();
+            QCOMPARE(dlg->Dataset()->RecordCount(), 0);
+            QVERIFY(!dlg->HeadReadOnly());
+            QVERIFY(!dlg->Sides()->edpPdrSrcName->lineEdit()->isReadOnly());
+            QVERIFY(dlg->edpOrg->lineEdit()->isReadOnly());
+            QVERIFY(!BsoInfoColoured(dlg->edpOrg));
+        }
         form.reset();
         params.reset();
         auto wform = openDialog(&TFormOutDetailsWOffOrg::staticMetaObject, woff, mode);
@@ -1205,12 +1233,7 @@ void TestBsoDocWindows::outgoingPrintSavesFirst()
     auto form = openDialog(&TFormOutDetailsPdr::staticMetaObject, newDocAfterTaken(80), TParamsEdit::mdInsert);
     auto *dlg = static_cast<TFormOutDetails *>(form.get());
     chooseReceiver(dlg);
-    SetBsoChoosePacksHandler([&](TpdBSODoc *d, const TBsoPackSource *, const QVariant &) {
-        std::unique_ptr<TpdBSOObj> pack(
-            static_cast<TpdBSOObj *>(TPDObject::CreateById(&TpdBSOObj::staticMetaObject, env->session(), id(9911))));
-        pack->IssueCount(d, 10, id(OwnOrg));
-        return true;
-    });
+    issueTenOnChoosing();
     dlg->Action(QStringLiteral("aInsert"))->trigger();
     QCOMPARE(dlg->Dataset()->RecordCount(), 1);
     dlg->edNumReg->setText(QStringLiteral("80"));
