@@ -1236,6 +1236,7 @@ void TestBsoDocWindows::outgoingPrintSavesFirst()
     issueTenOnChoosing();
     dlg->Action(QStringLiteral("aInsert"))->trigger();
     QCOMPARE(dlg->Dataset()->RecordCount(), 1);
+    saveScreenshot(dlg, QStringLiteral("bso_out_details_print"));
     dlg->edNumReg->setText(QStringLiteral("80"));
     Q_EMIT dlg->edNumReg->editingFinished();
     QString shown;
