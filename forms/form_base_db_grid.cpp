@@ -1605,9 +1605,12 @@ void TFormBaseDBGrid::bindEditing()
         refreshActions();
     });
     connect(ds, &TPDListDataset::newRecord, this, [this] {
-        const QString field = GetDefaultField();
-        if (!field.isEmpty() && d->dataset->FieldIndex(field) >= 0)
-            RunGuarded([this, field] { d->dataset->SetFieldValue(field, GetDefaultValue()); });
+        // one field and its value, or "A;B" and a value each
+        const QStringList fields = GetDefaultField().split(u';', Qt::SkipEmptyParts);
+        const QVariantList values = fields.size() > 1 ? GetDefaultValue().toList() : QVariantList {GetDefaultValue()};
+        for (int i = 0; i < fields.size(); ++i)
+            if (d->dataset->FieldIndex(fields.at(i)) >= 0)
+                RunGuarded([this, &fields, &values, i] { d->dataset->SetFieldValue(fields.at(i), values.value(i)); });
     });
     connect(ds, &TPDListDataset::afterOpen, this, [this] { refreshActions(); });
     connect(ds, &TPDListDataset::currentRowChanged, this, [this](int row, int previous) {

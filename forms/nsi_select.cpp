@@ -144,13 +144,14 @@ TSelectFromNsiHandler SetSelectFromNsiHandler(TSelectFromNsiHandler handler)
 
 bool SelectFromTreeNode(const QString &keyFields, QVariant &value, TpdTree *node, const QString &condition,
                         TFilterObject *filter, bool transaction, const QString &caption, bool multiChoice, bool readOnly,
-                        const QVariant &listParam, int listType)
+                        const QVariant &listParam, int listType, const QString &defaultField,
+                        const QVariant &defaultValue)
 {
     const TFormClass cls = node ? GetFormClassForTree(node) : nullptr;
     if (!cls)
         return false;
     return SelectFromListForm(cls, keyFields, value, filter, transaction, nullptr, condition, multiChoice, readOnly,
-                              caption, listParam, listType, node);
+                              caption, listParam, listType, node, defaultField, defaultValue);
 }
 
 bool SelectFromNsi(const TNsiChoice &choice, QVariant &value)
@@ -161,7 +162,8 @@ bool SelectFromNsi(const TNsiChoice &choice, QVariant &value)
     if (!node)
         throw EFWError(FrameworkTexts().sMs_Form_base_Tree_Not_Found_By_Tree + QString::number(choice.NodeNum));
     return SelectFromTreeNode(choice.KeyFields, value, node, choice.Condition, choice.Filter, choice.Transaction,
-                              choice.Caption, choice.MultiChoice, choice.ReadOnly, choice.ListParam, choice.ListType);
+                              choice.Caption, choice.MultiChoice, choice.ReadOnly, choice.ListParam, choice.ListType,
+                              choice.DefaultField, choice.DefaultValue);
 }
 
 bool SelectFromNsi(const QString &keyFields, QVariant &value, int nodeNum, const QString &filterName,
@@ -198,19 +200,22 @@ std::function<bool(const QMetaObject *)> &BaseNsiFormPredicate()
 bool SelectFromListForm(const QMetaObject *cls, const QString &keyFields, QVariant &value, TFilterObject *filter,
                         bool transaction, TDMSession *session, const QString &condition, bool multiChoice,
                         bool readOnly, const QString &caption, const QVariant &listParam, int listType,
-                        TpdTree *node)
+                        TpdTree *node, const QString &defaultField, const QVariant &defaultValue)
 {
     if (!cls)
         return false;
     if (cls->inherits(&TFormBaseDBGrid::staticMetaObject)) {
         const QStringList keys = keyFields.split(u';', Qt::SkipEmptyParts);
-        if (keys.size() <= 1)
+        if (keys.size() <= 1 && defaultField.isEmpty())
             return TFormBaseDBGrid::SelectFiltered(cls, keyFields, value, filter, transaction, session, condition,
                                                    multiChoice, readOnly, caption, listParam, listType, node);
-        // several key fields: the form locates and answers by the first, the answer holds all
+        // several key fields: the form locates and answers by the first, the answer holds all;
+        // defaults go to the records added in the chooser
         TParamsDBGrid params;
-        params.KeyField = keys.first();
+        params.KeyField = keys.value(0);
         params.Value = firstElement(value);
+        params.DefaultField = defaultField;
+        params.DefaultValue = defaultValue;
         params.Filter = filter;
         params.UseTransactions = transaction;
         params.Session = session;
@@ -228,7 +233,7 @@ bool SelectFromListForm(const QMetaObject *cls, const QString &keyFields, QVaria
         };
         if (!TFormBaseDBGrid::ExecuteChoose(cls, &params))
             return false;
-        value = answer;
+        value = keys.size() > 1 ? answer : params.Result;
         return true;
     }
     const TListFormFamily &family = SecondListFormFamily();
@@ -244,6 +249,8 @@ bool SelectFromListForm(const QMetaObject *cls, const QString &keyFields, QVaria
     choice.ReadOnly = readOnly;
     choice.ListParam = listParam;
     choice.ListType = listType;
+    choice.DefaultField = defaultField;
+    choice.DefaultValue = defaultValue;
     return family.select(cls, choice, session, node, value);
 }
 

@@ -34,6 +34,9 @@ struct TNsiChoice
     QVariant ListParam;
     // -100 keeps the form's own list type.
     int ListType = -100;
+    // Field values ("A;B" and one value each) a record added in the chooser gets.
+    QString DefaultField;
+    QVariant DefaultValue;
 };
 
 // Answers true with the choice in value: for one key field the chosen record's value, for
@@ -56,7 +59,8 @@ bool SelectFromNsi(const TNsiChoice &choice, QVariant &value);
 bool SelectFromTreeNode(const QString &keyFields, QVariant &value, TpdTree *node, const QString &condition = QString(),
                         TFilterObject *filter = nullptr, bool transaction = false, const QString &caption = QString(),
                         bool multiChoice = false, bool readOnly = false, const QVariant &listParam = QVariant(),
-                        int listType = -100);
+                        int listType = -100, const QString &defaultField = QString(),
+                        const QVariant &defaultValue = QVariant());
 
 // The list form of a class opened modally as a chooser with every argument: the first family
 // (TFormBaseDBGrid) directly, another family through its registered chooser; any other class
@@ -65,7 +69,8 @@ bool SelectFromListForm(const QMetaObject *formClass, const QString &keyFields, 
                         TFilterObject *filter = nullptr, bool transaction = false, TDMSession *session = nullptr,
                         const QString &condition = QString(), bool multiChoice = false, bool readOnly = false,
                         const QString &caption = QString(), const QVariant &listParam = QVariant(),
-                        int listType = -100, TpdTree *node = nullptr);
+                        int listType = -100, TpdTree *node = nullptr, const QString &defaultField = QString(),
+                        const QVariant &defaultValue = QVariant());
 
 // A further family of list forms (the second grid family registers itself here): whether a
 // form class is one of its lists, and its chooser with the arguments of SelectFromListForm.

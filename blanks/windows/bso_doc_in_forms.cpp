@@ -19,6 +19,7 @@
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_view.h>
 #include <forms/grid/vertical_grid.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
@@ -200,8 +201,43 @@ bool BsoBeforeClosingDate(TDMSession *session, TpdBSODoc *doc)
     return closed.value > 0 && std::floor(doc->DatReg().value) < std::floor(closed.value);
 }
 
-bool BsoViewModeKey(QEvent *event)
+void BsoKeepChosenName(QObject *context, TbrxButtonEdit *edit, std::function<QString()> chosen,
+                       std::function<void()> clear)
 {
+    QObject::connect(edit->lineEdit(), &QLineEdit::editingFinished, context, [edit, chosen, clear] {
+        if (edit->lineEdit()->isReadOnly())
+            return;
+        RunGuarded([&] {
+            if (edit->text().trimmed().isEmpty())
+                clear();
+            else
+                edit->setText(chosen());
+        });
+    });
+}
+
+void BsoQuietHead(QWidget *head, QObject *form)
+{
+    for (QWidget *w : head->findChildren<QWidget *>())
+        QObject::disconnect(w, nullptr, form, nullptr);
+}
+
+bool BsoInfoColoured(const QWidget *edit)
+{
+    return ContentColor(edit) == ReadOnlyColor(true);
+}
+
+void BsoWatchGridKeys(QObject *form, DataGrid *grid)
+{
+    grid->installEventFilter(form);
+    // the keys reach the view, not the grid around it
+    grid->view()->installEventFilter(form);
+}
+
+bool BsoViewModeKey(TFormBaseDB *form, DataGrid *grid, QObject *watched, QEvent *event)
+{
+    if ((watched != grid && watched != grid->view()) || form->GetEditMode() != TParamsEdit::mdView)
+        return false;
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
         return false;
     const int key = static_cast<QKeyEvent *>(event)->key();
@@ -271,11 +307,17 @@ TBsoSides::TBsoSides(TFormBaseDB *form, QWidget *parent, std::function<TpdBSODoc
     for (const auto &e : edits) {
         TbrxButtonEdit *edit = e.edit;
         const bool target = e.target, mol = e.mol;
-        edit->lineEdit()->setReadOnly(true);
         QObject::connect(edit, &GridButtonEdit::buttonClicked, form, [this, target, mol](int) {
             RunGuarded([&] { mol ? ChooseMol(target) : ChoosePdr(target); });
         });
         edit->ClearOnDeleteKey([this, edit] { Clear(edit); });
+        // an emptied sub-division goes at once, with the side's person
+        if (!mol)
+            QObject::connect(edit->lineEdit(), &QLineEdit::textEdited, &m_context, [this, edit](const QString &text) {
+                if (text.trimmed().isEmpty())
+                    RunGuarded([&] { Clear(edit); });
+            });
+        BsoKeepChosenName(&m_context, edit, [this, edit] { return NameOf(edit); }, [this, edit] { Clear(edit); });
     }
 }
 
@@ -302,7 +344,7 @@ void TBsoSides::ChooseMol(bool target)
 {
     TpdBSODoc *doc = m_doc();
     TbrxButtonEdit *edit = target ? edpMolTgtName : edpMolSrcName;
-    if (!doc || m_locked() || edit->button(0)->isHidden())
+    if (!doc || m_locked() || BsoInfoColoured(edit))
         return;
     if (!FindTreeNodeByNum(bso_books::Mol, QString())) {
         BsoErrorBox(m_form, QStringLiteral("Не могу найти справочник МОЛов - 6003"));
@@ -310,8 +352,14 @@ void TBsoSides::ChooseMol(bool target)
     }
     const TObjectID pdr = target ? doc->PdrTgtID() : doc->PdrSrcID();
     QVariant value = QVariant::fromValue(target ? doc->MolTgtID() : doc->MolSrcID());
-    if (!SelectFromNsi(QStringLiteral("name;id"), value, bso_books::Mol, QString(),
-                       QStringLiteral(" pdr_id = ") + IDToStr(pdr)))
+    // only the sub-division's people; a person added in the chooser joins that sub-division
+    TNsiChoice choice;
+    choice.KeyFields = QStringLiteral("name;id");
+    choice.NodeNum = bso_books::Mol;
+    choice.Condition = QStringLiteral(" pdr_id = ") + IDToStr(pdr);
+    choice.DefaultField = QStringLiteral("PdrID;PdrName");
+    choice.DefaultValue = QVariantList {QVariant::fromValue(pdr), pdr.isNull() ? QString() : (target ? doc->PdrTgtName() : doc->PdrSrcName())};
+    if (!SelectFromNsi(choice, value))
         return;
     const TObjectID id = VariantToObjectID(BsoChosenAt(value, 1));
     const TObjectID other = target ? doc->MolSrcID() : doc->MolTgtID();
@@ -329,7 +377,8 @@ void TBsoSides::ChooseMol(bool target)
 void TBsoSides::Clear(TbrxButtonEdit *edit)
 {
     TpdBSODoc *doc = m_doc();
-    if (!doc || m_locked())
+    const bool mol = edit == edpMolTgtName || edit == edpMolSrcName;
+    if (!doc || m_locked() || (mol && BsoInfoColoured(edit)))
         return;
     if (edit == edpPdrTgtName) {
         doc->SetPdrTgtID(TObjectID());
@@ -350,10 +399,22 @@ void TBsoSides::Show()
     TpdBSODoc *doc = m_doc();
     if (!doc)
         return;
-    edpPdrTgtName->setText(doc->PdrTgtID().isNull() ? QString() : doc->PdrTgtName());
-    edpMolTgtName->setText(doc->MolTgtID().isNull() ? QString() : doc->MolTgtName());
-    edpPdrSrcName->setText(doc->PdrSrcID().isNull() ? QString() : doc->PdrSrcName());
-    edpMolSrcName->setText(doc->MolSrcID().isNull() ? QString() : doc->MolSrcName());
+    for (TbrxButtonEdit *edit : {edpPdrTgtName, edpMolTgtName, edpPdrSrcName, edpMolSrcName})
+        edit->setText(NameOf(edit));
+}
+
+QString TBsoSides::NameOf(const TbrxButtonEdit *edit) const
+{
+    TpdBSODoc *doc = m_doc();
+    if (!doc)
+        return QString();
+    if (edit == edpPdrTgtName)
+        return doc->PdrTgtID().isNull() ? QString() : doc->PdrTgtName();
+    if (edit == edpMolTgtName)
+        return doc->MolTgtID().isNull() ? QString() : doc->MolTgtName();
+    if (edit == edpPdrSrcName)
+        return doc->PdrSrcID().isNull() ? QString() : doc->PdrSrcName();
+    return doc->MolSrcID().isNull() ? QString() : doc->MolSrcName();
 }
 
 // --- the list ------------------------------------------------------------------------------------
@@ -424,7 +485,6 @@ TFormInDetails::TFormInDetails(QWidget *owner, const QString &keySuffix)
     edNumReg = plainEdit(head, "edNumReg");
     edDatReg = plainEdit(head, "edDatReg");
     edpNameIn = buttonEdit(head, "edpNameIn");
-    edpNameIn->lineEdit()->setReadOnly(true);
     lbNameIn = new QLabel(QStringLiteral("Поставщик"), head);
     lbNameIn->setObjectName(QStringLiteral("lbNameIn"));
     const auto labelled = [&](const QString &caption, QWidget *edit, int row, int column) {
@@ -477,12 +537,16 @@ TFormInDetails::TFormInDetails(QWidget *owner, const QString &keySuffix)
     BsoConnectNumberAndDate(this, edNumReg, edDatReg, doc);
     BsoConnectNumberAndDate(this, nullptr, edDatIn, doc, true);
     connect(edpNameIn, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { ChooseOrg(); }); });
-    edpNameIn->ClearOnDeleteKey([this] {
+    const auto clearOrg = [this] {
         if (TpdBSODocIn *doc = Doc(); doc && !HeadReadOnly()) {
             doc->SetOrgID(TObjectID());
             edpNameIn->setText(QString());
         }
-    });
+    };
+    edpNameIn->ClearOnDeleteKey(clearOrg);
+    // the header check counts the supplier's text: a typed one never stands for a supplier
+    BsoKeepChosenName(this, edpNameIn, [this] { return Doc() && !Doc()->OrgID().isNull() ? Doc()->OrgName() : QString(); },
+                      clearOrg);
     connect(edpCurrencyKod, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { ChooseCurrency(); }); });
     connect(edpCurrencyKod->lineEdit(), &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { CurrencyTyped(); }); });
     edpCurrencyKod->lineEdit()->installEventFilter(this);
@@ -594,12 +658,13 @@ TFormInDetails::TFormInDetails(QWidget *owner, const QString &keySuffix)
         if (GetEditMode() != TParamsEdit::mdView && Dataset()->Active() && Dataset()->RecordCount() == 0)
             Action(QStringLiteral("aInsert"))->trigger();
     });
-    lines->installEventFilter(this);
+    BsoWatchGridKeys(this, lines);
     resize(1000, 560);
 }
 
 TFormInDetails::~TFormInDetails()
 {
+    BsoQuietHead(PanelHead(), this);
     delete m_sides;
 }
 
@@ -926,7 +991,7 @@ bool TFormInDetails::eventFilter(QObject *watched, QEvent *event)
     // the base filters events before the head is built
     if (!m_sides || !edpCurrencyKod)
         return TFormBaseGridDetails::eventFilter(watched, event);
-    if (watched == DBGrid() && GetEditMode() == TParamsEdit::mdView && BsoViewModeKey(event))
+    if (BsoViewModeKey(this, DBGrid(), watched, event))
         return true;
     if (watched == edpCurrencyKod->lineEdit() && event->type() == QEvent::FocusIn && edpCurrencyKod->text().isEmpty()
         && !HeadReadOnly())

@@ -11,7 +11,10 @@
 
 #include <functional>
 
+#include <QObject>
+
 class QEvent;
+class DataGrid;
 
 class QGroupBox;
 class QLabel;
@@ -39,8 +42,8 @@ QString BsoPaddedNumber(const QString &typed);
 
 // The two sides of a document (sub-division and person each), with their choosers: the
 // sub-division from book 6002, the person from book 6003 among the people of the side's
-// sub-division; the same person on both sides is refused. Delete clears an edit. Nothing reacts
-// while `locked` answers true.
+// sub-division; the same person on both sides is refused. Delete or an emptied text clears an
+// edit. Nothing reacts while `locked` answers true, nor a person's edit in the info colour.
 class TBsoSides
 {
 public:
@@ -56,12 +59,24 @@ public:
     void Clear(TbrxButtonEdit *edit);
     // The names of the document's sub-divisions and persons.
     void Show();
+    QString NameOf(const TbrxButtonEdit *edit) const;
 
 private:
     TFormBaseDB *m_form;
     std::function<TpdBSODoc *()> m_doc;
     std::function<bool()> m_locked;
+    // the context of the edits' connections: they end with these choosers, before the form
+    // goes (its closing moves the focus out of an edit)
+    QObject m_context;
 };
+
+// A chooser's edit takes no typed name: left empty it clears as Delete does (`clear`), left with
+// another text it shows the chosen name again (`chosen`). Nothing while the edit is read-only.
+void BsoKeepChosenName(QObject *context, TbrxButtonEdit *edit, std::function<QString()> chosen,
+                       std::function<void()> clear);
+// The head's edits signal nothing more to the form (its closing in the destructor moves the focus
+// out of an edit after the dialog's own parts are gone).
+void BsoQuietHead(QWidget *head, QObject *form);
 
 // The registration number edit's rule: an empty text is 0; a text that is not a whole number
 // shows "Номер должен состоять только из цифр." and keeps the number.
@@ -80,8 +95,12 @@ void BsoConnectReason(QObject *context, TbrxButtonEdit *edit, std::function<TpdB
                       std::function<bool()> locked);
 // Whether the registration date lies before the date of closed operations.
 bool BsoBeforeClosingDate(TDMSession *session, TpdBSODoc *doc);
-// The keys "-" and "." that a grid of a dialog in view mode swallows.
-bool BsoViewModeKey(QEvent *event);
+// Whether an edit shows the info colour of a read-only one (its choosers do nothing then).
+bool BsoInfoColoured(const QWidget *edit);
+// The keys "-" and "." that the grid of a dialog in view mode swallows: the form watches the
+// grid and its view, and its filter answers true for them.
+void BsoWatchGridKeys(QObject *form, DataGrid *grid);
+bool BsoViewModeKey(TFormBaseDB *form, DataGrid *grid, QObject *watched, QEvent *event);
 // An error box titled "Ошибка".
 void BsoErrorBox(QWidget *parent, const QString &text);
 // Runs a save in a savepoint of the session's transaction: a failure or a false answer rolls

@@ -184,15 +184,17 @@ TFormOutDetails::TFormOutDetails(QWidget *owner, const QString &keySuffix)
     BsoConnectNumberAndDate(this, edNumReg, edDatReg, [this] { return static_cast<TpdBSODoc *>(Doc()); });
     connect(edpOrg, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { ChooseOrg(false); }); });
     connect(edpOrgSrc, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { ChooseOrg(true); }); });
-    BsoConnectReason(this, edpReason, [this] { return static_cast<TpdBSODoc *>(Doc()); }, [this] { return HeadReadOnly(); });
+    // the person, organisation and reason choosers neither react while their edit is in the info colour
+    BsoConnectReason(this, edpReason, [this] { return static_cast<TpdBSODoc *>(Doc()); },
+                     [this] { return HeadReadOnly() || BsoInfoColoured(edpReason); });
     edpOrg->ClearOnDeleteKey([this] {
-        if (Doc() && !HeadReadOnly()) {
+        if (Doc() && !HeadReadOnly() && !BsoInfoColoured(edpOrg)) {
             Doc()->SetOrgID(TObjectID());
             edpOrg->setText(QString());
         }
     });
     edpOrgSrc->ClearOnDeleteKey([this] {
-        if (!HeadReadOnly()) {
+        if (!HeadReadOnly() && !BsoInfoColoured(edpOrgSrc)) {
             m_sourceOrgId = TObjectID();
             edpOrgSrc->setText(QString());
         }
@@ -227,12 +229,13 @@ TFormOutDetails::TFormOutDetails(QWidget *owner, const QString &keySuffix)
         if (GetEditMode() != TParamsEdit::mdView && Dataset()->Active() && Dataset()->RecordCount() == 0)
             Action(QStringLiteral("aInsert"))->trigger();
     });
-    lines->installEventFilter(this);
+    BsoWatchGridKeys(this, lines);
     resize(1000, 560);
 }
 
 TFormOutDetails::~TFormOutDetails()
 {
+    BsoQuietHead(PanelHead(), this);
     delete m_sides;
 }
 
@@ -326,13 +329,16 @@ void TFormOutDetails::refreshLines()
     TpdBSODocOut *doc = Doc();
     SetDetailList(doc->GetVisibleObjects());
     SetHeadReadOnly(Dataset()->RecordCount() > 0);
+    // the organisations and the reason are chosen, never typed (the unlocked head takes typing)
+    for (TbrxButtonEdit *edit : {edpOrg, edpOrgSrc, edpReason})
+        edit->lineEdit()->setReadOnly(true);
     UpdateActions();
 }
 
 void TFormOutDetails::ChooseOrg(bool source)
 {
     TpdBSODocOut *doc = Doc();
-    if (!doc || HeadReadOnly())
+    if (!doc || HeadReadOnly() || BsoInfoColoured(source ? edpOrgSrc : edpOrg))
         return;
     if (!FindTreeNodeByNum(bso_books::Org, QString())) {
         ShowMessage(QStringLiteral("Не могу найти справочник организаций - 6001"));
@@ -353,7 +359,7 @@ void TFormOutDetails::ChooseOrg(bool source)
 
 void TFormOutDetails::ChooseReason()
 {
-    if (TpdBSODocOut *doc = Doc(); doc && !HeadReadOnly())
+    if (TpdBSODocOut *doc = Doc(); doc && !HeadReadOnly() && !BsoInfoColoured(edpReason))
         BsoChooseReason(doc, edpReason);
 }
 
@@ -465,7 +471,7 @@ void TFormOutDetails::btPrintClick()
 
 bool TFormOutDetails::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_sides && watched == DBGrid() && GetEditMode() == TParamsEdit::mdView && BsoViewModeKey(event))
+    if (m_sides && BsoViewModeKey(this, DBGrid(), watched, event))
         return true;
     return TFormBaseGridDetails::eventFilter(watched, event);
 }

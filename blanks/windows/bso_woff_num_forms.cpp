@@ -141,7 +141,7 @@ TFormOutWoffByNumDetails::TFormOutWoffByNumDetails(QWidget *owner, const QString
         if (GetEditMode() != TParamsEdit::mdView && Dataset()->Active() && Dataset()->RecordCount() == 0)
             Action(QStringLiteral("aInsert"))->trigger();
     });
-    lines->installEventFilter(this);
+    BsoWatchGridKeys(this, lines);
     resize(900, 520);
 }
 
@@ -149,6 +149,11 @@ void TFormOutWoffByNumDetails::FormShow()
 {
     TFormBaseGridDetails::FormShow();
     VGrid()->hide();
+}
+
+TFormOutWoffByNumDetails::~TFormOutWoffByNumDetails()
+{
+    BsoQuietHead(PanelHead(), this);
 }
 
 TpdBSODocOut *TFormOutWoffByNumDetails::Doc() const
@@ -301,7 +306,7 @@ bool TFormOutWoffByNumDetails::eventFilter(QObject *watched, QEvent *event)
 {
     if (!edpReason)
         return TFormBaseGridDetails::eventFilter(watched, event);
-    if (watched == DBGrid() && GetEditMode() == TParamsEdit::mdView && BsoViewModeKey(event))
+    if (BsoViewModeKey(this, DBGrid(), watched, event))
         return true;
     if (watched == edpReason->lineEdit() && event->type() == QEvent::FocusIn && edpReason->text().isEmpty()
         && GetEditMode() != TParamsEdit::mdView)

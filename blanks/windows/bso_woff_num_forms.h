@@ -19,6 +19,7 @@ class TFormOutWoffByNumDetails : public TFormBaseGridDetails
     Q_CLASSINFO("PDClass", "TpdBSODocOutWOffByNum")
 public:
     Q_INVOKABLE explicit TFormOutWoffByNumDetails(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    ~TFormOutWoffByNumDetails() override;
 
     void LoadDetails() override;
     // A reason must be chosen.

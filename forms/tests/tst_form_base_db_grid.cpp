@@ -557,6 +557,28 @@ void TestFormBaseDBGrid::refreshReturnsToTheRememberedRow()
 
 void TestFormBaseDBGrid::chooserAnswers()
 {
+    // a row added in the chooser takes the default values, of one field or of several
+    TFormTestList::inplace = true;
+    for (const QString &fields : {QStringLiteral("Name"), QStringLiteral("Name;Kod")}) {
+        const bool several = fields.contains(u';');
+        const QVariant defaults = several ? QVariant(QVariantList {QStringLiteral("Новая"), QStringLiteral("new")})
+                                          : QVariant(QStringLiteral("Новая"));
+        QString name, kod;
+        answerModal([&](QWidget *w) {
+            auto *form = static_cast<TFormBaseDBGrid *>(w);
+            form->Action(QStringLiteral("aInsert"))->trigger();
+            name = form->Dataset()->FieldValue(QStringLiteral("Name")).toString();
+            kod = form->Dataset()->FieldValue(QStringLiteral("Kod")).toString();
+            RunGuarded([form] { form->Dataset()->Cancel(); });
+            form->btnCancel()->click();
+        });
+        QVariant value;
+        QVERIFY(!TFormBaseDBGrid::SelectWithDefaults(&TFormTestList::staticMetaObject, QStringLiteral("ID"), value, fields,
+                                                     defaults));
+        QCOMPARE(name, QStringLiteral("Новая"));
+        QCOMPARE(kod, several ? QStringLiteral("new") : QString());
+    }
+    TFormTestList::inplace = false;
     for (bool columnFile : {false, true}) {
         if (columnFile) {
             putColumns();

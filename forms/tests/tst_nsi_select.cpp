@@ -154,6 +154,7 @@ private Q_SLOTS:
     }
 
     void selectFromNsiAnswers();
+    void choiceDefaultsReachTheChooser();
     void fieldChoosersRefuseWrongNodes();
     void choiceGoesIntoTheEditedField();
     void choiceByKeyReturnsToTheRecord();
@@ -205,6 +206,38 @@ void TestNsiSelect::selectFromNsiAnswers()
              QStringLiteral("Не доступен справочник № 999"));
     // a node whose form is no list answers false
     QVERIFY(!SelectFromNsi(QStringLiteral("ID"), value, PlainNode));
+}
+
+void TestNsiSelect::choiceDefaultsReachTheChooser()
+{
+    // the defaults of a record added in the chooser, with one key field and with several
+    for (const QString &keys : {QStringLiteral("ID"), QStringLiteral("ID;Name")}) {
+        QString field;
+        QVariant defaults;
+        answerModal([&](QWidget *w) {
+            auto *form = qobject_cast<TFormBaseDBGrid *>(w);
+            QVERIFY(form);
+            field = form->GetDefaultField();
+            defaults = form->GetDefaultValue();
+            QVERIFY(form->LocateValue(QStringLiteral("ID"), 3));
+            form->btnOk()->click();
+        });
+        TNsiChoice choice;
+        choice.KeyFields = keys;
+        choice.NodeNum = BookNode;
+        choice.DefaultField = QStringLiteral("Kod;Name");
+        choice.DefaultValue = QVariantList {QStringLiteral("new"), QStringLiteral("Новая")};
+        QVariant value;
+        QVERIFY(SelectFromNsi(choice, value));
+        QCOMPARE(field, QStringLiteral("Kod;Name"));
+        QCOMPARE(defaults.toList(), choice.DefaultValue.toList());
+        if (keys == QLatin1String("ID")) {
+            QCOMPARE(value.toInt(), 3);
+        } else {
+            QCOMPARE(value.toList().size(), 2);
+            QCOMPARE(value.toList().at(1).toString(), QStringLiteral("Гамма"));
+        }
+    }
 }
 
 void TestNsiSelect::fieldChoosersRefuseWrongNodes()

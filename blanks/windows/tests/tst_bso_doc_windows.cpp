@@ -26,6 +26,7 @@
 #include <forms/brx_db_grid.h>
 #include <forms/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_view.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
 #include <forms/tests/list_form_fixture.h>
@@ -34,6 +35,7 @@
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/tests/db_fixture.h>
+#include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
 
@@ -42,7 +44,9 @@
 #include <QAction>
 #include <QDate>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -168,6 +172,11 @@ private Q_SLOTS:
     void betweenOrganisations();
     void printSavesFirst();
     void skriptRepairsPackDates();
+    void sidesTypedTextAndPersonDefaults();
+    void outgoingInfoColourStopsChoosers();
+    void outgoingPrintSavesFirst();
+    void viewModeSwallowsKeys();
+    void docTypesWithoutNumerators();
 
 private:
     std::unique_ptr<TFormBaseDBGrid> openDialog(TFormClass cls, TPDObject *doc, int mode);
@@ -187,6 +196,12 @@ private:
     // A pack chooser over Ivanov's packs for the document, shown.
     std::unique_ptr<TFormBaseDBGrid> openChooser(TpdBSODoc *doc, TParamsDBGrid &listParams);
     TpdBSODocOut *outDoc(TpdBSODocOut *doc, int num);
+    // A stored internal move of the numerator with the number, and a new one of that numerator.
+    TpdBSODocOut *newDocAfterTaken(int num);
+    // Desk2 and Petrov chosen as the receiving side.
+    void chooseReceiver(TFormOutDetails *dlg);
+    // The pack chooser answered by issuing the first ten blanks of Ivanov's pack.
+    void issueTenOnChoosing();
 
     std::unique_ptr<TParamsEdit> params;
     std::vector<std::unique_ptr<TPDObject>> keep;
@@ -582,6 +597,35 @@ TpdBSODocOut *TestBsoDocWindows::outDoc(TpdBSODocOut *doc, int num)
     return doc;
 }
 
+TpdBSODocOut *TestBsoDocWindows::newDocAfterTaken(int num)
+{
+    TpdBSODocOut *taken = outDoc(newDoc<TpdBSODocOutPdr>(), num);
+    taken->SetFlowProcessInID(id(OutProcess));
+    taken->Save();
+    env->session()->Commit();
+    auto *doc = newDoc<TpdBSODocOutPdr>();
+    doc->SetFlowProcessInID(id(OutProcess));
+    return doc;
+}
+
+void TestBsoDocWindows::chooseReceiver(TFormOutDetails *dlg)
+{
+    choices.answers.insert(6002, pair(QStringLiteral("Касса 2"), Desk2));
+    dlg->Sides()->edpPdrTgtName->click(0);
+    choices.answers.insert(6003, pair(QStringLiteral("Петров П.П."), Petrov));
+    dlg->Sides()->edpMolTgtName->click(0);
+}
+
+void TestBsoDocWindows::issueTenOnChoosing()
+{
+    SetBsoChoosePacksHandler([this](TpdBSODoc *d, const TBsoPackSource *, const QVariant &) {
+        std::unique_ptr<TpdBSOObj> pack(
+            static_cast<TpdBSOObj *>(TPDObject::CreateById(&TpdBSOObj::staticMetaObject, env->session(), id(9911))));
+        pack->IssueCount(d, 10, id(OwnOrg));
+        return true;
+    });
+}
+
 std::unique_ptr<TFormBaseDBGrid> TestBsoDocWindows::openChooser(TpdBSODoc *doc, TParamsDBGrid &listParams)
 {
     std::unique_ptr<TFormBaseDBGrid> form(
@@ -735,13 +779,7 @@ void TestBsoDocWindows::outgoingSaveChecks()
     form.reset();
     params.reset();
     // a number taken in the same numerator
-    TpdBSODocOut *taken = outDoc(newDoc<TpdBSODocOutPdr>(), 20);
-    taken->SetFlowProcessInID(id(OutProcess));
-    taken->Save();
-    env->session()->Commit();
-    auto *doc = newDoc<TpdBSODocOutPdr>();
-    doc->SetFlowProcessInID(id(OutProcess));
-    form = openDialog(&TFormOutDetailsPdr::staticMetaObject, doc, TParamsEdit::mdInsert);
+    form = openDialog(&TFormOutDetailsPdr::staticMetaObject, newDocAfterTaken(20), TParamsEdit::mdInsert);
     dlg = static_cast<TFormOutDetails *>(form.get());
     dlg->edNumReg->setText(QStringLiteral("20"));
     Q_EMIT dlg->edNumReg->editingFinished();
@@ -751,10 +789,7 @@ void TestBsoDocWindows::outgoingSaveChecks()
     // the closing date
     dlg->edNumReg->setText(QStringLiteral("21"));
     Q_EMIT dlg->edNumReg->editingFinished();
-    choices.answers.insert(6002, pair(QStringLiteral("Касса 2"), Desk2));
-    dlg->Sides()->edpPdrTgtName->click(0);
-    choices.answers.insert(6003, pair(QStringLiteral("Петров П.П."), Petrov));
-    dlg->Sides()->edpMolTgtName->click(0);
+    chooseReceiver(dlg);
     SetDateClose(env->session(), day(15, 3));
     QVERIFY(!dlg->ApplyChanges());
     QCOMPARE(env->messages(), QStringList {QStringLiteral("Дата регистрации в документе меньше даты закрытия операций в базе!")});
@@ -1049,6 +1084,258 @@ void TestBsoDocWindows::skriptRepairsPackDates()
     QCOMPARE(env->messages(), QStringList());
     QCOMPARE(plain(QStringLiteral("select cast(dat_out as date) from bso_obj where obj_id = 9911")).toDate(), QDate(2026, 3, 3));
     QCOMPARE(plain(QStringLiteral("select cast(dat_create as date) from bso_obj where obj_id = 9911")).toDate(), QDate(2026, 3, 3));
+}
+
+void TestBsoDocWindows::sidesTypedTextAndPersonDefaults()
+{
+    auto form = openDialog(&TFormInDetailsOrg::staticMetaObject, newDoc<TpdBSODocInOrg>(), TParamsEdit::mdInsert);
+    auto *dlg = static_cast<TFormInDetails *>(form.get());
+    TpdBSODocIn *working = dlg->Doc();
+    TBsoSides *sides = dlg->Sides();
+    QLineEdit *pdr = sides->edpPdrTgtName->lineEdit();
+    QLineEdit *mol = sides->edpMolTgtName->lineEdit();
+    // the person chooser: the side's sub-division's people, and that sub-division for a person added there
+    choices.answers.insert(6003, pair(QStringLiteral("Сидоров С.С."), Sidorov));
+    sides->edpMolTgtName->click(0);
+    const TNsiChoice asked = choices.calls.last();
+    QCOMPARE(asked.NodeNum, 6003);
+    QCOMPARE(asked.KeyFields, QStringLiteral("name;id"));
+    QCOMPARE(asked.Condition, QStringLiteral(" pdr_id = ") + IDToStr(id(Desk1)));
+    QCOMPARE(asked.DefaultField, QStringLiteral("PdrID;PdrName"));
+    QCOMPARE(asked.DefaultValue.toList().size(), 2);
+    QCOMPARE(VariantToObjectID(asked.DefaultValue.toList().at(0)), id(Desk1));
+    QCOMPARE(asked.DefaultValue.toList().at(1).toString(), QStringLiteral("Касса 1"));
+    QCOMPARE(working->MolTgtID(), id(Sidorov));
+    // a typed name is no choice: leaving the edit shows the chosen person again
+    mol->setFocus();
+    mol->selectAll();
+    QTest::keyClicks(mol, QStringLiteral("Nobody"));
+    QCOMPARE(mol->text(), QStringLiteral("Nobody"));
+    QCOMPARE(working->MolTgtID(), id(Sidorov));
+    pdr->setFocus();
+    QCOMPARE(mol->text(), QStringLiteral("Сидоров С.С."));
+    QCOMPARE(working->MolTgtID(), id(Sidorov));
+    // emptying the sub-division's text clears it and the side's person at once
+    pdr->selectAll();
+    QTest::keyClick(pdr, Qt::Key_Backspace);
+    QVERIFY(working->PdrTgtID().isNull());
+    QVERIFY(working->MolTgtID().isNull());
+    QCOMPARE(mol->text(), QString());
+    QVERIFY(!dlg->Validate());
+    // a person's emptied text clears the person as the edit is left
+    choices.answers.insert(6002, pair(QStringLiteral("Касса 1"), Desk1));
+    sides->edpPdrTgtName->click(0);
+    sides->edpMolTgtName->click(0);
+    QCOMPARE(working->MolTgtID(), id(Sidorov));
+    mol->setFocus();
+    mol->selectAll();
+    QTest::keyClick(mol, Qt::Key_Backspace);
+    QCOMPARE(working->MolTgtID(), id(Sidorov));
+    pdr->setFocus();
+    QVERIFY(working->MolTgtID().isNull());
+    QCOMPARE(pdr->text(), QStringLiteral("Касса 1"));
+    // the supplier's text counts for the header check: a typed one gives way to the chosen supplier
+    QLineEdit *supplier = dlg->edpNameIn->lineEdit();
+    choices.answers.insert(6001, pair(QStringLiteral("АВИАКОМПАНИЯ 555"), Airline));
+    dlg->edpNameIn->click(0);
+    supplier->setFocus();
+    supplier->selectAll();
+    QTest::keyClicks(supplier, QStringLiteral("Nobody"));
+    pdr->setFocus();
+    QCOMPARE(supplier->text(), QStringLiteral("АВИАКОМПАНИЯ 555"));
+    QCOMPARE(working->OrgID(), id(Airline));
+    supplier->setFocus();
+    supplier->selectAll();
+    QTest::keyClick(supplier, Qt::Key_Backspace);
+    pdr->setFocus();
+    QVERIFY(working->OrgID().isNull());
+    QCOMPARE(supplier->text(), QString());
+    QCOMPARE(env->messages(), QStringList());
+    saveScreenshot(dlg, QStringLiteral("bso_in_details_typed_sides"));
+    // the dialog goes with the focus in an edit
+    supplier->setFocus();
+}
+
+void TestBsoDocWindows::outgoingInfoColourStopsChoosers()
+{
+    // saved documents without lines: the head is not locked, but in view mode its edits are in the info colour
+    auto *toOrg = newDoc<TpdBSODocOutOrg>();
+    outDoc(toOrg, 70);
+    toOrg->SetOrgID(id(OtherOrg));
+    toOrg->Save();
+    auto *woff = newDoc<TpdBSODocOutWOffOrg>();
+    outDoc(woff, 71);
+    woff->SetOrgID(id(OtherOrg));
+    woff->SetReasonWOffID(id(9861));
+    woff->Save();
+    env->session()->Commit();
+    choices.answers.insert(6001, pair(QStringLiteral("АГЕНТСТВО"), OwnOrg));
+    choices.answers.insert(6003, pair(QStringLiteral("Сидоров С.С."), Sidorov));
+    choices.answers.insert(6043, pair(QStringLiteral("Порча"), 9861));
+    for (const int mode : {int(TParamsEdit::mdView), int(TParamsEdit::mdEdit)}) {
+        const bool view = mode == TParamsEdit::mdView;
+        auto form = openDialog(&TFormOutDetailsOrg::staticMetaObject, toOrg, mode);
+        auto *dlg = static_cast<TFormOutDetails *>(form.get());
+        QVERIFY(!dlg->HeadReadOnly());
+        QCOMPARE(BsoInfoColoured(dlg->edpOrg), view);
+        choices.calls.clear();
+        dlg->edpOrg->click(0);
+        dlg->Sides()->edpMolSrcName->click(0);
+        QCOMPARE(choices.calls.size(), view ? 0 : 2);
+        QCOMPARE(dlg->Doc()->OrgID(), view ? id(OtherOrg) : id(OwnOrg));
+        QCOMPARE(dlg->Doc()->MolSrcID(), view ? id(Ivanov) : id(Sidorov));
+        // nor does Delete clear them
+        dlg->edpOrg->lineEdit()->setFocus();
+        QTest::keyClick(dlg->edpOrg->lineEdit(), Qt::Key_Delete);
+        dlg->Sides()->edpMolSrcName->lineEdit()->setFocus();
+        QTest::keyClick(dlg->Sides()->edpMolSrcName->lineEdit(), Qt::Key_Delete);
+        QCOMPARE(dlg->Doc()->OrgID().isNull(), !view);
+        QCOMPARE(dlg->Doc()->MolSrcID().isNull(), !view);
+        if (view) {
+            saveScreenshot(dlg, QStringLiteral("bso_out_details_org_view"));
+        } else {
+            // a line locks the head and its deletion unlocks it: the sides take typing again, the
+            // organisation is still only chosen
+            dlg->edpOrg->click(0);
+            dlg->Sides()->edpMolSrcName->click(0);
+            issueTenOnChoosing();
+            dlg->Action(QStringLiteral("aInsert"))->trigger();
+            QVERIFY(dlg->HeadReadOnly());
+            SetAskYesNoHandler([](const QString &, TQuestionKind) { return true; });
+            dlg->Action(QStringLiteral("aDelete"))->trigger();
+            QCOMPARE(dlg->Dataset()->RecordCount(), 0);
+            QVERIFY(!dlg->HeadReadOnly());
+            QVERIFY(!dlg->Sides()->edpPdrSrcName->lineEdit()->isReadOnly());
+            QVERIFY(dlg->edpOrg->lineEdit()->isReadOnly());
+            QVERIFY(!BsoInfoColoured(dlg->edpOrg));
+        }
+        form.reset();
+        params.reset();
+        auto wform = openDialog(&TFormOutDetailsWOffOrg::staticMetaObject, woff, mode);
+        auto *wdlg = static_cast<TFormOutDetails *>(wform.get());
+        choices.calls.clear();
+        wdlg->edpOrgSrc->click(0);
+        wdlg->edpReason->click(0);
+        QCOMPARE(choices.calls.size(), view ? 0 : 2);
+        QCOMPARE(wdlg->SourceOrgID(), view ? id(OtherOrg) : id(OwnOrg));
+        wdlg->edpReason->lineEdit()->setFocus();
+        QTest::keyClick(wdlg->edpReason->lineEdit(), Qt::Key_Delete);
+        QCOMPARE(wdlg->Doc()->ReasonWOffID().isNull(), !view);
+        wform.reset();
+        params.reset();
+    }
+    QCOMPARE(env->messages(), QStringList());
+}
+
+void TestBsoDocWindows::outgoingPrintSavesFirst()
+{
+    // a number another document of the numerator has: refused, no invoice
+    auto form = openDialog(&TFormOutDetailsPdr::staticMetaObject, newDocAfterTaken(80), TParamsEdit::mdInsert);
+    auto *dlg = static_cast<TFormOutDetails *>(form.get());
+    chooseReceiver(dlg);
+    issueTenOnChoosing();
+    dlg->Action(QStringLiteral("aInsert"))->trigger();
+    QCOMPARE(dlg->Dataset()->RecordCount(), 1);
+    saveScreenshot(dlg, QStringLiteral("bso_out_details_print"));
+    dlg->edNumReg->setText(QStringLiteral("80"));
+    Q_EMIT dlg->edNumReg->editingFinished();
+    QString shown;
+    const auto answer = [&shown] {
+        shown.clear();
+        answerModal([&shown](QWidget *w) {
+            shown = QString::fromLatin1(w->metaObject()->className());
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                box->button(QMessageBox::Ok)->click();
+            else
+                w->close();
+        }, 1500);
+    };
+    answer();
+    dlg->btPrint->click();
+    QTest::qWait(50);
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Документ с таким номером уже существует!")});
+    QVERIFY(shown.isEmpty());
+    env->clearMessages();
+    // a free number: saved, then the invoice
+    dlg->edNumReg->setText(QStringLiteral("81"));
+    Q_EMIT dlg->edNumReg->editingFinished();
+    answer();
+    dlg->btPrint->click();
+    QTest::qWait(50);
+    QCOMPARE(env->messages(), QStringList());
+    QCOMPARE(shown, QStringLiteral("TFormRepInvoice"));
+    QVERIFY(!dlg->Doc()->GetModified());
+    env->session()->Commit();
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_doc where num_reg = 81 and doc_type_id = -1 and mol_tgt_id = 9832")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_obj where parent_id = 9911 and doc_in_id = %1 and org_id = 9802")
+                       .arg(IDToStr(dlg->Doc()->GetID()))),
+             1);
+}
+
+void TestBsoDocWindows::viewModeSwallowsKeys()
+{
+    // a unit cost of 2.05: the line's sum shows a decimal point
+    exec(QStringLiteral("update bso_obj set psum_cur = 205, psum_nde = 205 where obj_id = 9911"));
+    TpdBSODocOut *doc = outDoc(newDoc<TpdBSODocOutPdr>(), 90);
+    std::unique_ptr<TpdBSOObj> pack(static_cast<TpdBSOObj *>(TPDObject::CreateById(&TpdBSOObj::staticMetaObject, env->session(), id(9911))));
+    pack->IssueRanges(doc, QStringLiteral("4212345010-4212345019"), id(OwnOrg));
+    env->session()->Commit();
+    // the incremental search of the line's sum ("20.5") sees the keys that reach the grid
+    const auto typed = [this, doc](int mode) {
+        auto form = openDialog(&TFormOutDetailsPdr::staticMetaObject, doc, mode);
+        auto *dlg = static_cast<TFormOutDetails *>(form.get());
+        DataGrid *grid = dlg->DBGrid();
+        grid->setCurrentSourceRow(0, grid->columnByField(QStringLiteral("PSumNde")));
+        grid->view()->setFocus();
+        QTest::keyClicks(grid->view(), QStringLiteral("20"));
+        QTest::keyClick(grid->view(), Qt::Key_Period);
+        const QString search = grid->incrementalSearchText();
+        if (mode == TParamsEdit::mdView)
+            saveScreenshot(dlg, QStringLiteral("bso_out_details_view"));
+        form.reset();
+        params.reset();
+        return search;
+    };
+    QCOMPARE(typed(TParamsEdit::mdEdit), QStringLiteral("20."));
+    QCOMPARE(typed(TParamsEdit::mdView), QStringLiteral("20"));
+    // in the write-off by numbers and the incoming dialog as well
+    QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"));
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    for (TFormClass cls : {&TFormOutWoffByNumDetails::staticMetaObject, &TFormInDetailsOrg::staticMetaObject}) {
+        TPDObject *d = cls == &TFormInDetailsOrg::staticMetaObject ? static_cast<TPDObject *>(newDoc<TpdBSODocInOrg>())
+                                                                   : newDoc<TpdBSODocOutWOffByNum>();
+        auto form = openDialog(cls, d, TParamsEdit::mdView);
+        auto *grid = static_cast<TFormBaseGridDetails *>(form.get())->DBGrid();
+        QVERIFY2(static_cast<QObject *>(form.get())->eventFilter(grid->view(), &minus), cls->className());
+        QVERIFY2(!static_cast<QObject *>(form.get())->eventFilter(grid->view(), &letter), cls->className());
+        form.reset();
+        params.reset();
+    }
+}
+
+void TestBsoDocWindows::docTypesWithoutNumerators()
+{
+    TpdTree *numerators = FindTreeNodeByNum(6040, QString());
+    QVERIFY(numerators);
+    numerators->Delete();
+    env->session()->Commit();
+    env->reloadTree();
+    QVERIFY(!FindTreeNodeByNum(6040, QString()));
+    TParamsDBGrid listParams;
+    std::unique_ptr<TFormBaseDBGrid> form(
+        TFormBaseDBGrid::CreateWithParams(&TFormBsoDocType::staticMetaObject, &listParams, QStringLiteral("DEF")));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto *kinds = static_cast<TFormBsoDocType *>(form.get());
+    QVERIFY(kinds->Dataset()->Locate(QStringLiteral("ID"), QVariant::fromValue(id(-7))));
+    choices.calls.clear();
+    DataGrid *grid = kinds->DBGrid();
+    Q_EMIT grid->buttonClicked(grid->columnByField(QStringLiteral("SequencesName")), 0, 0);
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Не могу найти справочник нумераторов - 6040")});
+    QVERIFY(choices.calls.isEmpty());
+    env->session()->Commit();
+    QCOMPARE(count(QStringLiteral("select sequences_id from bso_doc_type where id = -7")), 9872);
+    saveScreenshot(form.get(), QStringLiteral("bso_doc_type_no_numerators"));
 }
 
 } // namespace bso_doc_windows_test
