@@ -522,6 +522,31 @@ TEST(GridProxySortTest, AnyNumberOfKeysSortsStablyInEveryDirection)
     }
 }
 
+// A proxy over a one-column model of the rows, its one column bound to the field "T".
+struct OneColumn
+{
+    explicit OneColumn(const QList<QVariantList> &rows, GridColumnKind kind = GridColumnKind::Text)
+        : source(GridTest::makeModel(nullptr, {QStringLiteral("T")}, rows))
+    {
+        proxy.setSourceModel(source.get());
+        GridColumn col;
+        col.fieldName = QStringLiteral("T");
+        col.editor.kind = kind;
+        proxy.setColumns({col});
+    }
+    std::unique_ptr<QStandardItemModel> source;
+    GridProxyModel proxy;
+};
+
+// The source rows in the order the proxy shows them.
+std::vector<int> shownRows(const GridProxyModel &proxy)
+{
+    std::vector<int> shown;
+    for (int p = 0; p < proxy.positionCount(); ++p)
+        shown.push_back(proxy.sourceRowAt(p));
+    return shown;
+}
+
 // Texts sort as Qt's Russian case-insensitive collator orders them, equal ones in source
 // order, whatever their letters; a filter matches them without regard to case.
 TEST(GridProxySortTest, TextsSortAsTheRussianCollatorAndFilterWithoutCase)
@@ -535,12 +560,8 @@ TEST(GridProxySortTest, TextsSortAsTheRussianCollatorAndFilterWithoutCase)
     QList<QVariantList> rows;
     for (const QString &t : texts)
         rows << QVariantList {t};
-    std::unique_ptr<QStandardItemModel> source(GridTest::makeModel(nullptr, {QStringLiteral("T")}, rows));
-    GridProxyModel proxy;
-    proxy.setSourceModel(source.get());
-    GridColumn col;
-    col.fieldName = QStringLiteral("T");
-    proxy.setColumns({col});
+    OneColumn grid(rows);
+    GridProxyModel &proxy = grid.proxy;
     proxy.setSortKeys({GridSortKey{0, Qt::AscendingOrder}});
     QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -549,10 +570,7 @@ TEST(GridProxySortTest, TextsSortAsTheRussianCollatorAndFilterWithoutCase)
     std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
         return collator.compare(texts.at(a).toCaseFolded(), texts.at(b).toCaseFolded()) < 0;
     });
-    std::vector<int> shown;
-    for (int p = 0; p < proxy.positionCount(); ++p)
-        shown.push_back(proxy.sourceRowAt(p));
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(shownRows(proxy), expected);
 
     const struct
     {
@@ -692,13 +710,8 @@ TEST(GridProxySortTest, LongNumberSortsMatchAStableSortInBothDirections)
             rows << QVariantList {v};
             values.push_back(v.isNull() ? -std::numeric_limits<double>::infinity() : v.toDouble());
         }
-        std::unique_ptr<QStandardItemModel> source(GridTest::makeModel(nullptr, {QStringLiteral("N")}, rows));
-        GridProxyModel proxy;
-        proxy.setSourceModel(source.get());
-        GridColumn col;
-        col.fieldName = QStringLiteral("N");
-        col.editor.kind = GridColumnKind::Number;
-        proxy.setColumns({col});
+        OneColumn grid(rows, GridColumnKind::Number);
+        GridProxyModel &proxy = grid.proxy;
         for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
             proxy.setSortKeys({GridSortKey{0, order}});
             std::vector<int> expected(rows.size());
@@ -706,10 +719,7 @@ TEST(GridProxySortTest, LongNumberSortsMatchAStableSortInBothDirections)
             std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
                 return order == Qt::AscendingOrder ? values[a] < values[b] : values[a] > values[b];
             });
-            std::vector<int> shown;
-            for (int p = 0; p < proxy.positionCount(); ++p)
-                shown.push_back(proxy.sourceRowAt(p));
-            EXPECT_EQ(shown, expected) << c.what << (order == Qt::AscendingOrder ? " ascending" : " descending");
+            EXPECT_EQ(shownRows(proxy), expected) << c.what << (order == Qt::AscendingOrder ? " ascending" : " descending");
         }
     }
 }
@@ -721,12 +731,8 @@ TEST(GridProxySortTest, ManyEditsAfterASortKeepOrderAndFilters)
     QList<QVariantList> rows;
     for (int r = 0; r < 50; ++r)
         rows << QVariantList {QStringLiteral("Город %1").arg(r % 7)};
-    std::unique_ptr<QStandardItemModel> source(GridTest::makeModel(nullptr, {QStringLiteral("T")}, rows));
-    GridProxyModel proxy;
-    proxy.setSourceModel(source.get());
-    GridColumn col;
-    col.fieldName = QStringLiteral("T");
-    proxy.setColumns({col});
+    OneColumn grid(rows);
+    GridProxyModel &proxy = grid.proxy;
     proxy.setSortKeys({GridSortKey{0, Qt::AscendingOrder}});
     QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -739,7 +745,7 @@ TEST(GridProxySortTest, ManyEditsAfterASortKeepOrderAndFilters)
         const int row = int(random() % 50);
         const int k = int(random() % 4000);
         const QString text = k % 53 == 0 ? QString() : (k % 2 ? QStringLiteral("ПАССАЖИР %1") : QStringLiteral("пассажир %1")).arg(k % 1500);
-        source->setData(source->index(row, 0), text);
+        grid.source->setData(grid.source->index(row, 0), text);
         texts[size_t(row)] = text;
     }
     std::vector<int> expected(50);
@@ -751,16 +757,10 @@ TEST(GridProxySortTest, ManyEditsAfterASortKeepOrderAndFilters)
             return na && !nb;
         return collator.compare(texts[size_t(a)], texts[size_t(b)]) < 0;
     });
-    std::vector<int> shown;
-    for (int p = 0; p < proxy.positionCount(); ++p)
-        shown.push_back(proxy.sourceRowAt(p));
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(shownRows(proxy), expected);
     proxy.setSortKeys({GridSortKey{0, Qt::DescendingOrder}});
     proxy.setSortKeys({GridSortKey{0, Qt::AscendingOrder}});
-    shown.clear();
-    for (int p = 0; p < proxy.positionCount(); ++p)
-        shown.push_back(proxy.sourceRowAt(p));
-    EXPECT_EQ(shown, expected) << "sorted again";
+    EXPECT_EQ(shownRows(proxy), expected) << "sorted again";
     const QString probe = texts[size_t(expected.back())].left(11).toUpper();
     const int matching = int(std::count_if(texts.begin(), texts.end(), [&](const QString &t) {
         return t.toCaseFolded().startsWith(probe.toCaseFolded());
