@@ -89,39 +89,31 @@ public:
                                 reinterpret_cast<const UChar *>(b.utf16()), int32_t(b.size())));
     }
 
-    // The sort keys of the texts (each ending in a zero byte, the only one in it), one after
-    // another in `bytes`, the key of text i starting at `at[i]`. Many texts are shared out
-    // among a few threads, each on a copy of the collator, and the keys put together in the
-    // texts' order: the same keys as made one by one.
-    void makeKeys(const std::vector<const QString *> &texts, std::vector<char> &bytes, std::vector<size_t> &at) const
+    // The sort keys of the texts (each ending in a zero byte, the only one in it), written one
+    // after another into the buffers of `bytes`, the key of text i at `at[i]`. Many texts are
+    // shared out among a few threads, each on a copy of the collator and a buffer of its own:
+    // the same keys as made one by one.
+    void makeKeys(const std::vector<const QString *> &texts, std::vector<std::vector<char>> &bytes,
+                  std::vector<const char *> &at) const
     {
         const size_t n = texts.size();
         constexpr size_t PerThread = 16384;
-        const size_t threads = std::min<size_t>({size_t(std::max(1, QThread::idealThreadCount())), 4,
-                                                 (n + PerThread - 1) / PerThread});
-        at.assign(n, 0);
-        if (threads <= 1) {
-            bytes.clear();
-            bytes.reserve(n * 24);
-            for (size_t i = 0; i < n; ++i) {
-                at[i] = bytes.size();
-                appendKey(m_collator, *texts[i], bytes);
-            }
-            return;
-        }
-        std::vector<std::vector<char>> parts(threads);
+        const size_t threads = std::max<size_t>(1, std::min<size_t>({size_t(std::max(1, QThread::idealThreadCount())), 4,
+                                                                     (n + PerThread - 1) / PerThread}));
+        std::vector<size_t> offset(n);
+        bytes.assign(threads, {});
         std::vector<size_t> first(threads + 1);
         for (size_t t = 0; t <= threads; ++t)
             first[t] = n * t / threads;
         std::vector<UCollator *> copies(threads, nullptr);
-        for (size_t t = 0; t < threads; ++t)
+        for (size_t t = 1; t < threads; ++t)
             copies[t] = cloneCollator();
         auto work = [&](size_t t) {
             UCollator *c = copies[t] ? copies[t] : m_collator;
-            std::vector<char> &out = parts[t];
+            std::vector<char> &out = bytes[t];
             out.reserve((first[t + 1] - first[t]) * 24);
             for (size_t i = first[t]; i < first[t + 1]; ++i) {
-                at[i] = out.size();
+                offset[i] = out.size();
                 appendKey(c, *texts[i], out);
             }
         };
@@ -149,16 +141,11 @@ public:
             if (c)
                 ucol_close(c);
         }
-        size_t total = 0;
-        for (const std::vector<char> &part : parts)
-            total += part.size();
-        bytes.clear();
-        bytes.reserve(total);
+        at.resize(n);
         for (size_t t = 0; t < threads; ++t) {
-            const size_t base = bytes.size();
+            const char *base = bytes[t].data();
             for (size_t i = first[t]; i < first[t + 1]; ++i)
-                at[i] += base;
-            bytes.insert(bytes.end(), parts[t].begin(), parts[t].end());
+                at[i] = base + offset[i];
         }
     }
 
@@ -180,21 +167,24 @@ private:
         return c;
     }
 
-    // Appends the text's sort key (ending in a zero byte, the only one in it) to the buffer.
+    // Appends the text's sort key (ending in a zero byte, the only one in it) to the buffer;
+    // made on the stack where it fits, so that the buffer is not cleared ahead of each key.
     static void appendKey(const UCollator *collator, const QString &text, std::vector<char> &buffer)
     {
-        const size_t at = buffer.size();
-        int32_t room = int32_t(text.size()) * 3 + 16;
-        buffer.resize(at + size_t(room));
+        uint8_t local[512];
         const auto *units = reinterpret_cast<const UChar *>(text.utf16());
-        int32_t length = ucol_getSortKey(collator, units, int32_t(text.size()),
-                                         reinterpret_cast<uint8_t *>(buffer.data() + at), room);
-        if (length > room) {
-            buffer.resize(at + size_t(length));
-            length = ucol_getSortKey(collator, units, int32_t(text.size()),
-                                     reinterpret_cast<uint8_t *>(buffer.data() + at), length);
+        const int32_t length = ucol_getSortKey(collator, units, int32_t(text.size()), local, int32_t(sizeof local));
+        if (length <= 0) {
+            buffer.push_back(0);
+            return;
         }
-        buffer.resize(at + size_t(std::max<int32_t>(length, 1)));
+        if (size_t(length) <= sizeof local) {
+            buffer.insert(buffer.end(), local, local + length);
+        } else {
+            const size_t at = buffer.size();
+            buffer.resize(at + size_t(length));
+            ucol_getSortKey(collator, units, int32_t(text.size()), reinterpret_cast<uint8_t *>(buffer.data() + at), length);
+        }
         buffer.back() = 0;
     }
 
@@ -331,11 +321,14 @@ private:
 class TextReader
 {
 public:
-    TextReader(size_t rows, std::vector<QString> &texts)
+    // `expected`: how many strings the rows are thought to share out (0: not known), the
+    // size the tables are made at rather than grown to.
+    TextReader(size_t rows, std::vector<QString> &texts, size_t expected)
         : m_bound(std::min<size_t>(rows, size_t(1) << 18))
-        , m_table(256)
+        , m_table(expected > 0 ? std::min(expected, m_bound) : 256)
         , m_texts(texts)
     {
+        m_texts.reserve(std::min(expected, m_bound));
     }
 
     bool shared() const { return m_met; }
@@ -387,8 +380,7 @@ private:
 // compared as one number, the rest only where those agree.
 struct KeyOrder
 {
-    const char *bytes = nullptr;
-    const size_t *at = nullptr;
+    const char *const *at = nullptr; // the key of each text
     size_t skip = 0; // bytes every key begins with (never past a key's end)
 
     struct Record
@@ -399,7 +391,7 @@ struct KeyOrder
 
     quint64 head(int id) const
     {
-        const unsigned char *k = reinterpret_cast<const unsigned char *>(bytes + at[id] + skip);
+        const unsigned char *k = reinterpret_cast<const unsigned char *>(at[id] + skip);
         quint64 h = 0;
         int i = 0;
         for (; i < 8 && k[i]; ++i)
@@ -413,7 +405,7 @@ struct KeyOrder
         const quint64 h = head(a);
         if ((h & 0xff) == 0)
             return 0; // both ended within the head
-        return std::strcmp(bytes + at[a] + skip + 8, bytes + at[b] + skip + 8);
+        return std::strcmp(at[a] + skip + 8, at[b] + skip + 8);
     }
 
     void sort(std::vector<int> &ids) const
@@ -432,6 +424,18 @@ struct KeyOrder
 
     bool same(int a, int b) const { return head(a) == head(b) && tail(a, b) == 0; }
 };
+
+// How many distinct values a column of n rows holds, told from a sample of it where `seen`
+// were distinct.
+size_t estimateDistinct(size_t sample, size_t seen, size_t n)
+{
+    size_t estimate = n;
+    if (seen * 2 < sample)
+        estimate = seen * 2; // a small vocabulary, all but its rarest values seen
+    else if (seen < sample)
+        estimate = std::max(seen, sample * sample / (2 * (sample - seen))); // from the repeats seen
+    return std::min<size_t>(std::max<size_t>(estimate, 16), std::min<size_t>(n, size_t(1) << 20));
+}
 
 // The values of one source column in a form that compares fast.
 struct Store
@@ -538,7 +542,8 @@ struct Store
         if (orderValid)
             return order;
         const size_t n = null.size();
-        order.assign(n, 0.0);
+        order.clear();
+        order.reserve(n); // filled below, not cleared ahead
         if (type == Text) {
             // the collation key of every distinct text is computed once, then the keys are
             // sorted: no collation per comparison. A read that met shared strings gave each
@@ -576,33 +581,33 @@ struct Store
             const TextCollation &collation = textCollation();
             std::vector<int> byText(distinct.size());
             std::iota(byText.begin(), byText.end(), 0);
-            std::vector<char> keyBytes;
-            std::vector<size_t> keyAt;
-            std::function<bool(int, int)> same;
-            KeyOrder keys;
+            std::vector<std::vector<char>> keyBytes;
+            std::vector<const char *> keyAt;
+            std::vector<double> rank(distinct.size());
+            rankValues.clear();
+            rankValues.reserve(distinct.size());
+            auto rankSorted = [&](auto same) {
+                double value = -1;
+                for (size_t i = 0; i < byText.size(); ++i) {
+                    // texts the collation holds equal share one rank (one group)
+                    if (i == 0 || !same(byText[i - 1], byText[i]))
+                        value += 1024.0;
+                    rank[size_t(byText[i])] = value;
+                    rankValues.push_back(value);
+                }
+            };
             if (collation.hasKeys() && !distinct.empty()) {
                 collation.makeKeys(distinct, keyBytes, keyAt);
-                keys.bytes = keyBytes.data();
+                KeyOrder keys;
                 keys.at = keyAt.data();
-                keys.skip = commonPrefix(keyBytes, keyAt);
+                keys.skip = commonPrefix(keyAt);
                 keys.sort(byText);
-                same = [&keys](int a, int b) { return keys.same(a, b); };
+                rankSorted([&keys](int a, int b) { return keys.same(a, b); });
             } else {
                 std::sort(byText.begin(), byText.end(), [&collation, &distinct](int a, int b) {
                     return collation.compare(*distinct[a], *distinct[b]) < 0;
                 });
-                same = [&collation, &distinct](int a, int b) { return collation.compare(*distinct[a], *distinct[b]) == 0; };
-            }
-            std::vector<double> rank(distinct.size());
-            rankValues.clear();
-            rankValues.reserve(distinct.size());
-            double value = -1;
-            for (size_t i = 0; i < byText.size(); ++i) {
-                // texts the collation holds equal share one rank (one group)
-                if (i == 0 || !same(byText[i - 1], byText[i]))
-                    value += 1024.0;
-                rank[size_t(byText[i])] = value;
-                rankValues.push_back(value);
+                rankSorted([&collation, &distinct](int a, int b) { return collation.compare(*distinct[a], *distinct[b]) == 0; });
             }
             textRank.assign(texts.size(), std::numeric_limits<double>::quiet_NaN());
             if (group.empty()) {
@@ -623,22 +628,22 @@ struct Store
             }
             const double *ranks = textRank.data();
             for (size_t r = 0; r < n; ++r)
-                order[r] = textId[r] < 0 ? -1.0 : ranks[textId[r]];
+                order.push_back(textId[r] < 0 ? -1.0 : ranks[textId[r]]);
         } else {
             for (size_t r = 0; r < n; ++r)
-                order[r] = null[r] ? -std::numeric_limits<double>::infinity() : num[r];
+                order.push_back(null[r] ? -std::numeric_limits<double>::infinity() : num[r]);
         }
         orderValid = true;
         return order;
     }
 
     // The bytes every key begins with, up to the shortest key's end.
-    static size_t commonPrefix(const std::vector<char> &bytes, const std::vector<size_t> &at)
+    static size_t commonPrefix(const std::vector<const char *> &at)
     {
-        const char *first = bytes.data() + at[0];
+        const char *first = at[0];
         size_t common = std::strlen(first);
         for (size_t i = 1; i < at.size() && common > 0; ++i) {
-            const char *k = bytes.data() + at[i];
+            const char *k = at[i];
             size_t j = 0;
             while (j < common && k[j] == first[j])
                 ++j;
@@ -662,13 +667,7 @@ struct Store
             if (!null[r])
                 seen.insert(text(int(r)));
         }
-        const size_t d = size_t(seen.size());
-        size_t estimate = n;
-        if (d * 2 < Sample)
-            estimate = d * 2; // a small vocabulary, all but its rarest texts seen
-        else if (d < Sample)
-            estimate = std::max(d, Sample * Sample / (2 * (Sample - d))); // from the repeats seen
-        return std::min<size_t>(std::max<size_t>(estimate, 16), std::min<size_t>(n, size_t(1) << 20));
+        return estimateDistinct(Sample, size_t(seen.size()), n);
     }
 
     // The rank of a text not ranked yet: between its neighbours in collation order.
@@ -1160,6 +1159,36 @@ struct GridProxyModel::Private
             s.num.assign(n, 0.0);
     }
 
+    // How many distinct strings the rows of a long text column hand out, told from a sample of
+    // the rows by the strings' addresses (the strings held while they are counted, so that no
+    // address is used twice); 0 where the rows are few, not texts, or share no string.
+    size_t sampledStrings(int sc, const GridColumn *shown) const
+    {
+        constexpr size_t Sample = 2048;
+        const size_t n = size_t(std::max(sourceRows, 0));
+        if (n < 16 * Sample)
+            return 0;
+        std::vector<QString> held;
+        held.reserve(Sample);
+        for (size_t i = 0; i < Sample; ++i) {
+            const QVariant v = storedValue(int(i * n / Sample), sc, shown);
+            if (v.typeId() != QMetaType::QString)
+                return 0;
+            const QString &text = *static_cast<const QString *>(v.constData());
+            if (!text.isEmpty() && text.data_ptr().isMutable())
+                held.push_back(text);
+        }
+        std::vector<const QChar *> at;
+        at.reserve(held.size());
+        for (const QString &t : held)
+            at.push_back(t.constData());
+        std::sort(at.begin(), at.end());
+        const size_t seen = size_t(std::unique(at.begin(), at.end()) - at.begin());
+        if (seen == at.size())
+            return 0;
+        return estimateDistinct(at.size(), seen, n);
+    }
+
     Store &store(int sc)
     {
         Store &s = stores[sc];
@@ -1168,7 +1197,8 @@ struct GridProxyModel::Private
             s.type = typeOfKind(kindOfSource(sc));
             resizeStore(s, sourceRows);
             const GridColumn *shown = editorTextColumn(sc);
-            TextReader reader(size_t(std::max(sourceRows, 0)), s.texts);
+            const size_t expected = s.type == Store::Text || s.type == Store::Unknown ? sampledStrings(sc, shown) : 0;
+            TextReader reader(size_t(std::max(sourceRows, 0)), s.texts, expected);
             for (int r = 0; r < sourceRows; ++r)
                 storeValue(s, r, storedValue(r, sc, shown), &reader);
             s.sharedTexts = reader.shared();
