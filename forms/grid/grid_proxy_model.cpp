@@ -907,7 +907,7 @@ inline quint64 orderedBits(double x)
 // a comparison sort of a million rows takes several times as long. Keys that are all whole
 // numbers within 2^32 of each other (text ranks, counts, whole days) are sorted as 32-bit
 // numbers from their least, the low bits they all share dropped: records of half the size and
-// fewer passes.
+// fewer passes, or, where there are few such numbers, a counting sort.
 // One row of a radix sort (a plain aggregate: an array of them is left unset when made).
 template<typename Key>
 struct RadixRecord
@@ -967,21 +967,30 @@ void radixSortRows(std::vector<int> &rows, const double *key, bool desc)
         most = std::max(most, x);
     }
     if (whole && n > 0 && most - least < 4294967296.0) {
-        std::unique_ptr<RadixRecord<quint32>[]> a(new RadixRecord<quint32>[n]);
+        auto wholeKey = [key, desc, least](int r) { return quint32((desc ? -key[r] : key[r]) - least); };
         quint32 bits = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const int r = rows[i];
-            const quint32 k = quint32((desc ? -key[r] : key[r]) - least);
-            a[i] = {k, r};
-            bits |= k;
-        }
+        for (size_t i = 0; i < n; ++i)
+            bits |= wholeKey(rows[i]);
         if (bits == 0)
             return; // all equal: the rows stay as they come
         const int shift = std::countr_zero(bits);
-        if (shift > 0) {
+        const size_t buckets = size_t(quint32(most - least) >> shift) + 1;
+        if (buckets <= std::min(n, size_t(1) << 18)) {
+            // few distinct keys (text ranks, small numbers): one counting pass, one placing pass
+            std::vector<quint32> at(buckets + 1, 0);
             for (size_t i = 0; i < n; ++i)
-                a[i].first >>= shift;
+                ++at[(wholeKey(rows[i]) >> shift) + 1];
+            for (size_t b = 1; b <= buckets; ++b)
+                at[b] += at[b - 1];
+            std::unique_ptr<int[]> sorted(new int[n]);
+            for (size_t i = 0; i < n; ++i)
+                sorted[at[wholeKey(rows[i]) >> shift]++] = rows[i];
+            std::copy(sorted.get(), sorted.get() + n, rows.begin());
+            return;
         }
+        std::unique_ptr<RadixRecord<quint32>[]> a(new RadixRecord<quint32>[n]);
+        for (size_t i = 0; i < n; ++i)
+            a[i] = {wholeKey(rows[i]) >> shift, rows[i]};
         radixPasses<quint32>(rows, std::move(a));
         return;
     }

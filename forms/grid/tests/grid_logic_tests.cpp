@@ -688,7 +688,7 @@ TEST(GridProxySortTest, ManyTextsSortAsTheRussianCollatorOnSharedAndOwnStrings)
 }
 
 // Long one-key sorts of numbers go by radix, whole numbers within 2^32 of each other as 32-bit
-// numbers: each case sorts as a stable comparison sort would, both ways, nulls first.
+// numbers, few of them by counting: each case sorts as a stable comparison sort would, both ways, nulls first.
 TEST(GridProxySortTest, LongNumberSortsMatchAStableSortInBothDirections)
 {
     const struct
@@ -698,6 +698,7 @@ TEST(GridProxySortTest, LongNumberSortsMatchAStableSortInBothDirections)
     } cases[] = {
         {"few whole numbers", [](int r) { return QVariant((r * 7919) % 13 - 6); }},
         {"whole numbers sharing low bits", [](int r) { return QVariant(qint64((r * 7919) % 5000) * 4096 - 1); }},
+        {"whole numbers spread wide", [](int r) { return QVariant(qint64((r * 7919) % 6000) * 1000 + r % 3); }},
         {"whole numbers wider than 32 bits", [](int r) { return QVariant(qint64((r * 7919) % 5000) * 3000000007LL - 5); }},
         {"fractions and nulls", [](int r) { return r % 11 == 0 ? QVariant() : QVariant(((r * 7919) % 3001) / 8.0 - 100); }},
         {"one value", [](int) { return QVariant(42); }},
