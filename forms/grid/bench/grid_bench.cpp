@@ -637,6 +637,22 @@ int millionFirstSort(int runs)
         benchmark::DoNotOptimize(total);
     });
     std::printf("  of which the column read through the model's data() alone: %.1f ms\n", read);
+    // Sorting again once the column is read and ranked: by its ranks, and by a number column.
+    GridProxyModel proxy;
+    proxy.setSourceModel(&m);
+    proxy.setColumns(columns());
+    proxy.setSortKeys({GridSortKey{1, Qt::AscendingOrder}});
+    proxy.setSortKeys({GridSortKey{0, Qt::AscendingOrder}});
+    bool desc = false;
+    const double again = timed(runs, [&proxy, &desc]() {
+        desc = !desc;
+        proxy.setSortKeys({GridSortKey{1, desc ? Qt::DescendingOrder : Qt::AscendingOrder}});
+    });
+    const double number = timed(runs, [&proxy, &desc]() {
+        desc = !desc;
+        proxy.setSortKeys({GridSortKey{0, desc ? Qt::DescendingOrder : Qt::AscendingOrder}});
+    });
+    std::printf("  sorted again by the text's ranks: %.1f ms; by a number column: %.1f ms\n", again, number);
     return 0;
 }
 
