@@ -4,7 +4,8 @@
 // on 1,000,000 rows beside Qt's QSortFilterProxyModel doing it on the same model.
 // Run: forms_grid_bench [--targets [xlsx|framed|sort|appends]] [--million [RUNS]]
 //      [--million-first [RUNS]] [google benchmark options].
-// --million-first times only the grid's first collated sort of the million rows (for profiling).
+// --million-first times only the grid's first collated sort of the million rows (for profiling),
+// beside the bare read of the column through data() and sorting again once the column is ranked.
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_proxy_model.h>
 #include <forms/grid/grid_view.h>
