@@ -351,8 +351,7 @@ public:
         }
         if (!m_met && m_held >= 8192) {
             m_off = true;
-            m_table = AddressTable(0);
-            at = -1;
+            m_table = AddressTable(0); // `at` went with the old table
             return add(text);
         }
         at = add(text);

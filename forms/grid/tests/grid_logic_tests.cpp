@@ -725,6 +725,43 @@ TEST(GridProxySortTest, LongNumberSortsMatchAStableSortInBothDirections)
     }
 }
 
+// A model that makes a string of its own for every row: the column's read stops telling rows
+// by their strings after a few thousand, and the texts are told apart by their characters.
+TEST(GridProxySortTest, TextsInStringsOfTheirOwnSortAndFilterAsTheCollator)
+{
+    const QStringList words {QStringLiteral("Ёлка"), QStringLiteral("ель"), QStringLiteral("Жук"), QStringLiteral("ЕЛЬ"),
+        QStringLiteral("апрель"), QStringLiteral("Zebra"), QStringLiteral("яма")};
+    QList<QVariantList> rows;
+    std::vector<QString> texts;
+    for (int r = 0; r < 12000; ++r) {
+        const QString &w = words.at((r * 7919) % words.size());
+        const QString text = r % 101 == 0 ? QString() : QString(w.constData(), w.size()) + QString::number(r % 5);
+        texts.push_back(text);
+        rows << QVariantList {text};
+    }
+    OneColumn grid(rows);
+    GridProxyModel &proxy = grid.proxy;
+    proxy.setSortKeys({GridSortKey{0, Qt::DescendingOrder}});
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<int> expected(texts.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const bool na = texts[size_t(a)].isEmpty();
+        const bool nb = texts[size_t(b)].isEmpty();
+        if (na || nb)
+            return nb && !na;
+        return collator.compare(texts[size_t(a)], texts[size_t(b)]) > 0;
+    });
+    EXPECT_EQ(shownRows(proxy), expected);
+    proxy.setFilterText(0, QStringLiteral("ЕЛЬ3"));
+    const int matching = int(std::count_if(texts.begin(), texts.end(), [](const QString &t) {
+        return t.toCaseFolded().startsWith(QStringLiteral("ель3"));
+    }));
+    EXPECT_GT(matching, 0);
+    EXPECT_EQ(proxy.positionCount(), matching);
+}
+
 // Edits after a sort keep the rows in collation order and the filters on the edited texts,
 // also when so many new texts came in that the column's texts no row holds are dropped.
 TEST(GridProxySortTest, ManyEditsAfterASortKeepOrderAndFilters)
