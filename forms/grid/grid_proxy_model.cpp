@@ -89,39 +89,31 @@ public:
                                 reinterpret_cast<const UChar *>(b.utf16()), int32_t(b.size())));
     }
 
-    // The sort keys of the texts (each ending in a zero byte, the only one in it), one after
-    // another in `bytes`, the key of text i starting at `at[i]`. Many texts are shared out
-    // among a few threads, each on a copy of the collator, and the keys put together in the
-    // texts' order: the same keys as made one by one.
-    void makeKeys(const std::vector<const QString *> &texts, std::vector<char> &bytes, std::vector<size_t> &at) const
+    // The sort keys of the texts (each ending in a zero byte, the only one in it), written one
+    // after another into the buffers of `bytes`, the key of text i at `at[i]`. Many texts are
+    // shared out among a few threads, each on a copy of the collator and a buffer of its own:
+    // the same keys as made one by one.
+    void makeKeys(const std::vector<const QString *> &texts, std::vector<std::vector<char>> &bytes,
+                  std::vector<const char *> &at) const
     {
         const size_t n = texts.size();
         constexpr size_t PerThread = 16384;
-        const size_t threads = std::min<size_t>({size_t(std::max(1, QThread::idealThreadCount())), 4,
-                                                 (n + PerThread - 1) / PerThread});
-        at.assign(n, 0);
-        if (threads <= 1) {
-            bytes.clear();
-            bytes.reserve(n * 24);
-            for (size_t i = 0; i < n; ++i) {
-                at[i] = bytes.size();
-                appendKey(m_collator, *texts[i], bytes);
-            }
-            return;
-        }
-        std::vector<std::vector<char>> parts(threads);
+        const size_t threads = std::max<size_t>(1, std::min<size_t>({size_t(std::max(1, QThread::idealThreadCount())), 4,
+                                                                     (n + PerThread - 1) / PerThread}));
+        std::vector<size_t> offset(n);
+        bytes.assign(threads, {});
         std::vector<size_t> first(threads + 1);
         for (size_t t = 0; t <= threads; ++t)
             first[t] = n * t / threads;
         std::vector<UCollator *> copies(threads, nullptr);
-        for (size_t t = 0; t < threads; ++t)
+        for (size_t t = 1; t < threads; ++t)
             copies[t] = cloneCollator();
         auto work = [&](size_t t) {
             UCollator *c = copies[t] ? copies[t] : m_collator;
-            std::vector<char> &out = parts[t];
+            std::vector<char> &out = bytes[t];
             out.reserve((first[t + 1] - first[t]) * 24);
             for (size_t i = first[t]; i < first[t + 1]; ++i) {
-                at[i] = out.size();
+                offset[i] = out.size();
                 appendKey(c, *texts[i], out);
             }
         };
@@ -149,16 +141,11 @@ public:
             if (c)
                 ucol_close(c);
         }
-        size_t total = 0;
-        for (const std::vector<char> &part : parts)
-            total += part.size();
-        bytes.clear();
-        bytes.reserve(total);
+        at.resize(n);
         for (size_t t = 0; t < threads; ++t) {
-            const size_t base = bytes.size();
+            const char *base = bytes[t].data();
             for (size_t i = first[t]; i < first[t + 1]; ++i)
-                at[i] += base;
-            bytes.insert(bytes.end(), parts[t].begin(), parts[t].end());
+                at[i] = base + offset[i];
         }
     }
 
@@ -180,21 +167,24 @@ private:
         return c;
     }
 
-    // Appends the text's sort key (ending in a zero byte, the only one in it) to the buffer.
+    // Appends the text's sort key (ending in a zero byte, the only one in it) to the buffer;
+    // made on the stack where it fits, so that the buffer is not cleared ahead of each key.
     static void appendKey(const UCollator *collator, const QString &text, std::vector<char> &buffer)
     {
-        const size_t at = buffer.size();
-        int32_t room = int32_t(text.size()) * 3 + 16;
-        buffer.resize(at + size_t(room));
+        uint8_t local[512];
         const auto *units = reinterpret_cast<const UChar *>(text.utf16());
-        int32_t length = ucol_getSortKey(collator, units, int32_t(text.size()),
-                                         reinterpret_cast<uint8_t *>(buffer.data() + at), room);
-        if (length > room) {
-            buffer.resize(at + size_t(length));
-            length = ucol_getSortKey(collator, units, int32_t(text.size()),
-                                     reinterpret_cast<uint8_t *>(buffer.data() + at), length);
+        const int32_t length = ucol_getSortKey(collator, units, int32_t(text.size()), local, int32_t(sizeof local));
+        if (length <= 0) {
+            buffer.push_back(0);
+            return;
         }
-        buffer.resize(at + size_t(std::max<int32_t>(length, 1)));
+        if (size_t(length) <= sizeof local) {
+            buffer.insert(buffer.end(), local, local + length);
+        } else {
+            const size_t at = buffer.size();
+            buffer.resize(at + size_t(length));
+            ucol_getSortKey(collator, units, int32_t(text.size()), reinterpret_cast<uint8_t *>(buffer.data() + at), length);
+        }
         buffer.back() = 0;
     }
 
@@ -321,58 +311,130 @@ private:
     size_t m_count = 0;
 };
 
-// The folded forms of the texts one read of a column met, by the string they came in: a model
-// that hands out shared copies of its strings (as a list of domain objects does) has each text
-// folded once, and its rows share one folded string. The source strings are held while the
-// read lasts, so that an address found is still the text it was. A model that makes a string
-// of its own for every row never meets one again: after a few thousand rows without that the
-// cache lets go and the texts are folded one by one.
-class FoldCache
+// The texts of a column, each kept once per string it came in: rows hold the number of their
+// text. A read of the whole column gives a model that hands out shared copies of its strings
+// (as a list of domain objects does) one number per string, found by the string's address,
+// so that a sort needs no second pass to tell the rows of one text. The strings are held, so
+// that an address found is still the text it was. A model that makes a string of its own for
+// every row never meets one again: after a few thousand rows without that the read lets go
+// and every row gets a text of its own.
+class TextReader
 {
 public:
-    explicit FoldCache(size_t rows)
+    // `expected`: how many strings the rows are thought to share out (0: not known), the
+    // size the tables are made at rather than grown to.
+    TextReader(size_t rows, std::vector<QString> &texts, size_t expected)
         : m_bound(std::min<size_t>(rows, size_t(1) << 18))
-        , m_table(256)
+        , m_table(expected > 0 ? std::min(expected, m_bound) : 256)
+        , m_texts(texts)
     {
+        m_texts.reserve(std::min(expected, m_bound));
     }
 
-    QString fold(const QString &text)
+    bool shared() const { return m_met; }
+
+    int id(const QString &text)
     {
         // only strings of their own heap memory: raw data may change under the same address
         if (m_off || !text.data_ptr().isMutable())
-            return foldCase(text);
-        if (m_folded.size() >= m_bound) {
-            // full: texts held are still found, others are folded on their own
+            return add(text);
+        if (m_held >= m_bound) {
+            // full: texts held are still found, others get numbers of their own
             const int at = m_table.find(text);
-            return at >= 0 ? m_folded[size_t(at)] : foldCase(text);
+            return at >= 0 ? at : add(text);
         }
         bool added = false;
         int &at = m_table.value(text, &added);
         if (!added) {
             m_met = true;
-            return m_folded[size_t(at)];
+            return at;
         }
-        if (!m_met && m_folded.size() >= 8192) {
+        if (!m_met && m_held >= 8192) {
             m_off = true;
-            m_table = AddressTable(0);
-            m_sources = {};
-            m_folded = {};
-            return foldCase(text);
+            m_table = AddressTable(0); // `at` went with the old table
+            return add(text);
         }
-        at = int(m_folded.size());
-        m_sources.push_back(text);
-        m_folded.push_back(foldCase(text));
-        return m_folded.back();
+        at = add(text);
+        ++m_held;
+        return at;
     }
 
 private:
+    int add(const QString &text)
+    {
+        m_texts.push_back(text);
+        return int(m_texts.size() - 1);
+    }
+
     size_t m_bound;
     bool m_met = false; // a string came again
     bool m_off = false;
     AddressTable m_table;
-    std::vector<QString> m_sources;
-    std::vector<QString> m_folded;
+    size_t m_held = 0; // texts found by address
+    std::vector<QString> &m_texts;
 };
+
+// Sorts the numbers of texts by their collation keys (see TextCollation::makeKeys): keys of
+// one column mostly begin alike, so what they share is skipped and the next eight bytes are
+// compared as one number, the rest only where those agree.
+struct KeyOrder
+{
+    const char *const *at = nullptr; // the key of each text
+    size_t skip = 0; // bytes every key begins with (never past a key's end)
+
+    struct Record
+    {
+        quint64 head;
+        int id;
+    };
+
+    quint64 head(int id) const
+    {
+        const unsigned char *k = reinterpret_cast<const unsigned char *>(at[id] + skip);
+        quint64 h = 0;
+        int i = 0;
+        for (; i < 8 && k[i]; ++i)
+            h = (h << 8) | k[i];
+        return h << (8 * (8 - i));
+    }
+
+    // Compares two keys whose heads are equal.
+    int tail(int a, int b) const
+    {
+        const quint64 h = head(a);
+        if ((h & 0xff) == 0)
+            return 0; // both ended within the head
+        return std::strcmp(at[a] + skip + 8, at[b] + skip + 8);
+    }
+
+    void sort(std::vector<int> &ids) const
+    {
+        std::vector<Record> records(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i)
+            records[i] = {head(ids[i]), ids[i]};
+        std::sort(records.begin(), records.end(), [this](const Record &x, const Record &y) {
+            if (x.head != y.head)
+                return x.head < y.head;
+            return tail(x.id, y.id) < 0;
+        });
+        for (size_t i = 0; i < ids.size(); ++i)
+            ids[i] = records[i].id;
+    }
+
+    bool same(int a, int b) const { return head(a) == head(b) && tail(a, b) == 0; }
+};
+
+// How many distinct values a column of n rows holds, told from a sample of it where `seen`
+// were distinct.
+size_t estimateDistinct(size_t sample, size_t seen, size_t n)
+{
+    size_t estimate = n;
+    if (seen * 2 < sample)
+        estimate = seen * 2; // a small vocabulary, all but its rarest values seen
+    else if (seen < sample)
+        estimate = std::max(seen, sample * sample / (2 * (sample - seen))); // from the repeats seen
+    return std::min<size_t>(std::max<size_t>(estimate, 16), std::min<size_t>(n, size_t(1) << 20));
+}
 
 // The values of one source column in a form that compares fast.
 struct Store
@@ -381,7 +443,16 @@ struct Store
     Type type = Unknown;
     bool built = false;
     std::vector<double> num;
-    std::vector<QString> key; // case-folded text
+    // texts: the number of the row's text in `texts` (-1 for a null), as the source gave it (the
+    // collation ignores case); its case-folded form, for filters and searches, in `foldedTexts`
+    // once asked for (an empty string there: not made yet)
+    std::vector<int> textId;
+    std::vector<QString> texts;
+    mutable std::vector<QString> foldedTexts;
+    // Texts stored row by row since the read, by text, so that a text stored again takes the
+    // same number.
+    QHash<QString, int> textsAdded;
+    bool sharedTexts = false; // the read met strings shared by several rows
     std::vector<unsigned char> null;
     // One number per row that orders the rows as compare() does: the value itself for numbers
     // and dates, the collation rank of the text for texts; nulls first. Built when a sort or
@@ -389,112 +460,195 @@ struct Store
     // its neighbours), dropped only when no such rank is left.
     std::vector<double> order;
     bool orderValid = false;
-    // The texts ranked, for ranking texts that arrive later: rankOrder lists them in collation
-    // order (the texts themselves stay in the order they were met, which is the order their
-    // strings lie in memory), rankValues holds the rank of each place of rankOrder. rankOf
-    // keeps the ranks of texts met since, so that a text is looked up in that order only once.
-    std::vector<QString> rankTexts;
+    // The texts ranked, for ranking texts that arrive later: rankOrder lists the numbers of the
+    // texts in collation order, rankValues holds the rank of each place of rankOrder, textRank
+    // the rank of each text (NaN: not ranked yet).
     std::vector<int> rankOrder;
     std::vector<double> rankValues;
-    QHash<QString, double> rankOf;
+    std::vector<double> textRank;
+
+    const QString &text(int row) const
+    {
+        static const QString none;
+        const int id = textId[size_t(row)];
+        return id < 0 ? none : texts[size_t(id)];
+    }
+
+    const QString &folded(int row) const
+    {
+        static const QString none;
+        const int id = textId[size_t(row)];
+        if (id < 0)
+            return none;
+        if (foldedTexts.size() < texts.size())
+            foldedTexts.resize(texts.size());
+        QString &f = foldedTexts[size_t(id)];
+        if (f.isEmpty())
+            f = foldCase(texts[size_t(id)]);
+        return f;
+    }
+
+    // Stores the text of one row (not a read of the column).
+    void setText(int row, const QString &text)
+    {
+        if (text.isEmpty()) {
+            textId[size_t(row)] = -1;
+            return;
+        }
+        const int id = textId[size_t(row)];
+        if (id >= 0 && texts[size_t(id)] == text)
+            return;
+        const auto it = textsAdded.constFind(text);
+        if (it != textsAdded.cend()) {
+            textId[size_t(row)] = it.value();
+            return;
+        }
+        if (texts.size() >= 2 * textId.size() + 1024)
+            compactTexts();
+        textId[size_t(row)] = int(texts.size());
+        textsAdded.insert(text, int(texts.size()));
+        texts.push_back(text);
+    }
+
+    // Drops the texts no row holds any more (and the ranks, made again when asked).
+    void compactTexts()
+    {
+        std::vector<int> moved(texts.size(), -1);
+        std::vector<QString> kept;
+        for (int &id : textId) {
+            if (id < 0)
+                continue;
+            if (moved[size_t(id)] < 0) {
+                moved[size_t(id)] = int(kept.size());
+                kept.push_back(texts[size_t(id)]);
+            }
+            id = moved[size_t(id)];
+        }
+        texts.swap(kept);
+        foldedTexts.clear();
+        textsAdded.clear();
+        for (size_t i = 0; i < texts.size(); ++i)
+            textsAdded.insert(texts[i], int(i));
+        orderValid = false;
+        order.clear();
+        rankOrder.clear();
+        rankValues.clear();
+        textRank.clear();
+    }
 
     const std::vector<double> &sortKeys()
     {
         if (orderValid)
             return order;
         const size_t n = null.size();
-        order.assign(n, 0.0);
+        order.clear();
+        order.reserve(n); // filled below, not cleared ahead
         if (type == Text) {
             // the collation key of every distinct text is computed once, then the keys are
-            // sorted: no collation per comparison. Rows that share one string (as a column
-            // read leaves the rows of one text) are told by its address, without hashing text.
-            const size_t estimate = distinctEstimate();
-            std::vector<int> rowId(n, -1);
-            std::vector<const QString *> distinct;
-            distinct.reserve(estimate);
+            // sorted: no collation per comparison. A read that met shared strings gave each
+            // string one number; where most rows hold strings of their own, one text comes in
+            // many strings, and the texts are told apart by their characters, so that a text's
+            // key is made once. (Strings shared by many rows are mostly of distinct texts; a text
+            // in two of them gets its key twice, and one rank.)
             size_t filled = 0;
-            bool shared = false; // some string came in two rows
-            {
-                AddressTable byAddress(estimate);
-                for (size_t r = 0; r < n; ++r) {
-                    if (null[r])
-                        continue;
-                    if (++filled > 8192 && !shared)
-                        break; // a string of its own in every row: by text from the start
-                    bool added = false;
-                    int &id = byAddress.value(key[r], &added);
-                    if (added) {
-                        id = int(distinct.size());
-                        distinct.push_back(&key[r]);
-                    } else {
-                        shared = true;
-                    }
-                    rowId[r] = id;
-                }
-            }
-            // Where most rows hold strings of their own, one text comes in many strings: the
-            // rows are told by their texts, so that a text's key is made once. Strings shared by
-            // many rows are mostly of distinct texts; a text in two of them gets its key twice,
-            // and one rank.
-            if (!shared || distinct.size() * 2 > filled) {
+            for (size_t r = 0; r < n; ++r)
+                filled += textId[r] >= 0;
+            std::vector<int> group; // text number -> number of its distinct text, when told by text
+            std::vector<const QString *> distinct;
+            if (!sharedTexts || texts.size() * 2 > filled) {
+                const size_t estimate = std::min(distinctEstimate(), texts.size());
                 QHash<QString, int> ids;
                 ids.reserve(qsizetype(estimate));
-                distinct.clear();
+                distinct.reserve(estimate);
+                group.assign(texts.size(), -1);
                 for (size_t r = 0; r < n; ++r) {
-                    if (null[r])
+                    const int id = textId[r];
+                    if (id < 0 || group[size_t(id)] >= 0)
                         continue;
-                    auto it = ids.constFind(key[r]);
+                    auto it = ids.constFind(texts[size_t(id)]);
                     if (it == ids.cend()) {
-                        it = ids.insert(key[r], int(distinct.size()));
-                        distinct.push_back(&key[r]);
+                        it = ids.insert(texts[size_t(id)], int(distinct.size()));
+                        distinct.push_back(&texts[size_t(id)]);
                     }
-                    rowId[r] = it.value();
+                    group[size_t(id)] = it.value();
                 }
+            } else {
+                distinct.reserve(texts.size());
+                for (const QString &t : texts)
+                    distinct.push_back(&t);
             }
             const TextCollation &collation = textCollation();
             std::vector<int> byText(distinct.size());
             std::iota(byText.begin(), byText.end(), 0);
-            std::vector<char> keyBytes;
-            std::vector<size_t> keyAt;
-            std::function<bool(int, int)> same;
-            if (collation.hasKeys()) {
+            std::vector<std::vector<char>> keyBytes;
+            std::vector<const char *> keyAt;
+            std::vector<double> rank(distinct.size());
+            rankValues.clear();
+            rankValues.reserve(distinct.size());
+            auto rankSorted = [&](auto same) {
+                double value = -1;
+                for (size_t i = 0; i < byText.size(); ++i) {
+                    // texts the collation holds equal share one rank (one group)
+                    if (i == 0 || !same(byText[i - 1], byText[i]))
+                        value += 1024.0;
+                    rank[size_t(byText[i])] = value;
+                    rankValues.push_back(value);
+                }
+            };
+            if (collation.hasKeys() && !distinct.empty()) {
                 collation.makeKeys(distinct, keyBytes, keyAt);
-                const char *bytes = keyBytes.data();
-                std::sort(byText.begin(), byText.end(), [bytes, &keyAt](int a, int b) {
-                    return std::strcmp(bytes + keyAt[a], bytes + keyAt[b]) < 0;
-                });
-                same = [bytes, &keyAt](int a, int b) { return std::strcmp(bytes + keyAt[a], bytes + keyAt[b]) == 0; };
+                KeyOrder keys;
+                keys.at = keyAt.data();
+                keys.skip = commonPrefix(keyAt);
+                keys.sort(byText);
+                rankSorted([&keys](int a, int b) { return keys.same(a, b); });
             } else {
                 std::sort(byText.begin(), byText.end(), [&collation, &distinct](int a, int b) {
                     return collation.compare(*distinct[a], *distinct[b]) < 0;
                 });
-                same = [&collation, &distinct](int a, int b) { return collation.compare(*distinct[a], *distinct[b]) == 0; };
+                rankSorted([&collation, &distinct](int a, int b) { return collation.compare(*distinct[a], *distinct[b]) == 0; });
             }
-            std::vector<double> rank(distinct.size());
-            rankOf = QHash<QString, double>();
-            rankTexts.clear();
-            rankValues.clear();
-            rankTexts.reserve(distinct.size());
-            rankValues.reserve(distinct.size());
-            for (const QString *t : distinct)
-                rankTexts.push_back(*t);
-            double value = -1;
-            for (size_t i = 0; i < byText.size(); ++i) {
-                // texts the collation holds equal share one rank (one group)
-                if (i == 0 || !same(byText[i - 1], byText[i]))
-                    value += 1024.0;
-                rank[byText[i]] = value;
-                rankValues.push_back(value);
+            textRank.assign(texts.size(), std::numeric_limits<double>::quiet_NaN());
+            if (group.empty()) {
+                textRank.assign(rank.begin(), rank.end());
+                rankOrder = std::move(byText);
+            } else {
+                // the places of rankOrder name texts; a distinct text by its first string
+                std::vector<int> firstOf(distinct.size());
+                for (size_t i = 0; i < distinct.size(); ++i)
+                    firstOf[i] = int(distinct[i] - texts.data());
+                for (int &d : byText)
+                    d = firstOf[size_t(d)];
+                for (size_t id = 0; id < texts.size(); ++id) {
+                    if (group[id] >= 0)
+                        textRank[id] = rank[size_t(group[id])];
+                }
+                rankOrder = std::move(byText);
             }
-            rankOrder = std::move(byText);
+            const double *ranks = textRank.data();
             for (size_t r = 0; r < n; ++r)
-                order[r] = rowId[r] < 0 ? -1.0 : rank[rowId[r]];
+                order.push_back(textId[r] < 0 ? -1.0 : ranks[textId[r]]);
         } else {
             for (size_t r = 0; r < n; ++r)
-                order[r] = null[r] ? -std::numeric_limits<double>::infinity() : num[r];
+                order.push_back(null[r] ? -std::numeric_limits<double>::infinity() : num[r]);
         }
         orderValid = true;
         return order;
+    }
+
+    // The bytes every key begins with, up to the shortest key's end.
+    static size_t commonPrefix(const std::vector<const char *> &at)
+    {
+        const char *first = at[0];
+        size_t common = std::strlen(first);
+        for (size_t i = 1; i < at.size() && common > 0; ++i) {
+            const char *k = at[i];
+            size_t j = 0;
+            while (j < common && k[j] == first[j])
+                ++j;
+            common = j;
+        }
+        return common;
     }
 
     // How many distinct texts the column holds, told from a sample of its rows: the tables of
@@ -510,29 +664,26 @@ struct Store
         for (size_t i = 0; i < Sample; ++i) {
             const size_t r = i * n / Sample;
             if (!null[r])
-                seen.insert(key[r]);
+                seen.insert(text(int(r)));
         }
-        const size_t d = size_t(seen.size());
-        size_t estimate = n;
-        if (d * 2 < Sample)
-            estimate = d * 2; // a small vocabulary, all but its rarest texts seen
-        else if (d < Sample)
-            estimate = std::max(d, Sample * Sample / (2 * (Sample - d))); // from the repeats seen
-        return std::min<size_t>(std::max<size_t>(estimate, 16), std::min<size_t>(n, size_t(1) << 20));
+        return estimateDistinct(Sample, size_t(seen.size()), n);
     }
 
     // The rank of a text not ranked yet: between its neighbours in collation order.
-    bool rankNewText(const QString &text, double *value)
+    bool rankNewText(int id, double *value)
     {
         const TextCollation &collator = textCollation();
+        const QString &text = texts[size_t(id)];
+        if (textRank.size() < texts.size())
+            textRank.resize(texts.size(), std::numeric_limits<double>::quiet_NaN());
         size_t lo = 0;
         size_t hi = rankOrder.size();
         while (lo < hi) {
             const size_t mid = (lo + hi) / 2;
-            const int c = collator.compare(rankTexts[size_t(rankOrder[mid])], text);
+            const int c = collator.compare(texts[size_t(rankOrder[mid])], text);
             if (c == 0) {
                 *value = rankValues[mid];
-                rankOf.insert(text, *value);
+                textRank[size_t(id)] = *value;
                 return true;
             }
             if (c < 0)
@@ -545,10 +696,9 @@ struct Store
         const double mid = (below + above) / 2;
         if (!(mid > below && mid < above))
             return false;
-        rankOrder.insert(rankOrder.begin() + lo, int(rankTexts.size()));
-        rankTexts.push_back(text);
+        rankOrder.insert(rankOrder.begin() + lo, id);
         rankValues.insert(rankValues.begin() + lo, mid);
-        rankOf.insert(text, mid);
+        textRank[size_t(id)] = mid;
         *value = mid;
         return true;
     }
@@ -566,11 +716,9 @@ struct Store
             order[row] = -1.0;
             return;
         }
-        const auto it = rankOf.constFind(key[row]);
-        double value = 0;
-        if (it != rankOf.cend())
-            value = it.value();
-        else if (!rankNewText(key[row], &value)) {
+        const int id = textId[size_t(row)];
+        double value = size_t(id) < textRank.size() ? textRank[size_t(id)] : std::numeric_limits<double>::quiet_NaN();
+        if (std::isnan(value) && !rankNewText(id, &value)) {
             orderValid = false;
             return;
         }
@@ -581,7 +729,7 @@ struct Store
     {
         null.insert(null.begin() + first, count, 1);
         if (type == Text)
-            key.insert(key.begin() + first, count, QString());
+            textId.insert(textId.begin() + first, count, -1);
         else if (type != Unknown)
             num.insert(num.begin() + first, count, 0.0);
         if (orderValid)
@@ -592,7 +740,7 @@ struct Store
     {
         null.erase(null.begin() + first, null.begin() + first + count);
         if (type == Text)
-            key.erase(key.begin() + first, key.begin() + first + count);
+            textId.erase(textId.begin() + first, textId.begin() + first + count);
         else if (type != Unknown)
             num.erase(num.begin() + first, num.begin() + first + count);
         if (orderValid)
@@ -606,7 +754,7 @@ struct Store
             return na == nb ? 0 : (na ? -1 : 1);
         if (type == Text)
             return orderValid ? (order[a] < order[b] ? -1 : (order[a] > order[b] ? 1 : 0))
-                              : textCollation().compare(key[a], key[b]);
+                              : textCollation().compare(text(a), text(b));
         return num[a] < num[b] ? -1 : (num[a] > num[b] ? 1 : 0);
     }
 };
@@ -755,35 +903,42 @@ inline quint64 orderedBits(double x)
 // Sorts the rows by one key each, equal keys in the order the rows come: a radix sort over the
 // keys' bits, eleven at a pass from the lowest, passes whose digit is the same for every row
 // left out (text ranks and whole numbers vary in few of their bits). Linear in the rows, where
-// a comparison sort of a million rows takes several times as long.
-void radixSortRows(std::vector<int> &rows, const double *key, bool desc)
+// a comparison sort of a million rows takes several times as long. Keys that are all whole
+// numbers within 2^32 of each other (text ranks, counts, whole days) are sorted as 32-bit
+// numbers from their least, the low bits they all share dropped: records of half the size and
+// fewer passes, or, where there are few such numbers, a counting sort.
+// One row of a radix sort (a plain aggregate: an array of them is left unset when made).
+template<typename Key>
+struct RadixRecord
 {
-    struct Record
-    {
-        quint64 key;
-        int row;
-    };
+    Key first;
+    int second;
+};
+
+template<typename Key>
+void radixPasses(std::vector<int> &rows, std::unique_ptr<RadixRecord<Key>[]> a)
+{
+    using Record = RadixRecord<Key>;
     constexpr int Bits = 11;
     constexpr size_t Buckets = size_t(1) << Bits;
-    constexpr int Passes = (64 + Bits - 1) / Bits;
+    constexpr int Passes = int(sizeof(Key) * 8 + Bits - 1) / Bits;
     const size_t n = rows.size();
-    // left uninitialised: every record is written before it is read (a million rows' zeroing
-    // was a tenth of the first sort)
-    std::unique_ptr<Record[]> a(new Record[n]);
-    std::unique_ptr<Record[]> b(new Record[n]);
     std::vector<size_t> count(Buckets * Passes, 0);
     for (size_t i = 0; i < n; ++i) {
-        const int r = rows[i];
-        const quint64 k = orderedBits(desc ? -key[r] : key[r]);
-        a[i] = {k, r};
+        const Key k = a[i].first;
         for (int p = 0; p < Passes; ++p)
             ++count[size_t(p) * Buckets + size_t((k >> (p * Bits)) & (Buckets - 1))];
     }
+    // left uninitialised: every record is written before it is read (a million rows' zeroing
+    // was a tenth of the first sort)
+    std::unique_ptr<Record[]> b;
     for (int p = 0; p < Passes; ++p) {
         size_t *c = count.data() + size_t(p) * Buckets;
-        const size_t digit = size_t((n == 0 ? 0 : a[0].key >> (p * Bits)) & (Buckets - 1));
+        const size_t digit = size_t((n == 0 ? 0 : a[0].first >> (p * Bits)) & (Buckets - 1));
         if (c[digit] == n)
             continue; // every row has this digit: the pass would change nothing
+        if (!b)
+            b.reset(new Record[n]);
         size_t at = 0;
         for (size_t d = 0; d < Buckets; ++d) {
             const size_t k = c[d];
@@ -791,11 +946,59 @@ void radixSortRows(std::vector<int> &rows, const double *key, bool desc)
             at += k;
         }
         for (size_t i = 0; i < n; ++i)
-            b[c[size_t((a[i].key >> (p * Bits)) & (Buckets - 1))]++] = a[i];
+            b[c[size_t((a[i].first >> (p * Bits)) & (Buckets - 1))]++] = a[i];
         a.swap(b);
     }
     for (size_t i = 0; i < n; ++i)
-        rows[i] = a[i].row;
+        rows[i] = a[i].second;
+}
+
+void radixSortRows(std::vector<int> &rows, const double *key, bool desc)
+{
+    const size_t n = rows.size();
+    double least = std::numeric_limits<double>::infinity();
+    double most = -least;
+    bool whole = true;
+    for (size_t i = 0; i < n && whole; ++i) {
+        const double x = desc ? -key[rows[i]] : key[rows[i]];
+        whole = x == std::floor(x);
+        least = std::min(least, x);
+        most = std::max(most, x);
+    }
+    if (whole && n > 0 && most - least < 4294967296.0) {
+        auto wholeKey = [key, desc, least](int r) { return quint32((desc ? -key[r] : key[r]) - least); };
+        quint32 bits = 0;
+        for (size_t i = 0; i < n; ++i)
+            bits |= wholeKey(rows[i]);
+        if (bits == 0)
+            return; // all equal: the rows stay as they come
+        const int shift = std::countr_zero(bits);
+        const size_t buckets = size_t(quint32(most - least) >> shift) + 1;
+        if (buckets <= std::min(n, size_t(1) << 18)) {
+            // few distinct keys (text ranks, small numbers): one counting pass, one placing pass
+            std::vector<quint32> at(buckets + 1, 0);
+            for (size_t i = 0; i < n; ++i)
+                ++at[(wholeKey(rows[i]) >> shift) + 1];
+            for (size_t b = 1; b <= buckets; ++b)
+                at[b] += at[b - 1];
+            std::unique_ptr<int[]> sorted(new int[n]);
+            for (size_t i = 0; i < n; ++i)
+                sorted[at[wholeKey(rows[i]) >> shift]++] = rows[i];
+            std::copy(sorted.get(), sorted.get() + n, rows.begin());
+            return;
+        }
+        std::unique_ptr<RadixRecord<quint32>[]> a(new RadixRecord<quint32>[n]);
+        for (size_t i = 0; i < n; ++i)
+            a[i] = {wholeKey(rows[i]) >> shift, rows[i]};
+        radixPasses<quint32>(rows, std::move(a));
+        return;
+    }
+    std::unique_ptr<RadixRecord<quint64>[]> a(new RadixRecord<quint64>[n]);
+    for (size_t i = 0; i < n; ++i) {
+        const int r = rows[i];
+        a[i] = {orderedBits(desc ? -key[r] : key[r]), r};
+    }
+    radixPasses<quint64>(rows, std::move(a));
 }
 
 } // namespace
@@ -908,17 +1111,19 @@ struct GridProxyModel::Private
     }
 
     // Stores one value; the caller keeps the row's order key (refreshOrder). A read of the
-    // whole column folds its texts through `folds`.
-    void storeValue(Store &s, int row, const QVariant &v, FoldCache *folds = nullptr) const
+    // whole column numbers its texts through `reader`.
+    void storeValue(Store &s, int row, const QVariant &v, TextReader *reader = nullptr) const
     {
         if (!v.isValid() || v.isNull()) {
             s.null[row] = 1;
+            if (s.type == Store::Text)
+                s.textId[row] = -1;
             return;
         }
         if (s.type == Store::Unknown) {
             s.type = typeOfValue(v);
             if (s.type == Store::Text)
-                s.key.assign(s.null.size(), QString());
+                s.textId.assign(s.null.size(), -1);
             else
                 s.num.assign(s.null.size(), 0.0);
         }
@@ -937,9 +1142,17 @@ struct GridProxyModel::Private
             break;
         }
         default: {
-            QString text = v.toString();
+            // a string value is read where it lies, without a copy
+            QString converted;
+            const QString &text = v.typeId() == QMetaType::QString ? *static_cast<const QString *>(v.constData())
+                                                                   : (converted = v.toString());
             s.null[row] = text.isEmpty() ? 1 : 0;
-            s.key[row] = folds ? folds->fold(text) : foldCase(text);
+            if (text.isEmpty())
+                s.textId[row] = -1;
+            else if (reader)
+                s.textId[row] = reader->id(text);
+            else
+                s.setText(row, text);
             break;
         }
         }
@@ -949,9 +1162,39 @@ struct GridProxyModel::Private
     {
         s.null.assign(n, 1);
         if (s.type == Store::Text)
-            s.key.assign(n, QString());
+            s.textId.assign(n, -1);
         else if (s.type != Store::Unknown)
             s.num.assign(n, 0.0);
+    }
+
+    // How many distinct strings the rows of a long text column hand out, told from a sample of
+    // the rows by the strings' addresses (the strings held while they are counted, so that no
+    // address is used twice); 0 where the rows are few, not texts, or share no string.
+    size_t sampledStrings(int sc, const GridColumn *shown) const
+    {
+        constexpr size_t Sample = 2048;
+        const size_t n = size_t(std::max(sourceRows, 0));
+        if (n < 16 * Sample)
+            return 0;
+        std::vector<QString> held;
+        held.reserve(Sample);
+        for (size_t i = 0; i < Sample; ++i) {
+            const QVariant v = storedValue(int(i * n / Sample), sc, shown);
+            if (v.typeId() != QMetaType::QString)
+                return 0;
+            const QString &text = *static_cast<const QString *>(v.constData());
+            if (!text.isEmpty() && text.data_ptr().isMutable())
+                held.push_back(text);
+        }
+        std::vector<const QChar *> at;
+        at.reserve(held.size());
+        for (const QString &t : held)
+            at.push_back(t.constData());
+        std::sort(at.begin(), at.end());
+        const size_t seen = size_t(std::unique(at.begin(), at.end()) - at.begin());
+        if (seen == at.size())
+            return 0;
+        return estimateDistinct(at.size(), seen, n);
     }
 
     Store &store(int sc)
@@ -962,12 +1205,14 @@ struct GridProxyModel::Private
             s.type = typeOfKind(kindOfSource(sc));
             resizeStore(s, sourceRows);
             const GridColumn *shown = editorTextColumn(sc);
-            FoldCache folds(size_t(std::max(sourceRows, 0)));
+            const size_t expected = s.type == Store::Text || s.type == Store::Unknown ? sampledStrings(sc, shown) : 0;
+            TextReader reader(size_t(std::max(sourceRows, 0)), s.texts, expected);
             for (int r = 0; r < sourceRows; ++r)
-                storeValue(s, r, storedValue(r, sc, shown), &folds);
+                storeValue(s, r, storedValue(r, sc, shown), &reader);
+            s.sharedTexts = reader.shared();
             if (s.type == Store::Unknown) {
                 s.type = Store::Text;
-                s.key.assign(sourceRows, QString());
+                s.textId.assign(sourceRows, -1);
             }
             s.built = true;
         }
@@ -1044,7 +1289,7 @@ struct GridProxyModel::Private
     {
         const Store &s = stores[c.sourceColumn];
         if (s.type == Store::Text) {
-            const QString &k = s.null[row] ? QString() : s.key[row];
+            const QString &k = s.folded(row);
             switch (c.op) {
             case FilterCond::StartsWith:
                 return !s.null[row] && k.startsWith(c.text);
@@ -1503,7 +1748,7 @@ struct GridProxyModel::Private
         if (s.null[row])
             return t + u'~';
         if (s.type == Store::Text)
-            return t + u't' + s.key[row];
+            return t + u't' + s.folded(row);
         return t + u'n' + QString::number(s.num[row], 'g', 17);
     }
 
@@ -2454,7 +2699,7 @@ int GridProxyModel::findPosition(int column, const QString &text, int from, bool
     for (int i = 0; i < steps; ++i) {
         const int pos = (from + i) % n;
         const int row = d->order[pos];
-        const QString hay = s ? (s->null[row] ? QString() : s->key[row]) : cellText(row, column).toCaseFolded();
+        const QString hay = s ? s->folded(row) : cellText(row, column).toCaseFolded();
         if (prefix ? hay.startsWith(needle) : hay == needle)
             return pos;
     }

@@ -4,7 +4,8 @@
 // on 1,000,000 rows beside Qt's QSortFilterProxyModel doing it on the same model.
 // Run: forms_grid_bench [--targets [xlsx|framed|sort|appends]] [--million [RUNS]]
 //      [--million-first [RUNS]] [google benchmark options].
-// --million-first times only the grid's first collated sort of the million rows (for profiling).
+// --million-first times only the grid's first collated sort of the million rows (for profiling),
+// beside the bare read of the column through data() and sorting again once the column is ranked.
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_proxy_model.h>
 #include <forms/grid/grid_view.h>
@@ -637,6 +638,22 @@ int millionFirstSort(int runs)
         benchmark::DoNotOptimize(total);
     });
     std::printf("  of which the column read through the model's data() alone: %.1f ms\n", read);
+    // Sorting again once the column is read and ranked: by its ranks, and by a number column.
+    GridProxyModel proxy;
+    proxy.setSourceModel(&m);
+    proxy.setColumns(columns());
+    proxy.setSortKeys({GridSortKey{1, Qt::AscendingOrder}});
+    proxy.setSortKeys({GridSortKey{0, Qt::AscendingOrder}});
+    bool desc = false;
+    const double again = timed(runs, [&proxy, &desc]() {
+        desc = !desc;
+        proxy.setSortKeys({GridSortKey{1, desc ? Qt::DescendingOrder : Qt::AscendingOrder}});
+    });
+    const double number = timed(runs, [&proxy, &desc]() {
+        desc = !desc;
+        proxy.setSortKeys({GridSortKey{0, desc ? Qt::DescendingOrder : Qt::AscendingOrder}});
+    });
+    std::printf("  sorted again by the text's ranks: %.1f ms; by a number column: %.1f ms\n", again, number);
     return 0;
 }
 

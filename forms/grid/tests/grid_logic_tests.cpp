@@ -21,6 +21,8 @@
 #include <numeric>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -520,6 +522,31 @@ TEST(GridProxySortTest, AnyNumberOfKeysSortsStablyInEveryDirection)
     }
 }
 
+// A proxy over a one-column model of the rows, its one column bound to the field "T".
+struct OneColumn
+{
+    explicit OneColumn(const QList<QVariantList> &rows, GridColumnKind kind = GridColumnKind::Text)
+        : source(GridTest::makeModel(nullptr, {QStringLiteral("T")}, rows))
+    {
+        proxy.setSourceModel(source.get());
+        GridColumn col;
+        col.fieldName = QStringLiteral("T");
+        col.editor.kind = kind;
+        proxy.setColumns({col});
+    }
+    std::unique_ptr<QStandardItemModel> source;
+    GridProxyModel proxy;
+};
+
+// The source rows in the order the proxy shows them.
+std::vector<int> shownRows(const GridProxyModel &proxy)
+{
+    std::vector<int> shown;
+    for (int p = 0; p < proxy.positionCount(); ++p)
+        shown.push_back(proxy.sourceRowAt(p));
+    return shown;
+}
+
 // Texts sort as Qt's Russian case-insensitive collator orders them, equal ones in source
 // order, whatever their letters; a filter matches them without regard to case.
 TEST(GridProxySortTest, TextsSortAsTheRussianCollatorAndFilterWithoutCase)
@@ -533,12 +560,8 @@ TEST(GridProxySortTest, TextsSortAsTheRussianCollatorAndFilterWithoutCase)
     QList<QVariantList> rows;
     for (const QString &t : texts)
         rows << QVariantList {t};
-    std::unique_ptr<QStandardItemModel> source(GridTest::makeModel(nullptr, {QStringLiteral("T")}, rows));
-    GridProxyModel proxy;
-    proxy.setSourceModel(source.get());
-    GridColumn col;
-    col.fieldName = QStringLiteral("T");
-    proxy.setColumns({col});
+    OneColumn grid(rows);
+    GridProxyModel &proxy = grid.proxy;
     proxy.setSortKeys({GridSortKey{0, Qt::AscendingOrder}});
     QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -547,10 +570,7 @@ TEST(GridProxySortTest, TextsSortAsTheRussianCollatorAndFilterWithoutCase)
     std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
         return collator.compare(texts.at(a).toCaseFolded(), texts.at(b).toCaseFolded()) < 0;
     });
-    std::vector<int> shown;
-    for (int p = 0; p < proxy.positionCount(); ++p)
-        shown.push_back(proxy.sourceRowAt(p));
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(shownRows(proxy), expected);
 
     const struct
     {
@@ -665,6 +685,126 @@ TEST(GridProxySortTest, ManyTextsSortAsTheRussianCollatorOnSharedAndOwnStrings)
     for (int p = 0; p < proxy.positionCount(); ++p)
         shown.push_back(proxy.sourceRowAt(p));
     EXPECT_EQ(shown, expected) << "after edits";
+}
+
+// Long one-key sorts of numbers go by radix, whole numbers within 2^32 of each other as 32-bit
+// numbers, few of them by counting: each case sorts as a stable comparison sort would, both ways, nulls first.
+TEST(GridProxySortTest, LongNumberSortsMatchAStableSortInBothDirections)
+{
+    const struct
+    {
+        const char *what;
+        std::function<QVariant(int)> value;
+    } cases[] = {
+        {"few whole numbers", [](int r) { return QVariant((r * 7919) % 13 - 6); }},
+        {"whole numbers sharing low bits", [](int r) { return QVariant(qint64((r * 7919) % 5000) * 4096 - 1); }},
+        {"whole numbers spread wide", [](int r) { return QVariant(qint64((r * 7919) % 6000) * 1000 + r % 3); }},
+        {"whole numbers wider than 32 bits", [](int r) { return QVariant(qint64((r * 7919) % 5000) * 3000000007LL - 5); }},
+        {"fractions and nulls", [](int r) { return r % 11 == 0 ? QVariant() : QVariant(((r * 7919) % 3001) / 8.0 - 100); }},
+        {"one value", [](int) { return QVariant(42); }},
+    };
+    for (const auto &c : cases) {
+        QList<QVariantList> rows;
+        std::vector<double> values;
+        for (int r = 0; r < 6000; ++r) {
+            const QVariant v = c.value(r);
+            rows << QVariantList {v};
+            values.push_back(v.isNull() ? -std::numeric_limits<double>::infinity() : v.toDouble());
+        }
+        OneColumn grid(rows, GridColumnKind::Number);
+        GridProxyModel &proxy = grid.proxy;
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            proxy.setSortKeys({GridSortKey{0, order}});
+            std::vector<int> expected(rows.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                return order == Qt::AscendingOrder ? values[a] < values[b] : values[a] > values[b];
+            });
+            EXPECT_EQ(shownRows(proxy), expected) << c.what << (order == Qt::AscendingOrder ? " ascending" : " descending");
+        }
+    }
+}
+
+// A model that makes a string of its own for every row: the column's read stops telling rows
+// by their strings after a few thousand, and the texts are told apart by their characters.
+TEST(GridProxySortTest, TextsInStringsOfTheirOwnSortAndFilterAsTheCollator)
+{
+    const QStringList words {QStringLiteral("Ёлка"), QStringLiteral("ель"), QStringLiteral("Жук"), QStringLiteral("ЕЛЬ"),
+        QStringLiteral("апрель"), QStringLiteral("Zebra"), QStringLiteral("яма")};
+    QList<QVariantList> rows;
+    std::vector<QString> texts;
+    for (int r = 0; r < 12000; ++r) {
+        const QString &w = words.at((r * 7919) % words.size());
+        const QString text = r % 101 == 0 ? QString() : QString(w.constData(), w.size()) + QString::number(r % 5);
+        texts.push_back(text);
+        rows << QVariantList {text};
+    }
+    OneColumn grid(rows);
+    GridProxyModel &proxy = grid.proxy;
+    proxy.setSortKeys({GridSortKey{0, Qt::DescendingOrder}});
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<int> expected(texts.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const bool na = texts[size_t(a)].isEmpty();
+        const bool nb = texts[size_t(b)].isEmpty();
+        if (na || nb)
+            return nb && !na;
+        return collator.compare(texts[size_t(a)], texts[size_t(b)]) > 0;
+    });
+    EXPECT_EQ(shownRows(proxy), expected);
+    proxy.setFilterText(0, QStringLiteral("ЕЛЬ3"));
+    const int matching = int(std::count_if(texts.begin(), texts.end(), [](const QString &t) {
+        return t.toCaseFolded().startsWith(QStringLiteral("ель3"));
+    }));
+    EXPECT_GT(matching, 0);
+    EXPECT_EQ(proxy.positionCount(), matching);
+}
+
+// Edits after a sort keep the rows in collation order and the filters on the edited texts,
+// also when so many new texts came in that the column's texts no row holds are dropped.
+TEST(GridProxySortTest, ManyEditsAfterASortKeepOrderAndFilters)
+{
+    QList<QVariantList> rows;
+    for (int r = 0; r < 50; ++r)
+        rows << QVariantList {QStringLiteral("Город %1").arg(r % 7)};
+    OneColumn grid(rows);
+    GridProxyModel &proxy = grid.proxy;
+    proxy.setSortKeys({GridSortKey{0, Qt::AscendingOrder}});
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::mt19937 random(3);
+    std::vector<QString> texts(50);
+    for (int r = 0; r < 50; ++r)
+        texts[size_t(r)] = rows[r][0].toString();
+    // well past twice the rows of new texts, some of them again, some empty
+    for (int i = 0; i < 3000; ++i) {
+        const int row = int(random() % 50);
+        const int k = int(random() % 4000);
+        const QString text = k % 53 == 0 ? QString() : (k % 2 ? QStringLiteral("ПАССАЖИР %1") : QStringLiteral("пассажир %1")).arg(k % 1500);
+        grid.source->setData(grid.source->index(row, 0), text);
+        texts[size_t(row)] = text;
+    }
+    std::vector<int> expected(50);
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const bool na = texts[size_t(a)].isEmpty();
+        const bool nb = texts[size_t(b)].isEmpty();
+        if (na || nb)
+            return na && !nb;
+        return collator.compare(texts[size_t(a)], texts[size_t(b)]) < 0;
+    });
+    EXPECT_EQ(shownRows(proxy), expected);
+    proxy.setSortKeys({GridSortKey{0, Qt::DescendingOrder}});
+    proxy.setSortKeys({GridSortKey{0, Qt::AscendingOrder}});
+    EXPECT_EQ(shownRows(proxy), expected) << "sorted again";
+    const QString probe = texts[size_t(expected.back())].left(11).toUpper();
+    const int matching = int(std::count_if(texts.begin(), texts.end(), [&](const QString &t) {
+        return t.toCaseFolded().startsWith(probe.toCaseFolded());
+    }));
+    proxy.setFilterText(0, probe);
+    EXPECT_EQ(proxy.positionCount(), matching) << probe.toStdString();
 }
 
 // The footer and the group summaries stay right through sorts and regroupings (kept, since
