@@ -43,6 +43,8 @@ public:
     virtual bool HasDuplicate(const QString &kodAvia, double num, TObjectID typeOperationId, TObjectID saleId) = 0;
     // Marks the sales as posted into the first sale's document (clears the mark for 0).
     virtual void UpdateDocID(TPDList *sales) = 0;
+    // Writes the document's id (null for 0) into doc_id of the sales of the ids.
+    virtual void UpdateDocIDOf(const QList<TObjectID> &saleIds, TObjectID docId) = 0;
     // Deletes an airline report's sales that belong to no cashier report, with every child row;
     // the others only leave the report.
     virtual void DeleteAirlineReport(TObjectID reportId) = 0;
@@ -92,6 +94,7 @@ public:
                       TObjectID molId) override;
     bool HasDuplicate(const QString &kodAvia, double num, TObjectID typeOperationId, TObjectID saleId) override;
     void UpdateDocID(TPDList *sales) override;
+    void UpdateDocIDOf(const QList<TObjectID> &saleIds, TObjectID docId) override;
     void DeleteAirlineReport(TObjectID reportId) override;
     void OpenKassirSalesInPeriod(TObjectID flowProcessInId, TObjectID curFareId, TDateTime dateFrom,
                                  TDateTime dateTo) override;

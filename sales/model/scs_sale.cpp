@@ -1115,6 +1115,34 @@ TpdSaleList *TpdSaleList::CreateByMainSale(TFWObject *owner, TpdSale *mainSale)
     return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr, [&](TSQLpdSale *m) { m->OpenByMainSale(mainSale); });
 }
 
+TpdSaleList *TpdSaleList::CreateByKodAviaNum(TFWObject *owner, const QString &kodAvia, double num)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr, [&](TSQLpdSale *m) { m->OpenByKodAviaNum(kodAvia, num); });
+}
+
+TpdSaleList *TpdSaleList::CreateNotWrittenOff(TFWObject *owner, TDateTime dateFrom, TDateTime dateTo)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr,
+                                             [&](TSQLpdSale *m) { m->OpenWithoutDocument(dateFrom, dateTo); });
+}
+
+TpdSaleList *TpdSaleList::CreateMcoOfCashier(TFWObject *owner, TDateTime dat, TObjectID molId, TObjectID currencyId)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr,
+                                             [&](TSQLpdSale *m) { m->OpenMcoOfMol(dat, molId, currencyId); });
+}
+
+TpdSaleList *TpdSaleList::CreateRefundsOfCashier(TFWObject *owner, TDateTime dat, TObjectID molId, TObjectID currencyId)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr,
+                                             [&](TSQLpdSale *m) { m->OpenRefundsOfMol(dat, molId, currencyId); });
+}
+
+TpdSaleList *TpdSaleList::CreateOfPeriod(TFWObject *owner)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr, [&](TSQLpdSale *m) { m->OpenInWorkPeriod(); });
+}
+
 TpdSaleDetailList *TpdSaleDetailList::CreateBySaleID(TFWObject *owner, TPDClass itemClass, TObjectID saleId)
 {
     return fillFrom<TpdSaleDetailList, TdmSaleDetail>(owner, itemClass,

@@ -609,6 +609,43 @@ public:
     static TpdSaleList *CreateByReportID(TFWObject *owner, TObjectID reportId, TPDClass itemClass = nullptr);
     // The conjunction and addition sales of a main sale.
     static TpdSaleList *CreateByMainSale(TFWObject *owner, TpdSale *mainSale);
+    // The sales of an airline code and blank number.
+    static TpdSaleList *CreateByKodAviaNum(TFWObject *owner, const QString &kodAvia, double num);
+    // The sales of the period without a write-off document.
+    static TpdSaleList *CreateNotWrittenOff(TFWObject *owner, TDateTime dateFrom, TDateTime dateTo);
+    // The MCO blanks and the refunds of a cashier on a date in a payment currency.
+    static TpdSaleList *CreateMcoOfCashier(TFWObject *owner, TDateTime dat, TObjectID molId, TObjectID currencyId);
+    static TpdSaleList *CreateRefundsOfCashier(TFWObject *owner, TDateTime dat, TObjectID molId, TObjectID currencyId);
+    // The sales of the session's working period.
+    static TpdSaleList *CreateOfPeriod(TFWObject *owner);
+
+    // Writes the document's id into DocID of the listed sales.
+    static void SetWriteOffDoc(TpdSaleList *sales, TPDObject *doc);
+    // Removes an airline report's sales with their children and unlinks its cashier reports.
+    void DetachAirlineReport(TObjectID reportId);
+    // Sets the organisation of every sale of a cashier's or airline report.
+    void SetOrgOfReport(TObjectID orgId, TObjectID reportId);
+
+    // True when a coupon has a carrier and every coupon with a carrier is flown by an airline of
+    // the non-scheduled list.
+    virtual bool IsTolvaneSale(TpdSale *sale);
+    // Zeroes the sums, payments and taxes of every non-scheduled sale of the list; saves nothing.
+    virtual void ZeroTolvaneSums();
+    // Each sale's MolID from the blank-stock object that held its blank on its report's DatEnd;
+    // then the whole list is saved.
+    void AssignCashiersFromBlanks();
+    // Writes the list's used blanks off into documents of the organisation or of the cashier;
+    // false (rolled back) when a process is missing. A blank outside every pack raises and
+    // leaves the rollback to the caller.
+    bool CreateWriteOffDocs(TObjectID orgId, TDateTime dat);
+    // Writes the blanks of the sales off from their packs into the document.
+    static bool AddWriteOffLines(TpdSaleList *sales, TPDObject *doc, TDateTime dat, TObjectID orgId);
+    static bool AddWriteOffLines(QList<TpdSale *> sales, TPDObject *doc, TDateTime dat, TObjectID orgId);
+    // Fills and saves a cash-order money document of the sale.
+    static void FillMoneyDoc(TpdSale *sale, bool perReport, TPDObject *moneyDoc);
+    // Fills the line of the sale's cash payments (direction 1 incoming, 2 outgoing); a line with
+    // a sum is saved and put into the document's lines.
+    static void FillMoneyLine(TpdSale *sale, int direction, TPDObject *moneyDoc, TPDObject *line);
     TpdSale *GetItem(int index) override { return static_cast<TpdSale *>(TPDList::GetItem(index)); }
 };
 
