@@ -122,7 +122,7 @@ bool TpdSaleList::IsTolvaneSale(TpdSale *sale)
             bool inList = false;
             const TObjectID org = carrierOrg(sale->GetSession(), carrier);
             if (!org.isNull()) {
-                std::unique_ptr<TpdScsAkTolvaneList> rows(TpdScsAkTolvaneList::CreateByOrg(sale, org));
+                std::unique_ptr<TpdScsAkTolvaneList> rows(TpdScsAkTolvaneList::CreateByOrg(sale->GetSession(), org));
                 inList = rows->Count() > 0 && rows->Item(0)->HasID();
             }
             it = listed.insert(carrier, inList);
@@ -169,7 +169,7 @@ void TpdSaleList::AssignCashiersFromBlanks()
     for (int i = 0; i < Count(); ++i) {
         TpdSale *sale = GetItem(i);
         std::unique_ptr<TpdBSOObj> blank(
-            TpdBSOObj::CreateByNumberAt(this, sale->KodAvia(), sale->Num(), reportDate(sale, "DatEnd")));
+            TpdBSOObj::CreateByNumberAt(Session(), sale->KodAvia(), sale->Num(), reportDate(sale, "DatEnd")));
         sale->SetMolID(blank->MolID());
     }
     SaveAll();
@@ -197,7 +197,7 @@ bool TpdSaleList::AddWriteOffLines(QList<TpdSale *> sales, TPDObject *doc, TDate
     int i = 0;
     while (i < numbered.size()) {
         TpdSale *sale = numbered.at(i);
-        std::unique_ptr<TpdBSOObjList> packs(TpdBSOObjList::CreateByNumberAt(sale, sale->KodAvia(), sale->Num(), dat));
+        std::unique_ptr<TpdBSOObjList> packs(TpdBSOObjList::CreateByNumberAt(sale->GetSession(), sale->KodAvia(), sale->Num(), dat));
         TpdBSOObj *pack = nullptr;
         for (int p = 0; p < packs->Count() && !pack; ++p) {
             auto *candidate = static_cast<TpdBSOObj *>(packs->Item(p));
@@ -225,14 +225,14 @@ bool TpdSaleList::AddWriteOffLines(QList<TpdSale *> sales, TPDObject *doc, TDate
 bool TpdSaleList::CreateWriteOffDocs(TObjectID orgId, TDateTime dat)
 {
     TDMSession *session = Session();
-    std::unique_ptr<TpdProcessIn> pdrProcess = processByKod(this, QStringLiteral("10901"));
+    std::unique_ptr<TpdProcessIn> pdrProcess = processByKod(session, QStringLiteral("10901"));
     if (!pdrProcess) {
         ShowInfo(QStringLiteral("Бизнес-процесс для документа списания на внутреннее подразделение автоматически по "
                                 "оформленным бланкам не зарегистрирован"));
         session->Rollback();
         return false;
     }
-    std::unique_ptr<TpdProcessIn> orgProcess = processByKod(this, QStringLiteral("11101"));
+    std::unique_ptr<TpdProcessIn> orgProcess = processByKod(session, QStringLiteral("11101"));
     if (!orgProcess) {
         ShowInfo(QStringLiteral("Бизнес-процесс для документа списания на организацию автоматически по оформленным "
                                 "бланкам не зарегистрирован"));

@@ -1,0 +1,297 @@
+// The sale list's operations on Firebird: non-scheduled sales, the write-off of used blanks into
+// documents of the blank stock, and the cash orders filled from sales.
+#include "sales_fixture.h"
+
+#include <sales/model/scs_pd_sale_lines.h>
+#include <sales/model/scs_sale.h>
+#include <sales/reports/sales_reports.h>
+
+#include <blanks/bso_doc_out.h>
+#include <blanks/bso_obj.h>
+#include <finance/model/fin_money_line2.h>
+#include <finance/model/fin_pd_money_doc.h>
+#include <flow/flow_factory.h>
+
+#include <core/base/fw_ids.h>
+#include <core/base/fw_exceptions.h>
+#include <core/model/dmsession.h>
+#include <core/system/sys_pd_routines.h>
+
+#include <memory>
+
+using namespace zelmar::testing;
+
+namespace {
+
+// Carriers B2 (non-scheduled) and LH (scheduled); the airline report of the sales.
+constexpr qint64 ListBelavia = 9961, ListLufthansa = 9962, ListReport = 9965;
+// Blank stock: the arrival, the desk, the cashier.
+constexpr qint64 ListArrival = 9971, ListDesk = 9972, ListCashier = 9974;
+
+const char *const Rows = R"(
+INSERT INTO org (org_id, name) VALUES (9961, 'БЕЛАВИА');
+INSERT INTO org (org_id, name) VALUES (9962, 'LUFTHANSA');
+INSERT INTO org_params (org_params_id, kod) VALUES (9963, 'KOD');
+INSERT INTO org_params_values (org_params_values_id, org_params_id, org_id, fvalue) VALUES (9966, 9963, 9961, 'B2');
+INSERT INTO org_params_values (org_params_values_id, org_params_id, org_id, fvalue) VALUES (9967, 9963, 9962, 'LH');
+INSERT INTO scs_ak_tolvane (scs_ak_tolvane_id, org_id) VALUES (9964, 9961);
+INSERT INTO scs_report_to_airline (scs_report_to_airline_id, in_report, dat_begin, dat_end) VALUES (9965, 0, '2026-03-10', '2026-03-10');
+INSERT INTO pdr (pdr_id, name, org_id) VALUES (9972, 'Касса 1', 9884);
+INSERT INTO people (id, name) VALUES (9973, 'Иванов И.И.');
+INSERT INTO employes (id, people_id, pdr_id, is_mol) VALUES (9974, 9973, 9972, 1);
+INSERT INTO bso_doc (doc_id, status, num_reg, dat_reg, org_id, doc_type_id) VALUES (9971, 2, 1, '2026-03-01', 9884, 1);
+INSERT INTO flow_process_in (id, kod, name, proc_create, pd_class) VALUES (9975, '10901', 'Списание с подразделения', 'TestWriteOffPdr', 'TpdBSODocOutWOffPdrAuto');
+INSERT INTO flow_process_in (id, kod, name, proc_create, pd_class) VALUES (9976, '11101', 'Списание с организации', 'TestWriteOffOrg', 'TpdBSODocOutWOffOrgAuto');
+)";
+
+template<class Doc>
+void makeDoc(TPDObject *&document, TObjectID, TObjectID processId, bool &cancel)
+{
+    auto *doc = new Doc(MainSession());
+    doc->SetFlowProcessInID(processId);
+    document = doc;
+    cancel = false;
+}
+
+class ScsSaleList : public SalesTest
+{
+protected:
+    void SetUp() override
+    {
+        SalesTest::SetUp();
+        RegisterSalesReportsClasses();
+        exec(QStringLiteral("UPDATE currency SET round_to = 2 WHERE currency_id IN (9881, 9882)"));
+        for (const QString &sql : QString::fromUtf8(Rows).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            exec(sql.trimmed().chopped(1));
+        TFlowCreateFactory *create = TFlowCreateFactory::Instance();
+        if (!create->FindItem(QStringLiteral("TestWriteOffPdr"))) {
+            create->RegisterProc(QStringLiteral("TestWriteOffPdr"), makeDoc<TpdBSODocOutWOffPdrAuto>, QString(), nullptr,
+                                 QString());
+            create->RegisterProc(QStringLiteral("TestWriteOffOrg"), makeDoc<TpdBSODocOutWOffOrgAuto>, QString(), nullptr,
+                                 QString());
+        }
+        m_oldInfo = SetShowInfoHandler([this](const QString &text) { notices << text; });
+    }
+    void TearDown() override
+    {
+        SetShowInfoHandler(m_oldInfo);
+        SalesTest::TearDown();
+    }
+
+    // A sale in the list with coupons flown by the carriers ("" for a coupon without carrier).
+    TpdSale *addSale(TpdSaleList *list, std::initializer_list<const char *> carriers)
+    {
+        auto *s = static_cast<TpdSale *>(list->AddNew());
+        s->SetKodAvia(QStringLiteral("628"));
+        s->SetTypeOperationID(id(OpSale));
+        s->SetCurFareID(id(Usd));
+        int n = 0;
+        for (const char *carrier : carriers) {
+            auto *c = static_cast<TpdSaleDetail *>(s->GetDetailList()->AddNew());
+            c->SetNumCoup(++n);
+            c->SetCarrier(QString::fromLatin1(carrier));
+        }
+        return s;
+    }
+    void addPay(TpdSale *s, double sum)
+    {
+        auto *p = static_cast<TpdPay *>(s->GetPayList()->AddNew());
+        p->SetScsTypePayID(id(PayCash));
+        p->SetCurrencyID(id(Usd));
+        p->SetPsum(sum);
+        p->SetPSumFare(sum);
+    }
+    // A stored sale of blank num in the airline report.
+    TpdSale *storedSale(TpdSaleList *list, double num, qint64 operation = OpSale, int alien = 0)
+    {
+        TpdSale *s = addSale(list, {});
+        s->SetNum(num);
+        s->SetTypeOperationID(id(operation));
+        s->SetAlien(alien);
+        s->SetOrgID(id(Agency));
+        s->SetDat(day(10, 3, 2026));
+        s->SetReportID(id(ListReport));
+        s->Save();
+        return s;
+    }
+    // A root pack start..end of 628 paper blanks held by the cashier, arrived on 1 March.
+    std::unique_ptr<TpdBSOObj> pack(double start, double end)
+    {
+        auto pack = std::make_unique<TpdBSOObj>(session);
+        pack->SetBSOTypeID(id(Type628));
+        pack->SetStartNum(start);
+        pack->SetEndNum(end);
+        pack->SetCurrencyID(id(Usd));
+        pack->SetKurs(1);
+        pack->SetPSumCur(end - start + 1);
+        pack->SetOrgID(id(Agency));
+        pack->SetPdrID(id(ListDesk));
+        pack->SetMolID(id(ListCashier));
+        pack->SetDocCreateID(id(ListArrival));
+        pack->SetDocInId(id(ListArrival));
+        pack->SetDatCreate(day(1, 3, 2026));
+        pack->SetDatIn(day(1, 3, 2026));
+        pack->Save();
+        return pack;
+    }
+    QString issued(TpdBSOObj *p)
+    {
+        return value(QStringLiteral("select coalesce(range, '') from bso_obj where obj_id = ") + IDToStr(p->GetID()))
+            .toString();
+    }
+    int rows(const QString &sql) { return value(QStringLiteral("select count(*) from ") + sql).toInt(); }
+
+    QStringList notices;
+
+private:
+    TShowInfoHandler m_oldInfo;
+};
+
+} // namespace
+
+TEST_F(ScsSaleList, ASaleQualifiesWhenEveryCarrierIsNonScheduled)
+{
+    const struct
+    {
+        std::initializer_list<const char *> carriers;
+        bool qualifies;
+    } cases[] = {{{"B2", "B2"}, true}, {{"B2", ""}, true}, {{"B2", "LH"}, false}, {{"", ""}, false}, {{}, false}};
+    std::unique_ptr<TpdSaleList> list(new TpdSaleList(session));
+    for (const auto &c : cases) {
+        TpdSale *s = addSale(list.get(), c.carriers);
+        EXPECT_EQ(list->IsTolvaneSale(s), c.qualifies) << list->Count();
+    }
+}
+
+TEST_F(ScsSaleList, ZeroTolvaneSumsZeroesTheSumsPaymentsAndTaxesOfQualifyingSalesOnly)
+{
+    std::unique_ptr<TpdSaleList> list(new TpdSaleList(session));
+    TpdSale *charter = addSale(list.get(), {"B2", "B2"});
+    TpdSale *scheduled = addSale(list.get(), {"LH"});
+    for (TpdSale *s : {charter, scheduled}) {
+        s->SetPsumFare(100);
+        for (double sum : {10.0, 20.0, 30.0})
+            addPay(s, sum);
+        static_cast<TpdTax *>(s->GetTaxList()->AddNew())->SetPSum(5);
+    }
+    list->ZeroTolvaneSums();
+    EXPECT_EQ(charter->PsumFare(), 0);
+    EXPECT_EQ(charter->PsumTotal(), 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(static_cast<TpdPay *>(charter->GetPayList()->Item(i))->Psum(), 0);
+        EXPECT_EQ(static_cast<TpdPay *>(charter->GetPayList()->Item(i))->PSumFare(), 0);
+    }
+    EXPECT_EQ(static_cast<TpdTax *>(charter->GetTaxList()->Item(0))->PSum(), 0);
+    EXPECT_EQ(scheduled->PsumFare(), 100);
+    EXPECT_EQ(static_cast<TpdPay *>(scheduled->GetPayList()->Item(2))->Psum(), 30);
+}
+
+TEST_F(ScsSaleList, WriteOffPutsTheNumbersOfOnePackIntoOneDocumentAndSkipsRefundsAndAliens)
+{
+    auto p = pack(1000, 1010);
+    std::unique_ptr<TpdSaleList> list(new TpdSaleList(session));
+    TpdSale *s1005 = storedSale(list.get(), 1005);
+    TpdSale *s1001 = storedSale(list.get(), 1001);
+    TpdSale *s1002 = storedSale(list.get(), 1002);
+    TpdSale *refund = storedSale(list.get(), 1003, OpRefund);
+    TpdSale *alien = storedSale(list.get(), 5000, OpSale, 1);
+    ASSERT_TRUE(list->CreateWriteOffDocs(id(Agency), day(10, 3, 2026)));
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('|')).toStdString();
+    // The pack keeps the written-off numbers as ranges.
+    EXPECT_EQ(issued(p.get()), QStringLiteral("1001-1002,1005"));
+    // The pack's holder is the sales' cashier: one document of the cashier's sub-division.
+    EXPECT_EQ(s1001->MolID(), id(ListCashier));
+    EXPECT_FALSE(s1001->DocID().isNull());
+    EXPECT_EQ(s1002->DocID(), s1001->DocID());
+    EXPECT_EQ(s1005->DocID(), s1001->DocID());
+    EXPECT_EQ(rows(QStringLiteral("bso_doc where doc_type_id = -5 and mol_src_id = 9974 and doc_id = ")
+                   + IDToStr(s1001->DocID())), 1);
+    // The split: 1000, 1001-1002, 1003-1004, 1005, 1006-1010.
+    EXPECT_EQ(rows(QStringLiteral("bso_obj where doc_create_id = ") + IDToStr(s1001->DocID())), 5);
+    EXPECT_EQ(rows(QStringLiteral("scs_sale where doc_id = ") + IDToStr(s1001->DocID())), 3);
+    // The alien blank held by nobody goes to an organisation's document without lines.
+    EXPECT_FALSE(alien->DocID().isNull());
+    EXPECT_EQ(rows(QStringLiteral("bso_doc where doc_type_id = -6 and doc_id = ") + IDToStr(alien->DocID())), 1);
+    EXPECT_EQ(rows(QStringLiteral("bso_obj where doc_create_id = ") + IDToStr(alien->DocID())), 0);
+    EXPECT_TRUE(refund->DocID().isNull());
+}
+
+TEST_F(ScsSaleList, ABlankOutsideEveryPackRaisesWithItsNumberAndTheRollbackLeavesNothing)
+{
+    pack(1000, 1010);
+    std::unique_ptr<TpdSaleList> list(new TpdSaleList(session));
+    storedSale(list.get(), 1001);
+    storedSale(list.get(), 1020);
+    session->Commit();
+    try {
+        list->CreateWriteOffDocs(id(Agency), day(10, 3, 2026));
+        FAIL() << "no error";
+    } catch (const EFWError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Для бланка с номером - 1020 пачка не найдена! "));
+    }
+    session->Rollback();
+    EXPECT_EQ(rows(QStringLiteral("bso_doc where doc_type_id in (-5, -6)")), 0);
+    EXPECT_EQ(rows(QStringLiteral("scs_sale where doc_id is not null")), 0);
+    EXPECT_EQ(rows(QStringLiteral("bso_obj where parent_id is not null")), 0);
+}
+
+TEST_F(ScsSaleList, AMissingProcessShowsItsDialogAndRollsBack)
+{
+    exec(QStringLiteral("DELETE FROM flow_process_in WHERE kod = '10901'"));
+    session->Commit();
+    pack(1000, 1010);
+    std::unique_ptr<TpdSaleList> list(new TpdSaleList(session));
+    storedSale(list.get(), 1001);
+    EXPECT_FALSE(list->CreateWriteOffDocs(id(Agency), day(10, 3, 2026)));
+    EXPECT_EQ(notices, QStringList {QStringLiteral("Бизнес-процесс для документа списания на внутреннее подразделение "
+                                                   "автоматически по оформленным бланкам не зарегистрирован")});
+    EXPECT_EQ(rows(QStringLiteral("scs_sale")), 0);
+}
+
+TEST_F(ScsSaleList, ClosingAgainWritesOffOnlyTheNewSale)
+{
+    auto p = pack(1000, 1010);
+    std::unique_ptr<TpdSaleList> list(new TpdSaleList(session));
+    TpdSale *first = storedSale(list.get(), 1001);
+    ASSERT_TRUE(list->CreateWriteOffDocs(id(Agency), day(10, 3, 2026)));
+    const TObjectID firstDoc = first->DocID();
+    TpdSale *second = storedSale(list.get(), 1002);
+    ASSERT_TRUE(list->CreateWriteOffDocs(id(Agency), day(10, 3, 2026)));
+    EXPECT_EQ(first->DocID(), firstDoc);
+    EXPECT_FALSE(second->DocID().isNull());
+    EXPECT_NE(second->DocID(), firstDoc);
+    EXPECT_EQ(rows(QStringLiteral("bso_doc where doc_type_id = -5")), 2);
+    // The first split (1000, 1001, 1002-1010) stays; the second splits 1002-1010 only.
+    EXPECT_EQ(rows(QStringLiteral("bso_obj where doc_create_id = ") + IDToStr(firstDoc)), 3);
+    EXPECT_EQ(rows(QStringLiteral("bso_obj where doc_create_id = ") + IDToStr(second->DocID())), 2);
+    EXPECT_EQ(rows(QStringLiteral("scs_sale where doc_id = ") + IDToStr(firstDoc)), 1);
+}
+
+TEST_F(ScsSaleList, FillMoneyLineSumsTheCashPaymentsOfItsDirection)
+{
+    std::unique_ptr<TpdFinMoneyDoc2> doc(new TpdFinMoneyDoc2(session));
+    doc->SetDat(day(10, 3, 2026));
+    doc->SetCurrencyId(id(Usd));
+    doc->SetOrgId(id(Agency));
+    doc->SetModified(true);
+    doc->Save();
+    std::unique_ptr<TpdSaleList> list(new TpdSaleList(session));
+    TpdSale *s = storedSale(list.get(), 1001);
+    s->SetSabreNum(QStringLiteral("2105551234"));
+    addPay(s, 10);
+    addPay(s, 15);
+    auto *line = new TpdFinMoneyLine2Org(session);
+    TpdSaleList::FillMoneyLine(s, 1, doc.get(), line);
+    EXPECT_EQ(line->PsumIn(), 25);
+    EXPECT_EQ(line->PsumOut(), 0);
+    EXPECT_EQ(line->Info(), QStringLiteral("Билет № 628 2105551234"));
+    EXPECT_EQ(line->ParentID(), s->GetID());
+    EXPECT_FALSE(line->GetID().isNull());
+    EXPECT_EQ(doc->GetLines()->Count(), 1);
+
+    TpdSaleList::FillMoneyDoc(s, false, doc.get());
+    EXPECT_EQ(doc->Rem(), QStringLiteral(" Билет № 628 2105551234"));
+    EXPECT_EQ(doc->Foundation().left(17), QStringLiteral("Отчет по продаже "));
+    EXPECT_EQ(doc->ParentDocId(), s->GetID());
+    EXPECT_EQ(doc->Dat(), day(10, 3, 2026));
+}
