@@ -16,6 +16,7 @@
 #include "scs_pd_typebso_num.h"
 #include "scs_pd_validator.h"
 #include "scs_settings.h"
+#include "scs_sp_account.h"
 
 #include <avia/avia_airport.h>
 #include <blanks/bso_doc.h>
@@ -1141,6 +1142,113 @@ TpdSaleList *TpdSaleList::CreateRefundsOfCashier(TFWObject *owner, TDateTime dat
 TpdSaleList *TpdSaleList::CreateOfPeriod(TFWObject *owner)
 {
     return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr, [&](TSQLpdSale *m) { m->OpenInWorkPeriod(); });
+}
+
+TpdSaleList *TpdSaleList::CreateByTicketStatus(TFWObject *owner, const QString &statusList, const QString &condition,
+                                               TPDClass itemClass)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, itemClass,
+                                             [&](TSQLpdSale *m) { m->OpenByTicketStatus(statusList, condition); });
+}
+
+TpdSaleList *TpdSaleList::CreateBySearch(TFWObject *owner, TDateTime dateFrom, TDateTime dateTo, double num,
+                                         const QString &sabreNum, TObjectID molId)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(
+        owner, nullptr, [&](TSQLpdSale *m) { m->OpenBySearch(sabreNum, num, dateFrom, dateTo, molId); });
+}
+
+TpdSaleList *TpdSaleList::CreateKassirReportedOfPeriod(TFWObject *owner, TObjectID processId, TObjectID currencyId,
+                                                       TDateTime dateFrom, TDateTime dateTo)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr, [&](TSQLpdSale *m) {
+        m->OpenKassirSalesInPeriod(processId, currencyId, dateFrom, dateTo);
+    });
+}
+
+namespace {
+
+// Drops the sales the predicate refuses from the list (nothing is deleted in the database).
+void keepOnly(TpdSaleList *list, const std::function<bool(TpdSale *)> &keep)
+{
+    for (int i = list->Count() - 1; i >= 0; --i) {
+        TpdSale *sale = list->GetItem(i);
+        if (!keep(sale))
+            delete sale;
+    }
+}
+
+QString payTypeCode(TpdPay *pay)
+{
+    return pay->ScsTypePay() ? pay->ScsTypePay()->ShortName() : QString();
+}
+
+TObjectID inPayType(TFWObject *owner)
+{
+    std::unique_ptr<TpdTypePay> in(TpdTypePay::CreateByShortName(owner, QStringLiteral("IN")));
+    return in->GetID();
+}
+
+} // namespace
+
+TpdSaleList *TpdSaleList::CreateForInvoice(TFWObject *owner, bool onlyNumbered, TDateTime dat, TObjectID currencyId,
+                                           TObjectID payId)
+{
+    TpdSaleList *list = fillFrom<TpdSaleList, TSQLpdSale>(
+        owner, nullptr, [&](TSQLpdSale *m) { m->OpenByInvoicePayOnDate(onlyNumbered, currencyId, dat); });
+    keepOnly(list, [&](TpdSale *sale) {
+        TpdPayList *pays = sale->GetPayList();
+        for (int i = 0; i < pays->Count(); ++i) {
+            auto *pay = static_cast<TpdPay *>(pays->Item(i));
+            if (pay->GetID() == payId)
+                return true;
+            if (!pay->ScsTypePay() || pay->ScsTypePay()->IsCreateInvoice() != 1)
+                continue;
+            std::unique_ptr<TpdScsSpAccountLine> line(TpdScsSpAccountLine::CreateByPayID(sale->GetSession(), pay->GetID()));
+            if (line->HasID())
+                return false;
+        }
+        return true;
+    });
+    return list;
+}
+
+TpdSaleList *TpdSaleList::CreateWithInFilter(TFWObject *owner, TObjectID currencyId, TObjectID payId)
+{
+    auto *probe = new TpdSaleList(owner);
+    const TObjectID in = inPayType(probe->Session());
+    delete probe;
+    TpdSaleList *list = fillFrom<TpdSaleList, TSQLpdSale>(
+        owner, nullptr, [&](TSQLpdSale *m) { m->OpenInWorkPeriodByPay(currencyId, in); });
+    keepOnly(list, [&](TpdSale *sale) {
+        TpdPayList *pays = sale->GetPayList();
+        for (int i = 0; i < pays->Count(); ++i) {
+            auto *pay = static_cast<TpdPay *>(pays->Item(i));
+            if (payTypeCode(pay) == QLatin1String("IN") && (pay->AddInf().isEmpty() || pay->GetID() == payId))
+                return true;
+        }
+        return false;
+    });
+    return list;
+}
+
+TpdSaleList *TpdSaleList::CreateWithInNotInvoiced(TFWObject *owner, TDateTime dat, TObjectID currencyId)
+{
+    auto *probe = new TpdSaleList(owner);
+    const TObjectID in = inPayType(probe->Session());
+    delete probe;
+    TpdSaleList *list = fillFrom<TpdSaleList, TSQLpdSale>(
+        owner, nullptr, [&](TSQLpdSale *m) { m->OpenByPayOnDate(in, currencyId, dat); });
+    keepOnly(list, [&](TpdSale *sale) {
+        TpdPayList *pays = sale->GetPayList();
+        for (int i = 0; i < pays->Count(); ++i) {
+            auto *pay = static_cast<TpdPay *>(pays->Item(i));
+            if (payTypeCode(pay) == QLatin1String("IN") && pay->AddInf().isEmpty())
+                return true;
+        }
+        return false;
+    });
+    return list;
 }
 
 TpdSaleDetailList *TpdSaleDetailList::CreateBySaleID(TFWObject *owner, TPDClass itemClass, TObjectID saleId)

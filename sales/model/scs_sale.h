@@ -618,6 +618,29 @@ public:
     static TpdSaleList *CreateRefundsOfCashier(TFWObject *owner, TDateTime dat, TObjectID molId, TObjectID currencyId);
     // The sales of the session's working period.
     static TpdSaleList *CreateOfPeriod(TFWObject *owner);
+    // The conjunction and addition sales whose main sale is the sale.
+    static TpdSaleList *CreateMainChildren(TFWObject *owner, TpdSale *sale) { return CreateByMainSale(owner, sale); }
+    static TpdSaleList *CreateByKassirReport(TFWObject *owner, TObjectID reportId) { return CreateByReportKassirID(owner, reportId); }
+    static TpdSaleList *CreateByReport(TFWObject *owner, TPDClass itemClass, TObjectID reportId) { return CreateByReportID(owner, reportId, itemClass); }
+    static TpdSaleList *CreateOfAirlineReport(TFWObject *owner, TPDClass itemClass, TObjectID reportId) { return CreateSalesAndRefundsOfReport(owner, itemClass, reportId); }
+    // The sales whose TicketStatus is in the list (a text of indexes), with the extra condition.
+    static TpdSaleList *CreateByTicketStatus(TFWObject *owner, const QString &statusList, const QString &condition,
+                                             TPDClass itemClass = nullptr);
+    // The sales matching the filled values (an empty ticket number, a zero blank number, a zero
+    // date or cashier id are left out).
+    static TpdSaleList *CreateBySearch(TFWObject *owner, TDateTime dateFrom, TDateTime dateTo, double num,
+                                       const QString &sabreNum, TObjectID molId);
+    // The sales held by a cashier's report, of the period, process and currency.
+    static TpdSaleList *CreateKassirReportedOfPeriod(TFWObject *owner, TObjectID processId, TObjectID currencyId,
+                                                     TDateTime dateFrom, TDateTime dateTo);
+    // The sales of a date and currency with a payment of an invoice-creating pay type, less those
+    // whose earlier invoice-creating payment (before the given one) is already on an invoice.
+    static TpdSaleList *CreateForInvoice(TFWObject *owner, bool onlyNumbered, TDateTime dat, TObjectID currencyId,
+                                         TObjectID payId);
+    // The sales of the working period in the currency with an "IN" payment not yet filled or the given one.
+    static TpdSaleList *CreateWithInFilter(TFWObject *owner, TObjectID currencyId, TObjectID payId);
+    // The sales of a date and currency with an "IN" payment not yet filled.
+    static TpdSaleList *CreateWithInNotInvoiced(TFWObject *owner, TDateTime dat, TObjectID currencyId);
 
     // Writes the document's id into DocID of the listed sales.
     static void SetWriteOffDoc(TpdSaleList *sales, TPDObject *doc);

@@ -295,3 +295,26 @@ TEST_F(ScsSaleList, FillMoneyLineSumsTheCashPaymentsOfItsDirection)
     EXPECT_EQ(doc->ParentDocId(), s->GetID());
     EXPECT_EQ(doc->Dat(), day(10, 3, 2026));
 }
+
+TEST_F(ScsSaleList, TheInListsKeepTheSalesWithAnOpenInPaymentAndDeleteNothing)
+{
+    exec(QStringLiteral("INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name) VALUES (9977, 'IN', 'IN', 5, 'Счет')"));
+    std::unique_ptr<TpdSaleList> made(new TpdSaleList(session));
+    QList<TpdSale *> sales;
+    for (const char *addInf : {"", "12", ""}) {
+        TpdSale *s = storedSale(made.get(), 0);
+        auto *p = static_cast<TpdPay *>(s->GetPayList()->AddNew());
+        p->SetScsTypePayID(id(9977));
+        p->SetCurrencyID(id(Usd));
+        p->SetPsum(10);
+        p->SetAddInf(QString::fromLatin1(addInf));
+        s->Save();
+        sales << s;
+    }
+    sales.at(2)->SetCurFareID(id(Eur));
+    sales.at(2)->Save();
+    std::unique_ptr<TpdSaleList> open(TpdSaleList::CreateWithInNotInvoiced(session, day(10, 3, 2026), id(Usd)));
+    EXPECT_EQ(idsOf(open.get()), QList<qint64> {sales.at(0)->GetID().toInt()});
+    EXPECT_EQ(rows(QStringLiteral("scs_sale")), 3);
+    EXPECT_EQ(rows(QStringLiteral("scs_pay")), 3);
+}
