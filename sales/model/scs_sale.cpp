@@ -1251,6 +1251,60 @@ TpdSaleList *TpdSaleList::CreateWithInNotInvoiced(TFWObject *owner, TDateTime da
     return list;
 }
 
+namespace {
+
+// A new sale of the class (a plain sale when none) filled from the first row the query opens.
+TpdSale *firstSale(TFWObject *owner, TPDClass cls, const std::function<void(TSQLpdSale *)> &open,
+                   const std::function<bool(TpdSale *)> &accept = nullptr)
+{
+    std::unique_ptr<TpdSale> sale(static_cast<TpdSale *>(TPDObject::Create(cls ? cls : &TpdSale::staticMetaObject, owner)));
+    auto *mapper = ScsMapperOf<TSQLpdSale>(sale->GetSession(), sale->metaObject());
+    open(mapper);
+    if (!accept) {
+        mapper->FetchNext(sale.get());
+        return sale.release();
+    }
+    std::unique_ptr<TpdSale> row(static_cast<TpdSale *>(TPDObject::Create(sale->metaObject(), owner)));
+    while (mapper->FetchNext(row.get())) {
+        if (accept(row.get()))
+            return row.release();
+        row.reset(static_cast<TpdSale *>(TPDObject::Create(sale->metaObject(), owner)));
+    }
+    return sale.release();
+}
+
+} // namespace
+
+TpdSale *TpdSale::CreateByNumOld(TFWObject *owner, const QString &numOld, TObjectID saleId, TPDClass cls)
+{
+    return firstSale(owner, cls, [&](TSQLpdSale *m) { m->OpenByNumOld(numOld, saleId); });
+}
+
+TpdSale *TpdSale::CreateByNumKodAvia(TFWObject *owner, double num, const QString &kodAvia, TObjectID saleId,
+                                     TObjectID otherSaleId, TPDClass cls)
+{
+    return firstSale(
+        owner, cls, [&](TSQLpdSale *m) { m->OpenOtherByNum(QString::number(num, 'f', 0), kodAvia, saleId); },
+        [&](TpdSale *s) { return otherSaleId.isNull() || s->GetID() != otherSaleId; });
+}
+
+TpdSale *TpdSale::CreateSpBySabreNum(TFWObject *owner, const QString &sabreNum, const QString &kodAvia, TObjectID saleId)
+{
+    return firstSale(owner, &TpdSaleSP::staticMetaObject,
+                     [&](TSQLpdSale *m) { m->OpenOtherBySabreNum(sabreNum, kodAvia, saleId); });
+}
+
+TpdSale *TpdSale::CreateSpByRem2(TFWObject *owner, const QString &text)
+{
+    return firstSale(owner, &TpdSaleSP::staticMetaObject, [&](TSQLpdSale *m) { m->OpenByRem2(text); });
+}
+
+TpdSale *TpdSale::CreateByNumInKassirReport(TFWObject *owner, double num, TObjectID typeOperationId, TObjectID reportId,
+                                            TPDClass cls)
+{
+    return firstSale(owner, cls, [&](TSQLpdSale *m) { m->OpenByNumInKassirReport(num, typeOperationId, reportId); });
+}
+
 TpdSaleDetailList *TpdSaleDetailList::CreateBySaleID(TFWObject *owner, TPDClass itemClass, TObjectID saleId)
 {
     return fillFrom<TpdSaleDetailList, TdmSaleDetail>(owner, itemClass,

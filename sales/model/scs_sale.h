@@ -195,6 +195,20 @@ class TpdSale : public TpdFlowDoc
     Q_PROPERTY(TpdSaleAdvancedList *SaleAdvancedList READ GetSaleAdvancedList)
 public:
     Q_INVOKABLE explicit TpdSale(TFWObject *owner = nullptr);
+    // Single-sale constructors: the first row found is fetched into a new sale of the class;
+    // no row leaves it new (id 0).
+    static TpdSale *CreateByNumOld(TFWObject *owner, const QString &numOld, TObjectID saleId, TPDClass cls = nullptr);
+    // With that blank number and airline code, other than the two sales.
+    static TpdSale *CreateByNumKodAvia(TFWObject *owner, double num, const QString &kodAvia, TObjectID saleId,
+                                       TObjectID otherSaleId, TPDClass cls = nullptr);
+    // A cashier-side sale with that ticket number and airline code, other than the sale.
+    static TpdSale *CreateSpBySabreNum(TFWObject *owner, const QString &sabreNum, const QString &kodAvia,
+                                       TObjectID saleId);
+    // A cashier-side sale whose Rem2 is the text.
+    static TpdSale *CreateSpByRem2(TFWObject *owner, const QString &text);
+    // With that blank number and operation type in the cashier's report.
+    static TpdSale *CreateByNumInKassirReport(TFWObject *owner, double num, TObjectID typeOperationId,
+                                              TObjectID reportId, TPDClass cls = nullptr);
 
     // blank and numbers
     SCS_TEXT(KodAvia, m_kodAvia)

@@ -318,3 +318,21 @@ TEST_F(ScsSaleList, TheInListsKeepTheSalesWithAnOpenInPaymentAndDeleteNothing)
     EXPECT_EQ(rows(QStringLiteral("scs_sale")), 3);
     EXPECT_EQ(rows(QStringLiteral("scs_pay")), 3);
 }
+
+TEST_F(ScsSaleList, ASingleSaleConstructorFetchesTheFirstOtherRowIntoItsClassOrStaysNew)
+{
+    std::unique_ptr<TpdSaleList> made(new TpdSaleList(session));
+    TpdSale *a = storedSale(made.get(), 1001);
+    TpdSale *b = storedSale(made.get(), 1001);
+    TpdSale *c = storedSale(made.get(), 1001);
+    std::unique_ptr<TpdSale> found(TpdSale::CreateByNumKodAvia(session, 1001, QStringLiteral("628"), a->GetID(), b->GetID()));
+    EXPECT_EQ(found->GetID(), c->GetID());
+    std::unique_ptr<TpdSale> none(TpdSale::CreateByNumKodAvia(session, 1002, QStringLiteral("628"), a->GetID(), TObjectID()));
+    EXPECT_FALSE(none->HasID());
+    exec(QStringLiteral("UPDATE scs_sale SET rem2 = 'R-7' WHERE scs_sale_id = ") + IDToStr(b->GetID()));
+    std::unique_ptr<TpdSale> sp(TpdSale::CreateSpByRem2(session, QStringLiteral("R-7")));
+    EXPECT_EQ(sp->GetID(), b->GetID());
+    EXPECT_STREQ(sp->metaObject()->className(), "TpdSaleSP");
+    std::unique_ptr<TpdSale> noSp(TpdSale::CreateSpByRem2(session, QStringLiteral("R-8")));
+    EXPECT_FALSE(noSp->HasID());
+}
