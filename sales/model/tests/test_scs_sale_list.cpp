@@ -336,3 +336,32 @@ TEST_F(ScsSaleList, ASingleSaleConstructorFetchesTheFirstOtherRowIntoItsClassOrS
     std::unique_ptr<TpdSale> noSp(TpdSale::CreateSpByRem2(session, QStringLiteral("R-8")));
     EXPECT_FALSE(noSp->HasID());
 }
+
+TEST_F(ScsSaleList, APackAnotherDeskHoldsRefusesWithItsLockTextAndNothingIsWritten)
+{
+    auto p = pack(1000, 1010);
+    std::unique_ptr<TpdSaleList> list(new TpdSaleList(session));
+    storedSale(list.get(), 1001);
+    session->Commit();
+    TSDIBSession *desk = newSession(QStringLiteral("DESK2"));
+    auto other = std::make_unique<TpdBSODocOutWOffOrgAuto>(desk);
+    other->SetStatus(1);
+    other->SetNumReg(9);
+    other->SetDatReg(day(10, 3, 2026));
+    other->SetOrgID(id(Agency));
+    other->Save();
+    std::unique_ptr<TpdBSOObj> held(
+        static_cast<TpdBSOObj *>(TPDObject::CreateById(&TpdBSOObj::staticMetaObject, desk, p->GetID())));
+    held->IssueRanges(other.get(), QStringLiteral("1008"), id(Agency));
+    try {
+        list->CreateWriteOffDocs(id(Agency), day(10, 3, 2026));
+        FAIL() << "no error";
+    } catch (const EFWError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Запись заблокирована другим пользователем"));
+    }
+    session->Rollback();
+    desk->Rollback();
+    EXPECT_EQ(rows(QStringLiteral("bso_doc where doc_type_id in (-5, -6)")), 0);
+    EXPECT_EQ(rows(QStringLiteral("scs_sale where doc_id is not null")), 0);
+    EXPECT_EQ(rows(QStringLiteral("bso_obj where parent_id is not null")), 0);
+}
