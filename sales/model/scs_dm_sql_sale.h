@@ -114,6 +114,15 @@ class TSQLpdSaleSP : public TSQLpdSale
 public:
     Q_INVOKABLE explicit TSQLpdSaleSP(TDMSession *session) : TSQLpdSale(session) { }
     QString ReportColumn() const override { return QStringLiteral("SCS_REPORT_TO_KASSIR_ID"); }
+    // Removes the cashier report's sales with their coupons, taxes, tax lines, payments, source
+    // rows and import records; the credit-card slips of the payments go too unless another
+    // payment still names them.
+    void DeleteKassirReportSales(TObjectID reportKassirId);
+    void OpenByReportKassirID(TObjectID reportKassirId);
+    // The sales of the process whose rem is the text and whose total is the sum.
+    void OpenByProcessRemTotal(const QString &rem, TObjectID flowProcessInId, double psumTotal);
+    // The sales (operation code 1 or 5) of the reservation-system number.
+    void OpenSaleBySabreNum(const QString &sabreNum);
 };
 
 // The inspector's sale: ReportID in report_prov_id.

@@ -694,6 +694,30 @@ public:
     Q_INVOKABLE explicit TpdSaleSP(TFWObject *owner = nullptr) : TpdSale(owner) { }
     // Its report is the cashier's report.
     QString ReportClassName() const override { return QStringLiteral("TpdScsReportKassir"); }
+    // A cashier-side sale may be deleted while its cashier's report holds it.
+    void CheckNotInKassirReport() override { }
+    // The first cashier-side sale of the process with that rem and total; new when none.
+    static TpdSaleSP *CreateByProcessRemTotal(TFWObject *owner, const QString &rem, TObjectID flowProcessInId,
+                                              double psumTotal);
+    // The sale (operation code 1 or 5) of the reservation-system number; new when none.
+    static TpdSaleSP *CreateBySabreNum(TFWObject *owner, const QString &sabreNum);
+    // Removes the sales of a cashier report (see TSQLpdSaleSP::DeleteKassirReportSales).
+    static void DeleteByKassirReport(TFWObject *owner, TObjectID reportKassirId);
+};
+
+// The list of cashier-side sales.
+class TpdSaleSpList : public TpdSaleList
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TpdSaleSpList(TFWObject *owner = nullptr) : TpdSaleList(owner)
+    {
+        SetPDClass(&TpdSaleSP::staticMetaObject);
+    }
+    // The sales of a cashier report, as cashier-side sales.
+    static TpdSaleSpList *CreateByReportKassirID(TFWObject *owner, TObjectID reportKassirId);
+    TpdSaleSP *GetItem(int index) override { return static_cast<TpdSaleSP *>(TpdSaleList::GetItem(index)); }
+    TpdSaleSP *GetCurrent() const { return static_cast<TpdSaleSP *>(TPDList::GetCurrent()); }
 };
 
 // The inspector's sale: its ReportID is its inspector report.

@@ -34,7 +34,7 @@
 
 namespace {
 
-QString numberText(double v)
+QString blankNumberText(double v)
 {
     return QString::number(v, 'g', 15);
 }
@@ -206,7 +206,7 @@ bool TpdSaleList::AddWriteOffLines(QList<TpdSale *> sales, TPDObject *doc, TDate
         }
         if (!pack) {
             if (sale->Alien() != 1)
-                throw EFWError(QStringLiteral("Для бланка с номером - ") + numberText(sale->Num())
+                throw EFWError(QStringLiteral("Для бланка с номером - ") + blankNumberText(sale->Num())
                                + QStringLiteral(" пачка не найдена! "));
             ++i;
             continue;
@@ -214,7 +214,7 @@ bool TpdSaleList::AddWriteOffLines(QList<TpdSale *> sales, TPDObject *doc, TDate
         QStringList numbers;
         while (i < numbered.size() && numbered.at(i)->Num() >= pack->StartNum() && numbered.at(i)->Num() <= pack->EndNum()
                && numbered.at(i)->KodAvia() == pack->KodAvia()) {
-            numbers << numberText(numbered.at(i)->Num());
+            numbers << blankNumberText(numbered.at(i)->Num());
             ++i;
         }
         pack->IssueRanges(bsoDoc, numbers.join(QLatin1Char(',')), orgId);

@@ -13,6 +13,7 @@
 #include <flow/flow_factory.h>
 
 #include <core/base/fw_ids.h>
+#include <core/model/dmobject.h>
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
 #include <core/system/sys_pd_routines.h>
@@ -364,4 +365,84 @@ TEST_F(ScsSaleList, APackAnotherDeskHoldsRefusesWithItsLockTextAndNothingIsWritt
     EXPECT_EQ(rows(QStringLiteral("bso_doc where doc_type_id in (-5, -6)")), 0);
     EXPECT_EQ(rows(QStringLiteral("scs_sale where doc_id is not null")), 0);
     EXPECT_EQ(rows(QStringLiteral("bso_obj where parent_id is not null")), 0);
+}
+
+TEST_F(ScsSaleList, DeleteKassirReportSalesRemovesTheReportsRowsAndFreesOnlyTheSlipsNoPaymentNames)
+{
+    exec(QStringLiteral("INSERT INTO scs_sp_credit_check (scs_sp_credit_check_id) VALUES (9981)"));
+    exec(QStringLiteral("INSERT INTO scs_sp_credit_check (scs_sp_credit_check_id) VALUES (9982)"));
+    std::unique_ptr<TpdSaleList> made(new TpdSaleList(session));
+    // Two sales of the cashier report, one elsewhere whose payment shares the second slip.
+    QList<TpdSale *> sales;
+    for (int i = 0; i < 3; ++i) {
+        auto *s = new TpdSaleSP(session);
+        s->SetKodAvia(QStringLiteral("628"));
+        s->SetNum(1001 + i);
+        s->SetTypeOperationID(id(OpSale));
+        s->SetCurFareID(id(Usd));
+        s->SetDat(day(10, 3, 2026));
+        if (i < 2)
+            s->SetReportID(id(ListReport));
+        static_cast<TpdSaleDetail *>(s->GetDetailList()->AddNew())->SetNumCoup(1);
+        static_cast<TpdTax *>(s->GetTaxList()->AddNew())->SetPSum(5);
+        addPay(s, 10);
+        static_cast<TpdSaleAdvanced *>(s->GetSaleAdvancedList()->AddNew())->SetFileIn(QStringLiteral("A.AIR"));
+        s->Save();
+        sales << s;
+    }
+    exec(QStringLiteral("UPDATE scs_pay SET scs_credit_check_id = 9981 WHERE scs_sale_id = ") + IDToStr(sales.at(0)->GetID()));
+    exec(QStringLiteral("UPDATE scs_pay SET scs_credit_check_id = 9982 WHERE scs_sale_id IN (") + IDToStr(sales.at(1)->GetID())
+         + QStringLiteral(", ") + IDToStr(sales.at(2)->GetID()) + QStringLiteral(")"));
+    int next = 9990;
+    auto exported = [&](const char *table, const QString &idTo) {
+        exec(QStringLiteral("INSERT INTO sys_export_from (sys_export_from_id, id_to, table_name, rec_type) VALUES (%1, %2, '%3', 0)")
+                 .arg(++next)
+                 .arg(idTo, QString::fromLatin1(table)));
+    };
+    for (TpdSale *s : sales) {
+        exported("SCS_SALE", IDToStr(s->GetID()));
+        exported("SCS_PAY", IDToStr(s->GetPayList()->Item(0)->GetID()));
+    }
+    exported("SCS_SP_CREDIT_CHECK", QStringLiteral("9981"));
+    exported("SCS_SP_CREDIT_CHECK", QStringLiteral("9982"));
+
+    // A cashier-side sale of the report may be deleted on its own.
+    EXPECT_NO_THROW(static_cast<TpdSaleSP *>(sales.at(0))->CheckNotInKassirReport());
+    TpdSaleSP::DeleteByKassirReport(session, id(ListReport));
+
+    const QString third = IDToStr(sales.at(2)->GetID());
+    EXPECT_EQ(rows(QStringLiteral("scs_sale")), 1);
+    for (const char *table : {"scs_sale_detail", "scs_tax", "scs_pay", "scs_sale_advanced"})
+        EXPECT_EQ(rows(QString::fromLatin1(table) + QStringLiteral(" where scs_sale_id <> ") + third), 0) << table;
+    EXPECT_EQ(rows(QStringLiteral("scs_pay where scs_sale_id = ") + third), 1);
+    EXPECT_EQ(rows(QStringLiteral("scs_sp_credit_check where scs_sp_credit_check_id = 9981")), 0);
+    EXPECT_EQ(rows(QStringLiteral("scs_sp_credit_check where scs_sp_credit_check_id = 9982")), 1);
+    // Left: the third sale's and its payment's records and the kept slip's.
+    EXPECT_EQ(rows(QStringLiteral("sys_export_from")), 3);
+    EXPECT_EQ(rows(QStringLiteral("sys_export_from where table_name = 'SCS_SP_CREDIT_CHECK' and id_to = 9982")), 1);
+    qDeleteAll(sales);
+}
+
+TEST_F(ScsSaleList, TheCashierSideListAndConstructors)
+{
+    std::unique_ptr<TpdSaleList> made(new TpdSaleList(session));
+    TpdSale *sale = storedSale(made.get(), 1001);
+    exec(QStringLiteral("UPDATE scs_sale SET SCS_REPORT_TO_KASSIR_ID = 9965, sabre_num = '2105551234', rem = 'R1', "
+                        "psum_total = 120, flow_process_in_id = 9871, SCS_REPORT_TO_AIRLINE_ID = NULL WHERE scs_sale_id = ")
+         + IDToStr(sale->GetID()));
+    std::unique_ptr<TpdSaleSpList> list(TpdSaleSpList::CreateByReportKassirID(session, id(ListReport)));
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->GetItem(0)->GetReportID(), id(ListReport));
+    // The plain sale of the same row stands for its airline report.
+    GetDMObject(session, &TpdSale::staticMetaObject, false)->ClearCache();
+    std::unique_ptr<TpdSale> plain(load<TpdSale>(sale->GetID().toInt()));
+    EXPECT_TRUE(plain->GetReportID().isNull());
+    std::unique_ptr<TpdSaleSP> bySabre(TpdSaleSP::CreateBySabreNum(session, QStringLiteral("2105551234")));
+    EXPECT_EQ(bySabre->GetID(), sale->GetID());
+    std::unique_ptr<TpdSaleSP> none(TpdSaleSP::CreateBySabreNum(session, QStringLiteral("2105551235")));
+    EXPECT_FALSE(none->HasID());
+    std::unique_ptr<TpdSaleSP> byRem(TpdSaleSP::CreateByProcessRemTotal(session, QStringLiteral("R1"), id(ProcSabreE), 120));
+    EXPECT_EQ(byRem->GetID(), sale->GetID());
+    std::unique_ptr<TpdSaleSP> otherTotal(TpdSaleSP::CreateByProcessRemTotal(session, QStringLiteral("R1"), id(ProcSabreE), 121));
+    EXPECT_FALSE(otherTotal->HasID());
 }
