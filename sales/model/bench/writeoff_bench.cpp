@@ -1,6 +1,8 @@
 // writeoff_bench: a cashier's report of 1,000 stored sales whose blanks lie in 20 packs of 50,
 // held by one cashier, on an embedded Firebird database; times CreateWriteOffDocs, which finds
-// each sale's holder, makes the cashier's write-off document and splits the 20 packs.
+// each sale's holder, makes the cashier's write-off document and splits the 20 packs; then
+// times DeleteKassirReportSales of the same sales with their coupons, taxes and source rows.
+#include <sales/model/scs_pd_sale_lines.h>
 #include <sales/model/scs_sale.h>
 #include <sales/model/sales_model.h>
 
@@ -120,6 +122,10 @@ int run(int total, int packs)
         sale.SetOrgID(id(Org));
         sale.SetDat(TDateTime::fromDate(QDate(2026, 3, 10)));
         sale.SetReportID(id(Report));
+        for (int c = 1; c <= 2; ++c)
+            static_cast<TpdSaleDetail *>(sale.GetDetailList()->AddNew())->SetNumCoup(c);
+        static_cast<TpdTax *>(sale.GetTaxList()->AddNew())->SetPSum(10);
+        static_cast<TpdSaleAdvanced *>(sale.GetSaleAdvancedList()->AddNew())->SetFileIn(QStringLiteral("A.AIR"));
         sale.Save();
     }
     session->Commit();
@@ -135,12 +141,27 @@ int run(int total, int packs)
     const qint64 written = count(session, QStringLiteral("scs_sale where doc_id is not null"));
     const qint64 split = count(session, QStringLiteral("bso_obj where range is not null"));
 
+    // The same sales as the cashier report's, removed with every child row.
+    exec(session, QStringLiteral("update scs_sale set SCS_REPORT_TO_KASSIR_ID = 600"));
+    session->Commit();
+    sales.reset();
+    session->ClearCaches();
+    clock.restart();
+    TpdSaleSP::DeleteByKassirReport(session, id(Report));
+    session->Commit();
+    const qint64 deleteMs = clock.elapsed();
+    qint64 left = 0;
+    for (const char *table : {"scs_sale", "scs_sale_detail", "scs_tax", "scs_sale_advanced"})
+        left += count(session, QString::fromLatin1(table));
+
     std::printf("sales: %d in %d packs\n", total, packs);
     std::printf("CreateWriteOffDocs: %lld ms (target 3000); sales written off %lld, packs split %lld\n",
                 static_cast<long long>(writeOffMs), static_cast<long long>(written), static_cast<long long>(split));
+    std::printf("DeleteKassirReportSales: %lld ms (target 1000); rows left %lld\n", static_cast<long long>(deleteMs),
+                static_cast<long long>(left));
     SetMainSession(nullptr);
     session->Disconnect();
-    return written == total && split == packs ? 0 : 1;
+    return written == total && split == packs && left == 0 ? 0 : 1;
 }
 
 } // namespace
