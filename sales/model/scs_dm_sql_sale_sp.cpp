@@ -8,6 +8,7 @@
 #include <core/base/fw_ids.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_params.h>
+#include <core/sql/sql_session.h>
 
 #include <memory>
 

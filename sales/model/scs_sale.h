@@ -703,7 +703,17 @@ public:
     static TpdSaleSP *CreateBySabreNum(TFWObject *owner, const QString &sabreNum);
     // Removes the sales of a cashier report (see TSQLpdSaleSP::DeleteKassirReportSales).
     static void DeleteByKassirReport(TFWObject *owner, TObjectID reportKassirId);
+    // AirportID and NumPlatf from the last coupon's arrival; when that airport is empty, the
+    // arrival of the last coupon that has one. Nothing happens without coupons.
+    void UpdateAirport();
+    void UpdateAirport(TpdSaleDetailList *coupons);
 };
+
+// The short ticket dialog's simple payment: the fields filled from the sale ...
+void FillSimplePayment(TpdSale *sale, bool fromCurFare);
+// ... and written back: the payment (Mode 0) or the fare currency (otherwise), the operation
+// type (3 for Mode 1, else 1 for a non-negative sum that is no refund, else 2) and the totals.
+void ApplySimplePayment(TpdSale *sale, int mode, bool asRefund);
 
 // The list of cashier-side sales.
 class TpdSaleSpList : public TpdSaleList

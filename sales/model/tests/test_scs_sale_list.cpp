@@ -446,3 +446,49 @@ TEST_F(ScsSaleList, TheCashierSideListAndConstructors)
     std::unique_ptr<TpdSaleSP> otherTotal(TpdSaleSP::CreateByProcessRemTotal(session, QStringLiteral("R1"), id(ProcSabreE), 121));
     EXPECT_FALSE(otherTotal->HasID());
 }
+
+TEST_F(ScsSaleList, UpdateAirportTakesTheLastArrivalOrTheNearestEarlierOne)
+{
+    exec(QStringLiteral("INSERT INTO airport (airport_id, code_sim, name) VALUES (9978, 'MSQ', 'Минск')"));
+    exec(QStringLiteral("INSERT INTO airport (airport_id, code_sim, name) VALUES (9979, 'FRA', 'Франкфурт')"));
+    TpdSaleSP sale(session);
+    sale.UpdateAirport();
+    EXPECT_TRUE(sale.AirportID().isNull());
+    for (qint64 to : {9978, 9979, 0}) {
+        auto *c = static_cast<TpdSaleDetail *>(sale.GetDetailList()->AddNew());
+        c->SetAirportToID(id(to));
+        c->SetNumPlatfTo(QString::number(to));
+    }
+    sale.UpdateAirport();
+    EXPECT_EQ(sale.AirportID(), id(9979));
+    EXPECT_EQ(sale.NumPlatf(), QStringLiteral("0"));
+    static_cast<TpdSaleDetail *>(sale.GetDetailList()->Item(2))->SetAirportToID(id(9978));
+    sale.UpdateAirport();
+    EXPECT_EQ(sale.AirportID(), id(9978));
+}
+
+TEST_F(ScsSaleList, ApplySimplePaymentWritesTheAmountAndTheOperationCode)
+{
+    std::unique_ptr<TpdSaleList> made(new TpdSaleList(session));
+    TpdSale *sale = storedSale(made.get(), 1001);
+    sale->SetSCurrencyID(id(Usd));
+    sale->SetSPayID(id(PayCash));
+    sale->SetSPsum(-120);
+    ApplySimplePayment(sale, 0, false);
+    ASSERT_EQ(sale->GetPayList()->Count(), 1);
+    auto *pay = static_cast<TpdPay *>(sale->GetPayList()->Item(0));
+    EXPECT_EQ(pay->Psum(), 120);
+    EXPECT_EQ(pay->ScsTypePayID(), id(PayCash));
+    EXPECT_EQ(sale->TypeOperationID(), id(OpRefund));
+    EXPECT_GE(sale->PsumTotal(), 0);
+    EXPECT_EQ(rows(QStringLiteral("scs_pay where psum = 120 and scs_sale_id = ") + IDToStr(sale->GetID())), 1);
+    sale->SetSCurrencyID(id(Eur));
+    ApplySimplePayment(sale, 1, false);
+    EXPECT_EQ(sale->TypeOperationID(), id(OpAnnul));
+    EXPECT_EQ(sale->CurFareID(), id(Eur));
+
+    sale->SetSCurrencyID(TObjectID());
+    FillSimplePayment(sale, false);
+    EXPECT_EQ(sale->SPsum(), 120);
+    EXPECT_EQ(sale->SCurrencyID(), pay->CurrencyID());
+}
