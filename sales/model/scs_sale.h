@@ -714,6 +714,9 @@ void FillSimplePayment(TpdSale *sale, bool fromCurFare);
 // ... and written back: the payment (Mode 0) or the fare currency (otherwise), the operation
 // type (3 for Mode 1, else 1 for a non-negative sum that is no refund, else 2) and the totals.
 void ApplySimplePayment(TpdSale *sale, int mode, bool asRefund);
+// Puts the sale into the inspector's register of the settings when its (main sale's) operation
+// type and every payment's pay type are the settings' ones; else fails naming them.
+void PutIntoInspectorRegister(TpdSale *sale);
 
 // The list of cashier-side sales.
 class TpdSaleSpList : public TpdSaleList

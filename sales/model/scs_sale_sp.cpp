@@ -3,7 +3,11 @@
 #include "scs_sale.h"
 
 #include "scs_pd_sale_lines.h"
+#include "scs_pd_common.h"
+#include "scs_pd_reestr_proverka.h"
 #include "scs_pd_type_operation.h"
+
+#include <finance/model/fin_pd_services.h>
 
 #include <core/base/fw_exceptions.h>
 
@@ -73,4 +77,26 @@ void ApplySimplePayment(TpdSale *sale, int mode, bool asRefund)
     sale->SetPsumTotal(std::fabs(sale->PsumTotal()));
     sale->SetPsumTotalReadOnly(std::fabs(sale->PsumTotalReadOnly()));
     sale->SetTax4(sale->PsumTotal() - sale->PsumTotalReadOnly());
+}
+
+void PutIntoInspectorRegister(TpdSale *sale)
+{
+    TDMSession *session = sale->GetSession();
+    TpdScsTypeOperation *operation = GetScsProvTypeOperation(session);
+    TpdTypePay *payType = GetScsTypePayProv(session);
+    TpdSale *checked = sale->MainParentID().isNull() ? sale : sale->MainParent();
+    bool qualifies = checked && operation && checked->TypeOperationID() == operation->GetID();
+    if (qualifies) {
+        TpdPayList *pays = checked->GetPayList();
+        for (int i = 0; i < pays->Count() && qualifies; ++i)
+            qualifies = payType && static_cast<TpdPay *>(pays->Item(i))->ScsTypePayID() == payType->GetID();
+    }
+    if (!qualifies)
+        throw EFWError(QStringLiteral("Билет № ") + QString::number(sale->Num(), 'g', 15)
+                       + QStringLiteral(" не принадлежит типу оплаты ") + (payType ? payType->Name() : QString())
+                       + QStringLiteral(" или типу операции ") + (operation ? operation->Name() : QString()));
+    TpdScsReestrProverka *reestr = GetScsReestrProv(session);
+    sale->SetScsReestrProverkaID(reestr ? reestr->GetID() : TObjectID());
+    sale->SetProvStatus(1);
+    sale->Save();
 }

@@ -2,7 +2,11 @@
 // documents of the blank stock, and the cash orders filled from sales.
 #include "sales_fixture.h"
 
+#include <sales/model/scs_pd_common.h>
+#include <sales/model/scs_pd_reestr_proverka.h>
 #include <sales/model/scs_pd_sale_lines.h>
+#include <sales/model/scs_pd_type_operation.h>
+#include <finance/model/fin_pd_services.h>
 #include <sales/model/scs_sale.h>
 #include <sales/reports/sales_reports.h>
 
@@ -491,4 +495,30 @@ TEST_F(ScsSaleList, ApplySimplePaymentWritesTheAmountAndTheOperationCode)
     FillSimplePayment(sale, false);
     EXPECT_EQ(sale->SPsum(), 120);
     EXPECT_EQ(sale->SCurrencyID(), pay->CurrencyID());
+}
+
+TEST_F(ScsSaleList, PutIntoInspectorRegisterTakesOnlyTheSettingsOperationAndPayType)
+{
+    auto operation = load<TpdScsTypeOperation>(OpSale);
+    auto payType = load<TpdTypePay>(PayCash);
+    auto reestr = load<TpdScsReestrProverka>(Prov2);
+    SetScsProvTypeOperation(session, operation.get());
+    SetScsTypePayProv(session, payType.get());
+    SetScsReestrProv(session, reestr.get());
+    std::unique_ptr<TpdSaleList> made(new TpdSaleList(session));
+    TpdSale *cash = storedSale(made.get(), 4412345677);
+    addPay(cash, 10);
+    PutIntoInspectorRegister(cash);
+    EXPECT_EQ(rows(QStringLiteral("scs_sale where prov_status = 1 and scs_reestr_proverka_id = 9912")), 1);
+
+    TpdSale *refund = storedSale(made.get(), 4412345678, OpRefund);
+    addPay(refund, 10);
+    try {
+        PutIntoInspectorRegister(refund);
+        FAIL() << "no error";
+    } catch (const EFWError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Билет № 4412345678 не принадлежит типу оплаты Наличные или типу операции ")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(rows(QStringLiteral("scs_sale where prov_status = 1")), 1);
 }
