@@ -1213,18 +1213,23 @@ TpdSaleList *TpdSaleList::CreateForInvoice(TFWObject *owner, bool onlyNumbered, 
     return list;
 }
 
-TpdSaleList *TpdSaleList::CreateWithInFilter(TFWObject *owner, TObjectID currencyId, TObjectID payId)
+namespace {
+
+// The sales the query opens with the pay type "IN", kept when one of their "IN" payments has no
+// AddInf yet or is the given payment.
+TpdSaleList *withOpenInPayment(TFWObject *owner, TObjectID payId,
+                               const std::function<void(TSQLpdSale *, TObjectID)> &open)
 {
     auto *probe = new TpdSaleList(owner);
     const TObjectID in = inPayType(probe->Session());
     delete probe;
-    TpdSaleList *list = fillFrom<TpdSaleList, TSQLpdSale>(
-        owner, nullptr, [&](TSQLpdSale *m) { m->OpenInWorkPeriodByPay(currencyId, in); });
+    TpdSaleList *list = fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr, [&](TSQLpdSale *m) { open(m, in); });
     keepOnly(list, [&](TpdSale *sale) {
         TpdPayList *pays = sale->GetPayList();
         for (int i = 0; i < pays->Count(); ++i) {
             auto *pay = static_cast<TpdPay *>(pays->Item(i));
-            if (payTypeCode(pay) == QLatin1String("IN") && (pay->AddInf().isEmpty() || pay->GetID() == payId))
+            if (payTypeCode(pay) == QLatin1String("IN")
+                && (pay->AddInf().isEmpty() || (!payId.isNull() && pay->GetID() == payId)))
                 return true;
         }
         return false;
@@ -1232,23 +1237,18 @@ TpdSaleList *TpdSaleList::CreateWithInFilter(TFWObject *owner, TObjectID currenc
     return list;
 }
 
+} // namespace
+
+TpdSaleList *TpdSaleList::CreateWithInFilter(TFWObject *owner, TObjectID currencyId, TObjectID payId)
+{
+    return withOpenInPayment(owner, payId,
+                             [&](TSQLpdSale *m, TObjectID in) { m->OpenInWorkPeriodByPay(currencyId, in); });
+}
+
 TpdSaleList *TpdSaleList::CreateWithInNotInvoiced(TFWObject *owner, TDateTime dat, TObjectID currencyId)
 {
-    auto *probe = new TpdSaleList(owner);
-    const TObjectID in = inPayType(probe->Session());
-    delete probe;
-    TpdSaleList *list = fillFrom<TpdSaleList, TSQLpdSale>(
-        owner, nullptr, [&](TSQLpdSale *m) { m->OpenByPayOnDate(in, currencyId, dat); });
-    keepOnly(list, [&](TpdSale *sale) {
-        TpdPayList *pays = sale->GetPayList();
-        for (int i = 0; i < pays->Count(); ++i) {
-            auto *pay = static_cast<TpdPay *>(pays->Item(i));
-            if (payTypeCode(pay) == QLatin1String("IN") && pay->AddInf().isEmpty())
-                return true;
-        }
-        return false;
-    });
-    return list;
+    return withOpenInPayment(owner, TObjectID(),
+                             [&](TSQLpdSale *m, TObjectID in) { m->OpenByPayOnDate(in, currencyId, dat); });
 }
 
 namespace {
