@@ -133,6 +133,15 @@ class TSQLpdSaleProv : public TSQLpdSale
 public:
     Q_INVOKABLE explicit TSQLpdSaleProv(TDMSession *session) : TSQLpdSale(session) { }
     QString ReportColumn() const override { return QStringLiteral("report_prov_id"); }
+    void OpenByReportProv(TObjectID reportProvId);
+    // In a register and not checked; not in a register or not checked; in a register and checked.
+    void OpenRegisteredUncheckedByReportProv(TObjectID reportProvId);
+    void OpenUncheckedByReportProv(TObjectID reportProvId);
+    void OpenCheckedByReportProv(TObjectID reportProvId);
+    // The sales of the number in the report, of the operation type when it is not 0.
+    void OpenByNumInReportProv(double num, TObjectID reportProvId, TObjectID typeOperationId);
+    // Every sale leaves the inspector report and loses its check status.
+    void ClearReportProv(TObjectID reportProvId);
 };
 
 // Whole-number id lists as the sale templates take them. The text must be whole numbers

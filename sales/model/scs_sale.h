@@ -739,6 +739,27 @@ class TpdSaleProv : public TpdSale
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TpdSaleProv(TFWObject *owner = nullptr) : TpdSale(owner) { }
+    // Every sale leaves the inspector report and loses its check status.
+    static void ClearReportProv(TFWObject *owner, TObjectID reportProvId);
+    // Fetches the first sale of the number (and operation type, when not 0) in the report;
+    // true when a row was read.
+    bool LoadByNumInReportProv(double num, TObjectID reportProvId, TObjectID typeOperationId);
+};
+
+// The list of inspector sales.
+class TpdSaleProvList : public TpdSaleList
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TpdSaleProvList(TFWObject *owner = nullptr) : TpdSaleList(owner)
+    {
+        SetPDClass(&TpdSaleProv::staticMetaObject);
+    }
+    static TpdSaleProvList *CreateByReportProv(TFWObject *owner, TObjectID reportProvId);
+    static TpdSaleProvList *CreateRegisteredUnchecked(TFWObject *owner, TObjectID reportProvId);
+    static TpdSaleProvList *CreateUnchecked(TFWObject *owner, TObjectID reportProvId);
+    static TpdSaleProvList *CreateChecked(TFWObject *owner, TObjectID reportProvId);
+    TpdSaleProv *GetItem(int index) override { return static_cast<TpdSaleProv *>(TpdSaleList::GetItem(index)); }
 };
 
 // A light report row: never stored; procedures fill and read its sums per currency.

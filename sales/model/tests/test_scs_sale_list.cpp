@@ -522,3 +522,34 @@ TEST_F(ScsSaleList, PutIntoInspectorRegisterTakesOnlyTheSettingsOperationAndPayT
     }
     EXPECT_EQ(rows(QStringLiteral("scs_sale where prov_status = 1")), 1);
 }
+
+TEST_F(ScsSaleList, TheInspectorReportsSalesByCheckStateAndItsClearing)
+{
+    std::unique_ptr<TpdSaleList> made(new TpdSaleList(session));
+    QList<qint64> ids;
+    // Not in a register; in a register unchecked; in a register checked.
+    const char *states[] = {"scs_reestr_proverka_id = NULL, prov_status = 0", "scs_reestr_proverka_id = 9911, prov_status = NULL",
+                            "scs_reestr_proverka_id = 9911, prov_status = 1"};
+    for (int i = 0; i < 3; ++i) {
+        TpdSale *s = storedSale(made.get(), 1001 + i);
+        exec(QStringLiteral("UPDATE scs_sale SET report_prov_id = 9965, ") + QString::fromLatin1(states[i])
+             + QStringLiteral(" WHERE scs_sale_id = ") + IDToStr(s->GetID()));
+        ids << s->GetID().toInt();
+    }
+    const TObjectID r = id(ListReport);
+    EXPECT_EQ(idsOf(std::unique_ptr<TpdSaleProvList>(TpdSaleProvList::CreateByReportProv(session, r)).get()), ids);
+    EXPECT_EQ(idsOf(std::unique_ptr<TpdSaleProvList>(TpdSaleProvList::CreateRegisteredUnchecked(session, r)).get()),
+              QList<qint64> {ids.at(1)});
+    EXPECT_EQ(idsOf(std::unique_ptr<TpdSaleProvList>(TpdSaleProvList::CreateUnchecked(session, r)).get()),
+              (QList<qint64> {ids.at(0), ids.at(1)}));
+    EXPECT_EQ(idsOf(std::unique_ptr<TpdSaleProvList>(TpdSaleProvList::CreateChecked(session, r)).get()),
+              QList<qint64> {ids.at(2)});
+    TpdSaleProv found(session);
+    EXPECT_TRUE(found.LoadByNumInReportProv(1002, r, id(OpSale)));
+    EXPECT_EQ(found.GetID().toInt(), ids.at(1));
+    EXPECT_EQ(found.GetReportID(), r);
+    TpdSaleProv missing(session);
+    EXPECT_FALSE(missing.LoadByNumInReportProv(1002, r, id(OpRefund)));
+    TpdSaleProv::ClearReportProv(session, r);
+    EXPECT_EQ(rows(QStringLiteral("scs_sale where report_prov_id is not null or prov_status <> 0")), 0);
+}
