@@ -2,6 +2,7 @@
 // documents of the blank stock, and the cash orders filled from sales.
 #include "sales_fixture.h"
 
+#include <sales/model/scs_pd_check.h>
 #include <sales/model/scs_pd_common.h>
 #include <sales/model/scs_pd_reestr_proverka.h>
 #include <sales/model/scs_pd_sale_lines.h>
@@ -552,4 +553,33 @@ TEST_F(ScsSaleList, TheInspectorReportsSalesByCheckStateAndItsClearing)
     EXPECT_FALSE(missing.LoadByNumInReportProv(1002, r, id(OpRefund)));
     TpdSaleProv::ClearReportProv(session, r);
     EXPECT_EQ(rows(QStringLiteral("scs_sale where report_prov_id is not null or prov_status <> 0")), 0);
+}
+
+TEST_F(ScsSaleList, ADeletedCheckPrintsItsTicketsAgainAndAnUnchangedStateDoesNothing)
+{
+    exec(QStringLiteral("INSERT INTO flow_condition (flow_condition_id, name, type_condition) VALUES (9983, 'Удален', 1)"));
+    exec(QStringLiteral("INSERT INTO flow_condition (flow_condition_id, name, type_condition) VALUES (9984, 'Оплачен', 0)"));
+    std::unique_ptr<TpdSaleList> made(new TpdSaleList(session));
+    TpdSale *sale = storedSale(made.get(), 1001);
+    exec(QStringLiteral("UPDATE scs_sale SET ticket_status = 6 WHERE scs_sale_id = ") + IDToStr(sale->GetID()));
+    GetDMObject(session, &TpdSale::staticMetaObject, false)->ClearCache();
+    GetDMObject(session, &TpdSaleSP::staticMetaObject, false)->ClearCache();
+    TpdScsCheck check(session);
+    auto *line = static_cast<TpdFinCheckLine *>(check.Lines()->AddNew());
+    line->SetSaleTable(QStringLiteral("SCS_SALE"));
+    line->SetSaleID(sale->GetID());
+    const QString status = QStringLiteral("select ticket_status from scs_sale where scs_sale_id = ") + IDToStr(sale->GetID());
+
+    check.SetConditionID(id(9984));
+    EXPECT_EQ(value(status).toInt(), 6);
+    EXPECT_EQ(line->SaleID(), sale->GetID());
+    check.SetConditionID(id(9983));
+    EXPECT_EQ(value(status).toInt(), 2);
+    EXPECT_TRUE(line->SaleID().isNull());
+    // Set to the state it already has: nothing happens.
+    line->SetSaleID(sale->GetID());
+    exec(QStringLiteral("UPDATE scs_sale SET ticket_status = 6 WHERE scs_sale_id = ") + IDToStr(sale->GetID()));
+    check.SetConditionID(id(9983));
+    EXPECT_EQ(value(status).toInt(), 6);
+    EXPECT_EQ(line->SaleID(), sale->GetID());
 }
