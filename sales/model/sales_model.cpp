@@ -3,6 +3,7 @@
 
 #include "scs_dm_sql_comission_service.h"
 #include "scs_pd_check.h"
+#include "scs_pd_sale_prov_work.h"
 #include "scs_dm_sql_currency_code.h"
 #include "scs_dm_sql_discount.h"
 #include "scs_dm_sql_divergence.h"
@@ -80,6 +81,7 @@ void RegisterSalesModelClasses()
         {&TpdSaleSP::staticMetaObject, "Билет кассира", &TSQLpdSaleSP::staticMetaObject},
         {&TpdSaleProv::staticMetaObject, "Билет проверяющего", &TSQLpdSaleProv::staticMetaObject},
         {&TpdScsCheck::staticMetaObject, "Чеки", &TdmFinCheck::staticMetaObject},
+        {&TpdScsSaleProvWork::staticMetaObject, "Билет (проверяющего)", nullptr},
         {&TpdSaleDetail::staticMetaObject, "Линии полетов в билете", &TdmSaleDetail::staticMetaObject},
         {&TpdTax::staticMetaObject, "Сбор", &TSQLpdTax::staticMetaObject},
         {&TpdTaxDetail::staticMetaObject, "", &TdmTaxDetail::staticMetaObject},

@@ -4,6 +4,7 @@
 
 #include <sales/model/scs_pd_check.h>
 #include <sales/model/scs_pd_common.h>
+#include <sales/model/scs_pd_sale_prov_work.h>
 #include <sales/model/scs_pd_reestr_proverka.h>
 #include <sales/model/scs_pd_sale_lines.h>
 #include <sales/model/scs_pd_type_operation.h>
@@ -582,4 +583,46 @@ TEST_F(ScsSaleList, ADeletedCheckPrintsItsTicketsAgainAndAnUnchangedStateDoesNot
     check.SetConditionID(id(9983));
     EXPECT_EQ(value(status).toInt(), 6);
     EXPECT_EQ(line->SaleID(), sale->GetID());
+}
+
+TEST_F(ScsSaleList, TheInspectorEntryFindsTheSaleAndRefusesUnknownOrRegisteredBlanks)
+{
+    std::unique_ptr<TpdSaleList> made(new TpdSaleList(session));
+    TpdSale *sale = storedSale(made.get(), 4412345678);
+    exec(QStringLiteral("UPDATE scs_sale SET report_prov_id = 9965, sabre_num = '2105551234' WHERE scs_sale_id = ")
+         + IDToStr(sale->GetID()));
+    TpdScsSaleProvWork entry(session);
+    entry.SetReportProvID(id(ListReport));
+    entry.SetNum(4412345678);
+    EXPECT_EQ(entry.Sale()->GetID(), sale->GetID());
+    EXPECT_EQ(entry.TypeOperationID(), id(OpSale));
+    try {
+        entry.SetNum(4412345000);
+        FAIL() << "no error";
+    } catch (const EFWError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Введенный № бланка в базе данных отсутствует, попробуйте произвести "
+                                              "загрузку бланков."));
+    }
+    EXPECT_EQ(entry.Num(), 4412345678);
+
+    // The ticket numbers agree, or the check is off.
+    EXPECT_NO_THROW(entry.SetSabreNum(2105551234));
+    SetScsTwoNumbersCheck(session, true);
+    EXPECT_THROW(entry.SetSabreNum(2105551235), EFWError);
+    SetScsTwoNumbersCheck(session, false);
+    EXPECT_NO_THROW(entry.SetSabreNum(2105551235));
+
+    exec(QStringLiteral("UPDATE scs_sale SET scs_reestr_proverka_id = 9911, num_pz_in_reestr = 3 WHERE scs_sale_id = ")
+         + IDToStr(sale->GetID()));
+    entry.Clear();
+    entry.SetReportProvID(id(ListReport));
+    entry.SetLoading(true);
+    entry.SetNum(4412345678);
+    entry.SetLoading(false);
+    try {
+        entry.SetTypeOperationID(id(OpSale));
+        FAIL() << "no error";
+    } catch (const EFWError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Бланк уже был введен! Реестр П1 позиция № 3"));
+    }
 }
