@@ -2,6 +2,8 @@
 #include "sales_model.h"
 
 #include "scs_dm_sql_comission_service.h"
+#include "scs_pd_check.h"
+#include "scs_pd_sale_prov_work.h"
 #include "scs_dm_sql_currency_code.h"
 #include "scs_dm_sql_discount.h"
 #include "scs_dm_sql_divergence.h"
@@ -78,6 +80,8 @@ void RegisterSalesModelClasses()
         {&TpdSale::staticMetaObject, "Билет", &TSQLpdSale::staticMetaObject},
         {&TpdSaleSP::staticMetaObject, "Билет кассира", &TSQLpdSaleSP::staticMetaObject},
         {&TpdSaleProv::staticMetaObject, "Билет проверяющего", &TSQLpdSaleProv::staticMetaObject},
+        {&TpdScsCheck::staticMetaObject, "Чеки", &TdmFinCheck::staticMetaObject},
+        {&TpdScsSaleProvWork::staticMetaObject, "Билет (проверяющего)", nullptr},
         {&TpdSaleDetail::staticMetaObject, "Линии полетов в билете", &TdmSaleDetail::staticMetaObject},
         {&TpdTax::staticMetaObject, "Сбор", &TSQLpdTax::staticMetaObject},
         {&TpdTaxDetail::staticMetaObject, "", &TdmTaxDetail::staticMetaObject},

@@ -473,13 +473,27 @@ void TSQLpdSale::UpdateDocID(TPDList *sales)
 {
     if (!sales || sales->Count() == 0)
         return;
-    QStringList conditions;
+    QList<TObjectID> ids;
     for (int i = 0; i < sales->Count(); ++i)
-        conditions << QStringLiteral("scs_sale_id") + QStringLiteral(" = ") + idText(sales->Item(i)->GetID());
-    const TObjectID docId = static_cast<TpdSale *>(sales->Item(0))->DocID();
-    const QString set = docId.isNull() ? QStringLiteral(" set doc_id = null where ")
-                                       : QStringLiteral(" set doc_id = ") + idText(docId) + QStringLiteral(" where ");
-    exec(QStringLiteral("update ") + QStringLiteral("scs_sale") + set + conditions.join(QStringLiteral(" or ")));
+        ids << sales->Item(i)->GetID();
+    UpdateDocIDOf(ids, static_cast<TpdSale *>(sales->Item(0))->DocID());
+}
+
+void TSQLpdSale::UpdateDocIDOf(const QList<TObjectID> &saleIds, TObjectID docId)
+{
+    if (saleIds.isEmpty())
+        return;
+    // In chunks, so that a long list keeps the statement within the server's limits.
+    constexpr int Chunk = 500;
+    const QString set = docId.isNull() ? QStringLiteral("update scs_sale set doc_id = null where scs_sale_id in (")
+                                       : QStringLiteral("update scs_sale set doc_id = ") + idText(docId)
+            + QStringLiteral(" where scs_sale_id in (");
+    for (int from = 0; from < saleIds.size(); from += Chunk) {
+        QStringList ids;
+        for (int i = from; i < std::min<int>(from + Chunk, saleIds.size()); ++i)
+            ids << idText(saleIds.at(i));
+        exec(set + ids.join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
 }
 
 void TSQLpdSale::DeleteAirlineReport(TObjectID reportId)

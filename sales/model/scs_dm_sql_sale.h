@@ -43,6 +43,8 @@ public:
     virtual bool HasDuplicate(const QString &kodAvia, double num, TObjectID typeOperationId, TObjectID saleId) = 0;
     // Marks the sales as posted into the first sale's document (clears the mark for 0).
     virtual void UpdateDocID(TPDList *sales) = 0;
+    // Writes the document's id (null for 0) into doc_id of the sales of the ids.
+    virtual void UpdateDocIDOf(const QList<TObjectID> &saleIds, TObjectID docId) = 0;
     // Deletes an airline report's sales that belong to no cashier report, with every child row;
     // the others only leave the report.
     virtual void DeleteAirlineReport(TObjectID reportId) = 0;
@@ -92,6 +94,7 @@ public:
                       TObjectID molId) override;
     bool HasDuplicate(const QString &kodAvia, double num, TObjectID typeOperationId, TObjectID saleId) override;
     void UpdateDocID(TPDList *sales) override;
+    void UpdateDocIDOf(const QList<TObjectID> &saleIds, TObjectID docId) override;
     void DeleteAirlineReport(TObjectID reportId) override;
     void OpenKassirSalesInPeriod(TObjectID flowProcessInId, TObjectID curFareId, TDateTime dateFrom,
                                  TDateTime dateTo) override;
@@ -111,6 +114,15 @@ class TSQLpdSaleSP : public TSQLpdSale
 public:
     Q_INVOKABLE explicit TSQLpdSaleSP(TDMSession *session) : TSQLpdSale(session) { }
     QString ReportColumn() const override { return QStringLiteral("SCS_REPORT_TO_KASSIR_ID"); }
+    // Removes the cashier report's sales with their coupons, taxes, tax lines, payments, source
+    // rows and import records; the credit-card slips of the payments go too unless another
+    // payment still names them.
+    void DeleteKassirReportSales(TObjectID reportKassirId);
+    void OpenByReportKassirID(TObjectID reportKassirId);
+    // The sales of the process whose rem is the text and whose total is the sum.
+    void OpenByProcessRemTotal(const QString &rem, TObjectID flowProcessInId, double psumTotal);
+    // The sales (operation code 1 or 5) of the reservation-system number.
+    void OpenSaleBySabreNum(const QString &sabreNum);
 };
 
 // The inspector's sale: ReportID in report_prov_id.
@@ -121,6 +133,15 @@ class TSQLpdSaleProv : public TSQLpdSale
 public:
     Q_INVOKABLE explicit TSQLpdSaleProv(TDMSession *session) : TSQLpdSale(session) { }
     QString ReportColumn() const override { return QStringLiteral("report_prov_id"); }
+    void OpenByReportProv(TObjectID reportProvId);
+    // In a register and not checked; not in a register or not checked; in a register and checked.
+    void OpenRegisteredUncheckedByReportProv(TObjectID reportProvId);
+    void OpenUncheckedByReportProv(TObjectID reportProvId);
+    void OpenCheckedByReportProv(TObjectID reportProvId);
+    // The sales of the number in the report, of the operation type when it is not 0.
+    void OpenByNumInReportProv(double num, TObjectID reportProvId, TObjectID typeOperationId);
+    // Every sale leaves the inspector report and loses its check status.
+    void ClearReportProv(TObjectID reportProvId);
 };
 
 // Whole-number id lists as the sale templates take them. The text must be whole numbers

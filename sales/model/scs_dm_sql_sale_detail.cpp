@@ -48,8 +48,8 @@ void TdmSaleDetail::OpenBySale(TObjectID saleId)
 
 void TdmSaleDetail::OpenBySaleWithChildren(TObjectID saleId)
 {
-    OpenSQL(SelectSQL() + QStringLiteral(" where scs_sale_id = ") + idText(saleId) + QStringLiteral(" union ")
-                + QStringLiteral(" select a.* from scs_sale_detail a, scs_sale b where b.main_id = ") + idText(saleId)
+    OpenSQL(SelectSQL() + QStringLiteral(" where scs_sale_id = ") + IDToStr(saleId) + QStringLiteral(" union ")
+                + QStringLiteral(" select a.* from scs_sale_detail a, scs_sale b where b.main_id = ") + IDToStr(saleId)
                 + QStringLiteral(" and  a.scs_sale_id = b.scs_sale_id "),
             QString());
 }

@@ -16,6 +16,7 @@
 #include "scs_pd_typebso_num.h"
 #include "scs_pd_validator.h"
 #include "scs_settings.h"
+#include "scs_sp_account.h"
 
 #include <avia/avia_airport.h>
 #include <blanks/bso_doc.h>
@@ -1113,6 +1114,195 @@ TpdSaleList *TpdSaleList::CreateByReportID(TFWObject *owner, TObjectID reportId,
 TpdSaleList *TpdSaleList::CreateByMainSale(TFWObject *owner, TpdSale *mainSale)
 {
     return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr, [&](TSQLpdSale *m) { m->OpenByMainSale(mainSale); });
+}
+
+TpdSaleList *TpdSaleList::CreateByKodAviaNum(TFWObject *owner, const QString &kodAvia, double num)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr, [&](TSQLpdSale *m) { m->OpenByKodAviaNum(kodAvia, num); });
+}
+
+TpdSaleList *TpdSaleList::CreateNotWrittenOff(TFWObject *owner, TDateTime dateFrom, TDateTime dateTo)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr,
+                                             [&](TSQLpdSale *m) { m->OpenWithoutDocument(dateFrom, dateTo); });
+}
+
+TpdSaleList *TpdSaleList::CreateMcoOfCashier(TFWObject *owner, TDateTime dat, TObjectID molId, TObjectID currencyId)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr,
+                                             [&](TSQLpdSale *m) { m->OpenMcoOfMol(dat, molId, currencyId); });
+}
+
+TpdSaleList *TpdSaleList::CreateRefundsOfCashier(TFWObject *owner, TDateTime dat, TObjectID molId, TObjectID currencyId)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr,
+                                             [&](TSQLpdSale *m) { m->OpenRefundsOfMol(dat, molId, currencyId); });
+}
+
+TpdSaleList *TpdSaleList::CreateOfPeriod(TFWObject *owner)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr, [&](TSQLpdSale *m) { m->OpenInWorkPeriod(); });
+}
+
+TpdSaleList *TpdSaleList::CreateByTicketStatus(TFWObject *owner, const QString &statusList, const QString &condition,
+                                               TPDClass itemClass)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, itemClass,
+                                             [&](TSQLpdSale *m) { m->OpenByTicketStatus(statusList, condition); });
+}
+
+TpdSaleList *TpdSaleList::CreateBySearch(TFWObject *owner, TDateTime dateFrom, TDateTime dateTo, double num,
+                                         const QString &sabreNum, TObjectID molId)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(
+        owner, nullptr, [&](TSQLpdSale *m) { m->OpenBySearch(sabreNum, num, dateFrom, dateTo, molId); });
+}
+
+TpdSaleList *TpdSaleList::CreateKassirReportedOfPeriod(TFWObject *owner, TObjectID processId, TObjectID currencyId,
+                                                       TDateTime dateFrom, TDateTime dateTo)
+{
+    return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr, [&](TSQLpdSale *m) {
+        m->OpenKassirSalesInPeriod(processId, currencyId, dateFrom, dateTo);
+    });
+}
+
+namespace {
+
+// Drops the sales the predicate refuses from the list (nothing is deleted in the database).
+void keepOnly(TpdSaleList *list, const std::function<bool(TpdSale *)> &keep)
+{
+    for (int i = list->Count() - 1; i >= 0; --i) {
+        TpdSale *sale = list->GetItem(i);
+        if (!keep(sale))
+            delete sale;
+    }
+}
+
+QString payTypeCode(TpdPay *pay)
+{
+    return pay->ScsTypePay() ? pay->ScsTypePay()->ShortName() : QString();
+}
+
+TObjectID inPayType(TFWObject *owner)
+{
+    std::unique_ptr<TpdTypePay> in(TpdTypePay::CreateByShortName(owner, QStringLiteral("IN")));
+    return in->GetID();
+}
+
+} // namespace
+
+TpdSaleList *TpdSaleList::CreateForInvoice(TFWObject *owner, bool onlyNumbered, TDateTime dat, TObjectID currencyId,
+                                           TObjectID payId)
+{
+    TpdSaleList *list = fillFrom<TpdSaleList, TSQLpdSale>(
+        owner, nullptr, [&](TSQLpdSale *m) { m->OpenByInvoicePayOnDate(onlyNumbered, currencyId, dat); });
+    keepOnly(list, [&](TpdSale *sale) {
+        TpdPayList *pays = sale->GetPayList();
+        for (int i = 0; i < pays->Count(); ++i) {
+            auto *pay = static_cast<TpdPay *>(pays->Item(i));
+            if (pay->GetID() == payId)
+                return true;
+            if (!pay->ScsTypePay() || pay->ScsTypePay()->IsCreateInvoice() != 1)
+                continue;
+            std::unique_ptr<TpdScsSpAccountLine> line(TpdScsSpAccountLine::CreateByPayID(sale->GetSession(), pay->GetID()));
+            if (line->HasID())
+                return false;
+        }
+        return true;
+    });
+    return list;
+}
+
+namespace {
+
+// The sales the query opens with the pay type "IN", kept when one of their "IN" payments has no
+// AddInf yet or is the given payment.
+TpdSaleList *withOpenInPayment(TFWObject *owner, TObjectID payId,
+                               const std::function<void(TSQLpdSale *, TObjectID)> &open)
+{
+    auto *probe = new TpdSaleList(owner);
+    const TObjectID in = inPayType(probe->Session());
+    delete probe;
+    TpdSaleList *list = fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr, [&](TSQLpdSale *m) { open(m, in); });
+    keepOnly(list, [&](TpdSale *sale) {
+        TpdPayList *pays = sale->GetPayList();
+        for (int i = 0; i < pays->Count(); ++i) {
+            auto *pay = static_cast<TpdPay *>(pays->Item(i));
+            if (payTypeCode(pay) == QLatin1String("IN")
+                && (pay->AddInf().isEmpty() || (!payId.isNull() && pay->GetID() == payId)))
+                return true;
+        }
+        return false;
+    });
+    return list;
+}
+
+} // namespace
+
+TpdSaleList *TpdSaleList::CreateWithInFilter(TFWObject *owner, TObjectID currencyId, TObjectID payId)
+{
+    return withOpenInPayment(owner, payId,
+                             [&](TSQLpdSale *m, TObjectID in) { m->OpenInWorkPeriodByPay(currencyId, in); });
+}
+
+TpdSaleList *TpdSaleList::CreateWithInNotInvoiced(TFWObject *owner, TDateTime dat, TObjectID currencyId)
+{
+    return withOpenInPayment(owner, TObjectID(),
+                             [&](TSQLpdSale *m, TObjectID in) { m->OpenByPayOnDate(in, currencyId, dat); });
+}
+
+namespace {
+
+// A new sale of the class (a plain sale when none) filled from the first row the query opens.
+TpdSale *firstSale(TFWObject *owner, TPDClass cls, const std::function<void(TSQLpdSale *)> &open,
+                   const std::function<bool(TpdSale *)> &accept = nullptr)
+{
+    std::unique_ptr<TpdSale> sale(static_cast<TpdSale *>(TPDObject::Create(cls ? cls : &TpdSale::staticMetaObject, owner)));
+    auto *mapper = ScsMapperOf<TSQLpdSale>(sale->GetSession(), sale->metaObject());
+    open(mapper);
+    if (!accept) {
+        mapper->FetchNext(sale.get());
+        return sale.release();
+    }
+    std::unique_ptr<TpdSale> row(static_cast<TpdSale *>(TPDObject::Create(sale->metaObject(), owner)));
+    while (mapper->FetchNext(row.get())) {
+        if (accept(row.get()))
+            return row.release();
+        row.reset(static_cast<TpdSale *>(TPDObject::Create(sale->metaObject(), owner)));
+    }
+    return sale.release();
+}
+
+} // namespace
+
+TpdSale *TpdSale::CreateByNumOld(TFWObject *owner, const QString &numOld, TObjectID saleId, TPDClass cls)
+{
+    return firstSale(owner, cls, [&](TSQLpdSale *m) { m->OpenByNumOld(numOld, saleId); });
+}
+
+TpdSale *TpdSale::CreateByNumKodAvia(TFWObject *owner, double num, const QString &kodAvia, TObjectID saleId,
+                                     TObjectID otherSaleId, TPDClass cls)
+{
+    return firstSale(
+        owner, cls, [&](TSQLpdSale *m) { m->OpenOtherByNum(QString::number(num, 'f', 0), kodAvia, saleId); },
+        [&](TpdSale *s) { return otherSaleId.isNull() || s->GetID() != otherSaleId; });
+}
+
+TpdSale *TpdSale::CreateSpBySabreNum(TFWObject *owner, const QString &sabreNum, const QString &kodAvia, TObjectID saleId)
+{
+    return firstSale(owner, &TpdSaleSP::staticMetaObject,
+                     [&](TSQLpdSale *m) { m->OpenOtherBySabreNum(sabreNum, kodAvia, saleId); });
+}
+
+TpdSale *TpdSale::CreateSpByRem2(TFWObject *owner, const QString &text)
+{
+    return firstSale(owner, &TpdSaleSP::staticMetaObject, [&](TSQLpdSale *m) { m->OpenByRem2(text); });
+}
+
+TpdSale *TpdSale::CreateByNumInKassirReport(TFWObject *owner, double num, TObjectID typeOperationId, TObjectID reportId,
+                                            TPDClass cls)
+{
+    return firstSale(owner, cls, [&](TSQLpdSale *m) { m->OpenByNumInKassirReport(num, typeOperationId, reportId); });
 }
 
 TpdSaleDetailList *TpdSaleDetailList::CreateBySaleID(TFWObject *owner, TPDClass itemClass, TObjectID saleId)

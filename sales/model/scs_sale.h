@@ -195,6 +195,20 @@ class TpdSale : public TpdFlowDoc
     Q_PROPERTY(TpdSaleAdvancedList *SaleAdvancedList READ GetSaleAdvancedList)
 public:
     Q_INVOKABLE explicit TpdSale(TFWObject *owner = nullptr);
+    // Single-sale constructors: the first row found is fetched into a new sale of the class;
+    // no row leaves it new (id 0).
+    static TpdSale *CreateByNumOld(TFWObject *owner, const QString &numOld, TObjectID saleId, TPDClass cls = nullptr);
+    // With that blank number and airline code, other than the two sales.
+    static TpdSale *CreateByNumKodAvia(TFWObject *owner, double num, const QString &kodAvia, TObjectID saleId,
+                                       TObjectID otherSaleId, TPDClass cls = nullptr);
+    // A cashier-side sale with that ticket number and airline code, other than the sale.
+    static TpdSale *CreateSpBySabreNum(TFWObject *owner, const QString &sabreNum, const QString &kodAvia,
+                                       TObjectID saleId);
+    // A cashier-side sale whose Rem2 is the text.
+    static TpdSale *CreateSpByRem2(TFWObject *owner, const QString &text);
+    // With that blank number and operation type in the cashier's report.
+    static TpdSale *CreateByNumInKassirReport(TFWObject *owner, double num, TObjectID typeOperationId,
+                                              TObjectID reportId, TPDClass cls = nullptr);
 
     // blank and numbers
     SCS_TEXT(KodAvia, m_kodAvia)
@@ -609,6 +623,66 @@ public:
     static TpdSaleList *CreateByReportID(TFWObject *owner, TObjectID reportId, TPDClass itemClass = nullptr);
     // The conjunction and addition sales of a main sale.
     static TpdSaleList *CreateByMainSale(TFWObject *owner, TpdSale *mainSale);
+    // The sales of an airline code and blank number.
+    static TpdSaleList *CreateByKodAviaNum(TFWObject *owner, const QString &kodAvia, double num);
+    // The sales of the period without a write-off document.
+    static TpdSaleList *CreateNotWrittenOff(TFWObject *owner, TDateTime dateFrom, TDateTime dateTo);
+    // The MCO blanks and the refunds of a cashier on a date in a payment currency.
+    static TpdSaleList *CreateMcoOfCashier(TFWObject *owner, TDateTime dat, TObjectID molId, TObjectID currencyId);
+    static TpdSaleList *CreateRefundsOfCashier(TFWObject *owner, TDateTime dat, TObjectID molId, TObjectID currencyId);
+    // The sales of the session's working period.
+    static TpdSaleList *CreateOfPeriod(TFWObject *owner);
+    // The conjunction and addition sales whose main sale is the sale.
+    static TpdSaleList *CreateMainChildren(TFWObject *owner, TpdSale *sale) { return CreateByMainSale(owner, sale); }
+    static TpdSaleList *CreateByKassirReport(TFWObject *owner, TObjectID reportId) { return CreateByReportKassirID(owner, reportId); }
+    static TpdSaleList *CreateByReport(TFWObject *owner, TPDClass itemClass, TObjectID reportId) { return CreateByReportID(owner, reportId, itemClass); }
+    static TpdSaleList *CreateOfAirlineReport(TFWObject *owner, TPDClass itemClass, TObjectID reportId) { return CreateSalesAndRefundsOfReport(owner, itemClass, reportId); }
+    // The sales whose TicketStatus is in the list (a text of indexes), with the extra condition.
+    static TpdSaleList *CreateByTicketStatus(TFWObject *owner, const QString &statusList, const QString &condition,
+                                             TPDClass itemClass = nullptr);
+    // The sales matching the filled values (an empty ticket number, a zero blank number, a zero
+    // date or cashier id are left out).
+    static TpdSaleList *CreateBySearch(TFWObject *owner, TDateTime dateFrom, TDateTime dateTo, double num,
+                                       const QString &sabreNum, TObjectID molId);
+    // The sales held by a cashier's report, of the period, process and currency.
+    static TpdSaleList *CreateKassirReportedOfPeriod(TFWObject *owner, TObjectID processId, TObjectID currencyId,
+                                                     TDateTime dateFrom, TDateTime dateTo);
+    // The sales of a date and currency with a payment of an invoice-creating pay type, less those
+    // whose earlier invoice-creating payment (before the given one) is already on an invoice.
+    static TpdSaleList *CreateForInvoice(TFWObject *owner, bool onlyNumbered, TDateTime dat, TObjectID currencyId,
+                                         TObjectID payId);
+    // The sales of the working period in the currency with an "IN" payment not yet filled or the given one.
+    static TpdSaleList *CreateWithInFilter(TFWObject *owner, TObjectID currencyId, TObjectID payId);
+    // The sales of a date and currency with an "IN" payment not yet filled.
+    static TpdSaleList *CreateWithInNotInvoiced(TFWObject *owner, TDateTime dat, TObjectID currencyId);
+
+    // Writes the document's id into DocID of the listed sales.
+    static void SetWriteOffDoc(TpdSaleList *sales, TPDObject *doc);
+    // Removes an airline report's sales with their children and unlinks its cashier reports.
+    void DetachAirlineReport(TObjectID reportId);
+    // Sets the organisation of every sale of a cashier's or airline report.
+    void SetOrgOfReport(TObjectID orgId, TObjectID reportId);
+
+    // True when a coupon has a carrier and every coupon with a carrier is flown by an airline of
+    // the non-scheduled list.
+    virtual bool IsTolvaneSale(TpdSale *sale);
+    // Zeroes the sums, payments and taxes of every non-scheduled sale of the list; saves nothing.
+    virtual void ZeroTolvaneSums();
+    // Each sale's MolID from the blank-stock object that held its blank on its report's DatEnd;
+    // then the whole list is saved.
+    void AssignCashiersFromBlanks();
+    // Writes the list's used blanks off into documents of the organisation or of the cashier;
+    // false (rolled back) when a process is missing. A blank outside every pack raises and
+    // leaves the rollback to the caller.
+    bool CreateWriteOffDocs(TObjectID orgId, TDateTime dat);
+    // Writes the blanks of the sales off from their packs into the document.
+    static bool AddWriteOffLines(TpdSaleList *sales, TPDObject *doc, TDateTime dat, TObjectID orgId);
+    static bool AddWriteOffLines(QList<TpdSale *> sales, TPDObject *doc, TDateTime dat, TObjectID orgId);
+    // Fills and saves a cash-order money document of the sale.
+    static void FillMoneyDoc(TpdSale *sale, bool perReport, TPDObject *moneyDoc);
+    // Fills the line of the sale's cash payments (direction 1 incoming, 2 outgoing); a line with
+    // a sum is saved and put into the document's lines.
+    static void FillMoneyLine(TpdSale *sale, int direction, TPDObject *moneyDoc, TPDObject *line);
     TpdSale *GetItem(int index) override { return static_cast<TpdSale *>(TPDList::GetItem(index)); }
 };
 
@@ -620,6 +694,43 @@ public:
     Q_INVOKABLE explicit TpdSaleSP(TFWObject *owner = nullptr) : TpdSale(owner) { }
     // Its report is the cashier's report.
     QString ReportClassName() const override { return QStringLiteral("TpdScsReportKassir"); }
+    // A cashier-side sale may be deleted while its cashier's report holds it.
+    void CheckNotInKassirReport() override { }
+    // The first cashier-side sale of the process with that rem and total; new when none.
+    static TpdSaleSP *CreateByProcessRemTotal(TFWObject *owner, const QString &rem, TObjectID flowProcessInId,
+                                              double psumTotal);
+    // The sale (operation code 1 or 5) of the reservation-system number; new when none.
+    static TpdSaleSP *CreateBySabreNum(TFWObject *owner, const QString &sabreNum);
+    // Removes the sales of a cashier report (see TSQLpdSaleSP::DeleteKassirReportSales).
+    static void DeleteByKassirReport(TFWObject *owner, TObjectID reportKassirId);
+    // AirportID and NumPlatf from the last coupon's arrival; when that airport is empty, the
+    // arrival of the last coupon that has one. Nothing happens without coupons.
+    void UpdateAirport();
+    void UpdateAirport(TpdSaleDetailList *coupons);
+};
+
+// The short ticket dialog's simple payment: the fields filled from the sale ...
+void FillSimplePayment(TpdSale *sale, bool fromCurFare);
+// ... and written back: the payment (Mode 0) or the fare currency (otherwise), the operation
+// type (3 for Mode 1, else 1 for a non-negative sum that is no refund, else 2) and the totals.
+void ApplySimplePayment(TpdSale *sale, int mode, bool asRefund);
+// Puts the sale into the inspector's register of the settings when its (main sale's) operation
+// type and every payment's pay type are the settings' ones; else fails naming them.
+void PutIntoInspectorRegister(TpdSale *sale);
+
+// The list of cashier-side sales.
+class TpdSaleSpList : public TpdSaleList
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TpdSaleSpList(TFWObject *owner = nullptr) : TpdSaleList(owner)
+    {
+        SetPDClass(&TpdSaleSP::staticMetaObject);
+    }
+    // The sales of a cashier report, as cashier-side sales.
+    static TpdSaleSpList *CreateByReportKassirID(TFWObject *owner, TObjectID reportKassirId);
+    TpdSaleSP *GetItem(int index) override { return static_cast<TpdSaleSP *>(TpdSaleList::GetItem(index)); }
+    TpdSaleSP *GetCurrent() const { return static_cast<TpdSaleSP *>(TPDList::GetCurrent()); }
 };
 
 // The inspector's sale: its ReportID is its inspector report.
@@ -628,6 +739,27 @@ class TpdSaleProv : public TpdSale
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TpdSaleProv(TFWObject *owner = nullptr) : TpdSale(owner) { }
+    // Every sale leaves the inspector report and loses its check status.
+    static void ClearReportProv(TFWObject *owner, TObjectID reportProvId);
+    // Fetches the first sale of the number (and operation type, when not 0) in the report;
+    // true when a row was read.
+    bool LoadByNumInReportProv(double num, TObjectID reportProvId, TObjectID typeOperationId);
+};
+
+// The list of inspector sales.
+class TpdSaleProvList : public TpdSaleList
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TpdSaleProvList(TFWObject *owner = nullptr) : TpdSaleList(owner)
+    {
+        SetPDClass(&TpdSaleProv::staticMetaObject);
+    }
+    static TpdSaleProvList *CreateByReportProv(TFWObject *owner, TObjectID reportProvId);
+    static TpdSaleProvList *CreateRegisteredUnchecked(TFWObject *owner, TObjectID reportProvId);
+    static TpdSaleProvList *CreateUnchecked(TFWObject *owner, TObjectID reportProvId);
+    static TpdSaleProvList *CreateChecked(TFWObject *owner, TObjectID reportProvId);
+    TpdSaleProv *GetItem(int index) override { return static_cast<TpdSaleProv *>(TpdSaleList::GetItem(index)); }
 };
 
 // A light report row: never stored; procedures fill and read its sums per currency.

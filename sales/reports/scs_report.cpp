@@ -31,7 +31,7 @@ TpdSaleList *TpdScsReport::loadSales()
 
 TpdSaleList *TpdScsReportKassir::loadSales()
 {
-    return TpdSaleList::CreateByReportKassirID(this, GetID());
+    return TpdSaleSpList::CreateByReportKassirID(this, GetID());
 }
 
 void TpdScsReportKassir::CalcKolBso()
