@@ -7,6 +7,7 @@
 #include "fin_kassa.h"
 #include "fin_rep_money_rest.h"
 #include "fin_rep_mcosv.h"
+#include "fin_rep_analysis.h"
 #include "fin_salary.h"
 #include "fin_balance.h"
 #include "fin_contract.h"
@@ -91,6 +92,9 @@ void RegisterFinanceModelClasses()
         {&TpdFinRepMCOSVWork::staticMetaObject, "Оборотно-сальдовая ведомость", nullptr},
         {&TpdFinRepMCOSVSaldo::staticMetaObject, "Оборотно-сальдовая ведомость", &TdmFinRepMcosvSaldo::staticMetaObject},
         {&TpdFinRepMCOSV::staticMetaObject, "Оборотно-сальдовая ведомость", nullptr},
+        {&TpdRepAnalysis::staticMetaObject, "Анализ счета", nullptr},
+        {&TpdRepAnalysisLine::staticMetaObject, "Линии анализа счета", nullptr},
+        {&TpdRepAnalysisKart::staticMetaObject, "Анализ счета", nullptr},
         // The finance reference books.
         {&TpdRaboty::staticMetaObject, "Услуги", &TSQLRaboty::staticMetaObject},
         {&TpdFinUslugi::staticMetaObject, "Услуги", &TdmFinUslugi::staticMetaObject},
