@@ -8,6 +8,7 @@
 #include "fin_rep_money_rest.h"
 #include "fin_rep_mcosv.h"
 #include "fin_rep_analysis.h"
+#include "fin_kurs_razn.h"
 #include "fin_salary.h"
 #include "fin_balance.h"
 #include "fin_contract.h"
@@ -95,6 +96,14 @@ void RegisterFinanceModelClasses()
         {&TpdRepAnalysis::staticMetaObject, "Анализ счета", nullptr},
         {&TpdRepAnalysisLine::staticMetaObject, "Линии анализа счета", nullptr},
         {&TpdRepAnalysisKart::staticMetaObject, "Анализ счета", nullptr},
+        {&TpdFinKursRaznDoc::staticMetaObject, "Документ расчёта курсовой разницы", &TdmFinKursRaznDoc::staticMetaObject},
+        {&TpdFinKursRaznLine::staticMetaObject, "Линия документа расчета курсовой разницы",
+         &TdmFinKursRaznLine::staticMetaObject},
+        {&TpdFinKursRaznDocCurr::staticMetaObject, "Документ расчёта курсовой разницы",
+         &TdmFinKursRaznDocCurr::staticMetaObject},
+        {&TpdFinKursRaznDocAccount::staticMetaObject, "Документ расчёта курсовой разницы",
+         &TdmFinKursRaznDocAccount::staticMetaObject},
+        {&TpdFinKursRaznService::staticMetaObject, "Сервис курсовой разницы", &TdmFinKursRaznService::staticMetaObject},
         // The finance reference books.
         {&TpdRaboty::staticMetaObject, "Услуги", &TSQLRaboty::staticMetaObject},
         {&TpdFinUslugi::staticMetaObject, "Услуги", &TdmFinUslugi::staticMetaObject},
