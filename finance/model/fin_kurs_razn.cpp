@@ -1,6 +1,7 @@
 // Exchange-rate difference documents.
 #include "fin_kurs_razn.h"
 
+#include "fin_pd_balance_article.h"
 #include "fin_rep_analysis.h"
 
 #include <refbooks/sprstd_bound.h>
@@ -147,6 +148,18 @@ void TpdFinKursRaznDoc::ResetCurrencies()
     SetModified(true);
 }
 
+void TpdFinKursRaznDoc::ResetAccounts()
+{
+    delete m_accounts;
+    m_accounts = new TpdFinKursRaznDocAccountList(this);
+    std::unique_ptr<TpdBalanceArticleList> chart(TpdBalanceArticleList::CreateNotInWithKR(GetSession(), QString()));
+    for (int i = 0; i < chart->Count(); ++i) {
+        auto *item = new TpdFinKursRaznDocAccount(m_accounts);
+        item->SetBalanceArticleId(chart->Item(i)->GetID());
+    }
+    SetModified(true);
+}
+
 TObjectID TpdFinKursRaznDoc::GetServiceAccount(int kind, TObjectID accountId)
 {
     std::unique_ptr<TpdFinKursRaznService> service(TpdFinKursRaznService::CreateByBalanceArticle(GetSession(), accountId));
@@ -240,6 +253,33 @@ void TpdFinKursRaznDoc::Delete()
     GetCurrencies()->DeleteAllAndSave();
     GetLines()->DeleteAllAndSave();
     TpdFlowDoc::Delete();
+}
+
+TpdFinKursRaznDocList *TpdFinKursRaznDocList::CreateByPeriodWhere(TFWObject *owner, const QString &where)
+{
+    std::unique_ptr<TpdFinKursRaznDocList> list(new TpdFinKursRaznDocList(owner));
+    TDateTime begin = GetDateWPeriodBegin(list->Session());
+    TDateTime end = GetDateWPeriodEnd(list->Session());
+    if (begin.value <= 0)
+        begin = TDateTime::fromDate(QDate(1000, 1, 1));
+    if (end.value <= 0)
+        end = TDateTime::fromDate(QDate(3000, 1, 1));
+    auto *mapper = static_cast<TdmFinKursRaznDoc *>(
+        ::GetDMObject(list->Session(), &TpdFinKursRaznDoc::staticMetaObject, false));
+    mapper->OpenByPeriodWhere(begin, end, where);
+    list->Fill(&TpdFinKursRaznDoc::staticMetaObject, mapper);
+    list->SetModified(false);
+    return list.release();
+}
+
+void TdmFinKursRaznDoc::OpenByPeriodWhere(TDateTime begin, TDateTime end, const QString &where)
+{
+    QString condition = QStringLiteral("dat between :DAT_BEGIN and :DAT_END");
+    if (!where.trimmed().isEmpty())
+        condition += QStringLiteral(" and (") + where + u')';
+    OpenBound(this, SelectWhere(this, condition),
+              {{QStringLiteral("DAT_BEGIN"), QVariant::fromValue(begin)},
+               {QStringLiteral("DAT_END"), QVariant::fromValue(end)}});
 }
 
 // --- the mappers -----------------------------------------------------------------------------------

@@ -215,6 +215,9 @@ public:
     // A new currency list of every currency of the book; the old list object is dropped
     // without touching the database.
     void ResetCurrencies();
+    // Likewise for the accounts: every element of the chart, by code, that names both
+    // exchange-difference accounts.
+    void ResetAccounts();
     // The counter-account of the service row of the account: kind 1 its debit-side account,
     // kind 2 its credit-side one; 0 otherwise or without a row.
     TObjectID GetServiceAccount(int kind, TObjectID accountId);
@@ -245,6 +248,10 @@ public:
     {
         SetPDClass(&TpdFinKursRaznDoc::staticMetaObject);
     }
+    // The documents dated in the user's work period (an unset or non-positive bound reads as
+    // the 1st of January 1000 or 3000) that match the where text (program code, spliced as
+    // written: never a user's value).
+    static TpdFinKursRaznDocList *CreateByPeriodWhere(TFWObject *owner, const QString &where);
 };
 
 // The document: the flow columns, and status and process once more as status_id and
@@ -259,6 +266,8 @@ public:
     QString IdFieldName() const override { return QStringLiteral("fin_kurs_razn_doc_id"); }
     QString DateFieldName() const override { return QStringLiteral("dat"); }
     QString NumberFieldName() const override { return QStringLiteral("num"); }
+    // The dates are bound.
+    void OpenByPeriodWhere(TDateTime begin, TDateTime end, const QString &where);
 };
 
 // The items of a document, read by the document's id.

@@ -179,3 +179,26 @@ TEST_F(RevaluationTest, TheDocumentStoresItsListsAndDeletesThem)
                               "fin_kurs_razn_doc"})
         EXPECT_EQ(value(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt(), 0) << table;
 }
+
+TEST_F(RevaluationTest, TheDefaultListsAndTheDocumentsOfThePeriod)
+{
+    exec(QStringLiteral("update fin_balance_article set type_zap = 0, account_kr_credit = '91', account_kr_debet = '91' "
+                        "where balance_article_id in (601, 605)"));
+    std::unique_ptr<TpdFinKursRaznDoc> doc = document({});
+    doc->ResetCurrencies();
+    doc->ResetAccounts();
+    EXPECT_EQ(doc->GetCurrencies()->Count(), 2) << "every currency of the book";
+    ASSERT_EQ(doc->GetAccounts()->Count(), 2) << "the accounts with both exchange-difference accounts";
+    EXPECT_EQ(doc->GetAccounts()->ItemAt(0)->BalanceArticleId(), id(601)) << "by code";
+    doc->Save();
+
+    SetDateWPeriod(session, day(1, 4, 2026), day(30, 4, 2026));
+    std::unique_ptr<TpdFinKursRaznDocList> april(TpdFinKursRaznDocList::CreateByPeriodWhere(session, QString()));
+    EXPECT_EQ(april->Count(), 1);
+    std::unique_ptr<TpdFinKursRaznDocList> numbered(
+        TpdFinKursRaznDocList::CreateByPeriodWhere(session, QStringLiteral("num = 4")));
+    EXPECT_EQ(numbered->Count(), 0);
+    SetDateWPeriod(session, day(1, 5, 2026), day(31, 5, 2026));
+    std::unique_ptr<TpdFinKursRaznDocList> may(TpdFinKursRaznDocList::CreateByPeriodWhere(session, QString()));
+    EXPECT_EQ(may->Count(), 0);
+}
