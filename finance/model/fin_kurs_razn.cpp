@@ -320,7 +320,6 @@ TdmFinKursRaznLine::TdmFinKursRaznLine(TDMSession *session)
         {"FinAnaliticaId", "fin_analitica_id"},
         {"MolId", "mol_id"},
         {"PrimaryDocArticleId", "primary_doc_article_id"},
-        {"PrBalance", "pr_balance"},
         {"Kurs", "kurs"},
         {"PsumCurrPrev", "psum_curr_prev"},
         {"PsumNdePrev", "psum_nde_prev"},
@@ -331,6 +330,8 @@ TdmFinKursRaznLine::TdmFinKursRaznLine(TDMSession *session)
     };
     for (const auto &col : columns)
         AddField(c, QString::fromLatin1(col[0]), QString::fromLatin1(col[1]));
+    // The balance mark is a whole number of five digits.
+    AddField(c, QStringLiteral("PrBalance"), QStringLiteral("pr_balance"), QString(), 5);
     AddField(c, QStringLiteral("Info"), QStringLiteral("info"), QString(), 250);
 }
 
