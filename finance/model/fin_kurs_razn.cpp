@@ -1,12 +1,15 @@
 // Exchange-rate difference documents.
 #include "fin_kurs_razn.h"
 
+#include "fin_contract.h"
 #include "fin_pd_balance_article.h"
+#include "fin_primary_doc.h"
 #include "fin_rep_analysis.h"
 
 #include <refbooks/sprstd_bound.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
+#include <refbooks/sprstd_org.h>
 
 #include <core/model/dmobject.h>
 
@@ -18,6 +21,33 @@ TpdFinKursRaznDoc *owningDoc(const TFWObject *item)
 {
     const TFWObject *list = item ? item->Parent() : nullptr;
     return list ? qobject_cast<TpdFinKursRaznDoc *>(list->Parent()) : nullptr;
+}
+
+// A value of a referenced row read for the call; empty for an id that is not set (0, or -1
+// for a dimension the balances do not carry).
+template<class T, class F>
+auto textOf(const TPDObject *holder, TObjectID id, F text) -> decltype(text(nullptr))
+{
+    if (id.toInt() <= 0)
+        return {};
+    std::unique_ptr<T> row(new T(holder->GetSession()));
+    row->Load(id);
+    return text(row.get());
+}
+
+QString kodOf(const TPDObject *holder, TObjectID id)
+{
+    return textOf<TpdBalanceArticle>(holder, id, [](TpdBalanceArticle *a) { return a->Kod(); });
+}
+
+QString shortNameOf(const TPDObject *holder, TObjectID id)
+{
+    return textOf<TpdBalanceArticle>(holder, id, [](TpdBalanceArticle *a) { return a->ShortName(); });
+}
+
+QString currencyKodOf(const TPDObject *holder, TObjectID id)
+{
+    return textOf<TpdCurrency>(holder, id, [](TpdCurrency *c) { return c->Kod(); });
 }
 
 const TBoundValues byId(const char *name, TObjectID id)
@@ -63,18 +93,99 @@ TObjectID TpdFinKursRaznLine::FinKursRaznDocId() const
     return m_docId;
 }
 
+QString TpdFinKursRaznLine::OrgName() const
+{
+    return textOf<TpdOrg>(this, m_orgId, [](TpdOrg *o) { return o->Name(); });
+}
+
+QString TpdFinKursRaznLine::ContractName() const
+{
+    return textOf<TpdContract>(this, m_contractId, [](TpdContract *c) { return c->GetFullInfo(); });
+}
+
+QString TpdFinKursRaznLine::EnclosureName() const
+{
+    return textOf<TpdContract>(this, m_enclosureId, [](TpdContract *c) { return c->GetFullInfo(); });
+}
+
+QString TpdFinKursRaznLine::CurrencyKod() const
+{
+    return currencyKodOf(this, m_currencyId);
+}
+
+QString TpdFinKursRaznLine::TypeLinePrDoc() const
+{
+    return textOf<TpdPrimaryDocArticle>(this, m_primaryDocArticleId,
+                                        [](TpdPrimaryDocArticle *a) { return a->ShortName(); });
+}
+
+QString TpdFinKursRaznLine::BalArtSrName() const
+{
+    return kodOf(this, m_balanceArticleSrId);
+}
+
+QString TpdFinKursRaznLine::BalArtObName() const
+{
+    return kodOf(this, m_balanceArticleObId);
+}
+
+QString TpdFinKursRaznDocCurr::CurrencyKod() const
+{
+    return currencyKodOf(this, m_currencyId);
+}
+
+QString TpdFinKursRaznDocCurr::CurrencyName() const
+{
+    return textOf<TpdCurrency>(this, m_currencyId, [](TpdCurrency *c) { return c->Name(); });
+}
+
+TDateTime TpdFinKursRaznDocCurr::DatAccount() const
+{
+    if (TpdFinKursRaznDoc *doc = owningDoc(this))
+        return doc->DatAccount();
+    return textOf<TpdFinKursRaznDoc>(this, m_docId, [](TpdFinKursRaznDoc *d) { return d->DatAccount(); });
+}
+
+QString TpdFinKursRaznDocAccount::BalanceArticleKod() const
+{
+    return kodOf(this, m_balanceArticleId);
+}
+
+QString TpdFinKursRaznDocAccount::BalanceArticleName() const
+{
+    return textOf<TpdBalanceArticle>(this, m_balanceArticleId, [](TpdBalanceArticle *a) { return a->Name(); });
+}
+
+QString TpdFinKursRaznService::BalArtName() const
+{
+    return shortNameOf(this, m_balanceArticleId);
+}
+
+QString TpdFinKursRaznService::BalArtKod() const
+{
+    return kodOf(this, m_balanceArticleId);
+}
+
+QString TpdFinKursRaznService::TypeBalName() const
+{
+    return textOf<TpdBalanceArticle>(this, m_balanceArticleId, [](TpdBalanceArticle *a) { return a->TypeBalName(); });
+}
+
+QString TpdFinKursRaznService::BalArtObName() const
+{
+    return shortNameOf(this, m_balanceArticleObId);
+}
+
+QString TpdFinKursRaznService::BalArtSrName() const
+{
+    return shortNameOf(this, m_balanceArticleSrId);
+}
+
 double TpdFinKursRaznDocCurr::Course()
 {
     if (m_courseRead)
         return m_course;
-    TDateTime date;
-    if (TpdFinKursRaznDoc *doc = owningDoc(this)) {
-        date = doc->DatAccount();
-    } else if (!m_docId.isNull()) {
-        std::unique_ptr<TpdFinKursRaznDoc> doc(new TpdFinKursRaznDoc(GetSession()));
-        doc->Load(m_docId);
-        date = doc->DatAccount();
-    }
+    const TDateTime date = DatAccount();
     if (!m_currencyId.isNull()) {
         std::unique_ptr<TpdCurrency> currency(new TpdCurrency(GetSession()));
         currency->Load(m_currencyId);

@@ -51,8 +51,25 @@ class TpdFinKursRaznLine : public TPDObject
     Q_PROPERTY(double PsumNdeKursRazn READ PsumNdeKursRazn WRITE SetPsumNdeKursRazn)
     Q_PROPERTY(TObjectID BalanceArticleSrId READ BalanceArticleSrId WRITE SetBalanceArticleSrId)
     Q_PROPERTY(TObjectID BalanceArticleObId READ BalanceArticleObId WRITE SetBalanceArticleObId)
+    Q_PROPERTY(QString OrgName READ OrgName STORED false)
+    Q_PROPERTY(QString ContractName READ ContractName STORED false)
+    Q_PROPERTY(QString EnclosureName READ EnclosureName STORED false)
+    Q_PROPERTY(QString CurrencyKod READ CurrencyKod STORED false)
+    Q_PROPERTY(QString TypeLinePrDoc READ TypeLinePrDoc STORED false)
+    Q_PROPERTY(QString BalArtSrName READ BalArtSrName STORED false)
+    Q_PROPERTY(QString BalArtObName READ BalArtObName STORED false)
 public:
     Q_INVOKABLE explicit TpdFinKursRaznLine(TFWObject *owner = nullptr) : TPDObject(owner) { }
+
+    // Display texts; empty for an id that is not set (0 or -1).
+    QString OrgName() const;
+    QString ContractName() const;
+    QString EnclosureName() const;
+    QString CurrencyKod() const;
+    QString TypeLinePrDoc() const;
+    // The codes of the two accounts.
+    QString BalArtSrName() const;
+    QString BalArtObName() const;
 
     ZELMAR_FIN_FIELD(TDateTime, Dat, m_dat, SetDateTimeField)
     // The owning list's document when the line sits in one, else the stored id.
@@ -103,8 +120,15 @@ class TpdFinKursRaznDocCurr : public TPDObject
     Q_PROPERTY(TObjectID CurrencyId READ CurrencyId WRITE SetCurrencyId)
     Q_PROPERTY(TObjectID FinKursRaznDocId READ FinKursRaznDocId WRITE SetFinKursRaznDocId)
     Q_PROPERTY(double Course READ Course STORED false)
+    Q_PROPERTY(QString CurrencyKod READ CurrencyKod STORED false)
+    Q_PROPERTY(QString CurrencyName READ CurrencyName STORED false)
+    Q_PROPERTY(TDateTime DatAccount READ DatAccount STORED false)
 public:
     Q_INVOKABLE explicit TpdFinKursRaznDocCurr(TFWObject *owner = nullptr) : TPDObject(owner) { }
+    QString CurrencyKod() const;
+    QString CurrencyName() const;
+    // The document's revaluation date.
+    TDateTime DatAccount() const;
     ZELMAR_FIN_FIELD(TObjectID, CurrencyId, m_currencyId, SetIDField)
     ZELMAR_FIN_FIELD(TObjectID, FinKursRaznDocId, m_docId, SetIDField)
     double Course();
@@ -133,8 +157,12 @@ class TpdFinKursRaznDocAccount : public TPDObject
     Q_CLASSINFO("Revision", ".$Revision:1.0$")
     Q_PROPERTY(TObjectID BalanceArticleId READ BalanceArticleId WRITE SetBalanceArticleId)
     Q_PROPERTY(TObjectID FinKursRaznDocId READ FinKursRaznDocId WRITE SetFinKursRaznDocId)
+    Q_PROPERTY(QString BalanceArticleKod READ BalanceArticleKod STORED false)
+    Q_PROPERTY(QString BalanceArticleName READ BalanceArticleName STORED false)
 public:
     Q_INVOKABLE explicit TpdFinKursRaznDocAccount(TFWObject *owner = nullptr) : TPDObject(owner) { }
+    QString BalanceArticleKod() const;
+    QString BalanceArticleName() const;
     ZELMAR_FIN_FIELD(TObjectID, BalanceArticleId, m_balanceArticleId, SetIDField)
     ZELMAR_FIN_FIELD(TObjectID, FinKursRaznDocId, m_docId, SetIDField)
 
@@ -163,8 +191,20 @@ class TpdFinKursRaznService : public TPDObject
     Q_PROPERTY(TObjectID BalanceArticleObId READ BalanceArticleObId WRITE SetBalanceArticleObId)
     Q_PROPERTY(QString Info READ Info WRITE SetInfo)
     Q_PROPERTY(int PrAnalit READ PrAnalit WRITE SetPrAnalit)
+    Q_PROPERTY(QString BalArtName READ BalArtName STORED false)
+    Q_PROPERTY(QString BalArtKod READ BalArtKod STORED false)
+    Q_PROPERTY(QString TypeBalName READ TypeBalName STORED false)
+    Q_PROPERTY(QString BalArtObName READ BalArtObName STORED false)
+    Q_PROPERTY(QString BalArtSrName READ BalArtSrName STORED false)
 public:
     Q_INVOKABLE explicit TpdFinKursRaznService(TFWObject *owner = nullptr) : TPDObject(owner) { }
+    // The short name, code and balance-type name of the account; the short names of the
+    // counter-accounts.
+    QString BalArtName() const;
+    QString BalArtKod() const;
+    QString TypeBalName() const;
+    QString BalArtObName() const;
+    QString BalArtSrName() const;
     // The first row of the account; an empty object (ID 0) when there is none.
     static TpdFinKursRaznService *CreateByBalanceArticle(TFWObject *owner, TObjectID balanceArticleId);
 

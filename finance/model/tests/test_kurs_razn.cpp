@@ -113,6 +113,15 @@ TEST_F(RevaluationTest, EachBalanceIsRevaluedOnItsSide)
     EXPECT_EQ(first->Dat(), day(31, 3, 2026));
     EXPECT_EQ(first->CurrencyId(), id(9105));
     EXPECT_EQ(first->ContractId(), id(-1)) << "a dimension the balances do not carry";
+    EXPECT_EQ(first->ContractName(), QString());
+    EXPECT_EQ(first->OrgName(), QStringLiteral("Б"));
+    EXPECT_EQ(first->CurrencyKod(), QStringLiteral("USD"));
+    EXPECT_EQ(first->BalArtSrName(), QStringLiteral("52"));
+    EXPECT_EQ(first->BalArtObName(), QStringLiteral("91.1"));
+    EXPECT_EQ(doc->GetCurrencies()->ItemAt(0)->CurrencyKod(), QStringLiteral("USD"));
+    EXPECT_EQ(doc->GetCurrencies()->ItemAt(0)->DatAccount(), day(31, 3, 2026));
+    EXPECT_EQ(doc->GetAccounts()->ItemAt(0)->BalanceArticleName(), QStringLiteral("Валютный счет"));
+    EXPECT_EQ(doc->GetAccounts()->ItemAt(0)->BalanceArticleKod(), QStringLiteral("52"));
     EXPECT_EQ(TpdFinKursRaznDoc::SumKursRazn(doc->GetLines()), 25);
 
     doc->Calculate();
@@ -130,6 +139,7 @@ TEST_F(RevaluationTest, TheServiceRowNamesTheCounterAccounts)
 
     std::unique_ptr<TpdFinKursRaznService> full(TpdFinKursRaznService::CreateByBalanceArticle(session, id(601)));
     EXPECT_EQ(full->PrAnalitic(), TTypeCalc::tcFull);
+    EXPECT_EQ(full->BalArtKod(), QStringLiteral("52"));
     std::unique_ptr<TpdFinKursRaznService> other(TpdFinKursRaznService::CreateByBalanceArticle(session, id(605)));
     EXPECT_EQ(other->PrAnalitic(), TTypeCalc::tcBrief) << "any value but 1";
     std::unique_ptr<TpdFinKursRaznService> none(TpdFinKursRaznService::CreateByBalanceArticle(session, id(604)));
