@@ -59,15 +59,13 @@ const TBoundValues byId(const char *name, TObjectID id)
 
 // --- the lists -------------------------------------------------------------------------------------
 
-void TpdFinBaseLineList::ChildAdded(TFWObject *child)
+TObjectID FinKursRaznJoin(TPDObject *item)
 {
-    TPDList::ChildAdded(child);
-    auto *doc = qobject_cast<TpdFinKursRaznDoc *>(Parent());
-    auto *item = qobject_cast<TPDObject *>(child);
-    if (!doc || !item || !doc->IsIdle() || item->Loading)
-        return;
-    item->setProperty("FinKursRaznDocId", QVariant::fromValue(doc->GetID()));
+    TpdFinKursRaznDoc *doc = owningDoc(item);
+    if (!doc || !doc->IsIdle())
+        return TObjectID();
     doc->SetModified(true);
+    return doc->GetID();
 }
 
 void TpdFinBaseLineList::LoadByDocId(TPDClass itemClass, TObjectID docId)

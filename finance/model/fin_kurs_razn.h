@@ -17,17 +17,20 @@ class TpdFinKursRaznDoc;
 // Kind of analytics of a service row.
 enum class TTypeCalc { tcBrief, tcFull };
 
-// The three lists of a document: an item added while the document is idle gets the
-// document's id and marks the document modified.
+// The base of the three lists of a document. An item made in a list of an idle document
+// takes the document's id and marks the document modified (FinKursRaznJoin).
 class TpdFinBaseLineList : public TPDList
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TpdFinBaseLineList(TFWObject *owner = nullptr) : TPDList(owner) { }
-    void ChildAdded(TFWObject *child) override;
     // Loads the items of the document (rows whose fin_kurs_razn_doc_id is the id).
     void LoadByDocId(TPDClass itemClass, TObjectID docId);
 };
+
+// Called by an item's constructor: the id of the document whose list the item is made in
+// while the document is idle (the document is then marked modified), else 0.
+TObjectID FinKursRaznJoin(TPDObject *item);
 
 class TpdFinKursRaznLine : public TPDObject
 {
@@ -59,7 +62,7 @@ class TpdFinKursRaznLine : public TPDObject
     Q_PROPERTY(QString BalArtSrName READ BalArtSrName STORED false)
     Q_PROPERTY(QString BalArtObName READ BalArtObName STORED false)
 public:
-    Q_INVOKABLE explicit TpdFinKursRaznLine(TFWObject *owner = nullptr) : TPDObject(owner) { }
+    Q_INVOKABLE explicit TpdFinKursRaznLine(TFWObject *owner = nullptr) : TPDObject(owner), m_docId(FinKursRaznJoin(this)) { }
 
     // Display texts; empty for an id that is not set (0 or -1).
     QString OrgName() const;
@@ -124,7 +127,7 @@ class TpdFinKursRaznDocCurr : public TPDObject
     Q_PROPERTY(QString CurrencyName READ CurrencyName STORED false)
     Q_PROPERTY(TDateTime DatAccount READ DatAccount STORED false)
 public:
-    Q_INVOKABLE explicit TpdFinKursRaznDocCurr(TFWObject *owner = nullptr) : TPDObject(owner) { }
+    Q_INVOKABLE explicit TpdFinKursRaznDocCurr(TFWObject *owner = nullptr) : TPDObject(owner), m_docId(FinKursRaznJoin(this)) { }
     QString CurrencyKod() const;
     QString CurrencyName() const;
     // The document's revaluation date.
@@ -160,7 +163,7 @@ class TpdFinKursRaznDocAccount : public TPDObject
     Q_PROPERTY(QString BalanceArticleKod READ BalanceArticleKod STORED false)
     Q_PROPERTY(QString BalanceArticleName READ BalanceArticleName STORED false)
 public:
-    Q_INVOKABLE explicit TpdFinKursRaznDocAccount(TFWObject *owner = nullptr) : TPDObject(owner) { }
+    Q_INVOKABLE explicit TpdFinKursRaznDocAccount(TFWObject *owner = nullptr) : TPDObject(owner), m_docId(FinKursRaznJoin(this)) { }
     QString BalanceArticleKod() const;
     QString BalanceArticleName() const;
     ZELMAR_FIN_FIELD(TObjectID, BalanceArticleId, m_balanceArticleId, SetIDField)

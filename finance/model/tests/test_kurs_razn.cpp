@@ -177,6 +177,11 @@ TEST_F(RevaluationTest, TheDocumentStoresItsListsAndDeletesThem)
 
     std::unique_ptr<TpdFinKursRaznDoc> loaded(new TpdFinKursRaznDoc(session));
     loaded->Load(id(docId));
+    EXPECT_FALSE(loaded->Modified());
+    auto *added = static_cast<TpdFinKursRaznDocCurr *>(loaded->GetCurrencies()->AddNew());
+    EXPECT_EQ(added->FinKursRaznDocId(), id(docId)) << "an item added takes the document's id";
+    EXPECT_TRUE(loaded->Modified());
+    loaded->GetCurrencies()->Remove(added);
     EXPECT_EQ(loaded->DatAccount(), day(31, 3, 2026));
     EXPECT_EQ(loaded->GetNumValue(), 3);
     EXPECT_EQ(loaded->GetAccounts()->Count(), 2);
