@@ -69,6 +69,6 @@ CREATE TABLE fin_kurs_razn_service (
   balance_article_sr_id NUMBER(18,0) REFERENCES fin_balance_article,
   balance_article_ob_id NUMBER(18,0) REFERENCES fin_balance_article,
   info VARCHAR2(250),
-  pr_analit NUMBER(10,0)
+  pr_analit INTEGER
 );
 CREATE INDEX fin_kurs_razn_service_i1 ON fin_kurs_razn_service (balance_article_id);
