@@ -18,7 +18,20 @@ public:
     QString Info() const { return m_info; }
     void SetInfo(const QString &v) { SetStringField(m_info, v); }
 
+    // Whether closing and reopening work with primary documents.
+    virtual bool UsePrimaryDoc() { return true; }
+    // Refused with its text while a primary document of the certificate has left status 5;
+    // checks only, changes nothing.
+    bool CanOpen() override;
+    // Each line becomes a primary document in status 5 with a debit and a credit detail,
+    // unless the process already holds the certificate's primary documents; then the flow
+    // engine's close (which holds the row lock). In the caller's transaction, never commits.
+    bool CloseDoc() override;
+    // Reopens and deletes the certificate's primary documents, then reopens the certificate.
+    void OpenDoc() override;
+
 private:
+    void makePrimaryDocs();
     QString m_info;
 };
 
@@ -53,12 +66,24 @@ public:
     Q_INVOKABLE explicit TpdFinSpravkaLine(TFWObject *owner = nullptr) : TpdFlowLineCur(owner) { }
     const QMetaObject *DocClass() const override { return &TpdFinSpravkaDoc::staticMetaObject; }
 
-    ZELMAR_FIN_FIELD(TDateTime, Dat, m_dat, SetDateTimeField)
-    ZELMAR_FIN_FIELD(TObjectID, CurrencyId, m_currencyId, SetIDField)
+    // A changed date or currency fetches the rate (kind 2) of the line's currency on its date.
+    TDateTime Dat() const { return m_dat; }
+    void SetDat(TDateTime v);
+    TObjectID CurrencyId() const { return m_currencyId; }
+    void SetCurrencyId(TObjectID v);
     ZELMAR_FIN_FIELD(double, PrBalance, m_prBalance, SetFloatField)
-    ZELMAR_FIN_FIELD(double, Psum, m_psum, SetFloatField)
-    ZELMAR_FIN_FIELD(double, PsumNde, m_psumNde, SetFloatField)
-    ZELMAR_FIN_FIELD(double, Kurs, m_kurs, SetFloatField)
+    // Rounded by the line's currency; the national sum follows by the rate.
+    double Psum() const { return m_psum; }
+    void SetPsum(double v);
+    // Rounded by the national currency; stays as typed until the sum or the rate changes.
+    double PsumNde() const { return m_psumNde; }
+    void SetPsumNde(double v);
+    // The national sum follows.
+    double Kurs() const { return m_kurs; }
+    void SetKurs(double v);
+    // The line's own currency, not the document's, and the system's national currency.
+    TpdCurrency *GetCurrency() override;
+    TpdCurrency *GetNdeCurrency() override;
     ZELMAR_FIN_FIELD(TObjectID, OrgSrId, m_orgSrId, SetIDField)
     ZELMAR_FIN_FIELD(TObjectID, OrgObId, m_orgObId, SetIDField)
     ZELMAR_FIN_FIELD(TObjectID, MolSrId, m_molSrId, SetIDField)
@@ -75,8 +100,11 @@ public:
     ZELMAR_FIN_FIELD(QString, InfoOb, m_infoOb, SetStringField)
 
 private:
+    void fetchKurs();
     TDateTime m_dat;
     TObjectID m_currencyId;
+    TpdCurrency *m_currency = nullptr;
+    TpdCurrency *m_ndeCurrency = nullptr;
     double m_prBalance = 0;
     double m_psum = 0;
     double m_psumNde = 0;

@@ -21,6 +21,7 @@
 #include <core/base/fw_ids.h>
 #include <core/model/dmobject.h>
 #include <core/model/fw_list.h>
+#include <core/model/fw_registry.h>
 #include <core/sql/sql_factory.h>
 
 #include <QDate>

@@ -7,6 +7,8 @@
 #include "fin_kassa.h"
 #include "fin_rep_money_rest.h"
 #include "fin_rep_mcosv.h"
+#include "fin_rep_analysis.h"
+#include "fin_kurs_razn.h"
 #include "fin_salary.h"
 #include "fin_balance.h"
 #include "fin_contract.h"
@@ -91,6 +93,17 @@ void RegisterFinanceModelClasses()
         {&TpdFinRepMCOSVWork::staticMetaObject, "Оборотно-сальдовая ведомость", nullptr},
         {&TpdFinRepMCOSVSaldo::staticMetaObject, "Оборотно-сальдовая ведомость", &TdmFinRepMcosvSaldo::staticMetaObject},
         {&TpdFinRepMCOSV::staticMetaObject, "Оборотно-сальдовая ведомость", nullptr},
+        {&TpdRepAnalysis::staticMetaObject, "Анализ счета", nullptr},
+        {&TpdRepAnalysisLine::staticMetaObject, "Линии анализа счета", nullptr},
+        {&TpdRepAnalysisKart::staticMetaObject, "Анализ счета", nullptr},
+        {&TpdFinKursRaznDoc::staticMetaObject, "Документ расчёта курсовой разницы", &TdmFinKursRaznDoc::staticMetaObject},
+        {&TpdFinKursRaznLine::staticMetaObject, "Линия документа расчета курсовой разницы",
+         &TdmFinKursRaznLine::staticMetaObject},
+        {&TpdFinKursRaznDocCurr::staticMetaObject, "Документ расчёта курсовой разницы",
+         &TdmFinKursRaznDocCurr::staticMetaObject},
+        {&TpdFinKursRaznDocAccount::staticMetaObject, "Документ расчёта курсовой разницы",
+         &TdmFinKursRaznDocAccount::staticMetaObject},
+        {&TpdFinKursRaznService::staticMetaObject, "Сервис курсовой разницы", &TdmFinKursRaznService::staticMetaObject},
         // The finance reference books.
         {&TpdRaboty::staticMetaObject, "Услуги", &TSQLRaboty::staticMetaObject},
         {&TpdFinUslugi::staticMetaObject, "Услуги", &TdmFinUslugi::staticMetaObject},

@@ -1,0 +1,475 @@
+// Exchange-rate difference documents.
+#include "fin_kurs_razn.h"
+
+#include "fin_contract.h"
+#include "fin_pd_balance_article.h"
+#include "fin_primary_doc.h"
+#include "fin_rep_analysis.h"
+
+#include <refbooks/sprstd_bound.h>
+#include <refbooks/sprstd_constants.h>
+#include <refbooks/sprstd_currency.h>
+#include <refbooks/sprstd_org.h>
+
+#include <core/model/dmobject.h>
+
+#include <memory>
+
+namespace {
+
+TpdFinKursRaznDoc *owningDoc(const TFWObject *item)
+{
+    const TFWObject *list = item ? item->Parent() : nullptr;
+    return list ? qobject_cast<TpdFinKursRaznDoc *>(list->Parent()) : nullptr;
+}
+
+// A value of a referenced row read for the call; empty for an id that is not set (0, or -1
+// for a dimension the balances do not carry).
+template<class T, class F>
+auto textOf(const TPDObject *holder, TObjectID id, F text) -> decltype(text(nullptr))
+{
+    if (id.toInt() <= 0)
+        return {};
+    std::unique_ptr<T> row(new T(holder->GetSession()));
+    row->Load(id);
+    return text(row.get());
+}
+
+QString kodOf(const TPDObject *holder, TObjectID id)
+{
+    return textOf<TpdBalanceArticle>(holder, id, [](TpdBalanceArticle *a) { return a->Kod(); });
+}
+
+QString shortNameOf(const TPDObject *holder, TObjectID id)
+{
+    return textOf<TpdBalanceArticle>(holder, id, [](TpdBalanceArticle *a) { return a->ShortName(); });
+}
+
+QString currencyKodOf(const TPDObject *holder, TObjectID id)
+{
+    return textOf<TpdCurrency>(holder, id, [](TpdCurrency *c) { return c->Kod(); });
+}
+
+const TBoundValues byId(const char *name, TObjectID id)
+{
+    return {{QString::fromLatin1(name), QVariant::fromValue(id)}};
+}
+
+} // namespace
+
+// --- the lists -------------------------------------------------------------------------------------
+
+TObjectID FinKursRaznJoin(TPDObject *item)
+{
+    TpdFinKursRaznDoc *doc = owningDoc(item);
+    if (!doc || !doc->IsIdle())
+        return TObjectID();
+    doc->SetModified(true);
+    return doc->GetID();
+}
+
+void TpdFinBaseLineList::LoadByDocId(TPDClass itemClass, TObjectID docId)
+{
+    auto *mapper = static_cast<TdmFinKursRaznItem *>(GetDMObject(Session(), itemClass, false));
+    mapper->OpenByDocId(docId);
+    Fill(itemClass, mapper);
+    SetModified(false);
+}
+
+void TdmFinKursRaznItem::OpenByDocId(TObjectID docId)
+{
+    OpenBound(this, SelectWhere(this, QStringLiteral("fin_kurs_razn_doc_id = :DOC_ID")), byId("DOC_ID", docId));
+}
+
+// --- the items -------------------------------------------------------------------------------------
+
+TObjectID TpdFinKursRaznLine::FinKursRaznDocId() const
+{
+    if (TpdFinKursRaznDoc *doc = owningDoc(this))
+        if (doc->HasID())
+            return doc->GetID();
+    return m_docId;
+}
+
+QString TpdFinKursRaznLine::OrgName() const
+{
+    return textOf<TpdOrg>(this, m_orgId, [](TpdOrg *o) { return o->Name(); });
+}
+
+QString TpdFinKursRaznLine::ContractName() const
+{
+    return textOf<TpdContract>(this, m_contractId, [](TpdContract *c) { return c->GetFullInfo(); });
+}
+
+QString TpdFinKursRaznLine::EnclosureName() const
+{
+    return textOf<TpdContract>(this, m_enclosureId, [](TpdContract *c) { return c->GetFullInfo(); });
+}
+
+QString TpdFinKursRaznLine::CurrencyKod() const
+{
+    return currencyKodOf(this, m_currencyId);
+}
+
+QString TpdFinKursRaznLine::TypeLinePrDoc() const
+{
+    return textOf<TpdPrimaryDocArticle>(this, m_primaryDocArticleId,
+                                        [](TpdPrimaryDocArticle *a) { return a->ShortName(); });
+}
+
+QString TpdFinKursRaznLine::BalArtSrName() const
+{
+    return kodOf(this, m_balanceArticleSrId);
+}
+
+QString TpdFinKursRaznLine::BalArtObName() const
+{
+    return kodOf(this, m_balanceArticleObId);
+}
+
+QString TpdFinKursRaznDocCurr::CurrencyKod() const
+{
+    return currencyKodOf(this, m_currencyId);
+}
+
+QString TpdFinKursRaznDocCurr::CurrencyName() const
+{
+    return textOf<TpdCurrency>(this, m_currencyId, [](TpdCurrency *c) { return c->Name(); });
+}
+
+TDateTime TpdFinKursRaznDocCurr::DatAccount() const
+{
+    if (TpdFinKursRaznDoc *doc = owningDoc(this))
+        return doc->DatAccount();
+    return textOf<TpdFinKursRaznDoc>(this, m_docId, [](TpdFinKursRaznDoc *d) { return d->DatAccount(); });
+}
+
+QString TpdFinKursRaznDocAccount::BalanceArticleKod() const
+{
+    return kodOf(this, m_balanceArticleId);
+}
+
+QString TpdFinKursRaznDocAccount::BalanceArticleName() const
+{
+    return textOf<TpdBalanceArticle>(this, m_balanceArticleId, [](TpdBalanceArticle *a) { return a->Name(); });
+}
+
+QString TpdFinKursRaznService::BalArtName() const
+{
+    return shortNameOf(this, m_balanceArticleId);
+}
+
+QString TpdFinKursRaznService::BalArtKod() const
+{
+    return kodOf(this, m_balanceArticleId);
+}
+
+QString TpdFinKursRaznService::TypeBalName() const
+{
+    return textOf<TpdBalanceArticle>(this, m_balanceArticleId, [](TpdBalanceArticle *a) { return a->TypeBalName(); });
+}
+
+QString TpdFinKursRaznService::BalArtObName() const
+{
+    return shortNameOf(this, m_balanceArticleObId);
+}
+
+QString TpdFinKursRaznService::BalArtSrName() const
+{
+    return shortNameOf(this, m_balanceArticleSrId);
+}
+
+double TpdFinKursRaznDocCurr::Course()
+{
+    if (m_courseRead)
+        return m_course;
+    const TDateTime date = DatAccount();
+    if (!m_currencyId.isNull()) {
+        std::unique_ptr<TpdCurrency> currency(new TpdCurrency(GetSession()));
+        currency->Load(m_currencyId);
+        m_course = currency->GetCourse(2, date);
+    }
+    m_courseRead = true;
+    return m_course;
+}
+
+TpdFinKursRaznService *TpdFinKursRaznService::CreateByBalanceArticle(TFWObject *owner, TObjectID balanceArticleId)
+{
+    std::unique_ptr<TpdFinKursRaznService> service(new TpdFinKursRaznService(owner));
+    auto *mapper = static_cast<TdmFinKursRaznService *>(
+        ::GetDMObject(service->GetSession(), &TpdFinKursRaznService::staticMetaObject, false));
+    mapper->OpenByBalanceArticle(balanceArticleId);
+    if (mapper->HasRows())
+        mapper->FetchNext(service.get());
+    return service.release();
+}
+
+void TdmFinKursRaznService::OpenByBalanceArticle(TObjectID balanceArticleId)
+{
+    OpenBound(this, SelectWhere(this, QStringLiteral("balance_article_id = :ARTICLE_ID")),
+              byId("ARTICLE_ID", balanceArticleId));
+}
+
+// --- the document ----------------------------------------------------------------------------------
+
+template<class TList>
+TList *TpdFinKursRaznDoc::list(TList *&field)
+{
+    if (!field) {
+        field = new TList(this);
+        if (HasID()) {
+            const bool wasLoading = Loading;
+            Loading = true;
+            field->LoadByDocId(field->PDClass(), GetID());
+            Loading = wasLoading;
+        }
+    }
+    return field;
+}
+
+TpdFinKursRaznLineList *TpdFinKursRaznDoc::GetLines()
+{
+    return list(m_lines);
+}
+
+TpdFinKursRaznDocCurrList *TpdFinKursRaznDoc::GetCurrencies()
+{
+    return list(m_currencies);
+}
+
+TpdFinKursRaznDocAccountList *TpdFinKursRaznDoc::GetAccounts()
+{
+    return list(m_accounts);
+}
+
+void TpdFinKursRaznDoc::ResetCurrencies()
+{
+    delete m_currencies;
+    m_currencies = new TpdFinKursRaznDocCurrList(this);
+    auto *mapper = static_cast<TSQLObjectBase *>(::GetDMObject(GetSession(), &TpdCurrency::staticMetaObject, false));
+    OpenBound(mapper, SelectWhere(mapper, QStringLiteral("1 = 1")), {});
+    std::unique_ptr<TPDList> all(new TPDList(GetSession()));
+    all->Fill(&TpdCurrency::staticMetaObject, mapper);
+    for (int i = 0; i < all->Count(); ++i) {
+        auto *item = new TpdFinKursRaznDocCurr(m_currencies);
+        item->SetCurrencyId(all->Item(i)->GetID());
+    }
+    SetModified(true);
+}
+
+void TpdFinKursRaznDoc::ResetAccounts()
+{
+    delete m_accounts;
+    m_accounts = new TpdFinKursRaznDocAccountList(this);
+    std::unique_ptr<TpdBalanceArticleList> chart(TpdBalanceArticleList::CreateNotInWithKR(GetSession(), QString()));
+    for (int i = 0; i < chart->Count(); ++i) {
+        auto *item = new TpdFinKursRaznDocAccount(m_accounts);
+        item->SetBalanceArticleId(chart->Item(i)->GetID());
+    }
+    SetModified(true);
+}
+
+TObjectID TpdFinKursRaznDoc::GetServiceAccount(int kind, TObjectID accountId)
+{
+    std::unique_ptr<TpdFinKursRaznService> service(TpdFinKursRaznService::CreateByBalanceArticle(GetSession(), accountId));
+    if (!service->HasID())
+        return TObjectID();
+    return kind == 1 ? service->BalanceArticleSrId() : kind == 2 ? service->BalanceArticleObId() : TObjectID();
+}
+
+double TpdFinKursRaznDoc::SumKursRazn(TpdFinKursRaznLineList *lines)
+{
+    double sum = 0;
+    for (int i = 0; i < lines->Count(); ++i)
+        sum += lines->ItemAt(i)->PsumNdeKursRazn();
+    return sum;
+}
+
+void TpdFinKursRaznDoc::Calculate()
+{
+    std::unique_ptr<TpdCurrency> nde(new TpdCurrency(GetSession()));
+    const TObjectID ndeId = GetNdeCurrencyID(GetSession());
+    if (!ndeId.isNull())
+        nde->Load(ndeId);
+    const TDateTime begin = TDateTime::fromDate(m_datAccount.toDate().addDays(1));
+    TpdFinKursRaznLineList *lines = GetLines();
+    TpdFinKursRaznDocCurrList *currencies = GetCurrencies();
+    TpdFinKursRaznDocAccountList *accounts = GetAccounts();
+    for (int c = 0; c < currencies->Count(); ++c) {
+        TpdFinKursRaznDocCurr *curr = currencies->ItemAt(c);
+        std::unique_ptr<TpdCurrency> currency(new TpdCurrency(GetSession()));
+        currency->Load(curr->CurrencyId());
+        for (int a = 0; a < accounts->Count(); ++a) {
+            const TObjectID account = accounts->ItemAt(a)->BalanceArticleId();
+            // Begin after end: the balances at the end of the revaluation day, no turnovers.
+            std::unique_ptr<TpdRepAnalysisList> analysis(TpdRepAnalysisList::CreateAnalysis(
+                GetSession(), QString(), begin, m_datAccount, account, curr->CurrencyId()));
+            for (int r = 0; r < analysis->Count(); ++r) {
+                TpdRepAnalysis *row = analysis->ItemAt(r);
+                auto *line = new TpdFinKursRaznLine(lines);
+                line->SetDat(m_datAccount);
+                line->SetCurrencyId(row->CurrencyID());
+                line->SetOrgId(row->OrgID());
+                line->SetContractId(row->ContractID());
+                line->SetEnclosureId(row->EnclosureID());
+                line->SetFinAnaliticaId(row->FinAnaliticaID());
+                line->SetMolId(row->MolID());
+                const double snd = row->SND(), snc = row->SNC(), sndNde = row->SNDNDE(), sncNde = row->SNCNDE();
+                line->SetPsumCurrPrev(snd + snc);
+                double ndePrev = sndNde + sncNde;
+                // The currency and the national balance on opposite sides.
+                if (snc * sndNde != 0 || snd * sncNde != 0)
+                    ndePrev = -ndePrev;
+                line->SetPsumNdePrev(ndePrev);
+                line->SetKurs(currency->GetCourse(2, m_datAccount));
+                line->SetPsumNdeNew(nde->RoundSum(line->PsumCurrPrev() * line->Kurs()));
+                line->SetPsumNdeKursRazn(line->PsumNdeNew() - line->PsumNdePrev());
+                if (line->PsumNdeKursRazn() == 0) {
+                    delete line;
+                    continue;
+                }
+                if (snd != 0 || (snd + snc == 0 && sndNde != 0)) {
+                    line->SetBalanceArticleSrId(account);
+                    line->SetBalanceArticleObId(GetServiceAccount(1, account));
+                } else if (snc != 0 || (snd + snc == 0 && sncNde != 0)) {
+                    line->SetBalanceArticleObId(account);
+                    line->SetBalanceArticleSrId(GetServiceAccount(2, account));
+                }
+                if (line->BalanceArticleSrId().isNull() || line->BalanceArticleObId().isNull())
+                    delete line;
+            }
+        }
+    }
+}
+
+void TpdFinKursRaznDoc::Save()
+{
+    TpdFlowDoc::Save();
+    for (TpdFinBaseLineList *items : {static_cast<TpdFinBaseLineList *>(m_lines),
+                                      static_cast<TpdFinBaseLineList *>(m_currencies),
+                                      static_cast<TpdFinBaseLineList *>(m_accounts)}) {
+        if (!items)
+            continue;
+        for (int i = 0; i < items->Count(); ++i)
+            items->Item(i)->setProperty("FinKursRaznDocId", QVariant::fromValue(GetID()));
+        items->SaveAll();
+    }
+}
+
+void TpdFinKursRaznDoc::Delete()
+{
+    GetAccounts()->DeleteAllAndSave();
+    GetCurrencies()->DeleteAllAndSave();
+    GetLines()->DeleteAllAndSave();
+    TpdFlowDoc::Delete();
+}
+
+TpdFinKursRaznDocList *TpdFinKursRaznDocList::CreateByPeriodWhere(TFWObject *owner, const QString &where)
+{
+    std::unique_ptr<TpdFinKursRaznDocList> list(new TpdFinKursRaznDocList(owner));
+    TDateTime begin = GetDateWPeriodBegin(list->Session());
+    TDateTime end = GetDateWPeriodEnd(list->Session());
+    if (begin.value <= 0)
+        begin = TDateTime::fromDate(QDate(1000, 1, 1));
+    if (end.value <= 0)
+        end = TDateTime::fromDate(QDate(3000, 1, 1));
+    auto *mapper = static_cast<TdmFinKursRaznDoc *>(
+        ::GetDMObject(list->Session(), &TpdFinKursRaznDoc::staticMetaObject, false));
+    mapper->OpenByPeriodWhere(begin, end, where);
+    list->Fill(&TpdFinKursRaznDoc::staticMetaObject, mapper);
+    list->SetModified(false);
+    return list.release();
+}
+
+void TdmFinKursRaznDoc::OpenByPeriodWhere(TDateTime begin, TDateTime end, const QString &where)
+{
+    QString condition = QStringLiteral("dat between :DAT_BEGIN and :DAT_END");
+    if (!where.trimmed().isEmpty())
+        condition += QStringLiteral(" and (") + where + u')';
+    OpenBound(this, SelectWhere(this, condition),
+              {{QStringLiteral("DAT_BEGIN"), QVariant::fromValue(begin)},
+               {QStringLiteral("DAT_END"), QVariant::fromValue(end)}});
+}
+
+// --- the mappers -----------------------------------------------------------------------------------
+
+TdmFinKursRaznDoc::TdmFinKursRaznDoc(TDMSession *session)
+    : TSQLpdFlowDoc3(session)
+{
+    const QMetaObject *c = &TpdFinKursRaznDoc::staticMetaObject;
+    AddField(c, QStringLiteral("Dat"), QStringLiteral("dat"));
+    AddField(c, QStringLiteral("Num"), QStringLiteral("num"));
+    AddField(c, QStringLiteral("DatAccount"), QStringLiteral("dat_pereshet"));
+    AddField(c, QStringLiteral("ProcessStatusId"), QStringLiteral("status_id"));
+    AddField(c, QStringLiteral("FlowProcessInId"), QStringLiteral("flow_proces_in_id"));
+}
+
+namespace {
+
+void addStamps(TSQLObject3 *mapper, const QMetaObject *c)
+{
+    mapper->AddField(c, QStringLiteral("Owner"), QStringLiteral("owner"), QString(), 32);
+    mapper->AddField(c, QStringLiteral("ChangeTime"), QStringLiteral("changetime"));
+}
+
+} // namespace
+
+TdmFinKursRaznLine::TdmFinKursRaznLine(TDMSession *session)
+    : TdmFinKursRaznItem(session)
+{
+    const QMetaObject *c = &TpdFinKursRaznLine::staticMetaObject;
+    addStamps(this, c);
+    const char *const columns[][2] = {
+        {"Dat", "dat"},
+        {"FinKursRaznDocId", "fin_kurs_razn_doc_id"},
+        {"CurrencyId", "currency_id"},
+        {"OrgId", "org_id"},
+        {"ContractId", "contract_id"},
+        {"EnclosureId", "enclosure_id"},
+        {"FinAnaliticaId", "fin_analitica_id"},
+        {"MolId", "mol_id"},
+        {"PrimaryDocArticleId", "primary_doc_article_id"},
+        {"Kurs", "kurs"},
+        {"PsumCurrPrev", "psum_curr_prev"},
+        {"PsumNdePrev", "psum_nde_prev"},
+        {"PsumNdeNew", "psum_nde_new"},
+        {"PsumNdeKursRazn", "psum_nde_kurs_razn"},
+        {"BalanceArticleSrId", "balance_article_sr_id"},
+        {"BalanceArticleObId", "balance_article_ob_id"},
+    };
+    for (const auto &col : columns)
+        AddField(c, QString::fromLatin1(col[0]), QString::fromLatin1(col[1]));
+    // The balance mark is a whole number of five digits.
+    AddField(c, QStringLiteral("PrBalance"), QStringLiteral("pr_balance"), QString(), 5);
+    AddField(c, QStringLiteral("Info"), QStringLiteral("info"), QString(), 250);
+}
+
+TdmFinKursRaznDocCurr::TdmFinKursRaznDocCurr(TDMSession *session)
+    : TdmFinKursRaznItem(session)
+{
+    const QMetaObject *c = &TpdFinKursRaznDocCurr::staticMetaObject;
+    addStamps(this, c);
+    AddField(c, QStringLiteral("CurrencyId"), QStringLiteral("currency_id"));
+    AddField(c, QStringLiteral("FinKursRaznDocId"), QStringLiteral("fin_kurs_razn_doc_id"));
+}
+
+TdmFinKursRaznDocAccount::TdmFinKursRaznDocAccount(TDMSession *session)
+    : TdmFinKursRaznItem(session)
+{
+    const QMetaObject *c = &TpdFinKursRaznDocAccount::staticMetaObject;
+    addStamps(this, c);
+    AddField(c, QStringLiteral("BalanceArticleId"), QStringLiteral("balance_article_id"));
+    AddField(c, QStringLiteral("FinKursRaznDocId"), QStringLiteral("fin_kurs_razn_doc_id"));
+}
+
+TdmFinKursRaznService::TdmFinKursRaznService(TDMSession *session)
+    : TSQLObject3(session)
+{
+    const QMetaObject *c = &TpdFinKursRaznService::staticMetaObject;
+    addStamps(this, c);
+    AddField(c, QStringLiteral("BalanceArticleId"), QStringLiteral("balance_article_id"));
+    AddField(c, QStringLiteral("BalanceArticleSrId"), QStringLiteral("balance_article_sr_id"));
+    AddField(c, QStringLiteral("BalanceArticleObId"), QStringLiteral("balance_article_ob_id"));
+    AddField(c, QStringLiteral("Info"), QStringLiteral("info"), QString(), 250);
+    AddField(c, QStringLiteral("PrAnalit"), QStringLiteral("pr_analit"));
+}
