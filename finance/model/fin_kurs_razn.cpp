@@ -2,6 +2,7 @@
 #include "fin_kurs_razn.h"
 
 #include "fin_contract.h"
+#include "fin_pd_analytics.h"
 #include "fin_pd_balance_article.h"
 #include "fin_primary_doc.h"
 #include "fin_rep_analysis.h"
@@ -10,6 +11,7 @@
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
 #include <refbooks/sprstd_org.h>
+#include <refbooks/sprstd_staff.h>
 
 #include <core/model/dmobject.h>
 
@@ -82,6 +84,44 @@ void TdmFinKursRaznItem::OpenByDocId(TObjectID docId)
 }
 
 // --- the items -------------------------------------------------------------------------------------
+
+// The document of an item: the owning list's one when the item sits in such a list, else the
+// one of the stored id, read on first use.
+#define ZELMAR_KURS_RAZN_DOC(Class)                                                                                \
+    TpdFinKursRaznDoc *Class::FinKursRaznDoc()                                                                     \
+    {                                                                                                              \
+        if (TpdFinKursRaznDoc *doc = owningDoc(this))                                                              \
+            return doc;                                                                                            \
+        return GetReference(m_doc, m_docId);                                                                       \
+    }                                                                                                              \
+    void Class::SetFinKursRaznDocId(TObjectID v) { SetReference(m_docId, m_doc, v); }
+
+ZELMAR_KURS_RAZN_DOC(TpdFinKursRaznLine)
+ZELMAR_FIN_REFERENCE(TpdFinKursRaznLine, Currency, TpdCurrency, m_currencyId, m_currency)
+ZELMAR_FIN_REFERENCE(TpdFinKursRaznLine, Org, TpdOrg, m_orgId, m_org)
+ZELMAR_FIN_REFERENCE(TpdFinKursRaznLine, Contract, TpdContract, m_contractId, m_contract)
+ZELMAR_FIN_REFERENCE(TpdFinKursRaznLine, Enclosure, TpdContract, m_enclosureId, m_enclosure)
+ZELMAR_FIN_REFERENCE(TpdFinKursRaznLine, FinAnalitica, TpdFinAnalitica, m_finAnaliticaId, m_finAnalitica)
+ZELMAR_FIN_REFERENCE(TpdFinKursRaznLine, Mol, TpdMol, m_molId, m_mol)
+ZELMAR_FIN_REFERENCE(TpdFinKursRaznLine, PrimaryDocArticle, TpdPrimaryDocArticle, m_primaryDocArticleId,
+                     m_primaryDocArticle)
+ZELMAR_FIN_REFERENCE(TpdFinKursRaznLine, BalanceArticleSr, TpdBalanceArticle, m_balanceArticleSrId, m_balanceArticleSr)
+ZELMAR_FIN_REFERENCE(TpdFinKursRaznLine, BalanceArticleOb, TpdBalanceArticle, m_balanceArticleObId, m_balanceArticleOb)
+
+ZELMAR_KURS_RAZN_DOC(TpdFinKursRaznDocCurr)
+ZELMAR_FIN_REFERENCE(TpdFinKursRaznDocCurr, Currency, TpdCurrency, m_currencyId, m_currency)
+TObjectID TpdFinKursRaznDocCurr::FinKursRaznDocId() { return ReferenceID(m_docId, m_doc); }
+
+ZELMAR_KURS_RAZN_DOC(TpdFinKursRaznDocAccount)
+ZELMAR_FIN_REFERENCE(TpdFinKursRaznDocAccount, BalanceArticle, TpdBalanceArticle, m_balanceArticleId, m_balanceArticle)
+TObjectID TpdFinKursRaznDocAccount::FinKursRaznDocId() { return ReferenceID(m_docId, m_doc); }
+
+ZELMAR_FIN_REFERENCE(TpdFinKursRaznService, BalanceArticle, TpdBalanceArticle, m_balanceArticleId, m_balanceArticle)
+ZELMAR_FIN_REFERENCE(TpdFinKursRaznService, BalanceArticleSr, TpdBalanceArticle, m_balanceArticleSrId,
+                     m_balanceArticleSr)
+ZELMAR_FIN_REFERENCE(TpdFinKursRaznService, BalanceArticleOb, TpdBalanceArticle, m_balanceArticleObId,
+                     m_balanceArticleOb)
+#undef ZELMAR_KURS_RAZN_DOC
 
 TObjectID TpdFinKursRaznLine::FinKursRaznDocId() const
 {

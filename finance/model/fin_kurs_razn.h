@@ -12,7 +12,21 @@
 #include <core/model/fw_list.h>
 #include <core/sql/sql_object.h>
 
+class TpdBalanceArticle;
+class TpdContract;
+class TpdCurrency;
+class TpdFinAnalitica;
 class TpdFinKursRaznDoc;
+class TpdMol;
+class TpdOrg;
+class TpdPrimaryDocArticle;
+Q_MOC_INCLUDE(<finance/model/fin_contract.h>)
+Q_MOC_INCLUDE(<finance/model/fin_pd_analytics.h>)
+Q_MOC_INCLUDE(<finance/model/fin_pd_balance_article.h>)
+Q_MOC_INCLUDE(<finance/model/fin_primary_doc.h>)
+Q_MOC_INCLUDE(<refbooks/sprstd_currency.h>)
+Q_MOC_INCLUDE(<refbooks/sprstd_org.h>)
+Q_MOC_INCLUDE(<refbooks/sprstd_staff.h>)
 
 // Kind of analytics of a service row.
 enum class TTypeCalc { tcBrief, tcFull };
@@ -38,13 +52,21 @@ class TpdFinKursRaznLine : public TPDObject
     Q_CLASSINFO("Revision", ".$Revision:1.0$")
     Q_PROPERTY(TDateTime Dat READ Dat WRITE SetDat)
     Q_PROPERTY(TObjectID FinKursRaznDocId READ FinKursRaznDocId WRITE SetFinKursRaznDocId)
+    Q_PROPERTY(TpdFinKursRaznDoc *FinKursRaznDoc READ FinKursRaznDoc)
     Q_PROPERTY(TObjectID CurrencyId READ CurrencyId WRITE SetCurrencyId)
+    Q_PROPERTY(TpdCurrency *Currency READ Currency)
     Q_PROPERTY(TObjectID OrgId READ OrgId WRITE SetOrgId)
+    Q_PROPERTY(TpdOrg *Org READ Org)
     Q_PROPERTY(TObjectID ContractId READ ContractId WRITE SetContractId)
+    Q_PROPERTY(TpdContract *Contract READ Contract)
     Q_PROPERTY(TObjectID EnclosureId READ EnclosureId WRITE SetEnclosureId)
+    Q_PROPERTY(TpdContract *Enclosure READ Enclosure)
     Q_PROPERTY(TObjectID FinAnaliticaId READ FinAnaliticaId WRITE SetFinAnaliticaId)
+    Q_PROPERTY(TpdFinAnalitica *FinAnalitica READ FinAnalitica)
     Q_PROPERTY(TObjectID MolId READ MolId WRITE SetMolId)
+    Q_PROPERTY(TpdMol *Mol READ Mol)
     Q_PROPERTY(TObjectID PrimaryDocArticleId READ PrimaryDocArticleId WRITE SetPrimaryDocArticleId)
+    Q_PROPERTY(TpdPrimaryDocArticle *PrimaryDocArticle READ PrimaryDocArticle)
     Q_PROPERTY(double PrBalance READ PrBalance WRITE SetPrBalance)
     Q_PROPERTY(QString Info READ Info WRITE SetInfo)
     Q_PROPERTY(double Kurs READ Kurs WRITE SetKurs)
@@ -53,7 +75,9 @@ class TpdFinKursRaznLine : public TPDObject
     Q_PROPERTY(double PsumNdeNew READ PsumNdeNew WRITE SetPsumNdeNew)
     Q_PROPERTY(double PsumNdeKursRazn READ PsumNdeKursRazn WRITE SetPsumNdeKursRazn)
     Q_PROPERTY(TObjectID BalanceArticleSrId READ BalanceArticleSrId WRITE SetBalanceArticleSrId)
+    Q_PROPERTY(TpdBalanceArticle *BalanceArticleSr READ BalanceArticleSr)
     Q_PROPERTY(TObjectID BalanceArticleObId READ BalanceArticleObId WRITE SetBalanceArticleObId)
+    Q_PROPERTY(TpdBalanceArticle *BalanceArticleOb READ BalanceArticleOb)
     Q_PROPERTY(QString OrgName READ OrgName STORED false)
     Q_PROPERTY(QString ContractName READ ContractName STORED false)
     Q_PROPERTY(QString EnclosureName READ EnclosureName STORED false)
@@ -77,14 +101,29 @@ public:
     ZELMAR_FIN_FIELD(TDateTime, Dat, m_dat, SetDateTimeField)
     // The owning list's document when the line sits in one, else the stored id.
     TObjectID FinKursRaznDocId() const;
-    void SetFinKursRaznDocId(TObjectID v) { SetIDField(m_docId, v); }
-    ZELMAR_FIN_FIELD(TObjectID, CurrencyId, m_currencyId, SetIDField)
-    ZELMAR_FIN_FIELD(TObjectID, OrgId, m_orgId, SetIDField)
-    ZELMAR_FIN_FIELD(TObjectID, ContractId, m_contractId, SetIDField)
-    ZELMAR_FIN_FIELD(TObjectID, EnclosureId, m_enclosureId, SetIDField)
-    ZELMAR_FIN_FIELD(TObjectID, FinAnaliticaId, m_finAnaliticaId, SetIDField)
-    ZELMAR_FIN_FIELD(TObjectID, MolId, m_molId, SetIDField)
-    ZELMAR_FIN_FIELD(TObjectID, PrimaryDocArticleId, m_primaryDocArticleId, SetIDField)
+    void SetFinKursRaznDocId(TObjectID v);
+    TpdFinKursRaznDoc *FinKursRaznDoc();
+    TObjectID CurrencyId();
+    void SetCurrencyId(TObjectID v);
+    TpdCurrency *Currency();
+    TObjectID OrgId();
+    void SetOrgId(TObjectID v);
+    TpdOrg *Org();
+    TObjectID ContractId();
+    void SetContractId(TObjectID v);
+    TpdContract *Contract();
+    TObjectID EnclosureId();
+    void SetEnclosureId(TObjectID v);
+    TpdContract *Enclosure();
+    TObjectID FinAnaliticaId();
+    void SetFinAnaliticaId(TObjectID v);
+    TpdFinAnalitica *FinAnalitica();
+    TObjectID MolId();
+    void SetMolId(TObjectID v);
+    TpdMol *Mol();
+    TObjectID PrimaryDocArticleId();
+    void SetPrimaryDocArticleId(TObjectID v);
+    TpdPrimaryDocArticle *PrimaryDocArticle();
     ZELMAR_FIN_FIELD(double, PrBalance, m_prBalance, SetFloatField)
     ZELMAR_FIN_FIELD(QString, Info, m_info, SetStringField)
     ZELMAR_FIN_FIELD(double, Kurs, m_kurs, SetFloatField)
@@ -92,8 +131,12 @@ public:
     ZELMAR_FIN_FIELD(double, PsumNdePrev, m_psumNdePrev, SetFloatField)
     ZELMAR_FIN_FIELD(double, PsumNdeNew, m_psumNdeNew, SetFloatField)
     ZELMAR_FIN_FIELD(double, PsumNdeKursRazn, m_psumNdeKursRazn, SetFloatField)
-    ZELMAR_FIN_FIELD(TObjectID, BalanceArticleSrId, m_balanceArticleSrId, SetIDField)
-    ZELMAR_FIN_FIELD(TObjectID, BalanceArticleObId, m_balanceArticleObId, SetIDField)
+    TObjectID BalanceArticleSrId();
+    void SetBalanceArticleSrId(TObjectID v);
+    TpdBalanceArticle *BalanceArticleSr();
+    TObjectID BalanceArticleObId();
+    void SetBalanceArticleObId(TObjectID v);
+    TpdBalanceArticle *BalanceArticleOb();
 
 private:
     TDateTime m_dat;
@@ -102,6 +145,14 @@ private:
     double m_prBalance = 0, m_kurs = 0, m_psumCurrPrev = 0, m_psumNdePrev = 0, m_psumNdeNew = 0,
            m_psumNdeKursRazn = 0;
     QString m_info;
+    TpdFinKursRaznDoc *m_doc = nullptr;
+    TpdCurrency *m_currency = nullptr;
+    TpdOrg *m_org = nullptr;
+    TpdContract *m_contract = nullptr, *m_enclosure = nullptr;
+    TpdFinAnalitica *m_finAnalitica = nullptr;
+    TpdMol *m_mol = nullptr;
+    TpdPrimaryDocArticle *m_primaryDocArticle = nullptr;
+    TpdBalanceArticle *m_balanceArticleSr = nullptr, *m_balanceArticleOb = nullptr;
 };
 
 class TpdFinKursRaznLineList : public TpdFinBaseLineList
@@ -121,7 +172,9 @@ class TpdFinKursRaznDocCurr : public TPDObject
     Q_OBJECT
     Q_CLASSINFO("Revision", ".$Revision:1.0$")
     Q_PROPERTY(TObjectID CurrencyId READ CurrencyId WRITE SetCurrencyId)
+    Q_PROPERTY(TpdCurrency *Currency READ Currency)
     Q_PROPERTY(TObjectID FinKursRaznDocId READ FinKursRaznDocId WRITE SetFinKursRaznDocId)
+    Q_PROPERTY(TpdFinKursRaznDoc *FinKursRaznDoc READ FinKursRaznDoc)
     Q_PROPERTY(double Course READ Course STORED false)
     Q_PROPERTY(QString CurrencyKod READ CurrencyKod STORED false)
     Q_PROPERTY(QString CurrencyName READ CurrencyName STORED false)
@@ -132,12 +185,19 @@ public:
     QString CurrencyName() const;
     // The document's revaluation date.
     TDateTime DatAccount() const;
-    ZELMAR_FIN_FIELD(TObjectID, CurrencyId, m_currencyId, SetIDField)
-    ZELMAR_FIN_FIELD(TObjectID, FinKursRaznDocId, m_docId, SetIDField)
+    TObjectID CurrencyId();
+    void SetCurrencyId(TObjectID v);
+    TpdCurrency *Currency();
+    TObjectID FinKursRaznDocId();
+    void SetFinKursRaznDocId(TObjectID v);
+    // The owning list's document when the item sits in one, else the stored one.
+    TpdFinKursRaznDoc *FinKursRaznDoc();
     double Course();
 
 private:
     TObjectID m_currencyId, m_docId;
+    TpdCurrency *m_currency = nullptr;
+    TpdFinKursRaznDoc *m_doc = nullptr;
     bool m_courseRead = false;
     double m_course = 0;
 };
@@ -159,18 +219,27 @@ class TpdFinKursRaznDocAccount : public TPDObject
     Q_OBJECT
     Q_CLASSINFO("Revision", ".$Revision:1.0$")
     Q_PROPERTY(TObjectID BalanceArticleId READ BalanceArticleId WRITE SetBalanceArticleId)
+    Q_PROPERTY(TpdBalanceArticle *BalanceArticle READ BalanceArticle)
     Q_PROPERTY(TObjectID FinKursRaznDocId READ FinKursRaznDocId WRITE SetFinKursRaznDocId)
+    Q_PROPERTY(TpdFinKursRaznDoc *FinKursRaznDoc READ FinKursRaznDoc)
     Q_PROPERTY(QString BalanceArticleKod READ BalanceArticleKod STORED false)
     Q_PROPERTY(QString BalanceArticleName READ BalanceArticleName STORED false)
 public:
     Q_INVOKABLE explicit TpdFinKursRaznDocAccount(TFWObject *owner = nullptr) : TPDObject(owner), m_docId(FinKursRaznJoin(this)) { }
     QString BalanceArticleKod() const;
     QString BalanceArticleName() const;
-    ZELMAR_FIN_FIELD(TObjectID, BalanceArticleId, m_balanceArticleId, SetIDField)
-    ZELMAR_FIN_FIELD(TObjectID, FinKursRaznDocId, m_docId, SetIDField)
+    TObjectID BalanceArticleId();
+    void SetBalanceArticleId(TObjectID v);
+    TpdBalanceArticle *BalanceArticle();
+    TObjectID FinKursRaznDocId();
+    void SetFinKursRaznDocId(TObjectID v);
+    // The owning list's document when the item sits in one, else the stored one.
+    TpdFinKursRaznDoc *FinKursRaznDoc();
 
 private:
     TObjectID m_balanceArticleId, m_docId;
+    TpdBalanceArticle *m_balanceArticle = nullptr;
+    TpdFinKursRaznDoc *m_doc = nullptr;
 };
 
 class TpdFinKursRaznDocAccountList : public TpdFinBaseLineList
@@ -190,8 +259,11 @@ class TpdFinKursRaznService : public TPDObject
     Q_OBJECT
     Q_CLASSINFO("Revision", ".$Revision:1.0$")
     Q_PROPERTY(TObjectID BalanceArticleId READ BalanceArticleId WRITE SetBalanceArticleId)
+    Q_PROPERTY(TpdBalanceArticle *BalanceArticle READ BalanceArticle)
     Q_PROPERTY(TObjectID BalanceArticleSrId READ BalanceArticleSrId WRITE SetBalanceArticleSrId)
+    Q_PROPERTY(TpdBalanceArticle *BalanceArticleSr READ BalanceArticleSr)
     Q_PROPERTY(TObjectID BalanceArticleObId READ BalanceArticleObId WRITE SetBalanceArticleObId)
+    Q_PROPERTY(TpdBalanceArticle *BalanceArticleOb READ BalanceArticleOb)
     Q_PROPERTY(QString Info READ Info WRITE SetInfo)
     Q_PROPERTY(int PrAnalit READ PrAnalit WRITE SetPrAnalit)
     Q_PROPERTY(QString BalArtName READ BalArtName STORED false)
@@ -211,11 +283,17 @@ public:
     // The first row of the account; an empty object (ID 0) when there is none.
     static TpdFinKursRaznService *CreateByBalanceArticle(TFWObject *owner, TObjectID balanceArticleId);
 
-    ZELMAR_FIN_FIELD(TObjectID, BalanceArticleId, m_balanceArticleId, SetIDField)
+    TObjectID BalanceArticleId();
+    void SetBalanceArticleId(TObjectID v);
+    TpdBalanceArticle *BalanceArticle();
     // Credited when the revalued account has a debit balance.
-    ZELMAR_FIN_FIELD(TObjectID, BalanceArticleSrId, m_balanceArticleSrId, SetIDField)
+    TObjectID BalanceArticleSrId();
+    void SetBalanceArticleSrId(TObjectID v);
+    TpdBalanceArticle *BalanceArticleSr();
     // Debited when the revalued account has a credit balance.
-    ZELMAR_FIN_FIELD(TObjectID, BalanceArticleObId, m_balanceArticleObId, SetIDField)
+    TObjectID BalanceArticleObId();
+    void SetBalanceArticleObId(TObjectID v);
+    TpdBalanceArticle *BalanceArticleOb();
     ZELMAR_FIN_FIELD(QString, Info, m_info, SetStringField)
     // 1 for tcFull, 0 for tcBrief; any other stored value reads as tcBrief.
     int PrAnalit() const { return m_prAnalit; }
@@ -227,6 +305,7 @@ private:
     TObjectID m_balanceArticleId, m_balanceArticleSrId, m_balanceArticleObId;
     QString m_info;
     int m_prAnalit = 0;
+    TpdBalanceArticle *m_balanceArticle = nullptr, *m_balanceArticleSr = nullptr, *m_balanceArticleOb = nullptr;
 };
 
 class TpdFinKursRaznDoc : public TpdFlowDoc

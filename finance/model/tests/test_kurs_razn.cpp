@@ -2,10 +2,16 @@
 // service rows, the sum of the differences, the rate of a currency item and the stored rows.
 #include "finance_fixture.h"
 
+#include <finance/model/fin_contract.h>
 #include <finance/model/fin_kurs_razn.h>
+#include <finance/model/fin_pd_analytics.h>
+#include <finance/model/fin_pd_balance_article.h>
+#include <finance/model/fin_primary_doc.h>
 
 #include <flow/flow_doc.h>
 #include <refbooks/sprstd_constants.h>
+#include <refbooks/sprstd_currency.h>
+#include <refbooks/sprstd_org.h>
 
 #include <cmath>
 #include <memory>
@@ -216,4 +222,63 @@ TEST_F(RevaluationTest, TheDefaultListsAndTheDocumentsOfThePeriod)
     SetDateWPeriod(session, day(1, 5, 2026), day(31, 5, 2026));
     std::unique_ptr<TpdFinKursRaznDocList> may(TpdFinKursRaznDocList::CreateByPeriodWhere(session, QString()));
     EXPECT_EQ(may->Count(), 0);
+}
+
+TEST_F(RevaluationTest, StoredItemsGiveTheirReferencedObjects)
+{
+    exec(QStringLiteral("insert into fin_contract (contract_id, type_zap, num, dat, num_contract, org_kontr_id, "
+                        "currency_id, psum_doc, psum_opl) values (101, 0, 1, '2026-01-02', '12', 9302, 9104, 0, 0);\n"
+                        "insert into fin_analitica (fin_analitica_id, kod, name, ftype) values (71, 'AB-1', 'Чек', 'К');\n"
+                        "insert into fin_primary_doc_article (primary_doc_article_id, kod, short_name, type_zap) "
+                        "values (81, 7, 'Проводка', 0)"));
+    std::unique_ptr<TpdFinKursRaznDoc> doc = document({601});
+    auto *line = new TpdFinKursRaznLine(doc->GetLines());
+    line->SetCurrencyId(id(9105));
+    line->SetOrgId(id(9302));
+    line->SetContractId(id(101));
+    line->SetFinAnaliticaId(id(71));
+    line->SetPrimaryDocArticleId(id(81));
+    line->SetBalanceArticleSrId(id(601));
+    line->SetBalanceArticleObId(id(622));
+    doc->Save();
+    const TObjectID lineId = line->GetID();
+
+    // Read on its own, outside the document's list.
+    TpdFinKursRaznLine loaded(session);
+    loaded.Load(lineId);
+    ASSERT_NE(loaded.FinKursRaznDoc(), nullptr);
+    EXPECT_EQ(loaded.FinKursRaznDoc()->GetID(), doc->GetID());
+    EXPECT_EQ(loaded.FinKursRaznDoc()->DatAccount(), day(31, 3, 2026));
+    EXPECT_EQ(loaded.Currency()->Kod(), QStringLiteral("USD"));
+    EXPECT_EQ(loaded.Org()->Name(), QStringLiteral("Б"));
+    EXPECT_EQ(loaded.Contract()->GetID(), id(101));
+    EXPECT_EQ(loaded.FinAnalitica()->GetID(), id(71));
+    EXPECT_EQ(loaded.PrimaryDocArticle()->ShortName(), QStringLiteral("Проводка"));
+    EXPECT_EQ(loaded.BalanceArticleSr()->Kod(), QStringLiteral("52"));
+    EXPECT_EQ(loaded.BalanceArticleOb()->Kod(), QStringLiteral("91.2"));
+    EXPECT_FALSE(loaded.Enclosure()->HasID()) << "an unset id gives an empty object";
+    EXPECT_EQ(loaded.TypeLinePrDoc(), QStringLiteral("Проводка"));
+    EXPECT_EQ(loaded.ContractName(), loaded.Contract()->GetFullInfo());
+    // Setting an id drops the object read for the old one.
+    loaded.SetOrgId(id(9303));
+    EXPECT_EQ(loaded.Org()->Name(), QStringLiteral("В"));
+    EXPECT_EQ(loaded.OrgName(), QStringLiteral("В"));
+    EXPECT_EQ(loaded.OrgId(), id(9303));
+
+    std::unique_ptr<TpdFinKursRaznDoc> reloaded(new TpdFinKursRaznDoc(session));
+    reloaded->Load(doc->GetID());
+    ASSERT_EQ(reloaded->GetLines()->Count(), 1);
+    EXPECT_EQ(reloaded->GetLines()->ItemAt(0)->FinKursRaznDoc(), reloaded.get()) << "the owning list's document";
+    TpdFinKursRaznDocCurr *usd = reloaded->GetCurrencies()->ItemAt(0);
+    EXPECT_EQ(usd->Currency()->Name(), QStringLiteral("Доллар"));
+    EXPECT_EQ(usd->FinKursRaznDoc(), reloaded.get());
+    TpdFinKursRaznDocAccount *account = reloaded->GetAccounts()->ItemAt(0);
+    EXPECT_EQ(account->BalanceArticle()->Name(), QStringLiteral("Валютный счет"));
+    EXPECT_EQ(account->FinKursRaznDocId(), doc->GetID());
+
+    std::unique_ptr<TpdFinKursRaznService> service(TpdFinKursRaznService::CreateByBalanceArticle(session, id(601)));
+    EXPECT_EQ(service->BalanceArticle()->Kod(), QStringLiteral("52"));
+    EXPECT_EQ(service->BalanceArticleSr()->Name(), QStringLiteral("Доходы"));
+    EXPECT_EQ(service->BalanceArticleOb()->Name(), QStringLiteral("Расходы"));
+    EXPECT_EQ(service->BalArtSrName(), service->BalanceArticleSr()->ShortName());
 }
