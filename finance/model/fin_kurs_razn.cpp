@@ -25,31 +25,11 @@ TpdFinKursRaznDoc *owningDoc(const TFWObject *item)
     return list ? qobject_cast<TpdFinKursRaznDoc *>(list->Parent()) : nullptr;
 }
 
-// A value of a referenced row read for the call; empty for an id that is not set (0, or -1
-// for a dimension the balances do not carry).
-template<class T, class F>
-auto textOf(const TPDObject *holder, TObjectID id, F text) -> decltype(text(nullptr))
+// Whether a reference id names a row (not 0, nor -1 for a dimension the balances do not carry);
+// display texts are empty otherwise.
+bool isSet(TObjectID id)
 {
-    if (id.toInt() <= 0)
-        return {};
-    std::unique_ptr<T> row(new T(holder->GetSession()));
-    row->Load(id);
-    return text(row.get());
-}
-
-QString kodOf(const TPDObject *holder, TObjectID id)
-{
-    return textOf<TpdBalanceArticle>(holder, id, [](TpdBalanceArticle *a) { return a->Kod(); });
-}
-
-QString shortNameOf(const TPDObject *holder, TObjectID id)
-{
-    return textOf<TpdBalanceArticle>(holder, id, [](TpdBalanceArticle *a) { return a->ShortName(); });
-}
-
-QString currencyKodOf(const TPDObject *holder, TObjectID id)
-{
-    return textOf<TpdCurrency>(holder, id, [](TpdCurrency *c) { return c->Kod(); });
+    return id.toInt() > 0;
 }
 
 const TBoundValues byId(const char *name, TObjectID id)
@@ -131,92 +111,92 @@ TObjectID TpdFinKursRaznLine::FinKursRaznDocId() const
     return m_docId;
 }
 
-QString TpdFinKursRaznLine::OrgName() const
+QString TpdFinKursRaznLine::OrgName()
 {
-    return textOf<TpdOrg>(this, m_orgId, [](TpdOrg *o) { return o->Name(); });
+    return isSet(OrgId()) ? Org()->Name() : QString();
 }
 
-QString TpdFinKursRaznLine::ContractName() const
+QString TpdFinKursRaznLine::ContractName()
 {
-    return textOf<TpdContract>(this, m_contractId, [](TpdContract *c) { return c->GetFullInfo(); });
+    return isSet(ContractId()) ? Contract()->GetFullInfo() : QString();
 }
 
-QString TpdFinKursRaznLine::EnclosureName() const
+QString TpdFinKursRaznLine::EnclosureName()
 {
-    return textOf<TpdContract>(this, m_enclosureId, [](TpdContract *c) { return c->GetFullInfo(); });
+    return isSet(EnclosureId()) ? Enclosure()->GetFullInfo() : QString();
 }
 
-QString TpdFinKursRaznLine::CurrencyKod() const
+QString TpdFinKursRaznLine::CurrencyKod()
 {
-    return currencyKodOf(this, m_currencyId);
+    return isSet(CurrencyId()) ? Currency()->Kod() : QString();
 }
 
-QString TpdFinKursRaznLine::TypeLinePrDoc() const
+QString TpdFinKursRaznLine::TypeLinePrDoc()
 {
-    return textOf<TpdPrimaryDocArticle>(this, m_primaryDocArticleId,
-                                        [](TpdPrimaryDocArticle *a) { return a->ShortName(); });
+    return isSet(PrimaryDocArticleId()) ? PrimaryDocArticle()->ShortName() : QString();
 }
 
-QString TpdFinKursRaznLine::BalArtSrName() const
+QString TpdFinKursRaznLine::BalArtSrName()
 {
-    return kodOf(this, m_balanceArticleSrId);
+    return isSet(BalanceArticleSrId()) ? BalanceArticleSr()->Kod() : QString();
 }
 
-QString TpdFinKursRaznLine::BalArtObName() const
+QString TpdFinKursRaznLine::BalArtObName()
 {
-    return kodOf(this, m_balanceArticleObId);
+    return isSet(BalanceArticleObId()) ? BalanceArticleOb()->Kod() : QString();
 }
 
-QString TpdFinKursRaznDocCurr::CurrencyKod() const
+QString TpdFinKursRaznDocCurr::CurrencyKod()
 {
-    return currencyKodOf(this, m_currencyId);
+    return isSet(CurrencyId()) ? Currency()->Kod() : QString();
 }
 
-QString TpdFinKursRaznDocCurr::CurrencyName() const
+QString TpdFinKursRaznDocCurr::CurrencyName()
 {
-    return textOf<TpdCurrency>(this, m_currencyId, [](TpdCurrency *c) { return c->Name(); });
+    return isSet(CurrencyId()) ? Currency()->Name() : QString();
 }
 
-TDateTime TpdFinKursRaznDocCurr::DatAccount() const
+TDateTime TpdFinKursRaznDocCurr::DatAccount()
 {
-    if (TpdFinKursRaznDoc *doc = owningDoc(this))
-        return doc->DatAccount();
-    return textOf<TpdFinKursRaznDoc>(this, m_docId, [](TpdFinKursRaznDoc *d) { return d->DatAccount(); });
+    TpdFinKursRaznDoc *doc = owningDoc(this);
+    if (!doc && isSet(m_docId))
+        doc = FinKursRaznDoc();
+    return doc ? doc->DatAccount() : TDateTime();
 }
 
-QString TpdFinKursRaznDocAccount::BalanceArticleKod() const
+QString TpdFinKursRaznDocAccount::BalanceArticleKod()
 {
-    return kodOf(this, m_balanceArticleId);
+    return isSet(BalanceArticleId()) ? BalanceArticle()->Kod() : QString();
 }
 
-QString TpdFinKursRaznDocAccount::BalanceArticleName() const
+QString TpdFinKursRaznDocAccount::BalanceArticleName()
 {
-    return textOf<TpdBalanceArticle>(this, m_balanceArticleId, [](TpdBalanceArticle *a) { return a->Name(); });
+    return isSet(BalanceArticleId()) ? BalanceArticle()->Name() : QString();
 }
 
-QString TpdFinKursRaznService::BalArtName() const
+QString TpdFinKursRaznService::BalArtName()
 {
-    return shortNameOf(this, m_balanceArticleId);
+    return isSet(BalanceArticleId()) ? BalanceArticle()->ShortName() : QString();
 }
 
-QString TpdFinKursRaznService::BalArtKod() const
+QString TpdFinKursRaznService::BalArtKod()
 {
-    return kodOf(this, m_balanceArticleId);
+    return isSet(BalanceArticleId()) ? BalanceArticle()->Kod() : QString();
 }
 
-QString TpdFinKursRaznService::TypeBalName() const
+QString TpdFinKursRaznService::TypeBalName()
 {
-    return textOf<TpdBalanceArticle>(this, m_balanceArticleId, [](TpdBalanceArticle *a) { return a->TypeBalName(); });
+    return isSet(BalanceArticleId()) ? BalanceArticle()->TypeBalName() : QString();
 }
 
-QString TpdFinKursRaznService::BalArtObName() const
+QString TpdFinKursRaznService::BalArtObName()
 {
-    return shortNameOf(this, m_balanceArticleObId);
+    return isSet(BalanceArticleObId()) ? BalanceArticleOb()->ShortName() : QString();
 }
 
-QString TpdFinKursRaznService::BalArtSrName() const
+QString TpdFinKursRaznService::BalArtSrName()
 {
-    return shortNameOf(this, m_balanceArticleSrId);
+    return isSet(BalanceArticleSrId()) ? BalanceArticleSr()->ShortName() : QString();
 }
 
 double TpdFinKursRaznDocCurr::Course()
@@ -224,11 +204,8 @@ double TpdFinKursRaznDocCurr::Course()
     if (m_courseRead)
         return m_course;
     const TDateTime date = DatAccount();
-    if (!m_currencyId.isNull()) {
-        std::unique_ptr<TpdCurrency> currency(new TpdCurrency(GetSession()));
-        currency->Load(m_currencyId);
-        m_course = currency->GetCourse(2, date);
-    }
+    if (!CurrencyId().isNull())
+        m_course = Currency()->GetCourse(2, date);
     m_courseRead = true;
     return m_course;
 }

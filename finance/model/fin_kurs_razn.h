@@ -88,15 +88,15 @@ class TpdFinKursRaznLine : public TPDObject
 public:
     Q_INVOKABLE explicit TpdFinKursRaznLine(TFWObject *owner = nullptr) : TPDObject(owner), m_docId(FinKursRaznJoin(this)) { }
 
-    // Display texts; empty for an id that is not set (0 or -1).
-    QString OrgName() const;
-    QString ContractName() const;
-    QString EnclosureName() const;
-    QString CurrencyKod() const;
-    QString TypeLinePrDoc() const;
+    // Display texts, read through the references; empty for an id that is not set (0 or -1).
+    QString OrgName();
+    QString ContractName();
+    QString EnclosureName();
+    QString CurrencyKod();
+    QString TypeLinePrDoc();
     // The codes of the two accounts.
-    QString BalArtSrName() const;
-    QString BalArtObName() const;
+    QString BalArtSrName();
+    QString BalArtObName();
 
     ZELMAR_FIN_FIELD(TDateTime, Dat, m_dat, SetDateTimeField)
     // The owning list's document when the line sits in one, else the stored id.
@@ -181,10 +181,10 @@ class TpdFinKursRaznDocCurr : public TPDObject
     Q_PROPERTY(TDateTime DatAccount READ DatAccount STORED false)
 public:
     Q_INVOKABLE explicit TpdFinKursRaznDocCurr(TFWObject *owner = nullptr) : TPDObject(owner), m_docId(FinKursRaznJoin(this)) { }
-    QString CurrencyKod() const;
-    QString CurrencyName() const;
+    QString CurrencyKod();
+    QString CurrencyName();
     // The document's revaluation date.
-    TDateTime DatAccount() const;
+    TDateTime DatAccount();
     TObjectID CurrencyId();
     void SetCurrencyId(TObjectID v);
     TpdCurrency *Currency();
@@ -226,8 +226,8 @@ class TpdFinKursRaznDocAccount : public TPDObject
     Q_PROPERTY(QString BalanceArticleName READ BalanceArticleName STORED false)
 public:
     Q_INVOKABLE explicit TpdFinKursRaznDocAccount(TFWObject *owner = nullptr) : TPDObject(owner), m_docId(FinKursRaznJoin(this)) { }
-    QString BalanceArticleKod() const;
-    QString BalanceArticleName() const;
+    QString BalanceArticleKod();
+    QString BalanceArticleName();
     TObjectID BalanceArticleId();
     void SetBalanceArticleId(TObjectID v);
     TpdBalanceArticle *BalanceArticle();
@@ -275,11 +275,11 @@ public:
     Q_INVOKABLE explicit TpdFinKursRaznService(TFWObject *owner = nullptr) : TPDObject(owner) { }
     // The short name, code and balance-type name of the account; the short names of the
     // counter-accounts.
-    QString BalArtName() const;
-    QString BalArtKod() const;
-    QString TypeBalName() const;
-    QString BalArtObName() const;
-    QString BalArtSrName() const;
+    QString BalArtName();
+    QString BalArtKod();
+    QString TypeBalName();
+    QString BalArtObName();
+    QString BalArtSrName();
     // The first row of the account; an empty object (ID 0) when there is none.
     static TpdFinKursRaznService *CreateByBalanceArticle(TFWObject *owner, TObjectID balanceArticleId);
 
