@@ -14,6 +14,7 @@
 #include "scs_dm_sql_reestr_proverka_service.h"
 #include "scs_dm_sql_sale.h"
 #include "scs_dm_sql_sale_advanced.h"
+#include "scs_dm_sql_sale_sirena.h"
 #include "scs_dm_sql_sale_detail.h"
 #include "scs_dm_sql_sp_account.h"
 #include "scs_dm_sql_sp_credit_check.h"
@@ -102,6 +103,8 @@ void RegisterSalesModelClasses()
         {&TpdScsSpProformaLine::staticMetaObject, "Линия проформы", &TdmScsSpProformaLine::staticMetaObject},
         {&TpdScsSpAccount::staticMetaObject, "Исполнительный счет", &TdmScsSpAccount::staticMetaObject},
         {&TpdScsSpAccountLine::staticMetaObject, "Линия исполнительного счета", &TdmScsSpAccountLine::staticMetaObject},
+        {&TpdScsSaleSirena::staticMetaObject, "Билет Сирена", &TdmScsSaleSirena::staticMetaObject},
+        {&TpdScsSaleEx::staticMetaObject, "Билеты для отчета", nullptr},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);

@@ -766,8 +766,9 @@ public:
 class TpdScsSale : public TPDObject
 {
     Q_OBJECT
-    Q_PROPERTY(TObjectID CurrencyId MEMBER CurrencyId)
-    Q_PROPERTY(TObjectID TypeOperationId MEMBER TypeOperationId)
+    Q_CLASSINFO("Revision", ".$Revision:1.0$")
+    Q_PROPERTY(TObjectID CurrencyId READ GetCurrencyId WRITE SetCurrencyId)
+    Q_PROPERTY(TObjectID TypeOperationId READ GetTypeOperationId WRITE SetTypeOperationId)
     Q_PROPERTY(int OperationCode MEMBER OperationCode)
     Q_PROPERTY(double SaleTotal MEMBER SaleTotal)
     Q_PROPERTY(double SaleCom MEMBER SaleCom)
@@ -777,6 +778,20 @@ class TpdScsSale : public TPDObject
     Q_PROPERTY(double RefundComCur MEMBER RefundComCur)
 public:
     Q_INVOKABLE explicit TpdScsSale(TFWObject *owner = nullptr) : TPDObject(owner) { }
+
+    // The row is never stored: a new value is kept without marking the row modified.
+    TObjectID GetCurrencyId() const { return CurrencyId; }
+    void SetCurrencyId(TObjectID value)
+    {
+        if (CurrencyId != value)
+            CurrencyId = value;
+    }
+    TObjectID GetTypeOperationId() const { return TypeOperationId; }
+    void SetTypeOperationId(TObjectID value)
+    {
+        if (TypeOperationId != value)
+            TypeOperationId = value;
+    }
 
     TObjectID CurrencyId;
     TObjectID TypeOperationId;
@@ -795,6 +810,8 @@ public:
 class TpdScsSaleEx : public TpdScsSale
 {
     Q_OBJECT
+    Q_CLASSINFO("ClassCaption", "Билеты для отчета")
+    Q_CLASSINFO("Revision", "$Revision:1.0$")
     Q_PROPERTY(double PsumFare MEMBER PsumFare)
     Q_PROPERTY(double Tax1 MEMBER Tax1)
     Q_PROPERTY(double Tax2 MEMBER Tax2)
@@ -817,6 +834,7 @@ public:
         SetPDClass(&TpdScsSale::staticMetaObject);
     }
     TpdScsSale *GetItem(int index) override { return static_cast<TpdScsSale *>(TPDList::Item(index)); }
+    TpdScsSale *GetCurrent() const { return static_cast<TpdScsSale *>(TPDList::GetCurrent()); }
 };
 
 class TpdScsSaleExList : public TpdScsSaleList
@@ -828,4 +846,5 @@ public:
         SetPDClass(&TpdScsSaleEx::staticMetaObject);
     }
     TpdScsSaleEx *GetItem(int index) override { return static_cast<TpdScsSaleEx *>(TPDList::Item(index)); }
+    TpdScsSaleEx *GetCurrent() const { return static_cast<TpdScsSaleEx *>(TPDList::GetCurrent()); }
 };
