@@ -43,9 +43,7 @@ protected:
     void SetUp() override
     {
         FinanceTest::SetUp();
-        zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/refbooks/sql/"));
-        zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/flow/sql/"));
-        zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/finance/model/sql/"));
+        loadNamedTexts();
         exec(QString::fromUtf8(SaleRows));
         SetNdeCurrencyID(session, id(SaleByn));
         SetBaseCurrencyID(session, id(SaleByn));

@@ -67,9 +67,7 @@ protected:
     void SetUp() override
     {
         FinanceTest::SetUp();
-        zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/refbooks/sql/"));
-        zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/flow/sql/"));
-        zelmar::testing::LoadNamedTextFolder(zelmar::testing::sourceDir() + QStringLiteral("/finance/model/sql/"));
+        loadNamedTexts();
         exec(QString::fromUtf8(MoneyDocRows));
         SetNdeCurrencyID(session, id(Byn));
         SetBaseCurrencyID(session, id(Usd));
