@@ -513,9 +513,11 @@ void TpdScsSpAccountLine::FillFromPayment(TpdPay *payment)
     sum->SetOplPSum(0);
     sum->SetOplPSum(paid);
     if (sale->OperationCode() == 2 && IsAgentLine()) {
-        sum->SetPSum(-sum->PSum());
-        sum->SetScsPSum(-sum->ScsPSum());
-        sum->SetPSumNds(-sum->PSumNds());
+        // Taken before the first change: a new sum recomputes its VAT.
+        const double pSum = sum->PSum(), scsPSum = sum->ScsPSum(), pSumNds = sum->PSumNds();
+        sum->SetPSum(-pSum);
+        sum->SetScsPSum(-scsPSum);
+        sum->SetPSumNds(-pSumNds);
     }
     if (TpdScsSpAccount *doc = Account()) {
         doc->Recalc();
