@@ -307,6 +307,9 @@ TEST_F(ScsSpAccountAgentTest, DeletingAnInvoice)
         {"the cashier sale's report is closed", ClosedReport, QStringLiteral("Daily report is closed.")},
         {"the cashier sale's report is in work", OpenReport, QString()},
     };
+    const QStringList tables {QStringLiteral("scs_sp_account"), QStringLiteral("scs_sp_account_line"),
+                              QStringLiteral("scs_sp_account_line_oplata"),
+                              QStringLiteral("scs_sp_account_line_dop_uslugi")};
     for (const auto &c : cases) {
         auto invoice = load<TpdScsSpAccountAgent>(Invoice15);
         addLine(invoice.get(), SaleA, PayAIn);
@@ -318,15 +321,11 @@ TEST_F(ScsSpAccountAgentTest, DeletingAnInvoice)
         service->Save();
         session->Commit();
         dropCaches();
-        const QString before = rowsText({QStringLiteral("scs_sp_account"), QStringLiteral("scs_sp_account_line"),
-                                         QStringLiteral("scs_sp_account_line_oplata"),
-                                         QStringLiteral("scs_sp_account_line_dop_uslugi")});
+        const QString before = rowsText(tables);
         auto stored = load<TpdScsSpAccountAgent>(Invoice15);
         EXPECT_EQ(failure([&] { stored->Delete(); }), c.error) << c.what;
         if (!c.error.isEmpty()) {
-            EXPECT_EQ(rowsText({QStringLiteral("scs_sp_account"), QStringLiteral("scs_sp_account_line"),
-                                QStringLiteral("scs_sp_account_line_oplata"),
-                                QStringLiteral("scs_sp_account_line_dop_uslugi")}),
+            EXPECT_EQ(rowsText(tables),
                       before)
                 << c.what;
             exec(QStringLiteral("delete from scs_sale where scs_sale_id = 9616"));
@@ -533,6 +532,9 @@ TEST_F(ScsSpAccountAgentTest, ReleasingAPaymentLine)
          QStringLiteral("Работа с отчетом кассира Петрова А. за 05.03.2024 завершена. Удаление невозможно!")},
         {"the sale's report is in work", 9615, QString()},
     };
+    const QStringList tables {QStringLiteral("scs_sale"), QStringLiteral("scs_sp_account"),
+                              QStringLiteral("scs_sp_proforma"), QStringLiteral("scs_sp_account_line_oplata"),
+                              QStringLiteral("scs_report_to_airline")};
     for (const auto &c : cases) {
         std::unique_ptr<TpdScsAgentSpAccountLineOplata> kept = paymentLine(70);
         kept->SetScsSpProformaId(id(Proforma1));
@@ -545,14 +547,10 @@ TEST_F(ScsSpAccountAgentTest, ReleasingAPaymentLine)
         dropCaches();
         EXPECT_DOUBLE_EQ(number(QStringLiteral("select opl_psum_curr from scs_sp_account where scs_sp_account_id = 9620")), 100);
         EXPECT_DOUBLE_EQ(number(QStringLiteral("select psum_opl from scs_sp_proforma where scs_sp_proforma_id = 9660")), 100);
-        const QString before = rowsText({QStringLiteral("scs_sale"), QStringLiteral("scs_sp_account"),
-                                         QStringLiteral("scs_sp_proforma"), QStringLiteral("scs_sp_account_line_oplata"),
-                                         QStringLiteral("scs_report_to_airline")});
+        const QString before = rowsText(tables);
         EXPECT_EQ(failure([&] { line->ReleaseCashierSale(); }), c.error) << c.what;
         if (!c.error.isEmpty()) {
-            EXPECT_EQ(rowsText({QStringLiteral("scs_sale"), QStringLiteral("scs_sp_account"),
-                                QStringLiteral("scs_sp_proforma"), QStringLiteral("scs_sp_account_line_oplata"),
-                                QStringLiteral("scs_report_to_airline")}),
+            EXPECT_EQ(rowsText(tables),
                       before)
                 << c.what;
         } else {
