@@ -36,6 +36,7 @@
 #include "scs_pd_farebasis.h"
 #include "scs_pd_flights_timetable.h"
 #include "scs_pd_reestr.h"
+#include "scs_pd_sale_excel.h"
 #include "scs_pd_reestr_proverka.h"
 #include "scs_pd_reestr_proverka_service.h"
 #include "scs_pd_service.h"
@@ -105,6 +106,8 @@ void RegisterSalesModelClasses()
         {&TpdScsSpAccountLine::staticMetaObject, "Линия исполнительного счета", &TdmScsSpAccountLine::staticMetaObject},
         {&TpdScsSaleSirena::staticMetaObject, "Билет Сирена", &TdmScsSaleSirena::staticMetaObject},
         {&TpdScsSaleEx::staticMetaObject, "Билеты для отчета", nullptr},
+        {&TpdSaleExcel::staticMetaObject, "Билет для загрузки из Excel", nullptr},
+        {&TpdScsSaleExcelWeb::staticMetaObject, "Билеты-web для загрузки информации из Excel", nullptr},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
