@@ -19,6 +19,7 @@
 #include "scs_dm_sql_sp_account.h"
 #include "scs_dm_sql_sp_credit_check.h"
 #include "scs_dm_sql_sp_proforma.h"
+#include "scs_dm_sql_sp_spravka.h"
 #include "scs_dm_sql_service.h"
 #include "scs_dm_sql_tax.h"
 #include "scs_dm_sql_tax_detail.h"
@@ -49,6 +50,7 @@
 #include "scs_sale_functions.h"
 #include "scs_sp_account.h"
 #include "scs_sp_proforma.h"
+#include "scs_sp_spravka.h"
 
 #include <avia/avia.h>
 #include <blanks/blanks.h>
@@ -104,6 +106,8 @@ void RegisterSalesModelClasses()
         {&TpdScsSpAccount::staticMetaObject, "Исполнительный счет", &TdmScsSpAccount::staticMetaObject},
         {&TpdScsSpAccountLine::staticMetaObject, "Линия исполнительного счета", &TdmScsSpAccountLine::staticMetaObject},
         {&TpdScsSaleSirena::staticMetaObject, "Билет Сирена", &TdmScsSaleSirena::staticMetaObject},
+        {&TpdScsSpSpravka::staticMetaObject, "Справка", &TdmScsSpSpravka::staticMetaObject},
+        {&TpdScsSpSpravkaLine::staticMetaObject, "Линия справки", &TdmScsSpSpravkaLine::staticMetaObject},
         {&TpdScsSaleEx::staticMetaObject, "Билеты для отчета", nullptr},
     };
     for (const auto &c : classes)
