@@ -19,6 +19,7 @@
 #include "scs_dm_sql_sp_account.h"
 #include "scs_dm_sql_sp_credit_check.h"
 #include "scs_dm_sql_sp_proforma.h"
+#include "scs_dm_sql_sp_spravka.h"
 #include "scs_dm_sql_service.h"
 #include "scs_dm_sql_tax.h"
 #include "scs_dm_sql_tax_detail.h"
@@ -50,6 +51,7 @@
 #include "scs_sale_functions.h"
 #include "scs_sp_account.h"
 #include "scs_sp_proforma.h"
+#include "scs_sp_spravka.h"
 
 #include <avia/avia.h>
 #include <blanks/blanks.h>
@@ -80,8 +82,8 @@ void RegisterSalesModelClasses()
         {&TpdScsReestrProverkaService::staticMetaObject, "Настройка реестра проверяющего",
          &TdmScsReestrProverkaService::staticMetaObject},
         {&TpdSale::staticMetaObject, "Билет", &TSQLpdSale::staticMetaObject},
-        {&TpdSaleSP::staticMetaObject, "Билет кассира", &TSQLpdSaleSP::staticMetaObject},
-        {&TpdSaleProv::staticMetaObject, "Билет проверяющего", &TSQLpdSaleProv::staticMetaObject},
+        {&TpdSaleSP::staticMetaObject, "Билет (SP)", &TSqlSaleSP::staticMetaObject},
+        {&TpdSaleProv::staticMetaObject, "Билет (проверяющего)", &TSqlSaleProv::staticMetaObject},
         {&TpdScsCheck::staticMetaObject, "Чеки", &TdmFinCheck::staticMetaObject},
         {&TpdScsSaleProvWork::staticMetaObject, "Билет (проверяющего)", nullptr},
         {&TpdSaleDetail::staticMetaObject, "Линии полетов в билете", &TdmSaleDetail::staticMetaObject},
@@ -105,6 +107,8 @@ void RegisterSalesModelClasses()
         {&TpdScsSpAccount::staticMetaObject, "Исполнительный счет", &TdmScsSpAccount::staticMetaObject},
         {&TpdScsSpAccountLine::staticMetaObject, "Линия исполнительного счета", &TdmScsSpAccountLine::staticMetaObject},
         {&TpdScsSaleSirena::staticMetaObject, "Билет Сирена", &TdmScsSaleSirena::staticMetaObject},
+        {&TpdScsSpSpravka::staticMetaObject, "Справка", &TdmScsSpSpravka::staticMetaObject},
+        {&TpdScsSpSpravkaLine::staticMetaObject, "Линия справки", &TdmScsSpSpravkaLine::staticMetaObject},
         {&TpdScsSaleEx::staticMetaObject, "Билеты для отчета", nullptr},
         {&TpdSaleExcel::staticMetaObject, "Билет для загрузки из Excel", nullptr},
         {&TpdScsSaleExcelWeb::staticMetaObject, "Билеты-web для загрузки информации из Excel", nullptr},
