@@ -216,6 +216,8 @@ public:
     virtual void OpenByNumInReportProv(double num, TObjectID reportProvId, TObjectID typeOperationId) = 0;
     // Every sale leaves the inspector report and loses its check status.
     virtual void ClearReportProv(TObjectID reportProvId) = 0;
+    // The sales (whole-number ids) join the inspector report.
+    virtual void PutIntoReportProv(TObjectID reportProvId, const QStringList &saleIds) = 0;
 };
 Q_DECLARE_INTERFACE(ISqlSaleProv, "{5A8E4C21-7B3D-4F19-9C62-1D0E8B7A3F54}")
 
@@ -247,6 +249,7 @@ public:
     void OpenCheckedByReportProv(TObjectID reportProvId) override;
     void OpenByNumInReportProv(double num, TObjectID reportProvId, TObjectID typeOperationId) override;
     void ClearReportProv(TObjectID reportProvId) override;
+    void PutIntoReportProv(TObjectID reportProvId, const QStringList &saleIds) override;
 };
 
 // Whole-number id lists as the sale templates take them. The text must be whole numbers

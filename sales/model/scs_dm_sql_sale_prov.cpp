@@ -58,6 +58,14 @@ void TSqlSaleProv::ClearReportProv(TObjectID reportProvId)
     exec(QStringLiteral(" update scs_sale set prov_status = 0, report_prov_id = null") + ofReportProv(reportProvId));
 }
 
+void TSqlSaleProv::PutIntoReportProv(TObjectID reportProvId, const QStringList &saleIds)
+{
+    if (saleIds.isEmpty())
+        return;
+    exec(QStringLiteral(" update scs_sale set report_prov_id = ") + IDToStr(reportProvId) + QStringLiteral(" where ")
+         + ScsInCondition(QStringLiteral("scs_sale_id"), saleIds));
+}
+
 // --- the inspector sale's constructors ----------------------------------------------------------
 
 namespace {
@@ -120,11 +128,32 @@ TpdSaleProvList *TpdSaleProvList::CreateForReportProv(TFWObject *owner, const QS
                                                       TObjectID pdrId, TObjectID reportProvId, TDateTime datBeg,
                                                       TDateTime datEnd)
 {
-    return static_cast<TpdSaleProvList *>(TPDList::CreateBySQLFile(
+    std::unique_ptr<TpdSaleProvList> list(static_cast<TpdSaleProvList *>(TPDList::CreateBySQLFile(
         &TpdSaleProvList::staticMetaObject, owner, &TpdSaleProv::staticMetaObject,
         QVariantList {QVariant::fromValue(datBeg), QVariant::fromValue(datEnd), kodAvia, QVariant::fromValue(orgId),
                       QVariant::fromValue(pdrId), QVariant::fromValue(reportProvId)},
         QStringList {QStringLiteral("DatBeg"), QStringLiteral("DatEnd"), QStringLiteral("KodAvia"),
                      QStringLiteral("OrgID"), QStringLiteral("PdrID"), QStringLiteral("ID")},
-        QStringLiteral("InsertSalesToReportProv")));
+        QStringLiteral("InsertSalesToReportProv"))));
+    // The report is filled with the sales found: one statement, so that no sale's own side
+    // effects of joining an airline report (log row, ticket status) run; the objects read as stored.
+    QStringList ids;
+    QList<TpdSale *> joining;
+    for (int i = 0; i < list->Count(); ++i) {
+        TpdSale *sale = list->GetItem(i);
+        if (sale->GetReportID() != reportProvId) {
+            ids << IDToStr(sale->GetID());
+            joining << sale;
+        }
+    }
+    if (!ids.isEmpty()) {
+        provQueries(provMapper(list->Session()))->PutIntoReportProv(reportProvId, ids);
+        for (TpdSale *sale : joining) {
+            sale->SetLoading(true);
+            sale->SetReportID(reportProvId);
+            sale->SetLoading(false);
+            sale->SetModified(false);
+        }
+    }
+    return list.release();
 }

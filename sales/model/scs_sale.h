@@ -767,7 +767,7 @@ public:
     static TpdSaleProvList *CreateUnchecked(TFWObject *owner, TObjectID reportProvId);
     static TpdSaleProvList *CreateChecked(TFWObject *owner, TObjectID reportProvId);
     // The sales of the airline code, organisation, sub-division and period (whole days) that are
-    // in no other inspector report, for the report to take.
+    // in no other inspector report; they are put into the report (report_prov_id) as they are read.
     static TpdSaleProvList *CreateForReportProv(TFWObject *owner, const QString &kodAvia, TObjectID orgId,
                                                 TObjectID pdrId, TObjectID reportProvId, TDateTime datBeg,
                                                 TDateTime datEnd);

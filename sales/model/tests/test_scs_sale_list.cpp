@@ -796,6 +796,12 @@ TEST_F(ScsSaleList, TheInspectorReportTakesTheSalesOfItsAirlineOrganisationDeskA
     EXPECT_EQ(idsOf(list.get()), (QList<qint64> {ids.at(0), ids.at(1)}));
     ASSERT_EQ(list->Count(), 2);
     EXPECT_EQ(list->GetItem(1)->GetReportID(), id(ListReport));
+    // The report is filled: the new sale stored in it, read as stored, and no status or log change.
+    const QString first = QStringLiteral(" from scs_sale where scs_sale_id = ") + QString::number(ids.at(0));
+    EXPECT_EQ(value(QStringLiteral("select report_prov_id") + first).toLongLong(), ListReport);
+    EXPECT_EQ(list->GetItem(0)->GetReportID(), id(ListReport));
+    EXPECT_FALSE(list->GetItem(0)->GetModified());
+    EXPECT_EQ(value(QStringLiteral("select ticket_status") + first).toInt(), made->GetItem(0)->TicketStatus()->ValueIndex());
     std::unique_ptr<TpdSaleProvList> otherDesk(TpdSaleProvList::CreateForReportProv(
         session, QStringLiteral("628"), id(Agency), id(7), id(ListReport), day(1, 3, 2026), day(31, 3, 2026)));
     EXPECT_EQ(otherDesk->Count(), 0);
