@@ -20,6 +20,7 @@
 #include "scs_dm_sql_sp_account_agent.h"
 #include "scs_dm_sql_sp_credit_check.h"
 #include "scs_dm_sql_sp_proforma.h"
+#include "scs_dm_sql_sp_spravka.h"
 #include "scs_dm_sql_service.h"
 #include "scs_dm_sql_tax.h"
 #include "scs_dm_sql_tax_detail.h"
@@ -37,6 +38,7 @@
 #include "scs_pd_farebasis.h"
 #include "scs_pd_flights_timetable.h"
 #include "scs_pd_reestr.h"
+#include "scs_pd_sale_excel.h"
 #include "scs_pd_reestr_proverka.h"
 #include "scs_pd_reestr_proverka_service.h"
 #include "scs_pd_service.h"
@@ -52,6 +54,7 @@
 #include "scs_sp_account_agent.h"
 #include "scs_sp_account_line_oplata.h"
 #include "scs_sp_proforma.h"
+#include "scs_sp_spravka.h"
 
 #include <avia/avia.h>
 #include <blanks/blanks.h>
@@ -82,8 +85,8 @@ void RegisterSalesModelClasses()
         {&TpdScsReestrProverkaService::staticMetaObject, "Настройка реестра проверяющего",
          &TdmScsReestrProverkaService::staticMetaObject},
         {&TpdSale::staticMetaObject, "Билет", &TSQLpdSale::staticMetaObject},
-        {&TpdSaleSP::staticMetaObject, "Билет кассира", &TSQLpdSaleSP::staticMetaObject},
-        {&TpdSaleProv::staticMetaObject, "Билет проверяющего", &TSQLpdSaleProv::staticMetaObject},
+        {&TpdSaleSP::staticMetaObject, "Билет (SP)", &TSqlSaleSP::staticMetaObject},
+        {&TpdSaleProv::staticMetaObject, "Билет (проверяющего)", &TSqlSaleProv::staticMetaObject},
         {&TpdScsCheck::staticMetaObject, "Чеки", &TdmFinCheck::staticMetaObject},
         {&TpdScsSaleProvWork::staticMetaObject, "Билет (проверяющего)", nullptr},
         {&TpdSaleDetail::staticMetaObject, "Линии полетов в билете", &TdmSaleDetail::staticMetaObject},
@@ -116,7 +119,11 @@ void RegisterSalesModelClasses()
          &TdmScsSpAccountLineOplata::staticMetaObject},
         {&TpdScsAgentSpListCheck::staticMetaObject, "Передаточная опись чеков", &TdmScsSpListCheck::staticMetaObject},
         {&TpdScsSaleSirena::staticMetaObject, "Билет Сирена", &TdmScsSaleSirena::staticMetaObject},
+        {&TpdScsSpSpravka::staticMetaObject, "Справка", &TdmScsSpSpravka::staticMetaObject},
+        {&TpdScsSpSpravkaLine::staticMetaObject, "Линия справки", &TdmScsSpSpravkaLine::staticMetaObject},
         {&TpdScsSaleEx::staticMetaObject, "Билеты для отчета", nullptr},
+        {&TpdSaleExcel::staticMetaObject, "Билет для загрузки из Excel", nullptr},
+        {&TpdScsSaleExcelWeb::staticMetaObject, "Билеты-web для загрузки информации из Excel", nullptr},
     };
     for (const auto &c : classes)
         RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);

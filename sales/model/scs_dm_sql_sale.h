@@ -106,42 +106,150 @@ protected:
     QString dateText(TDateTime d) const;
 };
 
-// The cashier-side sale: ReportID in SCS_REPORT_TO_KASSIR_ID.
-class TSQLpdSaleSP : public TSQLpdSale
+// A variant mapper whose own query interface extends the sale's: that interface's sale
+// queries are answered by the sale mapper's statements.
+template<class Queries>
+class TSqlSaleVariant : public TSQLpdSale, public Queries
 {
-    Q_OBJECT
-    Q_INTERFACES(IDMFlowDoc ISQLpdSale)
 public:
-    Q_INVOKABLE explicit TSQLpdSaleSP(TDMSession *session) : TSQLpdSale(session) { }
-    QString ReportColumn() const override { return QStringLiteral("SCS_REPORT_TO_KASSIR_ID"); }
+    explicit TSqlSaleVariant(TDMSession *session) : TSQLpdSale(session) { }
+
+    void SetOrgByReport(TObjectID orgId, TObjectID reportId) override { TSQLpdSale::SetOrgByReport(orgId, reportId); }
+    void OpenByNumInKassirReport(double num, TObjectID typeOperationId, TObjectID reportKassirId) override
+    {
+        TSQLpdSale::OpenByNumInKassirReport(num, typeOperationId, reportKassirId);
+    }
+    void OpenByRem2(const QString &text) override { TSQLpdSale::OpenByRem2(text); }
+    void OpenByTicketStatus(const QString &statusList, const QString &condition) override
+    {
+        TSQLpdSale::OpenByTicketStatus(statusList, condition);
+    }
+    void OpenInWorkPeriod() override { TSQLpdSale::OpenInWorkPeriod(); }
+    void OpenByMainSale(TpdSale *sale) override { TSQLpdSale::OpenByMainSale(sale); }
+    void OpenByKodAviaNum(const QString &kodAvia, double num) override { TSQLpdSale::OpenByKodAviaNum(kodAvia, num); }
+    void OpenWithoutDocument(TDateTime dateFrom, TDateTime dateTo) override
+    {
+        TSQLpdSale::OpenWithoutDocument(dateFrom, dateTo);
+    }
+    void OpenByReportID(TObjectID reportId) override { TSQLpdSale::OpenByReportID(reportId); }
+    void OpenByKassirReport(TObjectID reportKassirId) override { TSQLpdSale::OpenByKassirReport(reportKassirId); }
+    void OpenReportSalesAndRefunds(TObjectID reportId) override { TSQLpdSale::OpenReportSalesAndRefunds(reportId); }
+    void OpenByAirlineReport(TObjectID reportId) override { TSQLpdSale::OpenByAirlineReport(reportId); }
+    void OpenInWorkPeriodByPay(TObjectID curFareId, TObjectID typePayId) override
+    {
+        TSQLpdSale::OpenInWorkPeriodByPay(curFareId, typePayId);
+    }
+    void OpenByPayOnDate(TObjectID typePayId, TObjectID curFareId, TDateTime dat) override
+    {
+        TSQLpdSale::OpenByPayOnDate(typePayId, curFareId, dat);
+    }
+    void OpenByInvoicePayOnDate(bool onlyNumbered, TObjectID curFareId, TDateTime dat) override
+    {
+        TSQLpdSale::OpenByInvoicePayOnDate(onlyNumbered, curFareId, dat);
+    }
+    void OpenRefundsOfMol(TDateTime dat, TObjectID molId, TObjectID curFareId) override
+    {
+        TSQLpdSale::OpenRefundsOfMol(dat, molId, curFareId);
+    }
+    void OpenMcoOfMol(TDateTime dat, TObjectID molId, TObjectID curFareId) override
+    {
+        TSQLpdSale::OpenMcoOfMol(dat, molId, curFareId);
+    }
+    void OpenByNumOld(const QString &text, TObjectID saleId) override { TSQLpdSale::OpenByNumOld(text, saleId); }
+    void OpenOtherByNum(const QString &numText, const QString &kodAvia, TObjectID saleId) override
+    {
+        TSQLpdSale::OpenOtherByNum(numText, kodAvia, saleId);
+    }
+    void OpenOtherBySabreNum(const QString &sabreNum, const QString &kodAvia, TObjectID saleId) override
+    {
+        TSQLpdSale::OpenOtherBySabreNum(sabreNum, kodAvia, saleId);
+    }
+    void OpenBySearch(const QString &sabreNum, double num, TDateTime dateFrom, TDateTime dateTo,
+                      TObjectID molId) override
+    {
+        TSQLpdSale::OpenBySearch(sabreNum, num, dateFrom, dateTo, molId);
+    }
+    bool HasDuplicate(const QString &kodAvia, double num, TObjectID typeOperationId, TObjectID saleId) override
+    {
+        return TSQLpdSale::HasDuplicate(kodAvia, num, typeOperationId, saleId);
+    }
+    void UpdateDocID(TPDList *sales) override { TSQLpdSale::UpdateDocID(sales); }
+    void UpdateDocIDOf(const QList<TObjectID> &saleIds, TObjectID docId) override
+    {
+        TSQLpdSale::UpdateDocIDOf(saleIds, docId);
+    }
+    void DeleteAirlineReport(TObjectID reportId) override { TSQLpdSale::DeleteAirlineReport(reportId); }
+    void OpenKassirSalesInPeriod(TObjectID flowProcessInId, TObjectID curFareId, TDateTime dateFrom,
+                                 TDateTime dateTo) override
+    {
+        TSQLpdSale::OpenKassirSalesInPeriod(flowProcessInId, curFareId, dateFrom, dateTo);
+    }
+};
+
+// The cashier-side sale's queries. The interface carries the sale queries' identifier, so that
+// asking the cashier-side mapper for the sale queries gives this interface.
+class ISqlSaleSP : public ISQLpdSale
+{
+public:
     // Removes the cashier report's sales with their coupons, taxes, tax lines, payments, source
     // rows and import records; the credit-card slips of the payments go too unless another
     // payment still names them.
-    void DeleteKassirReportSales(TObjectID reportKassirId);
-    void OpenByReportKassirID(TObjectID reportKassirId);
+    virtual void DeleteKassirReportSales(TObjectID reportKassirId) = 0;
+    virtual void OpenByReportKassirID(TObjectID reportKassirId) = 0;
     // The sales of the process whose rem is the text and whose total is the sum.
-    void OpenByProcessRemTotal(const QString &rem, TObjectID flowProcessInId, double psumTotal);
+    virtual void OpenByProcessRemTotal(const QString &rem, TObjectID flowProcessInId, double psumTotal) = 0;
     // The sales (operation code 1 or 5) of the reservation-system number.
-    void OpenSaleBySabreNum(const QString &sabreNum);
+    virtual void OpenSaleBySabreNum(const QString &sabreNum) = 0;
+};
+Q_DECLARE_INTERFACE(ISqlSaleSP, "{5A8E4C21-7B3D-4F19-9C62-1D0E8B7A3F54}")
+
+// The inspector sale's queries; the same identifier as the sale queries.
+class ISqlSaleProv : public ISQLpdSale
+{
+public:
+    virtual void OpenByReportProv(TObjectID reportProvId) = 0;
+    // In a register and not checked; not in a register or not checked; in a register and checked.
+    virtual void OpenRegisteredUncheckedByReportProv(TObjectID reportProvId) = 0;
+    virtual void OpenUncheckedByReportProv(TObjectID reportProvId) = 0;
+    virtual void OpenCheckedByReportProv(TObjectID reportProvId) = 0;
+    // The sales of the number in the report, of the operation type when it is not 0.
+    virtual void OpenByNumInReportProv(double num, TObjectID reportProvId, TObjectID typeOperationId) = 0;
+    // Every sale leaves the inspector report and loses its check status.
+    virtual void ClearReportProv(TObjectID reportProvId) = 0;
+    // The sales (whole-number ids) join the inspector report.
+    virtual void PutIntoReportProv(TObjectID reportProvId, const QStringList &saleIds) = 0;
+};
+Q_DECLARE_INTERFACE(ISqlSaleProv, "{5A8E4C21-7B3D-4F19-9C62-1D0E8B7A3F54}")
+
+// The cashier-side sale: ReportID in SCS_REPORT_TO_KASSIR_ID.
+class TSqlSaleSP : public TSqlSaleVariant<ISqlSaleSP>
+{
+    Q_OBJECT
+    Q_INTERFACES(IDMFlowDoc ISqlSaleSP:ISQLpdSale)
+public:
+    Q_INVOKABLE explicit TSqlSaleSP(TDMSession *session) : TSqlSaleVariant<ISqlSaleSP>(session) { }
+    QString ReportColumn() const override { return QStringLiteral("SCS_REPORT_TO_KASSIR_ID"); }
+    void DeleteKassirReportSales(TObjectID reportKassirId) override;
+    void OpenByReportKassirID(TObjectID reportKassirId) override;
+    void OpenByProcessRemTotal(const QString &rem, TObjectID flowProcessInId, double psumTotal) override;
+    void OpenSaleBySabreNum(const QString &sabreNum) override;
 };
 
 // The inspector's sale: ReportID in report_prov_id.
-class TSQLpdSaleProv : public TSQLpdSale
+class TSqlSaleProv : public TSqlSaleVariant<ISqlSaleProv>
 {
     Q_OBJECT
-    Q_INTERFACES(IDMFlowDoc ISQLpdSale)
+    Q_INTERFACES(IDMFlowDoc ISqlSaleProv:ISQLpdSale)
 public:
-    Q_INVOKABLE explicit TSQLpdSaleProv(TDMSession *session) : TSQLpdSale(session) { }
+    Q_INVOKABLE explicit TSqlSaleProv(TDMSession *session) : TSqlSaleVariant<ISqlSaleProv>(session) { }
     QString ReportColumn() const override { return QStringLiteral("report_prov_id"); }
-    void OpenByReportProv(TObjectID reportProvId);
-    // In a register and not checked; not in a register or not checked; in a register and checked.
-    void OpenRegisteredUncheckedByReportProv(TObjectID reportProvId);
-    void OpenUncheckedByReportProv(TObjectID reportProvId);
-    void OpenCheckedByReportProv(TObjectID reportProvId);
-    // The sales of the number in the report, of the operation type when it is not 0.
-    void OpenByNumInReportProv(double num, TObjectID reportProvId, TObjectID typeOperationId);
-    // Every sale leaves the inspector report and loses its check status.
-    void ClearReportProv(TObjectID reportProvId);
+    void OpenByReportProv(TObjectID reportProvId) override;
+    void OpenRegisteredUncheckedByReportProv(TObjectID reportProvId) override;
+    void OpenUncheckedByReportProv(TObjectID reportProvId) override;
+    void OpenCheckedByReportProv(TObjectID reportProvId) override;
+    void OpenByNumInReportProv(double num, TObjectID reportProvId, TObjectID typeOperationId) override;
+    void ClearReportProv(TObjectID reportProvId) override;
+    void PutIntoReportProv(TObjectID reportProvId, const QStringList &saleIds) override;
 };
 
 // Whole-number id lists as the sale templates take them. The text must be whole numbers

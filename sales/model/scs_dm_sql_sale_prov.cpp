@@ -20,30 +20,30 @@ QString ofReportProv(TObjectID reportProvId)
 
 } // namespace
 
-void TSQLpdSaleProv::OpenByReportProv(TObjectID reportProvId)
+void TSqlSaleProv::OpenByReportProv(TObjectID reportProvId)
 {
     open(SelectSQL() + ofReportProv(reportProvId));
 }
 
-void TSQLpdSaleProv::OpenRegisteredUncheckedByReportProv(TObjectID reportProvId)
+void TSqlSaleProv::OpenRegisteredUncheckedByReportProv(TObjectID reportProvId)
 {
     open(SelectSQL() + ofReportProv(reportProvId)
          + QStringLiteral(" and scs_reestr_proverka_id is not null and (prov_status is null or prov_status = 0)"));
 }
 
-void TSQLpdSaleProv::OpenUncheckedByReportProv(TObjectID reportProvId)
+void TSqlSaleProv::OpenUncheckedByReportProv(TObjectID reportProvId)
 {
     open(SelectSQL() + ofReportProv(reportProvId)
          + QStringLiteral(" and (scs_reestr_proverka_id is null or (prov_status is null or prov_status = 0))"));
 }
 
-void TSQLpdSaleProv::OpenCheckedByReportProv(TObjectID reportProvId)
+void TSqlSaleProv::OpenCheckedByReportProv(TObjectID reportProvId)
 {
     open(SelectSQL() + ofReportProv(reportProvId)
          + QStringLiteral(" and scs_reestr_proverka_id is not null and prov_status = 1"));
 }
 
-void TSQLpdSaleProv::OpenByNumInReportProv(double num, TObjectID reportProvId, TObjectID typeOperationId)
+void TSqlSaleProv::OpenByNumInReportProv(double num, TObjectID reportProvId, TObjectID typeOperationId)
 {
     TSQLParams p;
     AddParam(p, QStringLiteral("NUM"), TFieldType::Float, num);
@@ -53,25 +53,38 @@ void TSQLpdSaleProv::OpenByNumInReportProv(double num, TObjectID reportProvId, T
     open(sql, p);
 }
 
-void TSQLpdSaleProv::ClearReportProv(TObjectID reportProvId)
+void TSqlSaleProv::ClearReportProv(TObjectID reportProvId)
 {
     exec(QStringLiteral(" update scs_sale set prov_status = 0, report_prov_id = null") + ofReportProv(reportProvId));
+}
+
+void TSqlSaleProv::PutIntoReportProv(TObjectID reportProvId, const QStringList &saleIds)
+{
+    if (saleIds.isEmpty())
+        return;
+    exec(QStringLiteral(" update scs_sale set report_prov_id = ") + IDToStr(reportProvId) + QStringLiteral(" where ")
+         + ScsInCondition(QStringLiteral("scs_sale_id"), saleIds));
 }
 
 // --- the inspector sale's constructors ----------------------------------------------------------
 
 namespace {
 
-TSQLpdSaleProv *provMapper(TDMSession *session)
+TDMObject *provMapper(TDMSession *session)
 {
-    return ScsMapperOf<TSQLpdSaleProv>(session, &TpdSaleProv::staticMetaObject);
+    return GetDMObject(session, &TpdSaleProv::staticMetaObject, false);
 }
 
-TpdSaleProvList *provList(TFWObject *owner, const std::function<void(TSQLpdSaleProv *)> &open)
+ISqlSaleProv *provQueries(TDMObject *mapper)
+{
+    return qobject_cast<ISqlSaleProv *>(mapper);
+}
+
+TpdSaleProvList *provList(TFWObject *owner, const std::function<void(ISqlSaleProv *)> &open)
 {
     auto *list = new TpdSaleProvList(owner);
-    TSQLpdSaleProv *mapper = provMapper(list->Session());
-    open(mapper);
+    TDMObject *mapper = provMapper(list->Session());
+    open(provQueries(mapper));
     list->Fill(&TpdSaleProv::staticMetaObject, mapper);
     return list;
 }
@@ -81,32 +94,66 @@ TpdSaleProvList *provList(TFWObject *owner, const std::function<void(TSQLpdSaleP
 void TpdSaleProv::ClearReportProv(TFWObject *owner, TObjectID reportProvId)
 {
     std::unique_ptr<TpdSaleProv> probe(new TpdSaleProv(owner));
-    provMapper(probe->GetSession())->ClearReportProv(reportProvId);
+    provQueries(provMapper(probe->GetSession()))->ClearReportProv(reportProvId);
 }
 
 bool TpdSaleProv::LoadByNumInReportProv(double num, TObjectID reportProvId, TObjectID typeOperationId)
 {
-    TSQLpdSaleProv *mapper = provMapper(GetSession());
-    mapper->OpenByNumInReportProv(num, reportProvId, typeOperationId);
+    TDMObject *mapper = provMapper(GetSession());
+    provQueries(mapper)->OpenByNumInReportProv(num, reportProvId, typeOperationId);
     return mapper->FetchNext(this);
 }
 
 TpdSaleProvList *TpdSaleProvList::CreateByReportProv(TFWObject *owner, TObjectID reportProvId)
 {
-    return provList(owner, [&](TSQLpdSaleProv *m) { m->OpenByReportProv(reportProvId); });
+    return provList(owner, [&](ISqlSaleProv *m) { m->OpenByReportProv(reportProvId); });
 }
 
 TpdSaleProvList *TpdSaleProvList::CreateRegisteredUnchecked(TFWObject *owner, TObjectID reportProvId)
 {
-    return provList(owner, [&](TSQLpdSaleProv *m) { m->OpenRegisteredUncheckedByReportProv(reportProvId); });
+    return provList(owner, [&](ISqlSaleProv *m) { m->OpenRegisteredUncheckedByReportProv(reportProvId); });
 }
 
 TpdSaleProvList *TpdSaleProvList::CreateUnchecked(TFWObject *owner, TObjectID reportProvId)
 {
-    return provList(owner, [&](TSQLpdSaleProv *m) { m->OpenUncheckedByReportProv(reportProvId); });
+    return provList(owner, [&](ISqlSaleProv *m) { m->OpenUncheckedByReportProv(reportProvId); });
 }
 
 TpdSaleProvList *TpdSaleProvList::CreateChecked(TFWObject *owner, TObjectID reportProvId)
 {
-    return provList(owner, [&](TSQLpdSaleProv *m) { m->OpenCheckedByReportProv(reportProvId); });
+    return provList(owner, [&](ISqlSaleProv *m) { m->OpenCheckedByReportProv(reportProvId); });
+}
+
+TpdSaleProvList *TpdSaleProvList::CreateForReportProv(TFWObject *owner, const QString &kodAvia, TObjectID orgId,
+                                                      TObjectID pdrId, TObjectID reportProvId, TDateTime datBeg,
+                                                      TDateTime datEnd)
+{
+    std::unique_ptr<TpdSaleProvList> list(static_cast<TpdSaleProvList *>(TPDList::CreateBySQLFile(
+        &TpdSaleProvList::staticMetaObject, owner, &TpdSaleProv::staticMetaObject,
+        QVariantList {QVariant::fromValue(datBeg), QVariant::fromValue(datEnd), kodAvia, QVariant::fromValue(orgId),
+                      QVariant::fromValue(pdrId), QVariant::fromValue(reportProvId)},
+        QStringList {QStringLiteral("DatBeg"), QStringLiteral("DatEnd"), QStringLiteral("KodAvia"),
+                     QStringLiteral("OrgID"), QStringLiteral("PdrID"), QStringLiteral("ID")},
+        QStringLiteral("InsertSalesToReportProv"))));
+    // The report is filled with the sales found: one statement, so that no sale's own side
+    // effects of joining an airline report (log row, ticket status) run; the objects read as stored.
+    QStringList ids;
+    QList<TpdSale *> joining;
+    for (int i = 0; i < list->Count(); ++i) {
+        TpdSale *sale = list->GetItem(i);
+        if (sale->GetReportID() != reportProvId) {
+            ids << IDToStr(sale->GetID());
+            joining << sale;
+        }
+    }
+    if (!ids.isEmpty()) {
+        provQueries(provMapper(list->Session()))->PutIntoReportProv(reportProvId, ids);
+        for (TpdSale *sale : joining) {
+            sale->SetLoading(true);
+            sale->SetReportID(reportProvId);
+            sale->SetLoading(false);
+            sale->SetModified(false);
+        }
+    }
+    return list.release();
 }

@@ -21,7 +21,7 @@ QString spWholeId(TObjectID id)
 
 } // namespace
 
-void TSQLpdSaleSP::DeleteKassirReportSales(TObjectID reportKassirId)
+void TSqlSaleSP::DeleteKassirReportSales(TObjectID reportKassirId)
 {
     const QString ofReport = QStringLiteral(" (select scs_sale_id from scs_sale where SCS_REPORT_TO_KASSIR_ID = ")
         + spWholeId(reportKassirId) + QStringLiteral(")");
@@ -65,12 +65,12 @@ void TSQLpdSaleSP::DeleteKassirReportSales(TObjectID reportKassirId)
     }
 }
 
-void TSQLpdSaleSP::OpenByReportKassirID(TObjectID reportKassirId)
+void TSqlSaleSP::OpenByReportKassirID(TObjectID reportKassirId)
 {
     open(SelectSQL() + QStringLiteral(" where ") + QStringLiteral(" SCS_REPORT_TO_KASSIR_ID = ") + spWholeId(reportKassirId));
 }
 
-void TSQLpdSaleSP::OpenByProcessRemTotal(const QString &rem, TObjectID flowProcessInId, double psumTotal)
+void TSqlSaleSP::OpenByProcessRemTotal(const QString &rem, TObjectID flowProcessInId, double psumTotal)
 {
     TSQLParams p;
     AddParam(p, QStringLiteral("REM"), TFieldType::String, rem);
@@ -80,7 +80,7 @@ void TSQLpdSaleSP::OpenByProcessRemTotal(const QString &rem, TObjectID flowProce
          p);
 }
 
-void TSQLpdSaleSP::OpenSaleBySabreNum(const QString &sabreNum)
+void TSqlSaleSP::OpenSaleBySabreNum(const QString &sabreNum)
 {
     TSQLParams p;
     AddParam(p, QStringLiteral("SABRE_NUM"), TFieldType::String, sabreNum);
@@ -94,11 +94,21 @@ void TSQLpdSaleSP::OpenSaleBySabreNum(const QString &sabreNum)
 
 namespace {
 
-TpdSaleSP *firstSp(TFWObject *owner, const std::function<void(TSQLpdSaleSP *)> &open)
+TDMObject *spMapper(TDMSession *session)
+{
+    return GetDMObject(session, &TpdSaleSP::staticMetaObject, false);
+}
+
+ISqlSaleSP *spQueries(TDMObject *mapper)
+{
+    return qobject_cast<ISqlSaleSP *>(mapper);
+}
+
+TpdSaleSP *firstSp(TFWObject *owner, const std::function<void(ISqlSaleSP *)> &open)
 {
     std::unique_ptr<TpdSaleSP> sale(new TpdSaleSP(owner));
-    auto *mapper = ScsMapperOf<TSQLpdSaleSP>(sale->GetSession(), &TpdSaleSP::staticMetaObject);
-    open(mapper);
+    TDMObject *mapper = spMapper(sale->GetSession());
+    open(spQueries(mapper));
     mapper->FetchNext(sale.get());
     return sale.release();
 }
@@ -108,25 +118,25 @@ TpdSaleSP *firstSp(TFWObject *owner, const std::function<void(TSQLpdSaleSP *)> &
 TpdSaleSP *TpdSaleSP::CreateByProcessRemTotal(TFWObject *owner, const QString &rem, TObjectID flowProcessInId,
                                               double psumTotal)
 {
-    return firstSp(owner, [&](TSQLpdSaleSP *m) { m->OpenByProcessRemTotal(rem, flowProcessInId, psumTotal); });
+    return firstSp(owner, [&](ISqlSaleSP *m) { m->OpenByProcessRemTotal(rem, flowProcessInId, psumTotal); });
 }
 
 TpdSaleSP *TpdSaleSP::CreateBySabreNum(TFWObject *owner, const QString &sabreNum)
 {
-    return firstSp(owner, [&](TSQLpdSaleSP *m) { m->OpenSaleBySabreNum(sabreNum); });
+    return firstSp(owner, [&](ISqlSaleSP *m) { m->OpenSaleBySabreNum(sabreNum); });
 }
 
 void TpdSaleSP::DeleteByKassirReport(TFWObject *owner, TObjectID reportKassirId)
 {
     std::unique_ptr<TpdSaleSP> probe(new TpdSaleSP(owner));
-    ScsMapperOf<TSQLpdSaleSP>(probe->GetSession(), &TpdSaleSP::staticMetaObject)->DeleteKassirReportSales(reportKassirId);
+    spQueries(spMapper(probe->GetSession()))->DeleteKassirReportSales(reportKassirId);
 }
 
 TpdSaleSpList *TpdSaleSpList::CreateByReportKassirID(TFWObject *owner, TObjectID reportKassirId)
 {
     auto *list = new TpdSaleSpList(owner);
-    auto *mapper = ScsMapperOf<TSQLpdSaleSP>(list->Session(), &TpdSaleSP::staticMetaObject);
-    mapper->OpenByReportKassirID(reportKassirId);
+    TDMObject *mapper = spMapper(list->Session());
+    spQueries(mapper)->OpenByReportKassirID(reportKassirId);
     list->Fill(&TpdSaleSP::staticMetaObject, mapper);
     return list;
 }

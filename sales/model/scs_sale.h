@@ -701,12 +701,19 @@ public:
                                               double psumTotal);
     // The sale (operation code 1 or 5) of the reservation-system number; new when none.
     static TpdSaleSP *CreateBySabreNum(TFWObject *owner, const QString &sabreNum);
-    // Removes the sales of a cashier report (see TSQLpdSaleSP::DeleteKassirReportSales).
+    // Removes the sales of a cashier report (see ISqlSaleSP::DeleteKassirReportSales).
     static void DeleteByKassirReport(TFWObject *owner, TObjectID reportKassirId);
     // AirportID and NumPlatf from the last coupon's arrival; when that airport is empty, the
     // arrival of the last coupon that has one. Nothing happens without coupons.
     void UpdateAirport();
     void UpdateAirport(TpdSaleDetailList *coupons);
+    // As the plain sale, then PSumFareDecl2 takes the value too.
+    void SetPsumFareDecl(double v) override;
+    // Turns this sale into the refund of the source: its numbers and texts, taxes, tax lines
+    // and coupons (flown and void coupons become refunded and unused), the total into the
+    // payments, the refund operation, blank type and process, and the status "sent for payment".
+    // Fails without a refund operation type or a process for it.
+    void FillRefundFrom(TpdSale *source);
 };
 
 // The short ticket dialog's simple payment: the fields filled from the sale ...
@@ -759,6 +766,11 @@ public:
     static TpdSaleProvList *CreateRegisteredUnchecked(TFWObject *owner, TObjectID reportProvId);
     static TpdSaleProvList *CreateUnchecked(TFWObject *owner, TObjectID reportProvId);
     static TpdSaleProvList *CreateChecked(TFWObject *owner, TObjectID reportProvId);
+    // The sales of the airline code, organisation, sub-division and period (whole days) that are
+    // in no other inspector report; they are put into the report (report_prov_id) as they are read.
+    static TpdSaleProvList *CreateForReportProv(TFWObject *owner, const QString &kodAvia, TObjectID orgId,
+                                                TObjectID pdrId, TObjectID reportProvId, TDateTime datBeg,
+                                                TDateTime datEnd);
     TpdSaleProv *GetItem(int index) override { return static_cast<TpdSaleProv *>(TpdSaleList::GetItem(index)); }
 };
 

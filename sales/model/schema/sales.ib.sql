@@ -127,14 +127,6 @@ CREATE TABLE scs_reestr_proverka_service (
   scs_reestr_proverka_id NUMERIC(18,0) REFERENCES scs_reestr_proverka
 );
 
-/* Lines of the refund certificates: the sale each one refunds. */
-CREATE TABLE scs_sp_spravka_line (
-  scs_sp_spravka_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  scs_sp_spravka_id NUMERIC(18,0),
-  scs_sale_id NUMERIC(18,0)
-);
-CREATE INDEX scs_sp_spravka_line_i1 ON scs_sp_spravka_line (scs_sale_id);
-
 /* Credit checks (card slips) of the ticket office and of the finance model. */
 CREATE TABLE scs_sp_credit_check (
   scs_sp_credit_check_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
@@ -458,3 +450,42 @@ CREATE TABLE scs_sale_sirena (
   PRINT_CODE VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   SERV_CODE VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL
 );
+
+/* Refund certificates: the money paid back for refunded tickets, one per cashier report and kind of refund. */
+CREATE TABLE scs_sp_spravka (
+  scs_sp_spravka_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  status NUMERIC(18,0) REFERENCES process_status,
+  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  changetime TIMESTAMP,
+  Owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  Dat TIMESTAMP,
+  Num NUMERIC(18,6),
+  psum_vozvrat NUMERIC(18,6),
+  psum_uderg NUMERIC(18,6),
+  psum_tax NUMERIC(18,6),
+  Info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  psum_tarif NUMERIC(18,6),
+  Address VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  Passport VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  Fio VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  currency_id NUMERIC(18,0) REFERENCES currency,
+  mol_id NUMERIC(18,0) REFERENCES employes
+);
+
+/* Lines of the refund certificates: the refunded ticket's sale, its receipt sale and the sums. */
+CREATE TABLE scs_sp_spravka_line (
+  scs_sp_spravka_line_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  scs_sp_spravka_id NUMERIC(18,0) REFERENCES scs_sp_spravka,
+  line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  psum_vozvrat NUMERIC(18,6),
+  psum_uderg NUMERIC(18,6),
+  psum_tax NUMERIC(18,6),
+  psum_tarif NUMERIC(18,6),
+  scs_sale_bso_id NUMERIC(18,0) REFERENCES scs_sale,
+  scs_sale_kvit_id NUMERIC(18,0) REFERENCES scs_sale
+);
+CREATE INDEX scs_sp_spravka_line_i1 ON scs_sp_spravka_line (scs_sale_bso_id);
+CREATE INDEX scs_sp_spravka_line_i2 ON scs_sp_spravka_line (scs_sp_spravka_id);

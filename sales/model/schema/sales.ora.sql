@@ -127,14 +127,6 @@ CREATE TABLE scs_reestr_proverka_service (
   scs_reestr_proverka_id NUMBER(18,0) REFERENCES scs_reestr_proverka
 );
 
-/* Lines of the refund certificates: the sale each one refunds. */
-CREATE TABLE scs_sp_spravka_line (
-  scs_sp_spravka_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
-  scs_sp_spravka_id NUMBER(18,0),
-  scs_sale_id NUMBER(18,0)
-);
-CREATE INDEX scs_sp_spravka_line_i1 ON scs_sp_spravka_line (scs_sale_id);
-
 /* Credit checks (card slips) of the ticket office and of the finance model. */
 CREATE TABLE scs_sp_credit_check (
   scs_sp_credit_check_id NUMBER(18,0) NOT NULL PRIMARY KEY,
@@ -458,3 +450,42 @@ CREATE TABLE scs_sale_sirena (
   PRINT_CODE VARCHAR2(20),
   SERV_CODE VARCHAR2(20)
 );
+
+/* Refund certificates: the money paid back for refunded tickets, one per cashier report and kind of refund. */
+CREATE TABLE scs_sp_spravka (
+  scs_sp_spravka_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  status NUMBER(18,0) REFERENCES process_status,
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  changetime DATE,
+  Owner VARCHAR2(32),
+  Dat DATE,
+  Num NUMBER(18,6),
+  psum_vozvrat NUMBER(18,6),
+  psum_uderg NUMBER(18,6),
+  psum_tax NUMBER(18,6),
+  Info VARCHAR2(250),
+  psum_tarif NUMBER(18,6),
+  Address VARCHAR2(250),
+  Passport VARCHAR2(250),
+  Fio VARCHAR2(250),
+  currency_id NUMBER(18,0) REFERENCES currency,
+  mol_id NUMBER(18,0) REFERENCES employes
+);
+
+/* Lines of the refund certificates: the refunded ticket's sale, its receipt sale and the sums. */
+CREATE TABLE scs_sp_spravka_line (
+  scs_sp_spravka_line_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  scs_sp_spravka_id NUMBER(18,0) REFERENCES scs_sp_spravka,
+  line_condition_id NUMBER(18,0) REFERENCES flow_condition,
+  psum_vozvrat NUMBER(18,6),
+  psum_uderg NUMBER(18,6),
+  psum_tax NUMBER(18,6),
+  psum_tarif NUMBER(18,6),
+  scs_sale_bso_id NUMBER(18,0) REFERENCES scs_sale,
+  scs_sale_kvit_id NUMBER(18,0) REFERENCES scs_sale
+);
+CREATE INDEX scs_sp_spravka_line_i1 ON scs_sp_spravka_line (scs_sale_bso_id);
+CREATE INDEX scs_sp_spravka_line_i2 ON scs_sp_spravka_line (scs_sp_spravka_id);

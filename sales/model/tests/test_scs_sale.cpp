@@ -496,7 +496,7 @@ TEST_F(ScsSale, DeleteRefusesFirstAndDeletesEverythingWhenAllowed)
         bool deleted;
     } cases[] = {
         {"refund certificate",
-         [&](TObjectID s) { exec(QStringLiteral("INSERT INTO scs_sp_spravka_line (scs_sp_spravka_line_id, scs_sale_id) VALUES (")
+         [&](TObjectID s) { exec(QStringLiteral("INSERT INTO scs_sp_spravka_line (scs_sp_spravka_line_id, scs_sale_bso_id) VALUES (")
                                  + QString::number(s.toInt() + 5) + QStringLiteral(", ") + IDToStr(s) + QStringLiteral(")")); },
          clerk, false,
          "По билету софрмирована справка на возврат. Удаление невозможно.\r\nСначала удалите документ справка на возврат.", false},

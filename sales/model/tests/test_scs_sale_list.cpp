@@ -2,6 +2,7 @@
 // documents of the blank stock, and the cash orders filled from sales.
 #include "sales_fixture.h"
 
+#include <sales/model/scs_dm_sql_sale.h>
 #include <sales/model/scs_pd_check.h>
 #include <sales/model/scs_pd_common.h>
 #include <sales/model/scs_pd_sale_prov_work.h>
@@ -625,4 +626,183 @@ TEST_F(ScsSaleList, TheInspectorEntryFindsTheSaleAndRefusesUnknownOrRegisteredBl
     } catch (const EFWError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Бланк уже был введен! Реестр П1 позиция № 3"));
     }
+}
+
+TEST_F(ScsSaleList, TheVariantMappersAnswerTheSaleQueriesWithTheirExtendedInterfaces)
+{
+    TDMObject *plain = GetDMObject(session, &TpdSale::staticMetaObject, false);
+    TDMObject *sp = GetDMObject(session, &TpdSaleSP::staticMetaObject, false);
+    TDMObject *prov = GetDMObject(session, &TpdSaleProv::staticMetaObject, false);
+    EXPECT_STREQ(sp->metaObject()->className(), "TSqlSaleSP");
+    EXPECT_STREQ(prov->metaObject()->className(), "TSqlSaleProv");
+    ASSERT_NE(qobject_cast<ISQLpdSale *>(plain), nullptr);
+    EXPECT_EQ(dynamic_cast<ISqlSaleSP *>(qobject_cast<ISQLpdSale *>(plain)), nullptr);
+    // Asked for the sale queries, the variants give their own interfaces.
+    ISQLpdSale *spSale = qobject_cast<ISQLpdSale *>(sp);
+    ASSERT_NE(spSale, nullptr);
+    EXPECT_EQ(dynamic_cast<ISqlSaleSP *>(spSale), qobject_cast<ISqlSaleSP *>(sp));
+    ISQLpdSale *provSale = qobject_cast<ISQLpdSale *>(prov);
+    ASSERT_NE(provSale, nullptr);
+    EXPECT_EQ(dynamic_cast<ISqlSaleProv *>(provSale), qobject_cast<ISqlSaleProv *>(prov));
+
+    // A sale query through the extended interface reads the variant's report column.
+    std::unique_ptr<TpdSaleList> made(new TpdSaleList(session));
+    TpdSale *sale = storedSale(made.get(), 1001);
+    exec(QStringLiteral("UPDATE scs_sale SET SCS_REPORT_TO_KASSIR_ID = 9965 WHERE scs_sale_id = ") + IDToStr(sale->GetID()));
+    sp->ClearCache();
+    spSale->OpenByKodAviaNum(QStringLiteral("628"), 1001);
+    TpdSaleSP read(session);
+    ASSERT_TRUE(sp->FetchNext(&read));
+    EXPECT_EQ(read.GetReportID(), id(ListReport));
+}
+
+TEST_F(ScsSaleList, TheCashierSideDeclaredFareAlsoSetsTheSecondOne)
+{
+    TpdSaleSP sp(session);
+    sp.SetPsumFareDecl(100);
+    EXPECT_EQ(sp.PsumFareDecl(), 100);
+    EXPECT_EQ(sp.PSumFareDecl2(), 100);
+    TpdSale plain(session);
+    plain.SetPsumFareDecl(100);
+    EXPECT_EQ(plain.PSumFareDecl2(), 0);
+}
+
+TEST_F(ScsSaleList, ARefundTakesTheSourcesTaxesAndCouponsWithRefundedTypes)
+{
+    // The source: e-ticket 2105551234 of 628 with coupons V, F, S, O, R, N, two taxes and a
+    // breakdown line.
+    std::unique_ptr<TpdSaleList> made(new TpdSaleList(session));
+    TpdSale *source = storedSale(made.get(), 2105551234);
+    source->SetSabreNum(QStringLiteral("2105551234"));
+    source->SetSabreCh(3);
+    source->SetETicket(1);
+    source->SetSabreRem(QStringLiteral("SR"));
+    source->SetInfo1(QStringLiteral("I1"));
+    for (int type = 0; type < 6; ++type) {
+        auto *c = static_cast<TpdSaleDetail *>(source->GetDetailList()->AddNew());
+        c->SetNumCoup(type + 1);
+        c->SetTypeCoup(type);
+    }
+    for (double sum : {20.0, 10.0}) {
+        auto *t = static_cast<TpdTax *>(source->GetTaxList()->AddNew());
+        t->SetTypeTaxID(id(9801));
+        t->SetPSum(sum);
+    }
+    static_cast<TpdTaxDetail *>(source->GetTaxDetailList()->AddNew())->SetPsum(20);
+    source->Save();
+
+    // The refund: a stored cashier-side sale with a payment, a tax and a coupon of its own.
+    auto refund = std::make_unique<TpdSaleSP>(session);
+    refund->SetKodAvia(QStringLiteral("628"));
+    refund->SetCurFareID(id(Usd));
+    refund->SetDat(day(12, 3, 2026));
+    refund->SetTypeOperationID(id(OpSale));
+    static_cast<TpdTax *>(refund->GetTaxList()->AddNew())->SetPSum(99);
+    static_cast<TpdSaleDetail *>(refund->GetDetailList()->AddNew())->SetNumCoup(1);
+    addPay(refund.get(), 50);
+    refund->Save();
+    refund->SetPsumTotalReadOnly(130);
+
+    refund->FillRefundFrom(source);
+    EXPECT_EQ(refund->Num(), 2105551234);
+    EXPECT_EQ(refund->SabreNum(), QStringLiteral("2105551234"));
+    EXPECT_EQ(refund->SabreCh(), 3);
+    EXPECT_EQ(refund->SabreRem(), QStringLiteral("SR"));
+    EXPECT_EQ(refund->Info1(), QStringLiteral("I1"));
+    EXPECT_EQ(refund->TypeOperationID(), id(OpRefund));
+    EXPECT_EQ(refund->BsoTypeID(), id(Type628E));
+    EXPECT_EQ(refund->FlowProcessInID(), id(ProcSabreRefund));
+    EXPECT_EQ(refund->TicketStatus()->ValueIndex(), 5);
+    EXPECT_EQ(refund->TicketStatus()->Name(), QStringLiteral("Отправленный на оплату"));
+    EXPECT_EQ(refund->PsumTotal(), 130);
+    // The only payment takes the total and is saved at once; the coupons are saved at once.
+    const QString ofRefund = QStringLiteral(" where scs_sale_id = ") + IDToStr(refund->GetID());
+    EXPECT_EQ(value(QStringLiteral("select psum from scs_pay") + ofRefund).toDouble(), 130);
+    EXPECT_EQ(value(QStringLiteral("select list(type_coup, ',') from (select type_coup from scs_sale_detail")
+                    + ofRefund + QStringLiteral(" order by num_coup)"))
+                  .toString(),
+              QStringLiteral("5,4,2,3,4,5"));
+    refund->Save();
+    EXPECT_EQ(value(QStringLiteral("select list(psum, ',') from (select psum from scs_tax") + ofRefund
+                    + QStringLiteral(" order by psum desc)"))
+                  .toString()
+                  .remove(QStringLiteral(".000000")),
+              QStringLiteral("20,10"));
+    EXPECT_EQ(rows(QStringLiteral("scs_tax_detail") + ofRefund), 1);
+    EXPECT_EQ(value(QStringLiteral("select ticket_status from scs_sale") + ofRefund).toInt(), 5);
+    // The source keeps its own.
+    const QString ofSource = QStringLiteral(" where scs_sale_id = ") + IDToStr(source->GetID());
+    EXPECT_EQ(rows(QStringLiteral("scs_tax") + ofSource), 2);
+    EXPECT_EQ(rows(QStringLiteral("scs_sale_detail") + ofSource), 6);
+}
+
+TEST_F(ScsSaleList, ARefundWithoutAPaymentOrWithoutItsTypeOrProcess)
+{
+    std::unique_ptr<TpdSaleList> made(new TpdSaleList(session));
+    TpdSale *source = storedSale(made.get(), 2105551234);
+    source->SetSabreNum(QStringLiteral("2105551234"));
+    source->SetETicket(1);
+    source->Save();
+    const struct
+    {
+        const char *prepare;
+        const char *message;
+    } cases[] = {
+        // No payment: the total goes to no payment, the refund is made.
+        {nullptr, nullptr},
+        {"UPDATE scs_service SET flow_process_in_id = NULL WHERE scs_service_id = 3", "Бизнес процесс не найден"},
+        {"UPDATE scs_type_operation SET code = 12 WHERE ID = 9862", "Тип операции возврат не найдет с типом 2"},
+    };
+    for (const auto &c : cases) {
+        if (c.prepare)
+            exec(QString::fromLatin1(c.prepare));
+        auto refund = std::make_unique<TpdSaleSP>(session);
+        refund->SetKodAvia(QStringLiteral("628"));
+        refund->SetCurFareID(id(Usd));
+        refund->SetDat(day(12, 3, 2026));
+        refund->SetTypeOperationID(id(OpSale));
+        refund->Save();
+        refund->SetPsumTotalReadOnly(40);
+        if (!c.message) {
+            refund->FillRefundFrom(source);
+            EXPECT_EQ(refund->PsumTotal(), 40);
+            EXPECT_EQ(refund->GetPayList()->Count(), 0);
+            EXPECT_EQ(refund->TypeOperationID(), id(OpRefund));
+            continue;
+        }
+        try {
+            refund->FillRefundFrom(source);
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const EFWError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+    }
+}
+
+TEST_F(ScsSaleList, TheInspectorReportTakesTheSalesOfItsAirlineOrganisationDeskAndPeriod)
+{
+    std::unique_ptr<TpdSaleList> made(new TpdSaleList(session));
+    QList<qint64> ids;
+    for (int i = 0; i < 4; ++i)
+        ids << storedSale(made.get(), 1001 + i)->GetID().toInt();
+    exec(QStringLiteral("UPDATE scs_sale SET pdr_id = 9972"));
+    // The second already in this report, the third in another, the fourth a day later.
+    exec(QStringLiteral("UPDATE scs_sale SET report_prov_id = 9965 WHERE scs_sale_id = %1").arg(ids.at(1)));
+    exec(QStringLiteral("INSERT INTO scs_report_to_airline (scs_report_to_airline_id, in_report) VALUES (9966, 0)"));
+    exec(QStringLiteral("UPDATE scs_sale SET report_prov_id = 9966 WHERE scs_sale_id = %1").arg(ids.at(2)));
+    exec(QStringLiteral("UPDATE scs_sale SET dat = '2026-03-11' WHERE scs_sale_id = %1").arg(ids.at(3)));
+    std::unique_ptr<TpdSaleProvList> list(TpdSaleProvList::CreateForReportProv(
+        session, QStringLiteral("628"), id(Agency), id(9972), id(ListReport), day(1, 3, 2026), day(10, 3, 2026)));
+    EXPECT_EQ(idsOf(list.get()), (QList<qint64> {ids.at(0), ids.at(1)}));
+    ASSERT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->GetItem(1)->GetReportID(), id(ListReport));
+    // The report is filled: the new sale stored in it, read as stored, and no status or log change.
+    const QString first = QStringLiteral(" from scs_sale where scs_sale_id = ") + QString::number(ids.at(0));
+    EXPECT_EQ(value(QStringLiteral("select report_prov_id") + first).toLongLong(), ListReport);
+    EXPECT_EQ(list->GetItem(0)->GetReportID(), id(ListReport));
+    EXPECT_FALSE(list->GetItem(0)->GetModified());
+    EXPECT_EQ(value(QStringLiteral("select ticket_status") + first).toInt(), made->GetItem(0)->TicketStatus()->ValueIndex());
+    std::unique_ptr<TpdSaleProvList> otherDesk(TpdSaleProvList::CreateForReportProv(
+        session, QStringLiteral("628"), id(Agency), id(7), id(ListReport), day(1, 3, 2026), day(31, 3, 2026)));
+    EXPECT_EQ(otherDesk->Count(), 0);
 }

@@ -44,7 +44,7 @@ INSERT INTO scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, psum, num_check) 
 INSERT INTO scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, psum, num_check) VALUES (104, 2, 9885, 10, 4712);
 INSERT INTO scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, psum) VALUES (105, 3, 9883, 30);
 INSERT INTO scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, psum) VALUES (106, 3, 9883, 5);
-INSERT INTO scs_sp_spravka_line (scs_sp_spravka_line_id, scs_sp_spravka_id, scs_sale_id) VALUES (1, 1, 3);
+INSERT INTO scs_sp_spravka_line (scs_sp_spravka_line_id, scs_sale_bso_id) VALUES (1, 3);
 INSERT INTO scs_sp_credit_check (scs_sp_credit_check_id, status, scs_report_to_kassir_id) VALUES (1, 6, 20);
 )";
 
