@@ -17,6 +17,7 @@
 #include "scs_dm_sql_sale_sirena.h"
 #include "scs_dm_sql_sale_detail.h"
 #include "scs_dm_sql_sp_account.h"
+#include "scs_dm_sql_sp_account_agent.h"
 #include "scs_dm_sql_sp_credit_check.h"
 #include "scs_dm_sql_sp_proforma.h"
 #include "scs_dm_sql_sp_spravka.h"
@@ -50,6 +51,8 @@
 #include "scs_sale.h"
 #include "scs_sale_functions.h"
 #include "scs_sp_account.h"
+#include "scs_sp_account_agent.h"
+#include "scs_sp_account_line_oplata.h"
 #include "scs_sp_proforma.h"
 #include "scs_sp_spravka.h"
 
@@ -106,6 +109,15 @@ void RegisterSalesModelClasses()
         {&TpdScsSpProformaLine::staticMetaObject, "Линия проформы", &TdmScsSpProformaLine::staticMetaObject},
         {&TpdScsSpAccount::staticMetaObject, "Исполнительный счет", &TdmScsSpAccount::staticMetaObject},
         {&TpdScsSpAccountLine::staticMetaObject, "Линия исполнительного счета", &TdmScsSpAccountLine::staticMetaObject},
+        {&TpdScsSpAccountAgent::staticMetaObject, "Инвойс агента/Agent invoice", &TdmScsSpAccount::staticMetaObject},
+        {&TpdScsSpAccountAgentCredit::staticMetaObject, "Инвойс агента/Agent invoice по кредитке",
+         &TdmScsSpAccount::staticMetaObject},
+        {&TpdScsAgentSpAccountLine::staticMetaObject, "Линии по инвойсу агента", &TdmScsSpAccountLine::staticMetaObject},
+        {&TpdScsSpAccountLineDopUslugi::staticMetaObject, "Дополнительные услуги по инвойсу агента",
+         &TdmScsSpAccountLineDopUslugi::staticMetaObject},
+        {&TpdScsAgentSpAccountLineOplata::staticMetaObject, "Линии оплаты по инвойсу",
+         &TdmScsSpAccountLineOplata::staticMetaObject},
+        {&TpdScsAgentSpListCheck::staticMetaObject, "Передаточная опись чеков", &TdmScsSpListCheck::staticMetaObject},
         {&TpdScsSaleSirena::staticMetaObject, "Билет Сирена", &TdmScsSaleSirena::staticMetaObject},
         {&TpdScsSpSpravka::staticMetaObject, "Справка", &TdmScsSpSpravka::staticMetaObject},
         {&TpdScsSpSpravkaLine::staticMetaObject, "Линия справки", &TdmScsSpSpravkaLine::staticMetaObject},

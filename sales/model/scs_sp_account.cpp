@@ -513,9 +513,11 @@ void TpdScsSpAccountLine::FillFromPayment(TpdPay *payment)
     sum->SetOplPSum(0);
     sum->SetOplPSum(paid);
     if (sale->OperationCode() == 2 && IsAgentLine()) {
-        sum->SetPSum(-sum->PSum());
-        sum->SetScsPSum(-sum->ScsPSum());
-        sum->SetPSumNds(-sum->PSumNds());
+        // Taken before the first change: a new sum recomputes its VAT.
+        const double pSum = sum->PSum(), scsPSum = sum->ScsPSum(), pSumNds = sum->PSumNds();
+        sum->SetPSum(-pSum);
+        sum->SetScsPSum(-scsPSum);
+        sum->SetPSumNds(-pSumNds);
     }
     if (TpdScsSpAccount *doc = Account()) {
         doc->Recalc();
@@ -528,7 +530,23 @@ void TpdScsSpAccountLine::FillFromPayment(TpdPay *payment)
     Save();
 }
 
-void TpdScsSpAccountLine::DetachPayment()
+bool ScsIsReportInWork(TPDObject *report)
+{
+    return report->property("ProcessStatusID").value<TObjectID>() == TObjectID::fromInt(1);
+}
+
+void ScsRefuseClosedKassirReport(TPDObject *report)
+{
+    if (!report || !report->HasID() || ScsIsReportInWork(report))
+        return;
+    std::unique_ptr<TPDObject> mol(TPDObject::CreateById(&TpdMol::staticMetaObject, report->GetSession(),
+                                                         report->property("MolID").value<TObjectID>()));
+    throw EFWError(QStringLiteral("Работа с отчетом кассира ") + mol->property("Name").toString()
+                   + QStringLiteral(" за ") + ScsDateText(report->property("DatBegin").value<TDateTime>())
+                   + QStringLiteral(" завершена. Удаление невозможно!"));
+}
+
+void TpdScsSpAccountLine::CheckDetachAllowed()
 {
     if (ScsPayID().isNull())
         return;
@@ -537,14 +555,16 @@ void TpdScsSpAccountLine::DetachPayment()
     const TPDClass kassirClass = FindPDClass(QStringLiteral("TpdScsReportKassir"));
     if (sale && kassirClass && !sale->ReportKassirID().isNull()) {
         std::unique_ptr<TPDObject> report(TPDObject::CreateById(kassirClass, GetSession(), sale->ReportKassirID()));
-        if (report->HasID() && report->property("ProcessStatusID").value<TObjectID>() != TObjectID::fromInt(1)) {
-            std::unique_ptr<TPDObject> mol(TPDObject::CreateById(&TpdMol::staticMetaObject, GetSession(),
-                                                                 report->property("MolID").value<TObjectID>()));
-            throw EFWError(QStringLiteral("Работа с отчетом кассира ") + mol->property("Name").toString()
-                           + QStringLiteral(" за ") + ScsDateText(report->property("DatBegin").value<TDateTime>())
-                           + QStringLiteral(" завершена. Удаление невозможно!"));
-        }
+        ScsRefuseClosedKassirReport(report.get());
     }
+}
+
+void TpdScsSpAccountLine::DetachPayment()
+{
+    if (ScsPayID().isNull())
+        return;
+    CheckDetachAllowed();
+    TpdPay *pay = ScsPay();
     if (pay) {
         pay->SetAddInf(QString());
         pay->SetAddNum(QString());

@@ -27,6 +27,12 @@ Q_MOC_INCLUDE(<refbooks/sprstd_staff.h>)
 Q_MOC_INCLUDE(<sales/model/scs_pd_sale_lines.h>)
 Q_MOC_INCLUDE(<sales/model/scs_sp_proforma.h>)
 
+// Whether a cashier report (read through its published ProcessStatusID) is in work.
+bool ScsIsReportInWork(TPDObject *report);
+// Raises "Работа с отчетом кассира <name> за <day> завершена. Удаление невозможно!" while the
+// stored cashier report is no longer in work.
+void ScsRefuseClosedKassirReport(TPDObject *report);
+
 class TpdScsSpAccount : public TpdFlowDocSumNde
 {
     Q_OBJECT
@@ -158,9 +164,12 @@ public:
     // Takes the invoice off its debt-control record; a refusal becomes a warning.
     void DropMoneyControl();
 
+protected:
+    // The value rounded to the currency's digits; as it is without a currency.
+    static double roundIn(TpdCurrency *currency, double v);
+
 private:
     void copyParent();
-    double roundIn(TpdCurrency *currency, double v);
 
     QString m_info;
     TObjectID m_orgId;
@@ -290,6 +299,8 @@ public:
     virtual bool IsAgentLine() { return false; }
     // Fills the line from the payment and links the payment to it.
     void FillFromPayment(TpdPay *payment);
+    // Refuses while the sale's cashier report is closed; nothing is written.
+    void CheckDetachAllowed();
     // Unlinks the payment and clears the sums; refused while the sale's cashier report is closed.
     void DetachPayment();
     // Detaches, deletes and brings the invoice's totals up to date.

@@ -4,6 +4,7 @@
 #include "scs_dm_sql_sp_proforma.h"
 #include "scs_invoice_common.h"
 #include "scs_mapper.h"
+#include "scs_sp_account_line_oplata.h"
 
 #include <core/base/fw_exceptions.h>
 #include <finance/model/fin_contract.h>
@@ -179,6 +180,13 @@ void TpdScsSpProforma::GetDisplayText(QString &text) const
     text = QStringLiteral("№") + ScsNumberText(self->Num()) + QStringLiteral(" от ")
            + ScsDateText(self->Dat()) + QLatin1Char(' ')
            + (self->Org() ? self->Org()->Name() : QString());
+}
+
+TPDList *TpdScsSpProforma::LinesOplata()
+{
+    if (!m_linesOplata)
+        m_linesOplata = TpdScsAgentSpAccountLineOplataList::CreateByProforma(this, GetID());
+    return m_linesOplata;
 }
 
 double TpdScsSpProforma::PayCourseOnDate()

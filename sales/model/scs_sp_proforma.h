@@ -66,6 +66,7 @@ class TpdScsSpProforma : public TpdFlowDocCur
     Q_PROPERTY(QString PsumWithNdsPropisUSD READ PsumWithNdsPropisUSD STORED false)
     Q_PROPERTY(TpdOrg *OrgCurrent READ OrgCurrent STORED false)
     Q_PROPERTY(QString DocInfo READ DocInfo STORED false)
+    Q_PROPERTY(TPDList *LinesOplata READ LinesOplata)
 public:
     Q_INVOKABLE explicit TpdScsSpProforma(TFWObject *owner = nullptr) : TpdFlowDocCur(owner) { }
     const QMetaObject *LineClass() const override;
@@ -114,6 +115,8 @@ public:
     QString DocInfo();
     QString GetDocInfo() override { return DocInfo(); }
     void GetDisplayText(QString &text) const override;
+    // The agent-invoice payment lines that pay the proforma, read on first use.
+    TPDList *LinesOplata();
 
     // The rate of the payment currency on Dat, 1 when there is none.
     double PayCourseOnDate();
@@ -161,7 +164,7 @@ private:
     TpdPeople *m_peopleClient = nullptr;
     TObjectID m_employeeId;
     TpdEmployes *m_employee = nullptr;
-
+    TPDList *m_linesOplata = nullptr;
 };
 
 // A service line of a proforma; the "Nde" figures are in the proforma's payment currency.

@@ -126,3 +126,68 @@ CREATE TABLE scs_sp_account_line (
 );
 CREATE INDEX scs_sp_account_line_i1 ON scs_sp_account_line (scs_sp_account_id);
 CREATE INDEX scs_sp_account_line_i2 ON scs_sp_account_line (scs_pay_id);
+
+/* Transfer lists of checks: payment lines of agent invoices of one currency and pay type. */
+CREATE TABLE scs_sp_list_check (
+  scs_sp_list_check_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  Owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  status NUMERIC(18,0) REFERENCES process_status,
+  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  Dat TIMESTAMP,
+  Num NUMERIC(18,6),
+  currency_id NUMERIC(18,0) REFERENCES currency,
+  org_id NUMERIC(18,0) REFERENCES org,
+  Psum NUMERIC(18,6),
+  Kol NUMERIC(18,6),
+  Info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  scs_type_pay_id NUMERIC(18,0)
+);
+
+/* The extra services of the agent invoices, taken from proformas or entered by hand. */
+CREATE TABLE scs_sp_account_line_dop_uslugi (
+  scs_sp_account_line_dop_uslugi NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  Changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  scs_sp_uslugi_id NUMERIC(18,0) REFERENCES scs_sp_uslugi,
+  scs_sp_account_id NUMERIC(18,0) REFERENCES scs_sp_account,
+  Cost NUMERIC(18,6),
+  Kol NUMERIC(18,6),
+  PSum NUMERIC(18,6),
+  percent_nds NUMERIC(18,6),
+  psum_nds NUMERIC(18,6),
+  tax_percent NUMERIC(18,6),
+  psum_tax NUMERIC(18,6),
+  info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+);
+CREATE INDEX scs_sp_acc_line_dop_uslugi_i1 ON scs_sp_account_line_dop_uslugi (scs_sp_account_id);
+
+/* The payment lines of the agent invoices; a line on a transfer list names it. */
+CREATE TABLE scs_sp_account_line_oplata (
+  scs_sp_account_line_oplata_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  scs_sp_list_check_id NUMERIC(18,0) REFERENCES scs_sp_list_check,
+  line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  scs_sp_account_id NUMERIC(18,0) REFERENCES scs_sp_account,
+  cur_fare_id NUMERIC(18,0) REFERENCES currency,
+  currency_id NUMERIC(18,0) REFERENCES currency,
+  Psum NUMERIC(18,6),
+  psum_curr_opl NUMERIC(18,6),
+  Kurs NUMERIC(18,6),
+  scs_type_pay_id NUMERIC(18,0),
+  num_doc VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  dat_doc TIMESTAMP,
+  bank_doc VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  org_id NUMERIC(18,0) REFERENCES org,
+  add_inf VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  scs_sp_credit_check_id NUMERIC(18,0) REFERENCES scs_sp_credit_check,
+  add_num VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  Reason VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  add_dat TIMESTAMP,
+  scs_sp_proforma_id NUMERIC(18,0) REFERENCES scs_sp_proforma
+);
+CREATE INDEX scs_sp_acc_line_oplata_i1 ON scs_sp_account_line_oplata (scs_sp_account_id);
+CREATE INDEX scs_sp_acc_line_oplata_i2 ON scs_sp_account_line_oplata (scs_sp_proforma_id);
+CREATE INDEX scs_sp_acc_line_oplata_i3 ON scs_sp_account_line_oplata (scs_sp_list_check_id);

@@ -126,3 +126,68 @@ CREATE TABLE scs_sp_account_line (
 );
 CREATE INDEX scs_sp_account_line_i1 ON scs_sp_account_line (scs_sp_account_id);
 CREATE INDEX scs_sp_account_line_i2 ON scs_sp_account_line (scs_pay_id);
+
+/* Transfer lists of checks: payment lines of agent invoices of one currency and pay type. */
+CREATE TABLE scs_sp_list_check (
+  scs_sp_list_check_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  Owner VARCHAR2(32),
+  status NUMBER(18,0) REFERENCES process_status,
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  Dat DATE,
+  Num NUMBER(18,6),
+  currency_id NUMBER(18,0) REFERENCES currency,
+  org_id NUMBER(18,0) REFERENCES org,
+  Psum NUMBER(18,6),
+  Kol NUMBER(18,6),
+  Info VARCHAR2(250),
+  scs_type_pay_id NUMBER(18,0)
+);
+
+/* The extra services of the agent invoices, taken from proformas or entered by hand. */
+CREATE TABLE scs_sp_account_line_dop_uslugi (
+  scs_sp_account_line_dop_uslugi NUMBER(18,0) NOT NULL PRIMARY KEY,
+  Changetime DATE,
+  owner VARCHAR2(32),
+  scs_sp_uslugi_id NUMBER(18,0) REFERENCES scs_sp_uslugi,
+  scs_sp_account_id NUMBER(18,0) REFERENCES scs_sp_account,
+  Cost NUMBER(18,6),
+  Kol NUMBER(18,6),
+  PSum NUMBER(18,6),
+  percent_nds NUMBER(18,6),
+  psum_nds NUMBER(18,6),
+  tax_percent NUMBER(18,6),
+  psum_tax NUMBER(18,6),
+  info VARCHAR2(250)
+);
+CREATE INDEX scs_sp_acc_line_dop_uslugi_i1 ON scs_sp_account_line_dop_uslugi (scs_sp_account_id);
+
+/* The payment lines of the agent invoices; a line on a transfer list names it. */
+CREATE TABLE scs_sp_account_line_oplata (
+  scs_sp_account_line_oplata_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  scs_sp_list_check_id NUMBER(18,0) REFERENCES scs_sp_list_check,
+  line_condition_id NUMBER(18,0) REFERENCES flow_condition,
+  scs_sp_account_id NUMBER(18,0) REFERENCES scs_sp_account,
+  cur_fare_id NUMBER(18,0) REFERENCES currency,
+  currency_id NUMBER(18,0) REFERENCES currency,
+  Psum NUMBER(18,6),
+  psum_curr_opl NUMBER(18,6),
+  Kurs NUMBER(18,6),
+  scs_type_pay_id NUMBER(18,0),
+  num_doc VARCHAR2(250),
+  dat_doc DATE,
+  bank_doc VARCHAR2(250),
+  org_id NUMBER(18,0) REFERENCES org,
+  add_inf VARCHAR2(250),
+  scs_sp_credit_check_id NUMBER(18,0) REFERENCES scs_sp_credit_check,
+  add_num VARCHAR2(20),
+  Reason VARCHAR2(250),
+  add_dat DATE,
+  scs_sp_proforma_id NUMBER(18,0) REFERENCES scs_sp_proforma
+);
+CREATE INDEX scs_sp_acc_line_oplata_i1 ON scs_sp_account_line_oplata (scs_sp_account_id);
+CREATE INDEX scs_sp_acc_line_oplata_i2 ON scs_sp_account_line_oplata (scs_sp_proforma_id);
+CREATE INDEX scs_sp_acc_line_oplata_i3 ON scs_sp_account_line_oplata (scs_sp_list_check_id);
