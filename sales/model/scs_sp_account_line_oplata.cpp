@@ -68,8 +68,7 @@ TPDObject *cashierReportOf(TFWObject *owner, TDMSession *session, TDateTime day)
     if (report->HasID())
         return report;
     TpdProcessIn *process = GetScsFlowKassir(session);
-    if (report->metaObject()->indexOfProperty("FlowProcessInID") >= 0)
-        report->setProperty("FlowProcessInID", QVariant::fromValue(idOf(process)));
+    report->setProperty("FlowProcessInID", QVariant::fromValue(idOf(process)));
     report->setProperty("ProcessStatusID", QVariant::fromValue(TObjectID::fromInt(1)));
     report->setProperty("DatBegin", QVariant::fromValue(day));
     report->setProperty("DatEnd", QVariant::fromValue(day));

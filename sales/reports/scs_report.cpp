@@ -79,4 +79,5 @@ TdmScsReport::TdmScsReport(TDMSession *session)
     AddField(c, QStringLiteral("MolID"), QStringLiteral("mol_id"));
     AddField(c, QStringLiteral("FrDat"), QStringLiteral("fr_dat"));
     AddField(c, QStringLiteral("ProcessStatusID"), QStringLiteral("status"));
+    AddField(c, QStringLiteral("FlowProcessInID"), QStringLiteral("flow_process_in_id"), QStringLiteral("FLOW_PROCESS_IN"));
 }

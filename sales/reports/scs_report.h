@@ -20,6 +20,7 @@ class TpdScsReport : public TPDObject
     Q_PROPERTY(TObjectID MolID READ MolID WRITE SetMolID)
     Q_PROPERTY(TDateTime FrDat READ FrDat WRITE SetFrDat)
     Q_PROPERTY(TObjectID ProcessStatusID READ ProcessStatusID WRITE SetProcessStatusID)
+    Q_PROPERTY(TObjectID FlowProcessInID READ FlowProcessInID WRITE SetFlowProcessInID)
 public:
     Q_INVOKABLE explicit TpdScsReport(TFWObject *owner = nullptr) : TPDObject(owner) { }
 
@@ -50,6 +51,9 @@ public:
     // The report's process status (1 in work).
     TObjectID ProcessStatusID() const { return m_processStatusId; }
     void SetProcessStatusID(TObjectID v) { SetIDField(m_processStatusId, v); }
+    // The business process a cashier's report is made under (the setting FLOW_KASSIR).
+    TObjectID FlowProcessInID() const { return m_flowProcessInId; }
+    void SetFlowProcessInID(TObjectID v) { SetIDField(m_flowProcessInId, v); }
 
     // The report's sales, read on first use and owned by the report.
     TpdSaleList *GetSales();
@@ -72,6 +76,7 @@ private:
     TObjectID m_molId;
     TDateTime m_frDat;
     TObjectID m_processStatusId;
+    TObjectID m_flowProcessInId;
     TpdSaleList *m_sales = nullptr;
 };
 

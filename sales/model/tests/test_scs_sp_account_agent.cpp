@@ -507,6 +507,7 @@ TEST_F(ScsSpAccountAgentTest, PostingAPaymentLineIntoTheCashierReport)
         EXPECT_EQ(number(QStringLiteral("select status from ") + report), 1) << c.what;
         EXPECT_EQ(number(QStringLiteral("select pdr_id from ") + report), 9608) << c.what;
         EXPECT_EQ(number(QStringLiteral("select org_id from ") + report), Agency) << c.what;
+        EXPECT_EQ(number(QStringLiteral("select flow_process_in_id from ") + report), Kassir) << c.what;
         // One payment of the line's pay type for the whole amount.
         EXPECT_EQ(count(QStringLiteral("scs_pay where scs_sale_id = ") + IDToStr(sale->GetID())), 1) << c.what;
         EXPECT_EQ(number(QStringLiteral("select scs_type_pay_id from scs_pay where scs_sale_id = ") + IDToStr(sale->GetID())),

@@ -13,7 +13,8 @@ CREATE TABLE scs_report_to_airline (
   in_report NUMBER(10,0),
   mol_id NUMBER(18,0),
   fr_dat DATE,
-  status NUMBER(18,0)
+  status NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in
 );
 
 /* The sale's payments name the report they entered (the sale tables are made first). */
