@@ -5,6 +5,7 @@
 #include "scs_mapper.h"
 #include "scs_sale.h"
 
+#include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/sql/sql_params.h>
 
@@ -75,9 +76,15 @@ TDMObject *provMapper(TDMSession *session)
     return GetDMObject(session, &TpdSaleProv::staticMetaObject, false);
 }
 
+// The variant's own queries. The sale interfaces share one identifier, so qobject_cast would
+// also accept a plain sale mapper; the C++ type decides.
 ISqlSaleProv *provQueries(TDMObject *mapper)
 {
-    return qobject_cast<ISqlSaleProv *>(mapper);
+    auto *queries = dynamic_cast<ISqlSaleProv *>(mapper);
+    if (!queries)
+        throw EFWError(QStringLiteral("ISqlSaleProv: the mapper ") + (mapper ? QString::fromLatin1(mapper->metaObject()->className()) : QStringLiteral("(none)"))
+                       + QStringLiteral(" does not answer its queries"));
+    return queries;
 }
 
 TpdSaleProvList *provList(TFWObject *owner, const std::function<void(ISqlSaleProv *)> &open)

@@ -5,6 +5,7 @@
 #include "scs_mapper.h"
 #include "scs_sale.h"
 
+#include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_params.h>
@@ -25,6 +26,20 @@ void TSqlSaleSP::DeleteKassirReportSales(TObjectID reportKassirId)
 {
     const QString ofReport = QStringLiteral(" (select scs_sale_id from scs_sale where SCS_REPORT_TO_KASSIR_ID = ")
         + spWholeId(reportKassirId) + QStringLiteral(")");
+    // A sale of the report that a refund certificate names (as the refunded ticket or as its
+    // receipt) stops the removal before anything is deleted, as the sale's own delete does.
+    {
+        std::unique_ptr<TSDQuery> query(SQLSession()->NewQuery());
+        SQLSession()->ExecSQL(query.get(),
+                              QStringLiteral("select count(*) from scs_sp_spravka_line where scs_sale_bso_id in ")
+                                  + ofReport + QStringLiteral(" or scs_sale_kvit_id in ") + ofReport,
+                              nullptr, nullptr);
+        const bool named = !query->Eof() && query->FieldValue(0).toInt() > 0;
+        query->Close();
+        if (named)
+            throw EFWError(QStringLiteral("По билету софрмирована справка на возврат. Удаление невозможно.\r\n"
+                                          "Сначала удалите документ справка на возврат."));
+    }
     // The credit-card slips the report's payments name, read before the payments go: once
     // they are gone nothing would tell which slips were theirs.
     QStringList slips;
@@ -99,9 +114,15 @@ TDMObject *spMapper(TDMSession *session)
     return GetDMObject(session, &TpdSaleSP::staticMetaObject, false);
 }
 
+// The variant's own queries. The sale interfaces share one identifier, so qobject_cast would
+// also accept a plain sale mapper; the C++ type decides.
 ISqlSaleSP *spQueries(TDMObject *mapper)
 {
-    return qobject_cast<ISqlSaleSP *>(mapper);
+    auto *queries = dynamic_cast<ISqlSaleSP *>(mapper);
+    if (!queries)
+        throw EFWError(QStringLiteral("ISqlSaleSP: the mapper ") + (mapper ? QString::fromLatin1(mapper->metaObject()->className()) : QStringLiteral("(none)"))
+                       + QStringLiteral(" does not answer its queries"));
+    return queries;
 }
 
 TpdSaleSP *firstSp(TFWObject *owner, const std::function<void(ISqlSaleSP *)> &open)

@@ -61,6 +61,9 @@ void TpdScsSpAccountAgent::FreeLinesOplata()
 void TpdScsSpAccountAgent::Load(TObjectID id)
 {
     FreeLinesOplata();
+    // the service lines too: kept, they would be another invoice's in Recalc and Delete
+    delete m_linesDop;
+    m_linesDop = nullptr;
     TpdScsSpAccount::Load(id);
 }
 
@@ -129,6 +132,9 @@ void TpdScsSpAccountAgent::OpenDoc()
         leaveBalance();
     }
     TpdScsSpAccount::OpenDoc();
+    // an open procedure that cancels leaves the document closed: the balance must not stay left
+    if (Status() != FlowStatus::InWork)
+        Abort();
 }
 
 void TpdScsSpAccountAgent::leaveBalance()

@@ -18,6 +18,7 @@
 #include <core/model/fw_list.h>
 #include <finance/model/fin_money_control.h>
 #include <finance/model/fin_pd_services.h>
+#include <flow/flow_factory.h>
 #include <flow/flow_pd_process_in.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_object_settings.h>
@@ -343,6 +344,24 @@ TEST_F(ScsSpAccountAgentTest, DeletingAnInvoice)
     }
 }
 
+// An invoice object loaded again with another invoice reads that one's service lines: its
+// totals and its delete never reach the first one's.
+TEST_F(ScsSpAccountAgentTest, AnInvoiceLoadedAgainReadsItsOwnServiceLines)
+{
+    exec(QStringLiteral("INSERT INTO scs_sp_account (scs_sp_account_id, flow_process_in_id, status, num, dat, currency_id, course, org_id) "
+                        "VALUES (9621, 9614, 1, 16, '2024-03-05', 9601, 1, 9605)"));
+    auto invoice = load<TpdScsSpAccountAgent>(Invoice15);
+    auto *service = static_cast<TpdScsSpAccountLineDopUslugi *>(invoice->LinesDop()->AddNew());
+    service->SetScsSpAccountId(invoice->GetID());
+    service->SetScsSpUslugiId(id(ServBag));
+    service->Save();
+    ASSERT_EQ(invoice->LinesDop()->Count(), 1);
+    invoice->Load(id(9621));
+    EXPECT_EQ(invoice->LinesDop()->Count(), 0);
+    invoice->Delete();
+    EXPECT_EQ(count(QStringLiteral("scs_sp_account_line_dop_uslugi where scs_sp_account_id = 9620")), 1);
+}
+
 // Reopening a closed invoice on the balance: its debt-control record with a bank line that
 // settled it.
 class ScsSpAccountAgentReopen : public ScsSpAccountAgentTest
@@ -441,6 +460,26 @@ TEST_F(ScsSpAccountAgentReopen, ARefusalOrAFailureChangesNothingAndALeaveTakesTh
         exec(QStringLiteral("delete from scs_sp_list_check"));
         session->Commit();
     }
+}
+
+// An open procedure of the process that cancels keeps the invoice closed; the call then aborts,
+// so that the caller's rollback puts the invoice back on its balance.
+TEST_F(ScsSpAccountAgentReopen, AnOpenProcedureThatCancelsLeavesTheInvoiceOnItsBalance)
+{
+    TFlowOpenFactory::Instance()->RegisterProc(
+        QStringLiteral("ScsAgentTestCancelOpen"), [](TPDObject *, TObjectID, bool &cancel) { cancel = true; }, QString(),
+        nullptr, QString());
+    exec(QStringLiteral("INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export) "
+                        "VALUES (9684, 3, 9614, 'cancel', 'ScsAgentTestCancelOpen')"));
+    session->Commit();
+    dropCaches();
+    const QString before = balanceRows();
+    auto invoice = load<TpdScsSpAccountAgent>(Invoice15);
+    EXPECT_THROW(invoice->OpenDoc(), EAbort);
+    session->Rollback();
+    EXPECT_EQ(balanceRows(), before);
+    exec(QStringLiteral("delete from flow_process_out where id = 9684"));
+    session->Commit();
 }
 
 // The payment lines: the rate, the amounts, the cashier sales and the totals.

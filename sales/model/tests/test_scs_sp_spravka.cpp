@@ -10,6 +10,7 @@
 #include <core/model/dmobject.h>
 #include <refbooks/sprstd_currency.h>
 
+#include <functional>
 #include <memory>
 
 using namespace zelmar::testing;
@@ -137,15 +138,29 @@ TEST_F(ScsSpSpravkaTest, TheLineOfASaleIsFoundAndTheSalesOwnDeleteIsRefused)
     std::unique_ptr<TpdScsSpSpravkaLineList> none(TpdScsSpSpravkaLineList::CreateBySaleID(session, id(SprReceipt)));
     EXPECT_EQ(none->Count(), 0);
 
-    auto sale = load<TpdSale>(SprRefunded);
-    try {
-        sale->Delete();
-        FAIL() << "no error";
-    } catch (const EFWError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("По билету софрмирована справка на возврат. Удаление невозможно.\r\n"
-                                              "Сначала удалите документ справка на возврат."));
+    // The refunded ticket and the receipt a line names cannot go, by their own delete or with
+    // their cashier report, and the refusal comes before anything is deleted.
+    lines->GetCurrent()->SetScsSaleKvitId(id(SprReceipt));
+    lines->GetCurrent()->Save();
+    exec(QStringLiteral("INSERT INTO scs_report_to_airline (scs_report_to_airline_id, status) VALUES (9706, 1)"));
+    exec(QStringLiteral("UPDATE scs_sale SET scs_report_to_kassir_id = 9706 WHERE scs_sale_id = 9703"));
+    exec(QStringLiteral("INSERT INTO scs_sale_detail (id, scs_sale_id, num_coup) VALUES (9707, 9703, 1)"));
+    const std::function<void()> deletes[] = {
+        [&] { load<TpdSale>(SprRefunded)->Delete(); },
+        [&] { load<TpdSale>(SprReceipt)->Delete(); },
+        [&] { TpdSaleSP::DeleteByKassirReport(session, id(9706)); },
+    };
+    const QString before = saleTablesSnapshot();
+    for (const auto &call : deletes) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const EFWError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("По билету софрмирована справка на возврат. Удаление невозможно.\r\n"
+                                                  "Сначала удалите документ справка на возврат."));
+        }
+        EXPECT_EQ(saleTablesSnapshot(), before);
     }
-    EXPECT_EQ(value(QStringLiteral("select count(*) from scs_sale where scs_sale_id = 9701")).toInt(), 1);
 }
 
 TEST_F(ScsSpSpravkaTest, ACertificateAndItsLinesAreStoredAndReadBack)
