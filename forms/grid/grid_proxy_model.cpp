@@ -376,7 +376,8 @@ private:
 
 // Sorts the numbers of texts by their collation keys (see TextCollation::makeKeys): keys of
 // one column mostly begin alike, so what they share is skipped and the next eight bytes are
-// compared as one number, the rest only where those agree.
+// compared as one number, the rest only where those agree. The heads stay beside the sorted
+// numbers, so that telling equal neighbours apart reads the keys only where heads agree.
 struct KeyOrder
 {
     const char *const *at = nullptr; // the key of each text
@@ -387,6 +388,7 @@ struct KeyOrder
         quint64 head;
         int id;
     };
+    std::vector<Record> sorted; // after sort(): the heads in the order of the ids
 
     quint64 head(int id) const
     {
@@ -398,30 +400,35 @@ struct KeyOrder
         return h << (8 * (8 - i));
     }
 
-    // Compares two keys whose heads are equal.
-    int tail(int a, int b) const
+    // Compares two keys whose heads are equal to `h`.
+    int tail(quint64 h, int a, int b) const
     {
-        const quint64 h = head(a);
         if ((h & 0xff) == 0)
             return 0; // both ended within the head
         return std::strcmp(at[a] + skip + 8, at[b] + skip + 8);
     }
 
-    void sort(std::vector<int> &ids) const
+    void sort(std::vector<int> &ids)
     {
-        std::vector<Record> records(ids.size());
+        sorted.resize(ids.size());
         for (size_t i = 0; i < ids.size(); ++i)
-            records[i] = {head(ids[i]), ids[i]};
-        std::sort(records.begin(), records.end(), [this](const Record &x, const Record &y) {
+            sorted[i] = {head(ids[i]), ids[i]};
+        std::sort(sorted.begin(), sorted.end(), [this](const Record &x, const Record &y) {
             if (x.head != y.head)
                 return x.head < y.head;
-            return tail(x.id, y.id) < 0;
+            return tail(x.head, x.id, y.id) < 0;
         });
         for (size_t i = 0; i < ids.size(); ++i)
-            ids[i] = records[i].id;
+            ids[i] = sorted[i].id;
     }
 
-    bool same(int a, int b) const { return head(a) == head(b) && tail(a, b) == 0; }
+    // Whether the keys at places i and j of the sorted order are equal.
+    bool sameAt(size_t i, size_t j) const
+    {
+        const Record &x = sorted[i];
+        const Record &y = sorted[j];
+        return x.head == y.head && tail(x.head, x.id, y.id) == 0;
+    }
 };
 
 // How many distinct values a column of n rows holds, told from a sample of it where `seen`
@@ -585,11 +592,12 @@ struct Store
             std::vector<double> rank(distinct.size());
             rankValues.clear();
             rankValues.reserve(distinct.size());
+            // `same(i, j)`: the texts at places i and j of byText are equal to the collation
             auto rankSorted = [&](auto same) {
                 double value = -1;
                 for (size_t i = 0; i < byText.size(); ++i) {
                     // texts the collation holds equal share one rank (one group)
-                    if (i == 0 || !same(byText[i - 1], byText[i]))
+                    if (i == 0 || !same(i - 1, i))
                         value += 1024.0;
                     rank[size_t(byText[i])] = value;
                     rankValues.push_back(value);
@@ -601,12 +609,14 @@ struct Store
                 keys.at = keyAt.data();
                 keys.skip = commonPrefix(keyAt);
                 keys.sort(byText);
-                rankSorted([&keys](int a, int b) { return keys.same(a, b); });
+                rankSorted([&keys](size_t i, size_t j) { return keys.sameAt(i, j); });
             } else {
                 std::sort(byText.begin(), byText.end(), [&collation, &distinct](int a, int b) {
                     return collation.compare(*distinct[a], *distinct[b]) < 0;
                 });
-                rankSorted([&collation, &distinct](int a, int b) { return collation.compare(*distinct[a], *distinct[b]) == 0; });
+                rankSorted([&collation, &distinct, &byText](size_t i, size_t j) {
+                    return collation.compare(*distinct[byText[i]], *distinct[byText[j]]) == 0;
+                });
             }
             textRank.assign(texts.size(), std::numeric_limits<double>::quiet_NaN());
             if (group.empty()) {
