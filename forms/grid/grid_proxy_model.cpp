@@ -19,9 +19,14 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <numeric>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -80,6 +85,8 @@ public:
     TextCollation &operator=(const TextCollation &) = delete;
 
     bool hasKeys() const { return m_collator != nullptr; }
+    // The collator itself, for this thread only.
+    const UCollator *collator() const { return m_collator; }
 
     int compare(const QString &a, const QString &b) const
     {
@@ -149,8 +156,8 @@ public:
         }
     }
 
-private:
-    // A collator of the same rules for another thread (a collator serves one thread at a time).
+    // A collator of the same rules for another thread (a collator serves one thread at a time),
+    // to be closed by the caller; null when ICU gives none.
     UCollator *cloneCollator() const
     {
         UErrorCode status = U_ZERO_ERROR;
@@ -188,6 +195,7 @@ private:
         buffer.back() = 0;
     }
 
+private:
     UCollator *m_collator = nullptr;
 };
 
@@ -196,6 +204,177 @@ const TextCollation &textCollation()
     static const TextCollation collation;
     return collation;
 }
+
+// The collation keys of a column's texts, made on other threads while the column is read:
+// the texts are handed over in chunks as the read numbers them, and the keys of text i end up
+// at `at[i]` (see TextCollation::makeKeys; the same keys). The read itself goes on meanwhile, so
+// that a first sort waits for the keys only as long as they take beyond the read.
+struct ReadKeys
+{
+    struct Chunk
+    {
+        size_t first = 0;           // the number of its first text
+        std::vector<QString> texts; // let go once the keys are made
+        std::vector<char> bytes;
+        std::vector<quint32> offset;
+    };
+    std::deque<Chunk> chunks;
+    std::vector<const char *> at;
+};
+
+class KeyMaker
+{
+public:
+    // Reads shorter than this make their keys when the sort asks.
+    static constexpr size_t MinTexts = 16384;
+
+    explicit KeyMaker(const TextCollation &collation)
+        : m_collation(collation)
+        , m_keys(std::make_shared<ReadKeys>())
+    {
+    }
+    ~KeyMaker() { stop(); }
+    KeyMaker(const KeyMaker &) = delete;
+    KeyMaker &operator=(const KeyMaker &) = delete;
+
+    // The next text of the column (texts come in the order of their numbers).
+    void add(const QString &text)
+    {
+        if (m_off)
+            return;
+        m_pending.push_back(text);
+        ++m_count;
+        if (m_pending.size() >= ChunkSize)
+            handOver();
+    }
+
+    // The read numbers its texts otherwise: no keys are made.
+    void cancel()
+    {
+        m_off = true;
+        stop();
+        m_pending.clear();
+    }
+
+    // The keys of every text added, once they are all made (the rest made here); null when
+    // cancelled or too few texts came to be worth the threads.
+    std::shared_ptr<ReadKeys> finish()
+    {
+        if (m_off || m_count < MinTexts) {
+            cancel();
+            return nullptr;
+        }
+        handOver();
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        // this thread takes what is left, then waits for the others
+        for (ReadKeys::Chunk *chunk = next(false); chunk; chunk = next(false))
+            make(m_collation.collator(), *chunk);
+        stop();
+        m_keys->at.resize(m_count);
+        for (const ReadKeys::Chunk &chunk : m_keys->chunks) {
+            for (size_t i = 0; i < chunk.offset.size(); ++i)
+                m_keys->at[chunk.first + i] = chunk.bytes.data() + chunk.offset[i];
+        }
+        return std::move(m_keys);
+    }
+
+private:
+    static constexpr size_t ChunkSize = 4096;
+
+    void handOver()
+    {
+        if (m_pending.empty())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            ReadKeys::Chunk &chunk = m_keys->chunks.emplace_back();
+            chunk.first = m_count - m_pending.size();
+            chunk.texts.swap(m_pending);
+            m_queue.push_back(&chunk);
+        }
+        m_pending.reserve(ChunkSize);
+        if (m_threads.empty() && !m_noThreads && m_count >= MinTexts)
+            startThreads();
+        m_wake.notify_one();
+    }
+
+    void startThreads()
+    {
+        // the reading thread is busy: the keys take the others, up to three
+        const int count = std::min(3, QThread::idealThreadCount() - 1);
+        for (int t = 0; t < std::max(count, 1); ++t) {
+            UCollator *c = m_collation.cloneCollator();
+            if (!c)
+                break;
+            try {
+                m_threads.emplace_back([this, c]() {
+                    for (ReadKeys::Chunk *chunk = next(true); chunk; chunk = next(true))
+                        make(c, *chunk);
+                    ucol_close(c);
+                });
+            } catch (const std::system_error &) {
+                ucol_close(c);
+                break;
+            }
+        }
+        m_noThreads = m_threads.empty(); // then the keys are made at the end, on this thread
+    }
+
+    // The next chunk to make keys for; with `wait`, waits for one until the read is done.
+    ReadKeys::Chunk *next(bool wait)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (wait)
+            m_wake.wait(lock, [this]() { return !m_queue.empty() || m_done || m_stop; });
+        if (m_queue.empty() || m_stop)
+            return nullptr;
+        ReadKeys::Chunk *chunk = m_queue.front();
+        m_queue.pop_front();
+        return chunk;
+    }
+
+    static void make(const UCollator *collator, ReadKeys::Chunk &chunk)
+    {
+        chunk.offset.resize(chunk.texts.size());
+        chunk.bytes.reserve(chunk.texts.size() * 24);
+        for (size_t i = 0; i < chunk.texts.size(); ++i) {
+            chunk.offset[i] = quint32(chunk.bytes.size());
+            TextCollation::appendKey(collator, chunk.texts[i], chunk.bytes);
+        }
+        std::vector<QString>().swap(chunk.texts);
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_done)
+                m_stop = true;
+            m_done = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+        m_threads.clear();
+    }
+
+    const TextCollation &m_collation;
+    std::shared_ptr<ReadKeys> m_keys;
+    std::vector<QString> m_pending;
+    size_t m_count = 0;
+    bool m_off = false;
+    bool m_noThreads = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<ReadKeys::Chunk *> m_queue;
+    bool m_done = false;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
 
 // A character that case folding leaves alone or maps by a fixed offset, as the grid's texts
 // mostly hold: Latin and Cyrillic letters, digits, punctuation. 0: not such a character;
@@ -323,10 +502,12 @@ class TextReader
 public:
     // `expected`: how many strings the rows are thought to share out (0: not known), the
     // size the tables are made at rather than grown to.
-    TextReader(size_t rows, std::vector<QString> &texts, size_t expected)
+    // `keys`, when given, gets every text as it is numbered, unless the read lets go.
+    TextReader(size_t rows, std::vector<QString> &texts, size_t expected, KeyMaker *keys = nullptr)
         : m_bound(std::min<size_t>(rows, size_t(1) << 18))
         , m_table(expected > 0 ? std::min(expected, m_bound) : 256)
         , m_texts(texts)
+        , m_keys(keys)
     {
         m_texts.reserve(std::min(expected, m_bound));
     }
@@ -352,6 +533,11 @@ public:
         if (!m_met && m_held >= 8192) {
             m_off = true;
             m_table = AddressTable(0); // `at` went with the old table
+            if (m_keys) {
+                // every row a text of its own: the sort makes keys of the distinct ones
+                m_keys->cancel();
+                m_keys = nullptr;
+            }
             return add(text);
         }
         at = add(text);
@@ -362,6 +548,8 @@ public:
 private:
     int add(const QString &text)
     {
+        if (m_keys)
+            m_keys->add(text);
         m_texts.push_back(text);
         return int(m_texts.size() - 1);
     }
@@ -372,6 +560,7 @@ private:
     AddressTable m_table;
     size_t m_held = 0; // texts found by address
     std::vector<QString> &m_texts;
+    KeyMaker *m_keys;
 };
 
 // Sorts the numbers of texts by their collation keys (see TextCollation::makeKeys): keys of
@@ -460,6 +649,9 @@ struct Store
     // same number.
     QHash<QString, int> textsAdded;
     bool sharedTexts = false; // the read met strings shared by several rows
+    // The collation keys of `texts` made while the column was read for a sort, until the sort
+    // has ranked the texts (null: none made, or given up).
+    std::shared_ptr<ReadKeys> readKeys;
     std::vector<unsigned char> null;
     // One number per row that orders the rows as compare() does: the value itself for numbers
     // and dates, the collation rank of the text for texts; nulls first. Built when a sort or
@@ -532,6 +724,7 @@ struct Store
             id = moved[size_t(id)];
         }
         texts.swap(kept);
+        readKeys.reset();
         foldedTexts.clear();
         textsAdded.clear();
         for (size_t i = 0; i < texts.size(); ++i)
@@ -604,12 +797,20 @@ struct Store
                 }
             };
             if (collation.hasKeys() && !distinct.empty()) {
-                collation.makeKeys(distinct, keyBytes, keyAt);
+                if (readKeys && readKeys->at.size() == texts.size()) {
+                    keyAt.resize(distinct.size());
+                    for (size_t i = 0; i < distinct.size(); ++i)
+                        keyAt[i] = readKeys->at[size_t(distinct[i] - texts.data())];
+                } else {
+                    collation.makeKeys(distinct, keyBytes, keyAt);
+                }
                 KeyOrder keys;
                 keys.at = keyAt.data();
                 keys.skip = commonPrefix(keyAt);
                 keys.sort(byText);
                 rankSorted([&keys](size_t i, size_t j) { return keys.sameAt(i, j); });
+                keyAt.clear();
+                readKeys.reset();
             } else {
                 std::sort(byText.begin(), byText.end(), [&collation, &distinct](int a, int b) {
                     return collation.compare(*distinct[a], *distinct[b]) < 0;
@@ -1207,7 +1408,9 @@ struct GridProxyModel::Private
         return estimateDistinct(at.size(), seen, n);
     }
 
-    Store &store(int sc)
+    // `ordered`: the column is read for a sort or grouping, so that the collation keys of its
+    // texts are made alongside.
+    Store &store(int sc, bool ordered = false)
     {
         Store &s = stores[sc];
         if (!s.built) {
@@ -1216,10 +1419,16 @@ struct GridProxyModel::Private
             resizeStore(s, sourceRows);
             const GridColumn *shown = editorTextColumn(sc);
             const size_t expected = s.type == Store::Text || s.type == Store::Unknown ? sampledStrings(sc, shown) : 0;
-            TextReader reader(size_t(std::max(sourceRows, 0)), s.texts, expected);
+            std::optional<KeyMaker> keys;
+            if (ordered && size_t(std::max(sourceRows, 0)) >= KeyMaker::MinTexts && s.type != Store::Number
+                && s.type != Store::Date && textCollation().hasKeys())
+                keys.emplace(textCollation());
+            TextReader reader(size_t(std::max(sourceRows, 0)), s.texts, expected, keys ? &*keys : nullptr);
             for (int r = 0; r < sourceRows; ++r)
                 storeValue(s, r, storedValue(r, sc, shown), &reader);
             s.sharedTexts = reader.shared();
+            if (keys)
+                s.readKeys = keys->finish();
             if (s.type == Store::Unknown) {
                 s.type = Store::Text;
                 s.textId.assign(sourceRows, -1);
@@ -1408,7 +1617,7 @@ struct GridProxyModel::Private
             if (sc < 0 || used.contains(sc))
                 return;
             used.insert(sc);
-            parts.push_back({store(sc).sortKeys().data(), k.order == Qt::DescendingOrder});
+            parts.push_back({store(sc, true).sortKeys().data(), k.order == Qt::DescendingOrder});
         };
         for (const GridSortKey &k : groupKeys)
             add(k);

@@ -687,6 +687,76 @@ TEST(GridProxySortTest, ManyTextsSortAsTheRussianCollatorOnSharedAndOwnStrings)
     EXPECT_EQ(shown, expected) << "after edits";
 }
 
+// A long column whose rows share a few strings each: its collation keys are made while it is
+// read for the sort. Texts equal to the collator in strings of their own (another case) share
+// a rank and keep the rows' order, both ways, after a regrouping by the same column too.
+TEST(GridProxySortTest, ManySharedTextsReadForASortSortAsTheRussianCollator)
+{
+    const QString letters = QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ0123456789 -.");
+    std::mt19937 random(8080);
+    std::vector<QString> vocabulary;
+    QSet<QString> seen;
+    while (vocabulary.size() < 24000) {
+        QString t;
+        const int length = 1 + int(random() % 10);
+        for (int i = 0; i < length; ++i)
+            t += letters.at(int(random() % letters.size()));
+        if (seen.contains(t))
+            continue;
+        seen.insert(t);
+        vocabulary.push_back(t);
+        const QString upper = t.toUpper();
+        if (vocabulary.size() % 10 == 0 && !seen.contains(upper)) {
+            seen.insert(upper);
+            vocabulary.push_back(upper);
+        }
+    }
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<int> byText(vocabulary.size());
+    std::iota(byText.begin(), byText.end(), 0);
+    std::sort(byText.begin(), byText.end(), [&](int a, int b) { return collator.compare(vocabulary[a], vocabulary[b]) < 0; });
+    std::vector<int> rankOf(vocabulary.size());
+    for (size_t i = 0, rank = 0; i < byText.size(); ++i) {
+        if (i > 0 && collator.compare(vocabulary[byText[i - 1]], vocabulary[byText[i]]) != 0)
+            ++rank;
+        rankOf[byText[i]] = int(rank);
+    }
+    QList<QVariantList> rows;
+    std::vector<int> rowRank;
+    for (int r = 0; r < 80000; ++r) {
+        const size_t k = random() % vocabulary.size();
+        rows << QVariantList {vocabulary[k]};
+        rowRank.push_back(rankOf[k]);
+    }
+    std::unique_ptr<QStandardItemModel> source(GridTest::makeModel(nullptr, {QStringLiteral("T")}, rows));
+    GridColumn col;
+    col.fieldName = QStringLiteral("T");
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        std::vector<int> expected(rows.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            return order == Qt::AscendingOrder ? rowRank[a] < rowRank[b] : rowRank[a] > rowRank[b];
+        });
+        // a first sort (the column read for it), then the same after a grouping
+        GridProxyModel proxy;
+        proxy.setSourceModel(source.get());
+        proxy.setColumns({col});
+        for (const bool regrouped : {false, true}) {
+            if (regrouped) {
+                proxy.setGroupKeys({GridSortKey{0, order}});
+                proxy.setGroupKeys({});
+            }
+            proxy.setSortKeys({GridSortKey{0, order}});
+            std::vector<int> shown;
+            for (int p = 0; p < proxy.positionCount(); ++p)
+                shown.push_back(proxy.sourceRowAt(p));
+            EXPECT_EQ(shown, expected) << (order == Qt::AscendingOrder ? "ascending" : "descending")
+                                       << (regrouped ? " after a grouping" : "");
+        }
+    }
+}
+
 // Long one-key sorts of numbers go by radix, whole numbers within 2^32 of each other as 32-bit
 // numbers, few of them by counting: each case sorts as a stable comparison sort would, both ways, nulls first.
 TEST(GridProxySortTest, LongNumberSortsMatchAStableSortInBothDirections)
