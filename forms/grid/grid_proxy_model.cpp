@@ -809,8 +809,7 @@ struct Store
                 keys.skip = commonPrefix(keyAt);
                 keys.sort(byText);
                 rankSorted([&keys](size_t i, size_t j) { return keys.sameAt(i, j); });
-                keyAt.clear();
-                readKeys.reset();
+                readKeys.reset(); // ranked: the keys are not needed again
             } else {
                 std::sort(byText.begin(), byText.end(), [&collation, &distinct](int a, int b) {
                     return collation.compare(*distinct[a], *distinct[b]) < 0;
