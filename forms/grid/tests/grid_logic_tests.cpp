@@ -583,6 +583,24 @@ TEST(GridProxySortTest, TextsSortAsTheRussianCollatorAndFilterWithoutCase)
     }
 }
 
+// The rank of each text in the Russian collator's order, case ignored (texts it holds equal
+// share one); `order` gets the texts' numbers in that order.
+std::vector<int> collatorRanks(const std::vector<QString> &texts, std::vector<int> *order)
+{
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    order->resize(texts.size());
+    std::iota(order->begin(), order->end(), 0);
+    std::sort(order->begin(), order->end(), [&](int a, int b) { return collator.compare(texts[a], texts[b]) < 0; });
+    std::vector<int> rankOf(texts.size());
+    for (size_t i = 0, rank = 0; i < order->size(); ++i) {
+        if (i > 0 && collator.compare(texts[(*order)[i - 1]], texts[(*order)[i]]) != 0)
+            ++rank;
+        rankOf[(*order)[i]] = int(rank);
+    }
+    return rankOf;
+}
+
 // The same over a broad table of texts in enough rows that their collation keys are made on
 // several threads: most rows share their text's string with other rows (as a model over domain
 // objects hands out its strings), some hold the same text in a string of their own, some none;
@@ -607,21 +625,12 @@ TEST(GridProxySortTest, ManyTextsSortAsTheRussianCollatorOnSharedAndOwnStrings)
             vocabulary.push_back(t);
         }
     }
-    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     // the collator's ranks of the texts: equal texts share one
-    std::vector<int> byText(vocabulary.size());
-    std::iota(byText.begin(), byText.end(), 0);
     std::vector<QString> folded;
     for (const QString &t : vocabulary)
         folded.push_back(t.toCaseFolded());
-    std::sort(byText.begin(), byText.end(), [&](int a, int b) { return collator.compare(folded[a], folded[b]) < 0; });
-    std::vector<int> rankOf(vocabulary.size());
-    for (size_t i = 0, rank = 0; i < byText.size(); ++i) {
-        if (i > 0 && collator.compare(folded[byText[i - 1]], folded[byText[i]]) != 0)
-            ++rank;
-        rankOf[byText[i]] = int(rank);
-    }
+    std::vector<int> byText;
+    const std::vector<int> rankOf = collatorRanks(folded, &byText);
 
     QList<QVariantList> rows;
     std::vector<int> rowRank;
@@ -711,17 +720,8 @@ TEST(GridProxySortTest, ManySharedTextsReadForASortSortAsTheRussianCollator)
             vocabulary.push_back(upper);
         }
     }
-    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<int> byText(vocabulary.size());
-    std::iota(byText.begin(), byText.end(), 0);
-    std::sort(byText.begin(), byText.end(), [&](int a, int b) { return collator.compare(vocabulary[a], vocabulary[b]) < 0; });
-    std::vector<int> rankOf(vocabulary.size());
-    for (size_t i = 0, rank = 0; i < byText.size(); ++i) {
-        if (i > 0 && collator.compare(vocabulary[byText[i - 1]], vocabulary[byText[i]]) != 0)
-            ++rank;
-        rankOf[byText[i]] = int(rank);
-    }
+    std::vector<int> byText;
+    const std::vector<int> rankOf = collatorRanks(vocabulary, &byText);
     QList<QVariantList> rows;
     std::vector<int> rowRank;
     for (int r = 0; r < 80000; ++r) {
