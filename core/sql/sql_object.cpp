@@ -111,6 +111,22 @@ double variantToDouble(const QVariant &value)
     return value.isNull() ? 0.0 : value.toDouble();
 }
 
+// Runs the property code of the class that declares `p` on an object of that class: the
+// generated code QMetaObject::metacall reaches through every class's qt_metacall, each taking
+// off its own count from the index, called straight with the index within that class. False
+// when the object is not of the declaring class.
+bool declaredPropertyCall(const QMetaProperty &p, QObject *object, QMetaObject::Call call, void **argv)
+{
+    const QMetaObject *declaring = p.enclosingMetaObject();
+    if (!declaring->cast(object))
+        return false;
+    if (declaring->d.static_metacall)
+        declaring->d.static_metacall(object, call, p.relativePropertyIndex(), argv);
+    else
+        QMetaObject::metacall(object, call, p.propertyIndex(), argv);
+    return true;
+}
+
 // Writes a value of the property's own type through the class's property code, as
 // QMetaProperty::write does once it has converted its variant, without a variant on the
 // way. Anything else (another type, an object not of the declaring class) goes the
@@ -118,12 +134,12 @@ double variantToDouble(const QVariant &value)
 template<typename T>
 void writeTypedProperty(const QMetaProperty &p, QObject *target, T value)
 {
-    if (p.metaType() == QMetaType::fromType<T>() && p.enclosingMetaObject()->cast(target)) {
+    if (p.metaType() == QMetaType::fromType<T>()) {
         int status = -1;
         int flags = 0;
         void *argv[] = {&value, nullptr, &status, &flags};
-        QMetaObject::metacall(target, QMetaObject::WriteProperty, p.propertyIndex(), argv);
-        return;
+        if (declaredPropertyCall(p, target, QMetaObject::WriteProperty, argv))
+            return;
     }
     p.write(target, QVariant::fromValue(std::move(value)));
 }
@@ -249,12 +265,11 @@ void writeProperty(AccessKind kind, const QMetaProperty &p, QObject *target, con
 template<typename T>
 bool readTypedProperty(const QMetaProperty &p, QObject *source, T *value)
 {
-    if (p.metaType() != QMetaType::fromType<T>() || !p.enclosingMetaObject()->cast(source))
+    if (p.metaType() != QMetaType::fromType<T>())
         return false;
     int status = -1;
     void *argv[] = {value, nullptr, &status};
-    QMetaObject::metacall(source, QMetaObject::ReadProperty, p.propertyIndex(), argv);
-    return true;
+    return declaredPropertyCall(p, source, QMetaObject::ReadProperty, argv);
 }
 
 // A property's value as a statement parameter holds it.

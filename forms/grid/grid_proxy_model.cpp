@@ -19,9 +19,14 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <numeric>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -80,6 +85,8 @@ public:
     TextCollation &operator=(const TextCollation &) = delete;
 
     bool hasKeys() const { return m_collator != nullptr; }
+    // The collator itself, for this thread only.
+    const UCollator *collator() const { return m_collator; }
 
     int compare(const QString &a, const QString &b) const
     {
@@ -149,8 +156,8 @@ public:
         }
     }
 
-private:
-    // A collator of the same rules for another thread (a collator serves one thread at a time).
+    // A collator of the same rules for another thread (a collator serves one thread at a time),
+    // to be closed by the caller; null when ICU gives none.
     UCollator *cloneCollator() const
     {
         UErrorCode status = U_ZERO_ERROR;
@@ -188,6 +195,7 @@ private:
         buffer.back() = 0;
     }
 
+private:
     UCollator *m_collator = nullptr;
 };
 
@@ -196,6 +204,177 @@ const TextCollation &textCollation()
     static const TextCollation collation;
     return collation;
 }
+
+// The collation keys of a column's texts, made on other threads while the column is read:
+// the texts are handed over in chunks as the read numbers them, and the keys of text i end up
+// at `at[i]` (see TextCollation::makeKeys; the same keys). The read itself goes on meanwhile, so
+// that a first sort waits for the keys only as long as they take beyond the read.
+struct ReadKeys
+{
+    struct Chunk
+    {
+        size_t first = 0;           // the number of its first text
+        std::vector<QString> texts; // let go once the keys are made
+        std::vector<char> bytes;
+        std::vector<quint32> offset;
+    };
+    std::deque<Chunk> chunks;
+    std::vector<const char *> at;
+};
+
+class KeyMaker
+{
+public:
+    // Reads shorter than this make their keys when the sort asks.
+    static constexpr size_t MinTexts = 16384;
+
+    explicit KeyMaker(const TextCollation &collation)
+        : m_collation(collation)
+        , m_keys(std::make_shared<ReadKeys>())
+    {
+    }
+    ~KeyMaker() { stop(); }
+    KeyMaker(const KeyMaker &) = delete;
+    KeyMaker &operator=(const KeyMaker &) = delete;
+
+    // The next text of the column (texts come in the order of their numbers).
+    void add(const QString &text)
+    {
+        if (m_off)
+            return;
+        m_pending.push_back(text);
+        ++m_count;
+        if (m_pending.size() >= ChunkSize)
+            handOver();
+    }
+
+    // The read numbers its texts otherwise: no keys are made.
+    void cancel()
+    {
+        m_off = true;
+        stop();
+        m_pending.clear();
+    }
+
+    // The keys of every text added, once they are all made (the rest made here); null when
+    // cancelled or too few texts came to be worth the threads.
+    std::shared_ptr<ReadKeys> finish()
+    {
+        if (m_off || m_count < MinTexts) {
+            cancel();
+            return nullptr;
+        }
+        handOver();
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        // this thread takes what is left, then waits for the others
+        for (ReadKeys::Chunk *chunk = next(false); chunk; chunk = next(false))
+            make(m_collation.collator(), *chunk);
+        stop();
+        m_keys->at.resize(m_count);
+        for (const ReadKeys::Chunk &chunk : m_keys->chunks) {
+            for (size_t i = 0; i < chunk.offset.size(); ++i)
+                m_keys->at[chunk.first + i] = chunk.bytes.data() + chunk.offset[i];
+        }
+        return std::move(m_keys);
+    }
+
+private:
+    static constexpr size_t ChunkSize = 4096;
+
+    void handOver()
+    {
+        if (m_pending.empty())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            ReadKeys::Chunk &chunk = m_keys->chunks.emplace_back();
+            chunk.first = m_count - m_pending.size();
+            chunk.texts.swap(m_pending);
+            m_queue.push_back(&chunk);
+        }
+        m_pending.reserve(ChunkSize);
+        if (m_threads.empty() && !m_noThreads && m_count >= MinTexts)
+            startThreads();
+        m_wake.notify_one();
+    }
+
+    void startThreads()
+    {
+        // the reading thread is busy: the keys take the others, up to three
+        const int count = std::min(3, QThread::idealThreadCount() - 1);
+        for (int t = 0; t < std::max(count, 1); ++t) {
+            UCollator *c = m_collation.cloneCollator();
+            if (!c)
+                break;
+            try {
+                m_threads.emplace_back([this, c]() {
+                    for (ReadKeys::Chunk *chunk = next(true); chunk; chunk = next(true))
+                        make(c, *chunk);
+                    ucol_close(c);
+                });
+            } catch (const std::system_error &) {
+                ucol_close(c);
+                break;
+            }
+        }
+        m_noThreads = m_threads.empty(); // then the keys are made at the end, on this thread
+    }
+
+    // The next chunk to make keys for; with `wait`, waits for one until the read is done.
+    ReadKeys::Chunk *next(bool wait)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (wait)
+            m_wake.wait(lock, [this]() { return !m_queue.empty() || m_done || m_stop; });
+        if (m_queue.empty() || m_stop)
+            return nullptr;
+        ReadKeys::Chunk *chunk = m_queue.front();
+        m_queue.pop_front();
+        return chunk;
+    }
+
+    static void make(const UCollator *collator, ReadKeys::Chunk &chunk)
+    {
+        chunk.offset.resize(chunk.texts.size());
+        chunk.bytes.reserve(chunk.texts.size() * 24);
+        for (size_t i = 0; i < chunk.texts.size(); ++i) {
+            chunk.offset[i] = quint32(chunk.bytes.size());
+            TextCollation::appendKey(collator, chunk.texts[i], chunk.bytes);
+        }
+        std::vector<QString>().swap(chunk.texts);
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_done)
+                m_stop = true;
+            m_done = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+        m_threads.clear();
+    }
+
+    const TextCollation &m_collation;
+    std::shared_ptr<ReadKeys> m_keys;
+    std::vector<QString> m_pending;
+    size_t m_count = 0;
+    bool m_off = false;
+    bool m_noThreads = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<ReadKeys::Chunk *> m_queue;
+    bool m_done = false;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
 
 // A character that case folding leaves alone or maps by a fixed offset, as the grid's texts
 // mostly hold: Latin and Cyrillic letters, digits, punctuation. 0: not such a character;
@@ -323,10 +502,12 @@ class TextReader
 public:
     // `expected`: how many strings the rows are thought to share out (0: not known), the
     // size the tables are made at rather than grown to.
-    TextReader(size_t rows, std::vector<QString> &texts, size_t expected)
+    // `keys`, when given, gets every text as it is numbered, unless the read lets go.
+    TextReader(size_t rows, std::vector<QString> &texts, size_t expected, KeyMaker *keys = nullptr)
         : m_bound(std::min<size_t>(rows, size_t(1) << 18))
         , m_table(expected > 0 ? std::min(expected, m_bound) : 256)
         , m_texts(texts)
+        , m_keys(keys)
     {
         m_texts.reserve(std::min(expected, m_bound));
     }
@@ -352,6 +533,11 @@ public:
         if (!m_met && m_held >= 8192) {
             m_off = true;
             m_table = AddressTable(0); // `at` went with the old table
+            if (m_keys) {
+                // every row a text of its own: the sort makes keys of the distinct ones
+                m_keys->cancel();
+                m_keys = nullptr;
+            }
             return add(text);
         }
         at = add(text);
@@ -362,6 +548,8 @@ public:
 private:
     int add(const QString &text)
     {
+        if (m_keys)
+            m_keys->add(text);
         m_texts.push_back(text);
         return int(m_texts.size() - 1);
     }
@@ -372,11 +560,13 @@ private:
     AddressTable m_table;
     size_t m_held = 0; // texts found by address
     std::vector<QString> &m_texts;
+    KeyMaker *m_keys;
 };
 
 // Sorts the numbers of texts by their collation keys (see TextCollation::makeKeys): keys of
 // one column mostly begin alike, so what they share is skipped and the next eight bytes are
-// compared as one number, the rest only where those agree.
+// compared as one number, the rest only where those agree. The heads stay beside the sorted
+// numbers, so that telling equal neighbours apart reads the keys only where heads agree.
 struct KeyOrder
 {
     const char *const *at = nullptr; // the key of each text
@@ -387,6 +577,7 @@ struct KeyOrder
         quint64 head;
         int id;
     };
+    std::vector<Record> sorted; // after sort(): the heads in the order of the ids
 
     quint64 head(int id) const
     {
@@ -398,30 +589,35 @@ struct KeyOrder
         return h << (8 * (8 - i));
     }
 
-    // Compares two keys whose heads are equal.
-    int tail(int a, int b) const
+    // Compares two keys whose heads are equal to `h`.
+    int tail(quint64 h, int a, int b) const
     {
-        const quint64 h = head(a);
         if ((h & 0xff) == 0)
             return 0; // both ended within the head
         return std::strcmp(at[a] + skip + 8, at[b] + skip + 8);
     }
 
-    void sort(std::vector<int> &ids) const
+    void sort(std::vector<int> &ids)
     {
-        std::vector<Record> records(ids.size());
+        sorted.resize(ids.size());
         for (size_t i = 0; i < ids.size(); ++i)
-            records[i] = {head(ids[i]), ids[i]};
-        std::sort(records.begin(), records.end(), [this](const Record &x, const Record &y) {
+            sorted[i] = {head(ids[i]), ids[i]};
+        std::sort(sorted.begin(), sorted.end(), [this](const Record &x, const Record &y) {
             if (x.head != y.head)
                 return x.head < y.head;
-            return tail(x.id, y.id) < 0;
+            return tail(x.head, x.id, y.id) < 0;
         });
         for (size_t i = 0; i < ids.size(); ++i)
-            ids[i] = records[i].id;
+            ids[i] = sorted[i].id;
     }
 
-    bool same(int a, int b) const { return head(a) == head(b) && tail(a, b) == 0; }
+    // Whether the keys at places i and j of the sorted order are equal.
+    bool sameAt(size_t i, size_t j) const
+    {
+        const Record &x = sorted[i];
+        const Record &y = sorted[j];
+        return x.head == y.head && tail(x.head, x.id, y.id) == 0;
+    }
 };
 
 // How many distinct values a column of n rows holds, told from a sample of it where `seen`
@@ -453,6 +649,9 @@ struct Store
     // same number.
     QHash<QString, int> textsAdded;
     bool sharedTexts = false; // the read met strings shared by several rows
+    // The collation keys of `texts` made while the column was read for a sort, until the sort
+    // has ranked the texts (null: none made, or given up).
+    std::shared_ptr<ReadKeys> readKeys;
     std::vector<unsigned char> null;
     // One number per row that orders the rows as compare() does: the value itself for numbers
     // and dates, the collation rank of the text for texts; nulls first. Built when a sort or
@@ -525,6 +724,7 @@ struct Store
             id = moved[size_t(id)];
         }
         texts.swap(kept);
+        readKeys.reset();
         foldedTexts.clear();
         textsAdded.clear();
         for (size_t i = 0; i < texts.size(); ++i)
@@ -585,28 +785,38 @@ struct Store
             std::vector<double> rank(distinct.size());
             rankValues.clear();
             rankValues.reserve(distinct.size());
+            // `same(i, j)`: the texts at places i and j of byText are equal to the collation
             auto rankSorted = [&](auto same) {
                 double value = -1;
                 for (size_t i = 0; i < byText.size(); ++i) {
                     // texts the collation holds equal share one rank (one group)
-                    if (i == 0 || !same(byText[i - 1], byText[i]))
+                    if (i == 0 || !same(i - 1, i))
                         value += 1024.0;
                     rank[size_t(byText[i])] = value;
                     rankValues.push_back(value);
                 }
             };
             if (collation.hasKeys() && !distinct.empty()) {
-                collation.makeKeys(distinct, keyBytes, keyAt);
+                if (readKeys && readKeys->at.size() == texts.size()) {
+                    keyAt.resize(distinct.size());
+                    for (size_t i = 0; i < distinct.size(); ++i)
+                        keyAt[i] = readKeys->at[size_t(distinct[i] - texts.data())];
+                } else {
+                    collation.makeKeys(distinct, keyBytes, keyAt);
+                }
                 KeyOrder keys;
                 keys.at = keyAt.data();
                 keys.skip = commonPrefix(keyAt);
                 keys.sort(byText);
-                rankSorted([&keys](int a, int b) { return keys.same(a, b); });
+                rankSorted([&keys](size_t i, size_t j) { return keys.sameAt(i, j); });
+                readKeys.reset(); // ranked: the keys are not needed again
             } else {
                 std::sort(byText.begin(), byText.end(), [&collation, &distinct](int a, int b) {
                     return collation.compare(*distinct[a], *distinct[b]) < 0;
                 });
-                rankSorted([&collation, &distinct](int a, int b) { return collation.compare(*distinct[a], *distinct[b]) == 0; });
+                rankSorted([&collation, &distinct, &byText](size_t i, size_t j) {
+                    return collation.compare(*distinct[byText[i]], *distinct[byText[j]]) == 0;
+                });
             }
             textRank.assign(texts.size(), std::numeric_limits<double>::quiet_NaN());
             if (group.empty()) {
@@ -1197,7 +1407,9 @@ struct GridProxyModel::Private
         return estimateDistinct(at.size(), seen, n);
     }
 
-    Store &store(int sc)
+    // `ordered`: the column is read for a sort or grouping, so that the collation keys of its
+    // texts are made alongside.
+    Store &store(int sc, bool ordered = false)
     {
         Store &s = stores[sc];
         if (!s.built) {
@@ -1206,10 +1418,16 @@ struct GridProxyModel::Private
             resizeStore(s, sourceRows);
             const GridColumn *shown = editorTextColumn(sc);
             const size_t expected = s.type == Store::Text || s.type == Store::Unknown ? sampledStrings(sc, shown) : 0;
-            TextReader reader(size_t(std::max(sourceRows, 0)), s.texts, expected);
+            std::optional<KeyMaker> keys;
+            if (ordered && size_t(std::max(sourceRows, 0)) >= KeyMaker::MinTexts && s.type != Store::Number
+                && s.type != Store::Date && textCollation().hasKeys())
+                keys.emplace(textCollation());
+            TextReader reader(size_t(std::max(sourceRows, 0)), s.texts, expected, keys ? &*keys : nullptr);
             for (int r = 0; r < sourceRows; ++r)
                 storeValue(s, r, storedValue(r, sc, shown), &reader);
             s.sharedTexts = reader.shared();
+            if (keys)
+                s.readKeys = keys->finish();
             if (s.type == Store::Unknown) {
                 s.type = Store::Text;
                 s.textId.assign(sourceRows, -1);
@@ -1398,7 +1616,7 @@ struct GridProxyModel::Private
             if (sc < 0 || used.contains(sc))
                 return;
             used.insert(sc);
-            parts.push_back({store(sc).sortKeys().data(), k.order == Qt::DescendingOrder});
+            parts.push_back({store(sc, true).sortKeys().data(), k.order == Qt::DescendingOrder});
         };
         for (const GridSortKey &k : groupKeys)
             add(k);

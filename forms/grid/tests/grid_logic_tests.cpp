@@ -583,6 +583,24 @@ TEST(GridProxySortTest, TextsSortAsTheRussianCollatorAndFilterWithoutCase)
     }
 }
 
+// The rank of each text in the Russian collator's order, case ignored (texts it holds equal
+// share one); `order` gets the texts' numbers in that order.
+std::vector<int> collatorRanks(const std::vector<QString> &texts, std::vector<int> *order)
+{
+    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    order->resize(texts.size());
+    std::iota(order->begin(), order->end(), 0);
+    std::sort(order->begin(), order->end(), [&](int a, int b) { return collator.compare(texts[a], texts[b]) < 0; });
+    std::vector<int> rankOf(texts.size());
+    for (size_t i = 0, rank = 0; i < order->size(); ++i) {
+        if (i > 0 && collator.compare(texts[(*order)[i - 1]], texts[(*order)[i]]) != 0)
+            ++rank;
+        rankOf[(*order)[i]] = int(rank);
+    }
+    return rankOf;
+}
+
 // The same over a broad table of texts in enough rows that their collation keys are made on
 // several threads: most rows share their text's string with other rows (as a model over domain
 // objects hands out its strings), some hold the same text in a string of their own, some none;
@@ -607,21 +625,12 @@ TEST(GridProxySortTest, ManyTextsSortAsTheRussianCollatorOnSharedAndOwnStrings)
             vocabulary.push_back(t);
         }
     }
-    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     // the collator's ranks of the texts: equal texts share one
-    std::vector<int> byText(vocabulary.size());
-    std::iota(byText.begin(), byText.end(), 0);
     std::vector<QString> folded;
     for (const QString &t : vocabulary)
         folded.push_back(t.toCaseFolded());
-    std::sort(byText.begin(), byText.end(), [&](int a, int b) { return collator.compare(folded[a], folded[b]) < 0; });
-    std::vector<int> rankOf(vocabulary.size());
-    for (size_t i = 0, rank = 0; i < byText.size(); ++i) {
-        if (i > 0 && collator.compare(folded[byText[i - 1]], folded[byText[i]]) != 0)
-            ++rank;
-        rankOf[byText[i]] = int(rank);
-    }
+    std::vector<int> byText;
+    const std::vector<int> rankOf = collatorRanks(folded, &byText);
 
     QList<QVariantList> rows;
     std::vector<int> rowRank;
@@ -685,6 +694,67 @@ TEST(GridProxySortTest, ManyTextsSortAsTheRussianCollatorOnSharedAndOwnStrings)
     for (int p = 0; p < proxy.positionCount(); ++p)
         shown.push_back(proxy.sourceRowAt(p));
     EXPECT_EQ(shown, expected) << "after edits";
+}
+
+// A long column whose rows share a few strings each: its collation keys are made while it is
+// read for the sort. Texts equal to the collator in strings of their own (another case) share
+// a rank and keep the rows' order, both ways, after a regrouping by the same column too.
+TEST(GridProxySortTest, ManySharedTextsReadForASortSortAsTheRussianCollator)
+{
+    const QString letters = QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ0123456789 -.");
+    std::mt19937 random(8080);
+    std::vector<QString> vocabulary;
+    QSet<QString> seen;
+    while (vocabulary.size() < 24000) {
+        QString t;
+        const int length = 1 + int(random() % 10);
+        for (int i = 0; i < length; ++i)
+            t += letters.at(int(random() % letters.size()));
+        if (seen.contains(t))
+            continue;
+        seen.insert(t);
+        vocabulary.push_back(t);
+        const QString upper = t.toUpper();
+        if (vocabulary.size() % 10 == 0 && !seen.contains(upper)) {
+            seen.insert(upper);
+            vocabulary.push_back(upper);
+        }
+    }
+    std::vector<int> byText;
+    const std::vector<int> rankOf = collatorRanks(vocabulary, &byText);
+    QList<QVariantList> rows;
+    std::vector<int> rowRank;
+    for (int r = 0; r < 80000; ++r) {
+        const size_t k = random() % vocabulary.size();
+        rows << QVariantList {vocabulary[k]};
+        rowRank.push_back(rankOf[k]);
+    }
+    std::unique_ptr<QStandardItemModel> source(GridTest::makeModel(nullptr, {QStringLiteral("T")}, rows));
+    GridColumn col;
+    col.fieldName = QStringLiteral("T");
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        std::vector<int> expected(rows.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            return order == Qt::AscendingOrder ? rowRank[a] < rowRank[b] : rowRank[a] > rowRank[b];
+        });
+        // a first sort (the column read for it), then the same after a grouping
+        GridProxyModel proxy;
+        proxy.setSourceModel(source.get());
+        proxy.setColumns({col});
+        for (const bool regrouped : {false, true}) {
+            if (regrouped) {
+                proxy.setGroupKeys({GridSortKey{0, order}});
+                proxy.setGroupKeys({});
+            }
+            proxy.setSortKeys({GridSortKey{0, order}});
+            std::vector<int> shown;
+            for (int p = 0; p < proxy.positionCount(); ++p)
+                shown.push_back(proxy.sourceRowAt(p));
+            EXPECT_EQ(shown, expected) << (order == Qt::AscendingOrder ? "ascending" : "descending")
+                                       << (regrouped ? " after a grouping" : "");
+        }
+    }
 }
 
 // Long one-key sorts of numbers go by radix, whole numbers within 2^32 of each other as 32-bit
