@@ -40,7 +40,7 @@ void TdmScsTypePayCode::OpenByCodLike(const QString &code)
     TSQLParams params;
     TSQLParam *p = params.Add(QStringLiteral("PATTERN"));
     p->DataType = TFieldType::String;
-    p->Value = QLatin1Char('%') + pattern + QLatin1Char('%');
+    p->Value = QString(QLatin1Char('%') + pattern + QLatin1Char('%'));
     // the pattern may be longer than the column: it is compared as a text of its own length
     OpenSQLWithParams(SelectSQL()
                           + QStringLiteral(" where upper(cod) like cast(:PATTERN as varchar(1024)) escape '\\'"

@@ -46,9 +46,9 @@ struct LookupCase
     qint64 picked = 0;
     // What the choice function and the pick were asked ("text/book", "text|candidates"), the
     // notices shown and the failure raised.
-    QStringList asked;
-    QString shown;
-    QString failure;
+    QStringList asked {};
+    QString shown {};
+    QString failure {};
     // The id of the row an added case stores.
     const char *stored = nullptr;
 };
@@ -89,7 +89,7 @@ protected:
         FlowTest::TearDown();
     }
 
-    QStringList asked;
+    QStringList asked {};
     QStringList shown;
     qint64 picked = 0;
 
@@ -161,8 +161,9 @@ TEST_F(TicketBlank, findsAddsOrRefusesEachCode)
         TObjectID found;
         EXPECT_EQ(failure([&] { found = c.find(session, choose); }), c.failure);
         const qint64 expected = c.stored ? value(QString::fromUtf8(c.stored)).toLongLong() : c.expected;
-        if (c.stored)
+        if (c.stored) {
             EXPECT_GT(expected, 0);
+        }
         EXPECT_EQ(found.toInt(), expected);
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(shown, c.shown.isEmpty() ? QStringList() : QStringList {c.shown});
