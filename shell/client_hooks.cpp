@@ -27,6 +27,8 @@
 #include <forms/window_host.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_excel_import.h>
+#include <sales/importers/ticket_blank.h>
+#include <sales/model/scs_ticket_lookups.h>
 
 #include <QFileDialog>
 #include <QMainWindow>
@@ -41,6 +43,12 @@ bool clientHookHandlerSet(Handler (*set)(Handler))
     const bool answer = bool(held);
     set(std::move(held));
     return answer;
+}
+
+// The id a chooser answered: the id itself or its text.
+TObjectID chosenID(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<TObjectID>() ? value.value<TObjectID>() : StrToID(value.toString());
 }
 
 QWidget *clientHookParent()
@@ -86,6 +94,12 @@ QList<TClientHook> ClientHooks()
          }},
         {QStringLiteral("spreadsheet import question"), [] { return clientHookHandlerSet(&SetImportQuestionHandler); }},
         {QStringLiteral("spreadsheet import errors"), [] { return clientHookHandlerSet(&SetImportErrorFileHandler); }},
+        {QStringLiteral("ticket lookups"), [] {
+             const TScsTicketLookups &lookups = ScsTicketLookups();
+             return bool(lookups.FindCurrencyByCode) && bool(lookups.FindTypeTaxByCode)
+                 && bool(lookups.FindAirportByCode) && bool(lookups.FindTypePayByCode);
+         }},
+        {QStringLiteral("ticket pay type pick"), [] { return bool(ScsPickTypePay()); }},
     };
 }
 
@@ -119,7 +133,7 @@ void InstallClientHooks()
         if (!SelectFromNsi(choice, value))
             return false;
         for (const QVariant &id : value.toList())
-            chosen << (id.metaType() == QMetaType::fromType<TObjectID>() ? id.value<TObjectID>() : StrToID(id.toString()));
+            chosen << chosenID(id);
         return true;
     };
     FlowPrintHooks().formClassExists = [](const QString &name) { return bool(LookupFormClass(name)); };
@@ -140,6 +154,24 @@ void InstallClientHooks()
         QVariant value;
         if (!SelectFromNsi(choice, value))
             return TObjectID();
-        return value.metaType() == QMetaType::fromType<TObjectID>() ? value.value<TObjectID>() : StrToID(value.toString());
+        return chosenID(value);
+    };
+    // The pay type of a loaded ticket is picked in the pay-type book ("Типы оплат", 6037), among
+    // the candidates when there are some.
+    ScsPickTypePay() = [](TDMSession *, const QString &text, const QList<TObjectID> &candidates) {
+        TNsiChoice choice;
+        choice.KeyFields = QStringLiteral("ID");
+        choice.NodeNum = 6037;
+        choice.Caption = text;
+        if (!candidates.isEmpty()) {
+            QStringList ids;
+            for (TObjectID id : candidates)
+                ids << IDToStr(id);
+            choice.Condition = QStringLiteral(" scs_type_pay_id in (") + ids.join(u',') + u')';
+        }
+        QVariant value;
+        if (!SelectFromNsi(choice, value))
+            return TObjectID();
+        return chosenID(value);
     };
 }

@@ -21,5 +21,6 @@ QList<TClientHook> ClientHooks();
 
 // Sets the hooks of the GUI-free libraries that the client's windows answer: the question box,
 // plain-text printing, the file dialogs, the chooser of the exports of a closed document and the
-// print forms' lookup and chooser. The message and information handlers come with it.
+// print forms' lookup and chooser, and the pick of a loaded ticket's pay type. The message and
+// information handlers come with it.
 void InstallClientHooks();

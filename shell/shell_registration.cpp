@@ -31,6 +31,7 @@
 #include <refbooks/windows/refbooks_windows.h>
 #include <reports/reports.h>
 #include <reports/windows/reports_windows.h>
+#include <sales/importers/sales_importers.h>
 
 void RegisterShellLibraries()
 {
@@ -49,6 +50,7 @@ void RegisterShellLibraries()
     RegisterAviaAgreements();
     RegisterBsoClasses();
     RegisterBsoNewClasses();
+    RegisterSalesImportersClasses();
     RegisterForms();
     RegisterFormsList();
     RegisterListForms();

@@ -18,3 +18,12 @@ TpdScsTypePayCode *TpdScsTypePayCode::CreateByCod(TFWObject *owner, const QStrin
         mapper->Dataset()->Close();
     return object;
 }
+
+TpdScsTypePayCodeList *TpdScsTypePayCodeList::CreateByCodLike(TFWObject *owner, const QString &code)
+{
+    auto *list = new TpdScsTypePayCodeList(owner);
+    auto *mapper = ScsMapperOf<TdmScsTypePayCode>(list->Session(), &TpdScsTypePayCode::staticMetaObject);
+    mapper->OpenByCodLike(code);
+    list->Fill(&TpdScsTypePayCode::staticMetaObject, mapper);
+    return list;
+}

@@ -7,6 +7,7 @@
 #include <shell/main_form.h>
 #include <shell/shell_texts.h>
 #include <shell/shell_hooks.h>
+#include <shell/shell_registration.h>
 #include <shell/zelmar_init.h>
 #include <shell/zelmar_start_menus.h>
 #include <shell/zelmar_startup.h>
@@ -26,6 +27,8 @@
 #include <forms/nsi_select.h>
 #include <flow/exchange/flow_print.h>
 #include <flow/flow_doc.h>
+#include <sales/importers/ticket_blank.h>
+#include <sales/model/scs_ticket_lookups.h>
 #include <core/base/fw_messages.h>
 #include <testing/widget_test.h>
 
@@ -503,6 +506,48 @@ private Q_SLOTS:
         chosen.clear();
         QVERIFY(!FlowExportChooser()(nullptr, process, chosen));
         QVERIFY(FlowPrintHooks().chooseForm(nullptr, nullptr).isNull());
+
+        SetSelectFromNsiHandler(chooser);
+        SetShowMessageHandler(message);
+        SetShowInfoHandler(info);
+        SetAskYesNoHandler(question);
+    }
+
+    // After the client's registration and hooks the spreadsheet ticket rows have every reference
+    // lookup, and the pay type of a loaded ticket is picked in the pay-type book 6037, among the
+    // candidates when there are some.
+    void theClientsTicketLookupsAndPayTypePickAreSet()
+    {
+        const TShowMessageHandler message = SetShowMessageHandler({});
+        const TShowInfoHandler info = SetShowInfoHandler({});
+        const TAskYesNoHandler question = SetAskYesNoHandler({});
+        RegisterShellLibraries();
+        InstallClientHooks();
+        const TScsTicketLookups &lookups = ScsTicketLookups();
+        QVERIFY(lookups.FindCurrencyByCode);
+        QVERIFY(lookups.FindTypeTaxByCode);
+        QVERIFY(lookups.FindAirportByCode);
+        QVERIFY(lookups.FindTypePayByCode);
+        QVERIFY(ScsPickTypePay());
+
+        QList<TNsiChoice> asked;
+        QVariant answer = QStringLiteral("9884");
+        const TSelectFromNsiHandler chooser = SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+            asked << choice;
+            value = answer;
+            return answer.isValid();
+        });
+        const QString text = QStringLiteral("Найдено 2 типов платежей с кодом NV");
+        QCOMPARE(ScsPickTypePay()(nullptr, text, {TObjectID::fromInt(9884), TObjectID::fromInt(9885)}),
+                 TObjectID::fromInt(9884));
+        QCOMPARE(asked.last().NodeNum, 6037);
+        QCOMPARE(asked.last().KeyFields, QStringLiteral("ID"));
+        QCOMPARE(asked.last().Caption, text);
+        QCOMPARE(asked.last().Condition, QStringLiteral(" scs_type_pay_id in (9884,9885)"));
+        // the whole book, and a cancelled pick is none
+        answer = QVariant();
+        QVERIFY(ScsPickTypePay()(nullptr, QStringLiteral("Тип платежа QQ не найден. Выберите в справочнике"), {}).isNull());
+        QVERIFY(asked.last().Condition.isEmpty());
 
         SetSelectFromNsiHandler(chooser);
         SetShowMessageHandler(message);
