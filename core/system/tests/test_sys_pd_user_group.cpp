@@ -5,13 +5,24 @@
 #include <core/system/sys_password.h>
 #include <core/system/sys_pd_common.h>
 
-#include <QElapsedTimer>
-
+#include <ctime>
 #include <iostream>
 #include <limits>
 #include <memory>
 
 using zelmar::testing::SysDbTest;
+
+namespace {
+
+// The processor time this thread has used.
+qint64 threadNanoseconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+} // namespace
 
 namespace {
 
@@ -276,8 +287,9 @@ TEST_F(UserGroupTest, AFailedLoginTakesAsLongWhetherOrNotTheNameExists)
         std::unique_ptr<TpdUserGroup> u(TpdUserGroup::FindForLogin(session, name, name + QStringLiteral(" wrong")));
         EXPECT_FALSE(u->HasID());
     };
-    // The four are timed in turns and each keeps its fastest run, so a burst of load on a busy
-    // machine slows all of them alike instead of one.
+    // The four are timed in turns and each keeps its fastest run, in the processor time of this
+    // thread: on a busy machine a run that waits for a core (a verification lasts about one
+    // time slice) would otherwise count the other programs' turns.
     const std::function<void()> runs[] = {
         [&] { VerifyPassword(QStringLiteral("PETROV wrong"), stored); },
         [&] { login(QStringLiteral("PETROV")); },
@@ -288,10 +300,9 @@ TEST_F(UserGroupTest, AFailedLoginTakesAsLongWhetherOrNotTheNameExists)
     std::fill(std::begin(best), std::end(best), std::numeric_limits<qint64>::max());
     for (int round = 0; round < 9; ++round)
         for (int i = 0; i < 4; ++i) {
-            QElapsedTimer timer;
-            timer.start();
+            const qint64 start = threadNanoseconds();
             runs[i]();
-            best[i] = qMin(best[i], timer.nsecsElapsed());
+            best[i] = qMin(best[i], threadNanoseconds() - start);
         }
     const qint64 verify = best[0], wrongPassword = best[1], unknownName = best[2], unmatchable = best[3];
     EXPECT_GT(wrongPassword, verify / 2);
