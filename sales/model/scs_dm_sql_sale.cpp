@@ -557,6 +557,19 @@ QStringList ScsParseSaleFilter(const QString &filter)
     return ScsParseIdList(m.captured(1));
 }
 
+void ScsRefuseVariantMapper(const char *queries, TDMObject *mapper)
+{
+    throw EFWError(QLatin1String(queries) + QStringLiteral(": the mapper ")
+                   + (mapper ? QString::fromLatin1(mapper->metaObject()->className()) : QStringLiteral("(none)"))
+                   + QStringLiteral(" does not answer its queries"));
+}
+
+QString ScsRefundCertificateRefusal()
+{
+    return QStringLiteral("По билету софрмирована справка на возврат. Удаление невозможно.\r\n"
+                          "Сначала удалите документ справка на возврат.");
+}
+
 QString ScsInCondition(const QString &column, const QStringList &ids)
 {
     // Firebird takes at most 1,500 values in one list

@@ -252,6 +252,21 @@ public:
     void PutIntoReportProv(TObjectID reportProvId, const QStringList &saleIds) override;
 };
 
+// Fails naming the query interface a mapper does not answer.
+[[noreturn]] void ScsRefuseVariantMapper(const char *queries, TDMObject *mapper);
+// A variant mapper's own queries. The sale interfaces share one identifier, so qobject_cast
+// would also accept a plain sale mapper; the C++ type decides.
+template<class Queries>
+Queries *ScsVariantQueries(TDMObject *mapper, const char *name)
+{
+    if (auto *queries = dynamic_cast<Queries *>(mapper))
+        return queries;
+    ScsRefuseVariantMapper(name, mapper);
+}
+
+// The refusal to delete a sale that a refund certificate names.
+QString ScsRefundCertificateRefusal();
+
 // Whole-number id lists as the sale templates take them. The text must be whole numbers
 // joined by commas (blanks allowed around them); anything else fails with a clear error.
 QStringList ScsParseIdList(const QString &text);

@@ -76,15 +76,9 @@ TDMObject *provMapper(TDMSession *session)
     return GetDMObject(session, &TpdSaleProv::staticMetaObject, false);
 }
 
-// The variant's own queries. The sale interfaces share one identifier, so qobject_cast would
-// also accept a plain sale mapper; the C++ type decides.
 ISqlSaleProv *provQueries(TDMObject *mapper)
 {
-    auto *queries = dynamic_cast<ISqlSaleProv *>(mapper);
-    if (!queries)
-        throw EFWError(QStringLiteral("ISqlSaleProv: the mapper ") + (mapper ? QString::fromLatin1(mapper->metaObject()->className()) : QStringLiteral("(none)"))
-                       + QStringLiteral(" does not answer its queries"));
-    return queries;
+    return ScsVariantQueries<ISqlSaleProv>(mapper, "ISqlSaleProv");
 }
 
 TpdSaleProvList *provList(TFWObject *owner, const std::function<void(ISqlSaleProv *)> &open)

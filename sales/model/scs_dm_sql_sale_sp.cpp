@@ -37,8 +37,7 @@ void TSqlSaleSP::DeleteKassirReportSales(TObjectID reportKassirId)
         const bool named = !query->Eof() && query->FieldValue(0).toInt() > 0;
         query->Close();
         if (named)
-            throw EFWError(QStringLiteral("По билету софрмирована справка на возврат. Удаление невозможно.\r\n"
-                                          "Сначала удалите документ справка на возврат."));
+            throw EFWError(ScsRefundCertificateRefusal());
     }
     // The credit-card slips the report's payments name, read before the payments go: once
     // they are gone nothing would tell which slips were theirs.
@@ -114,15 +113,9 @@ TDMObject *spMapper(TDMSession *session)
     return GetDMObject(session, &TpdSaleSP::staticMetaObject, false);
 }
 
-// The variant's own queries. The sale interfaces share one identifier, so qobject_cast would
-// also accept a plain sale mapper; the C++ type decides.
 ISqlSaleSP *spQueries(TDMObject *mapper)
 {
-    auto *queries = dynamic_cast<ISqlSaleSP *>(mapper);
-    if (!queries)
-        throw EFWError(QStringLiteral("ISqlSaleSP: the mapper ") + (mapper ? QString::fromLatin1(mapper->metaObject()->className()) : QStringLiteral("(none)"))
-                       + QStringLiteral(" does not answer its queries"));
-    return queries;
+    return ScsVariantQueries<ISqlSaleSP>(mapper, "ISqlSaleSP");
 }
 
 TpdSaleSP *firstSp(TFWObject *owner, const std::function<void(ISqlSaleSP *)> &open)

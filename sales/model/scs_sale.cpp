@@ -1016,8 +1016,7 @@ void TpdSale::Delete()
     if (HasID()
         && templateHasRows(GetSession(), QStringLiteral("CheckRefundSparavka"), {QVariant::fromValue(GetID())},
                            {QStringLiteral("aSaleID")}))
-        throw EFWError(QStringLiteral("По билету софрмирована справка на возврат. Удаление невозможно.\r\n"
-                                      "Сначала удалите документ справка на возврат."));
+        throw EFWError(ScsRefundCertificateRefusal());
     CheckNotInKassirReport();
     if (HasID()) {
         std::unique_ptr<TPDList> imported(TPDList::CreateBySQLFile(
