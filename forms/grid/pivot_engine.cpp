@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -22,6 +23,41 @@ namespace {
 // that 0.1 + 0.2 is 0.3 and not 0.30000000000000004.
 using Decimal = __int128;
 constexpr qint64 DecimalScale = 1000000000;
+
+// A double is taken as the number its shortest round-trip text shows: 1000000000.01 is held as
+// 1000000000.0099999905, and scaling that binary value would add its error to every sum.
+// The text is rounded half away from zero to the ninth decimal.
+bool decimalOfShortestText(double v, Decimal *out)
+{
+    char text[64];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
+    if (r.ec != std::errc())
+        return false;
+    const char *p = text;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    Decimal whole = 0;
+    for (; p < r.ptr && *p != '.'; ++p)
+        whole = whole * 10 + (*p - '0');
+    Decimal fraction = 0;
+    int digits = 0;
+    bool roundUp = false;
+    if (p < r.ptr && *p == '.')
+        for (++p; p < r.ptr; ++p, ++digits) {
+            if (digits < 9)
+                fraction = fraction * 10 + (*p - '0');
+            else {
+                roundUp = *p >= '5';
+                break;
+            }
+        }
+    for (; digits < 9; ++digits)
+        fraction *= 10;
+    Decimal result = whole * DecimalScale + fraction + (roundUp ? 1 : 0);
+    *out = negative ? -result : result;
+    return true;
+}
 
 bool toDecimal(const QVariant &value, Decimal *out)
 {
@@ -48,9 +84,7 @@ bool toDecimal(const QVariant &value, Decimal *out)
     const double v = value.typeId() == QMetaType::Double ? value.toDouble(&ok) : GridFormat::toNumber(value, &ok);
     if (!ok || !std::isfinite(v) || std::fabs(v) > 1e27)
         return false;
-    const double whole = std::trunc(v);
-    *out = Decimal(whole) * DecimalScale + Decimal(std::llround((v - whole) * double(DecimalScale)));
-    return true;
+    return decimalOfShortestText(v, out);
 }
 
 // The nearest double of the exact sum, read once from its decimal text: adding the double of

@@ -116,7 +116,7 @@ private Q_SLOTS:
     void fieldsKeepPlaceSortAndCaption();
     void layoutRoundTrip();
     void xlsxHoldsTheExpandedTable();
-    void sumsAreTheNearestDoublesOfTheExactSums();
+    void sumsAreTheSumsOfTheNumbersShown();
     void printShowsEverySumWhole();
     void widgetHeadersFilterAndDrops();
     void widgetNeverCutsNumbers();
@@ -437,7 +437,7 @@ void TestPivotGrid::xlsxHoldsTheExpandedTable()
     QCOMPARE(p.rowItems().size(), 4);
 }
 
-void TestPivotGrid::sumsAreTheNearestDoublesOfTheExactSums()
+void TestPivotGrid::sumsAreTheSumsOfTheNumbersShown()
 {
     struct Case
     {
@@ -450,6 +450,11 @@ void TestPivotGrid::sumsAreTheNearestDoublesOfTheExactSums()
         {{1000000000.0, 0.69}, 1000000000.69, ":1000000000.69"},
         {{0.1, 0.2}, 0.3, ":0.3"},
         {{-12.345, -0.005}, -12.35, ":-12.35"},
+        // inputs whose binary error reaches the ninth decimal: each is read as the number it shows
+        {{1000000000.01, 0.6, 0.08}, 1000000000.69, ":1000000000.69"},
+        {{1000000000.01}, 1000000000.01, ":1000000000.01"},
+        {{123456789012.34, 0.01}, 123456789012.35, ":123456789012.35"},
+        {{-2000000000.07, 1000000000.01, 0.05}, -1000000000.01, ":-1000000000.01"},
     };
     for (const Case &c : cases) {
         QList<QVariantList> rows;
@@ -461,7 +466,10 @@ void TestPivotGrid::sumsAreTheNearestDoublesOfTheExactSums()
         p.addField(Cur, QStringLiteral("Валюта"), PivotArea::Row);
         p.addField(Sum, QStringLiteral("Сумма"), PivotArea::Data, true, QStringLiteral(",0.##"));
         grid.setModel(model.get());
-        QCOMPARE(p.cellValue(0, 0).toDouble(), c.sum);
+        // exactly the nearest double of the sum: QCOMPARE on doubles is fuzzy and would take
+        // 1000000000.6899999 for 1000000000.69
+        const double sum = p.cellValue(0, 0).toDouble();
+        QVERIFY2(sum == c.sum, qPrintable(QString::number(sum, 'g', 17)));
         const QString file = m_dir.filePath(QStringLiteral("exact.xlsx"));
         QString error;
         QVERIFY2(grid.exportToXlsx(file, &error), qPrintable(error));
