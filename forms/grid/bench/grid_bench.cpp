@@ -693,13 +693,19 @@ int million(int runs)
         desc = !desc;
         return desc ? Qt::DescendingOrder : Qt::AscendingOrder;
     };
+    // A Qt proxy asked for the order it already has returns at once, so each of its runs asks
+    // for the other order of the column it holds (the grid's toggler is no guide to that).
+    auto flip = [](const QSortFilterProxyModel &p, int column) {
+        return p.sortColumn() == column && p.sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                               : Qt::AscendingOrder;
+    };
 
     ours = timed(runs, [&]() { w.proxy.setSortKeys({GridSortKey{3, nextOrder()}}); });
-    qt = timed(runs, [&]() { plain.sort(3, nextOrder()); });
+    qt = timed(runs, [&]() { plain.sort(3, flip(plain, 3)); });
     millionRow("number sort", ours, qt, 0);
 
     ours = timed(runs, [&]() { w.proxy.setSortKeys({GridSortKey{1, nextOrder()}}); });
-    qt = timed(runs, [&]() { plain.sort(1, nextOrder()); });
+    qt = timed(runs, [&]() { plain.sort(1, flip(plain, 1)); });
     millionRow("text sort (collated ranks; Qt: plain compare)", ours, qt, 0);
 
     ours = timed(runs, [&]() {
@@ -708,7 +714,7 @@ int million(int runs)
     {
         TwoColumnProxy two;
         two.setSourceModel(&m);
-        qt = timed(runs, [&]() { two.sort(2, nextOrder()); });
+        qt = timed(runs, [&]() { two.sort(2, flip(two, 2)); });
     }
     millionRow("two-column sort", ours, qt, 500);
 
