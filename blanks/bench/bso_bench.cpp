@@ -1,6 +1,7 @@
-// bso_bench: issuing single blanks one at a time from one pack of 10,000 blanks on an embedded
-// Firebird database, each found by its number, then the presence at a date over the resulting tree.
-#include "bench_database.h"
+// bso_bench: issuing single blanks one at a time from one pack of 10,000 blanks (of twice the
+// count when more are issued) on an embedded Firebird database, each found by its number, then
+// the presence at a date over the resulting tree.
+#include <testing/bench_database.h>
 
 #include <blanks/blanks.h>
 #include <blanks/bso_doc_out.h>
@@ -20,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -39,6 +41,10 @@ int run(int count)
     RegisterFlowClasses();
     RegisterBsoClasses();
     TSDSession *session = OpenBenchDatabase(database);
+    // Every issued number lies inside the pack: a larger run gets a larger pack.
+    const int packSize = std::max(PackSize, 2 * count);
+    const int step = packSize / count;
+    const int offset = std::min(3, step - 1);
 
     BenchExec(session, QStringLiteral("insert into org (org_id, name) values (1001, 'АГЕНТСТВО')"));
     BenchExec(session, QStringLiteral("insert into bso_type (type_id, kod, code, code_sim, name, kod_avia)"
@@ -48,9 +54,9 @@ int run(int count)
     auto pack = std::make_unique<TpdBSOObj>(session);
     pack->SetBSOTypeID(TObjectID::fromInt(1002));
     pack->SetStartNum(FirstNumber);
-    pack->SetEndNum(FirstNumber + PackSize - 1);
+    pack->SetEndNum(FirstNumber + packSize - 1);
     pack->SetKurs(1);
-    pack->SetPSumCur(PackSize);
+    pack->SetPSumCur(packSize);
     pack->SetOrgID(TObjectID::fromInt(1001));
     pack->SetDocCreateID(TObjectID::fromInt(1003));
     pack->SetDocInId(TObjectID::fromInt(1003));
@@ -70,7 +76,7 @@ int run(int count)
     QList<qint64> work;
     QElapsedTimer clock;
     for (int i = 0; i < count; ++i) {
-        const double number = FirstNumber + i * (PackSize / count) + 3;
+        const double number = FirstNumber + double(i) * step + offset;
         clock.start();
         std::unique_ptr<TpdBSOObj> holder(
             TpdBSOObj::CreateByNumberAt(session, QStringLiteral("555"), number, day(2)));
@@ -94,7 +100,7 @@ int run(int count)
     clock.start();
     std::unique_ptr<TpdBSOObjList> presence(TpdBSOObjList::CreatePresence(session, QString(), day(3)));
     const double presenceMs = clock.nsecsElapsed() / 1e6;
-    std::printf("write-offs: %d single numbers from one pack of %d\n", count, PackSize);
+    std::printf("write-offs: %d single numbers from one pack of %d\n", count, packSize);
     std::printf("first 100: %.1f ms, last 100: %.1f ms, ratio %.2f (target at most 1.5)\n", first, last, last / first);
     std::printf("of which finding and issuing, before the commit: first 100: %.1f ms, last 100: %.1f ms, ratio %.2f\n",
                 firstWork, lastWork, lastWork / firstWork);

@@ -3,7 +3,7 @@
 // fitting of that one number (the pack taken by a line, the line narrowed to the number, fitted
 // and committed). Then the same search as the rounded-column form over expression indexes, for
 // the choice between the two.
-#include "bench_database.h"
+#include <testing/bench_database.h>
 
 #include <blanks/blanks.h>
 #include <blanks/bso_doc_new.h>
@@ -45,18 +45,6 @@ constexpr double FirstNumber = 4210000000;
 
 
 // The module's named texts into the bundle, as the login unpacks them.
-void loadNamedTexts(const QString &root)
-{
-    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            throw EFWError(QStringLiteral("Файл ") + path + QStringLiteral(" не найден!"));
-        ZelmarBin().Put(path.mid(root.size()).replace(QLatin1Char('/'), QLatin1Char('\\')), QString::fromUtf8(f.readAll()));
-    }
-}
-
 TDateTime day(int d) { return TDateTime::fromDate(QDate(2024, 3, d)); }
 
 struct Figures
@@ -89,7 +77,7 @@ int run(int count, const QString &sqlFolder)
     RegisterFlowClasses();
     RegisterBsoNewClasses();
     SetupNamedSQL();
-    loadNamedTexts(sqlFolder);
+    LoadBenchNamedTexts(sqlFolder);
     TSDSession *session = OpenBenchDatabase(database);
 
     BenchExec(session, QStringLiteral("insert into org (org_id, name) values (1001, 'АГЕНТСТВО')"));

@@ -1,7 +1,7 @@
 // bso_results_bench: the movement summary of a month over 20,000 old-model pack rows whose
 // write-offs form chains 2,000 deep (five packs, each written off one blank at a time), on an
 // embedded Firebird database.
-#include "bench_database.h"
+#include <testing/bench_database.h>
 
 #include <blanks/blanks.h>
 #include <blanks/bso_results.h>

@@ -96,11 +96,14 @@ int run(int total, int packs)
         exec(session, QString::fromUtf8(sql));
     SetNdeCurrencyID(session, id(Usd));
     const int perPack = total / packs;
+    // Packs start on whole hundreds with room for their blanks, so that no two ranges overlap
+    // however many sales a run asks for.
+    const int stride = (perPack + 99) / 100 * 100;
     for (int p = 0; p < packs; ++p) {
         TpdBSOObj pack(session);
         pack.SetBSOTypeID(id(TypeTicket));
-        pack.SetStartNum(100000 + p * 100);
-        pack.SetEndNum(100000 + p * 100 + perPack - 1);
+        pack.SetStartNum(100000 + p * stride);
+        pack.SetEndNum(100000 + p * stride + perPack - 1);
         pack.SetCurrencyID(id(Usd));
         pack.SetKurs(1);
         pack.SetPSumCur(perPack);
@@ -116,7 +119,7 @@ int run(int total, int packs)
     for (int i = 0; i < total; ++i) {
         TpdSale sale(session);
         sale.SetKodAvia(QStringLiteral("628"));
-        sale.SetNum(100000 + (i / perPack) * 100 + i % perPack);
+        sale.SetNum(100000 + (i / perPack) * stride + i % perPack);
         sale.SetTypeOperationID(id(OpSale));
         sale.SetCurFareID(id(Usd));
         sale.SetOrgID(id(Org));

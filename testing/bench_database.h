@@ -1,11 +1,16 @@
-// What the blank benchmarks share: a database made from the schema, a session on it, a statement.
+// What the benchmarks share: a database made from the schema, a session on it, a statement, and the
+// named SQL texts of the modules read from their source folders.
 #pragma once
 
 #include <core/sql/db_schema.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_factory.h>
+#include <core/base/fw_exceptions.h>
+#include <core/model/zelmar_bin.h>
 
+#include <QDirIterator>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -27,4 +32,18 @@ inline void BenchExec(TSDSession *session, const QString &sql)
 {
     std::unique_ptr<TSDQuery> q(session->NewQuery());
     session->ExecSQL(q.get(), sql, nullptr, nullptr);
+}
+
+// Puts every file below `root` into the bundle of named texts under its path from there, as the
+// shipped bundle names them ("SQL\\currency\\GetCourse.sqlib").
+inline void LoadBenchNamedTexts(const QString &root)
+{
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EFWError(QStringLiteral("Файл ") + path + QStringLiteral(" не найден!"));
+        ZelmarBin().Put(path.mid(root.size()).replace(QLatin1Char('/'), QLatin1Char('\\')), QString::fromUtf8(f.readAll()));
+    }
 }
