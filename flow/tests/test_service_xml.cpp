@@ -557,13 +557,12 @@ TEST_F(ServiceXmlTest, GetCountObjectFromXml)
     ServiceXmlTimeoutSeconds() = 1;
     stall = true;
     balloons.clear();
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(GetCountObjectFromXml(soap.url(), QString(), QString(), TObjectID(), TObjectID(), 0));
-    EXPECT_LT(clock.elapsed(), 4000);
     ServiceXmlTimeoutSeconds() = oldTimeout;
     ASSERT_EQ(balloons.size(), 1);
     EXPECT_EQ(balloons.first().at(2), QStringLiteral("3"));
+    // the reason tells that the time-out ended the call, not the service
+    EXPECT_TRUE(balloons.first().at(1).contains(QStringLiteral("Время ожидания истекло"))) << balloons.first().at(1).toStdString();
     EXPECT_FALSE(balloons.first().at(1).contains(QLatin1String(ServicePassword)));
 }
 
