@@ -142,14 +142,20 @@ void TpdSequences::Save()
     m_valSet = false;
 }
 
+bool TpdSequences::stillDue(const TDateTime &work)
+{
+    if (!GetDMObjectOf(GetSession(), this)->FetchByID(this))
+        return false;
+    m_valSet = false;
+    return typeIndex() > 0 && m_datEnd.value < work.value;
+}
+
 bool TpdSequences::lockForRenewal(const TDateTime &work)
 {
     const int state = Lock();
     if (state == 1 || state == 2)
         return false;
-    GetDMObjectOf(GetSession(), this)->FetchByID(this);
-    m_valSet = false;
-    return typeIndex() > 0 && m_datEnd.value < work.value;
+    return stillDue(work);
 }
 
 void TpdSequences::UpdateSequence(TDMSession *session)
@@ -159,8 +165,31 @@ void TpdSequences::UpdateSequence(TDMSession *session)
     std::unique_ptr<TPDList> list(TPDList::CreateBySQLFile(&TpdSequencesList::staticMetaObject, session,
                                                            &TpdSequences::staticMetaObject, QVariant::fromValue(work),
                                                            QStringLiteral("Dat"), QStringLiteral("UpdateSequence")));
+    // Every question is asked before any row is locked: while the user thinks, other desks
+    // draw their numbers and renew as they please. A numerator another desk renewed before its
+    // question comes is not asked about.
+    struct Renewal
+    {
+        TpdSequences *seq;
+        bool restart;
+    };
+    QList<Renewal> renewals;
     for (int i = 0; i < list->Count(); ++i) {
         auto *seq = static_cast<TpdSequences *>(list->Item(i));
+        if (!seq->stillDue(work))
+            continue;
+        bool restart = true;
+        if (seq->typeIndex() != TypeDay) {
+            const QString question = QStringLiteral("Начать нумерацию ") + seq->Name() + QStringLiteral(" (Тип - ")
+                + seq->TypeObject()->Name() + QStringLiteral(") с 1 / продолжить нумерацию?");
+            restart = AskYesNo(question, TQuestionKind::Confirmation);
+        }
+        renewals.append({seq, restart});
+    }
+    // Then each row is locked and read again; one renewed meanwhile by another desk keeps its
+    // counter and period, so that its numbers are not given a second time.
+    for (const Renewal &r : std::as_const(renewals)) {
+        TpdSequences *seq = r.seq;
         if (!seq->lockForRenewal(work))
             continue;
         const int type = seq->typeIndex();
@@ -168,11 +197,8 @@ void TpdSequences::UpdateSequence(TDMSession *session)
             seq->SetVal(0);
             seq->SetDatBeg(work);
             seq->SetDatEnd(work);
-        } else {
-            const QString question = QStringLiteral("Начать нумерацию ") + seq->Name() + QStringLiteral(" (Тип - ")
-                + seq->TypeObject()->Name() + QStringLiteral(") с 1 / продолжить нумерацию?");
-            if (AskYesNo(question, TQuestionKind::Confirmation))
-                seq->SetVal(0);
+        } else if (r.restart) {
+            seq->SetVal(0);
         }
         // The whole calendar period of the work date, so that Period names it.
         if (type == TypeMonth) {

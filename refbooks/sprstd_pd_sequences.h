@@ -62,11 +62,14 @@ public:
 
     // The renewal at the start of work: each numerator whose period ended before the user's
     // work date gets the period of that date, its counter going back to 0 (asked, except for
-    // daily ones). Commits the session when there was any.
+    // daily ones), every question before any row is locked. Commits the session when there was any.
     static void UpdateSequence(TDMSession *session);
 
 private:
     int typeIndex();
+    // Reads the row again; false when it is gone or its period no longer ends before the
+    // work date (another user renewed it meanwhile).
+    bool stillDue(const TDateTime &work);
     // Locks the row and reads it again; false when another user holds it or renewed its
     // period meanwhile: the renewal then leaves it alone.
     bool lockForRenewal(const TDateTime &work);

@@ -20,6 +20,7 @@
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_tree.h>
+#include <flow/exchange/flow_service_xml.h>
 #include <forms/form_base.h>
 #include <forms/form_style_controller.h>
 #include <forms/param_dialogs.h>
@@ -278,17 +279,18 @@ void TAdminCommands::LoadSettingsClick()
     // A file that is gone by now loads nothing rather than an empty set.
     if (!QFileInfo(archive).isFile())
         throw EFWError(QStringLiteral("Не могу открыть архив ") + archive);
-    // The archive is checked by unpacking it aside first: a refused or broken one leaves the
-    // settings as they are.
+    // The archive is checked by unpacking it aside first, under the caps of archives from
+    // outside: a refused or broken one leaves the settings as they are.
+    const qint64 limit = OutsideArchiveLimitBytes(MainSession());
     {
         QTemporaryDir trial;
         if (!trial.isValid())
             throw EFWError(QStringLiteral("Невозможно создать директорию ") + trial.path());
-        UnzipFiles(archive, trial.path(), QStringLiteral("*"), QString());
+        UnzipFiles(archive, trial.path(), QStringLiteral("*"), QString(), limit);
     }
     if (QFileInfo(folder).isDir())
         ClearFormSettings(folder);
-    UnzipFiles(archive, folder, QStringLiteral("*"), QString());
+    UnzipFiles(archive, folder, QStringLiteral("*"), QString(), limit);
 }
 
 void TAdminCommands::StylesClick()

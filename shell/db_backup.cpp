@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -46,6 +47,18 @@ bool opensAsDatabase(const QString &path, const TZelmarKeys &keys)
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+// The cap of a restored archive. A database outgrows the cap of other outside archives, so it
+// is capped by the free space of the target's disk, of which that cap stays free; like every
+// outside archive, a file packed denser than the ratio is refused.
+qint64 restoreLimit(const QString &folder)
+{
+    const QStorageInfo disk(folder);
+    const qint64 free = disk.isValid() ? disk.bytesAvailable() : -1;
+    if (free < 0)
+        return ZipDefaultUnpackLimit * 1024;
+    return qMax<qint64>(free - ZipDefaultUnpackLimit, 1024 * 1024);
 }
 
 } // namespace
@@ -83,7 +96,8 @@ QString RestoreDatabase(const QString &serverText, const QString &archive,
     QTemporaryDir staging(folder + QStringLiteral("/.restore-XXXXXX"));
     if (!staging.isValid())
         throw EFWError(QStringLiteral("Не могу создать временный каталог в ") + folder);
-    const QStringList names = UnzipFiles(archive, staging.path(), QStringLiteral("*"), QString())
+    const QStringList names = UnzipFiles(archive, staging.path(), QStringLiteral("*"), QString(),
+        restoreLimit(staging.path()))
                                   .split(u',', Qt::SkipEmptyParts);
     const QString name = names.size() == 1 ? names.first() : QString();
     const QString suffix = QFileInfo(name).suffix().toLower();

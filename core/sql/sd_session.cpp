@@ -28,6 +28,14 @@ namespace {
     throw EDatabaseError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), ok ? code : 0,
                          FbDriver::gdsCode(e), FbDriver::isConnectionLost(e));
 }
+// A row held by another transaction: Firebird's deadlock or update conflict (SQLCODE -913),
+// or its lock conflict of a transaction that does not wait.
+bool isLockConflict(const EDatabaseError &e)
+{
+    constexpr qint64 GdsDeadlock = 335544336;
+    constexpr qint64 GdsLockConflict = 335544345;
+    return e.nativeCode() == -913 || e.gdsCode() == GdsDeadlock || e.gdsCode() == GdsLockConflict;
+}
 } // namespace
 
 // The prepared statements of the sequences and the ranges of the id sequences this session
@@ -387,7 +395,15 @@ bool TSDSession::lockSequence(const QString &upperName, TObjectID *stored)
     TSDQuery &q = m_sequences->lock;
     useSQL(q, SequenceLockSQL());
     q.SetParamValue(QStringLiteral("NAME"), upperName);
-    q.Open();
+    try {
+        q.Open();
+    } catch (const EDatabaseError &e) {
+        // Another user's transaction holds the row past the wait: the system's lock text,
+        // not the server's report of the conflict.
+        if (isLockConflict(e))
+            throw EFWError(LockTexts().Locked);
+        throw;
+    }
     const bool found = !q.Eof();
     if (found && stored)
         *stored = storedSequenceValue(upperName, q.FieldValue(0));

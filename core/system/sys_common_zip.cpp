@@ -208,8 +208,22 @@ QString safeItemPath(const QString &stored)
         + QString::number(limit / (1024 * 1024)) + QStringLiteral(" МБ"));
 }
 
-// Extracts the current item of the archive into the file; false when the data is wrong. More
-// than `allowed` bytes (when positive) fail with the archive's limit.
+[[noreturn]] void tooDense(const QString &archive, const QString &item)
+{
+    throw EFWError(QStringLiteral("Архив ") + archive + QStringLiteral(": файл ") + item
+        + QStringLiteral(" распаковывается больше чем в ") + QString::number(ZipMaxInflateRatio)
+        + QStringLiteral(" раз против своего сжатого размера"));
+}
+
+// Whether an item of `packed` bytes unpacked to `unpacked` passes the ratio of outside archives.
+bool withinRatio(qint64 unpacked, qint64 packed)
+{
+    return unpacked <= ZipMaxInflateRatio * qMax<qint64>(packed, 0);
+}
+
+// Extracts the current item of the archive into the file; false when the data is wrong. With a
+// positive limit, more than `allowed` bytes fail with the archive's limit, and more than the
+// ratio of the item's packed size with the ratio's refusal.
 bool extractItem(QuaZip &zip, const QuaZipFileInfo64 &info, const QString &path,
     const QByteArray &password, THelper &helper, int position, qint64 allowed, qint64 limit)
 {
@@ -242,6 +256,11 @@ bool extractItem(QuaZip &zip, const QuaZipFileInfo64 &info, const QString &path,
             in.close();
             out.cancelWriting();
             tooLarge(zip.getZipName(), limit);
+        }
+        if (limit > 0 && !withinRatio(done, qint64(info.compressedSize))) {
+            in.close();
+            out.cancelWriting();
+            tooDense(zip.getZipName(), info.name);
         }
         helper.Report(action, percentOf(done, total), position);
     }
@@ -330,6 +349,8 @@ QString UnzipFiles(const QString &archive, const QString &folder, const QString 
             declared += info.uncompressedSize;
             if (limit > 0 && (info.uncompressedSize > quint64(limit) || declared > quint64(limit)))
                 tooLarge(archive, limit);
+            if (limit > 0 && !withinRatio(qint64(info.uncompressedSize), qint64(info.compressedSize)))
+                tooDense(archive, info.name);
         }
     }
     const QDir target(folder);

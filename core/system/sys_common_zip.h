@@ -26,11 +26,18 @@ void ZipFileList(const QString &archive, const QStringList &files, const QString
 // item whose path is absolute or climbs out of the folder ("../x") is refused before anything
 // is written. Each item is written under a temporary name and takes its place only when its
 // check sum is right, so a wrong password fails with a clear error and leaves no broken file.
-// A positive limit caps the unpacked bytes of each item and of all of them together: an archive
-// whose items say they are larger is refused before anything is written, and one that unpacks
-// past it fails and takes back the files it made.
+// A positive limit caps the unpacked bytes of each item and of all of them together, and then no
+// item may unpack to more than ZipMaxInflateRatio times its packed size: an archive whose items
+// say they are larger is refused before anything is written, and one that unpacks past either
+// fails and takes back the files it made.
 QString UnzipFiles(const QString &archive, const QString &folder, const QString &mask,
     const QString &password, qint64 limit = 0);
+
+// The caps of an archive from outside (received from another office, or picked by the user):
+// the default of the unpacked size, and the largest ratio of an item's unpacked size to its
+// packed size (ordinary files stay far below it; a crafted bomb is far above it).
+constexpr qint64 ZipDefaultUnpackLimit = 64 * 1024 * 1024;
+constexpr qint64 ZipMaxInflateRatio = 200;
 
 // Whether a file name matches an archive mask: "*" and "?" wildcards, letters compared without
 // regard to case, an empty mask, "*" and "*.*" match everything. A mask without a path matches

@@ -211,7 +211,7 @@ qint64 &ServiceXmlReplyLimitBytes()
 
 qint64 &ServiceXmlUnpackLimitBytes()
 {
-    static qint64 bytes = 512 * 1024 * 1024;
+    static qint64 bytes = ZipDefaultUnpackLimit;
     return bytes;
 }
 
@@ -222,6 +222,11 @@ qint64 ServiceXmlLimitSetting(TDMSession *session, const QString &key, qint64 fa
     bool number = false;
     const qint64 megabytes = GetConstValue(session, key).trimmed().toLongLong(&number);
     return number && megabytes > 0 && megabytes <= (qint64(1) << 40) ? megabytes * 1024 * 1024 : fallback;
+}
+
+qint64 OutsideArchiveLimitBytes(TDMSession *session)
+{
+    return ServiceXmlLimitSetting(session, QStringLiteral("XML_SERVICE_UNPACK_MB"), ServiceXmlUnpackLimitBytes());
 }
 
 std::unique_ptr<ServiceXmlData> GetServiceXmlData(const QString &url)
@@ -417,6 +422,24 @@ void serviceSendMail(TDMSession *session, TObjectID mailId, const QString &text)
 
 } // namespace
 
+namespace {
+
+// A received archive that cannot be unpacked (refused by the caps, damaged, or under another
+// password) is kept aside as ".bad", unconfirmed, and the import log says why.
+void setAsideReceivedArchive(TDMSession *session, const QString &archive, const QString &reason)
+{
+    const QString bad = archive.left(archive.size() - 4) + QStringLiteral(".bad");
+    QFile::remove(bad);
+    const QString kept = QFile::rename(archive, bad) ? bad : archive;
+    std::unique_ptr<TpdImportLog> log(new TpdImportLog(session));
+    const QString description = QStringLiteral("Получение XML-документов от Web-сервиса. Архив не принят: ") + reason;
+    log->SetDescription(description.left(2000));
+    log->SetFilePath(kept);
+    log->Save();
+}
+
+} // namespace
+
 int LoadObjectFromXml(const QString &url, const QString &path, const QString &, TObjectID userId, TObjectID mailId,
     int onlyErrors)
 {
@@ -447,6 +470,8 @@ int LoadObjectFromXml(const QString &url, const QString &path, const QString &, 
     while (received) {
         received = false;
         QString current;
+        // the received archive while it is unpacked: one that cannot be is moved aside
+        QString unpacking;
         TServiceImportHeader header;
         try {
             QString data;
@@ -467,8 +492,9 @@ int LoadObjectFromXml(const QString &url, const QString &path, const QString &, 
                 if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
                     throw EFWError(QStringLiteral("Ошибка записи файла ") + roundArchive + QStringLiteral(": ")
                         + out.errorString());
-                UnzipFiles(roundArchive, work, QStringLiteral("*.xml"), key,
-                    ServiceXmlLimitSetting(session, QStringLiteral("XML_SERVICE_UNPACK_MB"), ServiceXmlUnpackLimitBytes()));
+                unpacking = roundArchive;
+                UnzipFiles(roundArchive, work, QStringLiteral("*.xml"), key, OutsideArchiveLimitBytes(session));
+                unpacking.clear();
                 const QString moment = QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
                 const QStringList unpacked = serviceXmlFiles(work);
                 for (int i = 0; i < unpacked.size(); ++i) {
@@ -549,6 +575,8 @@ int LoadObjectFromXml(const QString &url, const QString &path, const QString &, 
             }
             session->Rollback();
             const QString message = RoutineErrorText(e);
+            if (!unpacking.isEmpty())
+                setAsideReceivedArchive(session, unpacking, message);
             NotifyRoutineOutcome(
                 userId, title, QStringLiteral("Ошибка импорта их XML.\r\n") + message, false, GetDateWork(session));
             if (!mailId.isNull())

@@ -41,13 +41,17 @@ int &ServiceXmlTimeoutSeconds();
 // The largest reply body a call reads, by default (256 MB unless changed): a larger one fails
 // the call. The setting XML_SERVICE_REPLY_MB, in megabytes, takes its place.
 qint64 &ServiceXmlReplyLimitBytes();
-// The most a received archive may unpack to, per file and in total, by default (512 MB unless
-// changed): a larger one is refused and not confirmed to the service. The setting
-// XML_SERVICE_UNPACK_MB, in megabytes, takes its place.
+// The most a received archive may unpack to, per file and in total, by default (64 MB unless
+// changed): a larger one, or one with a file packed denser than the archives' ratio, is refused,
+// moved aside as ".bad" and not confirmed to the service, and the import log says why. The
+// setting XML_SERVICE_UNPACK_MB, in megabytes, takes its place.
 qint64 &ServiceXmlUnpackLimitBytes();
 // A cap in megabytes from the setting of the key on the session, in bytes; the fallback when
 // there is no session, the setting is empty or it is no positive whole number.
 qint64 ServiceXmlLimitSetting(TDMSession *session, const QString &key, qint64 fallback);
+// The cap of an archive from outside, received or picked by the user (settings, exchange logs):
+// the setting XML_SERVICE_UNPACK_MB of the session, else ServiceXmlUnpackLimitBytes.
+qint64 OutsideArchiveLimitBytes(TDMSession *session);
 
 // A SOAP 1.1 client (document style, UTF-8) of the service at the address.
 std::unique_ptr<ServiceXmlData> GetServiceXmlData(const QString &url);

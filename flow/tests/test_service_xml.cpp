@@ -557,13 +557,12 @@ TEST_F(ServiceXmlTest, GetCountObjectFromXml)
     ServiceXmlTimeoutSeconds() = 1;
     stall = true;
     balloons.clear();
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(GetCountObjectFromXml(soap.url(), QString(), QString(), TObjectID(), TObjectID(), 0));
-    EXPECT_LT(clock.elapsed(), 4000);
     ServiceXmlTimeoutSeconds() = oldTimeout;
     ASSERT_EQ(balloons.size(), 1);
     EXPECT_EQ(balloons.first().at(2), QStringLiteral("3"));
+    // the reason tells that the time-out ended the call, not the service
+    EXPECT_TRUE(balloons.first().at(1).contains(QStringLiteral("Время ожидания истекло"))) << balloons.first().at(1).toStdString();
     EXPECT_FALSE(balloons.first().at(1).contains(QLatin1String(ServicePassword)));
 }
 
@@ -571,7 +570,7 @@ TEST_F(ServiceXmlTest, GetCountObjectFromXml)
 
 // The caps of a received archive and of the service's reply are installation settings in
 // megabytes (XML_SERVICE_UNPACK_MB, XML_SERVICE_REPLY_MB): set, they refuse what passes them
-// without confirming it; empty or no positive number, the defaults of 512 MB and 256 MB hold.
+// without confirming it; empty or no positive number, the defaults of 64 MB and 256 MB hold.
 TEST_F(ServiceXmlTest, TheCapsOfReceivedArchivesAreSettings)
 {
     const qint64 fallback = 7;
@@ -586,7 +585,7 @@ TEST_F(ServiceXmlTest, TheCapsOfReceivedArchivesAreSettings)
         EXPECT_EQ(ServiceXmlLimitSetting(session, QStringLiteral("XML_SERVICE_UNPACK_MB"), fallback), p.bytes);
     }
     EXPECT_EQ(ServiceXmlLimitSetting(nullptr, QStringLiteral("XML_SERVICE_UNPACK_MB"), fallback), fallback);
-    EXPECT_EQ(ServiceXmlUnpackLimitBytes(), 512 * 1024 * 1024);
+    EXPECT_EQ(ServiceXmlUnpackLimitBytes(), 64 * 1024 * 1024);
     EXPECT_EQ(ServiceXmlReplyLimitBytes(), 256 * 1024 * 1024);
 
     configure();
@@ -627,4 +626,50 @@ TEST_F(ServiceXmlTest, TheCapsOfReceivedArchivesAreSettings)
     SetConstValue(session, QStringLiteral("XML_SERVICE_UNPACK_MB"), QString());
     SetConstValue(session, QStringLiteral("XML_SERVICE_REPLY_MB"), QString());
     session->Commit();
+}
+
+// A bomb received from the service: a small archive whose exchange file unpacks to far more than
+// its packed size (refused within the default cap too), or past the default cap of 64 MB. It is
+// not confirmed, nothing of it is imported, the archive is moved aside as ".bad", and the import
+// log says why.
+TEST_F(ServiceXmlTest, AReceivedBombIsRefusedMovedAsideAndLoggedWithoutConfirming)
+{
+    configure();
+    const struct
+    {
+        const char *name;
+        qint64 padding;
+        const char *number;
+        const char *reason;
+    } cases[] = {{"denser than the ratio", 20 * 1024 * 1024, "91", "распаковывается больше чем в 200 раз"},
+        {"past the default cap", 70 * 1024 * 1024, "92", "распаковывается больше чем в 64 МБ"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(work).removeRecursively();
+        QDir().mkpath(work);
+        balloons.clear();
+        soap.calls.clear();
+        const QString bomb = archiveOf({{QStringLiteral("x.xml"), exchangeFile(400) + QByteArray(c.padding, ' ')}},
+            QLatin1String(ServiceSendKey));
+        ASSERT_LT(bomb.size(), 400 * 1024);
+        waiting = {qMakePair(bomb, QString::fromUtf8(c.number))};
+        EXPECT_FALSE(LoadObjectFromXml(soap.url(), work, QString(), TObjectID(), TObjectID(), 0));
+        QStringList operations;
+        for (const FakeSoapCall &call : soapCalls())
+            operations << call.operation;
+        EXPECT_EQ(operations, QStringList{QStringLiteral("GetData")});
+        EXPECT_EQ(committedOrgs(), 0);
+        EXPECT_TRUE(QDir(work).entryList(QDir::Files).isEmpty());
+        const QString stem = arch + QStringLiteral("/xml_") + QString::fromUtf8(c.number);
+        EXPECT_FALSE(QFileInfo::exists(stem + QStringLiteral(".zip")));
+        EXPECT_EQ(QFileInfo(stem + QStringLiteral(".bad")).size(), Base64DecodeStr(bomb).size());
+        const QString where = QStringLiteral(" from flow_import_log where file_path = '%1'").arg(stem + QStringLiteral(".bad"));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*)") + where).toInt(), 1);
+        const QString logged = scalar(QStringLiteral("select description") + where).toString();
+        EXPECT_TRUE(logged.startsWith(QStringLiteral("Получение XML-документов от Web-сервиса. Архив не принят: Архив ")))
+            << logged.toStdString();
+        EXPECT_TRUE(logged.contains(QString::fromUtf8(c.reason))) << logged.toStdString();
+        ASSERT_EQ(balloons.size(), 1);
+        EXPECT_TRUE(balloons.first().at(1).contains(QString::fromUtf8(c.reason))) << balloons.first().at(1).toStdString();
+    }
 }

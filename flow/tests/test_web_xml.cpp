@@ -230,11 +230,15 @@ TEST_F(PublishTest, SendingAnswersByStatus)
     // A server that never answers is given up after the total time-out.
     const int oldTotal = WebTotalTimeoutSeconds();
     WebTotalTimeoutSeconds() = 1;
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_THROW(send(QStringLiteral("/stall")), EFWError);
+    QString stalled;
+    try {
+        send(QStringLiteral("/stall"));
+    } catch (const EFWError &e) {
+        stalled = e.message();
+    }
     WebTotalTimeoutSeconds() = oldTotal;
-    EXPECT_LT(clock.elapsed(), 3000);
+    // the reason tells that the time-out ended it, not the server
+    EXPECT_TRUE(stalled.contains(QStringLiteral("Время ожидания истекло: сервер не ответил за 1 с"))) << stalled.toStdString();
     EXPECT_EQ(readFile(base + QStringLiteral(".xml")), xml);
 
     // No server at all: the request's error leaves the routine.

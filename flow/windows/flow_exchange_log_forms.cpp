@@ -3,6 +3,7 @@
 #include "flow_exchange_log_forms.h"
 
 #include <flow/exchange/flow_exchange_queue.h>
+#include <flow/exchange/flow_service_xml.h>
 
 #include <refbooks/sprstd_constants.h>
 
@@ -223,8 +224,9 @@ void TFormExchangeLog::showArchive(const QString &archive)
     QSet<QString> before;
     for (const QString &name : folder.entryList(QDir::Files))
         before.insert(folder.filePath(name));
+    // A log's archive came from outside (or its name was edited): the caps of received archives.
     const QStringList items = UnzipFiles(archive, folder.path(), QStringLiteral("*.xml"),
-        GetUserOrGlobalConstStr(m_passwordKey))
+        GetUserOrGlobalConstStr(m_passwordKey), OutsideArchiveLimitBytes(MainSession()))
                                   .split(QLatin1Char(','), Qt::SkipEmptyParts);
     QStringList xmlFiles;
     for (const QString &item : items)

@@ -82,9 +82,14 @@ void TFakeHttpServer::Private::handle(int fd)
 {
     QByteArray request;
     while (!request.contains("\r\n\r\n") && request.size() < 65536) {
+        // The client's request is waited for as long as it keeps the connection, however late
+        // a loaded machine lets it send: only the end of the server stops the wait.
         pollfd pfd{fd, POLLIN, 0};
-        if (::poll(&pfd, 1, 2000) <= 0)
+        const int ready = ::poll(&pfd, 1, 50);
+        if (ready < 0 || stopping)
             return;
+        if (ready == 0)
+            continue;
         char buffer[4096];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0)

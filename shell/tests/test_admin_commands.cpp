@@ -349,6 +349,27 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(form + QStringLiteral("/ADMINISTRATOR/TFormC")));
         QVERIFY(!QFileInfo::exists(m_db.Folder() + QStringLiteral("x")));
 
+        // a bomb: a set whose file unpacks to far more than its packed size (20 MB of zeros in
+        // some 20 KB) is refused like a received archive, and the settings stay
+        const QString bomb = m_db.Folder() + QStringLiteral("bomb.zip");
+        {
+            QuaZip zip(bomb);
+            QVERIFY(zip.open(QuaZip::mdCreate));
+            QuaZipFile out(&zip);
+            QVERIFY(out.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("ADMINISTRATOR/TFormD/Лист 1.grid"))));
+            out.write(QByteArray(20 * 1024 * 1024, '\0'));
+            out.close();
+            zip.close();
+        }
+        QVERIFY(QFileInfo(bomb).size() < 400 * 1024);
+        m_messages.clear();
+        FileDialogs().open = [&](const QString &) { return bomb; };
+        m_commands->LoadSettings->trigger();
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages.first().contains(QStringLiteral("распаковывается больше чем в 200 раз")), qPrintable(m_messages.first()));
+        QCOMPARE(readBytes(form + QStringLiteral("/ADMINISTRATOR/TFormA/Лист 1.grid")), QByteArray("new a"));
+        QVERIFY(!QFileInfo::exists(form + QStringLiteral("/ADMINISTRATOR/TFormD")));
+
         // a file gone by now loads nothing
         m_messages.clear();
         FileDialogs().open = [&](const QString &) { return QString(m_db.Folder() + QStringLiteral("gone.zip")); };

@@ -440,6 +440,10 @@ TEST_F(ShellRestore, EveryBadArchiveKeepsTheOldDatabase)
         {"climbs out", {{QStringLiteral("../base.fdb"), real}},
             QStringLiteral("Недопустимое имя файла в архиве ") + archive()
                 + QStringLiteral(": ../base.fdb")},
+        // a bomb: 20 MB of zeros pack into some 20 KB
+        {"packed denser than archives are", {{QStringLiteral("base.fdb"), QByteArray(20 * 1024 * 1024, '\0')}},
+            QStringLiteral("Архив ") + archive()
+                + QStringLiteral(": файл base.fdb распаковывается больше чем в 200 раз против своего сжатого размера")},
     };
     for (const auto &[what, items, message] : cases) {
         EXPECT_EQ(restoreError(items), message) << what;

@@ -258,3 +258,44 @@ TEST_F(ZipTest, ALimitCapsEachItemAndTheirSum)
         }
     }
 }
+
+// A bomb: a small archive whose item unpacks to far more than its packed size. An archive from
+// outside (a limit given) is refused before anything is written, even within the limit; an
+// ordinary text passes; the project's own archives (no limit) are not checked.
+TEST_F(ZipTest, AnItemPackedDenserThanTheRatioIsRefused)
+{
+    // 20 MiB of zeros pack into about 20 KB: a ratio of about 1000.
+    const QByteArray zeros(20 * 1024 * 1024, '\0');
+    // words that repeat as a real file's do: packed several times smaller, far below the ratio
+    QByteArray text;
+    quint32 seed = 777;
+    while (text.size() < 200000)
+        text += "<ROW><KOD>" + QByteArray::number((seed = seed * 1103515245u + 12345u) % 100000) + "</KOD></ROW>\n";
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        qint64 limit;
+        bool refused;
+    } cases[] = {{"bomb within the default limit", zeros, ZipDefaultUnpackLimit, true},
+        {"bomb within a larger limit", zeros, qint64(1) << 30, true},
+        {"ordinary text", text, ZipDefaultUnpackLimit, false},
+        {"bomb of the project's own, no limit", zeros, 0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        writeRawArchive(archive, {{QStringLiteral("bomb.xml"), c.content}});
+        ASSERT_LT(QFileInfo(archive).size(), c.content.size() / 4);
+        const QString failure = failureText([&] { UnzipFiles(archive, out, QStringLiteral("*.xml"), QString(), c.limit); });
+        if (c.refused) {
+            EXPECT_EQ(failure, QStringLiteral("Архив ") + archive
+                    + QStringLiteral(": файл bomb.xml распаковывается больше чем в 200 раз против своего сжатого размера"));
+            EXPECT_EQ(filesUnder(out), QStringList());
+        } else {
+            EXPECT_EQ(failure, QString());
+            EXPECT_EQ(QFileInfo(out + QStringLiteral("/bomb.xml")).size(), c.content.size());
+        }
+    }
+    EXPECT_EQ(ZipDefaultUnpackLimit, 64 * 1024 * 1024);
+}

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void clearStopsAtARowWithAFile();
     void detailsWalkTheArchiveAndBackToTheLogDeletesItsFiles();
     void detailsOfOneFileUseTheFolderStyleSheet();
+    void detailsRefuseABombArchive();
     void styleSheetWritesNoFiles();
     void exportLogOpensTheFileOutside();
 
@@ -294,6 +295,33 @@ void TestFlowExchangeLogForms::detailsWalkTheArchiveAndBackToTheLogDeletesItsFil
     QVERIFY(!env->messages().isEmpty());
     QVERIFY(again->ShownFiles().isEmpty());
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("a.xml"))));
+}
+
+// A log's archive holding a file that unpacks to far more than its packed size (20 MB of
+// blanks in some 20 KB) is refused like a received one: the failure is shown, nothing unpacked.
+void TestFlowExchangeLogForms::detailsRefuseABombArchive()
+{
+    SetConstValue(env->session(), QStringLiteral("KG5"), QStringLiteral("k-send"));
+    env->session()->Commit();
+    const QDir dir(folder.path());
+    QTemporaryDir staging;
+    const QString item = QDir(staging.path()).filePath(QStringLiteral("a.xml"));
+    logFormsWrite(item, exchangeXml(QStringLiteral("A")) + QByteArray(20 * 1024 * 1024, ' '));
+    const QString archive = dir.filePath(QStringLiteral("bomb.zip"));
+    ZipFileList(archive, {item}, QStringLiteral("k-send"));
+    QVERIFY(QFileInfo(archive).size() < 400 * 1024);
+    addExportLog(QStringLiteral("Архив"), archive);
+    const QStringList before = dir.entryList(QDir::Files);
+
+    std::unique_ptr<TFormExchangeLog> form = open(&TFormExportLog::staticMetaObject);
+    QVERIFY(form);
+    env->clearMessages();
+    form->pgcMain()->setCurrentIndex(1);
+    QCOMPARE(env->messages().size(), 1);
+    QVERIFY2(env->messages().first().contains(QStringLiteral("a.xml распаковывается больше чем в 200 раз")),
+        qPrintable(env->messages().first()));
+    QVERIFY(form->ShownFiles().isEmpty());
+    QCOMPARE(dir.entryList(QDir::Files), before);
 }
 
 void TestFlowExchangeLogForms::detailsOfOneFileUseTheFolderStyleSheet()
