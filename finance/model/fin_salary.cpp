@@ -198,7 +198,7 @@ void TpdFinSalary::Calculate()
         if (!terms->Locate(QStringLiteral("FinArticleId"), idValue(payment->FinArticleID()), false))
             continue;
         auto *record = static_cast<TpdEmployesSalary *>(terms->GetCurrent());
-        line->SetPsumCurr(line->CourseLine() != 0 ? payment->PsumDoc() / line->CourseLine() : 0);
+        line->SetPsumCurr(ConvertSum(GetSession(), payment->PsumDoc(), 1, line->CourseLine()));
         line->SetPsum(record->Percent() * line->PsumCurr() / 100);
     }
     lines->SaveAll();

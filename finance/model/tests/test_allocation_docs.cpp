@@ -149,10 +149,12 @@ TEST_F(AllocationTest, WireKursIsZeroWithoutSumAndTheNationalRatioOtherwise)
     EXPECT_EQ(doc->WireKurs(), 0);
     doc->SetPsum(10);
     EXPECT_EQ(doc->Course(), 2.0);
-    EXPECT_DOUBLE_EQ(doc->WireKurs(), 2.0) << "USE_REVERSE_COURSE on: PSumCurr is Psum times the rate";
+    // USE_REVERSE_COURSE on: the rate 2 is 2 USD per BYN, so 10 USD are 5 BYN.
+    EXPECT_DOUBLE_EQ(doc->PSumCurr(), 5);
+    EXPECT_DOUBLE_EQ(doc->WireKurs(), 0.5);
     SetUseReverseCourse(session, false);
     doc->SetPsum(20);
-    EXPECT_DOUBLE_EQ(doc->PSumCurr(), 10) << "off: the other direction of the ratio";
+    EXPECT_DOUBLE_EQ(doc->PSumCurr(), 40) << "off: 2 BYN per USD, 20 USD are 40 BYN";
 }
 
 TEST_F(AllocationTest, ANewOwnOrganisationClearsTheHolderOfABankDocumentButNotOfTheGoodsVariant)
@@ -273,10 +275,10 @@ TEST_F(AllocationTest, ARecordInAnotherCurrencyConvertsByTheRatioOfTheRates)
     line->SetMoneyControlId(id(802));
     EXPECT_EQ(line->CurrencyId(), id(AllocUsd));
     EXPECT_EQ(line->Course(), 2.0);
-    // 100 USD owed, taken in BYN by CourseRatio(document rate 1, line rate 2) under the
-    // reverse setting: 100 * 2 / 1.
-    EXPECT_DOUBLE_EQ(line->PsumIn(), 100 * CourseRatio(session, 1.0, 2.0));
-    EXPECT_DOUBLE_EQ(line->PsumCur(), fwRoundTo(2, line->PsumIn() * CourseRatio(session, 2.0, 1.0)));
+    // 100 USD owed; under the reverse setting the rate 2 is 2 USD per BYN, so the document
+    // takes 50 BYN, and the line counts them as 100 USD.
+    EXPECT_DOUBLE_EQ(line->PsumIn(), 50);
+    EXPECT_DOUBLE_EQ(line->PsumCur(), 100);
 }
 
 TEST_F(AllocationTest, LinesOfADocumentOutsideAllocationOrInBulkModeOrWithSpecialArticlesAreNeverBound)
@@ -583,7 +585,8 @@ TEST_F(AllocationTest, AConversionTargetSumIsTheCrossRateRoundedByTheTargetCurre
     EXPECT_EQ(conv->CourseTo(), 4.0);
     conv->SetCourse(2);
     conv->SetPsum(100.004);
-    EXPECT_DOUBLE_EQ(conv->PsumNds(), fwRoundTo(2, 100 * CourseRatio(session, 4, 2)));
+    // Reverse setting: 2 USD and 4 EUR per BYN, so 100 USD are 50 BYN, that is 200 EUR.
+    EXPECT_DOUBLE_EQ(conv->PsumNds(), 200);
 
     conv->SetStatus(FlowStatus::Imported);
     conv->Save();
