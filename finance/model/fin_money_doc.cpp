@@ -189,6 +189,11 @@ double TpdFinMoneyDoc::PSumNDSNDE()
     return ConvertSum(GetSession(), m_psumNds, Course(), 1);
 }
 
+double TpdFinMoneyDoc::PSumBase()
+{
+    return ConvertSum(GetSession(), m_psum, KursBase(), 1);
+}
+
 double TpdFinMoneyDoc::ContainedVat(double sum, double rate)
 {
     if (!IsIdle() || rate + 100 == 0)

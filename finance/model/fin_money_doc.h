@@ -140,7 +140,7 @@ public:
     double PSumNDE();
     double PSumNDSNDE();
     double KursBase();
-    double PSumBase() { return KursBase() * m_psum; }
+    double PSumBase();
     // The texts of the references; setting one looks the reference up by it (an empty text
     // clears it).
     QString CurrencyKod();

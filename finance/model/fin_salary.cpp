@@ -143,10 +143,10 @@ void TpdFinSalary::FillFromEmployee()
     if (!terms || !terms->HasID())
         throw EFWError(QString::fromUtf8(NoPayTerms));
     SetCurrencyId(terms->CurrencyId());
-    double rate = 1;
+    double oklad = terms->MinSalary();
     if (terms->CurrencyId() != CurrencyId() && Currency())
-        rate = terms->Currency()->GetCrossCourse(Currency(), SalaryRateType, Dat());
-    SetPSumOklad(terms->MinSalary() * rate);
+        oklad = ConvertSum(GetSession(), oklad, terms->Currency()->GetCrossCourse(Currency(), SalaryRateType, Dat()), 1);
+    SetPSumOklad(oklad);
     SetPSumPercent(terms->Percent());
 }
 

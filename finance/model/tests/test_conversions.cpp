@@ -261,3 +261,34 @@ TEST_F(ConversionTest, AnInvoiceOf300EurAddsItsNationalValueToANationalContract)
         }
     });
 }
+
+TEST_F(ConversionTest, AFirstGenerationLineInUsdOfA250BynDocumentIs100Usd)
+{
+    forBothSettings([&](bool reverse) {
+        std::unique_ptr<TpdFinMoneyDoc> doc(new TpdFinMoneyDoc(session));
+        doc->SetDat(day(15, 1, 2026));
+        doc->SetDatWire(day(15, 1, 2026));
+        doc->SetCurrencyId(id(ConvByn));
+        auto *line = static_cast<TpdFinMoneyDocContract *>(doc->MoneyDocContractList()->AddNew());
+        line->SetCurrencyID(id(ConvUsd));
+        // The line's rate is the cross rate of USD in BYN as the setting stores it.
+        EXPECT_DOUBLE_EQ(line->Course(), reverse ? 0.4 : 2.5);
+        line->SetPsumIn(250);
+        EXPECT_DOUBLE_EQ(line->PSumCur(), 100);
+        EXPECT_DOUBLE_EQ(line->PSumInCurRep(), 250);
+    });
+}
+
+TEST_F(ConversionTest, AFirstGenerationDocumentOf100EurIs300NationalAnd120InTheBaseUsd)
+{
+    forBothSettings([&](bool) {
+        std::unique_ptr<TpdFinMoneyDoc> doc(new TpdFinMoneyDoc(session));
+        doc->SetDat(day(15, 1, 2026));
+        doc->SetDatWire(day(15, 1, 2026));
+        doc->SetCurrencyId(id(ConvEur));
+        doc->SetPsum(100);
+        EXPECT_NEAR(doc->PSumNDE(), 300, 1e-9);
+        // 100 × 3.0 / 2.5 USD.
+        EXPECT_NEAR(doc->PSumBase(), 120, 1e-9);
+    });
+}
