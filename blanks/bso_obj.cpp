@@ -255,26 +255,26 @@ void TpdBSOObj::SetPSumCur(double v)
     if (!SetFloatField(m_psumCur, round2(v)))
         return;
     SetPSumCurErr(PCostCur() * m_pcount - m_psumCur);
-    SetPSumNde(m_psumCur * m_kurs);
+    SetPSumNde(ConvertSum(GetSession(), m_psumCur, m_kurs, 1));
     SetPSumNdsCur(m_psumCur * m_nds / 100);
 }
 
 void TpdBSOObj::SetPSumNde(double v)
 {
     if (SetFloatField(m_psumNde, round2(v)))
-        SetPSumNdeErr(m_psumCur * m_kurs - m_psumNde);
+        SetPSumNdeErr(ConvertSum(GetSession(), m_psumCur, m_kurs, 1) - m_psumNde);
 }
 
 void TpdBSOObj::SetPSumNdsCur(double v)
 {
     if (SetFloatField(m_psumNdsCur, round2(v)))
-        SetPSumNdsNde(m_psumNdsCur * m_kurs);
+        SetPSumNdsNde(ConvertSum(GetSession(), m_psumNdsCur, m_kurs, 1));
 }
 
 void TpdBSOObj::SetPSumNdsNde(double v)
 {
     if (SetFloatField(m_psumNdsNde, round2(v)))
-        SetPSumNdsNdeErr(m_psumNdsCur * m_kurs - m_psumNdsNde);
+        SetPSumNdsNdeErr(ConvertSum(GetSession(), m_psumNdsCur, m_kurs, 1) - m_psumNdsNde);
 }
 
 void TpdBSOObj::SetNds(double v)
@@ -288,8 +288,8 @@ void TpdBSOObj::SetKurs(double v)
     if (!SetFloatField(m_kurs, v))
         return;
     if (m_psumNde != 0) {
-        SetPSumNde(m_kurs * m_psumCur);
-        SetPSumNdsNde(m_psumNdsCur * m_kurs);
+        SetPSumNde(ConvertSum(GetSession(), m_psumCur, m_kurs, 1));
+        SetPSumNdsNde(ConvertSum(GetSession(), m_psumNdsCur, m_kurs, 1));
     }
 }
 

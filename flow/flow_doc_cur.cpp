@@ -201,9 +201,7 @@ bool TpdFlowLineCur::SetSumWithNde(double &field, double &ndeField, double value
     if (!SetSumInCurrency(field, GetCurrency(), value))
         return false;
     if (IsIdle()) {
-        // The rate itself, or its inverse with USE_REVERSE_COURSE; 0 when it cannot divide.
-        const double factor = CourseRatio(GetSession(), GetCourse(), 1);
-        SetSumInCurrency(ndeField, GetNdeCurrency(), factor * field);
+        SetSumInCurrency(ndeField, GetNdeCurrency(), ConvertSum(GetSession(), field, GetCourse(), 1));
     }
     return true;
 }

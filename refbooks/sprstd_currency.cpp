@@ -411,6 +411,13 @@ double CourseRatio(TDMSession *session, double first, double second)
     return dividend / divisor;
 }
 
+double ConvertSum(TDMSession *session, double amount, double rateFrom, double rateTo)
+{
+    if (rateFrom == 0 || rateTo == 0)
+        return 0;
+    return amount * CourseRatio(session, rateFrom, rateTo);
+}
+
 double CurrencyRoundTo(int digits, double value)
 {
     return fwRoundTo(digits, value);

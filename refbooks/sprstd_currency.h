@@ -185,6 +185,12 @@ public:
 // The first rate over the second (the second over the first with USE_REVERSE_COURSE); 0 when
 // the divisor is 0.
 double CourseRatio(TDMSession *session, double first, double second);
+// The one conversion of an amount between two currencies. A rate is the value of one unit in
+// the national currency (the number of units per national unit with USE_REVERSE_COURSE), as
+// the rate rows hold it; the national currency's rate is 1. An amount in currency A is
+// amount × rate(A) ÷ rate(B) in currency B (the reverse quotient with the setting on); 0 when
+// either rate is 0. A cross rate of A in B stands for rate(A) with rate(B) = 1. Not rounded.
+double ConvertSum(TDMSession *session, double amount, double rateFrom, double rateTo);
 // fwRoundTo for callers with digits but no currency.
 double CurrencyRoundTo(int digits, double value);
 

@@ -24,5 +24,5 @@ double CommissionInCurrency(TpdSale *sale, TpdCurrency *commissionCurrency)
             rateDate = refunded->Dat();
     }
     const double rate = sale->CurFare()->GetCrossCourse(commissionCurrency, CommissionRateType, rateDate);
-    return commissionCurrency->RoundSum(sale->PsumCom() * rate);
+    return commissionCurrency->RoundSum(ConvertSum(sale->GetSession(), sale->PsumCom(), rate, 1));
 }

@@ -68,7 +68,8 @@ TCertificateSums saleSums(TpdSale *sale, TpdCurrency *commissionCurrency, TpdCur
     row.fine = sale->GetTaxList()->SumOfKind(TTypeAnalitic::taNone, 1);
     row.cks = sale->GetTaxList()->SumOfKind(TTypeAnalitic::taCks, 1);
     const double rate = sale->CurFare()->GetCrossCourse(nde, CertificateRateType, sale->Dat());
-    const auto national = [nde, rate](double v) { return nde->RoundSum(v * rate); };
+    TDMSession *session = sale->GetSession();
+    const auto national = [nde, rate, session](double v) { return nde->RoundSum(ConvertSum(session, v, rate, 1)); };
     row.fareNde = national(row.fare);
     row.commissionNde = national(row.commission);
     row.commissionTotalNde = row.commissionNde;

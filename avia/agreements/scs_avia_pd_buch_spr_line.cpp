@@ -64,7 +64,7 @@ double TpdScsAviaBuchSprLine::Course()
 
 double TpdScsAviaBuchSprLine::ndeOf(double value)
 {
-    return Course() * value;
+    return ConvertSum(GetSession(), value, Course(), 1);
 }
 
 void TpdScsAviaBuchSprLine::setSum(double &field, double &ndeField, double value)

@@ -7,6 +7,7 @@
 
 #include <core/model/dmobject.h>
 #include <core/model/dmsession.h>
+#include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
 
 #include <functional>
@@ -107,6 +108,28 @@ TEST_F(BsoObjTest, NationalAndVatSumsFollowTheRate)
     EXPECT_DOUBLE_EQ(p.PSumNdsNde(), 6.00);
     p.SetPCostNde(2.00);
     EXPECT_DOUBLE_EQ(p.PSumNde(), 20.00);
+}
+
+TEST_F(BsoObjTest, TheNationalSumsTakeTheRateInTheDirectionOfTheSetting)
+{
+    // Ten blanks of 10.00 at 2.5 national per unit (0.4 units per national unit when the
+    // reverse setting is on): 25.00 national, and 20 % VAT of 2.00 is 5.00 national.
+    for (const bool reverse : {false, true}) {
+        SetUseReverseCourse(session, reverse);
+        TpdBSOObj p(session);
+        p.SetPCount(10);
+        p.SetKurs(reverse ? 0.4 : 2.5);
+        p.SetPSumCur(10.00);
+        EXPECT_DOUBLE_EQ(p.PSumNde(), 25.00) << reverse;
+        EXPECT_DOUBLE_EQ(p.PSumNdeErr(), 0.00) << reverse;
+        p.SetNds(20);
+        EXPECT_DOUBLE_EQ(p.PSumNdsNde(), 5.00) << reverse;
+        EXPECT_DOUBLE_EQ(p.PSumNdsNdeErr(), 0.00) << reverse;
+        p.SetKurs(reverse ? 0.5 : 2.0);
+        EXPECT_DOUBLE_EQ(p.PSumNde(), 20.00) << reverse;
+        EXPECT_DOUBLE_EQ(p.PSumNdsNde(), 4.00) << reverse;
+    }
+    SetUseReverseCourse(session, false);
 }
 
 TEST_F(BsoObjTest, NumberTextsAreSeriesAndNumber)

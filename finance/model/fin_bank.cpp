@@ -6,6 +6,7 @@
 #include "fin_pd_money_oborot.h"
 
 #include <refbooks/sprstd_bound.h>
+#include <refbooks/sprstd_currency.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
@@ -113,7 +114,7 @@ double TpdBankSrcContract::SumSrc()
 {
     if (!IsIdle() || m_moneyControlId.isNull() || MoneyControl()->CurrencyId().isNull())
         return 0;
-    return Currency()->RoundSum(Course() * MoneyControl()->PsumOst());
+    return Currency()->RoundSum(ConvertSum(GetSession(), MoneyControl()->PsumOst(), Course(), 1));
 }
 
 void TpdBankSrcContract::BindMoneyControl()

@@ -180,7 +180,7 @@ double TpdFinCheck::courseOf(TpdCurrency *currency)
 void TpdFinCheck::RecalcRates()
 {
     SetCoursePay(courseOf(CurrencyPay()));
-    SetCrossCourse(fwRoundTo(5, CourseRatio(GetSession(), Course(), CoursePay())));
+    SetCrossCourse(fwRoundTo(5, ConvertSum(GetSession(), 1, Course(), CoursePay())));
 }
 
 void TpdFinCheck::ChooseCommission()
@@ -238,7 +238,7 @@ void TpdFinCheck::SetCurrencyId(TObjectID v)
     TpdFlowDocCur::SetCurrencyId(v);
     if (CurrencyId() == before || !IsIdle())
         return;
-    SetCrossCourse(fwRoundTo(5, CourseRatio(GetSession(), Course(), CoursePay())));
+    SetCrossCourse(fwRoundTo(5, ConvertSum(GetSession(), 1, Course(), CoursePay())));
     const TObjectID pay = GetFinCheckPayNde(GetSession()) ? GetNdeCurrency()->GetID() : CurrencyId();
     if (pay != CurrencyPayId()) {
         SetReference(m_currencyPayId, m_currencyPay, pay);

@@ -6,8 +6,11 @@
 #include "fin_sql.h"
 
 #include <core/base/fw_ids.h>
+#include <core/sql/sd_query.h>
 #include <core/sql/sql_params.h>
 #include <refbooks/sprstd_bound.h>
+
+#include <memory>
 
 TdmMoneyControl::TdmMoneyControl(TDMSession *session)
     : TSQLObject3(session)
@@ -264,11 +267,29 @@ TDateTime TdmMoneyControl::GetLastPaymentDate(TObjectID moneyControlId)
     return v.isNull() ? TDateTime() : TDateTime::fromDateTime(v.toDateTime());
 }
 
-double TdmMoneyControl::GetPaidSum(TObjectID moneyControlId)
+QList<TMoneyControlPayment> TdmMoneyControl::GetPayments(TObjectID moneyControlId)
 {
-    return BoundScalar(Session(), &TpdMoneyControl::staticMetaObject,
-                       QStringLiteral("Select sum(psum_in-psum_out) from fin_money_doc_contract where money_control_id=")
-                           + IDToStr(moneyControlId),
-                       {})
-        .toDouble();
+    TSQLParams params;
+    std::unique_ptr<TSDQuery> query(SQLSession()->NewQuery());
+    OpenSQLWithParams(QStringLiteral("select coalesce(l.psum_in, 0) - coalesce(l.psum_out, 0), d.currency_id, "
+                                     "d.course, coalesce(d.dat_wire, d.dat) from fin_money_doc_contract l "
+                                     "left join fin_money_doc d on d.money_doc_id = l.money_doc_id "
+                                     "where l.money_control_id = ")
+                          + IDToStr(moneyControlId) + QStringLiteral(" order by l.money_doc_contract_id"),
+                      QString(), params, query.get());
+    QList<TMoneyControlPayment> payments;
+    for (; !query->Eof(); query->Next()) {
+        TMoneyControlPayment p;
+        p.sum = query->FieldValue(0).toDouble();
+        const QVariant currency = query->FieldValue(1);
+        if (!currency.isNull())
+            p.currencyId = TObjectID::fromInt(currency.toLongLong());
+        p.course = query->FieldValue(2).toDouble();
+        const QVariant dat = query->FieldValue(3);
+        if (!dat.isNull())
+            p.dat = TDateTime::fromDateTime(dat.toDateTime());
+        payments.append(p);
+    }
+    query->Close();
+    return payments;
 }

@@ -3,6 +3,18 @@
 
 #include <core/sql/sql_object.h>
 
+#include <QList>
+
+// One money-document line paying a record: its psum_in - psum_out in the currency of its
+// document, with that document's currency, rate and posting date.
+struct TMoneyControlPayment
+{
+    double sum = 0;
+    TObjectID currencyId;
+    double course = 0;
+    TDateTime dat;
+};
+
 // The selections of debt-control records. Ids and dates go into the statements as numbers
 // and as the session's date text; texts and sums are bound; a condition on an id of 0 (or an
 // empty text) is left out where the selection says "if given".
@@ -39,9 +51,10 @@ public:
     virtual void OpenByCurrency(const QString &orgs, int mode, TObjectID currencyId, TDateTime datBeg,
                                 TDateTime datEnd) = 0;
     virtual void OpenByInvoiceDates(TDateTime datBeg, TDateTime datEnd) = 0;
-    // The latest payment date and the paid sum over the record's payment lines; 0 for none.
+    // The latest payment date over the record's payment lines; 0 for none.
     virtual TDateTime GetLastPaymentDate(TObjectID moneyControlId) = 0;
-    virtual double GetPaidSum(TObjectID moneyControlId) = 0;
+    // The record's payment lines, in the order of their ids.
+    virtual QList<TMoneyControlPayment> GetPayments(TObjectID moneyControlId) = 0;
 };
 Q_DECLARE_INTERFACE(IdmMoneyControl, "{6C1E2B8A-5E0F-4B7A-9A51-2D3C8F0B7E14}")
 
@@ -78,7 +91,7 @@ public:
                         TDateTime datEnd) override;
     void OpenByInvoiceDates(TDateTime datBeg, TDateTime datEnd) override;
     TDateTime GetLastPaymentDate(TObjectID moneyControlId) override;
-    double GetPaidSum(TObjectID moneyControlId) override;
+    QList<TMoneyControlPayment> GetPayments(TObjectID moneyControlId) override;
 
 private:
     // The records named by the money_control_id of one row of a document table.

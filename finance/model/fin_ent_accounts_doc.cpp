@@ -280,7 +280,7 @@ void TpdFinEntAccountsDocOpl::SetCurrencyId(TObjectID v)
 
 void TpdFinEntAccountsDocOpl::recalcNde()
 {
-    SetPsumOplNde(m_psumOplCurr * m_course);
+    SetPsumOplNde(ConvertSum(GetSession(), m_psumOplCurr, m_course, 1));
 }
 
 void TpdFinEntAccountsDocOpl::SetPsumOplCurr(double v)

@@ -339,7 +339,7 @@ void TpdFinKursRaznDoc::Calculate()
                     ndePrev = -ndePrev;
                 line->SetPsumNdePrev(ndePrev);
                 line->SetKurs(currency->GetCourse(2, m_datAccount));
-                line->SetPsumNdeNew(nde->RoundSum(line->PsumCurrPrev() * line->Kurs()));
+                line->SetPsumNdeNew(nde->RoundSum(ConvertSum(GetSession(), line->PsumCurrPrev(), line->Kurs(), 1)));
                 line->SetPsumNdeKursRazn(line->PsumNdeNew() - line->PsumNdePrev());
                 if (line->PsumNdeKursRazn() == 0) {
                     delete line;

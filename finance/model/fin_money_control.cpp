@@ -146,7 +146,23 @@ void TpdMoneyControl::SetPsumOst(double v)
 
 double TpdMoneyControl::PsumOpl()
 {
-    return HasID() ? moneyControlQueries(this)->GetPaidSum(GetID()) : 0;
+    if (!HasID())
+        return 0;
+    // A line pays in its document's currency: its sum counts here in the record's currency,
+    // by the document's rate and the record currency's rate on the document's posting date.
+    double paid = 0;
+    for (const TMoneyControlPayment &p : moneyControlQueries(this)->GetPayments(GetID())) {
+        if (p.currencyId.isNull() || p.currencyId == m_currencyId || m_currencyId.isNull()) {
+            paid += p.sum;
+            continue;
+        }
+        std::unique_ptr<TpdCurrency> from(new TpdCurrency(GetSession()));
+        from->Load(p.currencyId);
+        const double fromRate = p.course != 0 ? p.course : from->GetNdeCourse(FinRateType, p.dat);
+        paid += Currency()->RoundSum(
+            ConvertSum(GetSession(), p.sum, fromRate, Currency()->GetNdeCourse(FinRateType, p.dat)));
+    }
+    return fwRoundTo(6, paid);
 }
 
 TDateTime TpdMoneyControl::DatOpl()
@@ -201,9 +217,8 @@ double TpdMoneyControl::kursAt(TDateTime dat)
     if (!m_currencyId.isNull() && nde->HasID() && m_currencyId == nde->GetID())
         return 1;
     const double own = m_course != 0 ? m_course : Currency()->GetCourse(FinRateType, dat);
-    // The record's rate over the national one: the factor that turns the record's sums into
-    // the national currency.
-    return CourseRatio(GetSession(), own, nde->GetNdeCourse(FinRateType, dat));
+    // The national value of one unit of the record's currency.
+    return ConvertSum(GetSession(), 1, own, nde->GetNdeCourse(FinRateType, dat));
 }
 
 double TpdMoneyControl::KursAccount()

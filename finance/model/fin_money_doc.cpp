@@ -179,6 +179,21 @@ double TpdFinMoneyDoc::Course()
     return m_course;
 }
 
+double TpdFinMoneyDoc::PSumNDE()
+{
+    return ConvertSum(GetSession(), m_psum, Course(), 1);
+}
+
+double TpdFinMoneyDoc::PSumNDSNDE()
+{
+    return ConvertSum(GetSession(), m_psumNds, Course(), 1);
+}
+
+double TpdFinMoneyDoc::PSumBase()
+{
+    return ConvertSum(GetSession(), m_psum, KursBase(), 1);
+}
+
 double TpdFinMoneyDoc::ContainedVat(double sum, double rate)
 {
     if (!IsIdle() || rate + 100 == 0)
@@ -794,13 +809,14 @@ void TpdFinMoneyDocContract::SetCourse(double v)
     if (!SetFloatField(m_course, v) || !IsIdle())
         return;
     const double sum = m_psumIn != 0 ? m_psumIn : m_psumOut;
-    SetPSumCur(m_course == 0 ? 0 : sum / m_course);
+    SetPSumCur(ConvertSum(GetSession(), sum, 1, m_course));
 }
 
 void TpdFinMoneyDocContract::recalcCur(double sum)
 {
     SetPSumNDS(Currency()->RoundSum(m_psumCur * m_rateNds / (m_rateNds + 100)));
-    SetPSumCur(m_course == 0 ? 0 : sum / m_course);
+    // The line's rate is its currency's cross rate in the document currency.
+    SetPSumCur(ConvertSum(GetSession(), sum, 1, m_course));
 }
 
 void TpdFinMoneyDocContract::SetPsumIn(double v)
@@ -893,7 +909,7 @@ QString TpdFinMoneyDocContract::MoneyDocInfo()
 double TpdFinMoneyDocContract::PSumInCurRep()
 {
     const double course = m_course != 0 ? m_course : Currency()->GetCourse(FinRateType, m_dat);
-    return course == 0 ? 0 : m_psumCur / course;
+    return ConvertSum(GetSession(), m_psumCur, course, 1);
 }
 
 double TpdFinMoneyDocContract::PSumCurReport()
@@ -902,7 +918,7 @@ double TpdFinMoneyDocContract::PSumCurReport()
     const double docCourse = doc->Course();
     if (docCourse == 0)
         return 0;
-    return doc->Currency()->RoundSum(m_course * m_psumCur / docCourse);
+    return doc->Currency()->RoundSum(ConvertSum(GetSession(), m_psumCur, m_course, docCourse));
 }
 
 bool TpdFinMoneyDocContract::canChange()
@@ -1042,11 +1058,8 @@ double ContractCurrencySum(TpdContract *contract, TpdCurrency *currency, TDateTi
     std::unique_ptr<TpdCurrency> target(new TpdCurrency(contract->GetSession()));
     if (!contract->CurrencyID().isNull())
         target->Load(contract->CurrencyID());
-    const double targetCourse = target->GetNdeCourse(FinRateType, dat);
-    if (targetCourse == 0)
-        return 0;
-    // The sum times the rate, then divided: no rounded cross rate enters.
-    return sum * currency->GetNdeCourse(FinRateType, dat) / targetCourse;
+    return ConvertSum(contract->GetSession(), sum, currency->GetNdeCourse(FinRateType, dat),
+                      target->GetNdeCourse(FinRateType, dat));
 }
 
 void RegisterFinanceMoneyDocClasses()

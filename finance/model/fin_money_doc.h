@@ -137,10 +137,10 @@ public:
     TObjectID FinArticleID();
     void SetFinArticleID(TObjectID v);
     TpdArticle *FinArticle();
-    double PSumNDE() { return Course() * m_psum; }
-    double PSumNDSNDE() { return Course() * m_psumNds; }
+    double PSumNDE();
+    double PSumNDSNDE();
     double KursBase();
-    double PSumBase() { return KursBase() * m_psum; }
+    double PSumBase();
     // The texts of the references; setting one looks the reference up by it (an empty text
     // clears it).
     QString CurrencyKod();
@@ -412,9 +412,9 @@ public:
 QString GetMoneyDocNumDatText(TpdFinMoneyDoc *doc);
 // False when the user's work period starts after the date or ends before it.
 bool IsInWorkPeriod(TPDObject *object, TDateTime dat);
-// A sum in the currency turned into the contract's currency at the date (sum x the currency's
-// rate / the contract currency's rate): the sum itself for the contract's own currency, 0 when
-// the contract's currency has no rate. The money documents and the invoices close with it.
+// A sum in the currency turned into the contract's currency by the rates of the date
+// (ConvertSum): the sum itself for the contract's own currency, 0 when a rate is missing.
+// The money documents and the invoices close with it.
 double ContractCurrencySum(TpdContract *contract, TpdCurrency *currency, TDateTime dat, double sum);
 
 // Registers the money documents, their kinds and mappers.

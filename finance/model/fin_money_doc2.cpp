@@ -95,7 +95,7 @@ double TpdFinMoneyDoc2::DocVat()
 
 void TpdFinMoneyDoc2::psumChanged()
 {
-    SetPSumCurr(CourseRatio(GetSession(), 1, Course()) * m_psum);
+    SetPSumCurr(ConvertSum(GetSession(), m_psum, Course(), 1));
     SetPsumNds(DocVat());
 }
 
@@ -119,7 +119,7 @@ void TpdFinMoneyDoc2::SetCourse(double v)
     const double before = Course();
     TpdFlowDocCur::SetCourse(v);
     if (Course() != before && IsIdle())
-        SetPSumCurr(CourseRatio(GetSession(), 1, Course()) * m_psum);
+        SetPSumCurr(ConvertSum(GetSession(), m_psum, Course(), 1));
 }
 
 void TpdFinMoneyDoc2::takeRate()

@@ -353,12 +353,12 @@ void TpdFinMoneyConv::SetCourseTo(double v)
 
 double TpdFinMoneyConv::CrossCourse()
 {
-    return CourseRatio(GetSession(), m_courseTo, Course());
+    return ConvertSum(GetSession(), 1, Course(), m_courseTo);
 }
 
 void TpdFinMoneyConv::recalcTarget()
 {
-    SetPsumNds(CrossCourse() * Psum());
+    SetPsumNds(ConvertSum(GetSession(), Psum(), Course(), m_courseTo));
 }
 
 void TpdFinMoneyConv::UpdatePsumDoc()

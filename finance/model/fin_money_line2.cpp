@@ -185,8 +185,8 @@ void TpdFinMoneyLine2Org::RecalcCur()
 {
     TpdFinMoneyDoc2 *doc = MoneyDoc();
     const bool same = m_currencyId.isNull() || !doc || m_currencyId == doc->CurrencyId();
-    const double factor = same ? 1 : CourseRatio(GetSession(), m_course, doc->Course());
-    SetPsumCur(factor * (m_psumIn + m_psumOut));
+    const double sum = m_psumIn + m_psumOut;
+    SetPsumCur(same ? sum : ConvertSum(GetSession(), sum, doc->Course(), m_course));
     RecalcNde(true);
 }
 
@@ -203,7 +203,7 @@ void TpdFinMoneyLine2Org::RecalcNde(bool useDocDate)
     const TObjectID ndeId = GetNdeCurrencyID(GetSession());
     if (!ndeId.isNull())
         nde->Load(ndeId);
-    SetPsumNde(nde->RoundSum(m_psumCur * m_kursForNde));
+    SetPsumNde(nde->RoundSum(ConvertSum(GetSession(), m_psumCur, m_kursForNde, 1)));
 }
 
 TpdCurrency *TpdFinMoneyLine2Org::Currency()
@@ -238,12 +238,11 @@ void TpdFinMoneyLine2Org::SetCourse(double v)
     TpdFinMoneyDoc2 *doc = MoneyDoc();
     if (v == 0 || !doc || m_currencyId == doc->CurrencyId())
         return;
-    const double ratio = CourseRatio(GetSession(), m_course, doc->Course());
     const int kind = recordKind();
     if (kind == int(TTypeDK::tdkDebet))
-        SetPsumCur(std::abs(m_psumIn) * ratio);
+        SetPsumCur(ConvertSum(GetSession(), std::abs(m_psumIn), doc->Course(), m_course));
     else if (kind == int(TTypeDK::tdkCredit))
-        SetPsumCur(std::abs(m_psumOut) * ratio);
+        SetPsumCur(ConvertSum(GetSession(), std::abs(m_psumOut), doc->Course(), m_course));
     RecalcNde(true);
 }
 
@@ -348,7 +347,7 @@ void TpdFinMoneyLine2Org::TakeDebtSum()
     if (m_course != 0) {
         debt = std::abs(MoneyControlSum());
         if (!m_currencyId.isNull() && m_currencyId != doc->CurrencyId())
-            debt *= CourseRatio(GetSession(), doc->Course(), m_course);
+            debt = ConvertSum(GetSession(), debt, m_course, doc->Course());
     }
     const double share = std::min(debt, free);
     if (doc->AllocMode != 1 && (doc->Psum() != 0 || doc->GetDirection() != 2))

@@ -140,7 +140,7 @@ void TpdFinPay::RecalcRates()
     const double payRate = rateOf(Currency(), m_addDat);
     SetCourse(payRate);
     // The fare currency's sum times the cross rate is the sum in the payment currency.
-    SetCrossCourse(fwRoundTo(5, CourseRatio(GetSession(), fareRate, payRate)));
+    SetCrossCourse(fwRoundTo(5, ConvertSum(GetSession(), 1, fareRate, payRate)));
 }
 
 void TpdFinPay::RecalcSum()

@@ -55,6 +55,26 @@ double TpdFinMoneyOborot::KursBase()
     return rates->Count() == 0 ? 0 : rates->GetItem(0)->KursBase();
 }
 
+double TpdFinMoneyOborot::PSumInNDE()
+{
+    return ConvertSum(GetSession(), m_psumIn, KursNDE(), 1);
+}
+
+double TpdFinMoneyOborot::PSumOutNDE()
+{
+    return ConvertSum(GetSession(), m_psumOut, KursNDE(), 1);
+}
+
+double TpdFinMoneyOborot::PSumInBase()
+{
+    return ConvertSum(GetSession(), m_psumIn, KursBase(), 1);
+}
+
+double TpdFinMoneyOborot::PSumOutBase()
+{
+    return ConvertSum(GetSession(), m_psumOut, KursBase(), 1);
+}
+
 QString TpdFinMoneyOborot::BankAcc()
 {
     return m_bankRaccId.isNull() ? QString() : loaded<TpdOrgBankAcc>(GetSession(), m_bankRaccId)->BankAcc();

@@ -66,10 +66,10 @@ public:
     // daily rate; 0 when it has none.
     double KursNDE();
     double KursBase();
-    double PSumInNDE() { return KursNDE() * m_psumIn; }
-    double PSumOutNDE() { return KursNDE() * m_psumOut; }
-    double PSumInBase() { return KursBase() * m_psumIn; }
-    double PSumOutBase() { return KursBase() * m_psumOut; }
+    double PSumInNDE();
+    double PSumOutNDE();
+    double PSumInBase();
+    double PSumOutBase();
     QString BankAcc();
     QString BankKod();
     QString PdrName();

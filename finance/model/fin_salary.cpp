@@ -143,10 +143,10 @@ void TpdFinSalary::FillFromEmployee()
     if (!terms || !terms->HasID())
         throw EFWError(QString::fromUtf8(NoPayTerms));
     SetCurrencyId(terms->CurrencyId());
-    double rate = 1;
+    double oklad = terms->MinSalary();
     if (terms->CurrencyId() != CurrencyId() && Currency())
-        rate = terms->Currency()->GetCrossCourse(Currency(), SalaryRateType, Dat());
-    SetPSumOklad(terms->MinSalary() * rate);
+        oklad = ConvertSum(GetSession(), oklad, terms->Currency()->GetCrossCourse(Currency(), SalaryRateType, Dat()), 1);
+    SetPSumOklad(oklad);
     SetPSumPercent(terms->Percent());
 }
 
@@ -198,7 +198,7 @@ void TpdFinSalary::Calculate()
         if (!terms->Locate(QStringLiteral("FinArticleId"), idValue(payment->FinArticleID()), false))
             continue;
         auto *record = static_cast<TpdEmployesSalary *>(terms->GetCurrent());
-        line->SetPsumCurr(line->CourseLine() != 0 ? payment->PsumDoc() / line->CourseLine() : 0);
+        line->SetPsumCurr(ConvertSum(GetSession(), payment->PsumDoc(), 1, line->CourseLine()));
         line->SetPsum(record->Percent() * line->PsumCurr() / 100);
     }
     lines->SaveAll();

@@ -139,7 +139,7 @@ void TpdFinSpravkaLine::SetCurrencyId(TObjectID v)
 void TpdFinSpravkaLine::SetKurs(double v)
 {
     if (SetFloatField(m_kurs, v) && IsIdle())
-        SetPsumNde(m_psum * m_kurs);
+        SetPsumNde(ConvertSum(GetSession(), m_psum, m_kurs, 1));
 }
 
 void TpdFinSpravkaLine::SetPsum(double v)
@@ -148,7 +148,7 @@ void TpdFinSpravkaLine::SetPsum(double v)
         if (TpdCurrency *currency = GetCurrency())
             v = currency->RoundSum(v);
     if (SetFloatField(m_psum, v) && IsIdle())
-        SetPsumNde(m_psum * m_kurs);
+        SetPsumNde(ConvertSum(GetSession(), m_psum, m_kurs, 1));
 }
 
 void TpdFinSpravkaLine::SetPsumNde(double v)

@@ -118,6 +118,34 @@ TEST_F(KursTest, CourseRatioFollowsTheReverseSetting)
     }
 }
 
+TEST_F(KursTest, ConvertSumTakesAnAmountByTheRatesAsTheSettingStoresThem)
+{
+    // USD is worth 2.5 BYN and EUR 3.0 BYN: stored 2.5 and 3.0 with the setting off, 0.4 and
+    // 1/3 units per BYN with it on; BYN itself is 1 either way.
+    struct Case
+    {
+        const char *what;
+        double amount, fromOff, toOff;
+        double expected;
+    };
+    const Case cases[] = {
+        {"100 USD in BYN", 100, 2.5, 1, 250},
+        {"250 BYN in USD", 250, 1, 2.5, 100},
+        {"100 USD in EUR", 100, 2.5, 3.0, 250 / 3.0},
+        {"300 EUR in BYN", 300, 3.0, 1, 900},
+        {"no rate of the source", 100, 0, 3.0, 0},
+        {"no rate of the target", 100, 2.5, 0, 0},
+    };
+    for (const bool reverse : {false, true}) {
+        SetUseReverseCourse(session, reverse);
+        for (const Case &c : cases) {
+            const auto stored = [&](double rate) { return reverse && rate != 0 ? 1 / rate : rate; };
+            EXPECT_NEAR(ConvertSum(session, c.amount, stored(c.fromOff), stored(c.toOff)), c.expected, 1e-9)
+                << c.what << (reverse ? " (reverse)" : "");
+        }
+    }
+}
+
 TEST_F(KursTest, ARowTakesTheRateTypeOfItsCurrencyElseTheCommonOne)
 {
     const TObjectID common1 = addType(QStringLiteral("Официальный"), 0, 1);

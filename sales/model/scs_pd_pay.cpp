@@ -294,7 +294,7 @@ void TpdPay::Recalc(bool freshRates)
     if (!sale)
         return;
     TpdCurrency *fare = sale->CurFare();
-    SetFloatField(m_pSumFare, roundIn(fare, m_psum * m_kurs));
+    SetFloatField(m_pSumFare, roundIn(fare, ConvertSum(GetSession(), m_psum, m_kurs, 1)));
     // The sum walks the list by position, so its cursor stays where it was.
     const double paid = sale->GetPayList()->GetSumPSumFare();
     sale->SetTax4(roundIn(fare, paid - sale->PsumTotal() - sale->PSumOtherCharges()));

@@ -115,7 +115,7 @@ void TpdTax::Recalc(bool freshRate)
     if (Currency())
         SetFloatField(m_pSum, Currency()->RoundSum(m_pSum));
     if (sale)
-        SetFloatField(m_pSumFare, roundInFareCurrency(GetSession(), sale->CurFare(), m_pSum * m_kurs));
+        SetFloatField(m_pSumFare, roundInFareCurrency(GetSession(), sale->CurFare(), ConvertSum(GetSession(), m_pSum, m_kurs, 1)));
 }
 
 double TpdTaxList::GetSumPSumFare()
@@ -221,7 +221,8 @@ void TpdTaxDetail::Recalc(bool freshRate)
         SetFloatField(m_psum, Currency()->RoundSum(m_psum));
     if (qobject_cast<TpdTaxDetailList *>(Parent()))
         SetFloatField(m_pSumFare,
-                      roundInFareCurrency(GetSession(), sale ? sale->CurFare() : CurFare(), m_psum * m_kurs));
+                      roundInFareCurrency(GetSession(), sale ? sale->CurFare() : CurFare(),
+                                          ConvertSum(GetSession(), m_psum, m_kurs, 1)));
 }
 
 double TpdTaxDetailList::GetSumPSumFare()

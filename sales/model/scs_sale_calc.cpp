@@ -90,14 +90,14 @@ void TpdSale::RecalcFare()
     double fare = 0;
     switch (TypeBlank()) {
     case TTypeBlank::tbPas:
-        fare = m_kursFare * m_psumFareDecl * (1 - m_rd / 100);
+        fare = ConvertSum(GetSession(), m_psumFareDecl, m_kursFare, 1) * (1 - m_rd / 100);
         break;
     case TTypeBlank::tbBag:
     case TTypeBlank::tbGruz:
-        fare = m_rate * (m_kursFare * (m_excessPiece != 0 ? m_excessPiece : m_excessWeight));
+        fare = m_rate * ConvertSum(GetSession(), m_excessPiece != 0 ? m_excessPiece : m_excessWeight, m_kursFare, 1);
         break;
     case TTypeBlank::tbMCO:
-        fare = m_kursFare * m_psumFareDecl;
+        fare = ConvertSum(GetSession(), m_psumFareDecl, m_kursFare, 1);
         break;
     case TTypeBlank::tbNone:
         return;

@@ -185,7 +185,7 @@ void TpdScsSpAccount::SetOplPsumCurr(double v)
     if (!SetFloatField(m_oplPsumCurr, v) || !IsIdle())
         return;
     m_oplPsumCurr = roundIn(Currency(), m_oplPsumCurr);
-    SetOplPsumNde(m_oplPsumCurr * Course());
+    SetOplPsumNde(ConvertSum(GetSession(), m_oplPsumCurr, Course(), 1));
 }
 
 void TpdScsSpAccount::SetOplPsumNde(double v)
@@ -199,7 +199,7 @@ void TpdScsSpAccount::SetPrPsumCurr(double v)
     if (!SetFloatField(m_prPsumCurr, v) || !IsIdle())
         return;
     m_prPsumCurr = roundIn(Currency(), m_prPsumCurr);
-    SetPrPsumNde(m_prPsumCurr * Course());
+    SetPrPsumNde(ConvertSum(GetSession(), m_prPsumCurr, Course(), 1));
 }
 
 void TpdScsSpAccount::SetPrPsumNde(double v)

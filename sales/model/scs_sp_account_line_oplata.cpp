@@ -142,7 +142,7 @@ void TpdScsAgentSpAccountLineOplata::SetPsumCurrOpl(double v)
 {
     if (!SetFloatField(m_psumCurrOpl, v) || !IsIdle())
         return;
-    SetPsum(m_psumCurrOpl * m_kurs);
+    SetPsum(ConvertSum(GetSession(), m_psumCurrOpl, m_kurs, 1));
     if (TpdCurrency *pay = Currency())
         m_psumCurrOpl = pay->RoundSum(m_psumCurrOpl);
 }
@@ -150,7 +150,7 @@ void TpdScsAgentSpAccountLineOplata::SetPsumCurrOpl(double v)
 void TpdScsAgentSpAccountLineOplata::SetKurs(double v)
 {
     if (SetFloatField(m_kurs, v) && IsIdle())
-        SetPsum(m_psumCurrOpl * m_kurs);
+        SetPsum(ConvertSum(GetSession(), m_psumCurrOpl, m_kurs, 1));
 }
 
 double TpdScsAgentSpAccountLineOplata::CrossRateOnDate()

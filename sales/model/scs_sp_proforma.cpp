@@ -199,7 +199,7 @@ double TpdScsSpProforma::PayCourseOnDate()
 
 double TpdScsSpProforma::CrossCourseOnDate()
 {
-    return roundCross(CourseRatio(GetSession(), CoursePay(), Course()));
+    return roundCross(ConvertSum(GetSession(), 1, Course(), CoursePay()));
 }
 
 void TpdScsSpProforma::SetDat(TDateTime v)

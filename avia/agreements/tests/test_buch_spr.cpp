@@ -169,6 +169,24 @@ TEST_F(BuchSprTest, CertificatesFromSalesReports)
     }
 }
 
+TEST_F(BuchSprTest, TheReverseSettingWithItsOwnRatesGivesTheSameCertificate)
+{
+    // The rates stored as units per national unit (0.25 EUR and 0.5 USD on 10 January): the
+    // national amounts and the USD commission are those of the direct rates.
+    exec(QStringLiteral("update currency_kurs set kurs = 1e0 / kurs"));
+    SetUseReverseCourse(session, true);
+    const TSaleRow eurSale {EurId, 1, 120, 10, 100, 12, 5, 3, 0, 10};
+    const TSaleRow usdSale {UsdId, 1, 55, 5, 50, 5, 0, 0, 0, 10};
+    const TObjectID plain = reportOf(0, {eurSale, usdSale});
+    EXPECT_EQ(lines(run("ExportScsReportToBuchSpravka", certificates, plain)),
+              QStringList({"USD 50 5 0 5 0 0 | 100 10 0 10 0 0", "EUR 100 10 0 12 5 3 | 400 40 0 48 20 12"}));
+    const TObjectID inUsd = reportOf(UsdId, {eurSale});
+    EXPECT_EQ(lines(run("ExportScsReportToBuchSpravka", certificates, inUsd)),
+              QStringList({"EUR 100 0 0 12 5 3 | 400 0 0 48 20 12", "USD 0 20 0 0 0 0 | 0 40 0 0 0 0"}));
+    session->Rollback();
+    SetUseReverseCourse(session, false);
+}
+
 TEST_F(BuchSprTest, NationalAmountsAddUpToTheNationalTotalInTheNationalDigits)
 {
     // After 20 January one EUR is 4.5 national units: every product needs rounding.

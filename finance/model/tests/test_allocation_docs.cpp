@@ -1,9 +1,11 @@
 // The allocation money documents, their lines with the debt-control records they bind or
-// open, the cashier-report guard and the kinds, on Firebird with rates written by hand.
+// open, the cashier-report guard and the kinds, on Firebird with rates written by hand; and the
+// conversions of the finance documents under both settings of the reverse rates.
 #include "finance_fixture.h"
 
 #include <finance/model/fin_kassir_doc.h>
 #include <finance/model/fin_money_control.h>
+#include <finance/model/fin_money_doc.h>
 #include <finance/model/fin_money_doc2_kinds.h>
 #include <finance/model/fin_money_line2.h>
 #include <finance/model/fin_pd_article.h>
@@ -51,7 +53,7 @@ insert into money_control (money_control_id, currency_id, psum_account, psum_ost
 insert into money_control (money_control_id, currency_id, psum_account, psum_ost, type_dk, org_id, contract_id, dat_invoice, num_doc, info) values (802, 9101, -100, -100, 1, 9302, 101, '2026-01-10', 'С-2', 'Счёт 2');
 )";
 
-constexpr qint64 AllocUsd = 9101, AllocByn = 9104;
+constexpr qint64 AllocUsd = 9101, AllocEur = 9102, AllocByn = 9104;
 
 // Debt-control records listed here cannot be written any more.
 const char *const RecordBlock = "CREATE TABLE test_record_block (money_control_id NUMERIC(18,0) NOT NULL PRIMARY KEY)";
@@ -149,10 +151,12 @@ TEST_F(AllocationTest, WireKursIsZeroWithoutSumAndTheNationalRatioOtherwise)
     EXPECT_EQ(doc->WireKurs(), 0);
     doc->SetPsum(10);
     EXPECT_EQ(doc->Course(), 2.0);
-    EXPECT_DOUBLE_EQ(doc->WireKurs(), 2.0) << "USE_REVERSE_COURSE on: PSumCurr is Psum times the rate";
+    // USE_REVERSE_COURSE on: the rate 2 is 2 USD per BYN, so 10 USD are 5 BYN.
+    EXPECT_DOUBLE_EQ(doc->PSumCurr(), 5);
+    EXPECT_DOUBLE_EQ(doc->WireKurs(), 0.5);
     SetUseReverseCourse(session, false);
     doc->SetPsum(20);
-    EXPECT_DOUBLE_EQ(doc->PSumCurr(), 10) << "off: the other direction of the ratio";
+    EXPECT_DOUBLE_EQ(doc->PSumCurr(), 40) << "off: 2 BYN per USD, 20 USD are 40 BYN";
 }
 
 TEST_F(AllocationTest, ANewOwnOrganisationClearsTheHolderOfABankDocumentButNotOfTheGoodsVariant)
@@ -273,10 +277,10 @@ TEST_F(AllocationTest, ARecordInAnotherCurrencyConvertsByTheRatioOfTheRates)
     line->SetMoneyControlId(id(802));
     EXPECT_EQ(line->CurrencyId(), id(AllocUsd));
     EXPECT_EQ(line->Course(), 2.0);
-    // 100 USD owed, taken in BYN by CourseRatio(document rate 1, line rate 2) under the
-    // reverse setting: 100 * 2 / 1.
-    EXPECT_DOUBLE_EQ(line->PsumIn(), 100 * CourseRatio(session, 1.0, 2.0));
-    EXPECT_DOUBLE_EQ(line->PsumCur(), fwRoundTo(2, line->PsumIn() * CourseRatio(session, 2.0, 1.0)));
+    // 100 USD owed; under the reverse setting the rate 2 is 2 USD per BYN, so the document
+    // takes 50 BYN, and the line counts them as 100 USD.
+    EXPECT_DOUBLE_EQ(line->PsumIn(), 50);
+    EXPECT_DOUBLE_EQ(line->PsumCur(), 100);
 }
 
 TEST_F(AllocationTest, LinesOfADocumentOutsideAllocationOrInBulkModeOrWithSpecialArticlesAreNeverBound)
@@ -583,7 +587,8 @@ TEST_F(AllocationTest, AConversionTargetSumIsTheCrossRateRoundedByTheTargetCurre
     EXPECT_EQ(conv->CourseTo(), 4.0);
     conv->SetCourse(2);
     conv->SetPsum(100.004);
-    EXPECT_DOUBLE_EQ(conv->PsumNds(), fwRoundTo(2, 100 * CourseRatio(session, 4, 2)));
+    // Reverse setting: 2 USD and 4 EUR per BYN, so 100 USD are 50 BYN, that is 200 EUR.
+    EXPECT_DOUBLE_EQ(conv->PsumNds(), 200);
 
     conv->SetStatus(FlowStatus::Imported);
     conv->Save();
@@ -617,4 +622,181 @@ TEST_F(AllocationTest, BankDocumentsPickTheAccountsOfTheCurrency)
     doc->SetCurrencyId(id(9102));
     EXPECT_TRUE(doc->BankAccId().isNull());
     EXPECT_EQ(doc->GetHolderId(), doc->BankAccId());
+}
+
+// ---- conversions under both settings of the reverse rates
+
+namespace {
+
+// The rates stored as the rate windows store them: USD is worth 2.5 BYN and EUR 3.0 BYN
+// (stored 2.5 and 3.0 with USE_REVERSE_COURSE off, 0.4 and 0.333… units per BYN with it on).
+class AllocationRatesTest : public AllocationTest
+{
+protected:
+    // Runs the case once with the setting off and once with it on, with the USD and EUR rates
+    // of 1 January 2026 stored for the setting.
+    void forBothSettings(const std::function<void(bool reverse)> &run)
+    {
+        for (const bool reverse : {false, true}) {
+            SCOPED_TRACE(reverse ? "USE_REVERSE_COURSE on" : "USE_REVERSE_COURSE off");
+            SetUseReverseCourse(session, reverse);
+            const auto rate = [&](qint64 rowId, double v) {
+                exec(QStringLiteral("update currency_kurs set kurs = %1 where id = %2").arg(v, 0, 'g', 17).arg(rowId));
+            };
+            rate(9201, reverse ? 1 / 2.5 : 2.5);
+            rate(9202, reverse ? 1 / 3.0 : 3.0);
+            run(reverse);
+        }
+    }
+
+    // A record of 9302 on contract 101 owing the sum in the currency, invoiced on 10 January.
+    void addRecord(qint64 recordId, qint64 currency, double sum)
+    {
+        exec(QStringLiteral("insert into money_control (money_control_id, currency_id, psum_account, psum_ost, "
+                            "type_dk, org_id, contract_id, dat_invoice, num_doc, info) values "
+                            "(%1, %2, %3, %3, 1, 9302, 101, '2026-01-10', 'С-2', 'Счёт 2')")
+                 .arg(recordId)
+                 .arg(currency)
+                 .arg(sum));
+    }
+};
+
+} // namespace
+
+TEST_F(AllocationRatesTest, AUsdDocumentOf100Is250NationalInTheDocumentAndInItsLine)
+{
+    forBothSettings([&](bool reverse) {
+        std::unique_ptr<TpdFinMoneyDoc2> doc(makeDoc(100, QStringLiteral("F"), 1, AllocUsd));
+        EXPECT_DOUBLE_EQ(doc->Course(), reverse ? 0.4 : 2.5);
+        EXPECT_DOUBLE_EQ(doc->PSumCurr(), 250);
+        EXPECT_DOUBLE_EQ(doc->WireKurs(), 2.5);
+        EXPECT_DOUBLE_EQ(stored(QStringLiteral("select psum_curr from fin_money_doc where money_doc_id = %1")
+                                    .arg(doc->GetID().toInt())),
+                         250);
+
+        TpdFinMoneyLine2Org *line = addLine(doc.get());
+        line->SetFinArticleID(id(701));
+        line->SetPsumIn(100);
+        EXPECT_DOUBLE_EQ(line->PsumCur(), 100);
+        EXPECT_DOUBLE_EQ(line->PsumNde(), 250);
+    });
+}
+
+TEST_F(AllocationRatesTest, AEurLineBindingAUsdDebtOf100Takes8333EurAndLeavesTheRecordAtZero)
+{
+    int record = 810;
+    forBothSettings([&](bool) {
+        ++record;
+        addRecord(record, AllocUsd, -100);
+        std::unique_ptr<TpdFinMoneyDoc2> doc(makeDoc(1000, QStringLiteral("T"), 1, AllocEur));
+        TpdFinMoneyLine2Org *line = addLine(doc.get());
+        line->SetMoneyControlId(id(record));
+        EXPECT_EQ(line->CurrencyId(), id(AllocUsd));
+        // 100 USD × 2.5 / 3.0 = 83.333… EUR, rounded to the cent.
+        EXPECT_DOUBLE_EQ(line->PsumIn(), 83.33);
+        // 83.33 EUR × 3.0 / 2.5 = 99.996 USD, to the cent 100.
+        EXPECT_DOUBLE_EQ(line->PsumCur(), 100);
+        line->Save();
+
+        std::unique_ptr<TpdMoneyControl> loaded(new TpdMoneyControl(session));
+        loaded->Load(id(record));
+        EXPECT_DOUBLE_EQ(loaded->PsumOpl(), 100) << "the EUR line counts in the record's USD";
+        EXPECT_DOUBLE_EQ(loaded->PsumOst(), 0);
+        EXPECT_DOUBLE_EQ(
+            stored(QStringLiteral("select psum_ost from money_control where money_control_id = %1").arg(record)), 0);
+    });
+}
+
+TEST_F(AllocationRatesTest, ARecordPaidInItsOwnAndInTheNationalCurrencyCountsEachLineInItsCurrency)
+{
+    int record = 820;
+    forBothSettings([&](bool) {
+        ++record;
+        addRecord(record, AllocUsd, -100);
+        // 40 USD from a USD document, then 150 BYN from a national one: 150 / 2.5 = 60 USD.
+        std::unique_ptr<TpdFinMoneyDoc2> usdDoc(makeDoc(40, QStringLiteral("T"), 1, AllocUsd));
+        TpdFinMoneyLine2Org *usdLine = addLine(usdDoc.get());
+        usdLine->SetMoneyControlId(id(record));
+        EXPECT_DOUBLE_EQ(usdLine->PsumIn(), 40);
+        usdLine->Save();
+        std::unique_ptr<TpdFinMoneyDoc2> bynDoc(makeDoc(150, QStringLiteral("T"), 1, AllocByn));
+        TpdFinMoneyLine2Org *bynLine = addLine(bynDoc.get());
+        bynLine->SetMoneyControlId(id(record));
+        // The remaining 60 USD are 150 BYN.
+        EXPECT_DOUBLE_EQ(bynLine->PsumIn(), 150);
+        bynLine->Save();
+
+        std::unique_ptr<TpdMoneyControl> loaded(new TpdMoneyControl(session));
+        loaded->Load(id(record));
+        EXPECT_DOUBLE_EQ(loaded->PsumOpl(), 100);
+        EXPECT_DOUBLE_EQ(loaded->PsumOst(), 0);
+    });
+}
+
+TEST_F(AllocationRatesTest, AConversionOf100UsdGives8333Eur)
+{
+    forBothSettings([&](bool reverse) {
+        std::unique_ptr<TpdFinMoneyConv> conv(makeDoc<TpdFinMoneyConv>(0, QStringLiteral("F"), 1, AllocUsd));
+        conv->SetCurrToID(id(AllocEur));
+        EXPECT_NEAR(conv->CourseTo(), reverse ? 1 / 3.0 : 3.0, 1e-6);
+        conv->SetPsum(100);
+        EXPECT_DOUBLE_EQ(conv->PsumNds(), 83.33);
+        // One USD is 2.5 / 3.0 EUR.
+        EXPECT_NEAR(conv->CrossCourse(), 2.5 / 3.0, 1e-5);
+    });
+}
+
+TEST_F(AllocationRatesTest, ADebtRecordOf100UsdIs250National)
+{
+    int record = 830;
+    forBothSettings([&](bool reverse) {
+        ++record;
+        addRecord(record, AllocUsd, -100);
+        std::unique_ptr<TpdMoneyControl> loaded(new TpdMoneyControl(session));
+        loaded->Load(id(record));
+        EXPECT_DOUBLE_EQ(loaded->KursAccount(), 2.5);
+        EXPECT_DOUBLE_EQ(loaded->PsumAccountNde(), -250);
+
+        // A rate fixed on the record counts instead of the day's: 2.0 BYN per USD.
+        ++record;
+        addRecord(record, AllocUsd, -100);
+        exec(QStringLiteral("update money_control set course = %1 where money_control_id = %2")
+                 .arg(reverse ? 0.5 : 2.0)
+                 .arg(record));
+        std::unique_ptr<TpdMoneyControl> fixed(new TpdMoneyControl(session));
+        fixed->Load(id(record));
+        EXPECT_DOUBLE_EQ(fixed->KursAccount(), 2.0);
+        EXPECT_DOUBLE_EQ(fixed->PsumAccountNde(), -200);
+    });
+}
+
+TEST_F(AllocationRatesTest, AFirstGenerationLineInUsdOfA250BynDocumentIs100Usd)
+{
+    forBothSettings([&](bool reverse) {
+        std::unique_ptr<TpdFinMoneyDoc> doc(new TpdFinMoneyDoc(session));
+        doc->SetDat(day(15, 1, 2026));
+        doc->SetDatWire(day(15, 1, 2026));
+        doc->SetCurrencyId(id(AllocByn));
+        auto *line = static_cast<TpdFinMoneyDocContract *>(doc->MoneyDocContractList()->AddNew());
+        line->SetCurrencyID(id(AllocUsd));
+        // The line's rate is the cross rate of USD in BYN as the setting stores it.
+        EXPECT_DOUBLE_EQ(line->Course(), reverse ? 0.4 : 2.5);
+        line->SetPsumIn(250);
+        EXPECT_DOUBLE_EQ(line->PSumCur(), 100);
+        EXPECT_DOUBLE_EQ(line->PSumInCurRep(), 250);
+    });
+}
+
+TEST_F(AllocationRatesTest, AFirstGenerationDocumentOf100EurIs300NationalAnd120InTheBaseUsd)
+{
+    forBothSettings([&](bool) {
+        std::unique_ptr<TpdFinMoneyDoc> doc(new TpdFinMoneyDoc(session));
+        doc->SetDat(day(15, 1, 2026));
+        doc->SetDatWire(day(15, 1, 2026));
+        doc->SetCurrencyId(id(AllocEur));
+        doc->SetPsum(100);
+        EXPECT_NEAR(doc->PSumNDE(), 300, 1e-9);
+        // 100 × 3.0 / 2.5 USD.
+        EXPECT_NEAR(doc->PSumBase(), 120, 1e-9);
+    });
 }

@@ -147,7 +147,7 @@ TEST_F(DebtControlTest, TheRecordStoresEveryColumnAndReadsItsPaymentsFromTheLine
     EXPECT_EQ(again->OrgSobstvID(), id(9001));
     EXPECT_EQ(again->PsumOpl(), 0.3);
     EXPECT_EQ(again->DatOpl(), day(14, 1, 2026));
-    EXPECT_EQ(records()->GetPaidSum(id(5)), 0);
+    EXPECT_TRUE(records()->GetPayments(id(5)).isEmpty());
     EXPECT_TRUE(records()->GetLastPaymentDate(id(5)).isNull());
 }
 

@@ -310,18 +310,25 @@ TEST_F(FinAccountTest, LoadingKeepsTheContractAndAPostingDateWithoutLinesTakesTh
 
 TEST_F(FinAccountTest, CloseAndReopenKeepTheContractsInvoicedSum)
 {
+    // With the reverse setting the rate of USD is stored as 1/3 USD per BYN.
     const struct
     {
         const char *what;
+        bool reverse;
         qint64 currency, contract;
         double added;
     } cases[] = {
-        {"equal currencies add the total", AccByn, 101, 300},
-        {"a total in USD at 3.0 on a contract in BYN adds 300 x 3", AccUsd, 101, 900},
-        {"a total in BYN on a contract in USD at 3.0 adds 300 / 3", AccByn, 102, 100},
+        {"equal currencies add the total", false, AccByn, 101, 300},
+        {"a total in USD at 3.0 on a contract in BYN adds 300 x 3", false, AccUsd, 101, 900},
+        {"a total in BYN on a contract in USD at 3.0 adds 300 / 3", false, AccByn, 102, 100},
+        {"reverse: equal currencies add the total", true, AccByn, 101, 300},
+        {"reverse: a total in USD on a contract in BYN adds 300 x 3", true, AccUsd, 101, 900},
+        {"reverse: a total in BYN on a contract in USD adds 300 / 3", true, AccByn, 102, 100},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        SetUseReverseCourse(session, c.reverse);
+        exec(QStringLiteral("update currency_kurs set kurs = %1 where id = 9201").arg(c.reverse ? 1 / 3.0 : 3.0, 0, 'g', 17));
         const double before = contractSum(c.contract);
         std::unique_ptr<TpdFinAccount> doc(makeInvoice(c.currency, c.contract, {100, 150}));
         ASSERT_DOUBLE_EQ(doc->Psum() + doc->PsumNds(), 300);

@@ -112,6 +112,25 @@ TEST_F(FinPayTest, TheCrossRateKeepsFivePlaces)
     EXPECT_DOUBLE_EQ(pay->GetUnpaidRest(), 40);
 }
 
+TEST_F(FinPayTest, TheCrossRateTakesTheFareIntoThePaymentCurrencyUnderBothSettings)
+{
+    // One USD is 3.0 BYN: stored 3.0 with the reverse setting off, 1/3 USD per BYN with it on.
+    for (const bool reverse : {false, true}) {
+        SetUseReverseCourse(session, reverse);
+        exec(QStringLiteral("update currency_kurs set kurs = %1 where id = 9201").arg(reverse ? 1 / 3.0 : 3.0, 0, 'g', 17));
+        std::unique_ptr<TpdFinPay> usdInByn = newPay(PayUsd, PayByn, PayCard);
+        usdInByn->SetPCount(1);
+        usdInByn->SetPCost(100);
+        EXPECT_DOUBLE_EQ(usdInByn->CrossCourse(), 3.0) << reverse;
+        EXPECT_DOUBLE_EQ(usdInByn->PsumCurrOpl(), 300) << reverse;
+        std::unique_ptr<TpdFinPay> bynInUsd = newPay(PayByn, PayUsd, PayCard);
+        bynInUsd->SetPCount(1);
+        bynInUsd->SetPCost(100);
+        EXPECT_DOUBLE_EQ(bynInUsd->CrossCourse(), 0.33333) << reverse;
+        EXPECT_DOUBLE_EQ(bynInUsd->PsumCurrOpl(), 33.33) << reverse;
+    }
+}
+
 TEST_F(FinPayTest, APaymentWithoutCurrencyTakesTheFareCurrencyWithItsDate)
 {
     TpdFinPay pay(session);

@@ -335,6 +335,36 @@ TEST_F(ScsSaleLines, ARateOfZeroBecomesOneAndTheFareSumIsTheRoundedSum)
     EXPECT_DOUBLE_EQ(t->PSumFare(), 12.34);
 }
 
+TEST_F(ScsSaleLines, ATaxAPaymentAndADeclaredFareInUsdOfAEurSaleConvertUnderBothSettings)
+{
+    // One USD is 3.0 BYN and one EUR 3.3 BYN: 100 USD are 300 / 3.3 = 90.909… EUR. With the
+    // reverse setting the rates are stored as units per BYN (1 / 3.0 and 1 / 3.3).
+    ScsWriteText(session, {ScsKeyNotRoundTaxCurDigit, ScsScope::Global}, ScsFlag::Write(true));
+    for (const bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse ? "reverse" : "direct");
+        SetUseReverseCourse(session, reverse);
+        if (reverse)
+            exec(QStringLiteral("UPDATE currency_kurs SET kurs = 1e0 / kurs"));
+        auto s = sale(OpSale, Eur);
+        TpdTax *t = tax(s.get(), 9802, 0);
+        t->SetCurrencyID(id(Usd));
+        EXPECT_NEAR(t->Kurs(), reverse ? 3.3 / 3.0 : 3.0 / 3.3, 1e-6);
+        t->SetPSum(100);
+        EXPECT_DOUBLE_EQ(t->PSumFare(), 90.91);
+
+        TpdPay *p = pay(s.get(), PayCash, Usd, 100);
+        EXPECT_DOUBLE_EQ(p->PSumFare(), 90.91);
+
+        s->SetCurFareDeclID(id(Usd));
+        s->SetPsumFareDecl(100);
+        s->Recalc(true);
+        EXPECT_NEAR(s->PsumFare(), 90.91, 0.005);
+        if (reverse)
+            exec(QStringLiteral("UPDATE currency_kurs SET kurs = 1e0 / kurs"));
+    }
+    SetUseReverseCourse(session, false);
+}
+
 TEST_F(ScsSaleLines, AForeignTaxTakesTheCrossRateAndRoundsInTheSaleCurrency)
 {
     exec(QStringLiteral("UPDATE currency SET round_d1 = 0.5, round_d2 = 1, round_bound = 1000 WHERE currency_id = 9882"));

@@ -99,9 +99,12 @@ TEST_F(ScsSpProformaTest, TheRatesOfTheDocumentAndThePaymentCurrency)
     EXPECT_DOUBLE_EQ(p->Course(), 2.9345);
     p->SetCurrencyOplID(id(Eur));
     EXPECT_DOUBLE_EQ(p->CoursePay(), 3.2011);
-    EXPECT_DOUBLE_EQ(p->CrossCourse(), 1.09085);
+    // One USD is 2.9345 BYN, that is 2.9345 / 3.2011 = 0.916716… EUR.
+    EXPECT_DOUBLE_EQ(p->CrossCourse(), 0.91672);
+    // With the reverse setting the same numbers are units per BYN: one USD is 1 / 2.9345 BYN,
+    // that is 3.2011 / 2.9345 = 1.090850… EUR.
     SetUseReverseCourse(session, true);
-    EXPECT_DOUBLE_EQ(p->CrossCourseOnDate(), 0.91672);
+    EXPECT_DOUBLE_EQ(p->CrossCourseOnDate(), 1.09085);
 }
 
 TEST_F(ScsSpProformaTest, TheCurrencyBringsThePaymentCurrencyAccountsAndCrossRate)
