@@ -37,6 +37,15 @@ double roundMoney(const TpdCurrency *currency, double value)
     return currency ? currency->RoundSum(value) : value;
 }
 
+// The connected session of the sum object's line, whose constants hold the rate setting; none
+// for a line outside a database, whose rate then counts as national currency per unit.
+TDMSession *lineSession(const TFWObject *sumObject)
+{
+    const auto *line = qobject_cast<const TPDObject *>(sumObject->Parent());
+    TDMSession *session = line ? line->Session() : nullptr;
+    return session && session->Connected() ? session : nullptr;
+}
+
 } // namespace
 
 // --- TSumObject ----------------------------------------------------------------------------
@@ -146,6 +155,12 @@ double TSumObjectWithNde::GetPSumWithNdsNde() const
     return roundMoney(m_baseCurrency, m_pSumNde + m_pSumNdsNde);
 }
 
+double TSumObjectWithNde::toNational(double amount) const
+{
+    TDMSession *session = lineSession(this);
+    return session ? ConvertSum(session, amount, Course(), 1) : amount * Course();
+}
+
 void TSumObjectWithNde::SetPSumNde(double v)
 {
     if (!store(m_pSumNde, v) || !idle())
@@ -171,7 +186,7 @@ void TSumObjectWithNde::RecalcNds()
     TSumObject::RecalcNds();
     if (!idle())
         return;
-    SetPSumNde(m_pSum * m_course);
+    SetPSumNde(toNational(m_pSum));
     SetPSumNdsNde(m_pSumNde * m_nds / 100);
 }
 
@@ -179,15 +194,15 @@ void TSumObjectWithNde::CourseChanged()
 {
     if (!idle())
         return;
-    SetPCostNde(m_pCost * m_course);
-    SetPSumNde(m_pSum * m_course);
+    SetPCostNde(toNational(m_pCost));
+    SetPSumNde(toNational(m_pSum));
 }
 
 void TSumObjectWithNde::RecalcSum()
 {
     TSumObject::RecalcSum();
     if (idle() && m_priceFlag)
-        SetPCostNde(m_pCost * m_course);
+        SetPCostNde(toNational(m_pCost));
 }
 
 // --- TSumObjectVat -------------------------------------------------------------------------

@@ -90,6 +90,11 @@ public:
     void CourseChanged() override;
     void RecalcSum() override;
 
+protected:
+    // An amount of the line's currency in the base currency, by the line's rate in the direction
+    // the rate setting gives.
+    double toNational(double amount) const;
+
 private:
     double m_pSumNdsNde = 0;
     double m_pSumNde = 0;

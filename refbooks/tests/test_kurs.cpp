@@ -5,6 +5,7 @@
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
 #include <refbooks/sprstd_kurs.h>
+#include <refbooks/sum_object.h>
 
 #include <core/model/dmsession.h>
 #include <core/model/fw_pick_object.h>
@@ -143,6 +144,31 @@ TEST_F(KursTest, ConvertSumTakesAnAmountByTheRatesAsTheSettingStoresThem)
             EXPECT_NEAR(ConvertSum(session, c.amount, stored(c.fromOff), stored(c.toOff)), c.expected, 1e-9)
                 << c.what << (reverse ? " (reverse)" : "");
         }
+    }
+}
+
+TEST_F(KursTest, ASumObjectsBaseFiguresTakeTheRateInTheDirectionOfTheSetting)
+{
+    // 100 USD at 2.5 BYN a dollar: 250 BYN, its VAT of 20 % 50 and the price 40 × 2.5 = 100,
+    // whether the rate is stored as 2.5 or, with the setting on, as 0.4 dollars a rouble.
+    for (const bool reverse : {false, true}) {
+        SetUseReverseCourse(session, reverse);
+        std::unique_ptr<TpdCurrency> byn(new TpdCurrency(session));
+        byn->SetRoundTo(2);
+        TPDObject line(session);
+        auto *sum = new TSumObjectWithNde(&line, byn.get(), byn.get(), reverse ? 0.4 : 2.5, true);
+        sum->SetNds(20);
+        sum->SetKol(2.5);
+        sum->SetPCost(40);
+        const char *what = reverse ? "reverse" : "direct";
+        EXPECT_NEAR(sum->PSum(), 100, 1e-9) << what;
+        EXPECT_NEAR(sum->PSumNde(), 250, 1e-9) << what;
+        EXPECT_NEAR(sum->PSumNdsNde(), 50, 1e-9) << what;
+        EXPECT_NEAR(sum->PCostNde(), 100, 1e-9) << what;
+        // a new rate of 3.0 BYN a dollar (1/3 with the setting on)
+        sum->SetCourse(reverse ? 1 / 3.0 : 3.0);
+        EXPECT_NEAR(sum->PSumNde(), 300, 1e-9) << what;
+        EXPECT_NEAR(sum->PCostNde(), 120, 1e-9) << what;
     }
 }
 

@@ -382,8 +382,8 @@ void TAccountSumObject::CourseChanged()
     TSumObjectWithNde::CourseChanged();
     if (!idle())
         return;
-    SetScsPSumNde(m_scsPSum * Course());
-    SetOplPSumNde(m_oplPSum * Course());
+    SetScsPSumNde(toNational(m_scsPSum));
+    SetOplPSumNde(toNational(m_oplPSum));
 }
 
 void TAccountSumObject::setCurSum(double &field, double v)
