@@ -145,6 +145,8 @@ private:
     // An incoming document of the date to Ivanov at Desk1 with a line of TKT numbers, closed
     // (its packs created) when asked.
     TpdBSODocNew *arrival(double start, double end, bool close, TDateTime date = day(1, 3));
+    // The incoming dialog inserting a document from the airline to Petrov at Desk2.
+    std::unique_ptr<TFormBaseDBGrid> openIncomingToPetrov();
 
     std::unique_ptr<TParamsEdit> params;
     std::vector<std::unique_ptr<TPDObject>> keep;
@@ -229,6 +231,15 @@ TpdBSODocNew *TestBsoWindows::arrival(double start, double end, bool close, TDat
         doc->FitPacks(line);
     env->session()->Commit();
     return doc;
+}
+
+std::unique_ptr<TFormBaseDBGrid> TestBsoWindows::openIncomingToPetrov()
+{
+    TpdBSODocNew *doc = newDoc(&TpdBSODocNew::staticMetaObject, InProcess);
+    doc->SetOrgSrcID(id(Airline));
+    doc->SetPdrTgtID(id(Desk2));
+    doc->SetMolTgtID(id(Petrov));
+    return openDialog(&TFormBsoDocDlg::staticMetaObject, doc, TParamsEdit::mdInsert);
 }
 
 void TestBsoWindows::registrations()
@@ -511,11 +522,7 @@ void TestBsoWindows::incomingLinesNeedTheTargetAndLockTheHeader()
 void TestBsoWindows::incomingLineChecks()
 {
     arrival(100, 200, true);
-    TpdBSODocNew *doc = newDoc(&TpdBSODocNew::staticMetaObject, InProcess);
-    doc->SetOrgSrcID(id(Airline));
-    doc->SetPdrTgtID(id(Desk2));
-    doc->SetMolTgtID(id(Petrov));
-    auto form = openDialog(&TFormBsoDocDlg::staticMetaObject, doc, TParamsEdit::mdInsert);
+    auto form = openIncomingToPetrov();
     auto *dlg = static_cast<TFormBsoDocDlg *>(form.get());
     TPDListDataset *lines = dlg->Dataset();
     // no type chosen: the line is incomplete
@@ -539,11 +546,7 @@ void TestBsoWindows::incomingLineChecks()
 
 void TestBsoWindows::incomingLineRefusesNumbersNoPackHolds()
 {
-    TpdBSODocNew *doc = newDoc(&TpdBSODocNew::staticMetaObject, InProcess);
-    doc->SetOrgSrcID(id(Airline));
-    doc->SetPdrTgtID(id(Desk2));
-    doc->SetMolTgtID(id(Petrov));
-    auto form = openDialog(&TFormBsoDocDlg::staticMetaObject, doc, TParamsEdit::mdInsert);
+    auto form = openIncomingToPetrov();
     auto *dlg = static_cast<TFormBsoDocDlg *>(form.get());
     TPDListDataset *lines = dlg->Dataset();
     DataGrid *grid = dlg->cxGrid();
