@@ -319,8 +319,8 @@ private:
 // A pack's sum shared out over the children of a split by their counts of blanks: each child the
 // sum times its share, rounded to the cents a pack keeps and never more than is left, the last
 // child the rest. So 1.50 over 99 and 1 blanks is 1.49 and 0.01, 100.00 over three single blanks
-// 33.33, 33.33 and 33.34; the parts add up to the sum exactly and none is below 0 (of a sum above
-// 0).
+// 33.33, 33.33 and 33.34. The parts add up to the sum exactly, and no part's sign is opposite to
+// the sum's.
 QList<double> BsoSharedSum(double sum, const QList<int> &counts);
 
 // A list of packs with its totals and the list constructors of the stock queries.
