@@ -34,8 +34,14 @@ std::unique_ptr<TpdBSOObjNew> loadPack(TDMSession *session, TObjectID id, bool f
 
 QString plain(double number)
 {
-    return QString::number(qint64(std::llround(number)));
+    // beyond the 64-bit range a rounded number is written out, not wrapped
+    if (std::fabs(number) < 9e18)
+        return QString::number(qint64(std::llround(number)));
+    return QString::number(std::round(number), 'f', 0);
 }
+
+// The most digits a blank number has: every such number is a whole number of 64 bits.
+constexpr int MaxNumDigits = 18;
 
 QString nameOr(const QString &first, const QString &second)
 {
@@ -94,6 +100,7 @@ void TpdBSODocNew::SetDatReg(TDateTime v)
 
 void TpdBSODocNew::FitPacks(TpdBSODocLine *line)
 {
+    line->CheckNumbers();
     std::unique_ptr<TpdBSOObjNewList> list(TpdBSOObjNewList::CreateByLine(GetSession(), line->GetID()));
     list->Sort(QStringLiteral("StartNum"), false);
     QList<TpdBSOObjNew *> packs;
@@ -281,6 +288,7 @@ void TpdBSODocOutNew::Delete()
 
 void TpdBSODocOutNew::FitPacks(TpdBSODocLine *line)
 {
+    line->CheckNumbers();
     line->SetHolder(OrgSrcID(), PdrSrcID(), MolSrcID());
     line->Save();
     if (line->IsRangeUnavailable())
@@ -385,6 +393,20 @@ bool TpdBSODocLine::IsRangeUnavailable()
                                       MolID(), OrgID(), doc ? doc->GetID() : TObjectID(), DocTypeID());
 }
 
+void TpdBSODocLine::CheckNumbers() const
+{
+    const auto checkLength = [](const QString &text, double number) {
+        const QString written = text.size() > MaxNumDigits ? text : plain(std::fabs(number));
+        if (written.size() > MaxNumDigits)
+            throw EFWError(QStringLiteral("В номере бланка больше %1 цифр: ").arg(MaxNumDigits) + written);
+    };
+    checkLength(m_startNumStr, m_startNum);
+    checkLength(m_endNumStr, m_endNum);
+    if (m_endNum < m_startNum)
+        throw EFWError(QStringLiteral("Конечный номер ") + nameOr(m_endNumStr, plain(m_endNum))
+                       + QStringLiteral(" меньше начального ") + nameOr(m_startNumStr, plain(m_startNum)));
+}
+
 void TpdBSODocLine::CheckPackFree(TpdBSOObjNew *pack)
 {
     if (!pack->DocOutID().isNull())
@@ -422,6 +444,14 @@ void TpdBSODocLine::RejoinPack()
     pack->Save();
     if (m_bsoObjId.isNull())
         SetBSOObjID(pack->GetID());
+}
+
+void TpdBSODocLine::Save()
+{
+    // a line of no blanks is its document's to drop; any other holds numbers a pack can hold
+    if (GetModified() && std::llround(m_pcount) != 0)
+        CheckNumbers();
+    TpdFlowLineCur::Save();
 }
 
 void TpdBSODocLine::BeforeSave(QObject *sender)

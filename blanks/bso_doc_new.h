@@ -245,11 +245,18 @@ public:
     bool IsRangeUnavailable();
     // Rejoins the pack the line took with its free remainders, before the range changes.
     void RejoinPack();
+    // Refuses a range no pack can hold: a number of more than 18 digits ("В номере бланка больше 18
+    // цифр: <number>") and a last number below the first ("Конечный номер <end> меньше начального
+    // <start>"). Saving and fitting a line run it before anything is stored.
+    void CheckNumbers() const;
     // "неправильный диапазон, существует движение по №№<start>-<end>" for a bound pack.
     static void CheckPackFree(TpdBSOObjNew *pack);
 
     // A stored line with a range is fitted first.
     void BeforeSave(QObject *sender) override;
+    // Refuses a changed line of some blanks whose numbers no pack can hold (CheckNumbers) before
+    // its row is written; a line of no blanks is left to its document, which drops it.
+    void Save() override;
     // Refuses while a pack the line created is bound ("Удаление невозможно"); deletes the line's
     // packs, frees and rejoins the packs bound for its range, then the line.
     void Delete() override;

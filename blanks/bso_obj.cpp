@@ -16,14 +16,18 @@
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_staff.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace {
 
+// The decimals of a pack's sums: cents.
+constexpr int SumDigits = 2;
+
 double round2(double value)
 {
-    return fwRoundTo(2, value);
+    return fwRoundTo(SumDigits, value);
 }
 
 // Whether two values differ as the float setters compare them.
@@ -91,6 +95,36 @@ bool TpdBSOObj::IsRangeFree()
     TSQLpdBSOObj *mapper = packMapper(GetSession());
     mapper->LockKodAvia(m_kodAvia);
     return mapper->IsRangeFreeQuery(this);
+}
+
+QList<double> BsoSharedSum(double sum, const QList<int> &counts)
+{
+    // In whole cents: each part is the sum times its share of the blanks, rounded half up, and
+    // never more than is left; the last part is the rest.
+    const double scale = std::pow(10.0, SumDigits);
+    const qint64 cents = std::llround(std::fabs(sum) * scale);
+    const double sign = sum < 0 ? -1 : 1;
+    qint64 total = 0;
+    for (int c : counts)
+        total += std::max(c, 0);
+    QList<double> parts;
+    qint64 left = cents;
+    for (int i = 0; i + 1 < counts.size(); ++i) {
+        qint64 share = 0;
+        if (total > 0) {
+            // cents * count / total without overflow: the whole part, then the rounded rest
+            const quint64 count = quint64(std::max(counts.at(i), 0));
+            const quint64 whole = quint64(cents) / quint64(total);
+            const quint64 rest = quint64(cents) % quint64(total);
+            share = qint64(whole * count + (2 * rest * count + quint64(total)) / (2 * quint64(total)));
+        }
+        share = std::min(share, left);
+        left -= share;
+        parts << sign * double(share) / scale;
+    }
+    if (!counts.isEmpty())
+        parts << sign * double(left) / scale;
+    return parts;
 }
 
 void TpdBSOObj::IssueCount(TpdBSODoc *doc, int count, TObjectID orgId)
@@ -176,16 +210,19 @@ void TpdBSOObj::IssueRanges(TpdBSODoc *doc, const QString &list, TObjectID orgId
                               + QStringLiteral(" от ") + ConstDateText(doc->DatReg()));
     }
 
-    // The last child takes the rounding, so that the children add up to the pack.
-    TpdBSOObj *last = made->Items(made->Count() - 1);
-    double others = 0;
-    for (int i = 0; i + 1 < made->Count(); ++i)
-        others += made->Items(i)->PSumCur();
-    last->SetPSumCur(m_psumCur - others);
-    others = 0;
-    for (int i = 0; i + 1 < made->Count(); ++i)
-        others += made->Items(i)->PSumNde();
-    last->SetPSumNde(m_psumNde - others);
+    // Each child costs its share of the pack's sums, so that no child costs more than the pack and
+    // the children add up to it; the remainders keep the pack's unit costs.
+    QList<int> counts;
+    for (int i = 0; i < made->Count(); ++i)
+        counts << made->Items(i)->PCount();
+    const QList<double> cur = BsoSharedSum(m_psumCur, counts);
+    const QList<double> nde = BsoSharedSum(m_psumNde, counts);
+    for (int i = 0; i < made->Count(); ++i) {
+        TpdBSOObj *child = made->Items(i);
+        child->SetPSumCur(cur.at(i));
+        child->SetPSumCurErr(costCur * child->PCount() - cur.at(i));
+        child->StoreNdeSum(nde.at(i), costNde * child->PCount() - nde.at(i));
+    }
 
     SetRange(BsoRangesText(ranges));
     SetDatOut(doc->DatReg());

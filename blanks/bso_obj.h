@@ -102,7 +102,8 @@ class TpdBSOObj : public TPDObject
     Q_PROPERTY(QString DocNameForRep READ DocNameForRep)
     Q_PROPERTY(QString OwnerName READ OwnerName)
 public:
-    // The most Range keeps; a longer text is cut.
+    // The most characters of Range that are stored; a longer text is cut when the pack is saved,
+    // never before, so that a typed list reaches the issuing whole.
     static constexpr int RangeSize = 249;
 
     Q_INVOKABLE explicit TpdBSOObj(TFWObject *owner = nullptr) : TPDObject(owner) {}
@@ -191,7 +192,7 @@ public:
     TDateTime DatOut() const { return m_datOut; }
     void SetDatOut(TDateTime v) { SetDateTimeField(m_datOut, v); }
     QString Range() const { return m_range; }
-    void SetRange(const QString &v) { SetStringField(m_range, v.left(RangeSize)); }
+    void SetRange(const QString &v) { SetStringField(m_range, v); }
     QString FlowHistory() const { return m_flowHistory; }
     void SetFlowHistory(const QString &v) { SetStringField(m_flowHistory, v); }
     TObjectID CurrencyID();
@@ -314,6 +315,13 @@ private:
     QString m_groupValue;
     TpdBSOObjList *m_children = nullptr;
 };
+
+// A pack's sum shared out over the children of a split by their counts of blanks: each child the
+// sum times its share, rounded to the cents a pack keeps and never more than is left, the last
+// child the rest. So 1.50 over 99 and 1 blanks is 1.49 and 0.01, 100.00 over three single blanks
+// 33.33, 33.33 and 33.34. The parts add up to the sum exactly, and no part's sign is opposite to
+// the sum's.
+QList<double> BsoSharedSum(double sum, const QList<int> &counts);
 
 // A list of packs with its totals and the list constructors of the stock queries.
 class TpdBSOObjList : public TPDList

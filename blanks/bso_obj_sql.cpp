@@ -172,7 +172,7 @@ void TSQLpdBSOObj::SaveFields(TPDObject *object)
     SetObjectID(QStringLiteral("mol_id"), pack->MolID());
     SetFloat(QStringLiteral("psum_nds_cur"), pack->PSumNdsCur());
     SetFloat(QStringLiteral("psum_nds_nde"), pack->PSumNdsNde());
-    SetString(QStringLiteral("range"), pack->Range());
+    SetString(QStringLiteral("range"), pack->Range().left(TpdBSOObj::RangeSize));
     SetFloat(QStringLiteral("psum_cur_err"), pack->PSumCurErr());
     SetFloat(QStringLiteral("psum_nde_err"), pack->PSumNdeErr());
     SetFloat(QStringLiteral("psum_nds_cur_err"), pack->PSumNdsCurErr());
@@ -233,8 +233,11 @@ QString TSQLpdBSOObj::PresenceSQL(const QString &columns, const QString &datePar
         + QStringLiteral(" from bso_obj a join bso_doc b on b.doc_id = a.doc_create_id"
                          " where not (a.mol_id is null and a.pdr_id is null and a.org_id is null)"
                          " and a.dat_create < ")
-        + day + QStringLiteral(" and ((coalesce(b.status, 0) <> 1 and a.doc_out_id is null) or a.dat_out >= ") + day
-        + QLatin1Char(')');
+        + day
+        + QStringLiteral(" and ((coalesce(b.status, 0) <> 1 and (a.doc_out_id is null"
+                         " or exists (select 1 from bso_doc bo where bo.doc_id = a.doc_out_id and bo.status = 1)))"
+                         " or a.dat_out >= ")
+        + day + QLatin1Char(')');
     if (!condition.trimmed().isEmpty())
         sql += QStringLiteral(" and (") + condition + QLatin1Char(')');
     return sql;

@@ -26,9 +26,10 @@ public:
                                  const QString &label = QString());
     // The presence rule: the packs a (joined to their creating document b) that a holder had at the
     // start of the day bound as :<dateParam>: a has a holder, was created before that day, and
-    // either b is not in work and a is in stock, or a was issued on that day or later. The
-    // condition, when given, is appended with " and ". Presence at the end of a day is the
-    // presence at the day after.
+    // either b is not in work and a is in stock, or a was issued on that day or later. An issue by
+    // a document still in work is no issue yet: its pack is in stock, and the children that
+    // document created are in no presence. The condition, when given, is appended with " and ".
+    // Presence at the end of a day is the presence at the day after.
     static QString PresenceSQL(const QString &columns, const QString &dateParam, const QString &condition = QString());
 
     // True when no pack in stock of the pack's airline code, other than the pack, overlaps it.

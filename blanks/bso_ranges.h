@@ -17,10 +17,12 @@ struct TBsoRange
 // Parses a list such as "1010-1019, 1050" for the pack startNum..endNum: items split at ",",
 // each at its first "-"; "*" stands for the pack's first (start) or last (end) number; a text
 // shorter than the pack's first number is completed on the left with that number's leading
-// digits ("17" in pack 4500-4599 is 4517). Checks each range in list order and raises its message
-// (a start above its end, a start or an end outside the pack, two ranges that overlap), and a
-// number text that is not a whole number. Returns the ranges in ascending order with neighbours
-// merged; an empty or blank list gives none.
+// digits ("17" in pack 4500-4599 is 4517). A list of more ranges than the pack holds blanks is
+// refused before any number is read. Checks each range in list order and raises its message (a
+// start above its end, a start or an end outside the pack, two ranges that overlap), and a number
+// text that is not a whole number; the overlaps are found through the ranges sorted by start, so a
+// long list costs n log n. Returns the ranges in ascending order with neighbours merged; an empty
+// or blank list gives none.
 QList<TBsoRange> ParseBsoRanges(const QString &list, double packStart, double packEnd);
 
 // A child of a split pack: an issued range, or a gap before, between or after them that stays

@@ -104,13 +104,20 @@ TEST_F(BsoIssueTest, TheIssuedChildsOrganisationFollowsTheKind)
 
 TEST_F(BsoIssueTest, TheLastChildTakesTheRounding)
 {
+    // each child costs the pack's sum times its share of the blanks, in cents rounded half up and
+    // never more than is left; the last child takes the rest
     const struct
     {
         double start, end, sum;
         const char *list;
         QList<double> sums;
     } cases[] = {{1000, 1099, 100, "1000-1032", {33.00, 67.00}}, {2000, 2002, 100, "2000", {33.33, 66.67}},
-                 {3000, 3002, 100, "3001", {33.33, 33.33, 33.34}}};
+                 {3000, 3002, 100, "3001", {33.33, 33.33, 33.34}},
+                 // 1.50 * 99 / 100 = 1.485, rounded 1.49; the blank left 1.50 - 1.49
+                 {4000, 4099, 1.50, "4000-4098", {1.49, 0.01}},
+                 // 0.02 over four blanks: 0.005 each, rounded 0.01 for the first two; nothing is left
+                 // for the third, and the last takes the rest, 0.00
+                 {5000, 5003, 0.02, "5000,5002", {0.01, 0.01, 0.00, 0.00}}};
     for (const auto &c : cases) {
         auto pack = rootPack(c.start, c.end, c.sum);
         auto doc = document<TpdBSODocOutPdr>(7, day(5, 3));
@@ -122,6 +129,37 @@ TEST_F(BsoIssueTest, TheLastChildTakesTheRounding)
             EXPECT_DOUBLE_EQ(made->Items(i)->PSumNde(), c.sums[i]) << c.list << " " << i;
         }
     }
+}
+
+TEST_F(BsoIssueTest, TheNationalSumIsSharedTheSameWayAndStored)
+{
+    // 1.50 at the rate 3 is 4.50 in national currency: 4.50 * 99 / 100 = 4.455, rounded 4.46, and
+    // the blank left 0.04
+    auto pack = rootPack(1000, 1099, 1.50);
+    pack->SetKurs(3);
+    pack->Save();
+    ASSERT_DOUBLE_EQ(pack->PSumNde(), 4.50);
+    auto doc = document<TpdBSODocOutPdr>(7, day(5, 3));
+    pack->IssueCount(doc.get(), 99, id(OwnOrg));
+    const auto stored = [&](int start) {
+        return value(QStringLiteral("select cast(psum_cur as numeric(18,2)) || '/' || cast(psum_nde as numeric(18,2))"
+                                    " from bso_obj where parent_id = %1 and start_num = %2")
+                         .arg(IDToStr(pack->GetID()))
+                         .arg(start))
+            .toString();
+    };
+    EXPECT_EQ(stored(1000), QStringLiteral("1.49/4.46"));
+    EXPECT_EQ(stored(1099), QStringLiteral("0.01/0.04"));
+    // the children keep the pack's unit cost: a further split of the issued child shares its own sum
+    auto made = children(pack.get());
+    ASSERT_EQ(made->Count(), 2);
+    auto later = document<TpdBSODocOutPdr>(8, day(6, 3));
+    made->Items(0)->IssueRanges(later.get(), QStringLiteral("1000-1048"), id(OwnOrg));
+    // 1.49 * 49 / 99 = 0.7374..., 0.74; the rest 0.75
+    auto grand = children(made->Items(0));
+    ASSERT_EQ(grand->Count(), 2);
+    EXPECT_DOUBLE_EQ(grand->Items(0)->PSumCur(), 0.74);
+    EXPECT_DOUBLE_EQ(grand->Items(1)->PSumCur(), 0.75);
 }
 
 TEST_F(BsoIssueTest, ACountIssuesTheFirstBlanks)

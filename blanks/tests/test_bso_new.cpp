@@ -583,6 +583,78 @@ TEST_F(BsoNewTest, AFittingErrorLeavesTheDocumentInWorkAndTheRollbackWritesNothi
     EXPECT_EQ(value(QStringLiteral("select count(*) from bso_doc_line")).toInt(), 1);
 }
 
+TEST_F(BsoNewTest, NumbersNoPackCanHoldAreRefusedBeforeAnythingIsStored)
+{
+    const struct
+    {
+        const char *name, *start, *end, *message;
+    } cases[] = {
+        // the dash becomes a zero: 109999999999 to 99
+        {"a start with a dash", "1-9999999999", "99", "Конечный номер 000000000099 меньше начального 109999999999"},
+        {"a start of 23 digits", "10000000000000000000000", "", "В номере бланка больше 18 цифр: 10000000000000000000000"},
+        {"an end of 19 digits", "1", "1000000000000000000", "В номере бланка больше 18 цифр: 1000000000000000000"},
+        {"a start text of 19 digits", "0000000000000000001", "", "В номере бланка больше 18 цифр: 0000000000000000001"},
+        {"an end below the start", "1100", "1001", "Конечный номер 1001 меньше начального 1100"},
+    };
+    auto d = incoming(1);
+    session->Commit();
+    for (const auto &c : cases) {
+        auto *l = static_cast<TpdBSODocLine *>(d->GetLines()->AddNew());
+        l->SetDocTypeID(id(TypeTkt));
+        l->SetStartNumStr(QString::fromLatin1(c.start));
+        if (*c.end)
+            l->SetEndNumStr(QString::fromLatin1(c.end));
+        EXPECT_EQ(failureText([&] { l->Save(); }), QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(failureText([&] { d->FitPacks(l); }), QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(value(QStringLiteral("select count(*) from bso_doc_line")).toInt(), 0) << c.name;
+        EXPECT_EQ(packCount(), 0) << c.name;
+        session->Rollback();
+        delete l;
+    }
+    // 18 digits are a number
+    TpdBSODocLine longest(session);
+    longest.SetStartNumStr(QStringLiteral("100000000000000000"));
+    EXPECT_EQ(failureText([&] { longest.CheckNumbers(); }), QString());
+}
+
+TEST_F(BsoNewTest, StoredLinesNoPackCanHoldAreNotClosed)
+{
+    // lines stored before their numbers were checked: neither closing fits them
+    auto in = process(QStringLiteral("Приход БСО"), QStringLiteral("TpdBSODocNew"), QStringLiteral("CreateBsoObj"));
+    auto out = process(QStringLiteral("Выбытие"), QStringLiteral("TpdBSODocOutNew"), QStringLiteral("CreateBsoObjOut"));
+    auto incomingDoc = incoming(1);
+    incomingDoc->SetFlowProcessInID(in->GetID());
+    incomingDoc->Save();
+    auto outgoingDoc = doc<TpdBSODocOutNew>(2, day(5, 3), nullptr, out->GetID());
+    session->Commit();
+    const auto storeLine = [&](qint64 lineId, TpdBSODocNew *d) {
+        exec(QStringLiteral("INSERT INTO bso_doc_line (bso_line_id, doc_id, type_id, series, start_num, end_num,"
+                            " start_num_str, end_num_str, length_num, pcount) VALUES (%1, %2, 9851, '555',"
+                            " 109999999999, 99, '109999999999', '000000000099', 12, -109999999899)")
+                 .arg(lineId)
+                 .arg(IDToStr(d->GetID())));
+        session->Commit();
+        GetDMObject(session, &TpdBSODocLine::staticMetaObject, false)->ClearCache();
+        d->FreeLines();
+    };
+    const QString inverted = QStringLiteral("Конечный номер 000000000099 меньше начального 109999999999");
+    for (auto [lineId, d] : {std::pair<qint64, TpdBSODocNew *> {9991, incomingDoc.get()}, {9992, outgoingDoc.get()}}) {
+        storeLine(lineId, d);
+        EXPECT_EQ(failureText([&] { d->CloseDoc(); }), inverted) << lineId;
+        // nothing written before the refusal: no pack, the line's holder unset, the document in work
+        EXPECT_EQ(packCount(), 0) << lineId;
+        EXPECT_EQ(value(QStringLiteral("select count(*) from bso_doc_line where org_id is not null"
+                                       " or mol_id is not null or pdr_id is not null"))
+                      .toInt(),
+                  0)
+            << lineId;
+        EXPECT_EQ(value(QStringLiteral("select status from bso_doc_new where bso_doc_id = ") + IDToStr(d->GetID())).toInt(),
+                  1)
+            << lineId;
+        session->Rollback();
+    }
+}
+
 TEST_F(BsoNewTest, TakingAPackKeepsTheMergeTheCountSetterMade)
 {
     // the line's pack 100-199 with a free remainder 200-249 of the same incoming line

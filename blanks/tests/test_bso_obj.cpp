@@ -175,9 +175,9 @@ TEST_F(BsoObjTest, ARowIsReadWithItsTypesAirlineCodeAndItsStoredSums)
     EXPECT_DOUBLE_EQ(low->PSumNdsCur(), 1.5);
     EXPECT_DOUBLE_EQ(low->PSumNdsNde(), 4.4);
     EXPECT_DOUBLE_EQ(low->PCostCur(), 1.00);
-    // a long range text is stored cut to 249 characters
+    // a long range text is kept whole and stored cut to 249 characters
     low->SetRange(QString(300, QLatin1Char('7')));
-    EXPECT_EQ(low->Range().size(), 249);
+    EXPECT_EQ(low->Range().size(), 300);
     low->Save();
     EXPECT_EQ(value(QStringLiteral("select char_length(range) from bso_obj where obj_id = 9912")).toInt(), 249);
 }
@@ -286,7 +286,8 @@ TEST_F(BsoObjTest, ThePacksThatHeldANumber)
         std::unique_ptr<TpdBSOObjList> list(TpdBSOObjList::CreateNumberHistory(session, h.number));
         EXPECT_EQ(idsOf(list.get()), h.history) << qint64(h.number);
     }
-    // the holder at the end of a day: the root until its issue, the issued child after it
+    // the holder at the end of a day: the root until its issue, the issued child after it; a pack
+    // issued by a document still in work holds its numbers still
     const struct
     {
         double number;
@@ -295,7 +296,7 @@ TEST_F(BsoObjTest, ThePacksThatHeldANumber)
     } holders[] = {{4212345015, day(1, 3), Root},   {4212345015, day(4, 3), Root}, {4212345015, day(5, 3), Issued},
                    {4212345015, day(29, 2), 0},     {4212345005, day(6, 3), RemainderLow},
                    {4212346005, day(10, 3), 0},     {4212348005, day(9, 3), IssuedChildless},
-                   {4212348005, day(10, 3), 0}};
+                   {4212348005, day(10, 3), IssuedChildless}};
     for (const auto &h : holders) {
         std::unique_ptr<TpdBSOObj> p(TpdBSOObj::CreateByNumberAt(session, QStringLiteral("555"), h.number, h.date));
         EXPECT_EQ(p->GetID().toInt(), h.pack) << qint64(h.number) << " " << h.date.toDate().toString().toStdString();

@@ -72,9 +72,57 @@ TEST(BsoRanges, EachRangeIsCheckedInListOrder)
         {"1010-10x9", 1000, 1099, "Номер бланка \"10x9\" не является целым числом"},
         {"1010.5", 1000, 1099, "Номер бланка \"1010.5\" не является целым числом"},
         {"99999999999999999999", 1000, 1099, "Номер бланка \"99999999999999999999\" не является целым числом"},
+        // a range inside another is named by the inner one, whose start the outer holds
+        {"1010-1050,1020-1030", 1000, 1099, "Диапазоны пересекаются: 1020-1030 и 1010-1050"},
+        // the overlap of the first range comes before the second's end outside the pack
+        {"1050-1060,1055-1200", 1000, 1099, "Диапазоны пересекаются: 1050-1060 и 1055-1200"},
+        // the other range named is the first in list order that holds a bound, not the first by number
+        {"1040-1045,1010-1050,1000-1099", 1000, 1099, "Диапазоны пересекаются: 1040-1045 и 1010-1050"},
+        // a range whose end is below its start holds no number of the others
+        {"1030-1020,1025", 1000, 1099, "Начальный номер 1030 больше конечного 1020"},
+        {"1025,1030-1020", 1000, 1099, "Начальный номер 1030 больше конечного 1020"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(failureText([&] { ParseBsoRanges(QString::fromLatin1(c.list), c.start, c.end); }),
                   QString::fromUtf8(c.message))
             << c.list;
+}
+
+TEST(BsoRanges, AListOfMoreRangesThanThePackHoldsIsRefused)
+{
+    // six numbers for a pack of five: refused before any is read, whatever they are
+    EXPECT_EQ(failureText([] { ParseBsoRanges(QStringLiteral("1000,1001,1002,1003,1004,1000"), 1000, 1004); }),
+              QStringLiteral("В списке больше диапазонов (6), чем бланков в пачке (5)"));
+    EXPECT_EQ(failureText([] { ParseBsoRanges(QStringLiteral("1,2,3,x,y,z"), 1000, 1004); }),
+              QStringLiteral("В списке больше диапазонов (6), чем бланков в пачке (5)"));
+    // empty items do not count; as many numbers as blanks are the whole pack
+    EXPECT_EQ(BsoRangesText(ParseBsoRanges(QStringLiteral("1004, ,1003,1002,,1001,1000,"), 1000, 1004)),
+              QStringLiteral("1000-1004"));
+}
+
+TEST(BsoRanges, ALongListIsCheckedWhole)
+{
+    // 100,000 single numbers, every 20th of a pack of 2,000,000, in a shuffled order
+    const qint64 first = 4200000000;
+    QList<qint64> numbers;
+    for (qint64 i = 0; i < 100000; ++i)
+        numbers << first + i * 20;
+    quint32 seed = 115;
+    for (qsizetype i = numbers.size() - 1; i > 0; --i) {
+        seed = seed * 1664525u + 1013904223u;
+        numbers.swapItemsAt(i, qsizetype(seed % quint32(i + 1)));
+    }
+    QStringList texts;
+    for (qint64 n : std::as_const(numbers))
+        texts << QString::number(n);
+    const QList<TBsoRange> ranges = ParseBsoRanges(texts.join(QLatin1Char(',')), first, first + 1999999);
+    ASSERT_EQ(ranges.size(), 100000);
+    EXPECT_EQ(ranges.first().start, first);
+    EXPECT_EQ(ranges.last().end, first + 1999980);
+    for (qsizetype i = 1; i < ranges.size(); ++i)
+        ASSERT_EQ(ranges.at(i).start, ranges.at(i - 1).start + 20) << i;
+    // one number typed twice at the far ends of the list: the first of the two is named
+    texts.prepend(QStringLiteral("4200000020"));
+    EXPECT_EQ(failureText([&] { ParseBsoRanges(texts.join(QLatin1Char(',')), first, first + 1999999); }),
+              QStringLiteral("Диапазоны пересекаются: 4200000020-4200000020 и 4200000020-4200000020"));
 }

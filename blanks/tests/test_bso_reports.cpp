@@ -228,6 +228,84 @@ TEST_F(BsoReportsTest, OrdersCardsAndWriteOffs)
     EXPECT_EQ(rows(TpdBSOObjList::CreateCardMovement(session, {id(TypeTkt)}, id(Petrov), to, from)), QStringList());
 }
 
+TEST_F(BsoReportsTest, AnIssueInWorkLeavesThePackInStock)
+{
+    // 8000-8099 of Ivanov arrived with the closed arrival No 21 of 01.04; the closed move No 22 of
+    // 10.04 gave 8010-8029 to Petrov, who wrote 8010-8014 off with the closed write-off No 23 of
+    // 15.04; the move No 24 of 25.04, still in work, issues 8050-8059 of Ivanov's 8030-8099. At the
+    // end of 30.04 Ivanov holds 8000-8009 (10) and 8030-8099 (70), Petrov 8015-8029 (15): 95.
+    auto arrival = document<TpdBSODocInOrg>(21, day(1, 4), 2);
+    clearSource(arrival.get());
+    auto pack = rootPack(8000, 8099, 100, Type777, arrival->GetID().toInt(), day(1, 4));
+    auto move = document<TpdBSODocOutPdr>(22, day(10, 4), 2);
+    pack->IssueRanges(move.get(), QStringLiteral("8010-8029"), id(OwnOrg));
+    std::unique_ptr<TpdBSOObjList> moved(TpdBSOObjList::CreateChildren(session, pack->GetID()));
+    ASSERT_EQ(rangesOf(moved.get()), list({"8000-8009", "8010-8029", "8030-8099"}));
+    auto writeOff = document<TpdBSODocOutWOffPdr>(23, day(15, 4), 2);
+    clearTarget(writeOff.get(), Desk2, Petrov);
+    moved->Items(1)->IssueRanges(writeOff.get(), QStringLiteral("8010-8014"), id(OwnOrg));
+    auto inWork = document<TpdBSODocOutPdr>(24, day(25, 4), 1);
+    moved->Items(2)->IssueRanges(inWork.get(), QStringLiteral("8050-8059"), id(OwnOrg));
+
+    const QString april = QStringLiteral("a.kod_avia = '777' and a.start_num between 8000 and 8099");
+    // the blanks of the rows of 8000-8099 with the label (any label for an empty one)
+    const auto blanks = [](TpdBSOObjList *made, const QString &label = QString()) {
+        std::unique_ptr<TpdBSOObjList> rows(made);
+        int n = 0;
+        for (int i = 0; i < rows->Count(); ++i) {
+            TpdBSOObj *p = rows->Items(i);
+            if (p->StartNum() >= 8000 && p->StartNum() <= 8099 && (label.isEmpty() || p->DocTypeForRep() == label))
+                n += p->PCount();
+        }
+        return n;
+    };
+    // the presence at the end of 30.04, and on the days around the move in work
+    std::unique_ptr<TpdBSOObjList> present(TpdBSOObjList::CreatePresence(session, april, day(1, 5)));
+    EXPECT_EQ(rangesOf(present.get()), list({"8000-8009", "8015-8029", "8030-8099"}));
+    for (int i = 0; i < present->Count(); ++i)
+        EXPECT_EQ(present->Items(i)->MolID(), id(present->Items(i)->StartNum() == 8015 ? Petrov : Ivanov));
+    EXPECT_EQ(blanks(TpdBSOObjList::CreatePresence(session, april, day(1, 5))), 95);
+    EXPECT_EQ(blanks(TpdBSOObjList::CreatePresence(session, april, day(25, 4))), 95);
+    EXPECT_EQ(blanks(TpdBSOObjList::CreatePresence(session, april, day(26, 4))), 95);
+    EXPECT_EQ(blanks(TpdBSOObjList::CreatePresencePdr(session, april, day(1, 5))), 95);
+    // the holder of a number of the move in work is Ivanov still
+    std::unique_ptr<TpdBSOObj> holder(TpdBSOObj::CreateByNumberAt(session, QStringLiteral("777"), 8055, day(30, 4)));
+    EXPECT_EQ(holder->GetID(), moved->Items(2)->GetID());
+    // the movement statement of April: 100 and 20 in, 20 and 5 out, 95 at the end
+    const QString closing = QStringLiteral("4. Остаток на конец периода");
+    EXPECT_EQ(blanks(TpdBSOObjList::CreateMovement(session, april, 1, day(30, 4), day(1, 4)),
+                     QStringLiteral("1. Остаток на начало периода")),
+              0);
+    EXPECT_EQ(blanks(TpdBSOObjList::CreateMovement(session, april, 1, day(30, 4), day(1, 4)),
+                     QStringLiteral("2. Поступление")),
+              120);
+    EXPECT_EQ(blanks(TpdBSOObjList::CreateMovement(session, april, 1, day(30, 4), day(1, 4)),
+                     QStringLiteral("3. Выбытие")),
+              25);
+    EXPECT_EQ(blanks(TpdBSOObjList::CreateMovement(session, april, 1, day(30, 4), day(1, 4)), closing), 95);
+    // May opens with the same 95
+    EXPECT_EQ(blanks(TpdBSOObjList::CreateMovement(session, april, 1, day(31, 5), day(1, 5)),
+                     QStringLiteral("1. Остаток на начало периода")),
+              95);
+    // the card: the stock on 30.04 of every person, and Ivanov's 80 with 8030-8099
+    EXPECT_EQ(blanks(TpdBSOObjList::CreateCardMovement(session, {id(Type777)}, TObjectID(), day(30, 4), day(1, 4)),
+                     QStringLiteral("4")),
+              95);
+    std::unique_ptr<TpdBSOObjList> card(
+        TpdBSOObjList::CreateCardMovement(session, {id(Type777)}, id(Ivanov), day(30, 4), day(1, 4)));
+    QStringList ivanovs;
+    for (int i = 0; i < card->Count(); ++i)
+        if (card->Items(i)->DocTypeForRep() == QStringLiteral("4") && card->Items(i)->StartNum() >= 8000)
+            ivanovs << QStringLiteral("%1-%2").arg(qint64(card->Items(i)->StartNum())).arg(qint64(card->Items(i)->EndNum()));
+    ivanovs.sort();
+    EXPECT_EQ(ivanovs, list({"8000-8009", "8030-8099"}));
+    // once the move is closed, the packs it created take the place of the pack it issued
+    exec(QStringLiteral("update bso_doc set status = 2 where doc_id = ") + IDToStr(inWork->GetID()));
+    std::unique_ptr<TpdBSOObjList> closed(TpdBSOObjList::CreatePresence(session, april, day(1, 5)));
+    EXPECT_EQ(rangesOf(closed.get()), list({"8000-8009", "8015-8029", "8030-8049", "8050-8059", "8060-8099"}));
+    EXPECT_EQ(blanks(TpdBSOObjList::CreatePresence(session, april, day(1, 5))), 95);
+}
+
 TEST_F(BsoReportsTest, TheMovementOfEachLevel)
 {
     const TDateTime from = day(1, 4);

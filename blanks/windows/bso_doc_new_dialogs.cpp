@@ -175,6 +175,7 @@ TFormBsoDocDlg::TFormBsoDocDlg(QWidget *owner, const QString &keySuffix)
             if (line->StartNumStr().isEmpty() || line->EndNumStr().isEmpty() || line->Series().isEmpty()
                 || line->PCount() == 0 || line->DocTypeID().isNull())
                 throw EFWError(QStringLiteral("Не все поля заполнены "));
+            line->CheckNumbers();
         });
         if (!checked)
             Dataset()->AbortOperation();

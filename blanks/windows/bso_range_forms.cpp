@@ -94,6 +94,8 @@ TFormBsoRange::TFormBsoRange(QWidget *owner, const QString &keySuffix)
     }
     TPDListDataset *ds = Dataset();
     ds->SetSaveOnPost(false);
+    // a typed range list is issued whole, however long: no cell text is cut
+    ds->SetStringWidth(0);
     connect(ds, &TPDListDataset::fieldChanged, this, [this](const QString &field) {
         TpdBSOObj *pack = CurrentPack();
         if (m_acting || !pack)

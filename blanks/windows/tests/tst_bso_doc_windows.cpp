@@ -167,6 +167,7 @@ private Q_SLOTS:
     void outgoingDeleteKeepsTheOtherLine();
     void chooserIssuesAtOnce();
     void chooserEditRefusals();
+    void chooserIssuesALongTypedListWhole();
     void docTypesNumerator();
     void writeOffByNumbers();
     void betweenOrganisations();
@@ -903,6 +904,54 @@ void TestBsoDocWindows::chooserEditRefusals()
     chooser->Action(QStringLiteral("aEdit"))->trigger();
     QCOMPARE(env->messages(), QStringList {QStringLiteral("По линии существует движение.")});
     QCOMPARE(chooser->Dataset()->State(), TPDListDataset::dsBrowse);
+}
+
+void TestBsoDocWindows::chooserIssuesALongTypedListWhole()
+{
+    TpdBSODocOut *doc = outDoc(newDoc<TpdBSODocOutPdr>(), 45);
+    // every other number of the pack, 50 of them, a space after eight of the commas: 557 characters
+    QString typed;
+    QStringList numbers;
+    for (int i = 0; i < 50; ++i) {
+        numbers << QString::number(4212345000LL + 2 * i);
+        typed += (i == 0 ? QString() : i <= 8 ? QStringLiteral(", ") : QStringLiteral(",")) + numbers.last();
+    }
+    QCOMPARE(typed.size(), 557);
+    TParamsDBGrid listParams;
+    auto form = openChooser(doc, listParams);
+    auto *chooser = static_cast<TFormBsoRange *>(form.get());
+    QVERIFY(chooser->Dataset()->Locate(QStringLiteral("ID"), QVariant::fromValue(id(9911))));
+    chooser->Action(QStringLiteral("aEdit"))->trigger();
+    QCOMPARE(chooser->Dataset()->State(), TPDListDataset::dsEdit);
+    // typed into the cell "Выбрать диапазон" and entered
+    DataGrid *grid = chooser->DBGrid();
+    const int column = grid->columnByField(QStringLiteral("Range"));
+    QCOMPARE(grid->column(column).caption, QStringLiteral("Выбрать диапазон"));
+    grid->setCurrentSourceRow(chooser->Dataset()->CurrentRow(), column);
+    GridView *view = grid->view();
+    view->setFocus();
+    view->edit(view->currentIndex());
+    auto *editor = view->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(env->messages(), QStringList());
+    saveScreenshot(chooser, QStringLiteral("bso_range_long_list"));
+    env->session()->Commit();
+    // each of the 50 numbers went to the document, each of the 50 between stayed with Ivanov
+    const QString docId = IDToStr(doc->GetID());
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_obj where parent_id = 9911 and pcount = 1"
+                                  " and doc_in_id = %1 and mol_id = 9832 and mod(cast(start_num as bigint), 2) = 0")
+                       .arg(docId)),
+             50);
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_obj where parent_id = 9911 and pcount = 1"
+                                  " and doc_in_id = 9901 and mol_id = 9831 and mod(cast(start_num as bigint), 2) = 1")),
+             50);
+    QCOMPARE(count(QStringLiteral("select count(*) from bso_obj where parent_id = 9911")), 100);
+    // the stored Range keeps the first 249 characters of the issued ranges
+    QCOMPARE(plain(QStringLiteral("select range from bso_obj where obj_id = 9911")).toString(),
+             numbers.join(QLatin1Char(',')).left(249));
+    QCOMPARE(plain(QStringLiteral("select doc_out_id from bso_obj where obj_id = 9911")).toString(), docId);
 }
 
 void TestBsoDocWindows::docTypesNumerator()

@@ -23,6 +23,7 @@
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_view.h>
 #include <forms/labeled_edits.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
@@ -127,6 +128,7 @@ private Q_SLOTS:
     void newIncomingDocument();
     void incomingLinesNeedTheTargetAndLockTheHeader();
     void incomingLineChecks();
+    void incomingLineRefusesNumbersNoPackHolds();
     void outgoingPackChoice();
     void revaluationTakesTheSource();
     void accountantEditsAClosedDocument();
@@ -143,6 +145,8 @@ private:
     // An incoming document of the date to Ivanov at Desk1 with a line of TKT numbers, closed
     // (its packs created) when asked.
     TpdBSODocNew *arrival(double start, double end, bool close, TDateTime date = day(1, 3));
+    // The incoming dialog inserting a document from the airline to Petrov at Desk2.
+    std::unique_ptr<TFormBaseDBGrid> openIncomingToPetrov();
 
     std::unique_ptr<TParamsEdit> params;
     std::vector<std::unique_ptr<TPDObject>> keep;
@@ -227,6 +231,15 @@ TpdBSODocNew *TestBsoWindows::arrival(double start, double end, bool close, TDat
         doc->FitPacks(line);
     env->session()->Commit();
     return doc;
+}
+
+std::unique_ptr<TFormBaseDBGrid> TestBsoWindows::openIncomingToPetrov()
+{
+    TpdBSODocNew *doc = newDoc(&TpdBSODocNew::staticMetaObject, InProcess);
+    doc->SetOrgSrcID(id(Airline));
+    doc->SetPdrTgtID(id(Desk2));
+    doc->SetMolTgtID(id(Petrov));
+    return openDialog(&TFormBsoDocDlg::staticMetaObject, doc, TParamsEdit::mdInsert);
 }
 
 void TestBsoWindows::registrations()
@@ -509,11 +522,7 @@ void TestBsoWindows::incomingLinesNeedTheTargetAndLockTheHeader()
 void TestBsoWindows::incomingLineChecks()
 {
     arrival(100, 200, true);
-    TpdBSODocNew *doc = newDoc(&TpdBSODocNew::staticMetaObject, InProcess);
-    doc->SetOrgSrcID(id(Airline));
-    doc->SetPdrTgtID(id(Desk2));
-    doc->SetMolTgtID(id(Petrov));
-    auto form = openDialog(&TFormBsoDocDlg::staticMetaObject, doc, TParamsEdit::mdInsert);
+    auto form = openIncomingToPetrov();
     auto *dlg = static_cast<TFormBsoDocDlg *>(form.get());
     TPDListDataset *lines = dlg->Dataset();
     // no type chosen: the line is incomplete
@@ -533,6 +542,57 @@ void TestBsoWindows::incomingLineChecks()
     RunGuarded([&] { lines->Post(); });
     QCOMPARE(env->messages(),
              QStringList {QStringLiteral("Номера в пачке пересекаются с существующими в базе \r100-200\r.")});
+}
+
+void TestBsoWindows::incomingLineRefusesNumbersNoPackHolds()
+{
+    auto form = openIncomingToPetrov();
+    auto *dlg = static_cast<TFormBsoDocDlg *>(form.get());
+    TPDListDataset *lines = dlg->Dataset();
+    DataGrid *grid = dlg->cxGrid();
+    // a text typed into a cell of the current line and entered
+    const auto typeInto = [&](const char *field, const QString &text) {
+        grid->setCurrentSourceRow(lines->CurrentRow(), grid->columnByField(QLatin1String(field)));
+        GridView *view = grid->view();
+        view->setFocus();
+        const QModelIndex cell = view->currentIndex();
+        if (!view->indexWidget(cell))
+            view->edit(cell);
+        QWidget *opened = view->indexWidget(cell);
+        auto *editor = qobject_cast<QLineEdit *>(opened);
+        if (!editor && opened)
+            editor = opened->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(lines->FieldValue(QLatin1String(field)).toString().isEmpty(), false);
+    };
+    choices.answers.insert(6025, QVariant::fromValue(id(TypeTkt)));
+    // the last number entered posts the line: the dash became a zero, 109999999999 to 99
+    RunGuarded([&] { dlg->InsertExecute(); });
+    QCOMPARE(env->messages(), QStringList());
+    typeInto("StartNumStr", QStringLiteral("1-9999999999"));
+    QCOMPARE(env->messages(), QStringList());
+    typeInto("EndNumStr", QStringLiteral("99"));
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Конечный номер 000000000099 меньше начального 109999999999")});
+    env->clearMessages();
+    // the line stays open for correction
+    QVERIFY(lines->State() != TPDListDataset::dsBrowse);
+    saveScreenshot(dlg, QStringLiteral("bso_doc_dlg_refused_line"));
+    lines->Cancel();
+    // a start of 23 digits, and OK with the line still open: refused, the dialog stays
+    RunGuarded([&] { dlg->InsertExecute(); });
+    typeInto("StartNumStr", QStringLiteral("10000000000000000000000"));
+    QCOMPARE(env->messages(), QStringList());
+    dlg->btnOk()->click();
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("В номере бланка больше 18 цифр: 10000000000000000000000")});
+    QVERIFY(dlg->isVisible());
+    QVERIFY(lines->State() != TPDListDataset::dsBrowse);
+    lines->Cancel();
+    // nothing stored, no pack made
+    QCOMPARE(plain(QStringLiteral("select count(*) from bso_doc_line")).toInt(), 0);
+    QCOMPARE(plain(QStringLiteral("select count(*) from bso_obj_new")).toInt(), 0);
 }
 
 void TestBsoWindows::outgoingPackChoice()
