@@ -90,7 +90,8 @@ public:
 
     // Operations a document class overrides.
     virtual bool CanOpen() { return true; }
-    // False when a close procedure cancelled.
+    // False when a close procedure cancelled. Takes the row lock first (LockFlowDocRow), which
+    // refuses a document whose stored status is no longer in work.
     virtual bool CloseDoc();
     // Aborts silently when CanOpen answers false.
     virtual void OpenDoc();
