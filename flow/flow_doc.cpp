@@ -216,8 +216,19 @@ bool TpdFlowDoc::runCloseProcs()
 
 void LockFlowDocRow(TpdFlowDoc *doc)
 {
-    if (doc->HasID())
-        CheckLockState(doc->Lock());
+    if (!doc->HasID())
+        return;
+    CheckLockState(doc->Lock());
+    // The status as stored, read under the lock: a copy loaded before another close, or one
+    // closed already and loaded again, must not run the close a second time. A workflow
+    // document keeps its status on its monitor line, which the workflow guards itself.
+    if (doc->IsMonitorDoc())
+        return;
+    std::unique_ptr<TPDObject> stored(TPDObject::CreateById(doc->metaObject(), doc->GetSession(), doc->GetID()));
+    auto *storedDoc = qobject_cast<TpdFlowDoc *>(stored.get());
+    const int status = storedDoc ? storedDoc->Status() : doc->Status();
+    if (!FlowStatus::MayClose(status))
+        throw EFWError(QString::fromUtf8(FlowDocClosedText));
 }
 
 bool TpdFlowDoc::CloseDoc()

@@ -29,7 +29,16 @@ constexpr int Queued = 3;
 constexpr int Exported = 4;
 constexpr int Imported = 5;
 constexpr int Posted = 6;
+// Whether a document of the status may be closed: one in work, or received from another
+// installation and not yet closed here (0 when the row holds no status).
+constexpr bool MayClose(int status)
+{
+    return status == InWork || status == Imported || status == 0;
+}
 } // namespace FlowStatus
+
+// The refusal of a change to a closed document.
+inline const char *const FlowDocClosedText = "Документ закрыт. Редактирование или удаление невозможно.";
 
 class TpdFlowDoc : public TPDObject
 {
@@ -81,7 +90,8 @@ public:
 
     // Operations a document class overrides.
     virtual bool CanOpen() { return true; }
-    // False when a close procedure cancelled.
+    // False when a close procedure cancelled. Takes the row lock first (LockFlowDocRow), which
+    // refuses a document whose stored status is no longer in work.
     virtual bool CloseDoc();
     // Aborts silently when CanOpen answers false.
     virtual void OpenDoc();
@@ -147,8 +157,10 @@ private:
 };
 
 // Takes the row lock of a stored document for the caller's transaction, so that a second
-// workstation cannot close the same document meanwhile; a refusal raises the lock's text and
-// nothing is written. Every document's close takes it first.
+// workstation cannot close the same document meanwhile, and reads its stored status under the
+// lock: a document that is no longer in work (closed, queued, exported, posted) is refused with
+// "Документ закрыт. Редактирование или удаление невозможно.". A refusal raises and nothing is
+// written. Every document's close takes it first, before any work of its own.
 void LockFlowDocRow(TpdFlowDoc *doc);
 
 // Raises "Номер документа должен быть уникален" when the number is taken.

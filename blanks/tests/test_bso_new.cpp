@@ -250,8 +250,15 @@ TEST_F(BsoNewTest, IncomingCloseCreatesOnePackPerLineAndAgainNothing)
     EXPECT_EQ(value(QStringLiteral("select status from bso_doc_new where bso_doc_id = ") + IDToStr(d->GetID())).toInt(),
               2);
     const QString before = value(QStringLiteral("select list(obj_id) from bso_obj_new")).toString();
+    // A closed document is not closed again, whatever its copy in memory says.
     d->SetStatus(1);
-    EXPECT_TRUE(d->CloseDoc());
+    EXPECT_EQ(zelmar::testing::failureText([&] { d->CloseDoc(); }),
+              QStringLiteral("Документ закрыт. Редактирование или удаление невозможно."));
+    EXPECT_EQ(value(QStringLiteral("select list(obj_id) from bso_obj_new")).toString(), before);
+    // The close procedure run once more on the closed document makes nothing either.
+    bool cancel = false;
+    TFlowCloseFactory::Instance()->Execute(QStringLiteral("CreateBsoObj"), d.get(), p->GetID(), cancel);
+    EXPECT_FALSE(cancel);
     EXPECT_EQ(value(QStringLiteral("select list(obj_id) from bso_obj_new")).toString(), before);
     EXPECT_EQ(stored(), (QStringList {QStringLiteral("1-100"), QStringLiteral("201-300")}));
 }

@@ -67,5 +67,7 @@ void TSQLRaboty::OpenByShortName(const QString &text)
     }
     TSQLParams params;
     AddParam(params, QStringLiteral("SHORT_NAME"), TFieldType::String, latinUpper(*value));
-    OpenSQLWithParams(SelectSQL() + QStringLiteral(" where upper(short_name) = :SHORT_NAME"), QString(), params);
+    // The column as stored: raised by the database, its Cyrillic letters would no longer match
+    // the text, whose Cyrillic letters keep their case.
+    OpenSQLWithParams(SelectSQL() + QStringLiteral(" where short_name = :SHORT_NAME"), QString(), params);
 }

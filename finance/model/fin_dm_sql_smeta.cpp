@@ -75,8 +75,8 @@ void TdmFinSmeta::OpenByYearArticles(int year, const QString &articleIds, const 
         ExecSQL(yearWhere(year) + tail, nullptr);
         return;
     }
-    ExecSQL(yearWhere(year) + QStringLiteral(" and ")
-                + FinIdInCondition(QStringLiteral("fin_article_id"), QLatin1Char('(') + articleIds + QLatin1Char(')'))
+    // The list as given, "1,2" or "(1,2)": the condition takes one outer pair of its own.
+    ExecSQL(yearWhere(year) + QStringLiteral(" and ") + FinIdInCondition(QStringLiteral("fin_article_id"), articleIds)
                 + QLatin1Char(' ') + tail,
             nullptr);
 }

@@ -13,8 +13,9 @@ public:
     virtual bool ExistsOther(int year, TObjectID articleId, TObjectID currencyId, TObjectID ownId) = 0;
     // The largest budget year stored; 0 for none.
     virtual int LastYear() = 0;
-    // The lines of the year whose article is in the comma-separated id list (every line of the
-    // year for an empty list), the tail (an order clause, say) appended as it is.
+    // The lines of the year whose article is in the comma-separated id list, bare or in one pair
+    // of parentheses (every line of the year for an empty list), the tail (an order clause, say)
+    // appended as it is.
     virtual void OpenByYearArticles(int year, const QString &articleIds, const QString &tail) = 0;
 };
 Q_DECLARE_INTERFACE(IdmFinSmeta, "{28793BD4-9AAE-4C49-8747-ECB54C6DB0E9}")

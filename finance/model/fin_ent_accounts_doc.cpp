@@ -129,6 +129,7 @@ TpdFinEntAccountsDoc *TpdFinEntAccountsDoc::CreateByParam(TFWObject *owner, cons
 
 bool TpdFinEntAccountsDoc::CloseDoc()
 {
+    LockFlowDocRow(this);
     GetLines()->SaveAll();
     return TpdFlowDocDatNum::CloseDoc();
 }

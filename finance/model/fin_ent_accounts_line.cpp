@@ -214,7 +214,8 @@ void TpdFinEntAccountsLine::SetPsum(double v)
     TpdFinEntOrder *order = Order();
     if (!order)
         return;
-    order->RecalcPriceSum();
+    // The order's copy of this line still holds the stored sum.
+    order->RecalcPriceSum(this);
     order->Save();
 }
 

@@ -16,6 +16,7 @@
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
 #include <refbooks/sprstd_ediz.h>
+#include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_staff.h>
 
@@ -45,6 +46,15 @@ QString numberText(double v)
     return QString::number(v, 'g', 15);
 }
 
+QString bankAccountText(TpdOrgBankAcc *account)
+{
+    if (!account || !account->HasID())
+        return QString();
+    return QStringLiteral("р/с №") + account->BankAcc() + QStringLiteral(", в ") + account->BankName()
+        + QStringLiteral(", в городе ") + account->BankCityName() + QStringLiteral(" код ") + account->BankKod()
+        + QStringLiteral(", ") + account->BankAdress();
+}
+
 } // namespace
 
 // ---- service contract
@@ -63,6 +73,32 @@ TpdFinEntContract::TpdFinEntContract(TFWObject *owner)
 ZELMAR_FIN_REFERENCE(TpdFinEntContract, Pdr, TpdPdr, m_pdrId, m_pdr)
 ZELMAR_FIN_REFERENCE(TpdFinEntContract, BankAcc, TpdOrgBankAcc, m_bankAccId, m_bankAcc)
 ZELMAR_FIN_REFERENCE(TpdFinEntContract, Contract, TpdContract, m_contractId, m_contract)
+
+QString TpdFinEntContract::BankAccInfo()
+{
+    return BankAccId().isNull() ? QString() : bankAccountText(BankAcc());
+}
+
+TpdOrgBankAcc *TpdFinEntContract::CurrentBankAcc()
+{
+    if (!m_currentBankAcc) {
+        m_currentBankAcc = new TpdOrgBankAcc(this);
+        // Computed, never copied with the contract.
+        m_currentBankAcc->NoNestedCopy = true;
+        TDMSession *session = GetSession();
+        if (TpdOrg *own = GetCurrentOrg(session); own && own->HasID()) {
+            const TObjectID id = TpdOrgBankAcc::GetIdByOrgAndCurrency(session, own->GetID(), GetNdeCurrencyID(session));
+            if (!id.isNull())
+                m_currentBankAcc->Load(id);
+        }
+    }
+    return m_currentBankAcc;
+}
+
+QString TpdFinEntContract::CurrentBankAccInfo()
+{
+    return bankAccountText(CurrentBankAcc());
+}
 
 TObjectID TpdFinEntContract::OrgId()
 {
@@ -238,6 +274,7 @@ void TpdFinEntContract::Save()
 
 bool TpdFinEntContract::CloseDoc()
 {
+    LockFlowDocRow(this);
     if (!ContractId().isNull()) {
         Contract()->SetDatClose(TDateTime(0));
         Contract()->Save();

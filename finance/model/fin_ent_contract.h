@@ -55,6 +55,9 @@ class TpdFinEntContract : public TpdFlowDoc
     Q_PROPERTY(int Fyears READ Fyears WRITE SetFyears)
     Q_PROPERTY(TObjectID BankAccId READ BankAccId WRITE SetBankAccId)
     Q_PROPERTY(TpdOrgBankAcc *BankAcc READ BankAcc)
+    Q_PROPERTY(QString BankAccInfo READ BankAccInfo STORED false)
+    Q_PROPERTY(TpdOrgBankAcc *CurrentBankAcc READ CurrentBankAcc)
+    Q_PROPERTY(QString CurrentBankAccInfo READ CurrentBankAccInfo STORED false)
     Q_PROPERTY(QString PersonalInfo READ PersonalInfo WRITE SetPersonalInfo)
     Q_PROPERTY(TPickObject *ReasonContract READ ReasonContract)
     Q_PROPERTY(QString DocOsnNum READ DocOsnNum WRITE SetDocOsnNum)
@@ -105,6 +108,13 @@ public:
     TObjectID BankAccId();
     void SetBankAccId(TObjectID v);
     TpdOrgBankAcc *BankAcc();
+    // "р/с №<account>, в <bank>, в городе <city> код <bank code>, <bank address>"; empty without
+    // an account.
+    QString BankAccInfo();
+    // The own organisation's (setting ORG) first account in the national currency or without a
+    // currency, found on first use and kept; an empty account when it has none.
+    TpdOrgBankAcc *CurrentBankAcc();
+    QString CurrentBankAccInfo();
     ZELMAR_FIN_FIELD(QString, PersonalInfo, m_personalInfo, SetStringField)
     // The document the customer's signatory acts on: 0 "Устава", 1 "Приказа", 2 "Доверенности".
     TPickObject *ReasonContract() const { return m_reasonContract; }
@@ -170,6 +180,7 @@ private:
     int m_fyears = 0;
     TObjectID m_bankAccId;
     TpdOrgBankAcc *m_bankAcc = nullptr;
+    TpdOrgBankAcc *m_currentBankAcc = nullptr;
     QString m_personalInfo;
     TPickObject *m_reasonContract = nullptr;
     QString m_docOsnNum;

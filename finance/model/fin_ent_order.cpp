@@ -89,12 +89,22 @@ void TpdFinEntOrder::FreeOrderLines()
     m_orderLines = nullptr;
 }
 
-void TpdFinEntOrder::RecalcPriceSum()
+void TpdFinEntOrder::RecalcPriceSum(TpdFinEntAccountsLine *changed)
 {
     TpdFinEntAccountsLineList *lines = GetOrderLines();
     double sum = 0;
-    for (int i = 0; i < lines->Count(); ++i)
-        sum += static_cast<TpdFinEntAccountsLine *>(lines->Item(i))->Psum();
+    bool counted = false;
+    for (int i = 0; i < lines->Count(); ++i) {
+        auto *line = static_cast<TpdFinEntAccountsLine *>(lines->Item(i));
+        if (changed && (line == changed || (changed->HasID() && line->GetID() == changed->GetID()))) {
+            sum += changed->Psum();
+            counted = true;
+        } else {
+            sum += line->Psum();
+        }
+    }
+    if (changed && !counted)
+        sum += changed->Psum();
     SetPSumPrice(sum);
 }
 

@@ -4,6 +4,7 @@
 
 #include "fin_order.h"
 
+class TpdFinEntAccountsLine;
 class TpdFinEntAccountsLineList;
 
 class TpdFinEntOrder : public TpdFinOrder
@@ -33,8 +34,9 @@ public:
     TpdFlowLineDatNumList *GetLines() override;
     const QMetaObject *LineClass() const override;
     void FreeOrderLines();
-    // PSumPrice := the sum of the lines' Psum.
-    void RecalcPriceSum();
+    // PSumPrice := the sum of the lines' Psum. A changed line not yet saved counts with its own
+    // sum, in place of its stored copy (or in addition, when the order does not hold it yet).
+    void RecalcPriceSum(TpdFinEntAccountsLine *changed = nullptr);
     // The discount bases from the lines, then the discount of the first discount type the
     // order reaches.
     void RecalcDiscountSums();

@@ -44,7 +44,8 @@ ZELMAR_FIN_REFERENCE(TpdFinEntPriceDoc, Pdr, TpdPdr, m_pdrId, m_pdr)
 
 bool TpdFinEntPriceDoc::CloseDoc()
 {
-    // The row lock first: a list another workstation is closing leaves the prices alone.
+    // The row lock first: a list another workstation is closing, or one closed before, leaves
+    // the current prices alone.
     LockFlowDocRow(this);
     TDMSession *session = GetSession();
     queriesOf<IDMFinEntPrice>(session, &TpdFinEntPrice::staticMetaObject)->DeleteAllPrices();

@@ -6,14 +6,18 @@
 #include "fin_primary_doc.h"
 #include "fin_sql.h"
 
+#include <flow/exchange/flow_std_procs.h>
 #include <flow/flow_doc.h>
 #include <flow/flow_factory.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_tray.h>
 #include <core/model/fw.h>
 #include <core/model/fw_list.h>
+#include <core/model/dmsession.h>
 #include <core/model/fw_path.h>
 #include <core/sql/sql_session.h>
+#include <refbooks/sprstd_constants.h>
 
 #include <exception>
 #include <memory>
@@ -21,6 +25,27 @@
 namespace {
 
 const char *const PostingFailed = "Ошибка создания первичного документа. ";
+const char *const NotPostedAgainTitle = "Создание первичного документа";
+
+// A warning to the logged-in user: a user message on the second session, committed at once, or
+// a balloon where the program keeps no second session.
+void tellUser(TDMSession *session, const QString &title, const QString &text)
+{
+    TDMSession *second = SecondSession();
+    if (!second) {
+        ShowTrayHint(title, text, TBalloonIcon::Warning);
+        return;
+    }
+    SendUserMessage(title, text, 2, GetDateWork(session), ConstantsCurrentUserID());
+    second->Commit();
+}
+
+QString notPostedAgainText(TpdPrimaryDoc *doc)
+{
+    return QStringLiteral("Документ № ") + QString::number(doc->Num(), 'g', 15) + QStringLiteral(" от ")
+        + doc->Dat().toDate().toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" уже проведен в процессе \"")
+        + doc->FlowProcessName() + QStringLiteral("\". Первичный документ повторно не создан.");
+}
 
 // The key with each property name spelt as the line class declares it: names match whatever
 // their case ("DocID" names DocId); a name the class lacks stays as written and fails on use.
@@ -141,8 +166,10 @@ bool TExportFlowProcess::ExportGroup(TPDList *group)
             Abort();
         FillHeader(doc.get(), group);
         if (postedBefore(doc.get())) {
-            // The source document was posted by an earlier call: drop this call's copy.
+            // The source document was posted by an earlier call: drop this call's copy, and say so.
+            const QString text = notPostedAgainText(doc.get());
             doc->Delete();
+            tellUser(Session, QString::fromUtf8(NotPostedAgainTitle), text);
             return true;
         }
         doc->SetStatus(FlowStatus::Imported);

@@ -50,7 +50,8 @@ public:
     // transaction and never commits; a failure undoes what the call stored and comes back as
     // "Ошибка создания первичного документа. " + " " + its text. A group whose source document
     // the process already holds a primary document of (not made by this call) is not posted
-    // again. Answers the ids of the primary documents made.
+    // again; the user is told so by a warning user message (a balloon where the program keeps
+    // no second session). Answers the ids of the primary documents made.
     template<class TExporter>
     static QList<TObjectID> CreatePrimaryDocs(TDMSession *session, TPDList *lines, const QString &docKeyFields,
                                               const QString &detailKeyFields, TObjectID processInId,

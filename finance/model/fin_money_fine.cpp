@@ -145,6 +145,10 @@ void TpdFinMoneyFineDoc::OpenDoc()
 
 void TpdFinMoneyFineDoc::Delete()
 {
+    // Every line must be allowed to go before the follower is pointed past this document.
+    TpdFlowLineDatNumList *lines = GetLines();
+    for (int i = 0; i < lines->Count(); ++i)
+        static_cast<TpdFinMoneyFineLine *>(lines->Item(i))->CheckLatest();
     if (HasID()) {
         if (std::unique_ptr<TpdFinMoneyFineDoc> follower{CreateByDocId(GetSession(), GetID())}) {
             follower->SetDocId(DocId());
@@ -182,14 +186,21 @@ TpdFinMoneyFineDoc *TpdFinMoneyFineLine::DocFine()
     return qobject_cast<TpdFinMoneyFineDoc *>(Doc());
 }
 
+void TpdFinMoneyFineLine::CheckLatest()
+{
+    if (!HasID() || MoneyControlId().isNull())
+        return;
+    TpdFinMoneyFineDoc *doc = DocFine();
+    const TDateTime docDat = doc ? doc->Dat() : TDateTime();
+    if (!fineSameDay(docDat, MoneyControl()->FineDatEnd()))
+        throw EFWError(QStringLiteral("Удаление невозможно. Есть более новый документ пени."));
+}
+
 void TpdFinMoneyFineLine::Delete()
 {
+    CheckLatest();
     if (HasID() && !MoneyControlId().isNull()) {
         TpdMoneyControl *record = MoneyControl();
-        TpdFinMoneyFineDoc *doc = DocFine();
-        const TDateTime docDat = doc ? doc->Dat() : TDateTime();
-        if (!fineSameDay(docDat, record->FineDatEnd()))
-            throw EFWError(QStringLiteral("Удаление невозможно. Есть более новый документ пени."));
         record->SetFineDatEnd(DatFineBeg());
         record->Save();
     }

@@ -99,8 +99,8 @@ public:
     // After the check: clears PsumFine and MoneyControlId, saves, and takes the record off
     // the balance.
     void OpenDoc() override;
-    // The follower made from this document takes over its DocId; then the lines and the
-    // document go.
+    // Every line is checked to be of the latest penalty document of its debt first; then the
+    // follower made from this document takes over its DocId, and the lines and the document go.
     void Delete() override;
 
     // The penalty document made from the document (none when there is none); the caller owns it.
@@ -193,6 +193,8 @@ public:
     // Only a line of the latest penalty document of its debt may go ("Удаление невозможно. Есть
     // более новый документ пени."); it hands its period back to the debt-control record.
     void Delete() override;
+    // Raises that refusal when the line's debt was charged beyond its document's date.
+    void CheckLatest();
 
 private:
     TObjectID m_contractId;

@@ -67,19 +67,63 @@ TEST_F(FlowDocTest, CloseWithoutProceduresClosesAndSaves)
     EXPECT_EQ(queueRows(), 0);
 }
 
-TEST_F(FlowDocTest, ClosePostedRunsAllAndKeepsStatus)
+TEST_F(FlowDocTest, ADocumentPostedByItsCloseProcedureRunsAllAndKeepsStatusSix)
+{
+    std::unique_ptr<TpdProcessIn> p(addProcess(QStringLiteral("P1"), QStringLiteral("Продажа")));
+    TFlowCloseFactory::Instance()->RegisterProc(QStringLiteral("POST"), [this](TPDObject *d, TObjectID, bool &) {
+        calls << QStringLiteral("POST");
+        static_cast<TpdFlowDoc *>(d)->SetStatus(FlowStatus::Posted);
+        return true;
+    }, QString(), nullptr, QString());
+    closeProc(QStringLiteral("C2"));
+    addRow(p.get(), {.kind = TpdProcessOut::KindClose, .proc = QStringLiteral("POST")});
+    addRow(p.get(), {.kind = TpdProcessOut::KindClose, .proc = QStringLiteral("C2")});
+    addRow(p.get(), {.kind = TpdProcessOut::KindExport, .proc = QStringLiteral("EXT")});
+    std::unique_ptr<TpdTestDoc> doc(addDoc(p.get(), 1));
+    EXPECT_TRUE(doc->CloseDoc());
+    EXPECT_EQ(calls, (QStringList {QStringLiteral("POST"), QStringLiteral("C2")}));
+    EXPECT_EQ(queueRows(), 1);
+    EXPECT_EQ(storedStatus(doc.get()), 6);
+}
+
+TEST_F(FlowDocTest, ADocumentNoLongerInWorkIsRefusedBeforeAnyProcedureRuns)
 {
     std::unique_ptr<TpdProcessIn> p(addProcess(QStringLiteral("P1"), QStringLiteral("Продажа")));
     closeProc(QStringLiteral("C1"));
-    closeProc(QStringLiteral("C2"));
     addRow(p.get(), {.kind = TpdProcessOut::KindClose, .proc = QStringLiteral("C1")});
-    addRow(p.get(), {.kind = TpdProcessOut::KindClose, .proc = QStringLiteral("C2")});
     addRow(p.get(), {.kind = TpdProcessOut::KindExport, .proc = QStringLiteral("EXT")});
-    std::unique_ptr<TpdTestDoc> doc(addDoc(p.get(), 6));
-    EXPECT_TRUE(doc->CloseDoc());
-    EXPECT_EQ(calls, (QStringList {QStringLiteral("C1"), QStringLiteral("C2")}));
+    const QString refused = QStringLiteral("Документ закрыт. Редактирование или удаление невозможно.");
+    // The copy in memory says "in work"; the row says otherwise, as after another close.
+    for (int status : {2, 3, 4, 6}) {
+        calls.clear();
+        std::unique_ptr<TpdTestDoc> doc(addDoc(p.get(), 1));
+        exec(QStringLiteral("update test_flow_doc set status = %1 where id = %2").arg(status).arg(doc->GetID().toInt()));
+        EXPECT_EQ(failure([&] { doc->CloseDoc(); }), refused) << status;
+        EXPECT_TRUE(calls.isEmpty()) << status;
+        EXPECT_EQ(storedStatus(doc.get()), status);
+        EXPECT_EQ(queueRows(), 0) << status;
+    }
+    // Closed, loaded again and closed once more: the procedures ran once.
+    calls.clear();
+    std::unique_ptr<TpdTestDoc> doc(addDoc(p.get(), 1));
+    ASSERT_TRUE(doc->CloseDoc());
+    std::unique_ptr<TpdTestDoc> again(new TpdTestDoc(session));
+    again->Load(doc->GetID());
+    EXPECT_EQ(failure([&] { again->CloseDoc(); }), refused);
+    EXPECT_EQ(calls, QStringList {QStringLiteral("C1")});
     EXPECT_EQ(queueRows(), 1);
-    EXPECT_EQ(storedStatus(doc.get()), 6);
+    EXPECT_EQ(storedStatus(doc.get()), 3);
+}
+
+TEST_F(FlowDocTest, AnImportedDocumentCloses)
+{
+    std::unique_ptr<TpdProcessIn> p(addProcess(QStringLiteral("P1"), QStringLiteral("Продажа")));
+    closeProc(QStringLiteral("C1"));
+    addRow(p.get(), {.kind = TpdProcessOut::KindClose, .proc = QStringLiteral("C1")});
+    std::unique_ptr<TpdTestDoc> doc(addDoc(p.get(), FlowStatus::Imported));
+    EXPECT_TRUE(doc->CloseDoc());
+    EXPECT_EQ(calls, QStringList {QStringLiteral("C1")});
+    EXPECT_EQ(storedStatus(doc.get()), 2);
 }
 
 TEST_F(FlowDocTest, OneExternalExportIsQueuedWithoutQuestion)

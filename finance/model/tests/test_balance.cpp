@@ -220,6 +220,9 @@ TEST_F(FinanceTest, BudgetLinesByYearArticleAndCurrency)
          {b, a}},
         {"another year, no list, an order", [&] { m->OpenByYearArticles(2025, QString(), QStringLiteral(" order by smetal_id")); },
          {c}},
+        {"a list in its parentheses", [&] { m->OpenByYearArticles(2024, QStringLiteral("(7,8)"), QStringLiteral(" order by smetal_id")); },
+         {a, b}},
+        {"one article in its parentheses", [&] { m->OpenByYearArticles(2024, QStringLiteral(" (8) "), QString()); }, {b}},
     };
     for (const auto &k : cases) {
         k.open();

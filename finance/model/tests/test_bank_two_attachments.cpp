@@ -1,5 +1,6 @@
 // Two workstations close one bank statement on a Firebird server on 127.0.0.1: the second
-// waits for the first's transaction, and every line ends with one debt-control record.
+// waits for the first's transaction, every line ends with one debt-control record, and the
+// contract is paid once.
 #include "two_workstations_fixture.h"
 
 #include <finance/model/fin_bank.h>
@@ -44,12 +45,21 @@ TEST_F(TwoWorkstationsTest, TheSecondCloseWaitsAndFindsTheLinesBound)
     EXPECT_EQ(count(b, QStringLiteral("select count(*) from money_control")), 0);
 
     a->Commit();
+    // The first close paid the contract 100 + 50 (the lines' sums in and out), in cents.
+    const QString paid = QStringLiteral("select cast(psum_opl * 100 as bigint) from fin_contract where contract_id = 101");
+    EXPECT_EQ(count(b, paid), 15000);
+    b->Commit();
+    // Loaded again after the first close committed, the statement is closed: the second close
+    // is refused and binds, pays and writes nothing.
     std::unique_ptr<TpdBankSrc> again(new TpdBankSrc(b));
     again->Load(TObjectID::fromInt(7101));
-    ASSERT_TRUE(again->CloseDoc());
-    b->Commit();
+    EXPECT_EQ(zelmar::testing::failureText([&] { again->CloseDoc(); }),
+              QStringLiteral("Документ закрыт. Редактирование или удаление невозможно."));
+    b->Rollback();
     EXPECT_EQ(count(b, QStringLiteral("select count(*) from money_control")), 2);
     EXPECT_EQ(count(b, QStringLiteral("select count(distinct money_control_id) from fin_money_doc_contract "
                                       "where money_doc_id = 7101")),
               2);
+    EXPECT_EQ(count(b, paid), 15000);
+    EXPECT_EQ(count(b, QStringLiteral("select status from fin_money_doc where money_doc_id = 7101")), FlowStatus::Closed);
 }

@@ -335,8 +335,9 @@ TEST_F(FinAccountTest, CloseAndReopenKeepTheContractsInvoicedSum)
         ASSERT_TRUE(doc->CloseDoc());
         EXPECT_EQ(doc->Status(), FlowStatus::Closed);
         EXPECT_DOUBLE_EQ(contractSum(c.contract), before + c.added);
-        // Closing again counts nothing twice.
-        ASSERT_TRUE(doc->CloseDoc());
+        // Closing again is refused and counts nothing twice.
+        EXPECT_EQ(zelmar::testing::failureText([&] { doc->CloseDoc(); }),
+                  QStringLiteral("Документ закрыт. Редактирование или удаление невозможно."));
         EXPECT_DOUBLE_EQ(contractSum(c.contract), before + c.added);
         doc->OpenDoc();
         EXPECT_EQ(doc->Status(), FlowStatus::InWork);

@@ -299,6 +299,38 @@ TEST_F(FinEntAccountsTest, BillingMovesTheLinesOnceAndRemovingOneLeavesItWithIts
     EXPECT_TRUE(account->GetModified());
 }
 
+TEST_F(FinEntAccountsTest, ANewQuantityOnTheAccountCountsInItsOrdersPriceSum)
+{
+    // Work 9702 is priced 40 without discounts: lines of 1 and 2 make 40 + 80 = 120.
+    auto order = makeOrder();
+    addLine(order.get(), 9702, 1);
+    addLine(order.get(), 9702, 2);
+    ASSERT_DOUBLE_EQ(order->PSumPrice(), 120);
+    auto account = makeAccount();
+    order->SetAccountsID(account->GetID());
+    order->Save();
+
+    account->FreeLines();
+    TpdFlowLineDatNumList *lines = account->GetLines();
+    ASSERT_EQ(lines->Count(), 2);
+    auto *line = static_cast<TpdFinEntAccountsLine *>(lines->Item(0));
+    if (line->Kol() != 1)
+        line = static_cast<TpdFinEntAccountsLine *>(lines->Item(1));
+    ASSERT_DOUBLE_EQ(line->Kol(), 1);
+    // The line of 1 goes to 3: 3 × 40 = 120, with the other line of 80 the order holds 200.
+    line->SetKol(3);
+    EXPECT_DOUBLE_EQ(line->Psum(), 120);
+    EXPECT_DOUBLE_EQ(column(QStringLiteral("fin_order"), QStringLiteral("psum_price"), QStringLiteral("fin_order_id"),
+                            order->GetID()),
+                     200);
+    // Saved and changed once more (the order has read its lines by then): 5 × 40 + 80 = 280.
+    line->Save();
+    line->SetKol(5);
+    EXPECT_DOUBLE_EQ(column(QStringLiteral("fin_order"), QStringLiteral("psum_price"), QStringLiteral("fin_order_id"),
+                            order->GetID()),
+                     280);
+}
+
 TEST_F(FinEntAccountsTest, ACopiedOrderIsNewUnbilledAndPricesItsLinesAnew)
 {
     auto source = makeOrder(9301);

@@ -12,6 +12,7 @@
 #include <core/base/tests/core_test_util.h>
 #include <core/model/fw_pick_object.h>
 #include <core/sql/tests/db_fixture.h>
+#include <refbooks/sprstd_bank.h>
 #include <refbooks/sprstd_constants.h>
 
 #include <memory>
@@ -114,6 +115,38 @@ TEST_F(EntContractDocTest, AnEndBeforeTheBeginningsYearMovesToItsLastDayAndTheCo
     doc.SetDatEnd(day(1, 6, 2025));
     doc.SetDatBeg(day(1, 2, 2025));
     EXPECT_EQ(doc.DatEnd(), day(1, 6, 2025));
+}
+
+TEST_F(EntContractDocTest, TheBankAccountTextsOfTheCounterpartyAndOfTheOwnOrganisation)
+{
+    exec(QStringLiteral(
+        "insert into currency (currency_id, kod, name) values (9101, 'BYN', 'Рубль');\n"
+        "insert into currency (currency_id, kod, name) values (9102, 'USD', 'Доллар');\n"
+        "insert into country (country_id, name) values (9801, 'Беларусь');\n"
+        "insert into city (city_id, name, country_id) values (9811, 'Минск', 9801);\n"
+        "insert into bank (bank_id, kod, name, adress, city_id) values (9821, '795', 'Беларусбанк', 'пр. Победителей, 29', 9811);\n"
+        "insert into org (org_id, kod, name) values (9301, 'ALFA', 'Альфа');\n"
+        "insert into org (org_id, kod, name) values (9302, 'OWN', 'Своя');\n"
+        "insert into org_bank_acc (bank_acc_id, org_id, bank_acc, currency_id, bank_id) values (9401, 9301, '3012000000017', 9101, 9821);\n"
+        // The own organisation's account in dollars comes first, and is not the one.
+        "insert into org_bank_acc (bank_acc_id, org_id, bank_acc, currency_id, bank_id) values (9402, 9302, '3012000000020', 9102, 9821);\n"
+        "insert into org_bank_acc (bank_acc_id, org_id, bank_acc, currency_id, bank_id) values (9403, 9302, '3012000000033', 9101, 9821)"));
+    SetNdeCurrencyID(session, id(9101));
+    TpdFinEntContract doc(session);
+    EXPECT_EQ(doc.BankAccInfo(), QString());
+    doc.SetBankAccId(id(9401));
+    EXPECT_EQ(doc.BankAccInfo(),
+              QStringLiteral("р/с №3012000000017, в Беларусбанк, в городе Минск код 795, пр. Победителей, 29"));
+    EXPECT_EQ(doc.property("BankAccInfo").toString(), doc.BankAccInfo());
+
+    SetConstValue(session, QStringLiteral("ORG"), QStringLiteral("9302"));
+    TpdFinEntContract own(session);
+    ASSERT_EQ(own.CurrentBankAcc()->GetID(), id(9403));
+    EXPECT_EQ(own.CurrentBankAccInfo(),
+              QStringLiteral("р/с №3012000000033, в Беларусбанк, в городе Минск код 795, пр. Победителей, 29"));
+    // Found once and kept.
+    exec(QStringLiteral("delete from org_bank_acc where bank_acc_id = 9403"));
+    EXPECT_EQ(own.CurrentBankAcc()->GetID(), id(9403));
 }
 
 TEST_F(EntContractDocTest, TheStatuteClearsTheHeadsDocument)

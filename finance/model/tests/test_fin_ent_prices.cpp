@@ -120,6 +120,29 @@ TEST_F(FinEntPriceTest, ASecondListReplacesEveryPriceAndOnlyTheLatestReopens)
     EXPECT_EQ(applying->Item(0)->GetID(), first->GetID());
 }
 
+TEST_F(FinEntPriceTest, AnOlderListClosedAgainChangesNoCurrentPrice)
+{
+    auto first = makeList(QDate(2024, 1, 1), {{9701, 10}, {9702, 5}});
+    ASSERT_TRUE(first->CloseDoc());
+    auto second = makeList(QDate(2024, 2, 1), {{9703, 7}});
+    ASSERT_TRUE(second->CloseDoc());
+    const QStringList published{QStringLiteral("9703/9201/7.00/1.40/3000")};
+    ASSERT_EQ(prices(), published);
+    const QString refused = QStringLiteral("Документ закрыт. Редактирование или удаление невозможно.");
+
+    // The object that closed it, and a copy loaded again: neither publishes the January list.
+    EXPECT_EQ(zelmar::testing::failureText([&] { first->CloseDoc(); }), refused);
+    EXPECT_EQ(prices(), published);
+    std::unique_ptr<TpdFinEntPriceDoc> again(new TpdFinEntPriceDoc(session));
+    again->Load(first->GetID());
+    EXPECT_EQ(zelmar::testing::failureText([&] { again->CloseDoc(); }), refused);
+    EXPECT_EQ(prices(), published);
+    EXPECT_EQ(value(QStringLiteral("select status from fin_ent_price_doc where fin_ent_price_doc_id = %1")
+                        .arg(first->GetID().toInt()))
+                  .toInt(),
+              FlowStatus::Closed);
+}
+
 TEST_F(FinEntPriceTest, ACopySkipsLinesWithoutAWorkAndTakesTheNextNumber)
 {
     auto source = makeList(QDate(2024, 1, 1), {{9701, 10}, {0, 3}, {9702, 5}});

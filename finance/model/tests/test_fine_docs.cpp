@@ -276,6 +276,29 @@ TEST_F(FineDocTest, DeletingADocumentInTheMiddleOfAChainRepointsItsFollower)
     EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_fine_doc")), 2);
 }
 
+TEST_F(FineDocTest, ARefusedDeleteOfADocumentLeavesItsFollowerPointingAtIt)
+{
+    // Record 801 is charged up to 10 February: the document of 1 February is not the latest.
+    std::unique_ptr<TpdFinMoneyFineDoc> first = makeDoc(2, 1, day(1, 2, 2026));
+    first->SetDocId(id(4711));
+    first->Save();
+    addLine(first.get(), 5, day(20, 1, 2026));
+    std::unique_ptr<TpdFinMoneyFineDoc> follower = makeDoc(2, 2, day(10, 2, 2026));
+    follower->SetDocId(first->GetID());
+    follower->Save();
+    addLine(follower.get(), 7, day(1, 2, 2026));
+
+    EXPECT_EQ(failureText([&] { first->Delete(); }), QStringLiteral("Удаление невозможно. Есть более новый документ пени."));
+    EXPECT_EQ(value(QStringLiteral("select doc_id from fin_money_fine_doc where fin_money_fine_doc_id = %1")
+                        .arg(follower->GetID().toInt()))
+                  .toLongLong(),
+              first->GetID().toInt());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_fine_doc")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_fine_line")), 2);
+    EXPECT_EQ(value(QStringLiteral("select fine_dat_end from money_control where money_control_id = 801")).toDate(),
+              QDate(2026, 2, 10));
+}
+
 // ---- lists
 
 TEST_F(FineDocTest, TheDocumentListsByKindBindTheFormsCondition)

@@ -462,6 +462,33 @@ TEST_F(MoneyDocTest, ClosingPaysTheContractsInTheirCurrencyAndReopeningTakesItBa
     EXPECT_EQ(fwRoundTo(2, contractColumn(103, "psum_doc")), 0);
 }
 
+// Closed, loaded again and closed once more (as a second window or a stale list row would):
+// the second close is refused and the contract is paid once.
+TEST_F(MoneyDocTest, AClosedDocumentLoadedAgainIsNotClosedASecondTime)
+{
+    const QString refused = QStringLiteral("Документ закрыт. Редактирование или удаление невозможно.");
+    std::unique_ptr<TpdFinMoneyDoc> doc(makeDoc<TpdFinMoneyDoc>(Byn, 101, {100}));
+    ASSERT_TRUE(doc->CloseDoc());
+    std::unique_ptr<TpdFinMoneyDoc> again(new TpdFinMoneyDoc(session));
+    again->Load(doc->GetID());
+    EXPECT_EQ(zelmar::testing::failureText([&] { again->CloseDoc(); }), refused);
+    EXPECT_EQ(contractColumn(101, "psum_opl"), 100);
+
+    // A bank statement on the enclosure 111: one record and a paid sum of 100 after both tries.
+    std::unique_ptr<TpdBankSrc> bank(makeDoc<TpdBankSrc>(Byn, 111, {100}));
+    ASSERT_TRUE(bank->CloseDoc());
+    std::unique_ptr<TpdBankSrc> bankAgain(new TpdBankSrc(session));
+    bankAgain->Load(bank->GetID());
+    EXPECT_EQ(zelmar::testing::failureText([&] { bankAgain->CloseDoc(); }), refused);
+    EXPECT_EQ(contractColumn(111, "psum_opl"), 100);
+    EXPECT_EQ(contractColumn(101, "psum_opl"), 100);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from money_control where contract_id = 111")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(distinct money_control_id) from fin_money_doc_contract "
+                                   "where money_doc_id = %1")
+                        .arg(bank->GetID().toInt())),
+              1);
+}
+
 TEST_F(MoneyDocTest, ALineWithoutRecordLinkRaisesTheHooksThatMustBeDefined)
 {
     TpdFinMoneyDocContract line(session);

@@ -11,8 +11,13 @@
 #include <flow/flow_doc.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_tray.h>
 #include <core/base/tests/core_test_util.h>
+#include <core/model/dmsession.h>
 #include <core/model/fw_list.h>
+#include <core/sql/sd_query.h>
+#include <core/sql/sd_kinds.h>
+#include <refbooks/sprstd_constants.h>
 
 #include <cmath>
 #include <memory>
@@ -206,11 +211,21 @@ TEST_F(PostingTest, ASecondPostingOfTheSameSourceAddsNothing)
     ASSERT_EQ(docs(), 3);
     std::unique_ptr<TPDList> again(TPDList::CreateWhere(session, QStringLiteral("0=0"),
                                                         &TpdMoneyControl::staticMetaObject));
+    // Without a second session the user hears of each source left alone in a balloon.
+    QStringList hints;
+    const TTrayHintNotifier before = SetTrayHintNotifier(
+        [&](const QString &title, const QString &text, TBalloonIcon icon, int) {
+            hints << title + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(int(icon));
+        });
     const QList<TObjectID> made = TExportFlowProcess::CreatePrimaryDocs<TTestPosting>(
         session, again.get(), QStringLiteral("Info"), QString(), process->GetID(), false);
+    SetTrayHintNotifier(before);
     EXPECT_EQ(made.size(), 1) << "only the line without a source document";
     EXPECT_EQ(docs(), 4);
     EXPECT_EQ(details(), 4);
+    const QString notice = QStringLiteral("Создание первичного документа|Документ № 7 от 05.03.2024 уже проведен в "
+                                          "процессе \"Первичка\". Первичный документ повторно не создан.|2");
+    EXPECT_EQ(hints, (QStringList{notice, notice}));
     exec(QStringLiteral("update money_control set info = 'D' where money_control_id = 8001;\n"
                         "insert into money_control (money_control_id, info, id_account, psum_account) values "
                         "(8101, 'E', 14, 1);\n"
@@ -223,6 +238,43 @@ TEST_F(PostingTest, ASecondPostingOfTheSameSourceAddsNothing)
                                                                   QString(), process->GetID(), false)
                   .size(),
               2);
+}
+
+// Two postings of one source document in one transaction: the second makes nothing and the
+// logged-in user gets a warning message, committed on the second session.
+TEST_F(PostingTest, ASecondPostingInOneTransactionTellsTheUser)
+{
+    exec(QStringLiteral("insert into user_groups (group_id, name, ftype) values (9001, 'КАССИР', '0')"));
+    session->Commit();
+    TSDIBSession *second = newSession(QStringLiteral("SECOND"));
+    SetSecondSession(second);
+    const TObjectID user = ConstantsCurrentUserID();
+    ConstantsCurrentUserID() = id(9001);
+    std::unique_ptr<TPDList> lines(linesOf({{"A", 11, 1}}));
+    const auto post = [&] {
+        std::unique_ptr<TPDList> all(TPDList::CreateWhere(session, QStringLiteral("money_control_id > 8000"),
+                                                          &TpdMoneyControl::staticMetaObject));
+        return TExportFlowProcess::CreatePrimaryDocs<TTestPosting>(session, all.get(), QStringLiteral("Info"),
+                                                                   QString(), process->GetID(), false)
+            .size();
+    };
+    EXPECT_EQ(post(), 1);
+    EXPECT_EQ(post(), 0);
+    ConstantsCurrentUserID() = user;
+    SetSecondSession(nullptr);
+    EXPECT_EQ(docs(), 1);
+    std::unique_ptr<TSDQuery> q(second->NewQuery());
+    q->SetSQL(QStringLiteral("select info || '|' || content || '|' || gtype || '|' || user_get_id from zelmar_message"));
+    q->Open();
+    QStringList messages;
+    while (!q->Eof()) {
+        messages << q->FieldValue(0).toString();
+        q->Next();
+    }
+    q->Close();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Создание первичного документа|Документ № 7 от 05.03.2024 уже "
+                                                   "проведен в процессе \"Первичка\". Первичный документ повторно не "
+                                                   "создан.|2|9001")});
 }
 
 } // namespace

@@ -187,9 +187,12 @@ TEST_F(FinanceTest, TheNamedQueriesOfTheBooksFindTheirRows)
         {"roots", [&] { raboty->OpenRoots(); }, raboty, &TpdRaboty::staticMetaObject, {1, 5}},
         {"element by code in other letters", [&] { raboty->OpenByKod(QStringLiteral("ab1")); }, raboty,
          &TpdRaboty::staticMetaObject, {2}},
-        // The column is raised by the database, Cyrillic letters too.
+        // The Latin letters of the text are raised, its Cyrillic ones and the column stay as
+        // they are: lower-case Cyrillic finds only its own row.
         {"short name, Latin letters raised", [&] { raboty->OpenByShortName(QStringLiteral("АБВ-xy")); }, raboty,
-         &TpdRaboty::staticMetaObject, {2, 3}},
+         &TpdRaboty::staticMetaObject, {2}},
+        {"short name in lower-case Cyrillic", [&] { raboty->OpenByShortName(QStringLiteral("абв-xy")); }, raboty,
+         &TpdRaboty::staticMetaObject, {3}},
         {"goods children", [&] { tmc->OpenChildren(QString(), id(11)); }, tmc, &TpdTmc::staticMetaObject, {12, 13}},
         {"goods folders", [&] { tmc->OpenFolders(QString()); }, tmc, &TpdTmc::staticMetaObject, {11}},
         {"goods by number", [&] { tmc->OpenByNum(QStringLiteral("N-1")); }, tmc, &TpdTmc::staticMetaObject, {12}},

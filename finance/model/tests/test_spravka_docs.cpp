@@ -142,9 +142,10 @@ TEST_F(CertificateTest, ClosingMakesAPrimaryDocumentPerLineWithADebitAndACreditD
         EXPECT_EQ(credit->Info(), QStringLiteral("кредит"));
     }
 
-    // A repeated close adds nothing.
+    // A repeated close is refused and adds nothing.
     std::unique_ptr<TpdFinSpravkaDoc> again = certificate(a);
-    ASSERT_TRUE(again->CloseDoc());
+    EXPECT_EQ(zelmar::testing::failureText([&] { again->CloseDoc(); }),
+              QStringLiteral("Документ закрыт. Редактирование или удаление невозможно."));
     EXPECT_EQ(primaryDocs(a), 2);
 }
 
@@ -182,10 +183,11 @@ TEST_F(CertificateTest, TheCloseIsOneTransactionAndASecondWorkstationIsRefused)
     b->Rollback();
     a->Commit();
     EXPECT_EQ(primaryDocs(b), 2);
-    // Closing it once more from the second workstation adds nothing.
+    // Closing it once more from the second workstation is refused and adds nothing.
     std::unique_ptr<TpdFinSpravkaDoc> late = certificate(b);
-    ASSERT_TRUE(late->CloseDoc());
-    b->Commit();
+    EXPECT_EQ(zelmar::testing::failureText([&] { late->CloseDoc(); }),
+              QStringLiteral("Документ закрыт. Редактирование или удаление невозможно."));
+    b->Rollback();
     EXPECT_EQ(primaryDocs(b), 2);
 }
 
