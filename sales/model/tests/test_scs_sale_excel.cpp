@@ -521,7 +521,10 @@ TEST_F(ScsSaleExcel, HostileCellsAreRefusedBeforeAnythingIsLookedUp)
         for (int i = 0; i + 1 < c.cells.size(); ++i)
             row->setProperty(c.cells[i].first, c.cells[i].second);
         const int before = lookedUp;
+        QElapsedTimer timer;
+        timer.start();
         const QString message = failure([&] { row->setProperty(c.cells.last().first, c.cells.last().second); });
+        std::printf("[ figures ] %s: refused in %lld ms\n", c.what, timer.elapsed());
         EXPECT_EQ(message, c.failure);
         EXPECT_EQ(lookedUp, before);
         EXPECT_TRUE(asked.isEmpty());
