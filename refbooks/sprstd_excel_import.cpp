@@ -5,6 +5,7 @@
 #include "sprstd_text_lookup.h"
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_folders.h>
 #include <core/model/dmobject.h>
 #include <core/model/dmsession.h>
 #include <core/model/fw_path.h>
@@ -12,9 +13,7 @@
 #include <core/sql/sql_factory.h>
 #include <core/system/sys_pd_routines.h>
 
-#include <QFile>
 #include <QMetaProperty>
-#include <QTextStream>
 
 #include <algorithm>
 
@@ -74,7 +73,7 @@ void assignValue(TPDObject *object, const QString &path, const QString &cell)
             value = held + QLatin1Char(' ') + cell;
     }
     if (!SetPropValueByPath(object, path, value))
-        throw EFWError(QStringLiteral("Значение \"") + cell + QStringLiteral("\" не подходит для свойства ") + path);
+        throw EFWError(QStringLiteral("Значение \"") + QuotedValue(cell) + QStringLiteral("\" не подходит для свойства ") + path);
 }
 
 void writeErrorFile(const QStringList &errorLines)
@@ -84,12 +83,11 @@ void writeErrorFile(const QStringList &errorLines)
     const QString name = errorFileHandler() ? errorFileHandler()() : QString();
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw EFWError(QStringLiteral("Не удалось записать файл ") + name);
-    QTextStream out(&file);
+    // written whole under a temporary name: a failed write leaves the file that was there
+    QString text;
     for (const QString &line : errorLines)
-        out << line << '\n';
+        text += line + QLatin1Char('\n');
+    WriteFileWhole(name, text.toUtf8());
 }
 
 // What the key of a row makes of its new object: the end of the import (an empty key, or the
@@ -254,7 +252,10 @@ void TpdExcelImport::ImportSheetRows(const TImportTable &table, TPDList *targetL
             const QStringList cells = rowCells(row);
             if (cells.isEmpty())
                 break;
-            const QString rowText = QLatin1Char(' ') + cells.join(QLatin1Char(' '));
+            // the user is shown at most the start of each cell
+            QString rowText;
+            for (const QString &cell : cells)
+                rowText += QLatin1Char(' ') + QuotedValue(cell);
             TPDObject *object = newObject(targetList, chooser);
             const TKeyStep step =
                 keyStep(object, keyColumn > 0, table.cell(row, keyColumn),
@@ -343,7 +344,7 @@ void TpdExcelImport::ImportDbfRecords(const TImportTable &table, TPDList *target
                     QString message = ExceptionMessage(e) + QStringLiteral("\r\n");
                     for (TpdExcelImportLine *other : lines)
                         if (const QString v = table.field(record, other->NameColumn()); !v.isEmpty())
-                            message += QLatin1Char(' ') + v;
+                            message += QLatin1Char(' ') + QuotedValue(v);
                     if (errorList) {
                         errorList->append(QStringLiteral("Запись \r\n") + message + QStringLiteral("\r\n не может быть загружена."));
                         continue;

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -41,48 +42,322 @@ void checkExists(const QString &path)
 
 // No part of a workbook is read past this size, whatever its entry claims.
 constexpr qint64 kPartLimit = 256 * 1024 * 1024;
+// A tag, comment or processing instruction longer than this is no part of a workbook.
+constexpr qint64 kMarkupLimit = 1024 * 1024;
 
-QByteArray zipEntry(QuaZip &zip, const QString &name, bool required, const QString &path)
+// One part of a workbook, read as it is inflated, with the bounds the XML reader does not keep
+// itself: the part's size, the length of a tag, and the length of one run of character data
+// (a text between two tags, or a CDATA section) in characters. A run past kCellMaxChars either
+// stops the part (`Fail`: the bytes before it are still handed on, so that the reader has seen
+// the cell it belongs to), or is cut there and the rest of it dropped (`Cut`: the reader gets a
+// text one character longer than a cell holds, and tells it from one that fits).
+class BoundedPart : public QIODevice
 {
-    if (!zip.setCurrentFile(name)) {
-        if (required)
-            unreadable(path, QStringLiteral("нет части ") + name);
-        return QByteArray();
+public:
+    enum class Overflow { Fail, Cut };
+    enum class Failure { None, Missing, Unopened, TooLarge, MarkupTooLong, TextTooLong, Broken };
+
+    BoundedPart(QuaZip &zip, const QString &name, Overflow overflow) : m_file(&zip), m_overflow(overflow)
+    {
+        if (!zip.setCurrentFile(name))
+            m_failure = Failure::Missing;
+        else if (!m_file.open(QIODevice::ReadOnly))
+            m_failure = Failure::Unopened;
+        QIODevice::open(QIODevice::ReadOnly);
     }
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly))
-        unreadable(path, QStringLiteral("не открывается часть ") + name);
-    QByteArray data;
-    char chunk[65536];
-    for (qint64 got; (got = file.read(chunk, sizeof chunk)) > 0;) {
-        if (data.size() + got > kPartLimit)
-            unreadable(path, QStringLiteral("часть ") + name + QStringLiteral(" больше 256 МБ"));
-        data.append(chunk, got);
+    ~BoundedPart() override
+    {
+        if (m_file.isOpen())
+            m_file.close();
     }
-    if (file.getZipError() != UNZ_OK)
-        unreadable(path, QStringLiteral("повреждена часть ") + name);
-    file.close();
-    return data;
+    Failure failure() const { return m_failure; }
+    bool isSequential() const override { return true; }
+    bool atEnd() const override { return m_outPos >= m_out.size() && (m_done || m_failure != Failure::None); }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        while (m_outPos >= m_out.size() && !m_done && m_failure == Failure::None) {
+            m_out.clear();
+            m_outPos = 0;
+            const qint64 got = m_file.read(m_chunk, sizeof m_chunk);
+            if (got <= 0) {
+                if (got < 0 || m_file.getZipError() != UNZ_OK)
+                    m_failure = Failure::Broken;
+                m_done = true;
+                break;
+            }
+            m_read += got;
+            if (m_read > kPartLimit) {
+                m_failure = Failure::TooLarge;
+                break;
+            }
+            filter(m_chunk, got);
+        }
+        // the bytes before a fault are still handed on (the reader sees the cell they belong
+        // to); the read after them meets the end
+        const qint64 n = std::min<qint64>(max, m_out.size() - m_outPos);
+        if (n <= 0)
+            return -1;
+        std::memcpy(data, m_out.constData() + m_outPos, size_t(n));
+        m_outPos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    enum class State { Text, Entity, Open, Bang, BangDash, CdataPrefix, Cdata, Comment, Pi, Tag, DropText, DropCdata };
+
+    // Appends to m_out the bytes of `in` that the reader is to see.
+    void filter(const char *in, qint64 size)
+    {
+        static const char cdata[] = "CDATA[";
+        m_out.reserve(size + 3);
+        for (qint64 i = 0; i < size && m_failure == Failure::None; ++i) {
+            const unsigned char b = static_cast<unsigned char>(in[i]);
+            switch (m_state) {
+            case State::DropText: {
+                const void *lt = std::memchr(in + i, '<', size_t(size - i));
+                if (!lt)
+                    return;
+                i = static_cast<const char *>(lt) - in;
+                openMarkup();
+                continue;
+            }
+            case State::DropCdata:
+                if (b == ']') {
+                    ++m_brackets;
+                } else if (b == '>' && m_brackets >= 2) {
+                    m_out.append("]]>", 3);
+                    startText();
+                } else {
+                    m_brackets = 0;
+                }
+                continue;
+            case State::Text:
+                if (b == '<') {
+                    openMarkup();
+                    continue;
+                }
+                if (!countCharacter(b)) {
+                    overflow(State::DropText);
+                    continue;
+                }
+                if (b == '&') {
+                    m_entity = 0;
+                    m_state = State::Entity;
+                }
+                break;
+            case State::Entity:
+                if (b == '<') {
+                    openMarkup();
+                    continue;
+                }
+                if (b == ';') {
+                    m_state = State::Text;
+                } else if (++m_entity > 12 && !countCharacter(b)) {
+                    // a reference that never ends counts on as characters
+                    overflow(State::DropText);
+                    continue;
+                }
+                break;
+            case State::Cdata:
+                if (b == '>' && m_brackets >= 2) {
+                    startText();
+                    break;
+                }
+                if (b == ']') {
+                    // counted once the section goes on: the last two end it
+                    if (++m_brackets <= kCellMaxChars + 2)
+                        break;
+                }
+                m_chars += std::max(0, m_brackets - (b == ']' ? 2 : 0));
+                m_brackets = b == ']' ? 2 : 0;
+                if (!countCharacter(b)) {
+                    m_brackets = 0;
+                    overflow(State::DropCdata);
+                    continue;
+                }
+                break;
+            default:
+                if (++m_markup > kMarkupLimit) {
+                    m_failure = Failure::MarkupTooLong;
+                    return;
+                }
+                markup(b, cdata);
+                break;
+            }
+            m_out.append(char(b));
+        }
+    }
+
+    // The byte of a tag, comment, declaration or processing instruction.
+    void markup(unsigned char b, const char *cdata)
+    {
+        switch (m_state) {
+        case State::Open:
+            m_state = b == '!' ? State::Bang : b == '?' ? State::Pi : State::Tag;
+            if (b == '>')
+                startText();
+            break;
+        case State::Bang:
+            m_cdata = 0;
+            m_dashes = 0;
+            m_state = b == '-' ? State::BangDash : b == '[' ? State::CdataPrefix : State::Tag;
+            if (b == '>')
+                startText();
+            break;
+        case State::BangDash:
+            m_state = b == '-' ? State::Comment : State::Tag;
+            break;
+        case State::CdataPrefix:
+            if (b != static_cast<unsigned char>(cdata[m_cdata])) {
+                m_state = State::Tag;
+            } else if (++m_cdata == 6) {
+                m_state = State::Cdata;
+                m_chars = 0;
+                m_brackets = 0;
+            }
+            break;
+        case State::Comment:
+            if (b == '>' && m_dashes >= 2)
+                startText();
+            else
+                m_dashes = b == '-' ? m_dashes + 1 : 0;
+            break;
+        case State::Pi:
+            if (b == '>' && m_question)
+                startText();
+            else
+                m_question = b == '?';
+            break;
+        default: // a tag or a declaration: attribute values may hold '>'
+            if (m_quote) {
+                if (b == m_quote)
+                    m_quote = 0;
+            } else if (b == '"' || b == '\'') {
+                m_quote = b;
+            } else if (b == '>') {
+                startText();
+            }
+            break;
+        }
+    }
+
+    void openMarkup()
+    {
+        m_state = State::Open;
+        m_markup = 1;
+        m_quote = 0;
+        m_question = false;
+        m_out.append('<');
+    }
+    void startText()
+    {
+        m_state = State::Text;
+        m_chars = 0;
+    }
+    // Counts the byte when it starts a character; false when the run passes what it may hold.
+    bool countCharacter(unsigned char b)
+    {
+        if ((b & 0xC0) == 0x80)
+            return true;
+        return ++m_chars <= kCellMaxChars + (m_overflow == Overflow::Cut ? 1 : 0);
+    }
+    // A run past a cell's length: the part stops, or the rest of the run is dropped.
+    void overflow(State drop)
+    {
+        if (m_overflow == Overflow::Fail)
+            m_failure = Failure::TextTooLong;
+        else
+            m_state = drop;
+    }
+
+    QuaZipFile m_file;
+    Overflow m_overflow;
+    Failure m_failure = Failure::None;
+    bool m_done = false;
+    qint64 m_read = 0;
+    QByteArray m_out;
+    qsizetype m_outPos = 0;
+    State m_state = State::Text;
+    qint64 m_chars = 0;
+    qint64 m_markup = 0;
+    int m_entity = 0;
+    int m_cdata = 0;
+    int m_dashes = 0;
+    int m_brackets = 0;
+    unsigned char m_quote = 0;
+    bool m_question = false;
+    char m_chunk[65536];
+};
+
+// The reason a part could not be read, for the message; empty when the XML reader's own
+// error is the reason.
+QString partFault(const BoundedPart &part, const QString &name)
+{
+    switch (part.failure()) {
+    case BoundedPart::Failure::Missing:
+        return QStringLiteral("нет части ") + name;
+    case BoundedPart::Failure::Unopened:
+        return QStringLiteral("не открывается часть ") + name;
+    case BoundedPart::Failure::TooLarge:
+        return QStringLiteral("часть ") + name + QStringLiteral(" больше 256 МБ");
+    case BoundedPart::Failure::MarkupTooLong:
+        return QStringLiteral("в части ") + name + QStringLiteral(" тег длиннее 1 МБ");
+    case BoundedPart::Failure::TextTooLong:
+        return QStringLiteral("текст в части ") + name + QStringLiteral(" длиннее %1 символов").arg(kCellMaxChars);
+    case BoundedPart::Failure::Broken:
+        return QStringLiteral("повреждена часть ") + name;
+    case BoundedPart::Failure::None:
+        break;
+    }
+    return QString();
 }
 
-QStringList sharedStrings(const QByteArray &xml)
+// Ends the reading of a part that stopped: its own fault, else the XML reader's error.
+void checkPart(const BoundedPart &part, const QXmlStreamReader &reader, const QString &name, const QString &path)
 {
+    if (const QString fault = partFault(part, name); !fault.isEmpty())
+        unreadable(path, fault);
+    if (reader.hasError())
+        unreadable(path, reader.errorString());
+}
+
+// The shared strings; a string longer than a cell holds is kept empty, its index in `overLong`.
+QStringList sharedStrings(QuaZip &zip, const QString &path, QSet<int> &overLong)
+{
+    const QString name = QStringLiteral("xl/sharedStrings.xml");
     QStringList strings;
-    QXmlStreamReader reader(xml);
+    BoundedPart part(zip, name, BoundedPart::Overflow::Cut);
+    if (part.failure() == BoundedPart::Failure::Missing)
+        return strings;
+    QXmlStreamReader reader(&part);
     QString current;
     bool inItem = false;
+    bool tooLong = false;
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isStartElement() && reader.name() == QLatin1String("si")) {
             inItem = true;
+            tooLong = false;
             current.clear();
         } else if (reader.isStartElement() && inItem && reader.name() == QLatin1String("t")) {
-            current += reader.readElementText();
+            const QString text = reader.readElementText();
+            if (!tooLong && current.size() + text.size() > kCellMaxChars) {
+                tooLong = true;
+                current.clear();
+            }
+            if (!tooLong)
+                current += text;
         } else if (reader.isEndElement() && reader.name() == QLatin1String("si")) {
+            if (tooLong)
+                overLong.insert(int(strings.size()));
             strings << current;
             inItem = false;
         }
     }
+    checkPart(part, reader, name, path);
     return strings;
 }
 
@@ -121,7 +396,9 @@ QString firstSheetPart(QuaZip &zip, const QString &path)
 {
     QString relId;
     {
-        QXmlStreamReader reader(zipEntry(zip, QStringLiteral("xl/workbook.xml"), true, path));
+        const QString name = QStringLiteral("xl/workbook.xml");
+        BoundedPart part(zip, name, BoundedPart::Overflow::Fail);
+        QXmlStreamReader reader(&part);
         while (!reader.atEnd() && relId.isEmpty()) {
             reader.readNext();
             if (reader.isStartElement() && reader.name() == QLatin1String("sheet"))
@@ -129,10 +406,14 @@ QString firstSheetPart(QuaZip &zip, const QString &path)
                     if (a.name() == QLatin1String("id"))
                         relId = a.value().toString();
         }
-        if (reader.hasError())
-            unreadable(path, reader.errorString());
+        if (relId.isEmpty())
+            checkPart(part, reader, name, path);
     }
-    QXmlStreamReader rels(zipEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), false, path));
+    const QString name = QStringLiteral("xl/_rels/workbook.xml.rels");
+    BoundedPart part(zip, name, BoundedPart::Overflow::Fail);
+    if (part.failure() == BoundedPart::Failure::Missing)
+        return QStringLiteral("xl/worksheets/sheet1.xml");
+    QXmlStreamReader rels(&part);
     while (!rels.atEnd()) {
         rels.readNext();
         if (rels.isStartElement() && rels.name() == QLatin1String("Relationship")
@@ -143,10 +424,35 @@ QString firstSheetPart(QuaZip &zip, const QString &path)
             return QStringLiteral("xl/") + target;
         }
     }
+    if (const QString fault = partFault(part, name); !fault.isEmpty())
+        unreadable(path, fault);
     return QStringLiteral("xl/worksheets/sheet1.xml");
 }
 
+// "A1" for row 1, column 1.
+QString cellReference(int row, int column)
+{
+    QString letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row);
+}
+
+[[noreturn]] void cellTooLong(const QString &path, const QString &ref)
+{
+    unreadable(path, QStringLiteral("ячейка ") + ref + QStringLiteral(" длиннее %1 символов").arg(kCellMaxChars));
+}
+
 } // namespace
+
+QString QuotedValue(const QString &value)
+{
+    if (value.size() <= kQuotedValueMax)
+        return value;
+    // a character of two halves is not split
+    const int cut = value.at(kQuotedValueMax - 1).isHighSurrogate() ? kQuotedValueMax - 1 : kQuotedValueMax;
+    return value.left(cut) + QChar(0x2026);
+}
 
 QString TImportTable::cell(int row, int column) const
 {
@@ -178,10 +484,20 @@ TImportTable ReadXlsxRows(const QString &path, int maxColumn)
     if (!zip.open(QuaZip::mdUnzip))
         unreadable(path, QStringLiteral("это не книга Excel (.xlsx)"));
     TImportTable table;
-    const QStringList strings = sharedStrings(zipEntry(zip, QStringLiteral("xl/sharedStrings.xml"), false, path));
-    QXmlStreamReader reader(zipEntry(zip, firstSheetPart(zip, path), true, path));
+    QSet<int> overLong;
+    const QStringList strings = sharedStrings(zip, path, overLong);
+    const QString sheetName = firstSheetPart(zip, path);
+    BoundedPart part(zip, sheetName, BoundedPart::Overflow::Fail);
+    QXmlStreamReader reader(&part);
     int row = 0;
     int column = 0;
+    // the cell being read, for a message about it
+    QString cellRef;
+    auto checkSheet = [&] {
+        if (part.failure() == BoundedPart::Failure::TextTooLong && !cellRef.isEmpty())
+            cellTooLong(path, cellRef);
+        checkPart(part, reader, sheetName, path);
+    };
     while (!reader.atEnd()) {
         reader.readNext();
         if (!reader.isStartElement())
@@ -203,22 +519,33 @@ TImportTable ReadXlsxRows(const QString &path, int maxColumn)
                 unreadable(path, QStringLiteral("неверная ссылка на ячейку \"") + ref + QLatin1Char('"'));
             if (cellRow < 1 || column > kSheetMaxColumns)
                 unreadable(path, QStringLiteral("ячейка вне листа"));
+            cellRef = ref.isEmpty() ? cellReference(cellRow, column) : ref;
             QString value;
             while (!(reader.isEndElement() && reader.name() == QLatin1String("c")) && !reader.atEnd()) {
                 reader.readNext();
-                if (reader.isStartElement() && (reader.name() == QLatin1String("v") || reader.name() == QLatin1String("t")))
+                if (reader.isStartElement() && (reader.name() == QLatin1String("v") || reader.name() == QLatin1String("t"))) {
                     value += reader.readElementText();
+                    // a cell of many runs is bounded as a whole
+                    if (value.size() > kCellMaxChars)
+                        cellTooLong(path, cellRef);
+                }
             }
-            if (type == QLatin1String("s"))
-                value = strings.value(value.toInt());
-            else if (type == QLatin1String("b"))
+            if (reader.hasError())
+                checkSheet();
+            if (type == QLatin1String("s")) {
+                const int index = value.toInt();
+                if (overLong.contains(index))
+                    cellTooLong(path, cellRef);
+                value = strings.value(index);
+            } else if (type == QLatin1String("b")) {
                 value = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            }
             if (maxColumn <= 0 || column <= maxColumn)
                 table.setCell(cellRow, column, value);
+            cellRef.clear();
         }
     }
-    if (reader.hasError())
-        unreadable(path, reader.errorString());
+    checkSheet();
     zip.close();
     return table;
 }

@@ -27,11 +27,19 @@ struct TImportTable
 // The limits of a sheet: a cell reference past them is refused.
 constexpr int kSheetMaxRows = 1048576;
 constexpr int kSheetMaxColumns = 16384;
+// The characters a cell holds at most; a sheet with a longer cell is refused while it is read.
+constexpr int kCellMaxChars = 32767;
+// A value quoted in a message: itself, or its first 100 characters followed by "…", so that
+// no cell of a file makes a notice of any length.
+constexpr int kQuotedValueMax = 100;
+QString QuotedValue(const QString &value);
 
 // Each fails with EFWError "Не удалось прочитать файл <path>: <reason>" when the file cannot
 // be read as its kind (a missing file says so), and reads nothing then. A sheet reader keeps
 // only the columns up to `maxColumn` (0: every column); a reference that does not parse or lies
-// past the sheet's limits fails the file.
+// past the sheet's limits fails the file. The .xlsx reader inflates each part as it reads it,
+// and refuses a cell longer than kCellMaxChars ("ячейка <ref> длиннее 32767 символов") as soon
+// as its text passes that length.
 TImportTable ReadXlsxRows(const QString &path, int maxColumn = 0);
 // Read in a short-lived child process, so that a workbook that breaks the reading library
 // fails with a message instead of taking the client down.

@@ -17,11 +17,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <quazip.h>
+#include <quazipfile.h>
 #include <shapefil.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <functional>
+#include <memory>
 
 #include <unistd.h>
 
@@ -145,6 +149,139 @@ TEST(ImportReaderTest, SheetReferencesPastTheSheetAreRefused)
         } else {
             EXPECT_EQ(failure, QStringLiteral("Не удалось прочитать файл ") + path + QStringLiteral(": ") + reason);
         }
+    }
+}
+
+namespace {
+
+// A workbook whose sheet (and shared strings, when given) are written in pieces as they are
+// deflated, so that a part of any size costs the test no memory: `sheet` and `shared` are
+// called with a writer until they return false.
+using PartWriter = std::function<bool(const std::function<void(const QByteArray &)> &write)>;
+
+QString streamedXlsx(const QTemporaryDir &dir, const QString &name, const PartWriter &sheet, const PartWriter &shared = {})
+{
+    const QString path = dir.filePath(name);
+    QuaZip zip(path);
+    EXPECT_TRUE(zip.open(QuaZip::mdCreate));
+    auto part = [&](const QString &partName, const PartWriter &body) {
+        QuaZipFile file(&zip);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(partName), nullptr, 0, Z_DEFLATED, 9));
+        while (body([&](const QByteArray &bytes) { file.write(bytes); })) {
+        }
+        file.close();
+    };
+    auto once = [](const QByteArray &text) {
+        return [text](const std::function<void(const QByteArray &)> &write) {
+            write(text);
+            return false;
+        };
+    };
+    part(QStringLiteral("xl/workbook.xml"),
+         once("<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+              "<sheet name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"));
+    part(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    if (shared)
+        part(QStringLiteral("xl/sharedStrings.xml"), shared);
+    zip.close();
+    return path;
+}
+
+// Writes head, then `count` bytes of `fill` in pieces of a megabyte, then tail.
+PartWriter repeated(const QByteArray &head, char fill, qint64 count, const QByteArray &tail)
+{
+    auto step = std::make_shared<int>(0);
+    auto left = std::make_shared<qint64>(count);
+    return [=](const std::function<void(const QByteArray &)> &write) {
+        if (*step == 0) {
+            write(head);
+            *step = 1;
+            return true;
+        }
+        if (*left > 0) {
+            const qint64 n = std::min<qint64>(*left, 1 << 20);
+            write(QByteArray(int(n), fill));
+            *left -= n;
+            return true;
+        }
+        write(tail);
+        return false;
+    };
+}
+
+PartWriter text(const QByteArray &xml)
+{
+    return [xml](const std::function<void(const QByteArray &)> &write) {
+        write(xml);
+        return false;
+    };
+}
+
+} // namespace
+
+TEST(ImportReaderTest, ACellLongerThanASheetHoldsIsRefusedWhileItIsRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray head = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Код</t></is></c></row>";
+    const QByteArray tail = "</sheetData></worksheet>";
+    auto inlineCell = [&](const QByteArray &ref, const QByteArray &body) {
+        return text(head + "<row r=\"2\"><c r=\"" + ref + "\" t=\"inlineStr\"><is>" + body + "</is></c></row>" + tail);
+    };
+    const QByteArray longest(32767, 'x');
+    const QByteArray amps = QByteArray("&amp;").repeated(32767);
+    const QByteArray sharedHead = "<sst><si><t>Первая</t></si><si><t>";
+    const QByteArray sharedTail = "</t></si><si><t>Третья</t></si></sst>";
+    struct Case
+    {
+        const char *what;
+        PartWriter sheet;
+        PartWriter shared;
+        const char *reason; // empty: read, and the cell B2 holds `length` characters
+        int length;
+    };
+    const Case cases[] = {
+        {"as long as a cell holds", inlineCell("B2", "<t>" + longest + "</t>"), {}, "", 32767},
+        {"one character more", inlineCell("B2", "<t>" + longest + "y</t>"), {}, "ячейка B2 длиннее 32767 символов", 0},
+        {"two hundred megabytes inline",
+         repeated(head + "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>", 'x', 200LL << 20, "</t></is></c></row>" + tail), {},
+         "ячейка B2 длиннее 32767 символов", 0},
+        {"runs that pass a cell together",
+         inlineCell("B2", "<r><t>" + QByteArray(20000, 'x') + "</t></r><r><t>" + QByteArray(20000, 'y') + "</t></r>"), {},
+         "ячейка B2 длиннее 32767 символов", 0},
+        {"references count as one character", inlineCell("B2", "<t>" + amps + "</t>"), {}, "", 32767},
+        {"references past a cell", inlineCell("B2", "<t>" + amps + "&amp;</t>"), {}, "ячейка B2 длиннее 32767 символов", 0},
+        {"a section of character data", inlineCell("B2", "<t><![CDATA[" + longest + "]]></t>"), {}, "", 32767},
+        {"a section past a cell", inlineCell("B2", "<t><![CDATA[" + longest + "]]]></t>"), {},
+         "ячейка B2 длиннее 32767 символов", 0},
+        {"a cell without a reference is named by its place",
+         text(head + "<row r=\"2\"><c/><c t=\"inlineStr\"><is><t>" + longest + "z</t></is></c></row>" + tail), {},
+         "ячейка B2 длиннее 32767 символов", 0},
+        {"a shared string of a cell's length",
+         text(head + "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>1</v></c></row>" + tail),
+         text(sharedHead + longest + sharedTail), "", 32767},
+        {"two hundred megabytes shared",
+         text(head + "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" t=\"s\"><v>1</v></c></row>" + tail),
+         repeated(sharedHead, 'x', 200LL << 20, sharedTail), "ячейка B2 длиннее 32767 символов", 0},
+        {"a tag of two megabytes", repeated(head + "<row r=\"2\"><c r=\"B2\" s=\"", '1', 2LL << 20, "\"/></row>" + tail), {},
+         "в части xl/worksheets/sheet1.xml тег длиннее 1 МБ", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = streamedXlsx(dir, QStringLiteral("long%1.xlsx").arg(&c - cases), c.sheet, c.shared);
+        QElapsedTimer timer;
+        timer.start();
+        TImportTable table;
+        const QString failure = failureOf([&] { table = ReadXlsxRows(path); });
+        std::printf("[ figures ] %s: %lld KB file, read in %lld ms\n", c.what, QFileInfo(path).size() / 1024,
+                    timer.elapsed());
+        if (*c.reason) {
+            EXPECT_EQ(failure, QStringLiteral("Не удалось прочитать файл ") + path + QStringLiteral(": ") + QString::fromUtf8(c.reason));
+            continue;
+        }
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        EXPECT_EQ(table.cell(1, 1), QStringLiteral("Код"));
+        EXPECT_EQ(table.cell(2, 2).size(), c.length);
     }
 }
 

@@ -69,10 +69,12 @@ void TSqlSaleSP::DeleteKassirReportSales(TObjectID reportKassirId)
     for (const char *table : {"scs_sale_detail", "scs_tax", "scs_tax_detail", "scs_pay", "scs_sale_advanced"})
         exec(QStringLiteral(" delete from ") + QLatin1String(table) + QStringLiteral(" where scs_sale_id in ") + ofReport);
     exec(QStringLiteral(" delete from scs_sale where SCS_REPORT_TO_KASSIR_ID = ") + spWholeId(reportKassirId));
-    // The slips no remaining payment names are freed, with their import records.
+    // The slips that neither a remaining payment nor an agent invoice's payment line names are
+    // freed, with their import records.
     for (const QString &slip : slips) {
         const QString unused = QStringLiteral(" and not exists (select 1 from scs_pay where scs_credit_check_id = ") + slip
-            + QLatin1Char(')');
+            + QStringLiteral(") and not exists (select 1 from scs_sp_account_line_oplata where scs_sp_credit_check_id = ")
+            + slip + QLatin1Char(')');
         exec(QStringLiteral(" delete from sys_export_from where REC_TYPE=0 and table_name='SCS_SP_CREDIT_CHECK' and id_to = ")
              + slip + unused);
         exec(QStringLiteral(" delete from scs_sp_credit_check where scs_sp_credit_check_id = ") + slip + unused);

@@ -4,6 +4,7 @@
 
 #include "scs_mapper.h"
 #include "scs_pd_common.h"
+#include "scs_pd_sp_credit_check.h"
 #include "scs_sale.h"
 
 #include <core/base/fw_exceptions.h>
@@ -60,6 +61,7 @@ SCS_REF_IMPL(TpdPay, CurFare, TpdCurrency, m_curFare)
 SCS_REF_IMPL(TpdPay, Org, TpdOrg, m_org)
 SCS_REF_IMPL(TpdPay, Pdr, TpdPdr, m_pdr)
 SCS_REF_IMPL(TpdPay, Mol, TpdMol, m_mol)
+SCS_REF_IMPL(TpdPay, ScsCreditCheck, TpdScsSpCreditCheck, m_scsCreditCheck)
 
 TpdSale *TpdPay::ownerSale() const
 {

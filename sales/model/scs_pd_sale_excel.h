@@ -15,6 +15,7 @@ class TPDList;
 class TpdSale;
 class TpdSaleDetail;
 class TpdScsServiceList;
+class TpdScsTypebsoNum;
 class TpdScsTypebsoNumList;
 
 // Items of a cell text split at the delimiter: blanks split as well and are dropped around
@@ -41,7 +42,11 @@ public:
 // One spreadsheet row of a ticket. The row is never stored: saving it saves its sale. Its
 // properties keep nothing (a text reads empty, a number 0); the order in which the import sets
 // them matters: a negative fare before the route makes refund coupons, the route comes before
-// the per-coupon values.
+// the per-coupon values. Before anything is looked up, a cell is refused (EFWError "Поле <name>:
+// значение "<at most 100 characters>" <reason>") when its text is longer than its column, its
+// number is not finite or past what the column holds, a currency code is no three letters or
+// is not found, a route makes more coupons than the blank type holds (16 when it gives none),
+// or a row has more than 30 taxes or 10 payments.
 class TpdSaleExcel : public TPDObject
 {
     Q_OBJECT
@@ -145,10 +150,20 @@ private:
     TpdSaleDetail *addCoupon();
     // Gives item i of the text to coupon i (see SetFareBasisCode); with exact one item per
     // coupon is required. True when one item served every coupon.
+    // Every item is checked by `check` before the first coupon changes.
     bool forCoupons(const QString &text, const QString &mismatch, bool exact,
-                    const std::function<void(TpdSaleDetail *coupon, const QString &item, bool shared)> &apply);
-    // The "(" pairs of the items of a tax or payment text; fails with the message and the text.
-    static QList<QStringList> pairs(const QString &text, const QString &failure);
+                    const std::function<void(TpdSaleDetail *coupon, const QString &item, bool shared)> &apply,
+                    const std::function<void(const QString &item)> &check);
+    // The "(" pairs of the items of a tax or payment text; fails with the message and the text,
+    // and refuses more than `most` items.
+    static QList<QStringList> pairs(const char *field, const QString &text, const QString &failure, int most);
+    // The currency of a code cell: three letters, found in the book; refused otherwise.
+    TObjectID currency(const char *field, const QString &text);
+    // The first number prefix of the book that the number starts with, or nil.
+    TpdScsTypebsoNum *prefixOf(const QString &number);
+    // The coupons a route may make: the count of the blank type known so far (by the sale's
+    // blank type or its ticket number), else 16.
+    int couponLimit();
     TpdScsTypebsoNumList *prefixes();
     TpdScsServiceList *services();
 

@@ -20,6 +20,7 @@ class TpdOrg;
 class TpdPdr;
 class TpdSale;
 class TpdScsSpAccountLine;
+class TpdScsSpCreditCheck;
 class TpdSaleDetailList;
 class TpdTypePay;
 class TpdTypeTax;
@@ -30,6 +31,7 @@ Q_MOC_INCLUDE(<refbooks/sprstd_org.h>)
 Q_MOC_INCLUDE(<refbooks/sprstd_staff.h>)
 Q_MOC_INCLUDE(<sales/model/scs_pd_discount.h>)
 Q_MOC_INCLUDE(<sales/model/scs_pd_farebasis.h>)
+Q_MOC_INCLUDE(<sales/model/scs_pd_sp_credit_check.h>)
 Q_MOC_INCLUDE(<sales/model/scs_pd_type_tax.h>)
 Q_MOC_INCLUDE(<sales/model/scs_sale.h>)
 
@@ -399,6 +401,7 @@ class TpdPay : public TPDObject
     Q_PROPERTY(int NumCheck READ NumCheck WRITE SetNumCheck)
     Q_PROPERTY(int TypeOpl READ TypeOpl WRITE SetTypeOpl)
     Q_PROPERTY(TObjectID ScsCreditCheckID READ ScsCreditCheckID WRITE SetScsCreditCheckID)
+    Q_PROPERTY(TpdScsSpCreditCheck *ScsCreditCheck READ ScsCreditCheck)
     Q_PROPERTY(TObjectID AccountID READ AccountID WRITE SetAccountID STORED false)
     Q_PROPERTY(int TypeCreate READ TypeCreateIndex STORED false)
     Q_PROPERTY(QString ProcessName READ ProcessName)
@@ -455,7 +458,8 @@ public:
     void SetCourse(double v);
     SCS_INT(NumCheck, m_numCheck)
     SCS_INT(TypeOpl, m_typeOpl)
-    SCS_ID(ScsCreditCheckID, m_scsCreditCheckId)
+    // The credit-card slip of the payment.
+    SCS_REF(ScsCreditCheck, TpdScsSpCreditCheck, m_scsCreditCheck)
     // The executive invoice to link the payment to.
     TObjectID AccountID() const { return m_accountId; }
     // Outside loading and saving: refuses an invoice of the other direction, drops the
@@ -518,6 +522,7 @@ private:
     TpdOrg *m_org = nullptr;
     TpdPdr *m_pdr = nullptr;
     TpdMol *m_mol = nullptr;
+    TpdScsSpCreditCheck *m_scsCreditCheck = nullptr;
     double m_psum = 0, m_pSumFare = 0, m_kurs = 0, m_course = 0;
     QString m_docNum, m_reason, m_addInf, m_addNum, m_errorMessage;
     TDateTime m_datPay, m_addDat;

@@ -25,6 +25,7 @@
 #include <refbooks/sprstd_bound.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
+#include <refbooks/sprstd_import_reader.h>
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_staff.h>
 
@@ -93,6 +94,15 @@ TObjectID TpdSale::CurFareDeclID() const
 TpdCurrency *TpdSale::CurFareDecl()
 {
     return GetReference(m_curFareDecl, m_curFareDeclId);
+}
+
+QString TpdSale::SumInWorld()
+{
+    // without a fare currency there are no word forms to write the fare with
+    TpdCurrency *currency = CurFareDecl();
+    if (!currency || !currency->HasID())
+        return QString();
+    return currency->SumToText(false, false, PsumFareDecl(), QStringLiteral(". AND "), false).toUpper();
 }
 
 TObjectID TpdSale::CurFareID() const
@@ -324,7 +334,7 @@ void TpdSale::SetOrigDist(const QString &v)
 {
     QString text = v;
     if (IsIdle() && text.size() > 20) {
-        ShowInfo(QStringLiteral("Внимание! Введен некорректный маршрут!\r\nЗначение ") + text
+        ShowInfo(QStringLiteral("Внимание! Введен некорректный маршрут!\r\nЗначение ") + QuotedValue(text)
                  + QStringLiteral(" превышает допустимую длину (Макс. 20)"));
         text = text.left(20);
     }
@@ -1100,7 +1110,7 @@ TpdSaleList *TpdSaleList::CreateSalesAndRefundsOfReport(TFWObject *owner, TPDCla
                                              [&](TSQLpdSale *m) { m->OpenReportSalesAndRefunds(reportId); });
 }
 
-TpdSaleList *TpdSaleList::CreateByReportKassirID(TFWObject *owner, TObjectID reportId)
+TpdSaleList *TpdSaleList::CreateByKassirReport(TFWObject *owner, TObjectID reportId)
 {
     return fillFrom<TpdSaleList, TSQLpdSale>(owner, nullptr, [&](TSQLpdSale *m) { m->OpenByKassirReport(reportId); });
 }

@@ -164,6 +164,7 @@ class TpdSale : public TpdFlowDoc
     Q_PROPERTY(double CourseReturn READ CourseReturn)
     Q_PROPERTY(double PSumTaxOnMCO READ PSumTaxOnMCO WRITE SetPSumTaxOnMCO)
     Q_PROPERTY(double PSumOtherCharges READ PSumOtherCharges WRITE SetPSumOtherCharges)
+    Q_PROPERTY(QString SumInWorld READ SumInWorld STORED false)
     Q_PROPERTY(TObjectID SCurrencyID READ SCurrencyID WRITE SetSCurrencyID)
     Q_PROPERTY(TpdCurrency *SCurrency READ SCurrency)
     Q_PROPERTY(TObjectID SPayID READ SPayID WRITE SetSPayID)
@@ -388,6 +389,9 @@ public:
     double CourseReturn();
     SCS_FLOAT(PSumTaxOnMCO, m_psumTaxOnMco)
     SCS_FLOAT(PSumOtherCharges, m_psumOtherCharges)
+    // The declared fare in words with the fare currency's word forms, its fraction after
+    // ". AND ", in upper case (the printed forms of the blank take it).
+    QString SumInWorld();
     TObjectID SCurrencyID() const;
     // Also sets CurFareID.
     void SetSCurrencyID(TObjectID v);
@@ -617,8 +621,6 @@ public:
     // The sales (code 1) and refunds (code 2) of the report to an airline, ordered by
     // settlement currency and operation type.
     static TpdSaleList *CreateSalesAndRefundsOfReport(TFWObject *owner, TPDClass itemClass, TObjectID reportId);
-    // The sales whose cashier report is the report.
-    static TpdSaleList *CreateByReportKassirID(TFWObject *owner, TObjectID reportId);
     // The sales of an airline report.
     static TpdSaleList *CreateByReportID(TFWObject *owner, TObjectID reportId, TPDClass itemClass = nullptr);
     // The conjunction and addition sales of a main sale.
@@ -634,7 +636,9 @@ public:
     static TpdSaleList *CreateOfPeriod(TFWObject *owner);
     // The conjunction and addition sales whose main sale is the sale.
     static TpdSaleList *CreateMainChildren(TFWObject *owner, TpdSale *sale) { return CreateByMainSale(owner, sale); }
-    static TpdSaleList *CreateByKassirReport(TFWObject *owner, TObjectID reportId) { return CreateByReportKassirID(owner, reportId); }
+    // The sales whose cashier report is the report, as plain sales (the cashier-side view of
+    // the same rows is TpdSaleSpList::CreateByReportKassirID).
+    static TpdSaleList *CreateByKassirReport(TFWObject *owner, TObjectID reportId);
     static TpdSaleList *CreateByReport(TFWObject *owner, TPDClass itemClass, TObjectID reportId) { return CreateByReportID(owner, reportId, itemClass); }
     static TpdSaleList *CreateOfAirlineReport(TFWObject *owner, TPDClass itemClass, TObjectID reportId) { return CreateSalesAndRefundsOfReport(owner, itemClass, reportId); }
     // The sales whose TicketStatus is in the list (a text of indexes), with the extra condition.

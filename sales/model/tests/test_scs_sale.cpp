@@ -438,7 +438,45 @@ TEST_F(ScsSale, TheDerivedCodes)
     EXPECT_EQ(notices[0], QStringLiteral("Внимание! Введен некорректный маршрут!\r\nЗначение MSQ-FRA-MSQ-LON-PARIS "
                                          "превышает допустимую длину (Макс. 20)"));
     EXPECT_EQ(sale.OrigDist(), QStringLiteral("MSQ-FRA-MSQ-LON-PARI"));
+    // a route of 3,000 airports is quoted by its first 100 characters
+    QStringList airports;
+    for (int i = 0; i < 3000; ++i)
+        airports << QStringLiteral("MSQ");
+    sale.SetOrigDist(airports.join(QLatin1Char('-')));
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_EQ(notices[1], QStringLiteral("Внимание! Введен некорректный маршрут!\r\nЗначение ")
+                              + airports.join(QLatin1Char('-')).left(100) + QChar(0x2026)
+                              + QStringLiteral(" превышает допустимую длину (Макс. 20)"));
+    EXPECT_EQ(sale.OrigDist(), QStringLiteral("MSQ-MSQ-MSQ-MSQ-MSQ-"));
     EXPECT_TRUE(sale.NumRegDatReg().isEmpty());
+}
+
+TEST_F(ScsSale, TheDeclaredFareInWords)
+{
+    exec(QStringLiteral("UPDATE currency SET round_to = 2, inword1 = 'евро', inword3 = 'евро', inword5 = 'евро', "
+                        "inword1_100 = 'цент', inword3_100 = 'цента', inword5_100 = 'центов' WHERE currency_id = 9882"));
+    const struct
+    {
+        double fare;
+        const char *words;
+    } cases[] = {
+        {245.50, " ДВЕСТИ СОРОК ПЯТЬ ЕВРО. AND 50 ЦЕНТОВ"},
+        {21.01, " ДВАДЦАТЬ ОДИН ЕВРО. AND 1 ЦЕНТ"},
+        {1002.03, " ОДНА ТЫСЯЧА ДВА ЕВРО. AND 3 ЦЕНТА"},
+        {0, ""},
+    };
+    for (const auto &c : cases) {
+        TpdSale sale(session);
+        sale.SetCurFareDeclID(id(Eur));
+        sale.SetPsumFareDecl(c.fare);
+        EXPECT_EQ(sale.SumInWorld(), QString::fromUtf8(c.words)) << c.fare;
+        EXPECT_EQ(sale.property("SumInWorld").toString(), QString::fromUtf8(c.words)) << c.fare;
+    }
+    // the payment currency's words are not the fare's
+    TpdSale sale(session);
+    sale.SetCurFareID(id(Usd));
+    sale.SetPsumFareDecl(5);
+    EXPECT_EQ(sale.SumInWorld(), QString());
 }
 
 TEST_F(ScsSale, ListsAndCopies)

@@ -16,12 +16,19 @@
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
 #include <core/model/fw_list.h>
+#include <core/system/sys_common_zip.h>
+#include <core/system/sys_pd_routines.h>
 #include <core/system/sys_xlsx.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace zelmar::testing;
@@ -81,7 +88,8 @@ protected:
         m_oldLookups = ScsTicketLookups();
         // the importers' lookups, reduced to finding the code in the book
         TScsTicketLookups &lookups = ScsTicketLookups();
-        lookups.FindCurrencyByCode = [](TDMSession *s, const QString &code, const TScsChooseFunction &choose) {
+        lookups.FindCurrencyByCode = [this](TDMSession *s, const QString &code, const TScsChooseFunction &choose) {
+            ++lookedUp;
             TpdCurrency currency(s);
             if (code.isEmpty() || currency.LoadByKod(code))
                 return currency.GetID();
@@ -89,23 +97,27 @@ protected:
                 choose(QStringLiteral("Валюта ") + code + QStringLiteral(" не найдена"), 6009);
             return TObjectID();
         };
-        lookups.FindTypeTaxByCode = [](TDMSession *s, const QString &code, bool, const TScsChooseFunction &) {
+        lookups.FindTypeTaxByCode = [this](TDMSession *s, const QString &code, bool, const TScsChooseFunction &) {
+            ++lookedUp;
             TpdTypeTax type(s);
             type.LoadByKodValue(code);
             return type.GetID();
         };
-        lookups.FindAirportByCode = [](TDMSession *s, const QString &code, const TScsChooseFunction &choose) {
+        lookups.FindAirportByCode = [this](TDMSession *s, const QString &code, const TScsChooseFunction &choose) {
+            ++lookedUp;
             std::unique_ptr<TpdAirport> airport(TpdAirport::CreateByCode(s, code));
             if (!airport->HasID() && choose)
                 choose(QStringLiteral("Аэропорт ") + code + QStringLiteral(" не найден"), 6029);
             return airport->GetID();
         };
-        lookups.FindTypePayByCode = [](TDMSession *s, const QString &code) {
+        lookups.FindTypePayByCode = [this](TDMSession *s, const QString &code) {
+            ++lookedUp;
             std::unique_ptr<TpdTypePay> type(TpdTypePay::CreateByShortName(s, code));
             if (!type->HasID())
                 throw EFWError(QStringLiteral("\r\nНеобходимо выбрать из справочника тип платежа"));
             return type->GetID();
         };
+        m_oldInfo = SetShowInfoHandler([this](const QString &text) { notices << text; });
         chooser.Choose = [this](const QString &text, int book) {
             asked << text + QLatin1Char('/') + QString::number(book);
             return 0;
@@ -114,6 +126,7 @@ protected:
     void TearDown() override
     {
         ScsTicketLookups() = m_oldLookups;
+        SetShowInfoHandler(m_oldInfo);
         fwSetDecimalSeparator(QChar());
         SalesTest::TearDown();
     }
@@ -163,12 +176,38 @@ protected:
         return path;
     }
 
+    // Runs an import with every row question answered so and no error file; the questions go
+    // to `questions`, and the handlers are given back however the import ends.
+    void answering(TImportAnswer answer, QStringList &questions, const std::function<void()> &run)
+    {
+        struct Restore
+        {
+            TImportQuestionHandler question;
+            TImportErrorFileHandler errorFile;
+            ~Restore()
+            {
+                SetImportQuestionHandler(question);
+                SetImportErrorFileHandler(errorFile);
+            }
+        } restore {SetImportQuestionHandler([&questions, answer](const QString &text, bool) {
+                        questions << text;
+                        return answer;
+                    }),
+                    SetImportErrorFileHandler([] { return QString(); })};
+        run();
+    }
+
     TChooseObject chooser;
     QStringList asked;
+    // every code the importers' lookups were asked for
+    int lookedUp = 0;
+    // the notices shown
+    QStringList notices;
     QTemporaryDir dir;
 
 private:
     TScsTicketLookups m_oldLookups;
+    TShowInfoHandler m_oldInfo;
 };
 
 TEST_F(ScsSaleExcel, CellsBecomeTheSaleAndItsLines)
@@ -374,21 +413,342 @@ TEST_F(ScsSaleExcel, AWorkbookOfThreeTicketsBecomesThreeSales)
     // a row that fails stops the import; the caller's rollback leaves the tables as they were
     const QString before = saleTablesSnapshot();
     QStringList questions;
-    const TImportQuestionHandler kept = SetImportQuestionHandler([&](const QString &text, bool) {
-        questions << text;
-        return TImportAnswer::No;
-    });
-    const TImportErrorFileHandler keptFile = SetImportErrorFileHandler([] { return QString(); });
-    EXPECT_THROW(def->ImportFromExcel(workbook(props, {ticket("2105551234", "60.00(YQ)"), ticket("2105551235", "12.5YQ"),
-                                                       ticket("2105551236", "60.00(YQ)")}),
-                                      nullptr, &chooser),
+    EXPECT_THROW(answering(TImportAnswer::No, questions,
+                           [&] {
+                               def->ImportFromExcel(workbook(props, {ticket("2105551234", "60.00(YQ)"),
+                                                                     ticket("2105551235", "12.5YQ"),
+                                                                     ticket("2105551236", "60.00(YQ)")}),
+                                                    nullptr, &chooser);
+                           }),
                  EAbort);
-    SetImportQuestionHandler(kept);
-    SetImportErrorFileHandler(keptFile);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_TRUE(questions[0].contains(QStringLiteral("Невозможно загрузить таксы 12.5YQ"))) << questions[0].toStdString();
     session->Rollback();
     EXPECT_EQ(saleTablesSnapshot(), before);
+}
+
+namespace {
+
+// A text of n items made by item(i), joined by the separator.
+QString repeatedItems(int n, const QString &separator, const std::function<QString(int)> &item)
+{
+    QStringList items;
+    items.reserve(n);
+    for (int i = 0; i < n; ++i)
+        items << item(i);
+    return items.join(separator);
+}
+
+QString field(const char *name, const QString &value, const QString &reason)
+{
+    const QString quoted = value.size() > 100 ? value.left(100) + QChar(0x2026) : value;
+    return QStringLiteral("Поле ") + QLatin1String(name) + QStringLiteral(": значение \"") + quoted + QStringLiteral("\" ")
+        + reason;
+}
+
+} // namespace
+
+TEST_F(ScsSaleExcel, HostileCellsAreRefusedBeforeAnythingIsLookedUp)
+{
+    const QString surname(30000, QLatin1Char('A'));
+    const QString airline(30000, QLatin1Char('7'));
+    const QString longRoute = repeatedItems(3000, QStringLiteral("-"), [](int i) { return i % 2 ? QStringLiteral("MOW") : QStringLiteral("MSQ"); });
+    const QString unknownCodes = repeatedItems(300000, QStringLiteral("-"), [](int) { return QStringLiteral("ZZZ"); });
+    const QString taxes = repeatedItems(100000, QStringLiteral(","), [](int) { return QStringLiteral("1(YQ)"); });
+    const QString pays = repeatedItems(100000, QStringLiteral(","), [](int) { return QStringLiteral("CA(1)"); });
+    const QString thirtyOne = repeatedItems(31, QStringLiteral(","), [](int) { return QStringLiteral("1(YQ)"); });
+    const QString eleven = repeatedItems(11, QStringLiteral(","), [](int) { return QStringLiteral("CA(1)"); });
+    const QString longPay = repeatedItems(10, QStringLiteral(","), [](int) { return QStringLiteral("CA(1000.00)"); });
+    const QString tooLong = QStringLiteral("длиннее %1 символов");
+    const QString notFinite = QStringLiteral("не является конечным числом");
+    const QString outOfRange = QStringLiteral("вне допустимого диапазона");
+    const struct
+    {
+        const char *what;
+        QList<QPair<const char *, QString>> cells; // the last one is refused
+        QString failure;
+    } cases[] = {
+        {"a surname of 30,000 characters", {{"FioPass", surname}}, field("FioPass", surname, tooLong.arg(100))},
+        {"an airline code of 30,000 characters", {{"KodAvia", airline}}, field("KodAvia", airline, tooLong.arg(10))},
+        {"a ticket number past its column", {{"SabreNum", QString(31, QLatin1Char('2'))}},
+         field("SabreNum", QString(31, QLatin1Char('2')), tooLong.arg(30))},
+        {"a fare of 10^20", {{"PSumFare", QStringLiteral("100000000000000000000")}},
+         field("PSumFare", QStringLiteral("100000000000000000000"), outOfRange)},
+        {"a fare of 1e400", {{"PSumFare", QStringLiteral("1e400")}}, field("PSumFare", QStringLiteral("1e400"), notFinite)},
+        {"a total of nan", {{"PSumTotal", QStringLiteral("nan")}}, field("PSumTotal", QStringLiteral("nan"), notFinite)},
+        {"a change of -inf", {{"Tax4", QStringLiteral("-inf")}}, field("Tax4", QStringLiteral("-inf"), notFinite)},
+        {"a declared fare of inf", {{"PSumFareDecl", QStringLiteral("inf")}}, field("PSumFareDecl", QStringLiteral("inf"), notFinite)},
+        {"a percent from a fare near zero",
+         {{"PSumFare", QStringLiteral("0.000001")}, {"PSumCom", QStringLiteral("100000")}},
+         field("PSumCom", QStringLiteral("100000"), QStringLiteral("даёт процент комиссии вне допустимого диапазона"))},
+        {"a main number of inf", {{"MainNum", QStringLiteral("inf")}}, field("MainNum", QStringLiteral("inf"), notFinite)},
+        {"a currency E'R", {{"CurFare", QStringLiteral("E'R")}}, field("CurFare", QStringLiteral("E'R"), QStringLiteral("не является кодом валюты"))},
+        {"a fare currency of 30,000 characters", {{"CurFareDecl", surname}}, field("CurFareDecl", surname, tooLong.arg(3))},
+        {"a route of 3,000 airports", {{"Route", longRoute}},
+         field("Route", longRoute, QStringLiteral("даёт 2999 купонов (3000 аэропортов), а бланк вмещает не более 16 купонов"))},
+        {"a route of 300,000 unknown codes", {{"Route", unknownCodes}},
+         field("Route", unknownCodes, QStringLiteral("даёт 299999 купонов (300000 аэропортов), а бланк вмещает не более 16 купонов"))},
+        {"seventeen words of one airport each",
+         {{"Route", repeatedItems(9, QStringLiteral(" "), [](int) { return QStringLiteral("MSQ"); })}},
+         field("Route", repeatedItems(9, QStringLiteral(" "), [](int) { return QStringLiteral("MSQ"); }),
+               QStringLiteral("даёт 17 купонов (9 аэропортов), а бланк вмещает не более 16 купонов"))},
+        {"a route past the four coupons of the ticket's blank",
+         {{"SabreNum", QStringLiteral("2105551234")}, {"Route", QStringLiteral("MSQ-MOW-LED-FRA-MSQ-MOW")}},
+         field("Route", QStringLiteral("MSQ-MOW-LED-FRA-MSQ-MOW"),
+               QStringLiteral("даёт 5 купонов (6 аэропортов), а бланк вмещает не более 4 купонов"))},
+        {"an airport code past its column", {{"Route", QStringLiteral("MSQ-") + surname}}, field("Route", surname, tooLong.arg(250))},
+        {"31 taxes", {{"Tax", thirtyOne}}, field("Tax", thirtyOne, QStringLiteral("содержит 31 позиций, а билет вмещает не более 30"))},
+        {"100,000 taxes", {{"Tax", taxes}}, field("Tax", taxes, QStringLiteral("содержит 100000 позиций, а билет вмещает не более 30"))},
+        {"a tax of 1e400", {{"Tax", QStringLiteral("10(YQ),1e400(YR)")}}, field("Tax", QStringLiteral("1e400"), notFinite)},
+        {"a tax type code past its column", {{"Tax", QStringLiteral("10(") + surname + QStringLiteral(")")}},
+         field("Tax", surname, tooLong.arg(10))},
+        {"11 payments", {{"Pay", eleven}}, field("Pay", eleven, QStringLiteral("содержит 11 позиций, а билет вмещает не более 10"))},
+        {"100,000 payments", {{"Pay", pays}}, field("Pay", pays, QStringLiteral("содержит 100000 позиций, а билет вмещает не более 10"))},
+        {"ten payments past the payment text's column", {{"Pay", longPay}}, field("Pay", longPay, tooLong.arg(100))},
+        {"a payment of nan", {{"Pay", QStringLiteral("CA(nan)")}}, field("Pay", QStringLiteral("nan"), notFinite)},
+        {"a carrier past its column", {{"Route", QStringLiteral("MSQ-FRA")}, {"Carrier", QStringLiteral("B2B2")}},
+         field("Carrier", QStringLiteral("B2B2"), tooLong.arg(3))},
+        {"a class past its column", {{"Route", QStringLiteral("MSQ-FRA-MSQ")}, {"Class1", QStringLiteral("Y-CC")}},
+         field("Class1", QStringLiteral("CC"), tooLong.arg(1))},
+        {"a flight number of inf", {{"Route", QStringLiteral("MSQ-FRA")}, {"NumFlight", QStringLiteral("inf")}},
+         field("NumFlight", QStringLiteral("inf"), notFinite)},
+        {"a date of 30,000 characters", {{"Dat", surname}}, QStringLiteral("Неверная дата ") + surname.left(100) + QChar(0x2026)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        std::unique_ptr<TpdSaleExcel> row = newRow();
+        for (int i = 0; i + 1 < c.cells.size(); ++i)
+            row->setProperty(c.cells[i].first, c.cells[i].second);
+        const int before = lookedUp;
+        QElapsedTimer timer;
+        timer.start();
+        const QString message = failure([&] { row->setProperty(c.cells.last().first, c.cells.last().second); });
+        std::printf("[ figures ] %s: refused in %lld ms\n", c.what, timer.elapsed());
+        EXPECT_EQ(message, c.failure);
+        EXPECT_EQ(lookedUp, before);
+        EXPECT_TRUE(asked.isEmpty());
+        TpdSale *sale = row->Sale();
+        EXPECT_EQ(sale->GetTaxList()->Count(), 0);
+        EXPECT_EQ(sale->GetPayList()->Count(), 0);
+        EXPECT_TRUE(sale->TypeOplTxt().isEmpty());
+        if (c.cells.size() == 1) {
+            EXPECT_EQ(sale->GetDetailList()->Count(), 0);
+            EXPECT_TRUE(sale->OrigDist().isEmpty());
+        }
+        session->Rollback();
+    }
+    EXPECT_TRUE(notices.isEmpty());
+
+    // a blank number that is no finite number, set as the import sets a number
+    std::unique_ptr<TpdSaleExcel> row = newRow();
+    EXPECT_EQ(failure([&] { row->SetNum(std::numeric_limits<double>::quiet_NaN()); }), field("Num", QStringLiteral("nan"), notFinite));
+    EXPECT_EQ(failure([&] { row->SetNum(1e20); }), field("Num", QStringLiteral("1e+20"), outOfRange));
+
+    // what a row may hold still goes in: a known currency not in the book is asked about and
+    // refused, 30 taxes and 10 payments are taken, a route fills the blank's four coupons
+    row = newRow();
+    EXPECT_EQ(failure([&] { row->setProperty("CurFare", QStringLiteral("XYZ")); }),
+              field("CurFare", QStringLiteral("XYZ"), QStringLiteral("- валюта не найдена")));
+    EXPECT_EQ(asked, QStringList {QStringLiteral("Валюта XYZ не найдена/6009")});
+    row->setProperty("Tax", repeatedItems(30, QStringLiteral(","), [](int) { return QStringLiteral("1(YQ)"); }));
+    EXPECT_EQ(row->Sale()->GetTaxList()->Count(), 30);
+    row->setProperty("Pay", repeatedItems(10, QStringLiteral(","), [](int) { return QStringLiteral("CA(1)"); }));
+    EXPECT_EQ(row->Sale()->GetPayList()->Count(), 10);
+    row->setProperty("SabreNum", QStringLiteral("2105551234"));
+    row->setProperty("Route", QStringLiteral("MSQ-MOW-LED-FRA-MSQ"));
+    EXPECT_EQ(row->Sale()->GetDetailList()->Count(), 4);
+    session->Rollback();
+
+    // a route measured before the ticket number told the blank is refused once it does
+    row = newRow();
+    row->setProperty("Route", QStringLiteral("MSQ-MOW-LED-FRA-MSQ-MOW"));
+    row->setProperty("SabreNum", QStringLiteral("2105551234"));
+    EXPECT_EQ(failure([&] { row->AfterImport(0); }), QStringLiteral("Маршрут даёт 5 купонов, а бланк вмещает не более 4 купонов"));
+    session->Rollback();
+}
+
+TEST_F(ScsSaleExcel, HostileRowsOfAWorkbookAreAskedAboutOneByOneAndLeaveTheSaleTablesAsTheyWere)
+{
+    const QStringList props {QStringLiteral("KodAvia"), QStringLiteral("SabreNum"), QStringLiteral("CurFare"),
+                             QStringLiteral("PSumFare"), QStringLiteral("Route"), QStringLiteral("Tax"),
+                             QStringLiteral("Pay"), QStringLiteral("FioPass")};
+    auto ticket = [](const QString &number) {
+        return QStringList {QStringLiteral("628"), number, QStringLiteral("EUR"), QStringLiteral("245.00"),
+                            QStringLiteral("MSQ-FRA-MSQ"), QStringLiteral("60.00(YQ)"), QStringLiteral("CA(305.00)"),
+                            QStringLiteral("Ivanov/Ivan")};
+    };
+    const QString surname(30000, QLatin1Char('A'));
+    const QString route = repeatedItems(3000, QStringLiteral("-"), [](int) { return QStringLiteral("MSQ"); });
+    struct Hostile
+    {
+        int column;
+        QString cell;
+        QString refusal;
+    };
+    const QList<Hostile> hostile {
+        {4, route, field("Route", route, QStringLiteral("даёт 2999 купонов (3000 аэропортов), а бланк вмещает не более 4 купонов"))},
+        {7, surname, field("FioPass", surname, QStringLiteral("длиннее 100 символов"))},
+        {0, surname, field("KodAvia", surname, QStringLiteral("длиннее 10 символов"))},
+        {3, QStringLiteral("100000000000000000000"), field("PSumFare", QStringLiteral("100000000000000000000"), QStringLiteral("вне допустимого диапазона"))},
+        {3, QStringLiteral("1e400"), field("PSumFare", QStringLiteral("1e400"), QStringLiteral("не является конечным числом"))},
+        {3, QStringLiteral("nan"), field("PSumFare", QStringLiteral("nan"), QStringLiteral("не является конечным числом"))},
+        {3, QStringLiteral("inf"), field("PSumFare", QStringLiteral("inf"), QStringLiteral("не является конечным числом"))},
+        {2, QStringLiteral("E'R"), field("CurFare", QStringLiteral("E'R"), QStringLiteral("не является кодом валюты"))},
+        {5, repeatedItems(31, QStringLiteral(","), [](int) { return QStringLiteral("1(YQ)"); }),
+         field("Tax", repeatedItems(31, QStringLiteral(","), [](int) { return QStringLiteral("1(YQ)"); }),
+               QStringLiteral("содержит 31 позиций, а билет вмещает не более 30"))},
+        {6, repeatedItems(11, QStringLiteral(","), [](int) { return QStringLiteral("CA(1)"); }),
+         field("Pay", repeatedItems(11, QStringLiteral(","), [](int) { return QStringLiteral("CA(1)"); }),
+               QStringLiteral("содержит 11 позиций, а билет вмещает не более 10"))},
+    };
+    QList<QStringList> rows {ticket(QStringLiteral("2105551234"))};
+    for (int i = 0; i < hostile.size(); ++i) {
+        QStringList row = ticket(QStringLiteral("21055512%1").arg(40 + i));
+        row[hostile[i].column] = hostile[i].cell;
+        rows << row;
+    }
+    std::unique_ptr<TpdExcelImport> def = definition("TpdSaleExcel", props);
+    session->Commit();
+    const QString before = saleTablesSnapshot();
+    QStringList questions;
+    answering(TImportAnswer::Yes, questions, [&] { def->ImportFromExcel(workbook(props, rows), nullptr, &chooser); });
+    // the good row is a sale; every hostile row was asked about, naming its field and quoting
+    // at most 100 characters of each cell
+    EXPECT_EQ(value(QStringLiteral("select count(*) from scs_sale")).toInt(), 1);
+    ASSERT_EQ(questions.size(), hostile.size());
+    for (int i = 0; i < hostile.size(); ++i) {
+        EXPECT_TRUE(questions[i].startsWith(QStringLiteral("Запись \r\n"))) << i;
+        EXPECT_TRUE(questions[i].endsWith(QStringLiteral("\r\n") + hostile[i].refusal
+                                          + QStringLiteral("\r\n не может быть загружена. Продолжить?")))
+            << questions[i].left(2000).toStdString();
+        EXPECT_LT(questions[i].size(), 1200) << i;
+    }
+    // answered No, the import stops and the caller's rollback leaves the tables as they were
+    session->Rollback();
+    EXPECT_EQ(saleTablesSnapshot(), before);
+    questions.clear();
+    EXPECT_THROW(answering(TImportAnswer::No, questions,
+                           [&] {
+                               def->ImportFromExcel(workbook(props, {ticket(QStringLiteral("2105551234")), rows[1]}),
+                                                    nullptr, &chooser);
+                           }),
+                 EAbort);
+    EXPECT_EQ(questions.size(), 1);
+    session->Rollback();
+    EXPECT_EQ(saleTablesSnapshot(), before);
+}
+
+TEST_F(ScsSaleExcel, WorkbooksWithCellsPastASheetAreRefusedAndChangeNothing)
+{
+    const QStringList props {QStringLiteral("SabreNum"), QStringLiteral("Route"), QStringLiteral("Tax"), QStringLiteral("Pay")};
+    std::unique_ptr<TpdExcelImport> def = definition("TpdSaleExcel", props);
+    session->Commit();
+    const QString before = saleTablesSnapshot();
+    // raw sheets: a heading row, a good ticket, then the crafted one
+    auto sheet = [&](const QString &name, const std::function<void(QFile &)> &cell) {
+        const QString parts = dir.filePath(name + QStringLiteral(".parts"));
+        QDir().mkpath(parts + QStringLiteral("/xl/worksheets"));
+        QFile book(parts + QStringLiteral("/xl/workbook.xml"));
+        EXPECT_TRUE(book.open(QIODevice::WriteOnly));
+        book.write("<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+                   "<sheet name=\"1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+        book.close();
+        QFile data(parts + QStringLiteral("/xl/worksheets/sheet1.xml"));
+        EXPECT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write("<worksheet><sheetData><row r=\"1\">");
+        for (int c = 0; c < props.size(); ++c)
+            data.write("<c t=\"inlineStr\"><is><t>" + props[c].toUtf8() + "</t></is></c>");
+        data.write("</row><row r=\"2\"><c t=\"inlineStr\"><is><t>2105551234</t></is></c>"
+                   "<c t=\"inlineStr\"><is><t>MSQ-FRA</t></is></c></row><row r=\"3\">"
+                   "<c t=\"inlineStr\"><is><t>2105551235</t></is></c>");
+        cell(data);
+        data.write("</row></sheetData></worksheet>");
+        data.close();
+        const QString path = dir.filePath(name);
+        ZipFiles(path, parts, QStringLiteral("*"), QString(), true);
+        QDir(parts).removeRecursively();
+        return path;
+    };
+    auto inlineCell = [](const QByteArray &ref, const QString &text) {
+        return [ref, text](QFile &f) {
+            f.write("<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text.toUtf8() + "</t></is></c>");
+        };
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(QFile &)> cell;
+        const char *ref;
+    } cases[] = {
+        {"codes.xlsx", inlineCell("B3", repeatedItems(300000, QStringLiteral("-"), [](int) { return QStringLiteral("ZZZ"); })), "B3"},
+        {"taxes.xlsx", inlineCell("C3", repeatedItems(100000, QStringLiteral(","), [](int) { return QStringLiteral("1(YQ)"); })), "C3"},
+        {"pays.xlsx", inlineCell("D3", repeatedItems(100000, QStringLiteral(","), [](int) { return QStringLiteral("CA(1)"); })), "D3"},
+        {"inline.xlsx",
+         [](QFile &f) {
+             // 200 MB of one inline string, written in pieces
+             f.write("<c r=\"B3\" t=\"inlineStr\"><is><t>");
+             const QByteArray piece(1 << 20, 'x');
+             for (int i = 0; i < 200; ++i)
+                 f.write(piece);
+             f.write("</t></is></c>");
+         },
+         "B3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = sheet(QString::fromLatin1(c.name), c.cell);
+        QElapsedTimer timer;
+        timer.start();
+        const int looked = lookedUp;
+        EXPECT_EQ(failure([&] { def->ImportFromExcel(path, nullptr, &chooser); }),
+                  QStringLiteral("Не удалось прочитать файл ") + path + QStringLiteral(": ячейка ") + QLatin1String(c.ref)
+                      + QStringLiteral(" длиннее 32767 символов"));
+        std::printf("[ figures ] %s: %lld KB, refused in %lld ms\n", c.name, QFileInfo(path).size() / 1024, timer.elapsed());
+        EXPECT_EQ(lookedUp, looked);
+        EXPECT_EQ(saleTablesSnapshot(), before);
+    }
+}
+
+TEST_F(ScsSaleExcel, TheErrorFileIsWrittenWholeOrTheOldOneStays)
+{
+    const QStringList props {QStringLiteral("SabreNum"), QStringLiteral("FioPass")};
+    std::unique_ptr<TpdExcelImport> def = definition("TpdSaleExcel", props);
+    session->Commit();
+    const QString surname(300, QLatin1Char('A'));
+    const QString book = workbook(props, {{QStringLiteral("2105551234"), surname}});
+    const QString errors = dir.filePath(QStringLiteral("errors.txt"));
+    QString target = errors;
+    const TImportQuestionHandler kept = SetImportQuestionHandler([](const QString &, bool) { return TImportAnswer::Yes; });
+    const TImportErrorFileHandler keptFile = SetImportErrorFileHandler([&] { return target; });
+    const TAskYesNoHandler keptAsk = SetAskYesNoHandler([](const QString &, TQuestionKind) { return true; });
+    {
+        QFile old(errors);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("OLD\n");
+    }
+    def->ImportFromExcel(book, nullptr, &chooser);
+    QFile written(errors);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    // the error line keeps the cells whole; the message quotes the start of the value
+    EXPECT_EQ(QString::fromUtf8(written.readAll()),
+              QStringLiteral("\t2105551234\t") + surname + QLatin1Char('\t') + field("FioPass", surname, QStringLiteral("длиннее 100 символов"))
+                  + QLatin1Char('\n'));
+    written.close();
+    // a file that cannot be written fails with the system's reason and leaves nothing beside it
+    target = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    const QString message = failure([&] { def->ImportFromExcel(book, nullptr, &chooser); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Не удалось записать файл ") + target + QStringLiteral(": ")))
+        << message.toStdString();
+    EXPECT_GT(message.size(), (QStringLiteral("Не удалось записать файл ") + target + QStringLiteral(": ")).size());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList {QStringLiteral("errors.txt"), QStringLiteral("tickets.xlsx")}));
+    EXPECT_TRUE(QDir(target).isEmpty());
+    SetImportQuestionHandler(kept);
+    SetImportErrorFileHandler(keptFile);
+    SetAskYesNoHandler(keptAsk);
+    session->Rollback();
 }
 
 TEST_F(ScsSaleExcel, WebRowsGiveTheirSalesTheReferrer)

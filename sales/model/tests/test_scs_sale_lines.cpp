@@ -5,6 +5,7 @@
 #include <sales/model/scs_pd_common.h>
 #include <sales/model/scs_pd_discount.h>
 #include <sales/model/scs_pd_farebasis.h>
+#include <sales/model/scs_pd_sp_credit_check.h>
 #include <sales/model/scs_sale.h>
 
 #include <core/base/fw_ids.h>
@@ -504,6 +505,30 @@ TEST_F(ScsSaleLines, APaymentAddedToAStoredSaleIsSavedAsItsPayment)
     ASSERT_EQ(back->GetPayList()->Count(), 1);
     EXPECT_EQ(back->GetPayList()->GetItem(0)->ScsSaleID(), s->GetID());
     EXPECT_DOUBLE_EQ(back->GetPayList()->GetItem(0)->PSumFare(), 10);
+}
+
+TEST_F(ScsSaleLines, APaymentGivesItsCreditCardSlip)
+{
+    exec(QStringLiteral("INSERT INTO scs_sp_credit_check (scs_sp_credit_check_id, num_credit_check, psum_curr) "
+                        "VALUES (9985, '000123', 42.5)"));
+    auto s = sale();
+    TpdPay *p = pay(s.get(), PayCash, Eur, 42.5);
+    // no slip: an empty one
+    EXPECT_FALSE(p->ScsCreditCheck()->HasID());
+    p->SetScsCreditCheckID(id(9985));
+    EXPECT_EQ(p->ScsCreditCheck()->NumCreditCheck(), QStringLiteral("000123"));
+    s->Save();
+    session->ClearCaches();
+    auto back = load<TpdSale>(s->GetID().toInt());
+    ASSERT_EQ(back->GetPayList()->Count(), 1);
+    TpdPay *stored = back->GetPayList()->GetItem(0);
+    auto *slip = qvariant_cast<TpdScsSpCreditCheck *>(stored->property("ScsCreditCheck"));
+    ASSERT_NE(slip, nullptr);
+    EXPECT_EQ(slip->GetID(), id(9985));
+    EXPECT_DOUBLE_EQ(slip->PsumCurr(), 42.5);
+    // another slip id drops the loaded one
+    stored->SetScsCreditCheckID(TObjectID());
+    EXPECT_FALSE(stored->ScsCreditCheck()->HasID());
 }
 
 TEST_F(ScsSaleLines, AFiscalPaymentWithoutCheckInAClosedShiftIsInvalid)

@@ -378,6 +378,11 @@ TEST_F(ScsSaleList, DeleteKassirReportSalesRemovesTheReportsRowsAndFreesOnlyTheS
 {
     exec(QStringLiteral("INSERT INTO scs_sp_credit_check (scs_sp_credit_check_id) VALUES (9981)"));
     exec(QStringLiteral("INSERT INTO scs_sp_credit_check (scs_sp_credit_check_id) VALUES (9982)"));
+    // The third slip is named by a second payment of the first sale and by an agent invoice's
+    // payment line, which stays.
+    exec(QStringLiteral("INSERT INTO scs_sp_credit_check (scs_sp_credit_check_id) VALUES (9983)"));
+    exec(QStringLiteral("INSERT INTO scs_sp_account_line_oplata (scs_sp_account_line_oplata_id, scs_sp_credit_check_id, psum) "
+                        "VALUES (9984, 9983, 10)"));
     std::unique_ptr<TpdSaleList> made(new TpdSaleList(session));
     // Two sales of the cashier report, one elsewhere whose payment shares the second slip.
     QList<TpdSale *> sales;
@@ -393,11 +398,16 @@ TEST_F(ScsSaleList, DeleteKassirReportSalesRemovesTheReportsRowsAndFreesOnlyTheS
         static_cast<TpdSaleDetail *>(s->GetDetailList()->AddNew())->SetNumCoup(1);
         static_cast<TpdTax *>(s->GetTaxList()->AddNew())->SetPSum(5);
         addPay(s, 10);
+        if (i == 0)
+            addPay(s, 5);
         static_cast<TpdSaleAdvanced *>(s->GetSaleAdvancedList()->AddNew())->SetFileIn(QStringLiteral("A.AIR"));
         s->Save();
         sales << s;
     }
-    exec(QStringLiteral("UPDATE scs_pay SET scs_credit_check_id = 9981 WHERE scs_sale_id = ") + IDToStr(sales.at(0)->GetID()));
+    exec(QStringLiteral("UPDATE scs_pay SET scs_credit_check_id = 9981 WHERE scs_pay_id = ")
+         + IDToStr(sales.at(0)->GetPayList()->Item(0)->GetID()));
+    exec(QStringLiteral("UPDATE scs_pay SET scs_credit_check_id = 9983 WHERE scs_pay_id = ")
+         + IDToStr(sales.at(0)->GetPayList()->Item(1)->GetID()));
     exec(QStringLiteral("UPDATE scs_pay SET scs_credit_check_id = 9982 WHERE scs_sale_id IN (") + IDToStr(sales.at(1)->GetID())
          + QStringLiteral(", ") + IDToStr(sales.at(2)->GetID()) + QStringLiteral(")"));
     int next = 9990;
@@ -412,6 +422,7 @@ TEST_F(ScsSaleList, DeleteKassirReportSalesRemovesTheReportsRowsAndFreesOnlyTheS
     }
     exported("SCS_SP_CREDIT_CHECK", QStringLiteral("9981"));
     exported("SCS_SP_CREDIT_CHECK", QStringLiteral("9982"));
+    exported("SCS_SP_CREDIT_CHECK", QStringLiteral("9983"));
 
     // A cashier-side sale of the report may be deleted on its own.
     EXPECT_NO_THROW(static_cast<TpdSaleSP *>(sales.at(0))->CheckNotInKassirReport());
@@ -424,9 +435,12 @@ TEST_F(ScsSaleList, DeleteKassirReportSalesRemovesTheReportsRowsAndFreesOnlyTheS
     EXPECT_EQ(rows(QStringLiteral("scs_pay where scs_sale_id = ") + third), 1);
     EXPECT_EQ(rows(QStringLiteral("scs_sp_credit_check where scs_sp_credit_check_id = 9981")), 0);
     EXPECT_EQ(rows(QStringLiteral("scs_sp_credit_check where scs_sp_credit_check_id = 9982")), 1);
-    // Left: the third sale's and its payment's records and the kept slip's.
-    EXPECT_EQ(rows(QStringLiteral("sys_export_from")), 3);
+    EXPECT_EQ(rows(QStringLiteral("scs_sp_credit_check where scs_sp_credit_check_id = 9983")), 1);
+    EXPECT_EQ(rows(QStringLiteral("scs_sp_account_line_oplata where scs_sp_credit_check_id = 9983")), 1);
+    // Left: the third sale's and its payment's records and the kept slips'.
+    EXPECT_EQ(rows(QStringLiteral("sys_export_from")), 4);
     EXPECT_EQ(rows(QStringLiteral("sys_export_from where table_name = 'SCS_SP_CREDIT_CHECK' and id_to = 9982")), 1);
+    EXPECT_EQ(rows(QStringLiteral("sys_export_from where table_name = 'SCS_SP_CREDIT_CHECK' and id_to = 9983")), 1);
     qDeleteAll(sales);
 }
 
@@ -440,6 +454,11 @@ TEST_F(ScsSaleList, TheCashierSideListAndConstructors)
     std::unique_ptr<TpdSaleSpList> list(TpdSaleSpList::CreateByReportKassirID(session, id(ListReport)));
     ASSERT_EQ(list->Count(), 1);
     EXPECT_EQ(list->GetItem(0)->GetReportID(), id(ListReport));
+    // The same rows as plain sales.
+    std::unique_ptr<TpdSaleList> plainList(TpdSaleList::CreateByKassirReport(session, id(ListReport)));
+    ASSERT_EQ(plainList->Count(), 1);
+    EXPECT_EQ(plainList->Item(0)->GetID(), sale->GetID());
+    EXPECT_STREQ(plainList->Item(0)->metaObject()->className(), "TpdSale");
     // The plain sale of the same row stands for its airline report.
     GetDMObject(session, &TpdSale::staticMetaObject, false)->ClearCache();
     std::unique_ptr<TpdSale> plain(load<TpdSale>(sale->GetID().toInt()));
