@@ -12,6 +12,7 @@
 #include <blanks/bso_settings.h>
 #include <blanks/bso_type.h>
 
+#include <flow/exchange/flow_std_procs.h>
 #include <flow/flow.h>
 #include <flow/windows/flow_dlg_registry.h>
 #include <flow/windows/flow_windows.h>
@@ -23,6 +24,7 @@
 #include <forms/form_base_mdi.h>
 #include <forms/module_loader.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_view.h>
 #include <forms/labeled_edits.h>
 #include <forms/nsi_select.h>
 #include <forms/params_edit.h>
@@ -38,6 +40,8 @@
 
 #include <testing/widget_test.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDate>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -136,6 +140,8 @@ private Q_SLOTS:
     void smallBooksListTheirRows();
     void airlineFilterFrameAddsTheChosen();
     void everyDialogVariant();
+    void typedLineKeptAtOk_data();
+    void typedLineKeptAtOk();
 
 private:
     std::unique_ptr<TFormBaseDBGrid> openDialog(TFormClass cls, TPDObject *doc, int mode);
@@ -889,6 +895,130 @@ void TestBsoWindows::everyDialogVariant()
         form.reset();
         params.reset();
     }
+}
+
+void TestBsoWindows::typedLineKeptAtOk_data()
+{
+    QTest::addColumn<bool>("escapeOnce");
+    // OK pressed while the editor of the last typed cell is still open
+    QTest::newRow("editor open") << false;
+    // every cell written, then an editor opened and left with Escape once: the row stays typed
+    QTest::newRow("escape once") << true;
+}
+
+void TestBsoWindows::typedLineKeptAtOk()
+{
+    QFETCH(bool, escapeOnce);
+    RegisterFlowStdProcs();
+    RegisterBsoNewCloseProcs();
+    exec(QStringLiteral("INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export)"
+                        " VALUES (9703, 4, 9701, 'CreateBsoObj', 'CreateBsoObj')"));
+    TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Движение БСО"), 6018,
+                                 QStringLiteral("TFormBsoDocNew"), QStringLiteral("bso_new_.bpl"));
+    exec(QStringLiteral("update flow_process_in set tree_id = %1, tree_num = 6018, owner = 'ADMIN' where id = %2")
+             .arg(IDToStr(node->GetID()), IDToStr(id(InProcess))));
+    env->session()->Commit();
+    env->reloadTree();
+    TFormBaseDBGrid *list = TFormBaseDBGrid::CreateMDI(&TFormBsoDocNew::staticMetaObject, env->mdiArea(), node);
+    QVERIFY(list);
+    env->mainWindow()->show();
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(env->mainWindow()));
+    choices.answers.insert(6001, QVariant::fromValue(id(Airline)));
+    choices.answers.insert(6002, QVariant::fromValue(id(Desk1)));
+    choices.answers.insert(6003, QVariant::fromValue(id(Ivanov)));
+    choices.answers.insert(6025, QVariant::fromValue(id(TypeTkt)));
+    QStringList asked;
+    SetAskYesNoHandler([&asked](const QString &text, TQuestionKind) {
+        asked << text;
+        return text == QStringLiteral("Завершить работу с документом?");
+    });
+    QString failure;
+    answerModal([&](QWidget *modal) {
+        auto *dlg = qobject_cast<TFormBsoDocDlg *>(modal);
+        if (!dlg) {
+            failure = QStringLiteral("no incoming dialog");
+            modal->close();
+            return;
+        }
+        dlg->activateWindow();
+        if (!QTest::qWaitForWindowActive(dlg)) {
+            failure = QStringLiteral("the dialog is not active");
+            dlg->done(TFormBase::mrCancel);
+            return;
+        }
+        dlg->edOrgSrc->click(0);
+        dlg->edpPdrTgtName->click(0);
+        dlg->edMolTgtName->click(0);
+        DataGrid *grid = dlg->cxGrid();
+        QAbstractItemView *view = grid->view();
+        view->setFocus();
+        // "Добавить" of the lines, the type chosen from the supplier's types
+        dlg->Action(QStringLiteral("aInsert"))->trigger();
+        // a double click on the cell opens its editor; the text typed into it
+        const auto type = [&](const char *field, const QString &text, bool leave) {
+            grid->closeCurrentEditor(true);
+            grid->setCurrentSourceRow(dlg->Dataset()->CurrentRow(), grid->columnByField(QLatin1String(field)));
+            view->setFocus();
+            QWidget *editor = grid->editCurrentCell() ? grid->currentEditor() : nullptr;
+            auto *line = editor ? (qobject_cast<QLineEdit *>(editor) ? qobject_cast<QLineEdit *>(editor)
+                                                                     : editor->findChild<QLineEdit *>())
+                                : nullptr;
+            if (!line) {
+                failure = QStringLiteral("no editor in ") + QLatin1String(field);
+                return;
+            }
+            line->selectAll();
+            QTest::keyClicks(line, text);
+            if (leave)
+                QTest::keyClick(line, Qt::Key_Tab);
+        };
+        type("StartNumStr", QStringLiteral("6282000400"), true);
+        type("EndNumStr", QStringLiteral("6282000409"), true);
+        type("PCount", QStringLiteral("10"), true);
+        type("Cost", QStringLiteral("2"), escapeOnce);
+        if (escapeOnce) {
+            type("Info", QStringLiteral("x"), false);
+            if (QWidget *editor = grid->currentEditor()) {
+                QWidget *line = editor->findChild<QLineEdit *>();
+                QTest::keyClick(qobject_cast<QLineEdit *>(editor) || !line ? editor : line, Qt::Key_Escape);
+            }
+            if (grid->currentEditor())
+                failure = QStringLiteral("Escape left the editor open");
+        } else if (!grid->currentEditor()) {
+            failure = QStringLiteral("the editor of the price is not open at OK");
+        }
+        saveScreenshot(dlg, escapeOnce ? QStringLiteral("bso_doc_dlg_ok_after_escape")
+                                       : QStringLiteral("bso_doc_dlg_ok_editor_open"));
+        QTest::mouseClick(dlg->btnOk(), Qt::LeftButton);
+        if (dlg->isVisible()) {
+            failure = QStringLiteral("the dialog stayed open: ") + env->messages().join(QLatin1Char('|'));
+            dlg->done(TFormBase::mrCancel);
+        }
+    });
+    list->Action(QStringLiteral("aInsert"))->trigger();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(QLatin1Char('|'))));
+    QCOMPARE(asked, QStringList {QStringLiteral("Завершить работу с документом?")});
+    const QString doc = QStringLiteral("(select max(bso_doc_id) from bso_doc_new where flow_process_in_id = 9701)");
+    QCOMPARE(plain(QStringLiteral("select count(*) from bso_doc_line where doc_id = ") + doc).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select start_num_str || '-' || end_num_str || ' ' || cast(pcount as integer) || ' ' || cast(cost as "
+                                  "numeric(9,2)) from bso_doc_line where doc_id = ")
+                   + doc)
+                 .toString(),
+             QStringLiteral("6282000400-6282000409 10 2.00"));
+    // 10 blanks at 2.00: the head's totals
+    QCOMPARE(plain(QStringLiteral("select status || ' ' || cast(pcount as integer) || ' ' || cast(psum as numeric(9,2)) from bso_doc_new"
+                                  " where bso_doc_id = ")
+                   + doc)
+                 .toString(),
+             QStringLiteral("2 10 20.00"));
+    QCOMPARE(plain(QStringLiteral("select list(o.start_num_str || '-' || o.end_num_str) from bso_obj_new o"
+                                  " join bso_doc_line l on l.bso_line_id = o.bso_line_id where l.doc_id = ")
+                   + doc)
+                 .toString(),
+             QStringLiteral("6282000400-6282000409"));
+    list->close();
 }
 
 QTEST_MAIN(TestBsoWindows)
