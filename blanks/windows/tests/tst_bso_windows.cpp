@@ -33,6 +33,7 @@
 #include <core/base/fw_ids.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/fw_sql_file.h>
+#include <core/sql/sql_params.h>
 #include <core/sql/tests/db_fixture.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
@@ -698,23 +699,39 @@ void TestBsoWindows::listFilterByWorkPeriod()
     QVERIFY2(!text.contains(QStringLiteral("dat_reg")), qPrintable(text));
     QVERIFY2(!text.trimmed().endsWith(QStringLiteral("and")), qPrintable(text));
     SetDateWPeriod(env->session(), day(1, 3), TDateTime());
+    // the period is bound, never spliced into the text
     text.clear();
     list.GetFilterStr(text);
-    QCOMPARE(text.count(QStringLiteral("dat_reg")), 1);
+    QVERIFY2(!text.contains(QStringLiteral("dat_reg")), qPrintable(text));
     QVERIFY2(!text.trimmed().endsWith(QStringLiteral("and")), qPrintable(text));
-    QCOMPARE(BsoWorkPeriodCondition(env->session()).count(QStringLiteral(" and ")), 0);
+    {
+        TSQLParams bound;
+        QCOMPARE(BsoWorkPeriodCondition(env->session(), bound), QStringLiteral("dat_reg >= :WPERIOD_BEGIN"));
+        QCOMPARE(bound.Count(), 1);
+        SetDateWPeriod(env->session(), day(1, 3), day(31, 3));
+        TSQLParams both;
+        QCOMPARE(BsoWorkPeriodCondition(env->session(), both),
+                 QStringLiteral("dat_reg >= :WPERIOD_BEGIN and dat_reg < :WPERIOD_END"));
+        QCOMPARE(both.Count(), 2);
+        SetDateWPeriod(env->session(), day(1, 3), TDateTime());
+    }
     // the repair command in the administrator's submenu
     QAction *repair = list.findChild<QAction *>(QStringLiteral("pmRepairByPeriod"));
     QVERIFY(repair);
     QCOMPARE(repair->text(), QStringLiteral("Запустить чинилку по периоду"));
     arrival(100, 109, true, day(5, 3));
+    // before the period, and on its last day late in the evening
+    arrival(300, 309, false, day(28, 2));
+    arrival(400, 409, false, TDateTime(day(31, 3).value + 0.9));
+    SetDateWPeriod(env->session(), day(1, 3), day(31, 3));
+    env->session()->Commit();
     TParamsDBGrid listParams;
     listParams.ListType = TFormBaseDBGrid::KeepListType;
     std::unique_ptr<TFormBaseDBGrid> form(
         TFormBaseDBGrid::CreateWithParams(&TFormBsoDocNew::staticMetaObject, &listParams, QStringLiteral("DEF")));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QVERIFY2(form->Dataset()->RecordCount() == 1, qPrintable(form->FilterStr()));
+    QVERIFY2(form->Dataset()->RecordCount() == 2, qPrintable(form->FilterStr()));
     form.reset();
     // opened for its node: the documents of the node's processes
     TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Движение БСО"), 6018,
@@ -729,7 +746,7 @@ void TestBsoWindows::listFilterByWorkPeriod()
     mdi->show();
     QVERIFY(QTest::qWaitForWindowExposed(env->mainWindow()));
     QCoreApplication::processEvents();
-    QVERIFY2(mdi->RowCount() == 1, qPrintable(mdi->FilterStr()));
+    QVERIFY2(mdi->RowCount() == 2, qPrintable(mdi->FilterStr()));
     saveScreenshot(mdi, QStringLiteral("bso_doc_new_list"));
     mdi->close();
 }
