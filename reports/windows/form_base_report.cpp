@@ -53,6 +53,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -62,6 +63,63 @@ constexpr int ClassDescriptionBook = 6113;
 constexpr int ChartPointsPerPage = 10;
 
 const QString AllSheets = QStringLiteral("Все");
+
+// A report column the report left as plain text takes the type of its field, so that the grid
+// and its exports show numbers and dates as such: a date as the day ("dd.mm.yyyy", with the time
+// when a row has one), a whole number without an exponent ("0": blank numbers of ten digits),
+// a sum, a price or a cost and any other number with two decimals.
+void typeReportColumns(DataGrid *grid, const TPDListDataset *dataset)
+{
+    if (!dataset->Active())
+        return;
+    const int rows = dataset->RecordCount();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        GridColumn column = grid->column(c);
+        if (column.kind() != GridColumnKind::Text || !column.displayFormat.isEmpty() || column.fieldName.isEmpty())
+            continue;
+        const int field = dataset->FieldIndex(column.fieldName);
+        if (field < 0)
+            continue;
+        switch (dataset->Field(field).DataType) {
+        case TPDField::ftDate:
+        case TPDField::ftDateTime: {
+            bool withTime = false;
+            for (int r = 0; r < rows && !withTime; ++r) {
+                const QVariant v = dataset->Value(r, field);
+                const TDateTime t = v.metaType() == QMetaType::fromType<TDateTime>() ? v.value<TDateTime>() : TDateTime();
+                withTime = t.value != std::floor(t.value);
+            }
+            column.editor.kind = withTime ? GridColumnKind::DateTime : GridColumnKind::Date;
+            column.displayFormat = withTime ? QStringLiteral("dd.mm.yyyy hh:nn") : QStringLiteral("dd.mm.yyyy");
+            break;
+        }
+        case TPDField::ftInteger:
+            column.editor.kind = GridColumnKind::Number;
+            column.displayFormat = QStringLiteral("0");
+            break;
+        case TPDField::ftFloat:
+        case TPDField::ftCurrency: {
+            // sums, prices and costs keep their cents even when whole
+            const QString name = column.fieldName.section(QLatin1Char('.'), -1);
+            bool whole = dataset->Field(field).DataType != TPDField::ftCurrency
+                && !name.contains(QLatin1String("Sum"), Qt::CaseInsensitive)
+                && !name.contains(QLatin1String("Cost"), Qt::CaseInsensitive)
+                && !name.contains(QLatin1String("Price"), Qt::CaseInsensitive);
+            for (int r = 0; r < rows && whole; ++r) {
+                bool ok = false;
+                const double v = dataset->Value(r, field).toDouble(&ok);
+                whole = !ok || v == std::round(v);
+            }
+            column.editor.kind = GridColumnKind::Number;
+            column.displayFormat = whole ? QStringLiteral("0") : QStringLiteral("0.00");
+            break;
+        }
+        default:
+            continue;
+        }
+        grid->setColumn(c, column);
+    }
+}
 
 QString sheetKey(const QString &sheet, const char *item)
 {
@@ -323,8 +381,10 @@ TFormBaseReport *TFormBaseReport::ShowReport(const QMetaObject *cls, const QVari
     hideSettingsAndGrid(form->d->pages);
     form->d->switching = false;
     form->d->current = form->d->pages->currentIndex();
-    if (!modal)
+    if (!modal) {
         form->BuildData();
+        typeReportColumns(form->d->grid, form->d->dataset);
+    }
     form->LoadTemplate(code);
     if (modal) {
         form->exec();
@@ -692,6 +752,7 @@ void TFormBaseReport::ActRefreshExecute()
         if (TPDObject *object = d->dataset->GetCurrentObject())
             id = object->GetID();
     BuildData();
+    typeReportColumns(d->grid, d->dataset);
     if (d->current == PageTemplate)
         PrepareTemplate();
     else if (d->current == PageGrid)
