@@ -143,6 +143,7 @@ private Q_SLOTS:
     void everyDialogVariant();
     void typedLineKeptAtOk_data();
     void typedLineKeptAtOk();
+    void incompleteTypedLineRefusesOk();
 
 private:
     std::unique_ptr<TFormBaseDBGrid> openDialog(TFormClass cls, TPDObject *doc, int mode);
@@ -1036,6 +1037,34 @@ void TestBsoWindows::typedLineKeptAtOk()
                  .toString(),
              QStringLiteral("6282000400-6282000409"));
     list->close();
+}
+
+void TestBsoWindows::incompleteTypedLineRefusesOk()
+{
+    TpdBSODocNew *doc = newDoc(&TpdBSODocNew::staticMetaObject, InProcess);
+    doc->SetOrgSrcID(id(Airline));
+    doc->SetPdrTgtID(id(Desk1));
+    doc->SetMolTgtID(id(Ivanov));
+    auto form = openDialog(&TFormBsoDocDlg::staticMetaObject, doc, TParamsEdit::mdInsert);
+    auto *dlg = static_cast<TFormBsoDocDlg *>(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    // the type chooser left without a choice
+    dlg->Action(QStringLiteral("aInsert"))->trigger();
+    // only the first number typed, its editor still open at OK
+    DataGrid *grid = dlg->cxGrid();
+    grid->setCurrentSourceRow(dlg->Dataset()->CurrentRow(), grid->columnByField(QStringLiteral("StartNumStr")));
+    grid->view()->setFocus();
+    QVERIFY(grid->editCurrentCell());
+    auto *line = qobject_cast<QLineEdit *>(grid->currentEditor());
+    QVERIFY(line);
+    QTest::keyClicks(line, QStringLiteral("6282000500"));
+    QTest::mouseClick(dlg->btnOk(), Qt::LeftButton);
+    // refused with our message: the dialog stays with the line as typed, nothing stored
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Не все поля заполнены ")});
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(dlg->Dataset()->State(), TPDListDataset::dsInsert);
+    QCOMPARE(dlg->Dataset()->FieldValue(QStringLiteral("StartNumStr")).toString(), QStringLiteral("6282000500"));
+    QCOMPARE(plain(QStringLiteral("select count(*) from bso_doc_line")).toInt(), 0);
 }
 
 QTEST_MAIN(TestBsoWindows)
