@@ -40,7 +40,7 @@ void PrepareNewFlowDoc(TpdFlowDocDatNum *doc, bool usesNumbering, TObjectID stat
     doc->Save();
 }
 
-bool SaveFlowDocChecked(TpdFlowDocDatNum *doc, bool usesNumbering)
+bool SaveFlowDocChecked(TpdFlowDocDatNum *doc, bool usesNumbering, QObject *sender)
 {
     // The number is checked before anything is stored, so that No leaves the database as it was.
     if (FlowDocNumbered(doc, usesNumbering) && doc->IsNumberUsed(doc->Num(), doc->Dat())) {
@@ -48,6 +48,8 @@ bool SaveFlowDocChecked(TpdFlowDocDatNum *doc, bool usesNumbering)
             return false;
         TakeNextFlowDocNumber(doc);
     }
+    // the document's own step before a save: its totals over the lines
+    doc->BeforeSave(sender);
     if (auto *cur = qobject_cast<TpdFlowDocCur *>(doc))
         cur->Recalc();
     doc->SaveKeepModified();

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QObject;
 class TpdFlowDoc;
 class TpdFlowDocDatNum;
 
@@ -24,9 +25,10 @@ void TakeNextFlowDocNumber(TpdFlowDocDatNum *doc);
 void PrepareNewFlowDoc(TpdFlowDocDatNum *doc, bool usesNumbering, TObjectID stateId);
 // The save step the dialogs run before the framework's. A numbered document whose number is taken
 // asks "Номер документа не уникален. Подобрать следующий?": No answers false with nothing stored,
-// Yes takes the next number. Then a currency document recalculates itself, the document is stored
-// keeping its modified flag, and the process's check and update procedures of the save run.
-bool SaveFlowDocChecked(TpdFlowDocDatNum *doc, bool usesNumbering);
+// Yes takes the next number. Then the document's BeforeSave runs (its totals over the lines; the
+// sender is the dialog), a currency document recalculates itself, the document is stored keeping
+// its modified flag, and the process's check and update procedures of the save run.
+bool SaveFlowDocChecked(TpdFlowDocDatNum *doc, bool usesNumbering, QObject *sender = nullptr);
 // The process's check procedures of the print, then its update procedures of the print with the
 // document id.
 void RunFlowDocPrintProcs(TpdFlowDoc *doc);

@@ -147,7 +147,7 @@ void TFormBaseCxGridDlg::aSaveExecute()
     TPDListDataset *head = DatasetHead();
     if (!head || !IsEditingState(head))
         return;
-    commitPendingEdits();
+    commitPendingLines();
     // the head of an edited document stays in edit state: unchanged means nothing typed
     if (!IsModified())
         return;

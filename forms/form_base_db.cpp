@@ -568,9 +568,27 @@ void TFormBaseDB::commitPendingEdits()
             db->Binding()->Refresh();
 }
 
-void TFormBaseDB::btnOkClick()
+void TFormBaseDB::commitPendingLines()
 {
     commitPendingEdits();
+    const auto grids = findChildren<DataGrid *>();
+    for (DataGrid *grid : grids)
+        grid->closeCurrentEditor(true);
+    for (DataGrid *grid : grids) {
+        TPDListDataset *lines = grid->dataset();
+        if (lines && lines != DatasetHead() && lines->Active()
+            && (lines->State() == TPDListDataset::dsEdit || lines->State() == TPDListDataset::dsInsert))
+            lines->Post();
+    }
+}
+
+void TFormBaseDB::btnOkClick()
+{
+    const TParamsEdit *editing = EditParams();
+    if (editing && editing->Mode != TParamsEdit::mdView)
+        commitPendingLines();
+    else
+        commitPendingEdits();
     if (const TParamsEdit *edit = EditParams()) {
         BeforeExit();
         if (!IsModified() || edit->Mode == TParamsEdit::mdView) {

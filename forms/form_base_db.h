@@ -109,6 +109,10 @@ protected:
     virtual bool FormCloseQuery(int &result);
     // Writes what the edits hold and have not written yet, every edit keeping its typed text.
     void commitPendingEdits();
+    // Before a save: the edits written, then every grid of lines writes its open cell editor and
+    // posts the row being typed or edited, so that a typed line is saved with the document or
+    // the save is refused with the row's message (the dialog stays open).
+    void commitPendingLines();
 
 private:
     struct Private;

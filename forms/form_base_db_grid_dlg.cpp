@@ -140,7 +140,7 @@ void TFormBaseDBGridDlg::FocusToGridExecute()
 
 void TFormBaseDBGridDlg::SaveExecute()
 {
-    commitPendingEdits();
+    commitPendingLines();
     if (!Validate() || !ApplyChanges())
         return;
     TPDObject *copy = WorkingCopy();

@@ -109,6 +109,23 @@ INSERT INTO bso_doc_line (bso_line_id, doc_id, type_id, series, start_num, end_n
   length_num, pcount, cost, cost_old, pdr_id, mol_id)
   VALUES (-908002, -908002, -908001, '628', 6282000100, 6282000149, '6282000100', '6282000149', 10, 50, 2, 0, -1, -1);
 UPDATE sequences SET fvalue = 2 WHERE id = 908020;
+/* The close procedures a real office has: closing an arrival makes its packs; the issue and the
+   move processes of the same list, with their numbering, fit the packs they take. */
+INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, in_ext, disable, close_doc)
+  VALUES (-908001, 4, -6018, 'Создание пачек БСО приход', 'CreateBsoObj', 0, 0, 0);
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908021, 'BSO_NEW_OUT', 0, 0);
+INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
+  is_auto, tree_id, tree_num)
+  VALUES (-908021, 'TFormBsoDocOutDlg', 908021, 'BSONEWOUT', 'Выбытие БСО', 'TpdBSODocOutNew', 0, 0, 0, 0, -6018, 6018);
+INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, in_ext, disable, close_doc)
+  VALUES (-908002, 4, -908021, 'Создание пачек БСО списание', 'CreateBsoObjOut', 0, 0, 0);
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (908022, 'BSO_NEW_MOVE', 0, 0);
+INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
+  is_auto, tree_id, tree_num)
+  VALUES (-908022, 'TFormBsoDocMoveDlg', 908022, 'BSONEWMOVE', 'Перемещение БСО', 'TpdBSODocMoveNew', 0, 0, 0, 0,
+  -6018, 6018);
+INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, in_ext, disable, close_doc)
+  VALUES (-908003, 4, -908022, 'Создание пачек БСО перемещение', 'CreateBsoObjMove', 0, 0, 0);
 /* The old-model document windows: the incoming and outgoing lists with a process of each, the
    list of the document kinds; the arrival of yesterday comes under the incoming process and an
    internal move of today from the cashier is in work. */

@@ -108,6 +108,14 @@ QString BsoListWhere(const QString &filter)
     return where;
 }
 
+void ShowBsoListIdColumn(DataGrid *grid)
+{
+    const int id = grid->columnByName(QStringLiteral("ID"));
+    grid->setColumnCaption(id, QStringLiteral("Идентификатор"));
+    grid->setColumnWidth(id, 90);
+    grid->setColumnVisible(id, true);
+}
+
 QString BsoPaddedNumber(const QString &typed)
 {
     const QString text = typed.trimmed();
@@ -425,9 +433,8 @@ TFormBsoDocIn::TFormBsoDocIn(QWidget *owner, const QString &keySuffix)
     setWindowTitle(QStringLiteral("Поступление БСО"));
     ListType = PeriodListType;
     DataGrid *grid = DBGrid();
+    ShowBsoListIdColumn(grid);
     const TColumn columns[] = {
-        {"ID", "Идентификатор", GridColumnKind::Text, 90},
-        {"Status", "", GridColumnKind::Number, 30},
         {"NumIn", "Входящий номер", GridColumnKind::Text, 90},
         {"DatIn", "Входящая дата", GridColumnKind::Date, 90},
         {"NumReg", "Внутренний номер", GridColumnKind::Number, 90},
@@ -450,6 +457,7 @@ TFormBsoDocIn::TFormBsoDocIn(QWidget *owner, const QString &keySuffix)
     for (const TColumn &c : columns)
         grid->setColumnReadOnly(grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.kind, c.width),
                                 true);
+    ApplyGridReadOnly(true);
 }
 
 void TFormBsoDocIn::CreateListByType()
@@ -462,12 +470,10 @@ void TFormBsoDocIn::CreateListByType()
                                             GetDateWPeriodEnd(GetSession())));
 }
 
-void TFormBsoDocIn::FormShow()
+void TFormBsoDocIn::ApplyGridReadOnly(bool)
 {
-    TFormFlowDoc2::FormShow();
-    // documents change only through their dialogs and the document operations
-    if (!UseTransactions())
-        SetReadOnly(true);
+    TFormFlowDoc2::ApplyGridReadOnly(true);
+    DBGrid()->setReadOnly(true);
 }
 
 // --- the dialog ------------------------------------------------------------------------------------

@@ -13,9 +13,8 @@
 
 #include <QObject>
 
-class QEvent;
 class DataGrid;
-
+class QEvent;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -36,6 +35,9 @@ QVariant BsoChosenAt(const QVariant &value, int index);
 
 // The where text of a document list without the " and " the node's filter starts with.
 QString BsoListWhere(const QString &filter);
+// The flow list's own id column captioned "Идентификатор" and shown, so that a document list
+// shows its id once.
+void ShowBsoListIdColumn(DataGrid *grid);
 
 // A typed blank number: trimmed and right-padded with "0" to 10 characters.
 QString BsoPaddedNumber(const QString &typed);
@@ -125,7 +127,9 @@ public:
     void CreateListByType() override;
 
 protected:
-    void FormShow() override;
+    // Never editable in place: the documents change through their dialogs and the document
+    // actions, which stay enabled.
+    void ApplyGridReadOnly(bool on) override;
 };
 
 // --- the dialog ------------------------------------------------------------------------------------

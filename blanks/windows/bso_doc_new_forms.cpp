@@ -15,9 +15,12 @@
 #include <core/model/fw_list.h>
 #include <core/model/fw_registry.h>
 #include <core/model/pd_list_dataset.h>
+#include <core/sql/sql_object.h>
+#include <core/sql/sql_params.h>
 #include <core/system/sys_pd_tree.h>
 
 #include <QAction>
+#include <QDateTime>
 #include <QMenu>
 
 #include <memory>
@@ -48,17 +51,23 @@ const QStringList DocNewPaths = {QStringLiteral("Src"),         QStringLiteral("
 
 } // namespace
 
-QString BsoWorkPeriodCondition(TDMSession *session)
+QString BsoWorkPeriodCondition(TDMSession *session, TSQLParams &params)
 {
     const TDateTime begin = GetDateWPeriodBegin(session);
     const TDateTime end = GetDateWPeriodEnd(session);
     QStringList parts;
     // an unset bound reads as a day before any (or 0)
-    if (begin.value > 0)
-        parts << QStringLiteral("dat_reg >= '") + session->DateToSQL(begin.toDate()) + QLatin1Char('\'');
+    if (begin.value > 0) {
+        parts << QStringLiteral("dat_reg >= :WPERIOD_BEGIN");
+        AddParam(params, QStringLiteral("WPERIOD_BEGIN"), TFieldType::DateTime,
+                 QDateTime(begin.toDate(), QTime(0, 0)));
+    }
     // the whole last day: dat_reg keeps a time of day
-    if (end.value > 0)
-        parts << QStringLiteral("dat_reg < '") + session->DateToSQL(end.toDate().addDays(1)) + QLatin1Char('\'');
+    if (end.value > 0) {
+        parts << QStringLiteral("dat_reg < :WPERIOD_END");
+        AddParam(params, QStringLiteral("WPERIOD_END"), TFieldType::DateTime,
+                 QDateTime(end.toDate().addDays(1), QTime(0, 0)));
+    }
     return parts.join(QStringLiteral(" and "));
 }
 
@@ -95,10 +104,30 @@ void TFormBsoDocNew::GetFilterStr(QString &text)
         parts << text;
     if (TpdTree *node = TreeNode())
         parts << GetBsoDocTreeFilter(GetSession(), node->GetID());
-    const QString period = BsoWorkPeriodCondition(GetSession());
+    text = parts.join(QStringLiteral(" and "));
+}
+
+void TFormBsoDocNew::CreateListByFilter()
+{
+    TDMSession *session = GetSession();
+    TSQLParams params;
+    QStringList parts;
+    const QString filter = FilterStr();
+    if (!filter.trimmed().isEmpty())
+        parts << QLatin1Char('(') + filter + QLatin1Char(')');
+    const QString period = BsoWorkPeriodCondition(session, params);
     if (!period.isEmpty())
         parts << period;
-    text = parts.join(QStringLiteral(" and "));
+    auto *mapper = dynamic_cast<TSQLObjectBase *>(GetDMObject(session, GetPDClass(), false));
+    if (!mapper)
+        throw EFWError(QStringLiteral("TFormBsoDocNew: the documents have no SQL mapper"));
+    QString sql = mapper->SelectSQL();
+    if (!parts.isEmpty())
+        sql += (sql.contains(QLatin1String(" where "), Qt::CaseInsensitive) ? QStringLiteral(" and ")
+                                                                           : QStringLiteral(" where "))
+            + parts.join(QStringLiteral(" and "));
+    mapper->OpenSQLWithParams(sql, QString(), params);
+    SetList(TPDList::CreateFromDM(session, mapper, GetPDClass(), GetPDListClass()));
 }
 
 void TFormBsoDocNew::LoadList()

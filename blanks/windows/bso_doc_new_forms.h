@@ -9,6 +9,7 @@
 #include <core/base/fw_types.h>
 
 class TDMSession;
+class TSQLParams;
 class TpdTree;
 
 // "Движение БСО": the documents of the node's processes in the user's work period.
@@ -23,16 +24,18 @@ class TFormBsoDocNew : public TFormFlowcxDoc2
 public:
     Q_INVOKABLE explicit TFormBsoDocNew(QWidget *owner = nullptr, const QString &keySuffix = QString());
 
-    // The inherited filter, the documents of the node's processes and the work period on
-    // dat_reg, joined with " and ".
+    // The inherited filter and the documents of the node's processes, joined with " and ".
     void GetFilterStr(QString &text) override;
+    // The documents of the filter in the work period on dat_reg, its dates bound.
+    void CreateListByFilter() override;
     void LoadList() override;
     // "Запустить чинилку по периоду".
     void pmRepairByPeriodClick();
 };
 
-// The condition on dat_reg of the work period: each bound only when set; empty without either.
-QString BsoWorkPeriodCondition(TDMSession *session);
+// The condition on dat_reg of the work period: each bound only when set, its date added to the
+// parameters (WPERIOD_BEGIN, WPERIOD_END); empty without either.
+QString BsoWorkPeriodCondition(TDMSession *session, TSQLParams &params);
 
 // Re-fits every document "CreateForRepair" gives for the start of the work period: each is
 // marked 3 and committed, its lines take their packs again and are fitted, then it is marked 1.

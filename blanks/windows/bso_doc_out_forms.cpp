@@ -68,13 +68,13 @@ TFormBsoDocOut::TFormBsoDocOut(QWidget *owner, const QString &keySuffix)
     setWindowTitle(QStringLiteral("Выбытие БСО"));
     ListType = PeriodListType;
     DataGrid *grid = DBGrid();
+    ShowBsoListIdColumn(grid);
     const struct
     {
         const char *field, *caption;
         GridColumnKind kind;
         int width;
     } columns[] = {
-        {"ID", "Идентификатор", GridColumnKind::Text, 90},
         {"NumReg", "Внутренний номер", GridColumnKind::Number, 90},
         {"DatReg", "Внутренняя дата", GridColumnKind::Date, 90},
         {"SrcName", "Поставщик", GridColumnKind::Text, 160},
@@ -89,6 +89,7 @@ TFormBsoDocOut::TFormBsoDocOut(QWidget *owner, const QString &keySuffix)
     for (const auto &c : columns)
         grid->setColumnReadOnly(grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.kind, c.width),
                                 true);
+    ApplyGridReadOnly(true);
     auto *skript = new QAction(QStringLiteral("skript"), this);
     skript->setObjectName(QStringLiteral("pmSkript"));
     pmMainMenu()->addAction(skript);
@@ -105,11 +106,10 @@ void TFormBsoDocOut::CreateListByType()
                                              GetDateWPeriodEnd(GetSession())));
 }
 
-void TFormBsoDocOut::FormShow()
+void TFormBsoDocOut::ApplyGridReadOnly(bool)
 {
-    TFormFlowDoc2::FormShow();
-    if (!UseTransactions())
-        SetReadOnly(true);
+    TFormFlowDoc2::ApplyGridReadOnly(true);
+    DBGrid()->setReadOnly(true);
 }
 
 void TFormBsoDocOut::pmSkriptClick()

@@ -39,7 +39,9 @@ public:
     void pmSkriptClick();
 
 protected:
-    void FormShow() override;
+    // Never editable in place: the documents change through their dialogs and the document
+    // actions, which stay enabled.
+    void ApplyGridReadOnly(bool on) override;
 };
 
 // "Перемещение БСО на организацию": the head of an outgoing document over the packs it issued.

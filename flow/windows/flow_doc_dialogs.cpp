@@ -248,7 +248,7 @@ void TFlowDocDialogPart::LoadDocumentDetails()
 bool TFlowDocDialogPart::ApplyDocument()
 {
     TpdFlowDocDatNum *doc = Document();
-    return !doc || SaveFlowDocChecked(doc, UsesNumbering());
+    return !doc || SaveFlowDocChecked(doc, UsesNumbering(), m_form);
 }
 
 void TFlowDocDialogPart::NumberButtonClick()
@@ -358,7 +358,7 @@ void TFormFlowDocNumDatDlg::edpProcessButtonClick()
 
 void TFormFlowDocNumDatDlg::btPrintClick()
 {
-    commitPendingEdits();
+    commitPendingLines();
     PrintDocument();
 }
 
@@ -503,7 +503,7 @@ void TFormFlowCxDocNumDatDlg::LoadList()
 
 void TFormFlowCxDocNumDatDlg::aPrintDocExecute()
 {
-    commitPendingEdits();
+    commitPendingLines();
     PrintDocument();
 }
 

@@ -8,6 +8,8 @@
 #include <reports/report_registry.h>
 
 #include <forms/grid/data_grid.h>
+#include <forms/grid/display_format.h>
+#include <forms/grid/grid_proxy_model.h>
 #include <forms/grid/grid_export.h>
 #include <forms/grid/grid_layout.h>
 #include <forms/grid/grid_printer.h>
@@ -53,6 +55,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -62,6 +65,64 @@ constexpr int ClassDescriptionBook = 6113;
 constexpr int ChartPointsPerPage = 10;
 
 const QString AllSheets = QStringLiteral("Все");
+
+// A report column the report left as plain text takes the type of its values, so that the grid
+// and its exports show numbers and dates as such: dates as the day ("dd.mm.yyyy", with the time
+// when a row has one), whole numbers without an exponent ("0": blank numbers of ten digits), a
+// sum, a price or a cost and any other number with two decimals. Columns of texts stay texts.
+void typeReportColumns(DataGrid *grid)
+{
+    const QAbstractItemModel *model = grid->model();
+    if (!model)
+        return;
+    const int rows = model->rowCount();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        GridColumn column = grid->column(c);
+        const int source = grid->proxy()->sourceColumn(c);
+        if (column.kind() != GridColumnKind::Text || !column.displayFormat.isEmpty() || source < 0)
+            continue;
+        enum { None, Dates, Numbers } kind = None;
+        bool withTime = false, fractions = false, mixed = false;
+        for (int r = 0; r < rows && !mixed; ++r) {
+            const QVariant v = model->index(r, source).data(Qt::EditRole);
+            if (!v.isValid() || v.isNull())
+                continue;
+            const int type = v.metaType().id();
+            const bool date = type == QMetaType::QDateTime || type == QMetaType::QDate
+                || v.metaType() == QMetaType::fromType<TDateTime>();
+            const bool number = type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int
+                || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong;
+            const auto seen = date ? Dates : number ? Numbers : None;
+            if (seen == None || (kind != None && kind != seen)) {
+                mixed = true;
+                break;
+            }
+            kind = seen;
+            if (date) {
+                const QDateTime t = GridFormat::toPlainDateTime(v);
+                withTime = withTime || (t.isValid() && t.time() != QTime(0, 0));
+            } else {
+                const double x = v.toDouble();
+                fractions = fractions || x != std::round(x);
+            }
+        }
+        if (mixed || kind == None)
+            continue;
+        if (kind == Dates) {
+            column.editor.kind = withTime ? GridColumnKind::DateTime : GridColumnKind::Date;
+            column.displayFormat = withTime ? QStringLiteral("dd.mm.yyyy hh:nn") : QStringLiteral("dd.mm.yyyy");
+        } else {
+            // sums, prices and costs keep their cents even when whole
+            const QString name = column.fieldName.section(QLatin1Char('.'), -1);
+            const bool money = name.contains(QLatin1String("Sum"), Qt::CaseInsensitive)
+                || name.contains(QLatin1String("Cost"), Qt::CaseInsensitive)
+                || name.contains(QLatin1String("Price"), Qt::CaseInsensitive);
+            column.editor.kind = GridColumnKind::Number;
+            column.displayFormat = fractions || money ? QStringLiteral("0.00") : QStringLiteral("0");
+        }
+        grid->setColumn(c, column);
+    }
+}
 
 QString sheetKey(const QString &sheet, const char *item)
 {
@@ -323,8 +384,10 @@ TFormBaseReport *TFormBaseReport::ShowReport(const QMetaObject *cls, const QVari
     hideSettingsAndGrid(form->d->pages);
     form->d->switching = false;
     form->d->current = form->d->pages->currentIndex();
-    if (!modal)
+    if (!modal) {
         form->BuildData();
+        typeReportColumns(form->d->grid);
+    }
     form->LoadTemplate(code);
     if (modal) {
         form->exec();
@@ -667,6 +730,7 @@ void TFormBaseReport::PageControlChange()
     } else if (page == PageGrid || page == PageChart) {
         d->grid->setDataset(d->dataset);
         engine->setDataset(QStringLiteral("DataSet"), nullptr);
+        typeReportColumns(d->grid);
     } else if (page == PageTemplate) {
         engine->setDataset(QStringLiteral("DataSet"), d->dataset);
         d->grid->setDataset(nullptr);
@@ -692,6 +756,7 @@ void TFormBaseReport::ActRefreshExecute()
         if (TPDObject *object = d->dataset->GetCurrentObject())
             id = object->GetID();
     BuildData();
+    typeReportColumns(d->grid);
     if (d->current == PageTemplate)
         PrepareTemplate();
     else if (d->current == PageGrid)

@@ -12,6 +12,7 @@
 #include <blanks/bso_nsi.h>
 #include <blanks/bso_obj.h>
 
+#include <flow/exchange/flow_std_procs.h>
 #include <flow/flow.h>
 #include <flow/windows/flow_dlg_registry.h>
 #include <flow/windows/flow_windows.h>
@@ -156,6 +157,7 @@ private Q_SLOTS:
     void cleanup();
     void registrations();
     void incomingList();
+    void incomingListChangesThroughTheDialogs();
     void incomingDefaults();
     void incomingNumbersAndLines();
     void incomingHeadLockAndSides();
@@ -320,10 +322,120 @@ void TestBsoDocWindows::incomingList()
     // the arrival of March only
     QCOMPARE(form->Dataset()->RecordCount(), 1);
     QCOMPARE(form->Dataset()->FieldValue(QStringLiteral("SrcName")).toString(), QStringLiteral("АВИАКОМПАНИЯ 555"));
-    QVERIFY(form->IsReadOnly());
+    // not editable in place, and changed through the document actions
     DataGrid *grid = form->DBGrid();
+    QVERIFY(grid->isReadOnly());
+    QVERIFY(!form->IsReadOnly());
     QCOMPARE(grid->column(grid->columnByField(QStringLiteral("PCount"))).caption, QStringLiteral("Кол-во БСО"));
+    // the id once, under its caption; no column without a caption
+    QStringList ids, uncaptioned;
+    for (int column : grid->visibleColumns()) {
+        const GridColumn c = grid->column(column);
+        if (c.fieldName == QLatin1String("ID"))
+            ids << c.caption;
+        if (c.caption.trimmed().isEmpty())
+            uncaptioned << c.fieldName;
+    }
+    QCOMPARE(ids, QStringList {QStringLiteral("Идентификатор")});
+    QCOMPARE(uncaptioned, QStringList());
     saveScreenshot(form.get(), QStringLiteral("bso_doc_in_list"));
+}
+
+void TestBsoDocWindows::incomingListChangesThroughTheDialogs()
+{
+    RegisterFlowStdProcs();
+    TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Поступление БСО"), 6033,
+                                 QStringLiteral("TFormBsoDocIn"), QStringLiteral("bso_.bpl"));
+    exec(QStringLiteral("INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close,"
+                        " is_mark_delete, is_auto, tree_id, tree_num, owner) VALUES (9703, 'TFormInDetailsOrg', 9871,"
+                        " 'BSOINORG', 'Поступление от организаций', 'TpdBSODocInOrg', 0, 0, 0, 0, %1, 6033, 'ADMIN')")
+             .arg(IDToStr(node->GetID())));
+    SetDateWPeriod(env->session(), day(1, 3), day(31, 3));
+    env->session()->Commit();
+    env->reloadTree();
+    TFormBaseDBGrid *list = TFormBaseDBGrid::CreateMDI(&TFormBsoDocIn::staticMetaObject, env->mdiArea(), node);
+    QVERIFY(list);
+    env->mainWindow()->show();
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(env->mainWindow()));
+    QCoreApplication::processEvents();
+    QCOMPARE(list->RowCount(), 0);
+    QVERIFY(list->Action(QStringLiteral("aInsert"))->isEnabled());
+    QVERIFY(list->DBGrid()->isReadOnly());
+    QStringList asked;
+    SetAskYesNoHandler([&asked](const QString &text, TQuestionKind) {
+        asked << text;
+        return text == QStringLiteral("Удалить запись?");
+    });
+    const QString ours = QStringLiteral("select count(*) from bso_doc where flow_process_in_id = 9703");
+    // a new document from the airline, kept in work
+    QString failure;
+    answerModal([&](QWidget *modal) {
+        auto *dlg = qobject_cast<TFormInDetails *>(modal);
+        if (!dlg) {
+            failure = QStringLiteral("no incoming dialog");
+            modal->close();
+            return;
+        }
+        choices.answers.insert(6001, pair(QStringLiteral("АВИАКОМПАНИЯ 555"), Airline));
+        dlg->edpNameIn->click(0);
+        QTest::mouseClick(dlg->btnOk(), Qt::LeftButton);
+        if (dlg->isVisible()) {
+            failure = QStringLiteral("the dialog stayed open: ") + env->messages().join(QLatin1Char('|'));
+            dlg->done(TFormBase::mrCancel);
+        }
+    });
+    list->Action(QStringLiteral("aInsert"))->trigger();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(asked, QStringList {QStringLiteral("Завершить работу с документом?")});
+    QCOMPARE(count(ours), 1);
+    QCOMPARE(plain(QStringLiteral("select o.name from bso_doc d join org o on o.org_id = d.org_id"
+                                  " where d.flow_process_in_id = 9703"))
+                 .toString(),
+             QStringLiteral("АВИАКОМПАНИЯ 555"));
+    QCOMPARE(list->RowCount(), 1);
+    for (const char *action : {"aInsert", "aEdit", "aCopy", "aDelete"})
+        QVERIFY2(list->Action(QLatin1String(action))->isEnabled(), action);
+    saveScreenshot(list, QStringLiteral("bso_doc_in_list_node"));
+    // edited: the incoming number typed and saved
+    const TObjectID added = TObjectID::fromInt(plain(QStringLiteral("select doc_id from bso_doc where flow_process_in_id = 9703")).toLongLong());
+    QVERIFY(list->LocateValue(QStringLiteral("ID"), QVariant::fromValue(added)));
+    asked.clear();
+    answerModal([&](QWidget *modal) {
+        auto *dlg = qobject_cast<TFormInDetails *>(modal);
+        if (!dlg) {
+            failure = QStringLiteral("no incoming dialog to edit");
+            modal->close();
+            return;
+        }
+        dlg->activateWindow();
+        if (!QTest::qWaitForWindowActive(dlg)) {
+            failure = QStringLiteral("the dialog is not active");
+            dlg->done(TFormBase::mrCancel);
+            return;
+        }
+        dlg->EdNumIn->setFocus();
+        QTest::keyClicks(dlg->EdNumIn, QStringLiteral("77/2"));
+        QTest::keyClick(dlg->EdNumIn, Qt::Key_Tab);
+        QTest::mouseClick(dlg->btnOk(), Qt::LeftButton);
+        if (dlg->isVisible()) {
+            failure = QStringLiteral("the edited dialog stayed open: ") + env->messages().join(QLatin1Char('|'));
+            dlg->done(TFormBase::mrCancel);
+        }
+    });
+    list->Action(QStringLiteral("aEdit"))->trigger();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(plain(QStringLiteral("select num_in from bso_doc where flow_process_in_id = 9703")).toString(),
+             QStringLiteral("77/2"));
+    // deleted through the document operation
+    QVERIFY(list->LocateValue(QStringLiteral("ID"), QVariant::fromValue(added)));
+    asked.clear();
+    list->Action(QStringLiteral("aDelete"))->trigger();
+    QCOMPARE(asked, QStringList {QStringLiteral("Удалить запись?")});
+    QCOMPARE(count(ours), 0);
+    QCOMPARE(list->RowCount(), 0);
+    QCOMPARE(env->messages(), QStringList());
+    list->close();
 }
 
 void TestBsoDocWindows::incomingDefaults()

@@ -41,6 +41,8 @@
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/tests/db_fixture.h>
 
+#include <forms/grid/data_grid.h>
+#include <forms/grid/grid_proxy_model.h>
 #include <testing/widget_test.h>
 #include <testing/zelmar_test.h>
 
@@ -474,6 +476,17 @@ void TestBsoMoveReports::movementListByPersonsAndOfOneDay()
         form.GetMacroValue(QStringLiteral("Тип"), macro);
         QCOMPARE(macro, QStringLiteral(" МОЛ - Иванов И.И."));
         QVERIFY(form.GetTitle().contains(QStringLiteral("01.02.2024")));
+        // blank numbers of ten digits as whole numbers, the registration day as a date
+        DataGrid *grid = form.Grid();
+        const int start = grid->columnByField(QStringLiteral("StartNum"));
+        QCOMPARE(grid->column(start).kind(), GridColumnKind::Number);
+        QStringList starts;
+        for (int row = 0; row < form.Dataset()->RecordCount(); ++row)
+            starts << grid->proxy()->cellText(row, start);
+        QVERIFY2(starts.contains(QStringLiteral("4212345000")), qPrintable(starts.join(u' ')));
+        const int registered = grid->columnByField(QStringLiteral("DocCreate.DatReg"));
+        QVERIFY(registered >= 0);
+        QCOMPARE(grid->column(registered).kind(), GridColumnKind::Date);
         saveScreenshot(&form, QStringLiteral("bso_rep_move"));
         QVERIFY(form.SelectPage(TFormBaseReport::PageTemplate, true));
         const QString dump = form.Preview()->report().dump();

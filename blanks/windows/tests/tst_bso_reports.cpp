@@ -45,6 +45,10 @@
 #include <core/sql/tests/db_fixture.h>
 #include <core/system/sys_pd_common.h>
 
+#include <forms/grid/data_grid.h>
+#include <forms/grid/grid_export.h>
+#include <forms/grid/grid_proxy_model.h>
+#include <forms/grid/tests/grid_test_support.h>
 #include <testing/widget_test.h>
 #include <testing/zelmar_test.h>
 
@@ -178,6 +182,7 @@ private Q_SLOTS:
     void actByOrganisations();
     void actBySubdivisionsAtADate();
     void presenceListOfSubdivisions();
+    void presenceGridShowsNumbersAndDates();
     void inventoryFillsTheActualPresenceOnRequest();
     void selectionListsExcludeTheListed();
     void patternVariablesOfTheMovementReport();
@@ -432,6 +437,63 @@ void TestBsoReports::presenceListOfSubdivisions()
     QCOMPARE(macro, QStringLiteral("10.03.2026"));
     QVERIFY(form.GetTitle().contains(QStringLiteral("10.03.2026")));
     saveScreenshot(&form, QStringLiteral("bso_rep_ved_presence"));
+}
+
+void TestBsoReports::presenceGridShowsNumbersAndDates()
+{
+    TFormRepVedPresence form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.DateAt->SetDate(day(10));
+    QVERIFY(form.SelectPage(TFormBaseReport::PageGrid, true));
+    DataGrid *grid = form.Grid();
+    TPDListDataset *ds = form.Dataset();
+    int row = -1;
+    for (int r = 0; r < ds->RecordCount() && row < 0; ++r)
+        if (qint64(ds->Value(r, ds->FieldIndex(QStringLiteral("StartNum"))).toDouble()) == 4212345000)
+            row = r;
+    QVERIFY(row >= 0);
+    const auto shown = [grid, row](const char *field) {
+        return grid->proxy()->cellText(row, grid->columnByField(QLatin1String(field)));
+    };
+    const auto columnOf = [grid](const char *field) { return grid->column(grid->columnByField(QLatin1String(field))); };
+    // a blank number of ten digits: a whole number, no exponent
+    QCOMPARE(columnOf("StartNum").kind(), GridColumnKind::Number);
+    QCOMPARE(columnOf("StartNum").displayFormat, QStringLiteral("0"));
+    QCOMPARE(shown("StartNum"), QStringLiteral("4212345000"));
+    QCOMPARE(shown("EndNum"), QStringLiteral("4212345099"));
+    QCOMPARE(shown("PCount"), QStringLiteral("100"));
+    // money keeps its cents
+    QCOMPARE(shown("PSumNde"), QStringLiteral("200.00"));
+    // the arrival day
+    QCOMPARE(columnOf("DatIn").kind(), GridColumnKind::Date);
+    QCOMPARE(shown("DatIn"), QStringLiteral("01.03.2026"));
+    saveScreenshot(&form, QStringLiteral("bso_rep_ved_presence_typed"));
+    // the workbook: a number and a date, each with its number format
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("presence.xlsx"));
+    QString error;
+    QVERIFY2(GridExport::write(grid->exportTable(), file, GridExportFormat::Xlsx, &error), qPrintable(error));
+    const QMap<int, QMap<int, QString>> cells = GridTest::sheetCells(file);
+    int sheetRow = -1;
+    int startColumn = -1, dateColumn = -1;
+    for (auto r = cells.cbegin(); r != cells.cend(); ++r)
+        for (auto c = r->cbegin(); c != r->cend(); ++c) {
+            if (c.value() == QStringLiteral("Начальный номер"))
+                startColumn = c.key();
+            if (c.value() == QStringLiteral("Дата прихода"))
+                dateColumn = c.key();
+            if (c.value() == QStringLiteral("4212345000"))
+                sheetRow = r.key();
+        }
+    QVERIFY(sheetRow > 0 && startColumn >= 0 && dateColumn >= 0);
+    const QMap<int, QString> typed = GridTest::sheetRows(file, {sheetRow}).value(sheetRow);
+    // "" is a number cell; the date goes as its serial number (46082 is 01.03.2026)
+    QCOMPARE(typed.value(startColumn), QStringLiteral(":4212345000"));
+    QCOMPARE(typed.value(dateColumn), QStringLiteral(":46082"));
+    const QByteArray styles = GridTest::zipEntry(file, QStringLiteral("xl/styles.xml"));
+    QVERIFY2(styles.contains("formatCode=\"0\""), styles.constData());
+    QVERIFY2(styles.contains("formatCode=\"dd.mm.yyyy\""), styles.constData());
 }
 
 void TestBsoReports::inventoryFillsTheActualPresenceOnRequest()

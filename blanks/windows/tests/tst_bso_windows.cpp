@@ -12,6 +12,7 @@
 #include <blanks/bso_settings.h>
 #include <blanks/bso_type.h>
 
+#include <flow/exchange/flow_std_procs.h>
 #include <flow/flow.h>
 #include <flow/windows/flow_dlg_registry.h>
 #include <flow/windows/flow_windows.h>
@@ -32,6 +33,7 @@
 #include <core/base/fw_ids.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/fw_sql_file.h>
+#include <core/sql/sql_params.h>
 #include <core/sql/tests/db_fixture.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
@@ -39,6 +41,8 @@
 
 #include <testing/widget_test.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDate>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -138,6 +142,9 @@ private Q_SLOTS:
     void smallBooksListTheirRows();
     void airlineFilterFrameAddsTheChosen();
     void everyDialogVariant();
+    void typedLineKeptAtOk_data();
+    void typedLineKeptAtOk();
+    void incompleteTypedLineRefusesOk();
 
 private:
     std::unique_ptr<TFormBaseDBGrid> openDialog(TFormClass cls, TPDObject *doc, int mode);
@@ -752,23 +759,39 @@ void TestBsoWindows::listFilterByWorkPeriod()
     QVERIFY2(!text.contains(QStringLiteral("dat_reg")), qPrintable(text));
     QVERIFY2(!text.trimmed().endsWith(QStringLiteral("and")), qPrintable(text));
     SetDateWPeriod(env->session(), day(1, 3), TDateTime());
+    // the period is bound, never spliced into the text
     text.clear();
     list.GetFilterStr(text);
-    QCOMPARE(text.count(QStringLiteral("dat_reg")), 1);
+    QVERIFY2(!text.contains(QStringLiteral("dat_reg")), qPrintable(text));
     QVERIFY2(!text.trimmed().endsWith(QStringLiteral("and")), qPrintable(text));
-    QCOMPARE(BsoWorkPeriodCondition(env->session()).count(QStringLiteral(" and ")), 0);
+    {
+        TSQLParams bound;
+        QCOMPARE(BsoWorkPeriodCondition(env->session(), bound), QStringLiteral("dat_reg >= :WPERIOD_BEGIN"));
+        QCOMPARE(bound.Count(), 1);
+        SetDateWPeriod(env->session(), day(1, 3), day(31, 3));
+        TSQLParams both;
+        QCOMPARE(BsoWorkPeriodCondition(env->session(), both),
+                 QStringLiteral("dat_reg >= :WPERIOD_BEGIN and dat_reg < :WPERIOD_END"));
+        QCOMPARE(both.Count(), 2);
+        SetDateWPeriod(env->session(), day(1, 3), TDateTime());
+    }
     // the repair command in the administrator's submenu
     QAction *repair = list.findChild<QAction *>(QStringLiteral("pmRepairByPeriod"));
     QVERIFY(repair);
     QCOMPARE(repair->text(), QStringLiteral("Запустить чинилку по периоду"));
     arrival(100, 109, true, day(5, 3));
+    // before the period, and on its last day late in the evening
+    arrival(300, 309, false, day(28, 2));
+    arrival(400, 409, false, TDateTime(day(31, 3).value + 0.9));
+    SetDateWPeriod(env->session(), day(1, 3), day(31, 3));
+    env->session()->Commit();
     TParamsDBGrid listParams;
     listParams.ListType = TFormBaseDBGrid::KeepListType;
     std::unique_ptr<TFormBaseDBGrid> form(
         TFormBaseDBGrid::CreateWithParams(&TFormBsoDocNew::staticMetaObject, &listParams, QStringLiteral("DEF")));
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QVERIFY2(form->Dataset()->RecordCount() == 1, qPrintable(form->FilterStr()));
+    QVERIFY2(form->Dataset()->RecordCount() == 2, qPrintable(form->FilterStr()));
     form.reset();
     // opened for its node: the documents of the node's processes
     TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Движение БСО"), 6018,
@@ -783,7 +806,7 @@ void TestBsoWindows::listFilterByWorkPeriod()
     mdi->show();
     QVERIFY(QTest::qWaitForWindowExposed(env->mainWindow()));
     QCoreApplication::processEvents();
-    QVERIFY2(mdi->RowCount() == 1, qPrintable(mdi->FilterStr()));
+    QVERIFY2(mdi->RowCount() == 2, qPrintable(mdi->FilterStr()));
     saveScreenshot(mdi, QStringLiteral("bso_doc_new_list"));
     mdi->close();
 }
@@ -949,6 +972,158 @@ void TestBsoWindows::everyDialogVariant()
         form.reset();
         params.reset();
     }
+}
+
+void TestBsoWindows::typedLineKeptAtOk_data()
+{
+    QTest::addColumn<bool>("escapeOnce");
+    // OK pressed while the editor of the last typed cell is still open
+    QTest::newRow("editor open") << false;
+    // every cell written, then an editor opened and left with Escape once: the row stays typed
+    QTest::newRow("escape once") << true;
+}
+
+void TestBsoWindows::typedLineKeptAtOk()
+{
+    QFETCH(bool, escapeOnce);
+    RegisterFlowStdProcs();
+    RegisterBsoNewCloseProcs();
+    exec(QStringLiteral("INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export)"
+                        " VALUES (9703, 4, 9701, 'CreateBsoObj', 'CreateBsoObj')"));
+    TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Движение БСО"), 6018,
+                                 QStringLiteral("TFormBsoDocNew"), QStringLiteral("bso_new_.bpl"));
+    exec(QStringLiteral("update flow_process_in set tree_id = %1, tree_num = 6018, owner = 'ADMIN' where id = %2")
+             .arg(IDToStr(node->GetID()), IDToStr(id(InProcess))));
+    env->session()->Commit();
+    env->reloadTree();
+    TFormBaseDBGrid *list = TFormBaseDBGrid::CreateMDI(&TFormBsoDocNew::staticMetaObject, env->mdiArea(), node);
+    QVERIFY(list);
+    env->mainWindow()->show();
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(env->mainWindow()));
+    choices.answers.insert(6001, QVariant::fromValue(id(Airline)));
+    choices.answers.insert(6002, QVariant::fromValue(id(Desk1)));
+    choices.answers.insert(6003, QVariant::fromValue(id(Ivanov)));
+    choices.answers.insert(6025, QVariant::fromValue(id(TypeTkt)));
+    QStringList asked;
+    SetAskYesNoHandler([&asked](const QString &text, TQuestionKind) {
+        asked << text;
+        return text == QStringLiteral("Завершить работу с документом?");
+    });
+    QString failure;
+    answerModal([&](QWidget *modal) {
+        auto *dlg = qobject_cast<TFormBsoDocDlg *>(modal);
+        if (!dlg) {
+            failure = QStringLiteral("no incoming dialog");
+            modal->close();
+            return;
+        }
+        dlg->activateWindow();
+        if (!QTest::qWaitForWindowActive(dlg)) {
+            failure = QStringLiteral("the dialog is not active");
+            dlg->done(TFormBase::mrCancel);
+            return;
+        }
+        dlg->edOrgSrc->click(0);
+        dlg->edpPdrTgtName->click(0);
+        dlg->edMolTgtName->click(0);
+        DataGrid *grid = dlg->cxGrid();
+        QAbstractItemView *view = grid->view();
+        view->setFocus();
+        // "Добавить" of the lines, the type chosen from the supplier's types
+        dlg->Action(QStringLiteral("aInsert"))->trigger();
+        // a double click on the cell opens its editor; the text typed into it
+        const auto type = [&](const char *field, const QString &text, bool leave) {
+            grid->closeCurrentEditor(true);
+            grid->setCurrentSourceRow(dlg->Dataset()->CurrentRow(), grid->columnByField(QLatin1String(field)));
+            view->setFocus();
+            QWidget *editor = grid->editCurrentCell() ? grid->currentEditor() : nullptr;
+            auto *line = editor ? (qobject_cast<QLineEdit *>(editor) ? qobject_cast<QLineEdit *>(editor)
+                                                                     : editor->findChild<QLineEdit *>())
+                                : nullptr;
+            if (!line) {
+                failure = QStringLiteral("no editor in ") + QLatin1String(field);
+                return;
+            }
+            line->selectAll();
+            QTest::keyClicks(line, text);
+            if (leave)
+                QTest::keyClick(line, Qt::Key_Tab);
+        };
+        type("StartNumStr", QStringLiteral("6282000400"), true);
+        type("EndNumStr", QStringLiteral("6282000409"), true);
+        type("PCount", QStringLiteral("10"), true);
+        type("Cost", QStringLiteral("2"), escapeOnce);
+        if (escapeOnce) {
+            type("Info", QStringLiteral("x"), false);
+            if (QWidget *editor = grid->currentEditor()) {
+                QWidget *line = editor->findChild<QLineEdit *>();
+                QTest::keyClick(qobject_cast<QLineEdit *>(editor) || !line ? editor : line, Qt::Key_Escape);
+            }
+            if (grid->currentEditor())
+                failure = QStringLiteral("Escape left the editor open");
+        } else if (!grid->currentEditor()) {
+            failure = QStringLiteral("the editor of the price is not open at OK");
+        }
+        saveScreenshot(dlg, escapeOnce ? QStringLiteral("bso_doc_dlg_ok_after_escape")
+                                       : QStringLiteral("bso_doc_dlg_ok_editor_open"));
+        QTest::mouseClick(dlg->btnOk(), Qt::LeftButton);
+        if (dlg->isVisible()) {
+            failure = QStringLiteral("the dialog stayed open: ") + env->messages().join(QLatin1Char('|'));
+            dlg->done(TFormBase::mrCancel);
+        }
+    });
+    list->Action(QStringLiteral("aInsert"))->trigger();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(QLatin1Char('|'))));
+    QCOMPARE(asked, QStringList {QStringLiteral("Завершить работу с документом?")});
+    const QString doc = QStringLiteral("(select max(bso_doc_id) from bso_doc_new where flow_process_in_id = 9701)");
+    QCOMPARE(plain(QStringLiteral("select count(*) from bso_doc_line where doc_id = ") + doc).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select start_num_str || '-' || end_num_str || ' ' || cast(pcount as integer) || ' ' || cast(cost as "
+                                  "numeric(9,2)) from bso_doc_line where doc_id = ")
+                   + doc)
+                 .toString(),
+             QStringLiteral("6282000400-6282000409 10 2.00"));
+    // 10 blanks at 2.00: the head's totals
+    QCOMPARE(plain(QStringLiteral("select status || ' ' || cast(pcount as integer) || ' ' || cast(psum as numeric(9,2)) from bso_doc_new"
+                                  " where bso_doc_id = ")
+                   + doc)
+                 .toString(),
+             QStringLiteral("2 10 20.00"));
+    QCOMPARE(plain(QStringLiteral("select list(o.start_num_str || '-' || o.end_num_str) from bso_obj_new o"
+                                  " join bso_doc_line l on l.bso_line_id = o.bso_line_id where l.doc_id = ")
+                   + doc)
+                 .toString(),
+             QStringLiteral("6282000400-6282000409"));
+    list->close();
+}
+
+void TestBsoWindows::incompleteTypedLineRefusesOk()
+{
+    TpdBSODocNew *doc = newDoc(&TpdBSODocNew::staticMetaObject, InProcess);
+    doc->SetOrgSrcID(id(Airline));
+    doc->SetPdrTgtID(id(Desk1));
+    doc->SetMolTgtID(id(Ivanov));
+    auto form = openDialog(&TFormBsoDocDlg::staticMetaObject, doc, TParamsEdit::mdInsert);
+    auto *dlg = static_cast<TFormBsoDocDlg *>(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    // the type chooser left without a choice
+    dlg->Action(QStringLiteral("aInsert"))->trigger();
+    // only the first number typed, its editor still open at OK
+    DataGrid *grid = dlg->cxGrid();
+    grid->setCurrentSourceRow(dlg->Dataset()->CurrentRow(), grid->columnByField(QStringLiteral("StartNumStr")));
+    grid->view()->setFocus();
+    QVERIFY(grid->editCurrentCell());
+    auto *line = qobject_cast<QLineEdit *>(grid->currentEditor());
+    QVERIFY(line);
+    QTest::keyClicks(line, QStringLiteral("6282000500"));
+    QTest::mouseClick(dlg->btnOk(), Qt::LeftButton);
+    // refused with our message: the dialog stays with the line as typed, nothing stored
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Не все поля заполнены ")});
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(dlg->Dataset()->State(), TPDListDataset::dsInsert);
+    QCOMPARE(dlg->Dataset()->FieldValue(QStringLiteral("StartNumStr")).toString(), QStringLiteral("6282000500"));
+    QCOMPARE(plain(QStringLiteral("select count(*) from bso_doc_line")).toInt(), 0);
 }
 
 QTEST_MAIN(TestBsoWindows)

@@ -256,6 +256,8 @@ private Q_SLOTS:
     void firstStartMakesTheDemoDatabaseAndOpensEveryWindow();
     void laterStartReusesTheDatabaseAndReopensTheWindows();
     void aUserWithoutTheRightOnANodeCannotOpenIt();
+    // Blanks: a demo arrival closed through its list makes its pack, which the card then lists.
+    void closingADemoBlankArrivalMakesItsPack();
     void cleanupTestCase();
 
 private:
@@ -989,6 +991,50 @@ void ZelmarE2eTest::aUserWithoutTheRightOnANodeCannotOpenIt()
     QVERIFY(kassirCurrencies >= 4);
     QVERIFY(statusOpened);
     QCOMPARE(browserRefusal, QStringLiteral("Нет прав на открытие окна \"Курсы валют\""));
+}
+
+void ZelmarE2eTest::closingADemoBlankArrivalMakesItsPack()
+{
+    // the demo's arrival of today, in work, with its line 6282000100-6282000149
+    const qint64 arrival = -908002;
+    const QString pack = QStringLiteral("select count(*) from bso_obj_new where start_num_str = '6282000100'"
+                                        " and end_num_str = '6282000149'");
+    QCOMPARE(dbValue(pack).toInt(), 0);
+    const int rc = runClient(QStringLiteral("administrator"), QString::fromLatin1(AdminPassword), [&](TMainForm *main) {
+        TFormBaseDBGrid *list = openList(main, 6018);
+        QVERIFY(list);
+        TPDListDataset *ds = list->Dataset();
+        bool found = false;
+        for (int row = 0; row < ds->RecordCount() && !found; ++row) {
+            ds->SetCurrentRow(row);
+            TPDObject *doc = ds->GetCurrentObject();
+            found = doc && doc->GetID() == TObjectID::fromInt(arrival);
+        }
+        QVERIFY(found);
+        m_watcher->ExpectBox(QStringLiteral("Завершить работу с документом?"), QStringLiteral("Да"));
+        pressListCommand(list, QStringLiteral("ActCloseDoc"));
+        QCOMPARE(dbValue(QStringLiteral("select status from bso_doc_new where bso_doc_id = ?"), {arrival}).toInt(), 2);
+        QCOMPARE(dbValue(pack).toInt(), 1);
+        saveScreenshot(list->MdiSubWindow(), QStringLiteral("e2e_bso_arrival_closed"));
+        list->MdiSubWindow()->close();
+        QCoreApplication::processEvents();
+        // the card of the new model lists the free pack
+        TFormBaseDBGrid *card = openList(main, 10003);
+        QVERIFY(card);
+        QStringList ranges;
+        TPDListDataset *packs = card->Dataset();
+        for (int row = 0; row < packs->RecordCount(); ++row) {
+            packs->SetCurrentRow(row);
+            ranges << packs->FieldValue(QStringLiteral("StartNumStr")).toString() + u'-'
+                    + packs->FieldValue(QStringLiteral("EndNumStr")).toString();
+        }
+        QVERIFY2(ranges.contains(QStringLiteral("6282000100-6282000149")), qPrintable(ranges.join(u' ')));
+        saveScreenshot(card->MdiSubWindow(), QStringLiteral("e2e_bso_card_after_close"));
+        card->MdiSubWindow()->close();
+        QCoreApplication::processEvents();
+    }, nullptr);
+    QCOMPARE(rc, 0);
+    QVERIFY2(m_watcher->Unexpected.isEmpty(), qPrintable(m_watcher->Unexpected.join(u'\n')));
 }
 
 void ZelmarE2eTest::writeContactSheet()
