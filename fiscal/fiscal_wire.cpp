@@ -240,15 +240,6 @@ QString TFiscalWire::ReadLine()
     return DecodeWindows1251(line);
 }
 
-double TFiscalWire::ReadNumber()
-{
-    const QString text = ReadLine();
-    double v = 0;
-    if (!FiscalNumberValue(text, &v))
-        throw EFWError(QStringLiteral("Фискальный сервер прислал не число: ") + text.left(40));
-    return v;
-}
-
 void TFiscalWire::ReadResult()
 {
     const qint32 code = ReadInt();

@@ -62,7 +62,6 @@ public:
     // answer within the limit or sent a line longer than FiscalMaxLine.
     qint32 ReadInt();
     QString ReadLine();
-    double ReadNumber();
     // The result code of a command; a non-zero one raises EFiscalResult.
     void ReadResult();
 

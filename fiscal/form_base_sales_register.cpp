@@ -180,9 +180,11 @@ void TFormBaseSalesRegister::GetRegisterNum()
 {
     auto wire = openWire();
     wire->WriteInt(19);
-    FrNumber = wire->ReadLine();
-    NextCheckNum = wire->ReadInt();
+    const QString number = wire->ReadLine();
+    const int next = wire->ReadInt();
     wire->ReadResult();
+    FrNumber = number;
+    NextCheckNum = next;
 }
 
 void TFormBaseSalesRegister::readStatus(TFiscalWire &wire)
@@ -311,8 +313,12 @@ void TFormBaseSalesRegister::AddItem(int section, double price, const QString &n
     wire->WriteLine(QStringLiteral("1"));
     wire->WriteLine(name);
     wire->WriteLine(QString());
-    const double amount = wire->ReadNumber() / 10000;
+    const QString reply = wire->ReadLine();
     wire->ReadResult();
+    double tenThousandths = 0;
+    if (!FiscalNumberValue(reply, &tenThousandths))
+        throw EFWError(QStringLiteral("Фискальный сервер прислал не число: ") + reply.left(40));
+    const double amount = tenThousandths / 10000;
     ReceiptTotal += DocKind == 3 ? -amount : amount;
     ReceiptCourse = course == 0 ? 1 : course;
     ReceiptTotalNde = roundAway(ReceiptTotal * ReceiptCourse);

@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <future>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -76,6 +77,21 @@ void putTime(QByteArray &out, const QDateTime &t)
         putInt(out, v);
 }
 
+// The reply of a command that failed: its fields blank, so that the client reads its result.
+QByteArray blankReply(int command)
+{
+    QByteArray out;
+    const QHash<int, QByteArray> shapes {{9, "L"}, {18, "LIIIIIIIIIIIILLIIIII"}, {19, "LI"}, {26, "L"},
+                                         {27, "IIIIII"}, {29, "II"}, {30, "LIL"}};
+    for (char kind : shapes.value(command)) {
+        if (kind == 'I')
+            putInt(out, 0);
+        else
+            out.append("\r\n");
+    }
+    return out;
+}
+
 // What a command does to the state: its reply before the result code, and the code.
 struct TReply
 {
@@ -122,6 +138,7 @@ struct TFiscalSimulator::TImpl
     std::vector<TFault> faults;
     bool zLeavesOpen = false;
     int replyDelay = 0;
+    int replyDelayCommand = 0;
     std::atomic<bool> dead {false};
     std::atomic<bool> stop {false};
     QList<TFiscalCommandRecord> commands;
@@ -218,7 +235,8 @@ struct TFiscalSimulator::TImpl
     QJsonObject toJson() const;
     void fromJson(const QJsonObject &o);
     void save() const;
-    void run();
+    // Listens, tells start whether it could (the error text, empty when it listens), serves.
+    void run(std::promise<QString> *listening);
     void serve(QTcpSocket *socket, std::vector<std::unique_ptr<QTcpSocket>> &held);
 };
 
@@ -703,7 +721,9 @@ void TFiscalSimulator::TImpl::serve(QTcpSocket *socket, std::vector<std::unique_
                 reply = apply(command, record.args);
                 save();
             }
-            delay = replyDelay;
+            if (reply.code != 0 && reply.body.isEmpty())
+                reply.body = blankReply(command);
+            delay = replyDelayCommand == 0 || replyDelayCommand == command ? replyDelay : 0;
         }
         if (dropAfter) {
             socket->abort();
@@ -732,7 +752,7 @@ void TFiscalSimulator::TImpl::serve(QTcpSocket *socket, std::vector<std::unique_
     }
 }
 
-void TFiscalSimulator::TImpl::run()
+void TFiscalSimulator::TImpl::run(std::promise<QString> *listening)
 {
     std::unique_ptr<QTcpServer> server;
     std::vector<std::unique_ptr<QTcpSocket>> held;
@@ -741,6 +761,12 @@ void TFiscalSimulator::TImpl::run()
         server->listen(address, port);
     };
     listen();
+    const bool ok = server->isListening();
+    if (ok)
+        port = server->serverPort();
+    listening->set_value(ok ? QString() : server->errorString());
+    if (!ok)
+        return;
     while (!stop) {
         if (dead) {
             if (server)
@@ -815,19 +841,21 @@ bool TFiscalSimulator::Start(const QHostAddress &address, quint16 port, QString 
                 d->fromJson(json.object());
         }
     }
-    // The port is taken here, so that a busy one is reported and port 0 is known at once.
-    QTcpServer probe;
-    if (!probe.listen(address, port)) {
+    d->address = address;
+    d->port = port;
+    d->stop = false;
+    // Start returns once the port is listened on (or could not be).
+    std::promise<QString> listening;
+    std::future<QString> result = listening.get_future();
+    d->thread = QThread::create([this, &listening] { d->run(&listening); });
+    d->thread->start();
+    const QString failure = result.get();
+    if (!failure.isEmpty()) {
+        Stop();
         if (error)
-            *error = probe.errorString();
+            *error = failure;
         return false;
     }
-    d->address = address;
-    d->port = probe.serverPort();
-    probe.close();
-    d->stop = false;
-    d->thread = QThread::create([this] { d->run(); });
-    d->thread->start();
     return true;
 }
 
@@ -853,10 +881,11 @@ void TFiscalSimulator::SetDead(bool dead)
     QThread::msleep(60);
 }
 
-void TFiscalSimulator::SetReplyDelay(int ms)
+void TFiscalSimulator::SetReplyDelay(int ms, int command)
 {
     QMutexLocker lock(&d->mutex);
     d->replyDelay = ms;
+    d->replyDelayCommand = command;
 }
 
 void TFiscalSimulator::Refuse(int command, int code, int times)

@@ -52,8 +52,8 @@ public:
     // Faults. Each counts the times the command arrives from now on.
     // Dead: connections are refused (nothing listens) until it is switched off.
     void SetDead(bool dead);
-    // A pause before every reply.
-    void SetReplyDelay(int ms);
+    // A pause before every reply (of one command only when command is not 0).
+    void SetReplyDelay(int ms, int command = 0);
     // The command answers the code, without being applied, the next times times.
     void Refuse(int command, int code, int times = 1);
     // The connection is dropped when the command's nth coming has been read: before it is
