@@ -47,6 +47,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("FiscalServer: registrar %s on 127.0.0.1:%u\n", qPrintable(simulator.Number()), simulator.Port());
+    std::fflush(stdout);
     for (const QJsonValue &entry : simulator.Journal())
         print(entry.toObject());
     return app.exec();

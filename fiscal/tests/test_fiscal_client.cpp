@@ -398,6 +398,14 @@ TEST_F(FiscalWireTest, AnXReportLeavesTheRestsAndAZReportClosesThem)
                                    "and scs_report_id = 9801")),
               5);
     EXPECT_EQ(sim.Journal().last()[QStringLiteral("type")].toString(), QStringLiteral("Z"));
+
+    // With the cash-desk setting on, a Z report keeps the rests' report.
+    exec(QStringLiteral("insert into scs_report_to_airline (scs_report_to_airline_id) values (9802)"));
+    SetConstValue(session, QStringLiteral("SCS_USE_KASSA"), QStringLiteral("true"));
+    sale(3, QStringLiteral("USD"), 2);
+    client->ShiftReport(QStringLiteral("Петров"), id(9802), true);
+    session->Commit();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fiscal_Rest where PSumm = 0 and scs_report_id = 9801")), 5);
 }
 
 TEST_F(FiscalWireTest, AZReportThatLeavesTheShiftOpen)
