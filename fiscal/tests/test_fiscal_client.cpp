@@ -4,11 +4,14 @@
 
 #include <fiscal/fiscal_wire.h>
 
+#include <finance/model/fin_pd_fiscal_operations.h>
+#include <finance/model/fin_pd_fiscal_rest.h>
 #include <finance/model/fin_settings.h>
 #include <refbooks/sprstd_constants.h>
 
 #include <core/base/fw_decimal.h>
 #include <core/model/dmsession.h>
+#include <core/model/fw_list.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -536,4 +539,55 @@ TEST_F(FiscalWireTest, TheRegistrarsCountersEqualTheDatabasesAfterAMixedShift)
     client->FrNumber = QStringLiteral("FR-9");
     client->GetDbCounters();
     EXPECT_EQ(client->DbCounter1, 0);
+}
+
+TEST_F(FiscalWireTest, TheListsOfTheBooksOfASaleAndOfACheckReport)
+{
+    exec(QStringLiteral(
+        "insert into fin_check_report (fin_check_report_id) values (9850);\n"
+        "insert into fin_check (fin_check_id, fin_check_report_id) values (9860, 9850);\n"
+        "insert into fin_check (fin_check_id) values (9861);\n"
+        "insert into scs_sale (scs_sale_id) values (9601);\n"
+        "insert into scs_pay (scs_pay_id, scs_sale_id, num_check) values (9611, 9601, 1);\n"
+        "insert into fin_check_line (fin_check_line_id, fin_check_id, sale_id, sale_table) values (9870, 9861, 9601, 'SCS_SALE')"));
+    client->FrNumber = QStringLiteral("FR-2");
+    client->InitFiscalRests();
+    client->FrNumber = QStringLiteral("FR-000001");
+    client->CurrencyCode = QStringLiteral("USD");
+    client->NextCheckNum = 1;
+    client->RecordWithoutCheck(id(9860), TObjectID(), 1, 8);
+    client->RecordWithoutCheck(id(9860), TObjectID(), 1, 2);
+    client->RecordWithoutCheck(id(9861), TObjectID(), 1, -3);
+    sale(4, QStringLiteral("USD"), 1);
+    auto names = [&](const QMetaObject *listClass, const QMetaObject *cls, const QVariantList &values,
+                     const QStringList &params, const QString &name, const char *property) {
+        std::unique_ptr<TPDList> list(TPDList::CreateBySQLFile(listClass, session, cls, values, params, name));
+        QStringList out;
+        for (int i = 0; i < list->Count(); ++i)
+            out << list->GetItem(i)->property(property).toString();
+        return out;
+    };
+    const QMetaObject *rests = &TpdFiscalRest::staticMetaObject;
+    const QMetaObject *ops = &TpdFiscalOperations::staticMetaObject;
+    EXPECT_EQ(names(&TpdFiscalRestList::staticMetaObject, rests, {}, {}, QStringLiteral("CreateFRNumList"), "RegisterNum"),
+              (QStringList {"FR-000001", "FR-2"}));
+    EXPECT_EQ(names(&TpdFiscalRestList::staticMetaObject, rests, {}, {}, QStringLiteral("CreateFRCurList"), "CurrencyKod"),
+              (QStringList {"BYR", "EUR", "GBP", "RUB", "USD"}));
+    EXPECT_EQ(names(&TpdFiscalRestList::staticMetaObject, rests, {}, {}, QStringLiteral("CreateFRTypeOplList"), "CurrencyKod"),
+              (QStringList {"1", "2"}));
+    const double usdRest = number(QStringLiteral("select fiscal_Rest_id from fiscal_Rest where register_num = 'FR-000001' and currency_kod = 'USD'"));
+    // Within the check report 9850: the two deposits of check 9860, counted and summed.
+    EXPECT_EQ(names(&TpdFiscalOperationsList::staticMetaObject, ops, {usdRest, 9850.0},
+                    {QStringLiteral("RestID"), QStringLiteral("ReportID")}, QStringLiteral("CreateInFinCheckReportByRestID"), "NumCheck"),
+              QStringList {"2"});
+    EXPECT_EQ(names(&TpdFiscalOperationsList::staticMetaObject, ops, {usdRest, 9850.0},
+                    {QStringLiteral("RestID"), QStringLiteral("ReportID")}, QStringLiteral("CreateInFinCheckReportByRestID"), "PSumm"),
+              QStringList {"10"});
+    // The sale's operations: by its payments' check number, and through its payment checks.
+    EXPECT_EQ(names(&TpdFiscalOperationsList::staticMetaObject, ops, {9601.0}, {QStringLiteral("SaleID")},
+                    QStringLiteral("CreateBySaleID"), "PSumm"),
+              QStringList {"4"});
+    EXPECT_EQ(names(&TpdFiscalOperationsList::staticMetaObject, ops, {9601.0}, {QStringLiteral("SaleID")},
+                    QStringLiteral("CreateBySaleIDFinCheck"), "PSumm"),
+              QStringList {"-3"});
 }
