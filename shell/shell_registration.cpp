@@ -18,6 +18,7 @@
 #include <avia/windows/avia_windows.h>
 #include <blanks/blanks.h>
 #include <blanks/windows/bso_windows.h>
+#include <fiscal/fiscal.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
 #include <flow/exchange/flow_std_procs.h>
@@ -51,6 +52,7 @@ void RegisterShellLibraries()
     RegisterBsoClasses();
     RegisterBsoNewClasses();
     RegisterSalesImportersClasses();
+    RegisterFiscalClasses();
     RegisterForms();
     RegisterFormsList();
     RegisterListForms();
