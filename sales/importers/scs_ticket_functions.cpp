@@ -756,8 +756,11 @@ bool AnnulSale(TDMSession *session, TpdSale *sale, TObjectID reportId)
         }
         runNamed(session, &TpdSale::staticMetaObject, QStringLiteral("ClearCheck"), {idValue(sale->GetID())},
                  {QStringLiteral("SaleID")});
-        std::unique_ptr<TpdPayList> fresh(TpdPayList::CreateBySaleID(session, nullptr, sale->GetID()));
-        (void)fresh;
+        // the sale's payments as the database now has them, without their check numbers
+        TpdPayList *pays = sale->GetPayList();
+        for (int i = 0; i < pays->Count(); ++i)
+            if (pays->GetItem(i)->HasID())
+                pays->GetItem(i)->Load(pays->GetItem(i)->GetID());
     }
 
     annul->SetDat(sale->Dat());

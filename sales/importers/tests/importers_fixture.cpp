@@ -6,6 +6,8 @@
 #include <sales/model/scs_sale.h>
 #include <sales/reports/sales_reports.h>
 
+#include <fiscal/fiscal.h>
+
 #include <core/sql/tests/db_fixture.h>
 #include <refbooks/sprstd_constants.h>
 
@@ -43,8 +45,10 @@ void ImportersTest::SetUp()
     SalesTest::SetUp();
     RegisterSalesImportersClasses();
     RegisterSalesReportsClasses();
+    RegisterFiscalClasses();
     LoadNamedTextFolder(sourceDir() + QStringLiteral("/avia/sql/"));
     LoadNamedTextFolder(sourceDir() + QStringLiteral("/finance/model/sql/"));
+    LoadNamedTextFolder(sourceDir() + QStringLiteral("/fiscal/sql/"));
     for (const char *sql : ImporterRows)
         exec(QString::fromUtf8(sql));
     SetDateWork(session, day(10, 3, 2026));
