@@ -103,7 +103,7 @@ struct TFeedFileOutcome
 // Takes the next file of the feed's folder (the smallest name fitting the mask, a file in use
 // skipped) or the given file, and runs the reader on it in one transaction: committed and
 // archived under Archive/ on success; rolled back, the caches dropped, renamed to ".bad" and
-// logged into errors_log.xml of the program folder on failure. silent: the refused name stays
-// in the file's folder (the feed folder for a mask).
+// logged under the kind into errors_log.xml of the program folder on failure; the refused name
+// stays in the file's own folder (the feed folder for a mask). A taken name gets "1" appended.
 TFeedFileOutcome LoadFeedFile(TDMSession *session, const QString &kind, const QString &folder,
                               const QString &maskOrFile, const TFeedReader &reader);

@@ -40,6 +40,7 @@ constexpr int ClassBook = 6027;
 constexpr int AirportBook = 6029;
 constexpr int TypeTaxBook = 6036;
 constexpr int TypePayCodeBook = 11013;
+constexpr qsizetype IataCodeLength = 3;
 
 const QString LoadTitle = QStringLiteral("Загрузка билета");
 
@@ -254,7 +255,9 @@ TObjectID TTicketBlank::FindAirportIdByCode(TDMSession *session, const QString &
         return id;
     TpdAirport added(session);
     added.SetNameLat(code);
-    added.SetCodeSim(code);
+    // a code longer than the column stays only in the Latin name
+    if (code.size() <= IataCodeLength)
+        added.SetCodeSim(code);
     return saveNew(added);
 }
 
