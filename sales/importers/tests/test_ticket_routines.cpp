@@ -160,6 +160,30 @@ TEST_F(TicketRoutines, cardPaymentsKeepOnlyTheMaskedNumber)
         EXPECT_FALSE(sql.contains(whole)) << sql.toStdString();
 }
 
+// The source text and the fare-calculation rows go to the conjunction sales too.
+TEST_F(TicketRoutines, aConjunctionSaleGetsTheSourceTextAndRowsOfItsMainSale)
+{
+    auto main = newSale();
+    coupon(main.get(), 1, 1, QStringLiteral("SU"));
+    main->SetProreitInfo(QStringLiteral("MOW SU LED100.00NUC100.00END ROE1.0"));
+    main->Save();
+    auto child = newSale();
+    child->SetTypeOperationID(id(OpSubSale));
+    child->SetMainParentID(main->GetID());
+    child->Save();
+    StoreSourceFile(session, main.get(), QStringLiteral("RAW"), 2);
+    ParseFareCalc(main.get());
+    for (TpdSale *s : {main.get(), child.get()}) {
+        const QString of = IDToStr(s->GetID());
+        EXPECT_EQ(value(QStringLiteral("select count(*) from scs_sale_advanced where scs_sale_id = ") + of).toInt(), 1);
+        EXPECT_EQ(value(QStringLiteral("select file_in || '/' || gds_type from scs_sale_advanced where scs_sale_id = ") + of).toString(),
+                  QStringLiteral("RAW/2"));
+        EXPECT_TRUE(value(QStringLiteral("select file_xml from scs_sale_advanced where scs_sale_id = ") + of)
+                        .toString()
+                        .contains(QStringLiteral("fromto=\"LED\" carrier=\"SU\" farecalc=\"100.00\"")));
+    }
+}
+
 TEST_F(TicketRoutines, theValidatorOfALoadedSale)
 {
     const struct
