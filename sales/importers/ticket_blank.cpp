@@ -223,6 +223,9 @@ TObjectID TTicketBlank::FindTypeTaxId(TDMSession *session, const QString &code, 
     TpdTypeTax type(session);
     if (type.LoadByKodValue(code))
         return type.GetID();
+    // an empty code is sought like any other, but names nothing to add
+    if (code.isEmpty())
+        return TObjectID();
     if (addSilently) {
         TpdTypeTax added(session);
         added.SetShortName(code);

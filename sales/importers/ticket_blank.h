@@ -75,7 +75,8 @@ public:
     static TObjectID FindScsTypePayId(TDMSession *session, const QString &code, bool &chosen, bool silent);
     // The currency of the code; 0 for an empty code.
     static TObjectID FindCurrencyId(TDMSession *session, const QString &code, const TTicketNotFoundFunc &onNotFound);
-    // The tax type of the code; a missing one is added with addSilently.
+    // The tax type of the code; a missing one is added with addSilently (an empty code, sought
+    // like any other, is never added).
     static TObjectID FindTypeTaxId(TDMSession *session, const QString &code, bool addSilently,
                                    const TTicketNotFoundFunc &onNotFound);
     // The airport of the Latin or Russian code; 0 for an empty code.

@@ -167,6 +167,7 @@ TEST_F(TicketBlank, findsAddsAsksOrRefusesEachCode)
         {"tax type added on answer 3", tax("ZZ", false), Added, 3, 0, {"Тип такс ZZ не найден/6036"}, {}, {}, {},
          "select id from scs_type_tax where short_name = 'ZZ'"},
         {"tax type refused", tax("ZZ", false), 0, 0, 0, {"Тип такс ZZ не найден/6036"}},
+        {"tax type of an empty code: nothing added", tax("", true), 0, 3},
         {"tax type chosen by the function", tax("ZZ", false), 9802, 2, 9802, {"Тип такс ZZ не найден/6036"}},
         {"airport found by its IATA code", airport("MSQ"), Msq},
         {"airport found by its Russian code", airport("ШРМ"), Svo},
