@@ -14,6 +14,8 @@
 
 #include <QLocale>
 
+#include <functional>
+
 #include <clocale>
 
 using namespace zelmar::testing;
@@ -79,6 +81,55 @@ private:
     QLocale m_locale;
     QByteArray m_cLocale;
 };
+
+// Each token reader takes its token and leaves the rest trimmed.
+TEST(FareCalcTokens, eachReaderTakesItsTokenAndTrimsTheRest)
+{
+    const auto city = [](QString &t, const QString &) { return FareCalcCityToken(t); };
+    const auto carrier = [](QString &t, const QString &code) { return FareCalcCarrierToken(t, code); };
+    const auto q = [](QString &t, const QString &) { return FareCalcQToken(t); };
+    const auto amount = [](QString &t, const QString &) { return FareCalcAmountToken(t); };
+    const struct
+    {
+        const char *what;
+        std::function<QString(QString &, const QString &)> read;
+        const char *text, *code, *token, *rest;
+    } cases[] = {
+        {"city up to a blank", city, "MOW SU LED", "", "MOW", "SU LED"},
+        {"city up to a number", city, "LED100.00", "", "LED", "100.00"},
+        {"the last character is never a city", city, "X", "", "", "X"},
+        {"no city of nothing", city, "  ", "", "", "  "},
+        {"carrier", carrier, "SU LED", "SU", "SU", "LED"},
+        {"carrier with a digit", carrier, "B2MSQ100.00", "B2", "B2", "MSQ100.00"},
+        {"carrier in brackets skipped", carrier, "(LH) LED", "SU", "", "LED"},
+        {"Q surcharge", q, "Q10.00 100.00", "", "10.00", "100.00"},
+        {"no Q", q, "100.00", "", "", "100.00"},
+        {"amount up to a letter", amount, "100.00SU MOW", "", "100.00", "SU MOW"},
+        {"mileage amount", amount, "M250.00 LED", "", "M250.00", "LED"},
+        {"bulk fare word", amount, "M/IT LED", "", "M/IT", "LED"},
+    };
+    for (const auto &c : cases) {
+        QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(c.read(text, QString::fromLatin1(c.code)), QString::fromLatin1(c.token)) << c.what;
+        EXPECT_EQ(text, QString::fromLatin1(c.rest)) << c.what;
+    }
+    QString text = QStringLiteral("D MOWLED25.00 XX");
+    QString c1, c2, sum;
+    EXPECT_TRUE(FareCalcDToken(text, c1, c2, sum));
+    EXPECT_EQ(QStringList({c1, c2, sum, text}), (QStringList {"MOW", "LED", "25.00", "XX"}));
+    text = QStringLiteral("D 25.00");
+    EXPECT_TRUE(FareCalcDToken(text, c1, c2, sum));
+    EXPECT_EQ(QStringList({c1, c2, sum, text}), (QStringList {"", "", "25.00", ""}));
+    text = QStringLiteral("DXB");
+    EXPECT_FALSE(FareCalcDToken(text, c1, c2, sum));
+    EXPECT_EQ(text, QStringLiteral("DXB"));
+    text = QStringLiteral("/- SVO SU");
+    FareCalcSurfaceMark(text);
+    EXPECT_EQ(text, QStringLiteral("SVO SU"));
+    text = QStringLiteral("/");
+    FareCalcSurfaceMark(text);
+    EXPECT_EQ(text, QStringLiteral("/"));
+}
 
 TEST_F(TicketFare, theTotalAndTheRateOfExchangeOfTheLine)
 {
