@@ -113,17 +113,23 @@ TEST(FareCalcTokens, eachReaderTakesItsTokenAndTrimsTheRest)
         EXPECT_EQ(c.read(text, QString::fromLatin1(c.code)), QString::fromLatin1(c.token)) << c.what;
         EXPECT_EQ(text, QString::fromLatin1(c.rest)) << c.what;
     }
-    QString text = QStringLiteral("D MOWLED25.00 XX");
-    QString c1, c2, sum;
-    EXPECT_TRUE(FareCalcDToken(text, c1, c2, sum));
-    EXPECT_EQ(QStringList({c1, c2, sum, text}), (QStringList {"MOW", "LED", "25.00", "XX"}));
-    text = QStringLiteral("D 25.00");
-    EXPECT_TRUE(FareCalcDToken(text, c1, c2, sum));
-    EXPECT_EQ(QStringList({c1, c2, sum, text}), (QStringList {"", "", "25.00", ""}));
-    text = QStringLiteral("DXB");
-    EXPECT_FALSE(FareCalcDToken(text, c1, c2, sum));
-    EXPECT_EQ(text, QStringLiteral("DXB"));
-    text = QStringLiteral("/- SVO SU");
+    const struct
+    {
+        const char *text;
+        bool found;
+        QStringList read;
+    } dCases[] = {
+        {"D MOWLED25.00 XX", true, {"MOW", "LED", "25.00", "XX"}},
+        {"D 25.00", true, {"", "", "25.00", ""}},
+        {"DXB", false, {"", "", "", "DXB"}},
+    };
+    for (const auto &c : dCases) {
+        QString dText = QString::fromLatin1(c.text);
+        QString c1, c2, sum;
+        EXPECT_EQ(FareCalcDToken(dText, c1, c2, sum), c.found) << c.text;
+        EXPECT_EQ(QStringList({c1, c2, sum, dText}), c.read) << c.text;
+    }
+    QString text = QStringLiteral("/- SVO SU");
     FareCalcSurfaceMark(text);
     EXPECT_EQ(text, QStringLiteral("SVO SU"));
     text = QStringLiteral("/");
