@@ -193,6 +193,9 @@ TFormBaseDBGrid::TFormBaseDBGrid(QWidget *owner, const QString &keySuffix)
 
 TFormBaseDBGrid::~TFormBaseDBGrid()
 {
+    // The base dialog hides the window after this body, and the focus leaving the grid then
+    // would reach this form's handlers with its state gone.
+    disconnect(d->grid, nullptr, this, nullptr);
     if (d->frame)
         d->frame->SaveValues();
     d->grid->setModel(nullptr);
