@@ -695,8 +695,12 @@ void TPDObject::AssignTyped(TPDObject *source, const QMetaObject *typeInfo)
     if (!source)
         return;
     const TObjectID own = m_id;
+    const TDateTime stored = StoredChangeTime();
     RequireDMObject()->CopyObject(this, source, typeInfo);
     m_id = own;
+    // The values of another row: this object still stands for its own row as it read it.
+    if (source->GetID() != own)
+        SetStoredChangeTime(stored);
 }
 
 namespace {

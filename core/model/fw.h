@@ -139,8 +139,14 @@ public:
     void SetLoading(bool value) { Loading = value; }
     bool CanReloadByKod() const { return IsIdle() && IsReference; }
 
-    // Writes ID without any notification (mappers, text lists).
-    void SetID(TObjectID id) { m_id = id; }
+    // Writes ID without any notification (mappers, text lists). An object given another id
+    // stands for another row, whose change time it has not read.
+    void SetID(TObjectID id)
+    {
+        if (id != m_id)
+            forgetStoredChangeTime();
+        m_id = id;
+    }
 
     // The owners of objects are few (the users' names): each text is kept once for the
     // process, and an object holds a pointer to it (none for an empty owner).
@@ -253,6 +259,12 @@ private:
     }
     void keepStoredChangeTimeAside() const;
     void dropStoredChangeTime() const;
+    void forgetStoredChangeTime()
+    {
+        if (m_storedTimeKept)
+            dropStoredChangeTime();
+        m_storedTimeUnknown = true;
+    }
 
     TObjectID m_id;
     const QString *m_owner = nullptr;

@@ -13,6 +13,7 @@
 
 #include <QScopedPointer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -286,6 +287,44 @@ TEST_F(StaleSaveTest, TheWorkingCopyOfAnEditCarriesTheChangeTimeItWasReadWith)
     EXPECT_EQ(failureText([&] { theirs->Save(); }), Modified);
     other->Rollback();
     EXPECT_EQ(scalar(QStringLiteral("select name from stale_rows")).toString(), QStringLiteral("текст A"));
+}
+
+// A document copied from another keeps its own row: the other row's change time does not
+// travel with the values, a change of its own row by the other desk still does.
+TEST_F(StaleSaveTest, AnObjectGivenAnotherRowsValuesStandsForItsOwnRow)
+{
+    std::unique_ptr<TpdStaleRow> source(new TpdStaleRow(session));
+    source->SetName(QStringLiteral("образец"));
+    source->Save();
+    std::unique_ptr<TpdStaleRow> target(new TpdStaleRow(session));
+    target->SetName(QStringLiteral("копия"));
+    target->Save();
+    session->Commit();
+    const TObjectID targetId = target->GetID();
+    const QString nameSql = QStringLiteral("select name from stale_rows where id = ") + IDToStr(targetId);
+
+    WaitForTheClockToPass(std::max(source->ChangeTime(), target->ChangeTime()));
+    std::unique_ptr<TpdStaleRow> from = loadRow<TpdStaleRow>(session, source->GetID());
+    std::unique_ptr<TpdStaleRow> into = loadRow<TpdStaleRow>(session, targetId);
+    into->Assign(from.get());
+    EXPECT_EQ(into->GetID(), targetId);
+    EXPECT_EQ(failureText([&] { into->Save(); }), QString());
+    session->Commit();
+    EXPECT_EQ(scalar(nameSql).toString(), QStringLiteral("образец"));
+
+    // the other desk changes the target meanwhile: the copy is refused
+    std::unique_ptr<TpdStaleRow> stale = loadRow<TpdStaleRow>(session, targetId);
+    TSDIBSession *other = newSession(QStringLiteral("OTHER"));
+    std::unique_ptr<TpdStaleRow> theirs = loadRow<TpdStaleRow>(other, targetId);
+    WaitForTheClockToPass(theirs->ChangeTime());
+    theirs->SetName(QStringLiteral("их текст"));
+    theirs->Save();
+    other->Commit();
+    from->SetName(QStringLiteral("образец 2"));
+    stale->Assign(from.get());
+    EXPECT_EQ(failureText([&] { stale->Save(); }), Modified);
+    session->Rollback();
+    EXPECT_EQ(scalar(nameSql).toString(), QStringLiteral("их текст"));
 }
 
 TEST_F(StaleSaveTest, ALineOfAListTheRowOwnsIsRefusedWhenStale)

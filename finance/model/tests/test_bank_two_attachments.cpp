@@ -8,6 +8,8 @@
 
 #include <core/base/fw_exceptions.h>
 
+#include <algorithm>
+
 using zelmar::testing::TwoWorkstationsTest;
 
 namespace {
@@ -52,4 +54,29 @@ TEST_F(TwoWorkstationsTest, TheSecondCloseWaitsAndFindsTheLinesBound)
     EXPECT_EQ(count(b, QStringLiteral("select count(distinct money_control_id) from fin_money_doc_contract "
                                       "where money_doc_id = 7101")),
               2);
+}
+
+// The stale copy of a money document at the second workstation is refused on the server too,
+// and the row keeps the first workstation's text.
+TEST_F(TwoWorkstationsTest, AStaleCopyOfAMoneyDocumentIsRefused)
+{
+    TSDIBSession *a = newSession();
+    TSDIBSession *b = newSession();
+    exec(a, QString::fromUtf8(StatementRows));
+    SetNdeCurrencyID(a, TObjectID::fromInt(9104));
+    a->Commit();
+
+    std::unique_ptr<TpdBankSrc> first(new TpdBankSrc(a));
+    first->Load(TObjectID::fromInt(7101));
+    std::unique_ptr<TpdBankSrc> stale(new TpdBankSrc(b));
+    stale->Load(TObjectID::fromInt(7101));
+    zelmar::testing::WaitForTheClockToPass(std::max(first->ChangeTime(), stale->ChangeTime()));
+    first->SetRem(QStringLiteral("payment A"));
+    first->Save();
+    a->Commit();
+
+    stale->SetRem(QStringLiteral("payment B"));
+    EXPECT_EQ(zelmar::testing::failureText([&] { stale->Save(); }), LockTexts().Modified);
+    b->Rollback();
+    EXPECT_EQ(count(b, QStringLiteral("select count(*) from fin_money_doc where rem = 'payment A'")), 1);
 }
