@@ -172,7 +172,10 @@ void TSDQuery::Open()
 
 void TSDQuery::ExecSQL()
 {
+    m_rowsAffected = -1;
     run(false);
+    if (m_countRowsAffected && m_query)
+        m_rowsAffected = m_query->numRowsAffected();
     if (m_query)
         m_query->finish();
 }
