@@ -91,26 +91,36 @@ TBspParser::TBspParser(const QStringList &lines, const QString &fileName, TLogSt
     dropUnread();
 }
 
+// A line's record id is one of the five given ones.
+static bool isRecord(const QString &line, std::initializer_list<const char *> ids)
+{
+    if (line.size() < 13)
+        return false;
+    for (const char *id : ids)
+        if (line[0] == QLatin1Char(id[0]) && line[1] == QLatin1Char(id[1]) && line[2] == QLatin1Char(id[2])
+            && line[11] == QLatin1Char(id[3]) && line[12] == QLatin1Char(id[4]))
+            return true;
+    return false;
+}
+
 void TBspParser::dropUnread()
 {
-    for (int i = int(m_lines.size()) - 1; i >= 0; --i) {
-        const QString id = TBSPLine::RecordIdOf(m_lines[i]);
-        if ((i >= 3 && id == QLatin1String("BCH02")) || m_lines[i].isEmpty() || id == QLatin1String("BFT99")
-            || id == QLatin1String("BCT95") || id == QLatin1String("BOT94") || id == QLatin1String("BOT93"))
-            m_lines.removeAt(i);
+    // One pass keeping the lines read; a BCH02 counts from the fourth line of the file as loaded.
+    QStringList kept;
+    kept.reserve(m_lines.size());
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString &line = m_lines[i];
+        if (line.isEmpty() || (i >= 3 && isRecord(line, {"BCH02"}))
+            || isRecord(line, {"BFT99", "BCT95", "BOT94", "BOT93"}))
+            continue;
+        kept << line;
     }
+    m_lines = std::move(kept);
 }
 
 bool TBspParser::at(const char *recordId) const
 {
-    if (m_index >= m_lines.size())
-        return false;
-    const QString &line = m_lines[m_index];
-    if (line.size() < 13)
-        return false;
-    return line[0] == QLatin1Char(recordId[0]) && line[1] == QLatin1Char(recordId[1])
-        && line[2] == QLatin1Char(recordId[2]) && line[11] == QLatin1Char(recordId[3])
-        && line[12] == QLatin1Char(recordId[4]);
+    return m_index < m_lines.size() && isRecord(m_lines[m_index], {recordId});
 }
 
 void TBspParser::Parse(TBSP *bsp)
