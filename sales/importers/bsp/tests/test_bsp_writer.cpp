@@ -18,6 +18,7 @@
 #include <sales/reports/scs_report.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_ids.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_user_group.h>
@@ -568,6 +569,47 @@ TEST_F(BspWriter, aWrittenReportReadsBack)
     EXPECT_EQ(t2.bar65->Trimmed(TBAR65::PXNM), QStringLiteral("IVANOV/IVAN MR"));
     EXPECT_EQ(t1.bks45->Text(TBKS45::RCPI), QStringLiteral("1100"));
     EXPECT_TRUE(readLog.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BspWriter, aSaleWithoutCurrencyIsWrittenInTheNationalOne)
+{
+    SaleSpec s;
+    s.currency = 0;
+    addSale(s);
+    const QStringList lines = write();
+    EXPECT_EQ(cols(withId(lines, "BOH03")[0], 51, 4), QStringLiteral("BYN2"));
+    EXPECT_EQ(cols(withId(lines, "BKS30")[0], 130, 4), QStringLiteral("BYN2"));
+}
+
+TEST_F(BspWriter, theBaseConstructionFailsWithEveryMissingBook)
+{
+    exec(QStringLiteral("DELETE FROM scs_type_pay WHERE short_name IN ('EX', 'VD')"));
+    exec(QStringLiteral("UPDATE scs_validator_org SET is_auto_load = 0"));
+    addSale(SaleSpec());
+    EXPECT_EQ(failure([&] { write(); }),
+              QStringLiteral("Тип оплаты EX не найден.\r\nТип оплаты VD не найден.\r\n"
+                             "Не указан валидатор для автозагрузки в справочнике валидаторов.\r\n"));
+}
+
+TEST_F(BspWriter, theReportKeepsItsAirlineCodeAndTheInspectorsReportItsSales)
+{
+    report->Save();
+    const TObjectID reportId = report->GetID();
+    exec(QStringLiteral("INSERT INTO scs_sale (scs_sale_id, kod_avia, num, report_prov_id) VALUES (9961, '555', 1, ")
+         + IDToStr(reportId) + u')');
+    exec(QStringLiteral("INSERT INTO scs_sale (scs_sale_id, kod_avia, num) VALUES (9962, '555', 2)"));
+    session->ClearCaches();
+    std::unique_ptr<TpdScsReportProv> prov(static_cast<TpdScsReportProv *>(
+        TPDObject::CreateById(&TpdScsReportProv::staticMetaObject, session, reportId)));
+    EXPECT_EQ(prov->KodAvia(), QStringLiteral("555"));
+    TpdSaleList *provSales = prov->GetSales();
+    ASSERT_EQ(provSales->Count(), 1);
+    EXPECT_EQ(provSales->Item(0)->GetID().toInt(), 9961);
+    EXPECT_TRUE(qobject_cast<TpdSaleProv *>(provSales->Item(0)));
 }
 
 } // namespace
