@@ -14,24 +14,6 @@
 
 namespace {
 
-QStringList splitLines(const QByteArray &bytes)
-{
-    QStringList lines;
-    lines.reserve(int(bytes.size() / (BspLineWidth + 1)) + 1);
-    qsizetype from = 0;
-    while (from < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', from);
-        if (end < 0)
-            end = bytes.size();
-        qsizetype stop = end;
-        if (stop > from && bytes[stop - 1] == '\r')
-            --stop;
-        lines << QString::fromLatin1(bytes.constData() + from, stop - from);
-        from = end + 1;
-    }
-    return lines;
-}
-
 // The session's progress callback, taken over for the parse and handed back at the end, and the
 // wait window around it.
 class TProgressTakeOver
@@ -76,12 +58,32 @@ TBspParser::TBspParser(const QString &fileName, TLogStream *log, TDMSession *ses
     if (file.size() > MaxFileSize)
         throw EFWError(QStringLiteral("Файл BSP ") + fileName + QStringLiteral(" слишком велик: ")
                        + QString::number(file.size()) + QStringLiteral(" байт"));
-    const QByteArray bytes = file.read(MaxFileSize + 1);
-    if (bytes.size() > MaxFileSize || file.error() != QFileDevice::NoError)
-        throw EFWError(QStringLiteral("Не удалось прочитать файл BSP ") + fileName + QStringLiteral(": ")
-                       + file.errorString());
-    m_lines = splitLines(bytes);
-    dropUnread();
+    m_lines.reserve(int(file.size() / (BspLineWidth + 2)) + 1);
+    // The file as a stream of lines, each at most MaxLineLength characters before its end.
+    char buffer[MaxLineLength + 3];
+    qint64 total = 0;
+    int index = 0;
+    while (!file.atEnd()) {
+        const qint64 got = file.readLine(buffer, sizeof buffer);
+        if (got < 0)
+            throw EFWError(QStringLiteral("Не удалось прочитать файл BSP ") + fileName + QStringLiteral(": ")
+                           + file.errorString());
+        total += got;
+        qint64 size = got;
+        const bool ended = size > 0 && buffer[size - 1] == '\n';
+        if (ended)
+            --size;
+        if (size > 0 && buffer[size - 1] == '\r')
+            --size;
+        if (!ended && !file.atEnd())
+            throw EFWError(QStringLiteral("Файл BSP ") + fileName + QStringLiteral(": строка ") + QString::number(index + 1)
+                           + QStringLiteral(" длиннее ") + QString::number(MaxLineLength) + QStringLiteral(" символов"));
+        if (total > MaxFileSize)
+            throw EFWError(QStringLiteral("Файл BSP ") + fileName + QStringLiteral(" слишком велик"));
+        const QString line = QString::fromLatin1(buffer, size);
+        if (kept(line, index++))
+            m_lines << line;
+    }
 }
 
 TBspParser::TBspParser(const QStringList &lines, const QString &fileName, TLogStream *log, TDMSession *session,
@@ -103,18 +105,20 @@ static bool isRecord(const QString &line, std::initializer_list<const char *> id
     return false;
 }
 
+bool TBspParser::kept(const QString &line, int index)
+{
+    return !line.isEmpty() && !(index >= 3 && isRecord(line, {"BCH02"}))
+        && !isRecord(line, {"BFT99", "BCT95", "BOT94", "BOT93"});
+}
+
 void TBspParser::dropUnread()
 {
-    // One pass keeping the lines read; a BCH02 counts from the fourth line of the file as loaded.
+    // A BCH02 counts from the fourth line of the file as loaded.
     QStringList kept;
     kept.reserve(m_lines.size());
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const QString &line = m_lines[i];
-        if (line.isEmpty() || (i >= 3 && isRecord(line, {"BCH02"}))
-            || isRecord(line, {"BFT99", "BCT95", "BOT94", "BOT93"}))
-            continue;
-        kept << line;
-    }
+    for (int i = 0; i < m_lines.size(); ++i)
+        if (TBspParser::kept(m_lines[i], i))
+            kept << m_lines[i];
     m_lines = std::move(kept);
 }
 

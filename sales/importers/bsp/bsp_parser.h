@@ -16,10 +16,12 @@ class TBspParser
 public:
     // The largest file read; a bigger one is refused.
     static constexpr qint64 MaxFileSize = qint64(1) << 30;
+    // The longest line read; a longer one is refused.
+    static constexpr int MaxLineLength = 1024;
 
-    // Loads the lines (CR LF or LF) and drops those the reader does not read: empty lines, the
+    // Reads the lines (CR LF or LF) and drops those the reader does not read: empty lines, the
     // totals BOT93, BOT94, BCT95, BFT99 and a BCH02 from the fourth line on. A file that cannot
-    // be read, is too big or has fewer than two lines fails naming it. The session's progress
+    // be read, is too big, holds a line of more than MaxLineLength characters or has fewer than two lines fails naming it. The session's progress
     // callback is taken over while parsing (none: no progress).
     TBspParser(const QString &fileName, TLogStream *log, TDMSession *session = nullptr, bool noProgress = false);
     // The same over lines already in memory (named by fileName in messages).
@@ -34,6 +36,7 @@ public:
 
 private:
     void dropUnread();
+    static bool kept(const QString &line, int index);
     bool at(const char *recordId) const;
     void readTransaction(TBSP *bsp, TBspTransaction *t);
     void progress();

@@ -187,6 +187,20 @@ TEST_F(BspParser, headersOnlyGiveNoBlocksAndShortFilesAreRefusedByName)
     }
     ASSERT_EQ(failure.size(), 1);
     EXPECT_TRUE(failure[0].contains(QStringLiteral("/nonexistent/bs240331.555")));
+
+    // A line longer than any record is refused, naming the file and the line.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bs240331.555"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((header() + QStringLiteral("\r\n") + QString(5000, u'9') + QStringLiteral("\r\n")).toLatin1());
+    file.close();
+    try {
+        TBspParser parser(path, &log);
+        ADD_FAILURE() << "a line of 5000 characters read";
+    } catch (const EFWError &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Файл BSP ") + path + QStringLiteral(": строка 2 длиннее 1024 символов"));
+    }
 }
 
 TEST_F(BspParser, progressGoesToTheSessionsCallbackWhichIsHandedBack)

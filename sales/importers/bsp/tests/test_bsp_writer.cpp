@@ -613,3 +613,52 @@ TEST_F(BspWriter, theReportKeepsItsAirlineCodeAndTheInspectorsReportItsSales)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BspWriter, aConjunctionTicketIsWrittenThroughItsMainSale)
+{
+    TpdSale *main = addSale(SaleSpec());
+    auto *child = static_cast<TpdSale *>(main->MainChildren()->AddNew());
+    child->SetLoading(true);
+    child->SetKodAvia(QStringLiteral("628"));
+    child->SetSabreNum(QStringLiteral("4212345699"));
+    child->SetSabreCh(5);
+    child->SetNum(44100099);
+    child->SetCh(6);
+    child->SetBsoTypeID(id(Type555));
+    child->SetTypeOperationID(id(OpSubSale));
+    child->SetDat(day(30, 3, 2024));
+    child->SetLoading(false);
+    for (int i = 0; i < 2; ++i) {
+        auto *c = static_cast<TpdSaleDetail *>(child->GetDetailList()->AddNew());
+        c->SetNumCoup(i + 1);
+        c->SetTypeCoup(1);
+    }
+    // The addition's own row in the report's list is dropped: it is written through its main sale.
+    SaleSpec addition;
+    addition.op = OpSubSale;
+    addition.sabreNum = QStringLiteral("4212345698");
+    addSale(addition);
+    const QStringList lines = write();
+    EXPECT_EQ(sales->Count(), 1);
+    EXPECT_EQ(withId(lines, "BKT06").size(), 1);
+    // 4 + BKS30 + BRU25 + BAR65 + 2 BKI63 + BAR66 + BKP84, then the conjunction's BKS24, BRU25
+    // and the ticket itself.
+    EXPECT_EQ(cols(withId(lines, "BKT06")[0], 46, 3), QStringLiteral("014"));
+    const QStringList tickets = withId(lines, "BKS24");
+    ASSERT_EQ(tickets.size(), 2);
+    EXPECT_EQ(cols(tickets[1], 26, 16), QStringLiteral("6284212345699  5"));
+    EXPECT_EQ(cols(tickets[1], 58, 7), QStringLiteral("FF  CNJ"));
+    EXPECT_EQ(cols(tickets[1], 93, 4), QStringLiteral("TKTA"));
+    EXPECT_EQ(cols(tickets[1], 115, 6), QStringLiteral("ABC123"));
+    const int at = int(lines.indexOf(tickets[1]));
+    EXPECT_EQ(TBSPLine::RecordIdOf(lines[at + 1]), QStringLiteral("BRU25"));
+    EXPECT_EQ(cols(lines[at + 1], 42, 11), QStringLiteral("00441000996"));
+    EXPECT_EQ(TBSPLine::RecordIdOf(lines[at + 2]), QStringLiteral("BKI63"));
+    EXPECT_EQ(cols(lines[at + 2], 26, 13), QStringLiteral("6284212345699"));
+    EXPECT_EQ(TBSPLine::RecordIdOf(lines[at + 3]), QStringLiteral("BKI63"));
+    EXPECT_EQ(TBSPLine::RecordIdOf(lines[at + 4]), QStringLiteral("BKP84"));
+}
+
+} // namespace
