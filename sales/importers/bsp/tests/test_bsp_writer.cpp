@@ -662,3 +662,38 @@ TEST_F(BspWriter, aConjunctionTicketIsWrittenThroughItsMainSale)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BspWriter, aVoidAndTheAsiaForms)
+{
+    // A void: "VVVV", no passenger, the void form of payment in the second slot.
+    SaleSpec annul;
+    annul.op = OpAnnul;
+    annul.couponType = 0;
+    addSale(annul);
+    QStringList lines = write();
+    EXPECT_EQ(cols(withId(lines, "BKS24")[0], 58, 4), QStringLiteral("VVVV"));
+    EXPECT_EQ(cols(withId(lines, "BKS24")[0], 93, 4), QStringLiteral("CANX"));
+    EXPECT_TRUE(withId(lines, "BAR65").isEmpty());
+    QStringList forms;
+    for (const QString &l : withId(lines, "BKP84"))
+        forms << cols(l, 26, 10).trimmed();
+    EXPECT_EQ(forms, (QStringList {QStringLiteral("CA"), QStringLiteral("VD")}));
+
+    // With the Asia flag an "O" coupon counts as flown and the pay type takes its BSP code.
+    exec(QStringLiteral("INSERT INTO scs_type_pay_for_bsp (scs_type_pay_for_bsp_id, type_pay_bsp, scs_type_pay_id) "
+                        "VALUES (9971, 'CASH', 9883)"));
+    sales = std::make_unique<TpdSaleList>(session);
+    SaleSpec open;
+    open.couponType = 3;
+    addSale(open);
+    lines = write(true);
+    EXPECT_EQ(cols(withId(lines, "BKS24")[0], 58, 4), QStringLiteral("FF  "));
+    EXPECT_EQ(cols(withId(lines, "BKP84")[0], 26, 10), QStringLiteral("CASH      "));
+    lines = write(false);
+    EXPECT_EQ(cols(withId(lines, "BKS24")[0], 58, 4), QStringLiteral("OO  "));
+    EXPECT_EQ(cols(withId(lines, "BKP84")[0], 26, 10), QStringLiteral("CA        "));
+}
+
+} // namespace
