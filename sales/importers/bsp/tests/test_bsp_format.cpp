@@ -6,6 +6,8 @@
 #include <core/base/fw_exceptions.h>
 
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,27 @@ TEST(BspLog, logLinesNameBlankTicketAndTransaction)
                                    QStringLiteral("Текст"), QStringLiteral("Текст В билете № 2123456789.")}));
     EXPECT_THROW(BspLogFatal(&log, QStringLiteral("Плохо")), EFWError);
     EXPECT_EQ(log.Count(), 4);
+}
+
+TEST(BspLog, theLogFileIsCreatedAnewWithCrLfLines)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bs240331_log.555"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older log that is longer than the new one\r\n");
+    }
+    {
+        TLogStream log(path, false, nullptr);
+        BspLog(&log, QStringLiteral("Бланку не присвоен номер билета"), QString(), 0, 44123);
+        BspLog(&log, QStringLiteral("Второй"));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              QStringLiteral("Бланку не присвоен номер билета В бланке № 44123.\r\nВторой\r\n"));
+    EXPECT_THROW(TLogStream(dir.filePath(QStringLiteral("no/such/folder/log.txt")), false, nullptr), EFWError);
 }
 
 } // namespace
