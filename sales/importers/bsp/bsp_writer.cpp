@@ -16,6 +16,7 @@
 
 #include <finance/model/fin_pd_services.h>
 #include <avia/avia_airport.h>
+#include <blanks/bso_nsi.h>
 #include <blanks/bso_type.h>
 #include <refbooks/sprstd_city.h>
 #include <refbooks/sprstd_constants.h>
@@ -156,6 +157,12 @@ void TBSP::Create(TDMSession *session)
         AutoLoadValidator() = static_cast<TpdScsValidator *>(validators->Item(0))->Validator();
     if (!message.isEmpty())
         throw EFWError(message);
+    // The books every transaction looks up, read whole once.
+    for (const QMetaObject *c : {&TpdCurrency::staticMetaObject, &TpdAirport::staticMetaObject,
+                                 &TpdTypePay::staticMetaObject, &TpdTypeTax::staticMetaObject,
+                                 &TpdBSOType::staticMetaObject, &TpdBSOForm::staticMetaObject})
+        if (TDMObject *mapper = GetDMObject(session, c, true))
+            CacheAll(mapper, c);
 }
 
 std::unique_ptr<TBSP> TBSP::CreateForReport(TpdScsReport *report, TLogStream *log, bool inspector, bool asia,
