@@ -53,7 +53,7 @@ const char *const WriterRows[] = {
 constexpr qint64 Byn = 9886, PayRO = 9931, PayCard = 9934, TypeMco = 9856;
 constexpr qint64 YQ = 9801, YR = 9802, US = 9803, XF = 9804, AY = 9805;
 
-struct SaleSpec
+struct SaleCase
 {
     QString sabreNum = QStringLiteral("4212345601");
     double num = 44100001;
@@ -108,7 +108,7 @@ protected:
         SalesTest::TearDown();
     }
 
-    TpdSale *addSale(const SaleSpec &s)
+    TpdSale *addSale(const SaleCase &s)
     {
         auto *sale = static_cast<TpdSale *>(sales->AddNew());
         sale->SetLoading(true);
@@ -198,7 +198,7 @@ private:
 
 TEST_F(BspWriter, aRefundIsWrittenWithNegativeAmountsAndNoPassengerOrPaymentInformation)
 {
-    SaleSpec refund;
+    SaleCase refund;
     refund.op = OpRefund;
     refund.commission = 5;
     refund.couponType = 4;
@@ -251,7 +251,7 @@ TEST_F(BspWriter, formsOfPaymentCases)
     };
     for (const Case &c : cases) {
         sales = std::make_unique<TpdSaleList>(session);
-        SaleSpec s;
+        SaleCase s;
         s.pays = c.pays;
         s.tax4 = c.tax4;
         addSale(s);
@@ -269,7 +269,7 @@ TEST_F(BspWriter, officeBlocksOfTwoThenThreeWithTransactionNumbersRunningOn)
     SetScsKolFirstBsp(session, 2);
     SetScsKolSecondBsp(session, 3);
     for (int i = 0; i < 7; ++i) {
-        SaleSpec s;
+        SaleCase s;
         s.sabreNum = QStringLiteral("421234560") + QString::number(i);
         s.num = 44100001 + i;
         addSale(s);
@@ -304,7 +304,7 @@ TEST_F(BspWriter, officeBlocksOfTwoThenThreeWithTransactionNumbersRunningOn)
 TEST_F(BspWriter, transactionRecordCases)
 {
     // Five taxes: three BKS30, the last with a blank second code and a zero second amount.
-    SaleSpec five;
+    SaleCase five;
     five.taxes = {{YQ, 4}, {YR, 4}, {US, 4}, {XF, 4}, {AY, 4}};
     addSale(five);
     QStringList lines = write();
@@ -317,7 +317,7 @@ TEST_F(BspWriter, transactionRecordCases)
 
     // An e-ticket whose ticket number is its number: no BRU25.
     sales = std::make_unique<TpdSaleList>(session);
-    SaleSpec e;
+    SaleCase e;
     e.type = Type628E;
     e.eTicket = true;
     e.sabreNum = QStringLiteral("0");
@@ -328,7 +328,7 @@ TEST_F(BspWriter, transactionRecordCases)
 
     // An MCO: no coupons written, a blank BKT06 flag.
     sales = std::make_unique<TpdSaleList>(session);
-    SaleSpec mco;
+    SaleCase mco;
     mco.type = TypeMco;
     addSale(mco);
     lines = write();
@@ -340,7 +340,7 @@ TEST_F(BspWriter, transactionRecordCases)
     // fare-calculation lines: 4 + 2 BKS30 + BRU25 + BKS46 + BAR65 + 2 BKI63 + BAR66 + 2 BKF81 +
     // 2 BKP84 = 16 records.
     sales = std::make_unique<TpdSaleList>(session);
-    SaleSpec full;
+    SaleCase full;
     full.taxes = {{YQ, 5}, {YR, 5}, {US, 5}};
     full.rem = QStringLiteral("NONREF");
     full.tax4 = 1;
@@ -368,12 +368,12 @@ TEST_F(BspWriter, theHiddenFareBasisIsWrittenAsZerosAndLeftOutOfTheTotals)
 {
     ScsWriteText(session, {"SCS_SALE_HIDE_TOLVANE_SUMS", ScsScope::Global}, QStringLiteral("-1"));
     ScsWriteText(session, {"SCS_SALE_HIDE_TOLVANE_FAREBASISCODE", ScsScope::Global}, QStringLiteral("TOLV"));
-    SaleSpec hiddenSale;
+    SaleCase hiddenSale;
     hiddenSale.fareLevel = QStringLiteral("TOLV");
     hiddenSale.tax4 = 5;
     hiddenSale.pays = {{PayCash, 125}};
     addSale(hiddenSale);
-    SaleSpec plain;
+    SaleCase plain;
     plain.sabreNum = QStringLiteral("4212345602");
     plain.num = 44100002;
     addSale(plain);
@@ -394,11 +394,11 @@ TEST_F(BspWriter, theHiddenFareBasisIsWrittenAsZerosAndLeftOutOfTheTotals)
 
 TEST_F(BspWriter, checksOfTheSales)
 {
-    SaleSpec noValidator;
+    SaleCase noValidator;
     noValidator.validator = QString();
     noValidator.day = 31;
     addSale(noValidator);
-    SaleSpec lateAndUnpaid;
+    SaleCase lateAndUnpaid;
     lateAndUnpaid.sabreNum = QStringLiteral("4212345602");
     lateAndUnpaid.num = 44100002;
     lateAndUnpaid.validator = QString();
@@ -406,7 +406,7 @@ TEST_F(BspWriter, checksOfTheSales)
     lateAndUnpaid.day = 1;
     lateAndUnpaid.couponType = 0;
     addSale(lateAndUnpaid)->SetDat(day(1, 4, 2024));
-    SaleSpec sameNumber;
+    SaleCase sameNumber;
     sameNumber.sabreNum = QStringLiteral("44100003");
     sameNumber.num = 44100003;
     sameNumber.validator = QString();
@@ -424,7 +424,7 @@ TEST_F(BspWriter, checksOfTheSales)
 
 TEST_F(BspWriter, savingLinesCodePagesAndRights)
 {
-    SaleSpec s;
+    SaleCase s;
     s.passenger = QStringLiteral("Иванов/Иван mr");
     addSale(s);
     write();
@@ -473,7 +473,7 @@ TEST_F(BspWriter, savingLinesCodePagesAndRights)
 
 TEST_F(BspWriter, aValueTooLongForItsFieldIsLoggedAndNothingIsSaved)
 {
-    SaleSpec s;
+    SaleCase s;
     s.fare = 1234567890.12;
     s.total = 1234567890.12;
     s.taxes = {};
@@ -492,7 +492,7 @@ TEST_F(BspWriter, aValueTooLongForItsFieldIsLoggedAndNothingIsSaved)
 
 TEST_F(BspWriter, aFailedWriteLeavesTheOldFileAndNoPartOfTheNewOne)
 {
-    addSale(SaleSpec());
+    addSale(SaleCase());
     write();
     {
         QFile old(savePath);
@@ -519,13 +519,13 @@ TEST_F(BspWriter, aFailedWriteLeavesTheOldFileAndNoPartOfTheNewOne)
 
 TEST_F(BspWriter, aWrittenReportReadsBack)
 {
-    SaleSpec sale;
+    SaleCase sale;
     sale.taxes = {{YQ, 15}, {YR, 5}};
     sale.commission = 3;
     sale.com = 3;
     sale.pays = {{PayCash, 100}, {PayCard, 20}};
     addSale(sale);
-    SaleSpec refund;
+    SaleCase refund;
     refund.op = OpRefund;
     refund.couponType = 4;
     refund.sabreNum = QStringLiteral("4212345602");
@@ -577,7 +577,7 @@ namespace {
 
 TEST_F(BspWriter, aSaleWithoutCurrencyIsWrittenInTheNationalOne)
 {
-    SaleSpec s;
+    SaleCase s;
     s.currency = 0;
     addSale(s);
     const QStringList lines = write();
@@ -589,7 +589,7 @@ TEST_F(BspWriter, theBaseConstructionFailsWithEveryMissingBook)
 {
     exec(QStringLiteral("DELETE FROM scs_type_pay WHERE short_name IN ('EX', 'VD')"));
     exec(QStringLiteral("UPDATE scs_validator_org SET is_auto_load = 0"));
-    addSale(SaleSpec());
+    addSale(SaleCase());
     EXPECT_EQ(failure([&] { write(); }),
               QStringLiteral("Тип оплаты EX не найден.\r\nТип оплаты VD не найден.\r\n"
                              "Не указан валидатор для автозагрузки в справочнике валидаторов.\r\n"));
@@ -618,7 +618,7 @@ namespace {
 
 TEST_F(BspWriter, aConjunctionTicketIsWrittenThroughItsMainSale)
 {
-    TpdSale *main = addSale(SaleSpec());
+    TpdSale *main = addSale(SaleCase());
     auto *child = static_cast<TpdSale *>(main->MainChildren()->AddNew());
     child->SetLoading(true);
     child->SetKodAvia(QStringLiteral("628"));
@@ -636,7 +636,7 @@ TEST_F(BspWriter, aConjunctionTicketIsWrittenThroughItsMainSale)
         c->SetTypeCoup(1);
     }
     // The addition's own row in the report's list is dropped: it is written through its main sale.
-    SaleSpec addition;
+    SaleCase addition;
     addition.op = OpSubSale;
     addition.sabreNum = QStringLiteral("4212345698");
     addSale(addition);
@@ -668,7 +668,7 @@ namespace {
 TEST_F(BspWriter, aVoidAndTheAsiaForms)
 {
     // A void: "VVVV", no passenger, the void form of payment in the second slot.
-    SaleSpec annul;
+    SaleCase annul;
     annul.op = OpAnnul;
     annul.couponType = 0;
     addSale(annul);
@@ -685,7 +685,7 @@ TEST_F(BspWriter, aVoidAndTheAsiaForms)
     exec(QStringLiteral("INSERT INTO scs_type_pay_for_bsp (scs_type_pay_for_bsp_id, type_pay_bsp, scs_type_pay_id) "
                         "VALUES (9971, 'CASH', 9883)"));
     sales = std::make_unique<TpdSaleList>(session);
-    SaleSpec open;
+    SaleCase open;
     open.couponType = 3;
     addSale(open);
     lines = write(true);
