@@ -13,6 +13,8 @@ void RegisterSalesReportsClasses()
                       &TdmScsReport::staticMetaObject);
     RegisterClassOnce(&TpdScsReportKassir::staticMetaObject, QStringLiteral("Отчеты кассиров"),
                       &TdmScsReport::staticMetaObject);
+    RegisterClassOnce(&TpdScsReportProv::staticMetaObject, QStringLiteral("Отчеты инспектора"),
+                      &TdmScsReport::staticMetaObject);
     TScsReportHooks &hooks = ScsReportHooks();
     hooks.CalcKolBso = [](TPDObject *report) {
         if (auto *kassir = qobject_cast<TpdScsReportKassir *>(report))

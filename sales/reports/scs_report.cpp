@@ -34,6 +34,11 @@ TpdSaleList *TpdScsReportKassir::loadSales()
     return TpdSaleSpList::CreateByReportKassirID(this, GetID());
 }
 
+TpdSaleList *TpdScsReportProv::loadSales()
+{
+    return TpdSaleProvList::CreateByReportProv(this, GetID());
+}
+
 void TpdScsReportKassir::CalcKolBso()
 {
     auto *mapper = ScsMapperOf<TSQLObjectBase>(GetSession(), &TpdScsReport::staticMetaObject);
@@ -80,4 +85,5 @@ TdmScsReport::TdmScsReport(TDMSession *session)
     AddField(c, QStringLiteral("FrDat"), QStringLiteral("fr_dat"));
     AddField(c, QStringLiteral("ProcessStatusID"), QStringLiteral("status"));
     AddField(c, QStringLiteral("FlowProcessInID"), QStringLiteral("flow_process_in_id"), QStringLiteral("FLOW_PROCESS_IN"));
+    AddField(c, QStringLiteral("KodAvia"), QStringLiteral("kod_avia"));
 }

@@ -21,6 +21,7 @@ class TpdScsReport : public TPDObject
     Q_PROPERTY(TDateTime FrDat READ FrDat WRITE SetFrDat)
     Q_PROPERTY(TObjectID ProcessStatusID READ ProcessStatusID WRITE SetProcessStatusID)
     Q_PROPERTY(TObjectID FlowProcessInID READ FlowProcessInID WRITE SetFlowProcessInID)
+    Q_PROPERTY(QString KodAvia READ KodAvia WRITE SetKodAvia)
 public:
     Q_INVOKABLE explicit TpdScsReport(TFWObject *owner = nullptr) : TPDObject(owner) { }
 
@@ -54,6 +55,9 @@ public:
     // The business process a cashier's report is made under (the setting FLOW_KASSIR).
     TObjectID FlowProcessInID() const { return m_flowProcessInId; }
     void SetFlowProcessInID(TObjectID v) { SetIDField(m_flowProcessInId, v); }
+    // The airline's code ("555"), which names the settlement file of the report.
+    QString KodAvia() const { return m_kodAvia; }
+    void SetKodAvia(const QString &v) { SetStringField(m_kodAvia, v); }
 
     // The report's sales, read on first use and owned by the report.
     TpdSaleList *GetSales();
@@ -77,6 +81,7 @@ private:
     TDateTime m_frDat;
     TObjectID m_processStatusId;
     TObjectID m_flowProcessInId;
+    QString m_kodAvia;
     TpdSaleList *m_sales = nullptr;
 };
 
@@ -90,6 +95,18 @@ public:
     void CalcKolBso();
     // The one-day report of the cashier on the date other than leaveOut, new when none.
     static TpdScsReportKassir *CreateByMolDat(TFWObject *owner, TObjectID molId, TDateTime dat, TObjectID leaveOut);
+
+protected:
+    TpdSaleList *loadSales() override;
+};
+
+// The inspector's report to an airline: its sales are the inspector sales (TpdSaleProv) that
+// name it in scs_sale.report_prov_id.
+class TpdScsReportProv : public TpdScsReport
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TpdScsReportProv(TFWObject *owner = nullptr) : TpdScsReport(owner) { }
 
 protected:
     TpdSaleList *loadSales() override;

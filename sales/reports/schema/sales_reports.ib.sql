@@ -14,7 +14,8 @@ CREATE TABLE scs_report_to_airline (
   mol_id NUMERIC(18,0),
   fr_dat TIMESTAMP,
   status NUMERIC(18,0),
-  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in
+  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
+  kod_avia VARCHAR(5)
 );
 
 /* The sale's payments name the report they entered (the sale tables are made first). */

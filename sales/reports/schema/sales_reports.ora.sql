@@ -14,7 +14,8 @@ CREATE TABLE scs_report_to_airline (
   mol_id NUMBER(18,0),
   fr_dat DATE,
   status NUMBER(18,0),
-  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
+  kod_avia VARCHAR2(5)
 );
 
 /* The sale's payments name the report they entered (the sale tables are made first). */
