@@ -284,8 +284,7 @@ TMainForm::TMainForm(QWidget *parent)
     m_fiscalButton->setAutoRaise(true);
     m_fiscalStatus = new QLabel(this);
     m_fiscalStatus->setObjectName(QStringLiteral("FiscalStatus"));
-    statusBar()->addPermanentWidget(m_fiscalStatus);
-    statusBar()->addPermanentWidget(m_fiscalButton);
+    // the bars place them in the status bar
     m_fiscalButton->hide();
     m_fiscalStatus->hide();
 
@@ -328,7 +327,7 @@ TMainForm::TMainForm(QWidget *parent)
     // The administration and maintenance commands in the menus and the status bar.
     InstallAdminCommands(this);
     // The status message fills the rest of the status bar, after every item.
-    statusBar()->addPermanentWidget(m_statusMessage, 1);
+    m_bars->AddStatusItem(m_statusMessage);
 }
 
 TMainForm::~TMainForm()

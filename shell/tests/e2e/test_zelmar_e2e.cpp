@@ -18,6 +18,7 @@
 #include <core/system/sys_password.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_tree.h>
+#include <core/system/sys_pd_user_group.h>
 #include <forms/brx_db_controls.h>
 #include <forms/form_base.h>
 #include <forms/form_base_db.h>
@@ -51,6 +52,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -243,7 +245,9 @@ struct TNodeRun
     qint64 ms = 0;
     int rows = -1;
     QString failure;
-    QImage thumb;
+    bool opened = false;
+    // the screenshot saved of the window (empty when none was)
+    QString shot;
 };
 
 } // namespace
@@ -278,6 +282,9 @@ private:
     // it returns once the windows it opened are answered.
     void pressListCommand(TFormBaseDBGrid *list, const QString &name);
     void writeContactSheet();
+    // The status bar at a width of the main window: the user and the database shown whole,
+    // no item cut; a screenshot of the window at that width.
+    void checkStatusBar(TMainForm *main, int width, const QString &shot);
 
     QVariant dbValue(const QString &sql, const QVariantList &values = {});
     void dbExec(const QString &sql, const QVariantList &values);
@@ -502,6 +509,7 @@ void ZelmarE2eTest::firstStartMakesTheDemoDatabaseAndOpensEveryWindow()
                 }
             }
             saveScreenshot(main, QStringLiteral("e2e_main_window"));
+            checkStatusBar(main, 1280, QStringLiteral("e2e_main_window_1280"));
         },
         &m_firstStart);
     progress.stop();
@@ -670,8 +678,8 @@ void ZelmarE2eTest::walkTheTree(TMainForm *main)
             if (sub && !sub->isMaximized() && (sub->width() < usable.width() || sub->height() < usable.height()))
                 run.failure += QStringLiteral(" too small: %1 x %2").arg(sub->width()).arg(sub->height());
             QWidget *shot = sub ? static_cast<QWidget *>(sub) : form;
-            saveScreenshot(shot, QStringLiteral("e2e_node_") + QString::number(run.num));
-            run.thumb = shot->grab().toImage().scaled(240, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            run.opened = true;
+            run.shot = saveScreenshot(shot, QStringLiteral("e2e_node_") + QString::number(run.num));
             QPointer<QWidget> closing(shot);
             shot->close();
             waitFor([&] { return !closing || !closing->isVisible(); }, 5000);
@@ -691,7 +699,7 @@ void ZelmarE2eTest::walkTheTree(TMainForm *main)
     QStringList failures;
     QStringList emptyLists;
     for (const TNodeRun &run : std::as_const(m_runs)) {
-        if (!run.thumb.isNull())
+        if (run.opened)
             ++opened;
         if (run.rows == 0) {
             ++empty;
@@ -975,6 +983,8 @@ void ZelmarE2eTest::aUserWithoutTheRightOnANodeCannotOpenIt()
             delete params;
             open << openNumbers();
             saveScreenshot(main, QStringLiteral("e2e_main_window_kassir"));
+            // the narrow window of an operator's first start
+            checkStatusBar(main, 533, QStringLiteral("e2e_main_window_533"));
         },
         nullptr);
     QSettings(m_folder + QStringLiteral("Settings.ini"), QSettings::IniFormat).remove(QStringLiteral("Main/RestoreFormNum"));
@@ -991,32 +1001,87 @@ void ZelmarE2eTest::aUserWithoutTheRightOnANodeCannotOpenIt()
     QCOMPARE(browserRefusal, QStringLiteral("Нет прав на открытие окна \"Курсы валют\""));
 }
 
+void ZelmarE2eTest::checkStatusBar(TMainForm *main, int width, const QString &shot)
+{
+    main->resize(width, main->height());
+    QCoreApplication::processEvents();
+    // the counts change on the timer: their new texts laid out before the bar is looked at
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(main->width(), width);
+    QStatusBar *bar = main->statusBar();
+    auto *user = bar->findChild<QLabel *>(QStringLiteral("StatusUser"));
+    QVERIFY(user);
+    QVERIFY2(user->text().startsWith(LoggedUser()->Name() + QStringLiteral(" ")) && user->text().endsWith(m_db),
+        qPrintable(user->text()));
+    QVERIFY2(user->isVisible(), qPrintable(QStringLiteral("%1 px: the user item is hidden").arg(width)));
+    QVERIFY2(user->width() >= user->fontMetrics().horizontalAdvance(user->text()),
+        qPrintable(QStringLiteral("%1 px: the user item is %2 px wide").arg(width).arg(user->width())));
+    // every caption whole and within the bar (the status message takes the rest of its row)
+    QStringList cut;
+    for (QWidget *item : bar->findChildren<QWidget *>()) {
+        const bool caption = qobject_cast<QLabel *>(item) || qobject_cast<QAbstractButton *>(item);
+        if (!caption || !item->isVisible() || item->objectName() == QLatin1String("StatusMessage"))
+            continue;
+        const QRect place(item->mapTo(bar, QPoint(0, 0)), item->size());
+        const QString text = qobject_cast<QLabel *>(item) ? qobject_cast<QLabel *>(item)->text()
+                                                          : qobject_cast<QAbstractButton *>(item)->text();
+        if (item->width() < item->sizeHint().width() || !bar->rect().contains(place))
+            cut << QStringLiteral("%1 \"%2\" %3 px of %4 at %5,%6")
+                       .arg(item->objectName(), text)
+                       .arg(item->width())
+                       .arg(item->sizeHint().width())
+                       .arg(place.x())
+                       .arg(place.y());
+    }
+    saveScreenshot(main, shot);
+    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 px: ").arg(width) + cut.join(u"; ")));
+}
+
 void ZelmarE2eTest::writeContactSheet()
 {
+    // the sheet shows the screenshots as saved: a window whose file is not there is counted
     const int columns = 8;
     const QSize cell(250, 190);
+    const int head = 30;
     const int rows = (int(m_runs.size()) + columns - 1) / columns;
-    QImage sheet(columns * cell.width(), std::max(1, rows) * cell.height(), QImage::Format_RGB32);
+    QImage sheet(columns * cell.width(), head + std::max(1, rows) * cell.height(), QImage::Format_RGB32);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);
     QFont font = painter.font();
     font.setPixelSize(11);
     painter.setFont(font);
+    QStringList missing;
     for (int i = 0; i < m_runs.size(); ++i) {
         const TNodeRun &run = m_runs.at(i);
-        const QPoint at((i % columns) * cell.width() + 5, (i / columns) * cell.height() + 5);
-        if (!run.thumb.isNull())
-            painter.drawImage(at, run.thumb);
+        const QPoint at((i % columns) * cell.width() + 5, head + (i / columns) * cell.height() + 5);
+        const QImage shot = run.shot.isEmpty() ? QImage() : QImage(run.shot);
+        if (shot.isNull()) {
+            missing << QString::number(run.num);
+            painter.setPen(Qt::red);
+            painter.drawText(QRect(at, QSize(240, 160)), Qt::AlignCenter, QStringLiteral("нет снимка"));
+        } else {
+            painter.drawImage(at, shot.scaled(240, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        }
         painter.setPen(run.failure.isEmpty() ? Qt::black : Qt::red);
         painter.drawText(QRect(at.x(), at.y() + 162, cell.width() - 10, 20), Qt::AlignLeft | Qt::AlignVCenter,
             QString::number(run.num) + QStringLiteral(" ") + run.caption);
     }
+    const QString summary = QStringLiteral("Окон: %1, снимков: %2, нет снимка: %3")
+                                .arg(m_runs.size())
+                                .arg(m_runs.size() - missing.size())
+                                .arg(missing.size())
+        + (missing.isEmpty() ? QString() : QStringLiteral(" (") + missing.join(u' ') + u')');
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.setPen(missing.isEmpty() ? Qt::black : Qt::red);
+    painter.drawText(QRect(5, 0, sheet.width() - 10, head), Qt::AlignLeft | Qt::AlignVCenter, summary);
     painter.end();
     const QString root = qEnvironmentVariable("ZELMAR_BINARY_DIR", QStringLiteral(ZELMAR_BUILD_DIR));
     const QString path = root + QStringLiteral("/screenshots/e2e_contact_sheet.png");
     QDir().mkpath(QFileInfo(path).absolutePath());
     QVERIFY(sheet.save(path));
-    std::printf("e2e: contact sheet %s\n", qPrintable(path));
+    std::printf("e2e: contact sheet %s: %s\n", qPrintable(path), qPrintable(summary));
+    QVERIFY2(missing.isEmpty(), qPrintable(summary));
 }
 
 QVariant ZelmarE2eTest::dbValue(const QString &sql, const QVariantList &values)
