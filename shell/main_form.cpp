@@ -156,6 +156,11 @@ TMainForm::TMainForm(QWidget *parent)
     setWindowTitle(QStringLiteral("Зелмар 3"));
     m_area->setObjectName(QStringLiteral("MDIArea"));
     setCentralWidget(m_area);
+    // the window that was active goes: the window bar follows at once
+    connect(m_area, &QMdiArea::subWindowActivated, this, [this] {
+        m_seenCount = -1;
+        UpdateWindowBar();
+    }, Qt::QueuedConnection);
     // The main menu in its order; "Настройки" comes in after "Файл" with the bars, and the
     // modules and the start-up add their items to these menus.
     QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
@@ -782,6 +787,14 @@ QToolButton *TMainForm::AddWindowButton(QMdiSubWindow *window, TpdTree *node)
     });
     m_windowBar->addWidget(button);
     m_buttons.append({button, target});
+    // a window that goes (closed by any key or command) takes its button at once, not at the
+    // next tick
+    const auto refresh = [this] {
+        m_seenCount = -1;
+        UpdateWindowBar();
+    };
+    connect(window, &QObject::destroyed, this, refresh, Qt::QueuedConnection);
+    connect(window, &QMdiSubWindow::windowStateChanged, this, refresh, Qt::QueuedConnection);
     m_windowBar->setUpdatesEnabled(true);
     return button;
 }
@@ -797,7 +810,9 @@ QToolButton *TMainForm::WindowButton(QMdiSubWindow *window) const
 
 void TMainForm::UpdateWindowBar()
 {
-    const QList<QMdiSubWindow *> open = m_area->subWindowList();
+    // a window closed but kept (not deleted on close) is hidden: it has no button
+    QList<QMdiSubWindow *> open = m_area->subWindowList();
+    open.removeIf([](const QMdiSubWindow *window) { return window->isHidden(); });
     QMdiSubWindow *active = m_area->activeSubWindow();
     const int dock = int(toolBarArea(m_windowBar));
     if (open.size() == m_seenCount && active == m_seenActive && dock == m_seenArea)

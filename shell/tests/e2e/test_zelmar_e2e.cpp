@@ -236,6 +236,25 @@ QString menuItems(const QMenu *menu)
     return items.join(u", ");
 }
 
+// The captions of the window bar's buttons.
+QStringList windowBarButtons(TMainForm *main)
+{
+    QStringList captions;
+    for (QToolButton *button : main->WindowBar()->findChildren<QToolButton *>()) {
+        if (button->property("window").isValid())
+            captions << button->text();
+    }
+    return captions;
+}
+
+// Lets the window that was closed go: its deferred deletion and the events it queued.
+void letClosedWindowGo()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
 // One window of the walk.
 struct TNodeRun
 {
@@ -285,6 +304,8 @@ private:
     // The status bar at a width of the main window: the user and the database shown whole,
     // no item cut; a screenshot of the window at that width.
     void checkStatusBar(TMainForm *main, int width, const QString &shot);
+    // A window that closes by its own button (Escape's) leaves the window bar with its button.
+    void aClosedWindowLeavesTheWindowBar(TMainForm *main);
 
     QVariant dbValue(const QString &sql, const QVariantList &values = {});
     void dbExec(const QString &sql, const QVariantList &values);
@@ -495,6 +516,9 @@ void ZelmarE2eTest::firstStartMakesTheDemoDatabaseAndOpensEveryWindow()
             if (QTest::currentTestFailed())
                 return;
             documentsThroughTheirList(main);
+            if (QTest::currentTestFailed())
+                return;
+            aClosedWindowLeavesTheWindowBar(main);
             if (QTest::currentTestFailed())
                 return;
             // two windows stay open for the next start
@@ -961,10 +985,16 @@ void ZelmarE2eTest::aUserWithoutTheRightOnANodeCannotOpenIt()
             rates->click();
             waitFor([&] { return openNumbers().contains(QStringLiteral("6024")); }, 5000);
             statusOpened = openNumbers().contains(QStringLiteral("6024"));
+            QVERIFY2(windowBarButtons(main).contains(QStringLiteral("Курсы валют")),
+                qPrintable(windowBarButtons(main).join(u',')));
             for (QMdiSubWindow *sub : main->Area()->subWindowList()) {
                 if (auto *form = qobject_cast<TFormBase *>(sub->widget()); form && form->GetTreeNum() == 6024)
                     sub->close();
             }
+            // the closed window's button goes with it, not at a later tick of the window bar
+            letClosedWindowGo();
+            QVERIFY2(!windowBarButtons(main).contains(QStringLiteral("Курсы валют")),
+                qPrintable(windowBarButtons(main).join(u',')));
             waitFor([&] { return !openNumbers().contains(QStringLiteral("6024")); }, 5000);
             // the class browser's form command
             auto *params = new TParamsDBGrid;
@@ -999,6 +1029,29 @@ void ZelmarE2eTest::aUserWithoutTheRightOnANodeCannotOpenIt()
     QVERIFY(kassirCurrencies >= 4);
     QVERIFY(statusOpened);
     QCOMPARE(browserRefusal, QStringLiteral("Нет прав на открытие окна \"Курсы валют\""));
+}
+
+void ZelmarE2eTest::aClosedWindowLeavesTheWindowBar(TMainForm *main)
+{
+    TFormBase *form = nullptr;
+    for (QTreeWidgetItemIterator it(main->TaskTree()); *it && !form; ++it) {
+        if (TpdTree *node = main->TaskTree()->NodeOf(*it); node && node->Num() == 6050) {
+            qint64 ms = 0;
+            form = openNode(main, *it, &ms);
+        }
+    }
+    QVERIFY(form);
+    const QString caption = QStringLiteral("Настройки пользователя");
+    QVERIFY2(windowBarButtons(main).contains(caption), qPrintable(windowBarButtons(main).join(u',')));
+    QPointer<QMdiSubWindow> sub(form->MdiSubWindow());
+    // its "Выход", the button that Escape presses
+    auto *exit = form->findChild<QPushButton *>(QStringLiteral("btExit"));
+    QVERIFY(exit);
+    QCOMPARE(exit->shortcut(), QKeySequence(Qt::Key_Escape));
+    QTest::mouseClick(exit, Qt::LeftButton);
+    letClosedWindowGo();
+    QVERIFY2(!sub || sub->isHidden(), "the window stayed open");
+    QVERIFY2(!windowBarButtons(main).contains(caption), qPrintable(windowBarButtons(main).join(u',')));
 }
 
 void ZelmarE2eTest::checkStatusBar(TMainForm *main, int width, const QString &shot)
