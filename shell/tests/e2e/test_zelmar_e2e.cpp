@@ -295,6 +295,8 @@ private:
     void walkTheTree(TMainForm *main);
     TFormBase *openNode(TMainForm *main, QTreeWidgetItem *item, qint64 *ms);
     void currenciesThroughTheirDialog(TMainForm *main);
+    // The demo rows as an office keeps them: no column of a row left as if broken.
+    void demoRowsAreFilled(TMainForm *main);
     void documentsThroughTheirList(TMainForm *main);
     TFormBaseDBGrid *openList(TMainForm *main, int number);
     // Runs a command of the list as a user: its tool button when it has one, else its menu item;
@@ -510,6 +512,9 @@ void ZelmarE2eTest::firstStartMakesTheDemoDatabaseAndOpensEveryWindow()
             SetOpenForms(MainSession(), true);
             MainSession()->Commit();
             walkTheTree(main);
+            if (QTest::currentTestFailed())
+                return;
+            demoRowsAreFilled(main);
             if (QTest::currentTestFailed())
                 return;
             currenciesThroughTheirDialog(main);
@@ -811,6 +816,38 @@ void ZelmarE2eTest::currenciesThroughTheirDialog(TMainForm *main)
     QCOMPARE(dbValue(QStringLiteral("select count(*) from currency where kod = ?"), {QStringLiteral("XTS")}).toInt(), 0);
     QVERIFY(!goToCode(QStringLiteral("XTS")));
     list->MdiSubWindow()->close();
+    QCoreApplication::processEvents();
+}
+
+void ZelmarE2eTest::demoRowsAreFilled(TMainForm *main)
+{
+    // the values of the list's rows in a field, as the list shows them
+    const auto column = [](TFormBaseDBGrid *list, const QString &field) {
+        QStringList values;
+        TPDListDataset *ds = list->Dataset();
+        const int index = ds->FieldIndex(field);
+        for (int row = 0; row < ds->RecordCount(); ++row)
+            values << (index < 0 ? QStringLiteral("<no field>") : ds->Value(row, index).toString());
+        return values;
+    };
+    TFormBaseDBGrid *currencies = openList(main, 6009);
+    QVERIFY(currencies);
+    QCOMPARE(column(currencies, QStringLiteral("Kod")),
+        (QStringList {QStringLiteral("BYN"), QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("RUB")}));
+    QCOMPARE(column(currencies, QStringLiteral("CurrencyType")),
+        (QStringList {QStringLiteral("Н,Б"), QStringLiteral("Пересчёт к базовой"), QStringLiteral("Пересчёт к базовой"),
+            QStringLiteral("Пересчёт к базовой")}));
+    QCOMPARE(column(currencies, QStringLiteral("RoundTo")),
+        (QStringList {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2")}));
+    currencies->MdiSubWindow()->close();
+    QCoreApplication::processEvents();
+    TFormBaseDBGrid *schedule = openList(main, 13052);
+    QVERIFY(schedule);
+    const QStringList contracts = column(schedule, QStringLiteral("Contract.ContractEnclosureName"));
+    QVERIFY2(!contracts.isEmpty() && !contracts.contains(QString()), qPrintable(contracts.join(u',')));
+    QCOMPARE(contracts.first(), QStringLiteral("Агентский договор № 12/А от 01.01.2026"));
+    saveScreenshot(schedule->MdiSubWindow(), QStringLiteral("e2e_schedule_with_contract"));
+    schedule->MdiSubWindow()->close();
     QCoreApplication::processEvents();
 }
 
