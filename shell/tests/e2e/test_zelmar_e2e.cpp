@@ -982,8 +982,31 @@ void ZelmarE2eTest::aUserWithoutTheRightOnANodeCannotOpenIt()
 {
     // KASSIR, an operator, gets a password, and the administrator's last windows (the rates
     // among them, which only the administrators may see) as his own last windows.
-    dbExec(QStringLiteral("update user_groups set fpassword = ? where group_id = ?"),
-        {EncodePassword(QStringLiteral("KASSIR ") + QString::fromLatin1(KassirPassword)), qint64(-11)});
+    // KASSIR of the demo has no password yet: his first login asks him to set it.
+    QCOMPARE(dbValue(QStringLiteral("select coalesce(fpassword, '') from user_groups where group_id = ?"), {qint64(-11)})
+                 .toString(),
+        QString());
+    QString why;
+    m_watcher->Expect([&why](QWidget *modal) {
+        auto *ask = qobject_cast<TFormAdminPassword *>(modal);
+        if (!ask)
+            return false;
+        if (auto *label = ask->findChild<QLabel *>(QStringLiteral("lbWhy")))
+            why = label->text();
+        // typed where the focus is, as a user does: the dialog opens in its first edit
+        ask->activateWindow();
+        const bool active = QTest::qWaitForWindowActive(ask) && waitFor([ask] { return QApplication::activeWindow() == ask; }, 2000);
+        if (!active || QApplication::focusWidget() != ask->FirstEdit()) {
+            QTest::qFail("the password dialog opened without the focus in its first edit", __FILE__, __LINE__);
+            QMetaObject::invokeMethod(ask, "reject", Qt::QueuedConnection);
+            return true;
+        }
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(KassirPassword));
+        QTest::keyClicks(ask->SecondEdit(), QString::fromLatin1(KassirPassword));
+        saveScreenshot(ask, QStringLiteral("e2e_kassir_first_password"));
+        clickLater(ask->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+        return true;
+    });
     dbExec(QStringLiteral("insert into constants (id, kod, indication, user_id, fvalue) select ?, kod, indication, ?, "
                           "fvalue from constants where kod = ? and user_id = ?"),
         {qint64(-900900), qint64(-11), QStringLiteral("OPEN_FORM_ARRAY"), qint64(-3)});
@@ -1056,6 +1079,10 @@ void ZelmarE2eTest::aUserWithoutTheRightOnANodeCannotOpenIt()
         nullptr);
     QSettings(m_folder + QStringLiteral("Settings.ini"), QSettings::IniFormat).remove(QStringLiteral("Main/RestoreFormNum"));
     QCOMPARE(rc, 0);
+    QCOMPARE(why, QStringLiteral("У пользователя KASSIR демонстрационной базы данных ещё нет пароля. "
+                                 "Задайте его: с ним KASSIR будет входить в программу."));
+    QVERIFY(VerifyPassword(QStringLiteral("KASSIR ") + QString::fromLatin1(KassirPassword),
+        dbValue(QStringLiteral("select fpassword from user_groups where group_id = ?"), {qint64(-11)}).toString()));
     QVERIFY2(m_watcher->Unexpected.isEmpty(), qPrintable(m_watcher->Unexpected.join(u'\n')));
     QVERIFY(shownNumbers.contains(QStringLiteral("6009")));
     QVERIFY(!shownNumbers.contains(QStringLiteral("6024")));
