@@ -210,6 +210,9 @@ INSERT INTO route_sootv (route_sootv_id, route_to_id, route_from_id, info) VALUE
 /* The organisations list and the list of organisation groups. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6001, -900001, 'Контрагенты', 'TFormOrg', '', 6001, 60);
+/* The airlines among them: the node the blank types' airline choice opens. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-906001, -6001, 'Авиакомпании', 'TFormOrg', '', 6001, 1, 'Авиакомпании');
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6004, -900001, 'Типы организаций', 'TFormOrgTree', '', 6004, 61);
 /* The organisation parameters and their declarations per organisation group. */

@@ -16,6 +16,7 @@
 #include <core/fbsql/fbdriver.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/system/sys_password.h>
+#include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_tree.h>
 #include <core/system/sys_pd_user_group.h>
@@ -821,6 +822,10 @@ void ZelmarE2eTest::currenciesThroughTheirDialog(TMainForm *main)
 
 void ZelmarE2eTest::demoRowsAreFilled(TMainForm *main)
 {
+    // the choosers of the windows find the nodes they ask for: the airlines of the blank types
+    TpdTree *airlines = FindTreeNodeByNum(6001, QStringLiteral("Авиакомпании"));
+    QVERIFY(airlines);
+    QCOMPARE(airlines->FilterName(), QStringLiteral("Авиакомпании"));
     // the values of the list's rows in a field, as the list shows them
     const auto column = [](TFormBaseDBGrid *list, const QString &field) {
         QStringList values;
