@@ -419,8 +419,15 @@ bool TMainForm::DoConnect(bool askPassword, const std::function<bool()> &loginSt
 bool TMainForm::loginWithPassword()
 {
     for (;;) {
+        // the users (never a group) of the users' book, chosen, not edited there
+        TNsiChoice choice;
+        choice.KeyFields = QStringLiteral("ID");
+        choice.NodeNum = 6060;
+        choice.Caption = QStringLiteral("Выбор пользователя");
+        choice.ReadOnly = true;
+        choice.ListType = 1;
         QVariant chosen;
-        if (!SelectFromNsi(QStringLiteral("ID"), chosen, 6060)) {
+        if (!SelectFromNsi(choice, chosen)) {
             close();
             if (m_closingAccepted)
                 return false;
