@@ -188,23 +188,41 @@ private:
     QList<QPointer<QWidget>> m_seen;
 };
 
-// The lists a fresh installation has empty by their nature, which the walk lets show no row: the
-// journals, queues and logs that work fills (workflow monitor, performed flights, exchange
-// registers, queues and logs, the documents' change log, the printed-forms archive, the user
-// messages, the fetched database updates), the report-setting editors opened without a report,
-// and the scheduler, whose rows would run on the timer.
-const char *const NaturallyEmptyLists[] = {"TFormFlowMonitor", "TFormAviaMadedRoutePDO", "TFormFlowExport",
-    "TFormSysExportTo", "TFormSysExportFrom", "TFormFlowImport", "TFormExportLog", "TFormImportLog", "TFormFlowDocLog",
-    "TFormFlowReports", "TFormZelmarMessage", "TFormMessageRecipient", "TFormZelmarDBUpdate", "TFormBaseReportColumn",
-    "TFormBaseReportInfoConst", "TFormBaseReportVColumn", "TFormZelmarUpdate"};
-
-bool naturallyEmpty(const QString &form)
+// The lists a fresh installation has empty by their nature, which the walk lets show no row, and
+// why: the journals, queues and logs that work fills, the report-setting editors opened without
+// a report, and the scheduler, whose rows would run on the timer.
+const struct
 {
-    for (const char *name : NaturallyEmptyLists) {
-        if (form == QLatin1String(name))
-            return true;
+    const char *form;
+    const char *why;
+} NaturallyEmptyLists[] = {
+    {"TFormFlowMonitor", "the workflow monitor: lines of running workflows"},
+    {"TFormAviaMadedRoutePDO", "performed flights: entered as flights are made"},
+    {"TFormFlowExport", "the export queue: documents closed for another installation"},
+    {"TFormSysExportTo", "the export register: exchange files sent"},
+    {"TFormSysExportFrom", "the import register: exchange files received"},
+    {"TFormFlowImport", "the import queue: exchange files waiting"},
+    {"TFormExportLog", "the export log: written by the exports"},
+    {"TFormImportLog", "the import log: written by the imports"},
+    {"TFormFlowDocLog", "the documents' change log: written as documents change"},
+    {"TFormFlowReports", "the printed-forms archive: kept as forms are printed"},
+    {"TFormZelmarMessage", "user messages: sent by the users and the procedures"},
+    {"TFormMessageRecipient", "the recipients of user messages"},
+    {"TFormZelmarDBUpdate", "database updates: fetched from the update server"},
+    {"TFormBaseReportColumn", "report columns: opened without a report"},
+    {"TFormBaseReportInfoConst", "report constants: opened without a report"},
+    {"TFormBaseReportVColumn", "vertical-grid columns: opened without a report"},
+    {"TFormZelmarUpdate", "the scheduler: its rows would run on the timer"},
+};
+
+// Why the list of the form opens empty in a fresh installation; null when it should not.
+const char *naturallyEmpty(const QString &form)
+{
+    for (const auto &list : NaturallyEmptyLists) {
+        if (form == QLatin1String(list.form))
+            return list.why;
     }
-    return false;
+    return nullptr;
 }
 
 bool copyFolder(const QString &from, const QString &to)
@@ -734,6 +752,8 @@ void ZelmarE2eTest::walkTheTree(TMainForm *main)
         if (run.rows == 0) {
             ++empty;
             emptyLists << QString::number(run.num);
+            const char *why = naturallyEmpty(run.form);
+            std::printf("e2e: empty %d %s: %s\n", run.num, qPrintable(run.caption), why ? why : "no reason known");
         }
         if (!run.failure.isEmpty())
             failures << QString::number(run.num) + QStringLiteral(" ") + run.caption + QStringLiteral(": ") + run.failure;
