@@ -85,5 +85,5 @@ TdmScsReport::TdmScsReport(TDMSession *session)
     AddField(c, QStringLiteral("FrDat"), QStringLiteral("fr_dat"));
     AddField(c, QStringLiteral("ProcessStatusID"), QStringLiteral("status"));
     AddField(c, QStringLiteral("FlowProcessInID"), QStringLiteral("flow_process_in_id"), QStringLiteral("FLOW_PROCESS_IN"));
-    AddField(c, QStringLiteral("KodAvia"), QStringLiteral("kod_avia"));
+    AddField(c, QStringLiteral("KodAvia"), QStringLiteral("kod_avia"), QString(), 5);
 }
