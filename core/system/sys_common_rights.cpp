@@ -104,32 +104,20 @@ TpdTree *GetTreeRoot()
     return TreeRoot();
 }
 
-// Depth first: the first node of the number whose filter is the one asked for; `any` keeps the
-// first node of the number met, whatever its filter.
-static TpdTree *findTreeNode(TpdTree *start, int number, const QString &filterName, TpdTree *&any)
-{
-    if (start->Num() == number) {
-        if (filterName.isEmpty() || filterName == start->FilterName())
-            return start;
-        if (!any)
-            any = start;
-    }
-    TpdTreeList *children = start->Children();
-    for (int i = 0; children && i < children->Count(); ++i) {
-        if (TpdTree *found = findTreeNode(children->ItemAt(i), number, filterName, any))
-            return found;
-    }
-    return nullptr;
-}
-
 TpdTree *FindTreeNode(TpdTree *start, int number, const QString &filterName)
 {
     if (!start)
         return nullptr;
-    // a node of the number with another filter serves when none has the filter
-    TpdTree *any = nullptr;
-    TpdTree *found = findTreeNode(start, number, filterName, any);
-    return found ? found : any;
+    if (start->Num() == number)
+        return start;
+    TpdTree *found = nullptr;
+    TpdTreeList *children = start->Children();
+    for (int i = 0; children && i < children->Count(); ++i) {
+        found = FindTreeNode(children->ItemAt(i), number, filterName);
+        if (found && (filterName.isEmpty() || filterName == found->FilterName()))
+            return found;
+    }
+    return found;
 }
 
 TpdTree *FindTreeNodeByNum(int number, const QString &filterName)

@@ -210,9 +210,11 @@ INSERT INTO route_sootv (route_sootv_id, route_to_id, route_from_id, info) VALUE
 /* The organisations list and the list of organisation groups. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6001, -900001, 'Контрагенты', 'TFormOrg', '', 6001, 60);
-/* The airlines among them: the node the blank types' airline choice opens. */
+/* The airlines among them: the node the blank types' airline choice opens. A sibling after the
+   counterparties, not their child: a search by number and filter stops at the first node of the
+   number in a branch. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
-  VALUES (-906001, -6001, 'Авиакомпании', 'TFormOrg', '', 6001, 1, 'Авиакомпании');
+  VALUES (-906001, -900001, 'Авиакомпании', 'TFormOrg', '', 6001, 60.5, 'Авиакомпании');
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6004, -900001, 'Типы организаций', 'TFormOrgTree', '', 6004, 61);
 /* The organisation parameters and their declarations per organisation group. */
