@@ -12,6 +12,7 @@
 
 #include <avia/avia_airport.h>
 #include <blanks/bso_type.h>
+#include <finance/model/fin_pd_services.h>
 #include <flow/exchange/flow_std_procs.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
@@ -29,6 +30,8 @@
 #include <core/system/sys_pd_user_group.h>
 
 #include <QDate>
+#include <QFile>
+#include <QTime>
 
 #include <memory>
 
@@ -41,17 +44,16 @@ const QStringList &monthLetters()
     return names;
 }
 
-void saveRow(TPDObject *row)
-{
-    row->SetModified(true);
-    row->Save();
-}
 
-TObjectID currencyOf(TDMSession *session, const QString &code)
+} // namespace
+
+TObjectID TicketCurrencyId(TDMSession *session, const QString &code)
 {
     std::unique_ptr<TpdCurrency> currency(TpdCurrency::CreateByKod(session, code));
     return currency && currency->HasID() ? currency->GetID() : TObjectID();
 }
+
+namespace {
 
 // The tax type of the code, added when missing (an empty code is never added).
 TObjectID taxTypeOf(TDMSession *session, const QString &code)
@@ -164,7 +166,7 @@ void AddImportedTax(TDMSession *session, TpdSale *sale, const QString &taxCode, 
                     const QString &currencyCode)
 {
     const TObjectID type = taxTypeOf(session, taxCode);
-    const TObjectID currency = currencyOf(session, currencyCode);
+    const TObjectID currency = TicketCurrencyId(session, currencyCode);
     auto *tax = static_cast<TpdTax *>(sale->GetTaxList()->AddNew());
     tax->SetTypeTaxID(type);
     tax->SetCurrencyID(currency);
@@ -175,7 +177,7 @@ void AddImportedTax(TDMSession *session, TpdSale *sale, const QString &taxCode, 
     tax->SetLoading(true);
     tax->SetPSumFare(amountFare);
     tax->SetLoading(false);
-    saveRow(tax);
+    SaveTicketRow(tax);
 }
 
 void AddImportedTaxDetail(TDMSession *session, TpdSale *sale, const QString &taxCode, int couponNumber, double rate,
@@ -184,8 +186,8 @@ void AddImportedTaxDetail(TDMSession *session, TpdSale *sale, const QString &tax
     const TObjectID type = taxTypeOf(session, taxCode);
     auto *detail = static_cast<TpdTaxDetail *>(sale->GetTaxDetailList()->AddNew());
     detail->SetTypeTaxId(type);
-    detail->SetCurrencyId(currencyOf(session, currencyCode));
-    detail->SetCurFareID(currencyOf(session, fareCurrencyCode));
+    detail->SetCurrencyId(TicketCurrencyId(session, currencyCode));
+    detail->SetCurFareID(TicketCurrencyId(session, fareCurrencyCode));
     detail->SetScsSaleID(sale->GetID());
     detail->SetKurs(rate);
     detail->SetPsum(amount);
@@ -193,7 +195,58 @@ void AddImportedTaxDetail(TDMSession *session, TpdSale *sale, const QString &tax
     detail->SetLoading(true);
     detail->SetPSumFare(amountFare);
     detail->SetLoading(false);
-    saveRow(detail);
+    SaveTicketRow(detail);
+}
+
+QString TicketPayCode(const QString &formOfPayment)
+{
+    QString code;
+    if (formOfPayment.contains(QLatin1String("CC")))
+        code = QStringLiteral("CC");
+    if (formOfPayment.contains(QLatin1String("INVOICE")))
+        code = QStringLiteral("IN");
+    if (formOfPayment.contains(QLatin1String("CASH")))
+        code = QStringLiteral("CA");
+    return code;
+}
+
+void AddTotalPayment(TDMSession *session, TpdSale *sale, const QString &code)
+{
+    if (code.isEmpty())
+        return;
+    std::unique_ptr<TpdTypePay> type(TpdTypePay::CreateByShortName(session, code));
+    auto *pay = static_cast<TpdPay *>(sale->GetPayList()->AddNew());
+    pay->SetCurrencyID(sale->CurFareID());
+    pay->SetPsum(sale->PsumTotal());
+    pay->SetPSumFare(sale->PsumTotal());
+    pay->SetKurs(1);
+    pay->SetScsSaleID(sale->GetID());
+    pay->SetScsTypePayID(type && type->HasID() ? type->GetID() : TObjectID());
+    sale->SetTypeOplTxt(code);
+    SaveTicketRow(pay);
+}
+
+void SaveTicketRow(TPDObject *row)
+{
+    row->SetModified(true);
+    row->Save();
+}
+
+double TicketTimeFraction(const QString &text)
+{
+    QTime t = text.isEmpty() ? QTime(0, 0) : QTime::fromString(text.left(2) + u':' + text.mid(2, 2), QStringLiteral("hh:mm"));
+    if (!t.isValid())
+        t = QTime(0, 0);
+    return t.msecsSinceStartOfDay() / 86400000.0;
+}
+
+void FixValidityYear(TpdSaleDetail *coupon)
+{
+    if (coupon->NotValidAfter().isNull() || coupon->NotValidBefore() <= coupon->NotValidAfter())
+        return;
+    const QDate later = coupon->NotValidAfter().toDate().addYears(1);
+    if (later.isValid())
+        coupon->SetNotValidAfter(TDateTime::fromDate(later));
 }
 
 // --- the books -----------------------------------------------------------------------------------
@@ -216,7 +269,7 @@ TObjectID FindOrAddAirport(TDMSession *session, const QString &code, const QStri
     added.SetCodeSim(text);
     added.SetName(name);
     added.SetNameLat(name);
-    saveRow(&added);
+    SaveTicketRow(&added);
     return added.GetID();
 }
 
@@ -240,7 +293,7 @@ QString FindOrAddClass(TDMSession *session, const QString &code, TpdSaleDetail *
         return found->CodeSim();
     TpdScsClass added(session);
     added.SetCodeSim(code);
-    saveRow(&added);
+    SaveTicketRow(&added);
     AddLoadMessage(session, QStringLiteral("Добавлен класс ") + code, 0);
     return added.CodeSim();
 }
@@ -323,7 +376,7 @@ bool FinishImportedSale(TDMSession *session, TpdSale *sale, const TTicketFinish 
         case TFinishStep::ChangeLog:
             if (!TicketLoadLog().isEmpty()) {
                 if (!sale->HasID())
-                    saveRow(sale);
+                    SaveTicketRow(sale);
                 sale->WriteLog(4, TicketLoadLog(), QStringLiteral("Импорт билета"), sale->Status());
                 setTicketStatus(sale, TicketLoadedLogged);
             }
@@ -380,8 +433,8 @@ void SplitConjunctionTicket(TDMSession *session, TpdSale *sale)
     conj->SetValidatorName(sale->ValidatorName());
     conj->SetStatus(1);
     sale->SetConjTicket(conj->ConjTicket());
-    saveRow(conj.get());
-    saveRow(sale);
+    SaveTicketRow(conj.get());
+    SaveTicketRow(sale);
 
     const int count = sale->BsoType() ? sale->BsoType()->CountCoupon() : 0;
     TpdSaleDetailList *coupons = sale->GetDetailList();
@@ -392,7 +445,7 @@ void SplitConjunctionTicket(TDMSession *session, TpdSale *sale)
         TpdSaleDetail *c = coupons->GetItem(pos - 1);
         c->SetScsSaleID(conj->GetID());
         c->SetNumCoup(pos - count);
-        saveRow(c);
+        SaveTicketRow(c);
     }
     TpdSaleDetailList *moved = conj->GetDetailList();
     for (int n = total + 1 - count; n <= 4; ++n) {
@@ -400,13 +453,46 @@ void SplitConjunctionTicket(TDMSession *session, TpdSale *sale)
         v->SetScsSaleID(conj->GetID());
         v->SetTypeCoup(CouponVoid);
         v->SetNumCoup(n);
-        saveRow(v);
+        SaveTicketRow(v);
     }
     conj->RecalcTaxSums();
-    saveRow(conj.get());
+    SaveTicketRow(conj.get());
 }
 
 // --- XML and numbers -----------------------------------------------------------------------------
+
+QByteArray ReadTicketXmlFile(TDMSession *session, const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFWError(QStringLiteral("Не удалось открыть файл ") + fileName + QStringLiteral(": ") + file.errorString());
+    const qint64 limit = TTicketBlank::MaxFileBytes(session);
+    if (file.size() > limit)
+        throw EFWError(QStringLiteral("Файл ") + fileName + QStringLiteral(" больше допустимого размера (")
+                       + QString::number(limit) + QStringLiteral(" байт)"));
+    return file.read(limit + 1);
+}
+
+XmlDocumentPtr ParseTicketXml(const QByteArray &text, const QString &fileName)
+{
+    try {
+        XmlDocumentPtr doc = XmlLoadFromText(text);
+        if (!xmlDocGetRootElement(doc.get()))
+            throw EFWError(QStringLiteral("нет корневого элемента"));
+        return doc;
+    } catch (const EFWError &e) {
+        throw EFWError(QStringLiteral("Файл ") + fileName + QStringLiteral(" не является XML-файлом: ") + e.message());
+    }
+}
+
+xmlNodePtr XmlChildNamed(xmlNodePtr node, const QString &name)
+{
+    const QByteArray wanted = name.toUtf8();
+    for (xmlNodePtr n = node ? node->children : nullptr; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, reinterpret_cast<const xmlChar *>(wanted.constData())) == 0)
+            return n;
+    return nullptr;
+}
 
 double TicketNumber(const QString &text)
 {

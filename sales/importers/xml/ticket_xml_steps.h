@@ -11,7 +11,10 @@
 
 #include <flow/exchange/flow_web_xml.h>
 
+#include <core/base/fw_xml.h>
+
 class TDMSession;
+class TPDObject;
 class TpdSale;
 class TpdSaleDetail;
 
@@ -36,6 +39,22 @@ QString &TicketLoadLog();
 // A user message "Загрузка билетов" of the kind (0 notice, 1 problem) to the user's group, and
 // the text appended to the load log.
 void AddLoadMessage(TDMSession *session, const QString &text, int kind);
+
+// Marks the row modified and stores it.
+void SaveTicketRow(TPDObject *row);
+// The day fraction of a "1430" time: characters 1-2 and 3-4 as hours and minutes; 00:00 for an
+// empty or unreadable text.
+double TicketTimeFraction(const QString &text);
+// A not-valid-after date that lies before the not-valid-before date moves one year on.
+void FixValidityYear(TpdSaleDetail *coupon);
+// The currency of the code, 0 when none has it.
+TObjectID TicketCurrencyId(TDMSession *session, const QString &code);
+// The payment code a form of payment names: "CC", then "INVOICE" as "IN", then "CASH" as "CA",
+// a later match winning; empty for none.
+QString TicketPayCode(const QString &formOfPayment);
+// One stored payment of the whole total in the payment currency with that pay type's code,
+// which also becomes the sale's payment text; nothing for an empty code.
+void AddTotalPayment(TDMSession *session, TpdSale *sale, const QString &code);
 
 // One stored tax row of the sale; a missing tax type is added.
 void AddImportedTax(TDMSession *session, TpdSale *sale, const QString &taxCode, double amount, double amountFare,
@@ -89,6 +108,14 @@ QString TicketLoadedText(TpdSale *sale);
 // Moves the coupons beyond the blank's coupon count to a new conjunction sale, filled up with
 // void coupons; fails with "Бизнес-процесс не найден" when no process fits it.
 void SplitConjunctionTicket(TDMSession *session, TpdSale *sale);
+
+// The bytes of a ticket file, refused above the size of SCS_TICKET_FILE_MAX_MB.
+QByteArray ReadTicketXmlFile(TDMSession *session, const QString &fileName);
+// The parsed document (no network, entities or DTD); a text that does not parse fails with
+// "Файл <name> не является XML-файлом" and the parser's reason.
+XmlDocumentPtr ParseTicketXml(const QByteArray &text, const QString &fileName);
+// The first child element of that name, none when there is none.
+xmlNodePtr XmlChildNamed(xmlNodePtr node, const QString &name);
 
 // The text with blanks removed read as a number ("." or ","), 0 when it is none.
 double TicketNumber(const QString &text);
