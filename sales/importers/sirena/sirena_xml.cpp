@@ -44,11 +44,6 @@ QDate sirenaDate(const QString &text)
     return okD && okM && okY ? d : QDate();
 }
 
-[[noreturn]] void badValue(const QString &element, const QString &value)
-{
-    throw EFWError(QStringLiteral("Неверное значение элемента ") + element + QStringLiteral(": \"") + value + u'"');
-}
-
 // The operation code of the transaction (0: none) and its electronic flag; the operation text
 // the process message names.
 int operationOf(xmlNodePtr ticket, const QString &version, int &eTicket, QString &opText)
@@ -68,7 +63,7 @@ int operationOf(xmlNodePtr ticket, const QString &version, int &eTicket, QString
     bool ok = false;
     const double number = version.trimmed().toDouble(&ok);
     if (!ok)
-        badValue(QStringLiteral("version"), version);
+        RefuseTicketValue(QStringLiteral("version"), version);
     if (version != QLatin1String("1.3") && number <= 1.3)
         return 0;
     const QString trans = child(ticket, "TRANS_TYPE");
@@ -103,7 +98,7 @@ void readNumber(TpdSale *sale, const QString &bsonum)
         bool ok = false;
         const double num = sale->SabreNum().trimmed().toDouble(&ok);
         if (!ok)
-            badValue(QStringLiteral("BSONUM"), bsonum);
+            RefuseTicketValue(QStringLiteral("BSONUM"), bsonum);
         sale->SetNum(num);
     }
 }

@@ -494,6 +494,11 @@ xmlNodePtr XmlChildNamed(xmlNodePtr node, const QString &name)
     return nullptr;
 }
 
+void RefuseTicketValue(const QString &element, const QString &value)
+{
+    throw EFWError(QStringLiteral("Неверное значение элемента ") + element + QStringLiteral(": \"") + value + u'"');
+}
+
 double TicketNumber(const QString &text)
 {
     QString t = text;

@@ -117,6 +117,8 @@ XmlDocumentPtr ParseTicketXml(const QByteArray &text, const QString &fileName);
 // The first child element of that name, none when there is none.
 xmlNodePtr XmlChildNamed(xmlNodePtr node, const QString &name);
 
+// Fails with "Неверное значение элемента <element>: "<value>"".
+[[noreturn]] void RefuseTicketValue(const QString &element, const QString &value);
 // The text with blanks removed read as a number ("." or ","), 0 when it is none.
 double TicketNumber(const QString &text);
 
