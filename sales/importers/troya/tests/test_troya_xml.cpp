@@ -6,7 +6,15 @@
 #include <sales/importers/troya/troya_xml.h>
 #include <sales/importers/xml/ticket_xml_steps.h>
 
+#include <sales/importers/scs_ticket_functions.h>
+
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_folders.h>
+#include <core/base/fw_xml.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace zelmar::testing;
 
@@ -121,6 +129,34 @@ TEST_F(TroyaXml, refusals)
         EXPECT_TRUE(error.startsWith(c.error)) << c.what << ": " << error.toStdString();
         EXPECT_EQ(TicketLoadLog(), c.log) << c.what;
     }
+}
+
+TEST_F(TroyaXml, theFeedRefusesATicketReadTwice)
+{
+    session->Commit();
+    QTemporaryDir dir;
+    for (const char *name : {"a.xml", "b.xml"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ticket());
+        f.flush();
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime);
+    }
+    const auto reader = [this](const QString &path, TFeedReadResult &) {
+        LoadTroyaXml(session, path);
+        return true;
+    };
+    const auto step = [&] { return LoadFeedFile(session, QStringLiteral("troya"), dir.path(), QStringLiteral("*.xml"), reader); };
+    EXPECT_TRUE(step().Loaded);
+    const TFeedFileOutcome twice = step();
+    EXPECT_EQ(twice.Error, QStringLiteral("Билет 555 2105551234 Продажа уже загружен!"));
+    EXPECT_TRUE(twice.MovedTo.endsWith(QStringLiteral(".bad")));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from scs_sale")).toInt(), 1);
+    QFile log(ProgramFolder() + QStringLiteral("/errors_log.xml"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const XmlDocumentPtr doc = XmlLoadFromText(log.readAll());
+    EXPECT_EQ(XmlGetChildText(xmlDocGetRootElement(doc.get()), QStringLiteral("exceptions/troya/error/description")),
+              twice.Error);
 }
 
 } // namespace troya_xml_test

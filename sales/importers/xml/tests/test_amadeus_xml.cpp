@@ -166,6 +166,15 @@ TEST_F(AmadeusXml, aBrokenOrRepeatedFileLeavesNothing)
     EXPECT_TRUE(broken.MovedTo.endsWith(QStringLiteral(".bad")));
     EXPECT_EQ(value(QStringLiteral("select count(*) from scs_sale")).toInt(), 0);
 
+    // the same ticket twice in one file: the first is not kept either
+    QByteArray doubled = whole;
+    const int from = doubled.indexOf("<root>"), to = doubled.indexOf("</root>") + 7;
+    doubled.insert(to, doubled.mid(from, to - from));
+    put(QStringLiteral("a2.xml"), doubled);
+    const TFeedFileOutcome inner = LoadFeedFile(session, QStringLiteral("amadeus_xml"), dir.path(), QStringLiteral("*.xml"), reader);
+    EXPECT_EQ(inner.Error, QStringLiteral("Билет 555 2105551234 Продажа уже загружен!"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from scs_sale")).toInt(), 0);
+
     put(QStringLiteral("b.xml"), whole);
     EXPECT_TRUE(LoadFeedFile(session, QStringLiteral("amadeus_xml"), dir.path(), QStringLiteral("*.xml"), reader).Loaded);
     put(QStringLiteral("c.xml"), whole);
