@@ -31,6 +31,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QLocale>
 #include <QTime>
 
 #include <memory>
@@ -152,8 +153,13 @@ void AddLoadMessage(TDMSession *session, const QString &text, int kind)
         else
             group = user->GetID();
     }
-    if (SecondSession())
+    // The message is stored at once on the second session; a reader that itself works there
+    // leaves the commit to its caller.
+    if (TDMSession *second = SecondSession()) {
         SendUserMessage(QStringLiteral("Загрузка билетов"), text, kind, GetDateWork(session), group);
+        if (second != session)
+            second->Commit();
+    }
     QString &log = TicketLoadLog();
     if (!log.isEmpty())
         log += QStringLiteral("\r\n");
@@ -511,7 +517,9 @@ double TicketNumber(const QString &text)
 
 TDotSeparatorScope::TDotSeparatorScope()
 {
-    m_saved = QString(fwDecimalSeparator());
+    // the locale's own separator is given back as "none set", so that the locale still rules
+    const QChar current = fwDecimalSeparator();
+    m_saved = current == QLocale().decimalPoint().at(0) ? QString() : QString(current);
     fwSetDecimalSeparator(u'.');
 }
 

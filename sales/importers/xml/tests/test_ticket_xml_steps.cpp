@@ -10,6 +10,7 @@
 #include <flow/flow_factory.h>
 #include <flow/flow_pd_process_out.h>
 
+#include <core/base/fw_decimal.h>
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_xml.h>
 #include <core/model/fw_pick_object.h>
@@ -254,7 +255,11 @@ TEST_F(TicketXmlExport, elementsOfOneSale)
         c->Save();
     }
 
+    // "." in the file whatever the user's separator, which is given back afterwards
+    fwSetDecimalSeparator(u',');
     const XmlDocumentPtr a = written(bare.get());
+    EXPECT_EQ(fwDecimalSeparator(), u',');
+    fwSetDecimalSeparator(QChar());
     const XmlDocumentPtr b = written(taxed.get());
     const struct
     {
