@@ -225,4 +225,20 @@ TEST_F(SirenaXml, refusalsLeaveNothingOfTheFile)
     EXPECT_EQ(value(QStringLiteral("select count(*) from scs_sale_detail")).toInt(), 4);
 }
 
+TEST_F(SirenaXml, anExternalEntityOfTheFileIsNotRead)
+{
+    QFile secret(ProgramFolder() + QStringLiteral("/secret.txt"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("SECRET");
+    secret.close();
+    QByteArray text = file(QStringLiteral("1.2"), sale12());
+    const QByteArray doctype = QByteArray("<!DOCTYPE TICKETS [<!ENTITY x SYSTEM \"file://") + secret.fileName().toUtf8()
+                               + QByteArray("\">]>\n<TICKETS");
+    text.replace("<TICKETS", doctype);
+    text.replace("IVANOV/IVAN", "&x;");
+    const QString error = load(text);
+    const QString fio = sales(QStringLiteral("coalesce(fio_pass, '')"));
+    EXPECT_FALSE(error.contains(QStringLiteral("SECRET")) || fio.contains(QStringLiteral("SECRET"))) << fio.toStdString();
+}
+
 } // namespace sirena_xml_test
