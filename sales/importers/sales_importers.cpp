@@ -2,6 +2,7 @@
 #include "sales_importers.h"
 
 #include "ticket_blank.h"
+#include "xml/ticket_xml_export.h"
 
 #include <sales/model/sales_model.h>
 #include <sales/model/scs_ticket_lookups.h>
@@ -22,6 +23,7 @@ TTicketNotFoundFunc notFoundOf(const TScsChooseFunction &choose)
 void RegisterSalesImportersClasses()
 {
     RegisterSalesModelClasses();
+    RegisterTicketXmlExport();
     TScsTicketLookups &lookups = ScsTicketLookups();
     lookups.FindCurrencyByCode = [](TDMSession *session, const QString &code, const TScsChooseFunction &choose) {
         return TTicketBlank::FindCurrencyId(session, code, notFoundOf(choose));

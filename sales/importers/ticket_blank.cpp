@@ -289,24 +289,32 @@ void TTicketBlank::FindClassCode(TDMSession *session, const QString &code, const
     }
 }
 
-void TTicketBlank::FindCarrierCode(TDMSession *session, const QString &code, TpdSaleDetail *, QString &result)
+void TTicketBlank::FindCarrierCode(TDMSession *session, const QString &code, TpdSaleDetail *coupon, QString &result)
 {
-    result.clear();
+    bool added = false;
+    result = CarrierCode(session, code, coupon, CarrierInserted, added);
+    if (added)
+        ShowTrayHint(LoadTitle, QStringLiteral("Добавлен перевозчик ") + result, TBalloonIcon::Info);
+}
+
+QString TTicketBlank::CarrierCode(TDMSession *session, const QString &code, TpdSaleDetail *, TCarrierState state,
+                                  bool &added)
+{
+    added = false;
     if (code.isEmpty())
-        return;
+        return QString();
     if (ScsNamedQueryHasRows(session, &TpdOrg::staticMetaObject, QStringLiteral("CheckCarrier"), {code.trimmed()},
-                             {QStringLiteral("Carrier")})) {
-        result = code;
-        return;
-    }
+                             {QStringLiteral("Carrier")}))
+        return code;
     TpdOrg org(session);
     org.SetName(code);
     saveNew(org);
     org.SetKod(code);
     org.SetConditionID(TObjectID::fromInt(1));
-    std::unique_ptr<TpdCondition> state(TpdCondition::CreateForNsiInsert(session, 0));
-    if (state && state->HasID())
-        org.SetConditionID(state->GetID());
+    std::unique_ptr<TpdCondition> condition(state == CarrierImported ? TpdCondition::CreateForNsiImport(session, 0)
+                                                                     : TpdCondition::CreateForNsiInsert(session, 0));
+    if (condition && condition->HasID())
+        org.SetConditionID(condition->GetID());
     saveNew(org);
 
     std::unique_ptr<TPDList> groups(TPDList::CreateBySQLFile(nullptr, session, &TpdOrgTree::staticMetaObject, QVariant(),
@@ -332,9 +340,8 @@ void TTicketBlank::FindCarrierCode(TDMSession *session, const QString &code, Tpd
     value.SetOrgId(org.GetID());
     value.SetFvalue(code);
     saveNew(value);
-
-    ShowTrayHint(LoadTitle, QStringLiteral("Добавлен перевозчик ") + org.Kod(), TBalloonIcon::Info);
-    result = org.Kod();
+    added = true;
+    return org.Kod();
 }
 
 TObjectID TTicketBlank::FindAirportIdByName(TDMSession *session, const QString &name, bool &chosen, bool silent)

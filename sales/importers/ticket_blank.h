@@ -86,6 +86,12 @@ public:
                               QString &result);
     // The carrier's organisation code; a missing carrier is added as an organisation.
     static void FindCarrierCode(TDMSession *session, const QString &code, TpdSaleDetail *coupon, QString &result);
+    // The state a carrier added as an organisation gets: that of a new or of an imported record.
+    enum TCarrierState { CarrierInserted, CarrierImported };
+    // The carrier's organisation code, a missing one added in its groups with its parameter
+    // "KOD" (added then true); empty for an empty code.
+    static QString CarrierCode(TDMSession *session, const QString &code, TpdSaleDetail *coupon, TCarrierState state,
+                               bool &added);
     // The airport of the name; several or none of it are chosen by the user.
     static TObjectID FindAirportIdByName(TDMSession *session, const QString &name, bool &chosen, bool silent);
 
