@@ -30,7 +30,6 @@
 namespace {
 
 const char *const MakerAddressKey = "SCS_TICKET_XML_MAKER_URL";
-const QString DefaultMakerAddress = QStringLiteral("https://www.zelmar.by");
 
 QString number(double value)
 {
@@ -194,8 +193,8 @@ void writeSale(xmlNodePtr exportNode, TpdSale *sale)
 QString makerAddress(const QList<TpdSale *> &sales)
 {
     TDMSession *session = sales.isEmpty() ? nullptr : sales.first()->GetSession();
-    const QString text = session ? ScsReadText(session, {MakerAddressKey, ScsScope::Global}).trimmed() : QString();
-    return text.isEmpty() ? DefaultMakerAddress : text;
+    // no address unless the installation names one: the comment then ends after the program name
+    return session ? ScsReadText(session, {MakerAddressKey, ScsScope::Global}).trimmed() : QString();
 }
 
 } // namespace

@@ -300,7 +300,7 @@ TEST_F(TicketXmlExport, elementsOfOneSale)
     // the declaration, then the comment, then the document element
     const QString file = text(dir.filePath(QStringLiteral("out.xml")));
     EXPECT_TRUE(file.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"))) << file.left(60).toStdString();
-    const int comment = file.indexOf(QStringLiteral("<!-- Подготовлено с помощью программы Зелмар https://www.zelmar.by-->"));
+    const int comment = file.indexOf(QStringLiteral("<!-- Подготовлено с помощью программы Зелмар -->"));
     EXPECT_GT(comment, 0);
     EXPECT_LT(comment, file.indexOf(QStringLiteral("<export>")));
 }
