@@ -168,6 +168,8 @@ private:
     int m_digits = 0;
     bool m_skipAll = false;
     int m_imported = 0;
+    // The difference of the transaction's "RO" record.
+    double m_roTax4 = 0;
     QString m_agent;
     bool m_agentKnown = false;
     TObjectID m_validatorId;
@@ -623,6 +625,7 @@ bool TBspImporter::ImportPayment(TpdSale *sale, TBKP84 *record, TpdPay *pay, int
     const double amount = double(record->Amount(TBKP84::FPAM)) / scale(digits);
     if (t == QLatin1String("RO")) {
         sale->SetTax4(-sign * amount);
+        m_roTax4 = sale->Tax4();
         return true;
     }
     const QString code = t.left(2);
@@ -972,7 +975,7 @@ void TBspImporter::steps(TBspCycCur *block, TBspTransaction *t, TpdSale *sale)
         paid += itemAt<TpdPay>(pays, i)->PSumFare();
     TpdCurrency *fare = sale->CurFare();
     const auto round = [&](double v) { return fare ? fare->RoundSum(v) : fwRoundTo(m_digits, v); };
-    const double difference = std::round(round(sale->PsumTotal() + sale->Tax4() - paid) * 100);
+    const double difference = std::round(round(sale->PsumTotal() + m_roTax4 - paid) * 100);
     if (difference != 0) {
         const int d = fare ? fare->RoundTo() : m_digits;
         log(QStringLiteral("Сумма по билету не совпадает с суммой оплаты: По билету ")
@@ -1015,6 +1018,7 @@ void TBspImporter::transaction(TBspCycCur *block, TBspTransaction *t)
     m_transaction = t->bks24->TransactionNumber();
     m_current = nullptr;
     m_currencyOfType.clear();
+    m_roTax4 = 0;
     // A ticket already in the report with the same operation is not loaded again.
     const QString doc = t->bks24->DocumentNumber();
     int sign = 1;

@@ -1,0 +1,376 @@
+// The settlement-file import on Firebird: hand-written files into a sales report, the sales with
+// their numbers, amounts, coupons and payments read back from the database, the questions, the
+// rolled-back transactions and the second import of the same file.
+#include "bsp_fixture_lines.h"
+
+#include <sales/importers/bsp/bsp.h>
+#include <sales/importers/bsp/bsp_import.h>
+#include <sales/importers/sales_importers.h>
+
+#include <sales/model/tests/sales_fixture.h>
+
+#include <sales/reports/sales_reports.h>
+#include <sales/reports/scs_report.h>
+
+#include <core/base/fw_exceptions.h>
+#include <core/base/fw_ids.h>
+#include <core/system/sys_pd_routines.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace zelmar::testing;
+using bsp_fixture::Line;
+using bsp_fixture::Transaction;
+
+namespace {
+
+const char *const ImportRows[] = {
+    "UPDATE currency SET round_to = 2",
+    "UPDATE bso_type SET count_coupon = 4",
+    "UPDATE org SET kod = 'BY77777' WHERE org_id = 9884",
+    "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name) VALUES (9931, 'RO', 'RO', 11, 'Округление')",
+    "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_add_inf) VALUES (9932, 'EX', 'EX', 12, 'Обмен', 1)",
+    "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name) VALUES (9933, 'VD', 'VD', 13, 'Аннулирование')",
+    "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_add_inf) VALUES (9934, 'CC', 'CC', 14, 'Карта', 3)",
+    "INSERT INTO airport (airport_id, code_sim, code_rus, name) VALUES (9941, 'MSQ', 'МНК', 'Минск')",
+    "INSERT INTO airport (airport_id, code_sim, code_rus, name) VALUES (9942, 'FRA', 'ФРФ', 'Франкфурт')",
+    "INSERT INTO flow_condition (flow_condition_id, name, tree_num, type_object, type_condition) VALUES (9962, 'Новый', 0, 2, 2)",
+    "INSERT INTO org_tree (id, name, code) VALUES (9964, 'Авиакомпании', 79)",
+    "INSERT INTO org_params (org_params_id, name_rus, kod, fl_close) VALUES (9965, 'Код перевозчика', 'KOD', 0)",
+    "INSERT INTO org (org_id, name, kod) VALUES (9970, 'АЭРОФЛОТ', '555')",
+    "INSERT INTO org_tree_ref (id, org_id, tree_id) VALUES (9971, 9970, 9964)",
+    "INSERT INTO org_params_values (org_params_values_id, org_params_id, org_id, fvalue) VALUES (9972, 9965, 9970, 'SU')",
+};
+
+// One transaction of a hand-written file.
+struct Tx
+{
+    int number = 1;
+    QString code = QStringLiteral("TKTA");
+    QString document = QStringLiteral("5554212345678");
+    QString date = QStringLiteral("241220");
+    QString indicator = QStringLiteral("FF  ");
+    QString fare = QStringLiteral("0000001000{"), tax = QStringLiteral("0000000050{"),
+            total = QStringLiteral("0000001050{");
+    QString taxCode = QStringLiteral("YQ");
+    QString currency = QStringLiteral("EUR2");
+    QString commissionRate = QStringLiteral("00950"), commission = QStringLiteral("0000000095}");
+    QStringList couponDates {QStringLiteral("25DEC"), QStringLiteral("05JAN")};
+    QString carrier2 = QStringLiteral("SU");
+    QList<QPair<QString, QString>> pays {{QStringLiteral("CA"), QStringLiteral("0000001050{")}};
+    QString account;
+};
+
+QStringList transactionLines(const Tx &t)
+{
+    const auto tr = [&](QList<QPair<int, QString>> more) {
+        more.append({14, t.date});
+        return Transaction(t.number, t.document, more);
+    };
+    QStringList lines;
+    lines << Line("BKT06", {{20, QString::number(t.number).rightJustified(6, u'0')}});
+    lines << Line("BKS24", tr({{41, QStringLiteral("3")}, {58, t.indicator}, {65, QStringLiteral("12345678")},
+                               {93, t.code}, {97, QStringLiteral("MSQFRA")}, {115, QStringLiteral("ABC123")}}));
+    lines << Line("BKS30", tr({{42, t.fare}, {65, t.taxCode}, {73, t.tax}, {103, t.total}, {130, t.currency}}));
+    lines << Line("BKS39", tr({{51, t.commissionRate}, {56, t.commission}}));
+    for (int i = 0; i < t.couponDates.size(); ++i)
+        lines << Line("BKI63", tr({{42, QString::number(i + 1)}, {61, i ? QStringLiteral("FRA") : QStringLiteral("MSQ")},
+                                   {66, i ? QStringLiteral("MSQ") : QStringLiteral("FRA")},
+                                   {71, i ? t.carrier2 : QStringLiteral("SU")}, {76, QStringLiteral("00101")},
+                                   {81, QStringLiteral("Y")}, {83, t.couponDates[i]}, {89, t.couponDates[i]},
+                                   {97, QStringLiteral("OK")}, {103, QStringLiteral("Y/OW")}}));
+    lines << Line("BAR65", tr({{42, QStringLiteral("IVANOV/IVAN MR")}}));
+    for (const auto &p : t.pays)
+        lines << Line("BKP84", {{14, t.date}, {20, QString::number(t.number).rightJustified(6, u'0')}, {26, p.first},
+                                {36, p.second}, {47, t.account}, {130, t.currency}});
+    return lines;
+}
+
+QStringList fileLines(const QList<Tx> &txs, const QString &bspId = QStringLiteral("MSQ"))
+{
+    QStringList lines;
+    lines << Line("BFH01", {{14, bspId}, {17, QStringLiteral("555")}});
+    lines << Line("BCH02", {{17, QStringLiteral("1")}, {18, QStringLiteral("241231")}});
+    lines << Line("BOH03", {{14, QStringLiteral("BY77777 ")}, {51, QStringLiteral("EUR2")}});
+    for (const Tx &t : txs)
+        lines << transactionLines(t);
+    return lines;
+}
+
+class BspImport : public SalesTest
+{
+protected:
+    void SetUp() override
+    {
+        SalesTest::SetUp();
+        RegisterSalesImportersClasses();
+        RegisterSalesReportsClasses();
+        for (const char *row : ImportRows)
+            exec(QString::fromUtf8(row));
+        BspAskHook() = [this](const QString &text, int book, TObjectID &chosen) {
+            asked << text + u'|' + QString::number(book);
+            const int a = answers.isEmpty() ? 0 : answers.takeFirst();
+            if (a == 2)
+                chosen = chosenId;
+            return a;
+        };
+        m_info = SetShowInfoHandler([this](const QString &text) { shown << text; });
+        report = std::make_unique<TpdScsReport>(session);
+        report->SetKodAvia(QStringLiteral("555"));
+        report->Save();
+    }
+    void TearDown() override
+    {
+        BspAskHook() = nullptr;
+        SetShowInfoHandler(m_info);
+        report.reset();
+        SalesTest::TearDown();
+    }
+
+    // Writes the lines and imports them; the log lines.
+    QStringList import(const QStringList &lines, bool silent = true)
+    {
+        const QString path = dir.filePath(QStringLiteral("hot.555"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+        f.close();
+        QStringList logLines;
+        ImportReportFromBsp(session, path, true, silent, report.get(), &logLines, dir.filePath(QStringLiteral("hot.log")));
+        return logLines;
+    }
+    QString one(const QString &sql) { return value(sql).toString(); }
+    int count(const QString &table)
+    {
+        return value(QStringLiteral("select count(*) from ") + table).toInt();
+    }
+
+    std::unique_ptr<TpdScsReport> report;
+    QTemporaryDir dir;
+    QStringList asked, shown;
+    QList<int> answers;
+    TObjectID chosenId;
+
+private:
+    TShowInfoHandler m_info;
+};
+
+TEST_F(BspImport, aMissingBasePayTypeOrAutoLoadValidatorRefusesTheImport)
+{
+    struct Case
+    {
+        const char *sql;
+        QString message;
+    };
+    const QList<Case> cases {
+        {"UPDATE scs_type_pay SET short_name = 'XD' WHERE short_name = 'VD'", QStringLiteral("Тип оплаты VD не найден.\r\n")},
+        {"UPDATE scs_type_pay SET short_name = 'XA' WHERE short_name = 'CA'", QStringLiteral("Тип оплаты СА не найден.\r\n")},
+        {"UPDATE scs_validator_org SET is_auto_load = 0",
+         QStringLiteral("Не указан валидатор для автозагрузки в справочнике валидаторов.\r\n")},
+    };
+    for (const Case &c : cases) {
+        exec(QStringLiteral("SAVEPOINT CASE_START"));
+        exec(QString::fromUtf8(c.sql));
+        try {
+            import(fileLines({Tx()}));
+            ADD_FAILURE() << c.sql;
+        } catch (const EFWError &e) {
+            EXPECT_EQ(e.message(), c.message) << c.sql;
+        }
+        EXPECT_EQ(count(QStringLiteral("scs_sale")), 0) << c.sql;
+        exec(QStringLiteral("ROLLBACK TO SAVEPOINT CASE_START"));
+    }
+}
+
+TEST_F(BspImport, aSaleWithItsHeaderNumbersAmountsCouponsAndPayment)
+{
+    const QStringList log = import(fileLines({Tx()}));
+    EXPECT_EQ(log.last(), QStringLiteral("Всего загружено билетов 1 из 1"));
+    EXPECT_EQ(report->OrgID(), id(Agency));
+    EXPECT_EQ(report->KodAvia(), QStringLiteral("555"));
+    EXPECT_EQ(report->DatEnd().toDate(), QDate(2024, 12, 31));
+    EXPECT_EQ(report->ProcessStatusID(), TObjectID::fromInt(1));
+    EXPECT_TRUE(report->Modified());
+    EXPECT_EQ(report->KolBso(), 1);
+    const QString rid = IDToStr(report->GetID());
+    EXPECT_EQ(one(QStringLiteral("select cast(num as bigint) || '|' || ch || '|' || sabre_num || '|' || sabre_ch || '|' || kod_avia || "
+                                 "'|' || rem || '|' || e_ticket || '|' || bso_type_id || '|' || validator || '|' || validator_id "
+                                 "from scs_sale where scs_report_to_airline_id = ") + rid),
+              QStringLiteral("4212345678|3|4212345678|3|555|1|0|9851|BY77777|9892"));
+    // Fare 10000 cents, tax 500, total 10500; commission 9.5 % of 100.00, 950 cents.
+    EXPECT_EQ(one(QStringLiteral("select cast(psum_fare as numeric(18,2)) || '|' || cast(psum_total as numeric(18,2)) "
+                                 "|| '|' || cast(com as numeric(18,2)) || '|' || cast(psum_com as numeric(18,2)) "
+                                 "from scs_sale")),
+              QStringLiteral("100.00|105.00|9.50|9.50"));
+    EXPECT_EQ(one(QStringLiteral("select cast(psum_fare as numeric(18,2)) || '|' || type_tax_id from scs_tax")),
+              QStringLiteral("5.00|9801"));
+    EXPECT_EQ(one(QStringLiteral("select count(*) || '|' || cast(max(psum_fare) as numeric(18,2)) || '|' || "
+                                 "max(scs_type_pay_id) from scs_pay")),
+              QStringLiteral("1|105.00|9883"));
+    // Report end 31.12.2024, sale 20.12.2024: 25DEC stays in 2024, 05JAN moves to 2025; the
+    // blank type holds 4 coupons, so 3 and 4 are added unused.
+    EXPECT_EQ(one(QStringLiteral("select list(cast(num_coup as integer) || ':' || coalesce(cast(date_orig as date), '-') "
+                                 "|| ':' || coalesce(carrier, '') || ':' || coalesce(farebasis_code, '') || ':' || "
+                                 "type_coup, ',') from (select * from scs_sale_detail order by num_coup)")),
+              QStringLiteral("1:2024-12-25:SU:YOW:1,2:2025-01-05:SU:YOW:1,3:-:::0,4:-:::0"));
+    for (const QString &line : log)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("Сумма по билету"))) << line.toStdString();
+}
+
+TEST_F(BspImport, aRefundHasNegativeAmountsAndAPositiveCommission)
+{
+    Tx t;
+    t.code = QStringLiteral("RFND");
+    t.indicator = QString();
+    t.commission = QStringLiteral("0000000095{");
+    const QStringList log = import(fileLines({t}));
+    EXPECT_EQ(log.last(), QStringLiteral("Всего загружено билетов 1 из 1"));
+    EXPECT_EQ(one(QStringLiteral("select cast(psum_fare as numeric(18,2)) || '|' || cast(psum_total as numeric(18,2)) "
+                                 "|| '|' || cast(psum_com as numeric(18,2)) || '|' || type_operation_id from scs_sale")),
+              QStringLiteral("-100.00|-105.00|9.50|9862"));
+    EXPECT_EQ(one(QStringLiteral("select cast(psum_fare as numeric(18,2)) from scs_tax")), QStringLiteral("-5.00"));
+    EXPECT_EQ(one(QStringLiteral("select cast(psum_fare as numeric(18,2)) from scs_pay")), QStringLiteral("-105.00"));
+    for (const QString &line : log)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("Сумма коммисионных"))) << line.toStdString();
+}
+
+TEST_F(BspImport, aFailedTransactionLeavesNoRowAndASecondImportAddsNothing)
+{
+    Tx first, bad, third;
+    bad.number = 2;
+    bad.document = QStringLiteral("5554212345679");
+    bad.date = QStringLiteral("24AB20");
+    third.number = 3;
+    third.document = QStringLiteral("5554212345680");
+    const QStringList lines = fileLines({first, bad, third});
+    const QStringList log = import(lines);
+    EXPECT_TRUE(log.contains(QStringLiteral("Неверный формат даты в BKS24.DAIS")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Неверный формат. В бланке № 4212345679. В билете № 4212345679. В транзакции № 2.")))
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.last(), QStringLiteral("Всего загружено билетов 2 из 3"));
+    EXPECT_EQ(one(QStringLiteral("select list(sabre_num, ',') from (select sabre_num from scs_sale order by sabre_num)")),
+              QStringLiteral("4212345678,4212345680"));
+    // Two coupons of the file and two added for each of the two sales; one tax and payment each.
+    EXPECT_EQ(count(QStringLiteral("scs_sale_detail")), 8);
+    EXPECT_EQ(count(QStringLiteral("scs_tax")), 2);
+    EXPECT_EQ(count(QStringLiteral("scs_pay")), 2);
+    EXPECT_EQ(report->KolBso(), 2);
+    EXPECT_EQ(one(QStringLiteral("select list(distinct rem) from scs_sale")), QStringLiteral("1"));
+
+    const QString before = saleTablesSnapshot();
+    const QStringList again = import(lines);
+    EXPECT_EQ(again.last(), QStringLiteral("Всего загружено билетов 0 из 3"));
+    EXPECT_TRUE(again.contains(QStringLiteral("Билет 555 4212345678 Продажа уже загружен!")))
+        << again.join(u'\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("scs_sale")), 2);
+    EXPECT_EQ(count(QStringLiteral("scs_sale_detail")), 8);
+    EXPECT_EQ(count(QStringLiteral("scs_pay")), 2);
+}
+
+TEST_F(BspImport, silentModeDropsTheSaleOfAnUnknownTaxTypeWithOneLogLine)
+{
+    Tx t;
+    t.taxCode = QStringLiteral("ZZ");
+    const QStringList log = import(fileLines({t}), true);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(log.filter(QStringLiteral("ZZ")),
+              QStringList {QStringLiteral("Тип такс ZZ не найден В бланке № 4212345678. В билете № 4212345678. В транзакции № 1.")});
+    EXPECT_EQ(log.last(), QStringLiteral("Всего загружено билетов 0 из 1"));
+    EXPECT_EQ(count(QStringLiteral("scs_sale")), 0);
+    EXPECT_EQ(count(QStringLiteral("scs_sale_detail")), 0);
+}
+
+TEST_F(BspImport, anUnknownCurrencyLeftUnknownLeavesTheTransactionOut)
+{
+    Tx t;
+    t.currency = QStringLiteral("GBP2");
+    const QStringList log = import(fileLines({t}), false);
+    EXPECT_EQ(asked, QStringList {QStringLiteral("Валюта GBP не найдена|6009")});
+    EXPECT_EQ(log.last(), QStringLiteral("Всего загружено билетов 0 из 1"));
+    EXPECT_EQ(count(QStringLiteral("scs_sale")), 0);
+    EXPECT_EQ(count(QStringLiteral("scs_tax")), 0);
+}
+
+TEST_F(BspImport, aCurrencyRoundedOtherwiseThanTheBookIsLogged)
+{
+    Tx t;
+    t.currency = QStringLiteral("EUR3");
+    const QStringList log = import(fileLines({t}));
+    EXPECT_EQ(log.filter(QStringLiteral("правила округления")).size(), 1);
+    EXPECT_TRUE(log.filter(QStringLiteral("правила округления"))[0].startsWith(
+        QStringLiteral("Примененные правила округления валюты EUR3 не совпадают с указанными в справочнике")));
+    // 10000 thousandths are 10.000.
+    EXPECT_EQ(log.last(), QStringLiteral("Всего загружено билетов 1 из 1")) << log.join(u'\n').toStdString();
+    EXPECT_EQ(one(QStringLiteral("select cast(psum_fare as numeric(18,2)) from scs_sale")), QStringLiteral("10.00"));
+}
+
+TEST_F(BspImport, skipAllDropsALaterUnknownCarrierWithoutALogLine)
+{
+    Tx first, second;
+    first.carrier2 = QStringLiteral("7R");
+    second.number = 2;
+    second.document = QStringLiteral("5554212345679");
+    second.carrier2 = QStringLiteral("9U");
+    answers = {1};
+    const QStringList log = import(fileLines({first, second}), false);
+    EXPECT_EQ(asked, QStringList {QStringLiteral("Перевозчик 7R не найден|6001")});
+    EXPECT_EQ(log.filter(QStringLiteral("Перевозчик")).size(), 1);
+    EXPECT_TRUE(log.filter(QStringLiteral("9U")).isEmpty());
+    EXPECT_EQ(log.last(), QStringLiteral("Всего загружено билетов 2 из 2"));
+    // Each sale lost its second coupon from the file; coupon 2 is added back unused.
+    EXPECT_EQ(one(QStringLiteral("select count(*) from scs_sale_detail where carrier = 'SU'")), QStringLiteral("2"));
+}
+
+TEST_F(BspImport, aNewCarrierIsAnOrganisationCodedByItsOwnId)
+{
+    Tx t;
+    t.carrier2 = QStringLiteral("7R");
+    answers = {3};
+    const QStringList log = import(fileLines({t}), false);
+    EXPECT_EQ(asked, QStringList {QStringLiteral("Перевозчик 7R не найден|6001")}) << log.join(u'\n').toStdString();
+    const QString org = one(QStringLiteral("select org_id from org where name = '7R'"));
+    ASSERT_FALSE(org.isEmpty()) << log.join(u'\n').toStdString();
+    EXPECT_EQ(one(QStringLiteral("select kod from org where org_id = ") + org), org);
+    EXPECT_EQ(one(QStringLiteral("select fvalue from org_params_values where org_params_id = 9965 and org_id = ") + org),
+              QStringLiteral("7R"));
+    EXPECT_EQ(one(QStringLiteral("select tree_id from org_tree_ref where org_id = ") + org), QStringLiteral("9964"));
+    EXPECT_EQ(one(QStringLiteral("select carrier from scs_sale_detail where num_coup = 2")), QStringLiteral("7R"));
+}
+
+TEST_F(BspImport, anElectronicTicketAndACardPayment)
+{
+    Tx t;
+    t.code = QStringLiteral("TKTT");
+    t.document = QStringLiteral("6282123456789");
+    t.pays = {{QStringLiteral("CC411111"), QStringLiteral("0000001050{")}};
+    t.account = QStringLiteral("1111");
+    const QStringList log = import(fileLines({t}));
+    EXPECT_EQ(log.last(), QStringLiteral("Всего загружено билетов 1 из 1"));
+    EXPECT_EQ(one(QStringLiteral("select e_ticket || '|' || cast(num as bigint) || '|' || sabre_num || '|' || bso_type_id from scs_sale")),
+              QStringLiteral("1|2123456789|2123456789|9852"));
+    EXPECT_EQ(one(QStringLiteral("select add_num || '|' || scs_type_pay_id from scs_pay")), QStringLiteral("4111111111|9934"));
+}
+
+TEST_F(BspImport, paymentsShortOfTheTotalAreLogged)
+{
+    Tx t;
+    t.pays = {{QStringLiteral("CA"), QStringLiteral("0000001000{")}};
+    const QStringList log = import(fileLines({t}));
+    EXPECT_FALSE(log.filter(QStringLiteral("Сумма по билету не совпадает с суммой оплаты: По билету 105.00 EUR .Оплата 100.00 .Разница 500"))
+                     .isEmpty())
+        << log.join(u'\n').toStdString();
+}
+
+TEST_F(BspImport, aDifferenceRecordSetsNoPayment)
+{
+    Tx t;
+    t.pays = {{QStringLiteral("CA"), QStringLiteral("0000001000{")}, {QStringLiteral("RO"), QStringLiteral("0000000050{")}};
+    const QStringList log = import(fileLines({t}));
+    EXPECT_TRUE(log.filter(QStringLiteral("Сумма по билету")).isEmpty()) << log.join(u'\n').toStdString();
+    EXPECT_EQ(count(QStringLiteral("scs_pay")), 1);
+    // T22 recomputes Tax4 from the sale's own sums: total 105.00 less fare and taxes 105.00.
+    EXPECT_EQ(one(QStringLiteral("select cast(tax_4 as numeric(18,2)) from scs_sale")), QStringLiteral("0.00"));
+}
+
+} // namespace
