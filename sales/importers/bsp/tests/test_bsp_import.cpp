@@ -60,6 +60,10 @@ struct Tx
     QString carrier2 = QStringLiteral("SU");
     QList<QPair<QString, QString>> pays {{QStringLiteral("CA"), QStringLiteral("0000001050{")}};
     QString account;
+    QString blank;             // BRU25 columns 42-57 when set
+    QStringList extraCoupons;  // dates of further BKI63 records
+    QString status = QStringLiteral("OK");
+    QStringList conjunction;   // lines after the passenger record
 };
 
 QStringList transactionLines(const Tx &t)
@@ -72,30 +76,50 @@ QStringList transactionLines(const Tx &t)
     lines << Line("BKT06", {{20, QString::number(t.number).rightJustified(6, u'0')}});
     lines << Line("BKS24", tr({{41, QStringLiteral("3")}, {58, t.indicator}, {65, QStringLiteral("12345678")},
                                {93, t.code}, {97, QStringLiteral("MSQFRA")}, {115, QStringLiteral("ABC123")}}));
+    if (!t.blank.isEmpty())
+        lines << Line("BRU25", tr({{41, QStringLiteral("3")}, {42, t.blank}}));
     lines << Line("BKS30", tr({{42, t.fare}, {65, t.taxCode}, {73, t.tax}, {103, t.total}, {130, t.currency}}));
     lines << Line("BKS39", tr({{51, t.commissionRate}, {56, t.commission}}));
-    for (int i = 0; i < t.couponDates.size(); ++i)
+    const QStringList dates = t.couponDates + t.extraCoupons;
+    for (int i = 0; i < dates.size(); ++i)
         lines << Line("BKI63", tr({{42, QString::number(i + 1)}, {61, i ? QStringLiteral("FRA") : QStringLiteral("MSQ")},
                                    {66, i ? QStringLiteral("MSQ") : QStringLiteral("FRA")},
                                    {71, i ? t.carrier2 : QStringLiteral("SU")}, {76, QStringLiteral("00101")},
-                                   {81, QStringLiteral("Y")}, {83, t.couponDates[i]}, {89, t.couponDates[i]},
-                                   {97, QStringLiteral("OK")}, {103, QStringLiteral("Y/OW")}}));
+                                   {81, QStringLiteral("Y")}, {83, dates[i]}, {89, dates[i]},
+                                   {97, t.status}, {103, QStringLiteral("Y/OW")}}));
     lines << Line("BAR65", tr({{42, QStringLiteral("IVANOV/IVAN MR")}}));
+    lines << t.conjunction;
     for (const auto &p : t.pays)
         lines << Line("BKP84", {{14, t.date}, {20, QString::number(t.number).rightJustified(6, u'0')}, {26, p.first},
                                 {36, p.second}, {47, t.account}, {130, t.currency}});
     return lines;
 }
 
-QStringList fileLines(const QList<Tx> &txs, const QString &bspId = QStringLiteral("MSQ"))
+// The file of office blocks of transactions.
+QStringList blocksFile(const QList<QList<Tx>> &blocks, const QString &bspId = QStringLiteral("MSQ"))
 {
     QStringList lines;
     lines << Line("BFH01", {{14, bspId}, {17, QStringLiteral("555")}});
     lines << Line("BCH02", {{17, QStringLiteral("1")}, {18, QStringLiteral("241231")}});
-    lines << Line("BOH03", {{14, QStringLiteral("BY77777 ")}, {51, QStringLiteral("EUR2")}});
-    for (const Tx &t : txs)
-        lines << transactionLines(t);
+    for (const QList<Tx> &block : blocks) {
+        lines << Line("BOH03", {{14, QStringLiteral("BY77777 ")}, {51, QStringLiteral("EUR2")}});
+        for (const Tx &t : block)
+            lines << transactionLines(t);
+    }
     return lines;
+}
+
+QStringList fileLines(const QList<Tx> &txs, const QString &bspId = QStringLiteral("MSQ"))
+{
+    return blocksFile({txs}, bspId);
+}
+
+Tx ticket(int number, const QString &document)
+{
+    Tx t;
+    t.number = number;
+    t.document = document;
+    return t;
 }
 
 class BspImport : public SalesTest
@@ -371,6 +395,196 @@ TEST_F(BspImport, aDifferenceRecordSetsNoPayment)
     EXPECT_EQ(count(QStringLiteral("scs_pay")), 1);
     // T22 recomputes Tax4 from the sale's own sums: total 105.00 less fare and taxes 105.00.
     EXPECT_EQ(one(QStringLiteral("select cast(tax_4 as numeric(18,2)) from scs_sale")), QStringLiteral("0.00"));
+}
+
+TEST_F(BspImport, eachOfficeBlockGetsTheNextLoadNumberAndItsRegister)
+{
+    import(fileLines({Tx()}));
+    import(blocksFile({{ticket(1, QStringLiteral("5554212345681"))}, {ticket(2, QStringLiteral("5554212345682"))}}));
+    EXPECT_EQ(one(QStringLiteral("select list(s.sabre_num || ':' || s.rem || ':' || cast(r.kod as integer) || ':' || "
+                                 "r.short_name, ',') from (select * from scs_sale order by sabre_num) s "
+                                 "join scs_reestr r on r.reestr_id = s.reestr_id")),
+              QStringLiteral("4212345678:1:1:1,4212345681:2:2:2,4212345682:3:3:3"));
+    EXPECT_EQ(report->KolBso(), 3);
+}
+
+TEST_F(BspImport, numbersFromTheBlankRecordAndOfASettlementFileWithoutBlanks)
+{
+    struct Case
+    {
+        const char *name;
+        QString bspId, blank;
+        QString expected; // num|ch|sabre_num|sabre_ch
+    };
+    const QList<Case> cases {
+        {"a blank record", QStringLiteral("MSQ"), QStringLiteral("00441000014"), QStringLiteral("44100001|4|4212345678|3")},
+        {"no blank record", QStringLiteral("MSQ"), QString(), QStringLiteral("4212345678|3|4212345678|3")},
+        {"an ASR file", QStringLiteral("ASR"), QString(), QStringLiteral("0|0|4212345678|0")},
+    };
+    for (const Case &c : cases) {
+        exec(QStringLiteral("delete from scs_pay"));
+        exec(QStringLiteral("delete from scs_tax"));
+        exec(QStringLiteral("delete from scs_sale_detail"));
+        exec(QStringLiteral("delete from scs_sale"));
+        Tx t;
+        t.blank = c.blank;
+        const QStringList log = import(fileLines({t}, c.bspId));
+        EXPECT_EQ(log.last(), QStringLiteral("Всего загружено билетов 1 из 1")) << c.name << log.join(u'\n').toStdString();
+        EXPECT_EQ(one(QStringLiteral("select cast(num as bigint) || '|' || ch || '|' || sabre_num || '|' || sabre_ch "
+                                     "from scs_sale")),
+                  c.expected)
+            << c.name;
+    }
+}
+
+TEST_F(BspImport, couponIndicatorFindingsAreLogLines)
+{
+    struct Case
+    {
+        QString indicator;
+        QStringList expected;
+    };
+    const QList<Case> cases {
+        {QStringLiteral("    "), {QStringLiteral("В билете нет информации по купонам")}},
+        {QStringLiteral("SS  "), {QStringLiteral("В билете нет использованных купонов")}},
+        {QStringLiteral("FFF "),
+         {QStringLiteral("В билете указано больше купонов, чем есть в БСП"),
+          QStringLiteral("В билете не хватает информации по всем использованным купонам")}},
+        {QStringLiteral("F   "), {QStringLiteral("В билете описываются купоны, которые не были использованы")}},
+        {QStringLiteral("FS  "), {}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        Tx t = ticket(1, QStringLiteral("555421234570") + QString::number(n++));
+        t.indicator = c.indicator;
+        QStringList found;
+        for (const QString &line : import(fileLines({t})))
+            if (line.startsWith(QStringLiteral("В билете")))
+                found << line.section(QStringLiteral(" В бланке"), 0, 0);
+        EXPECT_EQ(found, c.expected) << c.indicator.toStdString();
+    }
+}
+
+TEST_F(BspImport, aCommissionOffByACentIsLogged)
+{
+    Tx t;
+    t.commission = QStringLiteral("0000000096}");
+    const QStringList log = import(fileLines({t}));
+    EXPECT_EQ(log.filter(QStringLiteral("Сумма коммисионных не совпадает с рассчитанной")).size(), 1);
+    EXPECT_EQ(one(QStringLiteral("select cast(psum_com as numeric(18,2)) from scs_sale")), QStringLiteral("9.60"));
+}
+
+TEST_F(BspImport, exchangeAndCardPaymentsWithTheirAdditionalInformation)
+{
+    Tx exchange;
+    exchange.pays = {{QStringLiteral("EX"), QStringLiteral("0000001050{")}};
+    exchange.account = QStringLiteral("555440000000131");
+    import(fileLines({exchange}));
+    EXPECT_EQ(one(QStringLiteral("select add_num || '|' || add_inf from scs_pay")),
+              QStringLiteral("555440000000131|БСО № 555 4400000001 3 купоны - 1"));
+
+    Tx card = ticket(2, QStringLiteral("5554212345690"));
+    card.pays = {{QStringLiteral("CC"), QStringLiteral("0000001050{")}};
+    const QStringList log = import(fileLines({card}));
+    EXPECT_EQ(log.filter(QStringLiteral("Не заполнена доп. информация по оплате.")).size(), 1);
+}
+
+TEST_F(BspImport, anAirportMissingFromTheBookIsAskedAboutInTheAirportsBook)
+{
+    Tx t;
+    t.couponDates = {QStringLiteral("25DEC")};
+    t.conjunction.clear();
+    QStringList lines = fileLines({t});
+    for (QString &l : lines)
+        if (l.startsWith(QStringLiteral("BKI")))
+            l.replace(65, 5, QStringLiteral("XXX  "));
+    answers = {0};
+    const QStringList log = import(lines, false);
+    EXPECT_EQ(asked, QStringList {QStringLiteral("Город XXX не найден|6029")});
+    EXPECT_EQ(log.filter(QStringLiteral("Город XXXне найден")).size(), 1);
+    // The coupon is dropped; the arrangement adds the four coupons of the blank unflown.
+    EXPECT_EQ(one(QStringLiteral("select count(*) from scs_sale_detail where airport_id is not null")), QStringLiteral("0"));
+    EXPECT_EQ(log.last(), QStringLiteral("Всего загружено билетов 1 из 1"));
+}
+
+TEST_F(BspImport, aTaxTypeChosenFromTheBookIsUsed)
+{
+    Tx t;
+    t.taxCode = QStringLiteral("ZZ");
+    answers = {2};
+    chosenId = id(9802);
+    import(fileLines({t}), false);
+    EXPECT_EQ(asked, QStringList {QStringLiteral("Тип такс ZZне найден|6036")});
+    EXPECT_EQ(one(QStringLiteral("select type_tax_id from scs_tax")), QStringLiteral("9802"));
+}
+
+TEST_F(BspImport, cancellingTheImportRollsBackTheTransactionOnly)
+{
+    Tx first;
+    first.taxCode = QStringLiteral("ZZ");
+    Tx second = ticket(2, QStringLiteral("5554212345679"));
+    answers = {4};
+    const QStringList log = import(fileLines({first, second}), false);
+    EXPECT_TRUE(log.contains(QStringLiteral("Операция прервана пользователем. В бланке № 4212345678. В билете № "
+                                            "4212345678. В транзакции № 1.")))
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.last(), QStringLiteral("Всего загружено билетов 1 из 2"));
+    EXPECT_EQ(one(QStringLiteral("select list(sabre_num) from scs_sale")), QStringLiteral("4212345679"));
+}
+
+TEST_F(BspImport, couponsFollowTheBlankTypeAndTheOperation)
+{
+    exec(QStringLiteral("update bso_type set count_coupon = 2 where type_id = 9851"));
+    Tx sale;
+    sale.indicator = QStringLiteral("FFF ");
+    sale.extraCoupons = {QStringLiteral("10JAN")};
+    import(fileLines({sale}));
+    EXPECT_EQ(one(QStringLiteral("select list(cast(num_coup as integer) || ':' || type_coup) from "
+                                 "(select * from scs_sale_detail order by num_coup)")),
+              QStringLiteral("1:1,2:1"));
+
+    exec(QStringLiteral("update bso_type set count_coupon = 4 where type_id = 9851"));
+    Tx refund = ticket(2, QStringLiteral("5554212345679"));
+    refund.code = QStringLiteral("RFND");
+    refund.indicator = QString();
+    refund.commission = QStringLiteral("0000000095{");
+    import(fileLines({refund}));
+    EXPECT_EQ(one(QStringLiteral("select list(cast(d.num_coup as integer) || ':' || d.type_coup) from "
+                                 "(select d.* from scs_sale_detail d join scs_sale s on s.scs_sale_id = d.scs_sale_id "
+                                 "where s.sabre_num = '4212345679' order by d.num_coup) d")),
+              QStringLiteral("1:4,2:4,3:5,4:5"));
+}
+
+TEST_F(BspImport, anElectronicCouponStatusMakesTheSaleElectronic)
+{
+    Tx t;
+    t.status = QStringLiteral("ET");
+    import(fileLines({t}));
+    EXPECT_EQ(one(QStringLiteral("select e_ticket || '|' || cast(num as bigint) from scs_sale")),
+              QStringLiteral("1|4212345678"));
+}
+
+TEST_F(BspImport, aConjunctionTicketIsAnAdditionSaleOfItsMainSale)
+{
+    Tx t;
+    const QString conjDoc = QStringLiteral("5554212345679");
+    t.conjunction << Line("BKS24", Transaction(1, conjDoc, {{14, QStringLiteral("241220")}, {41, QStringLiteral("4")},
+                                                         {58, QStringLiteral("F   ")}, {62, QStringLiteral("CNJ")},
+                                                         {65, QStringLiteral("12345678")}, {93, QStringLiteral("TKTA")}}));
+    t.conjunction << Line("BKI63", Transaction(1, conjDoc, {{14, QStringLiteral("241220")}, {42, QStringLiteral("1")},
+                                                         {61, QStringLiteral("FRA")}, {66, QStringLiteral("MSQ")},
+                                                         {71, QStringLiteral("SU")}, {83, QStringLiteral("28DEC")}}));
+    const QStringList log = import(fileLines({t}));
+    EXPECT_EQ(log.last(), QStringLiteral("Всего загружено билетов 1 из 1")) << log.join(u'\n').toStdString();
+    const QString main = one(QStringLiteral("select scs_sale_id from scs_sale where sabre_num = '4212345678'"));
+    EXPECT_EQ(one(QStringLiteral("select is_conj from scs_sale where scs_sale_id = ") + main), QStringLiteral("1"));
+    EXPECT_EQ(one(QStringLiteral("select type_operation_id || '|' || main_id || '|' || cast(num as bigint) from scs_sale "
+                                 "where sabre_num = '4212345679'")),
+              QStringLiteral("9864|") + main + QStringLiteral("|4212345679"));
+    EXPECT_EQ(one(QStringLiteral("select list(cast(d.num_coup as integer) || ':' || cast(d.date_orig as date) || ':' || "
+                                 "d.type_coup) from scs_sale_detail d join scs_sale s on s.scs_sale_id = d.scs_sale_id "
+                                 "where s.sabre_num = '4212345679' and d.date_orig is not null")),
+              QStringLiteral("1:2024-12-28:1"));
 }
 
 } // namespace
