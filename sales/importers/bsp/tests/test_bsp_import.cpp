@@ -5,10 +5,14 @@
 
 #include <sales/importers/bsp/bsp.h>
 #include <sales/importers/bsp/bsp_import.h>
+#include <sales/importers/bsp/bsp_log.h>
+#include <sales/importers/bsp/bsp_writer.h>
 #include <sales/importers/sales_importers.h>
 
 #include <sales/model/tests/sales_fixture.h>
 
+#include <sales/model/scs_pd_sale_lines.h>
+#include <sales/model/scs_sale.h>
 #include <sales/reports/sales_reports.h>
 #include <sales/reports/scs_report.h>
 
@@ -585,6 +589,96 @@ TEST_F(BspImport, aConjunctionTicketIsAnAdditionSaleOfItsMainSale)
                                  "d.type_coup) from scs_sale_detail d join scs_sale s on s.scs_sale_id = d.scs_sale_id "
                                  "where s.sabre_num = '4212345679' and d.date_orig is not null")),
               QStringLiteral("1:2024-12-28:1"));
+}
+
+TEST_F(BspImport, aWrittenReportImportsIntoAnEmptyReportAsTheSameSales)
+{
+    TpdScsReport source(session);
+    source.SetKodAvia(QStringLiteral("555"));
+    source.SetDatEnd(day(31, 3, 2024));
+    source.SetOrgID(id(Agency));
+    TpdSaleList sales(session);
+    struct S
+    {
+        QString sabreNum;
+        qint64 op;
+        double fare, tax, total, com, commission;
+    };
+    const QList<S> rows {{QStringLiteral("4212345601"), OpSale, 100, 20, 120, 9.5, 9.5},
+                         {QStringLiteral("4212345602"), OpRefund, 50, 10, 60, 0, 0}};
+    for (const S &r : rows) {
+        auto *sale = static_cast<TpdSale *>(sales.AddNew());
+        sale->SetLoading(true);
+        sale->SetKodAvia(QStringLiteral("555"));
+        sale->SetSabreNum(r.sabreNum);
+        sale->SetSabreCh(3);
+        sale->SetNum(r.sabreNum.toDouble());
+        sale->SetCh(3);
+        sale->SetBsoTypeID(id(Type555));
+        sale->SetTypeOperationID(id(r.op));
+        sale->SetCurFareID(id(Eur));
+        sale->SetDat(day(30, 3, 2024));
+        sale->SetPsumFare(r.fare);
+        sale->SetPsumTotal(r.total);
+        sale->SetCom(r.com);
+        sale->SetPsumCom(r.commission);
+        sale->SetValidatorName(QStringLiteral("BY77777"));
+        sale->SetFioPass(QStringLiteral("IVANOV/IVAN MR"));
+        sale->SetLoading(false);
+        for (int i = 0; i < 2; ++i) {
+            auto *c = static_cast<TpdSaleDetail *>(sale->GetDetailList()->AddNew());
+            c->SetLoading(true);
+            c->SetNumCoup(i + 1);
+            c->SetTypeCoup(r.op == OpRefund ? 4 : 1);
+            c->SetAirportID(id(i ? 9942 : 9941));
+            c->SetAirportToID(id(i ? 9941 : 9942));
+            c->SetCarrier(QStringLiteral("SU"));
+            c->SetNumFlight(100 + i);
+            c->SetClass1(QStringLiteral("Y"));
+            c->SetDateOrig(day(5 + i, 4, 2024));
+            c->SetFareBasisCode(QStringLiteral("YOW"));
+            c->SetLoading(false);
+        }
+        auto *tax = static_cast<TpdTax *>(sale->GetTaxList()->AddNew());
+        tax->SetLoading(true);
+        tax->SetTypeTaxID(id(9801));
+        tax->SetPSumFare(r.tax);
+        tax->SetLoading(false);
+        auto *pay = static_cast<TpdPay *>(sale->GetPayList()->AddNew());
+        pay->SetLoading(true);
+        pay->SetScsTypePayID(id(PayCash));
+        pay->SetPSumFare(r.total);
+        pay->SetLoading(false);
+    }
+    QStringList writerLog;
+    TLogStream log(QString(), false, &writerLog);
+    const QStringList lines = TBSP::CreateForReport(&source, &log, false, false, &sales)->GetLines();
+
+    const QStringList importLog = import(lines);
+    EXPECT_EQ(importLog.last(), QStringLiteral("Всего загружено билетов 2 из 2")) << importLog.join(u'\n').toStdString();
+    EXPECT_EQ(report->DatEnd().toDate(), QDate(2024, 3, 31));
+    EXPECT_EQ(report->OrgID(), id(Agency));
+    EXPECT_EQ(one(QStringLiteral("select list(sabre_num || ':' || type_operation_id || ':' || cast(psum_fare as numeric(18,2)) "
+                                 "|| ':' || cast(psum_total as numeric(18,2)) || ':' || cast(com as numeric(18,2)) || ':' "
+                                 "|| cast(psum_com as numeric(18,2)) || ':' || cast(dat as date), ',') from "
+                                 "(select * from scs_sale order by sabre_num)")),
+              QStringLiteral("4212345601:9861:100.00:120.00:9.50:9.50:2024-03-30,"
+                             "4212345602:9862:50.00:60.00:0.00:0.00:2024-03-30"));
+    EXPECT_EQ(one(QStringLiteral("select list(x, ',') from (select s.sabre_num || ':' || t.type_tax_id || ':' || "
+                                 "cast(t.psum_fare as numeric(18,2)) x from scs_tax t join scs_sale s on s.scs_sale_id = "
+                                 "t.scs_sale_id order by s.sabre_num)")),
+              QStringLiteral("4212345601:9801:20.00,4212345602:9801:10.00"));
+    EXPECT_EQ(one(QStringLiteral("select list(x, ',') from (select s.sabre_num || ':' || p.scs_type_pay_id || ':' || "
+                                 "cast(p.psum_fare as numeric(18,2)) x from scs_pay p join scs_sale s on s.scs_sale_id = "
+                                 "p.scs_sale_id order by s.sabre_num)")),
+              QStringLiteral("4212345601:9883:120.00,4212345602:9883:60.00"));
+    // The sale's coupons flown, the refund's refunded, as written.
+    EXPECT_EQ(one(QStringLiteral("select list(x, ',') from (select s.sabre_num || ':' || cast(d.num_coup as integer) || ':' "
+                                 "|| d.type_coup || ':' || coalesce(cast(d.date_orig as date), '-') || ':' || d.carrier x "
+                                 "from scs_sale_detail d join scs_sale s on s.scs_sale_id = d.scs_sale_id where "
+                                 "d.num_coup <= 2 order by s.sabre_num, d.num_coup)")),
+              QStringLiteral("4212345601:1:1:2024-04-05:SU,4212345601:2:1:2024-04-06:SU,"
+                             "4212345602:1:4:2024-04-05:SU,4212345602:2:4:2024-04-06:SU"));
 }
 
 } // namespace
