@@ -11,7 +11,10 @@
 
 #include <sales/model/tests/sales_fixture.h>
 
+#include <sales/importers/ticket_blank.h>
+#include <sales/model/scs_pd_common.h>
 #include <sales/model/scs_pd_sale_lines.h>
+#include <sales/model/scs_settings.h>
 #include <sales/model/scs_sale.h>
 #include <sales/reports/sales_reports.h>
 #include <sales/reports/scs_report.h>
@@ -144,6 +147,14 @@ protected:
             return a;
         };
         m_info = SetShowInfoHandler([this](const QString &text) { shown << text; });
+        m_choose = ScsChooseFromNsi();
+        ScsChooseFromNsi() = [this](const TScsNsiChoice &c, QVariant &chosen) {
+            choosers << QString::number(c.Book) + u'|' + c.KeyField + u'|' + c.Caption;
+            if (chooserAnswers.isEmpty())
+                return false;
+            chosen = chooserAnswers.takeFirst();
+            return true;
+        };
         report = std::make_unique<TpdScsReport>(session);
         report->SetKodAvia(QStringLiteral("555"));
         report->Save();
@@ -151,6 +162,7 @@ protected:
     void TearDown() override
     {
         BspAskHook() = nullptr;
+        ScsChooseFromNsi() = m_choose;
         SetShowInfoHandler(m_info);
         report.reset();
         SalesTest::TearDown();
@@ -179,9 +191,12 @@ protected:
     QStringList asked, shown;
     QList<int> answers;
     TObjectID chosenId;
+    QStringList choosers;
+    QVariantList chooserAnswers;
 
 private:
     TShowInfoHandler m_info;
+    TScsChooseFromNsiHook m_choose;
 };
 
 TEST_F(BspImport, aMissingBasePayTypeOrAutoLoadValidatorRefusesTheImport)
@@ -589,6 +604,43 @@ TEST_F(BspImport, aConjunctionTicketIsAnAdditionSaleOfItsMainSale)
                                  "d.type_coup) from scs_sale_detail d join scs_sale s on s.scs_sale_id = d.scs_sale_id "
                                  "where s.sabre_num = '4212345679' and d.date_orig is not null")),
               QStringLiteral("1:2024-12-28:1"));
+}
+
+TEST_F(BspImport, aBlankTypeIsChosenOutsideSilentModeAndACancelDropsTheTransaction)
+{
+    Tx unknown = ticket(1, QStringLiteral("5559912345678"));
+    Tx cancelled = ticket(2, QStringLiteral("5559912345679"));
+    chooserAnswers = {QStringLiteral("9853")};
+    const QStringList log = import(fileLines({unknown, cancelled}), false);
+    const QString text = QStringLiteral("Для бланка БСО 555 № 9912345678 не найдено соответствие типа и номера.");
+    EXPECT_EQ(choosers.first(), QStringLiteral("11121|BsoTypeID|") + text + QStringLiteral(" Выберите тип БСО "));
+    EXPECT_EQ(choosers.size(), 2);
+    EXPECT_TRUE(log.contains(text + QStringLiteral(" В бланке № 9912345678. В билете № 9912345678. В транзакции № 1.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Операция прервана пользователем. В бланке № 9912345679. В билете № "
+                                            "9912345679. В транзакции № 2.")))
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(one(QStringLiteral("select list(sabre_num || ':' || bso_type_id) from scs_sale")),
+              QStringLiteral("9912345678:9853"));
+}
+
+TEST_F(BspImport, anUnknownValidatorIsChosenEvenInSilentMode)
+{
+    QStringList lines = fileLines({Tx()});
+    lines[2].replace(13, 8, QStringLiteral("BY99999 "));
+    chooserAnswers = {QStringLiteral("9891")};
+    import(lines, true);
+    EXPECT_EQ(choosers, QStringList {QStringLiteral("6020|id|Валидатор BY99999  не найден, выберите из справочника ")});
+    EXPECT_EQ(one(QStringLiteral("select validator || '|' || validator_id from scs_sale")), QStringLiteral("BY12345|9891"));
+}
+
+TEST_F(BspImport, aCardNumberIsStoredMaskedWhenTheSettingSaysSo)
+{
+    ScsWriteText(session, {ScsKeyCutCreditCardNum, ScsScope::Global}, ScsFlag::Write(true));
+    Tx t;
+    t.pays = {{QStringLiteral("CC411111"), QStringLiteral("0000001050{")}};
+    t.account = QStringLiteral("1111");
+    import(fileLines({t}));
+    EXPECT_EQ(one(QStringLiteral("select add_num from scs_pay")), QStringLiteral("1111"));
 }
 
 TEST_F(BspImport, aWrittenReportImportsIntoAnEmptyReportAsTheSameSales)
