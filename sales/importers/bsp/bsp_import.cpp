@@ -160,6 +160,7 @@ private:
     QHash<QString, TpdOrg *> m_carrierByCode;
     QHash<QString, TpdCurrency *> m_currencyOfType;
     QHash<int, TObjectID> m_registers;
+    QHash<QString, TObjectID> m_chosen;
     QList<int> m_registersAdded;
     QSet<QString> m_loaded;
     bool m_booksChanged = false;
@@ -222,6 +223,12 @@ TAnswer TBspImporter::ask(const QString &logText, const QString &question, int b
 {
     if (honourSkipAll && m_skipAll)
         return TAnswer::Skip;
+    // A record chosen for a code stands for that code for the rest of the import.
+    const QString chosenKey = QString::number(book) + u'|' + question;
+    if (m_chosen.contains(chosenKey)) {
+        id = m_chosen.value(chosenKey);
+        return TAnswer::Chosen;
+    }
     log(logText);
     if (m_log->Silent() || !BspAskHook())
         return TAnswer::Skip;
@@ -231,7 +238,10 @@ TAnswer TBspImporter::ask(const QString &logText, const QString &question, int b
         m_skipAll = true;
         return TAnswer::Skip;
     case 2:
-        return id.isNull() ? TAnswer::Skip : TAnswer::Chosen;
+        if (id.isNull())
+            return TAnswer::Skip;
+        m_chosen.insert(chosenKey, id);
+        return TAnswer::Chosen;
     case 3:
         m_booksChanged = true;
         return TAnswer::New;
@@ -1049,6 +1059,10 @@ void TBspImporter::transaction(TBspCycCur *block, TBspTransaction *t)
         return;
     } catch (const EFWError &e) {
         log(e.message());
+        rollBack();
+        return;
+    } catch (const std::exception &e) {
+        log(QString::fromLocal8Bit(e.what()));
         rollBack();
         return;
     }

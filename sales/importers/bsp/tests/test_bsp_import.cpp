@@ -528,13 +528,14 @@ TEST_F(BspImport, anAirportMissingFromTheBookIsAskedAboutInTheAirportsBook)
 
 TEST_F(BspImport, aTaxTypeChosenFromTheBookIsUsed)
 {
-    Tx t;
-    t.taxCode = QStringLiteral("ZZ");
+    Tx first, second = ticket(2, QStringLiteral("5554212345679"));
+    first.taxCode = second.taxCode = QStringLiteral("ZZ");
     answers = {2};
     chosenId = id(9802);
-    import(fileLines({t}), false);
+    import(fileLines({first, second}), false);
+    // Asked once: the chosen record stands for the code for the rest of the import.
     EXPECT_EQ(asked, QStringList {QStringLiteral("Тип такс ZZне найден|6036")});
-    EXPECT_EQ(one(QStringLiteral("select type_tax_id from scs_tax")), QStringLiteral("9802"));
+    EXPECT_EQ(one(QStringLiteral("select list(type_tax_id) from scs_tax")), QStringLiteral("9802,9802"));
 }
 
 TEST_F(BspImport, cancellingTheImportRollsBackTheTransactionOnly)
