@@ -644,6 +644,44 @@ TEST_F(BspImport, aCardNumberIsStoredMaskedWhenTheSettingSaysSo)
     EXPECT_EQ(one(QStringLiteral("select add_num from scs_pay")), QStringLiteral("1111"));
 }
 
+TEST_F(BspImport, aFileTheParserRefusesEndsTheImportBeforeAnySale)
+{
+    QStringList lines = fileLines({Tx(), ticket(2, QStringLiteral("5554212345679"))});
+    // The second transaction loses its amounts record.
+    for (int i = lines.size() - 1; i >= 0; --i)
+        if (lines[i].startsWith(QStringLiteral("BKS"))) {
+            if (TBSPLine::RecordIdOf(lines[i]) == QLatin1String("BKS30")) {
+                lines.removeAt(i);
+                break;
+            }
+        }
+    const QString before = saleTablesSnapshot();
+    try {
+        import(lines);
+        ADD_FAILURE() << "imported";
+    } catch (const EFWError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Неверный формат."));
+    }
+    EXPECT_EQ(saleTablesSnapshot(), before);
+    EXPECT_EQ(count(QStringLiteral("scs_sale")), 0);
+    EXPECT_TRUE(report->DatEnd().isNull());
+}
+
+TEST_F(BspImport, progressIsReportedPerTransactionAndHandedBack)
+{
+    QStringList seen;
+    session->OnProgress = [&](QObject *, const QString &text, bool &, int percent, int position) {
+        seen << text + u'|' + QString::number(percent) + u'|' + QString::number(position);
+    };
+    import(fileLines({Tx(), ticket(2, QStringLiteral("5554212345679"))}));
+    // The session's own reading of the books reports too; the import's part starts at its caption.
+    seen = seen.mid(seen.indexOf(QStringLiteral("Загрузка отчета из БСП|0|0")));
+    EXPECT_EQ(seen, (QStringList {QStringLiteral("Загрузка отчета из БСП|0|0"), QStringLiteral("Загрузка отчета из БСП|50|1"),
+                                  QStringLiteral("|0|0")}));
+    EXPECT_TRUE(bool(session->OnProgress));
+    session->OnProgress = nullptr;
+}
+
 TEST_F(BspImport, aWrittenReportImportsIntoAnEmptyReportAsTheSameSales)
 {
     TpdScsReport source(session);
