@@ -335,6 +335,43 @@ TEST_F(BspImport, anUnknownCurrencyLeftUnknownLeavesTheTransactionOut)
     EXPECT_EQ(count(QStringLiteral("scs_tax")), 0);
 }
 
+TEST_F(BspImport, aNewCurrencyIsMadeFromTheCurrencyType)
+{
+    struct Case
+    {
+        QString type, kod, shown;
+        int roundTo;
+    };
+    const QList<Case> cases {
+        {QStringLiteral("GBP2"), QStringLiteral("GBP"), QString(), 2},
+        {QStringLiteral("CHFX"), QStringLiteral("CHF"), QStringLiteral("Неправильный формат типа Currency."), 0},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        shown.clear();
+        Tx t = ticket(1, QStringLiteral("555421234580") + QString::number(n++));
+        t.currency = c.type;
+        answers = {3};
+        const QStringList log = import(fileLines({t}), false);
+        EXPECT_EQ(log.last(), QStringLiteral("Всего загружено билетов 1 из 1")) << c.type.toStdString();
+        EXPECT_EQ(one(QStringLiteral("select count(*) || '|' || max(round_to) from currency where kod = '") + c.kod
+                      + u'\''),
+                  QStringLiteral("1|") + QString::number(c.roundTo));
+        EXPECT_EQ(shown, c.shown.isEmpty() ? QStringList() : QStringList {c.shown}) << c.type.toStdString();
+        EXPECT_EQ(one(QStringLiteral("select c.kod from scs_sale s join currency c on c.currency_id = s.cur_fare_id "
+                                     "where s.sabre_num = '") + t.document.mid(3) + u'\''),
+                  c.kod);
+    }
+}
+
+TEST_F(BspImport, aBlankNumberEqualToTheTicketNumberIsLogged)
+{
+    Tx t;
+    t.blank = QStringLiteral("42123456783");
+    const QStringList log = import(fileLines({t}));
+    EXPECT_EQ(log.filter(QStringLiteral("Номер бланка равен номеру билета. Номера должны различаться")).size(), 1);
+}
+
 TEST_F(BspImport, aCurrencyRoundedOtherwiseThanTheBookIsLogged)
 {
     Tx t;
@@ -403,6 +440,15 @@ TEST_F(BspImport, paymentsShortOfTheTotalAreLogged)
     EXPECT_FALSE(log.filter(QStringLiteral("Сумма по билету не совпадает с суммой оплаты: По билету 105.00 EUR .Оплата 100.00 .Разница 500"))
                      .isEmpty())
         << log.join(u'\n').toStdString();
+}
+
+TEST_F(BspImport, aVoidRecordLeavesNoPayment)
+{
+    Tx t;
+    t.pays = {{QStringLiteral("CA"), QStringLiteral("0000001050{")}, {QStringLiteral("VD"), QStringLiteral("0000000000{")}};
+    const QStringList log = import(fileLines({t}));
+    EXPECT_EQ(log.last(), QStringLiteral("Всего загружено билетов 1 из 1"));
+    EXPECT_EQ(one(QStringLiteral("select list(scs_type_pay_id) from scs_pay")), QStringLiteral("9883"));
 }
 
 TEST_F(BspImport, aDifferenceRecordSetsNoPayment)
