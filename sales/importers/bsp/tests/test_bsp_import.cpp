@@ -442,6 +442,25 @@ TEST_F(BspImport, paymentsShortOfTheTotalAreLogged)
         << log.join(u'\n').toStdString();
 }
 
+TEST_F(BspImport, fareCalculationAndExcessBaggage)
+{
+    Tx t;
+    t.conjunction << Line("BKF81", Transaction(1, t.document, {{44, QStringLiteral("1")}, {45, QStringLiteral("MSQ SU FRA100.00")}}))
+                  << Line("BKF81", Transaction(1, t.document, {{44, QStringLiteral("1")}, {45, QStringLiteral("NUC100.00END")}}));
+    QStringList lines = fileLines({t});
+    lines << Line("BRU86", Transaction(1, t.document, {{42, QStringLiteral("0000000020")}, {52, QStringLiteral("0000000150{")}}));
+    const QStringList log = import(lines);
+    EXPECT_EQ(log.last(), QStringLiteral("Всего загружено билетов 1 из 1")) << log.join(u'\n').toStdString();
+    // The texts of columns 45-131 as read, joined by CR LF (the stored text ends at its last
+    // character).
+    EXPECT_EQ(one(QStringLiteral("select proreyt_info from scs_sale")),
+              QString(QStringLiteral("MSQ SU FRA100.00").leftJustified(87, u' ') + QStringLiteral("\r\n")
+                      + QStringLiteral("NUC100.00END")));
+    // 20 kg at 1500 cents a unit.
+    EXPECT_EQ(one(QStringLiteral("select cast(excess_weight as integer) || '|' || cast(rate as numeric(18,2)) from scs_sale")),
+              QStringLiteral("20|15.00"));
+}
+
 TEST_F(BspImport, aVoidRecordLeavesNoPayment)
 {
     Tx t;
