@@ -28,6 +28,7 @@
 #include <forms/window_host.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_excel_import.h>
+#include <sales/importers/bsp/bsp_import.h>
 #include <sales/importers/scs_ticket_functions.h>
 #include <sales/importers/ticket_blank.h>
 #include <sales/model/scs_ticket_lookups.h>
@@ -169,6 +170,10 @@ void InstallClientHooks()
         nsi.Condition = choice.Condition;
         chosen = choice.Initial;
         return SelectFromNsi(nsi, chosen);
+    };
+    // A code of a settlement file missing from its book, asked in the choice dialog.
+    BspAskHook() = [](const QString &text, int book, TObjectID &id) {
+        return TFormBaseChoose::Execute(&TFormBaseChoose::staticMetaObject, text, book, id);
     };
     // The reason a paid ticket is annulled, asked in the one-value dialog.
     ScsAnnulReason() = [](const QString &prompt, QString &reason) {

@@ -114,6 +114,11 @@ public:
     // and freed), every finding written to the log.
     static std::unique_ptr<TBSP> CreateForReport(TpdScsReport *report, TLogStream *log, bool inspector, bool asia,
                                                  TpdSaleList *sales);
+    // The import (bsp_import.cpp): the report's organisation, airline code and ending date from
+    // the headers, saved keeping its modified flag; then every transaction as a sale of it.
+    void ImportHeader(TDMSession *session, TpdScsReport *report, TLogStream *log);
+    void Import(TDMSession *session, TpdScsReport *report, TLogStream *log);
+
     // The rendered lines, built once.
     const QStringList &GetLines();
     // The line's position from 1, as 8 digits, after its first three characters.

@@ -12,41 +12,30 @@
 
 #include <cmath>
 
-namespace {
 
-// The session's progress callback, taken over for the parse and handed back at the end, and the
-// wait window around it.
-class TProgressTakeOver
+TBspProgress::TBspProgress(TDMSession *session) : m_session(session)
 {
-public:
-    explicit TProgressTakeOver(TDMSession *session) : m_session(session)
-    {
-        if (!m_session)
-            return;
-        ShowWaitForm();
-        m_callback = std::move(m_session->OnProgress);
-        m_session->OnProgress = nullptr;
-    }
-    ~TProgressTakeOver()
-    {
-        if (!m_session)
-            return;
-        m_session->OnProgress = std::move(m_callback);
-        HideWaitForm();
-    }
-    void Report(const QString &text, int percent, int position)
-    {
-        bool cancel = false;
-        if (m_callback)
-            m_callback(nullptr, text, cancel, percent, position);
-    }
+    if (!m_session)
+        return;
+    ShowWaitForm();
+    m_callback = std::move(m_session->OnProgress);
+    m_session->OnProgress = nullptr;
+}
 
-private:
-    TDMSession *m_session;
-    TProgressEvent m_callback;
-};
+TBspProgress::~TBspProgress()
+{
+    if (!m_session)
+        return;
+    m_session->OnProgress = std::move(m_callback);
+    HideWaitForm();
+}
 
-} // namespace
+void TBspProgress::Report(const QString &text, int percent, int position)
+{
+    bool cancel = false;
+    if (m_callback)
+        m_callback(nullptr, text, cancel, percent, position);
+}
 
 TBspParser::TBspParser(const QString &fileName, TLogStream *log, TDMSession *session, bool noProgress)
     : m_fileName(fileName), m_log(log), m_session(session), m_noProgress(noProgress)
@@ -132,9 +121,9 @@ void TBspParser::Parse(TBSP *bsp)
     if (m_lines.size() < 2)
         throw EFWError(QStringLiteral("Файл BSP ") + m_fileName
                        + QStringLiteral(" не содержит заголовков BFH01 и BCH02: в нём меньше двух строк"));
-    std::unique_ptr<TProgressTakeOver> progressGuard;
+    std::unique_ptr<TBspProgress> progressGuard;
     if (!m_noProgress)
-        progressGuard = std::make_unique<TProgressTakeOver>(m_session);
+        progressGuard = std::make_unique<TBspProgress>(m_session);
     m_report = [p = progressGuard.get()](const QString &text, int percent, int position) {
         if (p)
             p->Report(text, percent, position);

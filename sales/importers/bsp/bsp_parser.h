@@ -4,12 +4,31 @@
 #include <QString>
 #include <QStringList>
 
+#include <core/model/dmsession.h>
+
 #include <functional>
 
 class TBSP;
 class TBspTransaction;
 class TDMSession;
 class TLogStream;
+
+// The session's progress callback, taken over for the parse and handed back at the end, and the
+// wait window around it.
+class TBspProgress
+{
+public:
+    explicit TBspProgress(TDMSession *session);
+    ~TBspProgress();
+    TBspProgress(const TBspProgress &) = delete;
+    TBspProgress &operator=(const TBspProgress &) = delete;
+    // The taken-over callback with the caption, the percentage and the counter.
+    void Report(const QString &text, int percent, int position);
+
+private:
+    TDMSession *m_session;
+    TProgressEvent m_callback;
+};
 
 class TBspParser
 {

@@ -1,8 +1,10 @@
 // bsp_bench: (1) a generated settlement file of about 100 MB (office blocks of 1,000 transactions
 // of 11 records) parsed into the record tree, no database: MB/s (goal 50 and more); (2) the tree
 // and lines of a report of 10,000 sales (two coupons, two taxes, a payment each) built on an
-// embedded Firebird database: lines per second.
+// embedded Firebird database: lines per second; (3) that file imported into an empty report on
+// the same database: transactions per second (goal 100 and more).
 #include <sales/importers/bsp/bsp.h>
+#include <sales/importers/bsp/bsp_import.h>
 #include <sales/importers/bsp/bsp_log.h>
 #include <sales/importers/bsp/bsp_parser.h>
 #include <sales/importers/sales_importers.h>
@@ -14,6 +16,7 @@
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
+#include <core/model/zelmar_bin.h>
 #include <core/sql/db_schema.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
@@ -23,6 +26,7 @@
 #include <refbooks/sprstd_constants.h>
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -102,6 +106,21 @@ int parseBench(const QString &folder)
     return parsed == transactions ? 0 : 1;
 }
 
+// The named SQL texts of the books the import asks, from the source tree.
+void loadNamedTexts(const QString &root)
+{
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EFWError(QStringLiteral("cannot read ") + path);
+        QString name = path.mid(root.size());
+        name.replace(u'/', u'\\');
+        ZelmarBin().Put(name, QString::fromUtf8(f.readAll()));
+    }
+}
+
 void exec(TSDSession *session, const QString &sql)
 {
     std::unique_ptr<TSDQuery> q(session->NewQuery());
@@ -122,11 +141,15 @@ int writeBench(const QString &folder, int total)
     session->UserName = QStringLiteral("BENCH");
     session->Connect();
     SetMainSession(session);
+    for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/sales/model/sql/", "/avia/sql/", "/finance/model/sql/"})
+        loadNamedTexts(QStringLiteral(ZELMAR_SOURCE_DIR) + QLatin1String(folder));
     for (const char *sql : {
              "insert into currency (currency_id, kod, name, round_to) values (701, 'EUR', 'Евро', 2)",
              "insert into scs_type_operation (id, code, code_sim, name) values (702, 1, 'S', 'Продажа')",
              "insert into bso_form (id, name) values (1, 'Пассажирский билет')",
              "insert into bso_type (type_id, kod, code, code_sim, name, form_bso_id, kod_avia) values (703, 'TKT/555', 1, 'TKT', 'Аэрофлот', 1, '555')",
+             "update bso_type set count_coupon = 2",
+             "insert into scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) values (725, 703, '4212', 10, 0, 1, 0, 0)",
              "insert into org (org_id, name) values (704, 'АГЕНТСТВО')",
              "insert into scs_type_pay (scs_type_pay_id, kod, short_name, code, name) values (711, 'CA', 'CA', 1, 'Наличные')",
              "insert into scs_type_pay (scs_type_pay_id, kod, short_name, code, name) values (712, 'RO', 'RO', 2, 'Округление')",
@@ -137,6 +160,11 @@ int writeBench(const QString &folder, int total)
              "insert into scs_type_tax (id, kod, short_name, code, name) values (717, 'YR', 'YR', 2, 'Сбор перевозчика')",
              "insert into airport (airport_id, code_sim, code_rus, name) values (718, 'MSQ', 'МНК', 'Минск')",
              "insert into airport (airport_id, code_sim, code_rus, name) values (719, 'FRA', 'ФРФ', 'Франкфурт')",
+             "insert into org_tree (id, name, code) values (720, 'Авиакомпании', 79)",
+             "insert into org_params (org_params_id, name_rus, kod, fl_close) values (721, 'Код перевозчика', 'KOD', 0)",
+             "insert into org (org_id, name, kod) values (722, 'АЭРОФЛОТ', '555')",
+             "insert into org_tree_ref (id, org_id, tree_id) values (723, 722, 720)",
+             "insert into org_params_values (org_params_values_id, org_params_id, org_id, fvalue) values (724, 721, 722, 'SU')",
          })
         exec(session, QString::fromUtf8(sql));
     SetNdeCurrencyID(session, id(701));
@@ -198,6 +226,27 @@ int writeBench(const QString &folder, int total)
                 static_cast<long long>(logLines.size()));
     bsp.reset();
     sales.reset();
+
+    const QString hot = folder + QStringLiteral("/bs_import.555");
+    {
+        QFile file(hot);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            throw EFWError(QStringLiteral("cannot write ") + hot);
+    }
+    TpdScsReport target(session);
+    target.SetKodAvia(QStringLiteral("555"));
+    target.Save();
+    QStringList importLog;
+    clock.restart();
+    ImportReportFromBsp(session, hot, true, true, &target, &importLog, QString());
+    session->Commit();
+    const double importSeconds = clock.nsecsElapsed() / 1e9;
+    std::printf("import: %d transactions in %.2f s: %.0f transactions/s (goal 100); %s\n", total, importSeconds,
+                total / importSeconds, importLog.isEmpty() ? "" : importLog.last().toLocal8Bit().constData());
+    int logged = 0;
+    for (const QString &line : importLog)
+        if (!line.startsWith(QStringLiteral("Всего")) && logged++ < 3)
+            std::printf("  %s\n", line.toLocal8Bit().constData());
     SetMainSession(nullptr);
     session->Disconnect();
     return lines > total ? 0 : 1;
