@@ -5,6 +5,7 @@
 
 #include <sales/model/scs_pd_sale_lines.h>
 #include <sales/model/scs_sale.h>
+#include <sales/reports/sales_reports.h>
 
 #include <core/base/fw_ids.h>
 
@@ -48,6 +49,7 @@ protected:
     void SetUp() override
     {
         SalesTest::SetUp();
+        RegisterSalesReportsClasses();
         exec(QStringLiteral("INSERT INTO scs_report_to_airline (scs_report_to_airline_id, in_report) VALUES (9991, 0)"));
         for (int i = 0; i < SaleCount; ++i)
             exec(QStringLiteral("INSERT INTO scs_sale (scs_sale_id, kod_avia, num, scs_report_to_airline_id) "
