@@ -1192,21 +1192,22 @@ void TpdSaleList::LoadChildLists(TpdSale::TChildKind kind, int position)
     if (count == 0)
         return;
     position = std::clamp(position, 0, count - 1);
-    // How often each stored id is in the list: a sale whose id comes twice reads its own.
-    QHash<qint64, int> seen;
-    for (int i = 0; i < count; ++i) {
-        if (auto *sale = qobject_cast<TpdSale *>(Item(i)); sale && sale->HasID())
-            ++seen[sale->GetID().raw];
-    }
+    // The sales nearest the position: it and those after it, then those before it. Of two
+    // sales of one id in a part only the first is read with it (the other reads with a later
+    // part, or alone).
     QHash<qint64, TpdSale *> batch;
     QStringList ids;
-    for (int k = 0; k < count && batch.size() < ChildBatch; ++k) {
-        auto *sale = qobject_cast<TpdSale *>(Item((position + k) % count));
-        if (!sale || !sale->HasID() || sale->childList(kind) || seen.value(sale->GetID().raw) != 1)
-            continue;
+    const auto take = [&](int at) {
+        auto *sale = qobject_cast<TpdSale *>(Item(at));
+        if (!sale || !sale->HasID() || sale->childList(kind) || batch.contains(sale->GetID().raw))
+            return;
         batch.insert(sale->GetID().raw, sale);
         ids << IDToStr(sale->GetID());
-    }
+    };
+    for (int at = position; at < count && batch.size() < ChildBatch; ++at)
+        take(at);
+    for (int at = position - 1; at >= 0 && batch.size() < ChildBatch; --at)
+        take(at);
     if (batch.isEmpty())
         return;
 

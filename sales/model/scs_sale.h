@@ -700,7 +700,7 @@ public:
     // query, and hands each sale its rows in the order the table gives them: a loop over the
     // sales' coupons costs a query per ChildBatch sales instead of one per sale. (Firebird 3
     // tests every row it reads against the whole id list, so a longer list costs more than
-    // the queries it saves.) A sale whose id is in the list twice reads its own.
+    // the queries it saves.)
     static constexpr int ChildBatch = 100;
     void LoadChildLists(TpdSale::TChildKind kind, int position = 0);
 };

@@ -107,7 +107,7 @@ TEST_F(ScsSaleChildren, EachSaleOfTheListGetsTheRowsItReadsAloneInTheSameOrder)
 
     std::unique_ptr<TpdSaleList> sales(TpdSaleList::CreateByReportID(session, id(ChildReport)));
     ASSERT_EQ(sales->Count(), SaleCount);
-    // The first read starts in the middle of the list: the part wraps round to its head.
+    // The first read starts near the end of the list: its part takes the sales before it too.
     const int order[] = {SaleCount - 30, 0, SaleCount / 2};
     for (Kind kind : AllKinds) {
         for (int start : order)
@@ -178,6 +178,19 @@ TEST_F(ScsSaleChildren, TheListsReadTogetherKeepTheirChangeHandlersAndANewSaleRe
     // Saving the changed lists writes the new tax under its sale.
     other->Save();
     EXPECT_EQ(value(QStringLiteral("select count(*) from scs_tax where scs_sale_id = ") + IDToStr(other->GetID())).toInt(), 4);
+}
+
+TEST_F(ScsSaleChildren, TwoItemsOfOneSaleEachGetItsRows)
+{
+    TpdSaleList sales(session);
+    for (qint64 saleId : {FirstSale + 3, FirstSale + 2, FirstSale + 3})
+        TPDObject::CreateById(&TpdSale::staticMetaObject, &sales, id(saleId));
+    ASSERT_EQ(sales.Count(), 3);
+    const QList<qint64> coupons = idsOf(sales.GetItem(0)->GetDetailList());
+    EXPECT_EQ(coupons.size(), 3);
+    EXPECT_EQ(idsOf(sales.GetItem(2)->GetDetailList()), coupons);
+    EXPECT_EQ(sales.GetItem(1)->GetDetailList()->Count(), 2);
+    EXPECT_NE(sales.GetItem(0)->GetDetailList(), sales.GetItem(2)->GetDetailList());
 }
 
 TEST_F(ScsSaleChildren, ADroppedListOfASaleInTheListIsReadAgainForThatSaleAlone)
