@@ -99,6 +99,8 @@ private:
     BindPlan m_plan;
     QSqlQuery *m_query = nullptr;
     QSqlRecord m_record;
+    // Folded column names of m_record and their positions, made on the first look-up.
+    mutable QHash<QString, int> m_fieldPositions;
     bool m_active = false;
     bool m_onRow = false;
     bool m_countRowsAffected = false;
