@@ -498,6 +498,56 @@ TEST_F(ScsReport, TheInspectorReportFillsAndSortsItsSales)
               QStringLiteral("1,2,3,4"));
 }
 
+TEST_F(ScsReport, TheListsOfReportsComeFromTheirQueries)
+{
+    exec(QStringLiteral("INSERT INTO tree (tree_id, name, num) VALUES (9551, 'Отчёты кассиров', 12007)"));
+    exec(QStringLiteral("UPDATE flow_process_in SET tree_id = 9551 WHERE id = 9501"));
+    exec(QStringLiteral("INSERT INTO employes (id, pdr_id) VALUES (9571, 9401)"));
+    exec(QStringLiteral("INSERT INTO employes (id, pdr_id) VALUES (9572, 9402)"));
+    addReport(9701, std::nullopt, dayText(11, 3, 2024), dayText(15, 3, 2024), 1);
+    // Cashier reports: closed of the sub-division's cashier; of another sub-division; in work;
+    // exported but already in a report; closed outside the period.
+    addReport(9702, std::nullopt, dayText(12, 3, 2024), dayText(12, 3, 2024), 2, 9571);
+    addReport(9703, std::nullopt, dayText(12, 3, 2024), dayText(12, 3, 2024), 2, 9572);
+    addReport(9704, std::nullopt, dayText(13, 3, 2024), dayText(13, 3, 2024), 1, 9571);
+    addReport(9705, std::nullopt, dayText(14, 3, 2024), dayText(14, 3, 2024), 4, 9571);
+    addReport(9706, std::nullopt, dayText(20, 3, 2024), dayText(20, 3, 2024), 2, 9571);
+    exec(QStringLiteral("UPDATE scs_report_to_airline SET in_report = 0 WHERE scs_report_to_airline_id <> 9705"));
+    exec(QStringLiteral("INSERT INTO scs_report_to_airline (scs_report_to_airline_id, org_id, dat_begin, dat_end, status) "
+                        "VALUES (9707, 9302, '2024-03-12', '2024-03-12', 1)"));
+    const auto ids = [](TPDList *list) {
+        QList<qint64> out;
+        for (int i = 0; i < list->Count(); ++i)
+            out << list->Item(i)->GetID().toInt();
+        return out;
+    };
+    std::unique_ptr<TpdScsReportList> kassir(TpdScsReportList::CreateKassirForPeriod(
+        session, &TpdScsReportKassir::staticMetaObject, 12007, QString(), id(Pdr1), day(15, 3, 2024), day(11, 3, 2024)));
+    EXPECT_EQ(ids(kassir.get()), (QList<qint64> {9702}));
+    ASSERT_EQ(kassir->Count(), 1);
+    EXPECT_EQ(static_cast<TpdScsReportKassir *>(kassir->CurrentItem())->MolID(), id(9571));
+    std::unique_ptr<TpdScsReportList> byNum(TpdScsReportList::CreateByTreeNum(session, nullptr, 12007));
+    EXPECT_EQ(ids(byNum.get()), (QList<qint64> {9701, 9702, 9703, 9704, 9705, 9706}));
+    std::unique_ptr<TpdScsReportList> byTree(
+        TpdScsReportList::CreateByTree(session, QStringLiteral("mol_id is null"), nullptr, id(9551)));
+    EXPECT_EQ(ids(byTree.get()), (QList<qint64> {9701}));
+    std::unique_ptr<TpdScsReportList> byOrg(TpdScsReportList::CreateByOrg(session, nullptr, id(OtherOrg)));
+    EXPECT_EQ(ids(byOrg.get()), (QList<qint64> {9707}));
+    auto *mapper = qobject_cast<TSQLScsReport *>(static_cast<QObject *>(GetDMObject(session, &TpdScsReport::staticMetaObject, false)));
+    ASSERT_TRUE(mapper);
+    mapper->OpenCoveringDate(day(12, 3, 2024));
+    std::unique_ptr<TPDList> covering(TPDList::CreateFromDM(session, mapper, &TpdScsReport::staticMetaObject));
+    EXPECT_EQ(ids(covering.get()), (QList<qint64> {9701, 9702, 9703, 9707}));
+    // The detached list belongs to the session, not to the report.
+    addSale(9901, 5550001234, 9701);
+    std::unique_ptr<TpdScsReport> r(load(9701));
+    TpdSaleList *detached = r->GetSalesDetached();
+    EXPECT_EQ(detached->Count(), 1);
+    EXPECT_EQ(detached->Parent(), static_cast<TFWObject *>(session));
+    EXPECT_EQ(r->GetLines()->Count(), 1);
+    EXPECT_NE(r->GetLines(), detached);
+}
+
 TEST_F(ScsReport, TheDescriptionAndTheCopy)
 {
     addReport(Report, std::nullopt, dayText(1, 3, 2024), dayText(15, 3, 2024), 2);
