@@ -180,6 +180,16 @@ TEST_F(ScsReport, TheAirlineCodeMovesThePeriodBehindTheLastReport)
     copy.CopyFrom(&source, false, true);
     EXPECT_EQ(copy.DatBegin().toDate(), start);
     EXPECT_EQ(copy.DatEnd().toDate(), stop);
+    // The inspector report has no period rule.
+    SetDateWork(session, day(15, 3, 2024));
+    TpdScsReportProv prov(session);
+    prov.SetOrgID(id(Org));
+    prov.SetDatBegin(day(1, 1, 2024));
+    prov.SetDatEnd(day(2, 1, 2024));
+    prov.SetKodAvia(QStringLiteral("628"));
+    EXPECT_EQ(prov.KodAvia(), QStringLiteral("628"));
+    EXPECT_EQ(prov.DatBegin().toDate(), start);
+    EXPECT_EQ(prov.DatEnd().toDate(), stop);
 }
 
 TEST_F(ScsReport, TheChainOfReportsGuardsClosingAndReopening)
