@@ -476,7 +476,9 @@ TEST_F(ScsReport, TheInspectorReportFillsAndSortsItsSales)
     r->SetDatEnd(day(11, 3, 2024));
     EXPECT_EQ(failure([&] { r->FillSales(); }), QStringLiteral("Неверный период."));
     r->SetDatEnd(day(12, 3, 2024));
-    EXPECT_EQ(failure([&] { r->FillSales(); }), QStringLiteral("Не заполнена организация."));
+    QString refusal;
+    EXPECT_EQ(statementsDuring([&] { refusal = failure([&] { r->FillSales(); }); }), QStringList());
+    EXPECT_EQ(refusal, QStringLiteral("Не заполнена организация."));
     r->SetOrgID(id(Org));
     // A (register, checked), B (register, not checked), C (no register, checked), D (neither),
     // and a sale of another day.
@@ -490,7 +492,7 @@ TEST_F(ScsReport, TheInspectorReportFillsAndSortsItsSales)
              + (i < 4 ? dayText(12, 3, 2024) : dayText(13, 3, 2024)) + QStringLiteral(", ")
              + (i < 4 ? states.at(i) : QStringLiteral("NULL, NULL")) + QStringLiteral(")"));
     }
-    r->FillSales();
+    EXPECT_FALSE(statementsDuring([&] { r->FillSales(); }).isEmpty());
     EXPECT_EQ(rows(QStringLiteral("scs_sale where report_prov_id = 9701")), 4);
     const auto ids = [](TPDList *list) {
         QList<qint64> out;
