@@ -25,7 +25,7 @@ inline const char *const ScsLaterClosedText = "Найден закрытый о�
 class TpdScsReport : public TpdFlowDoc
 {
     Q_OBJECT
-    Q_CLASSINFO("Revision", "$Revision:1.0$")
+    Q_CLASSINFO("Revision", ".$Revision:1.0$")
     Q_PROPERTY(QString KodAvia READ KodAvia WRITE SetKodAvia)
     Q_PROPERTY(TObjectID OrgID READ OrgID WRITE SetOrgID)
     Q_PROPERTY(TpdOrg *Org READ Org)
