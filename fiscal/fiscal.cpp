@@ -3,6 +3,7 @@
 
 #include "fiscal_dm_sql_operations.h"
 #include "fiscal_dm_sql_rest.h"
+#include "zelmar_sales_register_check.h"
 
 #include <core/sql/sql_factory.h>
 #include <finance/model/fin_pd_fiscal_operations.h>
@@ -16,4 +17,6 @@ void RegisterFiscalClasses()
         factory->RegisterClasses(&TpdFiscalRest::staticMetaObject, &TdmFiscalRest::staticMetaObject);
     if (!factory->GetDMClass(&TpdFiscalOperations::staticMetaObject))
         factory->RegisterClasses(&TpdFiscalOperations::staticMetaObject, &TdmFiscalOperations::staticMetaObject);
+    if (!SalesRegisterCheckFactory())
+        SalesRegisterCheckFactory() = [] { return std::make_unique<TZelmarSalesRegisterCheck>(); };
 }
