@@ -615,6 +615,12 @@ void TFormBaseSalesRegister::GetDbCounters()
     DbCounter2 = rows.isEmpty() ? 0 : rows.first().value(2).toDouble();
 }
 
+QList<QVariantList> FiscalQueryRows(TDMSession *session, const QMetaObject *cls, const QVariantList &values,
+                                    const QStringList &names, const QString &name)
+{
+    return queryRows(session, cls, values, names, name);
+}
+
 int FrNumRowCount(TDMSession *session, const QMetaObject *cls, const QString &frNum, const QString &name)
 {
     return int(queryRows(session, cls, QVariantList {frNum}, QStringList {QStringLiteral("FRNUM")}, name).size());

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,9 @@ extern const char *const FrProgramCodeKey; // "FR_CODE_PROGRAM": the registrar's
 // Stores an access code under its key, encrypted in the secrets store (empty: the default).
 void SetFrAccessCode(TDMSession *session, const char *key, const QString &code);
 
+// The rows of a named query of the class's folder, read by position.
+QList<QVariantList> FiscalQueryRows(TDMSession *session, const QMetaObject *cls, const QVariantList &values,
+                                    const QStringList &names, const QString &name);
 // The rows of the named query of the class's folder with FRNUM = the registrar number.
 int FrNumRowCount(TDMSession *session, const QMetaObject *cls, const QString &frNum, const QString &name);
 
