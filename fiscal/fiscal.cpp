@@ -1,6 +1,8 @@
 // Registration of the fiscal registrar client's mappers.
 #include "fiscal.h"
 
+#include "fin_check_xml.h"
+
 #include "fiscal_dm_sql_operations.h"
 #include "fiscal_dm_sql_rest.h"
 #include "zelmar_sales_register_check.h"
@@ -17,6 +19,7 @@ void RegisterFiscalClasses()
         factory->RegisterClasses(&TpdFiscalRest::staticMetaObject, &TdmFiscalRest::staticMetaObject);
     if (!factory->GetDMClass(&TpdFiscalOperations::staticMetaObject))
         factory->RegisterClasses(&TpdFiscalOperations::staticMetaObject, &TdmFiscalOperations::staticMetaObject);
+    RegisterFinCheckXml();
     if (!SalesRegisterCheckFactory())
         SalesRegisterCheckFactory() = [] { return std::make_unique<TZelmarSalesRegisterCheck>(); };
 }
