@@ -1,0 +1,222 @@
+// The receipt window of a finance check, printing on the simulator through the finance printing
+// procedure: the tags and items sent, the caption, the change, card payments and annulment.
+#include <fiscal/windows/fin_sales_register.h>
+#include <fiscal/windows/fiscal_windows.h>
+
+#include <fiscal/form_base_sales_register.h>
+#include <fiscal/simulator/fiscal_simulator.h>
+
+#include <finance/model/fin_check.h>
+#include <finance/model/fin_check_fiscal.h>
+#include <finance/model/finance_model.h>
+#include <flow/flow.h>
+#include <refbooks/refbooks.h>
+#include <refbooks/sprstd_constants.h>
+#include <refbooks/sprstd_object_settings.h>
+#include <refbooks/sprstd_staff.h>
+
+#include <forms/tests/list_form_fixture.h>
+
+#include <core/base/fw_ids.h>
+#include <core/sql/fw_sql_file.h>
+#include <core/sql/sd_kinds.h>
+#include <core/sql/sql_params.h>
+#include <core/sql/tests/db_fixture.h>
+#include <core/system/sys_common.h>
+#include <core/system/sys_pd_common.h>
+
+#include <testing/widget_test.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace zelmar::testing;
+
+class TestFiscalCheckRegister : public QObject, public ListFormFixture
+{
+    Q_OBJECT
+public:
+    TestFiscalCheckRegister() : ListFormFixture(QStringLiteral("fiscal_register_plain")) { }
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void aCashCheckWithChange();
+    void aCardCheckHasNoChange();
+
+private:
+    TObjectID newCheck(int typeOpl);
+    QStringList commandsOf(int number);
+
+    TFiscalSimulator sim;
+};
+
+void TestFiscalCheckRegister::init()
+{
+    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
+    RegisterSysClasses();
+    RegisterCommonClasses();
+    RegisterRefbooksClasses();
+    RegisterFlowClasses();
+    RegisterFinanceModelClasses();
+    FinCheckRegisterFactory() = nullptr;
+    RegisterFiscalWindows();
+    SetupNamedSQL();
+    for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/finance/model/sql/", "/fiscal/sql/"})
+        LoadNamedTextFolder(sourceDir() + QLatin1String(folder));
+    for (const char *row : {
+             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9901, 'BYR', 'Бел. рубль', 2, 1)",
+             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
+             "INSERT INTO employes (id, kod) VALUES (9501, 'KASSIR')",
+             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
+             "INSERT INTO flow_process_in (id, kod, name, flow_type_id) VALUES (7001, 'CHK', 'Чеки', 9801)",
+             "INSERT INTO flow_process_in (id, kod, name) VALUES (7003, 'REP', 'Кассовые отчеты')",
+         })
+        exec(QString::fromUtf8(row));
+    TDMSession *s = env->session();
+    s->Commit();
+    SetNdeCurrencyID(s, TObjectID::fromInt(9901));
+    SetConstValue(s, QStringLiteral("FIN_CHECK_REPORT"), QStringLiteral("7003"));
+    SetConstValue(s, QStringLiteral("KodOutType"), QStringLiteral("7"));
+    std::unique_ptr<TpdMol> mol(new TpdMol(s));
+    mol->Load(TObjectID::fromInt(9501));
+    SetCurrentMol(s, mol.get());
+    s->Commit();
+    sim.SetNumber(QStringLiteral("SIM0001"));
+    QVERIFY(sim.Start());
+    FinFiscalServer() = {QStringLiteral("127.0.0.1"), sim.Port()};
+    TFormBaseSalesRegister client(s);
+    client.GetRegisterNum();
+    client.InitFiscalRests();
+    s->Commit();
+    sim.ClearCommands();
+    FiscalMode() = true;
+}
+
+void TestFiscalCheckRegister::cleanup()
+{
+    FiscalMode() = false;
+    sim.Stop();
+    FinFiscalServer() = {};
+    FinCheckRegisterFactory() = nullptr;
+    dropEnv();
+}
+
+TObjectID TestFiscalCheckRegister::newCheck(int typeOpl)
+{
+    TpdFinCheck check(env->session());
+    check.SetFlowProcessInID(TObjectID::fromInt(7001));
+    check.SetDat(TDateTime::fromDate(QDate(2024, 3, 5)));
+    check.SetNum(15);
+    check.SetCurrencyId(TObjectID::fromInt(9902));
+    check.SetCurrencyPayId(TObjectID::fromInt(9902));
+    check.SetCoursePay(1);
+    check.SetTypeOplIndex(typeOpl);
+    const struct
+    {
+        const char *name, *num, *info1, *info2;
+        double sum;
+    } lines[] = {{"Билет", "5551234567", "IVANOV/IVAN", "MSQ-FRA", 100}, {"Сбор", "M1", "PETROV/PETR", "FRA-MSQ", 53.30}};
+    for (const auto &l : lines) {
+        auto *line = static_cast<TpdFinCheckLine *>(check.Lines()->AddNew());
+        line->SetName(QString::fromUtf8(l.name));
+        line->SetNum(QLatin1String(l.num));
+        line->SetInfo1(QLatin1String(l.info1));
+        line->SetInfo2(QLatin1String(l.info2));
+        line->SetPsum(l.sum);
+        line->SetPsumPay(l.sum);
+    }
+    check.Save();
+    env->session()->Commit();
+    return check.GetID();
+}
+
+QStringList TestFiscalCheckRegister::commandsOf(int number)
+{
+    QStringList out;
+    for (const TFiscalCommandRecord &r : sim.Commands())
+        if (r.command == number)
+            out << r.args.join(QLatin1Char('|'));
+    return out;
+}
+
+void TestFiscalCheckRegister::aCashCheckWithChange()
+{
+    const TObjectID id = newCheck(0);
+    QString caption, shownDue, change;
+    bool readOnly = true;
+    answerModal([&](QWidget *modal) {
+        auto *window = qobject_cast<TFormFinCheckRegister *>(modal);
+        QVERIFY(window);
+        caption = window->windowTitle();
+        shownDue = window->CashEdit()->text();
+        readOnly = window->CashEdit()->isReadOnly();
+        window->CashEdit()->clear();
+        QTest::keyClicks(window->CashEdit(), QStringLiteral("200"));
+        QTest::keyClick(window->CashEdit(), Qt::Key_Tab);
+        change = window->ChangeLabel()->text();
+        saveScreenshot(window, QStringLiteral("fiscal_check_register_cash"));
+        QTest::mouseClick(window->OkButton(), Qt::LeftButton);
+    });
+    PrintFinCheckFiscal(env->session(), nullptr, false, id);
+    QCOMPARE(caption, QStringLiteral("Фискальный чек - 15 от 05.03.2024"));
+    QCOMPARE(shownDue, QStringLiteral("153.30"));
+    QVERIFY(!readOnly);
+    QCOMPARE(change, QStringLiteral("46.70"));
+    const QStringList tags = commandsOf(12);
+    QCOMPARE(tags, (QStringList {QStringLiteral("SALE|Валюта USD"), QStringLiteral("PASS|IVANOV/IVAN"),
+                                 QStringLiteral("ORIGDIST|MSQ-FRA"), QStringLiteral("PASS|PETROV/PETR"),
+                                 QStringLiteral("ORIGDIST|FRA-MSQ")}));
+    const QStringList items = commandsOf(9);
+    QCOMPARE(items.size(), 2);
+    QVERIFY2(items[0].contains(QStringLiteral("|Билет 5551234567|")), qPrintable(items[0]));
+    QVERIFY2(items[1].contains(QStringLiteral("|Сбор M1|")), qPrintable(items[1]));
+    // Paid in cash: 200 received.
+    const QStringList pays = commandsOf(21);
+    QCOMPARE(pays.size(), 1);
+    QVERIFY2(pays[0].startsWith(QStringLiteral("200|0|")), qPrintable(pays[0]));
+    QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_operations where fin_check_id = ?"), {id.toInt()}).toInt(), 1);
+}
+
+void TestFiscalCheckRegister::aCardCheckHasNoChange()
+{
+    const TObjectID id = newCheck(1);
+    bool readOnly = false, changeShown = true;
+    answerModal([&](QWidget *modal) {
+        auto *window = qobject_cast<TFormFinCheckRegister *>(modal);
+        QVERIFY(window);
+        readOnly = window->CashEdit()->isReadOnly();
+        changeShown = window->ChangeLabel()->isVisible();
+        saveScreenshot(window, QStringLiteral("fiscal_check_register_card"));
+        QTest::mouseClick(window->AnnulButton(), Qt::LeftButton);
+    });
+    bool refused = false;
+    try {
+        PrintFinCheckFiscal(env->session(), nullptr, false, id);
+    } catch (const EFWError &e) {
+        refused = e.message().contains(QStringLiteral("Отмена"));
+    }
+    QVERIFY(refused);
+    QVERIFY(readOnly);
+    QVERIFY(!changeShown);
+    QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_operations")).toInt(), 0);
+    // The next receipt annuls the document left open.
+    answerModal([&](QWidget *modal) {
+        QTest::mouseClick(qobject_cast<TFormFinCheckRegister *>(modal)->OkButton(), Qt::LeftButton);
+    });
+    PrintFinCheckFiscal(env->session(), nullptr, false, newCheck(1));
+    QStringList types;
+    for (const QJsonValue &e : sim.Journal())
+        types << e[QStringLiteral("type")].toString();
+    QVERIFY2(types.contains(QStringLiteral("annulled")), qPrintable(types.join(QLatin1Char(','))));
+    QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_operations")).toInt(), 1);
+}
+
+QTEST_MAIN(TestFiscalCheckRegister)
+#include "tst_fiscal_check_register.moc"
