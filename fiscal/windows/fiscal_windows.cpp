@@ -1,6 +1,7 @@
 // Registration of the fiscal registrar client's windows.
 #include "fiscal_windows.h"
 
+#include "fin_check.h"
 #include "fin_sales_register.h"
 #include "form_base_sales_register_params.h"
 
@@ -13,7 +14,13 @@ void RegisterFiscalWindows()
     RegisterFiscalClasses();
     if (!FinCheckRegisterFactory())
         TFormFinCheckRegister::Install();
-    const QMetaObject *cls = &TFormBaseSalesRegisterParams::staticMetaObject;
-    if (!LookupFormClass(QLatin1String(cls->className())))
-        RegisterFormClass(cls, QStringLiteral("Параметры фискального регистратора"));
+    const struct
+    {
+        const QMetaObject *cls;
+        const char *caption;
+    } forms[] = {{&TFormBaseSalesRegisterParams::staticMetaObject, "Параметры фискального регистратора"},
+                 {&TFormFinCheck::staticMetaObject, "Список чеков"}};
+    for (const auto &f : forms)
+        if (!LookupFormClass(QLatin1String(f.cls->className())))
+            RegisterFormClass(f.cls, QString::fromUtf8(f.caption));
 }

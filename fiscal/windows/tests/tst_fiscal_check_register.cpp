@@ -1,5 +1,7 @@
 // The receipt window of a finance check, printing on the simulator through the finance printing
 // procedure: the tags and items sent, the caption, the change, card payments and annulment.
+#include <fiscal/fin_check_xml.h>
+#include <fiscal/windows/fin_check.h>
 #include <fiscal/windows/fin_sales_register.h>
 #include <fiscal/windows/fiscal_windows.h>
 
@@ -18,6 +20,8 @@
 #include <forms/tests/list_form_fixture.h>
 
 #include <core/base/fw_ids.h>
+#include <core/base/fw_messages.h>
+#include <forms/nsi_select.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sql_params.h>
@@ -32,7 +36,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -49,6 +57,8 @@ private Q_SLOTS:
     void cleanup();
     void aCashCheckWithChange();
     void aCardCheckHasNoChange();
+    void theListLoadsCheckFiles();
+    void theListPutsACheckIntoAnOpenReport();
 
 private:
     TObjectID newCheck(int typeOpl);
@@ -216,6 +226,71 @@ void TestFiscalCheckRegister::aCardCheckHasNoChange()
         types << e[QStringLiteral("type")].toString();
     QVERIFY2(types.contains(QStringLiteral("annulled")), qPrintable(types.join(QLatin1Char(','))));
     QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_operations")).toInt(), 1);
+}
+
+namespace {
+
+std::unique_ptr<TFormFinCheck> openList(TDMSession *session, std::unique_ptr<TParamsDBGrid> &params)
+{
+    params = std::make_unique<TParamsDBGrid>();
+    params->Session = session;
+    std::unique_ptr<TFormFinCheck> form(qobject_cast<TFormFinCheck *>(
+        TFormBaseDBGrid::CreateWithParams(&TFormFinCheck::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+    if (form) {
+        form->show();
+        QTest::qWaitForWindowExposed(form.get());
+    }
+    return form;
+}
+
+} // namespace
+
+void TestFiscalCheckRegister::theListLoadsCheckFiles()
+{
+    QTemporaryDir in;
+    SetConstValue(env->session(), QLatin1String(FinCheckXmlPathKey), in.path() + QLatin1Char('/'));
+    env->session()->Commit();
+    const QByteArray good = "<?xml version=\"1.0\"?><export><root><document type=\"check\"><type_oper>CHK</type_oper>"
+                            "<currency>usd</currency><num_check>7</num_check><pays><pay doc_name=\"Билет\">12.50</pay>"
+                            "</pays></document></root></export>";
+    writeFile(in.filePath(QStringLiteral("2024_01_01.xml")), good);
+    writeFile(in.filePath(QStringLiteral("2024_01_02.xml")), "<export><root>");
+    QStringList messages;
+    const TShowMessageHandler previous = SetShowMessageHandler([&](const QString &text) { messages << text; });
+    std::unique_ptr<TParamsDBGrid> params;
+    auto form = openList(env->session(), params);
+    QVERIFY(form);
+    QTest::mouseClick(form->LoadButton(), Qt::LeftButton);
+    saveScreenshot(form.get(), QStringLiteral("fiscal_check_list_loaded"));
+    SetShowMessageHandler(previous);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(plain(QStringLiteral("select count(*) from fin_check where check_xml_name = '2024_01_01.xml'")).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select psum from fin_check_line")).toDouble(), 12.5);
+    QVERIFY(QFile::exists(in.filePath(QStringLiteral("2024_01_01.loaded"))));
+    QVERIFY(QFile::exists(in.filePath(QStringLiteral("2024_01_02.bad"))));
+}
+
+void TestFiscalCheckRegister::theListPutsACheckIntoAnOpenReport()
+{
+    const TObjectID check = newCheck(0);
+    exec(QStringLiteral("insert into fin_check_report (fin_check_report_id, fr_num, flow_process_in_id) values (7201, 'SIM0001', 7003)"));
+    env->session()->Commit();
+    QList<TNsiChoice> calls;
+    SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        calls << choice;
+        value = QStringLiteral("7201");
+        return true;
+    });
+    std::unique_ptr<TParamsDBGrid> params;
+    auto form = openList(env->session(), params);
+    QVERIFY(form);
+    QCOMPARE(form->RowCount(), 1);
+    form->AddToReportItem()->trigger();
+    SetSelectFromNsiHandler({});
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().NodeNum, 12017);
+    QCOMPARE(calls.first().Condition, QStringLiteral("fr_dat is null"));
+    QCOMPARE(plain(QStringLiteral("select fin_check_report_id from fin_check where fin_check_id = ?"), {check.toInt()}).toInt(), 7201);
 }
 
 QTEST_MAIN(TestFiscalCheckRegister)
