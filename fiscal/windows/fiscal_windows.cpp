@@ -2,6 +2,7 @@
 #include "fiscal_windows.h"
 
 #include "fin_check.h"
+#include "fin_check_dlg_short.h"
 #include "fin_sales_register.h"
 #include "form_base_sales_register_params.h"
 
@@ -23,4 +24,13 @@ void RegisterFiscalWindows()
     for (const auto &f : forms)
         if (!LookupFormClass(QLatin1String(f.cls->className())))
             RegisterFormClass(f.cls, QString::fromUtf8(f.caption));
+    const struct
+    {
+        const QMetaObject *cls;
+        const char *caption;
+    } dialogs[] = {{&TFormFinCheckShortDlg::staticMetaObject, "Квитанции"},
+                   {&TFormFinCheckShortNotCheckDlg::staticMetaObject, "Квитанции без чека"}};
+    for (const auto &f : dialogs)
+        if (!FindDialogFormClass(QLatin1String(f.cls->className()), true))
+            RegisterDialogFormClass(f.cls, QString::fromUtf8(f.caption));
 }

@@ -2,6 +2,7 @@
 // procedure: the tags and items sent, the caption, the change, card payments and annulment.
 #include <fiscal/fin_check_xml.h>
 #include <fiscal/windows/fin_check.h>
+#include <fiscal/windows/fin_check_dlg_short.h>
 #include <fiscal/windows/fin_sales_register.h>
 #include <fiscal/windows/fiscal_windows.h>
 
@@ -22,6 +23,8 @@
 #include <core/base/fw_ids.h>
 #include <core/base/fw_messages.h>
 #include <forms/nsi_select.h>
+#include <forms/params_edit.h>
+#include <core/base/fw_tray.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sql_params.h>
@@ -59,6 +62,8 @@ private Q_SLOTS:
     void aCardCheckHasNoChange();
     void theListLoadsCheckFiles();
     void theListPutsACheckIntoAnOpenReport();
+    void aShortCheckPrintsADeposit();
+    void aShortCheckWithoutAReceipt();
 
 private:
     TObjectID newCheck(int typeOpl);
@@ -87,11 +92,14 @@ void TestFiscalCheckRegister::init()
              "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
              "INSERT INTO flow_process_in (id, kod, name, flow_type_id) VALUES (7001, 'CHK', 'Чеки', 9801)",
              "INSERT INTO flow_process_in (id, kod, name) VALUES (7003, 'REP', 'Кассовые отчеты')",
+             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9802, 'Расход', 7)",
+             "INSERT INTO flow_process_in (id, kod, name, flow_type_id) VALUES (7002, 'OUT', 'Изъятие из кассы', 9802)",
          })
         exec(QString::fromUtf8(row));
     TDMSession *s = env->session();
     s->Commit();
     SetNdeCurrencyID(s, TObjectID::fromInt(9901));
+    SetDateWork(s, TDateTime::fromDate(QDate::currentDate()));
     SetConstValue(s, QStringLiteral("FIN_CHECK_REPORT"), QStringLiteral("7003"));
     SetConstValue(s, QStringLiteral("KodOutType"), QStringLiteral("7"));
     std::unique_ptr<TpdMol> mol(new TpdMol(s));
@@ -291,6 +299,98 @@ void TestFiscalCheckRegister::theListPutsACheckIntoAnOpenReport()
     QCOMPARE(calls.first().NodeNum, 12017);
     QCOMPARE(calls.first().Condition, QStringLiteral("fr_dat is null"));
     QCOMPARE(plain(QStringLiteral("select fin_check_report_id from fin_check where fin_check_id = ?"), {check.toInt()}).toInt(), 7201);
+}
+
+namespace {
+
+// The short dialog of the class on a new check of the process, shown.
+std::unique_ptr<TFormFinCheckShortDlg> openShort(const QMetaObject *cls, TpdFinCheck *check,
+                                                 std::unique_ptr<TParamsEdit> &params, TDMSession *session)
+{
+    params = std::make_unique<TParamsEdit>(check, TParamsEdit::mdInsert, session);
+    std::unique_ptr<TFormFinCheckShortDlg> form(
+        qobject_cast<TFormFinCheckShortDlg *>(TFormBaseDB::CreateWithParams(cls, params.get(), QStringLiteral("DEF"))));
+    if (!form)
+        return form;
+    form->LoadDetails();
+    form->AfterLoadDetails();
+    form->show();
+    QTest::qWaitForWindowExposed(form.get());
+    return form;
+}
+
+} // namespace
+
+void TestFiscalCheckRegister::aShortCheckPrintsADeposit()
+{
+    QStringList messages;
+    const TShowMessageHandler previous = SetShowMessageHandler([&](const QString &text) { messages << text; });
+    TpdFinCheck check(env->session());
+    check.SetFlowProcessInID(TObjectID::fromInt(7002));
+    std::unique_ptr<TParamsEdit> params;
+    auto form = openShort(&TFormFinCheckShortDlg::staticMetaObject, &check, params, env->session());
+    QVERIFY(form);
+    QCOMPARE(form->RemarkEdit()->text(), QStringLiteral("Изъятие из кассы"));
+    QVERIFY(form->RunButton()->isEnabled());
+    form->CurrencyEdit()->setText(QStringLiteral("USD"));
+    // A zero sum: refused before any connection.
+    sim.ClearCommands();
+    QTest::mouseClick(form->RunButton(), Qt::LeftButton);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("Не заполнена сумма")), qPrintable(messages.first()));
+    QVERIFY(sim.Commands().isEmpty());
+    QVERIFY(form->isVisible());
+    // Without the reasons' node the description's button says so.
+    messages.clear();
+    QTest::mouseClick(form->findChild<QToolButton *>(QStringLiteral("btReason")), Qt::LeftButton);
+    QCOMPARE(messages, QStringList {QStringLiteral("Не могу найти справочник оснований - 12014")});
+    messages.clear();
+    QTest::keyClicks(form->SumEdit(), QStringLiteral("30"));
+    saveScreenshot(form.get(), QStringLiteral("fiscal_short_check"));
+    QTest::mouseClick(form->RunButton(), Qt::LeftButton);
+    SetShowMessageHandler(previous);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    QCOMPARE(form->result(), int(QDialog::Accepted));
+    // The outgoing process: a withdrawal (kind 10) of the negated sum, with its report.
+    QCOMPARE(plain(QStringLiteral("select type_oper from fiscal_operations")).toInt(), 10);
+    QCOMPARE(plain(QStringLiteral("select psumm from fiscal_operations")).toDouble(), -30.0);
+    QCOMPARE(plain(QStringLiteral("select psum from fin_check_line")).toDouble(), 30.0);
+    QCOMPARE(plain(QStringLiteral("select name from fin_check_line")).toString(), QStringLiteral("Изъятие из кассы"));
+    QCOMPARE(plain(QStringLiteral("select count(*) from fin_check where fin_check_report_id is not null")).toInt(), 1);
+}
+
+void TestFiscalCheckRegister::aShortCheckWithoutAReceipt()
+{
+    QStringList messages, hints;
+    const TShowMessageHandler previous = SetShowMessageHandler([&](const QString &text) { messages << text; });
+    const TTrayHintNotifier previousHints
+        = SetTrayHintNotifier([&](const QString &, const QString &text, TBalloonIcon, int) { hints << text; });
+    TpdFinCheck check(env->session());
+    check.SetFlowProcessInID(TObjectID::fromInt(7001));
+    std::unique_ptr<TParamsEdit> params;
+    auto form = openShort(&TFormFinCheckShortNotCheckDlg::staticMetaObject, &check, params, env->session());
+    QVERIFY(form);
+    QCOMPARE(form->RunButton()->text(), QStringLiteral("Провести"));
+    form->CurrencyEdit()->setText(QStringLiteral("USD"));
+    QTest::keyClicks(form->SumEdit(), QStringLiteral("15"));
+    QTest::mouseClick(form->RunButton(), Qt::LeftButton);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().endsWith(QStringLiteral("Данная операция доступна только в кассовом отчете ФР№SIM0001")),
+             qPrintable(messages.first()));
+    QVERIFY(hints.isEmpty());
+    // With the day's report of the registrar.
+    exec(QStringLiteral("insert into fin_check_report (fin_check_report_id, fr_num, flow_process_in_id, dat) "
+                        "values (7202, 'SIM0001', 7003, '") + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("')"));
+    env->session()->Commit();
+    messages.clear();
+    saveScreenshot(form.get(), QStringLiteral("fiscal_short_check_without_receipt"));
+    QTest::mouseClick(form->RunButton(), Qt::LeftButton);
+    SetShowMessageHandler(previous);
+    SetTrayHintNotifier(previousHints);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    QCOMPARE(hints, QStringList {QStringLiteral("Сделана запись в фискальную таблицу")});
+    QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_operations where psumm = 15")).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select fin_check_report_id from fin_check")).toInt(), 7202);
 }
 
 QTEST_MAIN(TestFiscalCheckRegister)
