@@ -6,6 +6,7 @@
 #include <fiscal/windows/form_base_sales_register_date_time_dlg.h>
 #include <fiscal/windows/form_base_sales_register_params.h>
 
+#include <fiscal/fiscal_server_process.h>
 #include <fiscal/form_base_sales_register.h>
 #include <fiscal/simulator/fiscal_simulator.h>
 
@@ -40,7 +41,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolBox>
@@ -85,6 +88,7 @@ private Q_SLOTS:
     void theClockFromTheRegistrar();
     void theSideBarFollowsTheGroups();
     void aCorrectionRecord();
+    void thePortIsKept();
 
 private:
     std::unique_ptr<TFormBaseSalesRegisterParams> open();
@@ -93,6 +97,7 @@ private:
     TpdUserGroup *addToGroup(const QString &groupName);
 
     TFiscalSimulator sim;
+    QTemporaryDir noServers;
     QStringList hints;
     TTrayHintNotifier previousHints;
     std::unique_ptr<TParamsDBGrid> params;
@@ -121,10 +126,13 @@ void TestFiscalParamsWindow::init()
     hints.clear();
     previousHints = SetTrayHintNotifier([this](const QString &, const QString &text, TBalloonIcon, int) { hints << text; });
     BrxAdminMode() = false;
+    // "Перезапуск" and "Применить" look for fiscal servers in a folder of this test only.
+    FiscalServerSearchFolder() = noServers.path();
 }
 
 void TestFiscalParamsWindow::cleanup()
 {
+    FiscalServerSearchFolder().clear();
     SetTrayHintNotifier(previousHints);
     BrxAdminMode() = false;
     sim.Stop();
@@ -342,6 +350,21 @@ void TestFiscalParamsWindow::aCorrectionRecord()
     QCOMPARE(plain(QStringLiteral("select type_opl from fiscal_operations")).toInt(), 2);
     QCOMPARE(plain(QStringLiteral("select register_num from fiscal_operations")).toString(), QStringLiteral("SIM0001"));
     QCOMPARE(plain(QStringLiteral("select psumm from fiscal_operations")).toDouble(), 25.0);
+}
+
+void TestFiscalParamsWindow::thePortIsKept()
+{
+    {
+        auto form = open();
+        QCOMPARE(form->PortCombo()->currentText(), QStringLiteral("1"));
+        form->PortCombo()->setCurrentIndex(2);
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("bSave")), Qt::LeftButton);
+    }
+    QCOMPARE(QSettings().value(QStringLiteral("FormBaseSalesRegisterParams/Port")).toInt(), 3);
+    QVERIFY(!hints.contains(QStringLiteral("Сервер фискального регистратора перезапущен")));
+    auto again = open();
+    QCOMPARE(again->PortCombo()->currentText(), QStringLiteral("3"));
+    QSettings().remove(QStringLiteral("FormBaseSalesRegisterParams/Port"));
 }
 
 QTEST_MAIN(TestFiscalParamsWindow)
