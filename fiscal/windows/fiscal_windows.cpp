@@ -2,6 +2,7 @@
 #include "fiscal_windows.h"
 
 #include "fin_check.h"
+#include "fin_check_dlg.h"
 #include "fin_check_dlg_short.h"
 #include "fin_sales_register.h"
 #include "form_base_sales_register_params.h"
@@ -28,7 +29,8 @@ void RegisterFiscalWindows()
     {
         const QMetaObject *cls;
         const char *caption;
-    } dialogs[] = {{&TFormFinCheckShortDlg::staticMetaObject, "Квитанции"},
+    } dialogs[] = {{&TFormFinCheckDlg::staticMetaObject, "Чеки"},
+                   {&TFormFinCheckShortDlg::staticMetaObject, "Квитанции"},
                    {&TFormFinCheckShortNotCheckDlg::staticMetaObject, "Квитанции без чека"}};
     for (const auto &f : dialogs)
         if (!FindDialogFormClass(QLatin1String(f.cls->className()), true))

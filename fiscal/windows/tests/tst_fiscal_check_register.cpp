@@ -3,6 +3,7 @@
 #include <fiscal/fin_check_xml.h>
 #include <fiscal/windows/fin_check.h>
 #include <fiscal/windows/fin_check_dlg_short.h>
+#include <fiscal/windows/fin_check_dlg.h>
 #include <fiscal/windows/fin_sales_register.h>
 #include <fiscal/windows/fiscal_windows.h>
 
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void theListPutsACheckIntoAnOpenReport();
     void aShortCheckPrintsADeposit();
     void aShortCheckWithoutAReceipt();
+    void theCheckDialogRefusesAFixedType();
+    void theCheckDialogRewritesTheLinesOnANewCrossRate();
 
 private:
     TObjectID newCheck(int typeOpl);
@@ -391,6 +394,95 @@ void TestFiscalCheckRegister::aShortCheckWithoutAReceipt()
     QCOMPARE(hints, QStringList {QStringLiteral("Сделана запись в фискальную таблицу")});
     QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_operations where psumm = 15")).toInt(), 1);
     QCOMPARE(plain(QStringLiteral("select fin_check_report_id from fin_check")).toInt(), 7202);
+}
+
+namespace {
+
+std::unique_ptr<TFormFinCheckDlg> openCheckDialog(TpdFinCheck *check, int mode, std::unique_ptr<TParamsEdit> &params,
+                                                  TDMSession *session)
+{
+    params = std::make_unique<TParamsEdit>(check, mode, session);
+    std::unique_ptr<TFormFinCheckDlg> form(qobject_cast<TFormFinCheckDlg *>(
+        TFormBaseDB::CreateWithParams(&TFormFinCheckDlg::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+    if (!form)
+        return form;
+    form->LoadDetails();
+    form->AfterLoadDetails();
+    form->show();
+    QTest::qWaitForWindowExposed(form.get());
+    return form;
+}
+
+} // namespace
+
+void TestFiscalCheckRegister::theCheckDialogRefusesAFixedType()
+{
+    exec(QStringLiteral("insert into base_nsi (base_nsi_id, kod, name) values (7101, 'CHK', 'Оплата услуг')"));
+    exec(QStringLiteral("insert into base_nsi (base_nsi_id, kod, name) values (7102, 'TOUR', 'Продажа тура')"));
+    env->session()->Commit();
+    SetConstValue(env->session(), QStringLiteral("FIN_CHECK_SALE_TOUR_PROC"), QStringLiteral("7102"));
+    env->session()->Commit();
+    QStringList messages;
+    const TShowMessageHandler previous = SetShowMessageHandler([&](const QString &text) { messages << text; });
+    TpdFinCheck check(env->session());
+    check.SetFlowProcessInID(TObjectID::fromInt(7001));
+    std::unique_ptr<TParamsEdit> params;
+    auto form = openCheckDialog(&check, TParamsEdit::mdInsert, params, env->session());
+    QVERIFY(form);
+    // A new check takes the type of its process's code.
+    QCOMPARE(form->OperationTypeEdit()->text(), QStringLiteral("Оплата услуг"));
+    QVERIFY(form->CheckButton()->isEnabled());
+    QVERIFY(form->CheckCopyButton()->isHidden());
+    form->SetOperationType(TObjectID::fromInt(7102));
+    saveScreenshot(form.get(), QStringLiteral("fiscal_check_dialog"));
+    QCOMPARE(messages, QStringList {QStringLiteral("Тип операции \"Продажа тура\" в ручном режиме недоступен")});
+    QVERIFY(form->OperationTypeEdit()->text().isEmpty());
+    messages.clear();
+    form->SetOperationType(TObjectID::fromInt(7101));
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(form->OperationTypeEdit()->text(), QStringLiteral("Оплата услуг"));
+    form->ChooseLineName();
+    QCOMPARE(messages, QStringList {QStringLiteral("Не могу найти справочник оснований - 12014")});
+    SetShowMessageHandler(previous);
+}
+
+void TestFiscalCheckRegister::theCheckDialogRewritesTheLinesOnANewCrossRate()
+{
+    exec(QStringLiteral("insert into currency (currency_id, kod, name, round_to, koef) values (9903, 'EUR', 'Евро', 2, 1)"));
+    exec(QStringLiteral("insert into currency_kurs (id, dat, currency_id, kurs_type_kod, kurs, koef) values (9201, '2024-01-01', 9902, 2, 2.5, 1)"));
+    exec(QStringLiteral("insert into currency_kurs (id, dat, currency_id, kurs_type_kod, kurs, koef) values (9202, '2024-01-01', 9903, 2, 3.0, 1)"));
+    env->session()->Commit();
+    TpdFinCheck check(env->session());
+    check.SetFlowProcessInID(TObjectID::fromInt(7001));
+    check.SetDat(TDateTime::fromDate(QDate(2024, 3, 5)));
+    check.SetStatus(1);
+    check.SetCurrencyId(TObjectID::fromInt(9902));
+    check.SetCurrencyPayId(TObjectID::fromInt(9902));
+    auto *line = static_cast<TpdFinCheckLine *>(check.Lines()->AddNew());
+    line->SetName(QStringLiteral("Тур"));
+    line->SetPsum(100);
+    check.Save();
+    env->session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select psumpay from fin_check_line")).toDouble(), 100.0);
+    std::unique_ptr<TParamsEdit> params;
+    auto form = openCheckDialog(&check, TParamsEdit::mdEdit, params, env->session());
+    QVERIFY(form);
+    QCOMPARE(form->SumPayLabel()->text(), QStringLiteral("100.00"));
+    // The type and payment kind are fixed once the check has lines.
+    QVERIFY(!form->PayKindCombo()->isEnabled());
+    QStringList messages;
+    const TShowMessageHandler previous = SetShowMessageHandler([&](const QString &text) { messages << text; });
+    form->PayCurrencyEdit()->setText(QStringLiteral("EUR"));
+    Q_EMIT form->PayCurrencyEdit()->editingFinished();
+    SetShowMessageHandler(previous);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    // USD 2.5 over EUR 3.0 without commission: 0.83333, and 100 to pay 83.33.
+    auto *copy = qobject_cast<TpdFinCheck *>(form->WorkingCopy());
+    QCOMPARE(copy->CrossCourse(), 0.83333);
+    QCOMPARE(copy->Line(0)->PsumPay(), 83.33);
+    saveScreenshot(form.get(), QStringLiteral("fiscal_check_dialog_cross_rate"));
+    QCOMPARE(form->SumLabel()->text(), QStringLiteral("100.00"));
+    QCOMPARE(form->SumPayLabel()->text(), QStringLiteral("83.33"));
 }
 
 QTEST_MAIN(TestFiscalCheckRegister)
