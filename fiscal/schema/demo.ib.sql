@@ -32,3 +32,5 @@ INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUE
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-912001, -2, -912000, '1', '1', '0');
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-12020, -912000, 'Параметры фискального регистратора', 'TFormBaseSalesRegisterParams', 'fin_.bpl', 12020, 1);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-12016, -912000, 'Чеки', 'TFormFinCheck', 'fin_.bpl', 12016, 2);

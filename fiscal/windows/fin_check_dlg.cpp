@@ -1,6 +1,8 @@
 // The full dialog of a payment check.
 #include "fin_check_dlg.h"
 
+#include "fin_check_dlg_short.h"
+
 #include <finance/model/fin_check.h>
 #include <finance/model/fin_check_fiscal.h>
 #include <refbooks/sprstd_constants.h>
@@ -177,18 +179,13 @@ void TFormFinCheckDlg::SetOperationType(TObjectID typeId)
 
 void TFormFinCheckDlg::ChooseLineName()
 {
-    std::unique_ptr<TpdTree> node(TpdTree::CreateByNum(check()->GetSession(), 12014));
-    if (!node || !node->HasID()) {
-        ShowMessage(QStringLiteral("Не могу найти справочник оснований - 12014"));
-        return;
-    }
-    QVariant value;
-    if (!SelectFromNsi(QStringLiteral("Name"), value, 12014))
+    QString name;
+    if (!SelectCheckReason(check()->GetSession(), &name))
         return;
     auto *line = qobject_cast<TpdFinCheckLine *>(Dataset()->GetCurrentObject());
     if (!line)
         return;
-    line->SetName(value.toString());
+    line->SetName(name);
     Dataset()->ReloadCurrent();
 }
 

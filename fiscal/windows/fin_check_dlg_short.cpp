@@ -152,18 +152,26 @@ bool TFormFinCheckShortDlg::saveCheck()
     return true;
 }
 
-void TFormFinCheckShortDlg::ChooseReason()
+bool SelectCheckReason(TDMSession *session, QString *name)
 {
-    TDMSession *session = Check()->GetSession();
     std::unique_ptr<TpdTree> node(TpdTree::CreateByNum(session, 12014));
     if (!node || !node->HasID()) {
         ShowMessage(QStringLiteral("Не могу найти справочник оснований - 12014"));
-        return;
+        return false;
     }
     QVariant value;
     if (!SelectFromNsi(QStringLiteral("Name"), value, 12014))
+        return false;
+    *name = value.toString();
+    return true;
+}
+
+void TFormFinCheckShortDlg::ChooseReason()
+{
+    QString name;
+    if (!SelectCheckReason(Check()->GetSession(), &name))
         return;
-    edRemPay->setText(value.toString() + QLatin1Char(' ') + edRemPay->text());
+    edRemPay->setText(name + QLatin1Char(' ') + edRemPay->text());
     edRemPay->setCursorPosition(int(edRemPay->text().size()));
 }
 

@@ -10,6 +10,12 @@ class QPushButton;
 class QToolButton;
 class TpdFinCheck;
 
+class TDMSession;
+
+// A reason's name from book 12014 as a chooser; "Не могу найти справочник оснований - 12014"
+// is shown when the navigation tree has no such node. False when nothing was chosen.
+bool SelectCheckReason(TDMSession *session, QString *name);
+
 class TFormFinCheckShortDlg : public TFormBaseDB
 {
     Q_OBJECT
