@@ -221,6 +221,18 @@ void TFormBaseSalesRegister::Ping()
     wire->ReadResult();
 }
 
+TFrInfo TFormBaseSalesRegister::GetRegistrarMode()
+{
+    auto wire = openWire();
+    wire->WriteInt(30);
+    TFrInfo info;
+    info.Number = wire->ReadLine();
+    info.Counter = QString::number(wire->ReadInt());
+    info.FiscalModeText = wire->ReadLine();
+    wire->ReadResult();
+    return info;
+}
+
 void TFormBaseSalesRegister::GetFirmwareVersion()
 {
     auto wire = openWire();
@@ -603,20 +615,25 @@ void TFormBaseSalesRegister::GetDbCounters()
     DbCounter2 = rows.isEmpty() ? 0 : rows.first().value(2).toDouble();
 }
 
+QList<QVariantList> FiscalQueryRows(TDMSession *session, const QMetaObject *cls, const QVariantList &values,
+                                    const QStringList &names, const QString &name)
+{
+    return queryRows(session, cls, values, names, name);
+}
+
+int FrNumRowCount(TDMSession *session, const QMetaObject *cls, const QString &frNum, const QString &name)
+{
+    return int(queryRows(session, cls, QVariantList {frNum}, QStringList {QStringLiteral("FRNUM")}, name).size());
+}
+
 bool TFormBaseSalesRegister::HasFrSettings()
 {
-    return queryRows(m_session, restClass(), QVariantList {FrNumber}, QStringList {QStringLiteral("FRNUM")},
-                     QStringLiteral("CheckFrSettings"))
-               .size()
-           == 5;
+    return FrNumRowCount(m_session, restClass(), FrNumber, QStringLiteral("CheckFrSettings")) == 5;
 }
 
 bool TFormBaseSalesRegister::IsDbFiscalMode()
 {
-    return queryRows(m_session, restClass(), QVariantList {FrNumber}, QStringList {QStringLiteral("FRNUM")},
-                     QStringLiteral("CheckDBMode"))
-               .size()
-           == 5;
+    return FrNumRowCount(m_session, restClass(), FrNumber, QStringLiteral("CheckDBMode")) == 5;
 }
 
 void TFormBaseSalesRegister::InitFiscalRests()

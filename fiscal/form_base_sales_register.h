@@ -3,12 +3,15 @@
 // GUI-free and never shown: the receipt windows derive from it and own their dialogs.
 #pragma once
 
+#include "zelmar_sales_register_check.h"
+
 #include <finance/model/fin_check_fiscal.h>
 
 #include <core/base/fw_types.h>
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -25,6 +28,12 @@ extern const char *const FrShiftCodeKey;   // "FR_CODE_SHIFT": X and Z reports
 extern const char *const FrProgramCodeKey; // "FR_CODE_PROGRAM": the registrar's clock
 // Stores an access code under its key, encrypted in the secrets store (empty: the default).
 void SetFrAccessCode(TDMSession *session, const char *key, const QString &code);
+
+// The rows of a named query of the class's folder, read by position.
+QList<QVariantList> FiscalQueryRows(TDMSession *session, const QMetaObject *cls, const QVariantList &values,
+                                    const QStringList &names, const QString &name);
+// The rows of the named query of the class's folder with FRNUM = the registrar number.
+int FrNumRowCount(TDMSession *session, const QMetaObject *cls, const QString &frNum, const QString &name);
 
 class TFormBaseSalesRegister : public QObject, public TFinCheckRegister
 {
@@ -89,6 +98,8 @@ public:
 
     void GetStatus();
     void Ping();
+    // Command 30: the registrar number, its counter and its mode text.
+    TFrInfo GetRegistrarMode();
     void GetFirmwareVersion();
     void GetFrDateTime();
     void GetCounters();

@@ -19,6 +19,7 @@
 #include <blanks/blanks.h>
 #include <blanks/windows/bso_windows.h>
 #include <fiscal/fiscal.h>
+#include <fiscal/windows/fiscal_windows.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
 #include <flow/exchange/flow_std_procs.h>
@@ -68,6 +69,7 @@ void RegisterShellLibraries()
     RegisterBsoWindows();
     RegisterBsoNewWindows();
     RegisterBsoWindowsModule();
+    RegisterFiscalWindows();
     // The shell's script functions and scheduled routines.
     RegisterFunctionsConst();
     RegisterShellProcs();

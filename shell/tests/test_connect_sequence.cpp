@@ -89,19 +89,19 @@ public:
         fakeRegistrar().host = host;
         fakeRegistrar().port = port;
     }
-    void PingFrServer() override
+    void Ping() override
     {
         if (fakeRegistrar().pingFails)
             throw EFWError(QStringLiteral("Сервер не ответил"));
     }
-    TFrInfo ReadFrInfo() override
+    TFrInfo GetRegistrarMode() override
     {
         if (fakeRegistrar().infoFails)
             throw EFWError(QStringLiteral("Обрыв связи"));
         return fakeRegistrar().info;
     }
-    bool CheckFrSettingsMatch(const QString &) override { return fakeRegistrar().settingsMatch; }
-    bool CheckDBModeMatch(const QString &) override { return fakeRegistrar().dbMode; }
+    bool HasFrSettings(const QString &) override { return fakeRegistrar().settingsMatch; }
+    bool IsDbFiscalMode(const QString &) override { return fakeRegistrar().dbMode; }
     bool CountersMatch() override { return fakeRegistrar().counters; }
 };
 
