@@ -151,6 +151,20 @@ TDateTime StrToTicketDate(const QString &text, TDateTime notBefore)
     return TDateTime::fromDate(date);
 }
 
+int TicketFieldInteger(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+double TicketFieldNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? v : 0;
+}
+
 // --- the chooser -------------------------------------------------------------------------------
 
 bool TTicketBlank::ChooseFromNsi(bool silent, const TScsNsiChoice &choice, QVariant &chosen)

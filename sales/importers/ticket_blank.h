@@ -42,6 +42,11 @@ TScsChooseFromNsiHook &ScsChooseFromNsi();
 // Any unreadable part gives 0 (a null date).
 TDateTime StrToTicketDate(const QString &text, TDateTime notBefore);
 
+// A field of a ticket file as an integer or a number written with "."; 0 when the trimmed text
+// is empty or none.
+int TicketFieldInteger(const QString &text);
+double TicketFieldNumber(const QString &text);
+
 class TTicketBlank
 {
 public:
