@@ -248,7 +248,7 @@ TEST_F(AirSale, anExchangeSplitsItsTextAddsAnExchangePaymentAndLeavesTheFareTheT
     EXPECT_EQ(pays(idOf(QStringLiteral("2105551242"))), QStringLiteral("CA=250.00 EX=0.00"));
 }
 
-TEST_F(AirSale, aFailedFareCalculationOnlyWritesItsChangeLogRow)
+TEST_F(AirSale, anUnreadableFareCalculationDoesNotStopTheLoad)
 {
     QTemporaryDir dir;
     const QString path = modified(dir, "version205.air", "Q-MSQ SU MOW100.00NUC100.00END", "Q-MSQ SU MOW1X0.00NUC1X0.00END ROEX");
@@ -257,22 +257,14 @@ TEST_F(AirSale, aFailedFareCalculationOnlyWritesItsChangeLogRow)
     ASSERT_TRUE(blank.LoadToSale(nullptr, session, TObjectID(), QString(), false, last, TObjectID(), path));
     const QString log = logOf(IDToStr(last));
     EXPECT_EQ(saleOf(QStringLiteral("2105551241"), QStringLiteral("kod_oper")), QStringLiteral("AASU"));
-    if (log.contains(QStringLiteral("farecalculation")))
-        EXPECT_TRUE(log.contains(QStringLiteral("8:Amadeus(AIR) - Ошибка разбора farecalculation. Исходный файл ") + path));
+    EXPECT_EQ(saleOf(QStringLiteral("2105551241"), QStringLiteral("proreyt_info")), QStringLiteral("MSQ SU MOW1X0.00NUC1X0.00END ROEX"));
     EXPECT_TRUE(log.contains(QStringLiteral("8:Amadeus(AIR). Исходный файл ") + path));
 }
 
 TEST_F(AirSale, refusedAndRepeatedFilesLeaveTheDatabaseAsItWas)
 {
     QTemporaryDir feed;
-    auto put = [&](const char *name) {
-        const QString to = feed.path() + u'/' + QLatin1String(name);
-        QFile::copy(file(name), to);
-        QFile f(to);
-        f.open(QIODevice::ReadWrite);
-        f.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime);
-        return to;
-    };
+    auto put = [&](const char *name) { return copyToFeed(file(name), feed.path()); };
     const TFeedReader reader = AirFeedReader(session, nullptr);
     const TFeedFileOutcome once = LoadFeedFile(session, QStringLiteral("amadeus"), feed.path(), put("issue_two.air"), reader);
     ASSERT_TRUE(once.Loaded) << once.Error.toUtf8().constData();
@@ -288,9 +280,7 @@ TEST_F(AirSale, refusedAndRepeatedFilesLeaveTheDatabaseAsItWas)
     EXPECT_FALSE(refused.Loaded);
     EXPECT_EQ(refused.Error, QStringLiteral("Не найден тип БСО для АК 220 № 9999999999"));
     EXPECT_EQ(saleTablesSnapshot(), before);
-    QFile log(ProgramFolder() + QStringLiteral("/errors_log.xml"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("<amadeus>"));
+    EXPECT_TRUE(errorLogHas(QStringLiteral("amadeus")));
 }
 
 TEST_F(AirSale, theWebExchangeSkipsAnAlreadyLoadedPassengerSilently)
