@@ -295,6 +295,17 @@ TEST_F(AirSale, theWebExchangeSkipsAnAlreadyLoadedPassengerSilently)
     EXPECT_EQ(value(QStringLiteral("select count(*) from scs_sale")).toInt(), 2);
 }
 
+TEST_F(AirSale, noWholeCardNumberIsStored)
+{
+    QTemporaryDir dir;
+    TAirBlank blank;
+    TObjectID last;
+    ASSERT_TRUE(blank.LoadToSale(nullptr, session, TObjectID(), QString(), false, last, TObjectID(),
+                                 modified(dir, "exchange.air", "FPCASH", "FPCCVI4111111111111111/0628/A123456")));
+    EXPECT_EQ(pays(IDToStr(last)), QStringLiteral("CC=250.00 EX=0.00"));
+    EXPECT_FALSE(saleTablesSnapshot().contains(QStringLiteral("4111111111111111")));
+}
+
 TEST_F(AirSale, aPassengerWithoutHisPaymentRecordIsRefused)
 {
     QTemporaryDir dir;
