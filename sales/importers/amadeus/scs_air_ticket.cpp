@@ -609,10 +609,10 @@ void SetCommission(TpdSale *sale, const QString &text)
 
 void TAirBlank::fillFare(TpdSale *sale, const TK_SEG &fare, bool compareCurrencies)
 {
-    sale->SetCurFareDeclID(FindCurrencyId(m_session, fare.FareCur.trimmed(), OnNotFound));
+    sale->SetCurFareDeclID(m_lookups.Currency(m_session, fare.FareCur.trimmed(), OnNotFound));
     sale->SetPsumFareDecl(TicketFieldNumber(fare.FareAmount));
     const QString payCur = fare.EquivCur.trimmed().isEmpty() ? fare.TotalCur.trimmed() : fare.EquivCur.trimmed();
-    sale->SetCurFareID(FindCurrencyId(m_session, payCur, OnNotFound));
+    sale->SetCurFareID(m_lookups.Currency(m_session, payCur, OnNotFound));
     sale->SetPsumFare(TicketFieldNumber(fare.EquivAmount));
     if (sale->PsumFare() == 0 && (!compareCurrencies || sale->CurFareDeclID() == sale->CurFareID()))
         sale->SetPsumFare(sale->PsumFareDecl());
@@ -627,13 +627,13 @@ void TAirBlank::addTaxBox(TpdSale *sale, const QString &code, const QString &cur
     auto *box = static_cast<TpdTax *>(sale->GetTaxList()->AddNew());
     box->SetLoading(true);
     box->SetScsSaleID(sale->GetID());
-    box->SetTypeTaxID(FindTypeTaxId(m_session, code.trimmed(), false, OnNotFound));
+    box->SetTypeTaxID(m_lookups.TaxType(m_session, code.trimmed(), OnNotFound));
     if (currency.trimmed() == QLatin1String("PD")) {
         box->SetPD(1);
         box->SetCurrencyID(sale->CurFareID());
         paid = true;
     } else {
-        box->SetCurrencyID(FindCurrencyId(m_session, currency.trimmed(), OnNotFound));
+        box->SetCurrencyID(m_lookups.Currency(m_session, currency.trimmed(), OnNotFound));
     }
     box->SetCurFareID(sale->CurFareID());
     box->SetKurs(1);
@@ -650,12 +650,12 @@ void TAirBlank::addTaxDetail(TpdSale *sale, const TTAXFLD &item, bool byStatus)
     auto *d = static_cast<TpdTaxDetail *>(sale->GetTaxDetailList()->AddNew());
     d->SetLoading(true);
     d->SetScsSaleID(sale->GetID());
-    d->SetTypeTaxId(FindTypeTaxId(m_session, item.Code.trimmed(), false, OnNotFound));
+    d->SetTypeTaxId(m_lookups.TaxType(m_session, item.Code.trimmed(), OnNotFound));
     if (item.Currency.trimmed() == QLatin1String("PD") || (byStatus && item.Status == QLatin1String("O"))) {
         d->SetPD(1);
         d->SetCurrencyId(sale->CurFareID());
     } else {
-        d->SetCurrencyId(FindCurrencyId(m_session, item.Currency.trimmed(), OnNotFound));
+        d->SetCurrencyId(m_lookups.Currency(m_session, item.Currency.trimmed(), OnNotFound));
     }
     d->SetCurFareID(sale->CurFareID());
     d->SetKurs(1);
@@ -703,13 +703,13 @@ bool TAirBlank::LoadToSale(const TTicketNotFoundFunc &onNotFound, TDMSession *se
     else if (byAgentFare && HasKS)
         fillFare(templ.get(), KS, false);
     QString operationName;
-    templ->SetTypeOperationID(LoadedOperationTypeId(session, Kind, &operationName));
+    templ->SetTypeOperationID(m_lookups.OperationType(session, Kind, &operationName));
     if (IsMco) {
         TK_SEG fare {MCO.FareCur, MCO.FareAmount, MCO.EquivCur, MCO.EquivAmount, MCO.TotalCur, MCO.TotalAmount, MCO.Rate};
         fillFare(templ.get(), fare, false);
     }
     if (Kind == 2) {
-        const TObjectID cur = FindCurrencyId(session, RFD.Currency.trimmed(), OnNotFound);
+        const TObjectID cur = m_lookups.Currency(session, RFD.Currency.trimmed(), OnNotFound);
         templ->SetCurFareDeclID(cur);
         templ->SetCurFareID(cur);
         templ->SetPsumFareDecl(TicketFieldNumber(RFD.FareUsed));
@@ -832,7 +832,7 @@ void TAirBlank::loadPassenger(TpdSale *sale, TpdSale *templ, int k, const QStrin
 
     // d. an already loaded ticket
     QString operationName;
-    LoadedOperationTypeId(session, Kind, &operationName);
+    m_lookups.OperationType(session, Kind, &operationName);
     if (!sale->SabreNum().isEmpty() && IsTicketLoaded(session, sale)) {
         sale->Delete();
         if (web) {
@@ -844,8 +844,7 @@ void TAirBlank::loadPassenger(TpdSale *sale, TpdSale *templ, int k, const QStrin
     }
     // e. the blank type
     {
-        std::unique_ptr<TpdScsTypebsoNumList> prefixes(TpdScsTypebsoNumList::CreateAll(session));
-        TpdScsTypebsoNum *row = prefixes->FindRow(sale->SabreNum(), TpdScsTypebsoNumList::ModeTicket,
+        TpdScsTypebsoNum *row = m_lookups.Prefixes(session)->FindRow(sale->SabreNum(), TpdScsTypebsoNumList::ModeTicket,
                                                   sale->ETicket() == 1, sale->KodAvia());
         if (row) {
             sale->SetBsoTypeID(row->BsoTypeId());
@@ -1117,8 +1116,8 @@ void TAirBlank::AddCoupons(TpdSale *sale, bool mcoForm, bool conjunction)
             const TH_SEG &s = H.at(r - 1);
             c->SetTypeCoup(1);
             c->SetStopoverCode(s.Stopover);
-            c->SetAirportID(FindAirportIdByCode(m_session, s.FromCode, OnNotFound));
-            c->SetAirportToID(FindAirportIdByCode(m_session, s.ToCode, OnNotFound));
+            c->SetAirportID(m_lookups.Airport(m_session, s.FromCode, OnNotFound));
+            c->SetAirportToID(m_lookups.Airport(m_session, s.ToCode, OnNotFound));
             c->SetNumPlatfFrom(s.Terminal.trimmed());
             QString carrier;
             try {
@@ -1197,7 +1196,7 @@ void TAirBlank::AddConjunctionSale(TpdSale *main, int passenger)
     conj->SetIsConj(0);
     conj->SetETicket(main->ETicket());
     conj->TicketStatus()->SetValueIndex(main->TicketStatus()->ValueIndex());
-    conj->SetTypeOperationID(LoadedOperationTypeId(m_session, TpdScsTypeOperation::CodeSubSale));
+    conj->SetTypeOperationID(m_lookups.OperationType(m_session, TpdScsTypeOperation::CodeSubSale));
     conj->SetDat(main->Dat());
     const TObjectID process = LoadedServiceProcess(m_session, SaleBlankFormId(main), conj->TypeOperationID(), main->ETicket() == 1, true, false, false);
     if (process.isNull())

@@ -227,6 +227,7 @@ public:
 private:
     int m_cursor = 0;
     TDMSession *m_session = nullptr;
+    TTicketLookupCache m_lookups;
 
     const QString &line() const { return Lines.at(m_cursor); }
     bool find(const QString &prefix, int pos = 1);

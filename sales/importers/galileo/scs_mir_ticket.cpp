@@ -322,10 +322,10 @@ TA10 *TMirBlank::FindExchange(const QString &key)
 
 namespace {
 
-void addTax(TDMSession *session, TpdSale *sale, const TTicketNotFoundFunc &onNotFound, const QString &code,
+void addTax(TDMSession *session, TTicketLookupCache &lookups, TpdSale *sale, const TTicketNotFoundFunc &onNotFound, const QString &code,
             TObjectID currency, double sum, int pd, bool withBox, bool withDetail)
 {
-    const TObjectID type = TTicketBlank::FindTypeTaxId(session, code.trimmed(), false, onNotFound);
+    const TObjectID type = lookups.TaxType(session, code.trimmed(), onNotFound);
     if (withBox) {
         auto *box = static_cast<TpdTax *>(sale->GetTaxList()->AddNew());
         box->SetLoading(true);
@@ -433,13 +433,13 @@ bool TMirBlank::LoadMirFile(TDMSession *session, TObjectID &lastSaleId, const QS
     header->SetKodAvia(Header1.AirlineCode.trimmed());
     header->SetNumBrone(Header2.RecordLocator.trimmed());
     header->SetDat(MirDate(Header2.IssueDate));
-    header->SetCurFareDeclID(FindCurrencyId(session, Header3.FareCurrency.trimmed(), OnNotFound));
+    header->SetCurFareDeclID(m_lookups.Currency(session, Header3.FareCurrency.trimmed(), OnNotFound));
     header->SetPsumFareDecl(MirImpliedAmount(Header3.FareAmount, TicketFieldInteger(Header3.FareDecimals)));
     header->TicketStatus()->SetValueIndex(0);
     header->SetStatus(FlowStatus::InWork);
     header->SetTourCode(Header3.TourCode.trimmed());
     QString operationName;
-    header->SetTypeOperationID(LoadedOperationTypeId(session, TpdScsTypeOperation::CodeSale, &operationName));
+    header->SetTypeOperationID(m_lookups.OperationType(session, TpdScsTypeOperation::CodeSale, &operationName));
     header->SetLoading(false);
     SaveLoadedRecord(header.get());
     lastSaleId = header->GetID();
@@ -468,10 +468,10 @@ bool TMirBlank::LoadMirFile(TDMSession *session, TObjectID &lastSaleId, const QS
         sale->SetRem(header->Rem());
         if (eTicket)
             sale->SetETicket(1);
-        const TObjectID taxCurrency = FindCurrencyId(session, fare->TaxCurrency.trimmed(), OnNotFound);
-        sale->SetCurFareDeclID(FindCurrencyId(session, fare->BaseCurrency.trimmed(), OnNotFound));
+        const TObjectID taxCurrency = m_lookups.Currency(session, fare->TaxCurrency.trimmed(), OnNotFound);
+        sale->SetCurFareDeclID(m_lookups.Currency(session, fare->BaseCurrency.trimmed(), OnNotFound));
         sale->SetPsumFareDecl(TicketFieldNumber(fare->BaseAmount));
-        sale->SetCurFareID(FindCurrencyId(session, fare->TotalCurrency.trimmed(), OnNotFound));
+        sale->SetCurFareID(m_lookups.Currency(session, fare->TotalCurrency.trimmed(), OnNotFound));
         const double equiv = TicketFieldNumber(fare->EquivAmount);
         sale->SetPsumFare(equiv != 0 ? equiv : sale->PsumFareDecl());
         sale->SetPsumFareReadonly(sale->PsumFare());
@@ -487,9 +487,8 @@ bool TMirBlank::LoadMirFile(TDMSession *session, TObjectID &lastSaleId, const QS
                  + QStringLiteral(" уже загружен!"));
         }
         {
-            std::unique_ptr<TpdScsTypebsoNumList> prefixes(TpdScsTypebsoNumList::CreateAll(session));
             bool alien = false;
-            const TObjectID type = prefixes->FindBsoTypeId(sale->SabreNum(), TpdScsTypebsoNumList::ModeTicket,
+            const TObjectID type = m_lookups.Prefixes(session)->FindBsoTypeId(sale->SabreNum(), TpdScsTypebsoNumList::ModeTicket,
                                                            sale->ETicket() == 1, sale->KodAvia(), alien);
             sale->SetBsoTypeID(type);
             if (alien)
@@ -522,12 +521,12 @@ bool TMirBlank::LoadMirFile(TDMSession *session, TObjectID &lastSaleId, const QS
             if (fare->TaxMark[t].trimmed().isEmpty())
                 continue;
             const bool detail = !(t == 2 && fare->TaxCode[t].trimmed() == QLatin1String("XT"));
-            addTax(session, sale.get(), OnNotFound, fare->TaxCode[t], taxCurrency, TicketFieldNumber(fare->TaxAmount[t]), 0,
+            addTax(session, m_lookups, sale.get(), OnNotFound, fare->TaxCode[t], taxCurrency, TicketFieldNumber(fare->TaxAmount[t]), 0,
                    true, detail);
         }
         if (fare->HasIt)
             for (int k = 0; k < 20 && !fare->ItCode[k].trimmed().isEmpty(); ++k)
-                addTax(session, sale.get(), OnNotFound, fare->ItCode[k], taxCurrency, TicketFieldNumber(fare->ItAmount[k]), 0,
+                addTax(session, m_lookups, sale.get(), OnNotFound, fare->ItCode[k], taxCurrency, TicketFieldNumber(fare->ItAmount[k]), 0,
                        false, true);
         sale->SetLoading(true);
         if (A08.Count() > 0)
@@ -543,7 +542,7 @@ bool TMirBlank::LoadMirFile(TDMSession *session, TObjectID &lastSaleId, const QS
         if (exchange)
             for (int t = 0; t < 5; ++t)
                 if (!exchange->PaidCode[t].trimmed().isEmpty())
-                    addTax(session, sale.get(), OnNotFound, exchange->PaidCode[t], taxCurrency,
+                    addTax(session, m_lookups, sale.get(), OnNotFound, exchange->PaidCode[t], taxCurrency,
                            TicketFieldNumber(exchange->PaidAmount[t]), 1, true, true);
         if (A11.Found) {
             bool chosen = false;
@@ -652,8 +651,8 @@ void TMirBlank::AddMirCoupons(TDMSession *session, TpdSale *sale, const QString 
         TpdSaleDetail *c = add(num, 1);
         if (prev)
             c->SetStopoverCode(prev->StopoverMark);
-        c->SetAirportID(FindAirportIdByCode(session, s->OriginCode.trimmed(), OnNotFound));
-        c->SetAirportToID(FindAirportIdByCode(session, s->DestinationCode.trimmed(), OnNotFound));
+        c->SetAirportID(m_lookups.Airport(session, s->OriginCode.trimmed(), OnNotFound));
+        c->SetAirportToID(m_lookups.Airport(session, s->DestinationCode.trimmed(), OnNotFound));
         c->SetNumPlatfFrom(s->DepartureTerminal.trimmed());
         QString carrier;
         try {
@@ -732,7 +731,7 @@ void TMirBlank::AddMirConjunction(TDMSession *session, TpdSale *first, const QSt
     conj->SetIsConj(0);
     conj->SetETicket(first->ETicket());
     conj->TicketStatus()->SetValueIndex(0);
-    conj->SetTypeOperationID(LoadedOperationTypeId(session, TpdScsTypeOperation::CodeSubSale));
+    conj->SetTypeOperationID(m_lookups.OperationType(session, TpdScsTypeOperation::CodeSubSale));
     TObjectID process = LoadedServiceProcess(session, SaleBlankFormId(first), conj->TypeOperationID(), first->ETicket() == 1, false, true, false);
     if (process.isNull()) {
         if (!conj->SabreNum().isEmpty())

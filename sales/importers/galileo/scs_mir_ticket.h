@@ -171,6 +171,7 @@ private:
     template<typename T>
     T *findByKey(TMirSegList<T> &list, const QString &key, QString T::*field, std::unique_ptr<T> &empty);
     void applyRemarks(TDMSession *session, TpdSale *sale, int p);
+    TTicketLookupCache m_lookups;
     std::unique_ptr<TA07> m_emptyFare;
     std::unique_ptr<TA08> m_emptyBasis;
     std::unique_ptr<TA09> m_emptyCalc;
