@@ -94,8 +94,6 @@ double loadAll(TSDSession *session, const QString &kind, const QString &folder, 
         const TFeedFileOutcome outcome = LoadFeedFile(session, kind, folder, path, reader);
         if (!outcome.Loaded)
             throw EFWError(path + QStringLiteral(": ") + outcome.Error);
-        if (qEnvironmentVariableIsSet("IMPORTERS_BENCH_CLEAR"))
-            session->ClearCaches();
         ++loaded;
     }
     const double seconds = clock.elapsed() / 1000.0;
