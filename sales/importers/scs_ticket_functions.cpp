@@ -1028,6 +1028,19 @@ bool IsTicketLoaded(TDMSession *session, TpdSale *sale)
                     {QStringLiteral("SabreNum"), QStringLiteral("TypeOperationID"), QStringLiteral("KodAvia")});
 }
 
+void ParseFareCalcLogged(TpdSale *sale, const QString &source, const QString &fileName)
+{
+    try {
+        ParseFareCalc(sale);
+    } catch (const std::exception &) {
+        TpdSaleAdvancedList *sources = sale->GetSaleAdvancedList();
+        for (int i = sources->Count() - 1; i >= 0; --i)
+            if (!sources->Item(i)->HasID())
+                sources->Remove(sources->Item(i));
+        TpdFlowDocLog::AddDocLog(sale, 8, source + QStringLiteral(" - Ошибка разбора farecalculation. Исходный файл ") + fileName);
+    }
+}
+
 void StoreSourceFileLogged(TDMSession *session, TpdSale *sale, const QString &text, int gdsType, const QString &source,
                            const QString &fileName)
 {

@@ -92,6 +92,10 @@ T *CreateLoadedObject(TDMSession *session)
 {
     return static_cast<T *>(TPDObject::Create(&T::staticMetaObject, session));
 }
+// ParseFareCalc whose failure is only written into the sale's change log as
+// source + " - Ошибка разбора farecalculation. Исходный файл " + the file name; the source record
+// the failed parse left unsaved is dropped, so that no later save of the sale fails on it.
+void ParseFareCalcLogged(TpdSale *sale, const QString &source, const QString &fileName);
 // StoreSourceFile whose failure is only written into the sale's change log as
 // source + " - Ошибка сохранения файла в базу. Исходный файл " + the file name.
 void StoreSourceFileLogged(TDMSession *session, TpdSale *sale, const QString &text, int gdsType, const QString &source,

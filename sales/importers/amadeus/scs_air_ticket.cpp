@@ -1026,11 +1026,7 @@ void TAirBlank::loadPassenger(TpdSale *sale, TpdSale *templ, int k, const QStrin
     sale->SetLoading(true);
     sale->SetProreitInfo(Q.Text.trimmed());
     sale->SetLoading(false);
-    try {
-        ParseFareCalc(sale);
-    } catch (const std::exception &) {
-        logOnSale(sale, LogSource + QStringLiteral(" - Ошибка разбора farecalculation. Исходный файл ") + fileName);
-    }
+    ParseFareCalcLogged(sale, LogSource, fileName);
     // w. commission
     sale->SetOrDest(G.OrDest.trimmed());
     const QList<TTEXT_SEG> &commissions = IsMco ? MFM : FM;

@@ -575,12 +575,7 @@ bool TMirBlank::LoadMirFile(TDMSession *session, TObjectID &lastSaleId, const QS
             SaveLoadedRecord(sale.get());
         }
         sale->ReloadDetailList();
-        try {
-            ParseFareCalc(sale.get());
-        } catch (const std::exception &) {
-            TpdFlowDocLog::AddDocLog(sale.get(), MirLogKind,
-                                     MirLogSource + QStringLiteral(" - Ошибка разбора farecalculation. Исходный файл ") + fileName);
-        }
+        ParseFareCalcLogged(sale.get(), MirLogSource, fileName);
         sale->RecalcTaxSums();
         if (exchange) {
             TpdPayList *pays = sale->GetPayList();

@@ -9,6 +9,8 @@
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_folders.h>
 #include <core/base/fw_ids.h>
+#include <core/sql/sd_kinds.h>
+#include <core/sql/sd_query.h>
 
 #include <testing/zelmar_test.h>
 
@@ -258,6 +260,36 @@ TEST_F(AirSale, anUnreadableFareCalculationDoesNotStopTheLoad)
     const QString log = logOf(IDToStr(last));
     EXPECT_EQ(saleOf(QStringLiteral("2105551241"), QStringLiteral("kod_oper")), QStringLiteral("AASU"));
     EXPECT_EQ(saleOf(QStringLiteral("2105551241"), QStringLiteral("proreyt_info")), QStringLiteral("MSQ SU MOW1X0.00NUC1X0.00END ROEX"));
+    EXPECT_TRUE(log.contains(QStringLiteral("8:Amadeus(AIR). Исходный файл ") + path));
+}
+
+TEST_F(AirSale, aFailedFareCalculationOnlyWritesItsChangeLogRow)
+{
+    // the database refuses the fare-calculation rows of this agent's sales
+    auto ddl = [this](const QString &sql) {
+        std::unique_ptr<TSDQuery> q(second->NewQuery());
+        second->ExecSQL(q.get(), sql, nullptr, nullptr);
+        second->Commit();
+    };
+    ddl(QStringLiteral("ALTER TABLE scs_sale_advanced ADD CONSTRAINT air_test_refused CHECK (NOT (file_xml CONTAINING "
+                       "'farecalculations' AND EXISTS (SELECT 1 FROM scs_sale s WHERE s.scs_sale_id = "
+                       "scs_sale_advanced.scs_sale_id AND s.kod_oper = 'FCFAIL00')))"));
+    QTemporaryDir dir;
+    QString log;
+    try {
+        TAirBlank blank;
+        TObjectID last;
+        EXPECT_TRUE(blank.LoadToSale(nullptr, session, TObjectID(), QString(), false, last, TObjectID(),
+                                     modified(dir, "exchange.air", "C-7906/ 0001AASU-", "C-7906/ 0001AASU-FCFAIL00")));
+        log = logOf(IDToStr(last));
+    } catch (const std::exception &e) {
+        ADD_FAILURE() << e.what();
+    }
+    session->Rollback();
+    ddl(QStringLiteral("ALTER TABLE scs_sale_advanced DROP CONSTRAINT air_test_refused"));
+    const QString path = dir.path() + QStringLiteral("/exchange.air");
+    EXPECT_TRUE(log.contains(QStringLiteral("8:Amadeus(AIR) - Ошибка разбора farecalculation. Исходный файл ") + path))
+        << log.toUtf8().constData();
     EXPECT_TRUE(log.contains(QStringLiteral("8:Amadeus(AIR). Исходный файл ") + path));
 }
 
