@@ -8,6 +8,7 @@
 #include <sales/model/scs_pd_common.h>
 #include <sales/model/scs_pd_currency_code.h>
 #include <sales/model/scs_pd_sale_lines.h>
+#include <sales/model/scs_pd_service.h>
 #include <sales/model/scs_pd_type_operation.h>
 #include <sales/model/scs_pd_type_tax.h>
 #include <sales/model/scs_pd_validator.h>
@@ -19,6 +20,7 @@
 #include <blanks/bso_type.h>
 #include <finance/model/fin_check.h>
 #include <finance/model/fin_pd_services.h>
+#include <flow/flow_doc_log.h>
 #include <flow/flow_pd_process_in.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
@@ -949,6 +951,21 @@ void StoreSourceFile(TDMSession *, TpdSale *sale, const QString &text, int gdsTy
     }
 }
 
+namespace {
+
+bool takeFirstValidator(TpdScsValidatorList *candidates, TpdSale *sale)
+{
+    if (candidates->Count() == 0)
+        return false;
+    TpdScsValidator *first = candidates->GetItem(0);
+    sale->SetValidatorID(first->GetID());
+    sale->SetOrgID(first->OrgId());
+    sale->SetValidatorName(first->Validator());
+    return true;
+}
+
+} // namespace
+
 bool FillSaleValidator(TDMSession *session, TpdSale *sale)
 {
     std::unique_ptr<TpdScsValidatorList> candidates;
@@ -959,13 +976,79 @@ bool FillSaleValidator(TDMSession *session, TpdSale *sale)
         const TObjectID own = ownOrg ? ownOrg->GetID() : TObjectID();
         candidates.reset(TpdScsValidatorList::CreateByFilter(session, sale->NumIATA(), QString(), own, sale->Dat(), 0));
     }
-    if (candidates->Count() == 0)
-        return false;
-    TpdScsValidator *first = candidates->GetItem(0);
-    sale->SetValidatorID(first->GetID());
-    sale->SetOrgID(first->OrgId());
-    sale->SetValidatorName(first->Validator());
-    return true;
+    return takeFirstValidator(candidates.get(), sale);
+}
+
+void SaveLoadedRecord(TPDObject *record)
+{
+    saveRecord(record);
+}
+
+TObjectID LoadedOperationTypeId(TDMSession *session, int code, QString *name)
+{
+    std::unique_ptr<TpdScsTypeOperation> type(TpdScsTypeOperation::CreateByCode(session, code));
+    if (!type->HasID())
+        throw EFWError(QStringLiteral("Операция ") + QString::number(code) + QStringLiteral(" не найдена."));
+    if (name)
+        *name = type->Name();
+    return type->GetID();
+}
+
+TObjectID SaleBlankFormId(TpdSale *sale)
+{
+    TpdBSOType *type = sale->BsoType();
+    return type ? type->GetBSOFormID() : TObjectID();
+}
+
+int SaleBlankCoupons(TpdSale *sale, int whenNone)
+{
+    TpdBSOType *type = sale->BsoType();
+    const int count = type ? type->CountCoupon() : 0;
+    return count > 0 ? count : whenNone;
+}
+
+TObjectID LoadedServiceProcess(TDMSession *session, TObjectID formId, TObjectID operationId, bool eTicket, bool amadeus,
+                               bool galileo, bool notFound)
+{
+    std::unique_ptr<TpdScsService> rule(TpdScsService::CreateByFormOperation(session, false, formId, operationId, eTicket,
+                                                                            amadeus, false, galileo, false, notFound));
+    return rule->HasID() ? rule->FlowProcessInId() : TObjectID();
+}
+
+bool FillSaleValidatorAutoLoad(TDMSession *session, TpdSale *sale)
+{
+    std::unique_ptr<TpdScsValidatorList> candidates(TpdScsValidatorList::CreateAutoLoad(session));
+    return takeFirstValidator(candidates.get(), sale);
+}
+
+bool IsTicketLoaded(TDMSession *session, TpdSale *sale)
+{
+    return runNamed(session, &TpdSale::staticMetaObject, QStringLiteral("CheckSabreNumKodAvia"),
+                    {sale->SabreNum(), idValue(sale->TypeOperationID()), sale->KodAvia()},
+                    {QStringLiteral("SabreNum"), QStringLiteral("TypeOperationID"), QStringLiteral("KodAvia")});
+}
+
+void ParseFareCalcLogged(TpdSale *sale, const QString &source, const QString &fileName)
+{
+    try {
+        ParseFareCalc(sale);
+    } catch (const std::exception &) {
+        TpdSaleAdvancedList *sources = sale->GetSaleAdvancedList();
+        for (int i = sources->Count() - 1; i >= 0; --i)
+            if (!sources->Item(i)->HasID())
+                sources->Remove(sources->Item(i));
+        TpdFlowDocLog::AddDocLog(sale, 8, source + QStringLiteral(" - Ошибка разбора farecalculation. Исходный файл ") + fileName);
+    }
+}
+
+void StoreSourceFileLogged(TDMSession *session, TpdSale *sale, const QString &text, int gdsType, const QString &source,
+                           const QString &fileName)
+{
+    try {
+        StoreSourceFile(session, sale, text, gdsType);
+    } catch (const std::exception &) {
+        TpdFlowDocLog::AddDocLog(sale, 8, source + QStringLiteral(" - Ошибка сохранения файла в базу. Исходный файл ") + fileName);
+    }
 }
 
 void ParseCardPayments(TDMSession *, TpdSale *sale)

@@ -5,12 +5,13 @@
 #pragma once
 
 #include <core/base/fw_types.h>
+#include <core/model/dmsession.h>
+#include <core/model/fw.h>
 
 #include <QString>
 
 #include <functional>
 
-class TDMSession;
 class TpdSale;
 
 // The reason a paid ticket is annulled: true with the text when the user confirmed. Set by the
@@ -69,6 +70,36 @@ void ApplyTicketsOwner(TpdSale *sale, const QString &agentCode, int kind);
 void StoreSourceFile(TDMSession *session, TpdSale *sale, const QString &text, int gdsType);
 // The validator of a loaded sale; false when none was found.
 bool FillSaleValidator(TDMSession *session, TpdSale *sale);
+// The first validator marked for automatic loading, when there is one; false when none is.
+bool FillSaleValidatorAutoLoad(TDMSession *session, TpdSale *sale);
+// A stored sale has the sale's ticket number, operation type and airline code.
+bool IsTicketLoaded(TDMSession *session, TpdSale *sale);
+// The pieces the readers build sales with: a record marked modified and saved; the operation
+// type of the code (its name in name), failing when the book has none; the blank form of the
+// sale's blank type; the coupons of that type (whenNone when it names none).
+void SaveLoadedRecord(TPDObject *record);
+TObjectID LoadedOperationTypeId(TDMSession *session, int code, QString *name = nullptr);
+TObjectID SaleBlankFormId(TpdSale *sale);
+int SaleBlankCoupons(TpdSale *sale, int whenNone = 0);
+// The business process of the sale-process rule for the form, operation and e-ticket flag, marked
+// for the reservation system asked (Amadeus or Galileo) and, with notFound, for unfound blanks;
+// 0 when no rule has one.
+TObjectID LoadedServiceProcess(TDMSession *session, TObjectID formId, TObjectID operationId, bool eTicket, bool amadeus,
+                               bool galileo, bool notFound);
+// A new object of the class on the session.
+template<typename T>
+T *CreateLoadedObject(TDMSession *session)
+{
+    return static_cast<T *>(TPDObject::Create(&T::staticMetaObject, session));
+}
+// ParseFareCalc whose failure is only written into the sale's change log as
+// source + " - Ошибка разбора farecalculation. Исходный файл " + the file name; the source record
+// the failed parse left unsaved is dropped, so that no later save of the sale fails on it.
+void ParseFareCalcLogged(TpdSale *sale, const QString &source, const QString &fileName);
+// StoreSourceFile whose failure is only written into the sale's change log as
+// source + " - Ошибка сохранения файла в базу. Исходный файл " + the file name.
+void StoreSourceFileLogged(TDMSession *session, TpdSale *sale, const QString &text, int gdsType, const QString &source,
+                           const QString &fileName);
 // Card number, expiry and approval code of the card payments from their Reason; the number is
 // stored masked and is masked wherever the sale repeats it.
 void ParseCardPayments(TDMSession *session, TpdSale *sale);

@@ -1,9 +1,12 @@
 // The lines of a ticket file and the lookups of the books' records a loaded ticket names.
 #include "ticket_blank.h"
 
+#include "scs_ticket_functions.h"
+
 #include <sales/model/scs_mapper.h>
 #include <sales/model/scs_pd_type_pay_code.h>
 #include <sales/model/scs_pd_type_tax.h>
+#include <sales/model/scs_pd_typebso_num.h>
 #include <sales/model/scs_settings.h>
 
 #include <avia/avia_airport.h>
@@ -149,6 +152,69 @@ TDateTime StrToTicketDate(const QString &text, TDateTime notBefore)
             return TDateTime();
     }
     return TDateTime::fromDate(date);
+}
+
+int TicketFieldInteger(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+double TicketFieldNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? v : 0;
+}
+
+TTicketLookupCache::TTicketLookupCache() = default;
+TTicketLookupCache::~TTicketLookupCache() = default;
+
+TpdScsTypebsoNumList *TTicketLookupCache::Prefixes(TDMSession *session)
+{
+    if (!m_prefixes)
+        m_prefixes.reset(TpdScsTypebsoNumList::CreateAll(session));
+    return m_prefixes.get();
+}
+
+TObjectID TTicketLookupCache::remembered(const QString &key, const std::function<TObjectID()> &find)
+{
+    const auto at = m_ids.constFind(key);
+    if (at != m_ids.constEnd())
+        return at.value();
+    const TObjectID id = find();
+    if (!id.isNull())
+        m_ids.insert(key, id);
+    return id;
+}
+
+TObjectID TTicketLookupCache::Currency(TDMSession *session, const QString &code, const TTicketNotFoundFunc &onNotFound)
+{
+    return remembered(QStringLiteral("C|") + code, [&] { return TTicketBlank::FindCurrencyId(session, code, onNotFound); });
+}
+
+TObjectID TTicketLookupCache::TaxType(TDMSession *session, const QString &code, const TTicketNotFoundFunc &onNotFound)
+{
+    return remembered(QStringLiteral("T|") + code, [&] { return TTicketBlank::FindTypeTaxId(session, code, false, onNotFound); });
+}
+
+TObjectID TTicketLookupCache::Airport(TDMSession *session, const QString &code, const TTicketNotFoundFunc &onNotFound)
+{
+    return remembered(QStringLiteral("A|") + code, [&] { return TTicketBlank::FindAirportIdByCode(session, code, onNotFound); });
+}
+
+TObjectID TTicketLookupCache::OperationType(TDMSession *session, int code, QString *name)
+{
+    const TObjectID id = remembered(QStringLiteral("O|") + QString::number(code), [&] {
+        QString found;
+        const TObjectID type = LoadedOperationTypeId(session, code, &found);
+        m_operationNames.insert(code, found);
+        return type;
+    });
+    if (name)
+        *name = m_operationNames.value(code);
+    return id;
 }
 
 // --- the chooser -------------------------------------------------------------------------------

@@ -12,10 +12,14 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <QHash>
+
 #include <functional>
+#include <memory>
 
 class TDMSession;
 class TpdSaleDetail;
+class TpdScsTypebsoNumList;
 
 // The reader's answer for a record a book does not hold: given the message and the number of
 // the book, answers 3 (add the record from the code), 2 (an existing record was chosen, its id
@@ -41,6 +45,34 @@ TScsChooseFromNsiHook &ScsChooseFromNsi();
 // one. A date before notBefore (when it is set) moves to the same day of the following year.
 // Any unreadable part gives 0 (a null date).
 TDateTime StrToTicketDate(const QString &text, TDateTime notBefore);
+
+// A field of a ticket file as an integer or a number written with "."; 0 when the trimmed text
+// is empty or none.
+int TicketFieldInteger(const QString &text);
+double TicketFieldNumber(const QString &text);
+
+// The lookups of one ticket file remembered by code: a file names the same currencies, tax types,
+// airports and operation types again and again. Only found records are remembered, so a record
+// the user declined is asked for again.
+class TTicketLookupCache
+{
+public:
+    TTicketLookupCache();
+    ~TTicketLookupCache();
+    // Every blank-number prefix row, read once.
+    TpdScsTypebsoNumList *Prefixes(TDMSession *session);
+    TObjectID Currency(TDMSession *session, const QString &code, const TTicketNotFoundFunc &onNotFound);
+    TObjectID TaxType(TDMSession *session, const QString &code, const TTicketNotFoundFunc &onNotFound);
+    TObjectID Airport(TDMSession *session, const QString &code, const TTicketNotFoundFunc &onNotFound);
+    // The operation type of the code (its name in name); fails when the book has none.
+    TObjectID OperationType(TDMSession *session, int code, QString *name = nullptr);
+
+private:
+    TObjectID remembered(const QString &key, const std::function<TObjectID()> &find);
+    QHash<QString, TObjectID> m_ids;
+    QHash<int, QString> m_operationNames;
+    std::unique_ptr<TpdScsTypebsoNumList> m_prefixes;
+};
 
 class TTicketBlank
 {

@@ -11,6 +11,12 @@
 #include <core/sql/tests/db_fixture.h>
 #include <refbooks/sprstd_constants.h>
 
+#include <core/base/fw_folders.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
 namespace zelmar::testing {
 
 namespace {
@@ -83,6 +89,23 @@ std::unique_ptr<TpdSale> ImportersTest::newSale(qint64 type, TPDClass cls)
     s->SetCurFareDeclID(id(Usd));
     s->SetCurFareID(id(Usd));
     return s;
+}
+
+QString ImportersTest::copyToFeed(const QString &source, const QString &folder)
+{
+    const QString to = folder + u'/' + QFileInfo(source).fileName();
+    QFile::copy(source, to);
+    QFile f(to);
+    if (f.open(QIODevice::ReadWrite))
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime);
+    return to;
+}
+
+bool ImportersTest::errorLogHas(const QString &kind)
+{
+    QFile log(ProgramFolder() + QStringLiteral("/errors_log.xml"));
+    const QByteArray tag = QByteArray("<") + kind.toUtf8() + QByteArray(">");
+    return log.open(QIODevice::ReadOnly) && log.readAll().contains(tag);
 }
 
 TpdSaleDetail *ImportersTest::coupon(TpdSale *s, int num, int type, const QString &carrier, const QString &fareBasis)

@@ -42,6 +42,11 @@ protected:
     static TpdTaxDetail *detail(TpdSale *s, qint64 type, double sum, int pd = 0);
     static TpdPay *pay(TpdSale *s, qint64 type, double sum);
 
+    // A copy of the file in the feed folder, written two minutes ago; its path.
+    static QString copyToFeed(const QString &source, const QString &folder);
+    // Whether the loader error log holds an entry of the kind.
+    static bool errorLogHas(const QString &kind);
+
     // What the user was shown: ShowInfo texts and balloons ("title|text").
     QStringList shown;
     QStringList balloons;
