@@ -306,13 +306,6 @@ QString FindOrAddClass(TDMSession *session, const QString &code, TpdSaleDetail *
 
 // --- the finishing steps -------------------------------------------------------------------------
 
-bool IsTicketLoaded(TDMSession *session, TpdSale *sale)
-{
-    return ScsNamedQueryHasRows(session, &TpdSale::staticMetaObject, QStringLiteral("CheckSabreNumKodAvia"),
-                                {sale->SabreNum(), QVariant::fromValue(sale->TypeOperationID()), sale->KodAvia()},
-                                {QStringLiteral("SabreNum"), QStringLiteral("TypeOperationID"), QStringLiteral("KodAvia")});
-}
-
 QString TicketLoadedText(TpdSale *sale)
 {
     return QStringLiteral("Билет ") + sale->KodAvia() + u' ' + sale->SabreNum() + u' ' + operationName(sale)

@@ -100,8 +100,6 @@ struct TTicketFinish
 
 // Runs the steps in order; false when a step reported its problem as a load message.
 bool FinishImportedSale(TDMSession *session, TpdSale *sale, const TTicketFinish &finish);
-// Whether a stored sale has the sale's number, operation type and airline code.
-bool IsTicketLoaded(TDMSession *session, TpdSale *sale);
 // "Билет <code> <number> <operation> уже загружен!".
 QString TicketLoadedText(TpdSale *sale);
 
