@@ -16,7 +16,9 @@ INSERT INTO user_group_members (id, group_id, member_id) VALUES (-912003, -1, -9
 INSERT INTO user_group_members (id, group_id, member_id) VALUES (-912004, -10, -912012);
 INSERT INTO user_group_members (id, group_id, member_id) VALUES (-912005, -912011, -912012);
 INSERT INTO user_group_members (id, group_id, member_id) VALUES (-912006, -912010, -3);
-INSERT INTO currency (currency_id, kod, kod_digital, name) VALUES (-912005, 'GBP', 826, 'Фунт стерлингов');
+INSERT INTO currency (currency_id, kod, kod_digital, name, nde, base, tobase, round_to, inword1, inword3, inword5,
+  inword1_100, inword3_100, inword5_100)
+  VALUES (-912005, 'GBP', 826, 'Фунт стерлингов', '', '', 1, 2, 'фунт', 'фунта', 'фунтов', 'пенни', 'пенни', 'пенни');
 INSERT INTO fiscal_Rest (fiscal_Rest_id, PSumm, PSumm_Nde, currency_kod, register_num, Section, fiscal_dat)
   VALUES (-912001, 0, 0, 'BYR', 'SIM0001', 1, '2024-01-01 09:00:00');
 INSERT INTO fiscal_Rest (fiscal_Rest_id, PSumm, PSumm_Nde, currency_kod, register_num, Section, fiscal_dat)
@@ -34,3 +36,14 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-12020, -912000, 'Параметры фискального регистратора', 'TFormBaseSalesRegisterParams', 'fin_.bpl', 12020, 1);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-12016, -912000, 'Чеки', 'TFormFinCheck', 'fin_.bpl', 12016, 2);
+/* The business process of the payment checks, so that the list of checks shows its documents,
+   and a check of the cash desk: a service paid in cash, not yet in a cash report. */
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (912016, 'NFINCHECK', 1, 0);
+INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
+  is_auto, tree_id, tree_num)
+  VALUES (-12016, 'TFormFinCheckDlg', 912016, 'FINCHECK', 'Чеки', 'TpdFinCheck', 0, 0, 0, 0, -12016, 12016);
+INSERT INTO fin_check (fin_check_id, status, flow_process_in_id, dat, num, currency_id, course, type_opl, Accepted,
+  cur_pay_id, CoursePay, CrossCourse, people_client_name, employee_id)
+  VALUES (-912001, 1, -12016, CURRENT_DATE, 1, -2, 1, 0, 50, -2, 1, 1, 'Иванов Иван', -912001);
+INSERT INTO fin_check_line (fin_check_line_id, fin_check_id, Psum, PsumPay, PsumCom, PsumComPay, Dat, name, num)
+  VALUES (-912001, -912001, 45, 45, 0, 0, CURRENT_DATE, 'Сервисный сбор', '1');

@@ -12,7 +12,7 @@ CREATE TABLE scs_report_to_airline (
   in_report INTEGER,
   mol_id NUMERIC(18,0),
   fr_dat TIMESTAMP,
-  status NUMERIC(18,0),
+  status NUMERIC(18,0) REFERENCES process_status,
   flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
   kod_avia VARCHAR(5),
   fr_open_dat TIMESTAMP,
@@ -20,7 +20,7 @@ CREATE TABLE scs_report_to_airline (
   info VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   changetime TIMESTAMP,
-  condition_id NUMERIC(18,0),
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
   flow_monitor_line_id NUMERIC(18,0),
   guid VARCHAR(50)
 );

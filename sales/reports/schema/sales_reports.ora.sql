@@ -12,7 +12,7 @@ CREATE TABLE scs_report_to_airline (
   in_report NUMBER(10,0),
   mol_id NUMBER(18,0),
   fr_dat DATE,
-  status NUMBER(18,0),
+  status NUMBER(18,0) REFERENCES process_status,
   flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
   kod_avia VARCHAR2(5),
   fr_open_dat DATE,
@@ -20,7 +20,7 @@ CREATE TABLE scs_report_to_airline (
   info VARCHAR2(500),
   owner VARCHAR2(32),
   changetime DATE,
-  condition_id NUMBER(18,0),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
   flow_monitor_line_id NUMBER(18,0),
   guid VARCHAR2(50)
 );
