@@ -350,7 +350,7 @@ void ZelmarE2eTest::initTestCase()
     m_folder = build + QStringLiteral("e2e-home/");
     QDir(m_folder).removeRecursively();
     QVERIFY(QDir().mkpath(m_folder));
-    for (const char *name : {"zelmar.bin", "settings.bin", "empty_db.zip"}) {
+    for (const char *name : {"zelmar.bin", "settings.bin", "empty_db.zip", "LangResource.ini"}) {
         QVERIFY2(QFile::copy(build + QLatin1String(name), m_folder + QLatin1String(name)), name);
     }
     // the schema folder whole: its lists name the scripts beside them
@@ -624,7 +624,7 @@ void ZelmarE2eTest::checkMainMenu(TMainForm *main)
         QStringLiteral("Файл(Сменить пользователя, Подключить базу данных, Изменить пароль, Настройка модуля, |, Выход)"),
         // "Для документов" shows once the demo has report settings for it
         QStringLiteral("Настройки(Панель инструментов(Дерево задач, База, Таблица, Управление окнами, Фильтр), "
-                       "Загружать по умолчанию)"),
+                       "Язык(Русский, Английский), Загружать по умолчанию)"),
         QStringLiteral("Окна(Скрыть / показать каталог, |, Каскадом, Упорядочить вертикально, Упорядочить горизонтально, "
                        "Свернуть, Закрыть все)"),
         QStringLiteral("Почта"),
