@@ -25,6 +25,8 @@
 #include <forms/form_base_db.h>
 #include <forms/form_base_db_grid.h>
 #include <forms/form_browser.h>
+#include <forms/brx_db_grid.h>
+#include <forms/grid/grid_view.h>
 #include <forms/labeled_edits.h>
 #include <refbooks/sprstd_constants.h>
 #include <avia/windows/avia_norm_forms.h>
@@ -867,6 +869,22 @@ void ZelmarE2eTest::demoRowsAreFilled(TMainForm *main)
     QCOMPARE(column(currencies, QStringLiteral("RoundTo")),
         (QStringList {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2")}));
     currencies->MdiSubWindow()->close();
+    QCoreApplication::processEvents();
+    // an airport linked to no other shows an empty "Связь", not the id 0
+    TFormBaseDBGrid *airports = openList(main, 6029);
+    QVERIFY(airports);
+    DataGrid *grid = airports->DBGrid();
+    const int link = grid->columnByField(QStringLiteral("LinkID"));
+    QVERIFY(link >= 0);
+    QCOMPARE(grid->column(link).caption, QStringLiteral("Связь"));
+    QAbstractItemModel *shownRows = grid->view()->model();
+    QStringList links;
+    for (int row = 0; row < shownRows->rowCount(); ++row)
+        links << shownRows->index(row, link).data(Qt::DisplayRole).toString();
+    QVERIFY(!links.isEmpty());
+    QCOMPARE(links, QStringList(links.size(), QString()));
+    saveScreenshot(airports->MdiSubWindow(), QStringLiteral("e2e_airports_without_links"));
+    airports->MdiSubWindow()->close();
     QCoreApplication::processEvents();
     TFormBaseDBGrid *schedule = openList(main, 13052);
     QVERIFY(schedule);
