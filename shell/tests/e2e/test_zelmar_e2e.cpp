@@ -968,6 +968,13 @@ void ZelmarE2eTest::documentsThroughTheirList(TMainForm *main)
             QTest::keyClick(number, Qt::Key_Tab);
         }
         saveScreenshot(dlg, QStringLiteral("e2e_document_dialog"));
+        // the caption names the process once
+        QStringList parts = dlg->windowTitle().split(QStringLiteral(" - "));
+        for (QString &part : parts)
+            part = part.remove(QStringLiteral(" [добавление]")).remove(u'*').trimmed();
+        std::printf("e2e: document dialog caption %s\n", qPrintable(dlg->windowTitle()));
+        if (parts.removeDuplicates() != 0)
+            QTest::qFail(qPrintable(QStringLiteral("the caption repeats itself: ") + dlg->windowTitle()), __FILE__, __LINE__);
         clickLater(dlg->btnOk());
         return true;
     });
