@@ -25,6 +25,8 @@
 #include <forms/form_base_db.h>
 #include <forms/form_base_db_grid.h>
 #include <forms/form_browser.h>
+#include <forms/brx_db_grid.h>
+#include <forms/grid/grid_view.h>
 #include <forms/labeled_edits.h>
 #include <refbooks/sprstd_constants.h>
 #include <avia/windows/avia_norm_forms.h>
@@ -352,7 +354,7 @@ void ZelmarE2eTest::initTestCase()
     m_folder = build + QStringLiteral("e2e-home/");
     QDir(m_folder).removeRecursively();
     QVERIFY(QDir().mkpath(m_folder));
-    for (const char *name : {"zelmar.bin", "settings.bin", "empty_db.zip"}) {
+    for (const char *name : {"zelmar.bin", "settings.bin", "empty_db.zip", "LangResource.ini"}) {
         QVERIFY2(QFile::copy(build + QLatin1String(name), m_folder + QLatin1String(name)), name);
     }
     // the schema folder whole: its lists name the scripts beside them
@@ -626,7 +628,7 @@ void ZelmarE2eTest::checkMainMenu(TMainForm *main)
         QStringLiteral("Файл(Сменить пользователя, Подключить базу данных, Изменить пароль, Настройка модуля, |, Выход)"),
         // "Для документов" shows once the demo has report settings for it
         QStringLiteral("Настройки(Панель инструментов(Дерево задач, База, Таблица, Управление окнами, Фильтр), "
-                       "Загружать по умолчанию)"),
+                       "Язык(Русский, Английский), Загружать по умолчанию)"),
         QStringLiteral("Окна(Скрыть / показать каталог, |, Каскадом, Упорядочить вертикально, Упорядочить горизонтально, "
                        "Свернуть, Закрыть все)"),
         QStringLiteral("Почта"),
@@ -871,6 +873,22 @@ void ZelmarE2eTest::demoRowsAreFilled(TMainForm *main)
         (QStringList {QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2")}));
     currencies->MdiSubWindow()->close();
     QCoreApplication::processEvents();
+    // an airport linked to no other shows an empty "Связь", not the id 0
+    TFormBaseDBGrid *airports = openList(main, 6029);
+    QVERIFY(airports);
+    DataGrid *grid = airports->DBGrid();
+    const int link = grid->columnByField(QStringLiteral("LinkID"));
+    QVERIFY(link >= 0);
+    QCOMPARE(grid->column(link).caption, QStringLiteral("Связь"));
+    QAbstractItemModel *shownRows = grid->view()->model();
+    QStringList links;
+    for (int row = 0; row < shownRows->rowCount(); ++row)
+        links << shownRows->index(row, link).data(Qt::DisplayRole).toString();
+    QVERIFY(!links.isEmpty());
+    QCOMPARE(links, QStringList(links.size(), QString()));
+    saveScreenshot(airports->MdiSubWindow(), QStringLiteral("e2e_airports_without_links"));
+    airports->MdiSubWindow()->close();
+    QCoreApplication::processEvents();
     TFormBaseDBGrid *schedule = openList(main, 13052);
     QVERIFY(schedule);
     const QStringList contracts = column(schedule, QStringLiteral("Contract.ContractEnclosureName"));
@@ -953,6 +971,13 @@ void ZelmarE2eTest::documentsThroughTheirList(TMainForm *main)
             QTest::keyClick(number, Qt::Key_Tab);
         }
         saveScreenshot(dlg, QStringLiteral("e2e_document_dialog"));
+        // the caption names the process once
+        QStringList parts = dlg->windowTitle().split(QStringLiteral(" - "));
+        for (QString &part : parts)
+            part = part.remove(QStringLiteral(" [добавление]")).remove(u'*').trimmed();
+        std::printf("e2e: document dialog caption %s\n", qPrintable(dlg->windowTitle()));
+        if (parts.removeDuplicates() != 0)
+            QTest::qFail(qPrintable(QStringLiteral("the caption repeats itself: ") + dlg->windowTitle()), __FILE__, __LINE__);
         clickLater(dlg->btnOk());
         return true;
     });
