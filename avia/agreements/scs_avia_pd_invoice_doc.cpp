@@ -140,7 +140,7 @@ bool TpdScsAviaInvoiceDoc::CloseDoc()
 TpdSaleList *InvoiceReportSales(TpdScsAviaInvoiceDoc *invoice)
 {
     TpdScsReportKassir *report = invoice->ScsReportToAirline();
-    return report ? report->GetSales() : nullptr;
+    return report ? report->GetLines() : nullptr;
 }
 
 QString TpdScsAviaInvoiceDoc::GetMismatchList()

@@ -129,8 +129,6 @@ public:
 
     // Drops the loaded sales, so that the next GetLines reads them again.
     void FreeLines();
-    // Kept for the callers of the first report classes: GetLines and FreeLines.
-    TpdSaleList *GetSales() { return GetLines(); }
 
     // The sales with a blank number of the report, counted in the database.
     static int CountBlanks(TDMSession *session, TObjectID reportId);

@@ -606,7 +606,7 @@ TEST_F(BspWriter, theReportKeepsItsAirlineCodeAndTheInspectorsReportItsSales)
     std::unique_ptr<TpdScsReportProv> prov(static_cast<TpdScsReportProv *>(
         TPDObject::CreateById(&TpdScsReportProv::staticMetaObject, session, reportId)));
     EXPECT_EQ(prov->KodAvia(), QStringLiteral("555"));
-    TpdSaleList *provSales = prov->GetSales();
+    TpdSaleList *provSales = prov->GetLines();
     ASSERT_EQ(provSales->Count(), 1);
     EXPECT_EQ(provSales->Item(0)->GetID().toInt(), 9961);
     EXPECT_TRUE(qobject_cast<TpdSaleProv *>(provSales->Item(0)));
