@@ -13,7 +13,7 @@
 #include <core/base/fw_tray.h>
 #include <core/model/dmsession.h>
 #include <core/model/zelmar_bin.h>
-#include <forms/localization_res.h>
+#include <forms/base/localization_res.h>
 #include <testing/widget_test.h>
 
 #include <QAction>
