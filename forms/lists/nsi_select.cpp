@@ -14,6 +14,7 @@
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/sql_object.h>
 #include <core/system/sys_common_rights.h>
+#include <core/system/sys_pd_tree.h>
 #include <core/system/sys_pd_routines.h>
 
 #include <QAction>
