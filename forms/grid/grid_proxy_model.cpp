@@ -1,5 +1,6 @@
-// The grid's proxy model: typed column stores, filtering, multi-column sorting, grouping and
-// summaries over any source model.
+// The grid's proxy model over any source model: its settings, the item model's answers (indexes,
+// data, flags, headers, drag data) and the cells' styles. Its jobs sit beside it: the collation
+// keys and value stores (headers), the source columns, filter, sort, summaries and shown rows.
 #include <forms/grid/grid_proxy_model.h>
 #include "grid_proxy_model_p.h"
 
