@@ -17,9 +17,10 @@ build: setup
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
-# Builds and starts the client on the embedded demo database (made on the first start).
+# Builds and starts the client on the embedded demo database (made on the first start), with the
+# fiscal registrar simulator (scripts/run-zelmar; the client starts without it when it fails).
 run: build
-	$(BUILD)/zelmar3x
+	BUILD=$(BUILD) scripts/run-zelmar
 
 clean:
 	rm -rf $(BUILD)

@@ -60,8 +60,8 @@ void RegisterBsoClasses()
 void RegisterBsoNewClasses()
 {
     registerReferenceBooks();
-    RegisterClassOnce(&TpdBSOObjNew::staticMetaObject, QString(), &TdmBsoObjNew::staticMetaObject);
-    RegisterClassOnce(&TpdBSODocLine::staticMetaObject, QString(), &TdmBSODocLine::staticMetaObject);
+    RegisterClassOnce(&TpdBSOObjNew::staticMetaObject, QStringLiteral("Пачки бланков"), &TdmBsoObjNew::staticMetaObject);
+    RegisterClassOnce(&TpdBSODocLine::staticMetaObject, QStringLiteral("Строки документов бланков"), &TdmBSODocLine::staticMetaObject);
     for (const QMetaObject *cls :
          {&TpdBSODocNew::staticMetaObject, &TpdBSODocOutNew::staticMetaObject, &TpdBSODocMoveNew::staticMetaObject})
         RegisterClassOnce(cls, TPDObject::GetClassCaption(cls), &TdmBsoDocNew::staticMetaObject);

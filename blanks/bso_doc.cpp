@@ -129,7 +129,12 @@ void TpdBSODoc::AdoptObject(TpdBSOObj *pack)
         ObjectsChanged(entry, 2);
         return;
     }
-    pack->SetParent(objects);
+    AdoptNewObject(pack);
+}
+
+void TpdBSODoc::AdoptNewObject(TpdBSOObj *pack)
+{
+    pack->SetParent(GetObjects());
     ObjectsChanged(pack, 1);
 }
 

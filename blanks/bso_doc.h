@@ -152,6 +152,10 @@ public:
     // a child it deleted (freed, the row left alone; nothing when Objects was not built).
     void AdoptObject(TpdBSOObj *pack);
     void DropObject(TObjectID id);
+    // Whether Objects is built; a pack stored after it was built cannot be in it, and moves into
+    // it without a search (AdoptObject searches the list, whose length grows with every split).
+    bool ObjectsBuilt() const { return m_objects != nullptr; }
+    void AdoptNewObject(TpdBSOObj *pack);
 
     // The kind's name, " номер ", the number, " от " and the registration date.
     QString GetExportDescription() override;

@@ -227,9 +227,15 @@ void TpdBSOObj::IssueRanges(TpdBSODoc *doc, const QString &list, TObjectID orgId
     SetRange(BsoRangesText(ranges));
     SetDatOut(doc->DatReg());
     SetDocOutID(docId);
+    // The children get their ids now: a list of the document built before cannot hold them.
+    const bool listBuilt = doc->ObjectsBuilt();
     made->SaveAll();
-    while (made->Count() > 0)
-        doc->AdoptObject(made->Items(0));
+    while (made->Count() > 0) {
+        if (listBuilt)
+            doc->AdoptNewObject(made->Items(0));
+        else
+            doc->AdoptObject(made->Items(0));
+    }
     Save();
 }
 

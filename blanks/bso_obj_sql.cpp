@@ -378,9 +378,26 @@ void TSQLpdBSOObj::OpenByNumberAt(const QString &kodAvia, double number, TDateTi
     bindDay(params, QStringLiteral("PRESENCE_DAT"), date, 1);
     BindText(params, QStringLiteral("KOD_AVIA"), kodAvia);
     bindNumber(params, QStringLiteral("NUM"), number);
-    open(PresenceSQL(QStringLiteral("a.*"), QStringLiteral("PRESENCE_DAT"),
-                     QStringLiteral("a.kod_avia = :KOD_AVIA and ") + RangeHolds)
-             + QStringLiteral(" order by a.obj_id"),
+    // The packs present on the day that hold the number, in three parts that the indexes find
+    // without reading the packs earlier splits left behind (a split pack keeps its whole range,
+    // every earlier piece starts below the number and the pieces share their document): the
+    // packs not issued, by the end of their range; the packs issued after the day, by their
+    // issue date; the packs on an issuing document still open, through that document. The
+    // "+ 0" and "|| ''" keep the optimizer off the indexes that would read every piece.
+    const QString range = QStringLiteral(" = :KOD_AVIA and a.start_num + 0 <= :NUM and a.end_num >= :NUM"
+                                         " and not (a.mol_id is null and a.pdr_id is null and a.org_id is null)"
+                                         " and a.dat_create < :PRESENCE_DAT");
+    const QString held = QStringLiteral(" a.kod_avia") + range;
+    const QString created = QStringLiteral(" join bso_doc b on b.doc_id = a.doc_create_id + 0 where");
+    open(QStringLiteral("select * from (select a.* from bso_obj a") + created + held
+             + QStringLiteral(" and a.doc_out_id is null and (coalesce(b.status, 0) <> 1 or a.dat_out >= :PRESENCE_DAT)"
+                              " union all select a.* from bso_obj a")
+             + created + held
+             + QStringLiteral(" and a.doc_out_id is not null and a.dat_out >= :PRESENCE_DAT"
+                              " union all select a.* from bso_doc bo join bso_obj a on a.doc_out_id = bo.doc_id")
+             + created + QStringLiteral(" bo.status = 1 and a.kod_avia || ''") + range
+             + QStringLiteral(" and coalesce(b.status, 0) <> 1"
+                              " and (a.dat_out is null or a.dat_out < :PRESENCE_DAT)) p order by p.obj_id"),
          params);
 }
 

@@ -1,10 +1,13 @@
-// The registrar check the shell runs at login: the least the fiscal registrar client offers it.
+// The registrar check the shell runs at login.
 #pragma once
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+
+class TDMSession;
+class TFormBaseSalesRegister;
 
 // What the registrar tells of itself (command 30).
 struct TFrInfo
@@ -20,24 +23,30 @@ struct TFrInfo
 class TZelmarSalesRegisterCheck
 {
 public:
-    virtual ~TZelmarSalesRegisterCheck() = default;
+    // The session of the database queries (the main session when none is given).
+    explicit TZelmarSalesRegisterCheck(TDMSession *session = nullptr);
+    virtual ~TZelmarSalesRegisterCheck();
 
-    virtual void SetServer(const QString &host, int port) = 0;
+    virtual void SetServer(const QString &host, int port);
     // Command 25; raises on a failure reply or no answer.
-    virtual void PingFrServer() = 0;
+    virtual void Ping();
     // Command 30; raises on failure.
-    virtual TFrInfo ReadFrInfo() = 0;
-    // Whether the database accepts the registrar's settings (named query "CheckFrSettings").
-    virtual bool CheckFrSettingsMatch(const QString &frNum) = 0;
-    // Whether the database is in fiscal mode for the registrar (named query "CheckDBMode").
-    virtual bool CheckDBModeMatch(const QString &frNum) = 0;
-    // Whether the counters of the registrar and of the database match.
+    virtual TFrInfo GetRegistrarMode();
+    // Five rests of the registrar (named query "CheckFrSettings" of the user groups' folder).
+    virtual bool HasFrSettings(const QString &frNum);
+    // Five rests of the registrar in fiscal mode (named query "CheckDBMode" of that folder).
+    virtual bool IsDbFiscalMode(const QString &frNum);
+    // No comparison of the counters is made at login.
     virtual bool CountersMatch() { return true; }
+
+private:
+    TDMSession *m_session;
+    std::unique_ptr<TFormBaseSalesRegister> m_client;
 };
 
 using TSalesRegisterCheckFactory = std::function<std::unique_ptr<TZelmarSalesRegisterCheck>()>;
 
-// The maker of the check, installed by the fiscal registrar client (tests install a fake); none
+// The maker of the check, installed by RegisterFiscalClasses() (tests install a fake); none
 // while the client is not part of the program.
 inline TSalesRegisterCheckFactory &SalesRegisterCheckFactory()
 {

@@ -25,18 +25,18 @@ void RegisterFlowClasses()
     RegisterClassOnce(&TpdTask::staticMetaObject, QStringLiteral("Задачи"), &TdmTask::staticMetaObject);
     RegisterClassOnce(&TpdFlowProgram::staticMetaObject, QStringLiteral("Программный продукт"),
         &TdmFlowProgram::staticMetaObject);
-    RegisterClassOnce(&TpdProcessIn::staticMetaObject, QString(), &TSQLpdProcessIn::staticMetaObject);
-    RegisterClassOnce(&TpdProcessOut::staticMetaObject, QString(), &TSQLpdProcessOut::staticMetaObject);
+    RegisterClassOnce(&TpdProcessIn::staticMetaObject, QStringLiteral("Бизнес-процессы"), &TSQLpdProcessIn::staticMetaObject);
+    RegisterClassOnce(&TpdProcessOut::staticMetaObject, QStringLiteral("Процедуры бизнес-процессов"), &TSQLpdProcessOut::staticMetaObject);
     RegisterClassOnce(&TpdZelmarUpdate::staticMetaObject, QStringLiteral("Таймер"),
         &TdmZelmarUpdateBase::staticMetaObject);
-    RegisterClassOnce(&TpdFlowProcessUpdate::staticMetaObject, QString(),
+    RegisterClassOnce(&TpdFlowProcessUpdate::staticMetaObject, QStringLiteral("Обновления бизнес-процессов"),
         &TdmFlowProcessUpdate::staticMetaObject);
-    RegisterClassOnce(&TpdFlowDoc::staticMetaObject, QString(), &TSQLpdFlowDoc::staticMetaObject);
+    RegisterClassOnce(&TpdFlowDoc::staticMetaObject, QStringLiteral("Документы"), &TSQLpdFlowDoc::staticMetaObject);
     RegisterClassOnce(&TpdFlowDocLog::staticMetaObject, QStringLiteral("Лог изменения документов"),
         &TdmFlowDocLog::staticMetaObject);
     RegisterClassOnce(&TpdFlowDocIn::staticMetaObject, QStringLiteral("Взодящие документы"),
         &TdmFlowDocIn::staticMetaObject);
-    RegisterClassOnce(&TpdExport::staticMetaObject, QString(), &TSQLpdExport::staticMetaObject);
+    RegisterClassOnce(&TpdExport::staticMetaObject, QStringLiteral("Экспорт"), &TSQLpdExport::staticMetaObject);
     RegisterExchangeClasses();
     RegisterReportsClasses();
     RegisterWorkflowClasses();

@@ -18,8 +18,8 @@
 void RegisterRefbooksClasses()
 {
     RegisterConstantsClasses();
-    RegisterClassOnce(&TpdObjectParented::staticMetaObject, QString(), nullptr);
-    RegisterClassOnce(&TpdObjectParent::staticMetaObject, QString(), &TdmObjectParent::staticMetaObject);
+    RegisterClassOnce(&TpdObjectParented::staticMetaObject, QStringLiteral("Подчиненный объект"), nullptr);
+    RegisterClassOnce(&TpdObjectParent::staticMetaObject, QStringLiteral("Родительский объект"), &TdmObjectParent::staticMetaObject);
     RegisterClassOnce(&TpdSequences::staticMetaObject, QStringLiteral("Нумератор"), &TdmSequences::staticMetaObject);
     RegisterOrgClasses();
     RegisterClassOnce(&TpdZelmarInfo::staticMetaObject, QStringLiteral("Зелмар3-описание пд-объектов"), nullptr);

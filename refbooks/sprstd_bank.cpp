@@ -474,5 +474,5 @@ void RegisterBankClasses()
     RegisterClassOnce(&TpdBanks::staticMetaObject, QStringLiteral("Банки"), &TSQLpdBanks::staticMetaObject);
     RegisterClassOnce(&TpdOrgBankAcc::staticMetaObject, QStringLiteral("Банковские счета организации"),
         &TdmOrgBankAcc::staticMetaObject);
-    RegisterClassOnce(&TpdBankAccCorr::staticMetaObject, QString(), &TdmBankAccCorr::staticMetaObject);
+    RegisterClassOnce(&TpdBankAccCorr::staticMetaObject, QStringLiteral("Корреспондентские счета"), &TdmBankAccCorr::staticMetaObject);
 }

@@ -481,7 +481,7 @@ void RegisterKursClasses()
     RegisterClassOnce(&TpdKursType::staticMetaObject, QStringLiteral("Вид курса"), &TSQLpdKursType::staticMetaObject);
     RegisterClassOnce(&TpdCurrencyKurs::staticMetaObject, QStringLiteral("Курсы валют"),
                       &TSQLpdCurrencyKurs::staticMetaObject);
-    RegisterClassOnce(&TpdCourseTypeTask::staticMetaObject, QString(), &TdmCourseTypeTask::staticMetaObject);
+    RegisterClassOnce(&TpdCourseTypeTask::staticMetaObject, QStringLiteral("Настройка курсов"), &TdmCourseTypeTask::staticMetaObject);
     // The monthly rate stays out of the class registry: only its mapper is bound.
     TSQLObjectFactory *factory = TSQLObjectFactory::Instance();
     if (!factory->GetDMClass(&TpdCurrencyKursMonth::staticMetaObject))

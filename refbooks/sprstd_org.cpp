@@ -423,13 +423,13 @@ void RegisterOrgClasses()
         RegisterClassOnce(cls, QString::fromUtf8(caption), mapper);
     };
     reg(&TpdOrg::staticMetaObject, "Организация", &TSQLpdOrg::staticMetaObject);
-    reg(&TpdOrgTree::staticMetaObject, "", &TSQLpdOrgTree::staticMetaObject);
+    reg(&TpdOrgTree::staticMetaObject, "Группы организаций", &TSQLpdOrgTree::staticMetaObject);
     // Memberships have a mapper but no place in the domain-class registry.
     TSQLObjectFactory::Instance()->RegisterClasses(&TpdOrgTreeRef::staticMetaObject, &TSQLpdOrgTreeRef::staticMetaObject);
     reg(&TpdOrgParams::staticMetaObject, "Параметры организаций", &TdmOrgParams::staticMetaObject);
     reg(&TpdOrgParamsAndTree::staticMetaObject, "Настройка параметров организации",
         &TdmOrgParamsAndTree::staticMetaObject);
-    reg(&TpdOrgParamsValues::staticMetaObject, "", &TdmOrgParamsValues::staticMetaObject);
+    reg(&TpdOrgParamsValues::staticMetaObject, "Значения параметров организаций", &TdmOrgParamsValues::staticMetaObject);
     RegisterStaffClasses();
     RegisterBankClasses();
 }

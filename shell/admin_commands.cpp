@@ -1,6 +1,7 @@
 // The administration and maintenance commands of the main window.
 #include "admin_commands.h"
 
+#include "main_bars.h"
 #include "main_form.h"
 #include "shell_timers.h"
 #include "task_tree.h"
@@ -184,12 +185,12 @@ TAdminCommands::TAdminCommands(TMainForm *main)
     Timer = add(setup, "dxBarButtonTimer", QStringLiteral("Таймер"));
     setup->addAction(main->ModuleSettingsAction());
 
-    SchedulerItem = new QToolButton(main->statusBar());
+    SchedulerItem = new QToolButton(main);
     SchedulerItem->setObjectName(QStringLiteral("SchedulerItem"));
     SchedulerItem->setText(QStringLiteral("Планировщик"));
     SchedulerItem->setToolTip(QStringLiteral("Процедуры таймера"));
     SchedulerItem->setAutoRaise(true);
-    main->statusBar()->addPermanentWidget(SchedulerItem);
+    main->Bars()->AddStatusItem(SchedulerItem);
 
     auto guarded = [this](auto step) { return [this, step] { RunGuarded([this, step] { (this->*step)(); }); }; };
     connect(BrxAdmin, &QAction::triggered, this,

@@ -24,9 +24,12 @@
 #include <forms/base/form_base_mdi.h>
 #include <forms/controls/lookup_edit.h>
 #include <forms/lists/nsi_select.h>
+#include <forms/base/param_dialogs.h>
 #include <forms/base/window_host.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_excel_import.h>
+#include <sales/importers/bsp/bsp_import.h>
+#include <sales/importers/scs_ticket_functions.h>
 #include <sales/importers/ticket_blank.h>
 #include <sales/model/scs_ticket_lookups.h>
 
@@ -99,7 +102,8 @@ QList<TClientHook> ClientHooks()
              return bool(lookups.FindCurrencyByCode) && bool(lookups.FindTypeTaxByCode)
                  && bool(lookups.FindAirportByCode) && bool(lookups.FindTypePayByCode);
          }},
-        {QStringLiteral("ticket pay type pick"), [] { return bool(ScsPickTypePay()); }},
+        {QStringLiteral("ticket book chooser"), [] { return bool(ScsChooseFromNsi()); }},
+        {QStringLiteral("ticket annulment reason"), [] { return bool(ScsAnnulReason()); }},
     };
 }
 
@@ -156,22 +160,23 @@ void InstallClientHooks()
             return TObjectID();
         return chosenID(value);
     };
-    // The pay type of a loaded ticket is picked in the pay-type book ("Типы оплат", 6037), among
-    // the candidates when there are some.
-    ScsPickTypePay() = [](TDMSession *, const QString &text, const QList<TObjectID> &candidates) {
-        TNsiChoice choice;
-        choice.KeyFields = QStringLiteral("ID");
-        choice.NodeNum = 6037;
-        choice.Caption = text;
-        if (!candidates.isEmpty()) {
-            QStringList ids;
-            for (TObjectID id : candidates)
-                ids << IDToStr(id);
-            choice.Condition = QStringLiteral(" scs_type_pay_id in (") + ids.join(u',') + u')';
-        }
-        QVariant value;
-        if (!SelectFromNsi(choice, value))
-            return TObjectID();
-        return chosenID(value);
+    // The books of a loaded ticket (pay-type codes, airports, currency codes) opened as choosers
+    // with the caption, the record to start on and the rows restriction the importers give.
+    ScsChooseFromNsi() = [](const TScsNsiChoice &choice, QVariant &chosen) {
+        TNsiChoice nsi;
+        nsi.KeyFields = choice.KeyField;
+        nsi.NodeNum = choice.Book;
+        nsi.Caption = choice.Caption;
+        nsi.Condition = choice.Condition;
+        chosen = choice.Initial;
+        return SelectFromNsi(nsi, chosen);
+    };
+    // A code of a settlement file missing from its book, asked in the choice dialog.
+    BspAskHook() = [](const QString &text, int book, TObjectID &id) {
+        return TFormBaseChoose::Execute(&TFormBaseChoose::staticMetaObject, text, book, id);
+    };
+    // The reason a paid ticket is annulled, asked in the one-value dialog.
+    ScsAnnulReason() = [](const QString &prompt, QString &reason) {
+        return InputParameterValue(prompt, reason) == QDialog::Accepted;
     };
 }

@@ -102,7 +102,7 @@ void CheckFiscalRegistrar(TMainForm *form, TfrmLoading *splash)
         const std::unique_ptr<TZelmarSalesRegisterCheck> check = factory();
         check->SetServer(FiscalServerAddress().host, FiscalServerAddress().port);
         try {
-            check->PingFrServer();
+            check->Ping();
         } catch (const EFWError &) {
             // The failure text is empty until the language switch fills it.
             ShowTrayHint(QStringLiteral("Внимание"), QString(), TBalloonIcon::Error);
@@ -111,7 +111,7 @@ void CheckFiscalRegistrar(TMainForm *form, TfrmLoading *splash)
             showFiscalGlyph(status, FiscalGlyphError);
             return;
         }
-        const TFrInfo info = check->ReadFrInfo();
+        const TFrInfo info = check->GetRegistrarMode();
         QString caption = QStringLiteral("Подключен ФР №") + info.Number;
         button->setText(caption);
         ShowSplashStatus(splash, caption);
@@ -129,9 +129,9 @@ void CheckFiscalRegistrar(TMainForm *form, TfrmLoading *splash)
                 caption = QStringLiteral("Значения счетчиков ФР и СКС не совпадают!");
             }
             button->setText(caption);
-            if (!check->CheckFrSettingsMatch(info.Number))
+            if (!check->HasFrSettings(info.Number))
                 block(FiscalSettingsHint);
-            if (!check->CheckDBModeMatch(info.Number))
+            if (!check->IsDbFiscalMode(info.Number))
                 block(FiscalDbModeHint);
             if (!ScsBlocked() && !FrCountersDiffer()) {
                 status->setToolTip(QStringLiteral("ФР подключен в фискальном режиме "));
@@ -139,7 +139,7 @@ void CheckFiscalRegistrar(TMainForm *form, TfrmLoading *splash)
             }
         } else {
             button->setText(caption + QStringLiteral(" НЕФСК."));
-            if (check->CheckDBModeMatch(info.Number))
+            if (check->IsDbFiscalMode(info.Number))
                 block(FiscalDbModeHint);
             if (!ScsBlocked() && !FrCountersDiffer()) {
                 status->setToolTip(QStringLiteral("ФР подключен в нефискальном режиме"));

@@ -318,12 +318,21 @@ void TFormInternalLogin::reject()
 }
 
 TFormAdminPassword::TFormAdminPassword(QWidget *parent)
+    : TFormAdminPassword(parent, QString())
+{
+}
+
+TFormAdminPassword::TFormAdminPassword(QWidget *parent, const QString &user)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("FormAdminPassword"));
-    setWindowTitle(QStringLiteral("Пароль администратора"));
-    auto *why = new QLabel(QStringLiteral("У пользователя ADMINISTRATOR новой базы данных ещё нет пароля. "
-                                          "Задайте его: с ним администратор будет входить в программу."),
+    setWindowTitle(user.isEmpty() ? QStringLiteral("Пароль администратора") : QStringLiteral("Пароль пользователя"));
+    auto *why = new QLabel(user.isEmpty()
+            ? QStringLiteral("У пользователя ADMINISTRATOR новой базы данных ещё нет пароля. "
+                             "Задайте его: с ним администратор будет входить в программу.")
+            : QStringLiteral("У пользователя %1 демонстрационной базы данных ещё нет пароля. "
+                             "Задайте его: с ним %1 будет входить в программу.")
+                  .arg(user),
         this);
     why->setObjectName(QStringLiteral("lbWhy"));
     why->setWordWrap(true);
@@ -336,6 +345,13 @@ TFormAdminPassword::TFormAdminPassword(QWidget *parent)
     layout->addWidget(why);
     layout->addLayout(form);
     layout->addWidget(okCancel(this));
+}
+
+void TFormAdminPassword::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    activateWindow();
+    m_first->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 QString TFormAdminPassword::Password() const
@@ -379,8 +395,10 @@ void LoadLoginModules(TFormInternalLogin *dialog, const QString &moduleList)
 
 void AskFirstAdminPassword(TFormInternalLogin *dialog, TDMSession *session)
 {
-    if (TZelmarInit::AdminHasPassword(session))
+    if (TZelmarInit::AdminHasPassword(session)) {
+        AskFirstUserPassword(dialog, session);
         return;
+    }
     QString password = qEnvironmentVariable("ZELMAR_ADMIN_PASSWORD");
     if (password.isEmpty()) {
         TFormAdminPassword ask(dialog);
@@ -392,4 +410,20 @@ void AskFirstAdminPassword(TFormInternalLogin *dialog, TDMSession *session)
         password = ask.Password();
     }
     TZelmarInit::SetAdminPassword(session, password);
+}
+
+void AskFirstUserPassword(TFormInternalLogin *dialog, TDMSession *session)
+{
+    if (!dialog)
+        return;
+    const QString name = dialog->UserEdit()->text().trimmed().toUpper();
+    const qint64 id = TZelmarInit::DemoUserWithoutPassword(session, name);
+    if (!id)
+        return;
+    TFormAdminPassword ask(dialog, name);
+    // cancelled: the login goes on with what was typed, and is refused
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    TZelmarInit::SetUserPassword(session, id, name, ask.Password());
+    dialog->PasswordEdit()->setText(ask.Password());
 }

@@ -105,12 +105,18 @@ class TFormAdminPassword : public QDialog
     Q_OBJECT
 public:
     explicit TFormAdminPassword(QWidget *parent = nullptr);
+    // The first password of a user of the demo data.
+    TFormAdminPassword(QWidget *parent, const QString &user);
 
     QLineEdit *FirstEdit() const { return m_first; }
     QLineEdit *SecondEdit() const { return m_second; }
     QString Password() const;
 
     void accept() override;
+
+protected:
+    // shown over the login dialog: active, with the focus in the first edit
+    void showEvent(QShowEvent *event) override;
 
 private:
     QLineEdit *m_first;
@@ -128,5 +134,9 @@ void LoadLoginModules(TFormInternalLogin *dialog, const QString &moduleList);
 
 // The first start: when ADMINISTRATOR of the connected database has no password yet, it is set
 // from ZELMAR_ADMIN_PASSWORD or asked ("Пароль администратора"); Cancel there gives the whole
-// login of the dialog up (AbandonLogin) and aborts.
+// login of the dialog up (AbandonLogin) and aborts. Once it has one, a user of the demo data
+// typed in the dialog who has no password yet is asked for his (AskFirstUserPassword).
 void AskFirstAdminPassword(TFormInternalLogin *dialog, TDMSession *session);
+// The first login of a demo user without a password: the password typed twice is stored and
+// becomes the dialog's; Cancel leaves the login to be refused.
+void AskFirstUserPassword(TFormInternalLogin *dialog, TDMSession *session);

@@ -25,6 +25,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -37,6 +40,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -250,46 +254,188 @@ void TMainBars::RestoreBars(const QString &user)
     Bar(QStringLiteral("Таблица"))->hide();
 }
 
+namespace {
+
+// The status bar's items in rows: each at its own width, in order, the next row begun where an
+// item would pass the right edge; the last one fills the rest of its row. The rows share the
+// height of the tallest item, so the bar grows by whole rows when its window is narrow.
+class TStatusFlowLayout : public QLayout
+{
+public:
+    explicit TStatusFlowLayout(QWidget *parent)
+        : QLayout(parent)
+    {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(6);
+    }
+    ~TStatusFlowLayout() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem *item) override { m_items << item; }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    // one row
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (QLayoutItem *item : shown())
+            width += (width ? spacing() : 0) + item->sizeHint().width();
+        return QSize(width, rowHeight());
+    }
+    // the widest item, whole
+    QSize minimumSize() const override
+    {
+        int width = 0;
+        for (QLayoutItem *item : shown())
+            width = std::max(width, item->minimumSize().width());
+        return QSize(width, rowHeight());
+    }
+
+private:
+    QList<QLayoutItem *> shown() const
+    {
+        QList<QLayoutItem *> items;
+        for (QLayoutItem *item : m_items) {
+            if (!item->isEmpty())
+                items << item;
+        }
+        return items;
+    }
+    int rowHeight() const
+    {
+        int height = 0;
+        for (QLayoutItem *item : shown())
+            height = std::max(height, item->sizeHint().height());
+        return height;
+    }
+    int arrange(const QRect &rect, bool apply) const
+    {
+        const QList<QLayoutItem *> items = shown();
+        const int row = rowHeight();
+        const int right = rect.x() + rect.width();
+        int x = rect.x();
+        int y = rect.y();
+        for (int i = 0; i < items.size(); ++i) {
+            QLayoutItem *item = items.at(i);
+            const QSize hint = item->sizeHint();
+            int width = std::min(std::max(hint.width(), item->minimumSize().width()), rect.width());
+            if (x > rect.x() && x + width > right) {
+                x = rect.x();
+                y += row + spacing();
+            }
+            if (i == items.size() - 1)
+                width = std::max(width, right - x);
+            if (apply) {
+                const int height = std::min(hint.height(), row);
+                item->setGeometry(QRect(x, y + (row - height) / 2, width, height));
+            }
+            x += width + spacing();
+        }
+        return y + row - rect.y();
+    }
+
+    QList<QLayoutItem *> m_items;
+};
+
+// A caption with its box, kept together on one row.
+QWidget *captionedBox(QWidget *parent, const QString &caption, QWidget *box)
+{
+    auto *pair = new QWidget(parent);
+    auto *layout = new QHBoxLayout(pair);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(new QLabel(caption, pair));
+    layout->addWidget(box);
+    return pair;
+}
+
+} // namespace
+
+void TMainBars::AddStatusItem(QWidget *item)
+{
+    item->setParent(m_statusItems);
+    m_statusItems->layout()->addWidget(item);
+}
+
+void TMainBars::fitStatusHeight()
+{
+    auto *status = qobject_cast<QStatusBar *>(m_statusItems->parentWidget());
+    if (!status)
+        return;
+    const int height = status->heightForWidth(status->width());
+    if (height > 0 && height != status->minimumHeight())
+        status->setMinimumHeight(height);
+}
+
+bool TMainBars::eventFilter(QObject *watched, QEvent *event)
+{
+    // only the bar's own resize and its items' relayout (the window may be going away)
+    if (m_statusItems && ((event->type() == QEvent::Resize && watched == m_statusItems->parentWidget())
+        || (event->type() == QEvent::LayoutRequest && watched == m_statusItems)))
+        fitStatusHeight();
+    return QObject::eventFilter(watched, event);
+}
+
 void TMainBars::buildStatus()
 {
-    // Permanent items: the status message would cover ordinary ones while it is shown.
+    // One permanent item of the status bar holds them all (the status message would cover
+    // ordinary ones while it is shown); it lays them out in rows.
     QStatusBar *status = m_form->statusBar();
-    m_user = new QLabel(status);
+    m_statusItems = new QWidget(status);
+    m_statusItems->setObjectName(QStringLiteral("StatusItems"));
+    new TStatusFlowLayout(m_statusItems);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    m_statusItems->setSizePolicy(policy);
+    status->addPermanentWidget(m_statusItems, 1);
+    // the main window gives its status bar the height of one row whatever its width
+    status->installEventFilter(this);
+    m_statusItems->installEventFilter(this);
+    m_user = new QLabel(m_statusItems);
     m_user->setObjectName(QStringLiteral("StatusUser"));
-    status->addPermanentWidget(m_user);
-    status->addPermanentWidget(new QLabel(QStringLiteral("Период c"), status));
-    m_periodFrom = dateBox(status, QStringLiteral("PeriodFrom"));
-    status->addPermanentWidget(m_periodFrom);
-    status->addPermanentWidget(new QLabel(QStringLiteral("по"), status));
-    m_periodTo = dateBox(status, QStringLiteral("PeriodTo"));
-    status->addPermanentWidget(m_periodTo);
-    status->addPermanentWidget(new QLabel(QStringLiteral("Рабочая дата"), status));
-    m_workDate = dateBox(status, QStringLiteral("WorkDate"));
-    status->addPermanentWidget(m_workDate);
-    m_rates = new QToolButton(status);
+    AddStatusItem(m_user);
+    m_periodFrom = dateBox(m_statusItems, QStringLiteral("PeriodFrom"));
+    AddStatusItem(captionedBox(m_statusItems, QStringLiteral("Период c"), m_periodFrom));
+    m_periodTo = dateBox(m_statusItems, QStringLiteral("PeriodTo"));
+    AddStatusItem(captionedBox(m_statusItems, QStringLiteral("по"), m_periodTo));
+    m_workDate = dateBox(m_statusItems, QStringLiteral("WorkDate"));
+    AddStatusItem(captionedBox(m_statusItems, QStringLiteral("Рабочая дата"), m_workDate));
+    m_rates = new QToolButton(m_statusItems);
     m_rates->setObjectName(QStringLiteral("RatesButton"));
     m_rates->setAutoRaise(true);
-    status->addPermanentWidget(m_rates);
+    AddStatusItem(m_rates);
     // the fiscal button and its status item follow the rates (shown for fiscal users)
-    for (QWidget *fiscal : {static_cast<QWidget *>(m_form->FiscalButton()), static_cast<QWidget *>(m_form->FiscalStatus())}) {
-        status->removeWidget(fiscal);
-        status->addPermanentWidget(fiscal);
-    }
-    m_processed = new QLabel(status);
+    AddStatusItem(m_form->FiscalButton());
+    AddStatusItem(m_form->FiscalStatus());
+    m_processed = new QLabel(m_statusItems);
     m_processed->setObjectName(QStringLiteral("ProcessedCount"));
     m_processed->setToolTip(QStringLiteral("Кол-во обработанных"));
-    status->addPermanentWidget(m_processed);
-    m_progress = new QProgressBar(status);
+    AddStatusItem(m_processed);
+    m_progress = new QProgressBar(m_statusItems);
     m_progress->setObjectName(QStringLiteral("StatusProgress"));
     m_progress->setRange(0, 65535);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
     m_progress->setFixedWidth(100);
-    status->addPermanentWidget(m_progress);
-    m_objects = new QLabel(status);
+    AddStatusItem(m_progress);
+    m_objects = new QLabel(m_statusItems);
     m_objects->setObjectName(QStringLiteral("ObjectsCount"));
     m_objects->setToolTip(QStringLiteral("Кол-во объектов в памяти"));
-    status->addPermanentWidget(m_objects);
+    AddStatusItem(m_objects);
 
     connect(m_workDate, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { WorkDateChanged(); }); });
     connect(m_periodFrom, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { PeriodChanged(true); }); });

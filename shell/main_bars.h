@@ -65,6 +65,10 @@ public:
     QLabel *ProcessedCount() const { return m_processed; }
     QProgressBar *Progress() const { return m_progress; }
     QLabel *ObjectsCount() const { return m_objects; }
+    // Appends an item to the status bar, after those there. The items flow in rows: an item
+    // that does not fit the rest of its row starts the next one, so none is cut; the last item
+    // (the status message) takes what is left of its row.
+    void AddStatusItem(QWidget *item);
 
     // The work date and period into their boxes (empty for no date); the sub-divisions into
     // their box with WorkstationPdr chosen; the rates date on "Курсы валют".
@@ -103,7 +107,13 @@ public:
     // "Загружать по умолчанию".
     QAction *LoadDefaultAction() const { return m_loadDefault; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The status bar as high as its rows of items at its width.
+    void fitStatusHeight();
+
     void buildBars();
     void buildStatus();
     void buildFilterBar();
@@ -127,6 +137,7 @@ private:
     QLineEdit *m_filterTo = nullptr;
     QComboBox *m_pdr = nullptr;
     QToolButton *m_rates = nullptr;
+    QPointer<QWidget> m_statusItems;
     QLabel *m_user = nullptr;
     QLabel *m_processed = nullptr;
     QProgressBar *m_progress = nullptr;

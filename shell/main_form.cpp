@@ -156,6 +156,11 @@ TMainForm::TMainForm(QWidget *parent)
     setWindowTitle(QStringLiteral("Зелмар 3"));
     m_area->setObjectName(QStringLiteral("MDIArea"));
     setCentralWidget(m_area);
+    // the window that was active goes: the window bar follows at once
+    connect(m_area, &QMdiArea::subWindowActivated, this, [this] {
+        m_seenCount = -1;
+        UpdateWindowBar();
+    }, Qt::QueuedConnection);
     // The main menu in its order; "Настройки" comes in after "Файл" with the bars, and the
     // modules and the start-up add their items to these menus.
     QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
@@ -284,8 +289,7 @@ TMainForm::TMainForm(QWidget *parent)
     m_fiscalButton->setAutoRaise(true);
     m_fiscalStatus = new QLabel(this);
     m_fiscalStatus->setObjectName(QStringLiteral("FiscalStatus"));
-    statusBar()->addPermanentWidget(m_fiscalStatus);
-    statusBar()->addPermanentWidget(m_fiscalButton);
+    // the bars place them in the status bar
     m_fiscalButton->hide();
     m_fiscalStatus->hide();
 
@@ -328,7 +332,7 @@ TMainForm::TMainForm(QWidget *parent)
     // The administration and maintenance commands in the menus and the status bar.
     InstallAdminCommands(this);
     // The status message fills the rest of the status bar, after every item.
-    statusBar()->addPermanentWidget(m_statusMessage, 1);
+    m_bars->AddStatusItem(m_statusMessage);
 }
 
 TMainForm::~TMainForm()
@@ -415,8 +419,15 @@ bool TMainForm::DoConnect(bool askPassword, const std::function<bool()> &loginSt
 bool TMainForm::loginWithPassword()
 {
     for (;;) {
+        // the users (never a group) of the users' book, chosen, not edited there
+        TNsiChoice choice;
+        choice.KeyFields = QStringLiteral("ID");
+        choice.NodeNum = 6060;
+        choice.Caption = QStringLiteral("Выбор пользователя");
+        choice.ReadOnly = true;
+        choice.ListType = 1;
         QVariant chosen;
-        if (!SelectFromNsi(QStringLiteral("ID"), chosen, 6060)) {
+        if (!SelectFromNsi(choice, chosen)) {
             close();
             if (m_closingAccepted)
                 return false;
@@ -783,6 +794,14 @@ QToolButton *TMainForm::AddWindowButton(QMdiSubWindow *window, TpdTree *node)
     });
     m_windowBar->addWidget(button);
     m_buttons.append({button, target});
+    // a window that goes (closed by any key or command) takes its button at once, not at the
+    // next tick
+    const auto refresh = [this] {
+        m_seenCount = -1;
+        UpdateWindowBar();
+    };
+    connect(window, &QObject::destroyed, this, refresh, Qt::QueuedConnection);
+    connect(window, &QMdiSubWindow::windowStateChanged, this, refresh, Qt::QueuedConnection);
     m_windowBar->setUpdatesEnabled(true);
     return button;
 }
@@ -798,7 +817,9 @@ QToolButton *TMainForm::WindowButton(QMdiSubWindow *window) const
 
 void TMainForm::UpdateWindowBar()
 {
-    const QList<QMdiSubWindow *> open = m_area->subWindowList();
+    // a window closed but kept (not deleted on close) is hidden: it has no button
+    QList<QMdiSubWindow *> open = m_area->subWindowList();
+    open.removeIf([](const QMdiSubWindow *window) { return window->isHidden(); });
     QMdiSubWindow *active = m_area->activeSubWindow();
     const int dock = int(toolBarArea(m_windowBar));
     if (open.size() == m_seenCount && active == m_seenActive && dock == m_seenArea)

@@ -18,6 +18,8 @@
 #include <avia/windows/avia_windows.h>
 #include <blanks/blanks.h>
 #include <blanks/windows/bso_windows.h>
+#include <fiscal/fiscal.h>
+#include <fiscal/windows/fiscal_windows.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
 #include <flow/exchange/flow_std_procs.h>
@@ -52,6 +54,7 @@ void RegisterShellLibraries()
     RegisterBsoClasses();
     RegisterBsoNewClasses();
     RegisterSalesImportersClasses();
+    RegisterFiscalClasses();
     RegisterForms();
     RegisterFormsList();
     RegisterListForms();
@@ -67,6 +70,7 @@ void RegisterShellLibraries()
     RegisterBsoWindows();
     RegisterBsoNewWindows();
     RegisterBsoWindowsModule();
+    RegisterFiscalWindows();
     // The shell's script functions and scheduled routines.
     RegisterFunctionsConst();
     RegisterShellProcs();

@@ -372,10 +372,25 @@ bool TZelmarInit::AdminHasPassword(TDMSession *session)
 
 void TZelmarInit::SetAdminPassword(TDMSession *session, const QString &password)
 {
+    SetUserPassword(session, -3, QLatin1String(AdminName), password);
+}
+
+qint64 TZelmarInit::DemoUserWithoutPassword(TDMSession *session, const QString &name)
+{
+    // the demo rows have ids below 0 (the built-in ADMINISTRATOR -3 has the first start)
+    const QVariant id = runBound(session,
+        QStringLiteral("select group_id from user_groups where upper(name) = ? and ftype = '0' and group_id < 0 "
+                       "and group_id <> -3 and coalesce(fpassword, '') = ''"),
+        {name.trimmed().toUpper()});
+    return id.isValid() && !id.isNull() ? id.toLongLong() : 0;
+}
+
+void TZelmarInit::SetUserPassword(TDMSession *session, qint64 id, const QString &name, const QString &password)
+{
     if (password.isEmpty())
         throw EFWError(QStringLiteral("Пароль не может быть пустым"));
     runBound(session, QStringLiteral("update user_groups set fpassword = ? where group_id = ?"),
-        {EncodePassword(QLatin1String(AdminName) + u' ' + password), QVariant(qint64(-3))});
+        {EncodePassword(name.trimmed().toUpper() + u' ' + password), QVariant(id)});
 }
 
 QString TZelmarInit::GeneratePassword()

@@ -59,6 +59,11 @@ public:
     // Whether ADMINISTRATOR has a stored password, and storing one (a salted hash).
     static bool AdminHasPassword(TDMSession *session);
     static void SetAdminPassword(TDMSession *session, const QString &password);
+    // A user of the demo data (a row the database came with) who has no password yet: his id,
+    // 0 when the name is no such user. He sets his password at his first login, as
+    // ADMINISTRATOR does at the first start; a user an administrator made gets his from him.
+    static qint64 DemoUserWithoutPassword(TDMSession *session, const QString &name);
+    static void SetUserPassword(TDMSession *session, qint64 id, const QString &name, const QString &password);
     // 12 random letters and digits.
     static QString GeneratePassword();
 

@@ -406,5 +406,5 @@ QString FormClassDescription(const QString &className)
 
 void RegisterZelmarObjectClasses()
 {
-    RegisterPDClassOnce(&TpdZelmarObject::staticMetaObject, QString());
+    RegisterPDClassOnce(&TpdZelmarObject::staticMetaObject, QStringLiteral("Диалоговые формы"));
 }

@@ -4,14 +4,32 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPixmap>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace zelmar::testing {
+
+namespace {
+
+// A failure of the test running now: the GoogleTest case or the Qt Test function.
+void failRunningTest(const QString &message)
+{
+    if (::testing::UnitTest::GetInstance()->current_test_info())
+        ADD_FAILURE() << message.toStdString();
+    else if (QTest::currentTestFunction())
+        QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    else
+        qWarning("%s", qPrintable(message));
+}
+
+} // namespace
 
 QString saveScreenshot(QWidget *widget, const QString &name)
 {
@@ -20,7 +38,11 @@ QString saveScreenshot(QWidget *widget, const QString &name)
     QDir().mkpath(folder);
     QApplication::processEvents();
     const QString path = folder + u'/' + name + QStringLiteral(".png");
-    widget->grab().save(path);
+    const QImage image = widget->grab().toImage();
+    if (image.isNull() || !image.save(path)) {
+        failRunningTest(QStringLiteral("the screenshot %1 was not saved as %2").arg(name, path));
+        return QString();
+    }
     return path;
 }
 

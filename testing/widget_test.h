@@ -9,7 +9,9 @@ class QWidget;
 
 namespace zelmar::testing {
 
-// Writes the widget as drawn into <build folder>/screenshots/<name>.png; answers the path.
+// Writes the widget as drawn into <build folder>/screenshots/<name>.png; answers the path. A
+// screenshot that cannot be written fails the running test (GoogleTest case or Qt Test
+// function) and answers an empty path.
 QString saveScreenshot(QWidget *widget, const QString &name);
 
 // Answers the next modal window from a single-shot timer: the answer gets the active modal

@@ -22,18 +22,18 @@ void RegisterAviaAgreements()
     RegisterFinanceModelClasses();
     RegisterSalesModelClasses();
     RegisterSalesReportsClasses();
-    RegisterClassOnce(&TpdScsAviaContractDoc::staticMetaObject, QString(), &TdmScsAviaContractDoc::staticMetaObject);
-    RegisterClassOnce(&TpdScsAviaDiagramReport::staticMetaObject, QString(),
+    RegisterClassOnce(&TpdScsAviaContractDoc::staticMetaObject, QStringLiteral("Договоры с авиакомпаниями"), &TdmScsAviaContractDoc::staticMetaObject);
+    RegisterClassOnce(&TpdScsAviaDiagramReport::staticMetaObject, QStringLiteral("График представления отчетов"),
                       &TdmScsAviaDiagramReport::staticMetaObject);
-    RegisterClassOnce(&TpdScsAviaInvoiceDoc::staticMetaObject, QString(), &TdmScsAviaInvoiceDoc::staticMetaObject);
-    RegisterClassOnce(&TpdScsAviaInvoiceDocKt::staticMetaObject, QString(), &TdmScsAviaInvoiceDoc::staticMetaObject);
+    RegisterClassOnce(&TpdScsAviaInvoiceDoc::staticMetaObject, QStringLiteral("Счета агентам"), &TdmScsAviaInvoiceDoc::staticMetaObject);
+    RegisterClassOnce(&TpdScsAviaInvoiceDocKt::staticMetaObject, QStringLiteral("Кредитовые счета агентам"), &TdmScsAviaInvoiceDoc::staticMetaObject);
     RegisterInvoiceProcs();
     RegisterReportInvoiceProcs();
     // Certificates of sales and the airline side's reconciliation act.
-    RegisterClassOnce(&TpdScsAviaBuchSprDoc::staticMetaObject, QString(), &TdmScsAviaBuchSprDoc::staticMetaObject);
-    RegisterClassOnce(&TpdScsAviaBuchSprLine::staticMetaObject, QString(), &TdmScsAviaBuchSprLine::staticMetaObject);
-    RegisterClassOnce(&TpdScsAviaActSverkiDoc::staticMetaObject, QString(), &TdmScsAviaActSverkiDoc::staticMetaObject);
-    RegisterClassOnce(&TpdScsAviaActSverkiLine::staticMetaObject, QString(),
+    RegisterClassOnce(&TpdScsAviaBuchSprDoc::staticMetaObject, QStringLiteral("Бухгалтерские справки"), &TdmScsAviaBuchSprDoc::staticMetaObject);
+    RegisterClassOnce(&TpdScsAviaBuchSprLine::staticMetaObject, QStringLiteral("Строки бухгалтерских справок"), &TdmScsAviaBuchSprLine::staticMetaObject);
+    RegisterClassOnce(&TpdScsAviaActSverkiDoc::staticMetaObject, QStringLiteral("Акты сверки"), &TdmScsAviaActSverkiDoc::staticMetaObject);
+    RegisterClassOnce(&TpdScsAviaActSverkiLine::staticMetaObject, QStringLiteral("Строки актов сверки"),
                       &TdmScsAviaActSverkiLine::staticMetaObject);
     RegisterBuchSprProcs();
 }

@@ -117,6 +117,11 @@ CREATE TABLE bso_obj (
   org_id NUMBER(18,0) REFERENCES org (org_id)
 );
 CREATE INDEX bso_obj_kod_range ON bso_obj (kod_avia, start_num, end_num);
+/* The packs not issued (or issued by a document) of an airline code by the end of their
+   range, and the packs of an airline code by their issue date: the look-up of the pack that
+   holds a number reads only these. */
+CREATE INDEX bso_obj_held ON bso_obj (doc_out_id, kod_avia, end_num);
+CREATE INDEX bso_obj_kod_out ON bso_obj (kod_avia, dat_out);
 /* Oracle does not index foreign keys by itself. */
 CREATE INDEX bso_obj_parent ON bso_obj (parent_id);
 CREATE INDEX bso_obj_doc_create ON bso_obj (doc_create_id);

@@ -270,4 +270,37 @@ TEST_F(BsoDocTest, AMoveWhosePacksWereIssuedOnwardIsNotDeleted)
     EXPECT_EQ(value(QStringLiteral("select count(*) from bso_doc where doc_id = 9903")).toInt(), 1);
 }
 
+// Two desks hold one blank document: a state change saved from the copy read before the other
+// desk's committed change is refused and the row keeps that change; read again, it is stored.
+TEST_F(BsoDocTest, AStaleStateChangeIsRefusedAndKeepsTheOtherDesksChange)
+{
+    auto mine = load<TpdBSODoc>(ArrivalInWork);
+    mine->SetNumIn(QStringLiteral("ТТН-1"));
+    mine->Save();
+    session->Commit();
+    const auto loadIn = [&](TDMSession *s) {
+        return std::unique_ptr<TpdBSODoc>(
+            static_cast<TpdBSODoc *>(TPDObject::CreateById(&TpdBSODoc::staticMetaObject, s, id(ArrivalInWork))));
+    };
+    std::unique_ptr<TpdBSODoc> stale = loadIn(second);
+    ASSERT_EQ(stale->Status(), FlowStatus::InWork);
+
+    zelmar::testing::WaitForTheClockToPass(mine->ChangeTime());
+    mine->SetNumIn(QStringLiteral("ТТН-A"));
+    mine->Save();
+    session->Commit();
+
+    stale->SetStatus(FlowStatus::Closed);
+    EXPECT_EQ(failure([&] { stale->Save(); }), QStringLiteral("Запись изменена другим пользователем"));
+    second->Rollback();
+    const QString row = QStringLiteral("select num_in || '/' || status from bso_doc where doc_id = 9902");
+    EXPECT_EQ(scalar(row).toString(), QStringLiteral("ТТН-A/1"));
+
+    std::unique_ptr<TpdBSODoc> fresh = loadIn(second);
+    fresh->SetStatus(FlowStatus::Closed);
+    EXPECT_EQ(failure([&] { fresh->Save(); }), QString());
+    second->Commit();
+    EXPECT_EQ(scalar(row).toString(), QStringLiteral("ТТН-A/2"));
+}
+
 #include "test_bso_doc.moc"

@@ -3,6 +3,8 @@
 #include <core/base/tests/core_test_util.h>
 #include "blanks_fixture.h"
 
+#include <QSet>
+
 #include <blanks/bso_doc_in.h>
 #include <blanks/bso_doc_out.h>
 #include <blanks/bso_obj.h>
@@ -172,6 +174,36 @@ TEST_F(BsoIssueTest, ACountIssuesTheFirstBlanks)
     pack->IssueCount(doc.get(), 5, id(OwnOrg));
     EXPECT_EQ(childRanges(pack.get()), (QStringList {QStringLiteral("1000-1004"), QStringLiteral("1005-1099")}));
     EXPECT_EQ(pack->Range(), QStringLiteral("1000-1004"));
+}
+
+TEST_F(BsoIssueTest, SingleNumbersIssuedOneAfterAnotherFromTheRestEnterTheDocumentsListOnce)
+{
+    auto pack = rootPack(1000, 1099, 100);
+    auto doc = document<TpdBSODocOutPdr>(7, day(5, 3));
+    pack->IssueRanges(doc.get(), QStringLiteral("1010"), id(OwnOrg));
+    // the list is built now: the pieces of the next issues move into it as they are made
+    for (const char *number : {"1020", "1030"}) {
+        std::unique_ptr<TpdBSOObjList> pieces = children(pack.get());
+        std::unique_ptr<TpdBSOObj> rest;
+        for (int i = 0; i < pieces->Count(); ++i) {
+            if (pieces->Items(i)->EndNum() == 1099)
+                rest.reset(static_cast<TpdBSOObj *>(TPDObject::CreateById(&TpdBSOObj::staticMetaObject, session,
+                                                                          pieces->Items(i)->GetID())));
+        }
+        ASSERT_TRUE(rest);
+        pack.swap(rest);
+        pack->IssueRanges(doc.get(), QString::fromLatin1(number), id(OwnOrg));
+    }
+    EXPECT_EQ(rangesOf(doc->GetObjects()),
+              (QStringList {QStringLiteral("1000-1009"), QStringLiteral("1010"), QStringLiteral("1011-1099"),
+                            QStringLiteral("1011-1019"), QStringLiteral("1020"), QStringLiteral("1021-1099"),
+                            QStringLiteral("1021-1029"), QStringLiteral("1030"), QStringLiteral("1031-1099")}));
+    QSet<qint64> ids;
+    for (int i = 0; i < doc->GetObjects()->Count(); ++i)
+        ids.insert(doc->GetObjects()->Items(i)->GetID().toInt());
+    EXPECT_EQ(ids.size(), 9);
+    EXPECT_EQ(rangesOf(doc->GetVisibleObjects()),
+              (QStringList {QStringLiteral("1010"), QStringLiteral("1020"), QStringLiteral("1030")}));
 }
 
 TEST_F(BsoIssueTest, ReissueReplacesTheChildrenAndAnEmptyListCancels)

@@ -4,12 +4,14 @@
 
 #include <blanks/bso_obj.h>
 #include <blanks/bso_obj_sql.h>
+#include <flow/flow_sql.h>
 
 #include <core/model/dmobject.h>
 #include <core/model/dmsession.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace zelmar::testing;
@@ -312,6 +314,40 @@ TEST_F(BsoObjTest, ThePacksThatHeldANumber)
               QList<qint64> {Issued});
     EXPECT_EQ(opened([](TSQLpdBSOObj *m) { m->OpenByNumberAtLastArrival(QStringLiteral("555"), 1); }),
               QList<qint64>());
+}
+
+TEST_F(BsoObjTest, TheHolderOfANumberIsEveryPresentPackThatHoldsIt)
+{
+    // The look-up by number finds, for every number at the edges of the packs and every day
+    // around their movements, exactly the packs of the presence condition that hold the number.
+    QList<double> numbers;
+    std::unique_ptr<TPDList> all(TPDList::CreateWhere(session, QStringLiteral("0=0"), &TpdBSOObj::staticMetaObject));
+    ASSERT_GT(all->Count(), 5);
+    for (int i = 0; i < all->Count(); ++i) {
+        auto *p = static_cast<TpdBSOObj *>(all->Item(i));
+        numbers << p->StartNum() - 1 << p->StartNum() << p->EndNum() << p->EndNum() + 1;
+    }
+    int found = 0;
+    for (TDateTime date = day(27, 2); date.value <= day(12, 3).value; date = TDateTime(date.value + 1)) {
+        for (double number : numbers) {
+            const QList<qint64> expected = opened([&](TSQLpdBSOObj *m) {
+                TSQLParams params;
+                BindDateTime(params, QStringLiteral("PRESENCE_DAT"), TDateTime(std::floor(date.value) + 1));
+                BindText(params, QStringLiteral("KOD_AVIA"), QStringLiteral("555"));
+                BindFloat(params, QStringLiteral("NUM"), number);
+                m->OpenSQLWithParams(TSQLpdBSOObj::PresenceSQL(QStringLiteral("a.*"), QStringLiteral("PRESENCE_DAT"),
+                                                               QStringLiteral("a.kod_avia = :KOD_AVIA and a.start_num"
+                                                                              " <= :NUM and a.end_num >= :NUM"))
+                                         + QStringLiteral(" order by a.obj_id"),
+                                     QString(), params);
+            });
+            EXPECT_EQ(opened([&](TSQLpdBSOObj *m) { m->OpenByNumberAt(QStringLiteral("555"), number, date); }),
+                      expected)
+                << qint64(number) << " " << date.toDate().toString().toStdString();
+            found += int(expected.size());
+        }
+    }
+    EXPECT_GT(found, 20);
 }
 
 TEST_F(BsoObjTest, TheListConstructorsAndQueries)

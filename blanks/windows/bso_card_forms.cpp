@@ -117,7 +117,7 @@ TFormBsoCardNew::TFormBsoCardNew(QWidget *owner, const QString &keySuffix)
         {"StartNumStr", "№ начальный", GridColumnKind::Text, 100, packs},
         {"EndNumStr", "№ конечный", GridColumnKind::Text, 100, packs},
         {"BSOLine.DocType.Name", "Тип", GridColumnKind::Text, 130, packs},
-        {"DocOutID", "DocOutID", GridColumnKind::Number, 60, packs},
+        {"DocOutID", "Код док-та списания", GridColumnKind::Number, 60, packs},
         {"Owner", "Владелец", GridColumnKind::Text, 90, about},
         {"ChangeTime", "Время изменения", GridColumnKind::DateTime, 120, about},
     };

@@ -198,12 +198,12 @@ TFrameBSOObj::TFrameBSOObj(QWidget *owner, const QString &name)
     } columns[] = {
         {"PCount", "Кол-во", GridColumnKind::Number, 60},
         {"BSOLine.Series", "Серия", GridColumnKind::Text, 60},
-        {"BSOLine.Pdr.Name", "Подрзаделение", GridColumnKind::Text, 130},
+        {"BSOLine.Pdr.Name", "Подразделение", GridColumnKind::Text, 130},
         {"BSOLine.Mol.Name", "МОЛ", GridColumnKind::Text, 130},
         {"DocOutDescription", "Док-т списания", GridColumnKind::Text, 200},
         {"StartNumStr", "№ начальный", GridColumnKind::Text, 100},
         {"EndNumStr", "№ конечный", GridColumnKind::Text, 100},
-        {"DocOutID", "DocOutID", GridColumnKind::Number, 70},
+        {"DocOutID", "Код док-та списания", GridColumnKind::Number, 70},
     };
     for (const auto &c : columns)
         grid->setColumnReadOnly(grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.kind, c.width),

@@ -405,8 +405,10 @@ void TFormRepVedPresence::GetMacroValue(const QString &name, QString &value)
     if (name == QStringLiteral("Дата")) {
         value = m_date.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     } else if (name == QStringLiteral("Тип")) {
-        value = joinedNames(QStringLiteral("По организациям: "), lbOrg->Names()) + QStringLiteral(" По МОЛам: ")
-            + lbMol->Names().join(QStringLiteral(", "));
+        // each part only when its list names someone: no heading with nothing after it
+        value = QString(joinedNames(QStringLiteral("По организациям: "), lbOrg->Names()) + u' '
+                        + joinedNames(QStringLiteral("По МОЛам: "), lbMol->Names()))
+                    .trimmed();
     } else {
         TFormBaseReport::GetMacroValue(name, value);
     }

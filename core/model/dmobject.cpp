@@ -58,7 +58,7 @@ bool TDMObject::LoadFromCache(TPDObject *object)
 void TDMObject::AddToCache(TPDObject *object)
 {
     if (object->ChangeTime().isNull())
-        object->SetChangeTimeRaw(TDateTime::now());
+        object->SetRowChangeTime(TDateTime::now());
     auto *copy = static_cast<TPDObject *>(m_cache.Find(object->GetID()));
     if (!copy) {
         TPDObject *clone = TPDObject::Create(object->metaObject(), m_session);
@@ -179,6 +179,10 @@ void TDMObject::CopyObject(TPDObject *target, TPDObject *source, const QMetaObje
         Copy(target, source, typeInfo);
         target->SetOwnerRaw(source->Owner());
         target->SetChangeTimeRaw(source->ChangeTime());
+        // A copy within the session stands for the source's row as the source read it; one
+        // into another database keeps what its own row held.
+        if (target->Session() == source->Session())
+            target->SetStoredChangeTime(source->StoredChangeTime());
     } catch (...) {
         target->Copying = false;
         throw;

@@ -58,6 +58,22 @@ KodHooks &kodHooks()
     return *k;
 }
 
+// The stored change times of the objects whose own change time has moved on since their row
+// was read or written (a modified object between its first change and its save): few at a
+// time, so they live here rather than in every object.
+struct StoredTimes
+{
+    QMutex mutex;
+    std::unordered_map<const TPDObject *, TDateTime> times;
+};
+
+// Never freed, as the hooks above.
+StoredTimes &storedTimes()
+{
+    static StoredTimes *t = new StoredTimes;
+    return *t;
+}
+
 // The class info of the class itself (not inherited), or null.
 const char *ownClassInfo(const QMetaObject *cls, const char *name)
 {
@@ -187,6 +203,8 @@ TPDObject::~TPDObject()
 {
     if (counting().on)
         countInstance(false);
+    if (m_storedTimeKept)
+        dropStoredChangeTime();
     if (m_kodHookMade) {
         KodHooks &k = kodHooks();
         // The function goes outside the lock: what it captured may be objects with hooks.
@@ -338,8 +356,71 @@ void TPDObject::SetOwner(const QString &value)
 
 void TPDObject::stampChangeTime() const
 {
+    keepStoredChangeTime();
     m_changeTime = TDateTime::now();
     m_stampDue = false;
+}
+
+void TPDObject::SetChangeTime(TDateTime value)
+{
+    if (value != m_changeTime)
+        keepStoredChangeTime();
+    SetDateTimeField(m_changeTime, value);
+}
+
+void TPDObject::keepStoredChangeTimeAside() const
+{
+    // An object that was never stored, or whose row gave no change time, has none to keep.
+    if (m_id.isNull() || m_changeTime.isNull()) {
+        m_storedTimeUnknown = true;
+        return;
+    }
+    StoredTimes &t = storedTimes();
+    const QMutexLocker lock(&t.mutex);
+    t.times[this] = m_changeTime;
+    m_storedTimeKept = true;
+}
+
+void TPDObject::dropStoredChangeTime() const
+{
+    if (m_storedTimeKept) {
+        StoredTimes &t = storedTimes();
+        const QMutexLocker lock(&t.mutex);
+        t.times.erase(this);
+    }
+    m_storedTimeKept = false;
+    m_storedTimeUnknown = false;
+}
+
+TDateTime TPDObject::StoredChangeTime() const
+{
+    if (m_storedTimeUnknown)
+        return TDateTime();
+    if (!m_storedTimeKept)
+        return m_changeTime;
+    StoredTimes &t = storedTimes();
+    const QMutexLocker lock(&t.mutex);
+    const auto it = t.times.find(this);
+    return it == t.times.end() ? TDateTime() : it->second;
+}
+
+void TPDObject::SetStoredChangeTime(TDateTime value)
+{
+    // A change time not yet stamped is still the stored one.
+    if (value == m_changeTime) {
+        dropStoredChangeTime();
+        return;
+    }
+    if (value.isNull()) {
+        dropStoredChangeTime();
+        m_storedTimeUnknown = true;
+        return;
+    }
+    StoredTimes &t = storedTimes();
+    const QMutexLocker lock(&t.mutex);
+    t.times[this] = value;
+    m_storedTimeKept = true;
+    m_storedTimeUnknown = false;
 }
 
 void TPDObject::FireStateChange(int code)
@@ -456,7 +537,7 @@ void TPDObject::Load(TObjectID id)
         throw EFWError(QString::fromLatin1(metaObject()->className()) + QStringLiteral(".Load: no IDMObject assigned!"));
     if (!id.isNull()) {
         if (id != m_id)
-            SetChangeTimeRaw(TDateTime());
+            SetRowChangeTime(TDateTime());
         m_id = id;
         dm->Load(this);
     } else {
@@ -614,8 +695,12 @@ void TPDObject::AssignTyped(TPDObject *source, const QMetaObject *typeInfo)
     if (!source)
         return;
     const TObjectID own = m_id;
+    const TDateTime stored = StoredChangeTime();
     RequireDMObject()->CopyObject(this, source, typeInfo);
     m_id = own;
+    // The values of another row: this object still stands for its own row as it read it.
+    if (source->GetID() != own)
+        SetStoredChangeTime(stored);
 }
 
 namespace {

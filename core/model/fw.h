@@ -42,6 +42,10 @@ private:
     bool m_ownerGiven : 1 = false;
     // OnKodApplied has been made.
     bool m_kodHookMade : 1 = false;
+    // The change time no longer is the row's stored one: that one is kept aside (in a table
+    // outside the object), or none is known.
+    mutable bool m_storedTimeKept : 1 = false;
+    mutable bool m_storedTimeUnknown : 1 = false;
 
 public:
     // Codes of OnStateChange.
@@ -135,8 +139,14 @@ public:
     void SetLoading(bool value) { Loading = value; }
     bool CanReloadByKod() const { return IsIdle() && IsReference; }
 
-    // Writes ID without any notification (mappers, text lists).
-    void SetID(TObjectID id) { m_id = id; }
+    // Writes ID without any notification (mappers, text lists). An object given another id
+    // stands for another row, whose change time it has not read.
+    void SetID(TObjectID id)
+    {
+        if (id != m_id)
+            forgetStoredChangeTime();
+        m_id = id;
+    }
 
     // The owners of objects are few (the users' names): each text is kept once for the
     // process, and an object holds a pointer to it (none for an empty owner).
@@ -154,10 +164,26 @@ public:
             stampChangeTime();
         return m_changeTime;
     }
-    void SetChangeTime(TDateTime value) { SetDateTimeField(m_changeTime, value); }
-    // Writes the stamp directly (mappers, the identity cache).
+    void SetChangeTime(TDateTime value);
+    // Writes the stamp directly (copies, the identity cache); the stored change time stays.
     void SetChangeTimeRaw(TDateTime value)
     {
+        if (value != m_changeTime)
+            keepStoredChangeTime();
+        m_changeTime = value;
+        m_stampDue = false;
+    }
+    // The change time of the object's row as this object last read or wrote it: what its
+    // next update expects to find in the row (a row that holds another one was changed by
+    // someone else since). 0 when unknown, and the update then checks nothing.
+    TDateTime StoredChangeTime() const;
+    void SetStoredChangeTime(TDateTime value);
+    // The row's change time as a mapper has just read or written it: both the object's
+    // change time and its stored one.
+    void SetRowChangeTime(TDateTime value)
+    {
+        if (m_storedTimeKept || m_storedTimeUnknown)
+            dropStoredChangeTime();
         m_changeTime = value;
         m_stampDue = false;
     }
@@ -225,6 +251,20 @@ private:
     bool offerKey(const QVariant &value, bool keyMode);
     void countInstance(bool add);
     void stampChangeTime() const;
+    // Before the change time is overwritten: keeps the stored one aside, once.
+    void keepStoredChangeTime() const
+    {
+        if (!m_storedTimeKept && !m_storedTimeUnknown)
+            keepStoredChangeTimeAside();
+    }
+    void keepStoredChangeTimeAside() const;
+    void dropStoredChangeTime() const;
+    void forgetStoredChangeTime()
+    {
+        if (m_storedTimeKept)
+            dropStoredChangeTime();
+        m_storedTimeUnknown = true;
+    }
 
     TObjectID m_id;
     const QString *m_owner = nullptr;

@@ -1422,7 +1422,16 @@ QVariant TPDListDataset::data(const QModelIndex &index, int role) const
     if (!index.isValid() || !d->open || index.row() >= d->count() || index.column() >= d->fields.size())
         return QVariant();
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        // an id of 0 refers to nothing (an entry without a link, a row not yet saved): no text
+        const QVariant value = d->valueOf(index.column(), d->item(index.row()));
+        const FieldInfo &f = d->fields.at(index.column());
+        const bool id = !f.calculated() && !f.chain.isEmpty()
+                        && f.chain.last().property.metaType() == QMetaType::fromType<TObjectID>();
+        if (id && value.isValid() && value.toDouble() == 0)
+            return QString();
+        return value;
+    }
     case Qt::EditRole:
         return d->valueOf(index.column(), d->item(index.row()));
     case ReadOnlyRole:

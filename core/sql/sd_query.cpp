@@ -156,6 +156,7 @@ void TSDQuery::run(bool select)
     }
     if (select) {
         m_record = m_query->record();
+        m_fieldPositions.clear();
         m_active = true;
         m_onRow = m_query->next();
         if (!m_onRow && m_query->lastError().isValid())
@@ -172,7 +173,10 @@ void TSDQuery::Open()
 
 void TSDQuery::ExecSQL()
 {
+    m_rowsAffected = -1;
     run(false);
+    if (m_countRowsAffected && m_query)
+        m_rowsAffected = m_query->numRowsAffected();
     if (m_query)
         m_query->finish();
 }
@@ -184,6 +188,7 @@ void TSDQuery::Close()
     m_active = false;
     m_onRow = false;
     m_record = QSqlRecord();
+    m_fieldPositions.clear();
 }
 
 void TSDQuery::Next()
@@ -200,11 +205,13 @@ void TSDQuery::Next()
 
 int TSDQuery::FieldIndex(const QString &name) const
 {
-    for (int i = 0; i < m_record.count(); ++i) {
-        if (m_record.fieldName(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+    // Mappers ask for columns by name on every row: the names are folded once per result
+    // (the first of equal names keeps its position).
+    if (m_fieldPositions.isEmpty() && !m_record.isEmpty()) {
+        for (int i = m_record.count() - 1; i >= 0; --i)
+            m_fieldPositions.insert(m_record.fieldName(i).toCaseFolded(), i);
     }
-    return -1;
+    return m_fieldPositions.value(name.toCaseFolded(), -1);
 }
 
 QVariant TSDQuery::FieldValue(int index) const

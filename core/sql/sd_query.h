@@ -37,7 +37,8 @@ public:
     // text changes, so that a mapper running one statement for many rows matches names once.
     struct ParamSource
     {
-        enum Kind : quint8 { ObjectId, ObjectOwner, ObjectChangeTime, Param, Missing };
+        enum Kind : quint8 { ObjectId, ObjectOwner, ObjectChangeTime, ObjectStoredChangeTime, ObjectStoredChangeTimeEnd,
+                             Param, Missing };
         Kind kind = Missing;
         const TSQLParam *param = nullptr;
     };
@@ -54,6 +55,10 @@ public:
     void Open();
     // Runs a statement that returns no rows.
     void ExecSQL();
+    // While set, ExecSQL keeps the number of rows each statement changed (asking it costs
+    // the server a call): RowsAffected, -1 when unknown.
+    void SetCountRowsAffected(bool on) { m_countRowsAffected = on; }
+    int RowsAffected() const { return m_rowsAffected; }
     void Close();
     bool Active() const { return m_active; }
     bool Eof() const { return !m_active || !m_onRow; }
@@ -94,6 +99,10 @@ private:
     BindPlan m_plan;
     QSqlQuery *m_query = nullptr;
     QSqlRecord m_record;
+    // Folded column names of m_record and their positions, made on the first look-up.
+    mutable QHash<QString, int> m_fieldPositions;
     bool m_active = false;
     bool m_onRow = false;
+    bool m_countRowsAffected = false;
+    int m_rowsAffected = -1;
 };

@@ -593,6 +593,10 @@ void TSDSession::bindParams(TSDQuery *dataset, const TSQLParams *params, TPDObje
                 source.kind = TSDQuery::ParamSource::ObjectOwner;
             } else if (object && is(name, QLatin1String("CHANGETIME"))) {
                 source.kind = TSDQuery::ParamSource::ObjectChangeTime;
+            } else if (object && is(name, QLatin1String("CHANGETIME_READ"))) {
+                source.kind = TSDQuery::ParamSource::ObjectStoredChangeTime;
+            } else if (object && is(name, QLatin1String("CHANGETIME_READ_END"))) {
+                source.kind = TSDQuery::ParamSource::ObjectStoredChangeTimeEnd;
             } else if (const TSQLParam *p = params ? params->FindParam(name) : nullptr) {
                 source.kind = TSDQuery::ParamSource::Param;
                 source.param = p;
@@ -614,6 +618,14 @@ void TSDSession::bindParams(TSDQuery *dataset, const TSQLParams *params, TPDObje
             break;
         case TSDQuery::ParamSource::ObjectChangeTime:
             dataset->SetParamValueAt(int(i), SQLBindDateTime(object->ChangeTime()));
+            break;
+        // The millisecond the stored change time lies in.
+        case TSDQuery::ParamSource::ObjectStoredChangeTime:
+            dataset->SetParamValueAt(int(i), SQLBindDateTime(object->StoredChangeTime()));
+            break;
+        case TSDQuery::ParamSource::ObjectStoredChangeTimeEnd:
+            dataset->SetParamValueAt(int(i),
+                                     SQLBindDateTime(TDateTime(object->StoredChangeTime().value + 1.0 / 86400000.0)));
             break;
         case TSDQuery::ParamSource::Param:
             dataset->SetParamValueAt(int(i), SQLBindValue(source.param->Value, source.param->DataType,

@@ -15,6 +15,7 @@
 #include "sql_session.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QMetaProperty>
 #include <cmath>
 #include <utility>
@@ -453,7 +454,44 @@ void readSqlObjectRowStamp(TSDQuery *dataset, TPDObject *object)
         object->SetOwnerRaw(dataset->FieldValue(ownerPos).toString());
     const int timePos = dataset->FieldIndex(QStringLiteral("CHANGETIME"));
     if (timePos >= 0)
-        object->SetChangeTimeRaw(variantToDateTime(dataset->FieldValue(timePos)));
+        object->SetRowChangeTime(variantToDateTime(dataset->FieldValue(timePos)));
+}
+
+// What an INSERT or UPDATE text does with the object's change time, worked out once per text:
+// whether it writes it into the row, and for an UPDATE the text that also asks the row to
+// still hold the change time the object read (empty when the text names no such column).
+struct StampedText
+{
+    bool writesStamp = false;
+    QString guarded;
+};
+
+const StampedText &stampedText(const QString &sql)
+{
+    thread_local QHash<QString, StampedText> texts;
+    auto it = texts.constFind(sql);
+    if (it != texts.cend())
+        return *it;
+    if (texts.size() >= 256)
+        texts.clear();
+    StampedText t;
+    for (const QString &name : TSDQuery::ParseParamNames(sql)) {
+        if (name.compare(QLatin1String("CHANGETIME"), Qt::CaseInsensitive) == 0)
+            t.writesStamp = true;
+    }
+    static const QRegularExpression assigned(QStringLiteral("(\\w+)\\s*=\\s*:CHANGETIME\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression where(QStringLiteral("\\bWHERE\\b"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = assigned.match(sql);
+    if (t.writesStamp && m.hasMatch() && sql.trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive)
+        && where.match(sql, m.capturedEnd()).hasMatch()) {
+        // A row without a change time (written outside the mappers) is not refused; a change
+        // time is compared to the millisecond it was read with.
+        const QString column = m.captured(1);
+        t.guarded = sql + QStringLiteral(" AND (") + column + QStringLiteral(" IS NULL OR ") + column
+            + QStringLiteral(" >= :CHANGETIME_READ AND ") + column + QStringLiteral(" < :CHANGETIME_READ_END)");
+    }
+    return *texts.insert(sql, t);
 }
 
 } // namespace
@@ -484,16 +522,47 @@ void TSQLObjectBase::Insert(TPDObject *object)
 {
     ClearParams();
     SaveFields(object);
-    ExecSQL(InsertSQL(), object);
+    const QString sql = InsertSQL();
+    ExecSQL(sql, object);
     m_dataset->Close();
+    object->SetStoredChangeTime(stampedText(sql).writesStamp ? object->ChangeTime() : TDateTime());
 }
 
 void TSQLObjectBase::Update(TPDObject *object)
 {
     ClearParams();
     SaveFields(object);
-    ExecSQL(UpdateSQL(), object);
+    const QString sql = UpdateSQL();
+    const StampedText stamped = stampedText(sql);
+    // The row is updated only while it still holds the change time this object read or wrote
+    // last: a stale copy saved after someone else's change would overwrite that change.
+    const bool guarded = !stamped.guarded.isEmpty() && !object->StoredChangeTime().isNull();
+    const bool writesStamp = stamped.writesStamp;
+    m_dataset->SetCountRowsAffected(guarded);
+    try {
+        ExecSQL(guarded ? stamped.guarded : sql, object);
+    } catch (...) {
+        m_dataset->SetCountRowsAffected(false);
+        throw;
+    }
+    m_dataset->SetCountRowsAffected(false);
+    const bool missed = guarded && m_dataset->RowsAffected() == 0;
     m_dataset->Close();
+    if (missed)
+        refuseStaleUpdate(object);
+    if (writesStamp)
+        object->SetStoredChangeTime(object->ChangeTime());
+}
+
+void TSQLObjectBase::refuseStaleUpdate(TPDObject *object)
+{
+    ExecSQL(QStringLiteral("SELECT ") + IdFieldName() + QStringLiteral(" FROM ") + TableName() + QStringLiteral(" WHERE ")
+                + IdFieldName() + QStringLiteral("=:ID"),
+            object);
+    const QString text = LockStateText(m_dataset->Eof() ? 2 : 3);
+    m_dataset->Close();
+    NotifySQLMonitor(SQLSession(), text);
+    throw EFWError(text);
 }
 
 void TSQLObjectBase::DeleteRow(TPDObject *object)
@@ -563,7 +632,7 @@ bool TSQLObjectBase::FetchRow(TPDObject *object)
         object->SetOwnerRaw(m_lastOwner);
     }
     if (m_timePos >= 0)
-        object->SetChangeTimeRaw(variantToDateTime(m_dataset->FieldValue(m_timePos)));
+        object->SetRowChangeTime(variantToDateTime(m_dataset->FieldValue(m_timePos)));
     Reading = true;
     try {
         LoadFields(object);

@@ -103,6 +103,8 @@ private:
     int m_ownerPos = -1;
     int m_timePos = -1;
     QString m_lastOwner;
+    // An update met no row: raises that the row was deleted, or changed, by someone else.
+    [[noreturn]] void refuseStaleUpdate(TPDObject *object);
     // Id-source mode 2: the numerators' query found this table's sequence.
     bool m_namedSequenceFound = false;
 };

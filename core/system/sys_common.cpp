@@ -96,8 +96,8 @@ void replaceDatabase(const QString &archive)
 void RegisterCommonClasses()
 {
     RegisterClassOnce(
-        &TpdSysExportFrom::staticMetaObject, QString(), &TdmSysExportFrom::staticMetaObject);
-    RegisterClassOnce(&TpdSysExportTo::staticMetaObject, QString(), &TdmSysExportTo::staticMetaObject);
+        &TpdSysExportFrom::staticMetaObject, QStringLiteral("Принятые записи обмена"), &TdmSysExportFrom::staticMetaObject);
+    RegisterClassOnce(&TpdSysExportTo::staticMetaObject, QStringLiteral("Отправленные записи обмена"), &TdmSysExportTo::staticMetaObject);
     RegisterClassOnce(&TpdZelmarMessage::staticMetaObject, QStringLiteral("Сообщения"),
         &TdmZelmarMessage::staticMetaObject);
     RegisterClassOnce(&TpdZelmarMessageRecipient::staticMetaObject,

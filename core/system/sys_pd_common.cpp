@@ -140,7 +140,7 @@ void RegisterSysClasses()
         const char *caption;
     } classes[] = {
         {&TpdUserGroup::staticMetaObject, "Пользователи и группы"},
-        {&TpdTree::staticMetaObject, ""},
+        {&TpdTree::staticMetaObject, "Дерево задач"},
         {&TpdCondition::staticMetaObject, "Состояния"},
     };
     for (const auto &c : classes)

@@ -407,6 +407,7 @@ TdmFinCheck::TdmFinCheck(TDMSession *session)
              QStringLiteral("FIN_CHECK_REPORT"));
     AddField(c, QStringLiteral("TypeOpl.ValueIndex"), QStringLiteral("type_opl"));
     AddField(c, QStringLiteral("CheckXmlName"), QStringLiteral("check_xml_name"), QString(), 250);
+    AddField(c, QStringLiteral("CheckXmlHash"), QStringLiteral("check_xml_hash"), QString(), 64);
     AddField(c, QStringLiteral("Accepted"), QStringLiteral("Accepted"));
     AddField(c, QStringLiteral("CurrencyPayId"), QStringLiteral("cur_pay_id"), QStringLiteral("CURRENCY"));
     AddField(c, QStringLiteral("CoursePay"), QStringLiteral("CoursePay"));

@@ -35,6 +35,7 @@ class TpdFinCheck : public TpdFlowDocCur
     Q_PROPERTY(TpdFinCheckReport *FinCheckReport READ FinCheckReport)
     Q_PROPERTY(TPickObject *TypeOpl READ TypeOpl)
     Q_PROPERTY(QString CheckXmlName READ CheckXmlName WRITE SetCheckXmlName)
+    Q_PROPERTY(QString CheckXmlHash READ CheckXmlHash WRITE SetCheckXmlHash)
     Q_PROPERTY(double Accepted READ Accepted WRITE SetAccepted)
     Q_PROPERTY(TObjectID CurrencyPayId READ CurrencyPayId WRITE SetCurrencyPayId)
     Q_PROPERTY(TpdCurrency *CurrencyPay READ CurrencyPay)
@@ -65,6 +66,8 @@ public:
     TPickObject *TypeOpl() const { return m_typeOpl; }
     void SetTypeOplIndex(int index);
     ZELMAR_FIN_FIELD(QString, CheckXmlName, m_checkXmlName, SetStringField)
+    // The SHA-256 of the imported file's content, in hex.
+    ZELMAR_FIN_FIELD(QString, CheckXmlHash, m_checkXmlHash, SetStringField)
     ZELMAR_FIN_FIELD(double, Accepted, m_accepted, SetFloatField)
     TObjectID CurrencyPayId();
     // On a change of an idle check: the rates again, then the commission percent.
@@ -131,6 +134,7 @@ private:
     TpdFinCheckReport *m_finCheckReport = nullptr;
     TPickObject *m_typeOpl = nullptr;
     QString m_checkXmlName;
+    QString m_checkXmlHash;
     double m_accepted = 0;
     TObjectID m_currencyPayId;
     TpdCurrency *m_currencyPay = nullptr;

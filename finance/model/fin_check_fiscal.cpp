@@ -109,14 +109,14 @@ void PrintFinCheckFiscal(TDMSession *session, QObject *owner, bool withoutDialog
             pay->Load(line->SaleID());
             if (!pay->HasID())
                 continue;
-            pay->SetAddNum(QString::number(window->CheckNum));
+            pay->SetAddNum(QString::number(window->NextCheckNum));
             pay->SetAddDat(check->Dat());
             pay->Save();
         }
 
         const TObjectID reportProcess = StrToID(GetConstValue(session, QStringLiteral("FIN_CHECK_REPORT")));
         std::unique_ptr<TpdFinCheckReport> report(
-            TpdFinCheckReport::CreateByDatFrNumProc(session, check->Dat(), window->RegisterNum, reportProcess));
+            TpdFinCheckReport::CreateByDatFrNumProc(session, check->Dat(), window->FrNumber, reportProcess));
         if (!report) {
             report.reset(new TpdFinCheckReport(session));
             if (TpdMol *mol = GetCurrentMol(session))
@@ -125,7 +125,7 @@ void PrintFinCheckFiscal(TDMSession *session, QObject *owner, bool withoutDialog
             report->SetFlowProcessInID(reportProcess);
             report->SetStatus(1);
             report->SetNum(report->GetNextNum());
-            report->SetFrNum(window->RegisterNum);
+            report->SetFrNum(window->FrNumber);
         }
         double paid = 0;
         if (!withoutDialog) {
@@ -144,7 +144,7 @@ void PrintFinCheckFiscal(TDMSession *session, QObject *owner, bool withoutDialog
         TpdFinCheckLine *last = lines > 0 ? check->Line(lines - 1) : nullptr;
         window->PayAndCloseReceipt(last ? last->SaleTable() : QString(), false, last ? last->SaleID() : TObjectID(),
                                    check->GetID(), report->GetID(), paid);
-        printed = window->CheckNum;
+        printed = window->NextCheckNum;
     });
     try {
         session->Commit();
@@ -169,7 +169,7 @@ void PrintFinCheckCopyFiscal(TDMSession *session, QObject *owner, TObjectID chec
             QStringLiteral("CreateByFinCheckID")));
         for (int i = 0; i < operations->Count(); ++i) {
             auto *operation = static_cast<TpdFiscalOperations *>(operations->Item(i));
-            window->CheckNum = operation->NumCheck();
+            window->NextCheckNum = operation->NumCheck();
             window->OpenDocumentDirect(job.operatorName, QLatin1String(FirstTemplate), job.kind, operation->NumCheck(),
                                        QLatin1String(SecondTemplate));
             window->LoadCheck(check);

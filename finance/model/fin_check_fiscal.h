@@ -29,7 +29,7 @@ public:
     virtual ~TFinCheckRegister() = default;
 
     virtual void SetServer(const QString &host, int port) = 0;
-    // Asks the registrar for its number and the next check number (RegisterNum, CheckNum).
+    // Asks the registrar for its number and the next check number (FrNumber, NextCheckNum).
     virtual void GetRegisterNum() = 0;
     // Opens a fiscal document after the database's fiscal checks.
     virtual void OpenReceipt(const QString &operatorName, const QString &firstTemplate, int kind,
@@ -45,8 +45,9 @@ public:
                                     TObjectID reportId, double sum) = 0;
 
     QString CurrencyCode;
-    QString RegisterNum;
-    int CheckNum = 0;
+    QString FrNumber;
+    // The number of the check about to be printed.
+    int NextCheckNum = 0;
     // The cash amount typed in the window.
     QString Cash;
 };

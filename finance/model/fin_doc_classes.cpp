@@ -21,9 +21,9 @@ void RegisterFinanceDocClasses()
         {&TpdFinCheck::staticMetaObject, "Чеки", &TdmFinCheck::staticMetaObject},
         {&TpdFinCheckLine::staticMetaObject, "Линии чека", &TdmFinCheckLine::staticMetaObject},
         {&TpdFinCheckReport::staticMetaObject, "Кассовый отчет", &TdmFinCheckReport::staticMetaObject},
-        {&TpdFinPay::staticMetaObject, "", &TdmFinPay::staticMetaObject},
+        {&TpdFinPay::staticMetaObject, "Платежи", &TdmFinPay::staticMetaObject},
         {&TpdFinDocReestr::staticMetaObject, "Экспорт финансовых документов", &TdmFinDocReestr::staticMetaObject},
-        {&TpdFinOrder::staticMetaObject, "", &TdmFinOrder::staticMetaObject},
+        {&TpdFinOrder::staticMetaObject, "Ордера", &TdmFinOrder::staticMetaObject},
         // The fiscal client binds the mapper of its records.
         {&TpdFiscalOperations::staticMetaObject, "", nullptr},
     };

@@ -25,19 +25,19 @@ void RegisterFinanceEnterpriseClasses()
         // The quantity discounts have no caption.
         {&TpdFinEntTypeRaboty::staticMetaObject, "Тип таможенных услуг", &TdmFinEntTypeRaboty::staticMetaObject},
         {&TpdFinEntRaboty::staticMetaObject, "Работа (таможенные услуги)", &TdmFinEntRaboty::staticMetaObject},
-        {&TpdFinEntDiscountRef::staticMetaObject, "", &TdmFinEntDiscountRef::staticMetaObject},
+        {&TpdFinEntDiscountRef::staticMetaObject, "Скидки", &TdmFinEntDiscountRef::staticMetaObject},
         {&TpdFinEntOrgDiscount::staticMetaObject, "Скидки для организации", &TdmFinEntOrgDiscount::staticMetaObject},
         // The service contract, and the agreed prices without captions.
         {&TpdFinEntContract::staticMetaObject, "Договор на услуги", &TdmFinEntContract::staticMetaObject},
-        {&TpdFinEntAgreementPricing::staticMetaObject, "", &TdmFinEntAgreementPricing::staticMetaObject},
-        {&TpdFinEntAgreementPricingUslugi::staticMetaObject, "", &TdmFinEntAgreementPricingUslugi::staticMetaObject},
+        {&TpdFinEntAgreementPricing::staticMetaObject, "Цены по договорам", &TdmFinEntAgreementPricing::staticMetaObject},
+        {&TpdFinEntAgreementPricingUslugi::staticMetaObject, "Цены услуг по договорам", &TdmFinEntAgreementPricingUslugi::staticMetaObject},
         {&TpdFinEntAccountsDoc::staticMetaObject, "Счет за работу", &TdmFinEntAccountsDoc::staticMetaObject},
         {&TpdFinEntPriceDoc::staticMetaObject, "Прейскурант цен", &TdmFinEntPriceDoc::staticMetaObject},
         {&TpdFinEntPriceLine::staticMetaObject, "Линии прейскуранта цен", &TdmFinEntPriceLine::staticMetaObject},
         {&TpdFinEntPrice::staticMetaObject, "Прайс", &TdmFinEntPrice::staticMetaObject},
         {&TpdFinEntAccountsLine::staticMetaObject, "Линии счета за работу", &TdmFinEntAccountsLine::staticMetaObject},
         // The enterprise order has no caption of its own.
-        {&TpdFinEntOrder::staticMetaObject, "", &TdmFinEntOrder::staticMetaObject},
+        {&TpdFinEntOrder::staticMetaObject, "Заказы", &TdmFinEntOrder::staticMetaObject},
         {&TpdFinEntAccountsDocBn::staticMetaObject, "Счет за работу (б/н)", &TdmFinEntAccountsDoc::staticMetaObject},
         {&TpdFinEntAccountsDocOpl::staticMetaObject, "Линии оплаты наличного счета за работу",
          &TdmFinEntAccountsDocOpl::staticMetaObject},

@@ -478,5 +478,5 @@ void RegisterFinanceSalaryClasses()
                       &TdmFinSalary::staticMetaObject);
     RegisterClassOnce(&TpdFinSalaryLine::staticMetaObject, QStringLiteral("Линии начисления з/п"),
                       &TdmFinSalaryLine::staticMetaObject);
-    RegisterPDClassOnce(&TpdFinMoneyDocPaySalary::staticMetaObject, QString());
+    RegisterPDClassOnce(&TpdFinMoneyDocPaySalary::staticMetaObject, QStringLiteral("Выплата зарплаты"));
 }

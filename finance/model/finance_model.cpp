@@ -134,7 +134,7 @@ void RegisterFinanceModelClasses()
         {&TpdWireBalanceArticle::staticMetaObject, "Счета для проводок", &TdmWireBalanceArticle::staticMetaObject},
         // The small books of the enterprise module; the discount types have no caption.
         {&TpdFinEntTypeCost::staticMetaObject, "Тип цены", &TdmTovTypeCost::staticMetaObject},
-        {&TpdFinDiscountType::staticMetaObject, "", &TdmFinDiscountType::staticMetaObject},
+        {&TpdFinDiscountType::staticMetaObject, "Типы скидок", &TdmFinDiscountType::staticMetaObject},
         {&TpdFinFoundation::staticMetaObject, "Основания", &TdmFinFoundation::staticMetaObject},
     };
     for (const auto &c : classes)

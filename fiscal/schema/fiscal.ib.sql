@@ -12,6 +12,7 @@ CREATE TABLE fiscal_Rest (
   fiscal_dat TIMESTAMP
 );
 CREATE INDEX fiscal_rest_i1 ON fiscal_Rest (scs_report_id);
+CREATE INDEX fiscal_rest_i2 ON fiscal_Rest (register_num);
 /* An operation a registrar recorded, with the check it printed. */
 CREATE TABLE fiscal_operations (
   fiscal_operations_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
@@ -33,3 +34,6 @@ CREATE TABLE fiscal_operations (
   info VARCHAR(500) CHARACTER SET WIN1251 COLLATE PXW_CYRL
 );
 CREATE INDEX fiscal_operations_i1 ON fiscal_operations (fin_check_id);
+CREATE INDEX fiscal_operations_i2 ON fiscal_operations (register_num);
+CREATE INDEX fiscal_operations_i3 ON fiscal_operations (fiscal_rest_id);
+CREATE INDEX fiscal_operations_i4 ON fiscal_operations (report_id);

@@ -52,8 +52,8 @@ public:
     {
         if (m_log->closeConnection)
             throw EIdConnClosedGracefully(QStringLiteral("Connection Closed Gracefully."));
-        RegisterNum = m_log->registerNum;
-        CheckNum = m_log->nextCheck;
+        FrNumber = m_log->registerNum;
+        NextCheckNum = m_log->nextCheck;
         Cash = m_log->cash;
     }
     void OpenReceipt(const QString &op, const QString &first, int kind, const QString &second) override
@@ -85,15 +85,15 @@ public:
                             .arg(checkId.toInt())
                             .arg(reportId.toInt())
                             .arg(sum)
-                            .arg(CheckNum);
+                            .arg(NextCheckNum);
         if (copy)
             return;
         TpdFiscalOperations operation(m_session);
         operation.SetFinCheckId(checkId);
         // The client keeps the finance report of the receipt in the remark.
         operation.SetInfo(QString::number(reportId.toInt()));
-        operation.SetNumCheck(CheckNum);
-        operation.SetRegisterNum(RegisterNum);
+        operation.SetNumCheck(NextCheckNum);
+        operation.SetRegisterNum(FrNumber);
         operation.SetPSumm(sum);
         operation.Save();
     }

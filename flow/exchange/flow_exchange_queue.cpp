@@ -506,5 +506,5 @@ void RegisterExchangeClasses()
         &TdmFlowMailExport::staticMetaObject);
     RegisterClassOnce(&TpdExportLog::staticMetaObject, QStringLiteral("Лог экспорта"), &TdmExportLog::staticMetaObject);
     RegisterClassOnce(&TpdImportLog::staticMetaObject, QStringLiteral("Лог импорта"), &TdmImportLog::staticMetaObject);
-    RegisterClassOnce(&TpdImport::staticMetaObject, QString(), &TdmImport::staticMetaObject);
+    RegisterClassOnce(&TpdImport::staticMetaObject, QStringLiteral("Импорт"), &TdmImport::staticMetaObject);
 }

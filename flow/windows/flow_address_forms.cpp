@@ -31,7 +31,7 @@ bool TFormFlowAddress::IsInplaceEdit()
 void RegisterFlowAddressForms()
 {
     // the list finds its domain class by name, so the address class is entered there too
-    RegisterPDClassOnce(&TpdFlowAddress::staticMetaObject, QString());
+    RegisterPDClassOnce(&TpdFlowAddress::staticMetaObject, QStringLiteral("Адреса"));
     if (!LookupFormClass(QLatin1String(TFormFlowAddress::staticMetaObject.className())))
         RegisterFormClass(&TFormFlowAddress::staticMetaObject, QString());
 }

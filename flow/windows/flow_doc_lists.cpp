@@ -53,6 +53,24 @@ struct FlowDocItemDef
     QKeySequence key;
 };
 
+// A caption with the key of a keypad shortcut written as the menus of this system name it
+// ("Ctrl+Num +"): after a tab, which a menu shows in place of its own text of the key.
+QString withKeypadKeyText(const QString &caption, const QKeySequence &key)
+{
+    if (key.isEmpty() || !(key[0].keyboardModifiers() & Qt::KeypadModifier))
+        return caption;
+    const Qt::KeyboardModifiers mods = key[0].keyboardModifiers();
+    QString text;
+    if (mods & Qt::ControlModifier)
+        text += QStringLiteral("Ctrl+");
+    if (mods & Qt::ShiftModifier)
+        text += QStringLiteral("Shift+");
+    if (mods & Qt::AltModifier)
+        text += QStringLiteral("Alt+");
+    text += QStringLiteral("Num ") + QKeySequence(key[0].key()).toString(QKeySequence::PortableText);
+    return caption + u'\t' + text;
+}
+
 TpdFlowDoc *flowDocOf(TPDObject *object)
 {
     return qobject_cast<TpdFlowDoc *>(object);
@@ -88,7 +106,7 @@ struct TFlowDocListCommands::Private
 
     QAction *add(const FlowDocItemDef &def, QMenu *menu, const std::function<void()> &handler)
     {
-        auto *a = new QAction(QString::fromUtf8(def.caption), form);
+        auto *a = new QAction(withKeypadKeyText(QString::fromUtf8(def.caption), def.key), form);
         a->setObjectName(QLatin1String(def.name));
         if (!def.key.isEmpty()) {
             a->setShortcut(def.key);
@@ -246,8 +264,10 @@ void TFlowDocListCommands::Localize()
         if (cn >= 0)
             grid->setColumnCaption(cn, cxGetResourceString(sDBGridCondition));
     }
-    Item(QStringLiteral("ActCloseDoc"))->setText(cxGetResourceString(sFlowDocCloseDoc));
-    Item(QStringLiteral("ActOpenDoc"))->setText(cxGetResourceString(sFlowDocOpenDoc));
+    for (const auto &[name, text] : {std::pair {"ActCloseDoc", sFlowDocCloseDoc}, std::pair {"ActOpenDoc", sFlowDocOpenDoc}}) {
+        QAction *a = Item(QLatin1String(name));
+        a->setText(withKeypadKeyText(cxGetResourceString(text), a->shortcut()));
+    }
     if (!d->full)
         return;
     Item(QStringLiteral("btLog"))->setText(cxGetResourceString(sFlowDocLog));

@@ -272,7 +272,7 @@ void RegisterWorkflowClasses()
     RegisterClassOnce(&TpdFlowMonitorLine::staticMetaObject, QStringLiteral("Линия монитора"),
         &TdmFlowMonitorLine::staticMetaObject);
     RegisterClassOnce(
-        &TpdFlowMonitor::staticMetaObject, QString(), &TdmFlowMonitor::staticMetaObject);
+        &TpdFlowMonitor::staticMetaObject, QStringLiteral("Монитор документооборота"), &TdmFlowMonitor::staticMetaObject);
     TSQLObjectFactory *factory = TSQLObjectFactory::Instance();
     if (!factory->GetDMClass(&TpdFlowLink::staticMetaObject))
         factory->RegisterClasses(&TpdFlowLink::staticMetaObject, &TdmFlowLink::staticMetaObject);

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QMetaClassInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -475,10 +476,24 @@ void TFormBase::showEvent(QShowEvent *event)
         RunGuarded([this] { FormShow(); });
 }
 
+// A form in a window of the main window's area that closes (Escape, its own exit button) takes
+// its window with it: the window would stay open and empty otherwise.
+static void closeMdiWindowOf(TFormBase *form)
+{
+    // later, once the closing runs no more; a window that closed meanwhile (its own close
+    // closes the form) is left alone
+    if (QMdiSubWindow *sub = form->MdiSubWindow())
+        QTimer::singleShot(0, sub, [sub] {
+            if (!sub->isHidden() && sub->widget() && sub->widget()->isHidden())
+                sub->close();
+        });
+}
+
 void TFormBase::done(int result)
 {
     RunGuarded([this] { saveStoredProperties(); });
     QDialog::done(result);
+    closeMdiWindowOf(this);
 }
 
 void TFormBase::reject()
@@ -490,6 +505,8 @@ void TFormBase::closeEvent(QCloseEvent *event)
 {
     RunGuarded([this] { saveStoredProperties(); });
     QDialog::closeEvent(event);
+    if (event->isAccepted())
+        closeMdiWindowOf(this);
 }
 
 bool TFormBase::event(QEvent *event)

@@ -151,7 +151,8 @@ int TFormBaseDB::ExecuteMade(TFormBaseDB *made, TParamsEdit *params)
     if (!form->KeepModified() && params->Mode != TParamsEdit::mdInsert && params->Mode != TParamsEdit::mdCopy)
         if (TPDObject *copy = form->WorkingCopy())
             copy->SetModified(false);
-    if (!params->CaptionSuffix.isEmpty())
+    // a caption that names the process already does not name it twice
+    if (!params->CaptionSuffix.isEmpty() && !form->windowTitle().contains(params->CaptionSuffix))
         form->setWindowTitle(form->windowTitle() + QStringLiteral(" - ") + params->CaptionSuffix);
     int result = form->exec();
     if (result == mrCancel && params->CancelAsNine)

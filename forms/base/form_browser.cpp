@@ -210,6 +210,15 @@ bool OpenInSystemBrowser(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
+bool OpenSavedFile(const QString &path)
+{
+    if (OpenInSystemBrowser(QUrl::fromLocalFile(path)))
+        return true;
+    ShowMessage(QStringLiteral("Не найдена программа для просмотра этого файла. Файл сохранён: ")
+                + QDir::toNativeSeparators(path));
+    return false;
+}
+
 // --- TPageView ---------------------------------------------------------------------------------
 
 struct TPageView::Private

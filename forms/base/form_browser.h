@@ -22,6 +22,9 @@ class QToolBar;
 using TUrlOpener = std::function<bool(const QUrl &url)>;
 TUrlOpener SetSystemBrowserOpener(TUrlOpener opener);
 bool OpenInSystemBrowser(const QUrl &url);
+// Opens a file the program has just written in the system's viewer; when none is found, says so
+// and where the file lies. Answers whether it was opened.
+bool OpenSavedFile(const QString &path);
 
 // The page view: shows local pages (files, resources) and HTML texts, runs no scripts and
 // loads nothing from outside the machine. An address on the network (http, https, ...) goes

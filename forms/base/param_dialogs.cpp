@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QTimer>
+
 #include <memory>
 
 TFormBaseParameter::TFormBaseParameter(QWidget *owner, const QString &keySuffix)
@@ -50,6 +52,12 @@ int InputParameterValue(const QString &caption, QString &value, bool decimal, bo
         dialog->edParam()->setEchoMode(QLineEdit::Password);
     dialog->edParam()->setText(value);
     dialog->setWindowTitle(caption);
+    // once shown: the dialog active and the value typed into its edit at once
+    QTimer::singleShot(0, dialog, [dialog] {
+        dialog->activateWindow();
+        dialog->edParam()->setFocus(Qt::ActiveWindowFocusReason);
+        dialog->edParam()->selectAll();
+    });
     const int result = dialog->exec();
     value = dialog->edParam()->text();
     if (decimal) {

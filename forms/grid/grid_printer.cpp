@@ -409,10 +409,20 @@ QString &userNameStore()
     return name;
 }
 
-void applyLayout(const GridPrintSettings &settings, QPagedPaintDevice *device)
+// The page of the settings; a portrait page whose columns would go on over pages across turns
+// when that holds them on fewer pages (a list of a few rows is not printed one column to a page).
+void applyLayout(const GridExportTable &table, const GridPrintSettings &settings, QPagedPaintDevice *device)
 {
-    device->setPageLayout(QPageLayout(QPageSize(settings.pageSize), settings.orientation, settings.margins,
-                                      QPageLayout::Millimeter));
+    const auto layout = [&](QPageLayout::Orientation orientation) {
+        device->setPageLayout(QPageLayout(QPageSize(settings.pageSize), orientation, settings.margins,
+                                          QPageLayout::Millimeter));
+        return Sheet(table, settings, device, QSizeF(device->width(), device->height())).parts.size();
+    };
+    const qsizetype across = layout(settings.orientation);
+    if (settings.orientation != QPageLayout::Portrait || across <= 1)
+        return;
+    if (layout(QPageLayout::Landscape) >= across)
+        layout(QPageLayout::Portrait);
 }
 
 } // namespace
@@ -430,7 +440,7 @@ namespace GridPrinter {
 
 QList<GridPrintPage> paginate(const GridExportTable &table, const GridPrintSettings &settings, QPagedPaintDevice *device)
 {
-    applyLayout(settings, device);
+    applyLayout(table, settings, device);
     return Sheet(table, settings, device, QSizeF(device->width(), device->height())).paginate();
 }
 
@@ -454,7 +464,7 @@ int render(const GridExportTable &table, const GridPrintSettings &settings, QPai
 
 int print(const GridExportTable &table, const GridPrintSettings &settings, QPagedPaintDevice *device)
 {
-    applyLayout(settings, device);
+    applyLayout(table, settings, device);
     return render(table, settings, device, QSizeF(device->width(), device->height()), [device]() { device->newPage(); });
 }
 
@@ -489,7 +499,7 @@ bool printToPdf(const GridExportTable &table, const GridPrintSettings &settings,
 void preview(const GridExportTable &table, const GridPrintSettings &settings, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    applyLayout(settings, &printer);
+    applyLayout(table, settings, &printer);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Предварительный просмотр"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,

@@ -133,6 +133,9 @@ TFormBaseDBGrid::TFormBaseDBGrid(QWidget *owner, const QString &keySuffix)
 
 TFormBaseDBGrid::~TFormBaseDBGrid()
 {
+    // The base dialog hides the window after this body, and the focus leaving the grid then
+    // would reach this form's handlers with its state gone.
+    disconnect(d->grid, nullptr, this, nullptr);
     if (d->frame)
         d->frame->SaveValues();
     d->grid->setModel(nullptr);
@@ -447,6 +450,9 @@ bool TFormBaseDBGrid::ExecuteChoose(TFormClass cls, TParamsDBGrid *params)
     form->SetMultiSelect(params->MultiSelect);
     for (const char *name : {"pmMultiSelect", "miExportObjects", "miImportObjects"})
         form->MenuItem(QLatin1String(name))->setVisible(false);
+    // a list that sets no size of its own would open at the size its few columns ask for
+    if (!form->testAttribute(Qt::WA_Resized))
+        form->resize(form->sizeHint().expandedTo(QSize(640, 420)));
     const int result = form->exec();
     const bool chosen = result == mrOk && form->RowCount() > 0;
     if (chosen)

@@ -484,6 +484,10 @@ TFrameBaseGrid::TFrameBaseGrid(QWidget *owner, const QString &name)
 
 TFrameBaseGrid::~TFrameBaseGrid()
 {
+    // The grid outlives this body (a child is deleted by the base); its focus and row signals
+    // must not reach the frame's handlers from then on.
+    if (d->grid)
+        disconnect(d->grid, nullptr, this, nullptr);
     RunGuarded([this] { saveSettings(); });
     d->grid = nullptr;
     ReleaseGrid();

@@ -19,7 +19,8 @@
 #include <refbooks/sprstd_constants.h>
 #include <reports/form_pd_report_columns.h>
 
-#include <QDesktopServices>
+#include <forms/base/form_browser.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -603,7 +604,7 @@ TListExportAsk &ListExportAsk()
                                             : QMessageBox::Yes | QMessageBox::No;
             return int(QMessageBox::question(parent, QStringLiteral("Подтверждение"), question, buttons));
         },
-        [](const QString &fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); },
+        [](const QString &fileName) { OpenSavedFile(fileName); },
     };
     return ask;
 }

@@ -455,16 +455,21 @@ void TestFormBaseDBGrid::chooserListType()
     kept.ListType = TFormBaseDBGrid::KeepListType;
     int seen = -1;
     int built = 0;
+    QSize shownSize;
     answerModal([&](QWidget *w) {
         auto *form = qobject_cast<TFormTestList *>(w);
         QVERIFY(form);
         seen = form->ListType;
         built = form->byType;
+        shownSize = form->size();
         form->btnCancel()->click();
     });
     QVERIFY(!TFormBaseDBGrid::ExecuteChoose(&TFormTypedList::staticMetaObject, &kept));
     QCOMPARE(seen, 5);
     QCOMPARE(built, 1);
+    // a list without a size of its own opens as a chooser large enough to choose in
+    QVERIFY2(shownSize.width() >= 640 && shownSize.height() >= 420,
+        qPrintable(QStringLiteral("%1x%2").arg(shownSize.width()).arg(shownSize.height())));
 
     QVariant value;
     answerModal([&](QWidget *w) {

@@ -2,6 +2,7 @@
 // with kept selection and decimal keys, the tile button, and the export questions.
 #include <forms/controls/brx_button.h>
 #include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_browser.h>
 #include <forms/lists/list_search.h>
 #include <forms/lists/list_settings.h>
 
@@ -420,6 +421,25 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(html.readAll());
         QVERIFY(text.contains(QStringLiteral("Брест")) && text.contains(QStringLiteral("Гомель")));
         QVERIFY(!text.contains(QStringLiteral("Минск")));
+
+        // "Да" to "Открыть файл ?" with no viewer for the file: the user is told so and where it is
+        ListExportAsk().openFile = kept.openFile;
+        QStringList shown;
+        const TShowMessageHandler keptMessages = SetShowMessageHandler([&shown](const QString &m) { shown << m; });
+        QList<QUrl> asked;
+        SetSystemBrowserOpener([&asked](const QUrl &url) {
+            asked << url;
+            return false;
+        });
+        grid.setMultiSelect(false);
+        chosen = dir.filePath(QStringLiteral("again"));
+        filter = 1;
+        written = ExportGrid(&grid, &grid);
+        SetSystemBrowserOpener({});
+        SetShowMessageHandler(keptMessages);
+        QCOMPARE(asked, QList<QUrl>{QUrl::fromLocalFile(written)});
+        QCOMPARE(shown, QStringList{QStringLiteral("Не найдена программа для просмотра этого файла. Файл сохранён: ")
+                                    + QDir::toNativeSeparators(written)});
         ListExportAsk() = kept;
     }
 

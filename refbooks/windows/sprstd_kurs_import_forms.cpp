@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -107,12 +108,21 @@ QString programPath(const QString &setting)
 
 // The page of an address on the network: its HTML when it can be shown without scripts and
 // without a login; empty otherwise.
-QString fetchShowablePage(const QUrl &url, int totalSeconds)
+// The page's text when it can be shown here; empty otherwise, and when no server answered at all
+// (nothing at the address, no network) the reason goes to unreachable.
+QString fetchShowablePage(const QUrl &url, int totalSeconds, QString *unreachable)
 {
     TWebLimits limits;
     limits.TotalSeconds = totalSeconds;
     limits.MaxBody = 10 * 1024 * 1024;
     const TWebReply reply = WebGet(url.toString(), limits);
+    if (!reply.Answered && reply.Status == 0) {
+        // the fetch's own time-out texts are Russian; the network layer's are not
+        static const QRegularExpression cyrillic(QStringLiteral("[А-Яа-я]"));
+        *unreachable = reply.ErrorText.contains(cyrillic)
+            ? reply.ErrorText
+            : QStringLiteral("соединение с сервером не установлено") + (reply.ErrorText.isEmpty() ? QString() : QStringLiteral(" (") + reply.ErrorText + u')');
+    }
     if (!reply.Answered || reply.Status != 200)
         return QString();
     const QByteArray &body = reply.Body;
@@ -433,6 +443,14 @@ TFormBrowserKurs::TFormBrowserKurs(QWidget *owner, const QString &keySuffix)
     cbCurrencies->setObjectName(QStringLiteral("cbCurrencies"));
     cbCurrencies->addItems({QStringLiteral("Не создавать"), QStringLiteral("Создавать")});
     SettingsBar->addWidget(cbCurrencies);
+    // each choice is as wide as its longest item beside the drop-down button, whatever the edit
+    // style of the window adds later
+    for (QComboBox *box : {cbKursType, cbCurrencies}) {
+        int longest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            longest = qMax(longest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        box->setMinimumWidth(longest + 44);
+    }
     auto *bars = new QHBoxLayout;
     bars->setContentsMargins(0, 0, 0, 0);
     bars->addWidget(LoadBar);
@@ -502,10 +520,20 @@ void TFormBrowserKurs::OpenAddress(const QString &address)
 
 void TFormBrowserKurs::showPage(const QUrl &url)
 {
+    QString unreachable;
     if (TPageView::IsLocalAddress(url)) {
         edBrowser()->Navigate(url);
-    } else if (const QString html = fetchShowablePage(url, m_pageTimeout); !html.isEmpty()) {
+    } else if (const QString html = fetchShowablePage(url, m_pageTimeout, &unreachable); !html.isEmpty()) {
         edBrowser()->SetHtml(html, url);
+    } else if (!unreachable.isEmpty()) {
+        // a system browser would not reach it either: say what is wrong and where the address is set
+        const QString node = TreeNode() ? TreeNode()->Name() : windowTitle();
+        edBrowser()->SetHtml(QStringLiteral("<html><body><p><b>Сервис курсов валют недоступен.</b></p><p>Адрес: ")
+                             + url.toString().toHtmlEscaped() + QStringLiteral("<br>Причина: ") + unreachable.toHtmlEscaped()
+                             + QStringLiteral("</p><p>Проверьте подключение к сети. Адрес сервиса курсов задаётся в поле "
+                                              "«Фильтр» свойств узла «")
+                             + node.toHtmlEscaped()
+                             + QStringLiteral("» дерева задач; к нему добавляется дата курсов в виде ГГГГ-ММ-ДД.</p></body></html>"));
     } else {
         // a page that needs scripts or a login, or that cannot be read here
         OpenInSystemBrowser(url);

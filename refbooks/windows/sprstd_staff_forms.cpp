@@ -444,12 +444,12 @@ TFormPdr::TFormPdr(QWidget *owner, const QString &keySuffix)
 {
     setWindowTitle(QStringLiteral("Подразделения"));
     DataGrid *grid = cxGrid();
-    grid->addColumn(ListColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true, true));
-    grid->addColumn(ListColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true, true));
+    grid->addColumn(ListColumn(QStringLiteral("Owner"), QStringLiteral("Пользователь"), GridColumnKind::Text, 80, true, true));
+    grid->addColumn(ListColumn(QStringLiteral("ChangeTime"), QStringLiteral("Время изменения"), GridColumnKind::DateTime, 110, true, true));
     grid->addColumn(ListColumn(QStringLiteral("Org.Name"), QStringLiteral("Принадлженость"), GridColumnKind::Button, 160));
-    grid->addColumn(ListColumn(QStringLiteral("Name"), QStringLiteral("Name"), GridColumnKind::Text, 160));
-    grid->addColumn(ListColumn(QStringLiteral("Num"), QStringLiteral("Num"), GridColumnKind::Number, 60));
-    grid->addColumn(ListColumn(QStringLiteral("Address"), QStringLiteral("Address"), GridColumnKind::Text, 160));
+    grid->addColumn(ListColumn(QStringLiteral("Name"), QStringLiteral("Наименование"), GridColumnKind::Text, 160));
+    grid->addColumn(ListColumn(QStringLiteral("Num"), QStringLiteral("Номер"), GridColumnKind::Number, 60));
+    grid->addColumn(ListColumn(QStringLiteral("Address"), QStringLiteral("Адрес"), GridColumnKind::Text, 160));
     grid->addColumn(ListColumn(QStringLiteral("NameFull"), QStringLiteral("Полное наименование"), GridColumnKind::Text, 200));
     grid->addColumn(ListColumn(QStringLiteral("Rem"), QStringLiteral("Примечание"), GridColumnKind::Text, 140));
     grid->addColumn(ListColumn(QStringLiteral("IsFiscal"), QStringLiteral("Фиск."), GridColumnKind::Check, 50));
@@ -550,8 +550,8 @@ TFormEmployesSalaryFrez::TFormEmployesSalaryFrez(QWidget *owner, const QString &
     grid->addColumn(ListColumn(QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 70, true, false));
     grid->addColumn(ListColumn(QStringLiteral("DatBeg"), QStringLiteral("С"), GridColumnKind::Date, 90));
     grid->addColumn(ListColumn(QStringLiteral("DatEnd"), QStringLiteral("По"), GridColumnKind::Date, 90));
-    grid->addColumn(ListColumn(QStringLiteral("Owner"), QStringLiteral("Owner"), GridColumnKind::Text, 80, true, false));
-    grid->addColumn(ListColumn(QStringLiteral("ChangeTime"), QStringLiteral("ChangeTime"), GridColumnKind::DateTime, 110, true, false));
+    grid->addColumn(ListColumn(QStringLiteral("Owner"), QStringLiteral("Пользователь"), GridColumnKind::Text, 80, true, false));
+    grid->addColumn(ListColumn(QStringLiteral("ChangeTime"), QStringLiteral("Время изменения"), GridColumnKind::DateTime, 110, true, false));
     grid->addColumn(ListColumn(QStringLiteral("Employes.Name"), QStringLiteral("Сотрудник"), GridColumnKind::Button, 200));
     grid->addColumn(ListColumn(QStringLiteral("Info"), QStringLiteral("Примечание"), GridColumnKind::Text, 200));
     connect(grid, &DataGrid::buttonClicked, this, [this](int, int, int) { RunGuarded([this] { ChooseEmployee(); }); });

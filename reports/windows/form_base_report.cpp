@@ -30,7 +30,8 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QDesktopServices>
+#include <forms/base/form_browser.h>
+
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -1082,7 +1083,7 @@ void TFormBaseReport::SaveGridExecute()
     if (QMessageBox::question(this, QStringLiteral("Вопрос"), QStringLiteral("Открыть файл ?"),
             QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(name));
+        OpenSavedFile(name);
 }
 
 void TFormBaseReport::SaveGridToFile(const QString &fileName)

@@ -56,7 +56,8 @@
 #include <QUrl>
 #include <QMessageBox>
 #include <QFileInfo>
-#include <QDesktopServices>
+#include <forms/base/form_browser.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -547,7 +548,7 @@ void TFormBaseReportPatternInt::SaveGridExecute()
     const auto answer = QMessageBox::question(this, QStringLiteral("Вопрос"), QStringLiteral("Открыть файл ?"),
                                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        OpenSavedFile(path);
 }
 
 void TFormBaseReportPatternInt::SaveGridAs(const QString &path)

@@ -186,6 +186,13 @@ QString report_editors::BundleReadOnlyText()
                           "поэтому список открыт только для просмотра.");
 }
 
+QString report_editors::NothingNamedText()
+{
+    return QStringLiteral("Не указан отчет или форма: настраивать нечего. Эти настройки открываются из окна списка "
+                          "(контекстное меню «Администратор»: «Настройка внешних колонок», «Настройка фильтра», "
+                          "«Настройка вертикального грида») или из настройки отчета.");
+}
+
 // --- the shared list form ---------------------------------------------------------------------------
 
 TFormBaseReportListEditor::TFormBaseReportListEditor(QWidget *owner, const QString &keySuffix)
@@ -280,8 +287,9 @@ void TFormBaseReportListEditor::FormShow()
     const bool bundle = BundleMode();
     if (bundle || s->fileName.isEmpty()) {
         SetListReadOnly(true);
-        s->notice->setText(bundle ? report_editors::BundleReadOnlyText()
-                                  : QStringLiteral("Не указан отчет или форма: настраивать нечего."));
+        // opened from the tree no report or list is named: say where these settings are opened
+        s->notice->setText(s->fileName.isEmpty() ? report_editors::NothingNamedText()
+                                                 : report_editors::BundleReadOnlyText());
         s->notice->show();
     } else {
         s->notice->hide();

@@ -36,6 +36,8 @@ using TFileDialog = std::function<QString(QWidget *parent, const QString &filter
 TFileDialog &FileDialog();
 // The text the editors show in bundle mode.
 QString BundleReadOnlyText();
+// The text of an editor opened with no report or list named (from the tree): where it is opened.
+QString NothingNamedText();
 } // namespace report_editors
 
 // The list form of one text list, which the editors below share: its list is read anew on

@@ -91,7 +91,7 @@ void RegisterSalesModelClasses()
         {&TpdScsSaleProvWork::staticMetaObject, "Билет (проверяющего)", nullptr},
         {&TpdSaleDetail::staticMetaObject, "Линии полетов в билете", &TdmSaleDetail::staticMetaObject},
         {&TpdTax::staticMetaObject, "Сбор", &TSQLpdTax::staticMetaObject},
-        {&TpdTaxDetail::staticMetaObject, "", &TdmTaxDetail::staticMetaObject},
+        {&TpdTaxDetail::staticMetaObject, "Расшифровка сборов", &TdmTaxDetail::staticMetaObject},
         {&TpdPay::staticMetaObject, "Оплата в билетах", &TSQLpdPay::staticMetaObject},
         {&TpdPaySp::staticMetaObject, "Оплата по билетам для SP", &TSQLpdPay::staticMetaObject},
         {&TpdDiscount::staticMetaObject, "Скидка", &TSQLpdDiscount::staticMetaObject},

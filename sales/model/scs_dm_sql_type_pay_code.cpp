@@ -24,26 +24,3 @@ void TdmScsTypePayCode::OpenByCod(const QString &code)
     OpenByUpperText(this, QStringLiteral("Cod"), code,
                     QStringLiteral("upper(cod) = :TEXT_VALUE order by scs_type_pay_code_id"));
 }
-
-void TdmScsTypePayCode::OpenByCodLike(const QString &code)
-{
-    // a text the column cannot hold is held by no code
-    const std::optional<QString> text = LookupText(this, QStringLiteral("Cod"), code);
-    if (!text) {
-        Dataset()->Close();
-        return;
-    }
-    QString pattern = text->toUpper();
-    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    pattern.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    pattern.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    TSQLParams params;
-    TSQLParam *p = params.Add(QStringLiteral("PATTERN"));
-    p->DataType = TFieldType::String;
-    p->Value = QString(QLatin1Char('%') + pattern + QLatin1Char('%'));
-    // the pattern may be longer than the column: it is compared as a text of its own length
-    OpenSQLWithParams(SelectSQL()
-                          + QStringLiteral(" where upper(cod) like cast(:PATTERN as varchar(1024)) escape '\\'"
-                                           " order by scs_type_pay_code_id"),
-                      QString(), params);
-}

@@ -13,7 +13,4 @@ public:
 
     // The rows whose code is the text, letters compared in upper case, in the order of their ids.
     void OpenByCod(const QString &code);
-    // The rows whose code holds the text, letters compared in upper case, in the order of their
-    // ids; "%", "_" and the backslash in the text stand for themselves.
-    void OpenByCodLike(const QString &code);
 };

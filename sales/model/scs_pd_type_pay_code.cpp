@@ -22,8 +22,7 @@ TpdScsTypePayCode *TpdScsTypePayCode::CreateByCod(TFWObject *owner, const QStrin
 TpdScsTypePayCodeList *TpdScsTypePayCodeList::CreateByCodLike(TFWObject *owner, const QString &code)
 {
     auto *list = new TpdScsTypePayCodeList(owner);
-    auto *mapper = ScsMapperOf<TdmScsTypePayCode>(list->Session(), &TpdScsTypePayCode::staticMetaObject);
-    mapper->OpenByCodLike(code);
-    list->Fill(&TpdScsTypePayCode::staticMetaObject, mapper);
+    list->LoadBySQLFile(&TpdScsTypePayCode::staticMetaObject, QVariant(code), QVariant(QStringLiteral("aKod")),
+                        QStringLiteral("CreateLikeCode"));
     return list;
 }

@@ -40,8 +40,8 @@ public:
     {
         SetPDClass(&TpdScsTypePayCode::staticMetaObject);
     }
-    // A new list of the codes that hold the code, letters compared in upper case, in the order
-    // of their ids.
+    // A new list of the codes that hold the code (the named query "CreateLikeCode": letters
+    // compared in upper case, "%" and "_" standing for themselves), in the order of their ids.
     static TpdScsTypePayCodeList *CreateByCodLike(TFWObject *owner, const QString &code);
     TpdScsTypePayCode *GetCurrent() const { return static_cast<TpdScsTypePayCode *>(TPDList::GetCurrent()); }
 };

@@ -32,6 +32,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/model/dmobject.h>
+#include <core/model/fw_arena.h>
 #include <core/model/fw_registry.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/sd_query.h>
@@ -43,6 +44,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -284,7 +286,7 @@ QString TpdSale::MainParentNum()
 
 TpdSaleList *TpdSale::MainChildren()
 {
-    if (!m_mainChildren)
+    if (!m_mainChildren && !childListFromOwner(TChildKind::MainChildren))
         m_mainChildren = HasID() ? TpdSaleList::CreateByMainSale(this, this) : new TpdSaleList(this);
     return m_mainChildren;
 }
@@ -718,7 +720,7 @@ void TpdSale::onLineChanged(TPDObject *item, int code, int listKind)
 
 TpdSaleDetailList *TpdSale::GetDetailList()
 {
-    if (!m_detailList) {
+    if (!m_detailList && !childListFromOwner(TChildKind::Coupons)) {
         m_detailList = HasID() ? TpdSaleDetailList::CreateBySaleID(this, nullptr, GetID()) : new TpdSaleDetailList(this);
         hookList(m_detailList, KindCoupons);
     }
@@ -727,7 +729,7 @@ TpdSaleDetailList *TpdSale::GetDetailList()
 
 TpdTaxList *TpdSale::GetTaxList()
 {
-    if (!m_taxList) {
+    if (!m_taxList && !childListFromOwner(TChildKind::Taxes)) {
         m_taxList = HasID() ? TpdTaxList::CreateBySaleID(this, nullptr, GetID()) : new TpdTaxList(this);
         hookList(m_taxList, KindTaxes);
     }
@@ -736,7 +738,7 @@ TpdTaxList *TpdSale::GetTaxList()
 
 TpdTaxDetailList *TpdSale::GetTaxDetailList()
 {
-    if (!m_taxDetailList) {
+    if (!m_taxDetailList && !childListFromOwner(TChildKind::TaxDetails)) {
         m_taxDetailList = HasID() ? TpdTaxDetailList::CreateBySaleID(this, nullptr, GetID()) : new TpdTaxDetailList(this);
         hookList(m_taxDetailList, KindTaxDetails);
     }
@@ -745,16 +747,105 @@ TpdTaxDetailList *TpdSale::GetTaxDetailList()
 
 TpdPayList *TpdSale::GetPayList()
 {
-    if (!m_payList)
+    if (!m_payList && !childListFromOwner(TChildKind::Pays))
         m_payList = HasID() ? TpdPayList::CreateBySaleID(this, nullptr, GetID()) : new TpdPayList(this);
     return m_payList;
 }
 
 TpdSaleAdvancedList *TpdSale::GetSaleAdvancedList()
 {
-    if (!m_saleAdvancedList)
+    if (!m_saleAdvancedList && !childListFromOwner(TChildKind::SourceFiles))
         m_saleAdvancedList = HasID() ? TpdSaleAdvancedList::CreateBySale(this, GetID()) : new TpdSaleAdvancedList(this);
     return m_saleAdvancedList;
+}
+
+TPDList *TpdSale::childList(TChildKind kind) const
+{
+    switch (kind) {
+    case TChildKind::Coupons:
+        return m_detailList;
+    case TChildKind::Taxes:
+        return m_taxList;
+    case TChildKind::TaxDetails:
+        return m_taxDetailList;
+    case TChildKind::Pays:
+        return m_payList;
+    case TChildKind::SourceFiles:
+        return m_saleAdvancedList;
+    case TChildKind::MainChildren:
+        return m_mainChildren;
+    }
+    return nullptr;
+}
+
+TPDList *TpdSale::makeChildList(TChildKind kind)
+{
+    switch (kind) {
+    case TChildKind::Coupons:
+        return m_detailList = new TpdSaleDetailList(this);
+    case TChildKind::Taxes:
+        return m_taxList = new TpdTaxList(this);
+    case TChildKind::TaxDetails:
+        return m_taxDetailList = new TpdTaxDetailList(this);
+    case TChildKind::Pays:
+        return m_payList = new TpdPayList(this);
+    case TChildKind::SourceFiles:
+        return m_saleAdvancedList = new TpdSaleAdvancedList(this);
+    case TChildKind::MainChildren:
+        return m_mainChildren = new TpdSaleList(this);
+    }
+    return nullptr;
+}
+
+void TpdSale::dropChildList(TChildKind kind)
+{
+    delete childList(kind);
+    switch (kind) {
+    case TChildKind::Coupons:
+        m_detailList = nullptr;
+        break;
+    case TChildKind::Taxes:
+        m_taxList = nullptr;
+        break;
+    case TChildKind::TaxDetails:
+        m_taxDetailList = nullptr;
+        break;
+    case TChildKind::Pays:
+        m_payList = nullptr;
+        break;
+    case TChildKind::SourceFiles:
+        m_saleAdvancedList = nullptr;
+        break;
+    case TChildKind::MainChildren:
+        m_mainChildren = nullptr;
+        break;
+    }
+}
+
+void TpdSale::hookChildList(TChildKind kind)
+{
+    switch (kind) {
+    case TChildKind::Coupons:
+        hookList(m_detailList, KindCoupons);
+        break;
+    case TChildKind::Taxes:
+        hookList(m_taxList, KindTaxes);
+        break;
+    case TChildKind::TaxDetails:
+        hookList(m_taxDetailList, KindTaxDetails);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TpdSale::childListFromOwner(TChildKind kind)
+{
+    auto *sales = HasID() ? qobject_cast<TpdSaleList *>(Parent()) : nullptr;
+    if (!sales)
+        return false;
+    sales->LoadChildLists(kind, sales->IndexOfChild(this));
+    return childList(kind) != nullptr;
 }
 
 TpdSaleDetailList *TpdSale::ReloadDetailList()
@@ -1103,6 +1194,79 @@ List *fillFrom(TFWObject *owner, TPDClass itemClass, const std::function<void(Ma
 }
 
 } // namespace
+
+void TpdSaleList::LoadChildLists(TpdSale::TChildKind kind, int position)
+{
+    using Kind = TpdSale::TChildKind;
+    const int count = Count();
+    if (count == 0)
+        return;
+    position = std::clamp(position, 0, count - 1);
+    // The sales nearest the position: it and those after it, then those before it. Of two
+    // sales of one id in a part only the first is read with it (the other reads with a later
+    // part, or alone).
+    QHash<qint64, TpdSale *> batch;
+    QStringList ids;
+    const auto take = [&](int at) {
+        auto *sale = qobject_cast<TpdSale *>(Item(at));
+        if (!sale || !sale->HasID() || sale->childList(kind) || batch.contains(sale->GetID().raw))
+            return;
+        batch.insert(sale->GetID().raw, sale);
+        ids << IDToStr(sale->GetID());
+    };
+    for (int at = position; at < count && batch.size() < ChildBatch; ++at)
+        take(at);
+    for (int at = position - 1; at >= 0 && batch.size() < ChildBatch; --at)
+        take(at);
+    if (batch.isEmpty())
+        return;
+
+    // The lists are made empty first, so that a sale with no rows has its (empty) list.
+    TPDClass itemClass = nullptr;
+    for (TpdSale *sale : std::as_const(batch)) {
+        TPDList *list = sale->makeChildList(kind);
+        itemClass = list->PDClass();
+    }
+    const bool mainChildren = kind == Kind::MainChildren;
+    const QString column = mainChildren ? QStringLiteral("main_id") : QStringLiteral("scs_sale_id");
+    auto *mapper = ScsMapperOf<TSQLObjectBase>(Session(), itemClass);
+    try {
+        mapper->OpenSQL(mapper->SelectSQL() + QStringLiteral(" where ") + column + QStringLiteral(" in (")
+                            + ids.join(QLatin1Char(',')) + QLatin1Char(')'),
+                        QString());
+        TSDQuery *rows = mapper->Dataset();
+        const int at = rows->FieldIndex(column);
+        if (at < 0)
+            throw EFWError(QStringLiteral("TpdSaleList.LoadChildLists: column ") + column + QStringLiteral(" not found"));
+        std::optional<TFWArenaScope> blocks;
+        int made = 0;
+        while (mapper->HasRows()) {
+            TpdSale *sale = batch.value(VariantToObjectID(rows->FieldValue(at)).raw);
+            if (!sale) {
+                rows->Next();
+                continue;
+            }
+            // A long read takes its items from blocks, as a list's own read does.
+            if (++made == 4096)
+                blocks.emplace();
+            TPDObject *item = TPDObject::Create(itemClass, sale->childList(kind));
+            if (!mapper->FetchNext(item)) {
+                delete item;
+                break;
+            }
+        }
+        if (rows->Active())
+            rows->Close();
+    } catch (...) {
+        for (TpdSale *sale : std::as_const(batch))
+            sale->dropChildList(kind);
+        throw;
+    }
+    for (TpdSale *sale : std::as_const(batch)) {
+        sale->childList(kind)->SetModified(false);
+        sale->hookChildList(kind);
+    }
+}
 
 TpdSaleList *TpdSaleList::CreateSalesAndRefundsOfReport(TFWObject *owner, TPDClass itemClass, TObjectID reportId)
 {

@@ -505,7 +505,9 @@ public:
     QString BuildRoute(bool allCoupons, bool withOrDest);
     QString GetRouteText() { return BuildRoute(true, false); }
 
-    // child lists
+    // child lists; a stored sale that is an item of a list of sales reads each kind of list
+    // together with the sales around it (TpdSaleList::LoadChildLists)
+    enum class TChildKind { Coupons, Taxes, TaxDetails, Pays, SourceFiles, MainChildren };
     virtual TpdSaleDetailList *GetDetailList();
     virtual TpdTaxList *GetTaxList();
     virtual TpdTaxDetailList *GetTaxDetailList();
@@ -560,9 +562,17 @@ private:
     void linkToReport(TPDObject *report, TObjectID saleId);
     TObjectID findBsoType(const QString &number, int mode, TpdScsTypebsoNum **row = nullptr);
     bool isTicketAndBlankNumber(const QString &number);
-    template<class List>
-    List *lazyList(List *&field, int hookKind);
     void hookList(TPDList *list, int kind);
+    friend class TpdSaleList;
+    // The loaded child list of the kind (nil when not read yet); a new empty one stored as it;
+    // the change handler the kind takes.
+    TPDList *childList(TChildKind kind) const;
+    TPDList *makeChildList(TChildKind kind);
+    void dropChildList(TChildKind kind);
+    void hookChildList(TChildKind kind);
+    // Asks the list of sales that holds this sale to read the kind for its sales; false when
+    // the sale is in no such list.
+    bool childListFromOwner(TChildKind kind);
 
     QString m_kodAvia, m_sabreNum, m_kodOper, m_typeService, m_conjTicket, m_airlTicketExchConj, m_issuedInConWith,
         m_exchIssue, m_originalIssue, m_numOld, m_fioPass, m_numIata, m_validatorName, m_cityName, m_numPlatf,
@@ -688,6 +698,15 @@ public:
     // a sum is saved and put into the document's lines.
     static void FillMoneyLine(TpdSale *sale, int direction, TPDObject *moneyDoc, TPDObject *line);
     TpdSale *GetItem(int index) override { return static_cast<TpdSale *>(TPDList::GetItem(index)); }
+
+    // Reads one kind of child list for the stored sales of the list that have not read it, the
+    // sale at the position and those after it (then those before it), ChildBatch sales a
+    // query, and hands each sale its rows in the order the table gives them: a loop over the
+    // sales' coupons costs a query per ChildBatch sales instead of one per sale. (Firebird 3
+    // tests every row it reads against the whole id list, so a longer list costs more than
+    // the queries it saves.)
+    static constexpr int ChildBatch = 100;
+    void LoadChildLists(TpdSale::TChildKind kind, int position = 0);
 };
 
 // The cashier-side sale: its ReportID is its cashier report.

@@ -1,7 +1,8 @@
 // Registration of the sales-report classes.
 #include "sales_reports.h"
 
-#include "scs_report.h"
+#include "scs_pd_report_prov.h"
+#include "scs_pd_report_to_airline.h"
 
 #include <sales/model/scs_report_hooks.h>
 
@@ -9,10 +10,12 @@
 
 void RegisterSalesReportsClasses()
 {
-    RegisterClassOnce(&TpdScsReport::staticMetaObject, QStringLiteral("Отчеты авиакомпаниям"),
-                      &TdmScsReport::staticMetaObject);
+    RegisterClassOnce(&TpdScsReport::staticMetaObject, QStringLiteral("Отчёт по продаже"),
+                      &TSQLScsReport::staticMetaObject);
     RegisterClassOnce(&TpdScsReportKassir::staticMetaObject, QStringLiteral("Отчеты кассиров"),
-                      &TdmScsReport::staticMetaObject);
+                      &TSQLScsReportKassir::staticMetaObject);
+    RegisterClassOnce(&TpdScsReportProv::staticMetaObject, QStringLiteral("Отчет проверяющего"),
+                      &TSQLScsReportProv::staticMetaObject);
     TScsReportHooks &hooks = ScsReportHooks();
     hooks.CalcKolBso = [](TPDObject *report) {
         if (auto *kassir = qobject_cast<TpdScsReportKassir *>(report))
@@ -23,6 +26,6 @@ void RegisterSalesReportsClasses()
     };
     hooks.DropTicketLines = [](TPDObject *report) {
         if (auto *r = qobject_cast<TpdScsReport *>(report))
-            r->DropSales();
+            r->FreeLines();
     };
 }

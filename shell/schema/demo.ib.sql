@@ -44,10 +44,20 @@ INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUE
 INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-1, 'PART_WORLD', '1', 'Европа', '');
 INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-2, 'PART_WORLD', '2', 'Азия', '');
 INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-3, 'PART_WORLD', '3', 'Америка', '');
-INSERT INTO currency (currency_id, kod, kod_digital, name) VALUES (-1, 'BYN', 933, 'Белорусский рубль');
-INSERT INTO currency (currency_id, kod, kod_digital, name) VALUES (-2, 'USD', 840, 'Доллар США');
-INSERT INTO currency (currency_id, kod, kod_digital, name) VALUES (-3, 'EUR', 978, 'Евро');
-INSERT INTO currency (currency_id, kod, kod_digital, name) VALUES (-4, 'RUB', 643, 'Российский рубль');
+/* The national currency (also the base one) and three foreign ones recalculated to it, each
+   rounded to hundredths, with the words of its sums. */
+INSERT INTO currency (currency_id, kod, kod_digital, name, nde, base, tobase, round_to, inword1, inword3, inword5,
+  inword1_100, inword3_100, inword5_100)
+  VALUES (-1, 'BYN', 933, 'Белорусский рубль', 'Н', 'Б', 0, 2, 'рубль', 'рубля', 'рублей', 'копейка', 'копейки', 'копеек');
+INSERT INTO currency (currency_id, kod, kod_digital, name, nde, base, tobase, round_to, inword1, inword3, inword5,
+  inword1_100, inword3_100, inword5_100)
+  VALUES (-2, 'USD', 840, 'Доллар США', '', '', 1, 2, 'доллар', 'доллара', 'долларов', 'цент', 'цента', 'центов');
+INSERT INTO currency (currency_id, kod, kod_digital, name, nde, base, tobase, round_to, inword1, inword3, inword5,
+  inword1_100, inword3_100, inword5_100)
+  VALUES (-3, 'EUR', 978, 'Евро', '', '', 1, 2, 'евро', 'евро', 'евро', 'цент', 'цента', 'центов');
+INSERT INTO currency (currency_id, kod, kod_digital, name, nde, base, tobase, round_to, inword1, inword3, inword5,
+  inword1_100, inword3_100, inword5_100)
+  VALUES (-4, 'RUB', 643, 'Российский рубль', '', '', 1, 2, 'рубль', 'рубля', 'рублей', 'копейка', 'копейки', 'копеек');
 INSERT INTO country (country_id, kod, kod_digital, kod_alpha3, name, name_lat, currency_id, base_nsi_part_world_id)
   VALUES (-1, 'BY', '112', 'BLR', 'Беларусь', 'Belarus', -1, -1);
 INSERT INTO country (country_id, kod, kod_digital, kod_alpha3, name, name_lat, currency_id, base_nsi_part_world_id)
@@ -200,6 +210,11 @@ INSERT INTO route_sootv (route_sootv_id, route_to_id, route_from_id, info) VALUE
 /* The organisations list and the list of organisation groups. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6001, -900001, 'Контрагенты', 'TFormOrg', '', 6001, 60);
+/* The airlines among them: the node the blank types' airline choice opens. A sibling after the
+   counterparties, not their child: a search by number and filter stops at the first node of the
+   number in a branch. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-906001, -900001, 'Авиакомпании', 'TFormOrg', '', 6001, 60.5, 'Авиакомпании');
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6004, -900001, 'Типы организаций', 'TFormOrgTree', '', 6004, 61);
 /* The organisation parameters and their declarations per organisation group. */
@@ -267,10 +282,17 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-13056, -913000, 'Отчет по бухгалтерской справке', 'TFormScsAviaBuchSprReport', 'scs_avia_.bpl', 13056, 5);
 INSERT INTO org (org_id, name) VALUES (-913001, 'АГЕНТ ДЕМО');
-INSERT INTO scs_contract_doc (scs_contract_doc_id, status, num, dat, org_id, type_report, dat_beg, dat_end, opl_day, fine, fine_max, day_report)
-  VALUES (-913001, 1, 1, '2026-01-01', -913001, 0, '2026-01-01', '2026-12-31', 10, 0.1, 10, 5);
-INSERT INTO scs_diagram_report (scs_diagram_report_id, org_id, violation_days, dat_beg, dat_end, dat_contract)
-  VALUES (-913001, -913001, 0, '2026-01-01', '2026-01-31', '2026-02-05');
+/* The agent's contract, which its agreement and its schedule rows name. */
+INSERT INTO fin_contract (contract_id, type_zap, num, dat, name, org_kontr_id, dat_beg, dat_end, currency_id, num_contract,
+  rem)
+  VALUES (-913001, 1, 1, '2026-01-01', 'Агентский договор № 12/А от 01.01.2026', -913001, '2026-01-01', '2026-12-31', -2,
+  '12/А', 'Агентский договор');
+INSERT INTO scs_contract_doc (scs_contract_doc_id, status, num, dat, org_id, currency_id, contract_id, type_report, dat_beg,
+  dat_end, opl_day, fine, fine_max, day_report)
+  VALUES (-913001, 1, 1, '2026-01-01', -913001, -2, -913001, 0, '2026-01-01', '2026-12-31', 10, 0.1, 10, 5);
+INSERT INTO scs_diagram_report (scs_diagram_report_id, org_id, contract_id, violation_days, dat_beg, dat_end,
+  dat_contract, dat_fact)
+  VALUES (-913001, -913001, -913001, 0, '2026-01-01', '2026-01-31', '2026-02-05', '2026-02-04');
 /* The users and groups list, and the recipient addresses of the export procedures. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-6060, -900001, 'Пользователи', 'TFormUserGroups', '', 6060, 79);

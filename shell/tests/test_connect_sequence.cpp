@@ -89,19 +89,19 @@ public:
         fakeRegistrar().host = host;
         fakeRegistrar().port = port;
     }
-    void PingFrServer() override
+    void Ping() override
     {
         if (fakeRegistrar().pingFails)
             throw EFWError(QStringLiteral("Сервер не ответил"));
     }
-    TFrInfo ReadFrInfo() override
+    TFrInfo GetRegistrarMode() override
     {
         if (fakeRegistrar().infoFails)
             throw EFWError(QStringLiteral("Обрыв связи"));
         return fakeRegistrar().info;
     }
-    bool CheckFrSettingsMatch(const QString &) override { return fakeRegistrar().settingsMatch; }
-    bool CheckDBModeMatch(const QString &) override { return fakeRegistrar().dbMode; }
+    bool HasFrSettings(const QString &) override { return fakeRegistrar().settingsMatch; }
+    bool IsDbFiscalMode(const QString &) override { return fakeRegistrar().dbMode; }
     bool CountersMatch() override { return fakeRegistrar().counters; }
 };
 
@@ -608,6 +608,10 @@ private Q_SLOTS:
         QVERIFY(m_choices.isEmpty());
         QVERIFY(m_passwords.isEmpty());
         QCOMPARE(m_asked.last(), QStringLiteral("Введите пароль PETROV"));
+        // the chooser offers the users only (no group), to be chosen, not edited
+        QCOMPARE(m_chooser.ListType, 1);
+        QVERIFY(m_chooser.ReadOnly);
+        QCOMPARE(m_chooser.Caption, QStringLiteral("Выбор пользователя"));
         // The second choice logged in, on both sessions.
         QCOMPARE(LoggedUser()->Name(), QStringLiteral("PETROV"));
         QCOMPARE(MainSession()->UserName, QStringLiteral("PETROV"));
@@ -705,6 +709,7 @@ private:
         SetSelectFromNsiHandler([this](const TNsiChoice &choice, QVariant &value) {
             if (choice.NodeNum != 6060 || m_choices.isEmpty())
                 return false;
+            m_chooser = choice;
             const int id = m_choices.takeFirst();
             if (id == 0) {
                 answerModal([this](QWidget *modal) {
@@ -741,6 +746,7 @@ private:
     QList<int> m_choices;
     QStringList m_passwords;
     QStringList m_asked;
+    TNsiChoice m_chooser;
     QString m_question;
 };
 

@@ -285,9 +285,10 @@ private Q_SLOTS:
         });
         window.Properties->trigger();
         candidates.sort();
-        // The other groups are candidates, the demo database's operators among them.
+        // The other groups are candidates, the demo database's operators and registrar groups among them.
         QCOMPARE(candidates,
-                 (QStringList{QStringLiteral("ADMINISTRATORS"), QStringLiteral("EVERYONE"), QStringLiteral("OPERATORS")}));
+                 (QStringList{QStringLiteral("ADMINISTRATORS"), QStringLiteral("EVERYONE"), QStringLiteral("FRADMINISTRATORS"),
+                              QStringLiteral("FRPOWERUSERS"), QStringLiteral("OPERATORS")}));
 
         // U1 cannot leave EVERYONE; leaving GB through the list works and is written at once.
         window.AllUserGroupListView->setCurrentItem(userGroupItem(window.AllUserGroupListView, QStringLiteral("U1")));

@@ -495,9 +495,10 @@ private Q_SLOTS:
         QVERIFY(main.DoConnect(loginAs(-11), nullptr));
         TMainBars *bars = main.Bars();
         QComboBox *pdr = bars->PdrCombo();
-        QCOMPARE(pdr->count(), 2);
+        QCOMPARE(pdr->count(), 3);
         QCOMPARE(pdr->itemText(0), QStringLiteral("Аэропорт"));
         QCOMPARE(pdr->itemText(1), QStringLiteral("Главный офис"));
+        QCOMPARE(pdr->itemText(2), QStringLiteral("Касса с фискальным регистратором"));
         pdr->setCurrentIndex(0);
         bars->PdrChanged();
         QCOMPARE(main.WorkstationPdr(), -2.0);

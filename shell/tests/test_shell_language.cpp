@@ -8,19 +8,25 @@
 #include <shell/main_form.h>
 #include <shell/shell_language.h>
 #include <shell/task_tree.h>
+#include <shell/zelmar_start_menus.h>
 
 #include <core/base/fw_folders.h>
 #include <core/base/fw_tray.h>
 #include <core/model/dmsession.h>
 #include <core/model/zelmar_bin.h>
+#include <forms/base/form_base.h>
+#include <forms/grid/data_grid.h>
 #include <forms/base/localization_res.h>
 #include <testing/widget_test.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -117,6 +123,84 @@ private Q_SLOTS:
         QCOMPARE(standardYes(), QStringLiteral("Да"));
     }
 
+    // The table shipped beside the program names every resource text in Russian (a name it
+    // lacked would show the built-in English text under Russian) and in English.
+    void shippedTableNamesEveryText()
+    {
+        TcxLocalizer table;
+        QVERIFY2(table.LoadFromFile(shippedTable()), qPrintable(shippedTable()));
+        if (!IsResourceStringProductRegistered(QLatin1String(CustomResourceStringsProduct)))
+            RegisterCustomResourceStrings();
+        const QStringList names = ResourceStringProductNames(QLatin1String(CustomResourceStringsProduct));
+        QVERIFY(names.size() > 400);
+        static const QRegularExpression cyrillic(QStringLiteral("[А-Яа-яЁё]"));
+        // texts that are the same in both languages
+        const QStringList same {QStringLiteral("OK"), QStringLiteral("Show PD"), QStringLiteral("BRX Admin"),
+            QStringLiteral("BSP"), QString()};
+        QStringList missing, english;
+        for (const QString &name : names) {
+            table.Locale = 1049;
+            const QString russian = table.Translation(name);
+            table.Locale = 1033;
+            if (russian.isNull() || table.Translation(name).isNull())
+                missing << name;
+            else if (!russian.contains(cyrillic) && !same.contains(russian))
+                english << name + u'=' + russian;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("without an entry: ") + missing.join(u", ")));
+        QVERIFY2(english.isEmpty(), qPrintable(QStringLiteral("not Russian: ") + english.join(u", ")));
+        table.Locale = 1049;
+        QVERIFY(table.Translation(QStringLiteral("sScsTicketOrDest")).isEmpty());
+        QCOMPARE(table.Translation(QStringLiteral("sfmEditCaption")), QStringLiteral(" [изменение]"));
+    }
+
+    // With the shipped table "Настройки" offers "Язык"; under Russian no caption of the main
+    // window or of a list window differs from those without the table, English changes them and
+    // Russian brings them back.
+    void shippedTableKeepsTheRussianCaptions()
+    {
+        TMainForm main;
+        main.resize(1100, 600);
+        QVERIFY(main.DoConnect(login(-3), nullptr));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(!StartLanguage(&main));
+        QVERIFY(!main.findChild<QMenu *>(QStringLiteral("mnLanguage")));
+        const QStringList mainBefore = mainCaptions(main);
+        const QStringList listBefore = listCaptions(main);
+        QVERIFY2(listBefore.contains(QStringLiteral("aEdit=Редактировать|Редактировать")), qPrintable(listBefore.join(u'\n')));
+
+        QVERIFY(QFile::copy(shippedTable(), m_db.Folder() + QStringLiteral("LangResource.ini")));
+        QVERIFY(StartLanguage(&main));
+        QMenu *language = main.findChild<QMenu *>(QStringLiteral("mnLanguage"));
+        QVERIFY(language);
+        QCOMPARE(language->title(), QStringLiteral("Язык"));
+        QVERIFY(main.findChild<QAction *>(QStringLiteral("actRussian"))->isChecked());
+        saveScreenshot(&main, QStringLiteral("shell_language_table_russian"));
+        QVERIFY2(captionsDiffer(mainCaptions(main), mainBefore).isEmpty(), qPrintable(captionsDiffer(mainCaptions(main), mainBefore)));
+        QCOMPARE(listCaptions(main), listBefore);
+        QCOMPARE(FrameworkTexts().sMs_Save_Changes_Question, QStringLiteral("Сохранить изменения?"));
+        QCOMPARE(LockTexts().Locked, QStringLiteral("Запись заблокирована другим пользователем"));
+
+        main.findChild<QAction *>(QStringLiteral("actEnglish"))->trigger();
+        QCOMPARE(main.menuBar()->actions().at(0)->text(), QStringLiteral("File"));
+        QCOMPARE(language->title(), QStringLiteral("Language"));
+        QCOMPARE(main.findChild<QAction *>(QStringLiteral("actRussian"))->text(), QStringLiteral("Russian"));
+        const QStringList listEnglish = listCaptions(main);
+        QVERIFY2(listEnglish.contains(QStringLiteral("aEdit=Edit|Edit current record")), qPrintable(listEnglish.join(u'\n')));
+        QVERIFY(listEnglish.contains(QStringLiteral("brxCopy=Copy|Copy current record to new")));
+        QCOMPARE(FrameworkTexts().sMs_Save_Changes_Question, QStringLiteral("Save changes?"));
+        saveScreenshot(&main, QStringLiteral("shell_language_table_english"));
+
+        main.findChild<QAction *>(QStringLiteral("actRussian"))->trigger();
+        QVERIFY2(captionsDiffer(mainCaptions(main), mainBefore).isEmpty(), qPrintable(captionsDiffer(mainCaptions(main), mainBefore)));
+        QCOMPARE(listCaptions(main), listBefore);
+        QCOMPARE(FrameworkTexts().sMs_Save_Changes_Question, QStringLiteral("Сохранить изменения?"));
+        QFile::remove(m_db.Folder() + QStringLiteral("LangResource.ini"));
+        Localizer().Clear();
+        ResetFrameworkTexts();
+    }
+
     // Qt's translation: Russian unless the captions are English, for the standard boxes too.
     void qtTranslationFollowsTheLocale()
     {
@@ -198,6 +282,84 @@ private Q_SLOTS:
     }
 
 private:
+    static QString shippedTable() { return QStringLiteral(ZELMAR_LANG_TABLE); }
+
+    // The captions one list has and the other lacks ("+" new, "-" gone).
+    static QString captionsDiffer(const QStringList &now, const QStringList &before)
+    {
+        QStringList differ;
+        for (const QString &c : now)
+            if (!before.contains(c))
+                differ << QStringLiteral("+") + c;
+        for (const QString &c : before)
+            if (!now.contains(c))
+                differ << QStringLiteral("-") + c;
+        return differ.join(u", ");
+    }
+
+    // The captions of the main window's menus and bars, the language menu aside.
+    static QStringList mainCaptions(TMainForm &main)
+    {
+        QStringList out;
+        for (QAction *a : main.findChildren<QAction *>()) {
+            if (a->isSeparator() || (a->parent() && a->parent()->objectName() == QStringLiteral("mnLanguage")))
+                continue;
+            if (a->menu() && a->menu()->objectName() == QStringLiteral("mnLanguage"))
+                continue;
+            out << a->objectName() + u'=' + a->text();
+        }
+        // the count of live objects is a value, not a caption
+        for (QLabel *label : main.statusBar()->findChildren<QLabel *>())
+            if (label->objectName() != QStringLiteral("ObjectsCount"))
+                out << label->objectName() + u'=' + label->text();
+        out.sort();
+        return out;
+    }
+
+    // The captions, hints and columns of the airports' list, opened anew.
+    QStringList listCaptions(TMainForm &main)
+    {
+        TpdTree *node = nullptr;
+        for (QTreeWidgetItemIterator it(main.TaskTree()); *it && !node; ++it) {
+            TpdTree *n = main.TaskTree()->NodeOf(*it);
+            if (n && IDToStr(n->GetID()).remove(u'-') == QStringLiteral("6029"))
+                node = n;
+        }
+        if (!node) {
+            QStringList ids;
+            for (QTreeWidgetItemIterator it(main.TaskTree()); *it; ++it)
+                if (TpdTree *n = main.TaskTree()->NodeOf(*it))
+                    ids << IDToStr(n->GetID()) + u':' + (*it)->text(0) + u':' + n->Form();
+            return {QStringLiteral("no node 6029 ") + ids.join(u", ")};
+        }
+        TFormBase *form = OpenTreeForm(&main, node);
+        if (!form)
+            return {QStringLiteral("no window")};
+        QCoreApplication::processEvents();
+        QStringList out {form->windowTitle()};
+        for (QAction *a : form->findChildren<QAction *>()) {
+            if (!a->objectName().isEmpty())
+                out << a->objectName() + u'=' + a->text() + u'|' + a->toolTip();
+        }
+        for (QAbstractButton *b : form->findChildren<QAbstractButton *>()) {
+            if (!b->objectName().isEmpty())
+                out << b->objectName() + u'=' + b->text() + u'|' + b->toolTip();
+        }
+        for (DataGrid *grid : form->findChildren<DataGrid *>()) {
+            for (int c = 0; c < grid->columnCount(); ++c)
+                out << QStringLiteral("column ") + QString::number(c) + u'=' + grid->column(c).caption;
+        }
+        for (QMdiSubWindow *sub : main.Area()->subWindowList()) {
+            if (sub->widget() == form) {
+                sub->close();
+                delete sub;
+            }
+        }
+        QCoreApplication::processEvents();
+        out.sort();
+        return out;
+    }
+
     static QString standardYes()
     {
         QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes);

@@ -27,6 +27,7 @@
 #include <forms/lists/nsi_select.h>
 #include <flow/exchange/flow_print.h>
 #include <flow/flow_doc.h>
+#include <sales/importers/scs_ticket_functions.h>
 #include <sales/importers/ticket_blank.h>
 #include <sales/model/scs_ticket_lookups.h>
 #include <core/base/fw_messages.h>
@@ -514,9 +515,9 @@ private Q_SLOTS:
     }
 
     // After the client's registration and hooks the spreadsheet ticket rows have every reference
-    // lookup, and the pay type of a loaded ticket is picked in the pay-type book 6037, among the
-    // candidates when there are some.
-    void theClientsTicketLookupsAndPayTypePickAreSet()
+    // lookup, the books of a loaded ticket open as choosers with the importers' caption, key,
+    // first record and rows restriction, and the annulment reason is asked.
+    void theClientsTicketLookupsAndBookChooserAreSet()
     {
         const TShowMessageHandler message = SetShowMessageHandler({});
         const TShowInfoHandler info = SetShowInfoHandler({});
@@ -528,25 +529,35 @@ private Q_SLOTS:
         QVERIFY(lookups.FindTypeTaxByCode);
         QVERIFY(lookups.FindAirportByCode);
         QVERIFY(lookups.FindTypePayByCode);
-        QVERIFY(ScsPickTypePay());
+        QVERIFY(ScsChooseFromNsi());
+        QVERIFY(ScsAnnulReason());
 
         QList<TNsiChoice> asked;
+        QList<QVariant> started;
         QVariant answer = QStringLiteral("9884");
         const TSelectFromNsiHandler chooser = SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
             asked << choice;
+            started << value;
             value = answer;
             return answer.isValid();
         });
-        const QString text = QStringLiteral("Найдено 2 типов платежей с кодом NV");
-        QCOMPARE(ScsPickTypePay()(nullptr, text, {TObjectID::fromInt(9884), TObjectID::fromInt(9885)}),
-                 TObjectID::fromInt(9884));
-        QCOMPARE(asked.last().NodeNum, 6037);
+        const QString text = QStringLiteral("Найдено 2 аэропорта(ов) MINSK выберите правильный");
+        QVariant chosen;
+        QVERIFY(ScsChooseFromNsi()({6029, QStringLiteral("ID"), text, QVariant(), QStringLiteral(" airport_id in (9941,9942)")},
+                                   chosen));
+        QCOMPARE(chosen, QVariant(QStringLiteral("9884")));
+        QCOMPARE(asked.last().NodeNum, 6029);
         QCOMPARE(asked.last().KeyFields, QStringLiteral("ID"));
         QCOMPARE(asked.last().Caption, text);
-        QCOMPARE(asked.last().Condition, QStringLiteral(" scs_type_pay_id in (9884,9885)"));
-        // the whole book, and a cancelled pick is none
+        QCOMPARE(asked.last().Condition, QStringLiteral(" airport_id in (9941,9942)"));
+        // the pay-type codes' book by code, starting on the code; a cancelled choice is none
         answer = QVariant();
-        QVERIFY(ScsPickTypePay()(nullptr, QStringLiteral("Тип платежа QQ не найден. Выберите в справочнике"), {}).isNull());
+        QVERIFY(!ScsChooseFromNsi()({11013, QStringLiteral("Cod"), QStringLiteral("Тип платежа QQ не найден. Выберите в справочнике"),
+                                     QStringLiteral("QQ"), QString()},
+                                    chosen));
+        QCOMPARE(asked.last().NodeNum, 11013);
+        QCOMPARE(asked.last().KeyFields, QStringLiteral("Cod"));
+        QCOMPARE(started.last(), QVariant(QStringLiteral("QQ")));
         QVERIFY(asked.last().Condition.isEmpty());
 
         SetSelectFromNsiHandler(chooser);

@@ -26,6 +26,7 @@
 #include <forms/base/form_base.h>
 #include <forms/lists/form_base_db_grid.h>
 #include <forms/lists/nsi_select.h>
+#include <forms/base/param_dialogs.h>
 #include <core/sql/sd_query.h>
 #include <forms/lists/brx_db_grid.h>
 #include <forms/base/window_host.h>
@@ -133,6 +134,31 @@ private Q_SLOTS:
         UnregisterShellLoginFrames();
         FreeSQLFactories();
         PasswordHashIterations() = DefaultPasswordHashIterations;
+    }
+
+    // "Введите пароль …" of a change of user: the typed password lands in its edit, typed where
+    // the focus is as soon as the dialog shows.
+    void thePasswordIsTypedIntoTheParameterDialogAtOnce()
+    {
+        QString focused;
+        answerModal([&focused](QWidget *modal) {
+            auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("edParam"));
+            QTest::qWait(50);
+            QWidget *focus = QApplication::focusWidget();
+            focused = focus ? focus->objectName() : QStringLiteral("<none>");
+            if (focus)
+                QTest::keyClicks(focus, QStringLiteral("Kassir-2"));
+            saveScreenshot(modal, QStringLiteral("shell_password_parameter_dialog"));
+            if (edit && edit->text() == QStringLiteral("Kassir-2"))
+                QMetaObject::invokeMethod(modal, "accept", Qt::QueuedConnection);
+            else
+                QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+        });
+        QString typed;
+        const int result = InputParameterValue(QStringLiteral("Введите пароль KASSIR"), typed, false, true);
+        QCOMPARE(focused, QStringLiteral("edParam"));
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(typed, QStringLiteral("Kassir-2"));
     }
 
     void loginDialogConnectsThroughTheFrameAndLogsIn()

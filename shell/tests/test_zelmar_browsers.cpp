@@ -404,6 +404,21 @@ private Q_SLOTS:
         saveScreenshot(&form, QStringLiteral("zelmar_class_browser"));
     }
 
+    // Every class of the client is registered with a caption (the objects list shows a class
+    // without one in red); the fiscal operations are registered by the fiscal module's factory.
+    void everyClassHasACaption()
+    {
+        QStringList bare;
+        for (TPDClass cls : PDClassList()) {
+            const QString name = QLatin1String(cls->className());
+            if (!name.startsWith(QLatin1String("TpdBrowserTest")) && name != QLatin1String("TpdFiscalOperations")
+                && PDClassCaption(name).isEmpty())
+                bare << name;
+        }
+        QVERIFY2(bare.isEmpty(), qPrintable(QStringLiteral("without a caption: ") + bare.join(u' ')));
+        QCOMPARE(PDClassCaption(QStringLiteral("TpdTree")), QStringLiteral("Дерево задач"));
+    }
+
     // The form tree holds the forms and the document dialogs; "Показать" shows a form bare.
     void theFormTree()
     {

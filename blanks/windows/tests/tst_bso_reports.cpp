@@ -436,6 +436,11 @@ void TestBsoReports::presenceListOfSubdivisions()
     form.GetMacroValue(QStringLiteral("Дата"), macro);
     QCOMPARE(macro, QStringLiteral("10.03.2026"));
     QVERIFY(form.GetTitle().contains(QStringLiteral("10.03.2026")));
+    // chosen by subdivisions: no organisation or accountable person to name, and no heading
+    // left hanging
+    form.GetMacroValue(QStringLiteral("Тип"), macro);
+    QCOMPARE(macro, QString());
+    QVERIFY2(!form.GetTitle().contains(QStringLiteral("По МОЛам")), qPrintable(form.GetTitle()));
     saveScreenshot(&form, QStringLiteral("bso_rep_ved_presence"));
 }
 

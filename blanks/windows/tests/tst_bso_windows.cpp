@@ -48,6 +48,7 @@
 #include <QMdiArea>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -720,6 +721,11 @@ void TestBsoWindows::accountantEditsAClosedDocument()
         DataGrid *packs = dlg->FrameBSOObj1->cxGrid();
         QVERIFY(!packs->isColumnVisible(packs->columnByField(QStringLiteral("DocOutID"))));
         QCOMPARE(dlg->FrameBSOObj1->FDataset()->RecordCount(), 1);
+        // every column of the packs has a caption of words, not its field's name
+        for (int c = 0; c < packs->columnCount(); ++c)
+            QVERIFY2(packs->column(c).caption.contains(QRegularExpression(QStringLiteral("[А-Яа-я]"))),
+                qPrintable(packs->column(c).fieldName + u'=' + packs->column(c).caption));
+        QCOMPARE(packs->column(packs->columnByField(QStringLiteral("BSOLine.Pdr.Name"))).caption, QStringLiteral("Подразделение"));
         form.reset();
         params.reset();
     }

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QThread>
 #include <limits>
+#include <memory>
 
 using zelmar::testing::failureText;
 
@@ -138,6 +139,56 @@ TEST(ChangeTime, AModifiedObjectIsNewerThanItsCachedCopy)
     item.Load(item.GetID());
     EXPECT_EQ(item.Name(), QStringLiteral("changed"));
     EXPECT_FALSE(item.Modified());
+}
+
+// What the next update of an object expects to find in its row: the change time it read,
+// kept through its own changes and carried by copies within its session.
+TEST(ChangeTime, TheStoredOneStaysUntilTheRowIsWritten)
+{
+    MemoryFixture fx;
+    TpdTestItem item(fx.session);
+    item.SetID(TObjectID::fromInt(5));
+    const TDateTime read(46000.5);
+    item.SetRowChangeTime(read);
+    EXPECT_EQ(item.StoredChangeTime(), read);
+    item.SetName(QStringLiteral("changed"));
+    EXPECT_GT(item.ChangeTime(), read);
+    EXPECT_EQ(item.StoredChangeTime(), read);
+
+    // an edit's working copy and its copy back
+    std::unique_ptr<TPDObject> copy(item.Clone());
+    EXPECT_EQ(copy->StoredChangeTime(), read);
+    static_cast<TpdTestItem *>(copy.get())->SetName(QStringLiteral("edited"));
+    item.Assign(copy.get());
+    EXPECT_EQ(item.Name(), QStringLiteral("edited"));
+    EXPECT_EQ(item.StoredChangeTime(), read);
+
+    // a copy into another session keeps what its own row held
+    TDMSession *other = fx.factory->CreateSession();
+    TpdTestItem theirs(other);
+    theirs.SetID(TObjectID::fromInt(5));
+    const TDateTime theirRow(46001.25);
+    theirs.SetRowChangeTime(theirRow);
+    GetDMObject(other, &TpdTestItem::staticMetaObject, false)->CopyObject(&theirs, &item, item.metaObject());
+    EXPECT_EQ(theirs.ChangeTime(), item.ChangeTime());
+    EXPECT_EQ(theirs.StoredChangeTime(), theirRow);
+
+    // the row written, the object's change time is the stored one; read again, the row's
+    item.SetStoredChangeTime(item.ChangeTime());
+    EXPECT_EQ(item.StoredChangeTime(), item.ChangeTime());
+    item.SetName(QStringLiteral("again"));
+    item.SetRowChangeTime(theirRow);
+    EXPECT_EQ(item.StoredChangeTime(), theirRow);
+
+    // an object that was never stored, and one whose row had none, know none
+    TpdTestItem fresh(fx.session);
+    fresh.SetName(QStringLiteral("new"));
+    EXPECT_TRUE(fresh.StoredChangeTime().isNull());
+    TpdTestItem unstamped(fx.session);
+    unstamped.SetID(TObjectID::fromInt(6));
+    unstamped.SetName(QStringLiteral("changed"));
+    EXPECT_FALSE(unstamped.ChangeTime().isNull());
+    EXPECT_TRUE(unstamped.StoredChangeTime().isNull());
 }
 
 TEST(MapperFactory, ShutdownDisconnectsOnlyConnectedSessions)

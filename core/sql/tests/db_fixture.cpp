@@ -90,6 +90,13 @@ void DbTest::TearDown()
     SetProgramFolder(QString());
 }
 
+void WaitForTheClockToPass(TDateTime stamp)
+{
+    const QDateTime last = stamp.toDateTime();
+    while (TDateTime::now().toDateTime() <= last) {
+    }
+}
+
 TSDIBSession *DbTest::newSession(const QString &user)
 {
     auto *s = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
@@ -134,6 +141,38 @@ QString DbTest::rowsText(const QStringList &tables)
         q->Close();
     }
     return text;
+}
+
+void ServerDbTest::SetUp()
+{
+    const FbTestServer::Status status = server.start();
+    if (status == FbTestServer::Status::NotInstalled)
+        GTEST_SKIP() << "no Firebird server installed";
+    ASSERT_EQ(status, FbTestServer::Status::Running) << server.errorString().toStdString();
+    FbTestDb::Options o;
+    o.scripts = projectSchema(extraScripts());
+    o.server = &server;
+    db.reset(new FbTestDb(o));
+    ASSERT_TRUE(db->isValid()) << db->errorString().toStdString();
+    SetProgramFolder(logs.path());
+}
+
+void ServerDbTest::TearDown()
+{
+    FreeSQLFactories();
+    if (db)
+        db->closeConnections();
+    SetProgramFolder(QString());
+}
+
+TSDIBSession *ServerDbTest::newSession(const QString &user)
+{
+    auto *s = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
+    s->ConnectParams = QStringList{QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("PASSWORD=") + server.password(),
+                                   QStringLiteral("REMOTE DATABASE=") + db->pristine()};
+    s->UserName = user;
+    s->Connect();
+    return s;
 }
 
 } // namespace zelmar::testing

@@ -1,11 +1,14 @@
 // A Firebird database with the project's schema for the session tests, and sessions on it.
 #pragma once
 
+#include <core/base/fw_types.h>
 #include <core/sql/sd_kinds.h>
 #include <testing/fbtestdb.h>
 #include <testing/zelmar_test.h>
 
 #include <QStringList>
+
+#include <memory>
 
 namespace zelmar::testing {
 
@@ -15,6 +18,11 @@ QStringList projectSchema(const QStringList &extraScripts = {});
 // Puts every file below `root` (a path ending in "/") into the named-text bundle under its
 // relative path with back-slashes, as the build's bundle names them.
 void LoadNamedTextFolder(const QString &root);
+
+// A change time has millisecond resolution, so two saves of one row within one millisecond
+// carry the same stamp. Test desks are quicker than people: a test that lets a second desk
+// change a row another desk has read waits with this until the clock has passed the row's stamp.
+void WaitForTheClockToPass(TDateTime stamp);
 
 // One pristine database per test program; each test takes a fresh copy and opens sessions
 // of the InterBase kind on it. Logs go to a temporary program folder.
@@ -46,6 +54,25 @@ protected:
 private:
     QString m_database;
     TempFolder m_folder;
+};
+
+// A database with the project's schema and the test's extra DDL on the Firebird server on
+// 127.0.0.1, made for each test (skipped where no server is installed). Logs go to a
+// temporary program folder.
+class ServerDbTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The extra DDL of the test's tables; none by default.
+    virtual QStringList extraScripts() const { return {}; }
+
+    // A connected session of the InterBase kind on the server's database, owned by the factory.
+    TSDIBSession *newSession(const QString &user = QStringLiteral("TESTER"));
+
+    FbTestServer server;
+    std::unique_ptr<FbTestDb> db;
+    TempFolder logs;
 };
 
 } // namespace zelmar::testing

@@ -7,48 +7,15 @@
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_factory.h>
 
-using zelmar::testing::FbTestDb;
-using zelmar::testing::FbTestServer;
-using zelmar::testing::TempFolder;
-
 namespace {
 
-class ServerSessionTest : public ::testing::Test
+class ServerSessionTest : public zelmar::testing::ServerDbTest
 {
 protected:
-    void SetUp() override
+    QStringList extraScripts() const override
     {
-        const FbTestServer::Status status = server.start();
-        if (status == FbTestServer::Status::NotInstalled)
-            GTEST_SKIP() << "no Firebird server installed";
-        ASSERT_EQ(status, FbTestServer::Status::Running) << server.errorString().toStdString();
-        FbTestDb::Options o;
-        o.scripts = zelmar::testing::projectSchema(
-            {QStringLiteral("CREATE TABLE srv_rows (id NUMERIC(18,0) NOT NULL PRIMARY KEY, name VARCHAR(50));")});
-        o.server = &server;
-        db.reset(new FbTestDb(o));
-        ASSERT_TRUE(db->isValid()) << db->errorString().toStdString();
-        SetProgramFolder(logs.path());
+        return {QStringLiteral("CREATE TABLE srv_rows (id NUMERIC(18,0) NOT NULL PRIMARY KEY, name VARCHAR(50));")};
     }
-    void TearDown() override
-    {
-        FreeSQLFactories();
-        if (db)
-            db->closeConnections();
-        SetProgramFolder(QString());
-    }
-    TSDIBSession *newSession()
-    {
-        auto *s = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
-        s->ConnectParams = QStringList{QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("PASSWORD=") + server.password(),
-                                       QStringLiteral("REMOTE DATABASE=") + db->pristine()};
-        s->UserName = QStringLiteral("TESTER");
-        s->Connect();
-        return s;
-    }
-    FbTestServer server;
-    std::unique_ptr<FbTestDb> db;
-    TempFolder logs;
 };
 
 } // namespace

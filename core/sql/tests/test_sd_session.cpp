@@ -396,6 +396,28 @@ TEST_F(SessionTest, ScriptsBlocksAndSelects)
     delete q;
 }
 
+TEST_F(SessionTest, AColumnIsFoundByNameInTheResultTheQueryHoldsNow)
+{
+    TSDQuery *q = session->NewQuery();
+    session->BeforeExecute();
+    session->ExecSQL(q, QStringLiteral("insert into test_ref (id, name) values (3, 'c')"), nullptr, nullptr);
+    session->ExecSQL(q, QStringLiteral("select id, name, name as \"Name2\", id as name from test_ref"), nullptr, nullptr);
+    ASSERT_FALSE(q->Eof());
+    // letters in any case; of two columns of one name the first
+    EXPECT_EQ(q->FieldIndex(QStringLiteral("NAME")), 1);
+    EXPECT_EQ(q->FieldIndex(QStringLiteral("name")), 1);
+    EXPECT_EQ(q->FieldIndex(QStringLiteral("nAmE2")), 2);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("Id")).toInt(), 3);
+    EXPECT_EQ(q->FieldIndex(QStringLiteral("dat")), -1);
+    // the same query on another text: the names of the new result
+    session->ExecSQL(q, QStringLiteral("select name, id from test_ref"), nullptr, nullptr);
+    EXPECT_EQ(q->FieldIndex(QStringLiteral("id")), 1);
+    EXPECT_EQ(q->FieldIndex(QStringLiteral("name2")), -1);
+    q->Close();
+    EXPECT_EQ(q->FieldIndex(QStringLiteral("id")), -1);
+    delete q;
+}
+
 TEST_F(SessionTest, ATextRunAgainBindsEachRunsOwnValues)
 {
     // The same texts again and again (a mapper's rows): the parsed parameters and the split

@@ -32,6 +32,7 @@ CREATE TABLE fin_check (
   fin_check_report_id NUMERIC(18,0) REFERENCES fin_check_report,
   type_opl INTEGER,
   check_xml_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  check_xml_hash VARCHAR(64) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   Accepted NUMERIC(18,6),
   cur_pay_id NUMERIC(18,0) REFERENCES currency,
   CoursePay NUMERIC(18,6),

@@ -32,6 +32,7 @@ CREATE TABLE fin_check (
   fin_check_report_id NUMBER(18,0) REFERENCES fin_check_report,
   type_opl NUMBER(10,0),
   check_xml_name VARCHAR2(250),
+  check_xml_hash VARCHAR2(64),
   Accepted NUMBER(18,6),
   cur_pay_id NUMBER(18,0) REFERENCES currency,
   CoursePay NUMBER(18,6),

@@ -1,6 +1,6 @@
 // Two workstations close one bank statement on a Firebird server on 127.0.0.1: the second
 // waits for the first's transaction, every line ends with one debt-control record, and the
-// contract is paid once.
+// contract is paid once; the second's stale copy of the statement is refused.
 #include "two_workstations_fixture.h"
 
 #include <finance/model/fin_bank.h>
@@ -8,6 +8,8 @@
 #include <refbooks/sprstd_constants.h>
 
 #include <core/base/fw_exceptions.h>
+
+#include <algorithm>
 
 using zelmar::testing::TwoWorkstationsTest;
 
@@ -23,20 +25,37 @@ insert into fin_money_doc_contract (money_doc_contract_id, money_doc_id, org_id,
 insert into fin_money_doc_contract (money_doc_contract_id, money_doc_id, org_id, contract_id, currency_id, dat, course, psum_in, psum_out, psum_cur) values (7202, 7101, 9302, 101, 9104, '2026-01-15', 1, 0, 50, 50)
 )";
 
+// The statement stored at the first workstation; each workstation reads it with `read`.
+class BankStatementTest : public TwoWorkstationsTest
+{
+protected:
+    void SetUp() override
+    {
+        TwoWorkstationsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        a = newSession();
+        b = newSession();
+        exec(a, QString::fromUtf8(StatementRows));
+        SetNdeCurrencyID(a, TObjectID::fromInt(9104));
+        a->Commit();
+    }
+    static std::unique_ptr<TpdBankSrc> read(TSDIBSession *s)
+    {
+        std::unique_ptr<TpdBankSrc> doc(new TpdBankSrc(s));
+        doc->Load(TObjectID::fromInt(7101));
+        return doc;
+    }
+    TSDIBSession *a = nullptr;
+    TSDIBSession *b = nullptr;
+};
+
 } // namespace
 
-TEST_F(TwoWorkstationsTest, TheSecondCloseWaitsAndFindsTheLinesBound)
+TEST_F(BankStatementTest, TheSecondCloseWaitsAndFindsTheLinesBound)
 {
-    TSDIBSession *a = newSession();
-    TSDIBSession *b = newSession();
-    exec(a, QString::fromUtf8(StatementRows));
-    SetNdeCurrencyID(a, TObjectID::fromInt(9104));
-    a->Commit();
-
-    std::unique_ptr<TpdBankSrc> first(new TpdBankSrc(a));
-    first->Load(TObjectID::fromInt(7101));
-    std::unique_ptr<TpdBankSrc> second(new TpdBankSrc(b));
-    second->Load(TObjectID::fromInt(7101));
+    std::unique_ptr<TpdBankSrc> first = read(a);
+    std::unique_ptr<TpdBankSrc> second = read(b);
     ASSERT_EQ(second->MoneyDocContractList()->Count(), 2);
 
     ASSERT_TRUE(first->CloseDoc());
@@ -51,8 +70,7 @@ TEST_F(TwoWorkstationsTest, TheSecondCloseWaitsAndFindsTheLinesBound)
     b->Commit();
     // Loaded again after the first close committed, the statement is closed: the second close
     // is refused and binds, pays and writes nothing.
-    std::unique_ptr<TpdBankSrc> again(new TpdBankSrc(b));
-    again->Load(TObjectID::fromInt(7101));
+    std::unique_ptr<TpdBankSrc> again = read(b);
     EXPECT_EQ(zelmar::testing::failureText([&] { again->CloseDoc(); }),
               QStringLiteral("Документ закрыт. Редактирование или удаление невозможно."));
     b->Rollback();
@@ -62,4 +80,21 @@ TEST_F(TwoWorkstationsTest, TheSecondCloseWaitsAndFindsTheLinesBound)
               2);
     EXPECT_EQ(count(b, paid), 15000);
     EXPECT_EQ(count(b, QStringLiteral("select status from fin_money_doc where money_doc_id = 7101")), FlowStatus::Closed);
+}
+
+// The stale copy of a money document at the second workstation is refused on the server too,
+// and the row keeps the first workstation's text.
+TEST_F(BankStatementTest, AStaleCopyOfAMoneyDocumentIsRefused)
+{
+    std::unique_ptr<TpdBankSrc> first = read(a);
+    std::unique_ptr<TpdBankSrc> stale = read(b);
+    zelmar::testing::WaitForTheClockToPass(std::max(first->ChangeTime(), stale->ChangeTime()));
+    first->SetRem(QStringLiteral("payment A"));
+    first->Save();
+    a->Commit();
+
+    stale->SetRem(QStringLiteral("payment B"));
+    EXPECT_EQ(zelmar::testing::failureText([&] { stale->Save(); }), LockTexts().Modified);
+    b->Rollback();
+    EXPECT_EQ(count(b, QStringLiteral("select count(*) from fin_money_doc where rem = 'payment A'")), 1);
 }

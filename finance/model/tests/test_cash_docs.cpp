@@ -14,6 +14,7 @@
 #include <refbooks/sprstd_currency.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/tests/core_test_util.h>
 
 #include <memory>
 
@@ -391,4 +392,46 @@ TEST_F(CashDocTest, ThePaidDocumentAnswersItsDefaultsAndRaisesWhatItsKindMustSup
     SetFinMoneyDocOut(session, process->GetID());
     EXPECT_EQ(TestPay(session, true).MoneyProcessID(), in->GetID());
     EXPECT_EQ(TestPay(session, false).MoneyProcessID(), process->GetID());
+}
+
+// Two cash desks hold one cash document: the copy read before the other desk's committed
+// change is refused and the row keeps that change; read again, the change is stored.
+TEST_F(CashDocTest, AStaleCopyOfACashDocumentIsRefusedAndKeepsTheOtherDesksText)
+{
+    std::unique_ptr<TpdKassa> mine(makeDoc<TpdKassa>(day(15, 1, 2026), {100}));
+    session->Commit();
+    const QString remSql = QStringLiteral("select rem from fin_money_doc where money_doc_id = ") + IDToStr(mine->GetID());
+    TSDIBSession *other = newSession(QStringLiteral("OTHER"));
+    const auto loadIn = [&](TDMSession *s) {
+        return std::unique_ptr<TpdKassa>(
+            static_cast<TpdKassa *>(TPDObject::CreateById(&TpdKassa::staticMetaObject, s, mine->GetID())));
+    };
+    std::unique_ptr<TpdKassa> stale = loadIn(other);
+
+    zelmar::testing::WaitForTheClockToPass(mine->ChangeTime());
+    mine->SetRem(QStringLiteral("основание кассы A"));
+    mine->Save();
+    session->Commit();
+
+    stale->SetRem(QStringLiteral("основание кассы B"));
+    EXPECT_EQ(zelmar::testing::failureText([&] { stale->Save(); }), QStringLiteral("Запись изменена другим пользователем"));
+    other->Rollback();
+    EXPECT_EQ(scalar(remSql).toString(), QStringLiteral("основание кассы A"));
+
+    std::unique_ptr<TpdKassa> fresh = loadIn(other);
+    EXPECT_EQ(fresh->Rem(), QStringLiteral("основание кассы A"));
+    fresh->SetRem(QStringLiteral("основание кассы B"));
+    EXPECT_EQ(zelmar::testing::failureText([&] { fresh->Save(); }), QString());
+    other->Commit();
+    EXPECT_EQ(scalar(remSql).toString(), QStringLiteral("основание кассы B"));
+
+    // the row deleted at one desk is reported deleted at the other
+    std::unique_ptr<TpdKassa> gone = loadIn(other);
+    TDMObject *dm = GetDMObject(session, &TpdKassa::staticMetaObject, false);
+    exec(QStringLiteral("delete from fin_money_doc_contract where money_doc_id = ") + IDToStr(mine->GetID()));
+    dm->Delete(mine.get());
+    session->Commit();
+    gone->SetRem(QStringLiteral("основание кассы C"));
+    EXPECT_EQ(zelmar::testing::failureText([&] { gone->Save(); }), QStringLiteral("Запись удалена другим пользователем"));
+    other->Rollback();
 }

@@ -351,6 +351,11 @@ TEST_F(FlowDocListsTest, BaseListCloseRollsBackTheSelectionAndRefusesWithoutRigh
     auto *form = open<TFormTestFlowDocBase>();
     ASSERT_EQ(form->RowCount(), 3);
     select(form, {a, closed, c});
+    // the menu names the keypad keys as "Ctrl+Num +" and "Ctrl+Num -"
+    EXPECT_EQ(item(form, QStringLiteral("ActCloseDoc"))->text(), QStringLiteral("Завершить работу с документом\tCtrl+Num +"));
+    EXPECT_EQ(item(form, QStringLiteral("ActOpenDoc"))->text(), QStringLiteral("Возобновить работу с документом\tCtrl+Num -"));
+    EXPECT_EQ(item(form, QStringLiteral("ActCloseDoc"))->shortcut(),
+              QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)));
     item(form, QStringLiteral("ActCloseDoc"))->trigger();
     EXPECT_EQ(messages, QStringList {QStringLiteral("Ошибка при попытке завершить работу с документом")});
     EXPECT_EQ(status(a), 1);

@@ -25,6 +25,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QPdfWriter>
 #include <QtTest>
 
 namespace {
@@ -153,6 +154,7 @@ private Q_SLOTS:
     void bigNumbersAreNeverCut();
     void rowNumberColumnGrowsWithTheRows();
     void printOfTwentyOneColumnsCutsNoAmount();
+    void aListTooWideForAnUprightPageTurnsIt();
     void layoutBeforeTheModelKeepsGrouping_data();
     void layoutBeforeTheModelKeepsGrouping();
     void textsSortInRussianOrder();
@@ -398,6 +400,42 @@ void TestGridFaults::printOfTwentyOneColumnsCutsNoAmount()
     GridTest::answerPrintPreview(&shown, QSize(800, 1000), QStringLiteral("print_preview_21_columns"));
     g.printPreview();
     QCOMPARE(shown.pages, pages);
+}
+
+// One row of sixteen text columns passes the width of an upright page even at the smallest font,
+// and a page turned holds them: the list is printed turned on one page, not one column to a page.
+void TestGridFaults::aListTooWideForAnUprightPageTurnsIt()
+{
+    QStringList fields;
+    QVariantList row;
+    for (int c = 0; c < 16; ++c) {
+        fields << QStringLiteral("T%1").arg(c);
+        row << QStringLiteral("Текст %1").arg(c);
+    }
+    QStandardItemModel *model = GridTest::makeModel(this, fields, {row});
+    DataGrid g;
+    for (int c = 0; c < 16; ++c)
+        g.addColumn(fields.at(c), QStringLiteral("Колонка %1").arg(c + 1), GridColumnKind::Text, 80);
+    g.setModel(model);
+    const GridExportTable table = g.exportTable();
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("wide.pdf")));
+    writer.setResolution(96);
+    const QList<GridPrintPage> pages = GridPrinter::paginate(table, g.printSettings(), &writer);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages.first().firstColumn, 0);
+    QCOMPARE(pages.first().endColumn, 16);
+    QCOMPARE(writer.pageLayout().orientation(), QPageLayout::Landscape);
+
+    // a list an upright page holds stays upright
+    DataGrid narrow;
+    for (int c = 0; c < 3; ++c)
+        narrow.addColumn(fields.at(c), QStringLiteral("Колонка %1").arg(c + 1), GridColumnKind::Text, 80);
+    narrow.setModel(model);
+    QPdfWriter upright(dir.filePath(QStringLiteral("narrow.pdf")));
+    upright.setResolution(96);
+    QCOMPARE(GridPrinter::paginate(narrow.exportTable(), narrow.printSettings(), &upright).size(), 1);
+    QCOMPARE(upright.pageLayout().orientation(), QPageLayout::Portrait);
 }
 
 void TestGridFaults::layoutBeforeTheModelKeepsGrouping_data()

@@ -45,6 +45,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTcpServer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -201,6 +204,7 @@ private Q_SLOTS:
     void rateconvEndToEnd();
     void browserShowsTheDaysPage();
     void browserGivesUpATricklingPage();
+    void browserSaysTheServiceIsNotReachable();
     void dayDialogStoresTheFilledRows();
     void dayDialogReplacesOnlyAfterYes_data();
     void dayDialogReplacesOnlyAfterYes();
@@ -685,6 +689,44 @@ void TestKursWindows::browserGivesUpATricklingPage()
     QVERIFY(!slow.requests.isEmpty());
     QCOMPARE(outside, QList<QUrl>{QUrl(base + QStringLiteral("2010-05-12"))});
     QVERIFY(form->edBrowser()->PlainText().startsWith(QStringLiteral("Страница открыта в браузере")));
+}
+
+// Nothing listens at the address: the window says so in its own words, with the reason and the
+// setting that holds the address, and hands nothing to the system browser.
+void TestKursWindows::browserSaysTheServiceIsNotReachable()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QList<QUrl> outside;
+    SetSystemBrowserOpener([&outside](const QUrl &url) {
+        outside << url;
+        return true;
+    });
+    const QString base = QStringLiteral("http://127.0.0.1:%1/kurs/").arg(port);
+    auto form = openBrowser(base);
+    SetSystemBrowserOpener({});
+    QVERIFY(outside.isEmpty());
+    const QString text = form->edBrowser()->PlainText();
+    QVERIFY2(text.startsWith(QStringLiteral("Сервис курсов валют недоступен.")), qPrintable(text));
+    QVERIFY2(text.contains(base + QStringLiteral("2010-05-12")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Причина: ")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("«Фильтр» свойств узла «Курсы валют»")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Страница открыта в браузере")));
+    QVERIFY2(text.contains(QStringLiteral("Причина: соединение с сервером не установлено")), qPrintable(text));
+    // each choice of the bar shows its longest item whole beside its drop-down button
+    for (QComboBox *box : {form->cbKursType, form->cbCurrencies}) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const int arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box).width();
+        for (int i = 0; i < box->count(); ++i) {
+            const int text = box->fontMetrics().horizontalAdvance(box->itemText(i));
+            QVERIFY2(box->width() >= text + arrow + 20,
+                qPrintable(QStringLiteral("%1: %2 < %3 + %4 + 20").arg(box->itemText(i)).arg(box->width()).arg(text).arg(arrow)));
+        }
+    }
+    saveScreenshot(form.get(), QStringLiteral("kurs_browser_unreachable"));
 }
 
 void TestKursWindows::dayDialogStoresTheFilledRows()

@@ -39,6 +39,7 @@
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -177,6 +178,14 @@ void TestStaffForms::subDivisionNumbers()
     }
     auto form = open<TFormPdr>();
     QCOMPARE(form->RowCount(), 2);
+    // the columns are captioned in words, the id and the organisation's own caption aside
+    DataGrid *grid = form->cxGrid();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const GridColumn column = grid->column(c);
+        if (column.fieldName != QStringLiteral("ID"))
+            QVERIFY2(column.caption.contains(QRegularExpression(QStringLiteral("[А-Яа-я]"))),
+                qPrintable(column.fieldName + u'=' + column.caption));
+    }
     TPDListDataset *ds = form->Dataset();
     ds->Append();
     auto *made = qobject_cast<TpdPdr *>(ds->GetCurrentObject());

@@ -327,6 +327,26 @@ void TestReportInfoForms::bundleModeEditorsAreReadOnly()
             saveScreenshot(form.get(), QStringLiteral("report_info_bundle"));
     }
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("FormSettings"))));
+    // opened from the tree with nothing named, bundle or not, the notice says where these
+    // settings are opened rather than why they cannot be changed
+    for (const bool bundle : {true, false}) {
+        SetBundleMode(bundle);
+        for (int kind = 0; kind < 2; ++kind) {
+            std::unique_ptr<TFormBaseDBGrid> form;
+            if (kind == 0)
+                form = openEditor<TFormBaseReportColumn>();
+            else
+                form = openEditor<TFormBaseReportVColumn>();
+            auto *notice = form->findChild<QLabel *>(QStringLiteral("lbReadOnly"));
+            QVERIFY(notice && notice->isVisible());
+            QCOMPARE(notice->text(), report_editors::NothingNamedText());
+            QVERIFY(notice->text().contains(QStringLiteral("«Настройка внешних колонок»")));
+            QVERIFY(form->ListReadOnly());
+            if (bundle && qobject_cast<TFormBaseReportColumn *>(form.get()))
+                saveScreenshot(form.get(), QStringLiteral("report_info_nothing_named"));
+        }
+    }
+    SetBundleMode(true);
 }
 
 QTEST_MAIN(TestReportInfoForms)

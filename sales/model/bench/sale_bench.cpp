@@ -1,7 +1,8 @@
 // sale_bench: 1,000 sales of one airline report, each with four coupons, three taxes, two tax
 // details, two payments and a 40-line source record, saved in one transaction on an embedded
 // Firebird database; loaded back by the report with every child list read; removed with the
-// report's delete.
+// report's delete. With --list [N] (100,000 when not given): only the list of a report of N
+// sales without children, read into objects.
 #include <sales/model/scs_dm_sql_sale.h>
 #include <sales/model/scs_mapper.h>
 #include <sales/model/scs_sale.h>
@@ -100,7 +101,33 @@ void fill(TpdSale *s, int i, const QStringList &source)
     adv->SetFileIn(QStringLiteral("AIR%1.AIR").arg(i));
 }
 
-int run(int total)
+// The list of a report of `total` sales read into objects, the sales written by the database
+// itself (one statement, no children): the time until the list holds its rows, which a list
+// window waits for before it shows its first rows.
+void listOnly(TSDSession *session, int total)
+{
+    exec(session, QStringLiteral("insert into scs_sale (scs_sale_id, kod_avia, cpn, num, sabre_num, type_operation_id,"
+                                 " bso_type_id, cur_fare_id, dat, fio_pass, psum_fare, psum_total, scs_report_to_airline_id)"
+                                 " with recursive a (i) as (select 0 from rdb$database union all select i + 1 from a"
+                                 " where i < 999), b (j) as (select 0 from rdb$database union all select j + 1 from b"
+                                 " where j < %1) select 1000000 + i + 1000 * j, '628', 1, 4412300000 + i + 1000 * j,"
+                                 " 2105500000 + i + 1000 * j, 506, 510, 501, '2026-03-01', 'PASSENGER/NUMBER MR', 245,"
+                                 " 301.4, 500 from a cross join b where i + 1000 * j < %2")
+                              .arg((total - 1) / 1000)
+                              .arg(total));
+    session->Commit();
+    session->ClearCaches();
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<TpdSaleList> sales(TpdSaleList::CreateByReportID(session, id(Report)));
+    const qint64 listMs = clock.elapsed();
+    if (sales->Count() != total)
+        throw EFWError(QStringLiteral("listed %1 sales of %2").arg(sales->Count()).arg(total));
+    std::printf("the list of a report of %d sales read (no child lists): %lld ms (target for its first rows 1000)\n",
+                total, static_cast<long long>(listMs));
+}
+
+int run(int total, bool listMode)
 {
     QTemporaryDir folder;
     const QString database = folder.filePath(QStringLiteral("sale_bench.fdb"));
@@ -131,6 +158,11 @@ int run(int total)
     // The sales are in the national currency: their payments need no rate.
     SetNdeCurrencyID(session, id(Usd));
     session->Commit();
+    if (listMode) {
+        listOnly(session, total);
+        session->Disconnect();
+        return 0;
+    }
 
     QStringList source;
     for (int line = 1; line <= 40; ++line)
@@ -186,9 +218,15 @@ int run(int total)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int total = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
+    const QStringList args = app.arguments();
+    const bool listMode = args.contains(QLatin1String("--list"));
+    int total = listMode ? 100000 : 1000;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] != QLatin1String("--list"))
+            total = std::max(1, args[i].toInt());
+    }
     try {
-        return run(total);
+        return run(total, listMode);
     } catch (const EFWError &e) {
         std::fprintf(stderr, "sale_bench: %s\n", e.message().toLocal8Bit().constData());
         return 2;

@@ -692,4 +692,41 @@ TEST_F(ScsSaleLines, ACashierSidePaymentBelongsToTheCashierSideSale)
               TPDObject::GetRevision(&TpdPay::staticMetaObject) + QStringLiteral(".$Revision:1.0$"));
 }
 
+// Two desks hold one sale: a coupon line saved from the copy read before the other desk's
+// committed change is refused and the row keeps that change; read again, it is stored.
+TEST_F(ScsSaleLines, AStaleCouponLineIsRefusedAndKeepsTheOtherDesksChange)
+{
+    auto s = sale();
+    coupon(s.get(), 1)->SetCouponInfo(QStringLiteral("первый"));
+    s->Save();
+    session->Commit();
+    const auto saleIn = [&](TDMSession *in) {
+        return std::unique_ptr<TpdSale>(static_cast<TpdSale *>(TPDObject::CreateById(&TpdSale::staticMetaObject, in, s->GetID())));
+    };
+    std::unique_ptr<TpdSale> theirs = saleIn(second);
+    ASSERT_EQ(theirs->GetDetailList()->Count(), 1);
+    TpdSaleDetail *mine = s->GetDetailList()->GetItem(0);
+    const QString info = QStringLiteral("select coupon_info from scs_sale_detail where id = ") + IDToStr(mine->GetID());
+
+    WaitForTheClockToPass(mine->ChangeTime());
+    mine->SetCouponInfo(QStringLiteral("купон A"));
+    mine->Save();
+    session->Commit();
+
+    TpdSaleDetail *stale = theirs->GetDetailList()->GetItem(0);
+    stale->SetCouponInfo(QStringLiteral("купон B"));
+    EXPECT_EQ(failure([&] { stale->Save(); }), QStringLiteral("Запись изменена другим пользователем"));
+    second->Rollback();
+    EXPECT_EQ(scalar(info).toString(), QStringLiteral("купон A"));
+
+    std::unique_ptr<TpdSale> fresh = saleIn(second);
+    TpdSaleDetail *again = fresh->GetDetailList()->GetItem(0);
+    EXPECT_EQ(again->CouponInfo(), QStringLiteral("купон A"));
+    again->SetCouponInfo(QStringLiteral("купон B"));
+    EXPECT_EQ(failure([&] { again->Save(); }), QString());
+    second->Commit();
+    EXPECT_EQ(scalar(info).toString(), QStringLiteral("купон B"));
+}
+
 } // namespace
+

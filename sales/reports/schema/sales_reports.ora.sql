@@ -1,5 +1,4 @@
-/* What the airline side uses of the sales reports: the report to an airline. */
-/* Sales reports to airlines (and cashier reports). */
+/* The sales reports: reports to airlines, cashier reports (mol_id set) and inspector reports. */
 CREATE TABLE scs_report_to_airline (
   scs_report_to_airline_id NUMBER(18,0) NOT NULL PRIMARY KEY,
   org_id NUMBER(18,0) REFERENCES org,
@@ -13,9 +12,21 @@ CREATE TABLE scs_report_to_airline (
   in_report NUMBER(10,0),
   mol_id NUMBER(18,0),
   fr_dat DATE,
-  status NUMBER(18,0),
-  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in
+  status NUMBER(18,0) REFERENCES process_status,
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
+  kod_avia VARCHAR2(5),
+  fr_open_dat DATE,
+  fr_num VARCHAR2(20),
+  info VARCHAR2(500),
+  owner VARCHAR2(32),
+  changetime DATE,
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  flow_monitor_line_id NUMBER(18,0),
+  guid VARCHAR2(50)
 );
+CREATE INDEX scs_report_to_airline_i1 ON scs_report_to_airline (kod_avia);
+CREATE INDEX scs_report_to_airline_i2 ON scs_report_to_airline (mol_id);
+CREATE INDEX scs_report_to_airline_i3 ON scs_report_to_airline (fr_num);
 
 /* The sale's payments name the report they entered (the sale tables are made first). */
 ALTER TABLE scs_pay ADD FOREIGN KEY (report_id) REFERENCES scs_report_to_airline;
