@@ -1,11 +1,11 @@
 // The registration function of the form framework.
 #include "forms_registration.h"
 
-#include "form_base_exp_dbf.h"
-#include "form_browser.h"
-#include "form_progress.h"
-#include "localization_res.h"
-#include "nsi_lists.h"
+#include <forms/exports/form_base_exp_dbf.h>
+#include <forms/base/form_browser.h>
+#include <forms/base/form_progress.h>
+#include <forms/base/localization_res.h>
+#include <forms/base/nsi_lists.h>
 
 #include <core/system/sys_common.h>
 

@@ -22,9 +22,9 @@
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_tree.h>
 #include <flow/exchange/flow_service_xml.h>
-#include <forms/form_base.h>
-#include <forms/form_style_controller.h>
-#include <forms/param_dialogs.h>
+#include <forms/base/form_base.h>
+#include <forms/base/form_style_controller.h>
+#include <forms/base/param_dialogs.h>
 
 #include <QAction>
 #include <QDir>

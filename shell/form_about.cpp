@@ -4,7 +4,7 @@
 #include "form_change_password.h"
 #include "zelmar_init.h"
 
-#include <forms/slot_edge.h>
+#include <forms/base/slot_edge.h>
 
 #include <QAction>
 #include <QDesktopServices>

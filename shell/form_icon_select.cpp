@@ -3,7 +3,7 @@
 
 #include <core/base/fw_types.h>
 #include <core/system/sys_pd_icon.h>
-#include <forms/form_base.h>
+#include <forms/base/form_base.h>
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -9,7 +9,7 @@
 #include <core/model/dmsession.h>
 #include <core/sql/sql_factory.h>
 #include <core/system/sys_pd_routines.h>
-#include <forms/module_loader.h>
+#include <forms/base/module_loader.h>
 
 #include <QComboBox>
 #include <QHBoxLayout>

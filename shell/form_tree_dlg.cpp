@@ -16,9 +16,9 @@
 #include <core/system/sys_pd_tree_rights.h>
 #include <core/system/sys_pd_tree_rights_add.h>
 #include <core/system/sys_pd_user_group.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
-#include <forms/slot_edge.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
+#include <forms/base/slot_edge.h>
 
 #include <QCheckBox>
 #include <QDialog>

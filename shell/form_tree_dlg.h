@@ -1,7 +1,7 @@
 // The dialog "Свойства" of a task-tree node: what the node shows and who may use it.
 #pragma once
 
-#include <forms/form_base_db.h>
+#include <forms/base/form_base_db.h>
 
 #include <memory>
 

@@ -11,9 +11,9 @@
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_icon.h>
 #include <core/system/sys_pd_routines.h>
-#include <forms/form_base_mdi.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/tree_list.h>
-#include <forms/slot_edge.h>
+#include <forms/base/slot_edge.h>
 #include <refbooks/sprstd_staff.h>
 
 #include <QCheckBox>

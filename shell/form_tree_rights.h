@@ -1,7 +1,7 @@
 // The window "Настройка прав": the task tree as one chosen user sees it, and its rights rows.
 #pragma once
 
-#include <forms/form_base.h>
+#include <forms/base/form_base.h>
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <core/base/fw_types.h>
-#include <forms/form_base_db.h>
+#include <forms/base/form_base_db.h>
 
 #include <memory>
 

@@ -13,8 +13,8 @@
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_secrets.h>
-#include <forms/nsi_select.h>
-#include <forms/slot_edge.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/slot_edge.h>
 #include <refbooks/sprstd_pd_constants.h>
 #include <refbooks/sprstd_staff.h>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <core/base/fw_types.h>
-#include <forms/dlg_base_details.h>
-#include <forms/form_base_mdi.h>
+#include <forms/lists/dlg_base_details.h>
+#include <forms/base/form_base_mdi.h>
 
 #include <QDialog>
 

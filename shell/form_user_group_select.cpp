@@ -3,7 +3,7 @@
 
 #include <core/base/fw_exceptions.h>
 #include <core/system/sys_pd_user_group.h>
-#include <forms/slot_edge.h>
+#include <forms/base/slot_edge.h>
 
 #include <QAction>
 #include <QHBoxLayout>

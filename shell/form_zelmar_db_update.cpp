@@ -13,9 +13,9 @@
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_routines.h>
 #include <flow/windows/flow_doc_dialogs.h>
-#include <forms/brx_controls.h>
-#include <forms/form_base_message.h>
-#include <forms/form_base_mdi.h>
+#include <forms/controls/brx_controls.h>
+#include <forms/base/form_base_message.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
 #include <refbooks/sprstd_constants.h>
 

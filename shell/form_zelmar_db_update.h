@@ -3,7 +3,7 @@
 // the one recorded in the database.
 #pragma once
 
-#include <forms/form_base_cx_grid.h>
+#include <forms/lists/form_base_cx_grid.h>
 
 #include <QStringList>
 

@@ -2,8 +2,8 @@
 // chosen ones at once and the test mail of a procedure's mailing setting.
 #pragma once
 
-#include <forms/form_base_db.h>
-#include <forms/form_base_db_grid.h>
+#include <forms/base/form_base_db.h>
+#include <forms/lists/form_base_db_grid.h>
 
 #include <functional>
 #include <memory>

@@ -15,9 +15,9 @@
 #include <core/model/fw_list.h>
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_user_group.h>
-#include <forms/form_base.h>
-#include <forms/form_base_db_grid.h>
-#include <forms/form_progress.h>
+#include <forms/base/form_base.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/base/form_progress.h>
 #include <forms/grid/data_grid.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_staff.h>

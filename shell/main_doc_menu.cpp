@@ -4,10 +4,10 @@
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
 #include <core/model/fw.h>
-#include <forms/form_base.h>
-#include <forms/form_base_db.h>
-#include <forms/form_browser.h>
-#include <forms/params_edit.h>
+#include <forms/base/form_base.h>
+#include <forms/base/form_base_db.h>
+#include <forms/base/form_browser.h>
+#include <forms/base/params_edit.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_org.h>
 #include <refbooks/windows/sprstd_org_dlg.h>

@@ -13,7 +13,7 @@
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/sql_params.h>
 #include <core/system/sys_pd_user_group.h>
-#include <forms/localization_res.h>
+#include <forms/base/localization_res.h>
 
 #include <QAction>
 #include <QCoreApplication>

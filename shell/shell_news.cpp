@@ -13,9 +13,9 @@
 #include <core/system/sys_pd_tree.h>
 #include <core/system/sys_pd_user_group.h>
 #include <flow/scheduled/flow_update_procs.h>
-#include <forms/form_base.h>
-#include <forms/form_browser.h>
-#include <forms/window_host.h>
+#include <forms/base/form_base.h>
+#include <forms/base/form_browser.h>
+#include <forms/base/window_host.h>
 
 #include <QLayout>
 #include <QMainWindow>

@@ -14,8 +14,8 @@
 #include <core/system/sys_pd_zelmar_message.h>
 #include <core/system/sys_pd_zelmar_message_recipient.h>
 #include <flow/flow_factory.h>
-#include <forms/nsi_select.h>
-#include <forms/window_host.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/window_host.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_org.h>

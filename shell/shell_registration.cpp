@@ -25,10 +25,11 @@
 #include <flow/exchange/flow_std_procs.h>
 #include <flow/flow.h>
 #include <flow/windows/flow_windows.h>
-#include <forms/filter_frames.h>
-#include <forms/form_base_list.h>
-#include <forms/forms_list_registration.h>
+#include <forms/params/filter_frames.h>
+#include <forms/lists/form_base_list.h>
+#include <forms/lists/forms_list_registration.h>
 #include <forms/forms_registration.h>
+#include <forms/list_forms_registration.h>
 #include <refbooks/refbooks.h>
 #include <refbooks/windows/refbooks_windows.h>
 #include <reports/reports.h>

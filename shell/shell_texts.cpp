@@ -6,7 +6,7 @@
 
 #include <core/base/fw_messages.h>
 #include <core/system/sys_pd_routines.h>
-#include <forms/window_host.h>
+#include <forms/base/window_host.h>
 
 #include <QApplication>
 #include <QMainWindow>

@@ -19,11 +19,11 @@
 #include <core/system/sys_pd_tree_rights.h>
 #include <core/system/sys_pd_tree_rights_add.h>
 #include <flow/flow_doc.h>
-#include <forms/form_base_db.h>
-#include <forms/form_base_db_grid.h>
+#include <forms/base/form_base_db.h>
+#include <forms/lists/form_base_db_grid.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_types.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/nsi_select.h>
 
 #include <QAction>
 #include <QApplication>

@@ -10,8 +10,8 @@
 #include <core/model/pd_list_dataset.h>
 #include <core/system/sys_pd_tree.h>
 #include <flow/windows/flow_dlg_registry.h>
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/tree_list.h>
 #include <refbooks/sprstd_pd_zelmar_info.h>
 

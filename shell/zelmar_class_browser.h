@@ -2,9 +2,9 @@
 // classes by inheritance, the numbered task-tree nodes and the description of one domain class.
 #pragma once
 
-#include <forms/form_base.h>
-#include <forms/form_base_db_grid.h>
-#include <forms/form_base_eqgrid.h>
+#include <forms/base/form_base.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/lists/form_base_eqgrid.h>
 
 class QAction;
 class QStandardItem;

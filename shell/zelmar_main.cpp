@@ -20,8 +20,8 @@
 #include <core/sql/sql_factory.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_user_group.h>
-#include <forms/localization_res.h>
-#include <forms/module_loader.h>
+#include <forms/base/localization_res.h>
+#include <forms/base/module_loader.h>
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -10,11 +10,11 @@
 #include <core/system/sys_pd_user_group.h>
 #include <core/system/sys_pd_zelmar_message.h>
 #include <core/system/sys_pd_zelmar_message_recipient.h>
-#include <forms/brx_db_controls.h>
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/form_operations_dlg.h>
-#include <forms/nsi_select.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/form_operations_dlg.h>
+#include <forms/lists/nsi_select.h>
 #include <forms/grid/grid_types.h>
 
 #include <refbooks/windows/sprstd_dlg_layout.h>

@@ -2,8 +2,8 @@
 // message board that scrolls a text from the central web service.
 #pragma once
 
-#include <forms/form_base_db.h>
-#include <forms/form_base_db_grid.h>
+#include <forms/base/form_base_db.h>
+#include <forms/lists/form_base_db_grid.h>
 
 #include <QColor>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include <core/base/fw_ids.h>
 #include <core/model/fw.h>
 #include <core/model/fwobject.h>
-#include <forms/form_base_mdi.h>
+#include <forms/base/form_base_mdi.h>
 
 #include <QCloseEvent>
 #include <QDateTime>

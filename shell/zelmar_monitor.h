@@ -2,7 +2,7 @@
 // the persistence layer reports while the window is shown.
 #pragma once
 
-#include <forms/form_base.h>
+#include <forms/base/form_base.h>
 
 #include <core/sql/sql_params.h>
 

@@ -12,9 +12,9 @@
 #include <core/system/sys_pd_tree.h>
 #include <flow/flow_pd_process_out.h>
 #include <flow/windows/flow_doc_dialogs.h>
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/window_host.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/window_host.h>
 
 #include <QAction>
 #include <QMenu>

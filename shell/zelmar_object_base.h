@@ -2,7 +2,7 @@
 // document dialogs, print forms, domain classes, procedures and all of them together).
 #pragma once
 
-#include <forms/form_base_db_grid.h>
+#include <forms/lists/form_base_db_grid.h>
 
 class DataGrid;
 class TpdZelmarObject;

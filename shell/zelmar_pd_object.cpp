@@ -13,9 +13,9 @@
 #include <flow/flow_pd_process_out.h>
 #include <flow/windows/flow_dlg_registry.h>
 #include <flow/windows/flow_doc_lists.h>
-#include <forms/form_base.h>
-#include <forms/form_base_db.h>
-#include <forms/form_base_mdi.h>
+#include <forms/base/form_base.h>
+#include <forms/base/form_base_db.h>
+#include <forms/base/form_base_mdi.h>
 #include <reports/report_registry.h>
 #include <reports/windows/form_base_report.h>
 

@@ -6,8 +6,8 @@
 #include "shell_language.h"
 
 #include <core/base/fw_folders.h>
-#include <forms/form_base.h>
-#include <forms/localization_res.h>
+#include <forms/base/form_base.h>
+#include <forms/base/localization_res.h>
 
 #include <QAction>
 #include <QActionGroup>

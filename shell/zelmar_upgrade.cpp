@@ -17,7 +17,7 @@
 #include <core/system/sys_pd_routines.h>
 #include <flow/exchange/flow_web_xml.h>
 #include <flow/scheduled/flow_update_procs.h>
-#include <forms/slot_edge.h>
+#include <forms/base/slot_edge.h>
 #include <refbooks/sprstd_constants.h>
 
 #include <QAction>

@@ -7,11 +7,11 @@
 
 #include <refbooks/sprstd_city.h>
 
-#include <forms/brx_controls.h>
-#include <forms/brx_db_controls.h>
-#include <forms/form_operations_dlg.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/controls/brx_controls.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/lists/form_operations_dlg.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

@@ -8,10 +8,10 @@
 
 #include <refbooks/sprstd_country.h>
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

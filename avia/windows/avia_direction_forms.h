@@ -4,8 +4,8 @@
 
 #include "avia_reference_forms.h"
 
-#include <forms/dlg_base_details.h>
-#include <forms/frame_base_grid.h>
+#include <forms/lists/dlg_base_details.h>
+#include <forms/lists/frame_base_grid.h>
 
 #include <memory>
 

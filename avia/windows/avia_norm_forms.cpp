@@ -9,11 +9,11 @@
 
 #include <flow/windows/flow_dlg_registry.h>
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
-#include <forms/labeled_edits.h>
-#include <forms/nsi_select.h>
+#include <forms/controls/labeled_edits.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

@@ -3,8 +3,8 @@
 // parameters, performed flights and the correspondence of flight numbers.
 #pragma once
 
-#include <forms/form_base_eqgrid.h>
-#include <forms/form_base_nsi.h>
+#include <forms/lists/form_base_eqgrid.h>
+#include <forms/nsi/form_base_nsi.h>
 
 #include <QString>
 

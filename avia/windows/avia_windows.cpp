@@ -13,8 +13,8 @@
 #include <reports/report_registry.h>
 #include <reports/windows/reports_windows.h>
 
-#include <forms/form_base_mdi.h>
-#include <forms/module_loader.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/module_loader.h>
 
 namespace {
 

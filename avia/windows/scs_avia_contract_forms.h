@@ -3,7 +3,7 @@
 
 #include <flow/windows/flow_doc_lists.h>
 
-#include <forms/form_base_db.h>
+#include <forms/base/form_base_db.h>
 
 class QGroupBox;
 class TbrxDBButtonEditLabeled;

@@ -2,8 +2,8 @@
 // period.
 #pragma once
 
-#include <forms/form_base.h>
-#include <forms/form_base_eqgrid.h>
+#include <forms/base/form_base.h>
+#include <forms/lists/form_base_eqgrid.h>
 
 #include <core/base/fw_types.h>
 

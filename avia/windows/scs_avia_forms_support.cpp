@@ -1,10 +1,10 @@
 // What the airline-side windows share.
 #include "scs_avia_forms_support.h"
 
-#include <forms/brx_db_controls.h>
-#include <forms/form_base_db.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/base/form_base_db.h>
 #include <forms/grid/data_grid.h>
-#include <forms/labeled_edits.h>
+#include <forms/controls/labeled_edits.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/system/sys_common_rights.h>

@@ -9,11 +9,11 @@
 
 #include <refbooks/sprstd_org.h>
 
-#include <forms/brx_db_controls.h>
-#include <forms/brx_db_grid.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
-#include <forms/labeled_edits.h>
-#include <forms/params_edit.h>
+#include <forms/controls/labeled_edits.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/pd_list_dataset.h>

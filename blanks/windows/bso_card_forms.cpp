@@ -5,7 +5,7 @@
 #include <blanks/bso_obj.h>
 #include <blanks/bso_obj_new.h>
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
 
 #include <core/model/pd_list_dataset.h>

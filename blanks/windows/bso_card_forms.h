@@ -2,8 +2,8 @@
 // and the free packs of the new model.
 #pragma once
 
-#include <forms/form_base_cx_grid.h>
-#include <forms/form_base_eqgrid.h>
+#include <forms/lists/form_base_cx_grid.h>
+#include <forms/lists/form_base_eqgrid.h>
 
 #include <core/base/fw_types.h>
 

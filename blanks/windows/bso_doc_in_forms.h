@@ -5,7 +5,7 @@
 
 #include <flow/windows/flow_doc_lists.h>
 
-#include <forms/dlg_base_details.h>
+#include <forms/lists/dlg_base_details.h>
 
 #include <core/base/fw_types.h>
 

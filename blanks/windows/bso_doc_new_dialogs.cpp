@@ -16,13 +16,13 @@
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_staff.h>
 
-#include <forms/brx_db_controls.h>
-#include <forms/form_base_cx_grid_dlg.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/lists/form_base_cx_grid_dlg.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/vertical_grid.h>
-#include <forms/labeled_edits.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/controls/labeled_edits.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/fw_list.h>

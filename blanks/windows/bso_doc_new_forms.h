@@ -4,7 +4,7 @@
 
 #include <flow/windows/flow_doc_lists.h>
 
-#include <forms/frame_base_cx_grid.h>
+#include <forms/lists/frame_base_cx_grid.h>
 
 #include <core/base/fw_types.h>
 

@@ -17,14 +17,14 @@
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_staff.h>
 
-#include <forms/brx_controls.h>
-#include <forms/brx_db_controls.h>
-#include <forms/brx_db_grid.h>
-#include <forms/labeled_edits.h>
+#include <forms/controls/brx_controls.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/controls/labeled_edits.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/vertical_grid.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_decimal.h>
 #include <core/base/fw_exceptions.h>

@@ -18,10 +18,10 @@
 #include <refbooks/windows/sprstd_org_frames.h>
 #include <refbooks/windows/sprstd_staff_forms.h>
 
-#include <forms/filter_frames.h>
-#include <forms/form_base_mdi.h>
+#include <forms/params/filter_frames.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_decimal.h>
 #include <core/base/fw_exceptions.h>

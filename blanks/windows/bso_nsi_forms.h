@@ -2,9 +2,9 @@
 // five process types and the airline filter frame of the blank reports.
 #pragma once
 
-#include <forms/form_base_constants.h>
-#include <forms/form_base_cx_grid_nsi.h>
-#include <forms/form_base_eqgrid.h>
+#include <forms/params/form_base_constants.h>
+#include <forms/nsi/form_base_cx_grid_nsi.h>
+#include <forms/lists/form_base_eqgrid.h>
 
 #include <refbooks/windows/sprstd_org_frames.h>
 

@@ -3,7 +3,7 @@
 // Also the blank-type filter frame of their settings pages.
 #pragma once
 
-#include <forms/filter_frames.h>
+#include <forms/params/filter_frames.h>
 #include <reports/windows/form_base_report_pattern_int.h>
 
 #include <functional>

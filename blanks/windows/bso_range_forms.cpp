@@ -10,10 +10,10 @@
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_org.h>
 
-#include <forms/brx_controls.h>
-#include <forms/brx_db_grid.h>
+#include <forms/controls/brx_controls.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>

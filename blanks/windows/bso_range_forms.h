@@ -2,7 +2,7 @@
 // and the list of the old-model document kinds with their numerators.
 #pragma once
 
-#include <forms/form_base_eqgrid.h>
+#include <forms/lists/form_base_eqgrid.h>
 
 #include <core/base/fw_types.h>
 

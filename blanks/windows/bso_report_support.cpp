@@ -9,7 +9,7 @@
 #include <refbooks/sprstd_staff.h>
 
 #include <forms/grid/data_grid.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

@@ -2,7 +2,7 @@
 // and the range is issued from the pack holding them.
 #pragma once
 
-#include <forms/dlg_base_details.h>
+#include <forms/lists/dlg_base_details.h>
 
 #include <core/base/fw_types.h>
 

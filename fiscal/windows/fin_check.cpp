@@ -5,7 +5,7 @@
 
 #include <finance/model/fin_check.h>
 
-#include <forms/nsi_select.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

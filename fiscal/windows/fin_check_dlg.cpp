@@ -8,11 +8,11 @@
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
-#include <forms/slot_edge.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
+#include <forms/base/slot_edge.h>
 
 #include <core/base/fw_ids.h>
 #include <core/base/fw_messages.h>

@@ -9,9 +9,9 @@
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
 
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
-#include <forms/slot_edge.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
+#include <forms/base/slot_edge.h>
 
 #include <core/base/fw_decimal.h>
 #include <core/base/fw_exceptions.h>

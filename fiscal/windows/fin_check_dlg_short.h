@@ -3,7 +3,7 @@
 // records the operation without a receipt.
 #pragma once
 
-#include <forms/form_base_db.h>
+#include <forms/base/form_base_db.h>
 
 class QLineEdit;
 class QPushButton;

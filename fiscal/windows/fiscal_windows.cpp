@@ -9,7 +9,7 @@
 
 #include <fiscal/fiscal.h>
 
-#include <forms/form_base_mdi.h>
+#include <forms/base/form_base_mdi.h>
 
 void RegisterFiscalWindows()
 {

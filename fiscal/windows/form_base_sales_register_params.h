@@ -5,7 +5,7 @@
 
 #include "fin_sales_register_fiscal_operations_dlg.h"
 
-#include <forms/form_base_db_grid.h>
+#include <forms/lists/form_base_db_grid.h>
 
 #include <memory>
 

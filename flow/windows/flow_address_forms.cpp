@@ -3,8 +3,8 @@
 
 #include <flow/flow_pd_address.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/grid_types.h>
 
 #include <core/model/fw_registry.h>

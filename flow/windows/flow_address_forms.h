@@ -1,7 +1,7 @@
 // The list of the recipient addresses that the export procedures name.
 #pragma once
 
-#include <forms/form_base_eqgrid.h>
+#include <forms/lists/form_base_eqgrid.h>
 
 // "Адреса": the recipient addresses, edited in the list. The revision is shown without its
 // keyword markers, only the version numbers.

@@ -3,7 +3,7 @@
 
 #include "flow_chart_object_dlg.h"
 
-#include <forms/slot_edge.h>
+#include <forms/base/slot_edge.h>
 
 #include <core/base/fw_exceptions.h>
 

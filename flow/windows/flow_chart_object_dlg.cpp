@@ -3,8 +3,8 @@
 
 #include <flow/workflow/flow_pattern.h>
 
-#include <forms/nsi_select.h>
-#include <forms/slot_edge.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/slot_edge.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

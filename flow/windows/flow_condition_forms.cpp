@@ -6,8 +6,8 @@
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_editor_registry.h>
 #include <forms/grid/grid_types.h>
-#include <forms/grid_routines.h>
-#include <forms/slot_edge.h>
+#include <forms/lists/grid_routines.h>
+#include <forms/base/slot_edge.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

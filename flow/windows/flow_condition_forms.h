@@ -2,8 +2,8 @@
 // (1009).
 #pragma once
 
-#include <forms/form_base_cx_grid.h>
-#include <forms/form_base_mdi.h>
+#include <forms/lists/form_base_cx_grid.h>
+#include <forms/base/form_base_mdi.h>
 
 #include <QIcon>
 #include <QList>

@@ -6,8 +6,8 @@
 #include <flow/flow_operations.h>
 #include <flow/flow_pd_process_in.h>
 
-#include <forms/form_base_db.h>
-#include <forms/form_base_mdi.h>
+#include <forms/base/form_base_db.h>
+#include <forms/base/form_base_mdi.h>
 
 TDialogFormRegistry &FlowDlgFormRegistry()
 {

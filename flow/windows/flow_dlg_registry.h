@@ -2,8 +2,8 @@
 // name by class, and the opening of a document in its process's dialog.
 #pragma once
 
-#include <forms/form_base.h>
-#include <forms/params_edit.h>
+#include <forms/base/form_base.h>
+#include <forms/base/params_edit.h>
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 // The status bookmarks of the older document lists: "В обработке", "Обработанные" and "Все".
 #pragma once
 
-#include <forms/list_bookmarks.h>
+#include <forms/lists/list_bookmarks.h>
 
 // The three status tabs, their filters and the tab a document belongs to; with a bookmark script
 // the file's tabs are used instead and there is no "all" tab.

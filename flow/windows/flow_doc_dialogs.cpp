@@ -11,13 +11,13 @@
 
 #include <refbooks/sprstd_currency.h>
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/grid_editor_registry.h>
 #include <forms/grid/lookup_editor.h>
-#include <forms/labeled_edits.h>
-#include <forms/nsi_lists.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/controls/labeled_edits.h>
+#include <forms/base/nsi_lists.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_types.h>

@@ -2,8 +2,8 @@
 // two grid families: the document's head above, its lines below.
 #pragma once
 
-#include <forms/form_base_cx_grid_dlg.h>
-#include <forms/form_base_db_grid_dlg.h>
+#include <forms/lists/form_base_cx_grid_dlg.h>
+#include <forms/lists/form_base_db_grid_dlg.h>
 
 class DataGrid;
 class QAction;

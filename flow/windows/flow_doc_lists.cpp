@@ -16,9 +16,9 @@
 #include <flow/flow_pd_process_out.h>
 #include <flow/flow_tools.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/localization_res.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/localization_res.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>

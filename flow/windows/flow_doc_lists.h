@@ -4,8 +4,8 @@
 // written once (TFlowDocListCommands) and the families only bind it to their bases.
 #pragma once
 
-#include <forms/form_base_cx_grid.h>
-#include <forms/form_base_eqgrid.h>
+#include <forms/lists/form_base_cx_grid.h>
+#include <forms/lists/form_base_eqgrid.h>
 
 #include <core/base/fw_types.h>
 

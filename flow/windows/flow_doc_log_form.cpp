@@ -6,8 +6,8 @@
 #include <flow/flow_doc_log.h>
 #include <flow/flow_pd_process_status.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/sql/sql_object.h>

@@ -1,7 +1,7 @@
 // The read-only viewer of the change log of documents (book 1022).
 #pragma once
 
-#include <forms/form_base_db_grid.h>
+#include <forms/lists/form_base_db_grid.h>
 
 // "Лог изменения документов": with list type 1 the rows of the document id and upper-case table
 // name of the list parameter, oldest first.

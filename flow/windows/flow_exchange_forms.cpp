@@ -8,11 +8,11 @@
 #include <flow/flow_doc_log.h>
 #include <flow/flow_pd_process_out.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_cx_operations_dlg.h>
-#include <forms/form_base_mdi.h>
-#include <forms/forms_list_registration.h>
-#include <forms/params_edit.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_base_cx_operations_dlg.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/forms_list_registration.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>

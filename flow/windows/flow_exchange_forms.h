@@ -4,8 +4,8 @@
 
 #include "flow_mail_export_dlg.h"
 
-#include <forms/form_base_cx_grid.h>
-#include <forms/form_base_db_grid.h>
+#include <forms/lists/form_base_cx_grid.h>
+#include <forms/lists/form_base_db_grid.h>
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <flow/exchange/flow_web_xml.h> // TransformXmlWithStyle
-#include <forms/form_base_db_grid.h>
+#include <forms/lists/form_base_db_grid.h>
 
 #include <QSet>
 #include <QStringList>

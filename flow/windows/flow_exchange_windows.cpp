@@ -3,8 +3,8 @@
 #include "flow_mail_export_dlg.h"
 
 #include <flow/exchange/flow_exchange_queue.h>
-#include <forms/form_base_mdi.h>
-#include <forms/nsi_select.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/sql/sql_object.h>
 

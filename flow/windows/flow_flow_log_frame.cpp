@@ -4,7 +4,7 @@
 #include <flow/flow_doc_log.h>
 #include <core/model/fw_pick_object.h>
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 
 #include <core/model/dmsession.h>
 #include <core/model/fw_list.h>

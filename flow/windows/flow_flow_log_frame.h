@@ -1,7 +1,7 @@
 // The change log of one document as a grid frame.
 #pragma once
 
-#include <forms/frame_base_grid.h>
+#include <forms/lists/frame_base_grid.h>
 
 #include <core/base/fw_ids.h>
 

@@ -3,7 +3,7 @@
 
 #include <flow/exchange/flow_mail_export.h>
 
-#include <forms/brx_db_controls.h>
+#include <forms/controls/brx_db_controls.h>
 
 #include <QFormLayout>
 #include <QGroupBox>

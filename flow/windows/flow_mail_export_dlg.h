@@ -1,7 +1,7 @@
 // The edit window of one mail-export setting ("Export to e-mail").
 #pragma once
 
-#include <forms/form_base_db.h>
+#include <forms/base/form_base_db.h>
 
 class QPushButton;
 class QTabWidget;

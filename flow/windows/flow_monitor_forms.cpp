@@ -7,8 +7,8 @@
 #include <flow/workflow/flow_pattern.h>
 #include <flow/workflow/flow_pattern_operations.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/slot_edge.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/slot_edge.h>
 
 #include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>

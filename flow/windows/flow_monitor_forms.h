@@ -3,9 +3,9 @@
 // pattern operation on the current line.
 #pragma once
 
-#include <forms/form_base_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/frame_base_grid.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/frame_base_grid.h>
 
 #include <core/base/fw_ids.h>
 

@@ -5,9 +5,9 @@
 #include <flow/flow_doc.h>
 #include <flow/flow_pd_process_in.h>
 
-#include <forms/form_base_cx_grid.h>
-#include <forms/form_base_db_grid.h>
-#include <forms/brx_db_grid.h>
+#include <forms/lists/form_base_cx_grid.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 
 #include <core/model/pd_list_dataset.h>
 

@@ -7,10 +7,10 @@
 #include <flow/workflow/flow_monitor.h>
 #include <flow/workflow/flow_pattern.h>
 
-#include <forms/brx_db_controls.h>
-#include <forms/form_base_mdi.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>

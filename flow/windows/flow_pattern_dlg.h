@@ -2,7 +2,7 @@
 // turns into the pattern's objects and links when it is saved.
 #pragma once
 
-#include <forms/form_base_db.h>
+#include <forms/base/form_base_db.h>
 
 class TbrxDBButtonEdit;
 class TbrxDBEdit;

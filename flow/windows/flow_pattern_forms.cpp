@@ -4,13 +4,13 @@
 #include <flow/flow_pd_process_in.h>
 #include <flow/workflow/flow_pattern.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/form_operations_dlg.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/form_operations_dlg.h>
 #include <forms/grid/data_grid.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
-#include <forms/slot_edge.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
+#include <forms/base/slot_edge.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

@@ -2,7 +2,7 @@
 // and the objects of a pattern (1019), also the chooser of a choice step and of a condition step.
 #pragma once
 
-#include <forms/form_base_eqgrid.h>
+#include <forms/lists/form_base_eqgrid.h>
 
 // "Бизнес объект": the step definitions, edited in the grid. The process, class and procedure
 // columns open their choosers by the step's kind. List type 1 takes a class name (the objects

@@ -10,14 +10,14 @@
 #include <flow/scheduled/flow_pd_process_update.h>
 #include <flow/scheduled/flow_pd_update.h>
 
-#include <forms/brx_db_controls.h>
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/form_operations_dlg.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/form_operations_dlg.h>
 #include <forms/grid/data_grid.h>
-#include <forms/grid_routines.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/lists/grid_routines.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_types.h>

@@ -2,9 +2,9 @@
 // the frames of its pages, one per kind of procedure row.
 #pragma once
 
-#include <forms/form_base_db.h>
-#include <forms/form_base_eqgrid.h>
-#include <forms/frame_base_grid.h>
+#include <forms/base/form_base_db.h>
+#include <forms/lists/form_base_eqgrid.h>
+#include <forms/lists/frame_base_grid.h>
 
 #include <core/base/fw_ids.h>
 

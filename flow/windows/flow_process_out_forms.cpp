@@ -6,9 +6,9 @@
 #include <flow/flow_pd_process_in.h>
 #include <flow/flow_pd_process_out.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/fw_pick_object.h>

@@ -1,8 +1,8 @@
 // The chooser of procedure rows of a business process ("Процедуры", book 6110).
 #pragma once
 
-#include <forms/dlg_base_details.h>
-#include <forms/form_base_db_grid.h>
+#include <forms/lists/dlg_base_details.h>
+#include <forms/lists/form_base_db_grid.h>
 
 class QPushButton;
 

@@ -3,8 +3,8 @@
 
 #include <flow/flow_operations.h>
 
-#include <forms/form_base_mdi.h>
-#include <forms/nsi_select.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/nsi_select.h>
 
 TFormClass &ProcessListFormClassSlot()
 {

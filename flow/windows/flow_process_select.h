@@ -1,7 +1,7 @@
 // The choice of the business process a new document enters.
 #pragma once
 
-#include <forms/form_base.h>
+#include <forms/base/form_base.h>
 
 #include <core/base/fw_ids.h>
 

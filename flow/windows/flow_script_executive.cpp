@@ -4,11 +4,11 @@
 #include <flow/flow_operations.h>
 #include <flow/flow_script_text.h>
 
-#include <forms/form_base_mdi.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_types.h>
-#include <forms/nsi_lists.h>
-#include <forms/slot_edge.h>
+#include <forms/base/nsi_lists.h>
+#include <forms/base/slot_edge.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>

@@ -1,7 +1,7 @@
 // "Запуск скриптов": the administrator's SQL console on the main session.
 #pragma once
 
-#include <forms/form_base.h>
+#include <forms/base/form_base.h>
 
 #include <functional>
 #include <memory>

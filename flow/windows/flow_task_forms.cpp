@@ -5,11 +5,11 @@
 #include <flow/flow_pd_task.h>
 #include <flow/flow_pd_type.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
-#include <forms/grid_routines.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/grid_routines.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/fw_registry.h>

@@ -1,8 +1,8 @@
 // The list windows of the small flow books: tasks (19003), programs (19002), process types (1001).
 #pragma once
 
-#include <forms/form_base_cx_grid_nsi.h>
-#include <forms/form_base_eqgrid.h>
+#include <forms/nsi/form_base_cx_grid_nsi.h>
+#include <forms/lists/form_base_eqgrid.h>
 
 class TPDListDataset;
 

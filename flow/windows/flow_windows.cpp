@@ -17,7 +17,7 @@
 #include "flow_address_forms.h"
 #include "flow_pattern_dlg.h"
 
-#include <forms/module_loader.h>
+#include <forms/base/module_loader.h>
 
 void RegisterFlowWindows()
 {

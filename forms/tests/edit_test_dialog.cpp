@@ -2,7 +2,7 @@
 #include "edit_test_dialog.h"
 
 #include <core/model/fw.h>
-#include <forms/params_edit.h>
+#include <forms/base/params_edit.h>
 
 namespace {
 

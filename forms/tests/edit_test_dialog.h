@@ -1,8 +1,8 @@
 // The edit dialog of the tests: one labelled edit of each kind over the test row.
 #pragma once
 
-#include <forms/form_base_db.h>
-#include <forms/labeled_edits.h>
+#include <forms/base/form_base_db.h>
+#include <forms/controls/labeled_edits.h>
 
 #include <functional>
 

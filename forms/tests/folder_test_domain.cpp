@@ -1,7 +1,7 @@
 // The hierarchical classes of the folder-book tests.
 #include "folder_test_domain.h"
 
-#include <forms/labeled_edits.h>
+#include <forms/controls/labeled_edits.h>
 
 #include <refbooks/refbooks.h>
 

@@ -7,7 +7,7 @@
 
 #include <core/system/form_dm_parent.h>
 
-#include <forms/form_base_db.h>
+#include <forms/base/form_base_db.h>
 
 class TSDIBSession;
 class TbrxDBEditLabeled;

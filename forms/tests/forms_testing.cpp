@@ -19,10 +19,10 @@
 #include <core/system/sys_pd_tree_rights.h>
 #include <core/system/sys_pd_user_group.h>
 #include <core/system/sys_pd_user_group_member.h>
-#include <forms/form_base.h>
+#include <forms/base/form_base.h>
 #include <forms/forms_registration.h>
-#include <forms/localization_res.h>
-#include <forms/window_host.h>
+#include <forms/base/localization_res.h>
+#include <forms/base/window_host.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_pd_constants.h>
 

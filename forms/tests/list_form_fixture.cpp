@@ -1,6 +1,6 @@
 #include "list_form_fixture.h"
 
-#include <forms/form_base_db_grid.h>
+#include <forms/lists/form_base_db_grid.h>
 
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/sd_kinds.h>

@@ -1,7 +1,7 @@
 // The command-line runner against small console programs, and the merge command of the coded
 // reference books against the fake merge programs of the test data.
-#include <forms/command_runner.h>
-#include <forms/nsi_form_logic.h>
+#include <forms/base/command_runner.h>
+#include <forms/nsi/nsi_form_logic.h>
 
 #include <core/base/fw_exceptions.h>
 #include <testing/zelmar_test.h>

@@ -1,8 +1,8 @@
 // The form registry, the dialog-form registry and the class operations of the forms.
 #include "forms_testing.h"
 
-#include <forms/form_base_mdi.h>
-#include <forms/module_loader.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/module_loader.h>
 
 #include <core/model/fw.h>
 #include <core/system/sys_pd_tree.h>

@@ -3,10 +3,10 @@
 // the column files, and the tree script, on a real Firebird database.
 #include "forms_testing.h"
 
-#include <forms/grid_layout_file.h>
-#include <forms/list_search.h>
-#include <forms/list_settings.h>
-#include <forms/localization_res.h>
+#include <forms/lists/grid_layout_file.h>
+#include <forms/lists/list_search.h>
+#include <forms/lists/list_settings.h>
+#include <forms/base/localization_res.h>
 
 #include <core/model/zelmar_bin.h>
 #include <core/sql/sd_kinds.h>

@@ -1,6 +1,6 @@
 // The resource-string table, the localiser's file, the current locale and the framework texts.
 #include <forms/forms_registration.h>
-#include <forms/localization_res.h>
+#include <forms/base/localization_res.h>
 
 #include <core/base/fw_folders.h>
 #include <core/model/fw.h>

@@ -1,8 +1,8 @@
 // The module loader: registered modules, plain libraries from the program folder, repeated loads.
 #include "forms_testing.h"
 
-#include <forms/form_base_mdi.h>
-#include <forms/module_loader.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/module_loader.h>
 
 #include <core/base/fw_folders.h>
 #include <testing/zelmar_test.h>

@@ -8,7 +8,7 @@
 #include <core/model/fw_list.h>
 #include <core/script/fw_script.h>
 #include <core/system/sys_pd_tree.h>
-#include <forms/param_objects.h>
+#include <forms/params/param_objects.h>
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_org.h>
 #include <reports/form_pd_report_params.h>

@@ -4,18 +4,18 @@
 #include "edit_test_domain.h"
 #include "forms_testing.h"
 
-#include <forms/brx_controls.h>
-#include <forms/brx_db_controls.h>
-#include <forms/db_binding.h>
-#include <forms/form_base_mdi.h>
+#include <forms/controls/brx_controls.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/controls/db_binding.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/grid_editor_registry.h>
 #include <forms/grid/lookup_editor.h>
 #include <forms/grid/vertical_grid.h>
-#include <forms/keyboard_layout.h>
-#include <forms/labeled_edits.h>
-#include <forms/lookup_edit.h>
-#include <forms/nsi_lists.h>
-#include <forms/params_edit.h>
+#include <forms/controls/keyboard_layout.h>
+#include <forms/controls/labeled_edits.h>
+#include <forms/controls/lookup_edit.h>
+#include <forms/base/nsi_lists.h>
+#include <forms/base/params_edit.h>
 
 #include <core/model/fw_list.h>
 #include <core/model/pd_list_dataset.h>

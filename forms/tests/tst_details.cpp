@@ -4,9 +4,9 @@
 #include "edit_test_domain.h"
 #include "forms_testing.h"
 
-#include <forms/dlg_base_details.h>
-#include <forms/params_edit.h>
-#include <forms/proc_operations_params.h>
+#include <forms/lists/dlg_base_details.h>
+#include <forms/base/params_edit.h>
+#include <forms/lists/proc_operations_params.h>
 
 #include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>

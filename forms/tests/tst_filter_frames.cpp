@@ -10,13 +10,13 @@
 #include <core/model/zelmar_bin.h>
 #include <forms/grid/param_strip.h>
 #include <QRegularExpression>
-#include <forms/brx_db_grid.h>
-#include <forms/filter_frames.h>
-#include <forms/form_base.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/params/filter_frames.h>
+#include <forms/base/form_base.h>
 #include <forms/grid/grid_editors.h>
-#include <forms/list_settings.h>
-#include <forms/nsi_select.h>
-#include <forms/param_controls.h>
+#include <forms/lists/list_settings.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/params/param_controls.h>
 #include <reports/form_pd_report_params.h>
 
 #include <QCheckBox>

@@ -2,12 +2,12 @@
 // host, modal results and the slot edge.
 #include "forms_testing.h"
 
-#include <forms/button_edit_keys.h>
-#include <forms/form_browser.h>
-#include <forms/form_base_mdi.h>
-#include <forms/localization_res.h>
-#include <forms/slot_edge.h>
-#include <forms/window_host.h>
+#include <forms/controls/button_edit_keys.h>
+#include <forms/base/form_browser.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/localization_res.h>
+#include <forms/base/slot_edge.h>
+#include <forms/base/window_host.h>
 
 #include <core/system/sys_common_rights.h>
 #include <core/system/sys_pd_tree.h>

@@ -4,10 +4,10 @@
 #include "edit_test_domain.h"
 #include "forms_testing.h"
 
-#include <forms/form_base_constants.h>
+#include <forms/params/form_base_constants.h>
 #include <forms/grid/param_strip.h>
 #include <forms/grid/vertical_grid.h>
-#include <forms/param_objects.h>
+#include <forms/params/param_objects.h>
 
 #include <core/model/dmsession.h>
 #include <core/model/zelmar_bin.h>

@@ -4,14 +4,14 @@
 #include "edit_test_domain.h"
 #include "forms_testing.h"
 
-#include <forms/form_base_cx_frames.h>
-#include <forms/form_base_cx_grid.h>
-#include <forms/form_base_cx_grid_columns.h>
-#include <forms/form_base_cx_operations_dlg.h>
-#include <forms/brx_db_grid.h>
+#include <forms/params/form_base_cx_frames.h>
+#include <forms/lists/form_base_cx_grid.h>
+#include <forms/lists/form_base_cx_grid_columns.h>
+#include <forms/lists/form_base_cx_operations_dlg.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_proxy_model.h>
-#include <forms/list_settings.h>
+#include <forms/lists/list_settings.h>
 
 #include <core/base/fw_ids.h>
 #include <core/base/fw_tray.h>

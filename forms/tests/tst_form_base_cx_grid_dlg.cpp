@@ -3,11 +3,11 @@
 #include "edit_test_domain.h"
 #include "forms_testing.h"
 
-#include <forms/form_base_cx_grid_dlg.h>
+#include <forms/lists/form_base_cx_grid_dlg.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
-#include <forms/labeled_edits.h>
-#include <forms/params_edit.h>
+#include <forms/controls/labeled_edits.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_tray.h>
 #include <core/model/pd_list_dataset.h>

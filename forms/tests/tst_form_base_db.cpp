@@ -4,10 +4,10 @@
 #include "edit_test_domain.h"
 #include "forms_testing.h"
 
-#include <forms/db_binding.h>
-#include <forms/form_base_mdi.h>
+#include <forms/controls/db_binding.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/grid_editors.h>
-#include <forms/params_edit.h>
+#include <forms/base/params_edit.h>
 
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/sd_kinds.h>

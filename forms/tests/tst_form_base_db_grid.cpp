@@ -4,12 +4,12 @@
 #include "edit_test_domain.h"
 #include "forms_testing.h"
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_base_db_grid.h>
 #include <forms/grid/grid_proxy_model.h>
 #include <forms/grid/vertical_grid.h>
-#include <forms/list_settings.h>
-#include <forms/localization_res.h>
+#include <forms/lists/list_settings.h>
+#include <forms/base/localization_res.h>
 
 #include <core/base/fw_ids.h>
 #include <core/model/zelmar_bin.h>

@@ -5,15 +5,16 @@
 #include "edit_test_domain.h"
 #include "forms_testing.h"
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/grid_view.h>
-#include <forms/form_base_db_grid_dlg.h>
-#include <forms/form_base_eqgrid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/join_prop_values.h>
-#include <forms/labeled_edits.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/lists/form_base_db_grid_dlg.h>
+#include <forms/lists/form_base_eqgrid.h>
+#include <forms/list_forms_registration.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/join_prop_values.h>
+#include <forms/controls/labeled_edits.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_ids.h>
 #include <core/model/fw_list.h>

@@ -2,9 +2,9 @@
 // back through shapelib, a missing script, a script that does not compile, and a template table.
 #include "forms_testing.h"
 
-#include <forms/dbf_table.h>
-#include <forms/form_base_exp_dbf.h>
-#include <forms/form_base_mdi.h>
+#include <forms/exports/dbf_table.h>
+#include <forms/exports/form_base_exp_dbf.h>
+#include <forms/base/form_base_mdi.h>
 
 #include <core/base/fw_types.h>
 #include <core/system/sys_common.h>

@@ -3,11 +3,11 @@
 // the bulk state change, the refusals by state, the merge run and the list of linked records.
 #include "list_form_fixture.h"
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_cx_grid_nsi.h>
-#include <forms/form_base_nsi.h>
-#include <forms/nsi_form_logic.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/nsi/form_base_cx_grid_nsi.h>
+#include <forms/nsi/form_base_nsi.h>
+#include <forms/nsi/nsi_form_logic.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_ids.h>
 #include <core/base/fw_tray.h>
@@ -23,7 +23,7 @@
 #include <core/system/sys_pd_tree.h>
 #include <core/system/sys_pd_tree_rights.h>
 #include <core/model/zelmar_bin.h>
-#include <forms/list_settings.h>
+#include <forms/lists/list_settings.h>
 #include <refbooks/sprstd_constants.h>
 
 #include <QAction>

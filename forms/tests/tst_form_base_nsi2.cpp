@@ -3,14 +3,15 @@
 // setup list that edits "Nsi.list".
 #include "list_form_fixture.h"
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_list.h>
-#include <forms/form_base_mdi.h>
-#include <forms/form_base_nsi2.h>
-#include <forms/form_base_nsi_info.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_base_list.h>
+#include <forms/list_forms_registration.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/nsi/form_base_nsi2.h>
+#include <forms/nsi/form_base_nsi_info.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_editor_registry.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_ids.h>
 #include <core/model/fw_txt.h>

@@ -4,15 +4,15 @@
 #include "folder_test_domain.h"
 #include "list_form_fixture.h"
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/grid_proxy_model.h>
 #include <forms/grid/grid_view.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
-#include <forms/form_base_db_grid.h>
-#include <forms/form_base_parent.h>
-#include <forms/labeled_edits.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/lists/form_base_parent.h>
+#include <forms/controls/labeled_edits.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_ids.h>
 #include <core/model/pd_list_dataset.h>

@@ -3,11 +3,11 @@
 #include "folder_test_domain.h"
 #include "list_form_fixture.h"
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/grid_view.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
-#include <forms/form_base_spr.h>
+#include <forms/nsi/form_base_spr.h>
 #include <forms/grid/grid_types.h>
 #include <forms/grid/tree_list.h>
 #include <forms/grid/tree_list_model.h>

@@ -3,8 +3,8 @@
 // address that only the opener sees, and the missing auto-login node.
 #include "forms_testing.h"
 
-#include <forms/form_base_mdi.h>
-#include <forms/form_browser.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/form_browser.h>
 
 #include <core/sql/sd_kinds.h>
 #include <core/system/sys_common_rights.h>

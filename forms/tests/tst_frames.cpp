@@ -5,13 +5,13 @@
 #include "edit_test_domain.h"
 #include "forms_testing.h"
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_adapters.h>
-#include <forms/form_base.h>
-#include <forms/form_base_cx_grid.h>
-#include <forms/form_base_db_grid.h>
-#include <forms/frame_base_cx_grid.h>
-#include <forms/frame_base_grid.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_adapters.h>
+#include <forms/base/form_base.h>
+#include <forms/lists/form_base_cx_grid.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/lists/frame_base_cx_grid.h>
+#include <forms/lists/frame_base_grid.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
 

@@ -4,10 +4,10 @@
 #include "edit_test_dialog.h"
 #include "list_form_fixture.h"
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_base_db_grid.h>
 #include <forms/grid/grid_view.h>
-#include <forms/grid_routines.h>
+#include <forms/lists/grid_routines.h>
 
 #include <core/base/fw_ids.h>
 #include <core/sql/sql_factory.h>

@@ -4,13 +4,13 @@
 // English captions.
 #include "list_form_fixture.h"
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/list_settings.h>
-#include <forms/localization_res.h>
-#include <forms/nsi_select.h>
-#include <forms/param_dialogs.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/list_settings.h>
+#include <forms/base/localization_res.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/param_dialogs.h>
 
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/sd_kinds.h>

@@ -3,10 +3,10 @@
 #include "edit_test_domain.h"
 #include "forms_testing.h"
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_db_grid.h>
-#include <forms/list_bookmarks.h>
-#include <forms/localization_res.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/lists/list_bookmarks.h>
+#include <forms/base/localization_res.h>
 
 #include <core/model/fw_list.h>
 #include <core/model/pd_list_dataset.h>

@@ -4,9 +4,9 @@
 // edited in the conflict question is what is stored.
 #include "list_form_fixture.h"
 
-#include <forms/ask_type.h>
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_db_grid.h>
+#include <forms/base/ask_type.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_base_db_grid.h>
 #include <forms/grid/tree_list.h>
 
 #include <core/base/fw_folders.h>

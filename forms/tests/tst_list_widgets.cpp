@@ -1,10 +1,10 @@
 // The widgets of the list form on the offscreen platform: the search dialog, the list grid
 // with kept selection and decimal keys, the tile button, and the export questions.
-#include <forms/brx_button.h>
-#include <forms/brx_db_grid.h>
-#include <forms/form_browser.h>
-#include <forms/list_search.h>
-#include <forms/list_settings.h>
+#include <forms/controls/brx_button.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_browser.h>
+#include <forms/lists/list_search.h>
+#include <forms/lists/list_settings.h>
 
 #include <core/base/fw_messages.h>
 #include <forms/grid/grid_proxy_model.h>

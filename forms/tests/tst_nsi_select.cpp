@@ -5,14 +5,14 @@
 #include "edit_test_domain.h"
 #include "forms_testing.h"
 
-#include <forms/ask_type.h>
-#include <forms/brx_db_controls.h>
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/forms_list_registration.h>
-#include <forms/nsi_select.h>
-#include <forms/param_grid.h>
+#include <forms/base/ask_type.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/forms_list_registration.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/params/param_grid.h>
 #include <forms/grid/vertical_grid.h>
 #include <reports/form_pd_report_params.h>
 

@@ -5,12 +5,12 @@
 #include "edit_test_dialog.h"
 #include "list_form_fixture.h"
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_cx_operations_dlg.h>
-#include <forms/form_base_db_grid.h>
-#include <forms/form_operations_dlg.h>
-#include <forms/form_operations_dlg_ext.h>
-#include <forms/params_edit.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_base_cx_operations_dlg.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/lists/form_operations_dlg.h>
+#include <forms/lists/form_operations_dlg_ext.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_ids.h>
 #include <core/model/fw_list.h>

@@ -4,12 +4,12 @@
 #include "edit_test_domain.h"
 #include "forms_testing.h"
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/param_strip.h>
 #include <forms/grid/vertical_grid.h>
-#include <forms/nsi_select.h>
-#include <forms/param_grid.h>
-#include <forms/param_values_form.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/params/param_grid.h>
+#include <forms/params/param_values_form.h>
 #include <reports/form_pd_report_params.h>
 
 #include <core/model/fw_list.h>

@@ -4,8 +4,8 @@
 #include <forms/grid/param_strip.h>
 #include <core/base/fw_tray.h>
 #include <forms/grid/vertical_grid.h>
-#include <forms/param_columns.h>
-#include <forms/param_grid.h>
+#include <forms/params/param_columns.h>
+#include <forms/params/param_grid.h>
 #include <reports/form_pd_report_params.h>
 #include <testing/widget_test.h>
 

@@ -1,6 +1,6 @@
 // The small parameter dialogs and the import conflict question, driven through their widgets.
-#include <forms/ask_type.h>
-#include <forms/param_dialogs.h>
+#include <forms/base/ask_type.h>
+#include <forms/base/param_dialogs.h>
 #include <forms/grid/tree_list.h>
 
 #include <core/base/fw_exceptions.h>

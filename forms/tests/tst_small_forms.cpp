@@ -2,12 +2,12 @@
 // hooks, the import question with its five answers, the long-text window and the style window.
 #include "forms_testing.h"
 
-#include <forms/brx_controls.h>
-#include <forms/form_base.h>
-#include <forms/form_base_choose.h>
-#include <forms/form_base_message.h>
-#include <forms/form_progress.h>
-#include <forms/form_style_controller.h>
+#include <forms/controls/brx_controls.h>
+#include <forms/base/form_base.h>
+#include <forms/base/form_base_choose.h>
+#include <forms/base/form_base_message.h>
+#include <forms/base/form_progress.h>
+#include <forms/base/form_style_controller.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/sql/sd_query.h>

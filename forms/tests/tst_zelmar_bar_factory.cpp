@@ -1,5 +1,5 @@
 // The toolbar factory: one instance behind Instance, its refusals, and the bars it applies.
-#include <forms/zelmar_bar_factory.h>
+#include <forms/base/zelmar_bar_factory.h>
 
 #include <testing/widget_test.h>
 

@@ -20,8 +20,8 @@
 #include "sprstd_sequences_form.h"
 #include "sprstd_small_list_forms.h"
 
-#include <forms/form_base_mdi.h>
-#include <forms/module_loader.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/module_loader.h>
 
 #include <QCoreApplication>
 

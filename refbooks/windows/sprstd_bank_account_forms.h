@@ -2,10 +2,10 @@
 // accounts, the correspondent accounts and the accounts frame of the organisation dialog.
 #pragma once
 
-#include <forms/form_base_cx_grid_nsi.h>
-#include <forms/form_base_db.h>
-#include <forms/form_base_nsi.h>
-#include <forms/frame_base_grid.h>
+#include <forms/nsi/form_base_cx_grid_nsi.h>
+#include <forms/base/form_base_db.h>
+#include <forms/nsi/form_base_nsi.h>
+#include <forms/lists/frame_base_grid.h>
 
 #include <functional>
 #include <memory>

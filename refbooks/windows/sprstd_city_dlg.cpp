@@ -7,9 +7,9 @@
 
 #include <refbooks/sprstd_city.h>
 
-#include <forms/brx_db_controls.h>
-#include <forms/lookup_edit.h>
-#include <forms/params_edit.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/controls/lookup_edit.h>
+#include <forms/base/params_edit.h>
 
 #include <core/model/pd_list_dataset.h>
 

@@ -12,9 +12,9 @@
 #include <refbooks/sprstd_org_tree.h>
 #include <refbooks/sprstd_staff.h>
 
-#include <forms/brx_controls.h>
-#include <forms/form_base_constants.h>
-#include <forms/nsi_select.h>
+#include <forms/controls/brx_controls.h>
+#include <forms/params/form_base_constants.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

@@ -1,7 +1,7 @@
 // The settings windows: the installation-wide settings and those of the current user.
 #pragma once
 
-#include <forms/form_base_mdi.h>
+#include <forms/base/form_base_mdi.h>
 
 #include <functional>
 #include <memory>

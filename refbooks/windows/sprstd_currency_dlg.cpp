@@ -7,8 +7,8 @@
 
 #include <refbooks/sprstd_currency.h>
 
-#include <forms/brx_db_controls.h>
-#include <forms/lookup_edit.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/controls/lookup_edit.h>
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 // The edit window of one currency.
 #pragma once
 
-#include <forms/form_base_db.h>
+#include <forms/base/form_base_db.h>
 
 class QLabel;
 class TbrxDBCheckEdit;

@@ -1,7 +1,7 @@
 // The list window of the currency book.
 #pragma once
 
-#include <forms/form_base_cx_grid_nsi.h>
+#include <forms/nsi/form_base_cx_grid_nsi.h>
 
 // "Валюты": list type 1 lists the currencies outside the id set of the list parameter
 // ("(id1,id2)"), list type 2 every currency; rows are edited in TFormCurrencyDlg.

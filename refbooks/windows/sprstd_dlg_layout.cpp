@@ -1,7 +1,7 @@
 // Small helpers the reference-book dialogs lay their edits out with.
 #include "sprstd_dlg_layout.h"
 
-#include <forms/form_base_db.h>
+#include <forms/base/form_base_db.h>
 
 #include <core/system/sys_pd_common.h>
 

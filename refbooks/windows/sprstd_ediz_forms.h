@@ -2,8 +2,8 @@
 // of ratios between units and the unit dialog with its ratios.
 #pragma once
 
-#include <forms/dlg_base_details.h>
-#include <forms/form_base_nsi.h>
+#include <forms/lists/dlg_base_details.h>
+#include <forms/nsi/form_base_nsi.h>
 
 class QCheckBox;
 class QLineEdit;

@@ -6,13 +6,13 @@
 
 #include <refbooks/sprstd_excel_import.h>
 
-#include <forms/brx_db_controls.h>
-#include <forms/brx_db_grid.h>
-#include <forms/form_operations_dlg.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_operations_dlg.h>
 #include <forms/grid/data_grid.h>
-#include <forms/labeled_edits.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/controls/labeled_edits.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>

@@ -2,8 +2,8 @@
 // dialog of one definition with its lines.
 #pragma once
 
-#include <forms/form_base_db_grid_dlg.h>
-#include <forms/form_base_eqgrid.h>
+#include <forms/lists/form_base_db_grid_dlg.h>
+#include <forms/lists/form_base_eqgrid.h>
 
 #include <functional>
 #include <memory>

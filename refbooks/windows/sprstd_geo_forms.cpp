@@ -8,7 +8,7 @@
 #include <refbooks/sprstd_country.h>
 
 #include <forms/grid/data_grid.h>
-#include <forms/nsi_lists.h>
+#include <forms/base/nsi_lists.h>
 
 #include <core/base/fw_ids.h>
 #include <core/system/sys_pd_common.h>

@@ -1,7 +1,7 @@
 // The list windows of the country and city books.
 #pragma once
 
-#include <forms/form_base_cx_grid_nsi.h>
+#include <forms/nsi/form_base_cx_grid_nsi.h>
 
 #include <memory>
 

@@ -8,10 +8,10 @@
 #include <refbooks/sprstd_kurs.h>
 #include <refbooks/sprstd_object_settings.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_operations_dlg.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_operations_dlg.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

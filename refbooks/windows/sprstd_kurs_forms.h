@@ -2,10 +2,10 @@
 // currency and the dialog of one day's rates.
 #pragma once
 
-#include <forms/dlg_base_details.h>
-#include <forms/form_base_db_grid.h>
-#include <forms/form_base_eqgrid.h>
-#include <forms/params_edit.h>
+#include <forms/lists/dlg_base_details.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/lists/form_base_eqgrid.h>
+#include <forms/base/params_edit.h>
 
 #include <memory>
 

@@ -5,9 +5,9 @@
 #include <refbooks/sprstd_currency.h>
 #include <refbooks/sprstd_kurs_import.h>
 
-#include <forms/command_runner.h>
-#include <forms/nsi_select.h>
-#include <forms/slot_edge.h>
+#include <forms/base/command_runner.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/slot_edge.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

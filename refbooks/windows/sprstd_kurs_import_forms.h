@@ -4,8 +4,8 @@
 
 #include <refbooks/sprstd_kurs_import.h>
 
-#include <forms/form_base.h>
-#include <forms/form_browser.h>
+#include <forms/base/form_base.h>
+#include <forms/base/form_browser.h>
 
 #include <QList>
 #include <QMessageBox>

@@ -1,11 +1,11 @@
 // The record operations of a second-family reference-book list through its edit dialog.
 #include "sprstd_list_operations.h"
 
-#include <forms/form_base_cx_grid_nsi.h>
-#include <forms/form_base_cx_operations_dlg.h>
-#include <forms/form_base_db.h>
-#include <forms/nsi_form_logic.h>
-#include <forms/params_edit.h>
+#include <forms/nsi/form_base_cx_grid_nsi.h>
+#include <forms/lists/form_base_cx_operations_dlg.h>
+#include <forms/base/form_base_db.h>
+#include <forms/nsi/nsi_form_logic.h>
+#include <forms/base/params_edit.h>
 
 #include <core/model/fw.h>
 

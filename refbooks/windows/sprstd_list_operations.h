@@ -1,7 +1,7 @@
 // The record operations of a second-family reference-book list through its edit dialog.
 #pragma once
 
-#include <forms/form_base.h>
+#include <forms/base/form_base.h>
 
 #include <QString>
 

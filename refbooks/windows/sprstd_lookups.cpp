@@ -1,7 +1,7 @@
 // Presets of the reference-book lookup edit.
 #include "sprstd_lookups.h"
 
-#include <forms/lookup_edit.h>
+#include <forms/controls/lookup_edit.h>
 
 #include <QStandardItemModel>
 #include <QToolButton>

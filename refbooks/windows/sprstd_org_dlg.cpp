@@ -13,15 +13,15 @@
 #include <refbooks/sprstd_org_tree.h>
 #include <refbooks/sprstd_staff.h>
 
-#include <forms/brx_db_controls.h>
-#include <forms/db_binding.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/controls/db_binding.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_types.h>
 #include <forms/grid/tree_list.h>
 #include <forms/grid/vertical_grid.h>
-#include <forms/lookup_edit.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/controls/lookup_edit.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

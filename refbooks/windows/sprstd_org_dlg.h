@@ -2,7 +2,7 @@
 // bank accounts and people of the organisation.
 #pragma once
 
-#include <forms/form_base_cx_grid_dlg.h>
+#include <forms/lists/form_base_cx_grid_dlg.h>
 
 #include <memory>
 

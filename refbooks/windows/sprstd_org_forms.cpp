@@ -15,13 +15,13 @@
 #include <refbooks/sprstd_org_tree.h>
 #include <refbooks/sprstd_staff.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_cx_operations_dlg.h>
-#include <forms/form_operations_dlg.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_base_cx_operations_dlg.h>
+#include <forms/lists/form_operations_dlg.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_types.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

@@ -2,9 +2,9 @@
 // groups with the organisations of a group beside it, and the two parameter setup lists.
 #pragma once
 
-#include <forms/form_base_cx_grid_nsi.h>
-#include <forms/form_base_db_grid.h>
-#include <forms/form_base_eqgrid.h>
+#include <forms/nsi/form_base_cx_grid_nsi.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/lists/form_base_eqgrid.h>
 
 #include <functional>
 #include <memory>

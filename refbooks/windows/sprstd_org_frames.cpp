@@ -8,13 +8,13 @@
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_org_tree.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base.h>
-#include <forms/form_base_cx_grid.h>
-#include <forms/form_base_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base.h>
+#include <forms/lists/form_base_cx_grid.h>
+#include <forms/lists/form_base_db_grid.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_types.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

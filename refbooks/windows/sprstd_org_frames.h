@@ -3,10 +3,10 @@
 // the adapters that bind the first two to their lists.
 #pragma once
 
-#include <forms/filter_frames.h>
-#include <forms/form_adapters.h>
-#include <forms/frame_base_cx_grid.h>
-#include <forms/frame_base_grid.h>
+#include <forms/params/filter_frames.h>
+#include <forms/lists/form_adapters.h>
+#include <forms/lists/frame_base_cx_grid.h>
+#include <forms/lists/frame_base_grid.h>
 
 #include <core/base/fw_types.h>
 

@@ -2,9 +2,9 @@
 // organisation.
 #pragma once
 
-#include <forms/form_base_db.h>
-#include <forms/form_base_nsi.h>
-#include <forms/frame_base_grid.h>
+#include <forms/base/form_base_db.h>
+#include <forms/nsi/form_base_nsi.h>
+#include <forms/lists/frame_base_grid.h>
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 
 #include <refbooks/sprstd_pd_sequences.h>
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_types.h>
 

@@ -1,7 +1,7 @@
 // The list of numerators.
 #pragma once
 
-#include <forms/form_base_eqgrid.h>
+#include <forms/lists/form_base_eqgrid.h>
 
 // "Нумераторы": the numerators with an id above 0, edited in place. Users who neither administer
 // the program nor the form's tree node do not see the id generators of the tables

@@ -8,10 +8,10 @@
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_small_lists.h>
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

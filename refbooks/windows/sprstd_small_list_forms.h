@@ -2,9 +2,9 @@
 // types, vehicle owners and purposes of acquisition. Their rows are edited in the grid.
 #pragma once
 
-#include <forms/form_base_db_grid.h>
-#include <forms/form_base_eqgrid.h>
-#include <forms/form_base_nsi.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/lists/form_base_eqgrid.h>
+#include <forms/nsi/form_base_nsi.h>
 
 // "Здания/Отели". List type 2: the buildings of a contract (element 0 the organisation, element
 // 1 the contract); 3: those whose name is like element 0 in the city of element 1; 4: those of

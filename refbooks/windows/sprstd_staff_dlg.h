@@ -1,7 +1,7 @@
 // The employee dialog: the employee and, beside it, the person it is.
 #pragma once
 
-#include <forms/form_base_db.h>
+#include <forms/base/form_base_db.h>
 
 #include <memory>
 

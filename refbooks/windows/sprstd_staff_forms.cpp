@@ -11,11 +11,11 @@
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_staff.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_operations_dlg.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_operations_dlg.h>
 #include <forms/grid/data_grid.h>
-#include <forms/grid_routines.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/grid_routines.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>

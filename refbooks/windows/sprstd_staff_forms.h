@@ -2,10 +2,10 @@
 // periods, and the filter frames that pick MOLs or sub-divisions for report dialogs.
 #pragma once
 
-#include <forms/filter_frames.h>
-#include <forms/form_base_cx_grid.h>
-#include <forms/form_base_eqgrid.h>
-#include <forms/form_base_nsi.h>
+#include <forms/params/filter_frames.h>
+#include <forms/lists/form_base_cx_grid.h>
+#include <forms/lists/form_base_eqgrid.h>
+#include <forms/nsi/form_base_nsi.h>
 
 #include <memory>
 

@@ -4,12 +4,12 @@
 #include "sprstd_grid_columns.h"
 #include "sprstd_template_text.h"
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_editor_registry.h>
 #include <forms/grid/grid_types.h>
-#include <forms/param_dialogs.h>
+#include <forms/base/param_dialogs.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>

@@ -1,7 +1,7 @@
 // The users and groups list with in-place editing, its delete guard and its password change.
 #pragma once
 
-#include <forms/form_base_db_grid.h>
+#include <forms/lists/form_base_db_grid.h>
 
 #include <functional>
 #include <memory>

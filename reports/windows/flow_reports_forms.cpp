@@ -8,9 +8,9 @@
 #include <flow/flow_doc_datnum.h>
 #include <flow/flow_reports.h>
 
-#include <forms/brx_db_controls.h>
-#include <forms/brx_db_grid.h>
-#include <forms/slot_edge.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/slot_edge.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/fw_list.h>

@@ -3,8 +3,8 @@
 
 #include "form_base_report.h"
 
-#include <forms/form_base_db.h>
-#include <forms/form_base_db_grid.h>
+#include <forms/base/form_base_db.h>
+#include <forms/lists/form_base_db_grid.h>
 
 class QDialog;
 class TbrxDBEdit;

@@ -13,8 +13,8 @@
 #include <forms/grid/grid_export.h>
 #include <forms/grid/grid_layout.h>
 #include <forms/grid/grid_printer.h>
-#include <forms/nsi_select.h>
-#include <forms/slot_edge.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/slot_edge.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_folders.h>
@@ -30,7 +30,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <forms/form_browser.h>
+#include <forms/base/form_browser.h>
 
 #include <QFile>
 #include <QFileDialog>

@@ -8,7 +8,7 @@
 #include <reports/report_registry.h>
 #include <reports/report_sessions.h>
 
-#include <forms/slot_edge.h>
+#include <forms/base/slot_edge.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmobject.h>

@@ -10,9 +10,9 @@
 
 #include <forms/grid/grid_types.h>
 #include <forms/grid/vertical_grid.h>
-#include <forms/param_columns.h>
-#include <forms/param_grid.h>
-#include <forms/param_objects.h>
+#include <forms/params/param_columns.h>
+#include <forms/params/param_grid.h>
+#include <forms/params/param_objects.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_types.h>

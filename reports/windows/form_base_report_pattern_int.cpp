@@ -38,8 +38,8 @@
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_tree.h>
 
-#include <forms/form_base.h>
-#include <forms/form_base_db.h>
+#include <forms/base/form_base.h>
+#include <forms/base/form_base_db.h>
 #include <forms/grid/chart_view.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_export.h>
@@ -47,8 +47,8 @@
 #include <forms/grid/grid_printer.h>
 #include <forms/grid/pivot_engine.h>
 #include <forms/grid/pivot_grid.h>
-#include <forms/params_edit.h>
-#include <forms/window_host.h>
+#include <forms/base/params_edit.h>
+#include <forms/base/window_host.h>
 
 #include <QAction>
 #include <QDateTime>
@@ -56,7 +56,7 @@
 #include <QUrl>
 #include <QMessageBox>
 #include <QFileInfo>
-#include <forms/form_browser.h>
+#include <forms/base/form_browser.h>
 
 #include <QDir>
 #include <QFile>

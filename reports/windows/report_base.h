@@ -2,7 +2,7 @@
 // template variables and functions.
 #pragma once
 
-#include <forms/form_base.h>
+#include <forms/base/form_base.h>
 
 #include <QVariant>
 

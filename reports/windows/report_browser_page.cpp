@@ -12,7 +12,7 @@
 
 #include <refbooks/sprstd_constants.h>
 
-#include <forms/form_browser.h>
+#include <forms/base/form_browser.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_xml.h>

@@ -7,14 +7,14 @@
 #include <reports/report_lists.h>
 #include <reports/reports.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/form_base_nsi2.h>
-#include <forms/form_base_nsi_info.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/nsi/form_base_nsi2.h>
+#include <forms/nsi/form_base_nsi_info.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_types.h>
-#include <forms/localization_res.h>
-#include <forms/nsi_select.h>
+#include <forms/base/localization_res.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_folders.h>

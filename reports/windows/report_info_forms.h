@@ -3,8 +3,8 @@
 // the setting dialog of a lookup parameter.
 #pragma once
 
-#include <forms/form_base.h>
-#include <forms/form_base_db_grid.h>
+#include <forms/base/form_base.h>
+#include <forms/lists/form_base_db_grid.h>
 
 #include <functional>
 #include <memory>

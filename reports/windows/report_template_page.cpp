@@ -5,8 +5,8 @@
 #include <reports/engine/rpt_engine.h>
 #include <reports/engine/rpt_preview.h>
 
-#include <forms/form_base.h>
-#include <forms/window_host.h>
+#include <forms/base/form_base.h>
+#include <forms/base/window_host.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>

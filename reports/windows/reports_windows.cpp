@@ -11,7 +11,7 @@
 #include <reports/report_functions.h>
 #include <reports/report_registry.h>
 
-#include <forms/form_base_mdi.h>
+#include <forms/base/form_base_mdi.h>
 
 #include <flow/flow_reports.h>
 

@@ -20,9 +20,9 @@
 #include <core/system/sys_common_zip.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_user_group.h>
-#include <forms/form_base.h>
-#include <forms/form_base_mdi.h>
-#include <forms/param_dialogs.h>
+#include <forms/base/form_base.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/param_dialogs.h>
 #include <testing/widget_test.h>
 
 #include <quazip.h>

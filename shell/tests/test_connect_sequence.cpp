@@ -29,9 +29,9 @@
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_tree.h>
 #include <fiscal/zelmar_sales_register_check.h>
-#include <forms/form_base.h>
-#include <forms/form_base_db.h>
-#include <forms/nsi_select.h>
+#include <forms/base/form_base.h>
+#include <forms/base/form_base_db.h>
+#include <forms/lists/nsi_select.h>
 #include <refbooks/sprstd_constants.h>
 #include <testing/fake_http.h>
 #include <testing/widget_test.h>

@@ -11,8 +11,8 @@
 #include <core/base/fw_messages.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_tree.h>
-#include <forms/form_base.h>
-#include <forms/form_browser.h>
+#include <forms/base/form_base.h>
+#include <forms/base/form_browser.h>
 #include <testing/widget_test.h>
 
 #include <QMdiArea>

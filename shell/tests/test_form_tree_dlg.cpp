@@ -14,8 +14,8 @@
 #include <core/system/sys_pd_tree.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_proxy_model.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 #include <testing/widget_test.h>
 
 #include <QLabel>

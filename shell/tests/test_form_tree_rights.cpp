@@ -6,7 +6,7 @@
 #include <core/base/fw_messages.h>
 #include <core/system/sys_pd_routines.h>
 #include <forms/grid/tree_list.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/nsi_select.h>
 #include <testing/widget_test.h>
 
 #include <QCheckBox>

@@ -16,7 +16,7 @@
 #include <core/model/fw_list.h>
 #include <core/system/sys_pd_user_group.h>
 #include <core/system/sys_pd_user_group_member.h>
-#include <forms/form_base.h>
+#include <forms/base/form_base.h>
 #include <testing/widget_test.h>
 
 #include <QAction>

@@ -19,9 +19,9 @@
 #include <flow/exchange/flow_mail_export.h>
 #include <flow/flow_factory.h>
 #include <flow/scheduled/flow_pd_update.h>
-#include <forms/brx_db_controls.h>
-#include <forms/brx_db_grid.h>
-#include <forms/nsi_select.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/nsi_select.h>
 #include <testing/fake_smtp.h>
 #include <testing/widget_test.h>
 

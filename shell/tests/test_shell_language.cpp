@@ -14,9 +14,9 @@
 #include <core/base/fw_tray.h>
 #include <core/model/dmsession.h>
 #include <core/model/zelmar_bin.h>
-#include <forms/form_base.h>
+#include <forms/base/form_base.h>
 #include <forms/grid/data_grid.h>
-#include <forms/localization_res.h>
+#include <forms/base/localization_res.h>
 #include <testing/widget_test.h>
 
 #include <QAbstractButton>

@@ -20,9 +20,9 @@
 #include <core/system/sys_pd_user_group.h>
 #include <core/system/sys_pd_zelmar_message.h>
 #include <core/system/sys_pd_zelmar_message_recipient.h>
-#include <forms/form_base_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/form_browser.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/form_browser.h>
 #include <refbooks/sprstd_constants.h>
 #include <testing/fake_http.h>
 #include <testing/widget_test.h>

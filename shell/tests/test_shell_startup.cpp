@@ -20,11 +20,11 @@
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_user_group.h>
-#include <forms/form_base.h>
-#include <forms/form_base_mdi.h>
-#include <forms/localization_res.h>
-#include <forms/module_loader.h>
-#include <forms/nsi_select.h>
+#include <forms/base/form_base.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/localization_res.h>
+#include <forms/base/module_loader.h>
+#include <forms/lists/nsi_select.h>
 #include <flow/exchange/flow_print.h>
 #include <flow/flow_doc.h>
 #include <sales/importers/scs_ticket_functions.h>

@@ -23,13 +23,13 @@
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_user_group.h>
-#include <forms/form_base.h>
-#include <forms/form_base_db_grid.h>
-#include <forms/nsi_select.h>
-#include <forms/param_dialogs.h>
+#include <forms/base/form_base.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/param_dialogs.h>
 #include <core/sql/sd_query.h>
-#include <forms/brx_db_grid.h>
-#include <forms/window_host.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/window_host.h>
 #include <testing/widget_test.h>
 
 #include <QAction>

@@ -17,11 +17,11 @@
 #include <core/system/sys_pd_tree.h>
 #include <core/system/sys_pd_user_group.h>
 #include <refbooks/sprstd_constants.h>
-#include <forms/form_base.h>
-#include <forms/form_base_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/form_browser.h>
-#include <forms/module_loader.h>
+#include <forms/base/form_base.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/form_browser.h>
+#include <forms/base/module_loader.h>
 #include <testing/widget_test.h>
 
 #include <QAction>

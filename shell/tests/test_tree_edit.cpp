@@ -17,10 +17,10 @@
 #include <core/system/sys_pd_tree.h>
 #include <flow/flow_doc.h>
 #include <flow/flow_doc_sql.h>
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/nsi_select.h>
 #include <testing/widget_test.h>
 
 #include <QAction>

@@ -18,9 +18,9 @@
 #include <flow/flow_factory.h>
 #include <flow/flow_pd_process_in.h>
 #include <flow/windows/flow_dlg_registry.h>
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_db.h>
-#include <forms/form_base_mdi.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_db.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/tree_list.h>
 #include <testing/widget_test.h>
 

@@ -15,8 +15,8 @@
 #include <core/sql/sql_object.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_routines.h>
-#include <forms/form_base_message.h>
-#include <forms/brx_controls.h>
+#include <forms/base/form_base_message.h>
+#include <forms/controls/brx_controls.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
 #include <refbooks/sprstd_constants.h>

@@ -3,7 +3,7 @@
 #include <shell/zelmar_startup.h>
 
 #include <core/base/fw_exceptions.h>
-#include <forms/module_loader.h>
+#include <forms/base/module_loader.h>
 
 #include <QDateTime>
 #include <QFile>

@@ -10,13 +10,13 @@
 #include <core/system/sys_pd_user_group.h>
 #include <core/system/sys_pd_user_group_member.h>
 #include <core/system/sys_pd_zelmar_message.h>
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/grid_proxy_model.h>
-#include <forms/form_base_mdi.h>
-#include <forms/form_operations_dlg.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
-#include <forms/brx_db_controls.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/form_operations_dlg.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
+#include <forms/controls/brx_db_controls.h>
 #include <forms/tests/forms_testing.h>
 #include <testing/widget_test.h>
 

@@ -6,7 +6,7 @@
 #include <core/system/sys_common_zip.h>
 #include <core/system/sys_web_fetch.h>
 #include <flow/exchange/flow_service_xml.h>
-#include <forms/form_browser.h>
+#include <forms/base/form_browser.h>
 #include <refbooks/sprstd_import_reader.h>
 #include <refbooks/windows/sprstd_kurs_import_forms.h>
 #include <shell/zelmar_upgrade.h>

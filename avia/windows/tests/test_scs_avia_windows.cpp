@@ -27,18 +27,18 @@
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_org.h>
 
-#include <forms/brx_db_controls.h>
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_header.h>
 #include <forms/grid/grid_proxy_model.h>
 #include <forms/grid/grid_view.h>
-#include <forms/labeled_edits.h>
-#include <forms/module_loader.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
-#include <forms/window_host.h>
+#include <forms/controls/labeled_edits.h>
+#include <forms/base/module_loader.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
+#include <forms/base/window_host.h>
 
 #include <core/base/fw_messages.h>
 #include <core/model/pd_list_dataset.h>

@@ -12,13 +12,13 @@
 #include <flow/windows/flow_dlg_registry.h>
 #include <flow/windows/flow_windows.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
-#include <forms/labeled_edits.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/controls/labeled_edits.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 #include <forms/tests/list_form_fixture.h>
 
 #include <core/base/fw_ids.h>

@@ -11,7 +11,7 @@
 #include <flow/flow.h>
 #include <flow/windows/flow_windows.h>
 
-#include <forms/nsi_select.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/model/zelmar_bin.h>
 #include <core/script/fw_script.h>

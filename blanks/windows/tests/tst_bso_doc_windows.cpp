@@ -23,13 +23,13 @@
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_staff.h>
 
-#include <forms/brx_controls.h>
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
+#include <forms/controls/brx_controls.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 #include <forms/tests/list_form_fixture.h>
 
 #include <core/base/fw_ids.h>

@@ -28,10 +28,10 @@
 #include <flow/flow.h>
 #include <flow/windows/flow_windows.h>
 
-#include <forms/filter_frames.h>
-#include <forms/form_base_mdi.h>
+#include <forms/params/filter_frames.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/nsi_select.h>
 #include <forms/tests/list_form_fixture.h>
 
 #include <core/base/fw_ids.h>

@@ -30,8 +30,8 @@
 
 #include <reports/report_registry.h>
 
-#include <forms/form_base_mdi.h>
-#include <forms/nsi_select.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/nsi_select.h>
 #include <forms/tests/list_form_fixture.h>
 
 #include <core/base/fw_ids.h>

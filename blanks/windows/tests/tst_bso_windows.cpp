@@ -20,14 +20,14 @@
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_constants.h>
 
-#include <forms/brx_controls.h>
-#include <forms/form_base_mdi.h>
-#include <forms/module_loader.h>
+#include <forms/controls/brx_controls.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/module_loader.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
-#include <forms/labeled_edits.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/controls/labeled_edits.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 #include <forms/tests/list_form_fixture.h>
 
 #include <core/base/fw_ids.h>

@@ -23,8 +23,8 @@
 
 #include <core/base/fw_ids.h>
 #include <core/base/fw_messages.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 #include <core/base/fw_tray.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/sd_kinds.h>

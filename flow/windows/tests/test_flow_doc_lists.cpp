@@ -12,9 +12,9 @@
 #include <flow/flow_pd_process_in.h>
 #include <flow/flow_pd_process_out.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/nsi_select.h>
-#include <forms/window_host.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/window_host.h>
 
 #include <core/base/fw_messages.h>
 #include <core/model/dmobject.h>

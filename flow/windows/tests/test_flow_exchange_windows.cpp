@@ -3,7 +3,7 @@
 #include <flow/windows/flow_windows.h>
 
 #include <flow/exchange/flow_exchange_queue.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_types.h>
 

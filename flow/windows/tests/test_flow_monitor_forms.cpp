@@ -6,7 +6,7 @@
 
 #include <flow/windows/flow_monitor_forms.h>
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 
 #include <core/base/fw_messages.h>
 #include <core/model/pd_list_dataset.h>

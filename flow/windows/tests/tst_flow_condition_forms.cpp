@@ -5,8 +5,8 @@
 #include <flow/flow.h>
 #include <flow/flow_factory.h>
 
-#include <forms/form_base_cx_grid.h>
-#include <forms/form_base_mdi.h>
+#include <forms/lists/form_base_cx_grid.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
 #include <forms/tests/list_form_fixture.h>
 

@@ -13,10 +13,10 @@
 #include <flow/flow_pd_process_in.h>
 #include <flow/flow_pd_process_out.h>
 
-#include <forms/brx_db_controls.h>
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/nsi_select.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/nsi_select.h>
 #include <forms/tests/forms_testing.h>
 #include <forms/grid/grid_types.h>
 

@@ -10,9 +10,9 @@
 
 #include <refbooks/sprstd_constants.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/form_browser.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/form_browser.h>
 #include <forms/grid/grid_types.h>
 #include <forms/tests/forms_testing.h>
 

@@ -7,9 +7,9 @@
 
 #include <forms/tests/forms_testing.h>
 
-#include <forms/brx_db_controls.h>
-#include <forms/form_base_mdi.h>
-#include <forms/params_edit.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/params_edit.h>
 
 #include <core/model/dmsession.h>
 #include <core/sql/sd_kinds.h>

@@ -7,9 +7,9 @@
 #include <flow/flow.h>
 #include <flow/workflow/flow_pattern.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/nsi_select.h>
 #include <forms/tests/list_form_fixture.h>
 
 #include <core/base/fw_ids.h>
@@ -20,9 +20,9 @@
 #include <refbooks/refbooks.h>
 #include <testing/widget_test.h>
 
-#include <forms/form_base_db.h>
+#include <forms/base/form_base_db.h>
 #include <forms/grid/data_grid.h>
-#include <forms/params_edit.h>
+#include <forms/base/params_edit.h>
 
 #include <QAction>
 #include <QMessageBox>

@@ -11,12 +11,12 @@
 #include <flow/flow_pd_process_in.h>
 #include <flow/flow_pd_process_out.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_db.h>
-#include <forms/form_base_db_grid_dlg.h>
-#include <forms/form_base_mdi.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_db.h>
+#include <forms/lists/form_base_db_grid_dlg.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/grid_proxy_model.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/nsi_select.h>
 #include <forms/tests/forms_testing.h>
 
 #include <core/base/fw_exceptions.h>

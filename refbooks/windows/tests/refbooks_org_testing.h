@@ -3,8 +3,8 @@
 
 #include <refbooks/windows/refbooks_windows.h>
 
-#include <forms/form_base_cx_grid.h>
-#include <forms/form_base_db_grid.h>
+#include <forms/lists/form_base_cx_grid.h>
+#include <forms/lists/form_base_db_grid.h>
 #include <forms/tests/list_form_fixture.h>
 
 #include <refbooks/refbooks.h>

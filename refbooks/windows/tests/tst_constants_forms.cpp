@@ -10,8 +10,8 @@
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_org.h>
 
-#include <forms/brx_controls.h>
-#include <forms/nsi_select.h>
+#include <forms/controls/brx_controls.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_ids.h>
 #include <core/base/fw_messages.h>

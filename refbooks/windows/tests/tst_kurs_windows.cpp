@@ -10,11 +10,11 @@
 #include <forms/tests/list_form_fixture.h>
 #include <rateconv/tests/fake_http_server.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_db_grid_dlg.h>
-#include <forms/form_browser.h>
-#include <forms/params_edit.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_base_db_grid_dlg.h>
+#include <forms/base/form_browser.h>
+#include <forms/base/params_edit.h>
+#include <forms/lists/nsi_select.h>
 
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_constants.h>

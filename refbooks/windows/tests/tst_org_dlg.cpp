@@ -9,11 +9,11 @@
 
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_editors.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/nsi_select.h>
 #include <forms/grid/grid_view.h>
 #include <forms/grid/tree_list.h>
 #include <forms/grid/vertical_grid.h>
-#include <forms/params_edit.h>
+#include <forms/base/params_edit.h>
 
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_org.h>

@@ -9,12 +9,12 @@
 
 #include "refbooks_org_testing.h"
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_operations_dlg.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_operations_dlg.h>
 #include <forms/grid/data_grid.h>
-#include <forms/list_settings.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/lists/list_settings.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_org_tree.h>

@@ -11,7 +11,7 @@
 #include "refbooks_org_testing.h"
 
 #include <forms/grid/data_grid.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_ids.h>
 #include <core/model/pd_list_dataset.h>

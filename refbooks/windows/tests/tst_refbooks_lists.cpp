@@ -11,14 +11,14 @@
 
 #include <forms/tests/list_form_fixture.h>
 
-#include <forms/brx_db_controls.h>
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_cx_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/form_operations_dlg.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_base_cx_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/form_operations_dlg.h>
 #include <forms/grid/data_grid.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_ediz.h>

@@ -9,11 +9,11 @@
 
 #include <forms/tests/forms_testing.h>
 
-#include <forms/brx_db_controls.h>
-#include <forms/form_base_mdi.h>
-#include <forms/lookup_edit.h>
-#include <forms/module_loader.h>
-#include <forms/params_edit.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/controls/lookup_edit.h>
+#include <forms/base/module_loader.h>
+#include <forms/base/params_edit.h>
 
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_city.h>

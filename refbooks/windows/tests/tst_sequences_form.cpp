@@ -6,9 +6,9 @@
 
 #include "refbooks_org_testing.h"
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
-#include <forms/params_edit.h>
+#include <forms/base/params_edit.h>
 
 #include <core/base/fw_messages.h>
 #include <core/model/fw_list.h>

@@ -8,11 +8,11 @@
 
 #include <refbooks/sprstd_small_lists.h>
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <core/model/fw_list.h>
 #include <core/model/pd_list_dataset.h>

@@ -9,13 +9,13 @@
 
 #include "refbooks_org_testing.h"
 
-#include <forms/brx_db_controls.h>
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_cx_grid.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_base_cx_grid.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_object_settings.h>

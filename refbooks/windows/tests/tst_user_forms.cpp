@@ -8,11 +8,11 @@
 
 #include "refbooks_org_testing.h"
 
-#include <forms/brx_db_grid.h>
+#include <forms/lists/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/list_settings.h>
-#include <forms/param_dialogs.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/list_settings.h>
+#include <forms/base/param_dialogs.h>
 
 #include <core/base/fw_messages.h>
 #include <core/model/pd_list_dataset.h>

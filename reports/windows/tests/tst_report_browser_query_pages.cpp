@@ -11,7 +11,7 @@
 
 #include <flow/exchange/flow_web_xml.h>
 
-#include <forms/form_browser.h>
+#include <forms/base/form_browser.h>
 #include <forms/grid/data_grid.h>
 #include <forms/tests/forms_testing.h>
 

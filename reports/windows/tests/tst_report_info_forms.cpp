@@ -9,9 +9,9 @@
 #include <reports/form_pd_report_params.h>
 #include <reports/report_lists.h>
 
-#include <forms/brx_db_grid.h>
-#include <forms/form_base_mdi.h>
-#include <forms/nsi_select.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/nsi_select.h>
 #include <forms/tests/forms_testing.h>
 
 #include <core/base/fw_exceptions.h>

@@ -12,9 +12,9 @@
 
 #include <flow/flow_reports.h>
 
-#include <forms/form_base_mdi.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/vertical_grid.h>
-#include <forms/param_objects.h>
+#include <forms/params/param_objects.h>
 #include <forms/tests/forms_testing.h>
 
 #include <refbooks/sprstd_constants.h>

@@ -18,7 +18,7 @@
 #include <forms/grid/data_grid.h>
 #include <forms/grid/pivot_engine.h>
 #include <forms/grid/pivot_grid.h>
-#include <forms/form_base_db.h>
+#include <forms/base/form_base_db.h>
 #include <forms/grid/grid_layout.h>
 #include <forms/tests/forms_testing.h>
 

@@ -13,11 +13,11 @@
 
 #include <forms/tests/forms_testing.h>
 
-#include <forms/brx_db_controls.h>
-#include <forms/form_base_mdi.h>
+#include <forms/controls/brx_db_controls.h>
+#include <forms/base/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
-#include <forms/nsi_select.h>
-#include <forms/params_edit.h>
+#include <forms/lists/nsi_select.h>
+#include <forms/base/params_edit.h>
 
 #include <flow/flow_doc_datnum.h>
 #include <flow/flow_doc_sql.h>
