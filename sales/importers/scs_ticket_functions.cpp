@@ -71,13 +71,6 @@ double dotNumber(const QString &text)
     return ok ? v : 0;
 }
 
-// Runs a named text of the class's table with bound values; whether it gave a row.
-bool runNamed(TDMSession *session, TPDClass cls, const QString &name, const QVariantList &values,
-              const QStringList &names)
-{
-    return ScsNamedQueryHasRows(session, cls, name, values, names);
-}
-
 QVariant idValue(TObjectID id)
 {
     return QVariant::fromValue(id);
@@ -720,12 +713,12 @@ bool AnnulSale(TDMSession *session, TpdSale *sale, TObjectID reportId)
     if (GetDateWork(session).toDate() != sale->Dat().toDate())
         throw EFWError(QStringLiteral("Дата билета ") + sale->SabreNum() + QStringLiteral(" не совпадает с рабочей датой."));
     const QString already = QStringLiteral("Билет с %1 %2 уже содержится в отчете кассира");
-    if (runNamed(session, &TpdSale::staticMetaObject, QStringLiteral("CheckSabreNumKodAviaReport"),
+    if (ScsNamedQueryHasRows(session, &TpdSale::staticMetaObject, QStringLiteral("CheckSabreNumKodAviaReport"),
                  {sale->SabreNum(), idValue(sale->TypeOperationID()), sale->KodAvia(), idValue(reportId), idValue(sale->GetID())},
                  {QStringLiteral("SabreNum"), QStringLiteral("TypeOperationID"), QStringLiteral("KodAvia"),
                   QStringLiteral("ReportID"), QStringLiteral("SaleID")}))
         throw EFWError(already.arg(sale->SabreNum(), QStringLiteral("номером билета")));
-    if (runNamed(session, &TpdSale::staticMetaObject, QStringLiteral("CheckNumKodAviaReport"),
+    if (ScsNamedQueryHasRows(session, &TpdSale::staticMetaObject, QStringLiteral("CheckNumKodAviaReport"),
                  {sale->Num(), idValue(sale->TypeOperationID()), sale->KodAvia(), idValue(reportId), idValue(sale->GetID())},
                  {QStringLiteral("Num"), QStringLiteral("TypeOperationID"), QStringLiteral("KodAvia"),
                   QStringLiteral("ReportID"), QStringLiteral("SaleID")}))
@@ -747,16 +740,16 @@ bool AnnulSale(TDMSession *session, TpdSale *sale, TObjectID reportId)
         const QVariantList fiscalValues {idValue(sale->GetID()), reason};
         const QStringList fiscalNames {QStringLiteral("SaleID"), QStringLiteral("Info")};
         if (settingOn(session, "SCS_USE_KASSA")) {
-            if (runNamed(session, &TpdSale::staticMetaObject, QStringLiteral("CheckZReport"), {idValue(sale->GetID())},
+            if (ScsNamedQueryHasRows(session, &TpdSale::staticMetaObject, QStringLiteral("CheckZReport"), {idValue(sale->GetID())},
                          {QStringLiteral("SaleID")}))
                 throw EFWError(QStringLiteral("Аннулирование невозможно. Смена закрыта"));
-            runNamed(session, &TpdSale::staticMetaObject, QStringLiteral("CancelFiscalOper"), fiscalValues, fiscalNames);
+            ScsNamedQueryHasRows(session, &TpdSale::staticMetaObject, QStringLiteral("CancelFiscalOper"), fiscalValues, fiscalNames);
         } else {
             if (!report->FrDat().isNull())
                 throw EFWError(QStringLiteral("Аннулирование невозможно. Смена закрыта"));
-            runNamed(session, &TpdSale::staticMetaObject, QStringLiteral("CancelFiscalOperScs"), fiscalValues, fiscalNames);
+            ScsNamedQueryHasRows(session, &TpdSale::staticMetaObject, QStringLiteral("CancelFiscalOperScs"), fiscalValues, fiscalNames);
         }
-        runNamed(session, &TpdSale::staticMetaObject, QStringLiteral("ClearCheck"), {idValue(sale->GetID())},
+        ScsNamedQueryHasRows(session, &TpdSale::staticMetaObject, QStringLiteral("ClearCheck"), {idValue(sale->GetID())},
                  {QStringLiteral("SaleID")});
         // the sale's payments as the database now has them, without their check numbers
         TpdPayList *pays = sale->GetPayList();
@@ -801,7 +794,7 @@ bool AnnulSale(TDMSession *session, TpdSale *sale, TObjectID reportId)
     saveRecord(annul.get());
 
     if (settingOn(session, "SCS_USE_KASSA"))
-        runNamed(session, &TpdFinCheckLine::staticMetaObject, QStringLiteral("UpdateScsSaleIDAfterCancel"),
+        ScsNamedQueryHasRows(session, &TpdFinCheckLine::staticMetaObject, QStringLiteral("UpdateScsSaleIDAfterCancel"),
                  {idValue(annul->GetID()), idValue(sale->GetID())}, {QStringLiteral("NewSaleID"), QStringLiteral("OldSaleID")});
     TpdSaleAdvancedList *sources = sale->GetSaleAdvancedList();
     for (int i = 0; i < sources->Count(); ++i) {
@@ -811,7 +804,7 @@ bool AnnulSale(TDMSession *session, TpdSale *sale, TObjectID reportId)
         saveRecord(copy);
     }
     if (settingOn(session, ScsKeyTypePayInReport))
-        runNamed(session, &TpdSale::staticMetaObject, QStringLiteral("InsertIntoScsReport"),
+        ScsNamedQueryHasRows(session, &TpdSale::staticMetaObject, QStringLiteral("InsertIntoScsReport"),
                  {idValue(reportId), idValue(annul->GetID())}, {QStringLiteral("ReportID"), QStringLiteral("SaleID")});
     sale->Delete();
     return true;
@@ -819,13 +812,13 @@ bool AnnulSale(TDMSession *session, TpdSale *sale, TObjectID reportId)
 
 bool CheckStatusForReportKassir(TDMSession *session, const QString &userName, TObjectID reportId)
 {
-    return !runNamed(session, &TpdSale::staticMetaObject, QStringLiteral("CheckStatusForReportKassir"),
+    return !ScsNamedQueryHasRows(session, &TpdSale::staticMetaObject, QStringLiteral("CheckStatusForReportKassir"),
                      {idValue(reportId), userName}, {QStringLiteral("ReportID"), QStringLiteral("Owner")});
 }
 
 bool CheckMoneyRest(TDMSession *session, TObjectID reportId)
 {
-    return !runNamed(session, &TpdScsReportKassir::staticMetaObject, QStringLiteral("CheckMoneyRest"), {idValue(reportId)},
+    return !ScsNamedQueryHasRows(session, &TpdScsReportKassir::staticMetaObject, QStringLiteral("CheckMoneyRest"), {idValue(reportId)},
                      {QStringLiteral("ReportID")});
 }
 
@@ -1023,7 +1016,7 @@ bool FillSaleValidatorAutoLoad(TDMSession *session, TpdSale *sale)
 
 bool IsTicketLoaded(TDMSession *session, TpdSale *sale)
 {
-    return runNamed(session, &TpdSale::staticMetaObject, QStringLiteral("CheckSabreNumKodAvia"),
+    return ScsNamedQueryHasRows(session, &TpdSale::staticMetaObject, QStringLiteral("CheckSabreNumKodAvia"),
                     {sale->SabreNum(), idValue(sale->TypeOperationID()), sale->KodAvia()},
                     {QStringLiteral("SabreNum"), QStringLiteral("TypeOperationID"), QStringLiteral("KodAvia")});
 }
