@@ -2,6 +2,7 @@
 // through the feed's file step (read, sales saved, commit, archive), one transaction per file, on
 // an embedded Firebird database; prints the tickets per second of each reader (goal 100).
 #include <sales/importers/amadeus/scs_air_ticket.h>
+#include <sales/importers/gabriel/scs_gabriel_ticket.h>
 #include <sales/importers/galileo/scs_mir_ticket.h>
 #include <sales/importers/sales_importers.h>
 #include <sales/importers/scs_ticket_functions.h>
@@ -103,6 +104,32 @@ double loadAll(TSDSession *session, const QString &kind, const QString &folder, 
     return seconds > 0 ? tickets / seconds : 0.0;
 }
 
+// Gabriel receipts: the e-tickets of airline 628 with their process, each receipt's XML written
+// beside the feed as the feed does.
+const char *const GabrielBenchRows[] = {
+    "insert into bso_type (type_id, kod, code, code_sim, name, form_bso_id, kod_avia, count_coupon) values (570, 'ETK/628', 2, 'ETK', 'Белавиа', 1, '628', 4)",
+    "insert into scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) values (571, 570, '2', 10, 0, 1, 0, 1)",
+    "insert into flow_process_in (id, kod, name) values (572, 'GABRIEL', 'Продажа Gabriel')",
+    "insert into scs_service (scs_service_id, flow_process_in_id, scs_type_operation_id, bso_form_id, is_for_gabriel, is_eticket) values (573, 572, 511, 1, 1, 1)",
+    "insert into flow_condition (flow_condition_id, name, tree_num, type_object, type_condition) values (574, 'Импортирован', 0, 2, 4)",
+};
+
+double benchGabriel(TSDSession *session, int files, const TTicketNotFoundFunc &onNotFound)
+{
+    for (const char *sql : GabrielBenchRows)
+        BenchExec(session, QString::fromUtf8(sql));
+    session->Commit();
+    const QByteArray receipt = readSample("/sales/importers/gabriel/tests/files/return.txt");
+    QTemporaryDir feed;
+    SetConstValue(session, QStringLiteral("PATH_FILE_GABRIEL"), feed.path());
+    session->Commit();
+    return loadAll(session, QStringLiteral("gabriel"), feed.path(), files, 1, [&](int i) {
+        QByteArray t = receipt;
+        t.replace("2105551234", QByteArray::number(2105800000LL + i));
+        return t;
+    }, GabrielFeedReader(session, onNotFound));
+}
+
 int run(int files, const QString &only)
 {
     QTemporaryDir folder;
@@ -144,8 +171,10 @@ int run(int files, const QString &only)
         t.replace("2105551250", QByteArray::number(2105700000LL + i));
         return t;
     }, MirFeedReader(session, addMissing));
+    const bool withGabriel = only.isEmpty() || only == QLatin1String("gabriel");
+    const double gabrielRate = !withGabriel ? 100 : benchGabriel(session, files, addMissing);
     session->Disconnect();
-    return airRate >= 100 && mirRate >= 100 ? 0 : 1;
+    return airRate >= 100 && mirRate >= 100 && gabrielRate >= 100 ? 0 : 1;
 }
 
 } // namespace
@@ -153,7 +182,7 @@ int run(int files, const QString &only)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // the files per reader, and optionally one reader's kind ("amadeus" or "galileo")
+    // the files per reader, and optionally one reader's kind ("amadeus", "galileo" or "gabriel")
     const int files = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
     try {
         return run(files, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
