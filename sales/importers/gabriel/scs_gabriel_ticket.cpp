@@ -12,6 +12,7 @@
 #include <core/model/fw.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -222,7 +223,18 @@ XmlDocumentPtr TGabrielBlank::ReceiptDocument() const
     const QString restrictions = GetField(restrictionsLine, 15, 50);
     addText(main, "endorsement", restrictions);
     addText(main, "airlinedata", GetField(receipt + 3, 68, 6));
-    addText(main, "formofpayment", GetField(IndexOfText(CaptionPayment), 18, 20));
+    // the number of a card payment is written only masked, in the receipt's text too
+    QString payment = GetField(IndexOfText(CaptionPayment), 18, 20);
+    QString receiptText = Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    if (TicketPayCode(payment) == QLatin1String("CC")) {
+        static const QRegularExpression cardNumber(QStringLiteral("\\d{12,19}"));
+        for (const QRegularExpressionMatch &m : cardNumber.globalMatch(QString(payment))) {
+            const QString masked = TpdPay::CardNumberForStorage(m.captured(), false);
+            payment.replace(m.captured(), masked);
+            receiptText.replace(m.captured(), masked);
+        }
+    }
+    addText(main, "formofpayment", payment);
 
     const QString fareText = GetField(IndexOfText(CaptionFare), 11, 50);
     const QString fareCurrency = CurrencyOf(fareText);
@@ -285,7 +297,7 @@ XmlDocumentPtr TGabrielBlank::ReceiptDocument() const
             break;
     }
 
-    addCData(document, "filein", Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    addCData(document, "filein", receiptText);
     return doc;
 }
 

@@ -181,7 +181,7 @@ TEST(GabrielDocument, theFieldsOfEachReceipt)
          {"equivfare=100", "equivfare/@kursfare=1", "equivfare/@currency=EUR"}},
         {"a conjunction ticket", receiptText("conj.txt"), {"ticketnumber=2105551234", "conjunctiontickets=2105551235"}},
         {"a paper ticket paid by card", receiptText("paper.txt"),
-         {"ticketnumber=4405551234", "ticketnumber/@e-ticket=", "formofpayment=CCVI4111111111111111"}},
+         {"ticketnumber=4405551234", "ticketnumber/@e-ticket=", "formofpayment=CCVI411111XXXXXX1111"}},
         {"no restrictions and no form of payment",
          receiptText("return.txt", [](QString &t) {
              withoutLine(QStringLiteral("RESTRICTIONS"))(t);
@@ -432,7 +432,30 @@ TEST_F(GabrielReceipt, aCardNumberIsStoredOnlyMasked)
               QStringLiteral("9886|95.00|VI411111XXXXXX1111|CCVI411111XXXXXX1111"));
     const QString source = row(QStringLiteral("select file_in from scs_sale_advanced"));
     EXPECT_TRUE(source.contains(QStringLiteral("CCVI411111XXXXXX1111/1226"))) << source.toStdString();
-    // the whole number is in no stored row
+    // the whole number is in no stored row, nor in the receipt XML beside the feed
+    EXPECT_EQ(saleTablesSnapshot().count(QStringLiteral("4111111111111111")), 0);
+    const QStringList written = xmlFiles();
+    ASSERT_EQ(written.size(), 1);
+    QFile xml(feed.filePath(written.first()));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QByteArray text = xml.readAll();
+    EXPECT_FALSE(text.contains("4111111111111111"));
+    EXPECT_TRUE(text.contains("CCVI411111XXXXXX1111/1226"));
+}
+
+TEST_F(GabrielReceipt, aReceiptXmlWithAWholeCardNumberIsStoredMasked)
+{
+    // receipt XML written elsewhere: the reader masks what it stores
+    const QByteArray xml = QByteArrayLiteral(
+        "<root><document><main><date>05MAR24</date><kod_avia>628</kod_avia>"
+        "<ticketnumber e-ticket=\"1\">2105551260</ticketnumber><formofpayment>CCVI4111111111111111</formofpayment>"
+        "<fare currency=\"EUR\">80</fare><equivfare currency=\"EUR\">80</equivfare><total currency=\"EUR\">80</total>"
+        "</main><coupones/><filein><![CDATA[FORM OF PAYMENT: CCVI4111111111111111/1226]]></filein></document></root>");
+    EXPECT_TRUE(LoadReceiptXml(session, QStringLiteral("receipt.xml"), xml, lastSale));
+    EXPECT_EQ(sale(QStringLiteral("type_pay"), QStringLiteral("2105551260")), QStringLiteral("CCVI411111XXXXXX1111"));
+    EXPECT_EQ(row(QStringLiteral("select add_num from scs_pay")), QStringLiteral("VI411111XXXXXX1111"));
+    EXPECT_EQ(row(QStringLiteral("select file_in from scs_sale_advanced")),
+              QStringLiteral("FORM OF PAYMENT: CCVI411111XXXXXX1111/1226"));
     EXPECT_EQ(saleTablesSnapshot().count(QStringLiteral("4111111111111111")), 0);
 }
 
@@ -482,6 +505,16 @@ TEST_F(GabrielReceipt, noProcessOrATicketLoadedBeforeMakeTheResultFalse)
     EXPECT_FALSE(load("return.txt", replaced(QStringLiteral("2105551234"), QStringLiteral("2105551299"))));
     EXPECT_TRUE(TicketLoadLog().contains(QStringLiteral("Бизнес процесс не найден АК 628\r\nТип: пассажирский.")))
         << TicketLoadLog().toStdString();
+}
+
+TEST_F(GabrielReceipt, withoutTheFolderSettingNothingIsWrittenOrStored)
+{
+    SetConstValue(session, QStringLiteral("PATH_FILE_GABRIEL"), QString());
+    TGabrielBlank blank;
+    blank.LoadTicketFile(put("return.txt"));
+    EXPECT_EQ(failure([&] { blank.LoadReceipt(session, lastSale); }), QStringLiteral("Не указан каталог загрузки M из Gabriel"));
+    EXPECT_TRUE(xmlFiles().isEmpty());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from scs_sale")).toInt(), 0);
 }
 
 TEST_F(GabrielReceipt, theFeedLoadsAReceiptOnceAndSetsTheOthersAside)
