@@ -149,7 +149,7 @@ int TSabreLoader::Recognize(TSabreLayout &layout, const TTicketBlank &reader, co
                 code = SabreCodeUnknown;
                 continue;
             }
-            if (entry.Line >= reader.Lines.size())
+            if (entry.Line < 0 || entry.Line >= reader.Lines.size())
                 throw EFWError(QStringLiteral("Строка ") + QString::number(entry.Line + 1)
                                + QStringLiteral(" отсутствует в образе билета"));
             const QString line = reader.Lines.at(entry.Line).toUpper();
