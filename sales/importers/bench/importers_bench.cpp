@@ -3,6 +3,8 @@
 // an embedded Firebird database; prints the tickets per second of each reader (goal 100).
 #include <sales/importers/amadeus/scs_air_ticket.h>
 #include <sales/importers/galileo/scs_mir_ticket.h>
+#include <sales/importers/sabre/scs_sabre_ticket.h>
+#include <sales/importers/sabre/tests/sabre_table_bytes.h>
 #include <sales/importers/sales_importers.h>
 #include <sales/importers/scs_ticket_functions.h>
 #include <sales/reports/sales_reports.h>
@@ -13,6 +15,7 @@
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_constants.h>
 
+#include <core/base/fw_folders.h>
 #include <core/base/fw_tray.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/system/sys_common.h>
@@ -22,6 +25,7 @@
 #include <testing/bench_database.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -103,6 +107,41 @@ double loadAll(TSDSession *session, const QString &kind, const QString &folder, 
     return seconds > 0 ? tickets / seconds : 0.0;
 }
 
+// --- Sabre ticket images ---------------------------------------------------------------------------
+
+const char *const SabreBenchRows[] = {
+    "insert into airport (airport_id, code_sim, name, name_lat) values (570, 'MHQ', 'Минск-2', 'MINSK NATIONAL')",
+    "insert into airport (airport_id, code_sim, name, name_lat) values (571, 'FRA', 'Франкфурт', 'FRANKFURT')",
+    "insert into bso_type (type_id, kod, code, code_sim, name, form_bso_id, kod_avia, count_coupon) values (572, 'ETK/628', 2, 'ETK', 'Белавиа', 1, '628', 4)",
+    "insert into scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) values (573, 572, '2105', 10, 0, 1, 0, 1)",
+    "insert into flow_process_in (id, kod, name) values (574, 'SABRE', 'Продажа Sabre')",
+    "insert into scs_service (scs_service_id, flow_process_in_id, scs_type_operation_id, bso_form_id, is_for_sabre, is_eticket) values (575, 574, 511, 1, 1, 1)",
+    "insert into scs_type_pay_code (scs_type_pay_code_id, cod, scs_type_pay_id) values (576, 'CA', 540)",
+};
+
+// The test images of the Sabre reader's tests (kind 0, one ticket each) through the marker table and
+// the test layout of a program folder of their own; the tickets per second.
+double benchSabre(TSDSession *session, int files, const QString &feed, const TTicketNotFoundFunc &onNotFound)
+{
+    for (const char *sql : SabreBenchRows)
+        BenchExec(session, QString::fromUtf8(sql));
+    SetConstValue(session, QStringLiteral("SCS_SABRE_KOD_AVIA"), QStringLiteral("628"));
+    session->Commit();
+    QTemporaryDir program;
+    const QString before = ProgramFolder();
+    SetProgramFolder(program.path());
+    QDir().mkpath(program.filePath(QStringLiteral("tickets")));
+    zelmar::testing::WriteSabreTables(program.filePath(QStringLiteral("tickets")));
+    const QByteArray image = zelmar::testing::SabreImage(0).bytes();
+    const double rate = loadAll(session, QStringLiteral("sabre"), feed, files, 1, [&](int i) {
+        QByteArray t = image;
+        t.replace("2105551234", QByteArray::number(2105800000LL + i));
+        return t;
+    }, SabreFeedReader(session, onNotFound, true));
+    SetProgramFolder(before);
+    return rate;
+}
+
 int run(int files, const QString &only)
 {
     QTemporaryDir folder;
@@ -144,8 +183,11 @@ int run(int files, const QString &only)
         t.replace("2105551250", QByteArray::number(2105700000LL + i));
         return t;
     }, MirFeedReader(session, addMissing));
+    QTemporaryDir sabreFeed;
+    const double sabreRate = only.isEmpty() || only == QLatin1String("sabre")
+        ? benchSabre(session, files, sabreFeed.path(), addMissing) : 100;
     session->Disconnect();
-    return airRate >= 100 && mirRate >= 100 ? 0 : 1;
+    return airRate >= 100 && mirRate >= 100 && sabreRate >= 100 ? 0 : 1;
 }
 
 } // namespace
@@ -153,7 +195,7 @@ int run(int files, const QString &only)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // the files per reader, and optionally one reader's kind ("amadeus" or "galileo")
+    // the files per reader, and optionally one reader's kind ("amadeus", "galileo" or "sabre")
     const int files = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
     try {
         return run(files, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());

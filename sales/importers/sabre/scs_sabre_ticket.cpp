@@ -278,6 +278,17 @@ QString TSabreBlank::numberShiftedImage(TDMSession *session) const
     return lines.join(QStringLiteral("\r\n"));
 }
 
+TObjectID TSabreBlank::airportByName(TDMSession *session, const QString &name, bool &chosen)
+{
+    const auto known = m_airportsByName.constFind(name);
+    if (known != m_airportsByName.constEnd())
+        return *known;
+    const TObjectID id = FindAirportIdByName(session, name, chosen, Silent);
+    if (!id.isNull())
+        m_airportsByName.insert(name, id);
+    return id;
+}
+
 void TSabreBlank::addCouponsByName(TDMSession *session, TpdSaleSP *sale, int code, bool &chosen)
 {
     const TSabreLayoutEntry &validity = Layout.at(FNotValidBefore);
@@ -298,10 +309,10 @@ void TSabreBlank::addCouponsByName(TDMSession *session, TpdSaleSP *sale, int cod
             c->SetStopoverCode(GetFieldAt(FStopover, n));
             QString name, terminal;
             SplitPointName(GetFieldAt(FPoint, n), name, terminal);
-            c->SetAirportID(FindAirportIdByName(session, name, chosen, Silent));
+            c->SetAirportID(airportByName(session, name, chosen));
             c->SetNumPlatfFrom(terminal);
             SplitPointName(GetFieldAt(FPoint, n + 1), name, terminal);
-            c->SetAirportToID(FindAirportIdByName(session, name, chosen, Silent));
+            c->SetAirportToID(airportByName(session, name, chosen));
             c->SetNumPlatfTo(terminal);
             try {
                 QString carrier;

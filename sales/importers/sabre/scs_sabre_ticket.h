@@ -10,6 +10,7 @@
 
 #include <core/base/fw_types.h>
 
+#include <QHash>
 #include <QString>
 
 class TDMSession;
@@ -88,8 +89,12 @@ private:
     void addTaxes(TDMSession *session, TpdSaleSP *sale, int code);
     void maskCardNumber(TpdSaleSP *sale, const QString &whole);
 
+    // The airport of a point name: each point of an itinerary stands twice in it.
+    TObjectID airportByName(TDMSession *session, const QString &name, bool &chosen);
+
     int m_ch = 0;
     TTicketLookupCache m_lookups;
+    QHash<QString, TObjectID> m_airportsByName;
 };
 
 // The reader of the Sabre feed for the file step: the image loaded (its ticket number names the

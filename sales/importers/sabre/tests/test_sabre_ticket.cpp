@@ -228,6 +228,51 @@ TEST_F(SabreSale, aSaleImageAndItsRefundLoadOnceEach)
     EXPECT_EQ(value(QStringLiteral("select count(*) from scs_sale")).toInt(), 2);
 }
 
+TEST_F(SabreSale, aJoinedBlankFindsItsMainTicketByNumber)
+{
+    std::unique_ptr<TpdSaleSP> main = parse(SabreImage(0));
+    ASSERT_TRUE(main);
+    SabreImage joined(0);
+    joined.set(185, QStringLiteral("2105551235")).set(51, QStringLiteral("6282105551234"));
+    std::unique_ptr<TpdSaleSP> sale = parse(joined);
+    ASSERT_TRUE(sale);
+    const QString mainId = IDToStr(main->GetID()), saleId = IDToStr(sale->GetID());
+    EXPECT_EQ(saleOf(saleId, QStringLiteral("main_id || '|' || type_operation_id || '|' || flow_process_in_id || '|' || "
+                                            "coalesce(cast(psum_total as numeric(12,2)), 0)")),
+              mainId + QStringLiteral("|9864|9871|0.00"));
+    EXPECT_EQ(saleOf(mainId, QStringLiteral("is_conj")), QStringLiteral("1"));
+    // the joined blank carries no money of its own
+    EXPECT_EQ(taxes(saleId), QString());
+    EXPECT_EQ(pays(saleId), QString());
+
+    SabreImage orphan(0);
+    orphan.set(185, QStringLiteral("2105551236")).set(51, QStringLiteral("6282105559999"));
+    EXPECT_EQ(parseError(orphan), QStringLiteral("Не найден главный билет для присоединённого"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from scs_sale")).toInt(), 2);
+}
+
+TEST_F(SabreSale, anOldBlankIsFoundByItsBlankNumberAndTakesTheSabreProcess)
+{
+    SetConstValue(session, QStringLiteral("IS_OLD_BLANK"), QStringLiteral("-1"));
+    SetConstValue(session, QStringLiteral("FLOW_SABRE"), QStringLiteral("9874"));
+    QFile::copy(tablesFolder() + QStringLiteral("/SabreMarker.binarray"), tablesFolder() + QStringLiteral("/SabreMarkerOld.binarray"));
+    setNumerator(41);
+    SabreImage image(0);
+    // a paper ticket; its equivalent fare printed in two fields
+    image.set(9, QString()).set(132, QStringLiteral("270")).set(133, QStringLiteral(".50"));
+    TSabreBlank blank;
+    blank.Lines = image.lines();
+    blank.BlankNumber = 4401234567;
+    blank.Cpn = 555;
+    blank.SetCh(2);
+    std::unique_ptr<TpdSaleSP> sale(blank.Parse(TTicketNotFoundFunc(), session, QString(), code, chosen, false));
+    ASSERT_TRUE(sale);
+    EXPECT_EQ(saleOf(IDToStr(sale->GetID()),
+                     QStringLiteral("cast(num as bigint) || '|' || cast(cpn as integer) || '|' || ch || '|' || bso_type_id || '|' || "
+                                    "flow_process_in_id || '|' || cast(psum_fare as numeric(12,2)) || '|' || e_ticket")),
+              QStringLiteral("4401234567|555|2|9853|9874|270.50|0"));
+}
+
 TEST_F(SabreSale, aFailedParseLeavesTheDecimalSeparatorAsItWas)
 {
     fwSetDecimalSeparator(u',');
