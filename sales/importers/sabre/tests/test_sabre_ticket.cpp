@@ -16,7 +16,10 @@
 
 #include <testing/zelmar_test.h>
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -328,6 +331,52 @@ TEST_F(SabreSale, theFileStepArchivesByNumberOrRenamesABadImageAndLeavesTheDatab
     EXPECT_FALSE(repeated.Loaded);
     EXPECT_EQ(repeated.Error, QStringLiteral("Билет 2105551234 уже загружен!"));
     EXPECT_EQ(saleTablesSnapshot(), before);
+}
+
+TEST(SabreFields, fieldsReadTheirTextsNumbersDatesAndTimesByTheLayout)
+{
+    TSabreBlank blank;
+    blank.Lines = QStringList {QStringLiteral("250.00  100A 05MAR24 1040 12X5"), QStringLiteral("12.50   2ab  15DEC   PM"),
+                               QStringLiteral("0.00")};
+    blank.Layout[1] = {0, 1, 6};
+    blank.Layout[2] = {0, 9, 4};
+    blank.Layout[3] = {0, 14, 7};
+    blank.Layout[4] = {0, 22, 4};
+    blank.Layout[5] = {0, 27, 4};
+    blank.Layout[6] = {5, 1, 4};
+    blank.Layout[7] = {0, 40, 10};
+    EXPECT_EQ(blank.GetFieldAmount(1), 250.0);
+    EXPECT_EQ(blank.GetFieldAmount(5), 0.0);
+    EXPECT_EQ(blank.GetFieldFloatAt(1, 1), 12.5);
+    EXPECT_EQ(blank.GetFieldFloatAt(1, 2), 0.0);
+    EXPECT_EQ(blank.GetFieldTotal(2), 100.0);
+    EXPECT_EQ(blank.GetFieldAmount(2), 0.0);
+    EXPECT_EQ(blank.GetFieldInt(4), 1040);
+    EXPECT_EQ(blank.GetFieldConcat(4, 4), 10401040.0);
+    EXPECT_EQ(blank.GetFieldDate(3).toDate(), QDate(2024, 3, 5));
+    // today (read on both sides of the call, for a run over midnight) at the time
+    const auto today = [](const TDateTime &read, const QDate &before) {
+        const QDate date = read.toDateTime().date();
+        return date == before || date == QDate::currentDate();
+    };
+    const QDate before = QDate::currentDate();
+    const TDateTime time = blank.GetFieldTimeAt(4, 0), none = blank.GetFieldTimeAt(4, 1);
+    EXPECT_TRUE(today(time, before));
+    EXPECT_EQ(time.toDateTime().time(), QTime(10, 40));
+    // an unreadable time is today without one
+    EXPECT_TRUE(today(none, before));
+    EXPECT_EQ(none.toDateTime().time(), QTime(0, 0));
+    // a field past the end of its line gives what stands there; a line the image lacks gives empty
+    EXPECT_EQ(blank.GetField(7), QString());
+    EXPECT_EQ(blank.GetField(6), QString());
+    EXPECT_EQ(blank.GetFieldInt(6), 0);
+    EXPECT_THROW(blank.GetFieldAt(1, 3), EFWError);
+    // the ticket number names the image unless the layout has a field of its own for it
+    blank.Layout[185] = {0, 14, 7};
+    EXPECT_EQ(blank.GetNumOld(), QStringLiteral("05MAR24"));
+    blank.Layout[191] = {1, 1, 5};
+    EXPECT_EQ(blank.GetNumOld(), QStringLiteral("12.50"));
+    EXPECT_EQ(blank.FileSabre(), QStringLiteral("250.00  100A 05MAR24 1040 12X5\r\n12.50   2ab  15DEC   PM\r\n0.00"));
 }
 
 TEST(SabrePoints, aPointSplitsAtItsLastBlankBeforeATerminal)
