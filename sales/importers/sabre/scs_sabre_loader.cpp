@@ -160,8 +160,11 @@ int TSabreLoader::Recognize(TSabreLayout &layout, const TTicketBlank &reader, co
             }
             code = SabreCodeUnknown;
         }
+        // nothing matched: the caller refuses the kind, so no layout is read
         if (!matched) {
             layout = TSabreLayout();
+            if (layoutPath.isEmpty())
+                throw EFWError(QStringLiteral("Формат файла не опознан."));
             return SabreCodeUnknown;
         }
     }

@@ -276,6 +276,32 @@ TEST_F(SabreSale, anOldBlankIsFoundByItsBlankNumberAndTakesTheSabreProcess)
               QStringLiteral("4401234567|555|2|9853|9874|270.50|0"));
 }
 
+TEST_F(SabreSale, aNumberBelowTheKeptLinesOrAMissingProcessRefusesTheImageAndLeavesNoSale)
+{
+    // the ticket number on line 20, beyond the 18 lines the sale keeps
+    QMap<int, TSabreLayoutEntry> far = SabreTestLayout();
+    far[185] = {20, 62, 10};
+    WriteBytes(tablesFolder() + QStringLiteral("/sabre.binarray"), LayoutBytes(far));
+    TSabreBlank blank;
+    blank.Lines = SabreImage(0).lines();
+    blank.Lines[20] = QString(61, u' ') + QStringLiteral("2105551234");
+    try {
+        blank.Parse(TTicketNotFoundFunc(), session, QString(), code, chosen, false);
+        ADD_FAILURE() << "the image loaded";
+    } catch (const EFWError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Неверно определен номер SABRE"));
+    }
+    EXPECT_EQ(value(QStringLiteral("select count(*) from scs_sale")).toInt(), 0);
+
+    WriteBytes(tablesFolder() + QStringLiteral("/sabre.binarray"), LayoutBytes(SabreTestLayout()));
+    exec(QStringLiteral("delete from scs_service where is_for_sabre = 1 and scs_type_operation_id = 9861"));
+    EXPECT_EQ(parseError(SabreImage(0)), QStringLiteral("Бизнес процесс не найден"));
+    EXPECT_EQ(value(QStringLiteral("select (select count(*) from scs_sale) + (select count(*) from scs_sale_detail) + "
+                                   "(select count(*) from scs_tax) + (select count(*) from scs_pay) from rdb$database"))
+                  .toInt(),
+              0);
+}
+
 TEST_F(SabreSale, aFailedParseLeavesTheDecimalSeparatorAsItWas)
 {
     fwSetDecimalSeparator(u',');
