@@ -4,6 +4,8 @@
 #include <sales/importers/amadeus/scs_air_ticket.h>
 #include <sales/importers/gabriel/scs_gabriel_ticket.h>
 #include <sales/importers/galileo/scs_mir_ticket.h>
+#include <sales/importers/sabre/scs_sabre_ticket.h>
+#include <sales/importers/sabre/tests/sabre_table_bytes.h>
 #include <sales/importers/sales_importers.h>
 #include <sales/importers/scs_ticket_functions.h>
 #include <sales/reports/sales_reports.h>
@@ -14,6 +16,7 @@
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_constants.h>
 
+#include <core/base/fw_folders.h>
 #include <core/base/fw_tray.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/system/sys_common.h>
@@ -23,6 +26,7 @@
 #include <testing/bench_database.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -130,6 +134,42 @@ double benchGabriel(TSDSession *session, int files, const TTicketNotFoundFunc &o
     }, GabrielFeedReader(session, onNotFound));
 }
 
+// --- Sabre ticket images ---------------------------------------------------------------------------
+
+const char *const SabreBenchRows[] = {
+    // the other readers' runs may have added these points already: a second row would make the look-up ask
+    "insert into airport (airport_id, code_sim, name, name_lat) select 580, 'MHQ', 'Минск-2', 'MINSK NATIONAL' from rdb$database where not exists (select 1 from airport where code_sim = 'MHQ')",
+    "insert into airport (airport_id, code_sim, name, name_lat) select 581, 'FRA', 'Франкфурт', 'FRANKFURT' from rdb$database where not exists (select 1 from airport where code_sim = 'FRA')",
+    "insert into bso_type (type_id, kod, code, code_sim, name, form_bso_id, kod_avia, count_coupon) values (582, 'ETK/628', 2, 'ETK', 'Белавиа', 1, '628', 4)",
+    "insert into scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) values (583, 582, '2105', 10, 0, 1, 0, 1)",
+    "insert into flow_process_in (id, kod, name) values (584, 'SABRE', 'Продажа Sabre')",
+    "insert into scs_service (scs_service_id, flow_process_in_id, scs_type_operation_id, bso_form_id, is_for_sabre, is_eticket) values (585, 584, 511, 1, 1, 1)",
+    "insert into scs_type_pay_code (scs_type_pay_code_id, cod, scs_type_pay_id) values (586, 'CA', 540)",
+};
+
+// The test images of the Sabre reader's tests (kind 0, one ticket each) through the marker table and
+// the test layout of a program folder of their own; the tickets per second.
+double benchSabre(TSDSession *session, int files, const QString &feed, const TTicketNotFoundFunc &onNotFound)
+{
+    for (const char *sql : SabreBenchRows)
+        BenchExec(session, QString::fromUtf8(sql));
+    SetConstValue(session, QStringLiteral("SCS_SABRE_KOD_AVIA"), QStringLiteral("628"));
+    session->Commit();
+    QTemporaryDir program;
+    const QString before = ProgramFolder();
+    SetProgramFolder(program.path());
+    QDir().mkpath(program.filePath(QStringLiteral("tickets")));
+    zelmar::testing::WriteSabreTables(program.filePath(QStringLiteral("tickets")));
+    const QByteArray image = zelmar::testing::SabreImage(0).bytes();
+    const double rate = loadAll(session, QStringLiteral("sabre"), feed, files, 1, [&](int i) {
+        QByteArray t = image;
+        t.replace("2105551234", QByteArray::number(2105900000LL + i));
+        return t;
+    }, SabreFeedReader(session, onNotFound, true));
+    SetProgramFolder(before);
+    return rate;
+}
+
 int run(int files, const QString &only)
 {
     QTemporaryDir folder;
@@ -173,8 +213,11 @@ int run(int files, const QString &only)
     }, MirFeedReader(session, addMissing));
     const bool withGabriel = only.isEmpty() || only == QLatin1String("gabriel");
     const double gabrielRate = !withGabriel ? 100 : benchGabriel(session, files, addMissing);
+    QTemporaryDir sabreFeed;
+    const double sabreRate = only.isEmpty() || only == QLatin1String("sabre")
+        ? benchSabre(session, files, sabreFeed.path(), addMissing) : 100;
     session->Disconnect();
-    return airRate >= 100 && mirRate >= 100 && gabrielRate >= 100 ? 0 : 1;
+    return airRate >= 100 && mirRate >= 100 && gabrielRate >= 100 && sabreRate >= 100 ? 0 : 1;
 }
 
 } // namespace
@@ -182,7 +225,7 @@ int run(int files, const QString &only)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    // the files per reader, and optionally one reader's kind ("amadeus", "galileo" or "gabriel")
+    // the files per reader, and optionally one reader's kind ("amadeus", "galileo", "gabriel" or "sabre")
     const int files = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 1000;
     try {
         return run(files, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());

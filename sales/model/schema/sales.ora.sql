@@ -233,7 +233,7 @@ CREATE TABLE scs_sale (
   kod_oper VARCHAR2(20),
   proreyt_info VARCHAR2(500),
   pr_print VARCHAR2(20),
-  file_sabre VARCHAR2(250),
+  file_sabre VARCHAR2(4000),
   sabre_ch NUMBER(10,0),
   sabre_num VARCHAR2(30),
   isi VARCHAR2(10),
