@@ -52,7 +52,7 @@ void TFormScsCheck::LoadCheckFiles()
     m_poll->stop();
     TScsCheckFolderRun run;
     run.autoPrint = m_autoPrint;
-    run.refresh = [this] { RefreshList(); };
+    run.refresh = [this] { RefreshExecute(); };
     run.showError = [](const QString &text) { ShowMessage(text); };
     try {
         LoadScsCheckFolder(GetSession(), run);
@@ -61,7 +61,7 @@ void TFormScsCheck::LoadCheckFiles()
         polling = false;
         ShowMessage(ExceptionMessage(e));
     }
-    RefreshList();
+    RefreshExecute();
     m_loading = false;
     if (polling)
         m_poll->start();
@@ -113,7 +113,7 @@ void TFormScsCheck::PrintChecks()
             }
         }
     }
-    RefreshList();
+    RefreshExecute();
 }
 
 TFormScsCheckNotFiscal::TFormScsCheckNotFiscal(QWidget *owner, const QString &keySuffix)
@@ -135,5 +135,5 @@ void TFormScsCheckNotFiscal::PayChecks()
     } catch (const std::exception &e) {
         ShowMessage(ExceptionMessage(e));
     }
-    RefreshList();
+    RefreshExecute();
 }

@@ -18,6 +18,7 @@
 
 #include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>
+#include <core/model/fw_list.h>
 #include <core/model/pd_list_dataset.h>
 
 #include <memory>
@@ -33,14 +34,49 @@ TFormScsCheckReportDlg::TFormScsCheckReportDlg(QWidget *owner, const QString &ke
         GridColumnKind kind;
         int width;
     } columns[] = {{"Num", "Номер", GridColumnKind::Number, 80}, {"Dat", "Дата", GridColumnKind::Date, 90},
-                   {"InfoLine", "Содержание", GridColumnKind::Text, 240},
-                   {"PSumLine", "Сумма", GridColumnKind::Currency, 100}};
+                   {"CheckXmlName", "Файл", GridColumnKind::Text, 200},
+                   {"Accepted", "Принято", GridColumnKind::Currency, 100}};
     for (const auto &c : columns)
         grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.kind, c.width);
 }
 
+TFormScsCheckReportDlg::~TFormScsCheckReportDlg()
+{
+    Dataset()->SetPDList(nullptr);
+}
+
+void TFormScsCheckReportDlg::LoadDetails()
+{
+    TFormFlowDocNumDatDlg::LoadDetails();
+    LoadList();
+}
+
+void TFormScsCheckReportDlg::LoadList()
+{
+    TpdFinCheckReport *doc = report();
+    TPDListDataset *lines = Dataset();
+    lines->Close();
+    lines->SetPDList(nullptr);
+    m_checks.reset();
+    if (!doc)
+        return;
+    m_checks.reset(TPDList::CreateByFilter(doc->GetSession(), QVariantList {QVariant::fromValue(doc->GetID())},
+                                           QStringList {QStringLiteral("FinCheckReportId")},
+                                           &TpdFinCheck::staticMetaObject, &TpdFinCheckList::staticMetaObject));
+    DeclareGridPathFields(lines, &TpdFinCheck::staticMetaObject, DBGrid());
+    lines->SetPDList(m_checks.get());
+    if (DBGrid()->dataset() != lines)
+        DBGrid()->setDataset(lines);
+    lines->Open();
+}
+
 TpdFinCheckReport *TFormScsCheckReportDlg::report() const
 {
+    // The report's working copy drops its id and shift fields (the report's copy rule): the
+    // checks and the shift are those of the report edited.
+    TParamsEdit *edit = EditParams();
+    if (auto *edited = qobject_cast<TpdFinCheckReport *>(edit ? edit->PDObject : nullptr))
+        return edited;
     return qobject_cast<TpdFinCheckReport *>(WorkingCopy());
 }
 
@@ -71,7 +107,7 @@ void TFormScsCheckReportDlg::OpenCheck()
     const QMetaObject *cls = CheckDialogClass(process ? process->Form() : QString());
     const int row = Dataset()->CurrentRow();
     TFormBaseDBGridDlg::Execute(cls, line, mode, doc, session);
-    RefreshLines();
+    LoadList();
     Dataset()->SetCurrentRow(row);
 }
 

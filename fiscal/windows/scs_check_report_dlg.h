@@ -5,6 +5,9 @@
 
 #include <flow/windows/flow_doc_dialogs.h>
 
+#include <memory>
+
+class TPDList;
 class TpdFinCheck;
 class TpdFinCheckReport;
 
@@ -16,6 +19,7 @@ class TFormScsCheckReportDlg : public TFormFlowDocNumDatDlg
     Q_CLASSINFO("PDClass", "TpdFinCheckReport")
 public:
     Q_INVOKABLE explicit TFormScsCheckReportDlg(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    ~TFormScsCheckReportDlg() override;
 
     // The dialog of a check of a process with that form name.
     static const QMetaObject *CheckDialogClass(const QString &processForm);
@@ -24,7 +28,12 @@ public:
     void OpenCheck();
 
     void DBGridDblClick() override;
+    // The lines are the checks of the report (FinCheckReportId).
+    void LoadList() override;
+    void LoadDetails() override;
 
 private:
     TpdFinCheckReport *report() const;
+
+    std::unique_ptr<TPDList> m_checks;
 };

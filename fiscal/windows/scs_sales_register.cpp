@@ -43,10 +43,12 @@ void TFormScsSalesRegister::LoadPayment(TObjectID reportId, TObjectID payId)
     m_reportId = reportId;
     TpdSale *sale = payment.GetScsSale();
     TpdTypePay *type = payment.ScsTypePay();
-    if (sale) {
+    // A sale with a ticket number is titled by it, any other by its remark.
+    const bool ticket = sale && sale->Num() != 0 && !sale->SabreNum().isEmpty();
+    if (ticket)
         m_ticketTitle = sale->KodAvia() + QLatin1Char(' ') + sale->SabreNum();
+    if (sale)
         m_remark = sale->Rem();
-    }
     if (!type || type->TypeKassaCheck() <= 0)
         return;
     TFormBaseSalesRegister *client = Client();
@@ -66,9 +68,7 @@ void TFormScsSalesRegister::LoadPayment(TObjectID reportId, TObjectID payId)
     const QString route = sale ? sale->GetRouteText() : QString();
     if (!route.trimmed().isEmpty())
         client->SendTag(QStringLiteral("ORIGDIST"), QStringLiteral("Маршрут ") + route);
-    const QString name = sale && sale->Num() != 0 && !sale->SabreNum().isEmpty()
-                             ? QStringLiteral("Билет ") + sale->KodAvia() + QLatin1Char(' ') + sale->SabreNum()
-                             : m_remark;
+    const QString name = ticket ? QStringLiteral("Билет ") + m_ticketTitle : m_remark;
     client->AddItem(client->GetSection(), payment.Psum(), name, payment.Course());
 }
 

@@ -158,9 +158,16 @@ void PayFinCheckWithoutRegistrar(TDMSession *session, TObjectID checkId)
         check.Load(checkId);
         payTickets(session, &check, int(std::trunc(check.Num())));
         const TObjectID reportProcess = StrToID(GetConstValue(session, QStringLiteral("FIN_CHECK_REPORT")));
-        std::unique_ptr<TpdFinCheckReport> report(
-            TpdFinCheckReport::CreateByDatFrNumProc(session, check.Dat(), QString(), reportProcess));
-        if (!report) {
+        // An empty registrar number is stored as none: the report of the day is looked up by that.
+        std::unique_ptr<TPDList> found(TPDList::CreateBySQLFile(
+            &TpdFinCheckReportList::staticMetaObject, session, &TpdFinCheckReport::staticMetaObject,
+            QVariantList {check.Dat().toDateTime(), reportProcess.toDouble()},
+            QStringList {QStringLiteral("Dat"), QStringLiteral("ProcID")}, QStringLiteral("CreateByDatWithoutFrNumProc")));
+        std::unique_ptr<TpdFinCheckReport> report;
+        if (found->Count() > 0) {
+            report.reset(new TpdFinCheckReport(session));
+            report->Load(found->Item(0)->GetID());
+        } else {
             report.reset(new TpdFinCheckReport(session));
             if (TpdMol *mol = GetCurrentMol(session)) {
                 report->SetMolId(mol->GetID());
