@@ -104,6 +104,7 @@ private Q_SLOTS:
     void aRefusedPaymentClosesAsCancelAndLeavesThePayment();
     // Lists
     void threeSelectedChecksPrintBeforeAnyAnswer();
+    void aPrintedCheckPaysItsTicket();
     void aShortCheckGoesThroughTheCashOperation();
     void theNotFiscalListPaysWithoutReceipt();
     void theReportDialogOpensTheCheckDialogOfTheProcess();
@@ -447,6 +448,37 @@ void TestScsOfficeWindows::threeSelectedChecksPrintBeforeAnyAnswer()
         QVERIFY2(QFile::exists(out.filePath(QLatin1String(name))), name);
     for (TObjectID id : ids)
         QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_operations where fin_check_id = ?"), {id.toInt()}).toInt(), 1);
+}
+
+void TestScsOfficeWindows::aPrintedCheckPaysItsTicket()
+{
+    exec(QStringLiteral("insert into scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, psum, course, num_check) "
+                        "values (9688, 9651, 9601, 9902, 40, 1, 0)"));
+    exec(QStringLiteral("insert into scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, psum, course, num_check) "
+                        "values (9689, 9651, 9603, 9902, 5, 1, 0)"));
+    exec(QStringLiteral("update flow_process_in set is_loged = 1 where id = 7005"));
+    env->session()->Commit();
+    const TObjectID id = newCheck(ProcCheck, QString(), Sale);
+    // Annulled in the window: the ticket stays as it was.
+    answerModal([](QWidget *modal) { QTest::mouseClick(qobject_cast<TFormFinCheckRegister *>(modal)->AnnulButton(), Qt::LeftButton); });
+    QCOMPARE(failureText([&] { PrintFinCheck(env->session(), nullptr, false, id); }),
+             QStringLiteral("Операция печати чека прекращена.\r\nОтмена"));
+    QCOMPARE(payNumCheck(9688), 0);
+    QCOMPARE(plain(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 9651")).toInt(), 5);
+    QVERIFY(plain(QStringLiteral("select fr_num from scs_report_to_airline where scs_report_to_airline_id = 9661")).isNull());
+    // Paid: the fiscal payment takes the receipt's number, the exchange none; the ticket is paid
+    // and logged, its cashier report takes the registrar, the check is closed.
+    const int expected = sim.NextCheck();
+    answerModal([](QWidget *modal) { QTest::mouseClick(qobject_cast<TFormFinCheckRegister *>(modal)->OkButton(), Qt::LeftButton); });
+    PrintFinCheck(env->session(), nullptr, false, id);
+    QCOMPARE(payNumCheck(9688), expected);
+    QCOMPARE(payNumCheck(9689), 0);
+    QCOMPARE(plain(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 9651")).toInt(), 6);
+    QCOMPARE(plain(QStringLiteral("select count(*) from flow_doc_log where doc_id = 9651 and info = 'Печать чека'")).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select fr_num from scs_report_to_airline where scs_report_to_airline_id = 9661")).toString(),
+             QStringLiteral("SIM0001"));
+    QCOMPARE(plain(QStringLiteral("select num_check from fiscal_operations where fin_check_id = ?"), {id.toInt()}).toInt(), expected);
+    QCOMPARE(plain(QStringLiteral("select status from fin_check where fin_check_id = ?"), {id.toInt()}).toInt(), 2);
 }
 
 void TestScsOfficeWindows::aShortCheckGoesThroughTheCashOperation()
