@@ -51,7 +51,11 @@ INSERT INTO fin_check_line (fin_check_line_id, fin_check_id, Psum, PsumPay, Psum
    in fiscal mode and outside it) under the registrar's node, each with the process of its checks
    and a check waiting to be printed (one paying a ticket); the cashier's report of the day on the
    registrar SIM0001 with that ticket paid in cash under receipt number 1. The registrar's records
-   and rests stay as the simulator starts, so that the login check finds them agreeing. */
+   and rests stay as the simulator starts, so that the login check finds them agreeing. The holders
+   of the registrar node's rights read and change everyone's rows (EVERYONE, -1), as the other
+   modules' nodes do: without it the lists showed the user's own documents only. */
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-912000, -912000, -1, '1', '1');
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-912001, -912001, -1, '1', '1');
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-912107, -912000, 'Квитанции на оплату', 'TFormScsCheck', 'scs_.bpl', 12107, 3);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)

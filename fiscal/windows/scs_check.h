@@ -11,6 +11,7 @@ class TFormScsCheck : public TFormFinCheck
 {
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
+    Q_CLASSINFO("TreeNum", "12107")
     Q_CLASSINFO("ModuleName", "scs_.bpl")
 public:
     Q_INVOKABLE explicit TFormScsCheck(QWidget *owner = nullptr, const QString &keySuffix = QString());
@@ -44,6 +45,7 @@ class TFormScsCheckNotFiscal : public TFormScsCheck
 {
     Q_OBJECT
     Q_CLASSINFO("Revision", "$Revision:1.0$")
+    Q_CLASSINFO("TreeNum", "12108")
     Q_CLASSINFO("ModuleName", "scs_.bpl")
 public:
     Q_INVOKABLE explicit TFormScsCheckNotFiscal(QWidget *owner = nullptr, const QString &keySuffix = QString());

@@ -109,6 +109,7 @@ private Q_SLOTS:
     void theNotFiscalListPaysWithoutReceipt();
     void theReportDialogOpensTheCheckDialogOfTheProcess();
     void aDoubleClickOnASaleLineShowsTheSale();
+    void theCheckDialogPrintsAndAnswers();
     // Ticket-office loop
     void aFailedTicketMarksTheFileAndTheNextOneFollows();
     void aDeadRegistrarDoesNotStopTheLoop();
@@ -124,6 +125,7 @@ private:
     TObjectID newCheck(int process, const QString &xmlName = QString(), int saleId = 0);
     std::unique_ptr<TFormScsCheck> openList(const QMetaObject *cls, std::unique_ptr<TParamsDBGrid> &params);
     int payNumCheck(int payId);
+    std::unique_ptr<TFormScsCheckDlg> openCheckDialog(TpdFinCheck *check, std::unique_ptr<TParamsEdit> &params);
     void installTicketReader();
 
     TFiscalSimulator sim;
@@ -262,6 +264,22 @@ std::unique_ptr<TFormScsCheck> TestScsOfficeWindows::openList(const QMetaObject 
         form->show();
         QTest::qWaitForWindowExposed(form.get());
     }
+    return form;
+}
+
+// The ticket office's check dialog over the check, for editing, shown.
+std::unique_ptr<TFormScsCheckDlg> TestScsOfficeWindows::openCheckDialog(TpdFinCheck *check,
+                                                                         std::unique_ptr<TParamsEdit> &params)
+{
+    params = std::make_unique<TParamsEdit>(check, TParamsEdit::mdEdit, env->session());
+    std::unique_ptr<TFormScsCheckDlg> form(qobject_cast<TFormScsCheckDlg *>(
+        TFormBaseDB::CreateWithParams(&TFormScsCheckDlg::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+    if (!form)
+        return form;
+    form->LoadDetails();
+    form->AfterLoadDetails();
+    form->show();
+    QTest::qWaitForWindowExposed(form.get());
     return form;
 }
 
@@ -576,20 +594,43 @@ void TestScsOfficeWindows::aDoubleClickOnASaleLineShowsTheSale()
     };
     TpdFinCheck check(env->session());
     check.Load(id);
-    auto params = std::make_unique<TParamsEdit>(&check, TParamsEdit::mdEdit, env->session());
-    std::unique_ptr<TFormScsCheckDlg> form(qobject_cast<TFormScsCheckDlg *>(
-        TFormBaseDB::CreateWithParams(&TFormScsCheckDlg::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+    std::unique_ptr<TParamsEdit> params;
+    auto form = openCheckDialog(&check, params);
     QVERIFY(form);
-    form->LoadDetails();
-    form->AfterLoadDetails();
-    form->show();
-    QTest::qWaitForWindowExposed(form.get());
     QCOMPARE(form->DBGrid()->toolTip(), QStringLiteral("Двойной клик (F3) - показать билет"));
     saveScreenshot(form.get(), QStringLiteral("scs_check_dlg_sale_line"));
     form->DBGridDblClick();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
     // The sale for viewing (mode 2) through the document operations.
     QCOMPARE(requests, QStringList {QStringLiteral("2|TpdSale|9651")});
+}
+
+void TestScsOfficeWindows::theCheckDialogPrintsAndAnswers()
+{
+    SetConstValue(env->session(), QStringLiteral("AUTO_LOAD_PRINT_CHECK"), QStringLiteral("1"));
+    env->session()->Commit();
+    const TObjectID id = newCheck(ProcCheck, QStringLiteral("d.xml"));
+    TpdFinCheck check(env->session());
+    check.Load(id);
+    std::unique_ptr<TParamsEdit> params;
+    auto form = openCheckDialog(&check, params);
+    QVERIFY(form);
+    // A type the finance dialog refuses by hand is taken here.
+    SetConstValue(env->session(), QStringLiteral("FIN_CHECK_SALE_TYPE"), QStringLiteral("7101"));
+    form->SetOperationType(TObjectID::fromInt(7101));
+    QCOMPARE(form->OperationTypeEdit()->text(), QStringLiteral("Оплата билетов"));
+    QVERIFY(form->CheckButton()->isEnabled());
+    saveScreenshot(form.get(), QStringLiteral("scs_check_dlg_print"));
+    answerModal([](QWidget *modal) { QTest::mouseClick(qobject_cast<TFormFinCheckRegister *>(modal)->OkButton(), Qt::LeftButton); });
+    QTest::mouseClick(form->CheckButton(), Qt::LeftButton);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    QCOMPARE(form->result(), int(QDialog::Accepted));
+    // The dialog's check is printed with the type chosen (its working copy is stored under an id of
+    // its own: the finance check's copy rule, which the finance dialog shares).
+    const int printed = form->WorkingCopy()->GetID().toInt();
+    QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_operations where fin_check_id = ?"), {printed}).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select fin_check_type_id from fin_check where fin_check_id = ?"), {printed}).toInt(), 7101);
+    QVERIFY(QFile::exists(out.filePath(QStringLiteral("d.txt"))));
 }
 
 // --- the ticket office's import loop ------------------------------------------------------------
