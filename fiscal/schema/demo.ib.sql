@@ -47,3 +47,8 @@ INSERT INTO fin_check (fin_check_id, status, flow_process_in_id, dat, num, curre
   VALUES (-912001, 1, -12016, CURRENT_DATE, 1, -2, 1, 0, 50, -2, 1, 1, 'Иванов Иван', -912001);
 INSERT INTO fin_check_line (fin_check_line_id, fin_check_id, Psum, PsumPay, PsumCom, PsumComPay, Dat, name, num)
   VALUES (-912001, -912001, 45, 45, 0, 0, CURRENT_DATE, 'Сервисный сбор', '1');
+/* The rights rows of the registrar's folder let everyone (EVERYONE, -1) read and change the rows of
+   everyone, like the other demo rights rows: without them the lists under the folder show only the
+   user's own rows, and the demo check carries no owner. */
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-912000, -912000, -1, '1', '1');
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-912001, -912001, -1, '1', '1');
