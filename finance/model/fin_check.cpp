@@ -300,6 +300,13 @@ void TpdFinCheck::CopyFrom(TPDObject *source, bool byKey, bool asNew)
     // saving it never overwrites the source.
     const TObjectID ownId = GetID();
     TpdFlowDocCur::CopyFrom(source, byKey, asNew);
+    // Without asNew the copy is a faithful one (the edit dialogs' working copy and the copy they
+    // write back, the exchange copy): the same row, date, status and lines.
+    if (!asNew) {
+        if (auto *flow = qobject_cast<TpdFlowDoc *>(source))
+            SetStatus(flow->Status());
+        return;
+    }
     SetID(ownId);
     FreeLines();
     SetAccepted(0);
