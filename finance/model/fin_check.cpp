@@ -426,6 +426,12 @@ TdmFinCheck::TdmFinCheck(TDMSession *session)
     AddField(c, QStringLiteral("EmployeeId"), QStringLiteral("employee_id"), QStringLiteral("EMPLOYES"));
 }
 
+void TdmFinCheck::ExecSQL(const QString &sql, TPDObject *object, const QString &fileName, TSDQuery *dataset)
+{
+    CheckStructure();
+    TdmFlowDocCur3::ExecSQL(sql, object, fileName, dataset);
+}
+
 void TdmFinCheck::OpenByDocID(TObjectID reportId)
 {
     TSQLParams params;

@@ -12,6 +12,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_tray.h>
 #include <core/model/dmsession.h>
+#include <core/sql/sd_kinds.h>
 #include <core/sql/tests/db_fixture.h>
 
 #include <QDir>
@@ -211,6 +212,38 @@ TEST_F(FinCheckXmlTest, TheSameFileAgainIsRefused)
     put(QStringLiteral("same.xml"), checkFile(QStringLiteral("CHK"), QStringLiteral("USD"), QStringLiteral("2"), {QStringLiteral("10")}));
     EXPECT_EQ(load(), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from fin_check")), 2);
+}
+
+TEST_F(FinCheckXmlTest, ADatabaseWithoutTheHashColumnGetsItAtTheFirstUse)
+{
+    // A fresh database: the table and its mapper agree, there is nothing to change.
+    {
+        TdmFinCheck mapper(session);
+        QStringList statements, descriptions;
+        session->CompareTableStructure(&mapper, statements, descriptions);
+        EXPECT_TRUE(statements.isEmpty()) << statements.join(QLatin1Char('\n')).toStdString();
+    }
+    // A database made before the column: the first statement of the checks on a session adds it.
+    session->ExecDDL(QStringLiteral("ALTER TABLE fin_check DROP check_xml_hash"));
+    session->Commit();
+    const QString hashColumn = QStringLiteral(
+        "select count(*) from rdb$relation_fields where rdb$relation_name = 'FIN_CHECK' and rdb$field_name = 'CHECK_XML_HASH'");
+    ASSERT_EQ(scalar(hashColumn).toInt(), 0);
+    TSDIBSession *later = newSession();
+    const QByteArray bytes = checkFile(QStringLiteral("CHK"), QStringLiteral("USD"), QStringLiteral("1"), {QStringLiteral("10")});
+    put(QStringLiteral("old.xml"), bytes);
+    EXPECT_EQ(LoadCheckFolder(later, {}, [this](const QString &text) { errors << text; }), 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalar(hashColumn).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select char_length(check_xml_hash) from fin_check")).toInt(), 64);
+    EXPECT_TRUE(readLog(QStringLiteral("alter.log")).contains(QStringLiteral("ALTER TABLE fin_check ADD check_xml_hash"),
+                                                             Qt::CaseInsensitive))
+        << readLog(QStringLiteral("alter.log")).toStdString();
+    // and the copy of a file loaded before is refused on the upgraded database
+    put(QStringLiteral("old.xml"), bytes);
+    EXPECT_EQ(LoadCheckFolder(later, {}, [this](const QString &text) { errors << text; }), 0);
+    EXPECT_EQ(errors, QStringList {QStringLiteral("Файл old.xml уже загружен")});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from fin_check")).toInt(), 1);
 }
 
 TEST_F(FinCheckXmlTest, NoImportFolderIsAnError)
