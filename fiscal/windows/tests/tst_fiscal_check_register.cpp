@@ -596,6 +596,7 @@ void TestFiscalCheckRegister::theCheckDialogAddsLinesOnlyWithTypeAndCurrency()
     QCOMPARE(plain(QStringLiteral("select num from fin_check_line")).toString(), QStringLiteral("A-1"));
     QCOMPARE(plain(QStringLiteral("select cast(dat as date) from fin_check_line")).toDate(), QDate(2024, 3, 5));
     QCOMPARE(plain(QStringLiteral("select fin_check_type_id from fin_check")).toInt(), 7101);
+    QCOMPARE(plain(QStringLiteral("select count(*) from fin_check")).toInt(), 1);
 }
 
 void TestFiscalCheckRegister::theCheckDialogKeepsTheLinesOfASale()
@@ -784,7 +785,10 @@ void TestFiscalCheckRegister::theCheckDialogLooksUpTheOrganisationAndTheClient()
 
 void TestFiscalCheckRegister::theCheckDialogKeepsThePersonsEditableWhenReadOnly()
 {
+    // a processed check, opened read-only
     const TObjectID id = newCheck(0);
+    exec(QStringLiteral("update fin_check set status = 2"));
+    env->session()->Commit();
     TpdFinCheck check(env->session());
     check.Load(id);
     auto params = std::make_unique<TParamsEdit>(&check, TParamsEdit::mdEdit, env->session());
@@ -819,6 +823,9 @@ void TestFiscalCheckRegister::theCheckDialogKeepsThePersonsEditableWhenReadOnly(
     env->session()->Commit();
     QCOMPARE(plain(QStringLiteral("select people_client_name from fin_check")).toString(), QStringLiteral("Петров Пётр"));
     QCOMPARE(plain(QStringLiteral("select employee_id from fin_check")).toInt(), 9501);
+    // it stays processed, and the only check
+    QCOMPARE(plain(QStringLiteral("select status from fin_check")).toInt(), 2);
+    QCOMPARE(plain(QStringLiteral("select count(*) from fin_check")).toInt(), 1);
 }
 
 void TestFiscalCheckRegister::theCheckDialogPrintsTheReceiptAndItsCopy()
