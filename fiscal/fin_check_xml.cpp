@@ -157,9 +157,17 @@ TObjectID exportFinCheckToXml(TDMSession *session, const QString &, TPDObject *d
         std::unique_ptr<TpdFinCheck> loaded;
         auto *check = qobject_cast<TpdFinCheck *>(document);
         if (!check) {
+            // The export queue passes the exchange session and only the id: the check and its
+            // fiscal operations are in the main database.
+            if (MainSession())
+                session = MainSession();
             loaded.reset(new TpdFinCheck(session));
             loaded->Load(documentId);
+            if (!loaded->HasID())
+                throw EFWError(QStringLiteral("Не найден чек ") + IDToStr(documentId));
             check = loaded.get();
+        } else {
+            session = check->GetSession();
         }
         const QString folder = out ? out->Address() : QString();
         if (folder.isEmpty())

@@ -300,6 +300,13 @@ void TpdFinCheck::CopyFrom(TPDObject *source, bool byKey, bool asNew)
     // saving it never overwrites the source.
     const TObjectID ownId = GetID();
     TpdFlowDocCur::CopyFrom(source, byKey, asNew);
+    // Without asNew the copy is a faithful one (the edit dialogs' working copy and the copy they
+    // write back, the exchange copy): the same row, date, status and lines.
+    if (!asNew) {
+        if (auto *flow = qobject_cast<TpdFlowDoc *>(source))
+            SetStatus(flow->Status());
+        return;
+    }
     SetID(ownId);
     FreeLines();
     SetAccepted(0);
@@ -417,6 +424,12 @@ TdmFinCheck::TdmFinCheck(TDMSession *session)
     AddField(c, QStringLiteral("PeopleClientId"), QStringLiteral("people_client_id"), QStringLiteral("PEOPLE"));
     AddField(c, QStringLiteral("PeopleClientName"), QStringLiteral("people_client_name"), QString(), 250);
     AddField(c, QStringLiteral("EmployeeId"), QStringLiteral("employee_id"), QStringLiteral("EMPLOYES"));
+}
+
+void TdmFinCheck::ExecSQL(const QString &sql, TPDObject *object, const QString &fileName, TSDQuery *dataset)
+{
+    CheckStructure();
+    TdmFlowDocCur3::ExecSQL(sql, object, fileName, dataset);
 }
 
 void TdmFinCheck::OpenByDocID(TObjectID reportId)

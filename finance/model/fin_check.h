@@ -292,6 +292,10 @@ public:
     QString IdFieldName() const override { return QStringLiteral("fin_check_id"); }
     // The checks of the cashier report with the id.
     void OpenByDocID(TObjectID reportId) override;
+    // The first statement of a session brings the table in line with the mapped fields, so that
+    // a database made before a column was added (check_xml_hash) gets it.
+    void ExecSQL(const QString &sql, TPDObject *object, const QString &fileName = QString(),
+                 TSDQuery *dataset = nullptr) override;
 };
 
 class TdmFinCheckLine : public TdmFlowLineCur3

@@ -5,6 +5,7 @@
 
 #include <finance/model/fin_check.h>
 #include <finance/model/tests/finance_fixture.h>
+#include <flow/exchange/flow_exchange_queue.h>
 #include <flow/flow_factory.h>
 #include <flow/flow_pd_process_out.h>
 #include <refbooks/sprstd_constants.h>
@@ -12,7 +13,13 @@
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_tray.h>
 #include <core/model/dmsession.h>
+#include <core/sql/sd_kinds.h>
+#include <core/sql/sd_kinds.h>
+#include <core/sql/sql_factory.h>
 #include <core/sql/tests/db_fixture.h>
+#include <core/system/sys_common.h>
+#include <core/system/sys_common_zip.h>
+#include <core/base/fw_folders.h>
 
 #include <QDir>
 #include <QFile>
@@ -213,6 +220,38 @@ TEST_F(FinCheckXmlTest, TheSameFileAgainIsRefused)
     EXPECT_EQ(count(QStringLiteral("select count(*) from fin_check")), 2);
 }
 
+TEST_F(FinCheckXmlTest, ADatabaseWithoutTheHashColumnGetsItAtTheFirstUse)
+{
+    // A fresh database: the table and its mapper agree, there is nothing to change.
+    {
+        TdmFinCheck mapper(session);
+        QStringList statements, descriptions;
+        session->CompareTableStructure(&mapper, statements, descriptions);
+        EXPECT_TRUE(statements.isEmpty()) << statements.join(QLatin1Char('\n')).toStdString();
+    }
+    // A database made before the column: the first statement of the checks on a session adds it.
+    session->ExecDDL(QStringLiteral("ALTER TABLE fin_check DROP check_xml_hash"));
+    session->Commit();
+    const QString hashColumn = QStringLiteral(
+        "select count(*) from rdb$relation_fields where rdb$relation_name = 'FIN_CHECK' and rdb$field_name = 'CHECK_XML_HASH'");
+    ASSERT_EQ(scalar(hashColumn).toInt(), 0);
+    TSDIBSession *later = newSession();
+    const QByteArray bytes = checkFile(QStringLiteral("CHK"), QStringLiteral("USD"), QStringLiteral("1"), {QStringLiteral("10")});
+    put(QStringLiteral("old.xml"), bytes);
+    EXPECT_EQ(LoadCheckFolder(later, {}, [this](const QString &text) { errors << text; }), 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(scalar(hashColumn).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select char_length(check_xml_hash) from fin_check")).toInt(), 64);
+    EXPECT_TRUE(readLog(QStringLiteral("alter.log")).contains(QStringLiteral("ALTER TABLE fin_check ADD check_xml_hash"),
+                                                             Qt::CaseInsensitive))
+        << readLog(QStringLiteral("alter.log")).toStdString();
+    // and the copy of a file loaded before is refused on the upgraded database
+    put(QStringLiteral("old.xml"), bytes);
+    EXPECT_EQ(LoadCheckFolder(later, {}, [this](const QString &text) { errors << text; }), 0);
+    EXPECT_EQ(errors, QStringList {QStringLiteral("Файл old.xml уже загружен")});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from fin_check")).toInt(), 1);
+}
+
 TEST_F(FinCheckXmlTest, NoImportFolderIsAnError)
 {
     SetConstValue(session, QLatin1String(FinCheckXmlPathKey), QString());
@@ -329,4 +368,138 @@ TEST_F(FinCheckAnswerTest, TheExportDocument)
     const QStringList written = QDir(this->out.path()).entryList(QDir::Files);
     ASSERT_EQ(written.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d\\.xml$")).match(written.first()).hasMatch());
+}
+
+namespace {
+
+// A check closed through its process, whose out-procedures export it as XML at once (an
+// internal one) or through the export queue (an external one, run with the exchange database).
+class FinCheckCloseExportTest : public FinCheckAnswerTest
+{
+protected:
+    void SetUp() override
+    {
+        FinCheckAnswerTest::SetUp();
+        RegisterExchangeClasses();
+        const QString empty = files.filePath(QStringLiteral("empty/expimp.gdb"));
+        QDir().mkpath(files.filePath(QStringLiteral("empty")));
+        ASSERT_TRUE(QFile::copy(s_db->freshCopy(), empty));
+        ZipFileList(QDir(ProgramFolder()).filePath(QStringLiteral("empty_db.zip")), {empty}, QString());
+        ExchangeFolder() = files.filePath(QStringLiteral("DB"));
+        QDir().mkpath(ExchangeFolder());
+        exchange = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
+        exchange->ConnectParams = QStringList {QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
+                                               QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("PASSWORD=masterkey"),
+                                               QStringLiteral("REMOTE DATABASE=") + ExchangeFolder() + QStringLiteral("/expimp.gdb")};
+        exchange->UserName = QStringLiteral("TESTER");
+        ExchangeSession() = exchange;
+    }
+    void TearDown() override
+    {
+        ExchangeSession() = nullptr;
+        ExchangeFolder().clear();
+        FinCheckAnswerTest::TearDown();
+    }
+    // An out-procedure of the checks' process exporting into a new folder: inExt 1 runs at the close.
+    QString addOut(int id, const QString &folder, int inExt)
+    {
+        const QString address = files.filePath(folder);
+        QDir().mkpath(address);
+        exec(QStringLiteral("insert into flow_address (flow_address_id, adres) values (%1, '%2')").arg(id).arg(address));
+        exec(QStringLiteral("insert into flow_process_out (id, type_object, process_in_id, name, proc_export, flow_adres_id, "
+                            "in_ext, disable, file_name) values (%1, 0, 7001, 'Квитанции в 1С', 'ExportFinCheckToXML', %1, %2, 0, "
+                            "'checks')")
+                 .arg(id)
+                 .arg(inExt));
+        session->Commit();
+        return address;
+    }
+    // A printed check of 15 BYN with its fiscal operation 25 of SIM0001, in work.
+    TObjectID printedCheck()
+    {
+        TpdFinCheck check(session);
+        check.SetFlowProcessInID(id(7001));
+        check.SetDat(day(5, 3, 2024));
+        check.SetNum(15);
+        check.SetStatus(1);
+        check.SetCurrencyId(id(9104));
+        check.SetFinCheckTypeId(id(7101));
+        auto *line = static_cast<TpdFinCheckLine *>(check.Lines()->AddNew());
+        line->SetName(QStringLiteral("Сбор"));
+        line->SetNum(QStringLiteral("M1"));
+        line->SetPsum(15);
+        check.Save();
+        operation(check.GetID(), 25, QStringLiteral("SIM0001"));
+        session->Commit();
+        return check.GetID();
+    }
+    // The XML files of a folder, read.
+    QStringList xmlIn(const QString &folder)
+    {
+        QStringList texts;
+        for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
+            QFile file(f.filePath());
+            if (file.open(QIODevice::ReadOnly))
+                texts << QString::fromUtf8(file.readAll());
+        }
+        return texts;
+    }
+    // The close as the list runs it: the check loaded, closed through its process, committed.
+    void close(TObjectID checkId)
+    {
+        TpdFinCheck check(session);
+        check.Load(checkId);
+        ASSERT_TRUE(check.CloseDoc());
+        session->Commit();
+    }
+
+    QTemporaryDir files;
+    TSDIBSession *exchange = nullptr;
+};
+
+} // namespace
+
+TEST_F(FinCheckCloseExportTest, AnInternalExportWritesTheFileAtTheClose)
+{
+    const QString folder = addOut(7401, QStringLiteral("now"), 1);
+    const TObjectID checkId = printedCheck();
+    close(checkId);
+    EXPECT_EQ(count(QStringLiteral("select status from fin_check")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from flow_export")), 0);
+    const QStringList written = xmlIn(folder);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written.first().contains(QStringLiteral("<doc_id>") + QString::number(checkId.toInt())
+                                         + QStringLiteral("</doc_id><dat>05.03.2024</dat>")))
+        << written.first().toStdString();
+    EXPECT_TRUE(written.first().contains(QStringLiteral("<num_check>25</num_check><num>15</num><accptd>15</accptd>")))
+        << written.first().toStdString();
+    EXPECT_TRUE(written.first().contains(QStringLiteral("<pay doc_num=\"M1\" doc_name=\"Сбор\"")));
+    EXPECT_EQ(hints, QStringList {QStringLiteral("Квитанция успешно экспортирована в XML")});
+}
+
+TEST_F(FinCheckCloseExportTest, AnExternalExportWaitsInTheQueueAndTheRunWritesTheCheck)
+{
+    const QString folder = addOut(7402, QStringLiteral("queued"), 0);
+    const TObjectID checkId = printedCheck();
+    close(checkId);
+    // closed into the queue: status 3 and one row for the check
+    EXPECT_EQ(count(QStringLiteral("select status from fin_check")), 3);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from flow_export")), 1);
+    EXPECT_EQ(count(QStringLiteral("select doc_id from flow_export")), checkId.toInt());
+    EXPECT_EQ(count(QStringLiteral("select process_out_id from flow_export")), 7402);
+    EXPECT_TRUE(xmlIn(folder).isEmpty());
+    // the queue run: the document of the main database, though the procedure runs on the exchange one
+    RunExportQueue(nullptr);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from flow_export")), 0);
+    EXPECT_EQ(value(QStringLiteral("select list(description, '|') from flow_export_log")).toString().contains(
+                  QStringLiteral("Экспорт прошёл успешно")),
+              true)
+        << value(QStringLiteral("select list(description, '|') from flow_export_log")).toString().toStdString();
+    const QStringList written = xmlIn(folder);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written.first().contains(QStringLiteral("<doc_id>") + QString::number(checkId.toInt())
+                                         + QStringLiteral("</doc_id><dat>05.03.2024</dat>")))
+        << written.first().toStdString();
+    EXPECT_TRUE(written.first().contains(QStringLiteral("<num_check>25</num_check><num>15</num>")))
+        << written.first().toStdString();
 }

@@ -7,6 +7,13 @@
 #include <finance/model/fin_check_fiscal.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
+#include <refbooks/sprstd_org.h>
+#include <refbooks/sprstd_staff.h>
+#include <refbooks/windows/sprstd_book_numbers.h>
+#include <refbooks/windows/sprstd_org_dlg.h>
+
+#include <forms/controls/brx_controls.h>
+#include <forms/grid/grid_types.h>
 
 #include <forms/lists/brx_db_grid.h>
 #include <forms/grid/data_grid.h>
@@ -39,6 +46,15 @@ QString amount(double v)
     return QString::number(v, 'f', 2);
 }
 
+// The list types of the books the head looks names up in: organisations by a name, persons by
+// a name within an organisation, persons of an organisation.
+constexpr int OrgByNameListType = 9;
+constexpr int PeopleByNameListType = 2;
+constexpr int PeopleOfOrgListType = 1;
+
+// The fields that stay editable when the dialog is read-only.
+const char *const AlwaysEditable[] = {"edOrg", "edPeopleClient", "edPeopleClientName", "edEmployee"};
+
 } // namespace
 
 TFormFinCheckDlg::TFormFinCheckDlg(QWidget *owner, const QString &keySuffix)
@@ -50,6 +66,10 @@ TFormFinCheckDlg::TFormFinCheckDlg(QWidget *owner, const QString &keySuffix)
     , edSumPay(new QLabel(PanelHead()))
     , btCheck(new QPushButton(QStringLiteral("Пробить Чек"), PanelHead()))
     , btCheckCopy(new QPushButton(QStringLiteral("Копия Чека"), PanelHead()))
+    , edOrg(new TbrxButtonEdit(PanelHead()))
+    , edPeopleClient(new TbrxButtonEdit(PanelHead()))
+    , edPeopleClientName(new QLineEdit(PanelHead()))
+    , edEmployee(new TbrxButtonEdit(PanelHead()))
 {
     setWindowTitle(QStringLiteral("Квитанция на оплату"));
     ClientArea()->setMinimumWidth(1000);
@@ -64,7 +84,12 @@ TFormFinCheckDlg::TFormFinCheckDlg(QWidget *owner, const QString &keySuffix)
                   {cbTypeOpl, "cbTypeOpl", "Вид оплаты", 690, 34, 160},
                   {edCurrencyPay, "edCurrencyPay", "Валюта оплаты", 690, 60, 80},
                   {edSum, "edSum", "Сумма", 690, 86, 100},
-                  {edSumPay, "edSumPay", "К оплате", 690, 112, 100}};
+                  {edSumPay, "edSumPay", "К оплате", 690, 112, 100},
+                  {edOrg, "edOrg", "Организация", 110, 138, 280},
+                  {edPeopleClient, "edPeopleClient", "Клиент", 470, 138, 380},
+                  {edEmployee, "edEmployee", "Сотрудник", 110, 164, 280},
+                  {edPeopleClientName, "edPeopleClientName", "ФИО клиента", 470, 164, 380}};
+    head->setFixedHeight(195);
     for (const auto &p : places) {
         p.widget->setObjectName(QLatin1String(p.name));
         auto *label = new QLabel(QString::fromUtf8(p.caption), head);
@@ -79,6 +104,25 @@ TFormFinCheckDlg::TFormFinCheckDlg(QWidget *owner, const QString &keySuffix)
     btCheckCopy->setGeometry(870, 38, 110, 26);
     for (QPushButton *b : {btCheck, btCheckCopy})
         b->setAutoDefault(false);
+    edOrg->addButton(QStringLiteral("..."), QStringLiteral("Выбрать организацию"));
+    edOrg->addButton(QStringLiteral("О"), QStringLiteral("Карточка организации"));
+    edPeopleClient->addButton(QStringLiteral("..."), QStringLiteral("Выбрать клиента"));
+    edPeopleClient->addButton(QStringLiteral("К"), QStringLiteral("Карточка клиента"));
+    edEmployee->addButton(QStringLiteral("..."), QStringLiteral("Выбрать сотрудника"));
+    connect(edOrg->lineEdit(), &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { OrgTyped(); }); });
+    connect(edOrg, &GridButtonEdit::buttonClicked, this, [this](int b) { RunGuarded([this, b] { OrgButton(b); }); });
+    connect(edPeopleClient->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { RunGuarded([this] { ClientTyped(); }); });
+    connect(edPeopleClient, &GridButtonEdit::buttonClicked, this,
+            [this](int b) { RunGuarded([this, b] { ClientButton(b); }); });
+    connect(edEmployee, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { EmployeeButton(); }); });
+    connect(edPeopleClientName, &QLineEdit::editingFinished, this, [this] {
+        RunGuarded([this] {
+            TpdFinCheck *c = check();
+            if (c && c->PeopleClientName() != edPeopleClientName->text())
+                c->SetPeopleClientName(edPeopleClientName->text());
+        });
+    });
 
     DataGrid *grid = DBGrid();
     const struct
@@ -95,6 +139,29 @@ TFormFinCheckDlg::TFormFinCheckDlg(QWidget *owner, const QString &keySuffix)
     connect(grid, &DataGrid::buttonClicked, this, [this, grid](int column, int, int) {
         if (column == grid->columnByName(QStringLiteral("Name")))
             RunGuarded([this] { ChooseLineName(); });
+    });
+    // lines that pay a source document: their cells are skipped, they are neither deleted nor copied
+    GridStyleRule tied;
+    tied.condition = [this](const QAbstractItemModel *, int row) { return RowTiedToSale(row); };
+    tied.readOnly = true;
+    grid->addStyleRule(tied);
+    for (const char *name : {"aDelete", "aCopy"}) {
+        const QString action = QLatin1String(name);
+        const std::function<void()> run = ActionHandler(action);
+        SetActionHandler(action, [this, run] {
+            if (Dataset()->Active() && RowTiedToSale(Dataset()->CurrentRow()))
+                return;
+            if (run)
+                run();
+        });
+    }
+    connect(Dataset(), &TPDListDataset::beforeInsert, this, [this] {
+        if (!RunGuarded([this] { CheckLineAllowed(); }))
+            Dataset()->AbortOperation();
+    });
+    connect(Dataset(), &TPDListDataset::beforeDelete, this, [this] {
+        if (RowTiedToSale(Dataset()->CurrentRow()))
+            Dataset()->AbortOperation();
     });
     connect(cbTypeOpl, &QComboBox::activated, this, [this](int index) {
         RunGuarded([this, index] {
@@ -146,8 +213,172 @@ void TFormFinCheckDlg::LoadDetails()
     btCheck->setVisible(!view);
     btCheckCopy->setVisible(view);
     m_crossOnEntry = c->CrossCourse();
+    showPersons();
     lockTypeWithLines();
     RecalcTotals();
+}
+
+bool TFormFinCheckDlg::KeepEditable(const QString &controlName)
+{
+    for (const char *name : AlwaysEditable)
+        if (controlName == QLatin1String(name))
+            return true;
+    return TFormFlowDocCurDlg::KeepEditable(controlName);
+}
+
+void TFormFinCheckDlg::InitNewLine(TPDObject *line)
+{
+    TFormFlowDocCurDlg::InitNewLine(line);
+    auto *checkLine = qobject_cast<TpdFinCheckLine *>(line);
+    if (checkLine && check())
+        checkLine->SetDat(check()->Dat());
+}
+
+void TFormFinCheckDlg::CheckLineAllowed()
+{
+    TpdFinCheck *c = check();
+    if (!c)
+        return;
+    if (c->FinCheckTypeId().isNull())
+        throw EFWError(QStringLiteral("Не указан тип операции!"));
+    if (c->CurrencyId().isNull())
+        throw EFWError(QStringLiteral("Не указана валюта!"));
+}
+
+bool TFormFinCheckDlg::RowTiedToSale(int row) const
+{
+    TPDListDataset *lines = Dataset();
+    if (!lines->Active() || row < 0 || row >= lines->RecordCount())
+        return false;
+    const int field = lines->FieldIndex(QStringLiteral("SaleID"));
+    if (field < 0)
+        return false;
+    return !VariantToObjectID(lines->Value(row, field)).isNull();
+}
+
+void TFormFinCheckDlg::showPersons()
+{
+    TpdFinCheck *c = check();
+    if (!c)
+        return;
+    edOrg->setText(!c->OrgId().isNull() && c->Org() ? c->Org()->Name() : QString());
+    edPeopleClient->setText(!c->PeopleClientId().isNull() && c->PeopleClient() ? c->PeopleClient()->Name() : QString());
+    edEmployee->setText(!c->EmployeeId().isNull() && c->Employee() ? c->Employee()->GetName() : QString());
+    edPeopleClientName->setText(c->PeopleClientName());
+}
+
+TObjectID TFormFinCheckDlg::chosenFrom(int book, const QString &caption, const QVariant &listParam, int listType,
+                                       TObjectID current)
+{
+    QVariant value = QVariant::fromValue(current);
+    if (!SelectFromNsi(QStringLiteral("ID"), value, book, QString(), QString(), nullptr, false, caption, false, false,
+                       listParam, listType))
+        return current;
+    return VariantToObjectID(value.typeId() == QMetaType::QVariantList ? value.toList().value(0) : value);
+}
+
+void TFormFinCheckDlg::takeTyped(const QString &typed, const QString &shown, TObjectID current,
+                                 const std::function<TPDList *()> &find, int book, const QVariant &listParam,
+                                 int listType, const QString &notFound, const std::function<void(TObjectID)> &set)
+{
+    if (typed == shown)
+        return;
+    TObjectID id;
+    if (!typed.isEmpty()) {
+        std::unique_ptr<TPDList> found(find());
+        const int count = found ? found->Count() : 0;
+        if (count == 0 && !notFound.isEmpty()) {
+            showPersons();
+            ShowMessage(notFound);
+            return;
+        }
+        id = count == 1  ? found->Item(0)->GetID()
+             : count > 1 ? chosenFrom(book, QString(), listParam, listType, current)
+                         : current;
+    }
+    if (id != current)
+        set(id);
+    showPersons();
+}
+
+void TFormFinCheckDlg::OrgTyped()
+{
+    TpdFinCheck *c = check();
+    const QString typed = edOrg->text().trimmed();
+    takeTyped(
+        typed, !c->OrgId().isNull() && c->Org() ? c->Org()->Name() : QString(), c->OrgId(),
+        [&] {
+            return TPDList::CreateBySQLFile(&TpdOrgList::staticMetaObject, c->GetSession(), &TpdOrg::staticMetaObject,
+                                            typed.toUpper(), QStringLiteral("aName"), QStringLiteral("CreateLikeName"));
+        },
+        book_numbers::Org, typed, OrgByNameListType,
+        QStringLiteral("Организация ") + typed + QStringLiteral(" не найдена"), [c](TObjectID id) { c->SetOrgId(id); });
+}
+
+void TFormFinCheckDlg::OrgButton(int button)
+{
+    TpdFinCheck *c = check();
+    if (button == 1) {
+        if (c->OrgId().isNull())
+            return;
+        TpdOrg org(c->GetSession());
+        org.Load(c->OrgId());
+        if (TFormBaseDB::Execute(&TFormOrgDlg::staticMetaObject, &org, TParamsEdit::mdEdit, c->GetSession()) == mrOk)
+            org.Save();
+        if (c->Org())
+            c->Org()->Load(c->OrgId());
+        showPersons();
+        return;
+    }
+    const TObjectID id = chosenFrom(book_numbers::Org, QString(), QVariant(), TFormBaseDBGrid::KeepListType, c->OrgId());
+    if (id != c->OrgId())
+        c->SetOrgId(id);
+    showPersons();
+}
+
+void TFormFinCheckDlg::ClientTyped()
+{
+    TpdFinCheck *c = check();
+    const QString typed = edPeopleClient->text().trimmed();
+    takeTyped(
+        typed, !c->PeopleClientId().isNull() && c->PeopleClient() ? c->PeopleClient()->Name() : QString(),
+        c->PeopleClientId(),
+        [&] {
+            return TPDList::CreateBySQLFile(&TpdPeopleList::staticMetaObject, c->GetSession(), &TpdPeople::staticMetaObject,
+                                            QVariantList {typed.toUpper(), QVariant::fromValue(c->OrgId())},
+                                            QStringList {QStringLiteral("aName"), QStringLiteral("OrgID")},
+                                            QStringLiteral("CreateLikeName"));
+        },
+        book_numbers::People, QVariantList {typed, QVariant::fromValue(c->OrgId())}, PeopleByNameListType, QString(),
+        [c](TObjectID id) { c->SetPeopleClientId(id); });
+}
+
+void TFormFinCheckDlg::ClientButton(int button)
+{
+    TpdFinCheck *c = check();
+    if (button == 1) {
+        ShowNsiRecord(c->GetSession(), book_numbers::People, c->PeopleClientId());
+        if (c->PeopleClient())
+            c->PeopleClient()->Load(c->PeopleClientId());
+        showPersons();
+        return;
+    }
+    const TObjectID id = chosenFrom(book_numbers::People, QString(), QVariant::fromValue(c->OrgId()),
+                                    c->OrgId().isNull() ? TFormBaseDBGrid::KeepListType : PeopleOfOrgListType,
+                                    c->PeopleClientId());
+    if (id != c->PeopleClientId())
+        c->SetPeopleClientId(id);
+    showPersons();
+}
+
+void TFormFinCheckDlg::EmployeeButton()
+{
+    TpdFinCheck *c = check();
+    const TObjectID id = chosenFrom(book_numbers::Employes, QString(), QVariant(), TFormBaseDBGrid::KeepListType,
+                                    c->EmployeeId());
+    if (id != c->EmployeeId())
+        c->SetEmployeeId(id);
+    showPersons();
 }
 
 void TFormFinCheckDlg::lockTypeWithLines()

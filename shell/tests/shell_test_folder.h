@@ -5,8 +5,11 @@
 #include <shell/shell_registration.h>
 #include <shell/zelmar_init.h>
 
+#include <core/model/dmsession.h>
 #include <core/model/zelmar_bin.h>
+#include <core/sql/sql_factory.h>
 #include <core/system/sys_password.h>
+#include <core/system/sys_pd_common.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,6 +24,22 @@ inline QString PrepareShellTestFolder(const QTemporaryDir &dir)
     WriteZelmarBinFile(folder + QStringLiteral("zelmar.bin"), {{QStringLiteral("A.TXT"), "a"}});
     RegisterShellLibraries();
     return folder;
+}
+
+// After the logins of a test program: the system state freed, the main and second sessions
+// released, the mappers freed and the password hashing as the program has it.
+inline void ReleaseShellTestSessions()
+{
+    FreeSysState();
+    for (TDMSession *s : {MainSession(), SecondSession()}) {
+        if (s == SecondSession())
+            SetSecondSession(nullptr);
+        else
+            SetMainSession(nullptr);
+        TZelmarInit::ReleaseSession(s);
+    }
+    FreeSQLFactories();
+    PasswordHashIterations() = DefaultPasswordHashIterations;
 }
 
 #ifdef ZELMAR_BUNDLE_PATH

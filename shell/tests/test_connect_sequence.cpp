@@ -207,16 +207,7 @@ private Q_SLOTS:
     {
         SetShowMessageHandler(nullptr);
         SalesRegisterCheckFactory() = nullptr;
-        FreeSysState();
-        for (TDMSession *s : {MainSession(), SecondSession()}) {
-            if (s == SecondSession())
-                SetSecondSession(nullptr);
-            else
-                SetMainSession(nullptr);
-            TZelmarInit::ReleaseSession(s);
-        }
-        FreeSQLFactories();
-        PasswordHashIterations() = DefaultPasswordHashIterations;
+        ReleaseShellTestSessions();
     }
 
     void init()

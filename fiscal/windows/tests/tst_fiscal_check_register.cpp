@@ -18,6 +18,12 @@
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_staff.h>
+#include <refbooks/windows/sprstd_org_dlg.h>
+
+#include <forms/controls/brx_controls.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/grid/grid_view.h>
+#include <core/model/pd_list_dataset.h>
 
 #include <forms/tests/list_form_fixture.h>
 
@@ -32,6 +38,7 @@
 #include <core/sql/tests/db_fixture.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_routines.h>
 
 #include <testing/widget_test.h>
 
@@ -42,6 +49,7 @@
 #include <QPushButton>
 #include <QAction>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -67,6 +75,11 @@ private Q_SLOTS:
     void aShortCheckWithoutAReceipt();
     void theCheckDialogRefusesAFixedType();
     void theCheckDialogRewritesTheLinesOnANewCrossRate();
+    void theCheckDialogAddsLinesOnlyWithTypeAndCurrency();
+    void theCheckDialogKeepsTheLinesOfASale();
+    void theCheckDialogLooksUpTheOrganisationAndTheClient();
+    void theCheckDialogKeepsThePersonsEditableWhenReadOnly();
+    void theCheckDialogPrintsTheReceiptAndItsCopy();
 
 private:
     TObjectID newCheck(int typeOpl);
@@ -483,6 +496,396 @@ void TestFiscalCheckRegister::theCheckDialogRewritesTheLinesOnANewCrossRate()
     saveScreenshot(form.get(), QStringLiteral("fiscal_check_dialog_cross_rate"));
     QCOMPARE(form->SumLabel()->text(), QStringLiteral("100.00"));
     QCOMPARE(form->SumPayLabel()->text(), QStringLiteral("83.33"));
+}
+
+namespace {
+
+// Types the text key by key (letters of any alphabet).
+void typeText(QWidget *edit, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// Types the text into the cell of the field on the current line; the editor stays open when
+// asked (as when the user presses OK in the middle of typing).
+bool typeIntoCell(TFormFinCheckDlg *form, const QString &field, const QString &text, bool close = true)
+{
+    DataGrid *grid = form->DBGrid();
+    grid->setCurrentSourceRow(grid->currentSourceRow(), grid->columnByField(field));
+    if (!grid->editCurrentCell())
+        return false;
+    auto *line = qobject_cast<QLineEdit *>(grid->currentEditor());
+    if (!line)
+        line = grid->currentEditor()->findChild<QLineEdit *>();
+    if (!line)
+        return false;
+    line->selectAll();
+    typeText(line, text);
+    if (close)
+        grid->closeCurrentEditor(true);
+    return true;
+}
+
+// Types the text into a head edit and leaves it with Tab.
+void typeIntoHead(QLineEdit *edit, const QString &text)
+{
+    // as the user clicks into it, also after a modal window closed
+    edit->window()->activateWindow();
+    QTest::qWaitForWindowActive(edit->window());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    typeText(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+} // namespace
+
+void TestFiscalCheckRegister::theCheckDialogAddsLinesOnlyWithTypeAndCurrency()
+{
+    // the process's code names no operation type: the new check starts without one
+    exec(QStringLiteral("insert into base_nsi (base_nsi_id, kod, name) values (7101, 'SRV', 'Оплата услуг')"));
+    env->session()->Commit();
+    QStringList messages;
+    const TShowMessageHandler previous = SetShowMessageHandler([&](const QString &text) { messages << text; });
+    TpdFinCheck check(env->session());
+    check.SetFlowProcessInID(TObjectID::fromInt(7001));
+    check.SetDat(TDateTime::fromDate(QDate(2024, 3, 5)));
+    check.SetNum(21);
+    std::unique_ptr<TParamsEdit> params;
+    auto form = openCheckDialog(&check, TParamsEdit::mdInsert, params, env->session());
+    QVERIFY(form);
+    auto *copy = qobject_cast<TpdFinCheck *>(form->WorkingCopy());
+    QVERIFY(form->OperationTypeEdit()->text().isEmpty());
+    // a new check takes the work date; the cashier dates it
+    QCOMPARE(copy->Dat().toDate(), QDate::currentDate());
+    copy->SetDat(TDateTime::fromDate(QDate(2024, 3, 5)));
+    TbrxDBGrid *grid = form->DBGrid();
+    grid->view()->setFocus();
+    QTest::keyClick(grid->view(), Qt::Key_Insert);
+    QCOMPARE(messages, QStringList {QStringLiteral("Не указан тип операции!")});
+    QCOMPARE(form->Dataset()->State(), TPDListDataset::dsBrowse);
+    QCOMPARE(form->RowCount(), 0);
+    // a type, but no currency
+    messages.clear();
+    form->SetOperationType(TObjectID::fromInt(7101));
+    copy->SetCurrencyId(TObjectID());
+    QTest::keyClick(grid->view(), Qt::Key_Insert);
+    QCOMPARE(messages, QStringList {QStringLiteral("Не указана валюта!")});
+    QCOMPARE(form->RowCount(), 0);
+    // both: the new line takes the check's date
+    messages.clear();
+    copy->SetCurrencyId(TObjectID::fromInt(9902));
+    copy->SetCurrencyPayId(TObjectID::fromInt(9902));
+    QTest::keyClick(grid->view(), Qt::Key_Insert);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    QCOMPARE(form->Dataset()->State(), TPDListDataset::dsInsert);
+    QCOMPARE(form->Dataset()->FieldValue(QStringLiteral("Dat")).value<TDateTime>().toDate(), QDate(2024, 3, 5));
+    QVERIFY(typeIntoCell(form.get(), QStringLiteral("Num"), QStringLiteral("A-1")));
+    QVERIFY(typeIntoCell(form.get(), QStringLiteral("Psum"), QStringLiteral("25"), false));
+    saveScreenshot(form.get(), QStringLiteral("fiscal_check_dialog_new_line"));
+    // OK with the sum's editor still open
+    QTest::mouseClick(form->btnOk(), Qt::LeftButton);
+    SetShowMessageHandler(previous);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    QCOMPARE(form->result(), int(QDialog::Accepted));
+    check.Save();
+    env->session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select count(*) from fin_check_line")).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select psum from fin_check_line")).toDouble(), 25.0);
+    QCOMPARE(plain(QStringLiteral("select num from fin_check_line")).toString(), QStringLiteral("A-1"));
+    QCOMPARE(plain(QStringLiteral("select cast(dat as date) from fin_check_line")).toDate(), QDate(2024, 3, 5));
+    QCOMPARE(plain(QStringLiteral("select fin_check_type_id from fin_check")).toInt(), 7101);
+    QCOMPARE(plain(QStringLiteral("select count(*) from fin_check")).toInt(), 1);
+}
+
+void TestFiscalCheckRegister::theCheckDialogKeepsTheLinesOfASale()
+{
+    exec(QStringLiteral("insert into base_nsi (base_nsi_id, kod, name) values (7101, 'CHK', 'Оплата услуг')"));
+    env->session()->Commit();
+    TpdFinCheck check(env->session());
+    check.SetFlowProcessInID(TObjectID::fromInt(7001));
+    check.SetDat(TDateTime::fromDate(QDate(2024, 3, 5)));
+    check.SetStatus(1);
+    check.SetFinCheckTypeId(TObjectID::fromInt(7101));
+    check.SetCurrencyId(TObjectID::fromInt(9902));
+    check.SetCurrencyPayId(TObjectID::fromInt(9902));
+    const struct
+    {
+        const char *name;
+        int saleId;
+        double sum;
+    } rows[] = {{"Билет", 4242, 100}, {"Сбор", 0, 10}};
+    for (const auto &r : rows) {
+        auto *line = static_cast<TpdFinCheckLine *>(check.Lines()->AddNew());
+        line->SetName(QString::fromUtf8(r.name));
+        line->SetPsum(r.sum);
+        if (r.saleId) {
+            line->SetSaleID(TObjectID::fromInt(r.saleId));
+            line->SetSaleTable(QStringLiteral("scs_sale"));
+        }
+    }
+    check.Save();
+    env->session()->Commit();
+    std::unique_ptr<TParamsEdit> params;
+    auto form = openCheckDialog(&check, TParamsEdit::mdEdit, params, env->session());
+    QVERIFY(form);
+    TbrxDBGrid *grid = form->DBGrid();
+    TPDListDataset *lines = form->Dataset();
+    const int nameField = lines->FieldIndex(QStringLiteral("Name"));
+    const auto rowOf = [&](const QString &name) {
+        for (int row = 0; row < lines->RecordCount(); ++row)
+            if (lines->Value(row, nameField).toString() == name)
+                return row;
+        return -1;
+    };
+    const int tied = rowOf(QStringLiteral("Билет"));
+    const int free = rowOf(QStringLiteral("Сбор"));
+    QVERIFY(tied >= 0 && free >= 0);
+    // the keyboard skips every cell of the line of a sale; the other line is edited
+    grid->setCurrentSourceRow(tied, grid->columnByField(QStringLiteral("Name")));
+    QCOMPARE(grid->nextEditableColumn(-1, true), -1);
+    QVERIFY(!grid->editCurrentCell());
+    grid->setCurrentSourceRow(free, grid->columnByField(QStringLiteral("Name")));
+    QVERIFY(grid->nextEditableColumn(-1, true) >= 0);
+    // neither deleted nor copied: the commands do nothing, no question is asked
+    int questions = 0;
+    const TAskYesNoHandler previousAsk = SetAskYesNoHandler([&](const QString &, TQuestionKind) {
+        ++questions;
+        return true;
+    });
+    grid->setCurrentSourceRow(tied, grid->columnByField(QStringLiteral("Name")));
+    grid->view()->setFocus();
+    QTest::keyClick(grid->view(), Qt::Key_Delete);
+    QCOMPARE(questions, 0);
+    form->Action(QStringLiteral("aCopy"))->trigger();
+    QCOMPARE(lines->State(), TPDListDataset::dsBrowse);
+    QCOMPARE(form->RowCount(), 2);
+    // the free line is copied and deleted as usual
+    grid->setCurrentSourceRow(free, grid->columnByField(QStringLiteral("Name")));
+    form->Action(QStringLiteral("aCopy"))->trigger();
+    QCOMPARE(lines->State(), TPDListDataset::dsInsert);
+    QTest::keyClick(grid->view(), Qt::Key_Escape);
+    QCOMPARE(form->RowCount(), 2);
+    grid->setCurrentSourceRow(rowOf(QStringLiteral("Сбор")), grid->columnByField(QStringLiteral("Name")));
+    QTest::keyClick(grid->view(), Qt::Key_Delete);
+    QCOMPARE(questions, 1);
+    QCOMPARE(form->RowCount(), 1);
+    SetAskYesNoHandler(previousAsk);
+    saveScreenshot(form.get(), QStringLiteral("fiscal_check_dialog_sale_line"));
+    QTest::mouseClick(form->btnOk(), Qt::LeftButton);
+    check.Save();
+    env->session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select count(*) from fin_check_line")).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select sale_id from fin_check_line")).toInt(), 4242);
+}
+
+void TestFiscalCheckRegister::theCheckDialogLooksUpTheOrganisationAndTheClient()
+{
+    for (const char *row : {
+             "INSERT INTO org (org_id, name) VALUES (9601, 'ТУР АГЕНТ')",
+             "INSERT INTO org (org_id, name) VALUES (9602, 'ТУР ОПЕРАТОР')",
+             "INSERT INTO org (org_id, name) VALUES (9603, 'АВИА ЛИНИИ')",
+             "INSERT INTO people (id, name, org_id) VALUES (9701, 'Иванов Иван', 9603)",
+             "INSERT INTO people (id, name, org_id) VALUES (9702, 'Иванова Анна', 9601)",
+             "INSERT INTO people (id, name, org_id) VALUES (9703, 'Иванов Пётр', 9601)",
+         })
+        exec(QString::fromUtf8(row));
+    env->session()->Commit();
+    QList<TNsiChoice> choices;
+    QList<int> answers;
+    SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        choices << choice;
+        if (answers.isEmpty())
+            return false;
+        value = QString::number(answers.takeFirst());
+        return true;
+    });
+    QStringList messages;
+    const TShowMessageHandler previous = SetShowMessageHandler([&](const QString &text) { messages << text; });
+    const TObjectID id = newCheck(0);
+    TpdFinCheck check(env->session());
+    check.Load(id);
+    std::unique_ptr<TParamsEdit> params;
+    auto form = openCheckDialog(&check, TParamsEdit::mdEdit, params, env->session());
+    QVERIFY(form);
+    auto *copy = qobject_cast<TpdFinCheck *>(form->WorkingCopy());
+    QLineEdit *org = form->OrgEdit()->lineEdit();
+    // none found: the warning, nothing taken
+    typeIntoHead(org, QStringLiteral("нет такой"));
+    QCOMPARE(messages, QStringList {QStringLiteral("Организация нет такой не найдена")});
+    QVERIFY(copy->OrgId().isNull());
+    QVERIFY(choices.isEmpty());
+    // one found: taken without a chooser, in any case of letters
+    messages.clear();
+    typeIntoHead(org, QStringLiteral("авиа"));
+    QCOMPARE(copy->OrgId().toInt(), 9603);
+    QCOMPARE(org->text(), QStringLiteral("АВИА ЛИНИИ"));
+    QVERIFY(choices.isEmpty());
+    // several: the chooser of book 6001 filtered by the text
+    answers << 9602;
+    typeIntoHead(org, QStringLiteral("тур"));
+    QCOMPARE(choices.size(), 1);
+    QCOMPARE(choices.last().NodeNum, 6001);
+    QCOMPARE(choices.last().ListParam.toString(), QStringLiteral("тур"));
+    QCOMPARE(copy->OrgId().toInt(), 9602);
+    QCOMPARE(org->text(), QStringLiteral("ТУР ОПЕРАТОР"));
+    // the second button: the organisation's own dialog
+    QString shownDialog;
+    answerModal([&](QWidget *modal) {
+        shownDialog = QLatin1String(modal->metaObject()->className());
+        saveScreenshot(modal, QStringLiteral("fiscal_check_dialog_org"));
+        if (auto *dialog = qobject_cast<TFormBaseDB *>(modal))
+            dialog->btnCancel()->click();
+        else
+            modal->close();
+    });
+    form->OrgEdit()->click(1);
+    QCOMPARE(shownDialog, QStringLiteral("TFormOrgDlg"));
+    // the first button: the chooser
+    answers << 9601;
+    form->OrgEdit()->click(0);
+    QCOMPARE(choices.size(), 2);
+    QCOMPARE(choices.last().NodeNum, 6001);
+    QCOMPARE(copy->OrgId().toInt(), 9601);
+    // the client among the persons of the organisation: two named so, the chooser of 6038
+    QLineEdit *client = form->ClientEdit()->lineEdit();
+    answers << 9703;
+    typeIntoHead(client, QStringLiteral("иванов"));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    QCOMPARE(choices.size(), 3);
+    QCOMPARE(choices.last().NodeNum, 6038);
+    QCOMPARE(choices.last().ListParam.toList().value(0).toString(), QStringLiteral("иванов"));
+    QCOMPARE(VariantToObjectID(choices.last().ListParam.toList().value(1)).toInt(), 9601);
+    QCOMPARE(copy->PeopleClientId().toInt(), 9703);
+    // one of them: taken; Иванов Иван of another organisation is not offered
+    typeIntoHead(client, QStringLiteral("анна"));
+    QCOMPARE(choices.size(), 3);
+    QCOMPARE(copy->PeopleClientId().toInt(), 9702);
+    QCOMPARE(client->text(), QStringLiteral("Иванова Анна"));
+    typeIntoHead(client, QStringLiteral("иван иван"));
+    QCOMPARE(copy->PeopleClientId().toInt(), 9702);
+    // the client's button: the persons of the organisation
+    answers << 9703;
+    form->ClientEdit()->click(0);
+    QCOMPARE(choices.size(), 4);
+    QCOMPARE(choices.last().NodeNum, 6038);
+    QCOMPARE(VariantToObjectID(choices.last().ListParam).toInt(), 9601);
+    QCOMPARE(copy->PeopleClientId().toInt(), 9703);
+    saveScreenshot(form.get(), QStringLiteral("fiscal_check_dialog_persons"));
+    QTest::mouseClick(form->btnOk(), Qt::LeftButton);
+    SetSelectFromNsiHandler({});
+    SetShowMessageHandler(previous);
+    QCOMPARE(form->result(), int(QDialog::Accepted));
+    check.Save();
+    env->session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select org_id from fin_check")).toInt(), 9601);
+    QCOMPARE(plain(QStringLiteral("select people_client_id from fin_check")).toInt(), 9703);
+}
+
+void TestFiscalCheckRegister::theCheckDialogKeepsThePersonsEditableWhenReadOnly()
+{
+    // a processed check, opened read-only
+    const TObjectID id = newCheck(0);
+    exec(QStringLiteral("update fin_check set status = 2"));
+    env->session()->Commit();
+    TpdFinCheck check(env->session());
+    check.Load(id);
+    auto params = std::make_unique<TParamsEdit>(&check, TParamsEdit::mdEdit, env->session());
+    params->ReadOnly = true;
+    std::unique_ptr<TFormFinCheckDlg> form(qobject_cast<TFormFinCheckDlg *>(
+        TFormBaseDB::CreateWithParams(&TFormFinCheckDlg::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+    QVERIFY(form);
+    form->LoadDetails();
+    form->AfterLoadDetails();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(form->IsReadOnly());
+    QVERIFY(!form->OrgEdit()->lineEdit()->isReadOnly());
+    QVERIFY(!form->ClientEdit()->lineEdit()->isReadOnly());
+    QVERIFY(!form->EmployeeEdit()->lineEdit()->isReadOnly());
+    QVERIFY(!form->ClientNameEdit()->isReadOnly());
+    QVERIFY(form->PayCurrencyEdit()->isReadOnly());
+    QVERIFY(form->PanelHead()->findChild<QWidget *>(QStringLiteral("edpCurrency"))->property("ReadOnly").toBool());
+    SetSelectFromNsiHandler([](const TNsiChoice &choice, QVariant &value) {
+        if (choice.NodeNum != 6039)
+            return false;
+        value = QStringLiteral("9501");
+        return true;
+    });
+    form->EmployeeEdit()->click(0);
+    SetSelectFromNsiHandler({});
+    typeIntoHead(form->ClientNameEdit(), QStringLiteral("Петров Пётр"));
+    saveScreenshot(form.get(), QStringLiteral("fiscal_check_dialog_read_only"));
+    QTest::mouseClick(form->btnOk(), Qt::LeftButton);
+    QCOMPARE(form->result(), int(QDialog::Accepted));
+    check.Save();
+    env->session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select people_client_name from fin_check")).toString(), QStringLiteral("Петров Пётр"));
+    QCOMPARE(plain(QStringLiteral("select employee_id from fin_check")).toInt(), 9501);
+    // it stays processed, and the only check
+    QCOMPARE(plain(QStringLiteral("select status from fin_check")).toInt(), 2);
+    QCOMPARE(plain(QStringLiteral("select count(*) from fin_check")).toInt(), 1);
+}
+
+void TestFiscalCheckRegister::theCheckDialogPrintsTheReceiptAndItsCopy()
+{
+    const TObjectID id = newCheck(0);
+    const qsizetype journalBefore = sim.Journal().size();
+    TpdFinCheck check(env->session());
+    check.Load(id);
+    std::unique_ptr<TParamsEdit> params;
+    auto form = openCheckDialog(&check, TParamsEdit::mdEdit, params, env->session());
+    QVERIFY(form);
+    // the dialog edits the check itself: its date stays and no second check is stored
+    QCOMPARE(qobject_cast<TpdFinCheck *>(form->WorkingCopy())->Dat().toDate(), QDate(2024, 3, 5));
+    QCOMPARE(plain(QStringLiteral("select count(*) from fin_check")).toInt(), 1);
+    QVERIFY(form->CheckButton()->isVisible());
+    QVERIFY(form->CheckButton()->isEnabled());
+    QVERIFY(form->CheckCopyButton()->isHidden());
+    QString caption;
+    answerModal([&](QWidget *modal) {
+        auto *window = qobject_cast<TFormFinCheckRegister *>(modal);
+        QVERIFY(window);
+        caption = window->windowTitle();
+        QTest::mouseClick(window->OkButton(), Qt::LeftButton);
+    });
+    QStringList messages;
+    const TShowMessageHandler previous = SetShowMessageHandler([&](const QString &text) { messages << text; });
+    QTest::mouseClick(form->CheckButton(), Qt::LeftButton);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    QCOMPARE(caption, QStringLiteral("Фискальный чек - 15 от 05.03.2024"));
+    QCOMPARE(form->result(), int(QDialog::Accepted));
+    QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_operations where fin_check_id = ?"), {id.toInt()}).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select psumm from fiscal_operations where fin_check_id = ?"), {id.toInt()}).toDouble(),
+             153.3);
+    form.reset();
+    // the printed check viewed: only the copy, which records nothing
+    TpdFinCheck printed(env->session());
+    printed.Load(id);
+    std::unique_ptr<TParamsEdit> viewParams;
+    auto view = openCheckDialog(&printed, TParamsEdit::mdView, viewParams, env->session());
+    QVERIFY(view);
+    QVERIFY(view->CheckButton()->isHidden());
+    QVERIFY(view->CheckCopyButton()->isVisible());
+    QVERIFY(view->CheckCopyButton()->isEnabled());
+    saveScreenshot(view.get(), QStringLiteral("fiscal_check_dialog_view"));
+    QTest::mouseClick(view->CheckCopyButton(), Qt::LeftButton);
+    SetShowMessageHandler(previous);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    // the journal of this test: the receipt, then its copy
+    QStringList types;
+    const QJsonArray journal = sim.Journal();
+    for (qsizetype i = journalBefore; i < journal.size(); ++i)
+        types << journal.at(i)[QStringLiteral("type")].toString();
+    QCOMPARE(types, (QStringList {QStringLiteral("receipt"), QStringLiteral("copy")}));
+    QCOMPARE(plain(QStringLiteral("select count(*) from fin_check")).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_operations")).toInt(), 1);
+    // outside the fiscal mode neither is offered
+    FiscalMode() = false;
+    std::unique_ptr<TParamsEdit> plainParams;
+    auto nonFiscal = openCheckDialog(&printed, TParamsEdit::mdView, plainParams, env->session());
+    QVERIFY(!nonFiscal->CheckCopyButton()->isEnabled());
 }
 
 QTEST_MAIN(TestFiscalCheckRegister)

@@ -216,7 +216,6 @@ const struct
     {"TFormBaseReportVColumn", "vertical-grid columns: opened without a report"},
     {"TFormZelmarUpdate", "the scheduler: its rows would run on the timer"},
     {"TFormBaseSalesRegisterParams", "the registrar's parameters: read from the fiscal registrar, none in the test"},
-    {"TFormFinCheck", "payment checks: the demo check is not listed under the tree node yet (open gap)"},
 };
 
 // Why the list of the form opens empty in a fresh installation; null when it should not.
