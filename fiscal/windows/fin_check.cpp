@@ -40,11 +40,12 @@ TFormFinCheck::TFormFinCheck(QWidget *owner, const QString &keySuffix)
 void TFormFinCheck::LoadFiles()
 {
     try {
-        LoadCheckFolder(GetSession(), [this] { RefreshList(); }, [](const QString &text) { ShowMessage(text); });
+        LoadCheckFolder(GetSession(), [this] { RefreshExecute(); }, [](const QString &text) { ShowMessage(text); });
     } catch (const EFWError &e) {
         ShowMessage(e.message());
     }
-    RefreshList();
+    // read the rows again: the plain refresh reopens only the rows the list already holds
+    RefreshExecute();
 }
 
 void TFormFinCheck::AddToReport()

@@ -284,8 +284,11 @@ void TestFiscalCheckRegister::theListLoadsCheckFiles()
     std::unique_ptr<TParamsDBGrid> params;
     auto form = openList(env->session(), params);
     QVERIFY(form);
+    const int rowsBefore = form->RowCount();
     QTest::mouseClick(form->LoadButton(), Qt::LeftButton);
     saveScreenshot(form.get(), QStringLiteral("fiscal_check_list_loaded"));
+    // the loaded check shows in the list at once
+    QCOMPARE(form->RowCount(), rowsBefore + 1);
     SetShowMessageHandler(previous);
     QCOMPARE(messages.size(), 1);
     QCOMPARE(plain(QStringLiteral("select count(*) from fin_check where check_xml_name = '2024_01_01.xml'")).toInt(), 1);
