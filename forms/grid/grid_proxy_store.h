@@ -13,11 +13,76 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <limits>
 #include <numeric>
 #include <optional>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace grid_proxy_detail {
+
+// Asks the processor for the memory at the address ahead of its use (a hint: it never faults).
+// On x86 written out, since GCC 12 takes __builtin_prefetch for an expression without effect
+// and drops it together with the address worked out for it.
+inline void prefetchLine(const void *address)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char *>(address)));
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
+// An allocator of large arrays read at random (tables of a million rows' values): on Linux they
+// are asked to lie in huge pages, so that a look-up does not also wait for its page's address
+// to be translated. Small arrays come from the heap as usual.
+template<typename T>
+struct LargeTableAllocator
+{
+    using value_type = T;
+    static constexpr size_t Huge = size_t(2) << 20;
+
+    LargeTableAllocator() = default;
+    template<typename U>
+    LargeTableAllocator(const LargeTableAllocator<U> &) noexcept
+    {
+    }
+
+    T *allocate(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+#if defined(__linux__)
+        if (bytes >= Huge) {
+            const size_t rounded = (bytes + Huge - 1) / Huge * Huge;
+            if (void *p = std::aligned_alloc(Huge, rounded)) {
+                madvise(p, rounded, MADV_HUGEPAGE); // a hint: refused, the table works as well
+                return static_cast<T *>(p);
+            }
+            throw std::bad_alloc();
+        }
+#endif
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T *p, size_t n) noexcept
+    {
+#if defined(__linux__)
+        if (n * sizeof(T) >= Huge) {
+            std::free(p);
+            return;
+        }
+#endif
+        std::allocator<T>().deallocate(p, n);
+    }
+    template<typename U>
+    bool operator==(const LargeTableAllocator<U> &) const noexcept
+    {
+        return true;
+    }
+};
 
 // Ints found by the address and length of a string's characters (open addressing, grown as
 // it fills): rows that share one string are told apart from the rest without hashing text.
@@ -49,6 +114,13 @@ public:
         return m_slots[probe(m_slots, text.constData(), text.size())].value;
     }
 
+    // Asks the processor for the slot where the text's search begins, so that a look-up made a
+    // little later finds it in the cache (the slots are far too many to stay there).
+    void prefetch(const QString &text) const
+    {
+        prefetchLine(m_slots.data() + home(m_slots, text.constData(), text.size()));
+    }
+
     size_t size() const { return m_count; }
 
 private:
@@ -60,17 +132,24 @@ private:
         quint32 length = 0;
         int value = -1;
     };
+    using Slots = std::vector<Slot, LargeTableAllocator<Slot>>;
 
-    // The slot of the characters, or the empty one where they would go.
-    static size_t probe(const std::vector<Slot> &slots, const QChar *chars, qsizetype size)
+    // The slot where the search for the characters begins.
+    static size_t home(const Slots &slots, const QChar *chars, qsizetype size)
     {
-        const quint32 length = quint32(size);
-        quint64 h = quint64(quintptr(chars)) ^ (quint64(length) << 48);
+        quint64 h = quint64(quintptr(chars)) ^ (quint64(quint32(size)) << 48);
         h ^= h >> 33;
         h *= 0xff51afd7ed558ccdULL;
         h ^= h >> 33;
+        return size_t(h) & (slots.size() - 1);
+    }
+
+    // The slot of the characters, or the empty one where they would go.
+    static size_t probe(const Slots &slots, const QChar *chars, qsizetype size)
+    {
+        const quint32 length = quint32(size);
         const size_t mask = slots.size() - 1;
-        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+        for (size_t i = home(slots, chars, size);; i = (i + 1) & mask) {
             const Slot &s = slots[i];
             if (s.chars == nullptr || (s.chars == chars && s.length == length))
                 return i;
@@ -79,7 +158,7 @@ private:
 
     void grow()
     {
-        std::vector<Slot> bigger(m_slots.size() * 2);
+        Slots bigger(m_slots.size() * 2);
         for (const Slot &s : m_slots) {
             if (s.chars)
                 bigger[probe(bigger, s.chars, s.length)] = s;
@@ -87,7 +166,7 @@ private:
         m_slots.swap(bigger);
     }
 
-    std::vector<Slot> m_slots;
+    Slots m_slots;
     size_t m_count = 0;
 };
 
@@ -114,6 +193,13 @@ public:
     }
 
     bool shared() const { return m_met; }
+
+    // The text will be numbered soon: its slot is fetched into the cache meanwhile.
+    void prefetch(const QString &text) const
+    {
+        if (!m_off && text.data_ptr().isMutable())
+            m_table.prefetch(text);
+    }
 
     int id(const QString &text)
     {
