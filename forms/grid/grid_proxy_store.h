@@ -286,17 +286,61 @@ struct KeyOrder
 
     void sort(std::vector<int> &ids)
     {
-        sorted.resize(ids.size());
-        for (size_t i = 0; i < ids.size(); ++i)
+        const size_t n = ids.size();
+        sorted.resize(n);
+        for (size_t i = 0; i < n; ++i)
             sorted[i] = {head(ids[i]), ids[i]};
-        std::sort(sorted.begin(), sorted.end(), [this](const Record &x, const Record &y) {
-            if (x.head != y.head)
-                return x.head < y.head;
-            return tail(x.head, x.id, y.id) < 0;
-        });
-        for (size_t i = 0; i < ids.size(); ++i)
+        // by the heads (many: a radix sort), then each run of equal heads whose keys go on past
+        // the head by the rest of the keys
+        if (n >= 4096)
+            sortByHead();
+        else
+            std::sort(sorted.begin(), sorted.end(), [](const Record &x, const Record &y) { return x.head < y.head; });
+        for (size_t i = 0; i < n;) {
+            size_t j = i + 1;
+            while (j < n && sorted[j].head == sorted[i].head)
+                ++j;
+            if (j - i > 1 && (sorted[i].head & 0xff) != 0)
+                std::sort(sorted.begin() + i, sorted.begin() + j,
+                          [this](const Record &x, const Record &y) { return tail(x.head, x.id, y.id) < 0; });
+            i = j;
+        }
+        for (size_t i = 0; i < n; ++i)
             ids[i] = sorted[i].id;
     }
+
+private:
+    // A radix sort of `sorted` by the heads, eleven bits a pass from the lowest, passes whose
+    // digit every head shares left out.
+    void sortByHead()
+    {
+        constexpr int Bits = 11;
+        constexpr size_t Buckets = size_t(1) << Bits;
+        constexpr int Passes = (64 + Bits - 1) / Bits;
+        const size_t n = sorted.size();
+        std::vector<size_t> count(Buckets * Passes, 0);
+        for (const Record &r : sorted) {
+            for (int p = 0; p < Passes; ++p)
+                ++count[size_t(p) * Buckets + size_t((r.head >> (p * Bits)) & (Buckets - 1))];
+        }
+        std::vector<Record> other(n);
+        for (int p = 0; p < Passes; ++p) {
+            size_t *c = count.data() + size_t(p) * Buckets;
+            if (c[size_t((sorted[0].head >> (p * Bits)) & (Buckets - 1))] == n)
+                continue;
+            size_t at = 0;
+            for (size_t d = 0; d < Buckets; ++d) {
+                const size_t k = c[d];
+                c[d] = at;
+                at += k;
+            }
+            for (const Record &r : sorted)
+                other[c[size_t((r.head >> (p * Bits)) & (Buckets - 1))]++] = r;
+            sorted.swap(other);
+        }
+    }
+
+public:
 
     // Whether the keys at places i and j of the sorted order are equal.
     bool sameAt(size_t i, size_t j) const
