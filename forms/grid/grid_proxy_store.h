@@ -235,6 +235,7 @@ public:
 private:
     int add(const QString &text)
     {
+        // the string kept in m_texts holds the characters the key threads read
         if (m_keys)
             m_keys->add(text);
         m_texts.push_back(text);
