@@ -1360,7 +1360,7 @@ void TpdSaleList::endPagedRead(bool broken)
 
 int TpdSaleList::FetchMore(int rows)
 {
-    if (!m_paged || rows <= 0)
+    if (!m_paged)
         return 0;
     TSQLpdSale *reader = m_paged->reader.get();
     const TPDClass cls = m_paged->itemClass;

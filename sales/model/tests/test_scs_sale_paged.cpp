@@ -91,12 +91,14 @@ TEST_F(ScsSalePaged, ThePagedReadGivesTheSalesOfTheWholeReadInItsOrder)
             EXPECT_EQ(sale->GetReportID().toInt(), PagedReport);
         }
     }
-    // a report without sales: nothing to read
-    std::unique_ptr<TpdSaleList> none(TpdSaleList::CreatePagedByReportID(session, id(424242), 200));
-    EXPECT_EQ(none->Count(), 0);
-    EXPECT_FALSE(none->CanFetchMore());
-    EXPECT_TRUE(none->IsComplete());
-    EXPECT_EQ(none->FetchMore(200), 0);
+    // a report without sales: nothing to read, whatever the first part
+    for (const int first : {200, 0}) {
+        std::unique_ptr<TpdSaleList> none(TpdSaleList::CreatePagedByReportID(session, id(424242), first));
+        EXPECT_EQ(none->Count(), 0);
+        EXPECT_FALSE(none->CanFetchMore()) << first;
+        EXPECT_TRUE(none->IsComplete()) << first;
+        EXPECT_EQ(none->FetchMore(200), 0);
+    }
 }
 
 // The cashier's report's sales likewise, with FetchAll.
