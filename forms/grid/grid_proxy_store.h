@@ -26,8 +26,8 @@
 namespace grid_proxy_detail {
 
 // Asks the processor for the memory at the address ahead of its use (a hint: it never faults).
-// On x86 written out, since GCC 12 takes __builtin_prefetch for an expression without effect
-// and drops it together with the address worked out for it.
+// Written out on x86: inlined into the column read, GCC 12 leaves out __builtin_prefetch and the
+// address worked out for it.
 inline void prefetchLine(const void *address)
 {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
