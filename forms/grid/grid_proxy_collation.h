@@ -4,6 +4,7 @@
 
 #include <QCollator>
 #include <QString>
+#include <QStringView>
 #include <QThread>
 
 #include <algorithm>
@@ -160,7 +161,7 @@ public:
 
     // Appends the text's sort key (ending in a zero byte, the only one in it) to the buffer;
     // made on the stack where it fits, so that the buffer is not cleared ahead of each key.
-    static void appendKey(const UCollator *collator, const QString &text, std::vector<char> &buffer)
+    static void appendKey(const UCollator *collator, QStringView text, std::vector<char> &buffer)
     {
         uint8_t local[512];
         const auto *units = reinterpret_cast<const UChar *>(text.utf16());
@@ -198,7 +199,7 @@ struct ReadKeys
     struct Chunk
     {
         size_t first = 0;           // the number of its first text
-        std::vector<QString> texts; // let go once the keys are made
+        std::vector<QStringView> texts; // the characters the read holds; let go once the keys are made
         std::vector<char> bytes;
         std::vector<quint32> offset;
     };
@@ -221,12 +222,14 @@ public:
     KeyMaker(const KeyMaker &) = delete;
     KeyMaker &operator=(const KeyMaker &) = delete;
 
-    // The next text of the column (texts come in the order of their numbers).
+    // The next text of the column (texts come in the order of their numbers). Its characters
+    // are read where they lie, on other threads: the caller holds a string of them until
+    // finish() or cancel() has returned (the key threads touch no string's reference count).
     void add(const QString &text)
     {
         if (m_off)
             return;
-        m_pending.push_back(text);
+        m_pending.emplace_back(text);
         ++m_count;
         if (m_pending.size() >= ChunkSize)
             handOver();
@@ -329,7 +332,7 @@ private:
             chunk.offset[i] = quint32(chunk.bytes.size());
             TextCollation::appendKey(collator, chunk.texts[i], chunk.bytes);
         }
-        std::vector<QString>().swap(chunk.texts);
+        std::vector<QStringView>().swap(chunk.texts);
     }
 
     void stop()
@@ -348,7 +351,7 @@ private:
 
     const TextCollation &m_collation;
     std::shared_ptr<ReadKeys> m_keys;
-    std::vector<QString> m_pending;
+    std::vector<QStringView> m_pending;
     size_t m_count = 0;
     bool m_off = false;
     bool m_noThreads = false;

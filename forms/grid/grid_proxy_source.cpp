@@ -64,7 +64,8 @@ QVariant GridProxyModel::Private::storedValue(int row, int sc, const GridColumn 
 void GridProxyModel::Private::storeValue(
     Store &s, int row, const QVariant &v, TextReader *reader) const
 {
-    if (!v.isValid() || v.isNull()) {
+    // (a text is null only when there is none: a string's variant is never a null variant)
+    if (!v.isValid() || (v.typeId() != QMetaType::QString && v.isNull())) {
         s.null[row] = 1;
         if (s.type == Store::Text)
             s.textId[row] = -1;
@@ -158,8 +159,20 @@ Store &GridProxyModel::Private::store(int sc, bool ordered)
             && s.type != Store::Date && textCollation().hasKeys())
             keys.emplace(textCollation());
         TextReader reader(size_t(std::max(sourceRows, 0)), s.texts, expected, keys ? &*keys : nullptr);
-        for (int r = 0; r < sourceRows; ++r)
-            storeValue(s, r, storedValue(r, sc, shown), &reader);
+        // The values come a few rows at a time, the slots of their texts fetched as they come,
+        // so that numbering a text does not wait on the memory of its slot row by row.
+        constexpr int Ahead = 32;
+        QVariant values[Ahead];
+        for (int first = 0; first < sourceRows; first += Ahead) {
+            const int count = std::min(Ahead, sourceRows - first);
+            for (int i = 0; i < count; ++i) {
+                values[i] = storedValue(first + i, sc, shown);
+                if (values[i].typeId() == QMetaType::QString)
+                    reader.prefetch(*static_cast<const QString *>(values[i].constData()));
+            }
+            for (int i = 0; i < count; ++i)
+                storeValue(s, first + i, values[i], &reader);
+        }
         s.sharedTexts = reader.shared();
         if (keys)
             s.readKeys = keys->finish();

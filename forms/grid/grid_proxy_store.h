@@ -13,11 +13,76 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <limits>
 #include <numeric>
 #include <optional>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace grid_proxy_detail {
+
+// Asks the processor for the memory at the address ahead of its use (a hint: it never faults).
+// Written out on x86: inlined into the column read, GCC 12 leaves out __builtin_prefetch and the
+// address worked out for it.
+inline void prefetchLine(const void *address)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char *>(address)));
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
+// An allocator of large arrays read at random (tables of a million rows' values): on Linux they
+// are asked to lie in huge pages, so that a look-up does not also wait for its page's address
+// to be translated. Small arrays come from the heap as usual.
+template<typename T>
+struct LargeTableAllocator
+{
+    using value_type = T;
+    static constexpr size_t Huge = size_t(2) << 20;
+
+    LargeTableAllocator() = default;
+    template<typename U>
+    LargeTableAllocator(const LargeTableAllocator<U> &) noexcept
+    {
+    }
+
+    T *allocate(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+#if defined(__linux__)
+        if (bytes >= Huge) {
+            const size_t rounded = (bytes + Huge - 1) / Huge * Huge;
+            if (void *p = std::aligned_alloc(Huge, rounded)) {
+                madvise(p, rounded, MADV_HUGEPAGE); // a hint: refused, the table works as well
+                return static_cast<T *>(p);
+            }
+            throw std::bad_alloc();
+        }
+#endif
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T *p, size_t n) noexcept
+    {
+#if defined(__linux__)
+        if (n * sizeof(T) >= Huge) {
+            std::free(p);
+            return;
+        }
+#endif
+        std::allocator<T>().deallocate(p, n);
+    }
+    template<typename U>
+    bool operator==(const LargeTableAllocator<U> &) const noexcept
+    {
+        return true;
+    }
+};
 
 // Ints found by the address and length of a string's characters (open addressing, grown as
 // it fills): rows that share one string are told apart from the rest without hashing text.
@@ -49,6 +114,13 @@ public:
         return m_slots[probe(m_slots, text.constData(), text.size())].value;
     }
 
+    // Asks the processor for the slot where the text's search begins, so that a look-up made a
+    // little later finds it in the cache (the slots are far too many to stay there).
+    void prefetch(const QString &text) const
+    {
+        prefetchLine(m_slots.data() + home(m_slots, text.constData(), text.size()));
+    }
+
     size_t size() const { return m_count; }
 
 private:
@@ -60,17 +132,24 @@ private:
         quint32 length = 0;
         int value = -1;
     };
+    using Slots = std::vector<Slot, LargeTableAllocator<Slot>>;
 
-    // The slot of the characters, or the empty one where they would go.
-    static size_t probe(const std::vector<Slot> &slots, const QChar *chars, qsizetype size)
+    // The slot where the search for the characters begins.
+    static size_t home(const Slots &slots, const QChar *chars, qsizetype size)
     {
-        const quint32 length = quint32(size);
-        quint64 h = quint64(quintptr(chars)) ^ (quint64(length) << 48);
+        quint64 h = quint64(quintptr(chars)) ^ (quint64(quint32(size)) << 48);
         h ^= h >> 33;
         h *= 0xff51afd7ed558ccdULL;
         h ^= h >> 33;
+        return size_t(h) & (slots.size() - 1);
+    }
+
+    // The slot of the characters, or the empty one where they would go.
+    static size_t probe(const Slots &slots, const QChar *chars, qsizetype size)
+    {
+        const quint32 length = quint32(size);
         const size_t mask = slots.size() - 1;
-        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+        for (size_t i = home(slots, chars, size);; i = (i + 1) & mask) {
             const Slot &s = slots[i];
             if (s.chars == nullptr || (s.chars == chars && s.length == length))
                 return i;
@@ -79,7 +158,7 @@ private:
 
     void grow()
     {
-        std::vector<Slot> bigger(m_slots.size() * 2);
+        Slots bigger(m_slots.size() * 2);
         for (const Slot &s : m_slots) {
             if (s.chars)
                 bigger[probe(bigger, s.chars, s.length)] = s;
@@ -87,7 +166,7 @@ private:
         m_slots.swap(bigger);
     }
 
-    std::vector<Slot> m_slots;
+    Slots m_slots;
     size_t m_count = 0;
 };
 
@@ -114,6 +193,13 @@ public:
     }
 
     bool shared() const { return m_met; }
+
+    // The text will be numbered soon: its slot is fetched into the cache meanwhile.
+    void prefetch(const QString &text) const
+    {
+        if (!m_off && text.data_ptr().isMutable())
+            m_table.prefetch(text);
+    }
 
     int id(const QString &text)
     {
@@ -149,6 +235,7 @@ public:
 private:
     int add(const QString &text)
     {
+        // the string kept in m_texts holds the characters the key threads read
         if (m_keys)
             m_keys->add(text);
         m_texts.push_back(text);
@@ -200,17 +287,61 @@ struct KeyOrder
 
     void sort(std::vector<int> &ids)
     {
-        sorted.resize(ids.size());
-        for (size_t i = 0; i < ids.size(); ++i)
+        const size_t n = ids.size();
+        sorted.resize(n);
+        for (size_t i = 0; i < n; ++i)
             sorted[i] = {head(ids[i]), ids[i]};
-        std::sort(sorted.begin(), sorted.end(), [this](const Record &x, const Record &y) {
-            if (x.head != y.head)
-                return x.head < y.head;
-            return tail(x.head, x.id, y.id) < 0;
-        });
-        for (size_t i = 0; i < ids.size(); ++i)
+        // by the heads (many: a radix sort), then each run of equal heads whose keys go on past
+        // the head by the rest of the keys
+        if (n >= 4096)
+            sortByHead();
+        else
+            std::sort(sorted.begin(), sorted.end(), [](const Record &x, const Record &y) { return x.head < y.head; });
+        for (size_t i = 0; i < n;) {
+            size_t j = i + 1;
+            while (j < n && sorted[j].head == sorted[i].head)
+                ++j;
+            if (j - i > 1 && (sorted[i].head & 0xff) != 0)
+                std::sort(sorted.begin() + i, sorted.begin() + j,
+                          [this](const Record &x, const Record &y) { return tail(x.head, x.id, y.id) < 0; });
+            i = j;
+        }
+        for (size_t i = 0; i < n; ++i)
             ids[i] = sorted[i].id;
     }
+
+private:
+    // A radix sort of `sorted` by the heads, eleven bits a pass from the lowest, passes whose
+    // digit every head shares left out.
+    void sortByHead()
+    {
+        constexpr int Bits = 11;
+        constexpr size_t Buckets = size_t(1) << Bits;
+        constexpr int Passes = (64 + Bits - 1) / Bits;
+        const size_t n = sorted.size();
+        std::vector<size_t> count(Buckets * Passes, 0);
+        for (const Record &r : sorted) {
+            for (int p = 0; p < Passes; ++p)
+                ++count[size_t(p) * Buckets + size_t((r.head >> (p * Bits)) & (Buckets - 1))];
+        }
+        std::vector<Record> other(n);
+        for (int p = 0; p < Passes; ++p) {
+            size_t *c = count.data() + size_t(p) * Buckets;
+            if (c[size_t((sorted[0].head >> (p * Bits)) & (Buckets - 1))] == n)
+                continue;
+            size_t at = 0;
+            for (size_t d = 0; d < Buckets; ++d) {
+                const size_t k = c[d];
+                c[d] = at;
+                at += k;
+            }
+            for (const Record &r : sorted)
+                other[c[size_t((r.head >> (p * Bits)) & (Buckets - 1))]++] = r;
+            sorted.swap(other);
+        }
+    }
+
+public:
 
     // Whether the keys at places i and j of the sorted order are equal.
     bool sameAt(size_t i, size_t j) const

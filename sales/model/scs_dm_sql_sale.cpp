@@ -496,6 +496,64 @@ void TSQLpdSale::UpdateDocIDOf(const QList<TObjectID> &saleIds, TObjectID docId)
     }
 }
 
+void TSQLpdSale::AddPagedRead(QObject *list)
+{
+    if (!m_pagedReads.contains(list))
+        m_pagedReads << list;
+}
+
+void TSQLpdSale::RemovePagedRead(QObject *list)
+{
+    m_pagedReads.removeAll(list);
+    m_pagedReads.removeAll(nullptr);
+}
+
+void TSQLpdSale::finishPagedReads(bool rollingBack)
+{
+    // each finished read takes itself off the list
+    const QList<QPointer<QObject>> reads = m_pagedReads;
+    for (const QPointer<QObject> &read : reads) {
+        auto *list = qobject_cast<TpdSaleList *>(read.data());
+        if (!list)
+            continue;
+        if (!rollingBack) {
+            list->FetchAll();
+            continue;
+        }
+        try {
+            list->FetchAll();
+        } catch (const std::exception &) {
+            // FetchMore has ended the read as broken: the list says it is incomplete
+        }
+    }
+    m_pagedReads.removeAll(nullptr);
+}
+
+void TSQLpdSale::Commit()
+{
+    finishPagedReads(false);
+    TSQLpdFlowDoc2::Commit();
+}
+
+void TSQLpdSale::Rollback()
+{
+    finishPagedReads(true);
+    TSQLpdFlowDoc2::Rollback();
+}
+
+void TSQLpdSale::ReportTotals(const QString &column, TObjectID reportId, qint64 *count, double *psumFare,
+                              double *psumTotal)
+{
+    std::unique_ptr<TSDQuery> query(SQLSession()->NewQuery());
+    OpenSQLWithParams(QStringLiteral("select count(*), sum(psum_fare), sum(psum_total) from scs_sale where ") + column
+                          + QStringLiteral(" = ") + idText(reportId),
+                      QString(), TSQLParams(), query.get());
+    *count = query->FieldValue(0).toLongLong();
+    *psumFare = query->FieldValue(1).toDouble();
+    *psumTotal = query->FieldValue(2).toDouble();
+    query->Close();
+}
+
 void TSQLpdSale::DeleteAirlineReport(TObjectID reportId)
 {
     const QString r = idText(reportId);

@@ -5,6 +5,8 @@
 
 #include <core/sql/sql_object.h>
 
+#include <QPointer>
+
 class TpdSale;
 class TPDList;
 
@@ -99,11 +101,26 @@ public:
     void OpenKassirSalesInPeriod(TObjectID flowProcessInId, TObjectID curFareId, TDateTime dateFrom,
                                  TDateTime dateTo) override;
 
+    // The paged reads of sale lists open on this session (TpdSaleList::FetchMore): before the
+    // transaction ends, and their results with it, each is read to its end (on a rollback a
+    // read that fails there ends broken, so that the rollback goes on).
+    void AddPagedRead(QObject *list);
+    void RemovePagedRead(QObject *list);
+    void Commit() override;
+    void Rollback() override;
+    // The number of sales whose column (a report column) is the id, and the sums of their
+    // fares and totals.
+    void ReportTotals(const QString &column, TObjectID reportId, qint64 *count, double *psumFare, double *psumTotal);
+
 protected:
     // Runs a statement for its effect with the given bound values.
     void exec(const QString &sql, const TSQLParams &params = TSQLParams());
     void open(const QString &sql, const TSQLParams &params = TSQLParams());
     QString dateText(TDateTime d) const;
+
+private:
+    void finishPagedReads(bool rollingBack);
+    QList<QPointer<QObject>> m_pagedReads;
 };
 
 // A variant mapper whose own query interface extends the sale's: that interface's sale

@@ -41,8 +41,11 @@
 #include <core/system/sys_pd_export.h>
 #include <core/system/sys_pd_routines.h>
 
+#include <QPointer>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -1282,6 +1285,141 @@ TpdSaleList *TpdSaleList::CreateByKassirReport(TFWObject *owner, TObjectID repor
 TpdSaleList *TpdSaleList::CreateByReportID(TFWObject *owner, TObjectID reportId, TPDClass itemClass)
 {
     return fillFrom<TpdSaleList, TSQLpdSale>(owner, itemClass, [&](TSQLpdSale *m) { m->OpenByReportID(reportId); });
+}
+
+// The paged read: a mapper of its own holds the read's result, so that the session's sale
+// mapper stays free for every other query meanwhile; the session's mapper finishes the read
+// before the transaction ends.
+struct TpdSaleList::TPagedRead
+{
+    std::unique_ptr<TSQLpdSale> reader;
+    TPDClass itemClass = nullptr;
+    QPointer<TSQLpdSale> shared;
+};
+
+TpdSaleList::TpdSaleList(TFWObject *owner)
+    : TPDList(owner)
+{
+    SetPDClass(&TpdSale::staticMetaObject);
+}
+
+TpdSaleList::~TpdSaleList()
+{
+    if (m_paged && m_paged->shared)
+        m_paged->shared->RemovePagedRead(this);
+}
+
+template<class Open>
+TpdSaleList *TpdSaleList::createPaged(TFWObject *owner, TPDClass itemClass, int firstRows, const Open &open)
+{
+    std::unique_ptr<TpdSaleList> list(new TpdSaleList(owner));
+    const TPDClass cls = itemClass ? itemClass : list->PDClass();
+    auto *shared = ScsMapperOf<TSQLpdSale>(list->Session(), cls);
+    auto read = std::make_unique<TPagedRead>();
+    read->reader.reset(static_cast<TSQLpdSale *>(TDMObject::CreateMapper(shared->metaObject(), list->Session())));
+    read->itemClass = cls;
+    read->shared = shared;
+    open(read->reader.get());
+    list->SetPDClass(cls);
+    list->m_paged = std::move(read);
+    shared->AddPagedRead(list.get());
+    list->FetchMore(firstRows);
+    list->SetModified(false);
+    return list.release();
+}
+
+TpdSaleList *TpdSaleList::CreatePagedByReportID(TFWObject *owner, TObjectID reportId, int firstRows, TPDClass itemClass)
+{
+    return createPaged(owner, itemClass, firstRows, [&](TSQLpdSale *m) { m->OpenByReportID(reportId); });
+}
+
+TpdSaleList *TpdSaleList::CreatePagedByKassirReport(TFWObject *owner, TObjectID reportId, int firstRows)
+{
+    return createPaged(owner, nullptr, firstRows, [&](TSQLpdSale *m) { m->OpenByKassirReport(reportId); });
+}
+
+bool TpdSaleList::CanFetchMore() const
+{
+    return m_paged != nullptr;
+}
+
+bool TpdSaleList::IsComplete() const
+{
+    return !m_paged && !m_pagedBroken;
+}
+
+void TpdSaleList::endPagedRead(bool broken)
+{
+    if (!m_paged)
+        return;
+    std::unique_ptr<TPagedRead> read = std::move(m_paged);
+    if (read->shared)
+        read->shared->RemovePagedRead(this);
+    m_pagedBroken = m_pagedBroken || broken;
+}
+
+int TpdSaleList::FetchMore(int rows)
+{
+    if (!m_paged)
+        return 0;
+    TSQLpdSale *reader = m_paged->reader.get();
+    const TPDClass cls = m_paged->itemClass;
+    // reading rows is no change of the list
+    const bool modified = GetModified();
+    int made = 0;
+    // a long part takes its items from blocks, as a whole read does
+    std::optional<TFWArenaScope> blocks;
+    if (rows >= 1024)
+        blocks.emplace();
+    try {
+        while (made < rows && reader->HasRows()) {
+            TPDObject *item = TPDObject::Create(cls, this);
+            if (!reader->FetchNext(item)) {
+                delete item;
+                break;
+            }
+            ++made;
+        }
+    } catch (...) {
+        endPagedRead(true);
+        if (!modified)
+            SetModified(false);
+        throw;
+    }
+    if (!reader->HasRows())
+        endPagedRead(false);
+    if (!modified)
+        SetModified(false);
+    return made;
+}
+
+void TpdSaleList::FetchAll()
+{
+    while (CanFetchMore())
+        FetchMore(std::numeric_limits<int>::max());
+}
+
+namespace {
+
+TpdSaleList::TReportTotals totalsOf(TFWObject *owner, const QString &column, TObjectID reportId)
+{
+    TpdSaleList list(owner);
+    TpdSaleList::TReportTotals totals;
+    ScsMapperOf<TSQLpdSale>(list.Session(), &TpdSale::staticMetaObject)
+        ->ReportTotals(column, reportId, &totals.Count, &totals.PsumFare, &totals.PsumTotal);
+    return totals;
+}
+
+} // namespace
+
+TpdSaleList::TReportTotals TpdSaleList::TotalsOfReport(TFWObject *owner, TObjectID reportId)
+{
+    return totalsOf(owner, QStringLiteral("scs_report_to_airline_id"), reportId);
+}
+
+TpdSaleList::TReportTotals TpdSaleList::TotalsOfKassirReport(TFWObject *owner, TObjectID reportId)
+{
+    return totalsOf(owner, QStringLiteral("scs_report_to_kassir_id"), reportId);
 }
 
 TpdSaleList *TpdSaleList::CreateByMainSale(TFWObject *owner, TpdSale *mainSale)

@@ -9,6 +9,8 @@
 #include <sales/model/scs_pd_sale_lines.h>
 #include <sales/model/scs_pd_type_operation.h>
 
+#include <memory>
+
 class TpdBSODoc;
 class TpdBSOType;
 class TpdCurrency;
@@ -627,7 +629,8 @@ class TpdSaleList : public TPDList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdSaleList(TFWObject *owner = nullptr) : TPDList(owner) { SetPDClass(&TpdSale::staticMetaObject); }
+    Q_INVOKABLE explicit TpdSaleList(TFWObject *owner = nullptr);
+    ~TpdSaleList() override;
     // The sales (code 1) and refunds (code 2) of the report to an airline, ordered by
     // settlement currency and operation type.
     static TpdSaleList *CreateSalesAndRefundsOfReport(TFWObject *owner, TPDClass itemClass, TObjectID reportId);
@@ -707,6 +710,46 @@ public:
     // the queries it saves.)
     static constexpr int ChildBatch = 100;
     void LoadChildLists(TpdSale::TChildKind kind, int position = 0);
+
+    // The paged read, for a list window that shows its first rows before the rest are read:
+    // the sales of an airline report (of a cashier's report), of which the list holds the
+    // first `firstRows` at once; the rest come from the same result, in the order the whole
+    // read (CreateByReportID, CreateByKassirReport) gives them, as FetchMore or FetchAll asks.
+    // A read still open when the session's transaction ends is read to its end first (its
+    // result ends with the transaction). Rows are read as they stand when they are fetched.
+    static TpdSaleList *CreatePagedByReportID(TFWObject *owner, TObjectID reportId, int firstRows,
+                                              TPDClass itemClass = nullptr);
+    static TpdSaleList *CreatePagedByKassirReport(TFWObject *owner, TObjectID reportId, int firstRows);
+    // Whether the read has rows left to fetch.
+    bool CanFetchMore() const;
+    // Reads up to `rows` more sales onto the end of the list; the number read (0 at the end).
+    // A failed fetch raises the database's error and ends the read: the list keeps the rows
+    // read before it and IsComplete answers false.
+    int FetchMore(int rows);
+    // Reads every sale left.
+    void FetchAll();
+    // False while the paged read has rows left or after it failed.
+    bool IsComplete() const;
+
+    // What a list's totals need of every sale of a report, summed by the database rather than
+    // read into objects: the number of sales and the sums of their fares and totals.
+    struct TReportTotals
+    {
+        qint64 Count = 0;
+        double PsumFare = 0;
+        double PsumTotal = 0;
+    };
+    static TReportTotals TotalsOfReport(TFWObject *owner, TObjectID reportId);
+    static TReportTotals TotalsOfKassirReport(TFWObject *owner, TObjectID reportId);
+
+private:
+    struct TPagedRead;
+    template<class Open>
+    static TpdSaleList *createPaged(TFWObject *owner, TPDClass itemClass, int firstRows, const Open &open);
+    // Ends the paged read (broken: it failed before its end).
+    void endPagedRead(bool broken);
+    std::unique_ptr<TPagedRead> m_paged;
+    bool m_pagedBroken = false;
 };
 
 // The cashier-side sale: its ReportID is its cashier report.

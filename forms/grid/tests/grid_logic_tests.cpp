@@ -601,6 +601,17 @@ std::vector<int> collatorRanks(const std::vector<QString> &texts, std::vector<in
     return rankOf;
 }
 
+// The rows in the order of their ranks, equal ranks in row order whichever the direction.
+std::vector<int> rowsByRank(const std::vector<int> &rowRank, Qt::SortOrder order)
+{
+    std::vector<int> rows(rowRank.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        return order == Qt::AscendingOrder ? rowRank[a] < rowRank[b] : rowRank[a] > rowRank[b];
+    });
+    return rows;
+}
+
 // The same over a broad table of texts in enough rows that their collation keys are made on
 // several threads: most rows share their text's string with other rows (as a model over domain
 // objects hands out its strings), some hold the same text in a string of their own, some none;
@@ -733,11 +744,7 @@ TEST(GridProxySortTest, ManySharedTextsReadForASortSortAsTheRussianCollator)
     GridColumn col;
     col.fieldName = QStringLiteral("T");
     for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-        std::vector<int> expected(rows.size());
-        std::iota(expected.begin(), expected.end(), 0);
-        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
-            return order == Qt::AscendingOrder ? rowRank[a] < rowRank[b] : rowRank[a] > rowRank[b];
-        });
+        const std::vector<int> expected = rowsByRank(rowRank, order);
         // a first sort (the column read for it), then the same after a grouping
         GridProxyModel proxy;
         proxy.setSourceModel(source.get());
@@ -754,6 +761,57 @@ TEST(GridProxySortTest, ManySharedTextsReadForASortSortAsTheRussianCollator)
             EXPECT_EQ(shown, expected) << (order == Qt::AscendingOrder ? "ascending" : "descending")
                                        << (regrouped ? " after a grouping" : "");
         }
+    }
+}
+
+// A first sort of a long column read the way a list of domain objects hands out its strings:
+// the tricky texts of the short table (ё and е, case, Latin and Cyrillic look-alikes, digits,
+// quotes, blanks) shared by many rows, some in strings of their own, empty and missing cells,
+// and enough distinct texts besides that the read's tables are large. The rows come in the
+// order of QCollator::compare (Russian, case ignored), equal texts in source order both ways.
+TEST(GridProxySortTest, TrickyTextsInALongFirstSortFollowTheCollatorAndKeepEqualsInOrder)
+{
+    const std::vector<QString> tricky {QStringLiteral("ёж"), QStringLiteral("Ель"), QStringLiteral("еж"),
+        QStringLiteral("ЁЖ"), QStringLiteral("Жук"), QStringLiteral("zebra"), QStringLiteral("Apple"),
+        QStringLiteral("apple"), QStringLiteral("APPLE"), QStringLiteral("10 рейс"), QStringLiteral("9 рейс"),
+        QStringLiteral("010 рейс"), QStringLiteral("«Вега»"), QStringLiteral("Вега"), QStringLiteral("ВЕГА"),
+        QStringLiteral(" Вега"), QStringLiteral("Вeга"), QStringLiteral("Straße"), QStringLiteral("STRASSE"),
+        QStringLiteral("Ärger"), QStringLiteral("№ 5"), QStringLiteral("Щука-2"), QStringLiteral("щука 2"),
+        QStringLiteral("Їжак"), QStringLiteral("й"), QStringLiteral("и"), QStringLiteral("ъ"), QStringLiteral("ь"),
+        QStringLiteral("Пассажир 2"), QStringLiteral("пассажир 10"), QStringLiteral("ПАССАЖИР 1")};
+    std::vector<QString> vocabulary = tricky;
+    for (int i = 0; i < 70000; ++i)
+        vocabulary.push_back(QStringLiteral("Пассажир %1 %2").arg(i % 2 ? QStringLiteral("Ёлкин") : QStringLiteral("елкин")).arg(i));
+    std::vector<int> byText;
+    const std::vector<int> rankOf = collatorRanks(vocabulary, &byText);
+
+    QList<QVariantList> rows;
+    std::vector<int> rowRank;
+    std::mt19937 random(118);
+    for (int r = 0; r < 120000; ++r) {
+        if (r % 101 == 0) {
+            rows << QVariantList {r % 202 ? QVariant() : QVariant(QString())};
+            rowRank.push_back(-1);
+            continue;
+        }
+        // the distinct texts once each, the tricky ones in many rows, every ninth in a string
+        // of its own
+        const size_t k = r < 70000 + int(tricky.size()) && r % 3 ? vocabulary.size() - 1 - size_t(r % 70000)
+                                                                 : size_t(random() % tricky.size());
+        const QString &text = vocabulary[k];
+        rows << QVariantList {r % 9 == 0 ? QString(text.constData(), text.size()) : text};
+        rowRank.push_back(rankOf[k]);
+    }
+    std::unique_ptr<QStandardItemModel> source(GridTest::makeModel(nullptr, {QStringLiteral("T")}, rows));
+    GridColumn col;
+    col.fieldName = QStringLiteral("T");
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        GridProxyModel proxy;
+        proxy.setSourceModel(source.get());
+        proxy.setColumns({col});
+        proxy.setSortKeys({GridSortKey{0, order}});
+        EXPECT_EQ(shownRows(proxy), rowsByRank(rowRank, order))
+            << (order == Qt::AscendingOrder ? "ascending" : "descending");
     }
 }
 

@@ -2,13 +2,14 @@
 // details, two payments and a 40-line source record, saved in one transaction on an embedded
 // Firebird database; loaded back by the report with every child list read; removed with the
 // report's delete. With --list [N] (100,000 when not given): only the list of a report of N
-// sales without children, read into objects.
+// sales without children, read into objects whole, and by the paged read its first rows.
 #include <sales/model/scs_dm_sql_sale.h>
 #include <sales/model/scs_mapper.h>
 #include <sales/model/scs_sale.h>
 #include <sales/model/sales_model.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/model/pd_list_dataset.h>
 #include <core/sql/db_schema.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
@@ -101,9 +102,12 @@ void fill(TpdSale *s, int i, const QStringList &source)
     adv->SetFileIn(QStringLiteral("AIR%1.AIR").arg(i));
 }
 
+// The rows a list window asks for first.
+constexpr int PageRows = 200;
+
 // The list of a report of `total` sales read into objects, the sales written by the database
-// itself (one statement, no children): the time until the list holds its rows, which a list
-// window waits for before it shows its first rows.
+// itself (one statement, no children): the time until the whole list holds its rows, beside
+// the time until a paged read shows its first rows.
 void listOnly(TSDSession *session, int total)
 {
     exec(session, QStringLiteral("insert into scs_sale (scs_sale_id, kod_avia, cpn, num, sabre_num, type_operation_id,"
@@ -116,15 +120,62 @@ void listOnly(TSDSession *session, int total)
                               .arg((total - 1) / 1000)
                               .arg(total));
     session->Commit();
-    session->ClearCaches();
-    QElapsedTimer clock;
-    clock.start();
-    std::unique_ptr<TpdSaleList> sales(TpdSaleList::CreateByReportID(session, id(Report)));
-    const qint64 listMs = clock.elapsed();
-    if (sales->Count() != total)
-        throw EFWError(QStringLiteral("listed %1 sales of %2").arg(sales->Count()).arg(total));
-    std::printf("the list of a report of %d sales read (no child lists): %lld ms (target for its first rows 1000)\n",
-                total, static_cast<long long>(listMs));
+    // Twice each, in turn: the whole read, and the paged read's first rows shown in a dataset,
+    // then the rest read on; both give the same sales in the same order.
+    for (int round = 1; round <= 2; ++round) {
+        session->ClearCaches();
+        QElapsedTimer clock;
+        clock.start();
+        std::unique_ptr<TpdSaleList> sales(TpdSaleList::CreateByReportID(session, id(Report)));
+        const qint64 listMs = clock.elapsed();
+        if (sales->Count() != total)
+            throw EFWError(QStringLiteral("listed %1 sales of %2").arg(sales->Count()).arg(total));
+        std::printf("the list of a report of %d sales read whole (no child lists): %lld ms\n", total,
+                    static_cast<long long>(listMs));
+        QList<qint64> whole;
+        for (int i = 0; i < sales->Count(); ++i)
+            whole << sales->Item(i)->GetID().raw;
+        sales.reset();
+        session->Commit();
+
+        session->ClearCaches();
+        clock.restart();
+        std::unique_ptr<TpdSaleList> paged(TpdSaleList::CreatePagedByReportID(session, id(Report), PageRows));
+        // the columns a sale list shows
+        TPDListDataset dataset;
+        dataset.AddPathFields(&TpdSale::staticMetaObject,
+                              {QStringLiteral("KodAvia"), QStringLiteral("Num"), QStringLiteral("SabreNum"),
+                               QStringLiteral("Dat"), QStringLiteral("FioPass"), QStringLiteral("PsumFare"),
+                               QStringLiteral("PsumTotal")});
+        dataset.SetPDList(paged.get());
+        dataset.Open();
+        qsizetype cells = 0;
+        for (int r = 0; r < std::min(dataset.rowCount(), 40); ++r) {
+            for (int c = 0; c < dataset.columnCount(); ++c)
+                cells += dataset.data(dataset.index(r, c)).toString().size();
+        }
+        const qint64 firstMs = clock.elapsed();
+        dataset.Close();
+        clock.restart();
+        paged->FetchAll();
+        const qint64 restMs = clock.elapsed();
+        QList<qint64> read;
+        for (int i = 0; i < paged->Count(); ++i)
+            read << paged->Item(i)->GetID().raw;
+        if (read != whole || !paged->IsComplete())
+            throw EFWError(QStringLiteral("the paged read gave %1 sales, not those of the whole read").arg(read.size()));
+        clock.restart();
+        const TpdSaleList::TReportTotals totals = TpdSaleList::TotalsOfReport(session, id(Report));
+        const qint64 totalsMs = clock.elapsed();
+        std::printf("  paged: first %d rows read and shown in a dataset (%lld characters of 40 rows): %lld ms "
+                    "(target 1000); the rest read on: %lld ms; the report's count and sums by the database "
+                    "(%lld sales): %lld ms\n",
+                    PageRows, static_cast<long long>(cells), static_cast<long long>(firstMs),
+                    static_cast<long long>(restMs), static_cast<long long>(totals.Count),
+                    static_cast<long long>(totalsMs));
+        paged.reset();
+        session->Commit();
+    }
 }
 
 int run(int total, bool listMode)
