@@ -186,6 +186,26 @@ public:
              + QStringLiteral(", ") + QString::number(num, 'f', 0) + QStringLiteral(", 9504)"));
     }
 
+    // The settings of the ordinary printout: BYN, USD, EUR, RUB and PLN.
+    void fiveCurrencies()
+    {
+        exec(QStringLiteral("DELETE FROM scs_report_kassir_currency"));
+        for (const qint64 c : {Byn, Usd, Eur, Rub, Pln})
+            exec(QStringLiteral("INSERT INTO scs_report_kassir_currency (scs_report_kassir_currency_id, currency_id, "
+                                "type_report) VALUES (")
+                 + idText(c + 100) + QStringLiteral(", ") + idText(c) + QStringLiteral(", 0)"));
+    }
+
+    // A credit-card slip of 100 USD with all of it open, and its debt-control record.
+    void addSlip(qint64 moneyControl, qint64 slip)
+    {
+        exec(QStringLiteral("INSERT INTO money_control (money_control_id, currency_id) VALUES (") + idText(moneyControl)
+             + QStringLiteral(", 9601)"));
+        exec(QStringLiteral("INSERT INTO scs_sp_credit_check (scs_sp_credit_check_id, money_control_id, psum_curr, "
+                            "psum_ost_curr, currency_id) VALUES (")
+             + idText(slip) + QStringLiteral(", ") + idText(moneyControl) + QStringLiteral(", 100, 100, 9601)"));
+    }
+
     template<typename T = TpdScsReportKassir>
     std::unique_ptr<T> load(qint64 whole)
     {
@@ -538,11 +558,7 @@ TEST_F(ScsKassir, TheCashierQueriesFindTheReportsOfOneCashier)
 TEST_F(ScsKassir, ThePrintoutRowsGroupThePaymentsInFiveCurrencies)
 {
     clear();
-    exec(QStringLiteral("DELETE FROM scs_report_kassir_currency"));
-    for (const qint64 c : {Byn, Usd, Eur, Rub, Pln})
-        exec(QStringLiteral("INSERT INTO scs_report_kassir_currency (scs_report_kassir_currency_id, currency_id, type_report) "
-                            "VALUES (")
-             + idText(c + 100) + QStringLiteral(", ") + idText(c) + QStringLiteral(", 0)"));
+    fiveCurrencies();
     exec(QStringLiteral("INSERT INTO scs_report_kassir_currency (scs_report_kassir_currency_id, currency_id, type_report) "
                         "VALUES (9799, 9606, 1)"));
     addReport(Report, Mol, 11, 1);
@@ -622,9 +638,7 @@ TEST_F(ScsKassir, TheCurrencySettingsAreFoundBySubDivisionAndProcess)
 
 TEST_F(ScsKassir, AStatementLineMovesTheRemainderOfItsSlip)
 {
-    exec(QStringLiteral("INSERT INTO money_control (money_control_id, currency_id) VALUES (9881, 9601)"));
-    exec(QStringLiteral("INSERT INTO scs_sp_credit_check (scs_sp_credit_check_id, money_control_id, psum_curr, psum_ost_curr, "
-                        "currency_id) VALUES (9882, 9881, 100, 100, 9601)"));
+    addSlip(9881, 9882);
     const QString rest = QStringLiteral("select psum_ost_curr from scs_sp_credit_check where scs_sp_credit_check_id = 9882");
     TpdScsMoneyDocCheckContract line(session);
     line.SetCurrencyID(id(Usd));
@@ -639,6 +653,77 @@ TEST_F(ScsKassir, AStatementLineMovesTheRemainderOfItsSlip)
     EXPECT_DOUBLE_EQ(number(rest), 100);
     line.SetCheckID(TObjectID());
     EXPECT_TRUE(line.MoneyControlId().isNull());
+}
+
+TEST_F(ScsKassir, AStoredStatementLineFindsItsSlipAgainAndStaysUnchanged)
+{
+    exec(QStringLiteral("DELETE FROM fin_money_doc_contract"));
+    exec(QStringLiteral("DELETE FROM fin_money_doc"));
+    addSlip(9883, 9884);
+    TObjectID docId;
+    {
+        TpdScsMoneyDocCheck doc(session);
+        doc.SetFlowProcessInID(id(ProcKassir));
+        doc.SetStatus(1);
+        doc.SetNum(4);
+        doc.SetDat(day(11, 3, 2024));
+        doc.SetCurrencyId(id(Usd));
+        auto *line = qobject_cast<TpdScsMoneyDocCheckContract *>(doc.MoneyDocContractList()->AddNew());
+        ASSERT_NE(line, nullptr);
+        line->SetCurrencyID(id(Usd));
+        line->SetCheckID(id(9884));
+        line->SetPsumIn(40);
+        line->SetPSumBankPercent(1.20);
+        doc.SetModified(true);
+        doc.Save();
+        docId = doc.GetID();
+    }
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select summa_bank_percent from fin_money_doc_contract")), 1.20);
+    EXPECT_EQ(value(QStringLiteral("select money_control_id from fin_money_doc_contract")).toInt(), 9883);
+    session->ClearCaches();
+    std::unique_ptr<TpdScsMoneyDocCheck> again(static_cast<TpdScsMoneyDocCheck *>(
+        TPDObject::CreateById(&TpdScsMoneyDocCheck::staticMetaObject, session, docId)));
+    TpdFinMoneyDocContractList *lines = again->LinesReady()->MoneyDocContractList();
+    ASSERT_EQ(lines->Count(), 1);
+    auto *line = qobject_cast<TpdScsMoneyDocCheckContract *>(lines->GetItem(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->CheckID(), id(9884));
+    EXPECT_DOUBLE_EQ(line->PSumBankPercent(), 1.20);
+    // 40 in, 0 out, less the fee of 1.20.
+    EXPECT_DOUBLE_EQ(line->PSumOst(), 38.80);
+    EXPECT_FALSE(line->Modified());
+}
+
+TEST_F(ScsKassir, AReportWithoutSalesClosesWithNoBlanks)
+{
+    clear();
+    addReport(Report, Mol, 11, 1);
+    std::unique_ptr<TpdScsReportKassir> r(load(Report));
+    EXPECT_TRUE(r->CloseDoc());
+    EXPECT_EQ(status(Report), 2);
+    EXPECT_EQ(value(QStringLiteral("select kol_bso from scs_report_to_airline where scs_report_to_airline_id = 9701")).toInt(),
+              0);
+}
+
+TEST_F(ScsKassir, ARoundingSaleWithoutABlankIsNotCountedInThePrintout)
+{
+    clear();
+    fiveCurrencies();
+    addReport(Report, Mol, 11, 1);
+    addSale(9904, 0, "2024-03-11", Usd, OpSale, ProcRound, -0.40);
+    addPay(9954, 9904, PayCa, Usd, -0.40);
+    std::unique_ptr<TpdMoneyKassirRepDoc> doc(TpdMoneyKassirRepDoc::CreateForReport(session, id(Report)));
+    TpdMoneyKassirRepList *list = doc->GetRows();
+    ASSERT_EQ(list->Count(), 2);
+    TpdMoneyKassirRep *round = nullptr;
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->GetItem(i)->Caption() == QStringLiteral("Округление"))
+            round = list->GetItem(i);
+    ASSERT_NE(round, nullptr);
+    EXPECT_EQ(round->Kol(), QStringLiteral("x"));
+    EXPECT_EQ(round->Nal(), QStringLiteral("1. НАЛИЧНЫЕ РАСЧЁТЫ"));
+    // The sum of the payment without its sign, in the USD column (the fifth by code).
+    EXPECT_DOUBLE_EQ(round->PSum5(), 0.40);
 }
 
 // --- the cash book ---------------------------------------------------------------------------------
