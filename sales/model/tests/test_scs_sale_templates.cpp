@@ -31,6 +31,8 @@ const char *const Fixture = R"(
 UPDATE scs_type_pay SET type_kassa_check = 1, is_create_invoice = 0 WHERE scs_type_pay_id = 9883;
 INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) VALUES (9886, 'IN', 'IN', 5, 'Счёт', 0, 1);
 INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) VALUES (9885, 'CC', 'CC', 2, 'Карта', 2, 0);
+INSERT INTO employes (id) VALUES (55);
+INSERT INTO employes (id) VALUES (56);
 INSERT INTO scs_report_to_airline (scs_report_to_airline_id, in_report, mol_id) VALUES (10, 0, NULL);
 INSERT INTO scs_report_to_airline (scs_report_to_airline_id, in_report, mol_id, fr_dat) VALUES (20, 1, 55, '2026-03-11');
 INSERT INTO scs_report_to_airline (scs_report_to_airline_id, in_report, mol_id) VALUES (30, 0, 56);

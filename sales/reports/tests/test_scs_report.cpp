@@ -10,6 +10,7 @@
 #include <sales/reports/sales_reports.h>
 #include <sales/reports/scs_pd_report_prov.h>
 #include <sales/reports/scs_pd_report_to_airline.h>
+#include <sales/reports/scs_pd_report_to_airline_kassir.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
@@ -34,6 +35,7 @@ INSERT INTO org (org_id, name) VALUES (9302, 'Белавиа');
 INSERT INTO pdr (pdr_id, name) VALUES (0, 'Без подразделения');
 INSERT INTO pdr (pdr_id, name) VALUES (9401, 'Касса 1');
 INSERT INTO pdr (pdr_id, name) VALUES (9402, 'Касса 2');
+INSERT INTO employes (id) VALUES (55);
 INSERT INTO flow_process_in (id, kod, name) VALUES (9501, 'REP', 'Отчёты авиакомпаниям');
 INSERT INTO currency (currency_id, kod, name) VALUES (9601, 'USD', 'Доллар США');
 INSERT INTO currency (currency_id, kod, name) VALUES (9602, 'EUR', 'Евро');
