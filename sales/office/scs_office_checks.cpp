@@ -14,6 +14,7 @@
 #include <sales/model/scs_pd_sale_lines.h>
 #include <sales/model/scs_sale.h>
 #include <sales/reports/scs_pd_report_to_airline.h>
+#include <sales/reports/scs_pd_report_to_airline_kassir.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
