@@ -29,6 +29,8 @@ INSERT INTO fiscal_Rest (fiscal_Rest_id, PSumm, PSumm_Nde, currency_kod, registe
   VALUES (-912004, 0, 0, 'RUB', 'SIM0001', 4, '2024-01-01 09:00:00');
 INSERT INTO fiscal_Rest (fiscal_Rest_id, PSumm, PSumm_Nde, currency_kod, register_num, Section, fiscal_dat)
   VALUES (-912005, 0, 0, 'GBP', 'SIM0001', 5, '2024-01-01 09:00:00');
+/* The registrar's fifth currency is also the cashier report printout's fifth (it wants five). */
+INSERT INTO scs_report_kassir_currency (scs_report_kassir_currency_id, currency_id, type_report) VALUES (-913005, -912005, 0);
 INSERT INTO tree (tree_id, parent_id, name, num, forder, icon_id) VALUES (-912000, -1, 'Фискальный регистратор', 0, 330, 0);
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-912000, -10, -912000, '1', '0', '0');
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-912001, -2, -912000, '1', '1', '0');
