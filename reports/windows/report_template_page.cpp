@@ -86,6 +86,8 @@ void ShowReportSettingsHint(QWidget *settingsPage)
         hint->setObjectName(QStringLiteral("lbSettingsHint"));
         hint->setWordWrap(true);
         hint->setStyleSheet(QStringLiteral("color: #1f3f7f;"));
+        // as high as its lines: the settings below keep the page's height
+        hint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         layout->insertWidget(0, hint);
     }
     QStringList empty;
