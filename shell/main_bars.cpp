@@ -251,7 +251,13 @@ void TMainBars::RestoreBars(const QString &user)
             BarToggle(name)->setChecked(shown);
         }
     }
-    Bar(QStringLiteral("Таблица"))->hide();
+    // The grid bar keeps its row whatever window is active, so that the task tree below it does
+    // not move as windows of other kinds come to the front; its commands are enabled only for a
+    // list window (UpdateCommands). A user who hid it through its toggle finds it hidden.
+    const QString table = QStringLiteral("Таблица");
+    const bool tableShown = !(MainSession() && LoggedUser()) || GetUserConstStr(QStringLiteral("BAR_") + table) != QStringLiteral("0");
+    Bar(table)->setVisible(tableShown);
+    BarToggle(table)->setChecked(tableShown);
 }
 
 namespace {

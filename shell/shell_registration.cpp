@@ -20,6 +20,8 @@
 #include <blanks/windows/bso_windows.h>
 #include <fiscal/fiscal.h>
 #include <fiscal/windows/fiscal_windows.h>
+#include <finance/windows/finance_windows.h>
+#include <sales/windows/sales_windows.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
 #include <flow/exchange/flow_std_procs.h>
@@ -71,6 +73,10 @@ void RegisterShellLibraries()
     RegisterBsoNewWindows();
     RegisterBsoWindowsModule();
     RegisterFiscalWindows();
+    RegisterFinanceWindows();
+    RegisterFinanceWindowsModule();
+    RegisterSalesWindows();
+    RegisterSalesWindowsModule();
     // The shell's script functions and scheduled routines.
     RegisterFunctionsConst();
     RegisterShellProcs();

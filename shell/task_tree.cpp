@@ -555,7 +555,6 @@ TFormBase *OpenTreeForm(QWidget *owner, TpdTree *node, const QString &caption)
             list->Action(QStringLiteral("aRefresh"))->trigger();
     }
     if (auto *main = qobject_cast<TMainForm *>(owner)) {
-        main->TableBar()->setVisible(qobject_cast<TFormBaseDBGrid *>(form) != nullptr);
         if (sub)
             main->AddWindowButton(sub, node);
         main->UpdateWindowBar();

@@ -222,6 +222,18 @@ void TFlowDocListCommands::FormShow()
     for (const char *name : {"pmRunOpen", "pmRunExport", "pmRunClose", "pmChangeProcess", "pmCleareLog"})
         if (QAction *a = Item(QLatin1String(name)))
             a->setVisible(admin);
+    // Under the named bands of a descendant the base columns (row number, status, process,
+    // state) would stand under an empty band cell: they get a band of their own.
+    if (DataGrid *grid = d->form->DBGrid(); grid && grid->bandsVisible()) {
+        int own = -1;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            if (grid->column(c).band >= 0)
+                continue;
+            if (own < 0)
+                own = grid->addBand(QStringLiteral("Бизнес процесс"));
+            grid->setColumnBand(c, own);
+        }
+    }
     if (!d->full)
         return;
     if (!admin) {

@@ -30,11 +30,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 struct TFormBaseDB::Private
 {
@@ -49,6 +53,12 @@ struct TFormBaseDB::Private
     QPushButton *cancel = nullptr;
     bool readOnly = false;
     bool closing = false;
+    // What a new object and its lines were when the dialog was first shown (see ChangedSinceShown).
+    bool shownStateTaken = false;
+    QVariantList shownState;
+    // Whether the new object had been changed when Cancel was pressed: the document dialogs
+    // drop the row being typed on that press, before the closing asks.
+    bool changedAtCancelPress = false;
 };
 
 std::function<void(TFormBaseDB *, TPDObject *)> &FormBaseDBAdminChooser()
@@ -90,6 +100,10 @@ TFormBaseDB::TFormBaseDB(QWidget *owner, const QString &keySuffix)
     layout->addWidget(d->bottom);
     connect(d->ok, &QPushButton::clicked, this, SlotEdge([this](bool) { btnOkClick(); }));
     connect(d->cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    // connected before the dialogs' own handlers of the press, so it sees the lines as typed
+    connect(d->cancel, &QPushButton::pressed, this, [this] {
+        d->changedAtCancelPress = d->shownStateTaken && ChangedSinceShown();
+    });
 
     d->dataset = new TPDListDataset(this);
     d->dataset->setObjectName(QStringLiteral("DatasetHead"));
@@ -605,12 +619,80 @@ void TFormBaseDB::btnOkClick()
         done(mrOk);
 }
 
+namespace {
+
+bool isNewObjectMode(const TParamsEdit *edit)
+{
+    return edit && (edit->Mode == TParamsEdit::mdInsert || edit->Mode == TParamsEdit::mdCopy);
+}
+
+// The values the user can change: every plain field of the object (references are read through
+// their id fields), then per grid of lines its state, its row count and every cell.
+QVariantList editableState(const TPDObject *object, TPDListDataset *head, const QList<DataGrid *> &grids)
+{
+    QVariantList state;
+    const QMetaObject *meta = object->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        if (!p.isReadable() || (p.metaType().flags() & (QMetaType::PointerToQObject | QMetaType::IsPointer)))
+            continue;
+        state << p.read(object);
+    }
+    for (DataGrid *grid : grids) {
+        TPDListDataset *lines = grid->dataset();
+        if (!lines || lines == head)
+            continue;
+        if (!lines->Active()) {
+            state << QStringLiteral("closed");
+            continue;
+        }
+        state << int(lines->State()) << lines->RecordCount();
+        for (int row = 0; row < lines->RecordCount(); ++row)
+            for (int field = 0; field < lines->FieldCount(); ++field)
+                state << lines->Value(row, field);
+    }
+    return state;
+}
+
+} // namespace
+
+void TFormBaseDB::showEvent(QShowEvent *event)
+{
+    TFormBase::showEvent(event);
+    // after the dialog's own show steps, which may set the defaults of a new object
+    if (event->spontaneous() || d->shownStateTaken || !isNewObjectMode(EditParams()) || !d->workingCopy)
+        return;
+    d->shownStateTaken = true;
+    try {
+        d->shownState = editableState(d->workingCopy, d->dataset, findChildren<DataGrid *>());
+    } catch (...) {
+        d->shownStateTaken = false;
+    }
+}
+
+bool TFormBaseDB::ChangedSinceShown()
+{
+    if (!d->shownStateTaken || !isNewObjectMode(EditParams()) || !d->workingCopy)
+        return true;
+    const auto grids = findChildren<DataGrid *>();
+    for (DataGrid *grid : grids)
+        if (grid->currentEditor())
+            return true;
+    try {
+        return editableState(d->workingCopy, d->dataset, grids) != d->shownState;
+    } catch (...) {
+        return true;
+    }
+}
+
 bool TFormBaseDB::FormCloseQuery(int &result)
 {
     commitPendingEdits();
     const TParamsEdit *edit = EditParams();
     if (edit && (result == 0 || result == mrCancel)) {
-        if (IsModified() && edit->Mode != TParamsEdit::mdView) {
+        // a new document left as it was shown closes without the question and stores nothing
+        const bool changed = std::exchange(d->changedAtCancelPress, false) || ChangedSinceShown();
+        if (IsModified() && edit->Mode != TParamsEdit::mdView && changed) {
             if (SkipSaveQuestion())
                 return false;
             const TFrameworkTexts &texts = FrameworkTexts();

@@ -105,6 +105,7 @@ protected:
     void InitMDI(TpdTree *node) override;
     bool FormKeyDown(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     // The closing rules; false refuses to close. `result` may become 2.
     virtual bool FormCloseQuery(int &result);
     // Writes what the edits hold and have not written yet, every edit keeping its typed text.
@@ -113,6 +114,10 @@ protected:
     // posts the row being typed or edited, so that a typed line is saved with the document or
     // the save is refused with the row's message (the dialog stays open).
     void commitPendingLines();
+    // Whether the user changed a new document (or copy) since its dialog was first shown: the
+    // object's fields, the lines of its grids, a cell editor open or a row being typed. Always
+    // true for a dialog that is not opened on a new object, or whose state could not be read.
+    bool ChangedSinceShown();
 
 private:
     struct Private;

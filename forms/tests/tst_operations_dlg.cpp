@@ -377,7 +377,8 @@ void TestOperationsDlg::cancelledInsertAndCopyWithoutTransactionLeaveNoRow()
         answerDialog(cancel);
         QVERIFY2(!c.run(), c.name);
         QVERIFY2(cancel.shown, c.name);
-        QVERIFY2(cancel.question == QStringLiteral("Сохранить изменения?"), c.name);
+        // nothing was typed into the new record: Cancel closes without asking
+        QVERIFY2(cancel.question.isEmpty(), qPrintable(QLatin1String(c.name) + QStringLiteral(": ") + cancel.question));
         QVERIFY2(CountEditRows(session()) == before, c.name);
     }
 }

@@ -728,6 +728,7 @@ void TFormBaseReport::PageControlChange()
     if (page == PageSettings) {
         d->grid->setDataset(nullptr);
         engine->setDataset(QStringLiteral("DataSet"), nullptr);
+        ShowReportSettingsHint(d->settingsPage);
     } else if (page == PageGrid || page == PageChart) {
         d->grid->setDataset(d->dataset);
         engine->setDataset(QStringLiteral("DataSet"), nullptr);
@@ -781,6 +782,8 @@ void TFormBaseReport::FormShow()
     applyTitle();
     if (d->current != PageSettings)
         PageControlChange();
+    else
+        ShowReportSettingsHint(d->settingsPage);
 }
 
 void TFormBaseReport::leaving()

@@ -259,4 +259,6 @@ void TFormBaseReportFast::FormShow()
     d->current = d->pages->currentIndex();
     if (d->current != PageSettings)
         enterTemplatePage();
+    else
+        ShowReportSettingsHint(d->settingsPage);
 }

@@ -17,6 +17,13 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 QTabWidget *AddReportPageControl(QWidget *form, QWidget **settingsPage)
@@ -30,6 +37,87 @@ QTabWidget *AddReportPageControl(QWidget *form, QWidget **settingsPage)
     (*settingsPage)->setObjectName(QStringLiteral("TabSettings"));
     pages->addTab(*settingsPage, QStringLiteral("Настройка"));
     return pages;
+}
+
+namespace {
+
+// The name a user knows a setting by: the label that names the control, else the group box it
+// stands in.
+QString settingName(QWidget *control, QWidget *page)
+{
+    for (QLabel *label : page->findChildren<QLabel *>())
+        if (label->buddy() == control && !label->text().isEmpty())
+            return label->text().remove(u'&').remove(u':').trimmed();
+    for (QWidget *w = control->parentWidget(); w && w != page; w = w->parentWidget())
+        if (auto *box = qobject_cast<QGroupBox *>(w); box && !box->title().isEmpty())
+            return box->title().remove(u'&').trimmed();
+    return QString();
+}
+
+bool isEmptySetting(QWidget *w)
+{
+    if (!w->isVisibleTo(w->window()) || !w->isEnabled())
+        return false;
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        // the line edits of spin and combo boxes are no settings of their own
+        if (edit->isReadOnly() || qobject_cast<QAbstractSpinBox *>(edit->parentWidget())
+            || qobject_cast<QComboBox *>(edit->parentWidget()))
+            return false;
+        return edit->text().trimmed().isEmpty() || !edit->hasAcceptableInput();
+    }
+    if (auto *view = qobject_cast<QAbstractItemView *>(w))
+        return !qobject_cast<QComboBox *>(view->parentWidget()) && view->model()
+            && view->model()->rowCount() == 0 && view->parent() && !view->inherits("QComboBoxListView");
+    return false;
+}
+
+} // namespace
+
+void ShowReportSettingsHint(QWidget *settingsPage)
+{
+    if (!settingsPage)
+        return;
+    auto *hint = settingsPage->findChild<QLabel *>(QStringLiteral("lbSettingsHint"), Qt::FindDirectChildrenOnly);
+    if (!hint) {
+        auto *layout = qobject_cast<QBoxLayout *>(settingsPage->layout());
+        if (!layout)
+            return;
+        hint = new QLabel(settingsPage);
+        hint->setObjectName(QStringLiteral("lbSettingsHint"));
+        hint->setWordWrap(true);
+        hint->setStyleSheet(QStringLiteral("color: #1f3f7f;"));
+        // as high as its lines: the settings below keep the page's height
+        hint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        layout->insertWidget(0, hint);
+    }
+    QStringList empty;
+    for (QWidget *w : settingsPage->findChildren<QWidget *>()) {
+        if (!isEmptySetting(w))
+            continue;
+        const QString name = settingName(w, settingsPage);
+        if (!name.isEmpty() && !empty.contains(name))
+            empty << name;
+    }
+    // the page the report is seen on: the first other page the form shows
+    QString shown = QStringLiteral("Отчет");
+    for (QWidget *w = settingsPage->parentWidget(); w; w = w->parentWidget()) {
+        auto *pages = qobject_cast<QTabWidget *>(w);
+        if (!pages)
+            continue;
+        const int own = pages->indexOf(settingsPage);
+        for (int i = 0; i < pages->count(); ++i)
+            if (i != own && pages->isTabVisible(i)) {
+                shown = pages->tabText(i).remove(u'&');
+                break;
+            }
+        break;
+    }
+    QString text = QStringLiteral("Отчет строится по настройкам этой вкладки: заполните их и откройте вкладку «")
+        + shown + QStringLiteral("».");
+    if (!empty.isEmpty())
+        text += QStringLiteral(" Не заполнено: ") + empty.join(QStringLiteral(", ")) + u'.';
+    hint->setText(text);
+    hint->show();
 }
 
 TFormBase *CreateReportForm(const QMetaObject *cls, const QMetaObject *base, bool modal)

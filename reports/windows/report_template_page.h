@@ -19,6 +19,11 @@ class TRPreview;
 // The page control of a report form laid over the whole form, with its first page "Настройка"
 // (object names "PageControl" and "TabSettings").
 QTabWidget *AddReportPageControl(QWidget *form, QWidget **settingsPage);
+// The hint at the top of a report's settings page (object name "lbSettingsHint"): the report is
+// built from the settings of the page, which are to be filled before the form's next page (the
+// first other page it shows) is opened, and the settings still empty, named by their group or label (an empty edit, an empty list).
+// Made on the first call when the page has a box layout; each call names what is empty now.
+void ShowReportSettingsHint(QWidget *settingsPage);
 // A form of the class as the class operations open it: modal, with the key "DEF" under the
 // main window; otherwise an MDI child. Fails unless the class derives from `base`.
 TFormBase *CreateReportForm(const QMetaObject *cls, const QMetaObject *base, bool modal);

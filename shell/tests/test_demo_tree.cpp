@@ -13,8 +13,14 @@
 #include <core/system/sys_pd_tree.h>
 #include <forms/base/form_base.h>
 #include <forms/base/form_browser.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/lists/form_base_db_grid.h>
+#include <forms/grid/data_grid.h>
+#include <core/model/pd_list_dataset.h>
+#include <flow/windows/flow_doc_lists.h>
 #include <testing/widget_test.h>
 
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -108,6 +114,73 @@ private Q_SLOTS:
         main.UpdateWindowBar();
         main.TaskTree()->expandAll();
         saveScreenshot(&main, QStringLiteral("shell_demo_tree"));
+    }
+
+    // Every document list of the demo tree (both families) names each column it shows and, under
+    // bands, the band of each.
+    void everyShownColumnOfTheDocumentListsHasACaption()
+    {
+        TMainForm main;
+        main.resize(1280, 900);
+        QVERIFY(main.DoConnect(loginAsDemoUser(-3), nullptr));
+        main.show();
+        QStringList lists, blank;
+        for (QTreeWidgetItemIterator it(main.TaskTree()); *it; ++it) {
+            TpdTree *node = main.TaskTree()->NodeOf(*it);
+            if (!node || node->Form().isEmpty())
+                continue;
+            const TFormClass cls = LookupFormClass(node->Form());
+            if (!cls || !(cls->inherits(&TFormFlowDoc::staticMetaObject) || cls->inherits(&TFormFlowcxDoc::staticMetaObject)))
+                continue;
+            m_messages.clear();
+            auto *list = qobject_cast<TFormBaseDBGrid *>(OpenTreeForm(&main, node));
+            QVERIFY2(list, qPrintable(node->Name()));
+            QCoreApplication::processEvents();
+            lists << node->Name();
+            DataGrid *grid = list->DBGrid();
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                if (!grid->isColumnVisible(c) || !grid->isColumnInVisibleBand(c))
+                    continue;
+                const GridColumn column = grid->column(c);
+                if (column.caption.trimmed().isEmpty())
+                    blank << node->Name() + QStringLiteral(": ") + column.name + u'/' + column.fieldName;
+                // over the captions the band of the column, when the grid shows bands
+                if (grid->bandsVisible() && (column.band < 0 || grid->band(column.band).caption.trimmed().isEmpty()))
+                    blank << node->Name() + QStringLiteral(": the band of ") + column.name;
+            }
+            saveScreenshot(&main, QStringLiteral("shell_demo_doc_list_") + QString::number(node->Num()));
+            for (QMdiSubWindow *sub : main.Area()->subWindowList())
+                sub->close();
+        }
+        QVERIFY2(lists.size() >= 5, qPrintable(lists.join(u',')));
+        QVERIFY2(blank.isEmpty(), qPrintable(blank.join(u',')));
+    }
+
+    // "Настройка констант" lists the descriptions of the settings the program ships, read-only
+    // as the program's bundle holds them.
+    void theSettingsDescriptionsAreListed()
+    {
+        TMainForm main;
+        main.resize(1280, 900);
+        QVERIFY(main.DoConnect(loginAsDemoUser(-3), nullptr));
+        main.show();
+        TpdTree *node = FindTreeNodeByNum(6121, QString());
+        QVERIFY(node);
+        auto *list = qobject_cast<TFormBaseDBGrid *>(OpenTreeForm(&main, node));
+        QVERIFY(list);
+        QCoreApplication::processEvents();
+        QStringList keys;
+        TPDListDataset *ds = list->Dataset();
+        for (int r = 0; r < ds->RecordCount(); ++r)
+            keys << ds->Value(r, ds->FieldIndex(QStringLiteral("NameEng"))).toString();
+        for (const char *key : {"ZELMAR_URL", "MAX_MDIWINDOWS", "PRINTER"})
+            QVERIFY2(keys.contains(QLatin1String(key)), qPrintable(keys.join(u',')));
+        auto *notice = list->findChild<QLabel *>(QStringLiteral("lbReadOnly"));
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY(list->ListReadOnly());
+        saveScreenshot(&main, QStringLiteral("shell_demo_settings_descriptions"));
+        for (QMdiSubWindow *sub : main.Area()->subWindowList())
+            sub->close();
     }
 
     // The operators see the reference books and the document flow, not the administration.

@@ -36,8 +36,10 @@
 #include <flow/exchange/flow_service_xml.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDockWidget>
 #include <QFile>
 #include <QUrl>
 #include <QLineEdit>
@@ -179,7 +181,71 @@ private Q_SLOTS:
         QVERIFY(!filter->isHidden());
         QCOMPARE(main.toolBarArea(filter), Qt::BottomToolBarArea);
         QVERIFY(bars->BarToggle(QStringLiteral("Фильтр"))->isChecked());
-        QVERIFY(bars->Bar(QStringLiteral("Таблица"))->isHidden());
+        // the grid bar is shown from the login on, whatever window comes to the front
+        QVERIFY(!bars->Bar(QStringLiteral("Таблица"))->isHidden());
+    }
+
+    // The grid bar keeps its row with a list window, a settings window, a report window and no
+    // window in front, so the task tree below it stays where it is; its commands work for the
+    // list only. Hidden through its toggle, it stays hidden at the next login.
+    void theTaskTreeStaysInPlaceWhateverWindowIsActive()
+    {
+        TMainForm main;
+        main.resize(1280, 900);
+        QVERIFY(main.DoConnect(loginAs(-11), nullptr));
+        TMainBars *bars = main.Bars();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QToolBar *table = bars->Bar(QStringLiteral("Таблица"));
+        QVERIFY(!table->isHidden());
+        QAction *totals = bars->Command(QStringLiteral("Панель итогов"));
+        QVERIFY(totals);
+        const auto treeRect = [&main] {
+            QWidget *panel = main.TreePanel();
+            return QRect(panel->mapTo(&main, QPoint(0, 0)), panel->size());
+        };
+        QApplication::processEvents();
+        // the window bar at the bottom comes with the first window; the top stays
+        const QPoint top = treeRect().topLeft();
+
+        TpdTree *listNode = FindTreeNodeByNum(6009, QString());
+        QVERIFY(listNode);
+        auto *list = qobject_cast<TFormBaseDBGrid *>(OpenTreeForm(&main, listNode));
+        QVERIFY(list);
+        list->DBGrid()->view()->setFocus();
+        QApplication::processEvents();
+        bars->UpdateCommands();
+        QVERIFY(!table->isHidden());
+        QVERIFY(totals->isEnabled());
+        QCOMPARE(treeRect().topLeft(), top);
+        const QRect withList = treeRect();
+        saveScreenshot(&main, QStringLiteral("shell_main_bars_tree_with_a_list"));
+
+        // the settings window and the report window are no list windows
+        for (int num : {6051, -2}) {
+            TpdTree *node = FindTreeNodeByNum(num, QString());
+            QVERIFY2(node, qPrintable(QString::number(num)));
+            TFormBase *form = OpenTreeForm(&main, node);
+            QVERIFY2(form, qPrintable(QString::number(num)));
+            QVERIFY(!qobject_cast<TFormBaseDBGrid *>(form));
+            QApplication::processEvents();
+            bars->UpdateCommands();
+            QVERIFY(!table->isHidden());
+            QVERIFY(!totals->isEnabled());
+            QCOMPARE(treeRect(), withList);
+            saveScreenshot(&main, QStringLiteral("shell_main_bars_tree_with_window_%1").arg(num < 0 ? -num : num));
+        }
+        for (QMdiSubWindow *sub : main.Area()->subWindowList())
+            sub->close();
+
+        // the user's own choice stays
+        bars->BarToggle(QStringLiteral("Таблица"))->trigger();
+        QVERIFY(table->isHidden());
+        QCOMPARE(GetUserConstStr(QStringLiteral("BAR_Таблица")), QStringLiteral("0"));
+        QVERIFY(main.DoConnect(loginAs(-11), nullptr));
+        QVERIFY(table->isHidden());
+        QVERIFY(!bars->BarToggle(QStringLiteral("Таблица"))->isChecked());
+        bars->SetBarShown(QStringLiteral("Таблица"), true);
     }
 
     // The grid commands work on the focused grid of the active list form; the list commands

@@ -429,8 +429,8 @@ private Q_SLOTS:
         QMdiArea *area = main.Area();
         auto *list = qobject_cast<TTreeFilterList *>(OpenTreeForm(&main, node(tree, QStringLiteral("Фильтр 1"))));
         QVERIFY(list);
-        // A list form shows the bar "Таблица".
-        QVERIFY(!main.TableBar()->isHidden());
+        // The bar "Таблица" is not shown or hidden by the kind of window opened.
+        const bool tableShown = !main.TableBar()->isHidden();
         const int refreshes = list->refreshes;
         QCOMPARE(OpenTreeForm(&main, node(tree, QStringLiteral("Фильтр 2"))), list);
         QCOMPARE(area->subWindowList().size(), 1);
@@ -438,11 +438,11 @@ private Q_SLOTS:
         QCOMPARE(list->TreeNode()->GetID(), TObjectID::fromInt(602));
         QCOMPARE(list->refreshes, refreshes + 1);
         QCOMPARE(main.WindowButton(list->MdiSubWindow())->text(), QStringLiteral("Фильтр 2"));
-        // A node that is no filter opens a window of its own; a plain form hides "Таблица".
+        // A node that is no filter opens a window of its own; a plain form leaves "Таблица" as it is.
         QVERIFY(OpenTreeForm(&main, node(tree, QStringLiteral("Весь список"))) != list);
         QCOMPARE(area->subWindowList().size(), 2);
         QVERIFY(OpenTreeForm(&main, node(tree, QStringLiteral("Лист в корне"))));
-        QVERIFY(main.TableBar()->isHidden());
+        QCOMPARE(!main.TableBar()->isHidden(), tableShown);
         for (QMdiSubWindow *sub : area->subWindowList())
             sub->close();
         flushDeletes();

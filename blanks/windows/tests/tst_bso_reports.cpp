@@ -57,6 +57,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -180,6 +181,7 @@ private Q_SLOTS:
     void invoiceVariablesByKind();
     void invoicePrintsBothRangesAndTheTotal();
     void actByOrganisations();
+    void theSettingsPageSaysWhatToFill();
     void actBySubdivisionsAtADate();
     void presenceListOfSubdivisions();
     void presenceGridShowsNumbersAndDates();
@@ -342,6 +344,28 @@ void TestBsoReports::invoicePrintsBothRangesAndTheTotal()
     }
     saveScreenshot(form, QStringLiteral("bso_rep_invoice"));
     form->close();
+}
+
+void TestBsoReports::theSettingsPageSaysWhatToFill()
+{
+    addBooks(false);
+    TFormRepActPresence form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *hint = form.SettingsPage()->findChild<QLabel *>(QStringLiteral("lbSettingsHint"));
+    QVERIFY(hint);
+    QVERIFY(hint->isVisible());
+    // opened on empty settings: the date and the cashiers are named (the organisations are off),
+    // and the act's own page "Типовой отчет"
+    QCOMPARE(hint->text(), QStringLiteral("Отчет строится по настройкам этой вкладки: заполните их и откройте вкладку "
+                                          "«Типовой отчет». Не заполнено: Дата, МОЛы (Кассиры)."));
+    saveScreenshot(&form, QStringLiteral("bso_rep_act_presence_settings_hint"));
+    // the date typed: back on the page only the cashiers are named
+    QTest::keyClicks(form.DateAt, QStringLiteral("10032026"));
+    QVERIFY(form.SelectPage(TFormBaseReport::PageTemplate, true));
+    QVERIFY(form.SelectPage(TFormBaseReport::PageSettings, true));
+    QCOMPARE(hint->text(), QStringLiteral("Отчет строится по настройкам этой вкладки: заполните их и откройте вкладку "
+                                          "«Типовой отчет». Не заполнено: МОЛы (Кассиры)."));
 }
 
 void TestBsoReports::actByOrganisations()

@@ -46,6 +46,7 @@
 #include <QDate>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -113,6 +114,40 @@ struct TChoices
     }
 };
 
+// The modal window as the incoming dialog, made active; null (and the window closed) with the
+// failure said otherwise.
+TFormBsoDocDlg *activeIncomingDialog(QWidget *modal, QString &failure)
+{
+    auto *dlg = qobject_cast<TFormBsoDocDlg *>(modal);
+    if (!dlg) {
+        failure = QStringLiteral("no incoming dialog");
+        modal->close();
+        return nullptr;
+    }
+    dlg->activateWindow();
+    if (!QTest::qWaitForWindowActive(dlg)) {
+        failure = QStringLiteral("the dialog is not active");
+        dlg->done(TFormBase::mrCancel);
+        return nullptr;
+    }
+    return dlg;
+}
+
+// Answers the next question box with the button, keeping its text.
+void answerQuestion(QMessageBox::StandardButton button, QString *text = nullptr)
+{
+    answerModal([button, text](QWidget *box) {
+        auto *m = qobject_cast<QMessageBox *>(box);
+        if (!m) {
+            box->close();
+            return;
+        }
+        if (text)
+            *text = m->text();
+        m->button(button)->click();
+    });
+}
+
 } // namespace
 
 class TestBsoWindows : public QObject, public ListFormFixture
@@ -146,6 +181,10 @@ private Q_SLOTS:
     void typedLineKeptAtOk_data();
     void typedLineKeptAtOk();
     void incompleteTypedLineRefusesOk();
+    void cancelOfANewDocumentAsksOnlyAfterAChange_data();
+    void cancelOfANewDocumentAsksOnlyAfterAChange();
+    void cancelAfterATypedLineAsks_data();
+    void cancelAfterATypedLineAsks();
 
 private:
     std::unique_ptr<TFormBaseDBGrid> openDialog(TFormClass cls, TPDObject *doc, int mode);
@@ -155,6 +194,9 @@ private:
     TpdBSODocNew *arrival(double start, double end, bool close, TDateTime date = day(1, 3));
     // The incoming dialog inserting a document from the airline to Petrov at Desk2.
     std::unique_ptr<TFormBaseDBGrid> openIncomingToPetrov();
+    // The list "Движение БСО" of the incoming process (closing makes its packs) in the main
+    // window, shown; null when it cannot be made.
+    TFormBaseDBGrid *openMovementList();
 
     std::unique_ptr<TParamsEdit> params;
     std::vector<std::unique_ptr<TPDObject>> keep;
@@ -980,6 +1022,28 @@ void TestBsoWindows::everyDialogVariant()
     }
 }
 
+TFormBaseDBGrid *TestBsoWindows::openMovementList()
+{
+    RegisterFlowStdProcs();
+    RegisterBsoNewCloseProcs();
+    exec(QStringLiteral("INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export)"
+                        " VALUES (9703, 4, 9701, 'CreateBsoObj', 'CreateBsoObj')"));
+    TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Движение БСО"), 6018,
+                                 QStringLiteral("TFormBsoDocNew"), QStringLiteral("bso_new_.bpl"));
+    exec(QStringLiteral("update flow_process_in set tree_id = %1, tree_num = 6018, owner = 'ADMIN' where id = %2")
+             .arg(IDToStr(node->GetID()), IDToStr(id(InProcess))));
+    env->session()->Commit();
+    env->reloadTree();
+    TFormBaseDBGrid *list = TFormBaseDBGrid::CreateMDI(&TFormBsoDocNew::staticMetaObject, env->mdiArea(), node);
+    if (!list)
+        return nullptr;
+    env->mainWindow()->show();
+    list->show();
+    if (!QTest::qWaitForWindowExposed(env->mainWindow()))
+        return nullptr;
+    return list;
+}
+
 void TestBsoWindows::typedLineKeptAtOk_data()
 {
     QTest::addColumn<bool>("escapeOnce");
@@ -992,21 +1056,8 @@ void TestBsoWindows::typedLineKeptAtOk_data()
 void TestBsoWindows::typedLineKeptAtOk()
 {
     QFETCH(bool, escapeOnce);
-    RegisterFlowStdProcs();
-    RegisterBsoNewCloseProcs();
-    exec(QStringLiteral("INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export)"
-                        " VALUES (9703, 4, 9701, 'CreateBsoObj', 'CreateBsoObj')"));
-    TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Движение БСО"), 6018,
-                                 QStringLiteral("TFormBsoDocNew"), QStringLiteral("bso_new_.bpl"));
-    exec(QStringLiteral("update flow_process_in set tree_id = %1, tree_num = 6018, owner = 'ADMIN' where id = %2")
-             .arg(IDToStr(node->GetID()), IDToStr(id(InProcess))));
-    env->session()->Commit();
-    env->reloadTree();
-    TFormBaseDBGrid *list = TFormBaseDBGrid::CreateMDI(&TFormBsoDocNew::staticMetaObject, env->mdiArea(), node);
+    TFormBaseDBGrid *list = openMovementList();
     QVERIFY(list);
-    env->mainWindow()->show();
-    list->show();
-    QVERIFY(QTest::qWaitForWindowExposed(env->mainWindow()));
     choices.answers.insert(6001, QVariant::fromValue(id(Airline)));
     choices.answers.insert(6002, QVariant::fromValue(id(Desk1)));
     choices.answers.insert(6003, QVariant::fromValue(id(Ivanov)));
@@ -1018,18 +1069,9 @@ void TestBsoWindows::typedLineKeptAtOk()
     });
     QString failure;
     answerModal([&](QWidget *modal) {
-        auto *dlg = qobject_cast<TFormBsoDocDlg *>(modal);
-        if (!dlg) {
-            failure = QStringLiteral("no incoming dialog");
-            modal->close();
+        auto *dlg = activeIncomingDialog(modal, failure);
+        if (!dlg)
             return;
-        }
-        dlg->activateWindow();
-        if (!QTest::qWaitForWindowActive(dlg)) {
-            failure = QStringLiteral("the dialog is not active");
-            dlg->done(TFormBase::mrCancel);
-            return;
-        }
         dlg->edOrgSrc->click(0);
         dlg->edpPdrTgtName->click(0);
         dlg->edMolTgtName->click(0);
@@ -1129,6 +1171,100 @@ void TestBsoWindows::incompleteTypedLineRefusesOk()
     QVERIFY(dlg->isVisible());
     QCOMPARE(dlg->Dataset()->State(), TPDListDataset::dsInsert);
     QCOMPARE(dlg->Dataset()->FieldValue(QStringLiteral("StartNumStr")).toString(), QStringLiteral("6282000500"));
+    QCOMPARE(plain(QStringLiteral("select count(*) from bso_doc_line")).toInt(), 0);
+}
+
+void TestBsoWindows::cancelOfANewDocumentAsksOnlyAfterAChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("asked");
+    // "Добавить", then Cancel at once: the defaults of a new document are no change of the user's
+    QTest::newRow("untouched") << QString() << false;
+    QTest::newRow("supplier chosen") << QStringLiteral("supplier") << true;
+}
+
+void TestBsoWindows::cancelOfANewDocumentAsksOnlyAfterAChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, asked);
+    TFormBaseDBGrid *list = openMovementList();
+    QVERIFY(list);
+    choices.answers.insert(6001, QVariant::fromValue(id(Airline)));
+    const QString docs = QStringLiteral("select count(*) from bso_doc_new where flow_process_in_id = 9701");
+    const int before = plain(docs).toInt();
+    QString failure, question;
+    bool closed = false;
+    answerModal([&](QWidget *modal) {
+        auto *dlg = activeIncomingDialog(modal, failure);
+        if (!dlg)
+            return;
+        if (change == QLatin1String("supplier"))
+            dlg->edOrgSrc->click(0);
+        saveScreenshot(dlg, QStringLiteral("bso_doc_dlg_cancel_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_').remove(u','));
+        // a question, when one comes, is answered No: the document is left unsaved
+        answerQuestion(QMessageBox::No, &question);
+        QTest::mouseClick(dlg->btnCancel(), Qt::LeftButton);
+        closed = !dlg->isVisible();
+        if (!closed)
+            dlg->done(TFormBase::mrCancel);
+    });
+    list->Action(QStringLiteral("aInsert"))->trigger();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(closed);
+    QCOMPARE(question, asked ? QStringLiteral("Сохранить изменения?") : QString());
+    // nothing stored either way: no document and no line
+    QCOMPARE(plain(docs).toInt(), before);
+    QCOMPARE(plain(QStringLiteral("select count(*) from bso_doc_line")).toInt(), 0);
+}
+
+void TestBsoWindows::cancelAfterATypedLineAsks_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("asked");
+    // the head's defaults set before the dialog shows: nothing of the user's to lose
+    QTest::newRow("untouched") << QString() << false;
+    // the first number of a line typed, its editor still open at Cancel
+    QTest::newRow("editor open") << QStringLiteral("editor") << true;
+    // the same number typed and its cell left: the row is typed, no editor is open
+    QTest::newRow("cell left") << QStringLiteral("cell") << true;
+}
+
+void TestBsoWindows::cancelAfterATypedLineAsks()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, asked);
+    TpdBSODocNew *doc = newDoc(&TpdBSODocNew::staticMetaObject, InProcess);
+    doc->SetOrgSrcID(id(Airline));
+    doc->SetPdrTgtID(id(Desk1));
+    doc->SetMolTgtID(id(Ivanov));
+    auto form = openDialog(&TFormBsoDocDlg::staticMetaObject, doc, TParamsEdit::mdInsert);
+    auto *dlg = static_cast<TFormBsoDocDlg *>(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    if (!typed.isEmpty()) {
+        // the type chooser left without a choice
+        dlg->Action(QStringLiteral("aInsert"))->trigger();
+        DataGrid *grid = dlg->cxGrid();
+        grid->setCurrentSourceRow(dlg->Dataset()->CurrentRow(), grid->columnByField(QStringLiteral("StartNumStr")));
+        grid->view()->setFocus();
+        QVERIFY(grid->editCurrentCell());
+        auto *line = qobject_cast<QLineEdit *>(grid->currentEditor());
+        QVERIFY(line);
+        QTest::keyClicks(line, QStringLiteral("6282000500"));
+        if (typed == QLatin1String("cell"))
+            grid->closeCurrentEditor(true);
+    }
+    saveScreenshot(dlg, QStringLiteral("bso_doc_dlg_cancel_after_") + (typed.isEmpty() ? QStringLiteral("nothing") : typed));
+    QString question;
+    // Cancel of the question keeps the dialog; No then closes it unsaved
+    answerQuestion(QMessageBox::Cancel, &question);
+    QTest::mouseClick(dlg->btnCancel(), Qt::LeftButton);
+    QCOMPARE(question, asked ? QStringLiteral("Сохранить изменения?") : QString());
+    QCOMPARE(dlg->isVisible(), asked);
+    if (asked) {
+        answerQuestion(QMessageBox::No);
+        QTest::mouseClick(dlg->btnCancel(), Qt::LeftButton);
+        QVERIFY(!dlg->isVisible());
+    }
     QCOMPARE(plain(QStringLiteral("select count(*) from bso_doc_line")).toInt(), 0);
 }
 

@@ -1,0 +1,16 @@
+/* The payment types' list among the reference books (the node the ticket imports open when a
+   payment type is unknown), with the types a ticket office takes: cash, card, invoice and exchange. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-6037, -900001, 'Типы оплат', 'TFormTypePay', 'scs_.bpl', 6037, 80);
+INSERT INTO scs_type_pay (scs_type_pay_id, kod, code, short_name, name, type_add_inf, is_create_invoice, is_confirm_pay,
+  type_kassa_check)
+  VALUES (-1, 'CA', 1, 'CA', 'Наличные', 0, 0, 0, 0);
+INSERT INTO scs_type_pay (scs_type_pay_id, kod, code, short_name, name, type_add_inf, is_create_invoice, is_confirm_pay,
+  type_kassa_check)
+  VALUES (-2, 'CC', 2, 'CC', 'Кредитная карточка', 3, 0, 0, 1);
+INSERT INTO scs_type_pay (scs_type_pay_id, kod, code, short_name, name, type_add_inf, is_create_invoice, is_confirm_pay,
+  type_kassa_check)
+  VALUES (-3, 'IN', 3, 'IN', 'Безналичный расчет', 2, 1, 0, 0);
+INSERT INTO scs_type_pay (scs_type_pay_id, kod, code, short_name, name, type_add_inf, is_create_invoice, is_confirm_pay,
+  type_kassa_check)
+  VALUES (-4, 'EX', 4, 'EX', 'Обмен', 1, 0, 0, 0);
