@@ -71,8 +71,10 @@ INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_log
   is_auto, tree_id, tree_num)
   VALUES (-912108, 'TFormScsCheckDlg', 912107, 'SCSCHECKNF', 'Квитанции кассы билетов без ФР', 'TpdFinCheck', 0, 0, 0,
   0, -912108, 12108);
-INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check)
-  VALUES (-912101, 'CA', 'CA', 1, 'Наличные', 1);
+/* Cash, the demo's payment type -1 of the payment types' book (whose rows load later and keep it). */
+INSERT INTO scs_type_pay (scs_type_pay_id, kod, code, short_name, name, type_add_inf, is_create_invoice, is_confirm_pay,
+  type_kassa_check)
+  VALUES (-1, 'CA', 1, 'CA', 'Наличные', 0, 0, 0, 1);
 INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, num, in_report, kol_bso, dat_begin, dat_end, status,
   fr_num, fr_open_dat)
   VALUES (-912101, -912001, 1, 0, 0, CURRENT_DATE, CURRENT_DATE, 1, 'SIM0001', CURRENT_TIMESTAMP);
@@ -81,7 +83,7 @@ INSERT INTO scs_sale (scs_sale_id, num, kod_avia, sabre_num, fio_pass, rem, dat,
   VALUES (-912101, 2105551234, 'B2', '2105551234', 'IVANOV/IVAN', 'Билет Минск - Франкфурт', CURRENT_DATE, 6, -912101, -2);
 INSERT INTO scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, cur_fare_id, report_id, mol_id, psum,
   psum_fare, kurs, course, num_check, dat_pay)
-  VALUES (-912101, -912101, -912101, -2, -2, -912101, -912001, 120, 120, 1, 1, 1, CURRENT_DATE);
+  VALUES (-912101, -912101, -1, -2, -2, -912101, -912001, 120, 120, 1, 1, 1, CURRENT_DATE);
 INSERT INTO fin_check (fin_check_id, status, flow_process_in_id, dat, num, currency_id, course, type_opl, Accepted,
   cur_pay_id, CoursePay, CrossCourse, people_client_name, employee_id)
   VALUES (-912107, 5, -912107, CURRENT_DATE, 1, -2, 1, 0, 120, -2, 1, 1, 'IVANOV/IVAN', -912001);

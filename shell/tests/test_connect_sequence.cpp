@@ -458,7 +458,11 @@ private Q_SLOTS:
 
             QVERIFY(form.DoConnect(loginAs(QStringLiteral("ADMINISTRATOR"), QStringLiteral("Admin")), nullptr));
             QCOMPARE(hooks->documentsBuilt, 2);
-            QCOMPARE(form.DocumentsMenu()->actions().size(), 1);
+            // the module's item, built once more, after the settings descriptions' own category
+            QStringList documentItems;
+            for (QAction *action : form.DocumentsMenu()->actions())
+                documentItems << action->text();
+            QCOMPARE(documentItems.count(QStringLiteral("Счет")), 1);
             TTaskTree *tree = form.TaskTree();
             // Without a selected node the commands do nothing.
             tree->clearSelection();
