@@ -296,6 +296,11 @@ void TpdFinCheck::Delete()
 
 void TpdFinCheck::CopyFrom(TPDObject *source, bool byKey, bool asNew)
 {
+    // Not as new: the exact copy a dialog edits and hands back.
+    if (!asNew) {
+        TpdFlowDocCur::CopyFrom(source, byKey, asNew);
+        return;
+    }
     // The flow copy reads the source's row into this object: the copy keeps its own id so that
     // saving it never overwrites the source.
     const TObjectID ownId = GetID();
@@ -375,6 +380,11 @@ TpdFinCheck *TpdFinCheckReport::Check(int index)
 
 void TpdFinCheckReport::CopyFrom(TPDObject *source, bool byKey, bool asNew)
 {
+    // Not as new: the exact copy a dialog edits and hands back.
+    if (!asNew) {
+        TpdFlowDocDatNum::CopyFrom(source, byKey, asNew);
+        return;
+    }
     const TObjectID ownId = GetID();
     TpdFlowDocDatNum::CopyFrom(source, byKey, asNew);
     SetID(ownId);

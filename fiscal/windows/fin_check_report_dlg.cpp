@@ -185,17 +185,6 @@ void TFormFinCheckReportDlg::LoadDetails()
 {
     TpdFinCheckReport *r = report();
     TDMSession *session = GetSession();
-    // The report's copy of a document (TpdFinCheckReport::CopyFrom) leaves its id, registrar and
-    // shift times behind; the dialog edits the report itself, so its copy takes them back.
-    auto *source = EditParams() ? qobject_cast<TpdFinCheckReport *>(EditParams()->PDObject) : nullptr;
-    if (r && source && source != r) {
-        r->SetID(source->GetID());
-        r->FreeLines();
-        r->SetFrNum(source->FrNum());
-        r->SetFrDat(source->FrDat());
-        r->SetFrOpenDat(source->FrOpenDat());
-        r->SetModified(false);
-    }
     const bool adding = GetEditMode() == TParamsEdit::mdInsert;
     // a new report is refused before anything of it is stored
     QString frNumber;
@@ -349,7 +338,8 @@ void TFormFinCheckReportDlg::AddCheck(TObjectID processId, bool withoutReceipt)
         ops.ReportID = r->GetID();
         ops.NoCloseAfterEdit = true;
         try {
-            if (ops.Execute() && ops.CurrentDoc())
+            // a cancelled dialog still ends the run normally, with Cancelled set
+            if (ops.Execute() && !ops.Cancelled && ops.CurrentDoc())
                 added = ops.CurrentDoc()->GetID();
         } catch (...) {
             session->Rollback();
@@ -400,7 +390,7 @@ void TFormFinCheckReportDlg::OpenCheck()
         ops.ReportID = r->GetID();
         ops.NoCloseAfterEdit = true;
         try {
-            ok = ops.Execute();
+            ok = ops.Execute() && !ops.Cancelled;
         } catch (...) {
             if (!view)
                 session->Rollback();

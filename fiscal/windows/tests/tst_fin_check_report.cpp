@@ -14,6 +14,7 @@
 #include <finance/model/fin_check_fiscal.h>
 #include <finance/model/fin_settings.h>
 #include <finance/model/finance_model.h>
+#include <flow/exchange/flow_std_procs.h>
 #include <flow/flow.h>
 #include <flow/windows/flow_dlg_registry.h>
 #include <refbooks/refbooks.h>
@@ -26,11 +27,13 @@
 #include <forms/base/params_edit.h>
 #include <forms/controls/brx_controls.h>
 #include <forms/lists/brx_db_grid.h>
+#include <forms/lists/list_settings.h>
 #include <forms/tests/list_form_fixture.h>
 
 #include <core/base/fw_ids.h>
 #include <core/base/fw_messages.h>
 #include <core/model/pd_list_dataset.h>
+#include <core/model/zelmar_bin.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/tests/db_fixture.h>
 #include <core/system/sys_common.h>
@@ -49,6 +52,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBox>
@@ -93,10 +97,13 @@ private:
     std::unique_ptr<TFormFinCheckReportDlg> open(int mode, TpdFinCheckReport *fresh = nullptr);
     TpdUserGroup *addToGroup(TpdUserGroup *member, const QString &groupName);
     QStringList journalTypes() const;
+    // A cash receipt of the sum in USD on the registrar, recorded on its rest.
+    void sale(double sum);
     // Closes the next rests window with OK, keeping its title and text.
     void answerRests();
 
-    TFiscalSimulator sim;
+    // A fresh registrar for every test: its shift and journal start empty.
+    std::unique_ptr<TFiscalSimulator> sim;
     QStringList messages;
     QStringList questions;
     bool answer = true;
@@ -117,6 +124,7 @@ void TestFinCheckReport::init()
     RegisterFlowClasses();
     RegisterFinanceModelClasses();
     FinCheckRegisterFactory() = nullptr;
+    RegisterFlowStdProcs();
     RegisterFlowOperationHooks();
     RegisterFiscalWindows();
     SetupNamedSQL();
@@ -151,14 +159,15 @@ void TestFinCheckReport::init()
     mol->Load(TObjectID::fromInt(9501));
     SetCurrentMol(s, mol.get());
     s->Commit();
-    sim.SetNumber(QStringLiteral("SIM0001"));
-    QVERIFY(sim.Start());
-    FinFiscalServer() = {QStringLiteral("127.0.0.1"), sim.Port()};
+    sim = std::make_unique<TFiscalSimulator>();
+    sim->SetNumber(QStringLiteral("SIM0001"));
+    QVERIFY(sim->Start());
+    FinFiscalServer() = {QStringLiteral("127.0.0.1"), sim->Port()};
     TFormBaseSalesRegister client(s);
     client.GetRegisterNum();
     client.InitFiscalRests();
     s->Commit();
-    sim.ClearCommands();
+    sim->ClearCommands();
     FiscalMode() = true;
     messages.clear();
     questions.clear();
@@ -177,7 +186,9 @@ void TestFinCheckReport::cleanup()
     SetShowMessageHandler(previousMessages);
     SetAskYesNoHandler(previousAsk);
     FiscalMode() = false;
-    sim.Stop();
+    if (sim)
+        sim->Stop();
+    sim.reset();
     FinFiscalServer() = {};
     FinCheckRegisterFactory() = nullptr;
     dropEnv();
@@ -258,10 +269,20 @@ TpdUserGroup *TestFinCheckReport::addToGroup(TpdUserGroup *member, const QString
     return group;
 }
 
+void TestFinCheckReport::sale(double sum)
+{
+    TFormBaseSalesRegister client(env->session());
+    client.GetRegisterNum();
+    client.CurrencyCode = QStringLiteral("USD");
+    client.OpenReceipt(QStringLiteral("Кассирова"), QStringLiteral("Shablon.txt"), 1, QStringLiteral("Shablon1.txt"));
+    client.AddItem(client.GetSection(), sum, QStringLiteral("Сбор"), 1);
+    client.PayAndCloseReceipt(QString(), false, TObjectID(), TObjectID(), TObjectID(), sum);
+}
+
 QStringList TestFinCheckReport::journalTypes() const
 {
     QStringList types;
-    for (const QJsonValue &e : sim.Journal())
+    for (const QJsonValue &e : sim->Journal())
         types << e[QStringLiteral("type")].toString();
     return types;
 }
@@ -347,18 +368,15 @@ void TestFinCheckReport::theLinesComeFromTheListFile()
     // Without a list file: the report's own checks.
     auto form = open(TParamsEdit::mdEdit);
     QCOMPARE(form->RowCount(), 2);
+    // The list file of the form's settings (in the program's bundle) takes the report's id as DocID.
+    const QString file = form->Settings()->GetSettingsFolder() + QStringLiteral("\\0.sql");
     form.reset();
-    // The list file of the form's settings takes the report's id as DocID.
-    const QString folder = env->reportsFolder() + QStringLiteral("/FormSettings/TFormFinCheckReportDlg");
-    QVERIFY(QDir().mkpath(folder));
-    QFile file(folder + QStringLiteral("/0.sql"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("Result = 'select * from fin_check where fin_check_report_id = :DocID and num = 2';");
-    file.close();
+    ZelmarBin().Put(file, QStringLiteral("Result = 'select * from fin_check where fin_check_report_id = :DocID and num = 2';"));
     form = open(TParamsEdit::mdEdit);
     QCOMPARE(form->RowCount(), 1);
     QCOMPARE(form->Dataset()->GetCurrentObject()->GetID().toInt(), 8102);
     saveScreenshot(form.get(), QStringLiteral("fin_check_report_list_file"));
+    ZelmarBin().Put(file, QString());
 }
 
 void TestFinCheckReport::theSideBarsProcesses()
@@ -390,7 +408,7 @@ void TestFinCheckReport::theSideBarsProcesses()
         QTest::mouseClick(dialog->RunButton(), Qt::LeftButton);
     });
     QTest::mouseClick(money.first(), Qt::LeftButton);
-    QVERIFY(shown);
+    QVERIFY2(shown, qPrintable(messages.join(QLatin1Char('|'))));
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
     QCOMPARE(plain(QStringLiteral("select count(*) from fin_check where fin_check_report_id = ?"), {ReportId}).toInt(), 1);
     QCOMPARE(plain(QStringLiteral("select psumm from fiscal_operations")).toDouble(), 30.0);
@@ -421,7 +439,13 @@ void TestFinCheckReport::theSideBarsProcesses()
         auto *dialog = qobject_cast<TFormFinCheckShortNotCheckDlg *>(modal);
         QVERIFY(dialog);
         title = dialog->RunButton()->text();
-        dialog->reject();
+        // the dialog's question on leaving a changed check: not saved
+        answerModal([](QWidget *box) {
+            auto *question = qobject_cast<QMessageBox *>(box);
+            QVERIFY(question);
+            QTest::mouseClick(question->button(QMessageBox::No), Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog->btnCancel(), Qt::LeftButton);
     });
     QTest::mouseClick(form->SideItems(1).first(), Qt::LeftButton);
     QCOMPARE(title, QStringLiteral("Провести"));
@@ -437,8 +461,8 @@ void TestFinCheckReport::aZReportWithItsChecksAndQuestion()
     // A check without a receipt: the list of them, nothing sent.
     QTest::mouseClick(form->ZButton(), Qt::LeftButton);
     QCOMPARE(messages, QStringList {QStringLiteral("Нет чека по документам \rСбор № 3 Внесение\r")});
-    QVERIFY(sim.Commands().isEmpty());
-    QVERIFY(sim.Journal().isEmpty());
+    QVERIFY(sim->Commands().isEmpty());
+    QVERIFY(sim->Journal().isEmpty());
 
     // Printed, and the rests must be zero: a BYR rest of 70 refuses the Z.
     exec(QStringLiteral("delete from fin_check_line where fin_check_id = 8101"));
@@ -475,8 +499,8 @@ void TestFinCheckReport::aZReportWithItsChecksAndQuestion()
     // Yes: the rests printed, then the Z; the shift's close and the registrar stored, the rests
     // zero, the reports and the close disabled.
     answer = true;
-    sim.ClearCommands();
-    const int before = int(sim.Journal().size());
+    sim->ClearCommands();
+    const int before = int(sim->Journal().size());
     answerRests();
     QTest::mouseClick(form->ZButton(), Qt::LeftButton);
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
@@ -484,7 +508,7 @@ void TestFinCheckReport::aZReportWithItsChecksAndQuestion()
     QVERIFY2(types.size() > 2 && types.last() == QLatin1String("Z"), qPrintable(types.join(QLatin1Char(','))));
     for (int i = 0; i < types.size() - 1; ++i)
         QCOMPARE(types.at(i), QStringLiteral("text"));
-    const QJsonArray journal = sim.Journal();
+    const QJsonArray journal = sim->Journal();
     QCOMPARE(journal.at(before)[QStringLiteral("text")].toString(), QStringLiteral("Остатки наличных денежных средств "));
     QCOMPARE(journal.at(before + 1)[QStringLiteral("text")].toString(), QStringLiteral("КСА SIM0001"));
     QCOMPARE(journal.at(before + 2)[QStringLiteral("text")].toString(), QStringLiteral("Отчет кассира Кассирова Анна"));
@@ -501,13 +525,17 @@ void TestFinCheckReport::aZReportTheRegistrarLeavesOpen()
     makeReport();
     exec(QStringLiteral("update fiscal_rest set psumm = 70, psumm_nde = 70 where currency_kod = 'BYR'"));
     env->session()->Commit();
-    sim.SetZLeavesShiftOpen(true);
+    // A receipt opens the registrar's shift, which the Z then leaves open.
+    sale(12);
+    sim->SetZLeavesShiftOpen(true);
     auto form = open(TParamsEdit::mdEdit);
     answerRests();
     QTest::mouseClick(form->ZButton(), Qt::LeftButton);
     QCOMPARE(messages, QStringList {QStringLiteral("Ошибка закрытия смены!")});
     QVERIFY(plain(QStringLiteral("select fr_dat from fin_check_report")).isNull());
     QCOMPARE(plain(QStringLiteral("select psumm from fiscal_rest where currency_kod = 'BYR'")).toDouble(), 70.0);
+    QCOMPARE(plain(QStringLiteral("select psumm from fiscal_rest where currency_kod = 'USD'")).toDouble(), 12.0);
+    QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_rest where fr_dat is not null")).toInt(), 0);
     QVERIFY(form->ZButton()->isEnabled());
     saveScreenshot(form.get(), QStringLiteral("fin_check_report_z_left_open"));
 }
@@ -568,7 +596,7 @@ void TestFinCheckReport::anXReportAndTheRests()
     QVERIFY2(restsText.contains(QStringLiteral("\nUSD\nОстаток на начало 0\nПродажа\nКол-во   1\nСумма    25\n"
                                                "Остаток на конец 25\n")),
              qPrintable(restsText));
-    QVERIFY(sim.Journal().isEmpty());
+    QVERIFY(sim->Journal().isEmpty());
 
     // X: the rests window, then the rests lines and the X on the registrar; nothing stored.
     restsText.clear();
@@ -620,17 +648,17 @@ void TestFinCheckReport::theEmergencyClose()
     QCOMPARE(plain(QStringLiteral("select count(*) from flow_doc_log")).toInt(), 0);
     QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_rest where fr_dat is not null")).toInt(), 0);
     // "нет связи": the rests stamped with their sums, the change log, nothing sent.
-    sim.ClearCommands();
+    sim->ClearCommands();
     answerModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<TFormBaseParameter *>(modal);
         QVERIFY(dialog);
-        QTest::keyClicks(dialog->edParam(), QStringLiteral("нет связи"));
+        dialog->edParam()->insert(QStringLiteral("нет связи"));
         saveScreenshot(dialog, QStringLiteral("fin_check_report_reason"));
         QTest::mouseClick(dialog->btnOk(), Qt::LeftButton);
     });
     QTest::mouseClick(close, Qt::LeftButton);
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
-    QVERIFY(sim.Commands().isEmpty());
+    QVERIFY(sim->Commands().isEmpty());
     QCOMPARE(plain(QStringLiteral("select count(*) from flow_doc_log")).toInt(), 1);
     const QString info = plain(QStringLiteral("select info from flow_doc_log")).toString();
     QVERIFY2(info.endsWith(QStringLiteral("-801 Аварийное закрытие смены. нет связи")), qPrintable(info));
@@ -648,9 +676,7 @@ void TestFinCheckReport::deletingACheck()
     makeReport();
     addCheck(8101, 1, 5, QStringLiteral("Сбор"), true, 25);
     addCheck(8102, 2, 5, QStringLiteral("Сбор"), false, 10);
-    qDebug() << "DBG" << plain(QStringLiteral("select count(*) from fin_check where fin_check_report_id = 7201")) << plain(QStringLiteral("select count(*) from fiscal_operations"));
     auto form = open(TParamsEdit::mdEdit);
-    qDebug() << "DBG" << form->Dataset()->Active() << form->Dataset()->RecordCount() << m_report->GetID().toInt() << m_report->Lines()->Count();
     QCOMPARE(form->RowCount(), 2);
     QAction *remove = form->Action(QStringLiteral("aDelete"));
     // The printed check stays.
