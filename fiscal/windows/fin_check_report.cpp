@@ -3,20 +3,9 @@
 
 #include <forms/lists/brx_db_grid.h>
 
-TFormFinCheckReport::TFormFinCheckReport(QWidget *owner, const QString &keySuffix)
-    : TFormFlowDocNumDat(owner, keySuffix)
+void AddFinReportColumns(DataGrid *grid, std::initializer_list<TFinReportColumn> columns)
 {
-    setWindowTitle(QStringLiteral("Кассовые отчеты"));
-    const struct
-    {
-        const char *field, *caption;
-        GridColumnKind kind;
-        int width;
-    } columns[] = {{"Mol.Name", "Кассир (менеджер)", GridColumnKind::Text, 160},
-                   {"FrNum", "Регистратор №", GridColumnKind::Text, 100},
-                   {"FrOpenDat", "Смена открыта", GridColumnKind::DateTime, 120},
-                   {"FrDat", "Смена закрыта", GridColumnKind::DateTime, 120}};
-    for (const auto &c : columns) {
+    for (const TFinReportColumn &c : columns) {
         GridColumn column;
         column.name = QLatin1String(c.field);
         column.fieldName = QLatin1String(c.field);
@@ -24,6 +13,16 @@ TFormFinCheckReport::TFormFinCheckReport(QWidget *owner, const QString &keySuffi
         column.editor.kind = c.kind;
         column.width = c.width;
         column.readOnly = true;
-        DBGrid()->addColumn(column);
+        grid->addColumn(column);
     }
+}
+
+TFormFinCheckReport::TFormFinCheckReport(QWidget *owner, const QString &keySuffix)
+    : TFormFlowDocNumDat(owner, keySuffix)
+{
+    setWindowTitle(QStringLiteral("Кассовые отчеты"));
+    AddFinReportColumns(DBGrid(), {{"Mol.Name", "Кассир (менеджер)", GridColumnKind::Text, 160},
+                                   {"FrNum", "Регистратор №", GridColumnKind::Text, 100},
+                                   {"FrOpenDat", "Смена открыта", GridColumnKind::DateTime, 120},
+                                   {"FrDat", "Смена закрыта", GridColumnKind::DateTime, 120}});
 }

@@ -4,6 +4,22 @@
 
 #include <flow/windows/flow_doc_lists.h>
 
+#include <forms/grid/grid_types.h>
+
+#include <initializer_list>
+
+class DataGrid;
+
+// A read-only column of the report's grids.
+struct TFinReportColumn
+{
+    const char *field;
+    const char *caption;
+    GridColumnKind kind;
+    int width;
+};
+void AddFinReportColumns(DataGrid *grid, std::initializer_list<TFinReportColumn> columns);
+
 class TFormFinCheckReport : public TFormFlowDocNumDat
 {
     Q_OBJECT

@@ -1,6 +1,8 @@
 // The dialog of a finance check report.
 #include "fin_check_report_dlg.h"
 
+#include "fin_check_report.h"
+
 #include <fiscal/fin_check_xml.h>
 #include <fiscal/form_base_sales_register.h>
 #include <fiscal/proc_oper_check.h>
@@ -126,26 +128,11 @@ TFormFinCheckReportDlg::TFormFinCheckReportDlg(QWidget *owner, const QString &ke
         area->addLayout(row, 1);
     }
 
-    const struct
-    {
-        const char *field, *caption;
-        GridColumnKind kind;
-        int width;
-    } columns[] = {{"Num", "Номер", GridColumnKind::Text, 70},
-                   {"Dat", "Дата", GridColumnKind::Date, 90},
-                   {"FlowProcessName", "Операция", GridColumnKind::Text, 200},
-                   {"Currency.Kod", "Валюта", GridColumnKind::Text, 60},
-                   {"PeopleClientName", "Клиент", GridColumnKind::Text, 200}};
-    for (const auto &c : columns) {
-        GridColumn column;
-        column.name = QLatin1String(c.field);
-        column.fieldName = QLatin1String(c.field);
-        column.caption = QString::fromUtf8(c.caption);
-        column.editor.kind = c.kind;
-        column.width = c.width;
-        column.readOnly = true;
-        DBGrid()->addColumn(column);
-    }
+    AddFinReportColumns(DBGrid(), {{"Num", "Номер", GridColumnKind::Text, 70},
+                                   {"Dat", "Дата", GridColumnKind::Date, 90},
+                                   {"FlowProcessName", "Операция", GridColumnKind::Text, 200},
+                                   {"Currency.Kod", "Валюта", GridColumnKind::Text, 60},
+                                   {"PeopleClientName", "Клиент", GridColumnKind::Text, 200}});
 
     SetActionHandler(QStringLiteral("aInsert"), {});
     SetActionHandler(QStringLiteral("aEdit"), [this] { OpenCheck(); });

@@ -15,6 +15,7 @@
 #include <finance/model/fin_settings.h>
 #include <finance/model/finance_model.h>
 #include <flow/exchange/flow_std_procs.h>
+#include <flow/exchange/flow_print.h>
 #include <flow/flow.h>
 #include <flow/windows/flow_dlg_registry.h>
 #include <refbooks/refbooks.h>
@@ -35,6 +36,7 @@
 #include <core/model/pd_list_dataset.h>
 #include <core/model/zelmar_bin.h>
 #include <core/sql/fw_sql_file.h>
+#include <core/sql/sql_object.h>
 #include <core/sql/tests/db_fixture.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
@@ -87,6 +89,8 @@ private Q_SLOTS:
     void anXReportAndTheRests();
     void theEmergencyClose();
     void deletingACheck();
+    void aCheckOpensForViewingOncePrinted();
+    void thePrintFormsOfTheReportsProcess();
 
 private:
     // A report of the registrar SIM0001 dated today; closed: its shift closed.
@@ -185,6 +189,7 @@ void TestFinCheckReport::cleanup()
     m_report.reset();
     SetShowMessageHandler(previousMessages);
     SetAskYesNoHandler(previousAsk);
+    FlowPrintHooks() = {};
     FiscalMode() = false;
     if (sim)
         sim->Stop();
@@ -701,6 +706,72 @@ void TestFinCheckReport::deletingACheck()
     QCOMPARE(plain(QStringLiteral("select count(*) from fin_check_line")).toInt(), 1);
     QCOMPARE(form->RowCount(), 1);
     saveScreenshot(form.get(), QStringLiteral("fin_check_report_delete"));
+}
+
+void TestFinCheckReport::aCheckOpensForViewingOncePrinted()
+{
+    makeReport();
+    addCheck(8101, 1, 5, QStringLiteral("Сбор"), true, 25);
+    addCheck(8102, 2, 5, QStringLiteral("Сбор"), false, 10);
+    auto form = open(TParamsEdit::mdEdit);
+    const struct
+    {
+        int check;
+        int mode;
+    } cases[] = {{8101, TParamsEdit::mdView}, {8102, TParamsEdit::mdEdit}};
+    for (const auto &c : cases) {
+        QVERIFY(form->Dataset()->Locate(QStringLiteral("ID"), QVariant::fromValue(TObjectID::fromInt(c.check))));
+        int mode = -1;
+        answerModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TFormFinCheckShortDlg *>(modal);
+            QVERIFY(dialog);
+            mode = dialog->GetEditMode();
+            QTest::mouseClick(dialog->btnCancel(), Qt::LeftButton);
+        });
+        form->Action(QStringLiteral("aEdit"))->trigger();
+        QCOMPARE(mode, c.mode);
+    }
+    form.reset();
+    // After the shift every check is only viewed.
+    exec(QStringLiteral("update fin_check_report set fr_dat = current_timestamp"));
+    env->session()->Commit();
+    form = open(TParamsEdit::mdEdit);
+    QVERIFY(form->Dataset()->Locate(QStringLiteral("ID"), QVariant::fromValue(TObjectID::fromInt(8102))));
+    int mode = -1;
+    answerModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TFormFinCheckShortDlg *>(modal);
+        QVERIFY(dialog);
+        mode = dialog->GetEditMode();
+        QTest::mouseClick(dialog->btnCancel(), Qt::LeftButton);
+    });
+    form->DBGridDblClick();
+    QCOMPARE(mode, int(TParamsEdit::mdView));
+    QVERIFY(!form->Action(QStringLiteral("aDelete"))->isEnabled());
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+}
+
+void TestFinCheckReport::thePrintFormsOfTheReportsProcess()
+{
+    makeReport();
+    exec(QStringLiteral("insert into flow_process_out (id, type_object, process_in_id, name, disable) "
+                        "values (7501, 8, 7003, 'Кассовый отчет за смену', 0)"));
+    exec(QStringLiteral("insert into flow_process_out (id, type_object, process_in_id, name, disable) "
+                        "values (7502, 8, 7003, 'Старая форма', 1)"));
+    env->session()->Commit();
+    QList<TFlowPrintCall> prints;
+    FlowPrintHooks().reportClassExists = [](const QString &) { return true; };
+    FlowPrintHooks().show = [&](const TFlowPrintCall &call) { prints << call; };
+    auto form = open(TParamsEdit::mdEdit);
+    const QList<QToolButton *> items = form->SideItems(2);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first()->text(), QStringLiteral("Кассовый отчет за смену"));
+    form->SideBar()->setCurrentIndex(2);
+    saveScreenshot(form.get(), QStringLiteral("fin_check_report_print_forms"));
+    QTest::mouseClick(items.first(), Qt::LeftButton);
+    FlowPrintHooks() = {};
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    QCOMPARE(prints.size(), 1);
+    QCOMPARE(VariantToObjectID(prints.first().params).toInt(), ReportId);
 }
 
 QTEST_MAIN(TestFinCheckReport)
