@@ -52,6 +52,9 @@ INSERT INTO fin_check_line (fin_check_line_id, fin_check_id, Psum, PsumPay, Psum
    and two checks of the day. */
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-12017, -912000, 'Кассовые отчеты', 'TFormFinCheckReport', 'fin_.bpl', 12017, 3);
+/* The holders of the folder's rights see the rows of everyone (the demo rows carry no owner). */
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-912000, -912000, -1, '1', '1');
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-912001, -912001, -1, '1', '1');
 INSERT INTO sequences (id, name, fvalue, ftype) VALUES (912017, 'NFINCHECKREPORT', 1, 0);
 INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
   is_auto, tree_id, tree_num)

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void deletingACheck();
     void aCheckOpensForViewingOncePrinted();
     void thePrintFormsOfTheReportsProcess();
+    void theListShowsTheReportsOfItsNode();
 
 private:
     // A report of the registrar SIM0001 dated today; closed: its shift closed.
@@ -772,6 +773,31 @@ void TestFinCheckReport::thePrintFormsOfTheReportsProcess()
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
     QCOMPARE(prints.size(), 1);
     QCOMPARE(VariantToObjectID(prints.first().params).toInt(), ReportId);
+}
+
+void TestFinCheckReport::theListShowsTheReportsOfItsNode()
+{
+    TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Кассовые отчеты"), 12017,
+                                 QStringLiteral("TFormFinCheckReport"), QStringLiteral("fin_.bpl"));
+    exec(QStringLiteral("update flow_process_in set tree_id = %1, tree_num = 12017 where id = %2")
+             .arg(node->GetID().toInt())
+             .arg(ReportProc));
+    env->session()->Commit();
+    makeReport();
+    // the report is the user's own, as a report made in the dialog is
+    exec(QStringLiteral("update fin_check_report set owner = 'ADMIN'"));
+    env->session()->Commit();
+    env->reloadTree();
+    TParamsDBGrid params;
+    params.Session = env->session();
+    params.TreeNode = node;
+    std::unique_ptr<TFormFinCheckReport> form(qobject_cast<TFormFinCheckReport *>(
+        TFormBaseDBGrid::CreateWithParams(&TFormFinCheckReport::staticMetaObject, &params, QStringLiteral("DEF"))));
+    QVERIFY(form);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(form->RowCount(), 1);
+    saveScreenshot(form.get(), QStringLiteral("fin_check_report_list"));
 }
 
 QTEST_MAIN(TestFinCheckReport)
