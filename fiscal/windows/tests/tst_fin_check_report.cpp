@@ -104,6 +104,11 @@ private:
     QStringList journalTypes() const;
     // A cash receipt of the sum in USD on the registrar, recorded on its rest.
     void sale(double sum);
+    // The stored rest of the currency; the rests stamped with a close time; whether the report's
+    // shift is open (no FrDat stored).
+    double restOf(const char *currency);
+    int stampedRests();
+    bool shiftOpen();
     // Closes the next rests window with OK, keeping its title and text.
     void answerRests();
 
@@ -283,6 +288,21 @@ void TestFinCheckReport::sale(double sum)
     client.OpenReceipt(QStringLiteral("Кассирова"), QStringLiteral("Shablon.txt"), 1, QStringLiteral("Shablon1.txt"));
     client.AddItem(client.GetSection(), sum, QStringLiteral("Сбор"), 1);
     client.PayAndCloseReceipt(QString(), false, TObjectID(), TObjectID(), TObjectID(), sum);
+}
+
+double TestFinCheckReport::restOf(const char *currency)
+{
+    return plain(QStringLiteral("select psumm from fiscal_rest where currency_kod = ?"), {QLatin1String(currency)}).toDouble();
+}
+
+int TestFinCheckReport::stampedRests()
+{
+    return plain(QStringLiteral("select count(*) from fiscal_rest where fr_dat is not null")).toInt();
+}
+
+bool TestFinCheckReport::shiftOpen()
+{
+    return plain(QStringLiteral("select fr_dat from fin_check_report")).isNull();
 }
 
 QStringList TestFinCheckReport::journalTypes() const
@@ -488,7 +508,7 @@ void TestFinCheckReport::aZReportWithItsChecksAndQuestion()
                                                    "Валюта BYR сумма 70\r\nВалюта USD сумма 25")});
     QVERIFY(questions.isEmpty());
     QVERIFY(!journalTypes().contains(QStringLiteral("Z")));
-    QVERIFY(plain(QStringLiteral("select fr_dat from fin_check_report")).isNull());
+    QVERIFY(shiftOpen());
 
     // Without that setting the question comes; No does nothing.
     SetConstValue(env->session(), QLatin1String(ScsCheckMoneyRestKey), QStringLiteral("False"));
@@ -500,7 +520,7 @@ void TestFinCheckReport::aZReportWithItsChecksAndQuestion()
     QCOMPARE(questions, QStringList {QStringLiteral("Будет закрыта смена. Вы уверены?")});
     QVERIFY(messages.isEmpty());
     QVERIFY(!journalTypes().contains(QStringLiteral("Z")));
-    QVERIFY(plain(QStringLiteral("select fr_dat from fin_check_report")).isNull());
+    QVERIFY(shiftOpen());
 
     // Yes: the rests printed, then the Z; the shift's close and the registrar stored, the rests
     // zero, the reports and the close disabled.
@@ -518,7 +538,7 @@ void TestFinCheckReport::aZReportWithItsChecksAndQuestion()
     QCOMPARE(journal.at(before)[QStringLiteral("text")].toString(), QStringLiteral("Остатки наличных денежных средств "));
     QCOMPARE(journal.at(before + 1)[QStringLiteral("text")].toString(), QStringLiteral("КСА SIM0001"));
     QCOMPARE(journal.at(before + 2)[QStringLiteral("text")].toString(), QStringLiteral("Отчет кассира Кассирова Анна"));
-    QVERIFY(!plain(QStringLiteral("select fr_dat from fin_check_report")).isNull());
+    QVERIFY(!shiftOpen());
     QCOMPARE(plain(QStringLiteral("select fr_num from fin_check_report")).toString(), QStringLiteral("SIM0001"));
     QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_rest where psumm = 0 and psumm_nde = 0 and fr_dat is not null")).toInt(), 5);
     QVERIFY(!form->XButton()->isEnabled() && !form->ZButton()->isEnabled() && !form->CloseFrButton()->isEnabled());
@@ -538,10 +558,10 @@ void TestFinCheckReport::aZReportTheRegistrarLeavesOpen()
     answerRests();
     QTest::mouseClick(form->ZButton(), Qt::LeftButton);
     QCOMPARE(messages, QStringList {QStringLiteral("Ошибка закрытия смены!")});
-    QVERIFY(plain(QStringLiteral("select fr_dat from fin_check_report")).isNull());
-    QCOMPARE(plain(QStringLiteral("select psumm from fiscal_rest where currency_kod = 'BYR'")).toDouble(), 70.0);
-    QCOMPARE(plain(QStringLiteral("select psumm from fiscal_rest where currency_kod = 'USD'")).toDouble(), 12.0);
-    QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_rest where fr_dat is not null")).toInt(), 0);
+    QVERIFY(shiftOpen());
+    QCOMPARE(restOf("BYR"), 70.0);
+    QCOMPARE(restOf("USD"), 12.0);
+    QCOMPARE(stampedRests(), 0);
     QVERIFY(form->ZButton()->isEnabled());
     saveScreenshot(form.get(), QStringLiteral("fin_check_report_z_left_open"));
 }
@@ -575,12 +595,10 @@ void TestFinCheckReport::aZReportWhoseRestFailsKeepsEveryRest()
     QVERIFY2(messages.first().contains(QStringLiteral("rest refused by the test")), qPrintable(messages.first()));
     QCOMPARE(journalTypes().last(), QStringLiteral("Z"));
     // The registrar did close the shift: the report says so, and every rest keeps its sum.
-    QVERIFY(!plain(QStringLiteral("select fr_dat from fin_check_report")).isNull());
+    QVERIFY(!shiftOpen());
     for (const auto &r : rests)
-        QCOMPARE(plain(QStringLiteral("select psumm from fiscal_rest where currency_kod = ?"), {QLatin1String(r.currency)})
-                     .toDouble(),
-                 r.sum);
-    QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_rest where fr_dat is not null")).toInt(), 0);
+        QCOMPARE(restOf(r.currency), r.sum);
+    QCOMPARE(stampedRests(), 0);
     saveScreenshot(form.get(), QStringLiteral("fin_check_report_z_rest_refused"));
 }
 
@@ -613,9 +631,9 @@ void TestFinCheckReport::anXReportAndTheRests()
     const QStringList types = journalTypes();
     QCOMPARE(types.last(), QStringLiteral("X"));
     QCOMPARE(types.count(QStringLiteral("text")), int(restsText.split(QLatin1Char('\n')).size()));
-    QVERIFY(plain(QStringLiteral("select fr_dat from fin_check_report")).isNull());
-    QCOMPARE(plain(QStringLiteral("select psumm from fiscal_rest where currency_kod = 'USD'")).toDouble(), 25.0);
-    QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_rest where fr_dat is not null")).toInt(), 0);
+    QVERIFY(shiftOpen());
+    QCOMPARE(restOf("USD"), 25.0);
+    QCOMPARE(stampedRests(), 0);
     QVERIFY(form->ZButton()->isEnabled());
     saveScreenshot(form.get(), QStringLiteral("fin_check_report_x"));
 }
@@ -652,7 +670,7 @@ void TestFinCheckReport::theEmergencyClose()
     });
     QTest::mouseClick(close, Qt::LeftButton);
     QCOMPARE(plain(QStringLiteral("select count(*) from flow_doc_log")).toInt(), 0);
-    QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_rest where fr_dat is not null")).toInt(), 0);
+    QCOMPARE(stampedRests(), 0);
     // "нет связи": the rests stamped with their sums, the change log, nothing sent.
     sim->ClearCommands();
     answerModal([&](QWidget *modal) {
@@ -670,9 +688,9 @@ void TestFinCheckReport::theEmergencyClose()
     QVERIFY2(info.endsWith(QStringLiteral("-801 Аварийное закрытие смены. нет связи")), qPrintable(info));
     QCOMPARE(plain(QStringLiteral("select condition from flow_doc_log")).toString(), QStringLiteral("-801"));
     QCOMPARE(plain(QStringLiteral("select change_type from flow_doc_log")).toInt(), 1);
-    QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_rest where fr_dat is not null")).toInt(), 5);
-    QCOMPARE(plain(QStringLiteral("select psumm from fiscal_rest where currency_kod = 'BYR'")).toDouble(), 70.0);
-    QVERIFY(!plain(QStringLiteral("select fr_dat from fin_check_report")).isNull());
+    QCOMPARE(stampedRests(), 5);
+    QCOMPARE(restOf("BYR"), 70.0);
+    QVERIFY(!shiftOpen());
     QVERIFY(!form->XButton()->isEnabled() && !form->ZButton()->isEnabled() && !close->isEnabled());
     saveScreenshot(form.get(), QStringLiteral("fin_check_report_emergency"));
 }
