@@ -6,6 +6,7 @@
 #include <fiscal/windows/fin_check_report_dlg.h>
 #include <fiscal/windows/fiscal_windows.h>
 
+#include <fiscal/fin_check_xml.h>
 #include <fiscal/form_base_sales_register.h>
 #include <fiscal/proc_oper_check.h>
 #include <fiscal/simulator/fiscal_simulator.h>
@@ -56,6 +57,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBox>
 #include <QToolButton>
@@ -92,6 +94,7 @@ private Q_SLOTS:
     void aCheckOpensForViewingOncePrinted();
     void thePrintFormsOfTheReportsProcess();
     void theListShowsTheReportsOfItsNode();
+    void theExportWritesTheAnswerFileOfTheCurrentCheck();
 
 private:
     // A report of the registrar SIM0001 dated today; closed: its shift closed.
@@ -816,6 +819,26 @@ void TestFinCheckReport::theListShowsTheReportsOfItsNode()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QCOMPARE(form->RowCount(), 1);
     saveScreenshot(form.get(), QStringLiteral("fin_check_report_list"));
+}
+
+void TestFinCheckReport::theExportWritesTheAnswerFileOfTheCurrentCheck()
+{
+    makeReport();
+    addCheck(8101, 4, 5, QStringLiteral("Сбор"), true, 25);
+    exec(QStringLiteral("update fin_check set check_xml_name = '2024_01_01.xml' where fin_check_id = 8101"));
+    env->session()->Commit();
+    QTemporaryDir out;
+    SetConstValue(env->session(), QStringLiteral("AUTO_LOAD_PRINT_CHECK"), QStringLiteral("True"));
+    SetConstValue(env->session(), QLatin1String(FinCheckXmlPathOutKey), out.path());
+    env->session()->Commit();
+    auto form = open(TParamsEdit::mdEdit);
+    QVERIFY(form->ExportItem()->isVisible());
+    form->ExportItem()->trigger();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    // check 4 of the registrar SIM0001: four digits, "-" and the number's last three characters
+    QFile answer(out.filePath(QStringLiteral("2024_01_01.txt")));
+    QVERIFY(answer.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(answer.readAll()).trimmed(), QStringLiteral("0004-001"));
 }
 
 QTEST_MAIN(TestFinCheckReport)
