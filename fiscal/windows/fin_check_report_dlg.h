@@ -13,11 +13,13 @@
 
 #include <core/base/fw_ids.h>
 
+#include <functional>
 #include <memory>
 
 class QAction;
 class QGroupBox;
 class QLineEdit;
+class QPushButton;
 class QToolBox;
 class QToolButton;
 class TPDList;
