@@ -500,21 +500,8 @@ void TFormBaseSalesRegister::ShiftReport(const QString &userName, TObjectID repo
         if (z && ShiftOpen != 0)
             throw EFWError(QStringLiteral("Ошибка закрытия смены!"));
         ShiftCloseTime = TDateTime::now();
-        if (z) {
-            std::unique_ptr<TPDList> rests =
-                restList(m_session, QVariantList {FrNumber}, QStringList {QStringLiteral("RegisterNum")},
-                         QStringLiteral("CreateByZReport"));
-            const bool useKassa = GetScsUseKassa(m_session);
-            for (int i = 0; i < rests->Count(); ++i) {
-                auto *rest = static_cast<TpdFiscalRest *>(rests->GetItem(i));
-                rest->SetFrDat(ShiftCloseTime);
-                rest->SetPSumm(0);
-                rest->SetPSummNde(0);
-                if (!useKassa)
-                    rest->SetScsReportID(reportId);
-                rest->Save();
-            }
-        }
+        if (z)
+            closeRests(reportId);
     } catch (const std::exception &e) {
         if (ShowError)
             ShowError(ExceptionMessage(e));
@@ -525,6 +512,36 @@ void TFormBaseSalesRegister::ShiftReport(const QString &userName, TObjectID repo
         wire->WriteInt(3);
         wire->ReadResult();
     }
+}
+
+void TFormBaseSalesRegister::closeRests(TObjectID reportId)
+{
+    // The registrar has closed the shift: its rests are zeroed all together or not at all, so
+    // that no currency of the new shift starts with the old shift's sum.
+    ExecInTransaction(m_session, QStringLiteral("SAVEPOINT FISCAL_Z_RESTS"));
+    try {
+        std::unique_ptr<TPDList> rests = restList(m_session, QVariantList {FrNumber},
+                                                  QStringList {QStringLiteral("RegisterNum")},
+                                                  QStringLiteral("CreateByZReport"));
+        const bool useKassa = GetScsUseKassa(m_session);
+        for (int i = 0; i < rests->Count(); ++i) {
+            auto *rest = static_cast<TpdFiscalRest *>(rests->GetItem(i));
+            rest->SetFrDat(ShiftCloseTime);
+            rest->SetPSumm(0);
+            rest->SetPSummNde(0);
+            if (!useKassa)
+                rest->SetScsReportID(reportId);
+            rest->Save();
+        }
+    } catch (const std::exception &e) {
+        ExecInTransaction(m_session, QStringLiteral("ROLLBACK TO SAVEPOINT FISCAL_Z_RESTS"));
+        // the objects read before the rollback no longer match their rows
+        m_session->ClearCaches();
+        throw EFWError(QStringLiteral("Смена на регистраторе закрыта, но остатки наличных денежных средств не "
+                                      "обнулены:\r\n")
+                       + ExceptionMessage(e));
+    }
+    ExecInTransaction(m_session, QStringLiteral("RELEASE SAVEPOINT FISCAL_Z_RESTS"));
 }
 
 QString TFormBaseSalesRegister::BuildRestsText(const QString &registerNum, const QString &cashierName,

@@ -111,7 +111,8 @@ public:
                    const QString &remark, double course, double sum, const QString &secondTemplate);
     // Records an operation without a receipt; nothing goes to the server.
     void RecordWithoutCheck(TObjectID checkId, TObjectID reportId, double course, double sum);
-    // An X (z false) or Z report; its own failures are shown, not raised.
+    // An X (z false) or Z report; its own failures are shown, not raised. A Z whose rests cannot
+    // all be zeroed keeps ShiftCloseTime (the registrar did close the shift) and every rest.
     void ShiftReport(const QString &userName, TObjectID reportId, bool z);
     // The rests text, sent line by line to the registrar unless PRINT_FR_OTHER_TEXT is 1.
     QString PrintRests(const QString &registerNum, const QString &cashierName, TObjectID reportId,
@@ -143,6 +144,9 @@ private:
     // registrar on a new connection whether the document took its number.
     std::unique_ptr<TFiscalWire> settleLostPayment(const EIdConnClosedGracefully &lost);
     void readStatus(TFiscalWire &wire);
+    // The Z report's zeroing of the registrar's rests, in one savepoint: all or none. On none it
+    // raises a message that the shift is closed and the rests are not.
+    void closeRests(TObjectID reportId);
 
     TDMSession *m_session;
     QString m_host;

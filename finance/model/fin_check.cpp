@@ -382,6 +382,11 @@ TpdFinCheck *TpdFinCheckReport::Check(int index)
 
 void TpdFinCheckReport::CopyFrom(TPDObject *source, bool byKey, bool asNew)
 {
+    // Not as new: the exact copy a dialog edits and hands back.
+    if (!asNew) {
+        TpdFlowDocDatNum::CopyFrom(source, byKey, asNew);
+        return;
+    }
     const TObjectID ownId = GetID();
     TpdFlowDocDatNum::CopyFrom(source, byKey, asNew);
     SetID(ownId);

@@ -117,8 +117,9 @@ public:
     // Asks before a check with lines goes, releases the paid sales and tour payments, then
     // deletes the check with its lines.
     void Delete() override;
-    // The document's copy in work under its own id, with Accepted 0 and the work date; the
-    // copy is saved and the source's lines are saved as new lines of it.
+    // As new: the document's copy in work under its own id, with Accepted 0 and the work date;
+    // the copy is saved and the source's lines are saved as new lines of it. Otherwise the exact
+    // copy of the base (a dialog's working copy).
     void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
 
 private:
@@ -253,7 +254,8 @@ public:
     ZELMAR_FIN_FIELD(TDateTime, FrDat, m_frDat, SetDateTimeField)
     ZELMAR_FIN_FIELD(TDateTime, FrOpenDat, m_frOpenDat, SetDateTimeField)
 
-    // The document's copy, without the registrar's number and shift times.
+    // As new: the document's copy, without the registrar's number and shift times; otherwise
+    // the exact copy of the base (a dialog's working copy).
     void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
     // The report of a registrar's shift: the first report of the process dated Dat with the
     // registrar number (none when there is none); the caller owns it.

@@ -95,3 +95,32 @@ INSERT INTO fin_check (fin_check_id, status, flow_process_in_id, dat, num, curre
   VALUES (-912108, 5, -912108, CURRENT_DATE, 2, -2, 1, 0, 35, -2, 1, 1, 'PETROV/PETR', -912001);
 INSERT INTO fin_check_line (fin_check_line_id, fin_check_id, Psum, PsumPay, PsumCom, PsumComPay, Dat, name, num)
   VALUES (-912108, -912108, 35, 35, 0, 0, CURRENT_DATE, 'Сервисный сбор', '2');
+/* The finance check report of the cash desk: its node and business process, a deposit for the
+   side bar's money operations, and the day's report of the registrar SIM0001 with its shift open
+   and two checks of the day. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-12017, -912000, 'Кассовые отчеты', 'TFormFinCheckReport', 'fin_.bpl', 12017, 5);
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (912017, 'NFINCHECKREPORT', 1, 0);
+INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
+  is_auto, tree_id, tree_num)
+  VALUES (-12017, 'TFormFinCheckReportDlg', 912017, 'FINCHECKREPORT', 'Кассовые отчеты', 'TpdFinCheckReport', 1, 1, 0,
+  0, -12017, 12017);
+INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
+  is_auto, tree_id, tree_num)
+  VALUES (-912017, 'TFormFinCheckShortDlg', 912016, 'FINCASHIN', 'Внесение в кассу', 'TpdFinCheck', 0, 0, 0, 0,
+  -12016, 12016);
+INSERT INTO constants (id, kod, indication, fvalue, is_encoded) VALUES (-912017, 'FIN_CHECK_REPORT', 0, '-12017', 0);
+INSERT INTO constants (id, kod, indication, fvalue, is_encoded) VALUES (-912018, 'FIN_CHECK_OPER1', 0, '-912017', 0);
+INSERT INTO fin_check_report (fin_check_report_id, status, flow_process_in_id, dat, num, pdr_id, mol_id, fr_num,
+  fr_open_dat)
+  VALUES (-912001, 1, -12017, CURRENT_DATE, 1, -912001, -912001, 'SIM0001', CURRENT_TIMESTAMP);
+INSERT INTO fin_check (fin_check_id, status, flow_process_in_id, dat, num, currency_id, course, type_opl, Accepted,
+  cur_pay_id, CoursePay, CrossCourse, people_client_name, employee_id, fin_check_report_id)
+  VALUES (-912002, 1, -12016, CURRENT_DATE, 2, -2, 1, 0, 100, -2, 1, 1, 'Петров Петр', -912001, -912001);
+INSERT INTO fin_check_line (fin_check_line_id, fin_check_id, Psum, PsumPay, PsumCom, PsumComPay, Dat, name, num)
+  VALUES (-912002, -912002, 80, 80, 0, 0, CURRENT_DATE, 'Оформление визы', '2');
+INSERT INTO fin_check (fin_check_id, status, flow_process_in_id, dat, num, currency_id, course, type_opl, Accepted,
+  cur_pay_id, CoursePay, CrossCourse, people_client_name, employee_id, fin_check_report_id)
+  VALUES (-912003, 1, -912017, CURRENT_DATE, 3, -2, 1, 0, 200, -2, 1, 1, NULL, -912001, -912001);
+INSERT INTO fin_check_line (fin_check_line_id, fin_check_id, Psum, PsumPay, PsumCom, PsumComPay, Dat, name, num)
+  VALUES (-912003, -912003, 200, 200, 0, 0, CURRENT_DATE, 'Внесение в кассу', '3');

@@ -4,6 +4,8 @@
 #include "fin_check.h"
 #include "fin_check_dlg.h"
 #include "fin_check_dlg_short.h"
+#include "fin_check_report.h"
+#include "fin_check_report_dlg.h"
 #include "fin_sales_register.h"
 #include "form_base_sales_register_params.h"
 #include "scs_check.h"
@@ -12,6 +14,7 @@
 
 #include <fiscal/fiscal.h>
 
+#include <flow/windows/flow_dlg_registry.h>
 #include <forms/base/form_base_mdi.h>
 
 void RegisterFiscalWindows()
@@ -26,7 +29,8 @@ void RegisterFiscalWindows()
     } forms[] = {{&TFormBaseSalesRegisterParams::staticMetaObject, "Параметры фискального регистратора"},
                  {&TFormFinCheck::staticMetaObject, "Список чеков"},
                  {&TFormScsCheck::staticMetaObject, "Квитанции на оплату"},
-                 {&TFormScsCheckNotFiscal::staticMetaObject, "Квитанции на оплату"}};
+                 {&TFormScsCheckNotFiscal::staticMetaObject, "Квитанции на оплату"},
+                 {&TFormFinCheckReport::staticMetaObject, "Кассовые отчеты"}};
     for (const auto &f : forms)
         if (!LookupFormClass(QLatin1String(f.cls->className())))
             RegisterFormClass(f.cls, QString::fromUtf8(f.caption));
@@ -38,8 +42,22 @@ void RegisterFiscalWindows()
                    {&TFormFinCheckShortDlg::staticMetaObject, "Квитанции"},
                    {&TFormFinCheckShortNotCheckDlg::staticMetaObject, "Квитанции без чека"},
                    {&TFormScsCheckDlg::staticMetaObject, "Кассовый чек"},
-                   {&TFormScsCheckReportDlg::staticMetaObject, "Кассовый отчет"}};
+                   {&TFormScsCheckReportDlg::staticMetaObject, "Кассовый отчет"},
+                   {&TFormFinCheckReportDlg::staticMetaObject, "Кассовый отчет"}};
     for (const auto &f : dialogs)
         if (!FindDialogFormClass(QLatin1String(f.cls->className()), true))
             RegisterDialogFormClass(f.cls, QString::fromUtf8(f.caption));
+    // The finance check report and the check dialogs it opens through the document operations,
+    // which find a process's dialog in the document flow's registry.
+    const struct
+    {
+        const QMetaObject *cls;
+        const char *caption;
+    } flowDialogs[] = {{&TFormFinCheckReportDlg::staticMetaObject, "Кассовый отчет"},
+                       {&TFormFinCheckDlg::staticMetaObject, "Чеки"},
+                       {&TFormFinCheckShortDlg::staticMetaObject, "Квитанции"},
+                       {&TFormFinCheckShortNotCheckDlg::staticMetaObject, "Квитанции без чека"}};
+    for (const auto &f : flowDialogs)
+        if (!FindFlowDlgForm(QLatin1String(f.cls->className()), true))
+            RegisterFlowDlgForm(f.cls, QString::fromUtf8(f.caption));
 }
