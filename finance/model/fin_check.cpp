@@ -294,13 +294,9 @@ void TpdFinCheck::Delete()
     TpdFlowDocCur::Delete();
 }
 
-void TpdFinCheck::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdFinCheck::CopyFrom(TPDObject *source)
 {
-    // The flow copy reads the source's row into this object: the copy keeps its own id so that
-    // saving it never overwrites the source.
-    const TObjectID ownId = GetID();
-    TpdFlowDocCur::CopyFrom(source, byKey, asNew);
-    SetID(ownId);
+    TpdFlowDocCur::CopyFrom(source);
     FreeLines();
     SetAccepted(0);
     SetDat(GetDateWork(GetSession()));
@@ -373,11 +369,9 @@ TpdFinCheck *TpdFinCheckReport::Check(int index)
     return qobject_cast<TpdFinCheck *>(static_cast<TPDList *>(Lines())->Item(index));
 }
 
-void TpdFinCheckReport::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdFinCheckReport::CopyFrom(TPDObject *source)
 {
-    const TObjectID ownId = GetID();
-    TpdFlowDocDatNum::CopyFrom(source, byKey, asNew);
-    SetID(ownId);
+    TpdFlowDocDatNum::CopyFrom(source);
     FreeLines();
     SetFrDat(TDateTime());
     SetFrOpenDat(TDateTime());

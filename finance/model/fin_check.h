@@ -119,7 +119,8 @@ public:
     void Delete() override;
     // The document's copy in work under its own id, with Accepted 0 and the work date; the
     // copy is saved and the source's lines are saved as new lines of it.
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    using TpdFlowDocCur::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
 
 private:
     // Runs a named statement of the check table for one line.
@@ -254,7 +255,8 @@ public:
     ZELMAR_FIN_FIELD(TDateTime, FrOpenDat, m_frOpenDat, SetDateTimeField)
 
     // The document's copy, without the registrar's number and shift times.
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    using TpdFlowDocDatNum::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
     // The report of a registrar's shift: the first report of the process dated Dat with the
     // registrar number (none when there is none); the caller owns it.
     static TpdFinCheckReport *CreateByDatFrNumProc(TDMSession *session, TDateTime dat, const QString &frNum,
