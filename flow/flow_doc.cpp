@@ -441,9 +441,9 @@ void CheckNumberUnique(TpdFlowDoc *doc, const QVariant &number, TDateTime date)
 
 // --- copying, saving, deleting -----------------------------------------------------------------
 
-void TpdFlowDoc::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdFlowDoc::CopyFrom(TPDObject *source)
 {
-    TPDObject::CopyFrom(source, byKey, asNew);
+    Assign(source);
     SetStatus(FlowStatus::InWork);
 }
 

@@ -97,8 +97,11 @@ public:
     virtual void OpenDoc();
     virtual QString GetExportDescription() { return QString(); }
     virtual double GetNextNum();
-    // Copies another document and puts the copy in work.
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    // The framework's object copy (imports, the dialogs' working copies): no document rule.
+    using TPDObject::CopyFrom;
+    // The copy command's copy: assigns the source, then puts the copy in work. A document class
+    // overrides it to clear or renew its own fields after the copy.
+    virtual void CopyFrom(TPDObject *source);
     virtual bool IsNumberUsed(const QVariant &number, TDateTime date);
     // Gives the document's number back to the numerator when it is the last one issued.
     virtual void UpdateNumerator();

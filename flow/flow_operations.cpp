@@ -49,6 +49,18 @@ void reopenFlowOperationView(TPDListDataset *dataset, TObjectID id)
     locateFlowOperationRow(dataset, id);
 }
 
+// A copy's number after the copy rules: the number the new document already had when it has
+// one, else the one the rules gave; a number that is still the source's goes back to the copy's.
+void keepOwnNumber(TPDObject *copy, TPDObject *source, const char *name, const QVariant &own)
+{
+    if (!own.isValid())
+        return;
+    const bool ownIsSet = own.metaType().id() == QMetaType::QString ? !own.toString().isEmpty() : own.toDouble() != 0;
+    const QVariant now = copy->property(name);
+    if (ownIsSet || (source && now == source->property(name)))
+        copy->setProperty(name, own);
+}
+
 } // namespace
 
 TFlowDialogRunner &FlowDialogRunner()
@@ -587,18 +599,20 @@ TPDObject *TProcOperationsDoc::GetDoc()
         sourceProcess->Load(row ? row->FlowProcessInID() : (ExplicitIds ? ProcessInID : process->GetID()));
         CreateDocByProcess(source, sourceProcess->HasID() ? sourceProcess.get() : process, false, sourceId);
         std::unique_ptr<TPDObject> sourceGuard(source);
-        // The copy keeps its own row, process and number; everything else comes from the source.
+        // The copy keeps its own row, process and number; everything else comes from the source
+        // through the document's copy rules. A number the rules gave stays; the source's never does.
         auto *copy = qobject_cast<TpdFlowDoc *>(m_doc);
         const TObjectID ownId = m_doc->GetID();
         const QVariant ownNum = m_doc->property("Num");
         const QVariant ownNumStr = m_doc->property("NumStr");
-        m_doc->Assign(source);
+        if (copy)
+            copy->CopyFrom(source);
+        else
+            m_doc->Assign(source);
         if (m_doc->GetID() != ownId)
             m_doc->SetID(ownId);
-        if (ownNum.isValid())
-            m_doc->setProperty("Num", ownNum);
-        if (ownNumStr.isValid())
-            m_doc->setProperty("NumStr", ownNumStr);
+        keepOwnNumber(m_doc, source, "Num", ownNum);
+        keepOwnNumber(m_doc, source, "NumStr", ownNumStr);
         if (copy) {
             copy->SetFlowProcessInID(process->GetID());
             copy->SetStatus(FlowStatus::InWork);

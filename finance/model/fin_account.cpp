@@ -446,13 +446,9 @@ void TpdFinAccount::Load(TObjectID id)
     m_lines = nullptr;
 }
 
-void TpdFinAccount::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdFinAccount::CopyFrom(TPDObject *source)
 {
-    // The flow copy reads the source's row into this object: the copy keeps its own id so that
-    // saving it never overwrites the source, and the lines read meanwhile are the source's.
-    const TObjectID ownId = GetID();
-    TpdFlowDocCur::CopyFrom(source, byKey, asNew);
-    SetID(ownId);
+    TpdFlowDocCur::CopyFrom(source);
     delete m_lines;
     m_lines = nullptr;
     SetNum(GetNextNum());

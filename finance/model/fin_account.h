@@ -159,7 +159,8 @@ public:
     void OpenDoc() override;
     // The engine's copy with a new number, no debt-control record, blank number or posting
     // date, the work date, and copies of the source's lines.
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    using TpdFlowDocCur::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
     void Delete() override;
     // Reading another row drops the lines read for the old one.
     void Load(TObjectID id) override;

@@ -294,20 +294,9 @@ void TpdFinCheck::Delete()
     TpdFlowDocCur::Delete();
 }
 
-void TpdFinCheck::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdFinCheck::CopyFrom(TPDObject *source)
 {
-    // The flow copy reads the source's row into this object: the copy keeps its own id so that
-    // saving it never overwrites the source.
-    const TObjectID ownId = GetID();
-    TpdFlowDocCur::CopyFrom(source, byKey, asNew);
-    // Without asNew the copy is a faithful one (the edit dialogs' working copy and the copy they
-    // write back, the exchange copy): the same row, date, status and lines.
-    if (!asNew) {
-        if (auto *flow = qobject_cast<TpdFlowDoc *>(source))
-            SetStatus(flow->Status());
-        return;
-    }
-    SetID(ownId);
+    TpdFlowDocCur::CopyFrom(source);
     FreeLines();
     SetAccepted(0);
     SetDat(GetDateWork(GetSession()));
@@ -380,16 +369,9 @@ TpdFinCheck *TpdFinCheckReport::Check(int index)
     return qobject_cast<TpdFinCheck *>(static_cast<TPDList *>(Lines())->Item(index));
 }
 
-void TpdFinCheckReport::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdFinCheckReport::CopyFrom(TPDObject *source)
 {
-    // Not as new: the exact copy a dialog edits and hands back.
-    if (!asNew) {
-        TpdFlowDocDatNum::CopyFrom(source, byKey, asNew);
-        return;
-    }
-    const TObjectID ownId = GetID();
-    TpdFlowDocDatNum::CopyFrom(source, byKey, asNew);
-    SetID(ownId);
+    TpdFlowDocDatNum::CopyFrom(source);
     FreeLines();
     SetFrDat(TDateTime());
     SetFrOpenDat(TDateTime());

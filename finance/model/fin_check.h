@@ -117,10 +117,10 @@ public:
     // Asks before a check with lines goes, releases the paid sales and tour payments, then
     // deletes the check with its lines.
     void Delete() override;
-    // As new: the document's copy in work under its own id, with Accepted 0 and the work date;
-    // the copy is saved and the source's lines are saved as new lines of it. Otherwise the exact
-    // copy of the base (a dialog's working copy).
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    // The document's copy in work under its own id, with Accepted 0 and the work date; the
+    // copy is saved and the source's lines are saved as new lines of it.
+    using TpdFlowDocCur::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
 
 private:
     // Runs a named statement of the check table for one line.
@@ -254,9 +254,9 @@ public:
     ZELMAR_FIN_FIELD(TDateTime, FrDat, m_frDat, SetDateTimeField)
     ZELMAR_FIN_FIELD(TDateTime, FrOpenDat, m_frOpenDat, SetDateTimeField)
 
-    // As new: the document's copy, without the registrar's number and shift times; otherwise
-    // the exact copy of the base (a dialog's working copy).
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    // The document's copy, without the registrar's number and shift times.
+    using TpdFlowDocDatNum::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
     // The report of a registrar's shift: the first report of the process dated Dat with the
     // registrar number (none when there is none); the caller owns it.
     static TpdFinCheckReport *CreateByDatFrNumProc(TDMSession *session, TDateTime dat, const QString &frNum,

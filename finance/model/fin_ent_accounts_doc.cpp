@@ -134,11 +134,9 @@ bool TpdFinEntAccountsDoc::CloseDoc()
     return TpdFlowDocDatNum::CloseDoc();
 }
 
-void TpdFinEntAccountsDoc::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdFinEntAccountsDoc::CopyFrom(TPDObject *source)
 {
-    const TObjectID ownId = GetID();
-    TpdFlowDocDatNum::CopyFrom(source, byKey, asNew);
-    SetID(ownId);
+    TpdFlowDocDatNum::CopyFrom(source);
     FreeLines();
     delete m_linesOplata;
     m_linesOplata = nullptr;

@@ -124,7 +124,8 @@ public:
     // Every line is saved, then the engine's close.
     bool CloseDoc() override;
     // The engine's copy in work with the numerator's next number and no debt-control record.
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    using TpdFlowDocDatNum::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
     // The payment lines, then the work lines (a line from an order is detached and its order
     // set back to closed), then the account, whose number goes back to the numerator.
     void Delete() override;

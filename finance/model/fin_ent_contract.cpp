@@ -282,12 +282,10 @@ bool TpdFinEntContract::CloseDoc()
     return TpdFlowDoc::CloseDoc();
 }
 
-void TpdFinEntContract::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdFinEntContract::CopyFrom(TPDObject *source)
 {
     auto *src = qobject_cast<TpdFinEntContract *>(source);
-    const TObjectID ownId = GetID();
-    TpdFlowDoc::CopyFrom(source, byKey, asNew);
-    SetID(ownId);
+    TpdFlowDoc::CopyFrom(source);
     SetNum(GetNextNum());
     // The copy's own linked contract, made over the session from the source's.
     SetIDField(m_contractId, TObjectID());

@@ -156,7 +156,8 @@ public:
     bool CloseDoc() override;
     // The copy under its own id with the next number, its own copy of the linked contract
     // ("Копия ...") and of the agreed prices; saved in the caller's transaction.
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    using TpdFlowDoc::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
     // The linked contract when nothing else holds it, the agreed prices, then the document.
     void Delete() override;
 

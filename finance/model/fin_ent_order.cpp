@@ -170,9 +170,9 @@ void TpdFinEntOrder::SetAccountsID(TObjectID v)
     SetStatus(FlowStatus::Posted);
 }
 
-void TpdFinEntOrder::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdFinEntOrder::CopyFrom(TPDObject *source)
 {
-    TpdFinOrder::CopyFrom(source, byKey, asNew);
+    TpdFinOrder::CopyFrom(source);
     FreeOrderLines();
     auto *from = qobject_cast<TpdFinEntOrder *>(source);
     if (!from)

@@ -43,7 +43,8 @@ public:
     void RecalcDiscount() override { RecalcDiscountSums(); }
     // The order copy with the source's organisation and no price, saved, then one line per
     // source line with its work, priced anew. The copy is not billed.
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    using TpdFinOrder::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
     // Writes the order sheet at Folder (nothing when Folder is empty): windows-1251, CR LF,
     // through a temporary file; fails with "Ошибка записи файла <name>: <reason>".
     void WriteOrderSheet();

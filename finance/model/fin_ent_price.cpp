@@ -76,11 +76,9 @@ void TpdFinEntPriceDoc::OpenDoc()
     TpdFlowDocDatNum::OpenDoc();
 }
 
-void TpdFinEntPriceDoc::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdFinEntPriceDoc::CopyFrom(TPDObject *source)
 {
-    const TObjectID ownId = GetID();
-    TpdFlowDocDatNum::CopyFrom(source, byKey, asNew);
-    SetID(ownId);
+    TpdFlowDocDatNum::CopyFrom(source);
     FreeLines();
     SetNum(GetNextNum());
     auto *from = qobject_cast<TpdFinEntPriceDoc *>(source);

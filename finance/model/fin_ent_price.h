@@ -47,7 +47,8 @@ public:
     // The engine's copy with the numerator's next number; the source's lines that name a work
     // are added and saved at once (the copy is saved first when it has no id yet, so that the
     // lines carry it).
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    using TpdFlowDocDatNum::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
 
 private:
     TDateTime m_datBeg;

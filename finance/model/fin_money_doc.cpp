@@ -666,10 +666,10 @@ QString TpdFinMoneyDoc::GetExportDescription()
     return QStringLiteral("№ ") + numberText(m_num) + QStringLiteral(" от ") + dateText(m_dat);
 }
 
-void TpdFinMoneyDoc::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdFinMoneyDoc::CopyFrom(TPDObject *source)
 {
     auto *from = qobject_cast<TpdFinMoneyDoc *>(source);
-    TpdFlowDoc::CopyFrom(source, byKey, asNew);
+    TpdFlowDoc::CopyFrom(source);
     SetStatus(FlowStatus::InWork);
     SetNum(GetNextNum());
     if (!from)

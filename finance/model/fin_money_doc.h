@@ -202,7 +202,8 @@ public:
     bool CloseDoc() override;
     void OpenDoc() override;
     QString GetExportDescription() override;
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    using TpdFlowDoc::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
     double GetNumValue() override { return m_num; }
 
 protected:

@@ -428,9 +428,9 @@ void TpdFinMoneyDoc2::OpenDoc()
     openChecked();
 }
 
-void TpdFinMoneyDoc2::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdFinMoneyDoc2::CopyFrom(TPDObject *source)
 {
-    TpdFlowDocCur::CopyFrom(source, byKey, asNew);
+    TpdFlowDocCur::CopyFrom(source);
     SetStatus(FlowStatus::InWork);
     auto *from = qobject_cast<TpdFinMoneyDoc2 *>(source);
     // The copy stands for the source's row: it drops the lines read with it.

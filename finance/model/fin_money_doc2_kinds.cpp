@@ -248,9 +248,9 @@ void TpdFinMoneyDoc2CrCheck::AddVatLine(bool)
     SumInKassa = CalcSumInKassa();
 }
 
-void TpdFinMoneyDoc2CrCheck::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdFinMoneyDoc2CrCheck::CopyFrom(TPDObject *source)
 {
-    TpdFinMoneyDoc2Bank::CopyFrom(source, byKey, asNew);
+    TpdFinMoneyDoc2Bank::CopyFrom(source);
     PSumCom = -GetBankComLineSum();
     if (AllocMode == 3)
         return;

@@ -92,7 +92,8 @@ public:
     // Saves the current line and appends its VAT and commission lines.
     void AddVatLine(bool incoming) override;
     // A copy keeps no lines outside bulk mode.
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    using TpdFinMoneyDoc2Bank::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
 
 private:
     double m_bankCom = 0;

@@ -157,11 +157,9 @@ void TpdFinOrder::RecalcDiscount()
         SetDiscount(type.Percent());
 }
 
-void TpdFinOrder::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdFinOrder::CopyFrom(TPDObject *source)
 {
-    const TObjectID ownId = GetID();
-    TpdFlowDocDatNum::CopyFrom(source, byKey, asNew);
-    SetID(ownId);
+    TpdFlowDocDatNum::CopyFrom(source);
     SetNum(GetNextNum());
     SetDat(GetDateWork(GetSession()));
     SetFolder(QString());

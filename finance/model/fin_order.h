@@ -107,7 +107,8 @@ public:
     // The discount of the first discount type the order's sum reaches.
     virtual void RecalcDiscount();
     // The copy in work with the next number, the work date and no folder.
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    using TpdFlowDocDatNum::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
 
 private:
     // Stored rounded to the order digits.

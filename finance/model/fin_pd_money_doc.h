@@ -153,7 +153,8 @@ public:
     void SetMonitorLineID(TObjectID v) override;
     void Recalc() override;
     void OpenDoc() override;
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    using TpdFlowDocCur::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
     void CopyFromEx(TPDObject *source, const QMetaObject *typeInfo, bool asNew, bool skipLists, bool byKey) override;
 
 protected:

@@ -182,13 +182,9 @@ void TpdFinProforma::SetCurrencyId(TObjectID v)
     TpdFlowDocSumNde::SetCurrencyId(v);
 }
 
-void TpdFinProforma::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdFinProforma::CopyFrom(TPDObject *source)
 {
-    // The flow copy reads the source's row into this object: the copy keeps its own id so that
-    // saving it never overwrites the source, and the lines read meanwhile are the source's.
-    const TObjectID ownId = GetID();
-    TpdFlowDocSumNde::CopyFrom(source, byKey, asNew);
-    SetID(ownId);
+    TpdFlowDocSumNde::CopyFrom(source);
     FreeLines();
     SetNum(GetNextNum());
     TpdFlowLineDatNumList *own = Lines();

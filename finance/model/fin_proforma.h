@@ -115,7 +115,8 @@ public:
     // then takes the rate.
     void SetCurrencyId(TObjectID v) override;
     // The engine's copy under its own id with a new number and copies of the source's lines.
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    using TpdFlowDocSumNde::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
 
 private:
     TDateTime m_datEnd;

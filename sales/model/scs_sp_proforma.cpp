@@ -248,9 +248,9 @@ void TpdScsSpProforma::OpenDoc()
     TpdFlowDocCur::OpenDoc();
 }
 
-void TpdScsSpProforma::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdScsSpProforma::CopyFrom(TPDObject *source)
 {
-    TpdFlowDocCur::CopyFrom(source, byKey, asNew);
+    TpdFlowDocCur::CopyFrom(source);
     if (auto *from = qobject_cast<TpdScsSpProforma *>(source))
         SetContractId(from->ContractId());
 }

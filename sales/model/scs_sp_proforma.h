@@ -129,7 +129,8 @@ public:
     bool CanOpen() override;
     // Takes the proforma off the balance first, then reopens it.
     void OpenDoc() override;
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    using TpdFlowDocCur::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
 
 private:
     void setAccountNumber(TObjectID &id, TpdOrgBankAcc *&object, const QString &number);

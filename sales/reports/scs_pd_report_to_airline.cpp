@@ -216,9 +216,9 @@ QString TpdScsReport::GetExportDescription()
         + DatBegin().toDate().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-void TpdScsReport::CopyFrom(TPDObject *source, bool byKey, bool asNew)
+void TpdScsReport::CopyFrom(TPDObject *source)
 {
-    TpdFlowDoc::CopyFrom(source, byKey, asNew);
+    TpdFlowDoc::CopyFrom(source);
     SetFrDat(TDateTime());
     SetFrOpenDat(TDateTime());
     SetFrNum(QString());

@@ -99,7 +99,8 @@ public:
     // "Документ по " + organisation + ", " + airline code + "на " + the period start.
     QString GetExportDescription() override;
     // The copy starts in work without fiscal data.
-    void CopyFrom(TPDObject *source, bool byKey, bool asNew) override;
+    using TpdFlowDoc::CopyFrom;
+    void CopyFrom(TPDObject *source) override;
     // The airline code, passed to the report template.
     QString GetPrintVariant() override { return KodAvia(); }
 

@@ -439,7 +439,7 @@ TEST_F(AllocationTest, ACopyInAllocationModeHasNoLinesOtherwiseTheLinesAreCopied
         line->SetPsumIn(100);
         line->Save();
         std::unique_ptr<TpdFinMoneyDoc2> copy(new TpdFinMoneyDoc2(session));
-        copy->CopyFrom(doc.get(), false, true);
+        copy->CopyFrom(doc.get());
         EXPECT_EQ(copy->GetLines()->Count(), distrib == QStringLiteral("T") ? 0 : 1) << distrib.toStdString();
         EXPECT_EQ(copy->Status(), FlowStatus::InWork);
     }

@@ -390,7 +390,7 @@ TEST_F(FinAccountTest, ACopyIsANewInvoiceOfTheWorkDateWithCopiedLines)
     session->Commit();
 
     std::unique_ptr<TpdFinAccount> copy(new TpdFinAccount(session));
-    copy->CopyFrom(src.get(), false, true);
+    copy->CopyFrom(src.get());
     EXPECT_NE(copy->Num(), src->Num());
     EXPECT_TRUE(copy->MoneyControlID().isNull());
     EXPECT_TRUE(copy->BlankNum().isEmpty());

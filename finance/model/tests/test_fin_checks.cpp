@@ -272,7 +272,7 @@ TEST_F(FinCheckTest, ACopyIsANewCheckOfTheWorkDateWithNewLines)
     addLine(source.get(), 40)->Save();
 
     TpdFinCheck copy(session);
-    copy.CopyFrom(source.get(), false, true);
+    copy.CopyFrom(source.get());
     EXPECT_NE(copy.GetID(), source->GetID());
     EXPECT_DOUBLE_EQ(copy.Accepted(), 0);
     EXPECT_EQ(copy.Dat(), day(12, 3, 2026));
@@ -311,7 +311,7 @@ TEST_F(FinCheckTest, ACashierReportCollectsItsChecksAndItsCopyForgetsTheRegistra
     EXPECT_EQ(report.Check(1)->FinCheckReportId(), report.GetID());
 
     TpdFinCheckReport copy(session);
-    copy.CopyFrom(&report, false, true);
+    copy.CopyFrom(&report);
     EXPECT_FALSE(copy.HasID());
     EXPECT_TRUE(copy.FrNum().isEmpty());
     EXPECT_TRUE(copy.FrDat().isNull() || copy.FrDat().value == 0);

@@ -341,7 +341,7 @@ TEST_F(FinEntAccountsTest, ACopiedOrderIsNewUnbilledAndPricesItsLinesAnew)
     // The copy is dated by the user's work date, which prices its lines.
     SetDateWork(session, march5());
     TpdFinEntOrder copy(session);
-    copy.CopyFrom(source.get(), false, true);
+    copy.CopyFrom(source.get());
     ASSERT_TRUE(copy.HasID());
     EXPECT_NE(copy.GetID(), source->GetID());
     EXPECT_EQ(copy.OrgID(), id(9301));
@@ -488,7 +488,7 @@ TEST_F(FinEntAccountsTest, ACopiedAccountIsInWorkWithANewNumberAndNoDebtRecord)
     source->SetStatus(FlowStatus::Closed);
     source->Save();
     TpdFinEntAccountsDocBn copy(session);
-    copy.CopyFrom(source.get(), false, true);
+    copy.CopyFrom(source.get());
     EXPECT_FALSE(copy.HasID());
     EXPECT_EQ(copy.Status(), FlowStatus::InWork);
     EXPECT_EQ(copy.Num(), 21);

@@ -170,7 +170,7 @@ TEST_F(EntContractDocTest, ACopyHasItsOwnContractAndThePricesUnderItsId)
 {
     std::unique_ptr<TpdFinEntContract> source = storedContract();
     TpdFinEntContract copy(session);
-    copy.CopyFrom(source.get(), false, true);
+    copy.CopyFrom(source.get());
     ASSERT_TRUE(copy.HasID());
     EXPECT_NE(copy.GetID(), source->GetID());
     EXPECT_EQ(copy.Status(), 1);
@@ -286,7 +286,7 @@ TEST_F(EntContractDocTest, ACopyFailingAtItsSecondPriceLeavesNoHalfCopyAfterTheR
     session->Commit();
     const QString before = contractTables();
     TpdFinEntContract copy(session);
-    const QString error = zelmar::testing::failureText([&] { copy.CopyFrom(source.get(), false, true); });
+    const QString error = zelmar::testing::failureText([&] { copy.CopyFrom(source.get()); });
     EXPECT_TRUE(error.contains(QLatin1String("TEST_PRICE_BLOCKED"), Qt::CaseInsensitive)) << error.toStdString();
     // Midway: the copied contract, the copy and its first price were written.
     EXPECT_EQ(value(QStringLiteral("select count(*) from fin_contract where name = 'Копия Обслуживание'")).toInt(), 1);

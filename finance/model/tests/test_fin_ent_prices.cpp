@@ -149,7 +149,7 @@ TEST_F(FinEntPriceTest, ACopySkipsLinesWithoutAWorkAndTakesTheNextNumber)
     source->SetNum(4);
     source->Save();
     TpdFinEntPriceDoc copy(session);
-    copy.CopyFrom(source.get(), false, true);
+    copy.CopyFrom(source.get());
     EXPECT_EQ(copy.Num(), 11);
     EXPECT_EQ(copy.Status(), FlowStatus::InWork);
     ASSERT_TRUE(copy.HasID());

@@ -117,7 +117,7 @@ TEST_F(FinOrderTest, ACopyHasANewNumberTheWorkDateAndNoFolder)
     source.SetClientName(QStringLiteral("Петров"));
     source.Save();
     TpdFinOrder copy(session);
-    copy.CopyFrom(&source, false, true);
+    copy.CopyFrom(&source);
     EXPECT_FALSE(copy.HasID());
     EXPECT_EQ(copy.Dat(), day(12, 3, 2026));
     EXPECT_TRUE(copy.Folder().isEmpty());

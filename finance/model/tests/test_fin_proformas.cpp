@@ -214,7 +214,7 @@ TEST_F(FinProformaTest, ACopyHasANewNumberAndEqualLines)
     session->Commit();
 
     std::unique_ptr<TpdFinProforma> copy(new TpdFinProforma(session));
-    copy->CopyFrom(src.get(), false, true);
+    copy->CopyFrom(src.get());
     EXPECT_NE(copy->Num(), src->Num());
     EXPECT_EQ(copy->OrgId(), id(9302));
     copy->SetModified(true);

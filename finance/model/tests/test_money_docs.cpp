@@ -747,9 +747,14 @@ TEST_F(MoneyDocTest, ACopyTakesTheNextNumberAndNewLinesAndADeleteTakesLinesAndRo
     const QList<qint64> oldLines{source->MoneyDocContractList()->GetItem(0)->GetID().toInt(),
                                  source->MoneyDocContractList()->GetItem(1)->GetID().toInt()};
 
-    // The copy stands for the source's row (as an exchange copy does) and gets lines of its own.
+    const QString turnoverOf = QStringLiteral("select count(*) from fin_money_oborot where doc_id = %1");
+    const qint64 sourceTurnover = count(turnoverOf.arg(source->GetID().toInt()));
+    ASSERT_EQ(sourceTurnover, 2);
+
+    // The copy is a document of its own with lines of its own; the source keeps its row, lines
+    // and turnover.
     std::unique_ptr<TpdBank> copy(new TpdBank(session));
-    copy->CopyFrom(source.get(), false, true);
+    copy->CopyFrom(source.get());
     EXPECT_EQ(copy->Status(), FlowStatus::InWork);
     EXPECT_EQ(copy->Num(), 1);
     TpdFinMoneyDocContractList *lines = copy->MoneyDocContractList();
@@ -760,23 +765,28 @@ TEST_F(MoneyDocTest, ACopyTakesTheNextNumberAndNewLinesAndADeleteTakesLinesAndRo
     EXPECT_FALSE(oldLines.contains(lines->GetItem(0)->GetID().toInt()));
     copy->SetModified(true);
     copy->Save();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc_contract") + ofDoc), 2);
+    ASSERT_TRUE(copy->HasID());
+    ASSERT_NE(copy->GetID(), source->GetID());
+    const QString ofCopy = QStringLiteral(" where money_doc_id = %1").arg(copy->GetID().toInt());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc_contract") + ofCopy), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc_contract where money_doc_contract_id in "
                                    "(%1, %2)")
                         .arg(oldLines[0])
                         .arg(oldLines[1])),
-              0);
-    // A bank line takes its turnover row along when it goes.
-    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_oborot where doc_id = %1")
-                        .arg(source->GetID().toInt())),
-              0);
+              2);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select num from fin_money_doc") + ofDoc).toDouble(), 50);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select status from fin_money_doc") + ofDoc).toDouble(), FlowStatus::Closed);
+    EXPECT_EQ(count(turnoverOf.arg(source->GetID().toInt())), sourceTurnover);
 
+    // A bank line takes its turnover row along when it goes.
     copy->WriteTurnover();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_oborot")), 2);
+    EXPECT_EQ(count(turnoverOf.arg(copy->GetID().toInt())), 2);
     copy->Delete();
-    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc_contract") + ofDoc), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_oborot")), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc") + ofDoc), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc_contract") + ofCopy), 0);
+    EXPECT_EQ(count(turnoverOf.arg(copy->GetID().toInt())), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc") + ofCopy), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc_contract") + ofDoc), 2);
+    EXPECT_EQ(count(turnoverOf.arg(source->GetID().toInt())), sourceTurnover);
 }
 
 TEST_F(MoneyDocTest, TheRemainderOfTheBoundRecordInTheLinesCurrency)

@@ -625,9 +625,9 @@ void TestScsOfficeWindows::theCheckDialogPrintsAndAnswers()
     QTest::mouseClick(form->CheckButton(), Qt::LeftButton);
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
     QCOMPARE(form->result(), int(QDialog::Accepted));
-    // The dialog's check is printed with the type chosen (its working copy is stored under an id of
-    // its own: the finance check's copy rule, which the finance dialog shares).
+    // The dialog's check is printed with the type chosen: its working copy stands for the check.
     const int printed = form->WorkingCopy()->GetID().toInt();
+    QCOMPARE(printed, id.toInt());
     QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_operations where fin_check_id = ?"), {printed}).toInt(), 1);
     QCOMPARE(plain(QStringLiteral("select fin_check_type_id from fin_check where fin_check_id = ?"), {printed}).toInt(), 7101);
     QVERIFY(QFile::exists(out.filePath(QStringLiteral("d.txt"))));

@@ -260,7 +260,7 @@ TEST_F(ScsSpProformaTest, ACopyIsInWorkWithTheSourcesContract)
     exec(QStringLiteral("UPDATE scs_sp_proforma SET contract_id = 9747 WHERE scs_sp_proforma_id = 9743"));
     auto source = load<TpdScsSpProforma>(9743);
     std::unique_ptr<TpdScsSpProforma> copy(new TpdScsSpProforma(session));
-    copy->CopyFrom(source.get(), false, true);
+    copy->CopyFrom(source.get());
     EXPECT_EQ(copy->ContractId(), id(9747));
     EXPECT_EQ(copy->Status(), 1);
     QString text;

@@ -179,7 +179,7 @@ TEST_F(ScsReport, TheAirlineCodeMovesThePeriodBehindTheLastReport)
     source.SetKodAvia(QStringLiteral("628"));
     source.Loading = false;
     TpdScsReport copy(session);
-    copy.CopyFrom(&source, false, true);
+    copy.CopyFrom(&source);
     EXPECT_EQ(copy.DatBegin().toDate(), start);
     EXPECT_EQ(copy.DatEnd().toDate(), stop);
     // The inspector report has no period rule.
@@ -574,7 +574,7 @@ TEST_F(ScsReport, TheDescriptionAndTheCopy)
     EXPECT_EQ(r->FrNum(), QStringLiteral("FR123"));
     EXPECT_EQ(r->Info(), QStringLiteral("Сверено"));
     TpdScsReport copy(session);
-    copy.CopyFrom(r.get(), false, true);
+    copy.CopyFrom(r.get());
     EXPECT_EQ(copy.Status(), 1);
     EXPECT_TRUE(copy.FrDat().isNull());
     EXPECT_TRUE(copy.FrOpenDat().isNull());
