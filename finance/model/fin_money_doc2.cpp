@@ -432,6 +432,8 @@ void TpdFinMoneyDoc2::CopyFrom(TPDObject *source)
 {
     TpdFlowDocCur::CopyFrom(source);
     SetStatus(FlowStatus::InWork);
+    // The copy is never part of a cashier report.
+    SetFinKassirLineId(TObjectID());
     auto *from = qobject_cast<TpdFinMoneyDoc2 *>(source);
     // The copy stands for the source's row: it drops the lines read with it.
     TpdFlowLineDatNumList *lines = GetLines();
@@ -462,18 +464,11 @@ void TpdFinMoneyDoc2::CopyFrom(TPDObject *source)
 void TpdFinMoneyDoc2::CopyFromEx(TPDObject *source, const QMetaObject *typeInfo, bool asNew, bool skipLists,
                                  bool byKey)
 {
-    auto *from = qobject_cast<TpdFinMoneyDoc2 *>(source);
-    if (!from || skipLists) {
-        TpdFlowDocCur::CopyFromEx(source, typeInfo, asNew, skipLists, byKey);
-        return;
-    }
-    // The copy is never part of a cashier report.
-    const TObjectID kassirLine = from->FinKassirLineId();
-    from->SetFinKassirLineId(TObjectID());
-    from->Save();
     TpdFlowDocCur::CopyFromEx(source, typeInfo, asNew, skipLists, byKey);
-    from->SetFinKassirLineId(kassirLine);
-    from->Save();
+    // A document brought from another database by key is part of none of this one's cashier
+    // reports; the plain copy (a dialog's working copy and its return) keeps the link.
+    if (byKey)
+        SetFinKassirLineId(TObjectID());
 }
 
 QString TpdFinMoneyDoc2::LinesInfo()

@@ -41,7 +41,8 @@ insert into org (org_id, kod, name) values (9301, 'OWN', 'Своя');
 insert into org (org_id, kod, name) values (9302, 'ALFA', 'Альфа');
 insert into flow_process_in (id, kod, name, pd_class) values (7001, 'ACC', 'Счета полученные', 'TpdFinAccount');
 insert into flow_process_in (id, kod, name, pd_class) values (7002, 'CHK', 'Чеки', 'TpdFinCheck');
-insert into money_control (money_control_id, org_id, type_dk, psum_account, psum_ost, currency_id, x) values (801, 9302, 1, 0, 0, 9104, 0)
+insert into money_control (money_control_id, org_id, type_dk, psum_account, psum_ost, currency_id, x) values (801, 9302, 1, 0, 0, 9104, 0);
+insert into fin_kassir_line (fin_kassir_line_id, currency_id, psum_curr_in) values (851, 9104, 100)
 )";
 
 constexpr qint64 CopyUsd = 9101, CopyByn = 9104;
@@ -158,6 +159,8 @@ protected:
         doc->SetOrgId(id(9302));
         doc->SetDistrib(QStringLiteral("F"));
         doc->SetPsum(100);
+        // the cashier-report line that holds it: a dialog's edit must keep it
+        doc->SetFinKassirLineId(id(851));
         doc->SetModified(true);
         doc->Save();
         for (double sum : {60.0, 40.0}) {
@@ -281,7 +284,7 @@ TEST_F(WorkingCopyTest, TheDialogsWorkingCopyAndItsApplyLeaveTheDocumentAsItWas)
         std::unique_ptr<TPDObject> back(TPDObject::Create(doc->metaObject(), session));
         back->Load(doc->GetID());
         for (const char *name : {"Num", "Dat", "Accepted", "FrNum", "FrDat", "MoneyControlID", "MoneyControlId",
-                                 "BlankNum", "DatWire", "Folder"})
+                                 "BlankNum", "DatWire", "Folder", "FinKassirLineId"})
             if (back->property(name).isValid())
                 EXPECT_EQ(valuesOf(back.get())[QString::fromLatin1(name)], before.at(QString::fromLatin1(name))) << name;
     }
