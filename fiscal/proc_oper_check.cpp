@@ -197,7 +197,8 @@ TPDObject *TProcOperCheck::GetDoc()
 
 QString TProcOperCheck::GetFormName()
 {
-    return FinCheckDialogForm(GetProcessIn()->Form());
+    const QString form = GetProcessIn()->Form();
+    return DialogForm ? DialogForm(form) : FinCheckDialogForm(form);
 }
 
 void TProcOperCheck::FreeDoc()

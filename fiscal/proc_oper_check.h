@@ -3,6 +3,8 @@
 // close on the registrar, and the document operations through which the report adds its checks.
 #pragma once
 
+#include <functional>
+
 #include <flow/flow_operations.h>
 
 #include <core/base/fw_ids.h>
@@ -84,6 +86,8 @@ public:
 
     // The report the added checks go into.
     TObjectID ReportID;
+    // The check dialog's form name for a process form name (FinCheckDialogForm unless set).
+    std::function<QString(const QString &)> DialogForm;
 
     // An add takes the process of ProcessInID without a chooser.
     TpdProcessIn *GetProcessIn() override;

@@ -323,6 +323,7 @@ void TFormFinCheckReportDlg::AddCheck(TObjectID processId, bool withoutReceipt)
         ops.ExplicitIds = true;
         ops.ProcessInID = processId;
         ops.ReportID = r->GetID();
+        ops.DialogForm = [this](const QString &form) { return CheckDialogForm(form); };
         ops.NoCloseAfterEdit = true;
         try {
             // a cancelled dialog still ends the run normally, with Cancelled set
@@ -354,6 +355,11 @@ void TFormFinCheckReportDlg::PrintByForm(TObjectID printFormId)
     PrintFlowDoc(r, false, false, QVariant(), printFormId, 0);
 }
 
+QString TFormFinCheckReportDlg::CheckDialogForm(const QString &processForm) const
+{
+    return FinCheckDialogForm(processForm);
+}
+
 void TFormFinCheckReportDlg::OpenCheck()
 {
     TpdFinCheck *check = currentCheck();
@@ -375,6 +381,7 @@ void TFormFinCheckReportDlg::OpenCheck()
         ops.DocID = check->GetID();
         ops.ProcessInID = check->FlowProcessInID();
         ops.ReportID = r->GetID();
+        ops.DialogForm = [this](const QString &form) { return CheckDialogForm(form); };
         ops.NoCloseAfterEdit = true;
         try {
             ok = ops.Execute() && !ops.Cancelled;

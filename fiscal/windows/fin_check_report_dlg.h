@@ -58,6 +58,8 @@ public:
     void PrintByForm(TObjectID printFormId);
     // The current check in its dialog: for viewing once printed or after the shift, else edited.
     void OpenCheck();
+    // The dialog's form name of a check of a process with that form name.
+    virtual QString CheckDialogForm(const QString &processForm) const;
     void DeleteCheck();
 
     QGroupBox *FiscalBox() const { return m_fiscalBox; }

@@ -56,7 +56,9 @@ void RegisterFiscalWindows()
     } flowDialogs[] = {{&TFormFinCheckReportDlg::staticMetaObject, "Кассовый отчет"},
                        {&TFormFinCheckDlg::staticMetaObject, "Чеки"},
                        {&TFormFinCheckShortDlg::staticMetaObject, "Квитанции"},
-                       {&TFormFinCheckShortNotCheckDlg::staticMetaObject, "Квитанции без чека"}};
+                       {&TFormFinCheckShortNotCheckDlg::staticMetaObject, "Квитанции без чека"},
+                       {&TFormScsCheckReportDlg::staticMetaObject, "Кассовый отчет"},
+                       {&TFormScsCheckDlg::staticMetaObject, "Кассовый чек"}};
     for (const auto &f : flowDialogs)
         if (!FindFlowDlgForm(QLatin1String(f.cls->className()), true))
             RegisterFlowDlgForm(f.cls, QString::fromUtf8(f.caption));

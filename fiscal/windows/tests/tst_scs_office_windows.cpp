@@ -22,6 +22,7 @@
 #include <finance/model/finance_model.h>
 #include <flow/flow.h>
 #include <flow/flow_operations.h>
+#include <flow/windows/flow_dlg_registry.h>
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_object_settings.h>
@@ -155,9 +156,9 @@ void TestScsOfficeWindows::init()
              "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
              "INSERT INTO employes (id, kod) VALUES (9501, 'KASSIR')",
              "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, form) VALUES (7001, 'CHK', 'Чеки', 9801, 'TFormScsCheckDlg')",
-             "INSERT INTO flow_process_in (id, kod, name) VALUES (7003, 'REP', 'Кассовые отчеты')",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, form) VALUES (7004, 'DEP', 'Внесение', 9801, 'TFormFinCheckShortDlg')",
+             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, form, pd_class) VALUES (7001, 'CHK', 'Чеки', 9801, 'TFormScsCheckDlg', 'TpdFinCheck')",
+             "INSERT INTO flow_process_in (id, kod, name, pd_class) VALUES (7003, 'REP', 'Кассовые отчеты', 'TpdFinCheckReport')",
+             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, form, pd_class) VALUES (7004, 'DEP', 'Внесение', 9801, 'TFormFinCheckShortDlg', 'TpdFinCheck')",
              "INSERT INTO flow_process_in (id, kod, name, form, pd_class) VALUES (7005, 'SALE', 'Продажа', 'TFormScsSaleDlg', 'TpdSale')",
              "INSERT INTO base_nsi (base_nsi_id, kod, name) VALUES (7101, 'CHK', 'Оплата билетов')",
              "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1)",
@@ -557,7 +558,8 @@ void TestScsOfficeWindows::theReportDialogOpensTheCheckDialogOfTheProcess()
     exec(QStringLiteral("insert into fin_check_report (fin_check_report_id, fr_num, flow_process_in_id, status) values (7201, 'SIM0001', 7003, 1)"));
     env->session()->Commit();
     const TObjectID check = newCheck(ProcCheck);
-    exec(QStringLiteral("update fin_check set fin_check_report_id = 7201 where fin_check_id = ") + IDToStr(check));
+    // a check in work, as the list makes it (the dialog is opened for editing)
+    exec(QStringLiteral("update fin_check set fin_check_report_id = 7201, status = 1 where fin_check_id = ") + IDToStr(check));
     env->session()->Commit();
     TpdFinCheckReport report(env->session());
     report.Load(TObjectID::fromInt(7201));
@@ -572,6 +574,8 @@ void TestScsOfficeWindows::theReportDialogOpensTheCheckDialogOfTheProcess()
     QCOMPARE(form->windowTitle().startsWith(QStringLiteral("Фискальный отчет")), true);
     QCOMPARE(form->Dataset()->RecordCount(), 1);
     saveScreenshot(form.get(), QStringLiteral("scs_check_report_dlg"));
+    // the document operations open a process's dialog through the flow's dialog runner
+    RegisterFlowOperationHooks();
     QString opened;
     answerModal([&](QWidget *modal) {
         opened = QLatin1String(modal->metaObject()->className());
@@ -579,6 +583,7 @@ void TestScsOfficeWindows::theReportDialogOpensTheCheckDialogOfTheProcess()
         QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
     });
     form->DBGridDblClick();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
     QCOMPARE(opened, QStringLiteral("TFormScsCheckDlg"));
 }
 
