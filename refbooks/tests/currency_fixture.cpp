@@ -13,11 +13,6 @@ namespace zelmar::testing {
 namespace {
 
 const char *const CurrencyDdl = R"(
-CREATE TABLE scs_report_kassir_currency (
-  id NUMERIC(18,0) NOT NULL PRIMARY KEY,
-  currency_id NUMERIC(18,0),
-  type_report INTEGER
-);
 INSERT INTO currency (currency_id, kod, kod_digital, name, inword1, inword3, inword5, inword1_100, inword3_100,
   inword5_100, nde, base, tobase, round_to, round_d1, round_d2, round_bound, koef, is_model)
   VALUES (9001, 'USD', 840, 'Доллар США', 'доллар', 'доллара', 'долларов', 'цент', 'цента', 'центов',
@@ -42,10 +37,10 @@ INSERT INTO currency (currency_id, kod, kod_digital, name, inword1, inword3, inw
   inword5_100, nde, base, tobase, round_to, round_d1, round_d2, round_bound, koef, is_model)
   VALUES (9006, 'KWD', 414, 'Кувейтский динар', 'кувейтский динар', 'кувейтских динара', 'кувейтских динаров',
   'филс', 'филса', 'филсов', NULL, NULL, 0, 3, 0, 0, 0, 1, 0);
-INSERT INTO scs_report_kassir_currency (id, currency_id, type_report) VALUES (1, 9001, 1);
-INSERT INTO scs_report_kassir_currency (id, currency_id, type_report) VALUES (2, 9002, 2);
-INSERT INTO scs_report_kassir_currency (id, currency_id, type_report) VALUES (3, 9003, NULL);
-INSERT INTO scs_report_kassir_currency (id, currency_id, type_report) VALUES (4, 9004, 0);
+INSERT INTO scs_report_kassir_currency (scs_report_kassir_currency_id, currency_id, type_report) VALUES (1, 9001, 1);
+INSERT INTO scs_report_kassir_currency (scs_report_kassir_currency_id, currency_id, type_report) VALUES (2, 9002, 2);
+INSERT INTO scs_report_kassir_currency (scs_report_kassir_currency_id, currency_id, type_report) VALUES (3, 9003, NULL);
+INSERT INTO scs_report_kassir_currency (scs_report_kassir_currency_id, currency_id, type_report) VALUES (4, 9004, 0);
 )";
 
 } // namespace

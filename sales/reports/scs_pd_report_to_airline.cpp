@@ -25,6 +25,21 @@ QVariant ScsReportDay(TDateTime d)
     return QVariant::fromValue(QDateTime(d.toDate(), QTime(0, 0)));
 }
 
+QString ScsBlankText(double num)
+{
+    return QString::number(num, 'g', 15);
+}
+
+TObjectID ScsIdOrZero(TObjectID id)
+{
+    return id.isNull() ? TObjectID::fromInt(0) : id;
+}
+
+QVariant ScsIdValue(TObjectID id)
+{
+    return QVariant::fromValue(ScsIdOrZero(id));
+}
+
 namespace {
 
 TSQLScsReport *reportMapperOf(TDMSession *session, TPDClass cls)
@@ -36,11 +51,6 @@ TSQLScsReport *reportMapperOf(TDMSession *session, TPDClass cls)
     return mapper;
 }
 
-// The blank number in its shortest decimal form.
-QString blankText(double num)
-{
-    return QString::number(num, 'g', 15);
-}
 
 } // namespace
 
@@ -259,7 +269,7 @@ void TpdScsReport::CheckDivergence(QStringList *messages)
         }
         if (!row || !(std::fabs(sale->Tax4()) > row->Divergence()))
             continue;
-        const QString text = QStringLiteral("Отклонение по билету № ") + blankText(sale->Num())
+        const QString text = QStringLiteral("Отклонение по билету № ") + ScsBlankText(sale->Num())
             + QStringLiteral(" превышает допустимое значение.");
         if (!messages)
             throw EFWError(text + QStringLiteral(" Завершение работы невозможно"));
@@ -290,22 +300,31 @@ void TpdScsReport::Delete()
 
 bool TpdScsReport::DeleteReport()
 {
-    TDMSession *session = GetSession();
-    static const QString point = QStringLiteral("SCS_REPORT_DELETE");
-    ExecInTransaction(session, QStringLiteral("SAVEPOINT ") + point);
     try {
-        if (!deleteInTransaction()) {
-            ExecInTransaction(session, QStringLiteral("ROLLBACK TO SAVEPOINT ") + point);
-            return false;
-        }
+        return ScsInSavepoint(GetSession(), QStringLiteral("SCS_REPORT_DELETE"), [this] { return deleteInTransaction(); });
     } catch (...) {
-        ExecInTransaction(session, QStringLiteral("ROLLBACK TO SAVEPOINT ") + point);
-        // The objects read meanwhile stand for rows that are back as they were.
-        session->ClearCaches();
         FreeLines();
         throw;
     }
-    ExecInTransaction(session, QStringLiteral("RELEASE SAVEPOINT ") + point);
+}
+
+bool ScsInSavepoint(TDMSession *session, const QString &name, const std::function<bool()> &body)
+{
+    ExecInTransaction(session, QStringLiteral("SAVEPOINT ") + name);
+    bool done = false;
+    try {
+        done = body();
+    } catch (...) {
+        ExecInTransaction(session, QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+        session->ClearCaches();
+        throw;
+    }
+    if (!done) {
+        ExecInTransaction(session, QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+        session->ClearCaches();
+        return false;
+    }
+    ExecInTransaction(session, QStringLiteral("RELEASE SAVEPOINT ") + name);
     return true;
 }
 
@@ -384,47 +403,6 @@ TpdScsReportList *TpdScsReportList::CreateByOrg(TFWObject *owner, TPDClass itemC
     return reportList(owner, itemClass, [&](TSQLScsReport *m) { m->OpenByOrg(orgId); });
 }
 
-// --- the cashier report ----------------------------------------------------------------------
-
-TpdSaleList *TpdScsReportKassir::loadLines(TFWObject *owner)
-{
-    return TpdSaleSpList::CreateByReportKassirID(owner, GetID());
-}
-
-void TpdScsReportKassir::CalcKolBso()
-{
-    auto *mapper = ScsMapperOf<TSQLObjectBase>(GetSession(), &TpdScsReport::staticMetaObject);
-    std::unique_ptr<TSDQuery> query(mapper->SQLSession()->NewQuery());
-    TSQLParams params;
-    AddIdParam(params, QStringLiteral("REPORT"), GetID());
-    mapper->OpenSQLWithParams(QStringLiteral("select count(*) from scs_sale where scs_report_to_kassir_id = :REPORT"
-                                             " and coalesce(num, 0) <> 0"),
-                              QString(), params, query.get());
-    SetKolBso(query->Eof() ? 0 : query->FieldValue(0).toInt());
-    query->Close();
-}
-
-TpdScsReportKassir *TpdScsReportKassir::CreateByMolDat(TFWObject *owner, TObjectID molId, TDateTime dat,
-                                                       TObjectID leaveOut)
-{
-    auto *report = new TpdScsReportKassir(owner);
-    auto *mapper = ScsMapperOf<TSQLObjectBase>(report->GetSession(), &TpdScsReportKassir::staticMetaObject);
-    const QDate day = dat.toDate();
-    TSQLParams params;
-    AddIdParam(params, QStringLiteral("MOL"), molId);
-    AddParam(params, QStringLiteral("DAY_FROM"), TFieldType::DateTime, QDateTime(day, QTime(0, 0)));
-    AddParam(params, QStringLiteral("DAY_TO"), TFieldType::DateTime, QDateTime(day.addDays(1), QTime(0, 0)));
-    AddIdParam(params, QStringLiteral("LEAVE_OUT"), leaveOut.isNull() ? TObjectID::fromInt(0) : leaveOut);
-    mapper->OpenSQLWithParams(mapper->SelectSQL()
-                                  + QStringLiteral(" where mol_id = :MOL and dat_begin >= :DAY_FROM and dat_begin < :DAY_TO"
-                                                   " and scs_report_to_airline_id <> :LEAVE_OUT"
-                                                   " order by scs_report_to_airline_id"),
-                              QString(), params);
-    if (mapper->FetchNext(report))
-        mapper->Dataset()->Close();
-    return report;
-}
-
 // --- the mapper ------------------------------------------------------------------------------
 
 TSQLScsReport::TSQLScsReport(TDMSession *session)
@@ -493,10 +471,6 @@ QString codeAndOrg(TSQLParams &params, const QString &kodAvia, TObjectID orgId)
     return where + QStringLiteral(" and org_id = :ORG");
 }
 
-TObjectID idOrZero(TObjectID id)
-{
-    return id.isNull() ? TObjectID::fromInt(0) : id;
-}
 
 } // namespace
 
@@ -521,7 +495,7 @@ bool TSQLScsReport::NoOverlap(TpdScsReport *report)
         + codeAndOrg(params, report->KodAvia(), report->OrgID()) + QStringLiteral(" and mol_id is null");
     AddParam(params, QStringLiteral("BEG"), TFieldType::DateTime, ScsReportDay(report->DatBegin()));
     AddParam(params, QStringLiteral("FIN"), TFieldType::DateTime, ScsReportDay(report->DatEnd()));
-    AddIdParam(params, QStringLiteral("SELF"), idOrZero(report->GetID()));
+    AddIdParam(params, QStringLiteral("SELF"), ScsIdOrZero(report->GetID()));
     sql += QStringLiteral(" and not (dat_end < :BEG or dat_begin > :FIN) and scs_report_to_airline_id <> :SELF");
     return noRows(sql, params);
 }
@@ -552,10 +526,10 @@ bool TSQLScsReport::NoLaterClosed(TpdScsReport *report)
 int TSQLScsReport::CountBlanks(TObjectID reportId)
 {
     TSQLParams params;
-    AddIdParam(params, QStringLiteral("REPORT"), idOrZero(reportId));
+    AddIdParam(params, QStringLiteral("REPORT"), ScsIdOrZero(reportId));
     std::unique_ptr<TSDQuery> query(SQLSession()->NewQuery());
-    OpenSQLWithParams(QStringLiteral("select COUNT(scs_sale_id) from scs_sale where SCS_REPORT_TO_AIRLINE_ID = :REPORT"
-                                     " and num <> 0"),
+    OpenSQLWithParams(QStringLiteral("select COUNT(scs_sale_id) from scs_sale where ") + SaleReportColumn()
+                          + QStringLiteral(" = :REPORT and num <> 0"),
                       QString(), params, query.get());
     const int count = query->Eof() ? 0 : query->FieldValue(0).toInt();
     query->Close();
@@ -565,7 +539,7 @@ int TSQLScsReport::CountBlanks(TObjectID reportId)
 void TSQLScsReport::OpenByTree(const QString &where, TObjectID treeId)
 {
     TSQLParams params;
-    AddIdParam(params, QStringLiteral("TREE"), idOrZero(treeId));
+    AddIdParam(params, QStringLiteral("TREE"), ScsIdOrZero(treeId));
     QString sql = SelectSQL() + QStringLiteral(" where flow_process_in_id in (select id from flow_process_in where tree_id = :TREE)")
         + workPeriod(params, QStringLiteral("dat_begin"));
     if (!where.trimmed().isEmpty())
@@ -592,7 +566,7 @@ void TSQLScsReport::OpenKassirForPeriod(int treeNum, const QString &where, TDate
     AddParam(params, QStringLiteral("TREE_NUM"), TFieldType::Integer, treeNum);
     AddParam(params, QStringLiteral("BEG"), TFieldType::DateTime, ScsReportDay(begin));
     AddParam(params, QStringLiteral("FIN"), TFieldType::DateTime, ScsReportDay(end));
-    AddIdParam(params, QStringLiteral("PDR"), idOrZero(pdrId));
+    AddIdParam(params, QStringLiteral("PDR"), ScsIdOrZero(pdrId));
     QString sql = SelectSQL()
         + QStringLiteral(" where flow_process_in_id in (select p.id from flow_process_in p join tree t"
                          " on t.tree_id = p.tree_id where t.num = :TREE_NUM)"
@@ -607,7 +581,7 @@ void TSQLScsReport::OpenKassirForPeriod(int treeNum, const QString &where, TDate
 void TSQLScsReport::OpenByOrg(TObjectID orgId)
 {
     TSQLParams params;
-    AddIdParam(params, QStringLiteral("ORG"), idOrZero(orgId));
+    AddIdParam(params, QStringLiteral("ORG"), ScsIdOrZero(orgId));
     QString sql = SelectSQL() + QStringLiteral(" where org_id = :ORG");
     const TDateTime begin = GetDateWPeriodBegin(Session());
     const TDateTime end = GetDateWPeriodEnd(Session());
@@ -647,10 +621,4 @@ void TSQLScsReport::OpenCoveringDateExcept(TObjectID excludeId, TDateTime date, 
         sql += QStringLiteral(" and (pdr_id = 0 or pdr_id is null)");
     }
     OpenSQLWithParams(sql + QStringLiteral(" order by dat_begin, scs_report_to_airline_id"), QString(), params);
-}
-
-TSQLScsReportKassir::TSQLScsReportKassir(TDMSession *session)
-    : TSQLScsReport(session)
-{
-    AddField(&TpdScsReportKassir::staticMetaObject, QStringLiteral("MolID"), QStringLiteral("mol_id"));
 }

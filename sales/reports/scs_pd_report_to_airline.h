@@ -1,5 +1,5 @@
 // The sales report to an airline (table scs_report_to_airline), its list and its mapper with the
-// report queries; the least cashier report, which shares the table.
+// report queries.
 #pragma once
 
 #include <flow/flow_doc.h>
@@ -8,6 +8,8 @@
 #include <core/model/fw_list.h>
 
 #include <QStringList>
+
+#include <functional>
 
 class TpdContract;
 class TpdOrg;
@@ -144,7 +146,7 @@ protected:
     // The sales of Lines and of the detached list.
     virtual TpdSaleList *loadLines(TFWObject *owner);
     // The steps of the delete that run inside its transaction.
-    bool deleteInTransaction();
+    virtual bool deleteInTransaction();
     // The plain setter of the code; true when it changed.
     bool storeKodAvia(const QString &v) { return SetStringField(m_kodAvia, v); }
     // The bulk release once the import guard said yes.
@@ -193,29 +195,6 @@ public:
     static TpdScsReportList *CreateByOrg(TFWObject *owner, TPDClass itemClass, TObjectID orgId);
 };
 
-// The least cashier report: its sales are those whose cashier-report id is the report.
-class TpdScsReportKassir : public TpdScsReport
-{
-    Q_OBJECT
-    Q_PROPERTY(TObjectID MolID READ MolID WRITE SetMolID)
-public:
-    Q_INVOKABLE explicit TpdScsReportKassir(TFWObject *owner = nullptr) : TpdScsReport(owner) { }
-    // The cashier of the report.
-    TObjectID MolID() const { return m_molId; }
-    void SetMolID(TObjectID v) { SetIDField(m_molId, v); }
-    bool GetIsKassirReport() override { return true; }
-    // KolBso := the number of the report's sales with a blank number (saved by the caller).
-    void CalcKolBso();
-    // The one-day report of the cashier on the date other than leaveOut, new when none.
-    static TpdScsReportKassir *CreateByMolDat(TFWObject *owner, TObjectID molId, TDateTime dat, TObjectID leaveOut);
-
-protected:
-    TpdSaleList *loadLines(TFWObject *owner) override;
-
-private:
-    TObjectID m_molId;
-};
-
 // The mapper of the report table and its report queries. Every date and id is bound.
 class TSQLScsReport : public TSQLpdFlowDoc3
 {
@@ -231,7 +210,9 @@ public:
     virtual bool NoOverlap(TpdScsReport *report);
     virtual bool NoEarlierOpen(TpdScsReport *report);
     virtual bool NoLaterClosed(TpdScsReport *report);
+    // The sales with a blank number whose report column (SaleReportColumn) holds the id.
     virtual int CountBlanks(TObjectID reportId);
+    virtual QString SaleReportColumn() const { return QStringLiteral("SCS_REPORT_TO_AIRLINE_ID"); }
     virtual void OpenByTree(const QString &where, TObjectID treeId);
     virtual void OpenByTreeNum(int treeNum);
     virtual void OpenKassirForPeriod(int treeNum, const QString &where, TDateTime begin, TDateTime end,
@@ -250,13 +231,16 @@ protected:
     QString workPeriod(TSQLParams &params, const QString &column);
 };
 
-// The cashier reports' mapper: the report columns and the cashier.
-class TSQLScsReportKassir : public TSQLScsReport
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TSQLScsReportKassir(TDMSession *session);
-};
-
 // A day as a bound parameter value.
 QVariant ScsReportDay(TDateTime d);
+// A blank number in its shortest decimal form.
+QString ScsBlankText(double num);
+// An id for a bound comparison: a null id as 0.
+TObjectID ScsIdOrZero(TObjectID id);
+// The same as a bound value.
+QVariant ScsIdValue(TObjectID id);
+
+// Runs the body inside a savepoint of the session: a false answer or an exception rolls back to
+// it (the mapper caches are cleared, for the objects they hold stand for rows that are back as
+// they were) and an exception goes on; true releases it.
+bool ScsInSavepoint(TDMSession *session, const QString &name, const std::function<bool()> &body);

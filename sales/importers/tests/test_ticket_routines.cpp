@@ -12,7 +12,6 @@
 #include <core/base/fw_folders.h>
 #include <core/base/fw_ids.h>
 #include <core/base/fw_xml.h>
-#include <core/model/zelmar_bin.h>
 
 #include <QDir>
 #include <QFile>
@@ -221,10 +220,13 @@ TEST_F(TicketRoutines, theCashierReportChecks)
     EXPECT_TRUE(CheckStatusForReportKassir(session, QStringLiteral("OTHER"), id(9771)));
     exec(QStringLiteral("update scs_sale set ticket_status = 5 where scs_sale_id = ") + IDToStr(sale->GetID()));
     EXPECT_TRUE(CheckStatusForReportKassir(session, QStringLiteral("KASSIR"), id(9771)));
-    // the cash rests' text belongs to the cashier reports; here a stand-in: rows for report 9771
-    ZelmarBin().Put(QStringLiteral("SQL\\scs_report_to_airline\\CheckMoneyRest.sqlib"),
-                    QStringLiteral("Result = 'select scs_report_to_airline_id from scs_report_to_airline "
-                                   "where scs_report_to_airline_id = :ReportID and kol_bso = 0';"));
+    // The cash rests come from the cashier report's own text: a cash row closing at 0.00 leaves no
+    // rest, one closing at 70 does.
+    LoadNamedTextFolder(sourceDir() + QStringLiteral("/sales/reports/sql/"));
+    exec(QStringLiteral("INSERT INTO scs_money_kassir (scs_money_kassir_id, scs_report_to_airline_id, psum_curr_in, "
+                        "psum_curr_oborot_out, psum_curr_out) VALUES (9773, 9771, 100, 100, 0.00)"));
+    EXPECT_TRUE(CheckMoneyRest(session, id(9771)));
+    exec(QStringLiteral("UPDATE scs_money_kassir SET psum_curr_out = 70 WHERE scs_money_kassir_id = 9773"));
     EXPECT_FALSE(CheckMoneyRest(session, id(9771)));
     EXPECT_TRUE(CheckMoneyRest(session, id(9772)));
 }

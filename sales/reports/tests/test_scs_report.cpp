@@ -10,6 +10,7 @@
 #include <sales/reports/sales_reports.h>
 #include <sales/reports/scs_pd_report_prov.h>
 #include <sales/reports/scs_pd_report_to_airline.h>
+#include <sales/reports/scs_pd_report_to_airline_kassir.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
