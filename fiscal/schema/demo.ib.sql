@@ -47,3 +47,43 @@ INSERT INTO fin_check (fin_check_id, status, flow_process_in_id, dat, num, curre
   VALUES (-912001, 1, -12016, CURRENT_DATE, 1, -2, 1, 0, 50, -2, 1, 1, 'Иванов Иван', -912001);
 INSERT INTO fin_check_line (fin_check_line_id, fin_check_id, Psum, PsumPay, PsumCom, PsumComPay, Dat, name, num)
   VALUES (-912001, -912001, 45, 45, 0, 0, CURRENT_DATE, 'Сервисный сбор', '1');
+/* The ticket office's side of the cash desk: its lists of payment checks ("Квитанции на оплату",
+   in fiscal mode and outside it) under the registrar's node, each with the process of its checks
+   and a check waiting to be printed (one paying a ticket); the cashier's report of the day on the
+   registrar SIM0001 with that ticket paid in cash under receipt number 1. The registrar's records
+   and rests stay as the simulator starts, so that the login check finds them agreeing. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-912107, -912000, 'Квитанции на оплату', 'TFormScsCheck', 'scs_.bpl', 12107, 3);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-912108, -912000, 'Квитанции на оплату без ФР', 'TFormScsCheckNotFiscal', 'scs_.bpl', 12108, 4);
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (912107, 'NSCSCHECK', 2, 0);
+INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
+  is_auto, tree_id, tree_num)
+  VALUES (-912107, 'TFormScsCheckDlg', 912107, 'SCSCHECK', 'Квитанции кассы билетов', 'TpdFinCheck', 0, 0, 0, 0,
+  -912107, 12107);
+INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
+  is_auto, tree_id, tree_num)
+  VALUES (-912108, 'TFormScsCheckDlg', 912107, 'SCSCHECKNF', 'Квитанции кассы билетов без ФР', 'TpdFinCheck', 0, 0, 0,
+  0, -912108, 12108);
+INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check)
+  VALUES (-912101, 'CA', 'CA', 1, 'Наличные', 1);
+INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, num, in_report, kol_bso, dat_begin, dat_end, status,
+  fr_num, fr_open_dat)
+  VALUES (-912101, -912001, 1, 0, 0, CURRENT_DATE, CURRENT_DATE, 1, 'SIM0001', CURRENT_TIMESTAMP);
+INSERT INTO scs_sale (scs_sale_id, num, kod_avia, sabre_num, fio_pass, rem, dat, ticket_status, scs_report_to_kassir_id,
+  cur_fare_id)
+  VALUES (-912101, 2105551234, 'B2', '2105551234', 'IVANOV/IVAN', 'Билет Минск - Франкфурт', CURRENT_DATE, 6, -912101, -2);
+INSERT INTO scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, cur_fare_id, report_id, mol_id, psum,
+  psum_fare, kurs, course, num_check, dat_pay)
+  VALUES (-912101, -912101, -912101, -2, -2, -912101, -912001, 120, 120, 1, 1, 1, CURRENT_DATE);
+INSERT INTO fin_check (fin_check_id, status, flow_process_in_id, dat, num, currency_id, course, type_opl, Accepted,
+  cur_pay_id, CoursePay, CrossCourse, people_client_name, employee_id)
+  VALUES (-912107, 5, -912107, CURRENT_DATE, 1, -2, 1, 0, 120, -2, 1, 1, 'IVANOV/IVAN', -912001);
+INSERT INTO fin_check_line (fin_check_line_id, fin_check_id, Psum, PsumPay, PsumCom, PsumComPay, Dat, name, num,
+  sale_id, sale_table)
+  VALUES (-912107, -912107, 120, 120, 0, 0, CURRENT_DATE, 'Билет', '2105551234', -912101, 'SCS_SALE');
+INSERT INTO fin_check (fin_check_id, status, flow_process_in_id, dat, num, currency_id, course, type_opl, Accepted,
+  cur_pay_id, CoursePay, CrossCourse, people_client_name, employee_id)
+  VALUES (-912108, 5, -912108, CURRENT_DATE, 2, -2, 1, 0, 35, -2, 1, 1, 'PETROV/PETR', -912001);
+INSERT INTO fin_check_line (fin_check_line_id, fin_check_id, Psum, PsumPay, PsumCom, PsumComPay, Dat, name, num)
+  VALUES (-912108, -912108, 35, 35, 0, 0, CURRENT_DATE, 'Сервисный сбор', '2');

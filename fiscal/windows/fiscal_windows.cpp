@@ -6,6 +6,9 @@
 #include "fin_check_dlg_short.h"
 #include "fin_sales_register.h"
 #include "form_base_sales_register_params.h"
+#include "scs_check.h"
+#include "scs_check_dlg.h"
+#include "scs_check_report_dlg.h"
 
 #include <fiscal/fiscal.h>
 
@@ -21,7 +24,9 @@ void RegisterFiscalWindows()
         const QMetaObject *cls;
         const char *caption;
     } forms[] = {{&TFormBaseSalesRegisterParams::staticMetaObject, "Параметры фискального регистратора"},
-                 {&TFormFinCheck::staticMetaObject, "Список чеков"}};
+                 {&TFormFinCheck::staticMetaObject, "Список чеков"},
+                 {&TFormScsCheck::staticMetaObject, "Квитанции на оплату"},
+                 {&TFormScsCheckNotFiscal::staticMetaObject, "Квитанции на оплату"}};
     for (const auto &f : forms)
         if (!LookupFormClass(QLatin1String(f.cls->className())))
             RegisterFormClass(f.cls, QString::fromUtf8(f.caption));
@@ -31,7 +36,9 @@ void RegisterFiscalWindows()
         const char *caption;
     } dialogs[] = {{&TFormFinCheckDlg::staticMetaObject, "Чеки"},
                    {&TFormFinCheckShortDlg::staticMetaObject, "Квитанции"},
-                   {&TFormFinCheckShortNotCheckDlg::staticMetaObject, "Квитанции без чека"}};
+                   {&TFormFinCheckShortNotCheckDlg::staticMetaObject, "Квитанции без чека"},
+                   {&TFormScsCheckDlg::staticMetaObject, "Кассовый чек"},
+                   {&TFormScsCheckReportDlg::staticMetaObject, "Кассовый отчет"}};
     for (const auto &f : dialogs)
         if (!FindDialogFormClass(QLatin1String(f.cls->className()), true))
             RegisterDialogFormClass(f.cls, QString::fromUtf8(f.caption));
