@@ -35,6 +35,8 @@
 #include <reports/reports.h>
 #include <reports/windows/reports_windows.h>
 #include <sales/importers/sales_importers.h>
+#include <sales/office/sales_office.h>
+#include <sales/office/windows/sales_office_windows.h>
 
 void RegisterShellLibraries()
 {
@@ -55,6 +57,7 @@ void RegisterShellLibraries()
     RegisterBsoNewClasses();
     RegisterSalesImportersClasses();
     RegisterFiscalClasses();
+    RegisterSalesOfficeClasses();
     RegisterForms();
     RegisterFormsList();
     RegisterListForms();
@@ -71,6 +74,7 @@ void RegisterShellLibraries()
     RegisterBsoNewWindows();
     RegisterBsoWindowsModule();
     RegisterFiscalWindows();
+    RegisterSalesOfficeWindows();
     // The shell's script functions and scheduled routines.
     RegisterFunctionsConst();
     RegisterShellProcs();
