@@ -699,6 +699,8 @@ void TestSalesOfficePayment::groupPayment_data()
                                << QStringLiteral("Невозможно обработать группу с различными типами оплаты.") << "";
     QTest::newRow("dates by time of day") << "mixed-time" << QStringList {"9101", "9102"}
                                           << QStringLiteral("Невозможно обработать группу с различными датами.") << "";
+    QTest::newRow("an id that is no whole number") << "mixed-cur" << QStringList {"9101", "9102) or (1=1"}
+                                                   << QStringLiteral("Билет не найден: 9102) or (1=1") << "";
     QTest::newRow("closed shift") << "closed-shift" << QStringList {"9101"} << QStringLiteral("Смена закрыта") << "";
     QTest::newRow("date other than work date")
         << "old-date" << QStringList {"9101"}
@@ -773,7 +775,7 @@ void TestSalesOfficePayment::groupPayment()
     if (setup == QLatin1String("single-fr") || setup == QLatin1String("fiscal-print"))
         answerModal([](QWidget *modal) { QTest::mouseClick(qobject_cast<TFormScsSalesRegister *>(modal)->OkButton(), Qt::LeftButton); });
     if (setup == QLatin1String("kassa-two"))
-        answers = QStringList {QString(), QStringLiteral("26")};
+        answers = QStringList {QString(), QStringLiteral("26,5")};
     payerAnswer = setup != QLatin1String("payer-declined");
     s->Commit();
     const int checksBefore = value(QStringLiteral("select count(*) from fin_check")).toInt();
@@ -806,7 +808,8 @@ void TestSalesOfficePayment::groupPayment()
         QVERIFY(asked.isEmpty());
     } else if (outcome == QLatin1String("cashier-two")) {
         // One check dated today in status 5 with a line per ticket in id order; the second sum
-        // 25.5 was changed to 26 in the dialog; nothing stored, done unchanged.
+        // 25.5 was changed to "26,5" in the dialog (read whatever the separator); nothing stored,
+        // done unchanged.
         QVERIFY(!done);
         QCOMPARE(checks, 1);
         const int check = value(QStringLiteral("select max(fin_check_id) from fin_check")).toInt();
@@ -820,8 +823,8 @@ void TestSalesOfficePayment::groupPayment()
                        {check})
                      .toString(),
                  QStringLiteral("9101,9102"));
-        QCOMPARE(value(QStringLiteral("select psum from fin_check_line where fin_check_id = ? and sale_id = 9102"), {check}).toDouble(), 26.0);
-        QCOMPARE(value(QStringLiteral("select psum from scs_pay where scs_sale_id = 9102")).toDouble(), 26.0);
+        QCOMPARE(value(QStringLiteral("select psum from fin_check_line where fin_check_id = ? and sale_id = 9102"), {check}).toDouble(), 26.5);
+        QCOMPARE(value(QStringLiteral("select psum from scs_pay where scs_sale_id = 9102")).toDouble(), 26.5);
         QCOMPARE(value(QStringLiteral("select sale_table from fin_check_line where fin_check_id = ? and sale_id = 9101"), {check}).toString(),
                  QStringLiteral("SCS_SALE"));
         QCOMPARE(value(QStringLiteral("select num from fin_check_line where fin_check_id = ? and sale_id = 9101"), {check}).toString(),
