@@ -114,8 +114,9 @@ private:
     int payNumCheck(int payId);
     int ticketStatus(int saleId);
     // A payment check of the sale process in USD dated today, in status 5, paying the ticket with
-    // the sum, and a service line of the extra sum when it is not 0; committed.
-    TObjectID newCheck(double num, int saleId, double sum, double extra = 0);
+    // the sum, and a line of the extra sum when it is not 0 (paying the service payment finPayId
+    // when that is not 0); committed.
+    TObjectID newCheck(double num, int saleId, double sum, double extra = 0, int finPayId = 0);
     QString payTicketsCase(const QString &name, QStringList ids, bool useTicketDate, bool &done);
 
     TFiscalSimulator sim;
@@ -309,7 +310,7 @@ int TestSalesOfficePayment::ticketStatus(int saleId)
     return plain(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = ?"), {saleId}).toInt();
 }
 
-TObjectID TestSalesOfficePayment::newCheck(double num, int saleId, double sum, double extra)
+TObjectID TestSalesOfficePayment::newCheck(double num, int saleId, double sum, double extra, int finPayId)
 {
     TpdFinCheck check(env->session());
     check.SetFlowProcessInID(TObjectID::fromInt(ProcCheckSale));
@@ -329,6 +330,10 @@ TObjectID TestSalesOfficePayment::newCheck(double num, int saleId, double sum, d
         service->SetName(QStringLiteral("Сбор"));
         service->SetPsum(extra);
         service->SetPsumPay(extra);
+        if (finPayId != 0) {
+            service->SetSaleID(TObjectID::fromInt(finPayId));
+            service->SetSaleTable(QStringLiteral("FIN_PAY"));
+        }
         service->Save();
     }
     env->session()->Commit();
@@ -627,7 +632,8 @@ void TestSalesOfficePayment::aCashOperationNeedsCurrencyAndSum()
 void TestSalesOfficePayment::aSilentPaymentCheckPaysItsLines()
 {
     addTicket(9011, 5, {{PayCash, Usd, 30}});
-    const TObjectID checkId = newCheck(41, 9011, 30, 12.5);
+    exec(QStringLiteral("insert into fin_pay (fin_pay_id, currency_id) values (9991, 9902)"));
+    const TObjectID checkId = newCheck(41, 9011, 30, 12.5, 9991);
     const int expected = sim.NextCheck();
     PrintFinCheck(env->session(), nullptr, true, checkId);
     // Accepted 0: the receipt is paid with the lines' sum, 30 + 12.5 = 42.5.
@@ -638,6 +644,9 @@ void TestSalesOfficePayment::aSilentPaymentCheckPaysItsLines()
              qPrintable(pays[0]));
     QCOMPARE(payNumCheck(9801), expected);
     QCOMPARE(ticketStatus(9011), 6);
+    // The service payment takes the receipt's number and the check's date.
+    QCOMPARE(value(QStringLiteral("select add_num from fin_pay where fin_pay_id = 9991")).toString(), QString::number(expected));
+    QCOMPARE(value(QStringLiteral("select cast(add_dat as date) from fin_pay where fin_pay_id = 9991")).toDate(), QDate::currentDate());
     QCOMPARE(value(QStringLiteral("select count(*) from flow_doc_log where doc_id = 9011 and change_type = 12")).toInt(), 1);
     QCOMPARE(value(QStringLiteral("select fr_num from scs_report_to_airline where scs_report_to_airline_id = 9661")).toString(),
              QStringLiteral("SIM0001"));
