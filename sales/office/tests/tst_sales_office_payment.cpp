@@ -634,8 +634,16 @@ void TestSalesOfficePayment::aSilentPaymentCheckPaysItsLines()
     addTicket(9011, 5, {{PayCash, Usd, 30}});
     exec(QStringLiteral("insert into fin_pay (fin_pay_id, currency_id) values (9991, 9902)"));
     const TObjectID checkId = newCheck(41, 9011, 30, 12.5, 9991);
+    // The cashier's report has been open in the session, as it is in the ticket office; the
+    // ticket has no declared fare currency.
+    exec(QStringLiteral("update scs_sale set cur_fare_decl_id = null where scs_sale_id = 9011"));
+    env->session()->Commit();
+    GetKassirReportOfDay(env->session(), TDateTime());
     const int expected = sim.NextCheck();
     PrintFinCheck(env->session(), nullptr, true, checkId);
+    // The paid ticket keeps its payment currency.
+    QCOMPARE(value(QStringLiteral("select cur_fare_id from scs_sale where scs_sale_id = 9011")).toInt(), Usd);
+    QCOMPARE(value(QStringLiteral("select currency_id from scs_pay where scs_pay_id = 9801")).toInt(), Usd);
     // Accepted 0: the receipt is paid with the lines' sum, 30 + 12.5 = 42.5.
     const QStringList pays = commandsOf(21);
     QCOMPARE(pays.size(), 1);
