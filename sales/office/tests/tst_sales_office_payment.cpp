@@ -543,6 +543,14 @@ void TestSalesOfficePayment::aCancelledWindowLeavesTheStatus()
              QStringLiteral("Операция печати чека прекращена.\r\nОтмена"));
     QCOMPARE(ticketStatus(9007), 2);
     QCOMPARE(payNumCheck(9801), 0);
+    // A ticket without a payment that prints checks is refused before any registrar call.
+    addTicket(9014, 2, {{PayExchange, Usd, 30}});
+    sim.ClearCommands();
+    TpdSaleSP exchange(env->session());
+    exchange.Load(TObjectID::fromInt(9014));
+    QCOMPARE(failureText([&] { PrintSaleCheck(env->session(), nullptr, &exchange, TObjectID::fromInt(Kassir)); }),
+             QStringLiteral("Операция печати чека прекращена.\r\nПо данным типам оплат чеки не печатаются!"));
+    QVERIFY(sim.Commands().isEmpty());
 }
 
 void TestSalesOfficePayment::theDayRatesAreCheckedWhenAsked_data()
@@ -813,6 +821,8 @@ void TestSalesOfficePayment::groupPayment()
     // The routine itself commits nothing: another attachment sees no check and no stored ticket
     // until the caller commits (a printed fiscal check commits with it).
     if (!fiscal) {
+        // Outside the fiscal mode the registrar is never called.
+        QVERIFY(sim.Commands().isEmpty());
         QCOMPARE(value(QStringLiteral("select count(*) from fin_check")).toInt() - checksBefore, 0);
         if (!ids.isEmpty())
             QCOMPARE(ticketStatus(9101), statusBefore);

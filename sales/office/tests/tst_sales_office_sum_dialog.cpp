@@ -1,5 +1,13 @@
 // The sum dialog of a payment, driven as the cashier does.
+#include <sales/office/windows/sales_office_windows.h>
 #include <sales/office/windows/scs_sp_parameter.h>
+#include <sales/office/windows/scs_sp_sale_sabre_add_org.h>
+
+#include <sales/office/scs_office_hooks.h>
+
+#include <core/base/fw_ids.h>
+
+#include <QMessageBox>
 
 #include <testing/widget_test.h>
 
@@ -17,6 +25,8 @@ private Q_SLOTS:
     void theEditedSumComesBackAfterCancelToo();
     void anEmptyCaptionShowsTheRemark();
     void sumsAreShownWithGroupsAndAtMostTwoDecimals();
+    void thePayerDialogOpensInEditModeWithTheGroup();
+    void theWarningIsABoxWithOk();
 };
 
 void TestScsSpParameter::confirmedWithAnEditedSum()
@@ -82,6 +92,49 @@ void TestScsSpParameter::sumsAreShownWithGroupsAndAtMostTwoDecimals()
     } cases[] = {{0, "0"}, {13, "13"}, {12.5, "12.5"}, {12.346, "12.35"}, {1234567.8, "1 234 567.8"}, {-130, "-130"}};
     for (const auto &c : cases)
         QCOMPARE(TFormScsSpParameter::FormatSum(c.value), QString::fromUtf8(c.shown));
+}
+
+void TestScsSpParameter::thePayerDialogOpensInEditModeWithTheGroup()
+{
+    RegisterSalesOfficeWindows();
+    const QVariantList group {QVariant(), QVariantList {QStringLiteral("9101"), QStringLiteral("9902"), 46000.0}};
+    int mode = -1;
+    TObjectID sale;
+    QVariantList seen;
+    for (bool ok : {true, false}) {
+        answerModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TFormScsSpSaleSabreAddOrg *>(modal);
+            QVERIFY(dialog);
+            mode = dialog->Mode();
+            sale = dialog->SaleId();
+            seen = dialog->Group();
+            QTest::mouseClick(ok ? dialog->OkButton() : dialog->CancelButton(), Qt::LeftButton);
+        });
+        QCOMPARE(ScsOfficeHooks().EditSaleDialog(&TFormScsSpSaleSabreAddOrg::staticMetaObject, nullptr, TObjectID::fromInt(9101),
+                                                 group, nullptr),
+                 ok);
+        QCOMPARE(mode, 1);
+        QCOMPARE(sale, TObjectID::fromInt(9101));
+        QCOMPARE(seen, group);
+    }
+    // A class that is no payer dialog confirms nothing.
+    QVERIFY(!ScsOfficeHooks().EditSaleDialog(&QObject::staticMetaObject, nullptr, TObjectID::fromInt(9101), group, nullptr));
+    ScsOfficeHooks() = {};
+}
+
+void TestScsSpParameter::theWarningIsABoxWithOk()
+{
+    RegisterSalesOfficeWindows();
+    QString text;
+    answerModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        text = box->text();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    ScsOfficeHooks().Warning(QStringLiteral("\r\nОтчет кассира закрыт. Включение в него нового бланка не возможно."));
+    QCOMPARE(text, QStringLiteral("\r\nОтчет кассира закрыт. Включение в него нового бланка не возможно."));
+    ScsOfficeHooks() = {};
 }
 
 QTEST_MAIN(TestScsSpParameter)
