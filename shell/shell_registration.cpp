@@ -37,6 +37,8 @@
 #include <reports/reports.h>
 #include <reports/windows/reports_windows.h>
 #include <sales/importers/sales_importers.h>
+#include <sales/office/sales_office.h>
+#include <sales/office/windows/sales_office_windows.h>
 
 void RegisterShellLibraries()
 {
@@ -57,6 +59,7 @@ void RegisterShellLibraries()
     RegisterBsoNewClasses();
     RegisterSalesImportersClasses();
     RegisterFiscalClasses();
+    RegisterSalesOfficeClasses();
     RegisterForms();
     RegisterFormsList();
     RegisterListForms();
@@ -77,6 +80,7 @@ void RegisterShellLibraries()
     RegisterFinanceWindowsModule();
     RegisterSalesWindows();
     RegisterSalesWindowsModule();
+    RegisterSalesOfficeWindows();
     // The shell's script functions and scheduled routines.
     RegisterFunctionsConst();
     RegisterShellProcs();

@@ -110,6 +110,8 @@ public:
     // The commission percent the settings give for the form of payment and the currencies.
     void ChooseCommission();
     TpdFinCheckLine *Line(int index);
+    // The bank-commission line of a stored card check follows its other lines (saved).
+    void UpdateCommissionLine() { updateCommissionLine(); }
 
     void SetDat(TDateTime v) override;
     void SetCurrencyId(TObjectID v) override;

@@ -58,9 +58,9 @@ TPrintJob prepare(TDMSession *session, QObject *owner, TObjectID checkId)
     return job;
 }
 
-// Runs the printing; any failure rolls the session back and comes out in the user's words.
-template<class TBody>
-void guarded(TDMSession *session, TBody body)
+} // namespace
+
+void GuardedFiscalPrint(TDMSession *session, const std::function<void()> &body)
 {
     try {
         body();
@@ -72,8 +72,6 @@ void guarded(TDMSession *session, TBody body)
         throw EFWError(QStringLiteral("Операция печати чека прекращена.\r\n") + ExceptionMessage(e));
     }
 }
-
-} // namespace
 
 TFinCheckRegisterFactory &FinCheckRegisterFactory()
 {
@@ -87,12 +85,14 @@ TFinFiscalServer &FinFiscalServer()
     return server;
 }
 
-void PrintFinCheckFiscal(TDMSession *session, QObject *owner, bool withoutDialog, TObjectID checkId)
+void PrintFinCheckFiscal(TDMSession *session, QObject *owner, bool withoutDialog, TObjectID checkId,
+                         const TFinCheckPrintSteps &steps)
 {
     if (!FiscalMode())
         return;
     int printed = 0;
-    guarded(session, [&] {
+    int stamped = 0;
+    GuardedFiscalPrint(session, [&] {
         TPrintJob job = prepare(session, owner, checkId);
         TpdFinCheck *check = job.check.get();
         TFinCheckRegister *window = job.window.get();
@@ -101,10 +101,16 @@ void PrintFinCheckFiscal(TDMSession *session, QObject *owner, bool withoutDialog
         if (!withoutDialog && !window->ShowModal())
             throw EFWError(QStringLiteral("Отмена"));
 
+        stamped = window->NextCheckNum;
         for (int i = 0; i < check->Lines()->Count(); ++i) {
             TpdFinCheckLine *line = check->Line(i);
-            if (line->SaleTable().compare(QLatin1String("FIN_PAY"), Qt::CaseInsensitive) != 0 || line->SaleID().isNull())
+            if (line->SaleID().isNull())
                 continue;
+            if (line->SaleTable().compare(QLatin1String("FIN_PAY"), Qt::CaseInsensitive) != 0) {
+                if (steps.OtherLine)
+                    steps.OtherLine(line, window->NextCheckNum);
+                continue;
+            }
             std::unique_ptr<TpdFinPay> pay(new TpdFinPay(session));
             pay->Load(line->SaleID());
             if (!pay->HasID())
@@ -118,9 +124,22 @@ void PrintFinCheckFiscal(TDMSession *session, QObject *owner, bool withoutDialog
         std::unique_ptr<TpdFinCheckReport> report(
             TpdFinCheckReport::CreateByDatFrNumProc(session, check->Dat(), window->FrNumber, reportProcess));
         if (!report) {
+            if (steps.OpenShiftTest) {
+                std::unique_ptr<TPDList> open(TPDList::CreateBySQLFile(
+                    &TpdFinCheckReportList::staticMetaObject, session, &TpdFinCheckReport::staticMetaObject,
+                    QVariantList {window->FrNumber, reportProcess.toDouble()},
+                    QStringList {QStringLiteral("FrNum"), QStringLiteral("ProcID")}, QStringLiteral("CreateByFrNumProc")));
+                if (open->Count() > 0)
+                    throw EFWError(QStringLiteral("Добавление отчета невозможно.\r\n Закройте смену в предыдущем отчете."));
+            }
             report.reset(new TpdFinCheckReport(session));
-            if (TpdMol *mol = GetCurrentMol(session))
+            if (TpdMol *mol = GetCurrentMol(session)) {
                 report->SetMolId(mol->GetID());
+                if (steps.ShiftOpening)
+                    report->SetPdrId(mol->GetPdrID());
+            }
+            if (steps.ShiftOpening)
+                report->SetFrOpenDat(TDateTime::now());
             report->SetDat(check->Dat());
             report->SetFlowProcessInID(reportProcess);
             report->SetStatus(1);
@@ -139,6 +158,8 @@ void PrintFinCheckFiscal(TDMSession *session, QObject *owner, bool withoutDialog
         // fail is left for after the print.
         check->SetFinCheckReportId(report->GetID());
         check->Save();
+        if (steps.BeforeReceipt)
+            steps.BeforeReceipt(window);
 
         const int lines = check->Lines()->Count();
         TpdFinCheckLine *last = lines > 0 ? check->Line(lines - 1) : nullptr;
@@ -153,13 +174,42 @@ void PrintFinCheckFiscal(TDMSession *session, QObject *owner, bool withoutDialog
         throw EFWError(QStringLiteral("Чек № %1 напечатан, но не записан в базу данных. ").arg(printed)
                        + ExceptionMessage(e));
     }
+    if (!steps.OtherLine && !steps.CloseAfterCommit)
+        return;
+    TpdFinCheck check(session);
+    check.Load(checkId);
+    try {
+        // Another client of the registrar may have printed in between: the lines follow the
+        // number the receipt really took.
+        std::unique_ptr<TPDList> operations(TPDList::CreateBySQLFile(
+            &TpdFiscalOperationsList::staticMetaObject, session, &TpdFiscalOperations::staticMetaObject,
+            QVariantList {IDToStr(checkId)}, QStringList {QStringLiteral("FinCheckID")},
+            QStringLiteral("CreateByFinCheckID")));
+        const int taken = operations->Count() > 0 ? static_cast<TpdFiscalOperations *>(operations->Item(0))->NumCheck() : 0;
+        if (steps.OtherLine && taken != 0 && taken != stamped) {
+            printed = taken;
+            for (int i = 0; i < check.Lines()->Count(); ++i) {
+                TpdFinCheckLine *line = check.Line(i);
+                if (!line->SaleID().isNull() && line->SaleTable().compare(QLatin1String("FIN_PAY"), Qt::CaseInsensitive) != 0)
+                    steps.OtherLine(line, taken);
+            }
+            session->Commit();
+        }
+        if (steps.CloseAfterCommit) {
+            check.CloseDoc();
+            session->Commit();
+        }
+    } catch (const std::exception &e) {
+        session->Rollback();
+        throw EFWError(QStringLiteral("Чек № %1 напечатан, но не закрыт: ").arg(printed) + ExceptionMessage(e));
+    }
 }
 
 void PrintFinCheckCopyFiscal(TDMSession *session, QObject *owner, TObjectID checkId)
 {
     if (!FiscalMode())
         return;
-    guarded(session, [&] {
+    GuardedFiscalPrint(session, [&] {
         TPrintJob job = prepare(session, owner, checkId);
         TpdFinCheck *check = job.check.get();
         TFinCheckRegister *window = job.window.get();

@@ -64,11 +64,36 @@ struct TFinFiscalServer
 };
 TFinFiscalServer &FinFiscalServer();
 
+class TpdFinCheckLine;
+
+// The steps a caller adds to the printing of a check; the finance windows add none.
+struct TFinCheckPrintSteps
+{
+    // Each line with a SaleID of a table other than "FIN_PAY", with the receipt's number; run
+    // before the receipt, and again with the number the receipt really took when another client
+    // of the registrar printed in between.
+    std::function<void(TpdFinCheckLine *line, int checkNum)> OtherLine;
+    // After the check joined its report, before the receipt.
+    std::function<void(TFinCheckRegister *window)> BeforeReceipt;
+    // A new day's report is refused while a report of the registrar and process has its shift
+    // open ("CreateByFrNumProc").
+    bool OpenShiftTest = false;
+    // A new report takes the accountable person's sub-division and FrOpenDat now.
+    bool ShiftOpening = false;
+    // The printed check is closed through its business process after the commit.
+    bool CloseAfterCommit = false;
+};
+
+// Runs registrar work: a closed connection rolls the session back and fails with "Ошибка соединения. Перезапустите сервер", any other failure rolls
+// back and fails with "Операция печати чека прекращена.\r\n" and its text.
+void GuardedFiscalPrint(TDMSession *session, const std::function<void()> &body);
+
 // In fiscal mode only: prints the check's receipt (with the dialog unless withoutDialog), stamps
 // its finance payments with the receipt number, puts the check into the day's check report of
 // the registrar and commits. Everything that can fail is written before the receipt is printed.
 // A closed connection fails with "Ошибка соединения. Перезапустите сервер", any other failure
 // with "Операция печати чека прекращена.\r\n" and its text, the session rolled back.
-void PrintFinCheckFiscal(TDMSession *session, QObject *owner, bool withoutDialog, TObjectID checkId);
+void PrintFinCheckFiscal(TDMSession *session, QObject *owner, bool withoutDialog, TObjectID checkId,
+                         const TFinCheckPrintSteps &steps = {});
 // In fiscal mode only: one copy per fiscal operation recorded for the check; nothing is saved.
 void PrintFinCheckCopyFiscal(TDMSession *session, QObject *owner, TObjectID checkId);

@@ -60,7 +60,13 @@
     X(TwoNumbersCheck, TWO_NUMBERS_CHECK, Flag01, Global)                                                              \
     X(RecalcOstAll, RECALC_OST_ALL, Flag01, Global)                                                                    \
     X(CanMultiSelect, CAN_MULTI_SELECT, Flag01, Global)                                                                \
-    X(RoundProcess, SCS_ROUND_PROCESS, ProcessIn, Global)
+    X(RoundProcess, SCS_ROUND_PROCESS, ProcessIn, Global)                                                              \
+    X(SingleFr, SINGLE_FR, Flag, Global)                                                                               \
+    X(CheckCourse, CheckCourse, Text, User) /* empty: the global text */                                               \
+    X(FinCheckSaleProc, FIN_CHECK_SALE_PROC, Id, Global)                                                               \
+    X(FinCheckRefProc, FIN_CHECK_REF_PROC, Id, Global)                                                                 \
+    X(FinCheckSaleType, FIN_CHECK_SALE_TYPE, Id, Global)                                                               \
+    X(FinCheckRefType, FIN_CHECK_REF_TYPE, Id, Global)
 
 SCS_PD_COMMON_KEYS(SCS_DECLARE_SETTING)
 

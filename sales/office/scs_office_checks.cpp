@@ -1,6 +1,8 @@
 // The ticket office's payment checks.
 #include "scs_office_checks.h"
 
+#include "scs_office_payment.h"
+
 #include <fiscal/form_base_sales_register.h>
 
 #include <finance/model/fin_check.h>
@@ -13,7 +15,6 @@
 #include <refbooks/sprstd_staff.h>
 #include <sales/model/scs_pd_sale_lines.h>
 #include <sales/model/scs_sale.h>
-#include <sales/reports/scs_pd_report_to_airline.h>
 #include <sales/reports/scs_pd_report_to_airline_kassir.h>
 
 #include <core/base/fw_exceptions.h>
@@ -32,31 +33,25 @@
 namespace {
 
 const char *const SaleTable = "SCS_SALE";
-// The change-log kind of a printed check and the ticket status "Оплаченный".
-constexpr int PrintCheckLogKind = 12;
-constexpr int PaidTicketStatus = 6;
 
 bool isSaleLine(TpdFinCheckLine *line)
 {
     return !line->SaleID().isNull() && line->SaleTable().trimmed().compare(QLatin1String(SaleTable), Qt::CaseInsensitive) == 0;
 }
 
-// The ticket of the line paid with that check number: its fiscal payments stamped, the log row
-// written, the status set. Answers the ticket's cashier report (none when the ticket is missing).
+// The ticket of the line paid with that check number: recalculated, its fiscal payments
+// stamped, the log row written, the status set. Answers the ticket's cashier report (none when
+// the ticket is missing).
 TObjectID payTicket(TDMSession *session, TObjectID saleId, int numCheck)
 {
     TpdSaleSP sale(session);
     sale.Load(saleId);
     if (!sale.HasID())
         return TObjectID();
-    TpdPayList *pays = sale.GetPayList();
-    for (int i = 0; i < pays->Count(); ++i) {
-        auto *pay = static_cast<TpdPay *>(pays->GetItem(i));
-        if (pay->ScsTypePay() && pay->ScsTypePay()->TypeKassaCheck() > 0)
-            pay->SetNumCheck(numCheck);
-    }
-    TpdFlowDocLog::AddDocLog(&sale, PrintCheckLogKind, QStringLiteral("Печать чека"));
-    sale.TicketStatus()->SetValueIndex(PaidTicketStatus);
+    sale.Recalc(false);
+    sale.SetCheckNumber(numCheck);
+    TpdFlowDocLog::AddDocLog(&sale, ScsPrintCheckLogKind, QStringLiteral("Печать чека"));
+    sale.TicketStatus()->SetValueIndex(ScsPaidTicketStatus);
     sale.Save();
     return sale.ReportKassirID();
 }
@@ -76,78 +71,39 @@ TObjectID payTickets(TDMSession *session, TpdFinCheck *check, int numCheck)
     return report;
 }
 
-bool hasSaleLines(TpdFinCheck *check)
-{
-    for (int i = 0; i < check->Lines()->Count(); ++i)
-        if (isSaleLine(check->Line(i)))
-            return true;
-    return false;
-}
-
-// The receipt number the registrar gave the check (0 when none was recorded).
-int recordedCheckNum(TDMSession *session, TObjectID checkId)
-{
-    std::unique_ptr<TPDList> operations(TPDList::CreateBySQLFile(
-        &TpdFiscalOperationsList::staticMetaObject, session, &TpdFiscalOperations::staticMetaObject,
-        QVariantList {IDToStr(checkId)}, QStringList {QStringLiteral("FinCheckID")}, QStringLiteral("CreateByFinCheckID")));
-    return operations->Count() > 0 ? static_cast<TpdFiscalOperations *>(operations->Item(0))->NumCheck() : 0;
-}
-
 } // namespace
 
 void PrintFinCheck(TDMSession *session, QObject *owner, bool silent, TObjectID checkId)
 {
     if (!FiscalMode())
         return;
-    int stamped = 0;
-    {
-        TpdFinCheck check(session);
-        check.Load(checkId);
-        if (hasSaleLines(&check)) {
-            // The tickets take the number the registrar is about to give; the finance printing
-            // commits them with the receipt, or rolls them back with its failure.
-            try {
-                TFormBaseSalesRegister client(session);
-                client.SetServer(FinFiscalServer().host, FinFiscalServer().port);
-                client.GetRegisterNum();
-                stamped = client.NextCheckNum;
-                const TObjectID kassirReport = payTickets(session, &check, stamped);
-                if (!kassirReport.isNull()) {
-                    TpdScsReportKassir report(session);
-                    report.Load(kassirReport);
-                    if (!report.HasID())
-                        throw EFWError(QStringLiteral("Ошибка. Билет невключен в отчет кассира"));
-                    if (report.FrNum().isEmpty()) {
-                        report.SetFrNum(client.FrNumber);
-                        report.Save();
-                    }
-                }
-            } catch (const EIdConnClosedGracefully &) {
-                session->Rollback();
-                throw EFWError(QStringLiteral("Ошибка соединения. Перезапустите сервер"));
-            } catch (const std::exception &e) {
-                session->Rollback();
-                throw EFWError(QStringLiteral("Операция печати чека прекращена.\r\n") + ExceptionMessage(e));
-            }
+    // The tickets take the number the registrar is about to give; the finance printing commits
+    // them with the receipt, or rolls them back with its failure.
+    TObjectID kassirReport;
+    TFinCheckPrintSteps steps;
+    steps.OtherLine = [&](TpdFinCheckLine *line, int checkNum) {
+        if (!isSaleLine(line))
+            return;
+        const TObjectID report = payTicket(session, line->SaleID(), checkNum);
+        if (!report.isNull())
+            kassirReport = report;
+    };
+    steps.BeforeReceipt = [&](TFinCheckRegister *window) {
+        if (kassirReport.isNull())
+            return;
+        TpdScsReportKassir report(session);
+        report.Load(kassirReport);
+        if (!report.HasID())
+            throw EFWError(QStringLiteral("Ошибка. Билет невключен в отчет кассира"));
+        if (report.FrNum().isEmpty()) {
+            report.SetFrNum(window->FrNumber);
+            report.Save();
         }
-    }
-    PrintFinCheckFiscal(session, owner, silent, checkId);
-    TpdFinCheck check(session);
-    check.Load(checkId);
-    // Another client of the registrar may have printed in between: the tickets follow the
-    // number the receipt really took.
-    const int printed = recordedCheckNum(session, checkId);
-    if (stamped != 0 && printed != 0 && printed != stamped) {
-        payTickets(session, &check, printed);
-        session->Commit();
-    }
-    try {
-        check.CloseDoc();
-        session->Commit();
-    } catch (const std::exception &e) {
-        session->Rollback();
-        throw EFWError(QStringLiteral("Чек № %1 напечатан, но не закрыт: ").arg(printed) + ExceptionMessage(e));
-    }
+    };
+    steps.OpenShiftTest = true;
+    steps.ShiftOpening = true;
+    steps.CloseAfterCommit = true;
+    PrintFinCheckFiscal(session, owner, silent, checkId, steps);
 }
 
 void PayFinCheckWithoutRegistrar(TDMSession *session, TObjectID checkId)

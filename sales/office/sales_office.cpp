@@ -1,0 +1,13 @@
+// Registration of the ticket office's payment engine.
+#include "sales_office.h"
+
+#include <finance/model/finance_model.h>
+#include <sales/importers/sales_importers.h>
+#include <sales/reports/sales_reports.h>
+
+void RegisterSalesOfficeClasses()
+{
+    RegisterFinanceModelClasses();
+    RegisterSalesImportersClasses();
+    RegisterSalesReportsClasses();
+}
