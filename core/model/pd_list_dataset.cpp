@@ -754,14 +754,23 @@ void TPDListDataset::AddPathFields(const QMetaObject *cls, const QStringList &pa
 
 void TPDListDataset::ExtendDefaultFields(const QMetaObject *cls, const QStringList &paths, const QStringList &editable)
 {
-    if (!Active() || !d->declared.isEmpty())
+    if (!Active())
         return;
-    QList<TPDField> defaults;
+    QList<TPDField> fields;
+    QStringList missing;
     for (int i = 0; i < FieldCount(); ++i)
-        defaults << Field(i);
+        fields << Field(i);
+    for (const QString &path : paths) {
+        const bool present = std::any_of(fields.cbegin(), fields.cend(),
+                                         [&](const TPDField &f) { return f.FieldName == path; });
+        if (!present)
+            missing << path;
+    }
+    if (missing.isEmpty() && !d->declared.isEmpty())
+        return;
     Close();
-    d->declared = defaults;
-    AddPathFields(cls, paths);
+    d->declared = fields;
+    AddPathFields(cls, missing);
     for (TPDField &field : d->declared) {
         if (editable.contains(field.FieldName)) {
             field.ReadOnly = false;

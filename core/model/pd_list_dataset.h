@@ -103,9 +103,9 @@ public:
     // basic type of its property, a text for any other; a path through a reference, or to a
     // property without a setter, is read-only. A path that names no property fails.
     void AddPathFields(const QMetaObject *cls, const QStringList &paths);
-    // On an open dataset that declares no fields: keeps its default fields and adds the path
-    // fields as AddPathFields does, then reopens. The paths in editable are written back through
-    // their path (not read-only, tag 1).
+    // On an open dataset: keeps its fields (the default ones when it declares none) and adds the
+    // path fields it lacks as AddPathFields does, then reopens. The paths in editable are written
+    // back through their path (not read-only, tag 1).
     void ExtendDefaultFields(const QMetaObject *cls, const QStringList &paths, const QStringList &editable = {});
     void ClearFields();
     QList<TPDField> DeclaredFields() const;

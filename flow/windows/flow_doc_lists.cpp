@@ -24,6 +24,7 @@
 #include <core/base/fw_messages.h>
 #include <core/model/dmobject.h>
 #include <core/model/dmsession.h>
+#include <core/model/fw_path.h>
 #include <core/model/fw_pick_object.h>
 #include <core/model/fw_registry.h>
 #include <core/model/pd_list_dataset.h>
@@ -902,6 +903,15 @@ TFormFlowDocCur::TFormFlowDocCur(QWidget *owner, const QString &keySuffix)
 {
     addFlowColumn(DBGrid(), "CurrencyKod", "Currency.Kod", "Валюта", GridColumnKind::Text, 60);
     addFlowColumn(DBGrid(), "Course", "Course", "Курс", GridColumnKind::Number, 80);
+}
+
+void TFormFlowDocCur::LoadList()
+{
+    TFormFlowDocNumDat::LoadList();
+    // a property path is a field of the rows only when declared
+    const QString path = QStringLiteral("Currency.Kod");
+    if (FindPropInfoByPathQuiet(GetPDClass(), path).isValid())
+        Dataset()->ExtendDefaultFields(GetPDClass(), {path});
 }
 
 TFormFlowDocSum::TFormFlowDocSum(QWidget *owner, const QString &keySuffix)

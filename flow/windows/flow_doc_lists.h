@@ -154,6 +154,9 @@ class TFormFlowDocCur : public TFormFlowDocNumDat
     Q_CLASSINFO("PDClass", "TpdFlowDocCur")
 public:
     Q_INVOKABLE explicit TFormFlowDocCur(QWidget *owner = nullptr, const QString &keySuffix = QString());
+
+    // The list's rows also give the currency's code that the "Валюта" column shows.
+    void LoadList() override;
 };
 
 class TFormFlowDocSum : public TFormFlowDocCur

@@ -287,8 +287,9 @@ void TestFiscalCheckRegister::theListLoadsCheckFiles()
     const int rowsBefore = form->RowCount();
     QTest::mouseClick(form->LoadButton(), Qt::LeftButton);
     saveScreenshot(form.get(), QStringLiteral("fiscal_check_list_loaded"));
-    // the loaded check shows in the list at once
+    // the loaded check shows in the list at once, with its currency's code
     QCOMPARE(form->RowCount(), rowsBefore + 1);
+    QCOMPARE(form->CurrentFieldValue(QStringLiteral("Currency.Kod")).toString(), QStringLiteral("USD"));
     SetShowMessageHandler(previous);
     QCOMPARE(messages.size(), 1);
     QCOMPARE(plain(QStringLiteral("select count(*) from fin_check where check_xml_name = '2024_01_01.xml'")).toInt(), 1);
