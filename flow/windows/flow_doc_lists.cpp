@@ -898,20 +898,27 @@ void TFormFlowDocNumDat::CreateListByType()
     SetList(TPDList::CreateWhere(GetSession(), FilterStr(), GetPDClass(), GetPDListClass()));
 }
 
+void TFormFlowDoc::LoadList()
+{
+    TFormBaseEQGrid::LoadList();
+    // a property path is a field of the rows only when declared
+    QStringList paths;
+    const DataGrid *grid = DBGrid();
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        const QString field = grid->column(i).fieldName;
+        if (field.contains(QLatin1Char('.')) && !paths.contains(field)
+            && FindPropInfoByPathQuiet(GetPDClass(), field).isValid())
+            paths << field;
+    }
+    if (!paths.isEmpty())
+        Dataset()->ExtendDefaultFields(GetPDClass(), paths);
+}
+
 TFormFlowDocCur::TFormFlowDocCur(QWidget *owner, const QString &keySuffix)
     : TFormFlowDocNumDat(owner, keySuffix)
 {
     addFlowColumn(DBGrid(), "CurrencyKod", "Currency.Kod", "Валюта", GridColumnKind::Text, 60);
     addFlowColumn(DBGrid(), "Course", "Course", "Курс", GridColumnKind::Number, 80);
-}
-
-void TFormFlowDocCur::LoadList()
-{
-    TFormFlowDocNumDat::LoadList();
-    // a property path is a field of the rows only when declared
-    const QString path = QStringLiteral("Currency.Kod");
-    if (FindPropInfoByPathQuiet(GetPDClass(), path).isValid())
-        Dataset()->ExtendDefaultFields(GetPDClass(), {path});
 }
 
 TFormFlowDocSum::TFormFlowDocSum(QWidget *owner, const QString &keySuffix)

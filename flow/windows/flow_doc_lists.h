@@ -111,6 +111,8 @@ public:
     ~TFormFlowDoc() override;
     TFlowDocListCommands *Commands() const { return m_commands.get(); }
     void Localize() override;
+    // The rows also give the property paths the columns show ("Currency.Kod", "Mol.Name", …).
+    void LoadList() override;
 
 protected:
     void FormShow() override;
@@ -154,9 +156,6 @@ class TFormFlowDocCur : public TFormFlowDocNumDat
     Q_CLASSINFO("PDClass", "TpdFlowDocCur")
 public:
     Q_INVOKABLE explicit TFormFlowDocCur(QWidget *owner = nullptr, const QString &keySuffix = QString());
-
-    // The list's rows also give the currency's code that the "Валюта" column shows.
-    void LoadList() override;
 };
 
 class TFormFlowDocSum : public TFormFlowDocCur
