@@ -19,6 +19,8 @@
 #include <core/sql/tests/db_fixture.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_user_group.h>
+#include <core/system/sys_pd_user_group_member.h>
 
 #include <testing/zelmar_test.h>
 
@@ -129,6 +131,23 @@ void FiscalWindowsFixture::releaseMessages()
     if (m_capturing)
         SetShowMessageHandler(m_previousMessages);
     m_capturing = false;
+}
+
+TpdUserGroup *FiscalWindowsFixture::addToGroup(TpdUserGroup *member, const QString &groupName)
+{
+    auto *group = new TpdUserGroup(session());
+    group->SetName(groupName);
+    group->SetGType(QLatin1String(TpdUserGroup::TypeGroup));
+    group->Save();
+    auto *link = new TpdUserGroupMember(session());
+    link->SetGroupID(group->GetID());
+    link->SetMemberID(member->GetID());
+    link->Save();
+    session()->Commit();
+    auto *user = new TpdUserGroup(session());
+    user->Load(member->GetID());
+    env->loginAs(user);
+    return group;
 }
 
 QStringList FiscalWindowsFixture::commandsOf(int number) const

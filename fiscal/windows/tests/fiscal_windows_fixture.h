@@ -20,6 +20,8 @@
 #include <initializer_list>
 #include <memory>
 
+class TpdUserGroup;
+
 namespace zelmar::testing {
 
 class FiscalWindowsFixture : public ListFormFixture
@@ -58,6 +60,10 @@ public:
     // The messages shown are kept in messages until releaseMessages.
     void captureMessages();
     void releaseMessages();
+
+    // Puts the member into a new group of the name and logs in as a fresh copy of it (its groups
+    // read again); the group.
+    TpdUserGroup *addToGroup(TpdUserGroup *member, const QString &groupName);
 
     // The arguments ('|'-joined) of every command of the number the registrar received.
     QStringList commandsOf(int number) const;

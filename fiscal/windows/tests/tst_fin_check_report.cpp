@@ -104,7 +104,6 @@ private:
     // the sum on the USD rest.
     void addCheck(int id, int num, int processId, const QString &lineName, bool printed, double sum = 0);
     std::unique_ptr<TFormFinCheckReportDlg> open(int mode, TpdFinCheckReport *fresh = nullptr);
-    TpdUserGroup *addToGroup(TpdUserGroup *member, const QString &groupName);
     // A cash receipt of the sum in USD on the registrar, recorded on its rest.
     void sale(double sum);
     // The stored rest of the currency; the rests stamped with a close time; whether the report's
@@ -219,23 +218,6 @@ std::unique_ptr<TFormFinCheckReportDlg> TestFinCheckReport::open(int mode, TpdFi
         m_report->Load(TObjectID::fromInt(ReportId));
     m_params = std::make_unique<TParamsEdit>(m_report.get(), mode, env->session());
     return showDialog<TFormFinCheckReportDlg>(m_params.get());
-}
-
-TpdUserGroup *TestFinCheckReport::addToGroup(TpdUserGroup *member, const QString &groupName)
-{
-    auto *group = new TpdUserGroup(env->session());
-    group->SetName(groupName);
-    group->SetGType(QLatin1String(TpdUserGroup::TypeGroup));
-    group->Save();
-    auto *link = new TpdUserGroupMember(env->session());
-    link->SetGroupID(group->GetID());
-    link->SetMemberID(member->GetID());
-    link->Save();
-    env->session()->Commit();
-    auto *user = new TpdUserGroup(env->session());
-    user->Load(member->GetID());
-    env->loginAs(user);
-    return group;
 }
 
 void TestFinCheckReport::sale(double sum)

@@ -94,7 +94,6 @@ private:
     std::unique_ptr<TFormBaseSalesRegisterParams> open();
     void sale(double price);
     void initialise();
-    TpdUserGroup *addToGroup(const QString &groupName);
 
     QTemporaryDir noServers;
     QStringList hints;
@@ -147,24 +146,6 @@ void TestFiscalParamsWindow::sale(double price)
     client.OpenReceipt(QStringLiteral("Иванов"), QStringLiteral("Shablon.txt"), 1, QStringLiteral("Shablon1.txt"));
     client.AddItem(client.GetSection(), price, QStringLiteral("Билет"), 2);
     client.PayAndCloseReceipt(QString(), false, TObjectID(), TObjectID(), TObjectID(), price);
-}
-
-TpdUserGroup *TestFiscalParamsWindow::addToGroup(const QString &groupName)
-{
-    auto *group = new TpdUserGroup(env->session());
-    group->SetName(groupName);
-    group->SetGType(QLatin1String(TpdUserGroup::TypeGroup));
-    group->Save();
-    auto *link = new TpdUserGroupMember(env->session());
-    link->SetGroupID(group->GetID());
-    link->SetMemberID(env->user()->GetID());
-    link->Save();
-    env->session()->Commit();
-    // A fresh copy of the user, whose groups are read again.
-    auto *user = new TpdUserGroup(env->session());
-    user->Load(env->user()->GetID());
-    env->loginAs(user);
-    return group;
 }
 
 void TestFiscalParamsWindow::checkFillsTheStatusAndTotals()
@@ -289,12 +270,12 @@ void TestFiscalParamsWindow::theSideBarFollowsTheGroups()
     QVERIFY(form->SideBar()->isHidden());
     QVERIFY(form->ConnectionBox()->isHidden());
     form.reset();
-    addToGroup(QStringLiteral("FRPOWERUSERS"));
+    addToGroup(env->user(), QStringLiteral("FRPOWERUSERS"));
     auto power = open();
     QVERIFY(!power->SideBar()->isHidden());
     QVERIFY(power->ConnectionBox()->isHidden());
     power.reset();
-    addToGroup(QStringLiteral("FRADMINISTRATORS"));
+    addToGroup(env->user(), QStringLiteral("FRADMINISTRATORS"));
     auto admin = open();
     QVERIFY(!admin->ConnectionBox()->isHidden());
 }
