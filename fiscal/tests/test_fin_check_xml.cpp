@@ -8,6 +8,7 @@
 #include <flow/exchange/flow_exchange_queue.h>
 #include <flow/flow_factory.h>
 #include <flow/flow_pd_process_out.h>
+#include <flow/tests/exchange_database.h>
 #include <refbooks/sprstd_constants.h>
 
 #include <core/base/fw_exceptions.h>
@@ -381,18 +382,8 @@ protected:
     {
         FinCheckAnswerTest::SetUp();
         RegisterExchangeClasses();
-        const QString empty = files.filePath(QStringLiteral("empty/expimp.gdb"));
-        QDir().mkpath(files.filePath(QStringLiteral("empty")));
-        ASSERT_TRUE(QFile::copy(s_db->freshCopy(), empty));
-        ZipFileList(QDir(ProgramFolder()).filePath(QStringLiteral("empty_db.zip")), {empty}, QString());
-        ExchangeFolder() = files.filePath(QStringLiteral("DB"));
-        QDir().mkpath(ExchangeFolder());
-        exchange = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
-        exchange->ConnectParams = QStringList {QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
-                                               QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("PASSWORD=masterkey"),
-                                               QStringLiteral("REMOTE DATABASE=") + ExchangeFolder() + QStringLiteral("/expimp.gdb")};
-        exchange->UserName = QStringLiteral("TESTER");
-        ExchangeSession() = exchange;
+        exchange = zelmar::testing::UseTestExchangeDatabase(files.path(), s_db->freshCopy());
+        ASSERT_TRUE(exchange);
     }
     void TearDown() override
     {

@@ -1,4 +1,5 @@
 // The export queue: groups and their archives, failed rows, cancels, locks and failed archives.
+#include "exchange_database.h"
 #include "exchange_fixture.h"
 
 #include <flow/exchange/flow_exchange_queue.h>
@@ -33,18 +34,8 @@ protected:
     {
         ExchangeTest::SetUp();
         // The empty exchange database is a fresh copy of the test schema.
-        const QString empty = files.filePath(QStringLiteral("empty/expimp.gdb"));
-        QDir().mkpath(files.filePath(QStringLiteral("empty")));
-        ASSERT_TRUE(QFile::copy(s_db->freshCopy(), empty));
-        ZipFileList(QDir(ProgramFolder()).filePath(QStringLiteral("empty_db.zip")), {empty}, QString());
-        ExchangeFolder() = files.filePath(QStringLiteral("DB"));
-        QDir().mkpath(ExchangeFolder());
-        exchange = static_cast<TSDIBSession *>(TSDIBObjectFactory::Instance()->CreateSession());
-        exchange->ConnectParams = QStringList {QStringLiteral("SQL Dialect=3"), QStringLiteral("LOCAL CHARSET=WIN1251"),
-            QStringLiteral("USER NAME=SYSDBA"), QStringLiteral("PASSWORD=masterkey"),
-            QStringLiteral("REMOTE DATABASE=") + ExchangeFolder() + QStringLiteral("/expimp.gdb")};
-        exchange->UserName = QStringLiteral("TESTER");
-        ExchangeSession() = exchange;
+        exchange = UseTestExchangeDatabase(files.path(), s_db->freshCopy());
+        ASSERT_TRUE(exchange);
         exported.clear();
         TFlowExportFactory::Instance()->RegisterProc(
             QStringLiteral("TestExport"),

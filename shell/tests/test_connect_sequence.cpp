@@ -105,14 +105,6 @@ public:
     bool CountersMatch() override { return fakeRegistrar().counters; }
 };
 
-void execSql(TDMSession *session, const QString &sql)
-{
-    auto *sd = qobject_cast<TSDSession *>(session);
-    std::unique_ptr<TSDQuery> q(sd->NewQuery());
-    sd->BeforeExecute();
-    sd->ExecSQL(q.get(), sql, nullptr, nullptr);
-}
-
 // The first column of the first row of a select, as text.
 QString connectScalar(TDMSession *session, const QString &sql)
 {
@@ -163,12 +155,7 @@ class ConnectSequenceTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        const QString folder = PrepareShellTestFolder(m_dir);
-        QVERIFY(UseProgramBundle(folder));
-        m_keys = TZelmarInit::ReadKeys(folder);
-        m_db = TZelmarInit::DemoDatabasePath(folder);
-        TZelmarInit::CreateDemoDatabase(m_db, QString(), m_keys);
+        QVERIFY(CreateShellTestDemoDatabase(m_dir, m_db, m_keys));
         TDMSession *s = TZelmarInit::OpenSession(m_db, m_keys);
         const QStringList rows = {
             QStringLiteral("insert into pdr (pdr_id, name, is_fiscal) values (1, 'Касса', 1)"),
@@ -183,11 +170,11 @@ private Q_SLOTS:
             userRow(15, "EMPTY", "0", "", "2"),
         };
         for (const QString &row : rows)
-            execSql(s, row);
-        execSql(s, QStringLiteral("insert into tree (tree_id, parent_id, name, form, num, forder) "
+            ExecShellTestSql(s, row);
+        ExecShellTestSql(s, QStringLiteral("insert into tree (tree_id, parent_id, name, form, num, forder) "
                                   "values (900, -1, 'Узел пользователя', 'TNoSuchForm', 0, 1)"));
         for (int id = 10; id <= 15; ++id)
-            execSql(s, QStringLiteral("insert into user_group_members (id, group_id, member_id) values (%1, -1, %1)")
+            ExecShellTestSql(s, QStringLiteral("insert into user_group_members (id, group_id, member_id) values (%1, -1, %1)")
                     .arg(id));
         s->Commit();
         TZelmarInit::SetAdminPassword(s, QStringLiteral("Admin"));
@@ -414,7 +401,7 @@ private Q_SLOTS:
         QVERIFY(form.DoConnect(loginAs(QStringLiteral("IVANOV"), QStringLiteral("pass1")), nullptr));
         SetFormFolder(MainSession(), ivanovForms);
         SetDateWork(MainSession(), TDateTime::fromDate(QDate(2009, 5, 15)));
-        execSql(MainSession(), QStringLiteral("insert into sequences (id, name, fvalue, ftype, dat_beg, dat_end) "
+        ExecShellTestSql(MainSession(), QStringLiteral("insert into sequences (id, name, fvalue, ftype, dat_beg, dat_end) "
                                               "values (50, 'DAILY', 7, 1, '2009-05-10', '2009-05-10')"));
         MainSession()->Commit();
 
@@ -431,7 +418,7 @@ private Q_SLOTS:
                  QStringLiteral("0"));
         QCOMPARE(connectScalar(MainSession(), QStringLiteral("select cast(dat_beg as date) from sequences where id = 50")),
                  QDate::currentDate().toString(Qt::ISODate));
-        execSql(MainSession(), QStringLiteral("delete from sequences where id = 50"));
+        ExecShellTestSql(MainSession(), QStringLiteral("delete from sequences where id = 50"));
         MainSession()->Commit();
     }
 

@@ -32,14 +32,6 @@
 
 namespace {
 
-void run(TDMSession *session, const QString &sql)
-{
-    auto *sd = qobject_cast<TSDSession *>(session);
-    std::unique_ptr<TSDQuery> q(sd->NewQuery());
-    sd->BeforeExecute();
-    sd->ExecSQL(q.get(), sql, nullptr, nullptr);
-}
-
 // The demo's currencies of the registrar SIM0001, in the order of their sections.
 const char *const RestCurrencies[] = {"BYR", "USD", "EUR", "RUB", "GBP"};
 
@@ -51,12 +43,7 @@ class FiscalLoginShellTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        const QString folder = PrepareShellTestFolder(m_dir);
-        QVERIFY(UseProgramBundle(folder));
-        m_keys = TZelmarInit::ReadKeys(folder);
-        m_db = TZelmarInit::DemoDatabasePath(folder);
-        TZelmarInit::CreateDemoDatabase(m_db, QString(), m_keys);
+        QVERIFY(CreateShellTestDemoDatabase(m_dir, m_db, m_keys));
         // a cashier of the demo's fiscal cash desk (sub-division -912001)
         onDemo({QStringLiteral("insert into employes (id, pdr_id, tabnum) values (1, -912001, '1')"),
                 QStringLiteral("insert into user_groups (group_id, name, ftype, fpassword, employes_id, can_change_pass) "
@@ -157,7 +144,7 @@ private:
     {
         TDMSession *s = TZelmarInit::OpenSession(m_db, m_keys);
         for (const QString &sql : statements)
-            run(s, sql);
+            ExecShellTestSql(s, sql);
         s->Commit();
         if (MainSession() == s)
             SetMainSession(nullptr);

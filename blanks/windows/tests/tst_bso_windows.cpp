@@ -192,8 +192,11 @@ private:
     // An incoming document of the date to Ivanov at Desk1 with a line of TKT numbers, closed
     // (its packs created) when asked.
     TpdBSODocNew *arrival(double start, double end, bool close, TDateTime date = day(1, 3));
-    // The incoming dialog inserting a document from the airline to Petrov at Desk2.
-    std::unique_ptr<TFormBaseDBGrid> openIncomingToPetrov();
+    // The incoming dialog inserting a document from the airline to the person at the sub-division.
+    std::unique_ptr<TFormBaseDBGrid> openIncomingTo(qint64 desk, qint64 person);
+    // A new line of the dialog (the type chooser left without a choice) with its first number
+    // typed, its editor left open; null when no editor opened.
+    static QLineEdit *typeFirstNumberOfALine(TFormBsoDocDlg *dlg);
     // The list "Движение БСО" of the incoming process (closing makes its packs) in the main
     // window, shown; null when it cannot be made.
     TFormBaseDBGrid *openMovementList();
@@ -283,13 +286,27 @@ TpdBSODocNew *TestBsoWindows::arrival(double start, double end, bool close, TDat
     return doc;
 }
 
-std::unique_ptr<TFormBaseDBGrid> TestBsoWindows::openIncomingToPetrov()
+std::unique_ptr<TFormBaseDBGrid> TestBsoWindows::openIncomingTo(qint64 desk, qint64 person)
 {
     TpdBSODocNew *doc = newDoc(&TpdBSODocNew::staticMetaObject, InProcess);
     doc->SetOrgSrcID(id(Airline));
-    doc->SetPdrTgtID(id(Desk2));
-    doc->SetMolTgtID(id(Petrov));
+    doc->SetPdrTgtID(id(desk));
+    doc->SetMolTgtID(id(person));
     return openDialog(&TFormBsoDocDlg::staticMetaObject, doc, TParamsEdit::mdInsert);
+}
+
+QLineEdit *TestBsoWindows::typeFirstNumberOfALine(TFormBsoDocDlg *dlg)
+{
+    dlg->Action(QStringLiteral("aInsert"))->trigger();
+    DataGrid *grid = dlg->cxGrid();
+    grid->setCurrentSourceRow(dlg->Dataset()->CurrentRow(), grid->columnByField(QStringLiteral("StartNumStr")));
+    grid->view()->setFocus();
+    if (!grid->editCurrentCell())
+        return nullptr;
+    auto *line = qobject_cast<QLineEdit *>(grid->currentEditor());
+    if (line)
+        QTest::keyClicks(line, QStringLiteral("6282000500"));
+    return line;
 }
 
 void TestBsoWindows::registrations()
@@ -572,7 +589,7 @@ void TestBsoWindows::incomingLinesNeedTheTargetAndLockTheHeader()
 void TestBsoWindows::incomingLineChecks()
 {
     arrival(100, 200, true);
-    auto form = openIncomingToPetrov();
+    auto form = openIncomingTo(Desk2, Petrov);
     auto *dlg = static_cast<TFormBsoDocDlg *>(form.get());
     TPDListDataset *lines = dlg->Dataset();
     // no type chosen: the line is incomplete
@@ -596,7 +613,7 @@ void TestBsoWindows::incomingLineChecks()
 
 void TestBsoWindows::incomingLineRefusesNumbersNoPackHolds()
 {
-    auto form = openIncomingToPetrov();
+    auto form = openIncomingTo(Desk2, Petrov);
     auto *dlg = static_cast<TFormBsoDocDlg *>(form.get());
     TPDListDataset *lines = dlg->Dataset();
     DataGrid *grid = dlg->cxGrid();
@@ -1148,23 +1165,12 @@ void TestBsoWindows::typedLineKeptAtOk()
 
 void TestBsoWindows::incompleteTypedLineRefusesOk()
 {
-    TpdBSODocNew *doc = newDoc(&TpdBSODocNew::staticMetaObject, InProcess);
-    doc->SetOrgSrcID(id(Airline));
-    doc->SetPdrTgtID(id(Desk1));
-    doc->SetMolTgtID(id(Ivanov));
-    auto form = openDialog(&TFormBsoDocDlg::staticMetaObject, doc, TParamsEdit::mdInsert);
+    auto form = openIncomingTo(Desk1, Ivanov);
     auto *dlg = static_cast<TFormBsoDocDlg *>(form.get());
     QVERIFY(QTest::qWaitForWindowActive(dlg));
-    // the type chooser left without a choice
-    dlg->Action(QStringLiteral("aInsert"))->trigger();
-    // only the first number typed, its editor still open at OK
-    DataGrid *grid = dlg->cxGrid();
-    grid->setCurrentSourceRow(dlg->Dataset()->CurrentRow(), grid->columnByField(QStringLiteral("StartNumStr")));
-    grid->view()->setFocus();
-    QVERIFY(grid->editCurrentCell());
-    auto *line = qobject_cast<QLineEdit *>(grid->currentEditor());
-    QVERIFY(line);
-    QTest::keyClicks(line, QStringLiteral("6282000500"));
+    // the type chooser left without a choice; only the first number typed, its editor still open
+    // at OK
+    QVERIFY(typeFirstNumberOfALine(dlg));
     QTest::mouseClick(dlg->btnOk(), Qt::LeftButton);
     // refused with our message: the dialog stays with the line as typed, nothing stored
     QCOMPARE(env->messages(), QStringList {QStringLiteral("Не все поля заполнены ")});
@@ -1233,25 +1239,14 @@ void TestBsoWindows::cancelAfterATypedLineAsks()
 {
     QFETCH(QString, typed);
     QFETCH(bool, asked);
-    TpdBSODocNew *doc = newDoc(&TpdBSODocNew::staticMetaObject, InProcess);
-    doc->SetOrgSrcID(id(Airline));
-    doc->SetPdrTgtID(id(Desk1));
-    doc->SetMolTgtID(id(Ivanov));
-    auto form = openDialog(&TFormBsoDocDlg::staticMetaObject, doc, TParamsEdit::mdInsert);
+    auto form = openIncomingTo(Desk1, Ivanov);
     auto *dlg = static_cast<TFormBsoDocDlg *>(form.get());
     QVERIFY(QTest::qWaitForWindowActive(dlg));
     if (!typed.isEmpty()) {
         // the type chooser left without a choice
-        dlg->Action(QStringLiteral("aInsert"))->trigger();
-        DataGrid *grid = dlg->cxGrid();
-        grid->setCurrentSourceRow(dlg->Dataset()->CurrentRow(), grid->columnByField(QStringLiteral("StartNumStr")));
-        grid->view()->setFocus();
-        QVERIFY(grid->editCurrentCell());
-        auto *line = qobject_cast<QLineEdit *>(grid->currentEditor());
-        QVERIFY(line);
-        QTest::keyClicks(line, QStringLiteral("6282000500"));
+        QVERIFY(typeFirstNumberOfALine(dlg));
         if (typed == QLatin1String("cell"))
-            grid->closeCurrentEditor(true);
+            dlg->cxGrid()->closeCurrentEditor(true);
     }
     saveScreenshot(dlg, QStringLiteral("bso_doc_dlg_cancel_after_") + (typed.isEmpty() ? QStringLiteral("nothing") : typed));
     QString question;

@@ -12,7 +12,7 @@
 #include <sales/model/sales_model.h>
 #include <sales/reports/sales_reports.h>
 
-#include <forms/tests/list_form_fixture.h>
+#include <fiscal/windows/tests/fiscal_windows_fixture.h>
 
 #include <forms/base/params_edit.h>
 #include <forms/lists/brx_db_grid.h>
@@ -35,56 +35,40 @@
 
 using namespace zelmar::testing;
 
-class TestFinCheckDlgEdit : public QObject, public ListFormFixture
+class TestFinCheckDlgEdit : public QObject, public FiscalWindowsFixture
 {
     Q_OBJECT
 public:
-    TestFinCheckDlgEdit() : ListFormFixture(QStringLiteral("fin_check_dlg_edit_plain")) { }
+    TestFinCheckDlgEdit() : FiscalWindowsFixture(QStringLiteral("fin_check_dlg_edit_plain")) { }
 
 private Q_SLOTS:
     void init();
     void cleanup();
     void editingACheckStoresTheCheckItself();
-
-private:
-    QStringList messages;
-    TShowMessageHandler previousMessages;
 };
 
 void TestFinCheckDlgEdit::init()
 {
-    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-    RegisterSysClasses();
-    RegisterCommonClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterFinanceModelClasses();
-    RegisterSalesModelClasses();
-    RegisterSalesReportsClasses();
-    RegisterFiscalWindows();
-    SetupNamedSQL();
-    for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/finance/model/sql/", "/fiscal/sql/"})
-        LoadNamedTextFolder(sourceDir() + QLatin1String(folder));
-    for (const char *row : {
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9901, 'BYR', 'Бел. рубль', 2, 1)",
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
-             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, form) VALUES (7001, 'CHK', 'Чеки', 9801, 'TFormFinCheckDlg')",
-         })
-        exec(QString::fromUtf8(row));
+    QVERIFY2(makeFiscalEnv(FiscalSqlFolders,
+                           {
+                               "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
+                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, form) VALUES (7001, 'CHK', 'Чеки', 9801, 'TFormFinCheckDlg')",
+                           },
+                           [] {
+                               RegisterSalesModelClasses();
+                               RegisterSalesReportsClasses();
+                           }),
+             qPrintable(env->errorString()));
     TDMSession *s = env->session();
-    s->Commit();
-    SetNdeCurrencyID(s, TObjectID::fromInt(9901));
     // A copy rule would date the check by the work day: the check is of another day.
     SetDateWork(s, TDateTime::fromDate(QDate(2024, 3, 12)));
     s->Commit();
-    messages.clear();
-    previousMessages = SetShowMessageHandler([this](const QString &text) { messages << text; });
+    captureMessages();
 }
 
 void TestFinCheckDlgEdit::cleanup()
 {
-    SetShowMessageHandler(previousMessages);
+    releaseMessages();
     dropEnv();
 }
 
@@ -114,13 +98,8 @@ void TestFinCheckDlgEdit::editingACheckStoresTheCheckItself()
     TpdFinCheck check(s);
     check.Load(id);
     TParamsEdit params(&check, TParamsEdit::mdEdit, s);
-    std::unique_ptr<TFormFinCheckDlg> form(qobject_cast<TFormFinCheckDlg *>(
-        TFormBaseDB::CreateWithParams(&TFormFinCheckDlg::staticMetaObject, &params, QStringLiteral("DEF"))));
+    auto form = showDialog<TFormFinCheckDlg>(&params);
     QVERIFY(form);
-    form->LoadDetails();
-    form->AfterLoadDetails();
-    form->show();
-    QTest::qWaitForWindowExposed(form.get());
     QCOMPARE(form->WorkingCopy()->GetID(), id);
     QCOMPARE(form->DatasetHead()->RecordCount(), 1);
     QCOMPARE(form->Dataset()->RecordCount(), 1);

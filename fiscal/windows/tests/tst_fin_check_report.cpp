@@ -30,7 +30,7 @@
 #include <forms/controls/brx_controls.h>
 #include <forms/lists/brx_db_grid.h>
 #include <forms/lists/list_settings.h>
-#include <forms/tests/list_form_fixture.h>
+#include <fiscal/windows/tests/fiscal_windows_fixture.h>
 
 #include <core/base/fw_ids.h>
 #include <core/base/fw_messages.h>
@@ -73,11 +73,12 @@ constexpr int ReportId = 7201;
 
 } // namespace
 
-class TestFinCheckReport : public QObject, public ListFormFixture
+class TestFinCheckReport : public QObject, public FiscalWindowsFixture
 {
     Q_OBJECT
 public:
-    TestFinCheckReport() : ListFormFixture(QStringLiteral("fin_check_report_plain")) { }
+    // A fresh registrar for every test: its shift and journal start empty.
+    TestFinCheckReport() : FiscalWindowsFixture(QStringLiteral("fin_check_report_plain"), Registrar::FreshForEachTest) { }
 
 private Q_SLOTS:
     void init();
@@ -103,8 +104,6 @@ private:
     // the sum on the USD rest.
     void addCheck(int id, int num, int processId, const QString &lineName, bool printed, double sum = 0);
     std::unique_ptr<TFormFinCheckReportDlg> open(int mode, TpdFinCheckReport *fresh = nullptr);
-    TpdUserGroup *addToGroup(TpdUserGroup *member, const QString &groupName);
-    QStringList journalTypes() const;
     // A cash receipt of the sum in USD on the registrar, recorded on its rest.
     void sale(double sum);
     // The stored rest of the currency; the rests stamped with a close time; whether the report's
@@ -115,12 +114,8 @@ private:
     // Closes the next rests window with OK, keeping its title and text.
     void answerRests();
 
-    // A fresh registrar for every test: its shift and journal start empty.
-    std::unique_ptr<TFiscalSimulator> sim;
-    QStringList messages;
     QStringList questions;
     bool answer = true;
-    TShowMessageHandler previousMessages;
     TAskYesNoHandler previousAsk;
     std::unique_ptr<TpdFinCheckReport> m_report;
     std::unique_ptr<TParamsEdit> m_params;
@@ -130,62 +125,35 @@ private:
 
 void TestFinCheckReport::init()
 {
-    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-    RegisterSysClasses();
-    RegisterCommonClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterFinanceModelClasses();
-    FinCheckRegisterFactory() = nullptr;
-    RegisterFlowStdProcs();
-    RegisterFlowOperationHooks();
-    RegisterFiscalWindows();
-    SetupNamedSQL();
-    for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/finance/model/sql/", "/fiscal/sql/"})
-        LoadNamedTextFolder(sourceDir() + QLatin1String(folder));
-    for (const char *row : {
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9901, 'BYR', 'Бел. рубль', 2, 1)",
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
-             "INSERT INTO pdr (pdr_id, name) VALUES (9701, 'Касса')",
-             "INSERT INTO people (id, name) VALUES (9601, 'Кассирова Анна')",
-             "INSERT INTO employes (id, kod, people_id, pdr_id) VALUES (9501, 'KASSIR', 9601, 9701)",
-             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
-             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9802, 'Расход', 7)",
-             "INSERT INTO flow_process_in (id, kod, name, pd_class, form, is_loged) "
-             "VALUES (7003, 'REP', 'Кассовые отчеты', 'TpdFinCheckReport', 'TFormFinCheckReportDlg', 1)",
-             "INSERT INTO flow_process_in (id, kod, name, pd_class, form, flow_type_id) "
-             "VALUES (5, 'IN5', 'Внесение', 'TpdFinCheck', 'TFormFinCheckShortDlg', 9801)",
-             "INSERT INTO flow_process_in (id, kod, name, pd_class, form, flow_type_id) "
-             "VALUES (7, 'OUT7', 'Изъятие', 'TpdFinCheck', 'TFormFinCheckShortDlg', 9802)",
-             "INSERT INTO flow_process_in (id, kod, name, pd_class, form, flow_type_id) "
-             "VALUES (8, 'NC8', 'Возврат без чека', 'TpdFinCheck', 'TFormFinCheckShortNotCheckDlg', 9801)",
-         })
-        exec(QString::fromUtf8(row));
-    TDMSession *s = env->session();
-    s->Commit();
-    SetNdeCurrencyID(s, TObjectID::fromInt(9901));
-    SetDateWork(s, TDateTime::fromDate(QDate::currentDate()));
-    SetConstValue(s, QLatin1String(FinCheckReportProcKey), QString::number(ReportProc));
-    SetConstValue(s, QStringLiteral("KodOutType"), QStringLiteral("7"));
-    SetScsUseKassa(s, true);
-    std::unique_ptr<TpdMol> mol(new TpdMol(s));
-    mol->Load(TObjectID::fromInt(9501));
-    SetCurrentMol(s, mol.get());
-    s->Commit();
-    sim = std::make_unique<TFiscalSimulator>();
-    sim->SetNumber(QStringLiteral("SIM0001"));
-    QVERIFY(sim->Start());
-    FinFiscalServer() = {QStringLiteral("127.0.0.1"), sim->Port()};
-    TFormBaseSalesRegister client(s);
-    client.GetRegisterNum();
-    client.InitFiscalRests();
-    s->Commit();
-    sim->ClearCommands();
-    FiscalMode() = true;
-    messages.clear();
+    QVERIFY2(makeFiscalEnv(FiscalSqlFolders,
+                           {
+                               "INSERT INTO pdr (pdr_id, name) VALUES (9701, 'Касса')",
+                               "INSERT INTO people (id, name) VALUES (9601, 'Кассирова Анна')",
+                               "INSERT INTO employes (id, kod, people_id, pdr_id) VALUES (9501, 'KASSIR', 9601, 9701)",
+                               "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
+                               "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9802, 'Расход', 7)",
+                               "INSERT INTO flow_process_in (id, kod, name, pd_class, form, is_loged) "
+                               "VALUES (7003, 'REP', 'Кассовые отчеты', 'TpdFinCheckReport', 'TFormFinCheckReportDlg', 1)",
+                               "INSERT INTO flow_process_in (id, kod, name, pd_class, form, flow_type_id) "
+                               "VALUES (5, 'IN5', 'Внесение', 'TpdFinCheck', 'TFormFinCheckShortDlg', 9801)",
+                               "INSERT INTO flow_process_in (id, kod, name, pd_class, form, flow_type_id) "
+                               "VALUES (7, 'OUT7', 'Изъятие', 'TpdFinCheck', 'TFormFinCheckShortDlg', 9802)",
+                               "INSERT INTO flow_process_in (id, kod, name, pd_class, form, flow_type_id) "
+                               "VALUES (8, 'NC8', 'Возврат без чека', 'TpdFinCheck', 'TFormFinCheckShortNotCheckDlg', 9801)",
+                           },
+                           [] {
+                               RegisterFlowStdProcs();
+                               RegisterFlowOperationHooks();
+                           }),
+             qPrintable(env->errorString()));
+    setCashierOfToday();
+    SetScsUseKassa(env->session(), true);
+    env->session()->Commit();
+    QVERIFY(startRegistrar());
+    initialiseRegistrar();
+    captureMessages();
     questions.clear();
     answer = true;
-    previousMessages = SetShowMessageHandler([this](const QString &text) { messages << text; });
     previousAsk = SetAskYesNoHandler([this](const QString &text, TQuestionKind) {
         questions << text;
         return answer;
@@ -196,15 +164,10 @@ void TestFinCheckReport::cleanup()
 {
     m_params.reset();
     m_report.reset();
-    SetShowMessageHandler(previousMessages);
+    releaseMessages();
     SetAskYesNoHandler(previousAsk);
     FlowPrintHooks() = {};
-    FiscalMode() = false;
-    if (sim)
-        sim->Stop();
-    sim.reset();
-    FinFiscalServer() = {};
-    FinCheckRegisterFactory() = nullptr;
+    stopRegistrar();
     dropEnv();
 }
 
@@ -254,33 +217,7 @@ std::unique_ptr<TFormFinCheckReportDlg> TestFinCheckReport::open(int mode, TpdFi
     if (!fresh)
         m_report->Load(TObjectID::fromInt(ReportId));
     m_params = std::make_unique<TParamsEdit>(m_report.get(), mode, env->session());
-    std::unique_ptr<TFormFinCheckReportDlg> form(qobject_cast<TFormFinCheckReportDlg *>(
-        TFormBaseDB::CreateWithParams(&TFormFinCheckReportDlg::staticMetaObject, m_params.get(), QStringLiteral("DEF"))));
-    if (!form)
-        return form;
-    form->LoadDetails();
-    form->AfterLoadDetails();
-    form->show();
-    if (!QTest::qWaitForWindowExposed(form.get()))
-        form.reset();
-    return form;
-}
-
-TpdUserGroup *TestFinCheckReport::addToGroup(TpdUserGroup *member, const QString &groupName)
-{
-    auto *group = new TpdUserGroup(env->session());
-    group->SetName(groupName);
-    group->SetGType(QLatin1String(TpdUserGroup::TypeGroup));
-    group->Save();
-    auto *link = new TpdUserGroupMember(env->session());
-    link->SetGroupID(group->GetID());
-    link->SetMemberID(member->GetID());
-    link->Save();
-    env->session()->Commit();
-    auto *user = new TpdUserGroup(env->session());
-    user->Load(member->GetID());
-    env->loginAs(user);
-    return group;
+    return showDialog<TFormFinCheckReportDlg>(m_params.get());
 }
 
 void TestFinCheckReport::sale(double sum)
@@ -306,14 +243,6 @@ int TestFinCheckReport::stampedRests()
 bool TestFinCheckReport::shiftOpen()
 {
     return plain(QStringLiteral("select fr_dat from fin_check_report")).isNull();
-}
-
-QStringList TestFinCheckReport::journalTypes() const
-{
-    QStringList types;
-    for (const QJsonValue &e : sim->Journal())
-        types << e[QStringLiteral("type")].toString();
-    return types;
 }
 
 void TestFinCheckReport::answerRests()

@@ -25,7 +25,7 @@
 #include <forms/grid/grid_view.h>
 #include <core/model/pd_list_dataset.h>
 
-#include <forms/tests/list_form_fixture.h>
+#include <fiscal/windows/tests/fiscal_windows_fixture.h>
 
 #include <core/base/fw_ids.h>
 #include <core/base/fw_messages.h>
@@ -58,11 +58,11 @@
 
 using namespace zelmar::testing;
 
-class TestFiscalCheckRegister : public QObject, public ListFormFixture
+class TestFiscalCheckRegister : public QObject, public FiscalWindowsFixture
 {
     Q_OBJECT
 public:
-    TestFiscalCheckRegister() : ListFormFixture(QStringLiteral("fiscal_register_plain")) { }
+    TestFiscalCheckRegister() : FiscalWindowsFixture(QStringLiteral("fiscal_register_plain")) { }
 
 private Q_SLOTS:
     void init();
@@ -83,62 +83,29 @@ private Q_SLOTS:
 
 private:
     TObjectID newCheck(int typeOpl);
-    QStringList commandsOf(int number);
 
-    TFiscalSimulator sim;
 };
 
 void TestFiscalCheckRegister::init()
 {
-    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-    RegisterSysClasses();
-    RegisterCommonClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterFinanceModelClasses();
-    FinCheckRegisterFactory() = nullptr;
-    RegisterFiscalWindows();
-    SetupNamedSQL();
-    for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/finance/model/sql/", "/fiscal/sql/"})
-        LoadNamedTextFolder(sourceDir() + QLatin1String(folder));
-    for (const char *row : {
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9901, 'BYR', 'Бел. рубль', 2, 1)",
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
-             "INSERT INTO employes (id, kod) VALUES (9501, 'KASSIR')",
-             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id) VALUES (7001, 'CHK', 'Чеки', 9801)",
-             "INSERT INTO flow_process_in (id, kod, name) VALUES (7003, 'REP', 'Кассовые отчеты')",
-             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9802, 'Расход', 7)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id) VALUES (7002, 'OUT', 'Изъятие из кассы', 9802)",
-         })
-        exec(QString::fromUtf8(row));
-    TDMSession *s = env->session();
-    s->Commit();
-    SetNdeCurrencyID(s, TObjectID::fromInt(9901));
-    SetDateWork(s, TDateTime::fromDate(QDate::currentDate()));
-    SetConstValue(s, QStringLiteral("FIN_CHECK_REPORT"), QStringLiteral("7003"));
-    SetConstValue(s, QStringLiteral("KodOutType"), QStringLiteral("7"));
-    std::unique_ptr<TpdMol> mol(new TpdMol(s));
-    mol->Load(TObjectID::fromInt(9501));
-    SetCurrentMol(s, mol.get());
-    s->Commit();
-    sim.SetNumber(QStringLiteral("SIM0001"));
-    QVERIFY(sim.Start());
-    FinFiscalServer() = {QStringLiteral("127.0.0.1"), sim.Port()};
-    TFormBaseSalesRegister client(s);
-    client.GetRegisterNum();
-    client.InitFiscalRests();
-    s->Commit();
-    sim.ClearCommands();
-    FiscalMode() = true;
+    QVERIFY2(makeFiscalEnv(FiscalSqlFolders,
+                           {
+                               "INSERT INTO employes (id, kod) VALUES (9501, 'KASSIR')",
+                               "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
+                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id) VALUES (7001, 'CHK', 'Чеки', 9801)",
+                               "INSERT INTO flow_process_in (id, kod, name) VALUES (7003, 'REP', 'Кассовые отчеты')",
+                               "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9802, 'Расход', 7)",
+                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id) VALUES (7002, 'OUT', 'Изъятие из кассы', 9802)",
+                           }),
+             qPrintable(env->errorString()));
+    setCashierOfToday();
+    QVERIFY(startRegistrar());
+    initialiseRegistrar();
 }
 
 void TestFiscalCheckRegister::cleanup()
 {
-    FiscalMode() = false;
-    sim.Stop();
-    FinFiscalServer() = {};
-    FinCheckRegisterFactory() = nullptr;
+    stopRegistrar();
     dropEnv();
 }
 
@@ -169,15 +136,6 @@ TObjectID TestFiscalCheckRegister::newCheck(int typeOpl)
     check.Save();
     env->session()->Commit();
     return check.GetID();
-}
-
-QStringList TestFiscalCheckRegister::commandsOf(int number)
-{
-    QStringList out;
-    for (const TFiscalCommandRecord &r : sim.Commands())
-        if (r.command == number)
-            out << r.args.join(QLatin1Char('|'));
-    return out;
 }
 
 void TestFiscalCheckRegister::aCashCheckWithChange()
@@ -245,29 +203,10 @@ void TestFiscalCheckRegister::aCardCheckHasNoChange()
         QTest::mouseClick(qobject_cast<TFormFinCheckRegister *>(modal)->OkButton(), Qt::LeftButton);
     });
     PrintFinCheckFiscal(env->session(), nullptr, false, newCheck(1));
-    QStringList types;
-    for (const QJsonValue &e : sim.Journal())
-        types << e[QStringLiteral("type")].toString();
+    const QStringList types = journalTypes();
     QVERIFY2(types.contains(QStringLiteral("annulled")), qPrintable(types.join(QLatin1Char(','))));
     QCOMPARE(plain(QStringLiteral("select count(*) from fiscal_operations")).toInt(), 1);
 }
-
-namespace {
-
-std::unique_ptr<TFormFinCheck> openList(TDMSession *session, std::unique_ptr<TParamsDBGrid> &params)
-{
-    params = std::make_unique<TParamsDBGrid>();
-    params->Session = session;
-    std::unique_ptr<TFormFinCheck> form(qobject_cast<TFormFinCheck *>(
-        TFormBaseDBGrid::CreateWithParams(&TFormFinCheck::staticMetaObject, params.get(), QStringLiteral("DEF"))));
-    if (form) {
-        form->show();
-        QTest::qWaitForWindowExposed(form.get());
-    }
-    return form;
-}
-
-} // namespace
 
 void TestFiscalCheckRegister::theListLoadsCheckFiles()
 {
@@ -282,7 +221,7 @@ void TestFiscalCheckRegister::theListLoadsCheckFiles()
     QStringList messages;
     const TShowMessageHandler previous = SetShowMessageHandler([&](const QString &text) { messages << text; });
     std::unique_ptr<TParamsDBGrid> params;
-    auto form = openList(env->session(), params);
+    auto form = showList<TFormFinCheck>(params);
     QVERIFY(form);
     const int rowsBefore = form->RowCount();
     QTest::mouseClick(form->LoadButton(), Qt::LeftButton);
@@ -310,7 +249,7 @@ void TestFiscalCheckRegister::theListPutsACheckIntoAnOpenReport()
         return true;
     });
     std::unique_ptr<TParamsDBGrid> params;
-    auto form = openList(env->session(), params);
+    auto form = showList<TFormFinCheck>(params);
     QVERIFY(form);
     QCOMPARE(form->RowCount(), 1);
     form->AddToReportItem()->trigger();
@@ -321,26 +260,6 @@ void TestFiscalCheckRegister::theListPutsACheckIntoAnOpenReport()
     QCOMPARE(plain(QStringLiteral("select fin_check_report_id from fin_check where fin_check_id = ?"), {check.toInt()}).toInt(), 7201);
 }
 
-namespace {
-
-// The short dialog of the class on a new check of the process, shown.
-std::unique_ptr<TFormFinCheckShortDlg> openShort(const QMetaObject *cls, TpdFinCheck *check,
-                                                 std::unique_ptr<TParamsEdit> &params, TDMSession *session)
-{
-    params = std::make_unique<TParamsEdit>(check, TParamsEdit::mdInsert, session);
-    std::unique_ptr<TFormFinCheckShortDlg> form(
-        qobject_cast<TFormFinCheckShortDlg *>(TFormBaseDB::CreateWithParams(cls, params.get(), QStringLiteral("DEF"))));
-    if (!form)
-        return form;
-    form->LoadDetails();
-    form->AfterLoadDetails();
-    form->show();
-    QTest::qWaitForWindowExposed(form.get());
-    return form;
-}
-
-} // namespace
-
 void TestFiscalCheckRegister::aShortCheckPrintsADeposit()
 {
     QStringList messages;
@@ -348,17 +267,17 @@ void TestFiscalCheckRegister::aShortCheckPrintsADeposit()
     TpdFinCheck check(env->session());
     check.SetFlowProcessInID(TObjectID::fromInt(7002));
     std::unique_ptr<TParamsEdit> params;
-    auto form = openShort(&TFormFinCheckShortDlg::staticMetaObject, &check, params, env->session());
+    auto form = showDialog<TFormFinCheckShortDlg>(params, &check, TParamsEdit::mdInsert);
     QVERIFY(form);
     QCOMPARE(form->RemarkEdit()->text(), QStringLiteral("Изъятие из кассы"));
     QVERIFY(form->RunButton()->isEnabled());
     form->CurrencyEdit()->setText(QStringLiteral("USD"));
     // A zero sum: refused before any connection.
-    sim.ClearCommands();
+    sim->ClearCommands();
     QTest::mouseClick(form->RunButton(), Qt::LeftButton);
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains(QStringLiteral("Не заполнена сумма")), qPrintable(messages.first()));
-    QVERIFY(sim.Commands().isEmpty());
+    QVERIFY(sim->Commands().isEmpty());
     QVERIFY(form->isVisible());
     // Without the reasons' node the description's button says so.
     messages.clear();
@@ -388,7 +307,7 @@ void TestFiscalCheckRegister::aShortCheckWithoutAReceipt()
     TpdFinCheck check(env->session());
     check.SetFlowProcessInID(TObjectID::fromInt(7001));
     std::unique_ptr<TParamsEdit> params;
-    auto form = openShort(&TFormFinCheckShortNotCheckDlg::staticMetaObject, &check, params, env->session());
+    auto form = showDialog<TFormFinCheckShortDlg>(params, &check, TParamsEdit::mdInsert, &TFormFinCheckShortNotCheckDlg::staticMetaObject);
     QVERIFY(form);
     QCOMPARE(form->RunButton()->text(), QStringLiteral("Провести"));
     form->CurrencyEdit()->setText(QStringLiteral("USD"));
@@ -413,25 +332,6 @@ void TestFiscalCheckRegister::aShortCheckWithoutAReceipt()
     QCOMPARE(plain(QStringLiteral("select fin_check_report_id from fin_check")).toInt(), 7202);
 }
 
-namespace {
-
-std::unique_ptr<TFormFinCheckDlg> openCheckDialog(TpdFinCheck *check, int mode, std::unique_ptr<TParamsEdit> &params,
-                                                  TDMSession *session)
-{
-    params = std::make_unique<TParamsEdit>(check, mode, session);
-    std::unique_ptr<TFormFinCheckDlg> form(qobject_cast<TFormFinCheckDlg *>(
-        TFormBaseDB::CreateWithParams(&TFormFinCheckDlg::staticMetaObject, params.get(), QStringLiteral("DEF"))));
-    if (!form)
-        return form;
-    form->LoadDetails();
-    form->AfterLoadDetails();
-    form->show();
-    QTest::qWaitForWindowExposed(form.get());
-    return form;
-}
-
-} // namespace
-
 void TestFiscalCheckRegister::theCheckDialogRefusesAFixedType()
 {
     exec(QStringLiteral("insert into base_nsi (base_nsi_id, kod, name) values (7101, 'CHK', 'Оплата услуг')"));
@@ -444,7 +344,7 @@ void TestFiscalCheckRegister::theCheckDialogRefusesAFixedType()
     TpdFinCheck check(env->session());
     check.SetFlowProcessInID(TObjectID::fromInt(7001));
     std::unique_ptr<TParamsEdit> params;
-    auto form = openCheckDialog(&check, TParamsEdit::mdInsert, params, env->session());
+    auto form = showDialog<TFormFinCheckDlg>(params, &check, TParamsEdit::mdInsert);
     QVERIFY(form);
     // A new check takes the type of its process's code.
     QCOMPARE(form->OperationTypeEdit()->text(), QStringLiteral("Оплата услуг"));
@@ -482,7 +382,7 @@ void TestFiscalCheckRegister::theCheckDialogRewritesTheLinesOnANewCrossRate()
     env->session()->Commit();
     QCOMPARE(plain(QStringLiteral("select psumpay from fin_check_line")).toDouble(), 100.0);
     std::unique_ptr<TParamsEdit> params;
-    auto form = openCheckDialog(&check, TParamsEdit::mdEdit, params, env->session());
+    auto form = showDialog<TFormFinCheckDlg>(params, &check, TParamsEdit::mdEdit);
     QVERIFY(form);
     QCOMPARE(form->SumPayLabel()->text(), QStringLiteral("100.00"));
     // The type and payment kind are fixed once the check has lines.
@@ -557,7 +457,7 @@ void TestFiscalCheckRegister::theCheckDialogAddsLinesOnlyWithTypeAndCurrency()
     check.SetDat(TDateTime::fromDate(QDate(2024, 3, 5)));
     check.SetNum(21);
     std::unique_ptr<TParamsEdit> params;
-    auto form = openCheckDialog(&check, TParamsEdit::mdInsert, params, env->session());
+    auto form = showDialog<TFormFinCheckDlg>(params, &check, TParamsEdit::mdInsert);
     QVERIFY(form);
     auto *copy = qobject_cast<TpdFinCheck *>(form->WorkingCopy());
     QVERIFY(form->OperationTypeEdit()->text().isEmpty());
@@ -632,7 +532,7 @@ void TestFiscalCheckRegister::theCheckDialogKeepsTheLinesOfASale()
     check.Save();
     env->session()->Commit();
     std::unique_ptr<TParamsEdit> params;
-    auto form = openCheckDialog(&check, TParamsEdit::mdEdit, params, env->session());
+    auto form = showDialog<TFormFinCheckDlg>(params, &check, TParamsEdit::mdEdit);
     QVERIFY(form);
     TbrxDBGrid *grid = form->DBGrid();
     TPDListDataset *lines = form->Dataset();
@@ -711,7 +611,7 @@ void TestFiscalCheckRegister::theCheckDialogLooksUpTheOrganisationAndTheClient()
     TpdFinCheck check(env->session());
     check.Load(id);
     std::unique_ptr<TParamsEdit> params;
-    auto form = openCheckDialog(&check, TParamsEdit::mdEdit, params, env->session());
+    auto form = showDialog<TFormFinCheckDlg>(params, &check, TParamsEdit::mdEdit);
     QVERIFY(form);
     auto *copy = qobject_cast<TpdFinCheck *>(form->WorkingCopy());
     QLineEdit *org = form->OrgEdit()->lineEdit();
@@ -797,13 +697,8 @@ void TestFiscalCheckRegister::theCheckDialogKeepsThePersonsEditableWhenReadOnly(
     check.Load(id);
     auto params = std::make_unique<TParamsEdit>(&check, TParamsEdit::mdEdit, env->session());
     params->ReadOnly = true;
-    std::unique_ptr<TFormFinCheckDlg> form(qobject_cast<TFormFinCheckDlg *>(
-        TFormBaseDB::CreateWithParams(&TFormFinCheckDlg::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+    auto form = showDialog<TFormFinCheckDlg>(params.get());
     QVERIFY(form);
-    form->LoadDetails();
-    form->AfterLoadDetails();
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QVERIFY(form->IsReadOnly());
     QVERIFY(!form->OrgEdit()->lineEdit()->isReadOnly());
     QVERIFY(!form->ClientEdit()->lineEdit()->isReadOnly());
@@ -835,11 +730,11 @@ void TestFiscalCheckRegister::theCheckDialogKeepsThePersonsEditableWhenReadOnly(
 void TestFiscalCheckRegister::theCheckDialogPrintsTheReceiptAndItsCopy()
 {
     const TObjectID id = newCheck(0);
-    const qsizetype journalBefore = sim.Journal().size();
+    const qsizetype journalBefore = sim->Journal().size();
     TpdFinCheck check(env->session());
     check.Load(id);
     std::unique_ptr<TParamsEdit> params;
-    auto form = openCheckDialog(&check, TParamsEdit::mdEdit, params, env->session());
+    auto form = showDialog<TFormFinCheckDlg>(params, &check, TParamsEdit::mdEdit);
     QVERIFY(form);
     // the dialog edits the check itself: its date stays and no second check is stored
     QCOMPARE(qobject_cast<TpdFinCheck *>(form->WorkingCopy())->Dat().toDate(), QDate(2024, 3, 5));
@@ -868,7 +763,7 @@ void TestFiscalCheckRegister::theCheckDialogPrintsTheReceiptAndItsCopy()
     TpdFinCheck printed(env->session());
     printed.Load(id);
     std::unique_ptr<TParamsEdit> viewParams;
-    auto view = openCheckDialog(&printed, TParamsEdit::mdView, viewParams, env->session());
+    auto view = showDialog<TFormFinCheckDlg>(viewParams, &printed, TParamsEdit::mdView);
     QVERIFY(view);
     QVERIFY(view->CheckButton()->isHidden());
     QVERIFY(view->CheckCopyButton()->isVisible());
@@ -879,7 +774,7 @@ void TestFiscalCheckRegister::theCheckDialogPrintsTheReceiptAndItsCopy()
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
     // the journal of this test: the receipt, then its copy
     QStringList types;
-    const QJsonArray journal = sim.Journal();
+    const QJsonArray journal = sim->Journal();
     for (qsizetype i = journalBefore; i < journal.size(); ++i)
         types << journal.at(i)[QStringLiteral("type")].toString();
     QCOMPARE(types, (QStringList {QStringLiteral("receipt"), QStringLiteral("copy")}));
@@ -888,7 +783,7 @@ void TestFiscalCheckRegister::theCheckDialogPrintsTheReceiptAndItsCopy()
     // outside the fiscal mode neither is offered
     FiscalMode() = false;
     std::unique_ptr<TParamsEdit> plainParams;
-    auto nonFiscal = openCheckDialog(&printed, TParamsEdit::mdView, plainParams, env->session());
+    auto nonFiscal = showDialog<TFormFinCheckDlg>(plainParams, &printed, TParamsEdit::mdView);
     QVERIFY(!nonFiscal->CheckCopyButton()->isEnabled());
 }
 

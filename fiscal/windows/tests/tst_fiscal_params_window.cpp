@@ -16,7 +16,7 @@
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_constants.h>
 
-#include <forms/tests/list_form_fixture.h>
+#include <fiscal/windows/tests/fiscal_windows_fixture.h>
 
 #include <core/base/fw_ids.h>
 #include <core/base/fw_messages.h>
@@ -73,11 +73,11 @@ QString valueOf(QTreeWidget *tree, const QString &name)
 
 } // namespace
 
-class TestFiscalParamsWindow : public QObject, public ListFormFixture
+class TestFiscalParamsWindow : public QObject, public FiscalWindowsFixture
 {
     Q_OBJECT
 public:
-    TestFiscalParamsWindow() : ListFormFixture(QStringLiteral("fiscal_params_plain")) { }
+    TestFiscalParamsWindow() : FiscalWindowsFixture(QStringLiteral("fiscal_params_plain")) { }
 
 private Q_SLOTS:
     void init();
@@ -94,9 +94,7 @@ private:
     std::unique_ptr<TFormBaseSalesRegisterParams> open();
     void sale(double price);
     void initialise();
-    TpdUserGroup *addToGroup(const QString &groupName);
 
-    TFiscalSimulator sim;
     QTemporaryDir noServers;
     QStringList hints;
     TTrayHintNotifier previousHints;
@@ -105,24 +103,8 @@ private:
 
 void TestFiscalParamsWindow::init()
 {
-    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterFinanceModelClasses();
-    RegisterFiscalWindows();
-    SetupNamedSQL();
-    for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/finance/model/sql/", "/fiscal/sql/"})
-        LoadNamedTextFolder(sourceDir() + QLatin1String(folder));
-    exec(QStringLiteral("INSERT INTO currency (currency_id, kod, name, round_to) VALUES (9901, 'BYR', 'Бел. рубль', 2)"));
-    exec(QStringLiteral("INSERT INTO currency (currency_id, kod, name, round_to) VALUES (9902, 'USD', 'Доллар США', 2)"));
-    env->session()->Commit();
-    SetNdeCurrencyID(env->session(), TObjectID::fromInt(9901));
-    env->session()->Commit();
-    sim.SetDead(false);
-    sim.ClearFaults();
-    QVERIFY(sim.Start());
-    sim.SetNumber(QStringLiteral("SIM0001"));
-    FinFiscalServer() = {QStringLiteral("127.0.0.1"), sim.Port()};
+    QVERIFY2(makeFiscalEnv(FiscalSqlFolders, {}), qPrintable(env->errorString()));
+    QVERIFY(startRegistrar());
     hints.clear();
     previousHints = SetTrayHintNotifier([this](const QString &, const QString &text, TBalloonIcon, int) { hints << text; });
     BrxAdminMode() = false;
@@ -135,21 +117,15 @@ void TestFiscalParamsWindow::cleanup()
     FiscalServerSearchFolder().clear();
     SetTrayHintNotifier(previousHints);
     BrxAdminMode() = false;
-    sim.Stop();
-    FinFiscalServer() = {};
+    stopRegistrar();
     params.reset();
     dropEnv();
 }
 
 std::unique_ptr<TFormBaseSalesRegisterParams> TestFiscalParamsWindow::open()
 {
-    params = std::make_unique<TParamsDBGrid>();
-    params->Session = env->session();
-    std::unique_ptr<TFormBaseSalesRegisterParams> form(qobject_cast<TFormBaseSalesRegisterParams *>(
-        TFormBaseDBGrid::CreateWithParams(&TFormBaseSalesRegisterParams::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+    auto form = showList<TFormBaseSalesRegisterParams>(params);
     [&] { QVERIFY(form); }();
-    form->show();
-    [&] { QVERIFY(QTest::qWaitForWindowExposed(form.get())); }();
     return form;
 }
 
@@ -172,24 +148,6 @@ void TestFiscalParamsWindow::sale(double price)
     client.PayAndCloseReceipt(QString(), false, TObjectID(), TObjectID(), TObjectID(), price);
 }
 
-TpdUserGroup *TestFiscalParamsWindow::addToGroup(const QString &groupName)
-{
-    auto *group = new TpdUserGroup(env->session());
-    group->SetName(groupName);
-    group->SetGType(QLatin1String(TpdUserGroup::TypeGroup));
-    group->Save();
-    auto *link = new TpdUserGroupMember(env->session());
-    link->SetGroupID(group->GetID());
-    link->SetMemberID(env->user()->GetID());
-    link->Save();
-    env->session()->Commit();
-    // A fresh copy of the user, whose groups are read again.
-    auto *user = new TpdUserGroup(env->session());
-    user->Load(env->user()->GetID());
-    env->loginAs(user);
-    return group;
-}
-
 void TestFiscalParamsWindow::checkFillsTheStatusAndTotals()
 {
     initialise();
@@ -202,15 +160,15 @@ void TestFiscalParamsWindow::checkFillsTheStatusAndTotals()
     const QStringList rows = treeRows(form->ParamsTree());
     QCOMPARE(rows.size(), 21);
     QCOMPARE(valueOf(form->ParamsTree(), QStringLiteral("Регистратор №")), QStringLiteral("SIM0001"));
-    QCOMPARE(valueOf(form->ParamsTree(), QStringLiteral("Номер следующего чека")), QString::number(sim.NextCheck()));
+    QCOMPARE(valueOf(form->ParamsTree(), QStringLiteral("Номер следующего чека")), QString::number(sim->NextCheck()));
     QCOMPARE(valueOf(form->ParamsTree(), QStringLiteral("Смена")), QStringLiteral("ОТКРЫТА"));
     QCOMPARE(valueOf(form->ParamsTree(), QStringLiteral("Тип зарегистрированного пользователя")), QStringLiteral("Кассир"));
     QVERIFY(valueOf(form->ParamsTree(), QStringLiteral("Версия ПО ФР")) != QStringLiteral("<none>"));
     QVERIFY(!valueOf(form->ParamsTree(), QStringLiteral("Дата/время ФР")).isEmpty());
     // Two receipts: the registrar's and the database's running totals agree.
     const TFiscalTotals t = form->Totals();
-    QCOMPARE(t.fr1, double(sim.Counter1()));
-    QCOMPARE(t.fr2, double(sim.Counter2()));
+    QCOMPARE(t.fr1, double(sim->Counter1()));
+    QCOMPARE(t.fr2, double(sim->Counter2()));
     QCOMPARE(t.db1, t.fr1);
     QCOMPARE(t.db2, t.fr2);
     QVERIFY(t.fr1 != 0 || t.fr2 != 0);
@@ -225,7 +183,7 @@ void TestFiscalParamsWindow::aDeadServerLeavesTheTree()
     auto form = open();
     const QStringList before = treeRows(form->ParamsTree());
     QVERIFY(!before.isEmpty());
-    sim.SetDead(true);
+    sim->SetDead(true);
     hints.clear();
     QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("bCheckFRParams")), Qt::LeftButton);
     saveScreenshot(form.get(), QStringLiteral("fiscal_params_dead"));
@@ -312,12 +270,12 @@ void TestFiscalParamsWindow::theSideBarFollowsTheGroups()
     QVERIFY(form->SideBar()->isHidden());
     QVERIFY(form->ConnectionBox()->isHidden());
     form.reset();
-    addToGroup(QStringLiteral("FRPOWERUSERS"));
+    addToGroup(env->user(), QStringLiteral("FRPOWERUSERS"));
     auto power = open();
     QVERIFY(!power->SideBar()->isHidden());
     QVERIFY(power->ConnectionBox()->isHidden());
     power.reset();
-    addToGroup(QStringLiteral("FRADMINISTRATORS"));
+    addToGroup(env->user(), QStringLiteral("FRADMINISTRATORS"));
     auto admin = open();
     QVERIFY(!admin->ConnectionBox()->isHidden());
 }

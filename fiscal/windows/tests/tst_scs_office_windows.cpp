@@ -32,7 +32,7 @@
 #include <sales/model/scs_sale.h>
 #include <sales/reports/sales_reports.h>
 
-#include <forms/tests/list_form_fixture.h>
+#include <fiscal/windows/tests/fiscal_windows_fixture.h>
 
 #include <forms/base/params_edit.h>
 #include <forms/lists/brx_db_grid.h>
@@ -88,11 +88,11 @@ QByteArray checkFile(const QStringList &tickets, const QString &numCheck = QStri
 
 } // namespace
 
-class TestScsOfficeWindows : public QObject, public ListFormFixture
+class TestScsOfficeWindows : public QObject, public FiscalWindowsFixture
 {
     Q_OBJECT
 public:
-    TestScsOfficeWindows() : ListFormFixture(QStringLiteral("scs_office_plain")) { }
+    TestScsOfficeWindows() : FiscalWindowsFixture(QStringLiteral("scs_office_plain")) { }
 
 private Q_SLOTS:
     void init();
@@ -122,92 +122,56 @@ private Q_SLOTS:
     void theFrameReadsTheListOfTheSetting();
 
 private:
-    QStringList commandsOf(int number);
     TObjectID newCheck(int process, const QString &xmlName = QString(), int saleId = 0);
-    std::unique_ptr<TFormScsCheck> openList(const QMetaObject *cls, std::unique_ptr<TParamsDBGrid> &params);
     int payNumCheck(int payId);
-    std::unique_ptr<TFormScsCheckDlg> openCheckDialog(TpdFinCheck *check, std::unique_ptr<TParamsEdit> &params);
     void installTicketReader();
 
-    TFiscalSimulator sim;
     QTemporaryDir in, out;
-    QStringList messages;
-    TShowMessageHandler previousMessages;
     int nextSale = 9700;
 };
 
 void TestScsOfficeWindows::init()
 {
-    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-    RegisterSysClasses();
-    RegisterCommonClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterFinanceModelClasses();
-    RegisterSalesModelClasses();
-    RegisterSalesReportsClasses();
-    FinCheckRegisterFactory() = nullptr;
-    RegisterFiscalWindows();
-    SetupNamedSQL();
-    for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/finance/model/sql/", "/sales/model/sql/", "/fiscal/sql/", "/sales/office/sql/"})
-        LoadNamedTextFolder(sourceDir() + QLatin1String(folder));
-    for (const char *row : {
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9901, 'BYR', 'Бел. рубль', 2, 1)",
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
-             "INSERT INTO employes (id, kod) VALUES (9501, 'KASSIR')",
-             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, form, pd_class) VALUES (7001, 'CHK', 'Чеки', 9801, 'TFormScsCheckDlg', 'TpdFinCheck')",
-             "INSERT INTO flow_process_in (id, kod, name, pd_class) VALUES (7003, 'REP', 'Кассовые отчеты', 'TpdFinCheckReport')",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, form, pd_class) VALUES (7004, 'DEP', 'Внесение', 9801, 'TFormFinCheckShortDlg', 'TpdFinCheck')",
-             "INSERT INTO flow_process_in (id, kod, name, form, pd_class) VALUES (7005, 'SALE', 'Продажа', 'TFormScsSaleDlg', 'TpdSale')",
-             "INSERT INTO base_nsi (base_nsi_id, kod, name) VALUES (7101, 'CHK', 'Оплата билетов')",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9602, 'CC', 'CC', 2, 'Карта', 2)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9603, 'EX', 'EX', 4, 'Обмен', 0)",
-             "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, in_report, kol_bso, dat_begin, dat_end, status) "
-             "VALUES (9661, 9501, 0, 0, CURRENT_DATE, CURRENT_DATE, 1)",
-             "INSERT INTO scs_sale (scs_sale_id, flow_process_in_id, num, kod_avia, sabre_num, rem, fio_pass, dat, ticket_status, "
-             "scs_report_to_kassir_id, cur_fare_id) VALUES (9651, 7005, 2105551234, 'B2', '2105551234', 'Сбор', 'IVANOV/IVAN', CURRENT_DATE, 5, 9661, 9902)",
-             "INSERT INTO scs_sale (scs_sale_id, flow_process_in_id, num, kod_avia, rem, dat, ticket_status, cur_fare_id) "
-             "VALUES (9652, 7005, 0, 'B2', 'Сервисный сбор', CURRENT_DATE, 5, 9902)",
-         })
-        exec(QString::fromUtf8(row));
+    QVERIFY2(makeFiscalEnv({QStringLiteral("/refbooks/sql/"), QStringLiteral("/flow/sql/"), QStringLiteral("/finance/model/sql/"),
+                            QStringLiteral("/sales/model/sql/"), QStringLiteral("/fiscal/sql/"), QStringLiteral("/sales/office/sql/")},
+                           {
+                               "INSERT INTO employes (id, kod) VALUES (9501, 'KASSIR')",
+                               "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
+                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, form, pd_class) VALUES (7001, 'CHK', 'Чеки', 9801, 'TFormScsCheckDlg', 'TpdFinCheck')",
+                               "INSERT INTO flow_process_in (id, kod, name, pd_class) VALUES (7003, 'REP', 'Кассовые отчеты', 'TpdFinCheckReport')",
+                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, form, pd_class) VALUES (7004, 'DEP', 'Внесение', 9801, 'TFormFinCheckShortDlg', 'TpdFinCheck')",
+                               "INSERT INTO flow_process_in (id, kod, name, form, pd_class) VALUES (7005, 'SALE', 'Продажа', 'TFormScsSaleDlg', 'TpdSale')",
+                               "INSERT INTO base_nsi (base_nsi_id, kod, name) VALUES (7101, 'CHK', 'Оплата билетов')",
+                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1)",
+                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9602, 'CC', 'CC', 2, 'Карта', 2)",
+                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9603, 'EX', 'EX', 4, 'Обмен', 0)",
+                               "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, in_report, kol_bso, dat_begin, dat_end, status) "
+                               "VALUES (9661, 9501, 0, 0, CURRENT_DATE, CURRENT_DATE, 1)",
+                               "INSERT INTO scs_sale (scs_sale_id, flow_process_in_id, num, kod_avia, sabre_num, rem, fio_pass, dat, ticket_status, "
+                               "scs_report_to_kassir_id, cur_fare_id) VALUES (9651, 7005, 2105551234, 'B2', '2105551234', 'Сбор', 'IVANOV/IVAN', CURRENT_DATE, 5, 9661, 9902)",
+                               "INSERT INTO scs_sale (scs_sale_id, flow_process_in_id, num, kod_avia, rem, dat, ticket_status, cur_fare_id) "
+                               "VALUES (9652, 7005, 0, 'B2', 'Сервисный сбор', CURRENT_DATE, 5, 9902)",
+                           },
+                           [] {
+                               RegisterSalesModelClasses();
+                               RegisterSalesReportsClasses();
+                           }),
+             qPrintable(env->errorString()));
+    setCashierOfToday();
     TDMSession *s = env->session();
-    s->Commit();
-    SetNdeCurrencyID(s, TObjectID::fromInt(9901));
-    SetDateWork(s, TDateTime::fromDate(QDate::currentDate()));
-    SetConstValue(s, QStringLiteral("FIN_CHECK_REPORT"), QStringLiteral("7003"));
-    SetConstValue(s, QStringLiteral("KodOutType"), QStringLiteral("7"));
     SetConstValue(s, QLatin1String(FinCheckXmlPathKey), in.path() + QLatin1Char('/'));
     SetConstValue(s, QLatin1String(FinCheckXmlPathOutKey), out.path());
     QFile::setPermissions(in.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    std::unique_ptr<TpdMol> mol(new TpdMol(s));
-    mol->Load(TObjectID::fromInt(9501));
-    SetCurrentMol(s, mol.get());
     s->Commit();
-    sim.SetNumber(QStringLiteral("SIM0001"));
-    QVERIFY(sim.Start());
-    FinFiscalServer() = {QStringLiteral("127.0.0.1"), sim.Port()};
-    TFormBaseSalesRegister client(s);
-    client.GetRegisterNum();
-    client.InitFiscalRests();
-    s->Commit();
-    sim.ClearCommands();
-    FiscalMode() = true;
-    messages.clear();
-    previousMessages = SetShowMessageHandler([this](const QString &text) { messages << text; });
+    QVERIFY(startRegistrar());
+    initialiseRegistrar();
+    captureMessages();
 }
 
 void TestScsOfficeWindows::cleanup()
 {
-    SetShowMessageHandler(previousMessages);
-    FiscalMode() = false;
-    sim.OnJournal = nullptr;
-    sim.SetDead(false);
-    sim.ClearFaults();
-    sim.Stop();
-    FinFiscalServer() = {};
-    FinCheckRegisterFactory() = nullptr;
+    releaseMessages();
+    stopRegistrar();
     FlowDialogRunner() = nullptr;
     WebTicketReader(QStringLiteral("1")) = nullptr;
     for (const QString &f : QDir(in.path()).entryList(QDir::Files))
@@ -215,15 +179,6 @@ void TestScsOfficeWindows::cleanup()
     for (const QString &f : QDir(out.path()).entryList(QDir::Files))
         QFile::remove(out.filePath(f));
     dropEnv();
-}
-
-QStringList TestScsOfficeWindows::commandsOf(int number)
-{
-    QStringList found;
-    for (const TFiscalCommandRecord &r : sim.Commands())
-        if (r.command == number)
-            found << r.args.join(QLatin1Char('|'));
-    return found;
 }
 
 int TestScsOfficeWindows::payNumCheck(int payId)
@@ -255,35 +210,6 @@ TObjectID TestScsOfficeWindows::newCheck(int process, const QString &xmlName, in
     return check.GetID();
 }
 
-std::unique_ptr<TFormScsCheck> TestScsOfficeWindows::openList(const QMetaObject *cls, std::unique_ptr<TParamsDBGrid> &params)
-{
-    params = std::make_unique<TParamsDBGrid>();
-    params->Session = env->session();
-    std::unique_ptr<TFormScsCheck> form(
-        qobject_cast<TFormScsCheck *>(TFormBaseDBGrid::CreateWithParams(cls, params.get(), QStringLiteral("DEF"))));
-    if (form) {
-        form->show();
-        QTest::qWaitForWindowExposed(form.get());
-    }
-    return form;
-}
-
-// The ticket office's check dialog over the check, for editing, shown.
-std::unique_ptr<TFormScsCheckDlg> TestScsOfficeWindows::openCheckDialog(TpdFinCheck *check,
-                                                                         std::unique_ptr<TParamsEdit> &params)
-{
-    params = std::make_unique<TParamsEdit>(check, TParamsEdit::mdEdit, env->session());
-    std::unique_ptr<TFormScsCheckDlg> form(qobject_cast<TFormScsCheckDlg *>(
-        TFormBaseDB::CreateWithParams(&TFormScsCheckDlg::staticMetaObject, params.get(), QStringLiteral("DEF"))));
-    if (!form)
-        return form;
-    form->LoadDetails();
-    form->AfterLoadDetails();
-    form->show();
-    QTest::qWaitForWindowExposed(form.get());
-    return form;
-}
-
 // The fake ticket reader: "OK<n>" is the ticket B2 <n>, saved as a sale; anything else is refused.
 void TestScsOfficeWindows::installTicketReader()
 {
@@ -306,7 +232,7 @@ void TestScsOfficeWindows::aPaymentWithoutReceiptSendsNothing()
                         "values (9681, 9651, 9603, 9902, 40, 1, 0)"));
     env->session()->Commit();
     TFormScsSalesRegister window(env->session());
-    window.SetServer(QStringLiteral("127.0.0.1"), sim.Port());
+    window.SetServer(QStringLiteral("127.0.0.1"), sim->Port());
     window.CurrencyCode = QStringLiteral("USD");
     window.GetRegisterNum();
     window.LoadPayment(TObjectID::fromInt(Kassir), TObjectID::fromInt(9681));
@@ -326,7 +252,7 @@ void TestScsOfficeWindows::aTicketPaymentIsPaidAndStampedOnlyByThePayment()
     exec(QStringLiteral("insert into scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, psum, course, num_check) "
                         "values (9682, 9651, 9601, 9902, 40, 1, 0)"));
     env->session()->Commit();
-    const int expected = sim.NextCheck();
+    const int expected = sim->NextCheck();
     QString caption, cash, payKind;
     int stampedWhileOpen = -1;
     answerModal([&](QWidget *modal) {
@@ -369,7 +295,7 @@ void TestScsOfficeWindows::aPaymentWithoutTicketNumberUsesTheRemark()
                         "values (9683, 9652, 9601, 9902, 12.5, 1, 0)"));
     env->session()->Commit();
     TFormScsSalesRegister window(env->session());
-    window.SetServer(QStringLiteral("127.0.0.1"), sim.Port());
+    window.SetServer(QStringLiteral("127.0.0.1"), sim->Port());
     window.CurrencyCode = QStringLiteral("USD");
     window.GetRegisterNum();
     window.OpenReceipt(QStringLiteral("KASSIR"), QStringLiteral("Shablon.txt"), 1, QStringLiteral("Shablon1.txt"));
@@ -413,7 +339,7 @@ void TestScsOfficeWindows::aRefusedPaymentClosesAsCancelAndLeavesThePayment()
     exec(QStringLiteral("insert into scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, psum, course, num_check) "
                         "values (9685, 9651, 9601, 9902, 40, 1, 0)"));
     env->session()->Commit();
-    sim.Refuse(21, -16);
+    sim->Refuse(21, -16);
     int result = -1;
     QPointer<TFormScsSalesRegister> shown;
     answerModal([&](QWidget *modal) {
@@ -446,12 +372,12 @@ void TestScsOfficeWindows::threeSelectedChecksPrintBeforeAnyAnswer()
     const QList<TObjectID> ids {newCheck(ProcCheck, QStringLiteral("a.xml")), newCheck(ProcCheck, QStringLiteral("b.xml")),
                                 newCheck(ProcCheck, QStringLiteral("c.xml"))};
     QList<int> answersAtReceipt;
-    sim.OnJournal = [&](const QJsonObject &entry) {
+    sim->OnJournal = [&](const QJsonObject &entry) {
         if (entry.value(QStringLiteral("type")) == QLatin1String("receipt"))
             answersAtReceipt << QDir(out.path()).entryList({QStringLiteral("*.txt")}, QDir::Files).size();
     };
     std::unique_ptr<TParamsDBGrid> params;
-    auto form = openList(&TFormScsCheck::staticMetaObject, params);
+    auto form = showList<TFormScsCheck>(params);
     QVERIFY(form);
     QVERIFY(form->AutoPrint());
     QCOMPARE(form->RowCount(), 3);
@@ -487,7 +413,7 @@ void TestScsOfficeWindows::aPrintedCheckPaysItsTicket()
     QVERIFY(plain(QStringLiteral("select fr_num from scs_report_to_airline where scs_report_to_airline_id = 9661")).isNull());
     // Paid: the fiscal payment takes the receipt's number, the exchange none; the ticket is paid
     // and logged, its cashier report takes the registrar, the check is closed.
-    const int expected = sim.NextCheck();
+    const int expected = sim->NextCheck();
     answerModal([](QWidget *modal) { QTest::mouseClick(qobject_cast<TFormFinCheckRegister *>(modal)->OkButton(), Qt::LeftButton); });
     PrintFinCheck(env->session(), nullptr, false, id);
     QCOMPARE(payNumCheck(9688), expected);
@@ -504,7 +430,7 @@ void TestScsOfficeWindows::aShortCheckGoesThroughTheCashOperation()
 {
     const TObjectID id = newCheck(ProcShort);
     std::unique_ptr<TParamsDBGrid> params;
-    auto form = openList(&TFormScsCheck::staticMetaObject, params);
+    auto form = showList<TFormScsCheck>(params);
     QVERIFY(form);
     form->PrintChecks();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
@@ -524,14 +450,14 @@ void TestScsOfficeWindows::theNotFiscalListPaysWithoutReceipt()
     const TObjectID first = newCheck(ProcCheck, QString(), Sale);
     const TObjectID second = newCheck(ProcCheck);
     std::unique_ptr<TParamsDBGrid> params;
-    auto form = openList(&TFormScsCheckNotFiscal::staticMetaObject, params);
+    auto form = showList<TFormScsCheck>(params, &TFormScsCheckNotFiscal::staticMetaObject);
     QVERIFY(form);
     form->SetMultiSelect(true);
     form->DBGrid()->selectSourceRows({0, 1});
     saveScreenshot(form.get(), QStringLiteral("scs_check_list_not_fiscal"));
     qobject_cast<TFormScsCheckNotFiscal *>(form.get())->PayChecks();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
-    QVERIFY(sim.Commands().isEmpty());
+    QVERIFY(sim->Commands().isEmpty());
     // The ticket takes the check's number 15 and is paid (status 6).
     QCOMPARE(payNumCheck(9686), 15);
     QCOMPARE(plain(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 9651")).toInt(), 6);
@@ -564,13 +490,8 @@ void TestScsOfficeWindows::theReportDialogOpensTheCheckDialogOfTheProcess()
     TpdFinCheckReport report(env->session());
     report.Load(TObjectID::fromInt(7201));
     auto params = std::make_unique<TParamsEdit>(&report, TParamsEdit::mdEdit, env->session());
-    std::unique_ptr<TFormScsCheckReportDlg> form(qobject_cast<TFormScsCheckReportDlg *>(
-        TFormBaseDB::CreateWithParams(&TFormScsCheckReportDlg::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+    auto form = showDialog<TFormScsCheckReportDlg>(params.get());
     QVERIFY(form);
-    form->LoadDetails();
-    form->AfterLoadDetails();
-    form->show();
-    QTest::qWaitForWindowExposed(form.get());
     QCOMPARE(form->windowTitle().startsWith(QStringLiteral("Фискальный отчет")), true);
     QCOMPARE(form->Dataset()->RecordCount(), 1);
     saveScreenshot(form.get(), QStringLiteral("scs_check_report_dlg"));
@@ -600,7 +521,7 @@ void TestScsOfficeWindows::aDoubleClickOnASaleLineShowsTheSale()
     TpdFinCheck check(env->session());
     check.Load(id);
     std::unique_ptr<TParamsEdit> params;
-    auto form = openCheckDialog(&check, params);
+    auto form = showDialog<TFormScsCheckDlg>(params, &check, TParamsEdit::mdEdit);
     QVERIFY(form);
     QCOMPARE(form->DBGrid()->toolTip(), QStringLiteral("Двойной клик (F3) - показать билет"));
     saveScreenshot(form.get(), QStringLiteral("scs_check_dlg_sale_line"));
@@ -618,7 +539,7 @@ void TestScsOfficeWindows::theCheckDialogPrintsAndAnswers()
     TpdFinCheck check(env->session());
     check.Load(id);
     std::unique_ptr<TParamsEdit> params;
-    auto form = openCheckDialog(&check, params);
+    auto form = showDialog<TFormScsCheckDlg>(params, &check, TParamsEdit::mdEdit);
     QVERIFY(form);
     // A type the finance dialog refuses by hand is taken here.
     SetConstValue(env->session(), QStringLiteral("FIN_CHECK_SALE_TYPE"), QStringLiteral("7101"));
@@ -647,7 +568,7 @@ void TestScsOfficeWindows::aFailedTicketMarksTheFileAndTheNextOneFollows()
               checkFile({QStringLiteral("1:OK111"), QStringLiteral("1:BROKEN"), QStringLiteral("1:OK333"), QStringLiteral(":")}));
     writeFile(in.filePath(QStringLiteral("2024_01_02.xml")), checkFile({QStringLiteral("1:OK444")}, QStringLiteral("6")));
     std::unique_ptr<TParamsDBGrid> params;
-    auto form = openList(&TFormScsCheck::staticMetaObject, params);
+    auto form = showList<TFormScsCheck>(params);
     QVERIFY(form);
     QTest::mouseClick(form->LoadButton(), Qt::LeftButton);
     saveScreenshot(form.get(), QStringLiteral("scs_check_list_loaded"));
@@ -670,9 +591,9 @@ void TestScsOfficeWindows::aDeadRegistrarDoesNotStopTheLoop()
     env->session()->Commit();
     writeFile(in.filePath(QStringLiteral("a.xml")), checkFile({QStringLiteral(":")}));
     writeFile(in.filePath(QStringLiteral("b.xml")), checkFile({QStringLiteral(":")}, QStringLiteral("6")));
-    sim.SetDead(true);
+    sim->SetDead(true);
     std::unique_ptr<TParamsDBGrid> params;
-    auto form = openList(&TFormScsCheck::staticMetaObject, params);
+    auto form = showList<TFormScsCheck>(params);
     QVERIFY(form);
     QVERIFY(form->AutoPrint());
     form->LoadCheckFiles();
@@ -693,7 +614,7 @@ void TestScsOfficeWindows::anEmptyFolderSettingStopsTheTimer()
     SetConstValue(env->session(), QLatin1String(FinCheckXmlPathKey), QString());
     env->session()->Commit();
     std::unique_ptr<TParamsDBGrid> params;
-    auto form = openList(&TFormScsCheck::staticMetaObject, params);
+    auto form = showList<TFormScsCheck>(params);
     QVERIFY(form);
     QVERIFY(form->PollTimer()->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty(), 3000);
@@ -712,7 +633,7 @@ void TestScsOfficeWindows::aHeldMessageDoesNotStartTheLoopAgain()
     writeFile(in.filePath(QStringLiteral("2.xml")), checkFile({QStringLiteral("1:OK2")}, QStringLiteral("6")));
     bool timerDuringHold = true, secondDuringHold = true;
     std::unique_ptr<TParamsDBGrid> params;
-    auto form = openList(&TFormScsCheck::staticMetaObject, params);
+    auto form = showList<TFormScsCheck>(params);
     QVERIFY(form);
     // The message of the first file is held open for 3 s, pumping events as a message box does.
     SetShowMessageHandler([&](const QString &text) {
@@ -742,7 +663,7 @@ void TestScsOfficeWindows::autoPrintRefusesAFolderOthersMayWrite()
         QVERIFY(QFile::setPermissions(in.path(), owner | open | QFileDevice::ReadOther | QFileDevice::ExeOther));
         messages.clear();
         std::unique_ptr<TParamsDBGrid> params;
-        auto form = openList(&TFormScsCheck::staticMetaObject, params);
+        auto form = showList<TFormScsCheck>(params);
         QVERIFY(form);
         form->LoadCheckFiles();
         QCOMPARE(messages.size(), 1);
@@ -753,9 +674,9 @@ void TestScsOfficeWindows::autoPrintRefusesAFolderOthersMayWrite()
     // The owner's own folder is taken.
     QVERIFY(QFile::setPermissions(in.path(), owner));
     messages.clear();
-    sim.SetDead(true);
+    sim->SetDead(true);
     std::unique_ptr<TParamsDBGrid> params;
-    auto form = openList(&TFormScsCheck::staticMetaObject, params);
+    auto form = showList<TFormScsCheck>(params);
     form->LoadCheckFiles();
     QVERIFY(QFile::exists(in.filePath(QStringLiteral("a.loaded"))));
 }

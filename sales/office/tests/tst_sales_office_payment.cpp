@@ -30,7 +30,7 @@
 #include <sales/model/scs_sale.h>
 #include <sales/reports/scs_pd_report_to_airline_kassir.h>
 
-#include <forms/tests/list_form_fixture.h>
+#include <fiscal/windows/tests/fiscal_windows_fixture.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
@@ -68,11 +68,11 @@ QString today()
 
 } // namespace
 
-class TestSalesOfficePayment : public QObject, public ListFormFixture
+class TestSalesOfficePayment : public QObject, public FiscalWindowsFixture
 {
     Q_OBJECT
 public:
-    TestSalesOfficePayment() : ListFormFixture(QStringLiteral("sales_office_plain")) { }
+    TestSalesOfficePayment() : FiscalWindowsFixture(QStringLiteral("sales_office_plain")) { }
 
 private Q_SLOTS:
     void init();
@@ -105,7 +105,6 @@ private Q_SLOTS:
     void cashSumsAreRoundedHalfAwayFromZero();
 
 private:
-    QStringList commandsOf(int number);
     // A ticket with its payment lines (pay type, currency, sum each), committed.
     void addTicket(int id, int status, const QList<std::tuple<int, int, double>> &pays, int process = ProcSale,
                    const QString &sabreNum = QString(), int currency = Usd, const QString &dat = QString(),
@@ -119,8 +118,6 @@ private:
     TObjectID newCheck(double num, int saleId, double sum, double extra = 0, int finPayId = 0);
     QString payTicketsCase(const QString &name, QStringList ids, bool useTicketDate, bool &done);
 
-    TFiscalSimulator sim;
-    QStringList messages;
     QStringList warnings;
     QList<QStringList> asked;
     QStringList answers;
@@ -128,21 +125,52 @@ private:
     bool payerAnswer = true;
     // Whether new tickets are in the cashier report already.
     bool linkTickets = true;
-    TShowMessageHandler previousMessages;
     int nextPay = 9800;
 };
 
 void TestSalesOfficePayment::init()
 {
-    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-    RegisterSysClasses();
-    RegisterCommonClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterSalesModelClasses();
-    RegisterSalesOfficeClasses();
-    FinCheckRegisterFactory() = nullptr;
-    RegisterFiscalWindows();
+    QVERIFY2(makeFiscalEnv({QStringLiteral("/refbooks/sql/"), QStringLiteral("/flow/sql/"), QStringLiteral("/finance/model/sql/"),
+                            QStringLiteral("/sales/model/sql/"), QStringLiteral("/sales/reports/sql/"), QStringLiteral("/fiscal/sql/"),
+                            QStringLiteral("/sales/office/sql/")},
+                           {
+                               "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9903, 'EUR', 'Евро', 2, 1)",
+                               "INSERT INTO org (org_id, name) VALUES (9401, 'Агентство')",
+                               "INSERT INTO pdr (pdr_id, name, org_id, is_fiscal) VALUES (9451, 'Касса', 9401, 1)",
+                               "INSERT INTO people (id, name) VALUES (9551, 'Иванова')",
+                               "INSERT INTO people (id, name) VALUES (9552, 'Петрова')",
+                               "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9501, 'KASSIR', 9551, 9451, 1)",
+                               "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9502, 'KASSIR2', 9552, 9451, 1)",
+                               "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
+                               "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9802, 'Возврат', 7)",
+                               "INSERT INTO sequences (id, name, fvalue) VALUES (8001, 'FINCHK', 40)",
+                               "INSERT INTO sequences (id, name, fvalue) VALUES (8002, 'KASSIRNUM', 70)",
+                               "INSERT INTO sequences (id, name, fvalue) VALUES (8003, 'FINREP', 3)",
+                               "INSERT INTO sequences (id, name) VALUES (8004, '')",
+                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7005, 'SALE', 'Продажа', 9801, 'TpdSale', 1)",
+                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7006, 'REF', 'Возврат билета', 9802, 'TpdSale', 1)",
+                               "INSERT INTO flow_process_in (id, kod, name) VALUES (7010, 'KAS', 'Отчет кассира')",
+                               "INSERT INTO flow_process_in (id, kod, name, sequences_id) VALUES (7003, 'REP', 'Кассовые отчеты', 8003)",
+                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, sequences_id) VALUES (7020, 'CHS', 'Чек продажи', 9801, 8001)",
+                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, sequences_id) VALUES (7021, 'CHR', 'Чек возврата', 9802, 8001)",
+                               "INSERT INTO base_nsi (base_nsi_id, kod, name) VALUES (7101, 'CHK', 'Оплата билетов')",
+                               "INSERT INTO base_nsi (base_nsi_id, kod, name) VALUES (7102, 'CHKR', 'Возврат билетов')",
+                               "INSERT INTO scs_type_operation (id, kod, code) VALUES (9701, 'S', 1)",
+                               "INSERT INTO scs_type_operation (id, kod, code) VALUES (9702, 'R', 2)",
+                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1)",
+                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9602, 'CC', 'CC', 2, 'Карта', 2)",
+                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9603, 'EX', 'EX', 4, 'Обмен', 0)",
+                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
+                               "VALUES (9604, 'IN', 'IN', 5, 'Счет', 0, 1)",
+                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9605, 'CAB', 'CA', 6, 'Наличные в кассе', 1)",
+                               "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, in_report, kol_bso, dat_begin, dat_end, status, num) "
+                               "VALUES (9661, 9501, 0, 0, CURRENT_DATE, CURRENT_DATE, 1, 1)",
+                           },
+                           [] {
+                               RegisterSalesModelClasses();
+                               RegisterSalesOfficeClasses();
+                           }),
+             qPrintable(env->errorString()));
     RegisterSalesOfficeWindows();
     // The sum dialog, the warning box and the payer dialog answer from the test; the "Чек" window
     // is the real one.
@@ -163,52 +191,8 @@ void TestSalesOfficePayment::init()
         ++payerDialogs;
         return cls == &TFormScsSpSaleSabreAddOrg::staticMetaObject && payerAnswer;
     };
-    SetupNamedSQL();
-    for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/finance/model/sql/", "/sales/model/sql/", "/sales/reports/sql/",
-                               "/fiscal/sql/", "/sales/office/sql/"})
-        LoadNamedTextFolder(sourceDir() + QLatin1String(folder));
-    for (const char *row : {
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9901, 'BYR', 'Бел. рубль', 2, 1)",
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9903, 'EUR', 'Евро', 2, 1)",
-             "INSERT INTO org (org_id, name) VALUES (9401, 'Агентство')",
-             "INSERT INTO pdr (pdr_id, name, org_id, is_fiscal) VALUES (9451, 'Касса', 9401, 1)",
-             "INSERT INTO people (id, name) VALUES (9551, 'Иванова')",
-             "INSERT INTO people (id, name) VALUES (9552, 'Петрова')",
-             "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9501, 'KASSIR', 9551, 9451, 1)",
-             "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9502, 'KASSIR2', 9552, 9451, 1)",
-             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
-             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9802, 'Возврат', 7)",
-             "INSERT INTO sequences (id, name, fvalue) VALUES (8001, 'FINCHK', 40)",
-             "INSERT INTO sequences (id, name, fvalue) VALUES (8002, 'KASSIRNUM', 70)",
-             "INSERT INTO sequences (id, name, fvalue) VALUES (8003, 'FINREP', 3)",
-             "INSERT INTO sequences (id, name) VALUES (8004, '')",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7005, 'SALE', 'Продажа', 9801, 'TpdSale', 1)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7006, 'REF', 'Возврат билета', 9802, 'TpdSale', 1)",
-             "INSERT INTO flow_process_in (id, kod, name) VALUES (7010, 'KAS', 'Отчет кассира')",
-             "INSERT INTO flow_process_in (id, kod, name, sequences_id) VALUES (7003, 'REP', 'Кассовые отчеты', 8003)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, sequences_id) VALUES (7020, 'CHS', 'Чек продажи', 9801, 8001)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, sequences_id) VALUES (7021, 'CHR', 'Чек возврата', 9802, 8001)",
-             "INSERT INTO base_nsi (base_nsi_id, kod, name) VALUES (7101, 'CHK', 'Оплата билетов')",
-             "INSERT INTO base_nsi (base_nsi_id, kod, name) VALUES (7102, 'CHKR', 'Возврат билетов')",
-             "INSERT INTO scs_type_operation (id, kod, code) VALUES (9701, 'S', 1)",
-             "INSERT INTO scs_type_operation (id, kod, code) VALUES (9702, 'R', 2)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9602, 'CC', 'CC', 2, 'Карта', 2)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9603, 'EX', 'EX', 4, 'Обмен', 0)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
-             "VALUES (9604, 'IN', 'IN', 5, 'Счет', 0, 1)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9605, 'CAB', 'CA', 6, 'Наличные в кассе', 1)",
-             "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, in_report, kol_bso, dat_begin, dat_end, status, num) "
-             "VALUES (9661, 9501, 0, 0, CURRENT_DATE, CURRENT_DATE, 1, 1)",
-         })
-        exec(QString::fromUtf8(row));
+    setCashierOfToday(Mol);
     TDMSession *s = env->session();
-    s->Commit();
-    SetNdeCurrencyID(s, TObjectID::fromInt(National));
-    SetDateWork(s, TDateTime::fromDate(QDate::currentDate()));
-    SetConstValue(s, QStringLiteral("FIN_CHECK_REPORT"), QStringLiteral("7003"));
-    SetConstValue(s, QStringLiteral("KodOutType"), QStringLiteral("7"));
     SetConstValue(s, QStringLiteral("FLOW_KASSIR"), QStringLiteral("7010"));
     {
         TpdSequences numerator(s);
@@ -219,23 +203,12 @@ void TestSalesOfficePayment::init()
     SetConstValue(s, QStringLiteral("FIN_CHECK_REF_PROC"), QStringLiteral("7021"));
     SetConstValue(s, QStringLiteral("FIN_CHECK_SALE_TYPE"), QStringLiteral("7101"));
     SetConstValue(s, QStringLiteral("FIN_CHECK_REF_TYPE"), QStringLiteral("7102"));
-    std::unique_ptr<TpdMol> mol(new TpdMol(s));
-    mol->Load(TObjectID::fromInt(Mol));
-    SetCurrentMol(s, mol.get());
     std::unique_ptr<TpdOrg> org(new TpdOrg(s));
     org->Load(TObjectID::fromInt(9401));
     SetCurrentOrg(s, org.get());
     s->Commit();
-    sim.SetNumber(QStringLiteral("SIM0001"));
-    QVERIFY(sim.Start());
-    FinFiscalServer() = {QStringLiteral("127.0.0.1"), sim.Port()};
-    TFormBaseSalesRegister client(s);
-    client.GetRegisterNum();
-    client.InitFiscalRests();
-    s->Commit();
-    sim.ClearCommands();
-    FiscalMode() = true;
-    messages.clear();
+    QVERIFY(startRegistrar());
+    initialiseRegistrar();
     warnings.clear();
     asked.clear();
     answers.clear();
@@ -243,29 +216,15 @@ void TestSalesOfficePayment::init()
     payerAnswer = true;
     linkTickets = true;
     nextPay = 9800;
-    previousMessages = SetShowMessageHandler([this](const QString &text) { messages << text; });
+    captureMessages();
 }
 
 void TestSalesOfficePayment::cleanup()
 {
-    SetShowMessageHandler(previousMessages);
-    FiscalMode() = false;
-    sim.SetDead(false);
-    sim.ClearFaults();
-    sim.Stop();
-    FinFiscalServer() = {};
-    FinCheckRegisterFactory() = nullptr;
+    releaseMessages();
+    stopRegistrar();
     ScsOfficeHooks() = {};
     dropEnv();
-}
-
-QStringList TestSalesOfficePayment::commandsOf(int number)
-{
-    QStringList found;
-    for (const TFiscalCommandRecord &r : sim.Commands())
-        if (r.command == number)
-            found << r.args.join(QLatin1Char('|'));
-    return found;
 }
 
 void TestSalesOfficePayment::addTicket(int id, int status, const QList<std::tuple<int, int, double>> &pays, int process,
@@ -417,7 +376,7 @@ void TestSalesOfficePayment::aMissingSalesReportIsNamed()
 void TestSalesOfficePayment::twoCashLinesPrintTwoReceiptsAndPayTheTicket()
 {
     addTicket(9002, 2, {{PayCash, Usd, 30}, {PayExchange, Usd, 5}, {PayCashBox, Usd, 10}});
-    const int first = sim.NextCheck();
+    const int first = sim->NextCheck();
     for (int i = 0; i < 2; ++i)
         answerModal([](QWidget *modal) { QTest::mouseClick(qobject_cast<TFormScsSalesRegister *>(modal)->OkButton(), Qt::LeftButton); });
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
@@ -445,7 +404,7 @@ void TestSalesOfficePayment::twoCashLinesPrintTwoReceiptsAndPayTheTicket()
     QCOMPARE(value(QStringLiteral("select org_id from scs_pay where scs_pay_id = 9801")).toInt(), 9401);
     QCOMPARE(value(QStringLiteral("select count(*) from fiscal_operations")).toInt(), 2);
     // A second call prints nothing.
-    sim.ClearCommands();
+    sim->ClearCommands();
     TpdSaleSP again(env->session());
     again.Load(TObjectID::fromInt(9002));
     PrintSaleCheck(env->session(), nullptr, &again, TObjectID::fromInt(Kassir));
@@ -456,7 +415,7 @@ void TestSalesOfficePayment::twoCashLinesPrintTwoReceiptsAndPayTheTicket()
 void TestSalesOfficePayment::aCopyIsPrintedForEveryFiscalLine()
 {
     addTicket(9003, 2, {{PayCash, Usd, 30}, {PayExchange, Usd, 5}, {PayCashBox, Usd, 10}});
-    const int first = sim.NextCheck();
+    const int first = sim->NextCheck();
     for (int i = 0; i < 2; ++i)
         answerModal([](QWidget *modal) { QTest::mouseClick(qobject_cast<TFormScsSalesRegister *>(modal)->OkButton(), Qt::LeftButton); });
     {
@@ -464,7 +423,7 @@ void TestSalesOfficePayment::aCopyIsPrintedForEveryFiscalLine()
         sale.Load(TObjectID::fromInt(9003));
         PrintSaleCheck(env->session(), nullptr, &sale, TObjectID::fromInt(Kassir));
     }
-    sim.ClearCommands();
+    sim->ClearCommands();
     TpdSaleSP sale(env->session());
     sale.Load(TObjectID::fromInt(9003));
     QCOMPARE(failureText([&] { PrintSaleCheckCopy(env->session(), nullptr, &sale); }), QString());
@@ -476,10 +435,10 @@ void TestSalesOfficePayment::aCopyIsPrintedForEveryFiscalLine()
     QVERIFY(commandsOf(8).isEmpty());
     QCOMPARE(value(QStringLiteral("select count(*) from fiscal_operations")).toInt(), 2);
     // Outside the fiscal mode nothing goes out.
-    sim.ClearCommands();
+    sim->ClearCommands();
     FiscalMode() = false;
     PrintSaleCheckCopy(env->session(), nullptr, &sale);
-    QVERIFY(sim.Commands().isEmpty());
+    QVERIFY(sim->Commands().isEmpty());
 }
 
 void TestSalesOfficePayment::aRefundTicketOpensRefundReceipts()
@@ -521,7 +480,7 @@ void TestSalesOfficePayment::anOpenShiftOfAnotherReportIsRefused()
 void TestSalesOfficePayment::aClosedConnectionLeavesTheDatabaseAsBefore()
 {
     addTicket(9006, 2, {{PayCash, Usd, 30}});
-    sim.DropBefore(8);
+    sim->DropBefore(8);
     TpdSaleSP sale(env->session());
     sale.Load(TObjectID::fromInt(9006));
     QCOMPARE(failureText([&] { PrintSaleCheck(env->session(), nullptr, &sale, TObjectID::fromInt(Kassir)); }),
@@ -545,12 +504,12 @@ void TestSalesOfficePayment::aCancelledWindowLeavesTheStatus()
     QCOMPARE(payNumCheck(9801), 0);
     // A ticket without a payment that prints checks is refused before any registrar call.
     addTicket(9014, 2, {{PayExchange, Usd, 30}});
-    sim.ClearCommands();
+    sim->ClearCommands();
     TpdSaleSP exchange(env->session());
     exchange.Load(TObjectID::fromInt(9014));
     QCOMPARE(failureText([&] { PrintSaleCheck(env->session(), nullptr, &exchange, TObjectID::fromInt(Kassir)); }),
              QStringLiteral("Операция печати чека прекращена.\r\nПо данным типам оплат чеки не печатаются!"));
-    QVERIFY(sim.Commands().isEmpty());
+    QVERIFY(sim->Commands().isEmpty());
 }
 
 void TestSalesOfficePayment::theDayRatesAreCheckedWhenAsked_data()
@@ -632,7 +591,7 @@ void TestSalesOfficePayment::aCashOperationNeedsCurrencyAndSum()
         QCOMPARE(failureText([&] { PrintCashOperationCheck(env->session(), nullptr, &doc, QString()); }),
                  QStringLiteral("Не заполнена сумма"));
     }
-    QVERIFY(sim.Commands().isEmpty());
+    QVERIFY(sim->Commands().isEmpty());
 }
 
 // --- payment checks ----------------------------------------------------------------------------
@@ -647,7 +606,7 @@ void TestSalesOfficePayment::aSilentPaymentCheckPaysItsLines()
     exec(QStringLiteral("update scs_sale set cur_fare_decl_id = null where scs_sale_id = 9011"));
     env->session()->Commit();
     GetKassirReportOfDay(env->session(), TDateTime());
-    const int expected = sim.NextCheck();
+    const int expected = sim->NextCheck();
     PrintFinCheck(env->session(), nullptr, true, checkId);
     // The paid ticket keeps its payment currency.
     QCOMPARE(value(QStringLiteral("select cur_fare_id from scs_sale where scs_sale_id = 9011")).toInt(), Usd);
@@ -696,7 +655,7 @@ void TestSalesOfficePayment::aPaymentCheckWithoutRegistrarUsesItsNumber()
     addTicket(9013, 5, {{PayCash, Usd, 30}, {PayExchange, Usd, 5}});
     const TObjectID checkId = newCheck(43, 9013, 35);
     PrintFinCheck(env->session(), nullptr, true, checkId);
-    QVERIFY(sim.Commands().isEmpty());
+    QVERIFY(sim->Commands().isEmpty());
     PayFinCheckWithoutRegistrar(env->session(), checkId);
     QCOMPARE(payNumCheck(9801), 43);
     QCOMPARE(payNumCheck(9802), 0);
@@ -704,7 +663,7 @@ void TestSalesOfficePayment::aPaymentCheckWithoutRegistrarUsesItsNumber()
     const int report = value(QStringLiteral("select fin_check_report_id from fin_check where fin_check_id = ?"), {checkId.toInt()}).toInt();
     QVERIFY(report != 0);
     QVERIFY(value(QStringLiteral("select fr_num from fin_check_report where fin_check_report_id = ?"), {report}).isNull());
-    QVERIFY(sim.Commands().isEmpty());
+    QVERIFY(sim->Commands().isEmpty());
 }
 
 // --- the group payment ---------------------------------------------------------------------------
@@ -795,7 +754,7 @@ void TestSalesOfficePayment::groupPayment()
     const bool fiscal = setup == QLatin1String("closed-shift") || setup == QLatin1String("single-fr")
                         || setup.startsWith(QLatin1String("fiscal-"));
     if (setup == QLatin1String("fiscal-drop"))
-        sim.DropBefore(8);
+        sim->DropBefore(8);
     FiscalMode() = fiscal;
     if (setup == QLatin1String("single-fr") || setup == QLatin1String("fiscal-print"))
         answerModal([](QWidget *modal) { QTest::mouseClick(qobject_cast<TFormScsSalesRegister *>(modal)->OkButton(), Qt::LeftButton); });
@@ -822,7 +781,7 @@ void TestSalesOfficePayment::groupPayment()
     // until the caller commits (a printed fiscal check commits with it).
     if (!fiscal) {
         // Outside the fiscal mode the registrar is never called.
-        QVERIFY(sim.Commands().isEmpty());
+        QVERIFY(sim->Commands().isEmpty());
         QCOMPARE(value(QStringLiteral("select count(*) from fin_check")).toInt() - checksBefore, 0);
         if (!ids.isEmpty())
             QCOMPARE(ticketStatus(9101), statusBefore);
