@@ -1,5 +1,6 @@
 // The receipt window of a finance check, printing on the simulator through the finance printing
 // procedure: the tags and items sent, the caption, the change, card payments and annulment.
+#include <fiscal/fin_check_cash.h>
 #include <fiscal/fin_check_xml.h>
 #include <fiscal/windows/fin_check.h>
 #include <fiscal/windows/fin_check_dlg_short.h>
@@ -262,6 +263,22 @@ void TestFiscalCheckRegister::theListPutsACheckIntoAnOpenReport()
 
 void TestFiscalCheckRegister::aShortCheckPrintsADeposit()
 {
+    // 50 USD in the drawer first, so that the withdrawal below does not lean on earlier tests
+    {
+        TpdFinCheck deposit(env->session());
+        deposit.SetFlowProcessInID(TObjectID::fromInt(7001));
+        deposit.SetDat(TDateTime::fromDate(QDate::currentDate()));
+        deposit.SetCurrencyId(TObjectID::fromInt(9902));
+        deposit.SetCurrencyPayId(TObjectID::fromInt(9902));
+        deposit.SetCoursePay(1);
+        deposit.SetStatus(1);
+        auto *line = static_cast<TpdFinCheckLine *>(deposit.Lines()->AddNew());
+        line->SetPsum(50);
+        line->SetName(QStringLiteral("Размен"));
+        deposit.Save();
+        env->session()->Commit();
+        PrintCashInOutCheck(env->session(), nullptr, &deposit, QString());
+    }
     QStringList messages;
     const TShowMessageHandler previous = SetShowMessageHandler([&](const QString &text) { messages << text; });
     TpdFinCheck check(env->session());
@@ -291,11 +308,14 @@ void TestFiscalCheckRegister::aShortCheckPrintsADeposit()
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
     QCOMPARE(form->result(), int(QDialog::Accepted));
     // The outgoing process: a withdrawal (kind 10) of the negated sum, with its report.
-    QCOMPARE(plain(QStringLiteral("select type_oper from fiscal_operations")).toInt(), 10);
-    QCOMPARE(plain(QStringLiteral("select psumm from fiscal_operations")).toDouble(), -30.0);
-    QCOMPARE(plain(QStringLiteral("select psum from fin_check_line")).toDouble(), 30.0);
-    QCOMPARE(plain(QStringLiteral("select name from fin_check_line")).toString(), QStringLiteral("Изъятие из кассы"));
-    QCOMPARE(plain(QStringLiteral("select count(*) from fin_check where fin_check_report_id is not null")).toInt(), 1);
+    // the deposit's line is "Размен"; the withdrawal's takes the process name
+    const QString withdrawal = QStringLiteral(" where name <> 'Размен'");
+    QCOMPARE(plain(QStringLiteral("select type_oper from fiscal_operations where psumm < 0")).toInt(), 10);
+    QCOMPARE(plain(QStringLiteral("select psumm from fiscal_operations where psumm < 0")).toDouble(), -30.0);
+    QCOMPARE(plain(QStringLiteral("select count(*) from fin_check_line") + withdrawal).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select psum from fin_check_line") + withdrawal).toDouble(), 30.0);
+    QCOMPARE(plain(QStringLiteral("select name from fin_check_line") + withdrawal).toString(), QStringLiteral("Изъятие из кассы"));
+    QCOMPARE(plain(QStringLiteral("select count(*) from fin_check where fin_check_report_id is not null")).toInt(), 2);
 }
 
 void TestFiscalCheckRegister::aShortCheckWithoutAReceipt()
