@@ -3,6 +3,7 @@
 // checks, "Пересчитать", the additional information by pay type, the credit check, the
 // card-number rule, the administrator guard and the forced-choice dialog.
 #include <sales/office/windows/scs_dlg_bso.h>
+#include <sales/office/windows/scs_frame_fare_calc.h>
 #include <sales/office/windows/scs_frame_oplata.h>
 #include <sales/office/windows/scs_frame_tax.h>
 #include <sales/office/windows/scs_sp_credit_card_dlg.h>
@@ -26,6 +27,7 @@
 
 #include <core/base/fw_ids.h>
 #include <core/base/fw_messages.h>
+#include <core/base/fw_xml.h>
 #include <core/model/dmsession.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/fw_sql_file.h>
@@ -45,6 +47,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -114,6 +117,10 @@ private Q_SLOTS:
     void theGuardRefusesAChangedTaxRowOutsideAdministrators();
     void aTaxRowNeedsItsType();
     void theForcedChoiceRefusesCancel();
+    // The fare-calculation frame
+    void moreRecordsThanRowsFillEveryRow();
+    void anEmptyFirstRowWritesNothing();
+    void theFilledRowsReplaceTheFareCalculations();
 
 private:
     // A ticket in USD with the total and the other charges, and payment lines (pay type,
@@ -559,6 +566,108 @@ void TestSalesOfficeFrames::theForcedChoiceRefusesCancel()
              int(TFormBaseChoose::chSkip));
     QCOMPARE(warning, QStringLiteral("\r\nНеобходимо выбрать операцию."));
     QVERIFY(stayed);
+}
+
+// --- the fare-calculation frame -----------------------------------------------------------------
+
+void TestSalesOfficeFrames::moreRecordsThanRowsFillEveryRow()
+{
+    addTicket(9020, 100, 0, {});
+    exec(QStringLiteral("insert into airport (airport_id, kod) values (9931, 'MSQ')"));
+    exec(QStringLiteral("insert into airport (airport_id, kod) values (9932, 'FRA')"));
+    // One coupon more than the frame has rows, fares 10.00, 20.00, ... in coupon order.
+    const int count = TFrameScsSaleDetailFareCalc::RowCount + 1;
+    for (int i = 1; i <= count; ++i)
+        exec(QStringLiteral("insert into scs_sale_detail (id, scs_sale_id, num_coup, carrier, airport_id, airport_to_id, coupon_value) "
+                            "values (%1, 9020, %2, 'B2', %3, %4, %5)")
+                 .arg(9940 + i)
+                 .arg(i)
+                 .arg(i % 2 ? 9931 : 9932)
+                 .arg(i % 2 ? 9932 : 9931)
+                 .arg(i * 10));
+    env->session()->Commit();
+    TFrameScsSaleDetailFareCalc frame;
+    frame.SetSale(loadSale(9020));
+    frame.resize(500, 420);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    frame.findChild<QAction *>(QStringLiteral("aRefresh"))->trigger();
+    QTreeWidget *tree = frame.TreeList();
+    QCOMPARE(tree->topLevelItemCount(), TFrameScsSaleDetailFareCalc::RowCount);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("MSQFRA"));
+    QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("B2"));
+    QCOMPARE(tree->topLevelItem(0)->text(2), QStringLiteral("10.00"));
+    QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("FRAMSQ"));
+    QTreeWidgetItem *last = tree->topLevelItem(TFrameScsSaleDetailFareCalc::RowCount - 1);
+    QCOMPARE(last->text(2), QStringLiteral("160.00"));
+    saveScreenshot(&frame, QStringLiteral("scs_frame_sale_detail_fare_calc"));
+}
+
+void TestSalesOfficeFrames::anEmptyFirstRowWritesNothing()
+{
+    addTicket(9021, 100, 0, {});
+    exec(QStringLiteral("insert into scs_sale_advanced (scs_sale_advanced_id, scs_sale_id, file_xml) values (9951, 9021, '<root><x/></root>')"));
+    env->session()->Commit();
+    TFrameScsSaleDetailFareCalc frame;
+    frame.SetSale(loadSale(9021));
+    frame.TreeList()->topLevelItem(1)->setText(0, QStringLiteral("MSQFRA"));
+    frame.Save();
+    env->session()->Commit();
+    QCOMPARE(value(QStringLiteral("select file_xml from scs_sale_advanced where scs_sale_advanced_id = 9951")).toString(),
+             QStringLiteral("<root><x/></root>"));
+    QCOMPARE(value(QStringLiteral("select count(*) from scs_sale_advanced where scs_sale_id = 9021")).toInt(), 1);
+}
+
+void TestSalesOfficeFrames::theFilledRowsReplaceTheFareCalculations()
+{
+    addTicket(9022, 100, 0, {});
+    exec(QStringLiteral("insert into scs_sale_advanced (scs_sale_advanced_id, scs_sale_id, file_xml) values (9952, 9022, "
+                        "'<root><document><ticket>5552105559022</ticket><farecalculations><fc>9</fc></farecalculations></document></root>')"));
+    env->session()->Commit();
+    TFrameScsSaleDetailFareCalc frame;
+    TpdSale *sale = loadSale(9022);
+    frame.SetSale(sale);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTreeWidget *tree = frame.TreeList();
+    // The cashier types into the cells of rows 1 and 3; row 2 stays empty.
+    const struct
+    {
+        int row, column;
+        const char *text;
+    } typed[] = {{0, 0, "MSQFRA"}, {0, 1, "B2"}, {0, 2, "150.00"}, {2, 0, "FRAMSQ"}, {2, 1, "LH"}, {2, 2, "NUC75"}};
+    for (const auto &t : typed) {
+        QTreeWidgetItem *item = tree->topLevelItem(t.row);
+        tree->setCurrentItem(item, t.column);
+        tree->editItem(item, t.column);
+        QApplication::processEvents();
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *open : tree->findChildren<QLineEdit *>())
+            if (open->isVisible())
+                editor = open;
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QLatin1String(t.text));
+        QTest::keyClick(editor, Qt::Key_Tab);
+    }
+    for (const auto &t : typed)
+        QCOMPARE(tree->topLevelItem(t.row)->text(t.column), QLatin1String(t.text));
+    QVERIFY(sale->Modified());
+    frame.Save();
+    env->session()->Commit();
+    const QString xml = value(QStringLiteral("select file_xml from scs_sale_advanced where scs_sale_advanced_id = 9952")).toString();
+    XmlDocumentPtr doc = XmlLoadFromText(xml.toUtf8());
+    QVERIFY(doc);
+    xmlNodePtr document = XmlFindOrAddChild(xmlDocGetRootElement(doc.get()), QStringLiteral("document"));
+    QCOMPARE(XmlGetChildText(document, QStringLiteral("ticket")), QStringLiteral("5552105559022"));
+    xmlNodePtr rows = XmlFindOrAddChild(document, QStringLiteral("farecalculations"));
+    QStringList found;
+    for (xmlNodePtr fc = rows->children; fc; fc = fc->next)
+        if (fc->type == XML_ELEMENT_NODE)
+            found << QStringLiteral("%1:%2/%3/%4")
+                         .arg(QString::fromUtf8(reinterpret_cast<const char *>(xmlNodeGetContent(fc))),
+                              XmlGetAttribute(fc, QStringLiteral("fromto")), XmlGetAttribute(fc, QStringLiteral("carrier")),
+                              XmlGetAttribute(fc, QStringLiteral("farecalc")));
+    QCOMPARE(found, (QStringList {QStringLiteral("1:MSQFRA/B2/150.00"), QStringLiteral("3:FRAMSQ/LH/NUC75")}));
 }
 
 QTEST_MAIN(TestSalesOfficeFrames)
