@@ -115,6 +115,7 @@ private Q_SLOTS:
     void theReasonConditionBindsTheAirline();
     // The administrator guard and the tax frames
     void theGuardRefusesAChangedTaxRowOutsideAdministrators();
+    void theGuardRefusesDeleteAndInsertOfPayments();
     void aTaxRowNeedsItsType();
     void theForcedChoiceRefusesCancel();
     // The fare-calculation frame
@@ -284,6 +285,8 @@ void TestSalesOfficeFrames::aPrintedRowStaysAndLeavesTheTabOrder()
     QVERIFY(grid->column(frame->ColumnOf(QStringLiteral("AddInf"))).tabStop);
     saveScreenshot(frame.get(), QStringLiteral("scs_frame_oplata_printed"));
     frame->Action(QStringLiteral("aDelete"))->trigger();
+    // The frame keeps the row itself: the payment's own refusal is never reached.
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
     QTest::keyClick(grid->view(), Qt::Key_F9);
     env->session()->Commit();
     QCOMPARE(value(QStringLiteral("select count(*) from scs_pay where scs_sale_id = 9001")).toInt(), 1);
@@ -519,6 +522,30 @@ void TestSalesOfficeFrames::theGuardRefusesAChangedTaxRowOutsideAdministrators()
     env->session()->Commit();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
     QCOMPARE(value(QStringLiteral("select psum from scs_tax where tax_id = 9911")).toDouble(), 30.0);
+}
+
+void TestSalesOfficeFrames::theGuardRefusesDeleteAndInsertOfPayments()
+{
+    addTicket(9012, 100, 0, {{FrPayCheque, FrUsd, 100, 0}});
+    SetScsIsDisableEdit(env->session(), true);
+    env->session()->Commit();
+    env->loginAs(env->user());
+    auto frame = paymentFrame(9012, true);
+    frame->Action(QStringLiteral("aDelete"))->trigger();
+    frame->DBGrid()->view()->setFocus();
+    frame->Action(QStringLiteral("aInsert"))->trigger();
+    env->session()->Commit();
+    QCOMPARE(messages, (QStringList {QStringLiteral("Редактирование запрещено администратором"),
+                                     QStringLiteral("Редактирование запрещено администратором")}));
+    QCOMPARE(frame->FDataset()->RecordCount(), 1);
+    QCOMPARE(value(QStringLiteral("select count(*) from scs_pay where scs_sale_id = 9012")).toInt(), 1);
+    // An administrator deletes it.
+    messages.clear();
+    env->loginAs(env->admin());
+    frame->Action(QStringLiteral("aDelete"))->trigger();
+    env->session()->Commit();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    QCOMPARE(value(QStringLiteral("select count(*) from scs_pay where scs_sale_id = 9012")).toInt(), 0);
 }
 
 void TestSalesOfficeFrames::aTaxRowNeedsItsType()
