@@ -5,6 +5,7 @@
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
+#include <core/model/dmsession.h>
 #include <core/model/fw_list.h>
 #include <core/script/fw_script.h>
 #include <core/sql/sd_query.h>
@@ -539,6 +540,28 @@ void TSQLpdSale::Rollback()
 {
     finishPagedReads(true);
     TSQLpdFlowDoc2::Rollback();
+}
+
+void TSQLpdSale::Save(TPDObject *object, bool insertWithGivenId)
+{
+    TSQLpdFlowDoc2::Save(object, insertWithGivenId);
+    forgetInSaleMappers(object->GetID());
+}
+
+void TSQLpdSale::Delete(TPDObject *object)
+{
+    const TObjectID id = object->GetID();
+    TSQLpdFlowDoc2::Delete(object);
+    if (!id.isNull())
+        forgetInSaleMappers(id);
+}
+
+void TSQLpdSale::forgetInSaleMappers(TObjectID id)
+{
+    TSparseStringArray &mappers = Session()->MapperCache();
+    for (int i = 0; i < mappers.Count(); ++i)
+        if (auto *sale = dynamic_cast<TSQLpdSale *>(mappers.Value(i)); sale && sale != this)
+            sale->RemoveFromCache(id);
 }
 
 void TSQLpdSale::ReportTotals(const QString &column, TObjectID reportId, qint64 *count, double *psumFare,

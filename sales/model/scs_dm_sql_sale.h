@@ -108,6 +108,11 @@ public:
     void RemovePagedRead(QObject *list);
     void Commit() override;
     void Rollback() override;
+    // Every sale class reads the same row of scs_sale through a mapper of its own, each with
+    // its own identity cache: a save or delete through one of them drops the row's copy from
+    // all of them, so that no class reads (or saves over) the row as it stood before.
+    void Save(TPDObject *object, bool insertWithGivenId) override;
+    void Delete(TPDObject *object) override;
     // The number of sales whose column (a report column) is the id, and the sums of their
     // fares and totals.
     void ReportTotals(const QString &column, TObjectID reportId, qint64 *count, double *psumFare, double *psumTotal);
@@ -120,6 +125,7 @@ protected:
 
 private:
     void finishPagedReads(bool rollingBack);
+    void forgetInSaleMappers(TObjectID id);
     QList<QPointer<QObject>> m_pagedReads;
 };
 

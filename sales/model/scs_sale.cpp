@@ -427,7 +427,10 @@ TpdCurrency *TpdSale::SCurrency()
 void TpdSale::SetSCurrencyID(TObjectID v)
 {
     SetReference(m_sCurrencyId, m_sCurrency, v);
-    SetCurFareID(v);
+    // Only an edit carries the shadow currency into the payment currency: a copy (the identity
+    // cache's, CopyFrom) writes the never-stored shadow after CurFareID and would wipe it.
+    if (IsIdle())
+        SetCurFareID(v);
 }
 
 // --- reports and registers -----------------------------------------------------------------------

@@ -395,7 +395,7 @@ public:
     // ". AND ", in upper case (the printed forms of the blank take it).
     QString SumInWorld();
     TObjectID SCurrencyID() const;
-    // Also sets CurFareID.
+    // Also sets CurFareID, unless the sale is being loaded or copied.
     void SetSCurrencyID(TObjectID v);
     TpdCurrency *SCurrency();
     SCS_REF(SPay, TpdTypePay, m_sPay)

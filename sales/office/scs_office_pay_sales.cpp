@@ -299,7 +299,7 @@ void PaySales(TDMSession *session, const QStringList &ids, const QMetaObject *or
                 for (int i = 0; i < group.size(); ++i) {
                     if (!group.at(i).isValid())
                         continue;
-                    TpdSale sale(session);
+                    TpdSaleSP sale(session);
                     sale.Load(StrToID(group.at(i).toList().first().toString()));
                     showProgress(session, QStringLiteral("Оплата билета ") + sale.KodAvia() + QLatin1Char(' ') + sale.SabreNum(),
                                  int(i * 100 / ids.size()));

@@ -1,6 +1,7 @@
 // The cashier report on Firebird: its close, reopen and delete with their refusals, the cash rows
 // and their sums, the cash turnover and the opening balances, the printout rows, the currency
-// settings, the statement by check and the cash book.
+// settings, the statement by check and the cash book; a sale row read as several sale classes
+// in one transaction.
 #include <flow/tests/flow_fixture.h>
 
 #include <refbooks/sprstd_constants.h>
@@ -12,6 +13,7 @@
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
+#include <core/model/dmobject.h>
 #include <core/model/dmsession.h>
 #include <core/model/fw_list.h>
 #include <core/system/sys_pd_routines.h>
@@ -861,6 +863,127 @@ TEST_F(ScsKassaBook, DeletingASheetUnbooksItsRowsAndGivesTheNumberBack)
     std::unique_ptr<TpdScsMoneyKassirList> unbooked(TpdScsMoneyKassirList::CreateUnbooked(session, id(Usd), day(12, 3, 2024)));
     EXPECT_EQ(unbooked->Count(), 1);
     EXPECT_EQ(unbooked->GetItem(0)->GetID(), id(9854));
+}
+
+// --- one sale row read as several sale classes -----------------------------------------------------
+
+// A ticket paid 100 EUR in cash, in the open cashier report, without a declared fare currency
+// unless one is given; committed, so that the session's caches start empty.
+void storedEuroTicket(ScsKassir *t, qint64 decl = 0)
+{
+    t->clear();
+    t->addReport(Report, Mol, 11, 1);
+    t->addSale(Sale, 5550001234, "2024-03-11", Eur);
+    t->addPay(9950, Sale, PayCa, Eur, 100);
+    if (decl)
+        t->sql(QStringLiteral("UPDATE scs_sale SET cur_fare_decl_id = ") + idText(decl));
+}
+
+// A ticket read twice in one transaction (the second time from the session's identity cache),
+// as a plain or as a cashier-side sale, keeps its payment currency EUR; put into the cashier's
+// report, its payment of 100 EUR stays in EUR, not in the base USD that a lost currency gives.
+TEST_F(ScsKassir, ASaleReadAgainKeepsItsPaymentCurrency)
+{
+    struct Case {
+        const char *what;
+        const QMetaObject *cls;
+        qint64 decl; // 0: none
+    };
+    const Case cases[] = {
+        {"cashier-side sale, no declared currency", &TpdSaleSP::staticMetaObject, 0},
+        {"cashier-side sale, declared EUR", &TpdSaleSP::staticMetaObject, Eur},
+        {"plain sale, no declared currency", &TpdSale::staticMetaObject, 0},
+        {"plain sale, declared USD", &TpdSale::staticMetaObject, Usd},
+    };
+    for (const Case &c : cases) {
+        storedEuroTicket(this, c.decl);
+        std::unique_ptr<TpdScsReportKassir> report(load(Report));
+        std::unique_ptr<TPDObject> first(TPDObject::CreateById(c.cls, session, id(Sale)));
+        ASSERT_EQ(static_cast<TpdSale *>(first.get())->CurFareID(), id(Eur)) << c.what;
+        std::unique_ptr<TPDObject> again(TPDObject::CreateById(c.cls, session, id(Sale)));
+        auto *sale = static_cast<TpdSale *>(again.get());
+        EXPECT_EQ(sale->CurFareID(), id(Eur)) << c.what;
+        EXPECT_EQ(failure([&] { sale->SaveToReport(report.get(), QStringLiteral("TpdSaleSP"), true); }), QString()) << c.what;
+        EXPECT_EQ(value(QStringLiteral("select cur_fare_id from scs_sale where scs_sale_id = 9901")).toInt(), Eur) << c.what;
+        EXPECT_EQ(value(QStringLiteral("select currency_id from scs_pay where scs_pay_id = 9950")).toInt(), Eur) << c.what;
+        session->Rollback();
+    }
+}
+
+// The ticket office reads a ticket as the cashier-side sale, the ticket window gives it its
+// payment currency as a plain sale, and the payment reads it as the cashier-side sale again, in
+// one transaction: the second read is the stored row, and the report takes the ticket with its
+// payment of 100 EUR in EUR (not the base USD).
+TEST_F(ScsKassir, ACashierSaleReadsTheCurrencyAPlainSaleSaved)
+{
+    storedEuroTicket(this);
+    sql(QStringLiteral("UPDATE scs_sale SET cur_fare_id = NULL"));
+    std::unique_ptr<TpdScsReportKassir> report(load(Report));
+    {
+        TpdSaleSP early(session);
+        early.Load(id(Sale));
+        ASSERT_TRUE(early.CurFareID().isNull());
+    }
+    {
+        TpdSale plain(session);
+        plain.Load(id(Sale));
+        plain.SetCurFareID(id(Eur));
+        plain.Save();
+    }
+    TpdSaleSP sale(session);
+    sale.Load(id(Sale));
+    EXPECT_EQ(sale.CurFareID(), id(Eur));
+    EXPECT_EQ(failure([&] { sale.SaveToReport(report.get(), QStringLiteral("TpdSaleSP"), true); }), QString());
+    EXPECT_EQ(value(QStringLiteral("select cur_fare_id from scs_sale where scs_sale_id = 9901")).toInt(), Eur);
+    EXPECT_EQ(value(QStringLiteral("select currency_id from scs_pay where scs_pay_id = 9950")).toInt(), Eur);
+}
+
+// The other way round, as the group payment goes: the ticket is read as a plain sale, put into
+// the cashier's report as the cashier-side sale, then read as a plain sale again and saved (its
+// check line): the plain read is the row as the report left it, and its save is no conflict.
+TEST_F(ScsKassir, APlainSaleReadsTheRowACashierSaleSaved)
+{
+    storedEuroTicket(this);
+    sql(QStringLiteral("UPDATE scs_sale SET scs_report_to_kassir_id = NULL, ticket_status = 1"));
+    std::unique_ptr<TpdScsReportKassir> report(load(Report));
+    {
+        TpdSale first(session);
+        first.Load(id(Sale));
+        ASSERT_TRUE(first.ReportKassirID().isNull());
+    }
+    {
+        TpdSaleSP sale(session);
+        sale.Load(id(Sale));
+        ASSERT_EQ(failure([&] { sale.SaveToReport(report.get(), QStringLiteral("TpdSaleSP"), true); }), QString());
+    }
+    TpdSale again(session);
+    again.Load(id(Sale));
+    EXPECT_EQ(again.ReportKassirID(), id(Report));
+    EXPECT_EQ(again.CurFareID(), id(Eur));
+    again.TicketStatus()->SetValueIndex(5);
+    EXPECT_EQ(failure([&] { again.Save(); }), QString());
+    EXPECT_EQ(value(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 9901")).toInt(), 5);
+    EXPECT_EQ(value(QStringLiteral("select scs_report_to_kassir_id from scs_sale where scs_sale_id = 9901")).toInt(), Report);
+}
+
+// A sale deleted as one class is gone for the others too.
+TEST_F(ScsKassir, ASaleDeletedAsOneClassIsGoneForTheOthers)
+{
+    storedEuroTicket(this);
+    {
+        TpdSaleSP early(session);
+        early.Load(id(Sale));
+        ASSERT_TRUE(early.HasID());
+    }
+    {
+        TpdSale plain(session);
+        plain.Load(id(Sale));
+        sql(QStringLiteral("DELETE FROM scs_pay"));
+        GetDMObject(session, &TpdSale::staticMetaObject, false)->Delete(&plain);
+    }
+    TpdSaleSP sale(session);
+    sale.Load(id(Sale));
+    EXPECT_FALSE(sale.HasID());
 }
 
 } // namespace scs_kassir_tests
