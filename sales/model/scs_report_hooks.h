@@ -16,9 +16,9 @@ struct TScsReportHooks
 {
     // Recounts the number of blanks of a cashier's report (the caller saves the report).
     std::function<void(TPDObject *report)> CalcKolBso;
-    // Recomputes the cash turnover rows of a cashier's report. Putting a sale into a report does
-    // not use it (nor the two below); it is left empty while the reports keep no cash rows, and a
-    // caller skips an empty hook.
+    // Recomputes the cash turnover rows of a cashier's report (the reports library fills it; a
+    // caller skips an empty hook, as in tests without the reports). Putting a sale into a report
+    // does not use it (nor the two below).
     std::function<void(TPDObject *report)> CalcCashTurnover;
     // The one-day report of the cashier on the date other than the report left out, new when
     // there is none; owned by owner.
