@@ -67,7 +67,7 @@ int ExecuteFlowDlgForm(TpdProcessIn *process, TPDObject *document, int mode, TDM
 int ShowProcessDialog(TpdFlowDoc *document, int mode, TDMSession *session, TPDObject *master)
 {
     TpdProcessIn *process = document ? document->FlowProcessIn() : nullptr;
-    if (!process)
+    if (!process || !process->HasID())
         throw EFWError(QStringLiteral("К бизнес процессу не подвязана форма!"));
     bool cancelAs9 = false;
     return ExecuteFlowDlgForm(process, document, mode, session, QVariant(), cancelAs9, master);

@@ -104,6 +104,29 @@ QGroupBox *group(QWidget *parent, const char *name, const QString &title)
     return box;
 }
 
+// Copying a sale property by property passes its shadow payment currency (SCurrencyID) after
+// the payment currency, and setting the shadow one sets the payment currency too; the payment
+// currency of the source is put back without side effects. The reports the sale was read with are
+// no properties and come along too.
+void keepPaymentCurrency(TpdSale *to, TObjectID currency);
+
+void keepPaymentCurrency(TpdSale *to, TpdSale *from)
+{
+    if (!to || !from)
+        return;
+    to->SetLoadedReports(from->ReportKassirID(), from->ReportBuchID());
+    keepPaymentCurrency(to, from->CurFareID());
+}
+
+void keepPaymentCurrency(TpdSale *to, TObjectID currency)
+{
+    if (!to || to->CurFareID() == currency)
+        return;
+    to->SetLoading(true);
+    to->SetCurFareID(currency);
+    to->SetLoading(false);
+}
+
 // A focus-out handler run after the edit's own exit step (which writes the value).
 void onExit(QWidget *edit, std::function<void()> handler)
 {
@@ -143,7 +166,11 @@ TFormReportDetailsBase1::TFormReportDetailsBase1(QWidget *owner, const QString &
     DBGrid()->hide();
 }
 
-TFormReportDetailsBase1::~TFormReportDetailsBase1() = default;
+TFormReportDetailsBase1::~TFormReportDetailsBase1()
+{
+    // the focus leaves the edits while the dialog's parts are still there
+    hide();
+}
 
 void TFormReportDetailsBase1::buildHead()
 {
@@ -321,6 +348,8 @@ void TFormReportDetailsBase1::LoadDetails()
 {
     TpdSale *sale = Sale();
     const int mode = GetEditMode();
+    if (TParamsEdit *edit = EditParams())
+        keepPaymentCurrency(sale, qobject_cast<TpdSale *>(edit->PDObject));
     if (sale) {
         m_baseCaption = sale->TypeOperationName() + StatusSuffix(sale->TicketStatus()->ValueIndex());
         setWindowTitle(m_baseCaption);
@@ -372,6 +401,8 @@ void TFormReportDetailsBase1::LoadDetails()
     }
     if (!sale->DocID().isNull())
         edNum->SetReadOnly(true);
+    if (TParamsEdit *edit = EditParams())
+        keepPaymentCurrency(sale, qobject_cast<TpdSale *>(edit->PDObject));
     UpdatePayButtons();
     Localize();
 }
@@ -681,7 +712,10 @@ bool TFormReportDetailsBase1::ApplyChanges()
     if (DatasetHead()->Active() && DatasetHead()->State() != TPDListDataset::dsBrowse)
         DatasetHead()->Post();
     sale->Save();
-    return TFormBaseGridDetailsDB::ApplyChanges();
+    const bool applied = TFormBaseGridDetailsDB::ApplyChanges();
+    if (TParamsEdit *edit = EditParams())
+        keepPaymentCurrency(qobject_cast<TpdSale *>(edit->PDObject), sale);
+    return applied;
 }
 
 // --- commands ------------------------------------------------------------------------------------
@@ -699,27 +733,42 @@ void TFormReportDetailsBase1::btnNewClick()
     sale->SetModified(true);
     if (!Validate() || !ApplyChanges())
         return;
+    const TObjectID currency = sale->CurFareID();
     std::unique_ptr<TpdSale> saved(qobject_cast<TpdSale *>(TPDObject::Create(sale->metaObject(), session)));
     saved->Load(sale->GetID());
+    keepPaymentCurrency(saved.get(), currency);
     session->Commit();
     // the next blank: a new record with the state of this one
     const TObjectID oldId = saved->GetID();
+    // the lines read with the saved sale stay its own: the new record starts without any
     sale->FreeDetailList();
     sale->FreeTaxList();
+    for (TPDList *lines : std::initializer_list<TPDList *> {sale->GetTaxDetailList(), sale->GetPayList(), sale->GetSaleAdvancedList()})
+        lines->Clear();
     sale->SetID(TObjectID());
     sale->Assign(saved.get());
+    keepPaymentCurrency(sale, currency);
     sale->SetModified(true);
     sale->Save();
-    const auto copyLines = [](TPDList *from, TPDList *to) {
-        for (int i = 0; i < from->Count(); ++i)
-            to->AddNew()->Assign(from->Item(i));
+    // the lines are new rows of the new sale; the saved sale keeps its own
+    const TObjectID newId = sale->GetID();
+    const auto copyLines = [newId](TPDList *from, TPDList *to) {
+        for (int i = 0; i < from->Count(); ++i) {
+            TPDObject *line = to->AddNew();
+            line->Assign(from->Item(i));
+            line->SetID(TObjectID());
+            line->setProperty("ScsSaleID", QVariant::fromValue(newId));
+        }
     };
     copyLines(saved->GetTaxList(), sale->GetTaxList());
     copyLines(saved->GetTaxDetailList(), sale->GetTaxDetailList());
     copyLines(saved->GetPayList(), sale->GetPayList());
     for (int i = 0; i < sale->GetPayList()->Count(); ++i)
         static_cast<TpdPay *>(sale->GetPayList()->Item(i))->SetNumCheck(0);
+    keepPaymentCurrency(sale, currency);
     sale->Save();
+    for (TPDList *lines : std::initializer_list<TPDList *> {sale->GetTaxList(), sale->GetTaxDetailList(), sale->GetPayList()})
+        lines->SaveAll();
     TFillNumParams params;
     params.Session = session;
     params.Sale = sale;
@@ -741,6 +790,7 @@ void TFormReportDetailsBase1::btnNewClick()
         failure = ExceptionMessage(e);
     }
     if (result == 1) {
+        keepPaymentCurrency(sale, currency);
         sale->Save();
         session->Commit();
     } else {
@@ -749,7 +799,16 @@ void TFormReportDetailsBase1::btnNewClick()
         session->Commit();
         sale->FreeDetailList();
         sale->FreeTaxList();
+        for (TPDList *lines : std::initializer_list<TPDList *> {sale->GetTaxDetailList(), sale->GetPayList()})
+            lines->Clear();
         sale->Load(oldId);
+        // the saved sale's lines again, as they are stored
+        const auto reload = [](TPDList *mine, TPDList *stored) {
+            for (int i = 0; i < stored->Count(); ++i)
+                mine->AddNew()->Assign(stored->Item(i));
+        };
+        reload(sale->GetTaxDetailList(), saved->GetTaxDetailList());
+        reload(sale->GetPayList(), saved->GetPayList());
         if (TParamsEdit *edit = EditParams(); edit && edit->PDObject)
             edit->PDObject->Load(oldId);
         LoadDetails();
