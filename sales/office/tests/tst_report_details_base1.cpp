@@ -27,6 +27,7 @@
 #include <sales/model/sales_model.h>
 #include <sales/model/scs_sale.h>
 
+#include <forms/base/localization_res.h>
 #include <forms/controls/labeled_edits.h>
 #include <forms/tests/forms_testing.h>
 #include <forms/tests/list_form_fixture.h>
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void anETicketSavesItsTicketNumberAsBlank();
     void duplicatesAreRefused();
     void statusSuffixes();
+    void englishCaptionsAreResourceTexts();
     // Buttons
     void payButtons_data();
     void payButtons();
@@ -381,6 +383,28 @@ void TestReportDetailsBase1::statusSuffixes()
     addTicket(9010, 6, {{PayCash, 40}});
     const QString title = open(9010)->windowTitle();
     QVERIFY2(title.startsWith(QStringLiteral("Продажа (Оплаченный)")), qPrintable(title));
+}
+
+void TestReportDetailsBase1::englishCaptionsAreResourceTexts()
+{
+    const int locale = CurrentLocale();
+    CurrentLocale() = 1033;
+    addTicket(9011, 6, {{PayCash, 40}});
+    TFormReportDetailsBase1 *d = open(9011);
+    QVERIFY2(d->windowTitle().startsWith(QStringLiteral("Продажа (Payed)")), qPrintable(d->windowTitle()));
+    QCOMPARE(d->btnNew->text(), QStringLiteral("New"));
+    QCOMPARE(d->grValidator->title(), QStringLiteral("Place of issue"));
+    QCOMPARE(d->edRem->EditLabel()->text(), QStringLiteral("Endorsments/Restrictions"));
+    // the language file replaces a text
+    Localizer().LoadFromText(QStringLiteral("[1033]\nsScsTicketNew=\"Next\"\nsScsTicketStatus6=\" (Paid)\"\n"));
+    Localizer().Locale = 1033;
+    Localizer().Active = true;
+    QCOMPARE(TFormReportDetailsBase1::StatusSuffix(6), QStringLiteral(" (Paid)"));
+    d->Localize();
+    QCOMPARE(d->btnNew->text(), QStringLiteral("Next"));
+    Localizer().Clear();
+    Localizer().Active = false;
+    CurrentLocale() = locale;
 }
 
 // --- buttons -----------------------------------------------------------------------------------
