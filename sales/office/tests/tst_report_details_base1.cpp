@@ -353,11 +353,13 @@ void TestReportDetailsBase1::anETicketSavesItsTicketNumberAsBlank()
     QVERIFY(!d->gbSabre->isVisible());
     // the payment currency survives the dialog's working copy
     QCOMPARE(d->Sale()->CurFareID(), TObjectID::fromInt(Usd));
+    QCOMPARE(d->edpCurrency->text(), QStringLiteral("USD"));
     QVERIFY(d->Validate());
     QCOMPARE(failureText([&] { d->ApplyChanges(); }), QString());
     env->session()->Commit();
     QCOMPARE(plain(QStringLiteral("select num from scs_sale where scs_sale_id = 9005")).toDouble(), 1234567890.0);
     QCOMPARE(plain(QStringLiteral("select ch from scs_sale where scs_sale_id = 9005")).toInt(), 4);
+    QCOMPARE(plain(QStringLiteral("select cur_fare_id from scs_sale where scs_sale_id = 9005")).toInt(), Usd);
 }
 
 void TestReportDetailsBase1::duplicatesAreRefused()

@@ -388,6 +388,8 @@ void TFormReportDetailsBase1::LoadDetails()
     if (mode != TParamsEdit::mdView && (sale->SabreNum().isEmpty() || sale->BsoTypeID().isNull()))
         edKodAvia->SetReadOnly(false);
     btnNew->setVisible(mode != TParamsEdit::mdView);
+    if (TParamsEdit *edit = EditParams(); edit && mode != TParamsEdit::mdInsert)
+        keepPaymentCurrency(sale, qobject_cast<TpdSale *>(edit->PDObject));
     reloadHead();
     if (mode != TParamsEdit::mdView && DatasetHead()->Active())
         DatasetHead()->Edit();
@@ -401,8 +403,9 @@ void TFormReportDetailsBase1::LoadDetails()
     }
     if (!sale->DocID().isNull())
         edNum->SetReadOnly(true);
-    if (TParamsEdit *edit = EditParams())
+    if (TParamsEdit *edit = EditParams(); edit && mode != TParamsEdit::mdInsert)
         keepPaymentCurrency(sale, qobject_cast<TpdSale *>(edit->PDObject));
+    TbrxDBSupport::Of(edpCurrency)->ShowValue();
     UpdatePayButtons();
     Localize();
 }
