@@ -506,6 +506,18 @@ void TestReportDetailsBase1::theCheckIsPrintedOrCancelled()
     QVERIFY(!d->isVisible());
     QCOMPARE(plain(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 9030")).toInt(), 6);
     QVERIFY(plain(QStringLiteral("select num_check from scs_pay where scs_sale_id = 9030 and scs_type_pay_id = 9601")).toInt() > 0);
+    // the printed check: "Копия" prints its copy, "Чек" stays off
+    sim.ClearCommands();
+    d = open(9030);
+    QVERIFY(d->btnChkCopy->isVisible());
+    QVERIFY(!d->btnPrintChk->isVisible());
+    QTest::mouseClick(d->btnChkCopy, Qt::LeftButton);
+    QCOMPARE(messages, QStringList());
+    int copies = 0;
+    for (const TFiscalCommandRecord &r : sim.Commands())
+        copies += r.command == 24 ? 1 : 0;
+    QCOMPARE(copies, 1);
+    QVERIFY(!d->btnPrintChk->isEnabled());
 }
 
 // --- "Новый" -----------------------------------------------------------------------------------
