@@ -3,6 +3,8 @@
 
 #include "flow_process_select.h"
 
+#include <flow/flow_doc.h>
+#include <core/base/fw_exceptions.h>
 #include <flow/flow_operations.h>
 #include <flow/flow_pd_process_in.h>
 
@@ -60,6 +62,15 @@ int ExecuteFlowDlgForm(TpdProcessIn *process, TPDObject *document, int mode, TDM
     const int result = runFlowDialog(process ? process->Form() : QString(), params);
     cancelAs9 = params.CancelAsNine;
     return result;
+}
+
+int ShowProcessDialog(TpdFlowDoc *document, int mode, TDMSession *session, TPDObject *master)
+{
+    TpdProcessIn *process = document ? document->FlowProcessIn() : nullptr;
+    if (!process || !process->HasID())
+        throw EFWError(QStringLiteral("К бизнес процессу не подвязана форма!"));
+    bool cancelAs9 = false;
+    return ExecuteFlowDlgForm(process, document, mode, session, QVariant(), cancelAs9, master);
 }
 
 void RegisterFlowOperationHooks()

@@ -10,6 +10,7 @@
 class TDMSession;
 class TDialogFormRegistry;
 class TPDObject;
+class TpdFlowDoc;
 class TpdProcessIn;
 
 // The dialog parameters of a document operation: the edit parameters, the dialog's request for
@@ -40,6 +41,11 @@ QStringList FlowDlgFormDescriptions();
 // lookup's error is raised before any dialog is made.
 int ExecuteFlowDlgForm(TpdProcessIn *process, TPDObject *document, int mode, TDMSession *session,
                        const QVariant &value, bool &cancelAs9, TPDObject *master);
+
+// Opens the document in the dialog its own business process names, in the mode, and answers
+// the modal result. A document without a process: "К бизнес процессу не подвязана форма!"; a
+// process naming no class or an unknown one: the lookup's text. Nothing is shown then.
+int ShowProcessDialog(TpdFlowDoc *document, int mode, TDMSession *session, TPDObject *master = nullptr);
 
 // Installs the document operations' dialog runner, lock check and process chooser.
 void RegisterFlowOperationHooks();

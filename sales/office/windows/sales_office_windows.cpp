@@ -1,10 +1,12 @@
 // Registration of the ticket office's windows.
 #include "sales_office_windows.h"
 
+#include "scs_report_details_base1.h"
 #include "scs_sp_parameter.h"
 #include "scs_sp_sale_sabre_add_org.h"
 
 #include <fiscal/windows/scs_sales_register.h>
+#include <flow/windows/flow_dlg_registry.h>
 #include <sales/office/scs_office_hooks.h>
 
 #include <QMessageBox>
@@ -35,4 +37,11 @@ void RegisterSalesOfficeWindows()
         dialog->Open(session, saleId, 1, group);
         return dialog->exec() == QDialog::Accepted;
     };
+    if (!FindFlowDlgForm(QLatin1String(TFormReportDetailsBase1::staticMetaObject.className()), true))
+        RegisterFlowDlgForm(&TFormReportDetailsBase1::staticMetaObject, QStringLiteral("Аннулирование всех типов БСО"));
+}
+
+void UnregisterSalesOfficeWindows()
+{
+    UnregisterFlowDlgForm(&TFormReportDetailsBase1::staticMetaObject);
 }
