@@ -1,5 +1,6 @@
 // The payment frame of the ticket dialogs.
 #include "scs_frame_oplata.h"
+#include "scs_office_books.h"
 
 #include "scs_dlg_bso.h"
 #include "scs_frame_tax.h"
@@ -30,10 +31,6 @@
 
 namespace {
 
-constexpr int BookTypePay = 6037;
-constexpr int BookCurrency = 6009;
-constexpr int BookTexts = 1000;
-constexpr int BookAccounts = 11003;
 
 const char *const FieldType = "ScsTypePay.ShortName";
 const char *const FieldInf = "AddInf";
@@ -175,7 +172,7 @@ void TFrameOplata::buttonClicked(int column, int, int button)
         if (field == QLatin1String(FieldType))
             typeExecute();
         else if (field == QLatin1String("Currency.Kod"))
-            SelectNsiIntoField(FDataset(), BookCurrency, QStringLiteral("CurrencyID"), false, QString(), QString(), -100,
+            SelectNsiIntoField(FDataset(), ScsOfficeBooks::Currency, QStringLiteral("CurrencyID"), false, QString(), QString(), -100,
                                QStringLiteral("Currency.Kod"));
         else if (field == QLatin1String(FieldInf) && button == 0)
             InfExecute();
@@ -195,7 +192,7 @@ void TFrameOplata::typeExecute()
         ds->SetFieldValue(QLatin1String(FieldInf), QString());
         ds->SetFieldValue(QStringLiteral("AddNum"), QString());
     }
-    SelectNsiIntoField(ds, BookTypePay, QStringLiteral("ScsTypePayID"), false, QString(), QString(), -100,
+    SelectNsiIntoField(ds, ScsOfficeBooks::TypePay, QStringLiteral("ScsTypePayID"), false, QString(), QString(), -100,
                        QLatin1String(FieldType));
 }
 
@@ -219,7 +216,7 @@ void TFrameOplata::InfExecute()
             return;
         const QVariantList param {QVariant::fromValue(pay->CurrencyID()),
                                   QVariant::fromValue(m_sale ? m_sale->Dat() : TDateTime())};
-        SelectBaseNsiIntoField(ds, BookAccounts, QStringLiteral("AccountID"), false, QString(), param, 2,
+        SelectBaseNsiIntoField(ds, ScsOfficeBooks::Accounts, QStringLiteral("AccountID"), false, QString(), param, 2,
                                QLatin1String(FieldInf));
         break;
     }
@@ -363,7 +360,7 @@ void TFrameOplata::ReasonExecute()
         return;
     TNsiChoice choice;
     choice.KeyFields = QStringLiteral("Name");
-    choice.NodeNum = BookTexts;
+    choice.NodeNum = ScsOfficeBooks::Texts;
     choice.Condition = ReasonCondition(m_sale ? m_sale->KodAvia() : QString());
     choice.Caption = QStringLiteral("TYPE OF PAY");
     choice.ListParam = QStringLiteral("SCS_TYPE_PAY_REASON");

@@ -1,5 +1,6 @@
 // The ticket dialog base.
 #include "scs_report_details_base1.h"
+#include "scs_office_books.h"
 
 #include "scs_sp_sale_sabre_add_org.h"
 
@@ -54,8 +55,6 @@
 
 namespace {
 
-constexpr int BookOrg = 6001, BookKassir = 6003, BookCurrency = 6009, BookValidator = 6020, BookReestr = 10005,
-              BookTexts = 1000, BookTickets = 10101;
 
 const char *const StatusRu[] = {" (Загружен)", " (Загружен)", " (Распечатан)", " (Распечатан)", " (Ручной)",
                                 " (Отправленный на оплату)", " (Оплаченный)"};
@@ -223,20 +222,20 @@ void TFormReportDetailsBase1::buildHead()
         return edit;
     };
     grReestr = group(head, "grReestr", QStringLiteral("Реестр"));
-    edpReestr = chooser(grReestr, "edpReestr", "ReestrE.Kod", "ReestrEID", BookReestr);
+    edpReestr = chooser(grReestr, "edpReestr", "ReestrE.Kod", "ReestrEID", ScsOfficeBooks::Reestr);
     grCurrency = group(head, "grCurrency", QStringLiteral("Вал. оплаты"));
-    edpCurrency = chooser(grCurrency, "edpCurrency", "CurFare.Kod", "CurFareID", BookCurrency);
+    edpCurrency = chooser(grCurrency, "edpCurrency", "CurFare.Kod", "CurFareID", ScsOfficeBooks::Currency);
     grValidator = group(head, "grValidator", QStringLiteral("Валидатор"));
     grValidator->setToolTip(QStringLiteral("Place Of Issue"));
-    edpValidator = chooser(grValidator, "edpValidator", "ValidatorName", "ValidatorID", BookValidator);
+    edpValidator = chooser(grValidator, "edpValidator", "ValidatorName", "ValidatorID", ScsOfficeBooks::Validator);
     edpValidator->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edpValidatorButtonClick(); }); };
     connect(edpValidator->lineEdit(), &QLineEdit::textEdited, this, [this] { RunGuarded([this] { edpValidatorChange(); }); });
     grOrg = group(head, "grOrg", QStringLiteral("Организация"));
-    edpOrg = chooser(grOrg, "edpOrg", "Org.Name", "OrgID", BookOrg);
+    edpOrg = chooser(grOrg, "edpOrg", "Org.Name", "OrgID", ScsOfficeBooks::Org);
     edpOrg->SetReadOnly(true);
     grOrg->hide();
     grKassir = group(head, "grKassir", QStringLiteral("Кассир"));
-    edpKassir = chooser(grKassir, "edpKassir", "Mol.Name", "MolID", BookKassir);
+    edpKassir = chooser(grKassir, "edpKassir", "Mol.Name", "MolID", ScsOfficeBooks::Kassir);
 
     gbSabre = group(head, "gbSabre", QString());
     edNum = boundEdit<TbrxDBMaskEditLabeled>(ds, gbSabre, "edNum", "Num", QStringLiteral("Номер бланка"));
@@ -558,7 +557,7 @@ void TFormReportDetailsBase1::edKodAviaButtonClick()
 {
     TpdSale *sale = Sale();
     QVariant id;
-    if (!sale || !SelectFromNsi(QStringLiteral("id"), id, BookOrg, QStringLiteral("Авиакомпании")))
+    if (!sale || !SelectFromNsi(QStringLiteral("id"), id, ScsOfficeBooks::Org, QStringLiteral("Авиакомпании")))
         return;
     TpdOrg org(GetSession());
     org.Load(id.value<TObjectID>());
@@ -585,7 +584,7 @@ void TFormReportDetailsBase1::edpValidatorButtonClick()
 {
     TpdSale *sale = Sale();
     QVariant id;
-    if (!sale || !SelectFromNsi(QStringLiteral("id"), id, BookValidator))
+    if (!sale || !SelectFromNsi(QStringLiteral("id"), id, ScsOfficeBooks::Validator))
         return;
     const TObjectID chosen = id.value<TObjectID>();
     if (chosen == sale->ValidatorID())
@@ -654,7 +653,7 @@ void TFormReportDetailsBase1::edRemButtonClick()
     // the airline code is a condition on the data, never part of the text
     TNsiChoice choice;
     choice.KeyFields = QStringLiteral("Name");
-    choice.NodeNum = BookTexts;
+    choice.NodeNum = ScsOfficeBooks::Texts;
     choice.FilterName = QStringLiteral("SCS_ENDORSMENTS");
     choice.Caption = QStringLiteral("ENDORSMENTS/RESTRICTIONS (CARBON)");
     choice.ListParam = QVariantList {QStringLiteral("SCS_ENDORSMENTS"), sale->KodAvia()};
@@ -777,7 +776,7 @@ void TFormReportDetailsBase1::btnNewClick()
     params.Sale = sale;
     params.Mode = 0;
     params.KodAvia = sale->KodAvia();
-    params.TreeNum = BookTickets;
+    params.TreeNum = ScsOfficeBooks::Tickets;
     params.OrgID = sale->OrgID();
     params.ReportID = sale->GetReportID();
     params.RelatedSaleID = oldId;
