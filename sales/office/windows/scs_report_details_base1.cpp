@@ -103,27 +103,11 @@ QGroupBox *group(QWidget *parent, const char *name, const QString &title)
     return box;
 }
 
-// Copying a sale property by property passes its shadow payment currency (SCurrencyID) after
-// the payment currency, and setting the shadow one sets the payment currency too; the payment
-// currency of the source is put back without side effects. The reports the sale was read with are
-// no properties and come along too.
-void keepPaymentCurrency(TpdSale *to, TObjectID currency);
-
-void keepPaymentCurrency(TpdSale *to, TpdSale *from)
+// The reports a sale was read with are no properties: a copy of the sale takes them along here.
+void keepLoadedReports(TpdSale *to, TpdSale *from)
 {
-    if (!to || !from)
-        return;
-    to->SetLoadedReports(from->ReportKassirID(), from->ReportBuchID());
-    keepPaymentCurrency(to, from->CurFareID());
-}
-
-void keepPaymentCurrency(TpdSale *to, TObjectID currency)
-{
-    if (!to || to->CurFareID() == currency)
-        return;
-    to->SetLoading(true);
-    to->SetCurFareID(currency);
-    to->SetLoading(false);
+    if (to && from)
+        to->SetLoadedReports(from->ReportKassirID(), from->ReportBuchID());
 }
 
 // A focus-out handler run after the edit's own exit step (which writes the value).
@@ -348,7 +332,7 @@ void TFormReportDetailsBase1::LoadDetails()
     TpdSale *sale = Sale();
     const int mode = GetEditMode();
     if (TParamsEdit *edit = EditParams())
-        keepPaymentCurrency(sale, qobject_cast<TpdSale *>(edit->PDObject));
+        keepLoadedReports(sale, qobject_cast<TpdSale *>(edit->PDObject));
     if (sale) {
         m_baseCaption = sale->TypeOperationName() + StatusSuffix(sale->TicketStatus()->ValueIndex());
         setWindowTitle(m_baseCaption);
@@ -387,8 +371,6 @@ void TFormReportDetailsBase1::LoadDetails()
     if (mode != TParamsEdit::mdView && (sale->SabreNum().isEmpty() || sale->BsoTypeID().isNull()))
         edKodAvia->SetReadOnly(false);
     btnNew->setVisible(mode != TParamsEdit::mdView);
-    if (TParamsEdit *edit = EditParams(); edit && mode != TParamsEdit::mdInsert)
-        keepPaymentCurrency(sale, qobject_cast<TpdSale *>(edit->PDObject));
     reloadHead();
     if (mode != TParamsEdit::mdView && DatasetHead()->Active())
         DatasetHead()->Edit();
@@ -402,8 +384,6 @@ void TFormReportDetailsBase1::LoadDetails()
     }
     if (!sale->DocID().isNull())
         edNum->SetReadOnly(true);
-    if (TParamsEdit *edit = EditParams(); edit && mode != TParamsEdit::mdInsert)
-        keepPaymentCurrency(sale, qobject_cast<TpdSale *>(edit->PDObject));
     TbrxDBSupport::Of(edpCurrency)->ShowValue();
     UpdatePayButtons();
     Localize();
@@ -716,7 +696,7 @@ bool TFormReportDetailsBase1::ApplyChanges()
     sale->Save();
     const bool applied = TFormBaseGridDetailsDB::ApplyChanges();
     if (TParamsEdit *edit = EditParams())
-        keepPaymentCurrency(qobject_cast<TpdSale *>(edit->PDObject), sale);
+        keepLoadedReports(qobject_cast<TpdSale *>(edit->PDObject), sale);
     return applied;
 }
 
@@ -735,10 +715,8 @@ void TFormReportDetailsBase1::btnNewClick()
     sale->SetModified(true);
     if (!Validate() || !ApplyChanges())
         return;
-    const TObjectID currency = sale->CurFareID();
     std::unique_ptr<TpdSale> saved(qobject_cast<TpdSale *>(TPDObject::Create(sale->metaObject(), session)));
     saved->Load(sale->GetID());
-    keepPaymentCurrency(saved.get(), currency);
     session->Commit();
     // the next blank: a new record with the state of this one
     const TObjectID oldId = saved->GetID();
@@ -749,7 +727,6 @@ void TFormReportDetailsBase1::btnNewClick()
         lines->Clear();
     sale->SetID(TObjectID());
     sale->Assign(saved.get());
-    keepPaymentCurrency(sale, currency);
     sale->SetModified(true);
     sale->Save();
     // the lines are new rows of the new sale; the saved sale keeps its own
@@ -767,7 +744,6 @@ void TFormReportDetailsBase1::btnNewClick()
     copyLines(saved->GetPayList(), sale->GetPayList());
     for (int i = 0; i < sale->GetPayList()->Count(); ++i)
         static_cast<TpdPay *>(sale->GetPayList()->Item(i))->SetNumCheck(0);
-    keepPaymentCurrency(sale, currency);
     sale->Save();
     for (TPDList *lines : std::initializer_list<TPDList *> {sale->GetTaxList(), sale->GetTaxDetailList(), sale->GetPayList()})
         lines->SaveAll();
@@ -792,7 +768,6 @@ void TFormReportDetailsBase1::btnNewClick()
         failure = ExceptionMessage(e);
     }
     if (result == 1) {
-        keepPaymentCurrency(sale, currency);
         sale->Save();
         session->Commit();
     } else {
