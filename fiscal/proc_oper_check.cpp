@@ -72,12 +72,13 @@ bool FinCheckReportMayAdd(TpdFinCheckReport *report, bool withoutReceipt, bool a
     return withoutReceipt && administrator;
 }
 
-QString FinCheckDialogForm(const QString &processForm)
+QString FinCheckDialogForm(const QString &processForm, const QString &otherwise)
 {
-    for (const char *name : {"TFormFinCheckShortNotCheckDlg", "TFormFinCheckShortDlg"})
+    // the short names hold the full one: they are tested first
+    for (const char *name : {"TFormFinCheckShortNotCheckDlg", "TFormFinCheckShortDlg", "TFormFinCheckDlg"})
         if (processForm.contains(QLatin1String(name)))
             return QLatin1String(name);
-    return QStringLiteral("TFormFinCheckDlg");
+    return otherwise;
 }
 
 QString FinCheckReportOpenRefusal(TDMSession *session, const QString &frNum, TObjectID processId)

@@ -44,8 +44,9 @@ QList<TFinCheckOperItem> FinCheckReportOperations(TDMSession *session, const QSt
 // administrator.
 bool FinCheckReportMayAdd(TpdFinCheckReport *report, bool withoutReceipt, bool administrator);
 
-// The dialog class of a check by the form name of its process.
-QString FinCheckDialogForm(const QString &processForm);
+// The dialog form of a check by the form name of its process: a finance check dialog the name
+// holds, else otherwise.
+QString FinCheckDialogForm(const QString &processForm, const QString &otherwise = QStringLiteral("TFormFinCheckDlg"));
 
 // The refusal of a new report whose registrar and process have a report with the shift still
 // open ("CreateByFrNumProc"); empty when none.

@@ -5,6 +5,8 @@
 #include "fin_check_dlg_short.h"
 #include "scs_check_dlg.h"
 
+#include <fiscal/proc_oper_check.h>
+
 TFormScsCheckReportDlg::TFormScsCheckReportDlg(QWidget *owner, const QString &keySuffix)
     : TFormFinCheckReportDlg(owner, keySuffix)
 {
@@ -12,17 +14,15 @@ TFormScsCheckReportDlg::TFormScsCheckReportDlg(QWidget *owner, const QString &ke
 
 const QMetaObject *TFormScsCheckReportDlg::CheckDialogClass(const QString &processForm)
 {
-    // The short names hold the full one: they are tested first.
-    if (processForm.contains(QLatin1String("TFormFinCheckShortNotCheckDlg")))
-        return &TFormFinCheckShortNotCheckDlg::staticMetaObject;
-    if (processForm.contains(QLatin1String("TFormFinCheckShortDlg")))
-        return &TFormFinCheckShortDlg::staticMetaObject;
-    if (processForm.contains(QLatin1String("TFormFinCheckDlg")))
-        return &TFormFinCheckDlg::staticMetaObject;
+    const QString form = FinCheckDialogForm(processForm, QStringLiteral("TFormScsCheckDlg"));
+    for (const QMetaObject *cls : {&TFormFinCheckShortNotCheckDlg::staticMetaObject, &TFormFinCheckShortDlg::staticMetaObject,
+                                   &TFormFinCheckDlg::staticMetaObject})
+        if (form == QLatin1String(cls->className()))
+            return cls;
     return &TFormScsCheckDlg::staticMetaObject;
 }
 
 QString TFormScsCheckReportDlg::CheckDialogForm(const QString &processForm) const
 {
-    return QLatin1String(CheckDialogClass(processForm)->className());
+    return FinCheckDialogForm(processForm, QStringLiteral("TFormScsCheckDlg"));
 }
