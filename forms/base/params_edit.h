@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class TDMSession;
@@ -55,4 +56,9 @@ public:
     TpdTree *TreeNode = nullptr;
     // The whole dialog read-only.
     bool ReadOnly = false;
+    // The opener's list of added documents (not owned; none when the opener keeps no list): a
+    // dialog appends the id of the object it saved, so that the opening list can find the new row.
+    QStringList *AddedDocs = nullptr;
+    // Set by the dialog when the opener's list changed beyond the edited object (a reload is due).
+    bool ListChanged = false;
 };

@@ -101,6 +101,8 @@ private Q_SLOTS:
     void newBlankMakesTheNextSale();
     // Registry
     void theRegistryFindsTheProcessDialog();
+    // The opener's list of added documents
+    void aSavedSaleJoinsTheOpenersAddedDocuments();
 
 private:
     // A ticket of the cashier report with its payment lines (pay type, sum in USD), committed.
@@ -570,6 +572,8 @@ void TestReportDetailsBase1::newBlankMakesTheNextSale()
 {
     addTicket(9043, 2, {{PayCash, 40}}, OpSale, ProcSale, QStringLiteral("1234567890"), 1234567890, 0, 1);
     TFormReportDetailsBase1 *d = open(9043);
+    QStringList added;
+    params->AddedDocs = &added;
     answerModal([&](QWidget *modal) {
         auto *fill = qobject_cast<TFormFillNum *>(modal);
         QVERIFY(fill);
@@ -593,6 +597,18 @@ void TestReportDetailsBase1::newBlankMakesTheNextSale()
     QVERIFY(d->windowTitle().endsWith(QStringLiteral(" [добавление]")));
     QCOMPARE(d->GetEditMode(), int(TParamsEdit::mdCopy));
     QVERIFY(params->FullRefresh);
+    // The opener's list: the sale it was made from was saved first, and the list changed.
+    QCOMPARE(added, QStringList {QStringLiteral("9043")});
+    QVERIFY(params->ListChanged);
+    // The new sale gets its own ticket number; OK adds it to the list too.
+    typeAndLeave(d->edSabreNum, QStringLiteral("1234567899"), d->edpKassir->lineEdit());
+    QTest::mouseClick(d->btnOk(), Qt::LeftButton);
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(added, (QStringList {QStringLiteral("9043"), QString::number(fresh)}));
+    env->session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select sabre_num from scs_sale where scs_sale_id = ?"), {fresh}).toString(),
+             QStringLiteral("1234567899"));
+    QCOMPARE(plain(QStringLiteral("select sabre_num from scs_sale where scs_sale_id = 9043")).toString(), QStringLiteral("1234567890"));
 }
 
 // --- registry ---------------------------------------------------------------------------------
@@ -642,4 +658,40 @@ void TestReportDetailsBase1::theRegistryFindsTheProcessDialog()
 }
 
 QTEST_MAIN(TestReportDetailsBase1)
+// --- the opener's list of added documents ------------------------------------------------------
+
+void TestReportDetailsBase1::aSavedSaleJoinsTheOpenersAddedDocuments()
+{
+    addTicket(9060, 2, {{PayCash, 40}}, OpSale, ProcSale, QStringLiteral("1234567890"), 1234567890, 0, 1);
+    // An opener with plain edit parameters that keeps a list of the documents it added.
+    QStringList added {QStringLiteral("77")};
+    sale = std::make_unique<TpdSale>(env->session());
+    sale->Load(TObjectID::fromInt(9060));
+    TParamsEdit edit(sale.get(), TParamsEdit::mdEdit, env->session());
+    edit.AddedDocs = &added;
+    dialog.reset(static_cast<TFormReportDetailsBase1 *>(
+        TFormBaseDBGridDlg::CreateWithParams(&TFormReportDetailsBase1::staticMetaObject, &edit, QStringLiteral("DEF"))));
+    TFormReportDetailsBase1 *d = dialog.get();
+    d->LoadDetails();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    // A changed remark and OK: the sale is saved and its id joins the list once.
+    typeAndLeave(d->edRem->lineEdit(), QStringLiteral("NONREF"), d->edpKassir->lineEdit());
+    QTest::mouseClick(d->btnOk(), Qt::LeftButton);
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+    QCOMPARE(added, (QStringList {QStringLiteral("77"), QStringLiteral("9060")}));
+    QVERIFY(!edit.ListChanged);
+    env->session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select rem from scs_sale where scs_sale_id = 9060")).toString(), QStringLiteral("NONREF"));
+    // Saving again adds no second line; a refused save adds none.
+    QVERIFY(d->ApplyChanges());
+    QCOMPARE(added.size(), 2);
+    added.clear();
+    addTicket(9061, 2, {{PayCash, 40}}, OpSale, ProcSale, QStringLiteral("5550000001"), 1234567890, 0, 1);
+    QCOMPARE(failureText([&] { d->ApplyChanges(); }), QStringLiteral("Над бланком уже проведена данная операция"));
+    QCOMPARE(added, QStringList());
+    dialog.reset();
+}
+
 #include "tst_report_details_base1.moc"

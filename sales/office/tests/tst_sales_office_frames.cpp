@@ -10,6 +10,9 @@
 
 #include <sales/office/sales_office.h>
 
+#include <reports/windows/form_base_report_pattern_int.h>
+#include <reports/windows/tests/report_pattern_test_util.h>
+
 #include <finance/model/fin_pd_services.h>
 #include <flow/flow.h>
 #include <refbooks/refbooks.h>
@@ -31,6 +34,7 @@
 #include <core/model/dmsession.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/fw_sql_file.h>
+#include <core/sql/sql_params.h>
 #include <core/sql/tests/db_fixture.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
@@ -47,6 +51,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <memory>
@@ -122,6 +128,9 @@ private Q_SLOTS:
     void moreRecordsThanRowsFillEveryRow();
     void anEmptyFirstRowWritesNothing();
     void theFilledRowsReplaceTheFareCalculations();
+    // The credit-card dialog's "Печать"
+    void theCardSlipPrintsOnlyTheStoredNumber_data();
+    void theCardSlipPrintsOnlyTheStoredNumber();
 
 private:
     // A ticket in USD with the total and the other charges, and payment lines (pay type,
@@ -698,4 +707,91 @@ void TestSalesOfficeFrames::theFilledRowsReplaceTheFareCalculations()
 }
 
 QTEST_MAIN(TestSalesOfficeFrames)
+// --- the credit-card dialog's "Печать" ------------------------------------------------------------
+
+void TestSalesOfficeFrames::theCardSlipPrintsOnlyTheStoredNumber_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("cut on") << true << QStringLiteral("1234");
+    QTest::newRow("cut off") << false << QStringLiteral("411111XXXXXX1234");
+}
+
+void TestSalesOfficeFrames::theCardSlipPrintsOnlyTheStoredNumber()
+{
+    QFETCH(bool, cut);
+    QFETCH(QString, stored);
+    // The slip's report pattern from the module's test data, read from a reports folder on disk.
+    QTemporaryDir reports;
+    const QString data = sourceDir() + QStringLiteral("/sales/office/tests/data/card_slip/");
+    for (const char *name : {"Reports.list", "ScsCardSlip/ScsCardSlip.sqlib", "ScsCardSlip/ScsCardSlip.fr3"}) {
+        QFile from(data + QLatin1String(name));
+        QVERIFY2(from.open(QIODevice::ReadOnly), qPrintable(from.fileName()));
+        putFile(reports.filePath(QLatin1String(name)), from.readAll());
+    }
+    const bool bundle = BundleMode();
+    // The report windows as the shell registers them (the classes are registered by init).
+    RegisterReportsWindows();
+    SetMainSession(env->session());
+    SetBundleMode(false);
+    ReportsFolder() = reports.path();
+    const QString printed = reports.filePath(QStringLiteral("slip.pdf"));
+    TFormBaseReportPatternInt::DefaultPrinterSetup() = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+    };
+    ScsWriteText(env->session(), {ScsKeyCutCreditCardNum, ScsScope::Global}, ScsFlag::Write(cut));
+    SetConstValue(env->session(), QStringLiteral("SCS_CREDIT_CARD_REPORT"), QStringLiteral("SCS_CARD_SLIP"));
+    env->session()->Commit();
+    addTicket(9010, 100, 0, {{FrPayCard, FrUsd, 100, 0}});
+    exec(QStringLiteral("update scs_sale set sabre_num = '2105559010' where scs_sale_id = 9010"));
+    env->session()->Commit();
+    // Every statement, with its values, while the dialog works.
+    QStringList monitored;
+    TSQLMonitorListener monitor([&](QObject *, const QString &text, const QString &, const TSQLParams *params, TPDObject *) {
+        monitored << text;
+        for (int i = 0; params && i < params->Count(); ++i)
+            monitored << params->Item(i)->Value.toString();
+    });
+    auto frame = paymentFrame(9010);
+    bool printShown = false, openAfterPrint = false, printedBeforeOk = false;
+    answerModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TFormScsSpCreditCardDlg *>(modal);
+        QVERIFY(dialog);
+        printShown = dialog->PrintButton()->isVisible() && dialog->cbSlip()->isVisible();
+        QTest::keyClicks(dialog->edNum(), QStringLiteral(" 4111 1111 1111 1234 "));
+        QTest::keyClicks(dialog->edCode(), QStringLiteral("A77"));
+        QTest::mouseClick(dialog->PrintButton(), Qt::LeftButton);
+        // After the print the editor shows the number as stored.
+        saveScreenshot(dialog, QStringLiteral("scs_sp_credit_card_dlg_print"));
+        openAfterPrint = dialog->isVisible();
+        printedBeforeOk = QFile::exists(printed);
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    });
+    frame->DBGrid()->setCurrentSourceRow(0, frame->ColumnOf(QStringLiteral("AddInf")));
+    monitor.Stop();
+    TFormBaseReportPatternInt::DefaultPrinterSetup() = nullptr;
+    ReportsFolder().clear();
+    SetBundleMode(bundle);
+    QCOMPARE(messages, QStringList());
+    QVERIFY(printShown);
+    QVERIFY(openAfterPrint);
+    QVERIFY(printedBeforeOk);
+    // The slip: the ticket with its airline code, the card as stored, the code and the sum.
+    const QString slip = pdfText(printed);
+    QVERIFY2(slip.contains(QStringLiteral("Card Charge Slip 555")), qPrintable(slip));
+    QVERIFY2(slip.contains(QStringLiteral("Ticket 555 2105559010 Card ") + stored + QStringLiteral(" Code A77")), qPrintable(slip));
+    QVERIFY2(slip.contains(QStringLiteral("Sum 100.00")), qPrintable(slip));
+    // The whole number is nowhere: not on the slip, not in a statement or a value of the monitor.
+    const QStringList whole {QStringLiteral("4111111111111234"), QStringLiteral("4111 1111 1111 1234")};
+    for (const QString &number : whole) {
+        QVERIFY2(!slip.contains(number), qPrintable(slip));
+        QVERIFY2(!monitored.join(QLatin1Char('\n')).contains(number), qPrintable(number));
+    }
+    QVERIFY(monitored.contains(stored));
+    env->session()->Commit();
+    QCOMPARE(value(QStringLiteral("select add_num from scs_pay where scs_sale_id = 9010")).toString(), stored);
+    QCOMPARE(value(QStringLiteral("select add_inf from scs_pay where scs_sale_id = 9010")).toString(), QStringLiteral(" № ") + stored);
+}
+
 #include "tst_sales_office_frames.moc"

@@ -694,6 +694,13 @@ bool TFormReportDetailsBase1::ApplyChanges()
     if (DatasetHead()->Active() && DatasetHead()->State() != TPDListDataset::dsBrowse)
         DatasetHead()->Post();
     sale->Save();
+    // The opener's list of added documents gets the saved sale's id (once), so that the opening
+    // list finds its row; the id is taken after the save, so a failed save adds nothing.
+    if (TParamsEdit *edit = EditParams(); edit && edit->AddedDocs) {
+        const QString id = IDToStr(sale->GetID());
+        if (!edit->AddedDocs->contains(id))
+            edit->AddedDocs->append(id);
+    }
     const bool applied = TFormBaseGridDetailsDB::ApplyChanges();
     if (TParamsEdit *edit = EditParams())
         keepLoadedReports(qobject_cast<TpdSale *>(edit->PDObject), sale);
@@ -796,6 +803,8 @@ void TFormReportDetailsBase1::btnNewClick()
     SetEditMode(TParamsEdit::mdCopy);
     LoadDetails();
     setWindowTitle(windowTitle() + QStringLiteral(" [добавление]"));
+    if (TParamsEdit *edit = EditParams())
+        edit->ListChanged = true;
     if (auto *flow = dynamic_cast<TParamsEditFlow *>(EditParams()))
         flow->FullRefresh = true;
     edSabreNum->setFocus();

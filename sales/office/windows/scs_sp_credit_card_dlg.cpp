@@ -3,10 +3,14 @@
 
 #include <sales/model/scs_pd_common.h>
 #include <sales/model/scs_pd_sale_lines.h>
+#include <sales/model/scs_sale.h>
 #include <sales/model/scs_settings.h>
 
 #include <refbooks/sprstd_constants.h>
 
+#include <reports/report_registry.h>
+
+#include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>
 #include <core/model/dmsession.h>
 
@@ -19,6 +23,17 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const QString CardReportKey = QStringLiteral("SCS_CREDIT_CARD_REPORT");
+// The report pattern family that prints a report by its code.
+const QString PatternReportClass = QStringLiteral("TFormBaseReportPatternInt");
+// Its output kind "the default printer, without a dialog".
+constexpr int OutputDefaultPrinter = 0;
+
+TDMSession *sessionOf(TpdPay *pay)
+{
+    return pay && pay->GetSession() ? pay->GetSession() : MainSession();
+}
 
 QLineEdit *lineEdit(QWidget *parent, const char *name, const char *hint = nullptr)
 {
@@ -52,6 +67,10 @@ TFormScsSpCreditCardDlg::TFormScsSpCreditCardDlg(QWidget *parent)
     form->addRow(QString(), m_slip);
     layout->addLayout(form);
     auto *buttons = new QHBoxLayout;
+    m_print = new QPushButton(QStringLiteral("Печать"), this);
+    m_print->setObjectName(QStringLiteral("btnPrint"));
+    m_print->setAutoDefault(false);
+    buttons->addWidget(m_print);
     buttons->addStretch(1);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("btnOk"));
@@ -63,6 +82,7 @@ TFormScsSpCreditCardDlg::TFormScsSpCreditCardDlg(QWidget *parent)
     layout->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, &TFormScsSpCreditCardDlg::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_print, &QPushButton::clicked, this, [this] { RunGuarded([this] { PrintExecute(); }); });
 }
 
 void TFormScsSpCreditCardDlg::SetPay(TpdPay *pay, int mode)
@@ -77,9 +97,10 @@ void TFormScsSpCreditCardDlg::SetPay(TpdPay *pay, int mode)
     m_reason->setText(pay->Reason());
     m_code->setText(pay->DocNum());
     m_slip->setChecked(pay->TypeOpl() == 1);
-    TDMSession *session = pay->GetSession() ? pay->GetSession() : MainSession();
     // Without the slip's report template there is nothing to print.
-    m_slip->setVisible(!GetUserOrGlobalConstValue(session, QStringLiteral("SCS_CREDIT_CARD_REPORT")).isEmpty());
+    const bool slip = !GetUserOrGlobalConstValue(sessionOf(pay), CardReportKey).isEmpty();
+    m_slip->setVisible(slip);
+    m_print->setVisible(slip);
     for (QLineEdit *edit : {m_num, m_dat, m_reason, m_code})
         edit->setReadOnly(mode == 2);
     m_slip->setEnabled(mode != 2);
@@ -87,8 +108,7 @@ void TFormScsSpCreditCardDlg::SetPay(TpdPay *pay, int mode)
 
 QString TFormScsSpCreditCardDlg::StoredCardNumber(TpdPay *pay, const QString &typed)
 {
-    TDMSession *session = pay && pay->GetSession() ? pay->GetSession() : MainSession();
-    const bool cut = ScsFlag::Read(ScsReadText(session, {ScsKeyCutCreditCardNum, ScsScope::Global}));
+    const bool cut = ScsFlag::Read(ScsReadText(sessionOf(pay), {ScsKeyCutCreditCardNum, ScsScope::Global}));
     return TpdPay::CardNumberForStorage(typed.trimmed(), cut);
 }
 
@@ -100,17 +120,13 @@ void TFormScsSpCreditCardDlg::ApplyCardNumberRule(TpdPay *pay)
     pay->SetAddInf(QStringLiteral(" № ") + pay->AddNum());
 }
 
-void TFormScsSpCreditCardDlg::accept()
+bool TFormScsSpCreditCardDlg::takeValues()
 {
-    if (!m_pay || m_mode == 2) {
-        QDialog::accept();
-        return;
-    }
     const QString number = StoredCardNumber(m_pay, m_num->text());
     if (number.isEmpty()) {
         ShowMessage(QStringLiteral("Не заполнен номер кредитной карточки!"));
         m_num->setFocus();
-        return;
+        return false;
     }
     // The typed text leaves the editor: only the stored form stays on screen.
     m_num->setText(number);
@@ -121,5 +137,31 @@ void TFormScsSpCreditCardDlg::accept()
     m_pay->SetReason(m_reason->text());
     m_pay->SetDocNum(m_code->text());
     m_pay->SetTypeOpl(m_slip->isChecked() ? 1 : 0);
+    return true;
+}
+
+void TFormScsSpCreditCardDlg::accept()
+{
+    if (m_pay && m_mode != 2 && !takeValues())
+        return;
     QDialog::accept();
+}
+
+void TFormScsSpCreditCardDlg::PrintExecute()
+{
+    if (!m_pay)
+        return;
+    const QString report = GetUserOrGlobalConstValue(sessionOf(m_pay), CardReportKey);
+    if (report.isEmpty())
+        return;
+    if (m_mode != 2) {
+        if (!takeValues())
+            return;
+        m_pay->Save();
+    }
+    TpdSale *sale = m_pay->GetScsSale();
+    const TObjectID saleId = sale && sale->HasID() ? sale->GetID() : m_pay->ScsSaleID();
+    FindReportClass(PatternReportClass)
+        .PrintReport(QVariant::fromValue(saleId), false, nullptr, report, 0, sale ? sale->KodAvia() : QString(),
+                     OutputDefaultPrinter, QString(), QString(), QString(), QString());
 }

@@ -12,7 +12,8 @@ class TpdPay;
 // "Card Charge Slip" and the confirmation code ("Код") of a payment. The number is stored only
 // as the payment's card rule keeps it (SCS_CUT_CREDIT_CARD_NUM on: the last four characters;
 // off: the first six and the last four digits), never whole; AddInf becomes " № " + the stored
-// text. "Card Charge Slip" is hidden while SCS_CREDIT_CARD_REPORT is empty.
+// text. "Card Charge Slip" and "Печать" are hidden while SCS_CREDIT_CARD_REPORT is empty;
+// "Печать" saves the payment and prints that report for the ticket.
 class TFormScsSpCreditCardDlg : public QDialog
 {
     Q_OBJECT
@@ -33,12 +34,21 @@ public:
     QLineEdit *edReason() const { return m_reason; }
     QLineEdit *edCode() const { return m_code; }
     QCheckBox *cbSlip() const { return m_slip; }
+    QPushButton *PrintButton() const { return m_print; }
     QPushButton *OkButton() const { return m_ok; }
     QPushButton *CancelButton() const { return m_cancel; }
 
     void accept() override;
+    // "Печать": the payment takes the dialog's values and is saved (refused as OK refuses), then
+    // the report pattern named by SCS_CREDIT_CARD_REPORT is printed on the default printer for
+    // the ticket: the sale's id as the report's document id (DocID of its queries), the airline
+    // code as its added data. The report sees the card number only as stored.
+    void PrintExecute();
 
 private:
+    // Writes the dialog's values into the payment; false (with the message) without a number.
+    bool takeValues();
+
     TpdPay *m_pay = nullptr;
     int m_mode = 1;
     QLineEdit *m_num = nullptr;
@@ -46,6 +56,7 @@ private:
     QLineEdit *m_reason = nullptr;
     QLineEdit *m_code = nullptr;
     QCheckBox *m_slip = nullptr;
+    QPushButton *m_print = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
 };
