@@ -431,7 +431,7 @@ void TestSalesOfficeFrames::theCardNumberIsNeverStoredWhole()
     answerModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<TFormScsSpCreditCardDlg *>(modal);
         QVERIFY(dialog);
-        slipShown = dialog->cbSlip()->isVisible();
+        slipShown = dialog->cbSlip()->isVisible() || dialog->PrintButton()->isVisible();
         // An empty number is refused and the dialog stays.
         QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
         refused = messages.value(0);
