@@ -124,7 +124,6 @@ void TFormReportDetailsBaseKassir::buildControls()
     lbRemPay1->setObjectName(QStringLiteral("lbRemPay1"));
     edRemPay1 = new TbrxButtonEdit(client);
     edRemPay1->setObjectName(QStringLiteral("edRemPay1"));
-    edRemPay1->addButton(QStringLiteral("..."));
     lbRemPay1->setBuddy(edRemPay1->lineEdit());
     connect(edRemPay1, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { edRemPay1ButtonClick(); }); });
     connect(edRemPay1->lineEdit(), &QLineEdit::textEdited, this, [this] { RunGuarded([this] { edRemPay1Change(); }); });
@@ -138,16 +137,19 @@ void TFormReportDetailsBaseKassir::buildControls()
     edNumCheck->setProperty("Tag", 1);
     lbNumCheck->setBuddy(edNumCheck);
 
-    grid->addWidget(edpCurrency, 0, 0);
-    grid->addWidget(edPsumTotal, 0, 1);
+    // row 0 holds the captions the currency and sum edits carry above themselves
+    grid->setRowMinimumHeight(0, 14);
+    grid->addWidget(edpCurrency, 1, 0);
+    grid->addWidget(edPsumTotal, 1, 1);
     auto *number = new QHBoxLayout;
     number->addWidget(lbNumCheck);
     number->addWidget(edNumCheck, 1);
-    grid->addLayout(number, 0, 2, Qt::AlignBottom);
-    grid->addWidget(lbRemPay1, 1, 0, 1, 3);
-    grid->addWidget(edRemPay1, 2, 0, 1, 3);
+    grid->addLayout(number, 1, 2);
+    grid->addWidget(lbRemPay1, 2, 0, 1, 3);
+    grid->addWidget(edRemPay1, 3, 0, 1, 3);
     grid->setColumnStretch(2, 1);
-    grid->setRowStretch(5, 1);
+    grid->setRowStretch(6, 1);
+    setMinimumWidth(460);
 
     // "Копия" and "Чек" before OK and "Отмена", hidden until the loading shows them
     auto *buttons = static_cast<QHBoxLayout *>(ButtonPanel()->layout());
@@ -173,12 +175,11 @@ void TFormReportDetailsBaseKassir::addPerson(const QString &caption, bool setsRe
     lbMolPay->setObjectName(QStringLiteral("lbMolPay"));
     edMolPay = new TbrxButtonEdit(ClientArea());
     edMolPay->setObjectName(QStringLiteral("edMolPay"));
-    edMolPay->addButton(QStringLiteral("..."));
     edMolPay->setToolTip(kassir_dlg::PersonHint);
     edMolPay->lineEdit()->setPlaceholderText(kassir_dlg::PersonHint);
     lbMolPay->setBuddy(edMolPay->lineEdit());
-    grid->addWidget(lbMolPay, 3, 0, 1, 3);
-    grid->addWidget(edMolPay, 4, 0, 1, 3);
+    grid->addWidget(lbMolPay, 4, 0, 1, 3);
+    grid->addWidget(edMolPay, 5, 0, 1, 3);
     connect(edMolPay, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { edMolPayButtonClick(); }); });
 }
 
