@@ -74,6 +74,7 @@ private Q_SLOTS:
     void noToTheCheckQuestionKeepsTheSavedValues();
     void aDepositCheckSendsAPositiveSumAndClosingCountsAsOk();
     void aPrintedOperationOffersTheCopyOnly();
+    void anOperationNeedingNoCheckCountsAsPrinted();
 
 private:
     // A cashier operation of the process in the cashier report, in USD, with one payment line of
@@ -493,6 +494,16 @@ void TestReportDetailsKassir::aDepositCheckSendsAPositiveSumAndClosingCountsAsOk
     d->close();
     QVERIFY(!d->isVisible());
     QCOMPARE(d->result(), 1);
+    // opened again: "Копия" prints the copy of that receipt, "Чек" stays off
+    messages.clear();
+    d = open<TFormReportDetailsBaseKassir>(9017);
+    QVERIFY(d);
+    QVERIFY(d->btnChkCopy->isVisible());
+    QVERIFY(!d->btnPrintChk->isEnabled());
+    QTest::mouseClick(d->btnChkCopy, Qt::LeftButton);
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(commandsOf(24).size(), 1);
+    QVERIFY(!d->btnPrintChk->isEnabled());
 }
 
 void TestReportDetailsKassir::aPrintedOperationOffersTheCopyOnly()
@@ -523,6 +534,24 @@ void TestReportDetailsKassir::aPrintedOperationOffersTheCopyOnly()
     QVERIFY(d);
     QVERIFY(!d->btnPrintChk->isVisible());
     QVERIFY(!d->edNumCheck->isVisible());
+}
+
+void TestReportDetailsKassir::anOperationNeedingNoCheckCountsAsPrinted()
+{
+    // paid against an invoice, whose pay type prints no fiscal check: nothing is left to print,
+    // though no receipt exists to copy
+    FiscalMode() = true;
+    addOperation(9020, SaleIn, 60, PayInvoice);
+    auto *d = open<TFormReportDetailsBaseKassirMoney>(9020);
+    QVERIFY(d);
+    QVERIFY(d->btnPrintChk->isVisible());
+    QVERIFY(!d->btnPrintChk->isEnabled());
+    QVERIFY(d->edPsumTotal->ReadOnly());
+    QVERIFY(d->edpCurrency->ReadOnly());
+    QVERIFY(!d->btnChkCopy->isVisible());
+    QTest::mouseClick(d->btnCancel(), Qt::LeftButton);
+    QCOMPARE(d->result(), 1);
+    QCOMPARE(messages, QStringList());
 }
 
 QTEST_MAIN(TestReportDetailsKassir)
