@@ -28,9 +28,12 @@
 #include <core/system/sys_pd_routines.h>
 
 #include <testing/widget_test.h>
+#include <testing/zelmar_test.h>
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,6 +78,7 @@ private Q_SLOTS:
     void aDepositCheckSendsAPositiveSumAndClosingCountsAsOk();
     void aPrintedOperationOffersTheCopyOnly();
     void anOperationNeedingNoCheckCountsAsPrinted();
+    void theDemoProcessesNameTheirDialogs();
 
 private:
     // A cashier operation of the process in the cashier report, in USD, with one payment line of
@@ -552,6 +556,48 @@ void TestReportDetailsKassir::anOperationNeedingNoCheckCountsAsPrinted()
     QTest::mouseClick(d->btnCancel(), Qt::LeftButton);
     QCOMPARE(d->result(), 1);
     QCOMPARE(messages, QStringList());
+}
+
+void TestReportDetailsKassir::theDemoProcessesNameTheirDialogs()
+{
+    // the demo rows replace the test's own settings
+    exec(QStringLiteral("delete from constants where kod starting with 'FLOW_FR_MONEY_'"));
+    for (const char *key : MoneyKeys)
+        DropConstLines(session(), QLatin1String(key), TObjectID());
+    QFile file(sourceDir() + QStringLiteral("/sales/office/schema/demo_kassir.ib.sql"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString script = QString::fromUtf8(file.readAll());
+    script.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+    for (const QString &statement : script.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!statement.trimmed().isEmpty())
+            exec(statement.trimmed());
+    session()->Commit();
+    const int processes = value(QStringLiteral("select count(*) from flow_process_in where id between -914599 and -914500")).toInt();
+    QCOMPARE(processes, 9);
+    for (int id = -914599; id <= -914500; ++id) {
+        const QString form = value(QStringLiteral("select form from flow_process_in where id = ?"), {id}).toString();
+        if (form.isEmpty())
+            continue;
+        const QMetaObject *cls = FindFlowDlgForm(form, true);
+        QVERIFY2(cls, qPrintable(form));
+        QCOMPARE(QString::fromLatin1(TFormBase::GetPDClass(cls)->className()),
+                 value(QStringLiteral("select pd_class from flow_process_in where id = ?"), {id}).toString());
+    }
+    // the card refund of the demo pays by card, the cash sale in cash
+    const struct
+    {
+        int process;
+        const char *code;
+    } cases[] = {{-914515, "CC"}, {-914513, "IN"}, {-914511, "CA"}, {-914516, "IN"}};
+    for (const auto &c : cases) {
+        addOperation(9030, c.process, 0);
+        auto *d = open<TFormReportDetailsBaseKassirMoney>(9030);
+        QVERIFY(d);
+        QCOMPARE(d->GetPayTypeCode(), QString::fromLatin1(c.code));
+        dialog.reset();
+        exec(QStringLiteral("delete from scs_sale where scs_sale_id = 9030"));
+        session()->Commit();
+    }
 }
 
 QTEST_MAIN(TestReportDetailsKassir)
