@@ -17,6 +17,7 @@
 #include <sales/model/sales_model.h>
 #include <sales/model/scs_sale.h>
 
+#include <forms/base/localization_res.h>
 #include <forms/controls/brx_controls.h>
 #include <forms/controls/labeled_edits.h>
 #include <forms/lists/nsi_select.h>
@@ -79,6 +80,10 @@ private Q_SLOTS:
     void aPrintedOperationOffersTheCopyOnly();
     void anOperationNeedingNoCheckCountsAsPrinted();
     void theDemoProcessesNameTheirDialogs();
+    void aMissingPayTypeIsRefused();
+    void aWithdrawalSendsItsSumAsAWithdrawal();
+    void aFailedPrintLeavesOnlyCancel();
+    void englishCaptionsAreResourceTexts();
 
 private:
     // A cashier operation of the process in the cashier report, in USD, with one payment line of
@@ -598,6 +603,90 @@ void TestReportDetailsKassir::theDemoProcessesNameTheirDialogs()
         exec(QStringLiteral("delete from scs_sale where scs_sale_id = 9030"));
         session()->Commit();
     }
+}
+
+void TestReportDetailsKassir::aMissingPayTypeIsRefused()
+{
+    exec(QStringLiteral("update scs_type_pay set short_name = 'XC' where scs_type_pay_id = 9602"));
+    session()->Commit();
+    addOperation(9031, SaleCc, 0);
+    auto *d = open<TFormReportDetailsBaseKassirMoney>(9031);
+    QVERIFY(d);
+    typeInto(d->edPsumTotal, QStringLiteral("15"));
+    QTest::mouseClick(d->btnOk(), Qt::LeftButton);
+    QCOMPARE(messages, QStringList {QStringLiteral("Тип оплаты CC не найден.")});
+    QVERIFY(d->isVisible());
+    session()->Commit();
+    QCOMPARE(value(QStringLiteral("select count(*) from scs_pay where scs_sale_id = 9031")).toInt(), 0);
+}
+
+void TestReportDetailsKassir::aWithdrawalSendsItsSumAsAWithdrawal()
+{
+    FiscalMode() = true;
+    addOperation(9032, ProcOut, 0);
+    auto *d = open<TFormReportDetailsBaseKassirMol>(9032);
+    QVERIFY(d);
+    chosen = QVariantList {9502, QStringLiteral("Петрова")};
+    d->edMolPay->click(0);
+    typeInto(d->edRemPay1->lineEdit(), QStringLiteral("Инкассация"));
+    typeInto(d->edPsumTotal, QStringLiteral("30"));
+    QTest::mouseClick(d->btnPrintChk, Qt::LeftButton);
+    QCOMPARE(messages, QStringList {QStringLiteral("?После печать чека изменения будут невозможны. Продолжить? [No]")});
+    // the process is of the outgoing kind (KodOutType 7): command 15 with the sum of 30
+    QCOMPARE(commandsOf(15).size(), 1);
+    QCOMPARE(commandsOf(15)[0].toDouble(), 30.0);
+    QVERIFY(commandsOf(14).isEmpty());
+    // the remark: the person, the description, then the document's cashier
+    QVERIFY2(commandsOf(12).filter(QStringLiteral("Петрова Инкассация Иванова")).size() == 1,
+             qPrintable(commandsOf(12).join(QLatin1Char(';'))));
+    QCOMPARE(value(QStringLiteral("select mol_id from scs_pay where scs_sale_id = 9032")).toInt(), 9502);
+    QCOMPARE(value(QStringLiteral("select count(*) from fiscal_operations where psumm = -30")).toInt(), 1);
+}
+
+void TestReportDetailsKassir::aFailedPrintLeavesOnlyCancel()
+{
+    FiscalMode() = true;
+    addOperation(9033, ProcIn, 0);
+    auto *d = open<TFormReportDetailsBaseKassir>(9033);
+    QVERIFY(d);
+    typeInto(d->edPsumTotal, QStringLiteral("45"));
+    sim->Refuse(14, 3);
+    QTest::mouseClick(d->btnPrintChk, Qt::LeftButton);
+    QCOMPARE(messages.size(), 2);
+    QVERIFY2(messages[1].startsWith(QStringLiteral("Операция печати чека прекращена.\r\n")), qPrintable(messages[1]));
+    // the operation was stored before the registrar was asked; no receipt number
+    QCOMPARE(value(QStringLiteral("select psum from scs_pay where scs_sale_id = 9033")).toDouble(), 45.0);
+    QCOMPARE(value(QStringLiteral("select num_check from scs_pay where scs_sale_id = 9033")).toInt(), 0);
+    QVERIFY(d->IsReadOnly());
+    QVERIFY(!d->btnPrintChk->isEnabled());
+    QVERIFY(!d->btnOk()->isEnabled());
+    QVERIFY(d->btnCancel()->isEnabled());
+    messages.clear();
+    QTest::mouseClick(d->btnCancel(), Qt::LeftButton);
+    QCOMPARE(messages, QStringList());
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->result(), 2);
+}
+
+void TestReportDetailsKassir::englishCaptionsAreResourceTexts()
+{
+    const int locale = CurrentLocale();
+    CurrentLocale() = 1033;
+    addOperation(9034, ProcOut, 10, PayCash);
+    auto *d = open<TFormReportDetailsBaseKassirMol>(9034);
+    QVERIFY(d);
+    QCOMPARE(d->btnPrintChk->text(), QStringLiteral("Receipt"));
+    QCOMPARE(d->edPsumTotal->EditLabel()->text(), QStringLiteral("Sum"));
+    QCOMPARE(d->lbMolPay->text(), QStringLiteral("Cashier"));
+    // the language file replaces a text
+    Localizer().LoadFromText(QStringLiteral("[1033]\nsScsTicketPrintChk=\"Check\"\n"));
+    Localizer().Locale = 1033;
+    Localizer().Active = true;
+    d->Localize();
+    QCOMPARE(d->btnPrintChk->text(), QStringLiteral("Check"));
+    Localizer().Clear();
+    Localizer().Active = false;
+    CurrentLocale() = locale;
 }
 
 QTEST_MAIN(TestReportDetailsKassir)

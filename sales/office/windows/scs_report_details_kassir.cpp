@@ -315,7 +315,11 @@ bool TFormReportDetailsBaseKassir::ApplyChanges()
     TDMSession *session = GetSession();
     if (DatasetHead()->Active() && DatasetHead()->State() != TPDListDataset::dsBrowse)
         DatasetHead()->Post();
-    std::unique_ptr<TpdTypePay> type(TpdTypePay::CreateByShortName(session, GetPayTypeCode()));
+    const QString code = GetPayTypeCode();
+    std::unique_ptr<TpdTypePay> type(TpdTypePay::CreateByShortName(session, code));
+    // a payment line without a pay type would count as needing no check, that is as printed
+    if (!type->HasID())
+        throw EFWError(QStringLiteral("Тип оплаты ") + code + QStringLiteral(" не найден."));
     // the payment line refers to the stored document
     if (!doc->HasID())
         doc->Save();
