@@ -70,7 +70,9 @@ private Q_SLOTS:
     void theRegistryHoldsTheFiveDialogs();
     void thePayTypeFollowsTheProcess_data();
     void thePayTypeFollowsTheProcess();
-    void anEmptyProcessSettingIsRefusedEvenForCash();
+    void aRefusedSaveStoresNoPayment_data();
+    void aRefusedSaveStoresNoPayment();
+    void theProcessSettingsAreCheckedInOrder();
     void theChosenDescriptionGoesInFront();
     void aNewOperationTakesTheReportsStartDate();
     void theHandOverNeedsItsPerson();
@@ -80,7 +82,6 @@ private Q_SLOTS:
     void aPrintedOperationOffersTheCopyOnly();
     void anOperationNeedingNoCheckCountsAsPrinted();
     void theDemoProcessesNameTheirDialogs();
-    void aMissingPayTypeIsRefused();
     void aWithdrawalSendsItsSumAsAWithdrawal();
     void aFailedPrintLeavesOnlyCancel();
     void englishCaptionsAreResourceTexts();
@@ -313,22 +314,51 @@ void TestReportDetailsKassir::thePayTypeFollowsTheProcess()
         saveScreenshot(d, QStringLiteral("report_details_kassir_money"));
 }
 
-void TestReportDetailsKassir::anEmptyProcessSettingIsRefusedEvenForCash()
+void TestReportDetailsKassir::aRefusedSaveStoresNoPayment_data()
 {
-    SetConstValue(session(), QStringLiteral("FLOW_FR_MONEY_SALE_IN"), QString());
+    QTest::addColumn<QString>("emptySetting");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("process");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("invoice setting empty, cash operation")
+        << "FLOW_FR_MONEY_SALE_IN" << QString() << SaleCa << "Не настроена константа FLOW_FR_MONEY_SALE_IN";
+    QTest::newRow("pay type missing from the book")
+        << QString() << "update scs_type_pay set short_name = 'XC' where scs_type_pay_id = 9602" << SaleCc
+        << "Тип оплаты CC не найден.";
+}
+
+void TestReportDetailsKassir::aRefusedSaveStoresNoPayment()
+{
+    QFETCH(QString, emptySetting);
+    QFETCH(QString, sql);
+    QFETCH(int, process);
+    QFETCH(QString, message);
+    if (!emptySetting.isEmpty())
+        SetConstValue(session(), emptySetting, QString());
+    if (!sql.isEmpty())
+        exec(sql);
     session()->Commit();
-    addOperation(9011, SaleCa, 0);
+    addOperation(9011, process, 0);
     auto *d = open<TFormReportDetailsBaseKassirMoney>(9011);
     QVERIFY(d);
     typeInto(d->edPsumTotal, QStringLiteral("20"));
     QTest::mouseClick(d->btnOk(), Qt::LeftButton);
-    QCOMPARE(messages, QStringList {QStringLiteral("Не настроена константа FLOW_FR_MONEY_SALE_IN")});
+    QCOMPARE(messages, QStringList {message});
     QVERIFY(d->isVisible());
     session()->Commit();
     QCOMPARE(value(QStringLiteral("select count(*) from scs_pay where scs_sale_id = 9011")).toInt(), 0);
-    // the settings are checked in their order: the first empty one is named
-    SetConstValue(session(), QStringLiteral("FLOW_FR_MONEY_SALE_CC"), QString());
-    QCOMPARE(failureText([&] { d->GetPayTypeCode(); }), QStringLiteral("Не настроена константа FLOW_FR_MONEY_SALE_CC"));
+}
+
+void TestReportDetailsKassir::theProcessSettingsAreCheckedInOrder()
+{
+    addOperation(9011, SaleCa, 0);
+    auto *d = open<TFormReportDetailsBaseKassirMoney>(9011);
+    QVERIFY(d);
+    // the first empty one is named
+    for (int i = 5; i >= 0; --i) {
+        SetConstValue(session(), QLatin1String(MoneyKeys[i]), QString());
+        QCOMPARE(failureText([&] { d->GetPayTypeCode(); }), QStringLiteral("Не настроена константа ") + QLatin1String(MoneyKeys[i]));
+    }
 }
 
 void TestReportDetailsKassir::theChosenDescriptionGoesInFront()
@@ -603,21 +633,6 @@ void TestReportDetailsKassir::theDemoProcessesNameTheirDialogs()
         exec(QStringLiteral("delete from scs_sale where scs_sale_id = 9030"));
         session()->Commit();
     }
-}
-
-void TestReportDetailsKassir::aMissingPayTypeIsRefused()
-{
-    exec(QStringLiteral("update scs_type_pay set short_name = 'XC' where scs_type_pay_id = 9602"));
-    session()->Commit();
-    addOperation(9031, SaleCc, 0);
-    auto *d = open<TFormReportDetailsBaseKassirMoney>(9031);
-    QVERIFY(d);
-    typeInto(d->edPsumTotal, QStringLiteral("15"));
-    QTest::mouseClick(d->btnOk(), Qt::LeftButton);
-    QCOMPARE(messages, QStringList {QStringLiteral("Тип оплаты CC не найден.")});
-    QVERIFY(d->isVisible());
-    session()->Commit();
-    QCOMPARE(value(QStringLiteral("select count(*) from scs_pay where scs_sale_id = 9031")).toInt(), 0);
 }
 
 void TestReportDetailsKassir::aWithdrawalSendsItsSumAsAWithdrawal()
