@@ -8,6 +8,7 @@
 #include <sales/office/sales_office.h>
 #include <sales/office/scs_office_hooks.h>
 
+#include <fiscal/windows/scs_sales_register.h>
 #include <fiscal/windows/tests/fiscal_windows_fixture.h>
 
 #include <flow/windows/flow_dlg_registry.h>
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void anOperationNeedingNoCheckCountsAsPrinted();
     void theDemoProcessesNameTheirDialogs();
     void aWithdrawalSendsItsSumAsAWithdrawal();
+    void aMoneyOperationPrintsTheSaleCheck();
     void aFailedPrintLeavesOnlyCancel();
     void englishCaptionsAreResourceTexts();
 
@@ -656,6 +658,36 @@ void TestReportDetailsKassir::aWithdrawalSendsItsSumAsAWithdrawal()
              qPrintable(commandsOf(12).join(QLatin1Char(';'))));
     QCOMPARE(value(QStringLiteral("select mol_id from scs_pay where scs_sale_id = 9032")).toInt(), 9502);
     QCOMPARE(value(QStringLiteral("select count(*) from fiscal_operations where psumm = -30")).toInt(), 1);
+}
+
+void TestReportDetailsKassir::aMoneyOperationPrintsTheSaleCheck()
+{
+    FiscalMode() = true;
+    addOperation(9035, SaleCa, 0);
+    auto *d = open<TFormReportDetailsBaseKassirMoney>(9035);
+    QVERIFY(d);
+    typeInto(d->edRemPay1->lineEdit(), QStringLiteral("Виза"));
+    typeInto(d->edPsumTotal, QStringLiteral("80"));
+    const int expected = sim->NextCheck();
+    bool shown = false;
+    answerModal([&](QWidget *modal) {
+        auto *receipt = qobject_cast<TFormScsSalesRegister *>(modal);
+        QVERIFY(receipt);
+        shown = true;
+        QTest::mouseClick(receipt->OkButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(d->btnPrintChk, Qt::LeftButton);
+    QVERIFY(shown);
+    QCOMPARE(messages, QStringList {QStringLiteral("?После печать чека изменения будут невозможны. Продолжить? [No]")});
+    // the sale receipt of the payment line in the cashier report, paid with 80
+    QCOMPARE(commandsOf(21).size(), 1);
+    QVERIFY(commandsOf(14).isEmpty());
+    QCOMPARE(value(QStringLiteral("select num_check from scs_pay where scs_sale_id = 9035")).toInt(), expected);
+    QCOMPARE(value(QStringLiteral("select report_id from scs_pay where scs_sale_id = 9035")).toInt(), Kassir);
+    QCOMPARE(value(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 9035")).toInt(), 6);
+    QCOMPARE(d->edNumCheck->text(), QString::number(expected));
+    QVERIFY(!d->btnPrintChk->isEnabled());
+    QVERIFY(!d->btnCancel()->isEnabled());
 }
 
 void TestReportDetailsKassir::aFailedPrintLeavesOnlyCancel()
