@@ -2,6 +2,7 @@
 #include "sales_office_windows.h"
 
 #include "scs_report_details_base1.h"
+#include "scs_report_details_kassir.h"
 #include "scs_sp_parameter.h"
 #include "scs_sp_sale_sabre_add_org.h"
 
@@ -39,9 +40,13 @@ void RegisterSalesOfficeWindows()
     };
     if (!FindFlowDlgForm(QLatin1String(TFormReportDetailsBase1::staticMetaObject.className()), true))
         RegisterFlowDlgForm(&TFormReportDetailsBase1::staticMetaObject, QStringLiteral("Аннулирование всех типов БСО"));
+    // the cashier's money-operation dialogs
+    RegisterReportDetailsKassirForms();
 }
 
 void UnregisterSalesOfficeWindows()
 {
     UnregisterFlowDlgForm(&TFormReportDetailsBase1::staticMetaObject);
+    // the cashier's money-operation dialogs
+    UnregisterReportDetailsKassirForms();
 }
