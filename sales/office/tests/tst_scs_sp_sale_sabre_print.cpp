@@ -152,6 +152,9 @@ private Q_SLOTS:
     void confirmingAPrintedTicketKeepsItPrinted_data();
     void confirmingAPrintedTicketKeepsItPrinted();
     void itineraryActionsRefuseAPaperTicket();
+    void thePreviewActionPrintsThePrintForm();
+    void aNamelessNumeratorGivesNoNumber();
+    void aFailedSaveGivesTheBlankBack();
     void thePreviewActionIsSavedPerUser();
     void englishCaptions();
     // Pushing
@@ -567,6 +570,104 @@ void TestScsSpSaleSabrePrint::itineraryActionsRefuseAPaperTicket()
     QCOMPARE(status(9132), 0);
 }
 
+void TestScsSpSaleSabrePrint::thePreviewActionPrintsThePrintForm()
+{
+    // Action 0: the print form previewed on TICKET_PRINTER, the question titled "Вопрос" with No
+    // as its default; Yes moves the status two entries on without the bound (1 -> 3, still
+    // "Распечатан") and draws the blank.
+    addTicket(9141, 0, QString(), 1);
+    addTicket(9142, 0, QStringLiteral("B2 2105559142"));
+    auto window = host({9141, 9142});
+    QVERIFY(window);
+    QStringList titles;
+    QList<QMessageBox::StandardButton> defaults;
+    // The boxes answered as answerBoxes does, noting their titles and default buttons too.
+    answerBoxes({QMessageBox::Yes});
+    boxTimer->disconnect();
+    connect(boxTimer.get(), &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        titles << box->windowTitle();
+        defaults << box->standardButton(box->defaultButton());
+        questions << box->text();
+        box->button(boxAnswers.isEmpty() ? QMessageBox::No : boxAnswers.takeFirst())->click();
+    });
+    window->selectRows({0});
+    QCOMPARE(window->printing->PreviewButton()->text(), QStringLiteral("Просмотр"));
+    QTest::mouseClick(window->printing->PreviewButton(), Qt::LeftButton);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    QCOMPARE(formPrints.size(), 1);
+    QCOMPARE(formPrints[0].operation, 1);
+    QCOMPARE(formPrinters, QStringList {QStringLiteral("Ticket")});
+    QCOMPARE(questions, QStringList {QStringLiteral("Вы напечатали бланк билета?")});
+    QCOMPARE(titles, QStringList {QStringLiteral("Вопрос")});
+    QCOMPARE(defaults, QList<QMessageBox::StandardButton> {QMessageBox::No});
+    QCOMPARE(status(9141), 3);
+    QCOMPARE(num(9141), 4000.0);
+    QCOMPARE(numerator(), 4001.0);
+    QVERIFY(!window->printing->Printing());
+    // A paper ticket with an image: nothing is printed or asked here.
+    window->selectRows({1});
+    QTest::mouseClick(window->printing->PreviewButton(), Qt::LeftButton);
+    QCOMPARE(formPrints.size(), 1);
+    QCOMPARE(questions.size(), 1);
+    QVERIFY(printed.isEmpty());
+    QCOMPARE(status(9142), 0);
+    // Outside a preview the hidden item does nothing.
+    window->selectRows({0});
+    window->printing->PrintReportAction()->trigger();
+    QCOMPARE(formPrints.size(), 1);
+}
+
+void TestScsSpSaleSabrePrint::aNamelessNumeratorGivesNoNumber()
+{
+    exec(QStringLiteral("insert into sequences (id, name, fvalue) values (8011, '', 10)"));
+    {
+        TpdSequences nameless(env->session());
+        nameless.Load(TObjectID::fromInt(8011));
+        SetScsSabreSequence(env->session(), &nameless);
+    }
+    env->session()->Commit();
+    addTicket(9106, 0, QStringLiteral("B2 2105559106"));
+    auto window = host({9106});
+    QVERIFY(window);
+    answerBoxes({});
+    window->selectRows({0});
+    QTest::mouseClick(window->printing->PrintButton(), Qt::LeftButton);
+    QCOMPARE(messages, QStringList {QStringLiteral("Номер из нумератора не присвоился")});
+    QCOMPARE(status(9106), 0);
+    QCOMPARE(num(9106), 0.0);
+    QCOMPARE(numerator(), 4000.0);
+}
+
+void TestScsSpSaleSabrePrint::aFailedSaveGivesTheBlankBack()
+{
+    // The database refuses the printed row; the window works without explicit transactions.
+    env->session()->ExecDDL(QStringLiteral("CREATE EXCEPTION e_print_refused 'print refused by the test'"));
+    env->session()->ExecDDL(QStringLiteral("CREATE TRIGGER scs_sale_print_refused FOR scs_sale BEFORE UPDATE AS BEGIN "
+                                           "IF (NEW.scs_sale_id = 9107 AND NEW.ticket_status = 2) THEN "
+                                           "EXCEPTION e_print_refused; END"));
+    env->session()->Commit();
+    addTicket(9107, 0, QStringLiteral("B2 2105559107"));
+    auto window = host({9107});
+    QVERIFY(window);
+    window->printing->SetExplicitTransactions(false);
+    answerBoxes({});
+    window->selectRows({0});
+    QTest::mouseClick(window->printing->PrintButton(), Qt::LeftButton);
+    // The refusal ends the print (the database kind's error hook shows it in the program; the
+    // test session has none, so it ends silently), and the ticket stays loaded.
+    QVERIFY(window->printing->PrintButton()->isEnabled());
+    // The blank drawn (4000) went back to the numerator and the row was rolled back: nothing of
+    // the print waits in the session to be committed by the next command.
+    QCOMPARE(numerator(), 4000.0);
+    env->session()->Commit();
+    QCOMPARE(status(9107), 0);
+    QCOMPARE(num(9107), 0.0);
+    QCOMPARE(plain(QStringLiteral("select count(*) from flow_doc_log where doc_id = 9107")).toInt(), 0);
+}
+
 void TestScsSpSaleSabrePrint::thePreviewActionIsSavedPerUser()
 {
     TDMSession *s = env->session();
@@ -622,6 +723,8 @@ void TestScsSpSaleSabrePrint::pushing_data()
     QTest::newRow("web list on 127.0.0.1") << "web" << true << QString();
     QTest::newRow("web without address") << "web-no-url" << false << failed;
     QTest::newRow("tolvane check in the database") << "base" << true << QString();
+    QTest::newRow("payment refused") << "pay-fails" << false
+                                     << QStringLiteral("Зелмар|Билет чартер №B2 2105559201 Ошибка оплаты|3");
     QTest::newRow("web shop pay type") << "inet" << true << QString();
 }
 
@@ -672,6 +775,10 @@ void TestScsSpSaleSabrePrint::pushing()
             SetConstValue(s, QStringLiteral("SCS_PAY_TO_REPORT_PATH"), path);
         }
     }
+    if (setup == QLatin1String("pay-fails")) {
+        // The ticket is of another day than the work date: the payment refuses it.
+        exec(QStringLiteral("update scs_sale set dat = '2001-01-10' where scs_sale_id = 9201"));
+    }
     s->Commit();
     bool done = false;
     QCOMPARE(push(9201, done), paid);
@@ -686,6 +793,11 @@ void TestScsSpSaleSabrePrint::pushing()
         QCOMPARE(num(9201), 2105559201.0);
         QCOMPARE(kassir(9201), Kassir);
         QCOMPARE(plain(QStringLiteral("select count(*) from flow_doc_log where doc_id = 9201 and change_type = 9")).toInt(), 1);
+    } else if (setup == QLatin1String("pay-fails")) {
+        // The confirmation stays committed; the payment left nothing.
+        QVERIFY(!done);
+        QCOMPARE(status(9201), 2);
+        QCOMPARE(kassir(9201), 0);
     } else {
         QVERIFY(!done);
         QCOMPARE(status(9201), 0);
