@@ -266,22 +266,30 @@ void TScsSpSaleSabrePrinting::finishCommand()
         FocusGrid();
 }
 
-void TScsSpSaleSabrePrinting::btPrintClick()
+void TScsSpSaleSabrePrinting::runOnRows(const std::function<void(const QList<TObjectID> &ids)> &step)
 {
     const QList<TObjectID> ids = actedIds();
     if (ids.isEmpty())
         return;
     setButtonsEnabled(false);
+    // the list is refreshed and the buttons come back however the command ends
     struct TFinish
     {
         TScsSpSaleSabrePrinting *self;
         ~TFinish() { self->finishCommand(); }
     } finish {this};
-    bool yesToAll = false;
-    for (const TObjectID &id : ids) {
-        std::unique_ptr<TpdSale> sale = loadSabreSale(m_session, id);
-        Print(sale.get(), yesToAll);
-    }
+    step(ids);
+}
+
+void TScsSpSaleSabrePrinting::btPrintClick()
+{
+    runOnRows([this](const QList<TObjectID> &ids) {
+        bool yesToAll = false;
+        for (const TObjectID &id : ids) {
+            std::unique_ptr<TpdSale> sale = loadSabreSale(m_session, id);
+            Print(sale.get(), yesToAll);
+        }
+    });
 }
 
 void TScsSpSaleSabrePrinting::printFormOn(TpdSale *sale, const QString &printer, bool preview)
@@ -330,15 +338,11 @@ void TScsSpSaleSabrePrinting::PrintConfirm(TpdSale *sale, int ownerKind)
 
 void TScsSpSaleSabrePrinting::btPreviewClick()
 {
-    const QList<TObjectID> ids = actedIds();
-    if (ids.isEmpty())
-        return;
-    setButtonsEnabled(false);
-    struct TFinish
-    {
-        TScsSpSaleSabrePrinting *self;
-        ~TFinish() { self->finishCommand(); }
-    } finish {this};
+    runOnRows([this](const QList<TObjectID> &ids) { previewRows(ids); });
+}
+
+void TScsSpSaleSabrePrinting::previewRows(const QList<TObjectID> &ids)
+{
     TPrintingFlagScope printing(m_printing);
     const int tag = m_previewTag;
     if (tag == 0) {

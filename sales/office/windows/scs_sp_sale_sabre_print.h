@@ -94,6 +94,10 @@ private:
     // The sale's print form on the named printer (print, or preview and print).
     void printFormOn(TpdSale *sale, const QString &printer, bool preview);
     void finishCommand();
+    // Runs the step on the selected rows (the current one when none is selected) with the
+    // buttons disabled; nothing without a row.
+    void runOnRows(const std::function<void(const QList<TObjectID> &ids)> &step);
+    void previewRows(const QList<TObjectID> &ids);
 
     TDMSession *m_session;
     QWidget *m_owner;
