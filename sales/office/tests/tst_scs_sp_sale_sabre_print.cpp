@@ -153,6 +153,7 @@ private Q_SLOTS:
     void confirmingAPrintedTicketKeepsItPrinted();
     void itineraryActionsRefuseAPaperTicket();
     void thePreviewActionPrintsThePrintForm();
+    void twoReceiptsGoByMailInOneCall();
     void aNamelessNumeratorGivesNoNumber();
     void aFailedSaveGivesTheBlankBack();
     void thePreviewActionIsSavedPerUser();
@@ -620,6 +621,28 @@ void TestScsSpSaleSabrePrint::thePreviewActionPrintsThePrintForm()
     QCOMPARE(formPrints.size(), 1);
 }
 
+void TestScsSpSaleSabrePrint::twoReceiptsGoByMailInOneCall()
+{
+    addTicket(9151, 1, QString());
+    addTicket(9152, 1, QString());
+    auto window = host({9151, 9152});
+    QVERIFY(window);
+    answerBoxes({QMessageBox::No});
+    window->selectRows({0, 1});
+    window->printing->PreviewAction(2)->trigger();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    // One print of the selected documents with output kind 3 (e-mail), then the question; No
+    // records nothing.
+    QCOMPARE(formPrints.size(), 1);
+    QCOMPARE(formPrints[0].operation, 2);
+    QCOMPARE(formPrints[0].extra, 3);
+    QCOMPARE(formPrints[0].params.toList().size(), 2);
+    QCOMPARE(questions, QStringList {QStringLiteral("Вы сохранили/отправили Маршрут/квитанцию E-TKT?")});
+    QCOMPARE(status(9151), 0);
+    QCOMPARE(status(9152), 0);
+    QCOMPARE(window->printing->PreviewTag(), 2);
+}
+
 void TestScsSpSaleSabrePrint::aNamelessNumeratorGivesNoNumber()
 {
     exec(QStringLiteral("insert into sequences (id, name, fvalue) values (8011, '', 10)"));
@@ -726,6 +749,7 @@ void TestScsSpSaleSabrePrint::pushing_data()
     QTest::newRow("payment refused") << "pay-fails" << false
                                      << QStringLiteral("Зелмар|Билет чартер №B2 2105559201 Ошибка оплаты|3");
     QTest::newRow("web shop pay type") << "inet" << true << QString();
+    QTest::newRow("web shop pay type, conjunction") << "inet-conj" << true << QString();
 }
 
 void TestScsSpSaleSabrePrint::pushing()
@@ -758,7 +782,14 @@ void TestScsSpSaleSabrePrint::pushing()
         reply.body = list;
         return reply;
     });
-    if (setup == QLatin1String("inet")) {
+    int paidId = 9201;
+    if (setup == QLatin1String("inet-conj")) {
+        // The loaded ticket is the second blank of a conjunction: its main sale is paid.
+        addTicket(9200, 1, QString());
+        exec(QStringLiteral("update scs_sale set main_id = 9200 where scs_sale_id = 9201"));
+        paidId = 9200;
+    }
+    if (setup.startsWith(QLatin1String("inet"))) {
         SetUserConstValue(s, QStringLiteral("SCS_PAY_TO_REPORT_INET"), QStringLiteral("-1"), ConstantsCurrentUserID());
         SetUserConstValue(s, QStringLiteral("SCS_PAY_TO_REPORT_TYPE_INET2"), QString::number(PayCash), ConstantsCurrentUserID());
     } else {
@@ -789,10 +820,10 @@ void TestScsSpSaleSabrePrint::pushing()
         // Confirmed as printed (the print's change-log row, Num = the ticket number; status 2), then
         // stored into the cashier's report of the day, which sends it for payment (status 5).
         QVERIFY(done);
-        QCOMPARE(status(9201), 5);
-        QCOMPARE(num(9201), 2105559201.0);
-        QCOMPARE(kassir(9201), Kassir);
-        QCOMPARE(plain(QStringLiteral("select count(*) from flow_doc_log where doc_id = 9201 and change_type = 9")).toInt(), 1);
+        QCOMPARE(status(paidId), 5);
+        QCOMPARE(num(paidId), 2105550000.0 + paidId);
+        QCOMPARE(kassir(paidId), Kassir);
+        QCOMPARE(plain(QStringLiteral("select count(*) from flow_doc_log where doc_id = ? and change_type = 9"), {paidId}).toInt(), 1);
     } else if (setup == QLatin1String("pay-fails")) {
         // The confirmation stays committed; the payment left nothing.
         QVERIFY(!done);
