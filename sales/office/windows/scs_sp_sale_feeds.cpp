@@ -300,7 +300,7 @@ void TScsSpSaleFeeds::makeRefund(TpdSaleSP *loaded, const QString &path)
 {
     const QString sold = loaded->ExchIssue().mid(3);
     std::unique_ptr<TpdSaleSP> source(TpdSaleSP::CreateBySabreNum(m_session, sold));
-    if (!source->HasID() || loaded->ExchIssue().isEmpty()) {
+    if (!source->HasID()) {
         const QString notFound = QStringLiteral("Продажа билета не найдена в базе. Возврат билета оформите вручную");
         if (m_silent)
             ShowTrayHint(QStringLiteral("Зелмар"), notFound, TBalloonIcon::Warning);
@@ -328,12 +328,7 @@ TFeedReader TScsSpSaleFeeds::sabreReader(const QString &numOld, TObjectID &saleI
 {
     return [this, numOld, &saleId, &ownerSale, &owner, &loadedText](const QString &path, TFeedReadResult &result) {
         int code = 0;
-        std::unique_ptr<TpdSaleSP> sale;
-        try {
-            sale.reset(m_sabre.Parse(path, QString(), code, result.NotChosen));
-        } catch (...) {
-            throw;
-        }
+        std::unique_ptr<TpdSaleSP> sale(m_sabre.Parse(path, QString(), code, result.NotChosen));
         if (!sale)
             return false;
         if (!FillSaleValidator(m_session, sale.get()))
@@ -352,7 +347,8 @@ TFeedReader TScsSpSaleFeeds::sabreReader(const QString &numOld, TObjectID &saleI
                              TBalloonIcon::Error);
             }
         }
-        if (code == 0)
+        // a sale image with an exchanged document is the refund of that ticket
+        if (code == 0 && !sale->ExchIssue().trimmed().isEmpty())
             makeRefund(sale.get(), path);
         result.ArchiveName = numOld;
         saleId = sale->GetID();
