@@ -1169,15 +1169,11 @@ QString nextFeedFile(const QString &folder, const QString &mask)
     return QString();
 }
 
-// The time stamp of this second + ext; a name of the same second that is taken gets the counter
-// "_1", "_2", … so that two files finished within one second never meet.
+// The time stamp of this second + ext; a name of the same second that is taken gets "1"
+// appended to the stamp (again while taken), so that two files finished within one second never meet.
 QString stampName(const QString &folder, const QString &ext)
 {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
-    QString name = folder + u'/' + stamp + ext;
-    for (int n = 1; QFile::exists(name); ++n)
-        name = folder + u'/' + stamp + u'_' + QString::number(n) + ext;
-    return name;
+    return FeedFreeName(folder, QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss")), ext);
 }
 
 // The archive name a reader asks for: letters, digits and "-" only, so that the target stays in

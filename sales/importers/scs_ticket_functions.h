@@ -143,8 +143,8 @@ QString FeedFreeName(const QString &folder, QString stem, const QString &ext);
 // skipped) or the given file, and runs the reader on it in one transaction: committed and
 // archived under Archive/ on success; rolled back, the caches dropped, renamed to ".bad" and
 // logged under the kind into errors_log.xml of the program folder on failure; the refused name
-// stays in the file's own folder (the feed folder for a mask). Names by time stamp that are taken
-// within one second get a counter ("_1", "_2", …), the Sabre names "1" appended. A Sabre
-// archive name other than letters, digits and "-" refuses the file.
+// stays in the file's own folder (the feed folder for a mask). A taken name (a stamp taken within
+// one second, a Sabre ticket number archived before) gets "1" appended. A Sabre archive name
+// other than letters, digits and "-" refuses the file.
 TFeedFileOutcome LoadFeedFile(TDMSession *session, const QString &kind, const QString &folder,
                               const QString &maskOrFile, const TFeedReader &reader);

@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void anUnfinishedImageIsSetAsideAndATakenNumberGetsOne();
     void aDamagedImageIsRenamedBadLoggedAndRolledBack();
     void anUnsafeTicketNumberNeverLeavesTheFeedFolder();
+    void anotherFeedWaitsWhileAFileIsRead();
     void aRefundImageTakesOverTheSoldTicket();
     void aRefundImageWithoutTheSoldTicketAsksForAManualRefund();
     void silentModeSetsAsideTheFailedFileAndPostsTheResult();
@@ -217,6 +219,8 @@ TpdSaleSP *TestScsSpSaleFeeds::fakeSale(const QString &path, const QString &layo
         TObjectID id;
         m_feeds->SabreNotFoundHandler(QStringLiteral("Не найден перевозчик XX"), 0, id);
     }
+    if (!line(path, QStringLiteral("NEST")).isEmpty())
+        m_feeds->AmTimerTimer(); // the AIR timer fires while a question of this image is open
     if (!line(path, QStringLiteral("FAIL")).isEmpty())
         throw EFWError(QStringLiteral("Неверная строка 12 бланка"));
     return sale.release();
@@ -331,7 +335,10 @@ void TestScsSpSaleFeeds::theSmallestNameFirstAndAFileInUseWaits()
     holder.close();
     QList<TObjectID> loaded;
     connect(f.get(), &TScsSpSaleFeeds::Loaded, this, [&](TObjectID id) { loaded << id; });
+    QStringList pushed;
+    f->SetPushToReport([&](TpdSaleSP *sale) { pushed << sale->SabreNum(); });
     f->SabreTimerTimer();
+    QCOMPARE(pushed, (QStringList {"2105551234", "2105551235"}));
     QCOMPARE(m_parsed, (QStringList {"oadp.001", "oadp.002"}));
     QVERIFY(names(m_sabre).isEmpty());
     QCOMPARE(names(m_sabre + QStringLiteral("/Archive")), (QStringList {"2105551234.001", "2105551235.002"}));
@@ -383,6 +390,29 @@ void TestScsSpSaleFeeds::anUnsafeTicketNumberNeverLeavesTheFeedFolder()
     QVERIFY(!QFileInfo::exists(m_sabre + QStringLiteral("/outside.006")));
     QCOMPARE(names(m_sabre), QStringList {QStringLiteral("bad.006")});
     QCOMPARE(value(QStringLiteral("select count(*) from scs_sale")).toInt(), 0);
+}
+
+// A feed's tick that came while another feed's file was being read would commit or roll back
+// that file's transaction with its own: it waits for its next tick instead.
+void TestScsSpSaleFeeds::anotherFeedWaitsWhileAFileIsRead()
+{
+    put(m_sabre, QStringLiteral("oadp.001"), "NUM:2105551234\nNEST:1\nFAIL:1\n");
+    put(m_air, QStringLiteral("a.air"), "1");
+    auto f = feeds();
+    QStringList airRead;
+    f->SetReader(TScsSpSaleFeeds::Air, [&](const QString &path, TFeedReadResult &) {
+        airRead << QFileInfo(path).fileName();
+        return true;
+    });
+    f->LoadSabreFiles();
+    QVERIFY(airRead.isEmpty());
+    QCOMPARE(names(m_air), QStringList {QStringLiteral("a.air")});
+    // the failed image left nothing behind
+    QCOMPARE(value(QStringLiteral("select count(*) from scs_sale")).toInt(), 0);
+    QCOMPARE(names(m_sabre), QStringList {QStringLiteral("bad.001")});
+    QVERIFY(f->Timer(TScsSpSaleFeeds::Air)->isActive());
+    f->AmTimerTimer();
+    QCOMPARE(airRead, QStringList {QStringLiteral("a.air")});
 }
 
 void TestScsSpSaleFeeds::aRefundImageTakesOverTheSoldTicket()
@@ -528,7 +558,8 @@ void TestScsSpSaleFeeds::twoFilesInOneSecondGetTwoArchiveNames()
     QVERIFY(names(m_air).isEmpty());
     const QStringList archived = names(m_air + QStringLiteral("/Archive"));
     QCOMPARE(archived.size(), 5);
-    QCOMPARE(archived.filter(QStringLiteral("_1.loaded")).size() + archived.filter(QStringLiteral("_2.loaded")).size(), 2);
+    // both took a free name past the three taken ones
+    QCOMPARE(archived.filter(QRegularExpression(QStringLiteral("^\\d{4}(_\\d\\d){5}1+\\.loaded$"))).size(), 2);
     QVERIFY(f->Timer(TScsSpSaleFeeds::Air)->isActive());
 }
 

@@ -359,8 +359,25 @@ TFeedReader TScsSpSaleFeeds::sabreReader(const QString &numOld, TObjectID &saleI
     };
 }
 
+namespace {
+
+// Marks the feeds busy for the life of one file's transaction.
+class TInFile
+{
+public:
+    explicit TInFile(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~TInFile() { m_flag = false; }
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
 void TScsSpSaleFeeds::LoadSabreFiles(const QString &file)
 {
+    if (m_inFile)
+        return;
     switchFeed(Sabre, false);
     bool on = true;
     try {
@@ -400,9 +417,12 @@ void TScsSpSaleFeeds::LoadSabreFiles(const QString &file)
             } else {
                 TObjectID ownerSale;
                 QString owner, loadedText;
-                const TFeedFileOutcome outcome =
-                    LoadFeedFile(m_session, QStringLiteral("sabre"), directory, path,
-                                 sabreReader(numOld, saleId, ownerSale, owner, loadedText));
+                TFeedFileOutcome outcome;
+                {
+                    TInFile busy(m_inFile);
+                    outcome = LoadFeedFile(m_session, QStringLiteral("sabre"), directory, path,
+                                           sabreReader(numOld, saleId, ownerSale, owner, loadedText));
+                }
                 if (outcome.Loaded) {
                     ShowTrayHint(QStringLiteral("Зелмар"), loadedText, TBalloonIcon::Info);
                     if (m_silent) {
@@ -480,6 +500,8 @@ TFeedReader TScsSpSaleFeeds::readerOf(Feed feed, TObjectID *lastSale)
 
 void TScsSpSaleFeeds::loadFeed(Feed feed, const QString &file)
 {
+    if (m_inFile)
+        return;
     const TFeedRow &row = FeedTable[feed];
     switchFeed(feed, false);
     const QString folder = FeedFolder(m_folders[feed]);
@@ -497,7 +519,11 @@ void TScsSpSaleFeeds::loadFeed(Feed feed, const QString &file)
     QString previous;
     for (;;) {
         lastSale = TObjectID();
-        const TFeedFileOutcome outcome = LoadFeedFile(m_session, text(row.kind), folder, maskOrFile, reader);
+        TFeedFileOutcome outcome;
+        {
+            TInFile busy(m_inFile);
+            outcome = LoadFeedFile(m_session, text(row.kind), folder, maskOrFile, reader);
+        }
         if (outcome.File.isEmpty() || outcome.File == previous)
             break;
         previous = outcome.File;
