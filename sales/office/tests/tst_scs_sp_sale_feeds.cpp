@@ -63,6 +63,7 @@ private Q_SLOTS:
     void intervalsAndFoldersOfTheSettings_data();
     void intervalsAndFoldersOfTheSettings();
     void showingSetsTimersSwitchesAndFolders();
+    void theWebServiceHidesSabreAndSilentModeNeedsItsFolder();
     void theSmallestNameFirstAndAFileInUseWaits();
     void anUnfinishedImageIsSetAsideAndATakenNumberGetsOne();
     void aDamagedImageIsRenamedBadLoggedAndRolledBack();
@@ -314,6 +315,34 @@ void TestScsSpSaleFeeds::showingSetsTimersSwitchesAndFolders()
     // unticking an item stops its timer
     f->Item(TScsSpSaleFeeds::Air)->trigger();
     QVERIFY(!f->Timer(TScsSpSaleFeeds::Air)->isActive());
+}
+
+void TestScsSpSaleFeeds::theWebServiceHidesSabreAndSilentModeNeedsItsFolder()
+{
+    setting("LOAD_FROM_WEBSERVICE", ScsScope::Global, QStringLiteral("-1"));
+    setting("LOAD_FROM_WEBSERVICE_URL", ScsScope::Global, QStringLiteral("http://127.0.0.1:1/tickets"));
+    // the silent setting is on, but its folder does not exist
+    setting("SCS_LOAD_TICKETS_SILENT_MODE_PATH", ScsScope::User, m_silentFolder + u'\\');
+    setting("SCS_LOAD_TICKETS_SILENT_MODE", ScsScope::User, QStringLiteral("-1"));
+    auto f = feeds();
+    QVERIFY(f->LoadFromWebService());
+    QCOMPARE(f->WebServiceUrl(), QStringLiteral("http://127.0.0.1:1/tickets"));
+    QVERIFY(!f->Timer(TScsSpSaleFeeds::Sabre)->isActive());
+    QVERIFY(!f->Item(TScsSpSaleFeeds::Sabre)->isChecked());
+    QVERIFY(!f->Item(TScsSpSaleFeeds::Sabre)->isVisible());
+    QVERIFY(!f->Silent());
+    QCOMPARE(f->InboxFolder(), m_root.path() + QStringLiteral("/INBOX/XML/TICKETS"));
+    TObjectID id;
+    QDir().mkpath(m_silentFolder);
+    f->Show();
+    QVERIFY(f->Silent());
+    QString refusal;
+    try {
+        f->SabreNotFoundHandler(QStringLiteral("Не найден перевозчик XX"), 0, id);
+    } catch (const EFWError &e) {
+        refusal = e.message();
+    }
+    QCOMPARE(refusal, QStringLiteral("Требуется выбрать значение из справочника"));
 }
 
 // --- the Sabre feed ------------------------------------------------------------------------------
