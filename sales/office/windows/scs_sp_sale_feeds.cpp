@@ -17,6 +17,7 @@
 
 #include <flow/exchange/flow_std_procs.h>
 #include <forms/base/form_base_choose.h>
+#include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_pd_sequences.h>
 
 #include <core/base/fw_exceptions.h>
@@ -90,12 +91,6 @@ const TFeedRow FeedTable[TScsSpSaleFeeds::FeedCount] = {
 QString text(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-QString userOrGlobal(TDMSession *session, const char *key)
-{
-    const QString own = ScsReadText(session, {key, ScsScope::User});
-    return own.isEmpty() ? ScsReadText(session, {key, ScsScope::Global}) : own;
 }
 
 QString errorText(const std::exception &e)
@@ -265,8 +260,8 @@ void TScsSpSaleFeeds::Show()
     m_folders[Sabre] = FeedFolder(GetScsSabreDirectory(m_session));
     m_masks[Sabre] = text(FeedTable[Sabre].defaultMask);
     for (Feed f : {Air, AmadeusXml, Sirena, Galileo, Gabriel, Troya}) {
-        m_folders[f] = FeedFolder(userOrGlobal(m_session, FeedTable[f].folderKey));
-        const QString mask = userOrGlobal(m_session, FeedTable[f].maskKey);
+        m_folders[f] = FeedFolder(GetUserOrGlobalConstValue(m_session, text(FeedTable[f].folderKey)));
+        const QString mask = GetUserOrGlobalConstValue(m_session, text(FeedTable[f].maskKey));
         m_masks[f] = mask.isEmpty() ? text(FeedTable[f].defaultMask) : mask;
     }
     m_inbox = ProgramFolder() + QStringLiteral("/INBOX/XML/TICKETS");
