@@ -3,6 +3,7 @@
 // damaged images, refunds, silent mode, required settings) with a fake image reader, and the
 // other feeds with fake and real readers (a damaged AIR file, an empty Amadeus XML folder, two
 // files in one second, a Sirena file without tickets).
+#include <sales/office/windows/scs_dlg_bso.h>
 #include <sales/office/windows/scs_sp_sale_feeds.h>
 
 #include <sales/importers/sabre/scs_sabre_ticket.h>
@@ -15,6 +16,7 @@
 #include <sales/model/scs_sale.h>
 #include <sales/model/scs_settings.h>
 
+#include <forms/base/form_base_choose.h>
 #include <forms/tests/list_form_fixture.h>
 
 #include <core/base/fw_exceptions.h>
@@ -33,11 +35,15 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <testing/widget_test.h>
 
 #include <sys/file.h>
 
@@ -64,6 +70,7 @@ private Q_SLOTS:
     void intervalsAndFoldersOfTheSettings();
     void showingSetsTimersSwitchesAndFolders();
     void theWebServiceHidesSabreAndSilentModeNeedsItsFolder();
+    void outsideSilentModeTheChoiceDialogAnswers();
     void theSmallestNameFirstAndAFileInUseWaits();
     void anUnfinishedImageIsSetAsideAndATakenNumberGetsOne();
     void aDamagedImageIsRenamedBadLoggedAndRolledBack();
@@ -343,6 +350,22 @@ void TestScsSpSaleFeeds::theWebServiceHidesSabreAndSilentModeNeedsItsFolder()
         refusal = e.message();
     }
     QCOMPARE(refusal, QStringLiteral("Требуется выбрать значение из справочника"));
+}
+
+void TestScsSpSaleFeeds::outsideSilentModeTheChoiceDialogAnswers()
+{
+    auto f = feeds();
+    QString shown;
+    answerModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<TFormSabreSprstdChoose *>(modal);
+        QVERIFY(dialog);
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            shown += label->text();
+        QTest::mouseClick(dialog->btnN(TFormBaseChoose::chSkip), Qt::LeftButton);
+    });
+    TObjectID id;
+    QCOMPARE(f->SabreNotFoundHandler(QStringLiteral("Не найден перевозчик XX"), 0, id), int(TFormBaseChoose::chSkip));
+    QVERIFY2(shown.contains(QStringLiteral("Не найден перевозчик XX")), qPrintable(shown));
 }
 
 // --- the Sabre feed ------------------------------------------------------------------------------
