@@ -1128,8 +1128,10 @@ void FoldIntoMco(TDMSession *session, TpdSale *sale)
 
 namespace {
 
+} // namespace
+
 // In use: another process holds it locked, or it changed within the last second.
-bool fileInUse(const QString &path)
+bool FeedFileInUse(const QString &path)
 {
     const QFileInfo info(path);
     if (info.lastModified().msecsTo(QDateTime::currentDateTime()) < 1000)
@@ -1145,33 +1147,59 @@ bool fileInUse(const QString &path)
     return locked || QFileInfo(path).size() != size;
 }
 
-QString nextFeedFile(const QString &folder, const QString &mask)
+namespace {
+
+// The feed's files fitting the mask, smallest name (byte-wise) first.
+QStringList feedFiles(const QString &folder, const QString &mask)
 {
     QDir dir(folder);
     QStringList names = dir.entryList({mask}, QDir::Files);
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
-    for (const QString &name : names) {
+    return names;
+}
+
+QString nextFeedFile(const QString &folder, const QString &mask)
+{
+    const QDir dir(folder);
+    for (const QString &name : feedFiles(folder, mask)) {
         const QString path = dir.filePath(name);
-        if (!fileInUse(path))
+        if (!FeedFileInUse(path))
             return path;
     }
     return QString();
 }
 
-// stem + ext, with "1" appended to the stem while the name is taken.
-QString freeName(const QString &folder, QString stem, const QString &ext)
+// The time stamp of this second + ext; a name of the same second that is taken gets "1"
+// appended to the stamp (again while taken), so that two files finished within one second never meet.
+QString stampName(const QString &folder, const QString &ext)
+{
+    return FeedFreeName(folder, QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss")), ext);
+}
+
+// The archive name a reader asks for: letters, digits and "-" only, so that the target stays in
+// the archive folder.
+bool safeArchiveName(const QString &name)
+{
+    for (const QChar c : name)
+        if (!(c.isDigit() && c.unicode() < 128) && !(c >= u'A' && c <= u'Z') && !(c >= u'a' && c <= u'z') && c != u'-')
+            return false;
+    return !name.isEmpty();
+}
+
+} // namespace
+
+QString FirstFeedFile(const QString &folder, const QString &mask)
+{
+    const QStringList names = feedFiles(folder, mask);
+    return names.isEmpty() ? QString() : QDir(folder).filePath(names.first());
+}
+
+QString FeedFreeName(const QString &folder, QString stem, const QString &ext)
 {
     while (QFile::exists(folder + u'/' + stem + ext))
         stem += u'1';
     return folder + u'/' + stem + ext;
 }
-
-QString stamp()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
-}
-
-} // namespace
 
 TFeedFileOutcome LoadFeedFile(TDMSession *session, const QString &kind, const QString &folder,
                               const QString &maskOrFile, const TFeedReader &reader)
@@ -1182,7 +1210,7 @@ TFeedFileOutcome LoadFeedFile(TDMSession *session, const QString &kind, const QS
         outcome.File = nextFeedFile(folder, maskOrFile);
     else {
         const QString path = QFileInfo(maskOrFile).isAbsolute() ? maskOrFile : folder + u'/' + maskOrFile;
-        if (QFile::exists(path) && !fileInUse(path))
+        if (QFile::exists(path) && !FeedFileInUse(path))
             outcome.File = path;
     }
     if (outcome.File.isEmpty())
@@ -1194,6 +1222,9 @@ TFeedFileOutcome LoadFeedFile(TDMSession *session, const QString &kind, const QS
     try {
         if (!reader(outcome.File, result))
             throw EFWError(QStringLiteral("Файл ") + outcome.File + QStringLiteral(" не загружен"));
+        if (sabre && !result.ArchiveName.isEmpty() && !safeArchiveName(result.ArchiveName))
+            throw EFWError(QStringLiteral("Недопустимый номер билета \"") + result.ArchiveName + QStringLiteral("\" в файле ")
+                           + outcome.File);
         session->Commit();
     } catch (const std::exception &e) {
         const auto *own = dynamic_cast<const EFWError *>(&e);
@@ -1203,8 +1234,8 @@ TFeedFileOutcome LoadFeedFile(TDMSession *session, const QString &kind, const QS
         outcome.Error = text;
         if (result.NotChosen)
             return outcome;
-        const QString target = sabre ? freeName(info.absolutePath(), QStringLiteral("bad"), ext)
-                                     : freeName(info.absolutePath(), stamp(), QStringLiteral(".bad"));
+        const QString target = sabre ? FeedFreeName(info.absolutePath(), QStringLiteral("bad"), ext)
+                                     : stampName(info.absolutePath(), QStringLiteral(".bad"));
         if (QFile::rename(outcome.File, target))
             outcome.MovedTo = target;
         WriteLoaderError(session, kind, outcome.File, ProgramFolder() + QStringLiteral("/errors_log.xml"), text);
@@ -1212,8 +1243,8 @@ TFeedFileOutcome LoadFeedFile(TDMSession *session, const QString &kind, const QS
     }
     outcome.Loaded = true;
     const QString archive = EnsureSubFolder(info.absolutePath(), QStringLiteral("Archive")).replace(u'\\', u'/');
-    const QString target = sabre && !result.ArchiveName.isEmpty() ? freeName(archive, result.ArchiveName, ext)
-                                                                   : freeName(archive, stamp(), QStringLiteral(".loaded"));
+    const QString target = sabre && !result.ArchiveName.isEmpty() ? FeedFreeName(archive, result.ArchiveName, ext)
+                                                                   : stampName(archive, QStringLiteral(".loaded"));
     if (!QFile::rename(outcome.File, target))
         throw EFWError(QStringLiteral("Не удалось переместить файл ") + outcome.File + QStringLiteral(" в ") + target);
     outcome.MovedTo = target;

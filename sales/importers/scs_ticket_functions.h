@@ -131,10 +131,20 @@ struct TFeedFileOutcome
     QString Error;
 };
 
+// Whether the file is still being written: locked by another process, or changed within the
+// last second.
+bool FeedFileInUse(const QString &path);
+// The first file of the folder fitting the mask by name (byte-wise), in use or not; empty for none.
+QString FirstFeedFile(const QString &folder, const QString &mask);
+// folder + "/" + stem + ext, with "1" appended to the stem while that name is taken.
+QString FeedFreeName(const QString &folder, QString stem, const QString &ext);
+
 // Takes the next file of the feed's folder (the smallest name fitting the mask, a file in use
 // skipped) or the given file, and runs the reader on it in one transaction: committed and
 // archived under Archive/ on success; rolled back, the caches dropped, renamed to ".bad" and
 // logged under the kind into errors_log.xml of the program folder on failure; the refused name
-// stays in the file's own folder (the feed folder for a mask). A taken name gets "1" appended.
+// stays in the file's own folder (the feed folder for a mask). A taken name (a stamp taken within
+// one second, a Sabre ticket number archived before) gets "1" appended. A Sabre archive name
+// other than letters, digits and "-" refuses the file.
 TFeedFileOutcome LoadFeedFile(TDMSession *session, const QString &kind, const QString &folder,
                               const QString &maskOrFile, const TFeedReader &reader);

@@ -199,4 +199,30 @@ TEST_F(FeedFile, aFileInUseWaitsAndAnUnchosenOneStays)
     EXPECT_TRUE(released.Loaded);
 }
 
+// A ticket number that is no plain name (a path, blanks, other letters) never names the archived
+// file: the image is refused and stays in the feed folder as "bad" + its extension.
+TEST_F(FeedFile, aSabreArchiveNameIsOnlyLettersDigitsAndDash)
+{
+    for (const char *number : {"../../outside", "21/05", "2105 551234", "2105\\551234", "Ж2105"}) {
+        put(QStringLiteral("oadp.001"));
+        const TFeedFileOutcome outcome = LoadFeedFile(session, QStringLiteral("sabre"), folder, QStringLiteral("oadp.*"),
+                                                      [&](const QString &, TFeedReadResult &r) {
+                                                          r.ArchiveName = QString::fromUtf8(number);
+                                                          return true;
+                                                      });
+        EXPECT_FALSE(outcome.Loaded) << number;
+        EXPECT_EQ(QFileInfo(outcome.MovedTo).absolutePath(), QFileInfo(folder).absoluteFilePath()) << number;
+        EXPECT_TRUE(QFileInfo(outcome.MovedTo).fileName().startsWith(QStringLiteral("bad"))) << number;
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/../outside.001")));
+    put(QStringLiteral("oadp.002"));
+    const TFeedFileOutcome plain = LoadFeedFile(session, QStringLiteral("sabre"), folder, QStringLiteral("oadp.*"),
+                                                [](const QString &, TFeedReadResult &r) {
+                                                    r.ArchiveName = QStringLiteral("2105551234-A");
+                                                    return true;
+                                                });
+    EXPECT_EQ(QFileInfo(plain.MovedTo).fileName(), QStringLiteral("2105551234-A.002"));
+    EXPECT_EQ(logEntries(QStringLiteral("sabre")), 5);
+}
+
 } // namespace feed_file_test
