@@ -320,6 +320,9 @@ void TestScsSpSaleSabre::insertConfirmedSavesALoadedTicketWithTheNumber()
     const int saved = plain(QStringLiteral("select scs_sale_id from scs_sale where num = 2105559999")).toInt();
     QCOMPARE(form->CurrentSaleID().toInt(), saved);
     QCOMPARE(int(listedIds(form).size()), 2);
+    // the reloaded list still shows the currency's code
+    QVERIFY(form->LocateValue(QStringLiteral("ID"), QVariant::fromValue(TObjectID::fromInt(301))));
+    QCOMPARE(form->CurrentFieldValue(QStringLiteral("CurFare.Kod")).toString(), QStringLiteral("USD"));
 }
 
 void TestScsSpSaleSabre::insertCancelledLeavesNoSale()

@@ -144,6 +144,14 @@ void TFormScsSpSaleSabre::GetFilterStr(QString &text)
         text += QStringLiteral(" and (condition_id is null or condition_id=0)");
 }
 
+void TFormScsSpSaleSabre::LoadList()
+{
+    TFormFlowcxDoc2::LoadList();
+    // the currency's code beside the sale's own fields
+    if (Dataset()->PDList())
+        Dataset()->ExtendDefaultFields(GetPDClass(), SalePaths);
+}
+
 TObjectID TFormScsSpSaleSabre::CurrentSaleID() const
 {
     if (RowCount() == 0)
@@ -174,8 +182,6 @@ void TFormScsSpSaleSabre::RefreshSales(TObjectID saleId)
 void TFormScsSpSaleSabre::FormShow()
 {
     TFormFlowcxDoc2::FormShow();
-    if (Dataset()->PDList())
-        Dataset()->ExtendDefaultFields(GetPDClass(), SalePaths);
     // entries, copy, close and open are no commands of loaded tickets
     for (const char *name : {"pmRunWire", "pmDeleteWire", "pmShowWire", "ActCloseDoc", "ActOpenDoc"})
         if (QAction *item = Commands()->Item(QLatin1String(name))) {

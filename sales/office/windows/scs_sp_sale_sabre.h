@@ -31,6 +31,7 @@ public:
     // The loaded tickets (ticket status 0 or 1) of the owners the user sees on the node, in the
     // node's state (none or 0 when the node has none).
     void GetFilterStr(QString &text) override;
+    void LoadList() override;
 
     // --- places the feeds and the printing attach to ---------------------------------------
     // The sub-menu of pmMainMenu that holds the feeds' items ("Загрузка из …", "Повторная
