@@ -5,6 +5,8 @@
 
 #include <sales/reports/windows/scs_fill_num.h>
 
+#include <sales/importers/amadeus/scs_air_ticket.h>
+
 #include <sales/office/sales_office.h>
 
 #include <flow/flow.h>
@@ -34,6 +36,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMainWindow>
@@ -102,6 +105,7 @@ private Q_SLOTS:
     void theWebServiceFolderIsChecked_data();
     void theWebServiceFolderIsChecked();
     void showingTheWindowReportsAMissingWebServiceFolder();
+    void theDemoAirFileReadsAsAnAirFile();
 
 private:
     void addSale(int id, int ticketStatus, const QString &owner, int condition = 0, const QString &fio = QString());
@@ -435,6 +439,22 @@ void TestScsSpSaleSabre::showingTheWindowReportsAMissingWebServiceFolder()
             QVERIFY2(a->objectName() != QLatin1String(name) || !a->isVisible(), name);
     QVERIFY(!form->RefreshOnActivateItem()->isVisible());
     QVERIFY(form->RefreshOnActivateItem()->isChecked());
+}
+
+// The AIR file "make run" puts into the demo's AIR folder holds every record an issue needs.
+void TestScsSpSaleSabre::theDemoAirFileReadsAsAnAirFile()
+{
+    QFile file(sourceDir() + QStringLiteral("/sales/office/schema/demo_ticket.air"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    TAirBlank blank;
+    blank.Lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    QString failure;
+    try {
+        blank.ReadRecords();
+    } catch (const EFWError &e) {
+        failure = ExceptionMessage(e);
+    }
+    QCOMPARE(failure, QString());
 }
 
 QTEST_MAIN(TestScsSpSaleSabre)
