@@ -9,7 +9,9 @@
 
 #include <sales/office/sales_office.h>
 
+#include <flow/exchange/flow_std_procs.h>
 #include <flow/flow.h>
+#include <flow/flow_operations.h>
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_constants.h>
 #include <sales/model/sales_model.h>
@@ -106,6 +108,7 @@ private Q_SLOTS:
     void theWebServiceFolderIsChecked();
     void showingTheWindowReportsAMissingWebServiceFolder();
     void theDemoAirFileReadsAsAnAirFile();
+    void editOpensTheDialogOfTheTicketsProcess();
 
 private:
     void addSale(int id, int ticketStatus, const QString &owner, int condition = 0, const QString &fio = QString());
@@ -127,6 +130,7 @@ void TestScsSpSaleSabre::init()
     RegisterCommonClasses();
     RegisterRefbooksClasses();
     RegisterFlowClasses();
+    RegisterFlowStdProcs();
     RegisterSalesModelClasses();
     RegisterSalesOfficeClasses();
     SetupNamedSQL();
@@ -455,6 +459,31 @@ void TestScsSpSaleSabre::theDemoAirFileReadsAsAnAirFile()
         failure = ExceptionMessage(e);
     }
     QCOMPARE(failure, QString());
+}
+
+// Edit hands the ticket to the document flow, which opens the dialog its business process names.
+void TestScsSpSaleSabre::editOpensTheDialogOfTheTicketsProcess()
+{
+    exec(QStringLiteral("insert into flow_process_in (id, form, kod, name, pd_class, is_loged, not_close, is_mark_delete, is_auto) "
+                        "values (9801, 'TFormScsSpSaleSabreDlg', 'SCSSALESABRE', 'Продажа билетов Sabre', 'TpdSaleSP', 0, 0, 0, 0)"));
+    env->session()->Commit();
+    addSale(601, 0, ActiveUserName());
+    exec(QStringLiteral("update scs_sale set flow_process_in_id = 9801 where scs_sale_id = 601"));
+    env->session()->Commit();
+    QStringList opened;
+    TObjectID edited;
+    const TFlowDialogRunner previous = FlowDialogRunner();
+    FlowDialogRunner() = [&](TFlowDialogRequest &request) {
+        opened << request.FormName;
+        edited = request.Document ? request.Document->GetID() : TObjectID();
+        return 2;
+    };
+    TFormScsSpSaleSabre *form = openWindow();
+    QVERIFY(form);
+    form->Action(QStringLiteral("aEdit"))->trigger();
+    FlowDialogRunner() = previous;
+    QCOMPARE(opened, QStringList {QStringLiteral("TFormScsSpSaleSabreDlg")});
+    QCOMPARE(edited.toInt(), 601);
 }
 
 QTEST_MAIN(TestScsSpSaleSabre)
