@@ -24,10 +24,10 @@
 #include <forms/base/form_base_mdi.h>
 #include <forms/controls/lookup_edit.h>
 #include <forms/lists/nsi_select.h>
-#include <forms/base/param_dialogs.h>
 #include <forms/base/window_host.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_excel_import.h>
+#include <sales/importers/bsp/bsp.h>
 #include <sales/importers/bsp/bsp_import.h>
 #include <sales/importers/scs_ticket_functions.h>
 #include <sales/importers/ticket_blank.h>
@@ -104,6 +104,8 @@ QList<TClientHook> ClientHooks()
          }},
         {QStringLiteral("ticket book chooser"), [] { return bool(ScsChooseFromNsi()); }},
         {QStringLiteral("ticket annulment reason"), [] { return bool(ScsAnnulReason()); }},
+        {QStringLiteral("settlement file question"), [] { return bool(BspAskHook()); }},
+        {QStringLiteral("settlement file save dialog"), [] { return bool(BspSaveFileHook()); }},
     };
 }
 
@@ -159,24 +161,5 @@ void InstallClientHooks()
         if (!SelectFromNsi(choice, value))
             return TObjectID();
         return chosenID(value);
-    };
-    // The books of a loaded ticket (pay-type codes, airports, currency codes) opened as choosers
-    // with the caption, the record to start on and the rows restriction the importers give.
-    ScsChooseFromNsi() = [](const TScsNsiChoice &choice, QVariant &chosen) {
-        TNsiChoice nsi;
-        nsi.KeyFields = choice.KeyField;
-        nsi.NodeNum = choice.Book;
-        nsi.Caption = choice.Caption;
-        nsi.Condition = choice.Condition;
-        chosen = choice.Initial;
-        return SelectFromNsi(nsi, chosen);
-    };
-    // A code of a settlement file missing from its book, asked in the choice dialog.
-    BspAskHook() = [](const QString &text, int book, TObjectID &id) {
-        return TFormBaseChoose::Execute(&TFormBaseChoose::staticMetaObject, text, book, id);
-    };
-    // The reason a paid ticket is annulled, asked in the one-value dialog.
-    ScsAnnulReason() = [](const QString &prompt, QString &reason) {
-        return InputParameterValue(prompt, reason) == QDialog::Accepted;
     };
 }

@@ -4,15 +4,77 @@
 #include "scs_report_details_base1.h"
 #include "scs_report_details_kassir.h"
 #include "scs_sp_parameter.h"
+#include "scs_sp_sale_sabre.h"
 #include "scs_sp_sale_sabre_add_org.h"
 
 #include <fiscal/windows/scs_sales_register.h>
 #include <flow/windows/flow_dlg_registry.h>
 #include <sales/office/scs_office_hooks.h>
 
+#include <sales/importers/bsp/bsp.h>
+#include <sales/importers/bsp/bsp_import.h>
+#include <sales/importers/scs_ticket_functions.h>
+#include <sales/importers/ticket_blank.h>
+
+#include <forms/base/form_base_choose.h>
+#include <forms/base/param_dialogs.h>
+#include <forms/base/window_host.h>
+#include <forms/lists/nsi_select.h>
+
+#include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QStringList>
 
 #include <memory>
+
+namespace {
+
+// A filter of pairs "description|mask|…" as the file dialog takes it: "description (mask);;…".
+QString dialogFilter(const QString &pairs)
+{
+    const QStringList parts = pairs.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << (parts[i].contains(parts[i + 1]) ? parts[i] : parts[i] + QStringLiteral(" (") + parts[i + 1] + u')');
+    return filters.join(QStringLiteral(";;"));
+}
+
+// The hooks the ticket importers leave to the windows.
+void registerImporterHooks()
+{
+    // The books of a loaded ticket (pay-type codes, airports, currency codes) opened as choosers
+    // with the caption, the record to start on and the rows restriction the importers give.
+    ScsChooseFromNsi() = [](const TScsNsiChoice &choice, QVariant &chosen) {
+        TNsiChoice nsi;
+        nsi.KeyFields = choice.KeyField;
+        nsi.NodeNum = choice.Book;
+        nsi.Caption = choice.Caption;
+        nsi.Condition = choice.Condition;
+        chosen = choice.Initial;
+        return SelectFromNsi(nsi, chosen);
+    };
+    // A code of a settlement file missing from its book, asked in the choice dialog.
+    BspAskHook() = [](const QString &text, int book, TObjectID &id) {
+        return TFormBaseChoose::Execute(&TFormBaseChoose::staticMetaObject, text, book, id);
+    };
+    // The settlement file the writer makes, saved where the user chooses.
+    BspSaveFileHook() = [](const QString &proposedName, const QString &filter, const QString &defaultExt) {
+        QFileDialog dialog(WindowHostMainWindow(), QString(), QString(), dialogFilter(filter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(defaultExt);
+        if (!proposedName.isEmpty())
+            dialog.selectFile(proposedName);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                      : QString();
+    };
+    // The reason a paid ticket is annulled, asked in the one-value dialog.
+    ScsAnnulReason() = [](const QString &prompt, QString &reason) {
+        return InputParameterValue(prompt, reason) == QDialog::Accepted;
+    };
+}
+
+} // namespace
 
 void RegisterSalesOfficeWindows()
 {
@@ -38,6 +100,8 @@ void RegisterSalesOfficeWindows()
         dialog->Open(session, saleId, 1, group);
         return dialog->exec() == QDialog::Accepted;
     };
+    registerImporterHooks();
+    RegisterScsSpSaleSabreForms();
     if (!FindFlowDlgForm(QLatin1String(TFormReportDetailsBase1::staticMetaObject.className()), true))
         RegisterFlowDlgForm(&TFormReportDetailsBase1::staticMetaObject, QStringLiteral("Аннулирование всех типов БСО"));
     // the cashier's money-operation dialogs
@@ -49,4 +113,5 @@ void UnregisterSalesOfficeWindows()
     UnregisterFlowDlgForm(&TFormReportDetailsBase1::staticMetaObject);
     // the cashier's money-operation dialogs
     UnregisterReportDetailsKassirForms();
+    UnregisterScsSpSaleSabreForms();
 }
