@@ -3,6 +3,7 @@
 
 #include "scs_report_details_base1.h"
 #include "scs_sp_parameter.h"
+#include "scs_sp_sale_sabre_dlg.h"
 #include "scs_sp_sale_sabre_add_org.h"
 
 #include <fiscal/windows/scs_sales_register.h>
@@ -39,9 +40,17 @@ void RegisterSalesOfficeWindows()
     };
     if (!FindFlowDlgForm(QLatin1String(TFormReportDetailsBase1::staticMetaObject.className()), true))
         RegisterFlowDlgForm(&TFormReportDetailsBase1::staticMetaObject, QStringLiteral("Аннулирование всех типов БСО"));
+    // the dialog of a loaded ticket and its agent variant
+    if (!FindFlowDlgForm(QLatin1String(TFormScsSpSaleSabreDlg::staticMetaObject.className()), true))
+        RegisterFlowDlgForm(&TFormScsSpSaleSabreDlg::staticMetaObject, QStringLiteral("Билет Sabre"));
+    if (!FindFlowDlgForm(QLatin1String(TFormScsSpSaleSabreDlgAgent::staticMetaObject.className()), true))
+        RegisterFlowDlgForm(&TFormScsSpSaleSabreDlgAgent::staticMetaObject, QString());
 }
 
 void UnregisterSalesOfficeWindows()
 {
     UnregisterFlowDlgForm(&TFormReportDetailsBase1::staticMetaObject);
+    // the dialog of a loaded ticket and its agent variant
+    UnregisterFlowDlgForm(&TFormScsSpSaleSabreDlg::staticMetaObject);
+    UnregisterFlowDlgForm(&TFormScsSpSaleSabreDlgAgent::staticMetaObject);
 }
