@@ -13,6 +13,12 @@
 #include <sales/office/scs_office_hooks.h>
 
 #include <fiscal/windows/fiscal_windows.h>
+#include <fiscal/windows/scs_sales_register.h>
+
+#include <fiscal/form_base_sales_register.h>
+#include <fiscal/simulator/fiscal_simulator.h>
+
+#include <finance/model/fin_check.h>
 #include <flow/flow.h>
 #include <flow/windows/flow_dlg_registry.h>
 #include <refbooks/refbooks.h>
@@ -80,6 +86,8 @@ private Q_SLOTS:
     void payButtons_data();
     void payButtons();
     void aFailedPaymentIsReported();
+    void theCheckIsPrintedOnTheRegistrar();
+    void leavingTheTaxesRebuildsTheTotal();
     void aRefusedSaveLeavesTheDatabaseAsItWas();
     void theAgentDialogShowsTheCommission();
     void theCopyRangeIsChecked();
@@ -93,6 +101,7 @@ private:
     void typeInto(QLineEdit *edit, const QString &text);
     QVariant value(const QString &sql) { return plain(sql); }
 
+    TFiscalSimulator sim;
     QStringList messages;
     bool yes = true;
     TShowMessageHandler previousMessages;
@@ -112,6 +121,7 @@ void TestScsSpSaleSabreDlg::init()
     RegisterFlowClasses();
     RegisterSalesModelClasses();
     RegisterSalesOfficeClasses();
+    FinCheckRegisterFactory() = nullptr;
     RegisterFiscalWindows();
     RegisterSalesOfficeWindows();
     ScsOfficeHooks().Warning = [this](const QString &text) { messages << text; };
@@ -130,6 +140,14 @@ void TestScsSpSaleSabreDlg::init()
              "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
              "VALUES (7005, 'SABRE', 'Билет Sabre (загруженный)', 9801, 'TpdSaleSP', 1, 'TFormScsSpSaleSabreDlg')",
              "INSERT INTO scs_type_operation (id, kod, code, name) VALUES (9701, 'S', 1, 'Продажа')",
+             "INSERT INTO scs_type_tax (id, kod, short_name, name) VALUES (9651, 'YQ', 'YQ', 'Топливный сбор')",
+             // what a fiscal check of a ticket needs
+             "INSERT INTO sequences (id, name, fvalue) VALUES (8001, 'FINCHK', 40)",
+             "INSERT INTO sequences (id, name, fvalue) VALUES (8003, 'FINREP', 3)",
+             "INSERT INTO flow_process_in (id, kod, name) VALUES (7010, 'KAS', 'Отчет кассира')",
+             "INSERT INTO flow_process_in (id, kod, name, sequences_id) VALUES (7003, 'REP', 'Кассовые отчеты', 8003)",
+             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, sequences_id) VALUES (7020, 'CHS', 'Чек продажи', 9801, 8001)",
+             "INSERT INTO base_nsi (base_nsi_id, kod, name) VALUES (7101, 'CHK', 'Оплата билетов')",
              "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1)",
              "INSERT INTO bso_type (type_id, kod, code_sim, name, kod_avia, count_coupon) VALUES (9201, 'TKT', 'TKT', 'Билет', '555', 4)",
              "INSERT INTO bso_type (type_id, kod, code_sim, name, kod_avia, count_coupon) VALUES (9202, 'MCO', 'MCO', 'МСО', '555', 1)",
@@ -166,6 +184,9 @@ void TestScsSpSaleSabreDlg::cleanup()
     SetShowMessageHandler(previousMessages);
     SetAskYesNoHandler(previousAsk);
     FiscalMode() = false;
+    sim.Stop();
+    FinFiscalServer() = {};
+    FinCheckRegisterFactory() = nullptr;
     ScsOfficeHooks() = {};
     UnregisterSalesOfficeWindows();
     dropEnv();
@@ -421,6 +442,78 @@ void TestScsSpSaleSabreDlg::aFailedPaymentIsReported()
     QCOMPARE(messages.value(messages.size() - 1), QStringLiteral("Операция создания квитанции прекращена"));
     QVERIFY(!d->btOpl->isEnabled());
     QVERIFY(d->btnPrintChk->isEnabled());
+}
+
+void TestScsSpSaleSabreDlg::theCheckIsPrintedOnTheRegistrar()
+{
+    TDMSession *s = env->session();
+    SetConstValue(s, QStringLiteral("FIN_CHECK_REPORT"), QStringLiteral("7003"));
+    SetConstValue(s, QStringLiteral("FLOW_KASSIR"), QStringLiteral("7010"));
+    SetConstValue(s, QStringLiteral("FIN_CHECK_SALE_PROC"), QStringLiteral("7020"));
+    SetConstValue(s, QStringLiteral("FIN_CHECK_SALE_TYPE"), QStringLiteral("7101"));
+    s->Commit();
+    sim.SetNumber(QStringLiteral("SIM0002"));
+    QVERIFY(sim.Start());
+    FinFiscalServer() = {QStringLiteral("127.0.0.1"), sim.Port()};
+    {
+        TFormBaseSalesRegister client(s);
+        client.GetRegisterNum();
+        client.InitFiscalRests();
+        s->Commit();
+    }
+    FiscalMode() = true;
+    addTicket(9010, 2);
+    TFormScsSpSaleSabreDlg *d = open(9010);
+    QVERIFY(d->btnPrintChk->isVisible() && d->btnPrintChk->isEnabled());
+    QVERIFY(!d->btnChkCopy->isVisible());
+    // No to the question: nothing printed
+    yes = false;
+    QTest::mouseClick(d->btnPrintChk, Qt::LeftButton);
+    QVERIFY(d->btnPrintChk->isEnabled());
+    QCOMPARE(value(QStringLiteral("select num_check from scs_pay where scs_sale_id = 9010")).toInt(), 0);
+    yes = true;
+    answerModal([](QWidget *modal) { QTest::mouseClick(qobject_cast<TFormScsSalesRegister *>(modal)->OkButton(), Qt::LeftButton); });
+    QTest::mouseClick(d->btnPrintChk, Qt::LeftButton);
+    QCOMPARE(messages, QStringList());
+    QVERIFY(value(QStringLiteral("select num_check from scs_pay where scs_sale_id = 9010")).toInt() > 0);
+    QVERIFY(!d->btnPrintChk->isEnabled());
+    QVERIFY(!d->btnCancel()->isEnabled());
+    QVERIFY(!d->frOplata->RecalcAction()->isEnabled());
+    // the printed check: "Копия" prints its copy, "Чек" stays off
+    sim.ClearCommands();
+    d = open(9010);
+    QVERIFY(d->btnChkCopy->isVisible());
+    QVERIFY(!d->btnPrintChk->isVisible());
+    QTest::mouseClick(d->btnChkCopy, Qt::LeftButton);
+    QCOMPARE(messages, QStringList());
+    int copies = 0;
+    for (const TFiscalCommandRecord &r : sim.Commands())
+        copies += r.command == 24 ? 1 : 0;
+    QCOMPARE(copies, 1);
+    QVERIFY(!d->btnPrintChk->isEnabled());
+}
+
+void TestScsSpSaleSabreDlg::leavingTheTaxesRebuildsTheTotal()
+{
+    // a fare of 100 and taxes of 12.50 and 7.25 in the payment currency: 119.75
+    addTicket(9011, 2, 119.75);
+    exec(QStringLiteral("update scs_sale set psum_fare = 100 where scs_sale_id = 9011"));
+    for (const auto &[id, sum] : {std::pair {9911, QStringLiteral("12.5")}, std::pair {9912, QStringLiteral("7.25")}})
+        exec(QStringLiteral("insert into scs_tax (tax_id, scs_sale_id, type_tax_id, currency_id, cur_fare_id, kurs, psum, psum_fare, pd) "
+                            "values (%1, 9011, 9651, %2, %2, 1, %3, %3, 0)")
+                 .arg(id)
+                 .arg(Usd)
+                 .arg(sum));
+    exec(QStringLiteral("update scs_sale set psum_total = 1 where scs_sale_id = 9011"));
+    env->session()->Commit();
+    TFormScsSpSaleSabreDlg *d = open(9011);
+    QCOMPARE(d->Sale()->PsumTotal(), 1.0);
+    d->frTaxes->DBGrid()->view()->setFocus();
+    QCoreApplication::processEvents();
+    d->edRem->setFocus();
+    QCoreApplication::processEvents();
+    QCOMPARE(d->Sale()->PsumTotal(), 119.75);
+    QCOMPARE(d->Sale()->PsumTotalReadOnly(), 119.75);
 }
 
 void TestScsSpSaleSabreDlg::aRefusedSaveLeavesTheDatabaseAsItWas()
