@@ -79,6 +79,8 @@ private Q_SLOTS:
     void aLoadedTicketHidesBlankNumberAndPayments_data();
     void aLoadedTicketHidesBlankNumberAndPayments();
     void aPrintedTicketChangesOnlyNumberRemarkPaymentsAndTaxes();
+    void aCouponTypedIntoItsCellIsSavedByOk();
+    void fcOptimizeParsesTheFareCalculation();
     void theAirlineLabel_data();
     void theAirlineLabel();
     void aManualTicketGetsItsCoupons();
@@ -305,6 +307,47 @@ void TestScsSpSaleSabreDlg::aPrintedTicketChangesOnlyNumberRemarkPaymentsAndTaxe
     QCOMPARE(value(QStringLiteral("select kurs from scs_pay where scs_sale_id = 9002")).toDouble(), 1.0);
     // the payment-type text rebuilt from the payments
     QVERIFY(!value(QStringLiteral("select type_opl_txt from scs_sale where scs_sale_id = 9002")).toString().isEmpty());
+}
+
+void TestScsSpSaleSabreDlg::aCouponTypedIntoItsCellIsSavedByOk()
+{
+    addTicket(9012, 0);
+    exec(QStringLiteral("insert into scs_sale_detail (id, scs_sale_id, num_coup, type_coup, status, carrier) "
+                        "values (9921, 9012, 1, 1, 'NS', 'B2')"));
+    env->session()->Commit();
+    TFormScsSpSaleSabreDlg *d = open(9012);
+    TbrxDBGrid *grid = d->DBGrid();
+    QVERIFY(!grid->isReadOnly());
+    QCOMPARE(d->Dataset()->RecordCount(), 1);
+    grid->view()->setFocus();
+    grid->setCurrentSourceRow(0, grid->columnByField(QStringLiteral("Status")));
+    QVERIFY(grid->editCurrentCell());
+    auto *editor = qobject_cast<QLineEdit *>(grid->currentEditor());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("OK"));
+    // OK with the cell editor still open
+    QTest::mouseClick(d->btnOk(), Qt::LeftButton);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    QCOMPARE(d->result(), 1);
+    env->session()->Commit();
+    QCOMPARE(value(QStringLiteral("select status from scs_sale_detail where id = 9921")).toString(), QStringLiteral("OK"));
+}
+
+void TestScsSpSaleSabreDlg::fcOptimizeParsesTheFareCalculation()
+{
+    addTicket(9013, 0);
+    exec(QStringLiteral("update scs_sale set proreyt_info = 'MSQ B2 MOW100.00NUC100.00END ROE1.000000' where scs_sale_id = 9013"));
+    env->session()->Commit();
+    TFormScsSpSaleSabreDlg *d = open(9013);
+    QVERIFY(d->btFcOptimize->isVisible());
+    QVERIFY(!d->IsModified());
+    QTest::mouseClick(d->btFcOptimize, Qt::LeftButton);
+    QCOMPARE(messages, QStringList());
+    QVERIFY(d->IsModified());
+    QCOMPARE(d->Sale()->ROE(), QStringLiteral("ROE1.000000"));
+    // a view offers no optimising
+    QVERIFY(!open(9013, TParamsEdit::mdView)->btFcOptimize->isVisible());
 }
 
 void TestScsSpSaleSabreDlg::theAirlineLabel_data()
