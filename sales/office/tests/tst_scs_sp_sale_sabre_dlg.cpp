@@ -264,7 +264,7 @@ void TestScsSpSaleSabreDlg::aLoadedTicketHidesBlankNumberAndPayments()
     addTicket(9001, status);
     TFormScsSpSaleSabreDlg *d = open(9001);
     QCOMPARE(d->Sale()->TicketStatus()->ValueIndex(), status);
-    QVERIFY(!d->gbNum->isVisible());
+    QVERIFY(!d->edNum->isVisible());
     QVERIFY(!d->frOplata->isVisible());
     QVERIFY(d->edTypePay->isVisible());
     QVERIFY(!d->btnPrintChk->isEnabled());
@@ -281,7 +281,7 @@ void TestScsSpSaleSabreDlg::aPrintedTicketChangesOnlyNumberRemarkPaymentsAndTaxe
 {
     addTicket(9002, 2);
     TFormScsSpSaleSabreDlg *d = open(9002);
-    QVERIFY(d->gbNum->isVisible());
+    QVERIFY(d->edNum->isVisible());
     QVERIFY(d->frOplata->isVisible());
     QVERIFY(!d->edTypePay->isVisible());
     QVERIFY(!d->edNum->ReadOnly());
@@ -293,6 +293,7 @@ void TestScsSpSaleSabreDlg::aPrintedTicketChangesOnlyNumberRemarkPaymentsAndTaxe
                                                              d->edPsumFare, d->edProreitInfo})
         QVERIFY2(TbrxDBSupport::Of(fixed)->ReadOnly(), qPrintable(fixed->objectName()));
     QVERIFY(d->DBGrid()->isReadOnly());
+    saveScreenshot(d, QStringLiteral("scs_sp_sale_sabre_dlg_printed"));
     // typed into the remark and, with its editor still holding the text, OK
     typeInto(d->edNum, QStringLiteral("7700000005"));
     typeInto(d->edRem, QStringLiteral("NONREF"));

@@ -73,7 +73,7 @@ const QStringList &couponTypes()
 // The controls a printed ticket keeps editable.
 bool editableWhenPrinted(const QString &name)
 {
-    static const QStringList names {QStringLiteral("gbNum"), QStringLiteral("edNum"), QStringLiteral("edRem"),
+    static const QStringList names {QStringLiteral("edNum"), QStringLiteral("edRem"),
                                     QStringLiteral("frOplata"), QStringLiteral("frTaxes"), QStringLiteral("frDetails")};
     return names.contains(name);
 }
@@ -171,13 +171,9 @@ void TFormScsSpSaleSabreDlg::buildHead()
     edKodAvia = text("edKodAvia", "KodAvia", "Airline");
     edSabreNum = text("edSabreNum", "SabreNum", "Ticket num");
     edSabreCh = text("edSabreCh", "SabreCh", "ch");
-    gbNum = ScsTicketDlg::Group(head, "gbNum", QString());
-    gbNum->setFlat(true);
-    gbNum->layout()->setContentsMargins(0, 0, 0, 0);
-    edNum = BoundEdit<TbrxDBMaskEditLabeled>(ds, gbNum, "edNum", "Num", QStringLiteral("Blank num"));
+    edNum = BoundEdit<TbrxDBMaskEditLabeled>(ds, head, "edNum", "Num", QStringLiteral("Blank num"));
     edNum->SetEditMask(QStringLiteral("9999999999;0;_"));
     edNum->SetReadOnly(true);
-    gbNum->layout()->addWidget(edNum);
     edPrPrint = text("edPrPrint", "PrPrint", "PrPrint");
     edISI = text("edISI", "ISI", "ISI");
     edNumIATA = text("edNumIATA", "NumIATA", "IATA");
@@ -223,7 +219,7 @@ void TFormScsSpSaleSabreDlg::buildHead()
         QWidget *control;
         int row, column, columnSpan;
     } places[] = {{lbKodAvia, 0, 0, 1},     {edKodAvia, 0, 1, 1},      {edSabreNum, 0, 2, 1},   {edSabreCh, 0, 3, 1},
-                  {gbNum, 0, 4, 1},         {edPrPrint, 0, 5, 1},      {edISI, 0, 6, 1},        {edNumIATA, 0, 7, 1},
+                  {edNum, 0, 4, 1},         {edPrPrint, 0, 5, 1},      {edISI, 0, 6, 1},        {edNumIATA, 0, 7, 1},
                   {edDat, 1, 0, 1},         {edNumBrone, 1, 1, 1},     {edKodOper, 1, 2, 1},    {edFioPass, 1, 3, 3},
                   {edTypePay, 1, 6, 2},     {edRem, 2, 0, 4},          {edConjTicket, 2, 4, 1}, {edOrDest, 2, 5, 1},
                   {edTourCode, 2, 6, 1},    {edExchIssue, 2, 7, 1},    {edCityName, 3, 0, 2},   {edRem2, 3, 2, 2},
@@ -456,7 +452,7 @@ void TFormScsSpSaleSabreDlg::LoadDetails()
     if (status > 1) {
         edTypePay->hide();
     } else {
-        gbNum->hide();
+        edNum->hide();
         frOplata->hide();
     }
     // 7. the caption, the ticket saved, no blank number for an e-ticket
@@ -465,7 +461,7 @@ void TFormScsSpSaleSabreDlg::LoadDetails()
     if (sale->GetModified())
         sale->SaveKeepModified();
     if (sale->ETicket() == 1)
-        gbNum->hide();
+        edNum->hide();
     // 8. the fare calculation
     frFareCalc->SetSale(sale);
     frFareCalc->RefreshExecute();

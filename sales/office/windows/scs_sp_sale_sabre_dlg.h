@@ -70,7 +70,6 @@ public:
     TbrxDBEditLabeled *edKodAvia;
     TbrxDBEditLabeled *edSabreNum;
     TbrxDBEditLabeled *edSabreCh;
-    QGroupBox *gbNum;
     TbrxDBMaskEditLabeled *edNum;
     TbrxDBEditLabeled *edPrPrint;
     TbrxDBEditLabeled *edISI;
