@@ -444,7 +444,8 @@ void TpdSale::SetReportID(TObjectID v)
 {
     if (!SetReferenceID(m_reportId, m_report, v))
         return;
-    if (Loading || Saving)
+    // a copy (the working copy of a dialog) takes the report without a log entry or a status
+    if (!IsIdle())
         return;
     WriteLog(1, QStringLiteral("Включение в отчет"), QString(), 1);
     m_ticketStatus->SetValueIndex(4);

@@ -5,6 +5,7 @@
 #include "scs_report_details_kassir.h"
 #include "scs_sp_parameter.h"
 #include "scs_sp_sale_sabre.h"
+#include "scs_sp_sale_sabre_dlg.h"
 #include "scs_sp_sale_sabre_add_org.h"
 
 #include <fiscal/windows/scs_sales_register.h>
@@ -106,6 +107,11 @@ void RegisterSalesOfficeWindows()
         RegisterFlowDlgForm(&TFormReportDetailsBase1::staticMetaObject, QStringLiteral("Аннулирование всех типов БСО"));
     // the cashier's money-operation dialogs
     RegisterReportDetailsKassirForms();
+    // the dialog of a loaded ticket and its agent variant
+    if (!FindFlowDlgForm(QLatin1String(TFormScsSpSaleSabreDlg::staticMetaObject.className()), true))
+        RegisterFlowDlgForm(&TFormScsSpSaleSabreDlg::staticMetaObject, QStringLiteral("Билет Sabre"));
+    if (!FindFlowDlgForm(QLatin1String(TFormScsSpSaleSabreDlgAgent::staticMetaObject.className()), true))
+        RegisterFlowDlgForm(&TFormScsSpSaleSabreDlgAgent::staticMetaObject, QString());
 }
 
 void UnregisterSalesOfficeWindows()
@@ -114,4 +120,7 @@ void UnregisterSalesOfficeWindows()
     // the cashier's money-operation dialogs
     UnregisterReportDetailsKassirForms();
     UnregisterScsSpSaleSabreForms();
+    // the dialog of a loaded ticket and its agent variant
+    UnregisterFlowDlgForm(&TFormScsSpSaleSabreDlg::staticMetaObject);
+    UnregisterFlowDlgForm(&TFormScsSpSaleSabreDlgAgent::staticMetaObject);
 }

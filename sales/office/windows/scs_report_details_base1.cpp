@@ -1,6 +1,7 @@
 // The ticket dialog base.
 #include "scs_report_details_base1.h"
 #include "scs_office_books.h"
+#include "scs_ticket_dlg_common.h"
 
 #include "scs_sp_sale_sabre_add_org.h"
 
@@ -25,6 +26,7 @@
 #include <sales/model/scs_settings.h>
 
 #include <finance/model/fin_pd_services.h>
+#include <finance/model/fin_settings.h>
 #include <refbooks/sprstd_currency.h>
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_org.h>
@@ -76,66 +78,20 @@ QString resourceText(const char *name, const char *builtIn)
     return QString::fromUtf8(builtIn);
 }
 
-bool useKassa(TDMSession *session)
-{
-    return ScsFlag::Read(ScsReadText(session, {"SCS_USE_KASSA", ScsScope::Global}));
-}
+using ScsTicketDlg::Group;
 
 template <typename Edit>
 Edit *boundEdit(TPDListDataset *head, QWidget *parent, const char *name, const char *field, const QString &caption)
 {
-    auto *edit = new Edit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->SetDataSource(head);
-    edit->SetDataField(QLatin1String(field));
-    if constexpr (requires { edit->EditLabel(); }) {
-        edit->EditLabel()->setText(caption);
-        edit->SetLabelPosition(TEditLabelLink::lpAbove);
-    }
-    return edit;
+    return ScsTicketDlg::BoundEdit<Edit>(head, parent, name, field, caption);
 }
 
-QGroupBox *group(QWidget *parent, const char *name, const QString &title)
-{
-    auto *box = new QGroupBox(title, parent);
-    box->setObjectName(QLatin1String(name));
-    new QHBoxLayout(box);
-    return box;
-}
+using ScsTicketDlg::KeepLoadedReports;
 
-// The reports a sale was read with are no properties: a copy of the sale takes them along here.
-void keepLoadedReports(TpdSale *to, TpdSale *from)
-{
-    if (to && from)
-        to->SetLoadedReports(from->ReportKassirID(), from->ReportBuchID());
-}
-
-// A focus-out handler run after the edit's own exit step (which writes the value).
 void onExit(QWidget *edit, std::function<void()> handler)
 {
-    TbrxDBSupport *support = TbrxDBSupport::Of(edit);
-    support->OnExit = [support, handler](QWidget *) {
-        support->ExitStep();
-        RunGuarded(handler);
-    };
+    ScsTicketDlg::OnExit(edit, std::move(handler));
 }
-
-// Runs the handler when the focus leaves the group for a control outside it.
-class TGroupExitFilter : public QObject
-{
-public:
-    TGroupExitFilter(QGroupBox *box, std::function<void()> handler) : QObject(box), m_box(box), m_handler(std::move(handler))
-    {
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-            if (old && m_box->isAncestorOf(old) && (!now || !m_box->isAncestorOf(now)))
-                RunGuarded(m_handler);
-        });
-    }
-
-private:
-    QGroupBox *m_box;
-    std::function<void()> m_handler;
-};
 
 } // namespace
 
@@ -176,7 +132,7 @@ void TFormReportDetailsBase1::buildHead()
     edKodAvia->SetReadOnly(true);
     edKodAvia->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edKodAviaButtonClick(); }); };
 
-    grNum = group(head, "grNum", QString());
+    grNum = Group(head, "grNum", QString());
     edSabreNum = boundEdit<TbrxDBMaskEditLabeled>(ds, grNum, "edSabreNum", "SabreNum", QStringLiteral("Номер билета"));
     edSabreNum->SetEditMask(QStringLiteral("9999999999;0;_"));
     edSabreCH = boundEdit<TbrxDBMaskEditLabeled>(ds, grNum, "edSabreCH", "SabreCh", QStringLiteral("К/р"));
@@ -184,7 +140,7 @@ void TFormReportDetailsBase1::buildHead()
     grNum->layout()->addWidget(edSabreNum);
     grNum->layout()->addWidget(edSabreCH);
 
-    grBsoType = group(head, "grBsoType", QStringLiteral("Тип бланка"));
+    grBsoType = Group(head, "grBsoType", QStringLiteral("Тип бланка"));
     edpBsoType = boundEdit<TbrxDBEditLabeled>(ds, grBsoType, "edpBsoType", "BsoType.CodeSim", QString());
     edpBsoType->SetReadOnly(true);
     grBsoType->layout()->addWidget(edpBsoType);
@@ -205,30 +161,30 @@ void TFormReportDetailsBase1::buildHead()
         Q_UNUSED(ds);
         return edit;
     };
-    grReestr = group(head, "grReestr", QStringLiteral("Реестр"));
+    grReestr = Group(head, "grReestr", QStringLiteral("Реестр"));
     edpReestr = chooser(grReestr, "edpReestr", "ReestrE.Kod", "ReestrEID", ScsOfficeBooks::Reestr);
-    grCurrency = group(head, "grCurrency", QStringLiteral("Вал. оплаты"));
+    grCurrency = Group(head, "grCurrency", QStringLiteral("Вал. оплаты"));
     edpCurrency = chooser(grCurrency, "edpCurrency", "CurFare.Kod", "CurFareID", ScsOfficeBooks::Currency);
-    grValidator = group(head, "grValidator", QStringLiteral("Валидатор"));
+    grValidator = Group(head, "grValidator", QStringLiteral("Валидатор"));
     grValidator->setToolTip(QStringLiteral("Place Of Issue"));
     edpValidator = chooser(grValidator, "edpValidator", "ValidatorName", "ValidatorID", ScsOfficeBooks::Validator);
     edpValidator->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edpValidatorButtonClick(); }); };
     connect(edpValidator->lineEdit(), &QLineEdit::textEdited, this, [this] { RunGuarded([this] { edpValidatorChange(); }); });
-    grOrg = group(head, "grOrg", QStringLiteral("Организация"));
+    grOrg = Group(head, "grOrg", QStringLiteral("Организация"));
     edpOrg = chooser(grOrg, "edpOrg", "Org.Name", "OrgID", ScsOfficeBooks::Org);
     edpOrg->SetReadOnly(true);
     grOrg->hide();
-    grKassir = group(head, "grKassir", QStringLiteral("Кассир"));
+    grKassir = Group(head, "grKassir", QStringLiteral("Кассир"));
     edpKassir = chooser(grKassir, "edpKassir", "Mol.Name", "MolID", ScsOfficeBooks::Kassir);
 
-    gbSabre = group(head, "gbSabre", QString());
+    gbSabre = Group(head, "gbSabre", QString());
     edNum = boundEdit<TbrxDBMaskEditLabeled>(ds, gbSabre, "edNum", "Num", QStringLiteral("Номер бланка"));
     edNum->SetEditMask(QStringLiteral("9999999999;0;_"));
     edCh = boundEdit<TbrxDBMaskEditLabeled>(ds, gbSabre, "edCh", "Ch", QStringLiteral("К/р"));
     edCh->SetEditMask(QStringLiteral("!9;0;_"));
     gbSabre->layout()->addWidget(edNum);
     gbSabre->layout()->addWidget(edCh);
-    grRem = group(head, "grRem", QString());
+    grRem = Group(head, "grRem", QString());
     edRem = boundEdit<TbrxDBButtonEditLabeled>(ds, grRem, "edRem", "Rem", QStringLiteral("Примечание"));
     edRem->setToolTip(QStringLiteral("ENDORSMENTS/RESTRICTIONS (CARBON)"));
     edRem->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edRemButtonClick(); }); };
@@ -268,9 +224,9 @@ void TFormReportDetailsBase1::buildHead()
             throw EFWError(QStringLiteral("Изменение невозможно. Напечатан чек!"));
         return true;
     };
-    new TGroupExitFilter(grNum, [this] { grNumExit(); });
-    new TGroupExitFilter(gbSabre, [this] { gbSabreExit(); });
-    new TGroupExitFilter(grValidator, [this] { grValidatorExit(); });
+    ScsTicketDlg::OnGroupExit(grNum, [this] { grNumExit(); });
+    ScsTicketDlg::OnGroupExit(gbSabre, [this] { gbSabreExit(); });
+    ScsTicketDlg::OnGroupExit(grValidator, [this] { grValidatorExit(); });
 }
 
 void TFormReportDetailsBase1::buildButtons()
@@ -332,7 +288,7 @@ void TFormReportDetailsBase1::LoadDetails()
     TpdSale *sale = Sale();
     const int mode = GetEditMode();
     if (TParamsEdit *edit = EditParams())
-        keepLoadedReports(sale, qobject_cast<TpdSale *>(edit->PDObject));
+        KeepLoadedReports(sale, qobject_cast<TpdSale *>(edit->PDObject));
     if (sale) {
         m_baseCaption = sale->TypeOperationName() + StatusSuffix(sale->TicketStatus()->ValueIndex());
         setWindowTitle(m_baseCaption);
@@ -396,7 +352,7 @@ void TFormReportDetailsBase1::UpdatePayButtons()
         return;
     const bool view = GetEditMode() == TParamsEdit::mdView;
     const int status = sale->TicketStatus()->ValueIndex();
-    const bool kassa = useKassa(GetSession());
+    const bool kassa = GetScsUseKassa(GetSession());
     const bool lenient = sale->IsCheckPrinted(false);
     const bool strict = sale->IsCheckPrinted(true);
     btOpl->setEnabled(kassa && !lenient && !view && status != 0 && status != 5 && status != 6);
@@ -703,7 +659,7 @@ bool TFormReportDetailsBase1::ApplyChanges()
     }
     const bool applied = TFormBaseGridDetailsDB::ApplyChanges();
     if (TParamsEdit *edit = EditParams())
-        keepLoadedReports(qobject_cast<TpdSale *>(edit->PDObject), sale);
+        KeepLoadedReports(qobject_cast<TpdSale *>(edit->PDObject), sale);
     return applied;
 }
 
@@ -891,18 +847,7 @@ void TFormReportDetailsBase1::btOplClick()
     sale->RunCheckProcs(4);
     session->Commit();
     btOpl->setEnabled(false);
-    try {
-        sale->TicketStatus()->SetValueIndex(3);
-        sale->Save();
-        bool done = false;
-        PaySales(session, {IDToStr(sale->GetID())}, &TFormScsSpSaleSabreAddOrg::staticMetaObject, false, this, done);
-        sale->SetModified(true);
-    } catch (const EAbort &) {
-        throw;
-    } catch (const std::exception &) {
-        btnPrintChk->setEnabled(true);
-        throw EFWError(QStringLiteral("Операция создания квитанции прекращена"));
-    }
+    ScsTicketDlg::SendTicketForPayment(session, sale, this, [this] { btnPrintChk->setEnabled(true); });
 }
 
 // --- captions --------------------------------------------------------------------------------------

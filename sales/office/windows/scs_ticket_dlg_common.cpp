@@ -1,0 +1,93 @@
+// What the ticket dialogs share.
+#include "scs_ticket_dlg_common.h"
+
+#include "scs_sp_sale_sabre_add_org.h"
+
+#include <sales/model/scs_sale.h>
+#include <sales/office/scs_office_pay_sales.h>
+
+#include <core/base/fw_exceptions.h>
+#include <core/base/fw_messages.h>
+#include <core/model/fw_pick_object.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+
+namespace ScsTicketDlg {
+
+namespace {
+
+// Runs the handler when the focus leaves the widget for a control outside it.
+class TLeaveFilter : public QObject
+{
+public:
+    TLeaveFilter(QWidget *box, std::function<void()> handler) : QObject(box), m_box(box), m_handler(std::move(handler))
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            if (old && (old == m_box || m_box->isAncestorOf(old)) && (!now || (now != m_box && !m_box->isAncestorOf(now))))
+                RunGuarded(m_handler);
+        });
+    }
+
+private:
+    QWidget *m_box;
+    std::function<void()> m_handler;
+};
+
+} // namespace
+
+QGroupBox *Group(QWidget *parent, const char *name, const QString &title)
+{
+    auto *box = new QGroupBox(title, parent);
+    box->setObjectName(QLatin1String(name));
+    new QHBoxLayout(box);
+    return box;
+}
+
+void OnExit(QWidget *edit, std::function<void()> handler)
+{
+    TbrxDBSupport *support = TbrxDBSupport::Of(edit);
+    support->OnExit = [support, handler](QWidget *) {
+        support->ExitStep();
+        RunGuarded(handler);
+    };
+}
+
+void OnEnter(QWidget *edit, std::function<void()> handler)
+{
+    TbrxDBSupport *support = TbrxDBSupport::Of(edit);
+    support->OnEnter = [support, handler](QWidget *) {
+        support->EnterStep();
+        RunGuarded(handler);
+    };
+}
+
+void OnGroupExit(QWidget *box, std::function<void()> handler)
+{
+    new TLeaveFilter(box, std::move(handler));
+}
+
+void KeepLoadedReports(TpdSale *to, TpdSale *from)
+{
+    if (to && from)
+        to->SetLoadedReports(from->ReportKassirID(), from->ReportBuchID());
+}
+
+void SendTicketForPayment(TDMSession *session, TpdSale *sale, QObject *owner, const std::function<void()> &onFailure)
+{
+    try {
+        sale->TicketStatus()->SetValueIndex(3);
+        sale->Save();
+        bool done = false;
+        PaySales(session, {IDToStr(sale->GetID())}, &TFormScsSpSaleSabreAddOrg::staticMetaObject, false, owner, done);
+        sale->SetModified(true);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &) {
+        if (onFailure)
+            onFailure();
+        throw EFWError(QStringLiteral("Операция создания квитанции прекращена"));
+    }
+}
+
+} // namespace ScsTicketDlg

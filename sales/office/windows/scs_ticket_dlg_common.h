@@ -1,0 +1,57 @@
+// What the ticket dialogs share: building bound head edits and their group boxes, the enter and
+// exit handlers of an edit and of a group, the loaded reports of a copied sale and the hand-over
+// of one ticket for payment at the cash desk.
+#pragma once
+
+#include <forms/controls/brx_db_controls.h>
+#include <forms/controls/labeled_edits.h>
+
+#include <QGroupBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class TDMSession;
+class TPDListDataset;
+class TpdSale;
+
+namespace ScsTicketDlg {
+
+// An edit of the class bound to the field of the head dataset, named, with its caption above
+// (for the labeled edits).
+template <typename Edit>
+Edit *BoundEdit(TPDListDataset *head, QWidget *parent, const char *name, const char *field, const QString &caption)
+{
+    auto *edit = new Edit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->SetDataSource(head);
+    edit->SetDataField(QLatin1String(field));
+    if constexpr (requires { edit->EditLabel(); }) {
+        edit->EditLabel()->setText(caption);
+        edit->SetLabelPosition(TEditLabelLink::lpAbove);
+    }
+    return edit;
+}
+
+// A named group box with a horizontal layout.
+QGroupBox *Group(QWidget *parent, const char *name, const QString &title);
+
+// A focus-out handler of a data-aware edit, run after the edit's own exit step (which writes
+// the value); a failure is shown.
+void OnExit(QWidget *edit, std::function<void()> handler);
+// A focus-in handler of a data-aware edit, run after the edit's own enter step.
+void OnEnter(QWidget *edit, std::function<void()> handler);
+// Runs the handler when the focus leaves the widget (or one of its children) for a control
+// outside it.
+void OnGroupExit(QWidget *box, std::function<void()> handler);
+
+// The reports a sale was read with are no properties: a copy of the sale takes them along.
+void KeepLoadedReports(TpdSale *to, TpdSale *from);
+
+// Sends the ticket alone for payment at the cash desk: status 3, saved, then the group payment
+// of this one ticket with the payer dialog; the ticket is marked modified. Any failure other
+// than an abort runs onFailure and is raised as "Операция создания квитанции прекращена".
+void SendTicketForPayment(TDMSession *session, TpdSale *sale, QObject *owner, const std::function<void()> &onFailure);
+
+} // namespace ScsTicketDlg
