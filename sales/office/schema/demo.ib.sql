@@ -77,3 +77,22 @@ INSERT INTO constants (id, kod, indication, fvalue, is_encoded) VALUES (-914018,
 INSERT INTO constants (id, kod, indication, fvalue, is_encoded) VALUES (-914019, 'PATH_XML_SIRENA', 0, 'DB\feeds\Sirena\', 0);
 INSERT INTO constants (id, kod, indication, fvalue, is_encoded) VALUES (-914020, 'MASK_XML_SIRENA', 0, '*.xml', 0);
 INSERT INTO constants (id, kod, indication, fvalue, is_encoded) VALUES (-914021, 'SCS_CHECK_MESSAGES', 0, '-1', 0);
+/* Ticket printing: the numerator of the paper blanks in the printer (global: IS_SABRE_LOCAL is
+   off) with its last blank, and the ticket printers of the demo's users (administrator, cashier,
+   agent), which the Sabre feed also asks for before it reads a ticket image. */
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (914002, 'SABRE_BLANKS', 7700000001, 0);
+INSERT INTO constants (id, kod, indication, fvalue, is_encoded) VALUES (-914030, 'IS_SABRE_LOCAL', 0, '0', 0);
+INSERT INTO constants (id, kod, indication, fvalue, is_encoded) VALUES (-914022, 'SABRE_SEQUENCE', 0, '914002', 0);
+INSERT INTO constants (id, kod, indication, fvalue, is_encoded) VALUES (-914023, 'SABRE_NUM_END', 0, '7700000999', 0);
+INSERT INTO constants (id, kod, indication, user_id, fvalue, is_encoded) VALUES (-914024, 'SABRE_PRINTER', 1, -3, 'Ticket', 0);
+INSERT INTO constants (id, kod, indication, user_id, fvalue, is_encoded) VALUES (-914025, 'SABRE_ETKT_PRINTER', 1, -3, 'E-TKT', 0);
+INSERT INTO constants (id, kod, indication, user_id, fvalue, is_encoded) VALUES (-914026, 'SABRE_PRINTER', 1, -11, 'Ticket', 0);
+INSERT INTO constants (id, kod, indication, user_id, fvalue, is_encoded) VALUES (-914027, 'SABRE_ETKT_PRINTER', 1, -11, 'E-TKT', 0);
+INSERT INTO constants (id, kod, indication, user_id, fvalue, is_encoded) VALUES (-914028, 'SABRE_PRINTER', 1, -12, 'Ticket', 0);
+INSERT INTO constants (id, kod, indication, user_id, fvalue, is_encoded) VALUES (-914029, 'SABRE_ETKT_PRINTER', 1, -12, 'E-TKT', 0);
+/* Aeroflot as the carrier "SU" of the demo tickets and the demo AIR file (the open parameter
+   "KOD" of the organisations), so that loading them adds no carrier. */
+INSERT INTO org (org_id, name, kod) VALUES (-914001, 'АЭРОФЛОТ', 'SU');
+INSERT INTO org_params (org_params_id, name_rus, param, order_num, type_edit, fl_close, fl_readonly, fl_composite, kod)
+  VALUES (-914001, 'Код перевозчика', 'KOD', 2, 0, 0, 0, 0, 'KOD');
+INSERT INTO org_params_values (org_params_values_id, org_params_id, org_id, fvalue) VALUES (-914001, -914001, -914001, 'SU');

@@ -285,6 +285,7 @@ void TestScsSpSaleFeeds::intervalsAndFoldersOfTheSettings()
     QCOMPARE(f->Timer(TScsSpSaleFeeds::Air)->interval(), ms);
     QCOMPARE(TScsSpSaleFeeds::FeedFolder(QStringLiteral("C:\\Feeds\\Air\\")), QStringLiteral("C:/Feeds/Air"));
     QCOMPARE(TScsSpSaleFeeds::FeedFolder(QStringLiteral("/feeds/air/")), QStringLiteral("/feeds/air"));
+    QCOMPARE(TScsSpSaleFeeds::FeedFolder(QStringLiteral("DB\\feeds\\AIR\\")), ProgramFolder() + QStringLiteral("/DB/feeds/AIR"));
 }
 
 void TestScsSpSaleFeeds::showingSetsTimersSwitchesAndFolders()

@@ -2,6 +2,8 @@
 // user's owners in the node's state, the waiting messages on activation, the blank-number insert
 // and copy, and the checks of the web service's ticket folder (screenshot in the build folder).
 #include <sales/office/windows/scs_sp_sale_sabre.h>
+#include <sales/office/windows/scs_sp_sale_feeds.h>
+#include <sales/office/windows/scs_sp_sale_sabre_print.h>
 
 #include <sales/reports/windows/scs_fill_num.h>
 
@@ -46,6 +48,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTimer>
 
 #include <memory>
@@ -108,6 +113,7 @@ private Q_SLOTS:
     void theWebServiceFolderIsChecked();
     void showingTheWindowReportsAMissingWebServiceFolder();
     void theDemoAirFileReadsAsAnAirFile();
+    void theFeedsAndThePrintButtonsJoinTheWindow();
     void editOpensTheDialogOfTheTicketsProcess();
 
 private:
@@ -443,6 +449,31 @@ void TestScsSpSaleSabre::showingTheWindowReportsAMissingWebServiceFolder()
             QVERIFY2(a->objectName() != QLatin1String(name) || !a->isVisible(), name);
     QVERIFY(!form->RefreshOnActivateItem()->isVisible());
     QVERIFY(form->RefreshOnActivateItem()->isChecked());
+}
+
+// The feeds' items stand in the menu "Загрузка", "Печать" and "Просмотр" on the tool bar in place of
+// the list's print of forms; the feeds' timers run once the window is shown.
+void TestScsSpSaleSabre::theFeedsAndThePrintButtonsJoinTheWindow()
+{
+    TFormScsSpSaleSabre *form = openWindow();
+    QVERIFY(form);
+    QVERIFY(form->Feeds());
+    QVERIFY(form->Printing());
+    QStringList feeds;
+    for (QAction *a : form->FeedsMenu()->actions())
+        feeds << a->objectName();
+    QCOMPARE(feeds, (QStringList {"pmLoadFromSabre", "pmLoadFromAmadeus", "pmLoadFromAmadeusXML", "pmLoadFromSirena",
+                                  "pmLoadFromGalileoMIR", "pmLoadFromGabriel", "pmLoadFromTroya", "pmLoadBad"}));
+    QVERIFY(form->Feeds()->Timer(TScsSpSaleFeeds::Sabre)->isActive());
+    QStringList buttons;
+    for (QAction *a : form->ToolButtonsPanel()->actions())
+        if (a->isVisible())
+            if (auto *button = qobject_cast<QToolButton *>(form->ToolButtonsPanel()->widgetForAction(a)))
+                buttons << button->text();
+    QCOMPARE(buttons.count(QStringLiteral("Печать")), 1);
+    QVERIFY2(buttons.contains(QStringLiteral("Просмотр")), qPrintable(buttons.join(u',')));
+    QCOMPARE(qobject_cast<QToolButton *>(form->ToolButtonsPanel()->widgetForAction(
+                 form->ToolButtonsPanel()->actions().last())), form->Printing()->PreviewButton());
 }
 
 // The AIR file "make run" puts into the demo's AIR folder holds every record an issue needs.

@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -202,6 +203,11 @@ QString TScsSpSaleFeeds::FeedFolder(const QString &value)
     folder.replace(u'\\', u'/');
     while (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
+    // a folder given without a root (the demo's "DB\feeds\AIR\") lies in the program folder; a
+    // drive-letter path stays as it is written
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:/"));
+    if (!folder.isEmpty() && !folder.startsWith(u'/') && !drive.match(folder).hasMatch())
+        folder = ProgramFolder() + u'/' + folder;
     return folder;
 }
 

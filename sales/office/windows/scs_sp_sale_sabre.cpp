@@ -2,6 +2,12 @@
 // and the web-service folder checks.
 #include "scs_sp_sale_sabre.h"
 
+#include "scs_sp_sale_feeds.h"
+#include "scs_sp_sale_sabre_add_org.h"
+#include "scs_sp_sale_sabre_print.h"
+
+#include <sales/office/scs_office_print_confirm.h>
+
 #include <sales/reports/windows/scs_fill_num.h>
 #include <sales/model/scs_pd_sale_lines.h>
 #include <sales/model/scs_sale.h>
@@ -195,10 +201,9 @@ void TFormScsSpSaleSabre::FormShow()
         copy->setVisible(false);
     }
     m_refreshOnActivate->setVisible(false);
-    if (ShowPrintStep)
-        RunGuarded(ShowPrintStep);
-    if (ShowFeedsStep)
-        RunGuarded(ShowFeedsStep);
+    attachFeedsAndPrinting();
+    RunGuarded([this] { m_printing->FormShow(); });
+    RunGuarded([this] { m_feedRunner->Show(); });
     if (FilesWebServiceOn()) {
         m_loadTickets->setVisible(true);
         RunGuarded([this] { CheckFilesWebService(); });
@@ -339,9 +344,42 @@ bool TFormScsSpSaleSabre::event(QEvent *event)
 
 void TFormScsSpSaleSabre::closeEvent(QCloseEvent *event)
 {
-    if (CloseStep)
-        RunGuarded(CloseStep);
+    if (m_printing)
+        RunGuarded([this] { m_printing->FormClose(); });
     TFormFlowcxDoc2::closeEvent(event);
+}
+
+void TFormScsSpSaleSabre::attachFeedsAndPrinting()
+{
+    if (m_printing)
+        return;
+    TDMSession *session = GetSession();
+    m_printing = new TScsSpSaleSabrePrinting(
+        session, this,
+        [this] {
+            TScsSpSaleSabrePrinting::TSelection selection;
+            selection.Current = CurrentSaleID();
+            selection.Selected = SelectedSaleIDs();
+            return selection;
+        },
+        [this] { RefreshSales(CurrentSaleID()); });
+    m_printing->FocusGrid = [this] { cxGrid()->setFocus(); };
+    // the tickets' own "Печать" stands on the tool bar instead of the list's print of forms
+    for (QAction *button : ToolButtonsPanel()->actions())
+        if (button->objectName() == QLatin1String("brxPrintPlace"))
+            button->setVisible(false);
+    m_printing->InstallButtons(ToolButtonsPanel());
+    pmMainMenu()->addAction(m_printing->PrintReportAction());
+    m_printing->Localize();
+
+    m_feedRunner = new TScsSpSaleFeeds(session, this);
+    m_feeds->addActions(m_feedRunner->FeedMenu()->actions());
+    connect(m_feedRunner, &TScsSpSaleFeeds::Loaded, this, [this](TObjectID saleId) { RefreshSales(saleId); });
+    // a freshly loaded e-ticket goes into the cashier's report when the settings ask for it
+    m_feedRunner->SetPushToReport([this, session](TpdSaleSP *sale) {
+        bool done = false;
+        PushLoadedToReport(session, sale, &TFormScsSpSaleSabreAddOrg::staticMetaObject, this, done);
+    });
 }
 
 void RegisterScsSpSaleSabreForms()

@@ -12,6 +12,8 @@
 
 class QAction;
 class QMenu;
+class TScsSpSaleFeeds;
+class TScsSpSaleSabrePrinting;
 
 class TFormScsSpSaleSabre : public TFormFlowcxDoc2
 {
@@ -33,21 +35,19 @@ public:
     void GetFilterStr(QString &text) override;
     void LoadList() override;
 
-    // --- places the feeds and the printing attach to ---------------------------------------
     // The sub-menu of pmMainMenu that holds the feeds' items ("Загрузка из …", "Повторная
     // загрузка").
     QMenu *FeedsMenu() const;
-    // The tool-bar action before which the print buttons ("Печать", "Просмотр") are inserted.
+    // The tool-bar action after which the print buttons ("Печать", "Просмотр") stand.
     QAction *PrintButtonsPlace() const;
     // "Обновлять по активизации" and "Загрузить билеты".
     QAction *RefreshOnActivateItem() const;
     QAction *LoadTicketsItem() const;
-    // Steps of showing the window that others add: the print buttons' caption (ShowPrintStep)
-    // and the feeds' timers and folders (ShowFeedsStep), run in this order after the base is
-    // shown; CloseStep when the window closes.
-    std::function<void()> ShowPrintStep;
-    std::function<void()> ShowFeedsStep;
-    std::function<void()> CloseStep;
+    // The seven ticket feeds and the printing of the window, made when the window is first
+    // shown (they need its session): the feeds' timers and folders follow the print buttons'
+    // caption in showing the window.
+    TScsSpSaleFeeds *Feeds() const { return m_feedRunner; }
+    TScsSpSaleSabrePrinting *Printing() const { return m_printing; }
     // The load from the central web service of "Загрузить билеты": (folder, address); the
     // command checks its settings first and refreshes after it.
     std::function<void(const QString &folder, const QString &url)> LoadTicketsFromGds;
@@ -88,6 +88,11 @@ private:
     QAction *m_printPlace = nullptr;
     QAction *m_refreshOnActivate = nullptr;
     QAction *m_loadTickets = nullptr;
+    TScsSpSaleFeeds *m_feedRunner = nullptr;
+    TScsSpSaleSabrePrinting *m_printing = nullptr;
+
+    // Makes the printing and the feeds and attaches them to the window's menu and tool bar.
+    void attachFeedsAndPrinting();
 };
 
 // Registers the window in the form registry (once).

@@ -303,6 +303,9 @@ private Q_SLOTS:
     void aUserWithoutTheRightOnANodeCannotOpenIt();
     // Blanks: a demo arrival closed through its list makes its pack, which the card then lists.
     void closingADemoBlankArrivalMakesItsPack();
+    // Ticket office: the demo AIR file dropped into the demo's AIR folder is loaded by the feed
+    // of "Билеты загруженные" while the window is open, archived, and listed.
+    void theDemoAirFileLoadsThroughTheLoadedTicketsWindow();
     void cleanupTestCase();
 
 private:
@@ -1147,6 +1150,33 @@ void ZelmarE2eTest::aUserWithoutTheRightOnANodeCannotOpenIt()
     QVERIFY(kassirCurrencies >= 4);
     QVERIFY(statusOpened);
     QCOMPARE(browserRefusal, QStringLiteral("Нет прав на открытие окна \"Курсы валют\""));
+}
+
+void ZelmarE2eTest::theDemoAirFileLoadsThroughTheLoadedTicketsWindow()
+{
+    const QString air = m_folder + QStringLiteral("DB/feeds/AIR/");
+    QVERIFY(QDir().mkpath(air + QStringLiteral("Archive")));
+    QVERIFY(QFile::copy(QStringLiteral(ZELMAR_SOURCE_DIR "/sales/office/schema/demo_ticket.air"),
+                        air + QStringLiteral("demo_ticket.air")));
+    const QString loaded = QStringLiteral("select count(*) from scs_sale where ticket_status in (0, 1)");
+    const int before = dbValue(loaded).toInt();
+    const int rc = runClient(QStringLiteral("administrator"), QString::fromLatin1(AdminPassword), [&](TMainForm *main) {
+        TFormBaseDBGrid *list = openList(main, 10120);
+        QVERIFY(list);
+        const int rows = list->Dataset()->RecordCount();
+        // the AIR feed ticks every five seconds in the demo
+        QVERIFY2(waitFor([&] { return list->Dataset()->RecordCount() == rows + 1; }, 20000),
+                 qPrintable(m_watcher->Unexpected.join(u'\n')));
+        QVERIFY(!QFile::exists(air + QStringLiteral("demo_ticket.air")));
+        const QStringList archived = QDir(air + QStringLiteral("Archive")).entryList({QStringLiteral("*.loaded")}, QDir::Files);
+        QCOMPARE(archived.size(), 1);
+        saveScreenshot(list->MdiSubWindow(), QStringLiteral("e2e_loaded_tickets_after_air"));
+        list->MdiSubWindow()->close();
+        QCoreApplication::processEvents();
+    }, nullptr);
+    QCOMPARE(rc, 0);
+    QVERIFY2(m_watcher->Unexpected.isEmpty(), qPrintable(m_watcher->Unexpected.join(u'\n')));
+    QCOMPARE(dbValue(loaded).toInt(), before + 1);
 }
 
 void ZelmarE2eTest::closingADemoBlankArrivalMakesItsPack()
