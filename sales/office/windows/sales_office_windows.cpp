@@ -4,6 +4,9 @@
 #include "scs_report_details_base1.h"
 #include "scs_sp_parameter.h"
 #include "scs_sp_sale_sabre_add_org.h"
+// the short blank-entry dialogs and the refund certificates
+#include "scs_sp_sale_dlg_shot.h"
+#include "scs_sp_spravka.h"
 
 #include <fiscal/windows/scs_sales_register.h>
 #include <flow/windows/flow_dlg_registry.h>
@@ -39,9 +42,15 @@ void RegisterSalesOfficeWindows()
     };
     if (!FindFlowDlgForm(QLatin1String(TFormReportDetailsBase1::staticMetaObject.className()), true))
         RegisterFlowDlgForm(&TFormReportDetailsBase1::staticMetaObject, QStringLiteral("Аннулирование всех типов БСО"));
+    // the short blank-entry dialogs and the refund certificates
+    RegisterScsSpSaleDlgShot();
+    RegisterScsSpSpravkaForms();
 }
 
 void UnregisterSalesOfficeWindows()
 {
     UnregisterFlowDlgForm(&TFormReportDetailsBase1::staticMetaObject);
+    // the short blank-entry dialogs and the refund certificates
+    UnregisterScsSpSaleDlgShot();
+    UnregisterScsSpSpravkaForms();
 }

@@ -1,6 +1,7 @@
 // The ticket dialog base.
 #include "scs_report_details_base1.h"
 #include "scs_office_books.h"
+#include "scs_ticket_dialog_parts.h"
 
 #include "scs_sp_sale_sabre_add_org.h"
 
@@ -81,61 +82,12 @@ bool useKassa(TDMSession *session)
     return ScsFlag::Read(ScsReadText(session, {"SCS_USE_KASSA", ScsScope::Global}));
 }
 
-template <typename Edit>
-Edit *boundEdit(TPDListDataset *head, QWidget *parent, const char *name, const char *field, const QString &caption)
-{
-    auto *edit = new Edit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->SetDataSource(head);
-    edit->SetDataField(QLatin1String(field));
-    if constexpr (requires { edit->EditLabel(); }) {
-        edit->EditLabel()->setText(caption);
-        edit->SetLabelPosition(TEditLabelLink::lpAbove);
-    }
-    return edit;
-}
-
-QGroupBox *group(QWidget *parent, const char *name, const QString &title)
-{
-    auto *box = new QGroupBox(title, parent);
-    box->setObjectName(QLatin1String(name));
-    new QHBoxLayout(box);
-    return box;
-}
-
 // The reports a sale was read with are no properties: a copy of the sale takes them along here.
 void keepLoadedReports(TpdSale *to, TpdSale *from)
 {
     if (to && from)
         to->SetLoadedReports(from->ReportKassirID(), from->ReportBuchID());
 }
-
-// A focus-out handler run after the edit's own exit step (which writes the value).
-void onExit(QWidget *edit, std::function<void()> handler)
-{
-    TbrxDBSupport *support = TbrxDBSupport::Of(edit);
-    support->OnExit = [support, handler](QWidget *) {
-        support->ExitStep();
-        RunGuarded(handler);
-    };
-}
-
-// Runs the handler when the focus leaves the group for a control outside it.
-class TGroupExitFilter : public QObject
-{
-public:
-    TGroupExitFilter(QGroupBox *box, std::function<void()> handler) : QObject(box), m_box(box), m_handler(std::move(handler))
-    {
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-            if (old && m_box->isAncestorOf(old) && (!now || !m_box->isAncestorOf(now)))
-                RunGuarded(m_handler);
-        });
-    }
-
-private:
-    QGroupBox *m_box;
-    std::function<void()> m_handler;
-};
 
 } // namespace
 
@@ -163,41 +115,41 @@ void TFormReportDetailsBase1::buildHead()
     auto *grid = new QGridLayout(head);
     grid->setContentsMargins(6, 6, 6, 6);
 
-    edOper = boundEdit<TbrxDBEditLabeled>(ds, head, "edOper", "TypeOperationName", QStringLiteral("Тип операции"));
+    edOper = ScsBoundEdit<TbrxDBEditLabeled>(ds, head, "edOper", "TypeOperationName", QStringLiteral("Тип операции"));
     edOper->SetReadOnly(true);
     edOper->hide();
-    edDate = boundEdit<TbrxDBDateEditLabeled>(ds, head, "edDate", "Dat", QStringLiteral("Дата"));
+    edDate = ScsBoundEdit<TbrxDBDateEditLabeled>(ds, head, "edDate", "Dat", QStringLiteral("Дата"));
     edDate->setToolTip(QStringLiteral("Дата продажи билета"));
-    edCpn = boundEdit<TbrxDBEditLabeled>(ds, head, "edCpn", "Cpn", QStringLiteral("Куп"));
+    edCpn = ScsBoundEdit<TbrxDBEditLabeled>(ds, head, "edCpn", "Cpn", QStringLiteral("Куп"));
     edCpn->SetReadOnly(true);
     edCpn->hide();
-    edKodAvia = boundEdit<TbrxDBButtonEditLabeled>(ds, head, "edKodAvia", "KodAvia", QStringLiteral("Код а/к"));
+    edKodAvia = ScsBoundEdit<TbrxDBButtonEditLabeled>(ds, head, "edKodAvia", "KodAvia", QStringLiteral("Код а/к"));
     edKodAvia->lineEdit()->setMaxLength(3);
     edKodAvia->SetReadOnly(true);
     edKodAvia->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edKodAviaButtonClick(); }); };
 
-    grNum = group(head, "grNum", QString());
-    edSabreNum = boundEdit<TbrxDBMaskEditLabeled>(ds, grNum, "edSabreNum", "SabreNum", QStringLiteral("Номер билета"));
+    grNum = ScsGroup(head, "grNum", QString());
+    edSabreNum = ScsBoundEdit<TbrxDBMaskEditLabeled>(ds, grNum, "edSabreNum", "SabreNum", QStringLiteral("Номер билета"));
     edSabreNum->SetEditMask(QStringLiteral("9999999999;0;_"));
-    edSabreCH = boundEdit<TbrxDBMaskEditLabeled>(ds, grNum, "edSabreCH", "SabreCh", QStringLiteral("К/р"));
+    edSabreCH = ScsBoundEdit<TbrxDBMaskEditLabeled>(ds, grNum, "edSabreCH", "SabreCh", QStringLiteral("К/р"));
     edSabreCH->SetEditMask(QStringLiteral("!9;0;_"));
     grNum->layout()->addWidget(edSabreNum);
     grNum->layout()->addWidget(edSabreCH);
 
-    grBsoType = group(head, "grBsoType", QStringLiteral("Тип бланка"));
-    edpBsoType = boundEdit<TbrxDBEditLabeled>(ds, grBsoType, "edpBsoType", "BsoType.CodeSim", QString());
+    grBsoType = ScsGroup(head, "grBsoType", QStringLiteral("Тип бланка"));
+    edpBsoType = ScsBoundEdit<TbrxDBEditLabeled>(ds, grBsoType, "edpBsoType", "BsoType.CodeSim", QString());
     edpBsoType->SetReadOnly(true);
     grBsoType->layout()->addWidget(edpBsoType);
     cbEticket = new QCheckBox(QStringLiteral("Эл."), head);
     cbEticket->setObjectName(QStringLiteral("cbEticket"));
     cbEticket->setToolTip(QStringLiteral("Признак электронного билета"));
     connect(cbEticket, &QCheckBox::clicked, this, SlotEdge([this](bool) { cbEticketClick(); }));
-    ceAlien = boundEdit<TbrxDBCheckEdit>(ds, head, "ceAlien", "Alien", QString());
+    ceAlien = ScsBoundEdit<TbrxDBCheckEdit>(ds, head, "ceAlien", "Alien", QString());
     ceAlien->setText(QStringLiteral("Нейтр."));
     ceAlien->setToolTip(QStringLiteral("Нейтральный бланк"));
 
     const auto chooser = [this, ds](QGroupBox *box, const char *name, const char *field, const char *idField, int book) {
-        auto *edit = boundEdit<TbrxDBButtonEditLabeled>(ds, box, name, field, QString());
+        auto *edit = ScsBoundEdit<TbrxDBButtonEditLabeled>(ds, box, name, field, QString());
         edit->SetSelectFieldID(QLatin1String(idField));
         edit->SelectTreeNum = book;
         edit->SetSelectFieldRefresh(QStringLiteral("1"));
@@ -205,31 +157,31 @@ void TFormReportDetailsBase1::buildHead()
         Q_UNUSED(ds);
         return edit;
     };
-    grReestr = group(head, "grReestr", QStringLiteral("Реестр"));
+    grReestr = ScsGroup(head, "grReestr", QStringLiteral("Реестр"));
     edpReestr = chooser(grReestr, "edpReestr", "ReestrE.Kod", "ReestrEID", ScsOfficeBooks::Reestr);
-    grCurrency = group(head, "grCurrency", QStringLiteral("Вал. оплаты"));
+    grCurrency = ScsGroup(head, "grCurrency", QStringLiteral("Вал. оплаты"));
     edpCurrency = chooser(grCurrency, "edpCurrency", "CurFare.Kod", "CurFareID", ScsOfficeBooks::Currency);
-    grValidator = group(head, "grValidator", QStringLiteral("Валидатор"));
+    grValidator = ScsGroup(head, "grValidator", QStringLiteral("Валидатор"));
     grValidator->setToolTip(QStringLiteral("Place Of Issue"));
     edpValidator = chooser(grValidator, "edpValidator", "ValidatorName", "ValidatorID", ScsOfficeBooks::Validator);
     edpValidator->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edpValidatorButtonClick(); }); };
     connect(edpValidator->lineEdit(), &QLineEdit::textEdited, this, [this] { RunGuarded([this] { edpValidatorChange(); }); });
-    grOrg = group(head, "grOrg", QStringLiteral("Организация"));
+    grOrg = ScsGroup(head, "grOrg", QStringLiteral("Организация"));
     edpOrg = chooser(grOrg, "edpOrg", "Org.Name", "OrgID", ScsOfficeBooks::Org);
     edpOrg->SetReadOnly(true);
     grOrg->hide();
-    grKassir = group(head, "grKassir", QStringLiteral("Кассир"));
+    grKassir = ScsGroup(head, "grKassir", QStringLiteral("Кассир"));
     edpKassir = chooser(grKassir, "edpKassir", "Mol.Name", "MolID", ScsOfficeBooks::Kassir);
 
-    gbSabre = group(head, "gbSabre", QString());
-    edNum = boundEdit<TbrxDBMaskEditLabeled>(ds, gbSabre, "edNum", "Num", QStringLiteral("Номер бланка"));
+    gbSabre = ScsGroup(head, "gbSabre", QString());
+    edNum = ScsBoundEdit<TbrxDBMaskEditLabeled>(ds, gbSabre, "edNum", "Num", QStringLiteral("Номер бланка"));
     edNum->SetEditMask(QStringLiteral("9999999999;0;_"));
-    edCh = boundEdit<TbrxDBMaskEditLabeled>(ds, gbSabre, "edCh", "Ch", QStringLiteral("К/р"));
+    edCh = ScsBoundEdit<TbrxDBMaskEditLabeled>(ds, gbSabre, "edCh", "Ch", QStringLiteral("К/р"));
     edCh->SetEditMask(QStringLiteral("!9;0;_"));
     gbSabre->layout()->addWidget(edNum);
     gbSabre->layout()->addWidget(edCh);
-    grRem = group(head, "grRem", QString());
-    edRem = boundEdit<TbrxDBButtonEditLabeled>(ds, grRem, "edRem", "Rem", QStringLiteral("Примечание"));
+    grRem = ScsGroup(head, "grRem", QString());
+    edRem = ScsBoundEdit<TbrxDBButtonEditLabeled>(ds, grRem, "edRem", "Rem", QStringLiteral("Примечание"));
     edRem->setToolTip(QStringLiteral("ENDORSMENTS/RESTRICTIONS (CARBON)"));
     edRem->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edRemButtonClick(); }); };
     grRem->layout()->addWidget(edRem);
@@ -248,29 +200,21 @@ void TFormReportDetailsBase1::buildHead()
     grid->addWidget(gbSabre, 2, 0, 1, 2);
     grid->addWidget(grRem, 2, 2, 1, 5);
 
-    onExit(edSabreNum, [this] { edSabreNumExit(); });
-    onExit(edNum, [this] { edNumExit(); });
-    onExit(edCh, [this] { edChExit(); });
-    onExit(edKodAvia, [this] { edKodAviaExit(); });
-    onExit(edpValidator, [this] { edpValidatorExit(); });
-    TbrxDBSupport::Of(edSabreNum)->validate = [this] {
-        if (edSabreNum->text().trimmed().contains(QLatin1Char(' ')))
-            throw EFWError(QStringLiteral("Неверно заполнен номер!"));
-        return true;
-    };
-    TbrxDBSupport::Of(edNum)->validate = [this] {
-        if (edNum->text().trimmed().contains(QLatin1Char(' ')))
-            throw EFWError(QStringLiteral("Неверно заполнен номер!"));
-        return true;
-    };
+    OnEditExit(edSabreNum, [this] { edSabreNumExit(); });
+    OnEditExit(edNum, [this] { edNumExit(); });
+    OnEditExit(edCh, [this] { edChExit(); });
+    OnEditExit(edKodAvia, [this] { edKodAviaExit(); });
+    OnEditExit(edpValidator, [this] { edpValidatorExit(); });
+    RefuseNumberWithBlanks(edSabreNum);
+    RefuseNumberWithBlanks(edNum);
     TbrxDBSupport::Of(edpCurrency)->validate = [this] {
         if (Sale() && Sale()->IsCheckPrinted(true))
             throw EFWError(QStringLiteral("Изменение невозможно. Напечатан чек!"));
         return true;
     };
-    new TGroupExitFilter(grNum, [this] { grNumExit(); });
-    new TGroupExitFilter(gbSabre, [this] { gbSabreExit(); });
-    new TGroupExitFilter(grValidator, [this] { grValidatorExit(); });
+    OnGroupExit(grNum, [this] { grNumExit(); });
+    OnGroupExit(gbSabre, [this] { gbSabreExit(); });
+    OnGroupExit(grValidator, [this] { grValidatorExit(); });
 }
 
 void TFormReportDetailsBase1::buildButtons()
@@ -505,13 +449,8 @@ void TFormReportDetailsBase1::checkBlankNumbers()
     if (!sale || sale->Alien() == 1)
         return;
     sale->CheckSabreNum();
-    if (sale->ETicket() != 1 && sale->Num() != 0) {
-        const int expected = sale->CalcCheckDigit();
-        if (sale->Ch() != expected) {
-            edNum->setFocus();
-            throw EFWError(QStringLiteral("Ошибка в контрольном разряде\r\nОжидается: ") + QString::number(expected));
-        }
-    }
+    if (sale->ETicket() != 1)
+        CheckBlankCheckDigit(sale, edNum);
 }
 
 void TFormReportDetailsBase1::gbSabreExit()
@@ -677,7 +616,7 @@ bool TFormReportDetailsBase1::ApplyChanges()
     if (sale->Alien() != 1)
         sale->CheckNumbers();
     if (!cbEticket->isChecked() && sale->ExistsDuplicate())
-        throw EFWError(QStringLiteral("Над бланком уже проведена данная операция"));
+        throw EFWError(DuplicateOperationText());
     if (gbSabre->isEnabled() && sale->ExistsSabreNum()) {
         edSabreNum->setFocus();
         if (OperationCode() == 3)
