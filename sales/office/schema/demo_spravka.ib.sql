@@ -8,9 +8,9 @@ INSERT INTO tree (tree_id, parent_id, name, num, forder, icon_id) VALUES (-91400
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-914000, -10, -914000, '1', '0', '0');
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-914001, -2, -914000, '1', '1', '0');
 INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-914000, -914000, -1, '1', '1');
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-914001, -914001, -1, '1', '1');
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-914101, -914000, 'Справка на возврат', 'TFormScsSpSpravka', 'scs_sp_.bpl', 1107, 1);
-INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-914101, -914101, -1, '1', '1');
 INSERT INTO sequences (id, name, fvalue, ftype) VALUES (914101, 'NSCSSPRAVKA', 1, 0);
 INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
   is_auto, tree_id, tree_num)

@@ -87,6 +87,11 @@ private Q_SLOTS:
     // Short dialogs
     void theRegistryKnowsTheDialogs();
     void aBlankNumberZeroIsNotComplete();
+    void anIncompleteBlankIsRefused_data();
+    void anIncompleteBlankIsRefused();
+    void leavingTheTicketNumberTakesTheReport_data();
+    void leavingTheTicketNumberTakesTheReport();
+    void theChoosersWriteTheirFields();
     void aWrongCheckDigitIsRefused_data();
     void aWrongCheckDigitIsRefused();
     void anAnnulmentTakesThePlaceholderNumber_data();
@@ -298,6 +303,96 @@ void TestScsSpShortDialogs::aBlankNumberZeroIsNotComplete()
     env->session()->Commit();
     QCOMPARE(plain(QStringLiteral("select num from scs_sale where scs_sale_id = 9001")).toDouble(), 1234567.0);
     saveScreenshot(d, QStringLiteral("scs_sp_sale_dlg_shot"));
+}
+
+void TestScsSpShortDialogs::anIncompleteBlankIsRefused_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<double>("num");
+    QTest::addColumn<QString>("sabre");
+    QTest::addColumn<int>("bsoType");
+    QTest::addColumn<bool>("oldBlank");
+    QTest::addColumn<bool>("complete");
+    // 1234567 = 7 × 176366 + 5: check digit 5 with coupon 0
+    QTest::newRow("no ticket number") << "TFormScsSpSaleDlgShot" << 1234567.0 << "" << TypeTicket << false << false;
+    QTest::newRow("no ticket number, old blanks") << "TFormScsSpSaleDlgShot" << 1234567.0 << "" << TypeTicket << true << true;
+    QTest::newRow("no blank type") << "TFormScsSpSaleDlgShot" << 1234567.0 << "4212345678" << 0 << false << false;
+    QTest::newRow("refund without ticket number") << "TFormScsSpSaleDlgShotRefund" << 1234567.0 << "" << TypeTicket << false
+                                                  << false;
+    QTest::newRow("complete") << "TFormScsSpSaleDlgShot" << 1234567.0 << "4212345678" << TypeTicket << false << true;
+}
+
+void TestScsSpShortDialogs::anIncompleteBlankIsRefused()
+{
+    QFETCH(QString, form);
+    QFETCH(double, num);
+    QFETCH(QString, sabre);
+    QFETCH(int, bsoType);
+    QFETCH(bool, oldBlank);
+    QFETCH(bool, complete);
+    SetScsIsOldBlank(env->session(), oldBlank);
+    env->session()->Commit();
+    addSale(9010, ProcShot, OpSale, num, 5, sabre, 2, bsoType, {40});
+    if (!bsoType)
+        exec(QStringLiteral("update scs_sale set bso_type_id = null where scs_sale_id = 9010"));
+    env->session()->Commit();
+    const QMetaObject *cls = form == QLatin1String("TFormScsSpSaleDlgShot") ? &TFormScsSpSaleDlgShot::staticMetaObject
+                                                                           : &TFormScsSpSaleDlgShotRefund::staticMetaObject;
+    TFormScsSpSaleDlgShot *d = open(cls, 9010);
+    TypeAndLeave(d->edSum, QStringLiteral("45"), d->edpCurrency->lineEdit());
+    QTest::mouseClick(d->btnOk(), Qt::LeftButton);
+    QCOMPARE(messages, complete ? QStringList() : QStringList {QStringLiteral("Бланк не заполнен.")});
+    QCOMPARE(d->result(), complete ? 1 : 0);
+}
+
+void TestScsSpShortDialogs::leavingTheTicketNumberTakesTheReport_data()
+{
+    QTest::addColumn<bool>("refund");
+    QTest::newRow("entry") << false;
+    QTest::newRow("refund: no report fields") << true;
+}
+
+void TestScsSpShortDialogs::leavingTheTicketNumberTakesTheReport()
+{
+    QFETCH(bool, refund);
+    addSale(9011, ProcShot, OpSale, 1234567, 5, QStringLiteral("4212345678"), 2, TypeTicket, {40});
+    exec(QStringLiteral("update scs_sale set org_id = null, pdr_id = null, mol_id = null where scs_sale_id = 9011"));
+    env->session()->Commit();
+    TFormScsSpSaleDlgShot *d = open(refund ? &TFormScsSpSaleDlgShotRefund::staticMetaObject : &TFormScsSpSaleDlgShot::staticMetaObject,
+                                    9011);
+    // 4212345678 = 7 × 601763668 + 2; a wrong digit keeps the focus on the number
+    TypeAndLeave(d->edSabreCh, QStringLiteral("4"), d->edpCurrency->lineEdit());
+    QCOMPARE(messages, QStringList {QStringLiteral("Ошибка в контрольном разряде\r\nОжидается: 2")});
+    QVERIFY(d->edSabreNum->hasFocus());
+    messages.clear();
+    TypeAndLeave(d->edSabreCh, QStringLiteral("2"), d->edpCurrency->lineEdit());
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(d->Sale()->OrgID(), refund ? TObjectID() : TObjectID::fromInt(9401));
+    QCOMPARE(d->Sale()->PdrID(), refund ? TObjectID() : TObjectID::fromInt(9451));
+    QCOMPARE(d->Sale()->MolID(), refund ? TObjectID() : TObjectID::fromInt(Mol));
+}
+
+void TestScsSpShortDialogs::theChoosersWriteTheirFields()
+{
+    addSale(9012, ProcShotRefund, OpSale, 1234567, 5, QStringLiteral("4212345678"), 2, TypeTicket, {40});
+    TFormScsSpSaleDlgShot *d = open(&TFormScsSpSaleDlgShotRefund::staticMetaObject, 9012);
+    QList<TNsiChoice> asked;
+    QList<int> answers {TypeAnnul, 9901};
+    SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        asked << choice;
+        value = QVariant::fromValue(TObjectID::fromInt(answers.takeFirst()));
+        return true;
+    });
+    QTest::mouseClick(d->edpBsoType->button(0), Qt::LeftButton);
+    QTest::mouseClick(d->edpCurrency->button(0), Qt::LeftButton);
+    QCOMPARE(messages.join(QLatin1Char('|')), QString());
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.at(0).NodeNum, 6025);
+    QCOMPARE(asked.at(1).NodeNum, 6009);
+    QCOMPARE(d->Sale()->BsoTypeID(), TObjectID::fromInt(TypeAnnul));
+    QCOMPARE(d->edpBsoType->text(), QStringLiteral("ANN"));
+    QCOMPARE(d->Sale()->SCurrencyID(), TObjectID::fromInt(9901));
+    QCOMPARE(d->edpCurrency->text(), QStringLiteral("BYR"));
 }
 
 void TestScsSpShortDialogs::aWrongCheckDigitIsRefused_data()

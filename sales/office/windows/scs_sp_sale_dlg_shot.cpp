@@ -24,6 +24,7 @@
 #include <core/base/fw_messages.h>
 #include <core/model/dmsession.h>
 #include <core/model/pd_list_dataset.h>
+#include <core/sql/sql_object.h>
 
 #include <QAction>
 #include <QGridLayout>
@@ -231,18 +232,32 @@ void TFormScsSpSaleDlgShot::grTicketExit()
     reloadHead();
 }
 
+void TFormScsSpSaleDlgShot::chooseInto(const char *idField, int book)
+{
+    TpdSale *sale = Sale();
+    if (!sale || GetEditMode() == TParamsEdit::mdView)
+        return;
+    QVariant value = sale->property(idField);
+    if (!SelectFromNsi(QStringLiteral("ID"), value, book))
+        return;
+    const QVariantList keys = value.toList();
+    TPDListDataset *ds = DatasetHead();
+    if (ds->Active() && ds->State() == TPDListDataset::dsBrowse)
+        ds->Edit();
+    ds->SetFieldValue(QLatin1String(idField), QVariant::fromValue(VariantToObjectID(keys.isEmpty() ? value : keys.first())));
+    // the head is read again with the names of the chosen records
+    reloadHead();
+}
+
 void TFormScsSpSaleDlgShot::edpCurrencyButtonClick()
 {
-    SelectNsiIntoField(DatasetHead(), ScsOfficeBooks::Currency, QStringLiteral("SCurrencyID"), false, QString(), QString(),
-                       -100, QStringLiteral("1"));
+    chooseInto("SCurrencyID", ScsOfficeBooks::Currency);
 }
 
 void TFormScsSpSaleDlgShot::edpBsoTypeButtonClick()
 {
-    if (!m_refund)
-        return;
-    SelectNsiIntoField(DatasetHead(), BsoTypeBook, QStringLiteral("BsoTypeID"), false, QString(), QString(), -100,
-                       QStringLiteral("1"));
+    if (m_refund)
+        chooseInto("BsoTypeID", BsoTypeBook);
 }
 
 void TFormScsSpSaleDlgShot::aShowMaskExecute()

@@ -66,6 +66,8 @@ protected:
 private:
     void build();
     void reloadHead();
+    // The chooser of the book into the id field of the sale.
+    void chooseInto(const char *idField, int book);
     bool m_annulment = false;
     bool m_refund = false;
 };

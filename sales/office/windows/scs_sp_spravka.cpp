@@ -43,6 +43,24 @@ TFormScsSpSpravka::TFormScsSpSpravka(QWidget *owner, const QString &keySuffix)
     miRefreshOnActivate->setObjectName(QStringLiteral("miRefreshOnActivate"));
     miRefreshOnActivate->setCheckable(true);
     pmMainMenu()->addAction(miRefreshOnActivate);
+    DataGrid *grid = cxGrid();
+    const struct
+    {
+        const char *field, *caption;
+        GridColumnKind kind;
+        int width;
+    } columns[] = {{"Dat", "Дата", GridColumnKind::Date, 90},
+                   {"Num", "Номер", GridColumnKind::Number, 70},
+                   {"Fio", "Ф.И.О.", GridColumnKind::Text, 200},
+                   {"Passport", "Паспорт", GridColumnKind::Text, 110},
+                   {"PsumTarif", "Тариф", GridColumnKind::Currency, 90},
+                   {"PsumTax", "Таксы", GridColumnKind::Currency, 90},
+                   {"PsumUderg", "Сумма", GridColumnKind::Currency, 90},
+                   {"PsumVozvrat", "К возврату", GridColumnKind::Currency, 100}};
+    for (const auto &c : columns) {
+        const int column = grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.kind, c.width);
+        grid->setColumnReadOnly(column, true);
+    }
 }
 
 bool TFormScsSpSpravka::event(QEvent *event)
