@@ -100,6 +100,7 @@ private Q_SLOTS:
     void twoPaymentLinesStayAsTheyAre();
     void theSameBlankTwiceIsRefusedWithNothingSaved();
     void aNewTicketFollowsTheMaster();
+    void theSourceTextIsShown_data();
     void theSourceTextIsShown();
     // Certificate
     void aNewCertificateCarriesTheCashier();
@@ -556,10 +557,22 @@ void TestScsSpShortDialogs::aNewTicketFollowsTheMaster()
     saveScreenshot(dialog.get(), QStringLiteral("scs_sp_sale_dlg_shot_insert"));
 }
 
+void TestScsSpShortDialogs::theSourceTextIsShown_data()
+{
+    QTest::addColumn<QString>("fileSabre");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the ticket image") << "TKT 4212345678 IVANOV" << "TKT 4212345678 IVANOV";
+    // without an image: the file name of the first source record
+    QTest::newRow("the source file") << "" << "oadp.001";
+}
+
 void TestScsSpShortDialogs::theSourceTextIsShown()
 {
+    QFETCH(QString, fileSabre);
+    QFETCH(QString, shown);
     addSale(9009, ProcShot, OpSale, 1234567, 5, QStringLiteral("4212345678"), 2, TypeTicket, {40});
-    exec(QStringLiteral("update scs_sale set file_sabre = 'TKT 4212345678 IVANOV' where scs_sale_id = 9009"));
+    exec(QStringLiteral("update scs_sale set file_sabre = '%1' where scs_sale_id = 9009").arg(fileSabre));
+    exec(QStringLiteral("insert into scs_sale_advanced (scs_sale_advanced_id, scs_sale_id, file_in) values (9091, 9009, 'oadp.001')"));
     env->session()->Commit();
     TFormScsSpSaleDlgShot *d = open(&TFormScsSpSaleDlgShot::staticMetaObject, 9009);
     QString title, text;
@@ -577,7 +590,7 @@ void TestScsSpShortDialogs::theSourceTextIsShown()
     });
     d->aShowMask->trigger();
     QCOMPARE(title, QStringLiteral("Исходный файл системы бронирования"));
-    QCOMPARE(text, QStringLiteral("TKT 4212345678 IVANOV"));
+    QCOMPARE(text, shown);
     QVERIFY(readOnlyText);
     QCOMPARE(size, QSize(800, 400));
 }
