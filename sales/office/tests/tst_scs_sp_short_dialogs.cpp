@@ -668,6 +668,15 @@ void TestScsSpShortDialogs::aClosedCertificateTakesCorrections()
     QCOMPARE(d->Doc()->Passport(), QStringLiteral("MP7654321"));
     QCOMPARE(d->Doc()->Address(), QStringLiteral("Minsk, Lenina 1"));
     saveScreenshot(d, QStringLiteral("scs_sp_spravka_dlg_closed"));
+    QTest::mouseClick(d->btnOk(), Qt::LeftButton);
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(d->result(), 1);
+    env->session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select passport from scs_sp_spravka where scs_sp_spravka_id = 9100")).toString(),
+             QStringLiteral("MP7654321"));
+    QCOMPARE(plain(QStringLiteral("select address from scs_sp_spravka where scs_sp_spravka_id = 9100")).toString(),
+             QStringLiteral("Minsk, Lenina 1"));
+    QCOMPARE(plain(QStringLiteral("select status from scs_sp_spravka where scs_sp_spravka_id = 9100")).toInt(), 2);
     // in view mode nothing is kept editable
     d = openSpravka(9100, TParamsEdit::mdView, true);
     QVERIFY(readOnly(d->edPassport));
