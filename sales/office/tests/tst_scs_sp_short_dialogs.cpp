@@ -97,6 +97,8 @@ private Q_SLOTS:
     void anAnnulmentTakesThePlaceholderNumber_data();
     void anAnnulmentTakesThePlaceholderNumber();
     void aRefundStoresAPositivePayment();
+    void theShadowPaymentGivesTheOperation_data();
+    void theShadowPaymentGivesTheOperation();
     void twoPaymentLinesStayAsTheyAre();
     void theSameBlankTwiceIsRefusedWithNothingSaved();
     void aNewTicketFollowsTheMaster();
@@ -479,6 +481,45 @@ void TestScsSpShortDialogs::aRefundStoresAPositivePayment()
     d = open(&TFormScsSpSaleDlgShotRefund::staticMetaObject, 9004);
     QCOMPARE(d->Sale()->SPsum(), -100.0);
     QVERIFY2(d->edSum->text().startsWith(QLatin1Char('-')), qPrintable(d->edSum->text()));
+}
+
+void TestScsSpShortDialogs::theShadowPaymentGivesTheOperation_data()
+{
+    QTest::addColumn<QList<double>>("pays");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<double>("psum");
+    QTest::newRow("a sale takes the sum") << QList<double> {40} << "55" << OpSale << 55.0;
+    QTest::newRow("a negative sum is a refund, paid positive") << QList<double> {40} << "-30" << OpRefund << 30.0;
+    QTest::newRow("no payment: one is made") << QList<double> {} << "25" << OpSale << 25.0;
+}
+
+void TestScsSpShortDialogs::theShadowPaymentGivesTheOperation()
+{
+    QFETCH(QList<double>, pays);
+    QFETCH(QString, typed);
+    QFETCH(int, operation);
+    QFETCH(double, psum);
+    addSale(9013, ProcShot, OpSale, 1234567, 5, QStringLiteral("4212345678"), 2, TypeTicket, pays);
+    TFormScsSpSaleDlgShot *d = open(&TFormScsSpSaleDlgShot::staticMetaObject, 9013);
+    if (pays.isEmpty()) {
+        // the currency of a ticket without payment is chosen
+        SetSelectFromNsiHandler([](const TNsiChoice &, QVariant &value) {
+            value = QVariant::fromValue(TObjectID::fromInt(Usd));
+            return true;
+        });
+        QTest::mouseClick(d->edpCurrency->button(0), Qt::LeftButton);
+        d->edpPay->setFocus();
+    }
+    TypeAndLeave(d->edSum, typed, d->edpCurrency->lineEdit());
+    QTest::mouseClick(d->btnOk(), Qt::LeftButton);
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(d->result(), 1);
+    env->session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select type_operation_id from scs_sale where scs_sale_id = 9013")).toInt(), operation);
+    QCOMPARE(count(QStringLiteral("select count(*) from scs_pay where scs_sale_id = 9013")), 1);
+    QCOMPARE(plain(QStringLiteral("select psum from scs_pay where scs_sale_id = 9013")).toDouble(), psum);
+    QCOMPARE(plain(QStringLiteral("select currency_id from scs_pay where scs_sale_id = 9013")).toInt(), Usd);
 }
 
 void TestScsSpShortDialogs::twoPaymentLinesStayAsTheyAre()
