@@ -44,6 +44,7 @@
 #include <core/system/sys_pd_routines.h>
 
 #include <testing/widget_test.h>
+#include <sales/office/tests/scs_office_widget_testing.h>
 
 #include <QCheckBox>
 #include <QDate>
@@ -111,8 +112,6 @@ private:
                    int eTicket = 0, int alien = 0);
     // The dialog over the loaded sale, shown.
     TFormReportDetailsBase1 *open(int id, int mode = TParamsEdit::mdEdit);
-    // Types the text into the edit and moves the focus to another control.
-    void typeAndLeave(QLineEdit *edit, const QString &text, QWidget *next);
     int count(const QString &sql) { return plain(sql).toInt(); }
 
     TFiscalSimulator sim;
@@ -280,17 +279,6 @@ TFormReportDetailsBase1 *TestReportDetailsBase1::open(int id, int mode)
     return dialog.get();
 }
 
-void TestReportDetailsBase1::typeAndLeave(QLineEdit *edit, const QString &text, QWidget *next)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    edit->clear();
-    QTest::keyClicks(edit, text);
-    next->setFocus();
-    QCoreApplication::processEvents();
-}
-
 // --- base dialog --------------------------------------------------------------------------------
 
 void TestReportDetailsBase1::theTicketCheckDigitFollowsTheNumber()
@@ -298,7 +286,7 @@ void TestReportDetailsBase1::theTicketCheckDigitFollowsTheNumber()
     addTicket(9001, 2, {{PayCash, 40}}, OpSale, ProcSale, QStringLiteral("1200000000"), 1200000000);
     TFormReportDetailsBase1 *d = open(9001);
     // (555 × 10^10 + 1234567890) mod 7: 10^10 ≡ 4 and 555 ≡ 2, so 555 × 10^10 ≡ 1; 1234567890 ≡ 3; 1 + 3 = 4
-    typeAndLeave(d->edSabreNum, QStringLiteral("1234567890"), d->edpKassir->lineEdit());
+    TypeAndLeave(d->edSabreNum, QStringLiteral("1234567890"), d->edpKassir->lineEdit());
     QCOMPARE(d->Sale()->SabreNum(), QStringLiteral("1234567890"));
     QCOMPARE(d->Sale()->SabreCh(), 4);
     QCOMPARE(d->edSabreCH->text().trimmed(), QStringLiteral("4"));
@@ -309,11 +297,11 @@ void TestReportDetailsBase1::theBlankCheckDigitIsRangedAndChecked()
 {
     addTicket(9002, 2, {{PayCash, 40}});
     TFormReportDetailsBase1 *d = open(9002);
-    typeAndLeave(d->edCh, QStringLiteral("7"), d->edNum);
+    TypeAndLeave(d->edCh, QStringLiteral("7"), d->edNum);
     QCOMPARE(messages.value(0), QStringLiteral("Контрольный разряд должен быть равен от 0 до 6."));
     messages.clear();
     // 1234567890 with coupon 555 wants 4 (worked above); 5 is refused on leaving the group
-    typeAndLeave(d->edCh, QStringLiteral("5"), d->edpKassir->lineEdit());
+    TypeAndLeave(d->edCh, QStringLiteral("5"), d->edpKassir->lineEdit());
     QCOMPARE(messages.value(0), QStringLiteral("Ошибка в контрольном разряде\r\nОжидается: 4"));
 }
 
@@ -324,11 +312,11 @@ void TestReportDetailsBase1::theValidatorIsFoundByItsCode()
     env->session()->Commit();
     TFormReportDetailsBase1 *d = open(9003);
     QLineEdit *validator = d->edpValidator->lineEdit();
-    typeAndLeave(validator, QStringLiteral("12 34"), d->edpKassir->lineEdit());
+    TypeAndLeave(validator, QStringLiteral("12 34"), d->edpKassir->lineEdit());
     QCOMPARE(d->Sale()->ValidatorID(), TObjectID::fromInt(9301));
     QCOMPARE(d->Sale()->ValidatorName(), QStringLiteral("MSQ123"));
     // letters: not looked up, the focus comes back
-    typeAndLeave(validator, QStringLiteral("12A"), d->edpKassir->lineEdit());
+    TypeAndLeave(validator, QStringLiteral("12A"), d->edpKassir->lineEdit());
     QVERIFY(validator->hasFocus());
     // nine characters are cut back to eight
     messages.clear();

@@ -7,6 +7,9 @@
 #include "scs_sp_sale_sabre.h"
 #include "scs_sp_sale_sabre_dlg.h"
 #include "scs_sp_sale_sabre_add_org.h"
+// the short blank-entry dialogs and the refund certificates
+#include "scs_sp_sale_dlg_shot.h"
+#include "scs_sp_spravka.h"
 
 #include <fiscal/windows/scs_sales_register.h>
 #include <flow/windows/flow_dlg_registry.h>
@@ -112,6 +115,9 @@ void RegisterSalesOfficeWindows()
         RegisterFlowDlgForm(&TFormScsSpSaleSabreDlg::staticMetaObject, QStringLiteral("Билет Sabre"));
     if (!FindFlowDlgForm(QLatin1String(TFormScsSpSaleSabreDlgAgent::staticMetaObject.className()), true))
         RegisterFlowDlgForm(&TFormScsSpSaleSabreDlgAgent::staticMetaObject, QString());
+    // the short blank-entry dialogs and the refund certificates
+    RegisterScsSpSaleDlgShot();
+    RegisterScsSpSpravkaForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -123,4 +129,7 @@ void UnregisterSalesOfficeWindows()
     // the dialog of a loaded ticket and its agent variant
     UnregisterFlowDlgForm(&TFormScsSpSaleSabreDlg::staticMetaObject);
     UnregisterFlowDlgForm(&TFormScsSpSaleSabreDlgAgent::staticMetaObject);
+    // the short blank-entry dialogs and the refund certificates
+    UnregisterScsSpSaleDlgShot();
+    UnregisterScsSpSpravkaForms();
 }

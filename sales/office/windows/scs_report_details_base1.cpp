@@ -119,15 +119,15 @@ void TFormReportDetailsBase1::buildHead()
     auto *grid = new QGridLayout(head);
     grid->setContentsMargins(6, 6, 6, 6);
 
-    edOper = boundEdit<TbrxDBEditLabeled>(ds, head, "edOper", "TypeOperationName", QStringLiteral("Тип операции"));
+    edOper = ScsTicketDlg::BoundEdit<TbrxDBEditLabeled>(ds, head, "edOper", "TypeOperationName", QStringLiteral("Тип операции"));
     edOper->SetReadOnly(true);
     edOper->hide();
-    edDate = boundEdit<TbrxDBDateEditLabeled>(ds, head, "edDate", "Dat", QStringLiteral("Дата"));
+    edDate = ScsTicketDlg::BoundEdit<TbrxDBDateEditLabeled>(ds, head, "edDate", "Dat", QStringLiteral("Дата"));
     edDate->setToolTip(QStringLiteral("Дата продажи билета"));
-    edCpn = boundEdit<TbrxDBEditLabeled>(ds, head, "edCpn", "Cpn", QStringLiteral("Куп"));
+    edCpn = ScsTicketDlg::BoundEdit<TbrxDBEditLabeled>(ds, head, "edCpn", "Cpn", QStringLiteral("Куп"));
     edCpn->SetReadOnly(true);
     edCpn->hide();
-    edKodAvia = boundEdit<TbrxDBButtonEditLabeled>(ds, head, "edKodAvia", "KodAvia", QStringLiteral("Код а/к"));
+    edKodAvia = ScsTicketDlg::BoundEdit<TbrxDBButtonEditLabeled>(ds, head, "edKodAvia", "KodAvia", QStringLiteral("Код а/к"));
     edKodAvia->lineEdit()->setMaxLength(3);
     edKodAvia->SetReadOnly(true);
     edKodAvia->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edKodAviaButtonClick(); }); };
@@ -135,7 +135,7 @@ void TFormReportDetailsBase1::buildHead()
     grNum = Group(head, "grNum", QString());
     edSabreNum = boundEdit<TbrxDBMaskEditLabeled>(ds, grNum, "edSabreNum", "SabreNum", QStringLiteral("Номер билета"));
     edSabreNum->SetEditMask(QStringLiteral("9999999999;0;_"));
-    edSabreCH = boundEdit<TbrxDBMaskEditLabeled>(ds, grNum, "edSabreCH", "SabreCh", QStringLiteral("К/р"));
+    edSabreCH = ScsTicketDlg::BoundEdit<TbrxDBMaskEditLabeled>(ds, grNum, "edSabreCH", "SabreCh", QStringLiteral("К/р"));
     edSabreCH->SetEditMask(QStringLiteral("!9;0;_"));
     grNum->layout()->addWidget(edSabreNum);
     grNum->layout()->addWidget(edSabreCH);
@@ -148,12 +148,12 @@ void TFormReportDetailsBase1::buildHead()
     cbEticket->setObjectName(QStringLiteral("cbEticket"));
     cbEticket->setToolTip(QStringLiteral("Признак электронного билета"));
     connect(cbEticket, &QCheckBox::clicked, this, SlotEdge([this](bool) { cbEticketClick(); }));
-    ceAlien = boundEdit<TbrxDBCheckEdit>(ds, head, "ceAlien", "Alien", QString());
+    ceAlien = ScsTicketDlg::BoundEdit<TbrxDBCheckEdit>(ds, head, "ceAlien", "Alien", QString());
     ceAlien->setText(QStringLiteral("Нейтр."));
     ceAlien->setToolTip(QStringLiteral("Нейтральный бланк"));
 
     const auto chooser = [this, ds](QGroupBox *box, const char *name, const char *field, const char *idField, int book) {
-        auto *edit = boundEdit<TbrxDBButtonEditLabeled>(ds, box, name, field, QString());
+        auto *edit = ScsTicketDlg::BoundEdit<TbrxDBButtonEditLabeled>(ds, box, name, field, QString());
         edit->SetSelectFieldID(QLatin1String(idField));
         edit->SelectTreeNum = book;
         edit->SetSelectFieldRefresh(QStringLiteral("1"));
@@ -180,7 +180,7 @@ void TFormReportDetailsBase1::buildHead()
     gbSabre = Group(head, "gbSabre", QString());
     edNum = boundEdit<TbrxDBMaskEditLabeled>(ds, gbSabre, "edNum", "Num", QStringLiteral("Номер бланка"));
     edNum->SetEditMask(QStringLiteral("9999999999;0;_"));
-    edCh = boundEdit<TbrxDBMaskEditLabeled>(ds, gbSabre, "edCh", "Ch", QStringLiteral("К/р"));
+    edCh = ScsTicketDlg::BoundEdit<TbrxDBMaskEditLabeled>(ds, gbSabre, "edCh", "Ch", QStringLiteral("К/р"));
     edCh->SetEditMask(QStringLiteral("!9;0;_"));
     gbSabre->layout()->addWidget(edNum);
     gbSabre->layout()->addWidget(edCh);
@@ -204,21 +204,13 @@ void TFormReportDetailsBase1::buildHead()
     grid->addWidget(gbSabre, 2, 0, 1, 2);
     grid->addWidget(grRem, 2, 2, 1, 5);
 
-    onExit(edSabreNum, [this] { edSabreNumExit(); });
-    onExit(edNum, [this] { edNumExit(); });
-    onExit(edCh, [this] { edChExit(); });
-    onExit(edKodAvia, [this] { edKodAviaExit(); });
-    onExit(edpValidator, [this] { edpValidatorExit(); });
-    TbrxDBSupport::Of(edSabreNum)->validate = [this] {
-        if (edSabreNum->text().trimmed().contains(QLatin1Char(' ')))
-            throw EFWError(QStringLiteral("Неверно заполнен номер!"));
-        return true;
-    };
-    TbrxDBSupport::Of(edNum)->validate = [this] {
-        if (edNum->text().trimmed().contains(QLatin1Char(' ')))
-            throw EFWError(QStringLiteral("Неверно заполнен номер!"));
-        return true;
-    };
+    ScsTicketDlg::OnExit(edSabreNum, [this] { edSabreNumExit(); });
+    ScsTicketDlg::OnExit(edNum, [this] { edNumExit(); });
+    ScsTicketDlg::OnExit(edCh, [this] { edChExit(); });
+    ScsTicketDlg::OnExit(edKodAvia, [this] { edKodAviaExit(); });
+    ScsTicketDlg::OnExit(edpValidator, [this] { edpValidatorExit(); });
+    ScsTicketDlg::RefuseNumberWithBlanks(edSabreNum);
+    ScsTicketDlg::RefuseNumberWithBlanks(edNum);
     TbrxDBSupport::Of(edpCurrency)->validate = [this] {
         if (Sale() && Sale()->IsCheckPrinted(true))
             throw EFWError(QStringLiteral("Изменение невозможно. Напечатан чек!"));
@@ -461,13 +453,8 @@ void TFormReportDetailsBase1::checkBlankNumbers()
     if (!sale || sale->Alien() == 1)
         return;
     sale->CheckSabreNum();
-    if (sale->ETicket() != 1 && sale->Num() != 0) {
-        const int expected = sale->CalcCheckDigit();
-        if (sale->Ch() != expected) {
-            edNum->setFocus();
-            throw EFWError(QStringLiteral("Ошибка в контрольном разряде\r\nОжидается: ") + QString::number(expected));
-        }
-    }
+    if (sale->ETicket() != 1)
+        ScsTicketDlg::CheckBlankCheckDigit(sale, edNum);
 }
 
 void TFormReportDetailsBase1::gbSabreExit()
@@ -633,7 +620,7 @@ bool TFormReportDetailsBase1::ApplyChanges()
     if (sale->Alien() != 1)
         sale->CheckNumbers();
     if (!cbEticket->isChecked() && sale->ExistsDuplicate())
-        throw EFWError(QStringLiteral("Над бланком уже проведена данная операция"));
+        throw EFWError(ScsTicketDlg::DuplicateOperationText());
     if (gbSabre->isEnabled() && sale->ExistsSabreNum()) {
         edSabreNum->setFocus();
         if (OperationCode() == 3)

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 
 namespace ScsTicketDlg {
 
@@ -88,6 +89,45 @@ void SendTicketForPayment(TDMSession *session, TpdSale *sale, QObject *owner, co
             onFailure();
         throw EFWError(QStringLiteral("Операция создания квитанции прекращена"));
     }
+}
+
+namespace {
+
+void refuseWrongDigit(int typed, int expected, QWidget *numberEdit)
+{
+    if (typed == expected)
+        return;
+    if (numberEdit)
+        numberEdit->setFocus();
+    throw EFWError(QStringLiteral("Ошибка в контрольном разряде\r\nОжидается: ") + QString::number(expected));
+}
+
+} // namespace
+
+void RefuseNumberWithBlanks(QLineEdit *edit)
+{
+    TbrxDBSupport::Of(edit)->validate = [edit] {
+        if (edit->text().trimmed().contains(QLatin1Char(' ')))
+            throw EFWError(QStringLiteral("Неверно заполнен номер!"));
+        return true;
+    };
+}
+
+void CheckBlankCheckDigit(TpdSale *sale, QWidget *numberEdit)
+{
+    if (sale && sale->Num() != 0)
+        refuseWrongDigit(sale->Ch(), sale->CalcCheckDigit(), numberEdit);
+}
+
+void CheckTicketCheckDigit(TpdSale *sale, QWidget *numberEdit)
+{
+    if (sale && !sale->SabreNum().trimmed().isEmpty())
+        refuseWrongDigit(sale->SabreCh(), sale->CalcSabreCheckDigit(), numberEdit);
+}
+
+QString DuplicateOperationText()
+{
+    return QStringLiteral("Над бланком уже проведена данная операция");
 }
 
 } // namespace ScsTicketDlg

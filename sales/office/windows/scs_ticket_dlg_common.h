@@ -1,6 +1,7 @@
 // What the ticket dialogs share: building bound head edits and their group boxes, the enter and
-// exit handlers of an edit and of a group, the loaded reports of a copied sale and the hand-over
-// of one ticket for payment at the cash desk.
+// exit handlers of an edit and of a group, a typed number without blanks inside, the check digits
+// of the blank and ticket numbers, the text of a blank that already carries the operation, the
+// loaded reports of a copied sale and the hand-over of one ticket for payment at the cash desk.
 #pragma once
 
 #include <forms/controls/brx_db_controls.h>
@@ -11,6 +12,7 @@
 
 #include <functional>
 
+class QLineEdit;
 class QWidget;
 class TDMSession;
 class TPDListDataset;
@@ -45,6 +47,18 @@ void OnEnter(QWidget *edit, std::function<void()> handler);
 // Runs the handler when the focus leaves the widget (or one of its children) for a control
 // outside it.
 void OnGroupExit(QWidget *box, std::function<void()> handler);
+
+// The edit refuses a trimmed text with a blank inside: "Неверно заполнен номер!".
+void RefuseNumberWithBlanks(QLineEdit *edit);
+
+// With a blank number other than 0 the check digit must be the sale's; otherwise the focus goes
+// to the number edit and "Ошибка в контрольном разряде\r\nОжидается: " + the digit is raised.
+void CheckBlankCheckDigit(TpdSale *sale, QWidget *numberEdit);
+// The same for the reservation-system ticket number, when there is one.
+void CheckTicketCheckDigit(TpdSale *sale, QWidget *numberEdit);
+
+// "Над бланком уже проведена данная операция".
+QString DuplicateOperationText();
 
 // The reports a sale was read with are no properties: a copy of the sale takes them along.
 void KeepLoadedReports(TpdSale *to, TpdSale *from);
