@@ -589,7 +589,7 @@ void TestReportDetailsBase1::newBlankMakesTheNextSale()
     QCOMPARE(added, QStringList {QStringLiteral("9043")});
     QVERIFY(params->ListChanged);
     // The new sale gets its own ticket number; OK adds it to the list too.
-    typeAndLeave(d->edSabreNum, QStringLiteral("1234567899"), d->edpKassir->lineEdit());
+    TypeAndLeave(d->edSabreNum, QStringLiteral("1234567899"), d->edpKassir->lineEdit());
     QTest::mouseClick(d->btnOk(), Qt::LeftButton);
     QCOMPARE(messages, QStringList());
     QCOMPARE(added, (QStringList {QStringLiteral("9043"), QString::number(fresh)}));
@@ -664,7 +664,7 @@ void TestReportDetailsBase1::aSavedSaleJoinsTheOpenersAddedDocuments()
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d));
     // A changed remark and OK: the sale is saved and its id joins the list once.
-    typeAndLeave(d->edRem->lineEdit(), QStringLiteral("NONREF"), d->edpKassir->lineEdit());
+    TypeAndLeave(d->edRem->lineEdit(), QStringLiteral("NONREF"), d->edpKassir->lineEdit());
     QTest::mouseClick(d->btnOk(), Qt::LeftButton);
     QCOMPARE(messages, QStringList());
     QCOMPARE(d->result(), int(QDialog::Accepted));

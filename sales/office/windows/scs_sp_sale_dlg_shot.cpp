@@ -18,6 +18,8 @@
 #include <forms/controls/brx_db_controls.h>
 #include <forms/controls/labeled_edits.h>
 #include <forms/grid/data_grid.h>
+#include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_base_cx_grid_dlg.h>
 #include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
@@ -30,7 +32,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QToolButton>
 
 #include <cmath>
 #include <memory>
