@@ -563,11 +563,16 @@ int UpdateWebSales(const QString &, const QString &path, const QString &, TObjec
         for (const QString &name : unpacked)
             QFile::remove(folder + name);
     };
+    // the archive being unpacked: one that cannot be (refused by the caps, a path that leaves
+    // the folder, damaged) is set aside as ".bad" so that it does not fail every run
+    QString unpacking;
     try {
         for (const QString &archive : archives) {
-            const QStringList items = UnzipFiles(folder + archive, folder, QStringLiteral("*.xls"), QString(),
+            unpacking = folder + archive;
+            const QStringList items = UnzipFiles(unpacking, folder, QStringLiteral("*.xls"), QString(),
                 OutsideArchiveLimitBytes(session))
                                           .split(QLatin1Char(','), Qt::SkipEmptyParts);
+            unpacking.clear();
             for (const QString &item : items)
                 if (ZipMaskMatches(item, QStringLiteral("*.xls")) && !unpacked.contains(item))
                     unpacked << item;
@@ -603,6 +608,11 @@ int UpdateWebSales(const QString &, const QString &path, const QString &, TObjec
     } catch (const std::exception &e) {
         session->Rollback();
         dropUnpacked();
+        if (!unpacking.isEmpty() && QFileInfo::exists(unpacking)) {
+            const QString bad = unpacking.left(unpacking.size() - 4) + QStringLiteral(".bad");
+            QFile::remove(bad);
+            QFile::rename(unpacking, bad);
+        }
         const QString message = RoutineErrorText(e);
         sendMail(QStringLiteral("Загрузка данных интернет продажи\r\nПроизошла ошибка:\r\n") + message
             + QStringLiteral("\r\n") + moment);

@@ -8,6 +8,7 @@
 
 #include <flow/tests/flow_fixture.h>
 
+#include <flow/exchange/flow_mail_export.h>
 #include <flow/exchange/flow_service_xml.h>
 #include <flow/flow_factory.h>
 #include <refbooks/sprstd_excel_import.h>
@@ -19,10 +20,16 @@
 #include <core/system/sys_common_zip.h>
 #include <core/system/sys_pd_user_group.h>
 #include <refbooks/sprstd_constants.h>
+#include <refbooks/sprstd_pd_constants.h>
 #include <testing/fake_http.h>
+#include <testing/fake_smtp.h>
 #include <testing/zelmar_test.h>
 
 #include <gtest/gtest.h>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
 
 #include <QDir>
 #include <QFile>
@@ -123,11 +130,12 @@ protected:
     }
     // The procedure as the scheduled-procedure runner calls it, by its registered name; a
     // silent abort gives -1.
-    int run(const char *name, const QString &url, const QString &path, const QString &params = QString())
+    int run(const char *name, const QString &url, const QString &path, const QString &params = QString(),
+        TObjectID mailId = TObjectID())
     {
         try {
             return TFlowUpdateFactory::Instance()->Execute(QString::fromLatin1(name), url, path, params, TObjectID(),
-                TObjectID(), 0);
+                mailId, 0);
         } catch (const EAbort &) {
             return -1;
         }
@@ -207,11 +215,26 @@ TEST_F(SendTicketsTest, WithoutTheConfirmingScriptNothingIsSent)
 
 TEST_F(SendTicketsTest, ATrueAnswerRunsTheScriptLogsAndArchives)
 {
+    // SN1 is a password: marked encoded, as the settings descriptions mark it, it is stored in
+    // the secrets store (under the key the server password of the user is kept with) and only
+    // the zip sees it in the clear
+    struct Encoding
+    {
+        Encoding()
+        {
+            ConstantsEncoding().isEncodedKey = [](const QString &key) { return key == QLatin1String("SN1"); };
+        }
+        ~Encoding() { ConstantsEncoding().isEncodedKey = nullptr; }
+    } encoding;
+    setConst("SN1", QLatin1String(SendKey));
+    EXPECT_TRUE(value(QStringLiteral("select fvalue from constants where kod = 'SN1'")).toString().startsWith(
+        QLatin1String("enc")));
+    session->ConstantsCache().Clear();
     confirmScript();
     QString shown;
     int result = 0;
     shown = shownDuring([&] { result = run("SendTickets", soap.url(), work); });
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, 1) << balloons.join(QLatin1Char('\n')).toStdString();
     const QList<FakeSoapCall> calls = soapCalls();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].operation, QStringLiteral("SetData"));
@@ -509,7 +532,20 @@ TEST_F(UpdateWebSalesTest, TheWorkbookGivesThePnrsSalesTheReferrer)
 {
     importSetting();
     inboxZip(QStringLiteral("web.zip"), sheet);
-    EXPECT_EQ(run("UpdateWebSales", QString(), work), 1);
+    FakeSmtpServer smtp;
+    TpdFlowMailExport mail(session);
+    mail.SetAddress(QStringLiteral("office@zelmar.test"));
+    mail.SetSmtpHost(QStringLiteral("127.0.0.1"));
+    mail.SetSmtpPort(smtp.port());
+    mail.SetFromMail(QStringLiteral("robot@zelmar.test"));
+    mail.SetSubject(QStringLiteral("web"));
+    mail.SetTimeOut(10);
+    mail.SetModified(true);
+    mail.Save();
+    session->Commit();
+    EXPECT_EQ(run("UpdateWebSales", QString(), work, QString(), mail.GetID()), 1);
+    EXPECT_EQ(smtp.messages(), 1);
+    EXPECT_TRUE(QString::fromStdString(smtp.transcript()).contains(QLatin1String("2105550002")));
     EXPECT_EQ(referrers(), QStringLiteral("9961=77,9962=77,9963=-"));
     EXPECT_EQ(entries(work), QStringList());
     EXPECT_EQ(entries(work + QStringLiteral("/Archive")), QStringList {QStringLiteral("web.zip")});
@@ -547,6 +583,48 @@ TEST_F(UpdateWebSalesTest, AnArchiveWithoutWorkbookIsMovedWithNoTickets)
     EXPECT_EQ(ScsLoadWebSalesFiles(second, work, {}), QStringLiteral("Всего обработано билетов 0\r\n"));
     // an empty inbox is no work
     EXPECT_EQ(run("UpdateWebSales", QString(), work), 0);
+}
+
+// An archive whose entry climbs out of the inbox, or unpacks past the limit, is refused before
+// anything is written: nothing lands outside, no sale changes, and the archive is set aside as
+// ".bad" instead of failing every run.
+TEST_F(UpdateWebSalesTest, AHostileArchiveIsRefusedAndSetAside)
+{
+    importSetting();
+    const QByteArray book = readFile(sheet);
+    struct Case
+    {
+        const char *name;
+        const char *entry;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"climbs out", "../web_sales.xls", book},
+        {"over the limit", "big.xls", QByteArray(300 * 1024, 'A')},
+    };
+    const qint64 oldLimit = ServiceXmlUnpackLimitBytes();
+    ServiceXmlUnpackLimitBytes() = 256 * 1024;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        balloons.clear();
+        {
+            QuaZip zip(work + QStringLiteral("/web.zip"));
+            ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+            QuaZipFile out(&zip);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly, QuaZipNewInfo(QLatin1String(c.entry))));
+            out.write(c.content);
+            out.close();
+            zip.close();
+        }
+        EXPECT_EQ(run("UpdateWebSales", QString(), work), 0);
+        EXPECT_EQ(entries(work), QStringList {QStringLiteral("web.bad")});
+        EXPECT_FALSE(QFileInfo::exists(files.filePath(QStringLiteral("web_sales.xls"))));
+        EXPECT_EQ(referrers(), QStringLiteral("9961=-,9962=-,9963=-"));
+        ASSERT_EQ(balloons.size(), 1);
+        EXPECT_TRUE(balloons[0].startsWith(QStringLiteral("Загрузка данных по интернет продаже|Ошибка "))) << balloons[0].toStdString();
+        QFile::remove(work + QStringLiteral("/web.bad"));
+    }
+    ServiceXmlUnpackLimitBytes() = oldLimit;
 }
 
 } // namespace
