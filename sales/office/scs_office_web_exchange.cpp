@@ -76,7 +76,8 @@ QString stamp()
 // A folder setting with its closing separator; doubled separators collapse to one.
 QString withSlash(const QString &folder)
 {
-    QString text = QDir::fromNativeSeparators(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    QString text
+        = QDir::fromNativeSeparators(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
     while (text.contains(QLatin1String("//")))
         text.replace(QLatin1String("//"), QLatin1String("/"));
     return text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/');
@@ -115,7 +116,10 @@ struct TScriptVars
     int varCount = 0;
     QString paramsList;
     QVariant values() const { return QVariantList {varCount, paramsList}; }
-    static QVariant names() { return QStringList {QStringLiteral("VarCount"), QStringLiteral("ParamsList")}; }
+    static QVariant names()
+    {
+        return QStringList {QStringLiteral("VarCount"), QStringLiteral("ParamsList")};
+    }
 };
 
 TScriptVars scriptVars(TDMSession *session, const QString &url, const QString &xpath)
@@ -125,10 +129,11 @@ TScriptVars scriptVars(TDMSession *session, const QString &url, const QString &x
     if (flights.isEmpty() || xpath.trimmed().isEmpty())
         return vars;
     XmlDocumentPtr doc = XmlLoadFromText(flights.toUtf8());
-    std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(doc.get()),
-        &xmlXPathFreeContext);
+    std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(
+        xmlXPathNewContext(doc.get()), &xmlXPathFreeContext);
     std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> found(
-        xmlXPathEvalExpression(reinterpret_cast<const xmlChar *>(xpath.toUtf8().constData()), context.get()),
+        xmlXPathEvalExpression(
+            reinterpret_cast<const xmlChar *>(xpath.toUtf8().constData()), context.get()),
         &xmlXPathFreeObject);
     if (!found)
         throw EFWError(QStringLiteral("Неверное выражение XPath: ") + xpath);
@@ -136,7 +141,8 @@ TScriptVars scriptVars(TDMSession *session, const QString &url, const QString &x
         return vars;
     QStringList lines;
     for (int i = 0; i < found->nodesetval->nodeNr; ++i) {
-        for (xmlNodePtr child = found->nodesetval->nodeTab[i]->children; child; child = child->next) {
+        for (xmlNodePtr child = found->nodesetval->nodeTab[i]->children; child;
+             child = child->next) {
             if (child->type != XML_ELEMENT_NODE)
                 continue;
             xmlChar *text = xmlNodeGetContent(child);
@@ -153,18 +159,20 @@ TScriptVars scriptVars(TDMSession *session, const QString &url, const QString &x
 QString scriptResult(TDMSession *session, const QString &path, const TScriptVars &vars)
 {
     QString sql;
-    OpenSQLTemplateText(session, &TpdUserGroup::staticMetaObject, true, {}, vars.values(), TScriptVars::names(),
-        readScript(path), &sql);
+    OpenSQLTemplateText(session, &TpdUserGroup::staticMetaObject, true, {}, vars.values(),
+        TScriptVars::names(), readScript(path), &sql);
     return sql;
 }
 
 // Runs an SQL text on the session with the variables bound by name (a text without them binds
 // nothing); null for an empty text.
-TSDQuery *runSql(TDMSession *session, const QString &sql, const QString &source, const TScriptVars &vars)
+TSDQuery *runSql(
+    TDMSession *session, const QString &sql, const QString &source, const TScriptVars &vars)
 {
     if (sql.trimmed().isEmpty())
         return nullptr;
-    auto *mapper = qobject_cast<TSQLObjectBase *>(GetDMObject(session, &TpdUserGroup::staticMetaObject, false));
+    auto *mapper = qobject_cast<TSQLObjectBase *>(
+        GetDMObject(session, &TpdUserGroup::staticMetaObject, false));
     if (!mapper)
         throw EFWError(QStringLiteral("TpdUserGroup: no SQL mapper"));
     TSQLParams params;
@@ -184,8 +192,8 @@ TSDQuery *runScript(TDMSession *session, const QString &path, const TScriptVars 
 }
 
 // The failure notice of the two sending procedures, then the silent abort.
-[[noreturn]] void reportFailure(TDMSession *session, TObjectID userId, const char *title, const QString &file,
-    const std::exception &e, const QString &userPrefix)
+[[noreturn]] void reportFailure(TDMSession *session, TObjectID userId, const char *title,
+    const QString &file, const std::exception &e, const QString &userPrefix)
 {
     if (IsPlainAbort(e))
         throw EAbort();
@@ -193,9 +201,11 @@ TSDQuery *runScript(TDMSession *session, const QString &path, const TScriptVars 
     const QString message = RoutineErrorText(e);
     NotifySQLMonitor(session, message, file);
     if (userId.isNull()) {
-        ShowTrayHint(QString::fromUtf8(title), QStringLiteral("Ошибка ") + message, TBalloonIcon::Error);
+        ShowTrayHint(
+            QString::fromUtf8(title), QStringLiteral("Ошибка ") + message, TBalloonIcon::Error);
     } else {
-        SendUserMessage(QString::fromUtf8(title), userPrefix + message, 1, TDateTime::now(), userId);
+        SendUserMessage(
+            QString::fromUtf8(title), userPrefix + message, 1, TDateTime::now(), userId);
         session->Commit();
     }
     throw EAbort();
@@ -205,18 +215,22 @@ TSDQuery *runScript(TDMSession *session, const QString &path, const TScriptVars 
 class TTicketXmlBuilder
 {
 public:
-    explicit TTicketXmlBuilder(const QString &rootName) : m_doc(XmlNewDocument())
+    explicit TTicketXmlBuilder(const QString &rootName)
+        : m_doc(XmlNewDocument())
     {
-        if (xmlValidateName(reinterpret_cast<const xmlChar *>(rootName.toUtf8().constData()), 0) != 0)
-            throw EFWError(QStringLiteral("Недопустимое имя элемента \"") + rootName + QLatin1Char('"'));
-        m_root = xmlNewDocNode(m_doc.get(), nullptr, reinterpret_cast<const xmlChar *>(rootName.toUtf8().constData()),
-            nullptr);
+        if (xmlValidateName(reinterpret_cast<const xmlChar *>(rootName.toUtf8().constData()), 0)
+            != 0)
+            throw EFWError(
+                QStringLiteral("Недопустимое имя элемента \"") + rootName + QLatin1Char('"'));
+        m_root = xmlNewDocNode(m_doc.get(), nullptr,
+            reinterpret_cast<const xmlChar *>(rootName.toUtf8().constData()), nullptr);
         m_current = m_root;
     }
     void addComment(const QString &text)
     {
         xmlAddChild(XmlDocumentNode(m_doc.get()),
-            xmlNewDocComment(m_doc.get(), reinterpret_cast<const xmlChar *>(text.toUtf8().constData())));
+            xmlNewDocComment(
+                m_doc.get(), reinterpret_cast<const xmlChar *>(text.toUtf8().constData())));
     }
     void addRow(const QStringList &names, const QVariantList &values)
     {
@@ -229,7 +243,8 @@ public:
         // The declaration as the exchange's peers know it, then the comments and the root.
         QByteArray text("<?xml version = '1.0' encoding='utf-8'?>\n");
         for (xmlNodePtr node = m_doc->children; node; node = node->next) {
-            std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), &xmlBufferFree);
+            std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(
+                xmlBufferCreate(), &xmlBufferFree);
             xmlNodeDump(buffer.get(), m_doc.get(), node, 0, 0);
             text += QByteArray(reinterpret_cast<const char *>(xmlBufferContent(buffer.get())),
                 xmlBufferLength(buffer.get()));
@@ -245,8 +260,10 @@ private:
     xmlNodePtr element(xmlNodePtr parent, const QString &name)
     {
         if (xmlValidateName(reinterpret_cast<const xmlChar *>(name.toUtf8().constData()), 0) != 0)
-            throw EFWError(QStringLiteral("Недопустимое имя элемента \"") + name + QLatin1Char('"'));
-        return xmlNewChild(parent, nullptr, reinterpret_cast<const xmlChar *>(name.toUtf8().constData()), nullptr);
+            throw EFWError(
+                QStringLiteral("Недопустимое имя элемента \"") + name + QLatin1Char('"'));
+        return xmlNewChild(
+            parent, nullptr, reinterpret_cast<const xmlChar *>(name.toUtf8().constData()), nullptr);
     }
     void addColumn(int position, const QString &name, const QString &value)
     {
@@ -288,8 +305,9 @@ private:
             if (cdata >= 0) {
                 xmlNodePtr node = element(m_current, QString(name).remove(QLatin1String("_CDATA")));
                 const QByteArray bytes = value.toUtf8();
-                xmlAddChild(node, xmlNewCDataBlock(m_doc.get(), reinterpret_cast<const xmlChar *>(bytes.constData()),
-                    int(bytes.size())));
+                xmlAddChild(node,
+                    xmlNewCDataBlock(m_doc.get(),
+                        reinterpret_cast<const xmlChar *>(bytes.constData()), int(bytes.size())));
             } else {
                 XmlAddChildText(m_current, name, value);
             }
@@ -326,20 +344,22 @@ QString GetServiceFlights(TDMSession *session, const QString &url)
         const TServiceCredentials credentials = ServiceCredentialsOfUser(session);
         QString answer;
         QString number;
-        GetServiceXmlData(url)->GetData(credentials.login, credentials.password, QStringLiteral("GetFlights"), answer,
-            number);
+        GetServiceXmlData(url)->GetData(
+            credentials.login, credentials.password, QStringLiteral("GetFlights"), answer, number);
         const QString error = GetXmlErrorText(answer);
         if (error != answer || answer.contains(QLatin1String("error")))
             throw EFWError(error);
         return answer;
     } catch (const std::exception &e) {
         ShowTrayHint(QStringLiteral("Список рейсов"),
-            QStringLiteral("Ошибка получения списка рейсов.\r\n") + RoutineErrorText(e), TBalloonIcon::Error);
+            QStringLiteral("Ошибка получения списка рейсов.\r\n") + RoutineErrorText(e),
+            TBalloonIcon::Error);
         return QString();
     }
 }
 
-int SendTicketsFilesbyMail(const QString &, const QString &, const QString &, TObjectID, TObjectID, int)
+int SendTicketsFilesbyMail(
+    const QString &, const QString &, const QString &, TObjectID, TObjectID, int)
 {
     TDMSession *settings = settingsSession(exchangeSession());
     const QString password = GetUserOrGlobalConstValue(settings, QStringLiteral("SN"));
@@ -386,8 +406,8 @@ int ZipTicketsFiles(const QString &, const QString &, const QString &, TObjectID
     return true;
 }
 
-int PrepareSendTickets(const QString &url, const QString &path, const QString &params, TObjectID userId, TObjectID,
-    int)
+int PrepareSendTickets(const QString &url, const QString &path, const QString &params,
+    TObjectID userId, TObjectID, int)
 {
     if (url.isEmpty())
         return false;
@@ -421,14 +441,16 @@ int PrepareSendTickets(const QString &url, const QString &path, const QString &p
             query->Close();
         if (!rows.isEmpty()) {
             TTicketXmlBuilder xml(rows.first().value(0).toString());
-            current = (QDir::isAbsolutePath(path) ? path : ProgramFolder() + QLatin1Char('/') + path)
+            current
+                = (QDir::isAbsolutePath(path) ? path : ProgramFolder() + QLatin1Char('/') + path)
                 + QStringLiteral(".fileinfo");
             if (QFileInfo::exists(current)) {
                 const QString info = scriptResult(session, current, vars);
                 if (!info.isEmpty())
                     xml.addComment(info);
             }
-            xml.addComment(QStringLiteral(" Подготовлено с помощью программы Зелмар ") + QLatin1String(MakerSite));
+            xml.addComment(QStringLiteral(" Подготовлено с помощью программы Зелмар ")
+                + QLatin1String(MakerSite));
             for (const QVariantList &row : rows)
                 xml.addRow(names, row);
             current = path + QStringLiteral(".xml");
@@ -439,15 +461,16 @@ int PrepareSendTickets(const QString &url, const QString &path, const QString &p
             return false;
         runScript(session, current, vars);
         session->Commit();
-        NotifyRoutineOutcome(userId, QStringLiteral("Подготовка к отправке"), QStringLiteral("Успешно подготовлено."),
-            true, TDateTime::now());
+        NotifyRoutineOutcome(userId, QStringLiteral("Подготовка к отправке"),
+            QStringLiteral("Успешно подготовлено."), true, TDateTime::now());
         return true;
     } catch (const std::exception &e) {
         reportFailure(session, userId, TitlePrepare, current, e, QStringLiteral(" Ошибка "));
     }
 }
 
-int SendTickets(const QString &url, const QString &path, const QString &, TObjectID userId, TObjectID, int)
+int SendTickets(
+    const QString &url, const QString &path, const QString &, TObjectID userId, TObjectID, int)
 {
     TDMSession *session = exchangeSession();
     TDMSession *settings = settingsSession(session);
@@ -459,13 +482,15 @@ int SendTickets(const QString &url, const QString &path, const QString &, TObjec
         if (archiveFolder.isEmpty())
             throw EFWError(QStringLiteral("Не установлена константа \"Архив XML\""));
         if (!QFileInfo(archiveFolder).isDir())
-            throw EFWError(QStringLiteral("Директория ") + archiveFolder + QStringLiteral(" не существует"));
+            throw EFWError(
+                QStringLiteral("Директория ") + archiveFolder + QStringLiteral(" не существует"));
         const QString password = GetUserOrGlobalConstValue(settings, QStringLiteral("SN1"));
         if (password.isEmpty())
             throw EFWError(QStringLiteral("Не установлена константа \"Ключ1\""));
         const QString folder = withSlash(path);
         QStringList files;
-        for (const QString &name : QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
+        for (const QString &name :
+            QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
             files << folder + name;
         if (files.isEmpty())
             return false;
@@ -484,23 +509,26 @@ int SendTickets(const QString &url, const QString &path, const QString &, TObjec
             return false;
         const QString sql = scriptResult(session, current, TScriptVars());
         const TServiceCredentials credentials = ServiceCredentialsOfUser(session);
-        const QString answer = GetServiceXmlData(url)->SetData(credentials.login, credentials.password, data,
-            QStringLiteral("tolvane"), QStringLiteral("1"), QStringLiteral("SetTickets"));
+        const QString answer
+            = GetServiceXmlData(url)->SetData(credentials.login, credentials.password, data,
+                QStringLiteral("tolvane"), QStringLiteral("1"), QStringLiteral("SetTickets"));
         if (answer.contains(QLatin1String("error")))
             throw EFWError(GetXmlErrorText(answer));
         // only a confirmed sending lets the files go; otherwise they and the archive wait for the
         // next run
         if (!answer.contains(QLatin1String("true")))
             return false;
-        const QString kept = withSlash(archiveFolder) + QStringLiteral("SendTickets_") + stamp() + QStringLiteral(".zip");
+        const QString kept = withSlash(archiveFolder) + QStringLiteral("SendTickets_") + stamp()
+            + QStringLiteral(".zip");
         runSql(session, sql, current, TScriptVars());
         std::unique_ptr<TpdExportLog> log(new TpdExportLog(session));
         log->SetFilePath(kept);
-        log->SetDescription(QStringLiteral("Отправка билетов ") + url + QStringLiteral(". Успешно отправлено."));
+        log->SetDescription(
+            QStringLiteral("Отправка билетов ") + url + QStringLiteral(". Успешно отправлено."));
         log->Save();
         session->Commit();
-        NotifyRoutineOutcome(userId, QStringLiteral("Отправка билетов"), QStringLiteral("Успешно отправлено"), true,
-            TDateTime::now());
+        NotifyRoutineOutcome(userId, QStringLiteral("Отправка билетов"),
+            QStringLiteral("Успешно отправлено"), true, TDateTime::now());
         for (const QString &file : files)
             QFile::remove(file);
         QFile::remove(kept);
@@ -515,8 +543,9 @@ int SendTickets(const QString &url, const QString &path, const QString &, TObjec
 
 QString ScsLoadWebSalesFiles(TDMSession *session, const QString &folder, const QStringList &files)
 {
-    std::unique_ptr<TPDList> settings(TPDList::CreateByFilter(session, {QStringLiteral("TpdScsSaleExcelWeb")},
-        {QStringLiteral("PdName")}, &TpdExcelImport::staticMetaObject));
+    std::unique_ptr<TPDList> settings(
+        TPDList::CreateByFilter(session, {QStringLiteral("TpdScsSaleExcelWeb")},
+            {QStringLiteral("PdName")}, &TpdExcelImport::staticMetaObject));
     if (settings->Count() == 0)
         throw EFWError(QStringLiteral("Не заполнен справочник загрузки из Excel 6061"));
     auto *setting = static_cast<TpdExcelImport *>(settings->Item(0));
@@ -536,15 +565,17 @@ QString ScsLoadWebSalesFiles(TDMSession *session, const QString &folder, const Q
             report << lines;
         count += changed;
     }
-    report << QStringLiteral("Всего обработано билетов ") + QString::number(count) + QStringLiteral("\r\n");
+    report << QStringLiteral("Всего обработано билетов ") + QString::number(count)
+            + QStringLiteral("\r\n");
     return report.join(QStringLiteral("\r\n"));
 }
 
-int UpdateWebSales(const QString &, const QString &path, const QString &, TObjectID userId, TObjectID mailId,
-    int onlyErrors)
+int UpdateWebSales(const QString &, const QString &path, const QString &, TObjectID userId,
+    TObjectID mailId, int onlyErrors)
 {
     const QString folder = withSlash(path);
-    const QStringList archives = QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
+    const QStringList archives
+        = QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
     if (path.isEmpty() || archives.isEmpty())
         return false;
     TDMSession *session = exchangeSession();
@@ -569,25 +600,26 @@ int UpdateWebSales(const QString &, const QString &path, const QString &, TObjec
     try {
         for (const QString &archive : archives) {
             unpacking = folder + archive;
-            const QStringList items = UnzipFiles(unpacking, folder, QStringLiteral("*.xls"), QString(),
-                OutsideArchiveLimitBytes(session))
+            const QStringList items = UnzipFiles(unpacking, folder, QStringLiteral("*.xls"),
+                QString(), OutsideArchiveLimitBytes(session))
                                           .split(QLatin1Char(','), Qt::SkipEmptyParts);
             unpacking.clear();
             for (const QString &item : items)
                 if (ZipMaskMatches(item, QStringLiteral("*.xls")) && !unpacked.contains(item))
                     unpacked << item;
         }
-        const QStringList sheets = QDir(folder).entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name);
+        const QStringList sheets
+            = QDir(folder).entryList({QStringLiteral("*.xls")}, QDir::Files, QDir::Name);
         const QString report = ScsLoadWebSalesFiles(session, folder, sheets);
         session->Commit();
         if (!onlyErrors) {
-            sendMail(QStringLiteral("Загрузка данных интернет продажи\r\nУспешно загружена:\r\n") + moment
-                + QStringLiteral("\r\n") + report);
+            sendMail(QStringLiteral("Загрузка данных интернет продажи\r\nУспешно загружена:\r\n")
+                + moment + QStringLiteral("\r\n") + report);
             if (userId.isNull()) {
                 ShowTrayHint(title, QStringLiteral("Данные загружены"), TBalloonIcon::Info);
             } else {
-                SendUserMessage(QStringLiteral("Загрузка данных по интернет продаже)"), QStringLiteral("Успешно отправлено"),
-                    0, TDateTime::now(), userId);
+                SendUserMessage(QStringLiteral("Загрузка данных по интернет продаже)"),
+                    QStringLiteral("Успешно отправлено"), 0, TDateTime::now(), userId);
                 session->Commit();
             }
         }
@@ -597,8 +629,8 @@ int UpdateWebSales(const QString &, const QString &path, const QString &, TObjec
         for (const QString &archive : archives) {
             QString target = archiveFolder + archive;
             if (QFileInfo::exists(target))
-                target = archiveFolder + archive.left(archive.size() - 4) + QLatin1Char('_') + stamp()
-                    + QStringLiteral(".zip");
+                target = archiveFolder + archive.left(archive.size() - 4) + QLatin1Char('_')
+                    + stamp() + QStringLiteral(".zip");
             if (!QFile::rename(folder + archive, target))
                 throw EFWError(QStringLiteral("Не удалось переместить файл ") + folder + archive);
         }
@@ -614,9 +646,10 @@ int UpdateWebSales(const QString &, const QString &path, const QString &, TObjec
             QFile::rename(unpacking, bad);
         }
         const QString message = RoutineErrorText(e);
-        sendMail(QStringLiteral("Загрузка данных интернет продажи\r\nПроизошла ошибка:\r\n") + message
-            + QStringLiteral("\r\n") + moment);
-        NotifyRoutineOutcome(userId, title, QStringLiteral("Ошибка ") + message, false, TDateTime::now());
+        sendMail(QStringLiteral("Загрузка данных интернет продажи\r\nПроизошла ошибка:\r\n")
+            + message + QStringLiteral("\r\n") + moment);
+        NotifyRoutineOutcome(
+            userId, title, QStringLiteral("Ошибка ") + message, false, TDateTime::now());
         return false;
     }
 }
@@ -627,10 +660,11 @@ void RegisterScsWebExchangeProcs()
     const auto add = [factory](const char *name, TFlowUpdateProc proc, const char *caption) {
         const QString n = QString::fromLatin1(name);
         if (!factory->FindItem(n))
-            factory->RegisterProc(n, std::move(proc), QString::fromUtf8(caption), &TPDObject::staticMetaObject,
-                QStringLiteral("$Revision:1.2$"));
+            factory->RegisterProc(n, std::move(proc), QString::fromUtf8(caption),
+                &TPDObject::staticMetaObject, QStringLiteral("$Revision:1.2$"));
     };
-    add("SendTicketsFilesbyMail", SendTicketsFilesbyMail, "Отправка файлов из GDS службе поддержки");
+    add("SendTicketsFilesbyMail", SendTicketsFilesbyMail,
+        "Отправка файлов из GDS службе поддержки");
     add("PrepareSendTickets", PrepareSendTickets, TitlePrepare);
     add("SendTickets", SendTickets, TitleSendTickets);
     add("ZipTicketsFiles", ZipTicketsFiles, "Архивирование файлов из GDS");

@@ -25,14 +25,14 @@ QString ScsDefaultSupportMail();
 QString GetServiceFlights(TDMSession *session, const QString &url);
 
 // The five scheduled procedures (update-factory contract, second session).
-int SendTicketsFilesbyMail(const QString &url, const QString &path, const QString &params, TObjectID userId,
-    TObjectID mailExportId, int onlyErrors);
-int PrepareSendTickets(const QString &url, const QString &path, const QString &params, TObjectID userId,
-    TObjectID mailExportId, int onlyErrors);
+int SendTicketsFilesbyMail(const QString &url, const QString &path, const QString &params,
+    TObjectID userId, TObjectID mailExportId, int onlyErrors);
+int PrepareSendTickets(const QString &url, const QString &path, const QString &params,
+    TObjectID userId, TObjectID mailExportId, int onlyErrors);
 int SendTickets(const QString &url, const QString &path, const QString &params, TObjectID userId,
     TObjectID mailExportId, int onlyErrors);
-int ZipTicketsFiles(const QString &url, const QString &path, const QString &params, TObjectID userId,
-    TObjectID mailExportId, int onlyErrors);
+int ZipTicketsFiles(const QString &url, const QString &path, const QString &params,
+    TObjectID userId, TObjectID mailExportId, int onlyErrors);
 int UpdateWebSales(const QString &url, const QString &path, const QString &params, TObjectID userId,
     TObjectID mailExportId, int onlyErrors);
 

@@ -61,7 +61,8 @@ protected:
         FlowTest::SetUp();
         RegisterSalesOfficeClasses();
         LoadNamedTextFolder(sourceDir() + QStringLiteral("/sales/model/sql/"));
-        for (const QString &sql : QString::fromUtf8(WebRows).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        for (const QString &sql :
+            QString::fromUtf8(WebRows).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             exec(sql.trimmed().chopped(1));
         TpdUserGroup *user = addUser(QStringLiteral("WEB"));
         user->SetServerLogin(QLatin1String(ServiceLogin));
@@ -70,9 +71,11 @@ protected:
         session->Commit();
         oldUser = ConstantsCurrentUserID();
         ConstantsCurrentUserID() = user->GetID();
-        oldNotifier = SetTrayHintNotifier([this](const QString &title, const QString &text, TBalloonIcon icon, int) {
-            balloons << title + QLatin1Char('|') + text + QLatin1Char('|') + QString::number(int(icon));
-        });
+        oldNotifier = SetTrayHintNotifier(
+            [this](const QString &title, const QString &text, TBalloonIcon icon, int) {
+                balloons << title + QLatin1Char('|') + text + QLatin1Char('|')
+                        + QString::number(int(icon));
+            });
         oldMail = SetScsSupportMailHook([this](const QString &address, const QString &subject) {
             mails << address + QLatin1Char('|') + subject;
         });
@@ -102,7 +105,10 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
         file.write(content);
     }
-    static QStringList entries(const QString &path) { return QDir(path).entryList(QDir::Files, QDir::Name); }
+    static QStringList entries(const QString &path)
+    {
+        return QDir(path).entryList(QDir::Files, QDir::Name);
+    }
     void setConst(const char *key, const QString &text)
     {
         SetConstValue(session, QLatin1String(key), text);
@@ -130,12 +136,12 @@ protected:
     }
     // The procedure as the scheduled-procedure runner calls it, by its registered name; a
     // silent abort gives -1.
-    int run(const char *name, const QString &url, const QString &path, const QString &params = QString(),
-        TObjectID mailId = TObjectID())
+    int run(const char *name, const QString &url, const QString &path,
+        const QString &params = QString(), TObjectID mailId = TObjectID())
     {
         try {
-            return TFlowUpdateFactory::Instance()->Execute(QString::fromLatin1(name), url, path, params, TObjectID(),
-                mailId, 0);
+            return TFlowUpdateFactory::Instance()->Execute(
+                QString::fromLatin1(name), url, path, params, TObjectID(), mailId, 0);
         } catch (const EAbort &) {
             return -1;
         }
@@ -172,11 +178,13 @@ TEST_F(WebExchangeTest, TheProceduresAreRegisteredInTheirOrder)
         if (factory->Item(i)->Revision == QLatin1String("$Revision:1.2$")
             && factory->Item(i)->PDClass == &TPDObject::staticMetaObject)
             names << factory->Name(i) + QLatin1Char('|') + factory->Item(i)->Caption;
-    EXPECT_EQ(names, (QStringList {QStringLiteral("SendTicketsFilesbyMail|Отправка файлов из GDS службе поддержки"),
-                         QStringLiteral("PrepareSendTickets|Формирование файла для отправки билетов"),
-                         QStringLiteral("SendTickets|Отправка билетов на сервис"),
-                         QStringLiteral("ZipTicketsFiles|Архивирование файлов из GDS"),
-                         QStringLiteral("UpdateWebSales|Загрузка данных по интернет продаже")}));
+    EXPECT_EQ(names,
+        (QStringList {
+            QStringLiteral("SendTicketsFilesbyMail|Отправка файлов из GDS службе поддержки"),
+            QStringLiteral("PrepareSendTickets|Формирование файла для отправки билетов"),
+            QStringLiteral("SendTickets|Отправка билетов на сервис"),
+            QStringLiteral("ZipTicketsFiles|Архивирование файлов из GDS"),
+            QStringLiteral("UpdateWebSales|Загрузка данных по интернет продаже")}));
     // a second registration adds nothing
     const int count = factory->Count();
     RegisterSalesOfficeClasses();
@@ -199,7 +207,12 @@ protected:
         write(work + QStringLiteral("/ConfirmSend.sendupdib"),
             "Result = \"update scs_sale set info2 = 'SENT' where scs_sale_id = 9961\";");
     }
-    QString info2() { return value(QStringLiteral("select coalesce(info2, '-') from scs_sale where scs_sale_id = 9961")).toString(); }
+    QString info2()
+    {
+        return value(
+            QStringLiteral("select coalesce(info2, '-') from scs_sale where scs_sale_id = 9961"))
+            .toString();
+    }
     int logRows() { return value(QStringLiteral("select count(*) from flow_export_log")).toInt(); }
 };
 
@@ -222,13 +235,15 @@ TEST_F(SendTicketsTest, ATrueAnswerRunsTheScriptLogsAndArchives)
     {
         Encoding()
         {
-            ConstantsEncoding().isEncodedKey = [](const QString &key) { return key == QLatin1String("SN1"); };
+            ConstantsEncoding().isEncodedKey
+                = [](const QString &key) { return key == QLatin1String("SN1"); };
         }
         ~Encoding() { ConstantsEncoding().isEncodedKey = nullptr; }
     } encoding;
     setConst("SN1", QLatin1String(SendKey));
-    EXPECT_TRUE(value(QStringLiteral("select fvalue from constants where kod = 'SN1'")).toString().startsWith(
-        QLatin1String("enc")));
+    EXPECT_TRUE(value(QStringLiteral("select fvalue from constants where kod = 'SN1'"))
+                    .toString()
+                    .startsWith(QLatin1String("enc")));
     session->ConstantsCache().Clear();
     confirmScript();
     QString shown;
@@ -254,13 +269,16 @@ TEST_F(SendTicketsTest, ATrueAnswerRunsTheScriptLogsAndArchives)
     EXPECT_EQ(info2(), QStringLiteral("SENT"));
     const QStringList kept = entries(arch);
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^SendTickets_\\d{4}_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d\\.zip$"))
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral("^SendTickets_\\d{4}_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d\\.zip$"))
                     .match(kept[0])
                     .hasMatch())
         << kept[0].toStdString();
     EXPECT_EQ(value(QStringLiteral("select description from flow_export_log")).toString(),
         QStringLiteral("Отправка билетов ") + soap.url() + QStringLiteral(". Успешно отправлено."));
-    EXPECT_EQ(QFileInfo(value(QStringLiteral("select file_path from flow_export_log")).toString()).fileName(), kept[0]);
+    EXPECT_EQ(QFileInfo(value(QStringLiteral("select file_path from flow_export_log")).toString())
+                  .fileName(),
+        kept[0]);
     // the XML files and the work archive are gone, the script stays
     EXPECT_EQ(entries(work), QStringList {QStringLiteral("ConfirmSend.sendupdib")});
     EXPECT_TRUE(balloons.contains(QStringLiteral("Отправка билетов|Успешно отправлено|1")))
@@ -323,9 +341,11 @@ TEST_F(SendTicketsTest, MissingSettingsAreNamed)
     const QString missingFolder = files.filePath(QStringLiteral("none"));
     const Case cases[] = {
         {"no SN1", "SN1", QString(), QStringLiteral("Ошибка Не установлена константа \"Ключ1\"")},
-        {"no archive", "XML_ARHIV_TICKETS", QString(), QStringLiteral("Ошибка Не установлена константа \"Архив XML\"")},
+        {"no archive", "XML_ARHIV_TICKETS", QString(),
+            QStringLiteral("Ошибка Не установлена константа \"Архив XML\"")},
         {"archive missing", "XML_ARHIV_TICKETS", missingFolder,
-            QStringLiteral("Ошибка Директория ") + missingFolder + QStringLiteral(" не существует")},
+            QStringLiteral("Ошибка Директория ") + missingFolder
+                + QStringLiteral(" не существует")},
     };
     confirmScript();
     for (const Case &c : cases) {
@@ -335,7 +355,9 @@ TEST_F(SendTicketsTest, MissingSettingsAreNamed)
         setConst(c.key, c.text);
         balloons.clear();
         EXPECT_EQ(run("SendTickets", soap.url(), work), -1);
-        EXPECT_EQ(balloons, QStringList {QStringLiteral("Отправка билетов на сервис|") + c.notice + QStringLiteral("|3")});
+        EXPECT_EQ(balloons,
+            QStringList {
+                QStringLiteral("Отправка билетов на сервис|") + c.notice + QStringLiteral("|3")});
         EXPECT_TRUE(soapCalls().isEmpty());
         EXPECT_TRUE(entries(work).contains(QStringLiteral("t1.xml")));
     }
@@ -348,11 +370,13 @@ protected:
     {
         WebExchangeTest::SetUp();
         base = work + QStringLiteral("/tickets");
-        flights = QStringLiteral("<flights><flight><num>B2 101</num><to>O'Neil</to></flight>"
-                                 "<flight><num>B2 202</num><to>MOW</to></flight><other><num>X</num></other></flights>");
+        flights = QStringLiteral(
+            "<flights><flight><num>B2 101</num><to>O'Neil</to></flight>"
+            "<flight><num>B2 202</num><to>MOW</to></flight><other><num>X</num></other></flights>");
         // the flight texts reach the SQL only as bound parameters: the quote would break a splice
         write(base + QStringLiteral(".prepareib"),
-            "Result = \"insert into constants (id, kod, indication, fvalue) values (-97001, 'PREP_LIST', 0, :ParamsList)\";");
+            "Result = \"insert into constants (id, kod, indication, fvalue) values (-97001, "
+            "'PREP_LIST', 0, :ParamsList)\";");
         write(base + QStringLiteral(".updib"),
             "Result = \"insert into constants (id, kod, indication, fvalue) "
             "values (-97002, 'PREP_COUNT', 0, cast(:VarCount as varchar(10)))\";");
@@ -364,15 +388,16 @@ protected:
             QByteArray("Result = \"select cast('tickets' as varchar(10)) as ROOT0, 1 as A_ROOT1, "
                        "cast('X' as varchar(5)) as B_CHILD1, cast('a<b' as varchar(5)) as C_CDATA, "
                        "cast('d1' as varchar(5)) as D from rdb$database ")
-                + where
-                + " union all select 'tickets', 1, 'Y', 'c2', 'd2' from rdb$database " + where
-                + " union all select 'tickets', 2, 'Y', 'c3', 'd3' from rdb$database " + where
-                + " order by 2, 3\";");
+                + where + " union all select 'tickets', 1, 'Y', 'c2', 'd2' from rdb$database "
+                + where + " union all select 'tickets', 2, 'Y', 'c3', 'd3' from rdb$database "
+                + where + " order by 2, 3\";");
     }
     QString constant(const char *kod)
     {
         session->Commit();
-        return value(QStringLiteral("select fvalue from constants where kod = '%1'").arg(QLatin1String(kod))).toString();
+        return value(
+            QStringLiteral("select fvalue from constants where kod = '%1'").arg(QLatin1String(kod)))
+            .toString();
     }
     QString base;
 };
@@ -385,12 +410,14 @@ TEST_F(PrepareTest, RowsBuildTheTreeOfTheColumnRules)
         QStringLiteral("<?xml version = '1.0' encoding='utf-8'?>\n"
                        "<!--Рейсов 2-->\n"
                        "<!-- Подготовлено с помощью программы Зелмар https://zelmar.example-->\n"
-                       "<tickets><A><B><C><![CDATA[a<b]]></C><D>d1</D></B><B><C><![CDATA[c2]]></C><D>d2</D></B></A>"
+                       "<tickets><A><B><C><![CDATA[a<b]]></C><D>d1</D></B><B><C><![CDATA[c2]]></"
+                       "C><D>d2</D></B></A>"
                        "<A><B><C><![CDATA[c3]]></C><D>d3</D></B></A></tickets>\n"));
     EXPECT_EQ(constant("PREP_LIST"), QStringLiteral("B2 101\nO'Neil\nB2 202\nMOW"));
     EXPECT_EQ(constant("PREP_COUNT"), QStringLiteral("2"));
-    EXPECT_EQ(balloons, (QStringList {QStringLiteral("Подготовка к формированию файла|Успешно подготовлено.|1"),
-                            QStringLiteral("Подготовка к отправке|Успешно подготовлено.|1")}));
+    EXPECT_EQ(balloons,
+        (QStringList {QStringLiteral("Подготовка к формированию файла|Успешно подготовлено.|1"),
+            QStringLiteral("Подготовка к отправке|Успешно подготовлено.|1")}));
     const QList<FakeSoapCall> calls = soapCalls();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].parameters.value(QStringLiteral("dataType")), QStringLiteral("GetFlights"));
@@ -415,13 +442,16 @@ TEST_F(PrepareTest, AnEmptyAddressOrAFailingScript)
     EXPECT_EQ(run("PrepareSendTickets", soap.url(), base, QStringLiteral("/flights/flight")), -1);
     EXPECT_EQ(constant("PREP_LIST"), QString());
     ASSERT_EQ(balloons.size(), 2);
-    EXPECT_TRUE(balloons[1].startsWith(QStringLiteral("Формирование файла для отправки билетов|Ошибка "))) << balloons[1].toStdString();
+    EXPECT_TRUE(
+        balloons[1].startsWith(QStringLiteral("Формирование файла для отправки билетов|Ошибка ")))
+        << balloons[1].toStdString();
     // a flight list the service refuses leaves the variables empty
     balloons.clear();
     flights = QStringLiteral("<error><message text=\"Нет рейсов\" code=\"3\"/></error>");
     selectScript("");
     EXPECT_EQ(run("PrepareSendTickets", soap.url(), base, QStringLiteral("/flights/flight")), 1);
-    EXPECT_EQ(balloons.first(), QStringLiteral("Список рейсов|Ошибка получения списка рейсов.\r\nНет рейсов|3"));
+    EXPECT_EQ(balloons.first(),
+        QStringLiteral("Список рейсов|Ошибка получения списка рейсов.\r\nНет рейсов|3"));
     EXPECT_EQ(constant("PREP_COUNT"), QStringLiteral("0"));
 }
 
@@ -451,10 +481,14 @@ TEST_F(FeedFoldersTest, ArchivedFilesGoIntoOneStampedZip)
     EXPECT_EQ(run("ZipTicketsFiles", QString(), QString()), 1);
     const QStringList zips = entries(amadeus + QStringLiteral("/Archive/Zip"));
     ASSERT_EQ(zips.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d\\.zip$")).match(zips[0]).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{4}_\\d\\d_\\d\\d_\\d\\d_\\d\\d_\\d\\d\\.zip$"))
+            .match(zips[0])
+            .hasMatch());
     EXPECT_TRUE(entries(amadeus + QStringLiteral("/Archive")).isEmpty());
     const QString out = folder(QStringLiteral("out"));
-    EXPECT_EQ(UnzipFiles(amadeus + QStringLiteral("/Archive/Zip/") + zips[0], out, QStringLiteral("*"), QString()),
+    EXPECT_EQ(UnzipFiles(amadeus + QStringLiteral("/Archive/Zip/") + zips[0], out,
+                  QStringLiteral("*"), QString()),
         QStringLiteral("a1.loaded,a2.loaded"));
     EXPECT_EQ(readFile(out + QStringLiteral("/a2.loaded")), QByteArray("AIR-2"));
     // an archive folder without files gives no archive
@@ -470,7 +504,8 @@ TEST_F(FeedFoldersTest, ASecondSupportRunKeepsTheFirstArchives)
     const QString archive = amadeus + QStringLiteral("/amadeus_air.zip");
     const QByteArray first = readFile(archive);
     const QString out = folder(QStringLiteral("out"));
-    EXPECT_EQ(UnzipFiles(archive, out, QStringLiteral("*"), QStringLiteral("support-pw")), QStringLiteral("a.air"));
+    EXPECT_EQ(UnzipFiles(archive, out, QStringLiteral("*"), QStringLiteral("support-pw")),
+        QStringLiteral("a.air"));
     // the empty Sirena folder gives an empty archive; the missing Sabre folder none
     EXPECT_TRUE(QFileInfo::exists(sirena + QStringLiteral("/sirena_xml.zip")));
     EXPECT_FALSE(QFileInfo::exists(files.filePath(QStringLiteral("no_sabre"))));
@@ -516,13 +551,16 @@ protected:
         const QString staged = folder(QStringLiteral("stage"));
         QFile::remove(staged + QLatin1Char('/') + QFileInfo(file).fileName());
         QFile::copy(file, staged + QLatin1Char('/') + QFileInfo(file).fileName());
-        ZipFileList(work + QLatin1Char('/') + name, {staged + QLatin1Char('/') + QFileInfo(file).fileName()}, QString());
+        ZipFileList(work + QLatin1Char('/') + name,
+            {staged + QLatin1Char('/') + QFileInfo(file).fileName()}, QString());
     }
     QString referrers()
     {
         session->Commit();
-        return value(QStringLiteral("select list(scs_sale_id || '=' || coalesce(info1, '-'), ',') from "
-                                    "(select * from scs_sale where scs_sale_id between 9961 and 9963 order by scs_sale_id)"))
+        return value(
+            QStringLiteral("select list(scs_sale_id || '=' || coalesce(info1, '-'), ',') from "
+                           "(select * from scs_sale where scs_sale_id between 9961 and 9963 order "
+                           "by scs_sale_id)"))
             .toString();
     }
     QString sheet;
@@ -549,12 +587,14 @@ TEST_F(UpdateWebSalesTest, TheWorkbookGivesThePnrsSalesTheReferrer)
     EXPECT_EQ(referrers(), QStringLiteral("9961=77,9962=77,9963=-"));
     EXPECT_EQ(entries(work), QStringList());
     EXPECT_EQ(entries(work + QStringLiteral("/Archive")), QStringList {QStringLiteral("web.zip")});
-    EXPECT_EQ(balloons, QStringList {QStringLiteral("Загрузка данных по интернет продаже|Данные загружены|1")});
+    EXPECT_EQ(balloons,
+        QStringList {QStringLiteral("Загрузка данных по интернет продаже|Данные загружены|1")});
 
     // the report of the mail: the file, each PNR with the tickets changed, the count
     QFile::copy(sheet, work + QStringLiteral("/web_sales.xls"));
     EXPECT_EQ(ScsLoadWebSalesFiles(second, work, {QStringLiteral("web_sales.xls")}),
-        QStringLiteral("Загрузка из файла: web_sales.xls\r\nPNR ABC123 ReferrerID 77\r\n2105550001\r\n2105550002\r\n"
+        QStringLiteral("Загрузка из файла: web_sales.xls\r\nPNR ABC123 ReferrerID "
+                       "77\r\n2105550001\r\n2105550002\r\n"
                        "PNR NOSALE ReferrerID 78\r\nВсего обработано билетов 2\r\n"));
     second->Rollback();
 }
@@ -564,8 +604,9 @@ TEST_F(UpdateWebSalesTest, WithoutImportSettingsNothingChanges)
     inboxZip(QStringLiteral("web.zip"), sheet);
     EXPECT_EQ(run("UpdateWebSales", QString(), work), 0);
     EXPECT_EQ(referrers(), QStringLiteral("9961=-,9962=-,9963=-"));
-    EXPECT_EQ(balloons, QStringList {QStringLiteral(
-                            "Загрузка данных по интернет продаже|Ошибка Не заполнен справочник загрузки из Excel 6061|3")});
+    EXPECT_EQ(balloons,
+        QStringList {QStringLiteral("Загрузка данных по интернет продаже|Ошибка Не заполнен "
+                                    "справочник загрузки из Excel 6061|3")});
     // the archive waits for the settings; the unpacked workbook is gone
     EXPECT_EQ(entries(work), QStringList {QStringLiteral("web.zip")});
 }
@@ -578,9 +619,11 @@ TEST_F(UpdateWebSalesTest, AnArchiveWithoutWorkbookIsMovedWithNoTickets)
     inboxZip(QStringLiteral("other.zip"), text);
     EXPECT_EQ(run("UpdateWebSales", QString(), work), 1);
     EXPECT_EQ(entries(work), QStringList());
-    EXPECT_EQ(entries(work + QStringLiteral("/Archive")), QStringList {QStringLiteral("other.zip")});
+    EXPECT_EQ(
+        entries(work + QStringLiteral("/Archive")), QStringList {QStringLiteral("other.zip")});
     EXPECT_EQ(referrers(), QStringLiteral("9961=-,9962=-,9963=-"));
-    EXPECT_EQ(ScsLoadWebSalesFiles(second, work, {}), QStringLiteral("Всего обработано билетов 0\r\n"));
+    EXPECT_EQ(
+        ScsLoadWebSalesFiles(second, work, {}), QStringLiteral("Всего обработано билетов 0\r\n"));
     // an empty inbox is no work
     EXPECT_EQ(run("UpdateWebSales", QString(), work), 0);
 }
@@ -621,7 +664,9 @@ TEST_F(UpdateWebSalesTest, AHostileArchiveIsRefusedAndSetAside)
         EXPECT_FALSE(QFileInfo::exists(files.filePath(QStringLiteral("web_sales.xls"))));
         EXPECT_EQ(referrers(), QStringLiteral("9961=-,9962=-,9963=-"));
         ASSERT_EQ(balloons.size(), 1);
-        EXPECT_TRUE(balloons[0].startsWith(QStringLiteral("Загрузка данных по интернет продаже|Ошибка "))) << balloons[0].toStdString();
+        EXPECT_TRUE(
+            balloons[0].startsWith(QStringLiteral("Загрузка данных по интернет продаже|Ошибка ")))
+            << balloons[0].toStdString();
         QFile::remove(work + QStringLiteral("/web.bad"));
     }
     ServiceXmlUnpackLimitBytes() = oldLimit;
