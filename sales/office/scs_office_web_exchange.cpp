@@ -195,9 +195,9 @@ TSDQuery *runScript(TDMSession *session, const QString &path, const TScriptVars 
 [[noreturn]] void reportFailure(TDMSession *session, TObjectID userId, const char *title,
     const QString &file, const std::exception &e, const QString &userPrefix)
 {
+    session->Rollback();
     if (IsPlainAbort(e))
         throw EAbort();
-    session->Rollback();
     const QString message = RoutineErrorText(e);
     NotifySQLMonitor(session, message, file);
     if (userId.isNull()) {
