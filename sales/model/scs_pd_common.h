@@ -66,7 +66,10 @@
     X(FinCheckSaleProc, FIN_CHECK_SALE_PROC, Id, Global)                                                               \
     X(FinCheckRefProc, FIN_CHECK_REF_PROC, Id, Global)                                                                 \
     X(FinCheckSaleType, FIN_CHECK_SALE_TYPE, Id, Global)                                                               \
-    X(FinCheckRefType, FIN_CHECK_REF_TYPE, Id, Global)
+    X(FinCheckRefType, FIN_CHECK_REF_TYPE, Id, Global)                                                                \
+    X(XmlArhivTickets, XML_ARHIV_TICKETS, Text, Main) /* archive folder of sent ticket archives */                     \
+    X(SaleWebPdrId, SCS_SALE_WEB_PDR_ID, Id, Main) /* sub-division of the internet sales */                             \
+    X(SupportMail, SCS_SUPPORT_MAIL, Text, Main) /* empty: ScsDefaultSupportMail */
 
 SCS_PD_COMMON_KEYS(SCS_DECLARE_SETTING)
 

@@ -618,9 +618,11 @@ void TpdSaleExcel::SetModified(bool value)
 
 // --- internet sales -----------------------------------------------------------------------------
 
-QString ScsApplyWebReferrers(TDMSession *session, TObjectID pdrId, TPDList *rows)
+QString ScsApplyWebReferrers(TDMSession *session, TObjectID pdrId, TPDList *rows, int *changed)
 {
     QStringList lines;
+    if (changed)
+        *changed = 0;
     for (int i = 0; i < rows->Count(); ++i) {
         auto *row = qobject_cast<TpdScsSaleExcelWeb *>(rows->Item(i));
         if (!row)
@@ -635,6 +637,8 @@ QString ScsApplyWebReferrers(TDMSession *session, TObjectID pdrId, TPDList *rows
             sale->SetInfo1(row->ReferrerID());
             sale->Save();
             lines << sale->SabreNum();
+            if (changed)
+                ++*changed;
         }
     }
     return lines.join(QStringLiteral("\r\n"));

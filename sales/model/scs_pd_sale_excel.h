@@ -202,5 +202,6 @@ private:
 // For every TpdScsSaleExcelWeb row of the list: the internet sales of its PNR in the
 // sub-division (named query "GetWebSalesByPnr") take its ReferrerID into Info1 and are saved.
 // The result has a line "PNR <pnr> ReferrerID <referrer>" per row, each followed by the ticket
-// numbers of the sales changed, one a line. Nothing is committed here.
-QString ScsApplyWebReferrers(TDMSession *session, TObjectID pdrId, TPDList *rows);
+// numbers of the sales changed, one a line; `changed` (when given) gets the number of sales
+// changed. Nothing is committed here.
+QString ScsApplyWebReferrers(TDMSession *session, TObjectID pdrId, TPDList *rows, int *changed = nullptr);

@@ -5,9 +5,13 @@
 #include <sales/importers/sales_importers.h>
 #include <sales/reports/sales_reports.h>
 
+#include "scs_office_web_exchange.h"
+
 void RegisterSalesOfficeClasses()
 {
     RegisterFinanceModelClasses();
     RegisterSalesImportersClasses();
     RegisterSalesReportsClasses();
+    // The scheduled procedures of the ticket exchange with the web service.
+    RegisterScsWebExchangeProcs();
 }
