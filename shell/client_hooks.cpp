@@ -29,6 +29,7 @@
 #include <refbooks/sprstd_excel_import.h>
 #include <sales/importers/bsp/bsp.h>
 #include <sales/importers/bsp/bsp_import.h>
+#include <sales/office/scs_office_web_exchange.h>
 #include <sales/importers/scs_ticket_functions.h>
 #include <sales/importers/ticket_blank.h>
 #include <sales/model/scs_ticket_lookups.h>
@@ -104,6 +105,7 @@ QList<TClientHook> ClientHooks()
          }},
         {QStringLiteral("ticket book chooser"), [] { return bool(ScsChooseFromNsi()); }},
         {QStringLiteral("ticket annulment reason"), [] { return bool(ScsAnnulReason()); }},
+        {QStringLiteral("support mail"), [] { return clientHookHandlerSet(&SetScsSupportMailHook); }},
         {QStringLiteral("settlement file question"), [] { return bool(BspAskHook()); }},
         {QStringLiteral("settlement file save dialog"), [] { return bool(BspSaveFileHook()); }},
     };

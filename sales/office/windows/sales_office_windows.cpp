@@ -11,6 +11,10 @@
 #include "scs_sp_sale_dlg_shot.h"
 #include "scs_sp_spravka.h"
 
+#include <sales/office/scs_office_web_exchange.h>
+
+#include <forms/base/form_browser.h>
+
 #include <fiscal/windows/scs_sales_register.h>
 #include <flow/windows/flow_dlg_registry.h>
 #include <sales/office/scs_office_hooks.h>
@@ -25,6 +29,8 @@
 #include <forms/base/window_host.h>
 #include <forms/lists/nsi_select.h>
 
+#include <QUrl>
+#include <QUrlQuery>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -105,6 +111,14 @@ void RegisterSalesOfficeWindows()
         return dialog->exec() == QDialog::Accepted;
     };
     registerImporterHooks();
+    // the mail of the support archives opens a new message of the default mail program
+    SetScsSupportMailHook([](const QString &address, const QString &subject) {
+        QUrl url(QStringLiteral("mailto:") + address);
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("subject"), subject);
+        url.setQuery(query);
+        OpenInSystemBrowser(url);
+    });
     RegisterScsSpSaleSabreForms();
     if (!FindFlowDlgForm(QLatin1String(TFormReportDetailsBase1::staticMetaObject.className()), true))
         RegisterFlowDlgForm(&TFormReportDetailsBase1::staticMetaObject, QStringLiteral("Аннулирование всех типов БСО"));
