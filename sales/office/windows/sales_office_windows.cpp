@@ -3,6 +3,7 @@
 
 #include "scs_report_details_base1.h"
 #include "scs_report_details_kassir.h"
+#include "scs_flights_timetable.h"
 #include "scs_sp_parameter.h"
 #include "scs_sp_sale_sabre_add_org.h"
 
@@ -42,6 +43,8 @@ void RegisterSalesOfficeWindows()
         RegisterFlowDlgForm(&TFormReportDetailsBase1::staticMetaObject, QStringLiteral("Аннулирование всех типов БСО"));
     // the cashier's money-operation dialogs
     RegisterReportDetailsKassirForms();
+    // the flight timetable window
+    RegisterFlightsTimeTableForm();
 }
 
 void UnregisterSalesOfficeWindows()
