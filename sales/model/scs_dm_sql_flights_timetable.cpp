@@ -8,7 +8,7 @@ TSQLpdFlightsTimeTable::TSQLpdFlightsTimeTable(TDMSession *session)
 {
     const QMetaObject *c = &TpdFlightsTimeTable::staticMetaObject;
     AddField(c, QStringLiteral("FlightNumber"), QStringLiteral("flight_num"), QString(), 250);
-    AddField(c, QStringLiteral("OrigFrom"), QStringLiteral("orig_from"), QString(), 3);
-    AddField(c, QStringLiteral("DestTo"), QStringLiteral("dest_to"), QString(), 3);
+    AddField(c, QStringLiteral("OrigFrom"), QStringLiteral("orig_from"), QString(), 100);
+    AddField(c, QStringLiteral("DestTo"), QStringLiteral("dest_to"), QString(), 100);
     AddField(c, QStringLiteral("FlightDate"), QStringLiteral("flight_dat"));
 }

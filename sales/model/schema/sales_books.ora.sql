@@ -110,8 +110,8 @@ CREATE TABLE scs_flights_timetable (
   condition_id NUMBER(18,0) REFERENCES flow_condition,
   link_id NUMBER(18,0),
   flight_num VARCHAR2(250),
-  orig_from VARCHAR2(3),
-  dest_to VARCHAR2(3),
+  orig_from VARCHAR2(100),
+  dest_to VARCHAR2(100),
   flight_dat DATE
 );
 

@@ -3,6 +3,7 @@
 
 #include "scs_report_details_base1.h"
 #include "scs_report_details_kassir.h"
+#include "scs_flights_timetable.h"
 #include "scs_sp_parameter.h"
 #include "scs_sp_sale_sabre.h"
 #include "scs_sp_sale_sabre_dlg.h"
@@ -132,6 +133,8 @@ void RegisterSalesOfficeWindows()
     // the short blank-entry dialogs and the refund certificates
     RegisterScsSpSaleDlgShot();
     RegisterScsSpSpravkaForms();
+    // the flight timetable window
+    RegisterFlightsTimeTableForm();
 }
 
 void UnregisterSalesOfficeWindows()
