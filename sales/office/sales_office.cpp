@@ -1,5 +1,6 @@
 // Registration of the ticket office's payment engine.
 #include "sales_office.h"
+#include "scs_office_close.h"
 
 #include <finance/model/finance_model.h>
 #include <sales/importers/sales_importers.h>
@@ -10,4 +11,6 @@ void RegisterSalesOfficeClasses()
     RegisterFinanceModelClasses();
     RegisterSalesImportersClasses();
     RegisterSalesReportsClasses();
+    // The close procedures of the ticket office's documents.
+    RegisterScsOfficeCloseProcs();
 }
