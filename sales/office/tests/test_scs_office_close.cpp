@@ -595,6 +595,177 @@ TEST_F(ScsOfficeClose, ACardPaymentWithoutCreditCheckStopsTheEntriesAndNoPayment
     EXPECT_EQ(wireCalls().size(), 1);
 }
 
+// --- executive accounts, proformas and agent invoices --------------------------------------------
+
+TEST_F(ScsOfficeClose, AnAccountPutsItsUnpaidRestOnTheBalanceAsADebitOrACredit)
+{
+    // 1000 billed, 400 paid: 600 unpaid; the sale account owes it (debit -600), the refund
+    // account is owed it (credit +600).
+    exec(QStringLiteral("INSERT INTO task (task_id, name) VALUES (9521, 'Расчёты')"));
+    exec(QStringLiteral("INSERT INTO flow_process_in (id, kod, name, task_id) VALUES (9507, 'ACC', 'Исполнительные счета', 9521)"));
+    exec(QStringLiteral("INSERT INTO fin_contract (contract_id, type_zap, num, dat, num_contract, org_kontr_id, currency_id) "
+                        "VALUES (9770, 1, 1, '2024-01-02', '12', 9302, 9601)"));
+    for (const qint64 acc : {9792, 9793})
+        exec(QStringLiteral("INSERT INTO scs_sp_account (scs_sp_account_id, flow_process_in_id, status, num, dat, currency_id, "
+                            "course, org_id, contract_id, psum_s_nds_curr, opl_psum_curr, info) VALUES (")
+             + idText(acc) + QStringLiteral(", 9507, 1, ") + idText(acc - 9776)
+             + QStringLiteral(", '2024-03-05', 9601, 1, 9302, 9770, 1000, 400, 'Счёт клиенту')"));
+    const struct
+    {
+        qint64 account;
+        const char *proc;
+        int kind;
+        double sum;
+    } cases[] = {{9792, "CloseAccount", 1, -600}, {9793, "CloseAccountCreditMoney", 2, 600}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.proc);
+        std::unique_ptr<TpdScsSpAccount> account(static_cast<TpdScsSpAccount *>(
+            TPDObject::CreateById(&TpdScsSpAccount::staticMetaObject, session, id(c.account))));
+        close(c.proc, account.get());
+        const QString record = QStringLiteral("money_control where money_control_id = (select money_control_id from "
+                                              "scs_sp_account where scs_sp_account_id = ")
+            + idText(c.account) + QStringLiteral(")");
+        ASSERT_EQ(rows(record), 1);
+        EXPECT_EQ(value(QStringLiteral("select type_dk from ") + record).toInt(), c.kind);
+        EXPECT_EQ(number(QStringLiteral("select psum_account from ") + record), c.sum);
+        EXPECT_EQ(value(QStringLiteral("select num_doc from ") + record).toString(), idText(c.account - 9776));
+        EXPECT_EQ(value(QStringLiteral("select org_id from ") + record).toLongLong(), OrgAccount);
+    }
+
+    // A process without a task is refused: the flag that requires one is set.
+    exec(QStringLiteral("update flow_process_in set task_id = null where id = 9507"));
+    exec(QStringLiteral("update scs_sp_account set money_control_id = null"));
+    session->ClearCaches();
+    std::unique_ptr<TpdScsSpAccount> account(static_cast<TpdScsSpAccount *>(
+        TPDObject::CreateById(&TpdScsSpAccount::staticMetaObject, session, id(9792))));
+    EXPECT_EQ(closeFailure("CloseAccount", account.get()), QStringLiteral("Не определена задача в Исполнительные счета"));
+}
+
+TEST_F(ScsOfficeClose, AProformaWithAContractGetsAChildContractOfItsSumAndADebitRecord)
+{
+    exec(QStringLiteral("INSERT INTO flow_process_in (id, kod, name) VALUES (9508, 'PROF', 'Проформы')"));
+    exec(QStringLiteral("INSERT INTO fin_contract (contract_id, type_zap, num, dat, num_contract, org_kontr_id, currency_id) "
+                        "VALUES (9770, 1, 1, '2024-01-02', '12', 9302, 9601)"));
+    exec(QStringLiteral("INSERT INTO scs_sp_proforma (scs_sp_proforma_id, flow_process_in_id, status, num, dat, currency_id, "
+                        "course, org_id, org_plat_id, contract_id) VALUES (9799, 9508, 1, 5, '2024-03-01', 9601, 1, 9302, "
+                        "9302, 9770)"));
+    // Two lines of 250 and 125.50 with VAT: Summa 375.50.
+    exec(QStringLiteral("INSERT INTO scs_sp_proforma_line (scs_sp_proforma_line_id, scs_sp_proforma_id, kol, psum_s_nds_nde) "
+                        "VALUES (9811, 9799, 1, 250)"));
+    exec(QStringLiteral("INSERT INTO scs_sp_proforma_line (scs_sp_proforma_line_id, scs_sp_proforma_id, kol, psum_s_nds_nde) "
+                        "VALUES (9812, 9799, 1, 125.5)"));
+    std::unique_ptr<TpdScsSpProforma> proforma(static_cast<TpdScsSpProforma *>(
+        TPDObject::CreateById(&TpdScsSpProforma::staticMetaObject, session, id(9799))));
+    close("CloseScsProforma", proforma.get());
+    const QString child = QStringLiteral("fin_contract where parent_id = 9770");
+    ASSERT_EQ(rows(child), 1);
+    EXPECT_EQ(number(QStringLiteral("select psum_doc_podtv from ") + child), 375.5);
+    EXPECT_EQ(value(QStringLiteral("select num_contract from ") + child).toString(), QStringLiteral("5"));
+    EXPECT_EQ(value(QStringLiteral("select contract_id from scs_sp_proforma")).toLongLong(),
+              value(QStringLiteral("select contract_id from ") + child).toLongLong());
+    const QString record = QStringLiteral("money_control where money_control_id = (select money_control_id from "
+                                          "scs_sp_proforma)");
+    ASSERT_EQ(rows(record), 1);
+    EXPECT_EQ(value(QStringLiteral("select type_dk from ") + record).toInt(), 1);
+    EXPECT_EQ(number(QStringLiteral("select psum_account from ") + record), 0);
+    EXPECT_EQ(value(QStringLiteral("select org_id from ") + record).toLongLong(), OrgAccount);
+    EXPECT_EQ(value(QStringLiteral("select contract_id from ") + record).toLongLong(),
+              value(QStringLiteral("select contract_id from ") + child).toLongLong());
+    EXPECT_EQ(value(QStringLiteral("select num_doc from ") + record).toString(), QStringLiteral("5"));
+    EXPECT_EQ(value(QStringLiteral("select info from ") + record).toString(), QStringLiteral("№ 5 от 01.03.2024"));
+}
+
+// An agent invoice with two ticket lines and two payment lines (cash, card): the sale of 9901 is
+// paid by one cash payment of 60 (commission sum 60), that of 9902 by cash 30 and card 10.
+class ScsOfficeCloseAgent : public ScsOfficeClose
+{
+protected:
+    void SetUp() override
+    {
+        ScsOfficeClose::SetUp();
+        exec(QStringLiteral("INSERT INTO flow_process_in (id, kod, name) VALUES (9509, 'AGENT', 'Инвойсы агента')"));
+        exec(QStringLiteral("INSERT INTO flow_process_in (id, kod, name) VALUES (9510, 'KORR', 'Корректировка')"));
+        exec(QStringLiteral("INSERT INTO flow_process_in (id, kod, name) VALUES (9511, 'DOP', 'Дополнительные услуги')"));
+        SetConstValue(session, QStringLiteral("FLOW_KORRECT"), QStringLiteral("9510"));
+        SetConstValue(session, QStringLiteral("FLOW_DOP_USLUGI"), QStringLiteral("9511"));
+        exec(QStringLiteral("INSERT INTO money_control (money_control_id, org_id, type_dk, psum_account, psum_ost, "
+                            "currency_id, x) VALUES (9795, 9302, 1, 0, 0, 9601, 0)"));
+        exec(QStringLiteral("INSERT INTO scs_sp_account (scs_sp_account_id, flow_process_in_id, status, num, dat, "
+                            "currency_id, course, org_id, money_control_id) VALUES (9791, 9509, 1, 15, '2024-03-05', "
+                            "9601, 1, 9302, 9795)"));
+        addReport(Report, Mol, 11);
+        addSale(9901, 5550000001);
+        addPay(9951, 9901, PayCa, 60);
+        addSale(9902, 5550000002);
+        addPay(9952, 9902, PayCa, 30);
+        addPay(9953, 9902, PayCc, 10, "7001");
+        exec(QStringLiteral("update scs_sale set psum_spkomis = 60 where scs_sale_id = 9901"));
+        exec(QStringLiteral("update scs_sale set psum_spkomis = 40 where scs_sale_id = 9902"));
+        exec(QStringLiteral("INSERT INTO scs_sp_account_line (scs_sp_account_line_id, scs_sp_account_id, scs_pay_id) "
+                            "VALUES (9771, 9791, 9951)"));
+        exec(QStringLiteral("INSERT INTO scs_sp_account_line (scs_sp_account_line_id, scs_sp_account_id, scs_pay_id) "
+                            "VALUES (9772, 9791, 9952)"));
+        addPaymentLine(9781, PayCa, 100, "2024-03-06");
+        addPaymentLine(9782, PayCc, 50, "2024-03-07");
+    }
+
+    void addPaymentLine(qint64 lineId, qint64 type, double sum, const char *dat)
+    {
+        exec(QStringLiteral("INSERT INTO scs_sp_account_line_oplata (scs_sp_account_line_oplata_id, scs_sp_account_id, "
+                            "currency_id, psum, psum_curr_opl, kurs, scs_type_pay_id, add_dat) VALUES (")
+             + idText(lineId) + QStringLiteral(", 9791, 9601, ") + QString::number(sum, 'f', 2) + QStringLiteral(", ")
+             + QString::number(sum, 'f', 2) + QStringLiteral(", 1, ") + idText(type) + QStringLiteral(", '")
+             + QLatin1String(dat) + QStringLiteral("')"));
+    }
+
+    std::unique_ptr<TpdScsSpAccountAgent> invoice()
+    {
+        return std::unique_ptr<TpdScsSpAccountAgent>(static_cast<TpdScsSpAccountAgent *>(
+            TPDObject::CreateById(&TpdScsSpAccountAgent::staticMetaObject, session, id(9791))));
+    }
+};
+
+TEST_F(ScsOfficeCloseAgent, CashPaidBelowCashSoldGivesACorrectingSaleOfTheDifference)
+{
+    // A = 100 cash paid; B = 60 (sale 9901 alone paid in cash); C = 60 + 30 the lines' own cash
+    // payments: 100 - 60 - 90 = -50, a correcting sale of 50.
+    auto inv = invoice();
+    close("CreateAddDocument", inv.get());
+    const QString sale = QStringLiteral("scs_sale where flow_process_in_id = 9510");
+    ASSERT_EQ(rows(sale), 1);
+    EXPECT_EQ(number(QStringLiteral("select psum_total from ") + sale), 50);
+    EXPECT_EQ(number(QStringLiteral("select psum_total_readonly from ") + sale), 50);
+    EXPECT_EQ(value(QStringLiteral("select rem from ") + sale).toString(), QStringLiteral("15"));
+    EXPECT_EQ(value(QStringLiteral("select scs_report_to_kassir_id from ") + sale).toLongLong(), Report);
+    const QString pays = QStringLiteral("scs_pay where scs_sale_id = (select scs_sale_id from ") + sale + QStringLiteral(")");
+    ASSERT_EQ(rows(pays), 1);
+    EXPECT_EQ(value(QStringLiteral("select scs_type_pay_id from ") + pays).toLongLong(), PayCa);
+    EXPECT_EQ(number(QStringLiteral("select psum from ") + pays), 50);
+    EXPECT_EQ(number(QStringLiteral("select psum_fare from ") + pays), 50);
+}
+
+TEST_F(ScsOfficeCloseAgent, CashPaidEqualToCashSoldCreatesNothing)
+{
+    // A = 150: 150 - 60 - 90 = 0.
+    exec(QStringLiteral("update scs_sp_account_line_oplata set psum = 150 where scs_sp_account_line_oplata_id = 9781"));
+    const int before = rows(QStringLiteral("scs_sale"));
+    auto inv = invoice();
+    close("CreateAddDocument", inv.get());
+    EXPECT_EQ(rows(QStringLiteral("scs_sale")), before);
+}
+
+TEST_F(ScsOfficeCloseAgent, EveryPaymentLineGetsOneBankStatementLine)
+{
+    auto inv = invoice();
+    close("CreateMoneyDocContract", inv.get());
+    const QString lines = QStringLiteral("fin_money_doc_contract where money_control_id = 9795");
+    EXPECT_EQ(rows(lines), 2);
+    EXPECT_EQ(number(QStringLiteral("select sum(psum_in) from ") + lines), 150);
+    EXPECT_EQ(rows(lines + QStringLiteral(" and psum_in = 50 and org_id = 9302 and currency_id = 9601 and "
+                                          "dat = '2024-03-07'")),
+              1);
+}
+
 // --- the whole close -----------------------------------------------------------------------------
 
 TEST_F(ScsOfficeClose, AFailingCloseLeavesNothingOfTheProceduresThatRanBeforeIt)
