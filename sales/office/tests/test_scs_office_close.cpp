@@ -7,6 +7,8 @@
 
 #include <sales/office/sales_office.h>
 
+#include <blanks/bso_doc_out.h>
+#include <blanks/bso_obj.h>
 #include <flow/flow_class_wire.h>
 #include <flow/flow_factory.h>
 #include <refbooks/sprstd_constants.h>
@@ -764,6 +766,107 @@ TEST_F(ScsOfficeCloseAgent, EveryPaymentLineGetsOneBankStatementLine)
     EXPECT_EQ(rows(lines + QStringLiteral(" and psum_in = 50 and org_id = 9302 and currency_id = 9601 and "
                                           "dat = '2024-03-07'")),
               1);
+}
+
+// --- WriteOffSales -------------------------------------------------------------------------------
+
+template<class Doc>
+void makeWriteOffDoc(TPDObject *&document, TObjectID, TObjectID processId, bool &cancel)
+{
+    auto *doc = new Doc(MainSession());
+    doc->SetFlowProcessInID(processId);
+    document = doc;
+    cancel = false;
+}
+
+// Paper blanks of 555 in two packs: 1000-1010 held by the first cashier, 2000-2010 by the second.
+class ScsOfficeCloseWriteOff : public ScsOfficeClose
+{
+protected:
+    void SetUp() override
+    {
+        ScsOfficeClose::SetUp();
+        for (const char *sql :
+             {"INSERT INTO bso_form (ID, name) VALUES (1, 'Пассажирский билет')",
+              "INSERT INTO bso_type (type_id, kod, code, code_sim, name, form_bso_id, kod_avia) VALUES (9853, 'TKT/555', 3, "
+              "'TKT', 'Аэрофлот', 1, '555')",
+              "INSERT INTO bso_doc (doc_id, status, num_reg, dat_reg, org_id, doc_type_id) VALUES (9971, 2, 1, '2024-03-01', "
+              "9301, 1)",
+              "INSERT INTO flow_process_in (id, kod, name, proc_create, pd_class) VALUES (9975, '10901', 'Списание с "
+              "подразделения', 'CloseTestWriteOffPdr', 'TpdBSODocOutWOffPdrAuto')",
+              "INSERT INTO flow_process_in (id, kod, name, proc_create, pd_class) VALUES (9976, '11101', 'Списание с "
+              "организации', 'CloseTestWriteOffOrg', 'TpdBSODocOutWOffOrgAuto')"})
+            exec(QString::fromUtf8(sql));
+        TFlowCreateFactory *create = TFlowCreateFactory::Instance();
+        if (!create->FindItem(QStringLiteral("CloseTestWriteOffPdr"))) {
+            create->RegisterProc(QStringLiteral("CloseTestWriteOffPdr"), makeWriteOffDoc<TpdBSODocOutWOffPdrAuto>,
+                                 QString(), nullptr, QString());
+            create->RegisterProc(QStringLiteral("CloseTestWriteOffOrg"), makeWriteOffDoc<TpdBSODocOutWOffOrgAuto>,
+                                 QString(), nullptr, QString());
+        }
+        pack(1000, 1010, Mol, Pdr);
+        pack(2000, 2010, Mol2, Pdr2);
+    }
+
+    void pack(double start, double end, qint64 mol, qint64 pdr)
+    {
+        TpdBSOObj p(session);
+        p.SetBSOTypeID(id(9853));
+        p.SetStartNum(start);
+        p.SetEndNum(end);
+        p.SetCurrencyID(id(Usd));
+        p.SetKurs(1);
+        p.SetPSumCur(end - start + 1);
+        p.SetOrgID(id(Org));
+        p.SetPdrID(id(pdr));
+        p.SetMolID(id(mol));
+        p.SetDocCreateID(id(9971));
+        p.SetDocInId(id(9971));
+        p.SetDatCreate(TDateTime::fromDate(QDate(2024, 3, 1)));
+        p.SetDatIn(TDateTime::fromDate(QDate(2024, 3, 1)));
+        p.Save();
+    }
+    QVariant docOf(qint64 sale)
+    {
+        return value(QStringLiteral("select doc_id from scs_sale where scs_sale_id = ") + idText(sale));
+    }
+};
+
+TEST_F(ScsOfficeCloseWriteOff, TheCashiersBlanksGoIntoOneDocumentEachAndETicketsAndNumberlessSalesStay)
+{
+    addReport(Report, Mol, 11);
+    addSale(9901, 1001);
+    addSale(9902, 2001);
+    addSale(9903, 1003);
+    exec(QStringLiteral("update scs_sale set e_ticket = 1 where scs_sale_id = 9903"));
+    addSale(9904, 0);
+    exec(QStringLiteral("update scs_sale set bso_type_id = 9853"));
+    auto r = report();
+    close("WriteOffSales", r.get());
+    EXPECT_FALSE(docOf(9901).isNull());
+    EXPECT_FALSE(docOf(9902).isNull());
+    EXPECT_NE(docOf(9901).toLongLong(), docOf(9902).toLongLong());
+    EXPECT_TRUE(docOf(9903).isNull());
+    EXPECT_TRUE(docOf(9904).isNull());
+    EXPECT_EQ(rows(QStringLiteral("bso_doc where flow_process_in_id = 9975")), 2);
+    EXPECT_EQ(rows(QStringLiteral("bso_doc where flow_process_in_id = 9975 and mol_src_id = 9572 and doc_id = ")
+                   + docOf(9902).toString()),
+              1);
+    EXPECT_EQ(rows(QStringLiteral("bso_doc where flow_process_in_id = 9976")), 0);
+}
+
+TEST_F(ScsOfficeCloseWriteOff, AReportWithoutCashierSalesWritesOffItsAirlineSales)
+{
+    exec(QStringLiteral("INSERT INTO scs_report_to_airline (scs_report_to_airline_id, org_id, dat_begin, dat_end, status, "
+                        "kol_bso, in_report, num) VALUES (9705, 9301, '2024-03-01', '2024-03-15', 1, 0, 0, 3)"));
+    addSale(9901, 1005, OpSale, Usd, 0, Report);
+    exec(QStringLiteral("update scs_sale set scs_report_to_kassir_id = null, scs_report_to_airline_id = 9705, "
+                        "bso_type_id = 9853"));
+    std::unique_ptr<TpdScsReport> airline(
+        static_cast<TpdScsReport *>(TPDObject::CreateById(&TpdScsReport::staticMetaObject, session, id(9705))));
+    close("WriteOffSales", airline.get());
+    EXPECT_FALSE(docOf(9901).isNull());
+    EXPECT_EQ(rows(QStringLiteral("bso_doc where flow_process_in_id = 9975 and mol_src_id = 9571")), 1);
 }
 
 // --- the whole close -----------------------------------------------------------------------------
