@@ -597,6 +597,48 @@ TEST_F(ScsOfficeClose, ACardPaymentWithoutCreditCheckStopsTheEntriesAndNoPayment
     EXPECT_EQ(wireCalls().size(), 1);
 }
 
+TEST_F(ScsOfficeClose, ANumberlessCashSaleOfTheRefundFlowSwapsItsSubdivisionsAndCashiers)
+{
+    // The sale's process is of the flow type of KodOutType (2): the setting is looked up with
+    // the report's sub-division first, and the payment's cashier goes to the debit side.
+    exec(QStringLiteral("INSERT INTO flow_process_in (id, kod, name, flow_type_id) VALUES (9505, 'OUT', 'Выдача', 9512)"));
+    exec(QStringLiteral("INSERT INTO scs_report_kassir_currency (scs_report_kassir_currency_id, currency_id, "
+                        "balance_article_id, balance_article_ob_id, type_report, flow_process_in_id, pdr_sr_id, pdr_ob_id) "
+                        "VALUES (9903, 9601, 9801, 9804, 0, 9505, 9401, 9402)"));
+    addReport(Report, Mol, 11);
+    addSale(9901, 0);
+    exec(QStringLiteral("update scs_sale set flow_process_in_id = 9505"));
+    addPay(9951, 9901, PayCa, 15, nullptr, Usd, 15, Mol2);
+    auto r = report();
+    close("CreateWireFromReportKassir", r.get());
+    ASSERT_EQ(wireCalls().size(), 1);
+    ASSERT_EQ(wireCalls().first().lines.size(), 1);
+    const TpdClassWireLine *line = wireCalls().first().lines.first();
+    EXPECT_EQ(line->AnaliticD1, id(Mol2));
+    EXPECT_EQ(line->AnaliticK1, id(Mol));
+    EXPECT_EQ(line->Dt, id(Balance));
+    EXPECT_EQ(line->Kt, id(BalanceOb4));
+    EXPECT_EQ(line->PSum1, 15);
+    EXPECT_EQ(line->Info2, QStringLiteral("Без бланка"));
+}
+
+TEST_F(ScsOfficeClose, FillRem2AddsEachNewPaymentInfoOnce)
+{
+    exec(QStringLiteral("INSERT INTO scs_report_to_airline (scs_report_to_airline_id, org_id, dat_begin, dat_end, status, "
+                        "kol_bso, in_report, num) VALUES (9705, 9301, '2024-03-01', '2024-03-15', 1, 0, 0, 3)"));
+    addSale(9901, 5550000001);
+    exec(QStringLiteral("update scs_sale set scs_report_to_airline_id = 9705, rem2 = null"));
+    addPay(9951, 9901, PayCc, 10, "7001", Usd, 10, Mol, "4111");
+    addPay(9952, 9901, PayCc, 10, "7001", Usd, 10, Mol, "4111");
+    addPay(9953, 9901, PayCa, 10);
+    addPay(9954, 9901, PayCc, 10, "7002", Usd, 10, Mol, "5222");
+    std::unique_ptr<TpdScsReport> airline(
+        static_cast<TpdScsReport *>(TPDObject::CreateById(&TpdScsReport::staticMetaObject, session, id(9705))));
+    close("FillRem2", airline.get());
+    EXPECT_EQ(value(QStringLiteral("select rem2 from scs_sale where scs_sale_id = 9901")).toString(),
+              QStringLiteral(" 4111. 5222."));
+}
+
 // --- executive accounts, proformas and agent invoices --------------------------------------------
 
 TEST_F(ScsOfficeClose, AnAccountPutsItsUnpaidRestOnTheBalanceAsADebitOrACredit)
