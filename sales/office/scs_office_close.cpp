@@ -398,6 +398,26 @@ bool WriteOffSales(TPDObject *document)
         if (sale->Num() == 0 || sale->ETicket() == 1)
             sales->DeleteAt(i);
     }
+    if (sales->Count() == 0)
+        return true;
+    // The write-off answers a missing process by rolling the session back; inside the engine's
+    // close that would end the close's own transaction, so the processes are asked for first and
+    // a missing one stops the close like any other failure.
+    const struct
+    {
+        const char *kod;
+        const char *text;
+    } processes[] = {
+        {"10901", "Бизнес-процесс для документа списания на внутреннее подразделение автоматически по оформленным "
+                  "бланкам не зарегистрирован"},
+        {"11101", "Бизнес-процесс для документа списания на организацию автоматически по оформленным бланкам не "
+                  "зарегистрирован"},
+    };
+    for (const auto &p : processes) {
+        std::unique_ptr<TpdProcessIn> process(TpdProcessIn::CreateByKod(session, QString::fromLatin1(p.kod)));
+        if (!process->HasID())
+            throw EFWError(QString::fromUtf8(p.text));
+    }
     sales->CreateWriteOffDocs(report->OrgID(), report->DatEnd());
     return true;
 }

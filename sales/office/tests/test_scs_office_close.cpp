@@ -911,6 +911,30 @@ TEST_F(ScsOfficeCloseWriteOff, AReportWithoutCashierSalesWritesOffItsAirlineSale
     EXPECT_EQ(rows(QStringLiteral("bso_doc where flow_process_in_id = 9975 and mol_src_id = 9571")), 1);
 }
 
+TEST_F(ScsOfficeCloseWriteOff, AMissingWriteOffProcessFailsTheCloseWithoutEndingItsTransaction)
+{
+    // The credit check stands for what earlier procedures of the close wrote: the failure must
+    // leave it to the caller's rollback, not roll it back itself.
+    addReport(Report, Mol, 11);
+    addSale(9901, 1001);
+    exec(QStringLiteral("update scs_sale set bso_type_id = 9853"));
+    addCheck(9961, "7001");
+    exec(QStringLiteral("DELETE FROM flow_process_in WHERE kod = '10901'"));
+    auto r = report();
+    EXPECT_EQ(closeFailure("WriteOffSales", r.get()),
+              QStringLiteral("Бизнес-процесс для документа списания на внутреннее подразделение автоматически по "
+                             "оформленным бланкам не зарегистрирован"));
+    EXPECT_EQ(rows(QStringLiteral("scs_sp_credit_check")), 1);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(docOf(9901).isNull());
+
+    // Nothing to write off: the processes are not asked for.
+    exec(QStringLiteral("update scs_sale set e_ticket = 1"));
+    session->ClearCaches();
+    auto again = report();
+    EXPECT_EQ(closeFailure("WriteOffSales", again.get()), QString());
+}
+
 // --- the whole close -----------------------------------------------------------------------------
 
 TEST_F(ScsOfficeClose, AFailingCloseLeavesNothingOfTheProceduresThatRanBeforeIt)
