@@ -51,11 +51,6 @@ QString tableOf(TDMSession *session, TPDClass cls)
     return static_cast<TSQLObjectBase *>(GetDMObject(session, cls, false))->TableName();
 }
 
-// A global id setting of the sales module read by its key.
-TObjectID settingId(TDMSession *session, const char *key)
-{
-    return ScsGet<ScsId>(session, {key, ScsScope::Global});
-}
 
 // Whether a row of the class's table has the id.
 bool isStored(TDMSession *session, TPDClass cls, TObjectID id)
@@ -124,7 +119,7 @@ void bookCardPayment(TpdScsReport *report, TpdSale *sale, TpdPay *pay)
         record->SetTypeDKFull(isRefund(sale) ? TTypeDK::tdkCredit : TTypeDK::tdkDebet);
         record->SetModified(true);
         record->SetContractId(report->ContractID());
-        record->SetOrgID(settingId(session, shortNameOf(pay) == QLatin1String("WP") ? "ORG_ACCOUNT_INET3" : "ORG_ACCOUNT"));
+        record->SetOrgID(ScsOfficeSettingId(session, shortNameOf(pay) == QLatin1String("WP") ? "ORG_ACCOUNT_INET3" : "ORG_ACCOUNT"));
         record->SetInfo(QStringLiteral("БСО №") + ScsBlankText(sale->Num()));
         check->Save();
         record->SetIdAccount(check->GetID());
@@ -319,7 +314,7 @@ void fillWireLine(int group, TpdScsReportKassirBase *report, TpdPay *pay, TpdCla
         setting.reset(TpdScsReportKassirCurrency::CreateByCurrencyPdr(session, pay->CurrencyID(), report->PdrID()));
     }
 
-    line->Analitic1 = group == 4 ? settingId(session, "ORG") : settingId(session, GroupOrgSetting[group]);
+    line->Analitic1 = group == 4 ? ScsOfficeSettingId(session, "ORG") : ScsOfficeSettingId(session, GroupOrgSetting[group]);
     line->AnaliticTable1 = OrgTable;
     if (group == 4) {
         TObjectID debit = report->MolID(), credit = pay->MolID();
@@ -596,6 +591,11 @@ bool doNothing(TPDObject *)
 }
 
 } // namespace
+
+TObjectID ScsOfficeSettingId(TDMSession *session, const char *key)
+{
+    return ScsGet<ScsId>(session, {key, ScsScope::Global});
+}
 
 void RegisterScsOfficeCloseProcs()
 {

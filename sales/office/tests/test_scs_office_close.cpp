@@ -9,6 +9,7 @@
 
 #include <blanks/bso_doc_out.h>
 #include <blanks/bso_obj.h>
+#include <flow/exchange/flow_std_procs.h>
 #include <flow/flow_class_wire.h>
 #include <flow/flow_factory.h>
 #include <refbooks/sprstd_constants.h>
@@ -933,6 +934,166 @@ TEST_F(ScsOfficeCloseWriteOff, AMissingWriteOffProcessFailsTheCloseWithoutEnding
     session->ClearCaches();
     auto again = report();
     EXPECT_EQ(closeFailure("WriteOffSales", again.get()), QString());
+}
+
+// --- the postings --------------------------------------------------------------------------------
+
+// A primary-document process and a cashier report of the day with cash and card payments.
+class ScsOfficePost : public ScsOfficeClose
+{
+protected:
+    void SetUp() override
+    {
+        ScsOfficeClose::SetUp();
+        RegisterFlowStdProcs();
+        exec(QStringLiteral("INSERT INTO flow_process_in (id, kod, name, pd_class) VALUES (9520, 'PD', 'Первичка', "
+                            "'TpdPrimaryDoc')"));
+        addReport(Report, Mol, 11, 2, 11);
+    }
+
+    TObjectID post(const char *name, qint64 documentId = Report, qint64 nextProcess = 9520)
+    {
+        return TFlowExportFactory::Instance()->Execute(QString::fromLatin1(name), session, id(documentId), id(nextProcess),
+                                                       QString(), nullptr, nullptr);
+    }
+    QString postFailure(const char *name)
+    {
+        return failure([&] { post(name); });
+    }
+    QString cell(const QString &sql) { return value(sql).toString(); }
+};
+
+TEST_F(ScsOfficePost, CashSalesGiveOneDocumentPerCashierWithOneDetailPerCurrency)
+{
+    // USD 10 + 15 = 25 with Tax4 0.5 of the first sale; EUR 7; a refund and a card payment are
+    // not cash sales.
+    exec(QStringLiteral("INSERT INTO scs_report_kassir_currency (scs_report_kassir_currency_id, currency_id, "
+                        "balance_article_id, balance_article_ob_id, type_report, pdr_sr_id) VALUES (9904, 9602, 9803, "
+                        "9804, 0, 9401)"));
+    addSale(9901, 5550000001, OpSale, Usd, 0.5);
+    addPay(9951, 9901, PayCa, 10);
+    addSale(9902, 5550000002);
+    addPay(9952, 9902, PayCa, 15);
+    addSale(9903, 5550000003, OpSale, Eur);
+    addPay(9953, 9903, PayCa, 7, nullptr, Eur);
+    addSale(9904, 5550000004, OpRefund);
+    addPay(9954, 9904, PayCa, 3);
+    addPay(9955, 9902, PayCc, 4, "7001");
+    EXPECT_EQ(post("ExportSpReportCAP"), id(Report));
+    ASSERT_EQ(rows(QStringLiteral("fin_primary_doc")), 1);
+    EXPECT_EQ(cell(QStringLiteral("select mol_tgt_id from fin_primary_doc")), idText(Mol));
+    EXPECT_TRUE(value(QStringLiteral("select mol_src_id from fin_primary_doc")).isNull());
+    EXPECT_EQ(cell(QStringLiteral("select org_rec_id || '/' || org_sup_id || '/' || doc_id from fin_primary_doc")),
+              QStringLiteral("9303/9303/9701"));
+    EXPECT_EQ(rows(QStringLiteral("fin_primary_doc_detail")), 2);
+    EXPECT_EQ(number(QStringLiteral("select psum from fin_primary_doc_detail where currency_id = 9601")), 25);
+    EXPECT_EQ(number(QStringLiteral("select nalog4 from fin_primary_doc_detail where currency_id = 9601")), 0.5);
+    EXPECT_EQ(cell(QStringLiteral("select balance_article_sr_id from fin_primary_doc_detail where currency_id = 9601")),
+              idText(Balance));
+    EXPECT_EQ(number(QStringLiteral("select psum from fin_primary_doc_detail where currency_id = 9602")), 7);
+
+    // The refunds, into a process of their own: the cashier gives, the balance goes to the other side.
+    exec(QStringLiteral("INSERT INTO flow_process_in (id, kod, name, pd_class) VALUES (9522, 'PDM', 'Первичка возвратов', "
+                        "'TpdPrimaryDoc')"));
+    EXPECT_EQ(post("ExportSpReportCAM", Report, 9522), id(Report));
+    const QString refundDoc = QStringLiteral("fin_primary_doc where mol_src_id = 9571");
+    ASSERT_EQ(rows(refundDoc), 1);
+    EXPECT_EQ(number(QStringLiteral("select d.psum from fin_primary_doc_detail d join fin_primary_doc p on "
+                                    "p.primary_doc_id = d.primary_doc_id where p.mol_src_id = 9571")),
+              3);
+    EXPECT_EQ(cell(QStringLiteral("select d.balance_article_ob_id from fin_primary_doc_detail d join fin_primary_doc p "
+                                  "on p.primary_doc_id = d.primary_doc_id where p.mol_src_id = 9571")),
+              idText(Balance));
+}
+
+TEST_F(ScsOfficePost, WithoutPaymentsNothingIsMadeAndAMissingSettingNamesCurrencyAndSubdivision)
+{
+    EXPECT_EQ(post("ExportSpReportCAP"), id(Report));
+    EXPECT_EQ(rows(QStringLiteral("fin_primary_doc")), 0);
+    addSale(9901, 5550000001, OpSale, Eur);
+    addPay(9951, 9901, PayCa, 7, nullptr, Eur);
+    EXPECT_EQ(postFailure("ExportSpReportCAP"),
+              QStringLiteral("Ошибка создания первичного документа.  Не найдена бух. корреспонденция для билета с валютой"
+                             "  EUR и подразделением Касса 1"));
+    EXPECT_EQ(rows(QStringLiteral("fin_primary_doc")), 0);
+}
+
+TEST_F(ScsOfficePost, CardPaymentsGiveADetailPerCardTextAndAnAnalyticsItemUnderTheCreditCheck)
+{
+    addSale(9901, 5550000001);
+    addPay(9951, 9901, PayCc, 10, "7001", Usd, 10, Mol, "VISA");
+    addSale(9902, 5550000002);
+    addPay(9952, 9902, PayCc, 20, "7002", Usd, 20, Mol, "MC");
+    addCheck(9961, "7001");
+    addCheck(9962, "7002");
+    post("ExportSpReportCCP");
+    ASSERT_EQ(rows(QStringLiteral("fin_primary_doc")), 1);
+    EXPECT_EQ(cell(QStringLiteral("select org_rec_id from fin_primary_doc")), idText(OrgAccount));
+    EXPECT_EQ(rows(QStringLiteral("fin_primary_doc_detail")), 2);
+    EXPECT_EQ(cell(QStringLiteral("select fin_analitica_id from fin_primary_doc_detail where info = 'VISA'")),
+              QStringLiteral("9961"));
+    EXPECT_EQ(cell(QStringLiteral("select fin_analitica_id from fin_primary_doc_detail where info = 'MC'")),
+              QStringLiteral("9962"));
+    EXPECT_EQ(cell(QStringLiteral("select kod || '/' || name from fin_analitica where fin_analitica_id = 9961")),
+              QStringLiteral("7001/7001"));
+
+    // A second posting finds the items by their codes and makes none.
+    exec(QStringLiteral("delete from fin_primary_doc_detail"));
+    exec(QStringLiteral("delete from fin_primary_doc"));
+    post("ExportSpReportCCP");
+    EXPECT_EQ(rows(QStringLiteral("fin_analitica")), 2);
+    EXPECT_EQ(rows(QStringLiteral("fin_primary_doc_detail where fin_analitica_id = 9961")), 1);
+
+    // A card payment whose check was never made stops the posting.
+    addSale(9903, 5550000003);
+    addPay(9953, 9903, PayCc, 5, "7099", Usd, 5, Mol, "AMEX");
+    exec(QStringLiteral("delete from fin_primary_doc_detail"));
+    exec(QStringLiteral("delete from fin_primary_doc"));
+    EXPECT_EQ(postFailure("ExportSpReportCCP"),
+              QStringLiteral("Ошибка создания первичного документа.  Не найден кредитный чек в билете № 5550000003\r\n"
+                             " Тип операции: Продажа"));
+}
+
+TEST_F(ScsOfficePost, SalesWithoutBlankNeedTheProcessOfTheirProcessCodeAndOne)
+{
+    addSale(9901, 0);
+    addPay(9951, 9901, PayCa, 12);
+    EXPECT_EQ(postFailure("ExportSpReportWithOut"),
+              QStringLiteral("Ошибка создания первичного документа.  Неправильно настроены бизнес процессы для операция "
+                             "без бланка."));
+    exec(QStringLiteral("INSERT INTO flow_process_in (id, kod, name, pd_class) VALUES (9521, 'SALE,1', 'Без бланка', "
+                        "'TpdPrimaryDoc')"));
+    exec(QStringLiteral("INSERT INTO scs_report_kassir_currency (scs_report_kassir_currency_id, currency_id, "
+                        "balance_article_id, balance_article_ob_id, type_report, flow_process_in_id, pdr_sr_id, pdr_ob_id) "
+                        "VALUES (9905, 9601, 9803, 9804, 0, 9501, 9401, 9401)"));
+    session->ClearCaches();
+    post("ExportSpReportWithOut");
+    ASSERT_EQ(rows(QStringLiteral("fin_primary_doc")), 1);
+    EXPECT_EQ(cell(QStringLiteral("select mol_tgt_id || '/' || mol_src_id || '/' || org_rec_id || '/' || "
+                                  "flow_process_in_id from fin_primary_doc")),
+              QStringLiteral("9571/9571/9301/9521"));
+    EXPECT_EQ(cell(QStringLiteral("select psum || '/' || balance_article_sr_id || '/' || balance_article_ob_id from "
+                                  "fin_primary_doc_detail")),
+              QStringLiteral("12.000000/9803/9804"));
+}
+
+TEST_F(ScsOfficePost, TheSevenPostingsAreRegisteredInTheirOrder)
+{
+    const char *const names[] = {"ExportSpAccount",   "ExportSpReportCAP", "ExportSpReportCCP",
+                                 "ExportSpReportCAM", "ExportSpReportCCM", "ExportSpReportWithOut",
+                                 "ExportSpBankCheck"};
+    TFlowExportFactory *factory = TFlowExportFactory::Instance();
+    int first = -1;
+    for (int i = 0; i < factory->Count() && first < 0; ++i)
+        if (factory->Name(i) == QLatin1String("ExportSpAccount"))
+            first = i;
+    ASSERT_GE(first, 0);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(factory->Name(first + i), QLatin1String(names[i]));
+        EXPECT_EQ(factory->Item(first + i)->Revision, QStringLiteral("$Revision:1.0$"));
+    }
+    EXPECT_EQ(factory->Item(first + 1)->Caption, QStringLiteral("Создание первичного документа по типу оплаты CA"));
+    EXPECT_STREQ(factory->Item(first + 6)->PDClass->className(), "TpdScsMoneyDocCheck");
 }
 
 // --- the whole close -----------------------------------------------------------------------------
