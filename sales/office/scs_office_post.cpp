@@ -4,6 +4,7 @@
 #include "scs_office_close.h"
 
 #include <finance/model/fin_export_flow_process.h>
+#include <finance/model/fin_money_doc.h>
 #include <finance/model/fin_pd_analytics.h>
 #include <finance/model/fin_pd_services.h>
 #include <finance/model/fin_primary_doc.h>
@@ -281,11 +282,12 @@ public:
                   psum - line->PSumBankPercent(), line->BalanceArticleId(),
                   check ? check->BalanceArticleId() : TObjectID());
         detail->SetTax1(line->PSumBankPercent());
-        if (TpdScsSpCreditCheck *credit = line->Check())
-            detail->SetInfo(credit->NumCreditCheck());
-        std::unique_ptr<TpdScsSpCreditCheck> byRecord(TpdScsSpCreditCheck::CreateByMoneyControlID(
+        // The line's credit check is the one of its debt-control record (the line takes it from
+        // there when its document reads its lines).
+        std::unique_ptr<TpdScsSpCreditCheck> credit(TpdScsSpCreditCheck::CreateByMoneyControlID(
             &TpdScsSpCreditCheck::staticMetaObject, Session, line->MoneyControlId()));
-        const QString number = byRecord->NumCreditCheck();
+        const QString number = credit->NumCreditCheck();
+        detail->SetInfo(number);
         std::unique_ptr<TpdFinAnalitica> item(TpdFinAnalitica::CreateByKod(Session, number));
         if (!item->HasID())
             throw EFWError(QStringLiteral("Не найдена дополнительная аналитика с номером %1").arg(number));
@@ -308,15 +310,26 @@ TObjectID postPayments(TDMSession *session, TObjectID reportId, TObjectID nextPr
     return reportId;
 }
 
-template<class TExporter>
-TObjectID postDocumentLines(TDMSession *session, TPDClass docClass, TObjectID documentId, TObjectID nextProcessId,
-                            const char *docKey, const char *detailKey)
+// The lines of the document of the id, posted with the class.
+template<class TDoc, class TExporter>
+TObjectID postDocumentLines(TDMSession *session, TObjectID documentId, TObjectID nextProcessId,
+                            TPDList *(*linesOf)(TDoc *), const char *docKey, const char *detailKey)
 {
-    std::unique_ptr<TPDObject> loaded(TPDObject::CreateById(docClass, session, documentId));
-    auto *doc = static_cast<TpdFlowDocDatNum *>(loaded.get());
-    TExportFlowProcess::CreatePrimaryDocs<TExporter>(session, doc->GetLines(), QString::fromLatin1(docKey),
-                                                     QString::fromLatin1(detailKey), nextProcessId, false);
+    std::unique_ptr<TPDObject> loaded(TPDObject::CreateById(&TDoc::staticMetaObject, session, documentId));
+    TExportFlowProcess::CreatePrimaryDocs<TExporter>(session, linesOf(static_cast<TDoc *>(loaded.get())),
+                                                     QString::fromLatin1(docKey), QString::fromLatin1(detailKey),
+                                                     nextProcessId, false);
     return documentId;
+}
+
+TPDList *accountLines(TpdScsSpAccount *account)
+{
+    return account->GetLines();
+}
+
+TPDList *bankCheckLines(TpdScsMoneyDocCheck *doc)
+{
+    return doc->LinesReady()->MoneyDocContractList();
 }
 
 using TPostProc = TObjectID (*)(TDMSession *session, TObjectID documentId, TObjectID nextProcessId);
@@ -336,8 +349,7 @@ void RegisterScsOfficePostProcs()
     const TPostEntry entries[] = {
         {"ExportSpAccount", "Создание первичного документа по исп. счету", &TpdScsSpAccount::staticMetaObject,
          [](TDMSession *s, TObjectID doc, TObjectID next) {
-             return postDocumentLines<TExportSpAccount>(s, &TpdScsSpAccount::staticMetaObject, doc, next, "DocID",
-                                                        "DocID");
+             return postDocumentLines<TpdScsSpAccount, TExportSpAccount>(s, doc, next, accountLines, "DocID", "DocID");
          }},
         {"ExportSpReportCAP", "Создание первичного документа по типу оплаты CA", &TpdScsReportKassir::staticMetaObject,
          [](TDMSession *s, TObjectID doc, TObjectID next) {
@@ -366,8 +378,8 @@ void RegisterScsOfficePostProcs()
          }},
         {"ExportSpBankCheck", "Создание первичного документа по банковскому чеку",
          &TpdScsMoneyDocCheck::staticMetaObject, [](TDMSession *s, TObjectID doc, TObjectID next) {
-             return postDocumentLines<TExportSpBankCheck>(s, &TpdScsMoneyDocCheck::staticMetaObject, doc, next, "ID",
-                                                          "MoneyControlID");
+             return postDocumentLines<TpdScsMoneyDocCheck, TExportSpBankCheck>(s, doc, next, bankCheckLines, "ID",
+                                                                               "MoneyControlID");
          }},
     };
     TFlowExportFactory *factory = TFlowExportFactory::Instance();

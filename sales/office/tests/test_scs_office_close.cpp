@@ -15,6 +15,7 @@
 #include <refbooks/sprstd_constants.h>
 #include <sales/model/scs_pd_common.h>
 #include <sales/model/scs_agent_pd_common.h>
+#include <sales/reports/scs_pd_money_doc_check.h>
 #include <sales/reports/scs_pd_report_to_airline_kassir.h>
 #include <sales/model/scs_sp_account.h>
 #include <sales/model/scs_sp_account_agent.h>
@@ -1075,6 +1076,67 @@ TEST_F(ScsOfficePost, SalesWithoutBlankNeedTheProcessOfTheirProcessCodeAndOne)
     EXPECT_EQ(cell(QStringLiteral("select psum || '/' || balance_article_sr_id || '/' || balance_article_ob_id from "
                                   "fin_primary_doc_detail")),
               QStringLiteral("12.000000/9803/9804"));
+}
+
+TEST_F(ScsOfficePost, ABankCheckLineIsPostedLessTheBanksPercentWithTheAnalyticsOfItsCheck)
+{
+    exec(QStringLiteral("INSERT INTO money_control (money_control_id, currency_id) VALUES (9883, 9601)"));
+    exec(QStringLiteral("INSERT INTO scs_sp_credit_check (scs_sp_credit_check_id, money_control_id, num_credit_check, "
+                        "psum_curr, psum_ost_curr, currency_id) VALUES (9884, 9883, '7001', 100, 100, 9601)"));
+    TObjectID docId;
+    {
+        TpdScsMoneyDocCheck doc(session);
+        doc.SetFlowProcessInID(id(ProcKassir));
+        doc.SetStatus(1);
+        doc.SetNum(4);
+        doc.SetDat(TDateTime::fromDate(QDate(2024, 3, 11)));
+        doc.SetCurrencyId(id(Usd));
+        doc.SetBalanceArticleId(id(BalanceOb));
+        auto *line = qobject_cast<TpdScsMoneyDocCheckContract *>(doc.MoneyDocContractList()->AddNew());
+        ASSERT_NE(line, nullptr);
+        line->SetCurrencyID(id(Usd));
+        line->SetCheckID(id(9884));
+        line->SetPsumIn(40);
+        line->SetPSumBankPercent(1.20);
+        line->SetBalanceArticleId(id(Balance));
+        doc.SetModified(true);
+        doc.Save();
+        docId = doc.GetID();
+    }
+    session->ClearCaches();
+    const QString missing = failure([&] { post("ExportSpBankCheck", docId.toInt()); });
+    EXPECT_EQ(missing, QStringLiteral("Ошибка создания первичного документа.  Не найдена дополнительная аналитика с "
+                                      "номером 7001"));
+    exec(QStringLiteral("INSERT INTO fin_analitica (fin_analitica_id, kod, name) VALUES (9885, '7001', '7001')"));
+    session->ClearCaches();
+    EXPECT_EQ(post("ExportSpBankCheck", docId.toInt()), docId);
+    ASSERT_EQ(rows(QStringLiteral("fin_primary_doc")), 1);
+    EXPECT_EQ(cell(QStringLiteral("select doc_id from fin_primary_doc")), IDToStr(docId));
+    // 40 in, fee 1.20: 38.80 counted.
+    EXPECT_EQ(cell(QStringLiteral("select coalesce(psum, 0) || '/' || coalesce(psum_uch, 0) || '/' || coalesce(nalog1, 0) "
+                                  "|| '/' || coalesce(info, '') || '/' || coalesce(fin_analitica_id, 0) || '/' || "
+                                  "coalesce(balance_article_ob_id, 0) || '/' || coalesce(balance_article_sr_id, 0) "
+                                  "from fin_primary_doc_detail")),
+              QStringLiteral("40.000000/38.800000/1.200000/7001/9885/9801/9802"));
+}
+
+TEST_F(ScsOfficePost, AnAccountGivesOneDocumentWithItsSums)
+{
+    exec(QStringLiteral("INSERT INTO scs_sp_account (scs_sp_account_id, flow_process_in_id, status, num, dat, currency_id, "
+                        "course, org_id, psum_s_nds_curr, psum_nds_curr, info) VALUES (9791, 9503, 2, 15, '2024-03-05', "
+                        "9601, 1, 9302, 120, 20, 'Счёт клиенту')"));
+    addSale(9901, 5550000001);
+    addPay(9951, 9901, PayIn, 120);
+    exec(QStringLiteral("INSERT INTO scs_sp_account_line (scs_sp_account_line_id, scs_sp_account_id, scs_pay_id, "
+                        "psum_curr) VALUES (9771, 9791, 9951, 100)"));
+    EXPECT_EQ(post("ExportSpAccount", 9791), id(9791));
+    ASSERT_EQ(rows(QStringLiteral("fin_primary_doc")), 1);
+    EXPECT_EQ(cell(QStringLiteral("select org_rec_id || '/' || org_sup_id || '/' || doc_id || '/' || rem || '/' || "
+                                  "mol_tgt_id from fin_primary_doc")),
+              QStringLiteral("9302/9302/9791/Счёт клиенту/9571"));
+    ASSERT_EQ(rows(QStringLiteral("fin_primary_doc_detail")), 1);
+    EXPECT_EQ(cell(QStringLiteral("select psum || '/' || currency_id from fin_primary_doc_detail")),
+              QStringLiteral("120.000000/9601"));
 }
 
 TEST_F(ScsOfficePost, TheSevenPostingsAreRegisteredInTheirOrder)
