@@ -1139,6 +1139,28 @@ TEST_F(ScsOfficePost, AnAccountGivesOneDocumentWithItsSums)
               QStringLiteral("120.000000/9601"));
 }
 
+TEST_F(ScsOfficePost, CardRefundsAreGivenByTheirCashierAndANumberlessSaleNeedsItsSetting)
+{
+    addSale(9901, 5550000001, OpRefund);
+    addPay(9951, 9901, PayCc, 10, "7001", Usd, 10, Mol, "VISA");
+    addCheck(9961, "7001");
+    post("ExportSpReportCCM");
+    EXPECT_EQ(cell(QStringLiteral("select coalesce(mol_src_id, 0) || '/' || coalesce(mol_tgt_id, 0) from fin_primary_doc")),
+              QStringLiteral("9571/0"));
+    EXPECT_EQ(number(QStringLiteral("select psum from fin_primary_doc_detail")), 10);
+
+    addSale(9902, 0);
+    addPay(9952, 9902, PayCa, 12, nullptr, Usd, 12, Mol); // no setting of (Касса 1, Касса 1) for the sale's process
+    exec(QStringLiteral("INSERT INTO flow_process_in (id, kod, name, pd_class) VALUES (9521, 'SALE,1', 'Без бланка', "
+                        "'TpdPrimaryDoc')"));
+    exec(QStringLiteral("INSERT INTO flow_process_in (id, kod, name, pd_class) VALUES (9523, 'PDW', 'Первичка без бланка', "
+                        "'TpdPrimaryDoc')"));
+    session->ClearCaches();
+    EXPECT_EQ(failure([&] { post("ExportSpReportWithOut", Report, 9523); }),
+              QStringLiteral("Ошибка создания первичного документа.  Не найдена бух. корреспонденция для бизнес процесса "
+                             "Продажа билетов валюты USD подразделений Касса 1, Касса 1"));
+}
+
 TEST_F(ScsOfficePost, TheSevenPostingsAreRegisteredInTheirOrder)
 {
     const char *const names[] = {"ExportSpAccount",   "ExportSpReportCAP", "ExportSpReportCCP",
