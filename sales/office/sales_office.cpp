@@ -1,5 +1,7 @@
 // Registration of the ticket office's payment engine.
 #include "sales_office.h"
+#include "scs_office_close.h"
+#include "scs_office_post.h"
 
 #include <finance/model/finance_model.h>
 #include <sales/importers/sales_importers.h>
@@ -14,4 +16,8 @@ void RegisterSalesOfficeClasses()
     RegisterSalesReportsClasses();
     // The scheduled procedures of the ticket exchange with the web service.
     RegisterScsWebExchangeProcs();
+    // The close procedures of the ticket office's documents.
+    RegisterScsOfficeCloseProcs();
+    // Its posting procedures.
+    RegisterScsOfficePostProcs();
 }

@@ -147,8 +147,16 @@ TEST_F(ScsSaleTemplates, EachTemplateGivesItsRowsOrMakesItsChange)
         {Pay, "CheckDoubleTypeKassaCheck", {oid(2)}, {"SaleID"}, {103, 104}, nullptr},
         {Pay, "CheckDoubleTypeKassaCheck", {oid(1)}, {"SaleID"}, {}, nullptr},
         {Pay, "CheckInvoiceForClose", {oid(102)}, {"PayID"}, {}, nullptr},
-        {Pay, "CreateForWire", {oid(20), 0}, {"ReportId", "TypeConst"}, {101, 102, 103, 104}, nullptr},
-        {Pay, "CreateForWire", {oid(20), 2}, {"ReportId", "TypeConst"}, {104}, nullptr},
+        // the entry groups: 0 the card of a sale, 2 the cash of sales with a blank number; no
+        // refunds (1, 3), no numberless sale (4), nothing outside 0 to 10, nothing of a report
+        // that is no cashier's; the invoice payment 102 is in no group
+        {Pay, "CreateForWire", {oid(20), 0}, {"ReportId", "TypeConst"}, {104}, nullptr},
+        {Pay, "CreateForWire", {oid(20), 1}, {"ReportId", "TypeConst"}, {}, nullptr},
+        {Pay, "CreateForWire", {oid(20), 2}, {"ReportId", "TypeConst"}, {101, 103}, nullptr},
+        {Pay, "CreateForWire", {oid(20), 3}, {"ReportId", "TypeConst"}, {}, nullptr},
+        {Pay, "CreateForWire", {oid(20), 4}, {"ReportId", "TypeConst"}, {}, nullptr},
+        {Pay, "CreateForWire", {oid(20), 11}, {"ReportId", "TypeConst"}, {}, nullptr},
+        {Pay, "CreateForWire", {oid(10), 2}, {"ReportId", "TypeConst"}, {}, nullptr},
         // changes, each checked by a count afterwards
         {Sale, "InsertIntoScsReport", {oid(30), oid(4)}, {"ReportID", "SaleID"}, {}, "select count(*) from scs_sale where scs_sale_id = 4 and scs_report_to_airline_id = 30"},
         {Sale, "InsertIntoScsKassirReport", {oid(30), oid(4)}, {"ReportID", "SaleID"}, {}, "select count(*) from scs_sale where scs_sale_id = 4 and scs_report_to_kassir_id = 30"},
