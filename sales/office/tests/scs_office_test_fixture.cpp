@@ -30,6 +30,8 @@
 #include <testing/zelmar_test.h>
 
 #include <QDate>
+#include <QTest>
+#include <QWidget>
 
 #include <memory>
 
@@ -136,6 +138,22 @@ void SetScsAgencyAsCurrentOrg(TDMSession *session)
     std::unique_ptr<TpdOrg> org(new TpdOrg(session));
     org->Load(TObjectID::fromInt(9401));
     SetCurrentOrg(session, org.get());
+}
+
+void ShowScsDialog(QWidget *dialog)
+{
+    dialog->show();
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowExposed(dialog))
+        qWarning("dialog not exposed");
+}
+
+int ScsCommandCount(const TFiscalSimulator &sim, int number)
+{
+    int count = 0;
+    for (const TFiscalCommandRecord &r : sim.Commands())
+        count += r.command == number ? 1 : 0;
+    return count;
 }
 
 void ScsOfficeDialogAnswers::registerDialogWindows()

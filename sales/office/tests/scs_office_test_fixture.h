@@ -9,11 +9,13 @@
 #include <core/system/sys_pd_routines.h>
 
 #include <QList>
+#include <QPushButton>
 #include <QStringList>
 
 #include <functional>
 
 class TDMSession;
+class QWidget;
 class TFiscalSimulator;
 
 namespace zelmar::testing {
@@ -80,6 +82,25 @@ bool MakeScsOfficeFiscalEnv(FiscalWindowsFixture &fixture, const QList<const cha
 void SetScsCashierOfToday(TDMSession *session);
 // The agency 9401 as the current organisation; not committed.
 void SetScsAgencyAsCurrentOrg(TDMSession *session);
+
+// Shows the dialog, activates it and waits until it is exposed (a warning when it is not).
+void ShowScsDialog(QWidget *dialog);
+// The payment buttons a ticket dialog shows, in order and comma-joined: "opl" ("opl-disabled"
+// when it is off), "chk" and "copy".
+template <class Dialog>
+QString ShownPayButtons(const Dialog *dialog)
+{
+    QStringList seen;
+    if (dialog->btOpl->isVisible())
+        seen << (dialog->btOpl->isEnabled() ? QStringLiteral("opl") : QStringLiteral("opl-disabled"));
+    if (dialog->btnPrintChk->isVisible())
+        seen << QStringLiteral("chk");
+    if (dialog->btnChkCopy->isVisible())
+        seen << QStringLiteral("copy");
+    return seen.join(QLatin1Char(','));
+}
+// How many commands of the number the registrar received.
+int ScsCommandCount(const TFiscalSimulator &sim, int number);
 
 // What the ticket dialogs' tests keep of the user's side: the messages shown and the office's
 // warnings in messages, the questions answered with yes (a test may set it to false).

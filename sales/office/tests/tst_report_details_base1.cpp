@@ -231,10 +231,7 @@ TFormReportDetailsBase1 *TestReportDetailsBase1::open(int id, int mode)
     dialog.reset(static_cast<TFormReportDetailsBase1 *>(
         TFormBaseDBGridDlg::CreateWithParams(&TFormReportDetailsBase1::staticMetaObject, params.get(), QStringLiteral("DEF"))));
     dialog->LoadDetails();
-    dialog->show();
-    dialog->activateWindow();
-    if (!QTest::qWaitForWindowExposed(dialog.get()))
-        qWarning("dialog not exposed");
+    ShowScsDialog(dialog.get());
     return dialog.get();
 }
 
@@ -415,14 +412,7 @@ void TestReportDetailsBase1::payButtons()
         exec(QStringLiteral("update scs_sale set scs_report_to_kassir_id = null where scs_sale_id = 9020"));
     env->session()->Commit();
     TFormReportDetailsBase1 *d = open(9020);
-    QStringList seen;
-    if (d->btOpl->isVisible())
-        seen << (d->btOpl->isEnabled() ? QStringLiteral("opl") : QStringLiteral("opl-disabled"));
-    if (d->btnPrintChk->isVisible())
-        seen << QStringLiteral("chk");
-    if (d->btnChkCopy->isVisible())
-        seen << QStringLiteral("copy");
-    QCOMPARE(seen.join(QLatin1Char(',')), shown);
+    QCOMPARE(ShownPayButtons(d), shown);
     // the row keeps the order and the right side: each visible button left of the next
     QList<QPushButton *> row {d->btnNew, d->btnChkCopy, d->btnPrintChk, d->btOpl, d->btnOk(), d->btnCancel()};
     int x = -1;
@@ -473,10 +463,7 @@ void TestReportDetailsBase1::theCheckIsPrintedOrCancelled()
     QVERIFY(!d->btnPrintChk->isVisible());
     QTest::mouseClick(d->btnChkCopy, Qt::LeftButton);
     QCOMPARE(messages, QStringList());
-    int copies = 0;
-    for (const TFiscalCommandRecord &r : sim.Commands())
-        copies += r.command == 24 ? 1 : 0;
-    QCOMPARE(copies, 1);
+    QCOMPARE(ScsCommandCount(sim, 24), 1);
     QVERIFY(!d->btnPrintChk->isEnabled());
 }
 

@@ -195,10 +195,7 @@ TFormScsSpSaleSabreDlg *TestScsSpSaleSabreDlg::open(int id, int mode, const QMet
     dialog->LoadDetails();
     if (mode != TParamsEdit::mdInsert && dialog->WorkingCopy())
         dialog->WorkingCopy()->SetModified(false);
-    dialog->show();
-    dialog->activateWindow();
-    if (!QTest::qWaitForWindowExposed(dialog.get()))
-        qWarning("dialog not exposed");
+    ShowScsDialog(dialog.get());
     return dialog.get();
 }
 
@@ -422,14 +419,7 @@ void TestScsSpSaleSabreDlg::payButtons()
     exec(QStringLiteral("update scs_pay set num_check = %1 where scs_sale_id = 9005").arg(numCheck));
     env->session()->Commit();
     TFormScsSpSaleSabreDlg *d = open(9005);
-    QStringList seen;
-    if (d->btOpl->isVisible())
-        seen << (d->btOpl->isEnabled() ? QStringLiteral("opl") : QStringLiteral("opl-disabled"));
-    if (d->btnPrintChk->isVisible())
-        seen << QStringLiteral("chk");
-    if (d->btnChkCopy->isVisible())
-        seen << QStringLiteral("copy");
-    QCOMPARE(seen.join(QLatin1Char(',')), shown);
+    QCOMPARE(ShownPayButtons(d), shown);
 }
 
 void TestScsSpSaleSabreDlg::aFailedPaymentIsReported()
@@ -493,10 +483,7 @@ void TestScsSpSaleSabreDlg::theCheckIsPrintedOnTheRegistrar()
     QVERIFY(!d->btnPrintChk->isVisible());
     QTest::mouseClick(d->btnChkCopy, Qt::LeftButton);
     QCOMPARE(messages, QStringList());
-    int copies = 0;
-    for (const TFiscalCommandRecord &r : sim.Commands())
-        copies += r.command == 24 ? 1 : 0;
-    QCOMPARE(copies, 1);
+    QCOMPARE(ScsCommandCount(sim, 24), 1);
     QVERIFY(!d->btnPrintChk->isEnabled());
 }
 
