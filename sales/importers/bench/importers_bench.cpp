@@ -2,6 +2,7 @@
 // through the feed's file step (read, sales saved, commit, archive), one transaction per file, on
 // an embedded Firebird database; prints the tickets per second of each reader (goal 100).
 #include <sales/importers/amadeus/scs_air_ticket.h>
+#include <sales/importers/bench/ticket_bench_samples.h>
 #include <sales/importers/gabriel/scs_gabriel_ticket.h>
 #include <sales/importers/galileo/scs_mir_ticket.h>
 #include <sales/importers/sabre/scs_sabre_ticket.h>
@@ -37,44 +38,11 @@
 
 namespace {
 
+// The readers' own processes and services beside the shared rows.
 const char *const BenchRows[] = {
-    "insert into currency (currency_id, kod, name, round_to) values (501, 'USD', 'Доллар США', 2)",
-    "insert into currency (currency_id, kod, name, round_to) values (502, 'EUR', 'Евро', 2)",
-    "insert into airport (airport_id, code_sim, name) values (503, 'MSQ', 'Минск')",
-    "insert into airport (airport_id, code_sim, name) values (504, 'SVO', 'Шереметьево')",
-    "insert into airport (airport_id, code_sim, name) values (505, 'LED', 'Пулково')",
-    "insert into scs_class (id, code_sim, name) values (506, 'Y', 'Эконом')",
-    "insert into scs_type_operation (id, code, code_sim, name) values (511, 1, 'S', 'Продажа')",
-    "insert into scs_type_operation (id, code, code_sim, name) values (512, 2, 'R', 'Возврат')",
-    "insert into scs_type_operation (id, code, code_sim, name) values (514, 4, 'P', 'Продажа с основной продажей')",
-    "insert into bso_form (id, name) values (1, 'Пассажирский билет')",
-    "insert into bso_type (type_id, kod, code, code_sim, name, form_bso_id, kod_avia, count_coupon) values (520, 'ETK/555', 1, 'ETK', 'Аэрофлот', 1, '555', 4)",
-    "insert into scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) values (521, 520, '2105', 10, 0, 1, 0, 1)",
-    "insert into flow_process_in (id, kod, name) values (530, 'AMADEUS', 'Продажа Amadeus')",
     "insert into flow_process_in (id, kod, name) values (531, 'GALILEO', 'Продажа Galileo')",
-    "insert into scs_service (scs_service_id, flow_process_in_id, scs_type_operation_id, bso_form_id, is_for_amadeus, is_eticket) values (532, 530, 511, 1, 1, 1)",
     "insert into scs_service (scs_service_id, flow_process_in_id, scs_type_operation_id, bso_form_id, is_for_galileo, is_eticket) values (533, 531, 511, 1, 1, 1)",
-    "insert into scs_type_pay (scs_type_pay_id, kod, short_name, code, name) values (540, 'CA', 'CA', 1, 'Наличные')",
-    "insert into scs_type_pay_code (scs_type_pay_code_id, cod, scs_type_pay_id) values (541, 'CASH', 540)",
-    "insert into scs_type_pay_code (scs_type_pay_code_id, cod, scs_type_pay_id) values (542, 'S', 540)",
-    "insert into scs_type_tax (id, kod, short_name, code, name) values (550, 'YQ', 'YQ', 1, 'Топливный сбор')",
-    "insert into scs_type_tax (id, kod, short_name, code, name) values (551, 'YR', 'YR', 2, 'Сбор перевозчика')",
-    "insert into scs_type_tax (id, kod, short_name, code, name) values (552, 'XT', 'XT', 6, 'Сумма сборов')",
-    "insert into scs_type_tax (id, kod, short_name, code, name) values (553, 'US', 'US', 3, 'Сбор США')",
-    "insert into scs_type_tax (id, kod, short_name, code, name) values (554, 'XF', 'XF', 12, 'Сбор аэропорта США')",
-    "insert into scs_type_tax (id, kod, short_name, code, name) values (555, 'AY', 'AY', 5, 'Сбор безопасности')",
-    "insert into org_tree (id, name, code) values (560, 'Авиакомпании', 79)",
-    "insert into flow_condition (flow_condition_id, name, tree_num, type_object, type_condition) values (562, 'Новый', 0, 2, 2)",
-    "insert into org_params (org_params_id, name_rus, kod, fl_close) values (561, 'Код перевозчика', 'KOD', 0)",
 };
-
-QByteArray readSample(const char *path)
-{
-    QFile f(QStringLiteral(ZELMAR_SOURCE_DIR) + QLatin1String(path));
-    if (!f.open(QIODevice::ReadOnly))
-        throw EFWError(QStringLiteral("Файл ") + f.fileName() + QStringLiteral(" не найден!"));
-    return f.readAll();
-}
 
 // Writes the files (each from the sample with its ticket numbers), then loads them one by one
 // through the file step; the tickets per second.
@@ -123,7 +91,7 @@ double benchGabriel(TSDSession *session, int files, const TTicketNotFoundFunc &o
     for (const char *sql : GabrielBenchRows)
         BenchExec(session, QString::fromUtf8(sql));
     session->Commit();
-    const QByteArray receipt = readSample("/sales/importers/gabriel/tests/files/return.txt");
+    const QByteArray receipt = ReadBenchSample(QStringLiteral(ZELMAR_SOURCE_DIR "/sales/importers/gabriel/tests/files/return.txt"));
     QTemporaryDir feed;
     SetConstValue(session, QStringLiteral("PATH_FILE_GABRIEL"), feed.path());
     session->Commit();
@@ -173,20 +141,16 @@ double benchSabre(TSDSession *session, int files, const QString &feed, const TTi
 int run(int files, const QString &only)
 {
     QTemporaryDir folder;
-    RegisterCommonClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterFinanceModelClasses();
-    RegisterSalesImportersClasses();
-    RegisterSalesReportsClasses();
+    RegisterTicketBenchClasses();
     RegisterFiscalClasses();
-    RegisterSysClasses();
     TSDSession *session = OpenBenchDatabase(folder.filePath(QStringLiteral("importers_bench.fdb")));
     SetMainSession(session);
     SetBundleMode(true);
     SetupNamedSQL();
     for (const char *module : {"/core/system/texts/", "/refbooks/sql/", "/flow/sql/", "/avia/sql/", "/finance/model/sql/", "/fiscal/sql/", "/sales/model/sql/"})
         LoadBenchNamedTexts(QStringLiteral(ZELMAR_SOURCE_DIR) + QLatin1String(module));
+    for (const char *sql : TicketBenchRows)
+        BenchExec(session, QString::fromUtf8(sql));
     for (const char *sql : BenchRows)
         BenchExec(session, QString::fromUtf8(sql));
     session->Commit();
@@ -195,8 +159,8 @@ int run(int files, const QString &only)
     SetShowInfoHandler([](const QString &) { });
     const TTicketNotFoundFunc addMissing = [](const QString &, int, TObjectID &) { return TTicketBlank::AnswerAdd; };
 
-    const QByteArray air = readSample("/sales/importers/amadeus/tests/files/issue_two.air");
-    const QByteArray mir = readSample("/sales/importers/galileo/tests/files/one.mir");
+    const QByteArray air = ReadBenchSample(QStringLiteral(ZELMAR_SOURCE_DIR "/sales/importers/amadeus/tests/files/issue_two.air"));
+    const QByteArray mir = ReadBenchSample(QStringLiteral(ZELMAR_SOURCE_DIR "/sales/importers/galileo/tests/files/one.mir"));
     QTemporaryDir airFeed, mirFeed;
     const bool withAir = only.isEmpty() || only == QLatin1String("amadeus");
     const bool withMir = only.isEmpty() || only == QLatin1String("galileo");

@@ -5,6 +5,7 @@
 #include <sales/office/windows/scs_sp_sale_feeds.h>
 
 #include <sales/importers/amadeus/scs_air_ticket.h>
+#include <sales/importers/bench/ticket_bench_samples.h>
 #include <sales/importers/sales_importers.h>
 #include <sales/importers/ticket_blank.h>
 #include <sales/office/sales_office.h>
@@ -37,63 +38,14 @@
 
 namespace {
 
+// The Sirena feed's blank numbers, process and service and the carrier SU beside the shared rows.
 const char *const BenchRows[] = {
-    "insert into currency (currency_id, kod, name, round_to) values (501, 'USD', 'Доллар США', 2)",
-    "insert into currency (currency_id, kod, name, round_to) values (502, 'EUR', 'Евро', 2)",
-    "insert into airport (airport_id, code_sim, name) values (503, 'MSQ', 'Минск')",
-    "insert into airport (airport_id, code_sim, name) values (504, 'SVO', 'Шереметьево')",
-    "insert into airport (airport_id, code_sim, name) values (505, 'LED', 'Пулково')",
-    "insert into scs_class (id, code_sim, name) values (506, 'Y', 'Эконом')",
-    "insert into scs_type_operation (id, code, code_sim, name) values (511, 1, 'S', 'Продажа')",
-    "insert into scs_type_operation (id, code, code_sim, name) values (512, 2, 'R', 'Возврат')",
-    "insert into scs_type_operation (id, code, code_sim, name) values (514, 4, 'P', 'Продажа с основной продажей')",
-    "insert into bso_form (id, name) values (1, 'Пассажирский билет')",
-    "insert into bso_type (type_id, kod, code, code_sim, name, form_bso_id, kod_avia, count_coupon) values (520, 'ETK/555', 1, 'ETK', 'Аэрофлот', 1, '555', 4)",
-    "insert into scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) values (521, 520, '2105', 10, 0, 1, 0, 1)",
     "insert into scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) values (522, 520, '22', 10, 0, 1, 0, 1)",
-    "insert into flow_process_in (id, kod, name) values (530, 'AMADEUS', 'Продажа Amadeus')",
     "insert into flow_process_in (id, kod, name) values (531, 'SIRENA', 'Продажа Sirena')",
-    "insert into scs_service (scs_service_id, flow_process_in_id, scs_type_operation_id, bso_form_id, is_for_amadeus, is_eticket) values (532, 530, 511, 1, 1, 1)",
     "insert into scs_service (scs_service_id, flow_process_in_id, scs_type_operation_id, bso_form_id, is_for_sirena, is_eticket) values (533, 531, 511, 1, 1, 1)",
-    "insert into scs_type_pay (scs_type_pay_id, kod, short_name, code, name) values (540, 'CA', 'CA', 1, 'Наличные')",
-    "insert into scs_type_pay_code (scs_type_pay_code_id, cod, scs_type_pay_id) values (541, 'CASH', 540)",
-    "insert into scs_type_pay_code (scs_type_pay_code_id, cod, scs_type_pay_id) values (542, 'S', 540)",
-    "insert into scs_type_tax (id, kod, short_name, code, name) values (550, 'YQ', 'YQ', 1, 'Топливный сбор')",
-    "insert into scs_type_tax (id, kod, short_name, code, name) values (551, 'YR', 'YR', 2, 'Сбор перевозчика')",
-    "insert into scs_type_tax (id, kod, short_name, code, name) values (552, 'XT', 'XT', 6, 'Сумма сборов')",
-    "insert into scs_type_tax (id, kod, short_name, code, name) values (553, 'US', 'US', 3, 'Сбор США')",
-    "insert into scs_type_tax (id, kod, short_name, code, name) values (554, 'XF', 'XF', 12, 'Сбор аэропорта США')",
-    "insert into scs_type_tax (id, kod, short_name, code, name) values (555, 'AY', 'AY', 5, 'Сбор безопасности')",
-    "insert into org_tree (id, name, code) values (560, 'Авиакомпании', 79)",
-    "insert into flow_condition (flow_condition_id, name, tree_num, type_object, type_condition) values (562, 'Новый', 0, 2, 2)",
-    "insert into org_params (org_params_id, name_rus, kod, fl_close) values (561, 'Код перевозчика', 'KOD', 0)",
     "insert into org (org_id, name) values (563, 'Аэрофлот')",
     "insert into org_params_values (org_params_values_id, org_params_id, org_id, fvalue) values (564, 561, 563, 'SU')",
 };
-
-QByteArray readSample(const char *path)
-{
-    QFile f(QStringLiteral(ZELMAR_SOURCE_DIR) + QLatin1String(path));
-    if (!f.open(QIODevice::ReadOnly))
-        throw EFWError(QStringLiteral("Файл ") + f.fileName() + QStringLiteral(" не найден!"));
-    return f.readAll();
-}
-
-// One Sirena ticket (version 1.3) of its own number.
-QByteArray sirena(int i)
-{
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TICKETS version=\"1.3\"><TICKET><TYPE>ETICKET</TYPE>"
-               "<TRANS_TYPE>SALE</TRANS_TYPE><OCURRENCY>USD</OCURRENCY><CURRENCY>USD</CURRENCY><ORATE>1</ORATE>"
-               "<DEALDATE>050324</DEALDATE><BSONUM>555 22%1</BSONUM><FIO>PASSENGER/NUMBER%1</FIO><SEGMENTS><SEGMENT>"
-               "<PORT1CODE>MSQ</PORT1CODE><PORT2CODE>SVO</PORT2CODE><CARRIER>SU</CARRIER><REIS>101</REIS><CLASS>Y</CLASS>"
-               "<FLYDATE>100324</FLYDATE><FLYTIME>1430</FLYTIME><NFARE>100</NFARE><FARE>100</FARE><SEGNO>1</SEGNO></SEGMENT>"
-               "</SEGMENTS><TAXES><TAX><SEGNO>1</SEGNO><CODE>YQ</CODE><AMOUNT>7</AMOUNT><NAMOUNT>7</NAMOUNT><NRATE>1</NRATE>"
-               "<NCURRENCY>USD</NCURRENCY></TAX></TAXES><FOPS><FOP><TYPE>CA</TYPE><AMOUNT>107</AMOUNT></FOP></FOPS>"
-               "</TICKET></TICKETS>")
-        .arg(i, 8, 10, QLatin1Char('0'))
-        .toUtf8();
-}
 
 void writeFiles(const QString &folder, const QString &ext, int files, const std::function<QByteArray(int)> &text)
 {
@@ -127,14 +79,8 @@ int run(int files)
 {
     QTemporaryDir folder;
     SetProgramFolder(folder.path());
-    RegisterCommonClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterFinanceModelClasses();
-    RegisterSalesImportersClasses();
-    RegisterSalesReportsClasses();
+    RegisterTicketBenchClasses();
     RegisterFiscalClasses();
-    RegisterSysClasses();
     RegisterSalesOfficeClasses();
     TSDSession *session = OpenBenchDatabase(folder.filePath(QStringLiteral("feeds_bench.fdb")));
     SetMainSession(session);
@@ -143,6 +89,8 @@ int run(int files)
     for (const char *module : {"/core/system/texts/", "/refbooks/sql/", "/flow/sql/", "/avia/sql/", "/finance/model/sql/",
                                "/fiscal/sql/", "/sales/model/sql/", "/sales/office/sql/"})
         LoadBenchNamedTexts(QStringLiteral(ZELMAR_SOURCE_DIR) + QLatin1String(module));
+    for (const char *sql : TicketBenchRows)
+        BenchExec(session, QString::fromUtf8(sql));
     for (const char *sql : BenchRows)
         BenchExec(session, QString::fromUtf8(sql));
     SetNdeCurrencyID(session, TObjectID::fromInt(501));
@@ -163,14 +111,14 @@ int run(int files)
     const TTicketNotFoundFunc addMissing = [](const QString &, int, TObjectID &) { return TTicketBlank::AnswerAdd; };
     feeds.SetReader(TScsSpSaleFeeds::Air, AirFeedReader(session, addMissing));
 
-    const QByteArray sample = readSample("/sales/importers/amadeus/tests/files/issue_two.air");
+    const QByteArray sample = ReadBenchSample(QStringLiteral(ZELMAR_SOURCE_DIR "/sales/importers/amadeus/tests/files/issue_two.air"));
     writeFiles(air, QStringLiteral("air"), files, [&](int i) {
         QByteArray t = sample;
         t.replace("2105551234", QByteArray::number(2105600000LL + 2 * i));
         t.replace("2105551235", QByteArray::number(2105600001LL + 2 * i));
         return t;
     });
-    writeFiles(sir, QStringLiteral("xml"), files, sirena);
+    writeFiles(sir, QStringLiteral("xml"), files, SirenaBenchTicket);
     const double airRate = drive("Amadeus AIR", air, files, 2, [&] { feeds.LoadAirFiles(); });
     const double sirenaRate = drive("Sirena", sir, files, 1, [&] { feeds.LoadSirenaFiles(); });
     session->Disconnect();

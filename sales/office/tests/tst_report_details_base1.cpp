@@ -9,6 +9,8 @@
 #include <sales/office/scs_office_hooks.h>
 #include <sales/reports/windows/scs_fill_num.h>
 
+#include "scs_office_test_fixture.h"
+
 #include <fiscal/windows/fiscal_windows.h>
 #include <fiscal/windows/scs_sales_register.h>
 
@@ -73,7 +75,7 @@ QString today()
 
 } // namespace
 
-class TestReportDetailsBase1 : public QObject, public ListFormFixture
+class TestReportDetailsBase1 : public QObject, public ListFormFixture, public ScsOfficeDialogAnswers
 {
     Q_OBJECT
 public:
@@ -115,11 +117,7 @@ private:
     int count(const QString &sql) { return plain(sql).toInt(); }
 
     TFiscalSimulator sim;
-    QStringList messages;
     QStringList answersSum;
-    bool yes = true;
-    TShowMessageHandler previousMessages;
-    TAskYesNoHandler previousAsk;
     int nextPay = 9800;
     std::unique_ptr<TpdSale> sale;
     std::unique_ptr<TParamsEditFlow> params;
@@ -128,17 +126,38 @@ private:
 
 void TestReportDetailsBase1::init()
 {
-    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-    RegisterSysClasses();
-    RegisterCommonClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterSalesModelClasses();
-    RegisterSalesOfficeClasses();
-    FinCheckRegisterFactory() = nullptr;
-    RegisterFiscalWindows();
-    RegisterSalesOfficeWindows();
-    ScsOfficeHooks().Warning = [this](const QString &text) { messages << text; };
+    const QList<const char *> own {
+        "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
+        "VALUES (7005, 'SALE', 'Продажа', 9801, 'TpdSale', 1, 'TFormReportDetailsBase1')",
+        "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
+        "VALUES (7007, 'ANN', 'Аннулирование', 9801, 'TpdSale', 1, '')",
+        "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
+        "VALUES (7008, 'ADD', 'Присоединение', 9801, 'TpdSale', 1, 'TFormReportDetailsBase2')",
+        "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
+        "VALUES (7009, 'UNK', 'Прочее', 9801, 'TpdSale', 1, 'TFormNoSuchDialog')",
+        "INSERT INTO scs_type_operation (id, kod, code, name) VALUES (9701, 'S', 1, 'Продажа')",
+        "INSERT INTO scs_type_operation (id, kod, code, name) VALUES (9702, 'R', 2, 'Возврат')",
+        "INSERT INTO scs_type_operation (id, kod, code, name) VALUES (9703, 'V', 3, 'Аннулирование')",
+        "INSERT INTO scs_type_operation (id, kod, code, name) VALUES (9704, 'A', 4, 'Присоединение')",
+        ScsOfficeRows::PayCash,
+        "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9603, 'EX', 'EX', 4, 'Обмен', 0)",
+        "INSERT INTO bso_type (type_id, kod, code_sim, name, kod_avia, count_coupon) VALUES (9201, 'TKT', 'TKT', 'Билет', '555', 4)",
+        "INSERT INTO scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) "
+        "VALUES (9211, 9201, '12', 10, 0, 1, 1, 0)",
+        "INSERT INTO scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) "
+        "VALUES (9212, 9201, '12', 10, 0, 1, 0, 1)",
+        "INSERT INTO scs_validator_org (scs_validator_org_id, org_id, validator, kod, name) VALUES (9301, 9401, 'MSQ123', 1234, 'Минск')",
+        ScsOfficeRows::CashierReportOfToday,
+        "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, in_report, kol_bso, dat_begin, dat_end, status, num) "
+        "VALUES (9671, 0, 0, CURRENT_DATE, CURRENT_DATE, 1, 2)",
+    };
+    QVERIFY2(MakeScsOfficeEnv(*this, ScsOfficeSqlFolders,
+                              QList<const char *> {"INSERT INTO currency (currency_id, kod, name, round_to, koef) "
+                                                   "VALUES (9901, 'BYR', 'Бел. рубль', 2, 1)",
+                                                   ScsOfficeRows::Usd}
+                                  + ScsOfficeRows::Agency + ScsOfficeRows::SaleCheck + own),
+             qPrintable(env->errorString()));
+    registerDialogWindows();
     ScsOfficeHooks().AskSum = [this](const QString &, const QString &, QString &sum, double, const QString &) {
         const QString answer = answersSum.isEmpty() ? QString() : answersSum.takeFirst();
         if (answer == QLatin1String("cancel"))
@@ -147,72 +166,18 @@ void TestReportDetailsBase1::init()
             sum = answer;
         return 1;
     };
-    SetupNamedSQL();
-    for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/finance/model/sql/", "/sales/model/sql/", "/sales/reports/sql/",
-                               "/fiscal/sql/", "/sales/office/sql/"})
-        LoadNamedTextFolder(sourceDir() + QLatin1String(folder));
-    for (const char *row : {
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9901, 'BYR', 'Бел. рубль', 2, 1)",
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
-             "INSERT INTO org (org_id, name) VALUES (9401, 'Агентство')",
-             "INSERT INTO pdr (pdr_id, name, org_id, is_fiscal) VALUES (9451, 'Касса', 9401, 1)",
-             "INSERT INTO people (id, name) VALUES (9551, 'Иванова')",
-             "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9501, 'KASSIR', 9551, 9451, 1)",
-             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
-             "INSERT INTO sequences (id, name, fvalue) VALUES (8001, 'FINCHK', 40)",
-             "INSERT INTO sequences (id, name, fvalue) VALUES (8003, 'FINREP', 3)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
-             "VALUES (7005, 'SALE', 'Продажа', 9801, 'TpdSale', 1, 'TFormReportDetailsBase1')",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
-             "VALUES (7007, 'ANN', 'Аннулирование', 9801, 'TpdSale', 1, '')",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
-             "VALUES (7008, 'ADD', 'Присоединение', 9801, 'TpdSale', 1, 'TFormReportDetailsBase2')",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
-             "VALUES (7009, 'UNK', 'Прочее', 9801, 'TpdSale', 1, 'TFormNoSuchDialog')",
-             "INSERT INTO flow_process_in (id, kod, name) VALUES (7010, 'KAS', 'Отчет кассира')",
-             "INSERT INTO flow_process_in (id, kod, name, sequences_id) VALUES (7003, 'REP', 'Кассовые отчеты', 8003)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, sequences_id) VALUES (7020, 'CHS', 'Чек продажи', 9801, 8001)",
-             "INSERT INTO base_nsi (base_nsi_id, kod, name) VALUES (7101, 'CHK', 'Оплата билетов')",
-             "INSERT INTO scs_type_operation (id, kod, code, name) VALUES (9701, 'S', 1, 'Продажа')",
-             "INSERT INTO scs_type_operation (id, kod, code, name) VALUES (9702, 'R', 2, 'Возврат')",
-             "INSERT INTO scs_type_operation (id, kod, code, name) VALUES (9703, 'V', 3, 'Аннулирование')",
-             "INSERT INTO scs_type_operation (id, kod, code, name) VALUES (9704, 'A', 4, 'Присоединение')",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9603, 'EX', 'EX', 4, 'Обмен', 0)",
-             "INSERT INTO bso_type (type_id, kod, code_sim, name, kod_avia, count_coupon) VALUES (9201, 'TKT', 'TKT', 'Билет', '555', 4)",
-             "INSERT INTO scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) "
-             "VALUES (9211, 9201, '12', 10, 0, 1, 1, 0)",
-             "INSERT INTO scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) "
-             "VALUES (9212, 9201, '12', 10, 0, 1, 0, 1)",
-             "INSERT INTO scs_validator_org (scs_validator_org_id, org_id, validator, kod, name) VALUES (9301, 9401, 'MSQ123', 1234, 'Минск')",
-             "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, in_report, kol_bso, dat_begin, dat_end, status, num) "
-             "VALUES (9661, 9501, 0, 0, CURRENT_DATE, CURRENT_DATE, 1, 1)",
-             "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, in_report, kol_bso, dat_begin, dat_end, status, num) "
-             "VALUES (9671, 0, 0, CURRENT_DATE, CURRENT_DATE, 1, 2)",
-         })
-        exec(QString::fromUtf8(row));
     TDMSession *s = env->session();
-    s->Commit();
-    SetNdeCurrencyID(s, TObjectID::fromInt(9901));
-    SetDateWork(s, TDateTime::fromDate(QDate::currentDate()));
+    SetScsCashierOfToday(s);
     SetConstValue(s, QStringLiteral("FIN_CHECK_REPORT"), QStringLiteral("7003"));
     SetConstValue(s, QStringLiteral("FLOW_KASSIR"), QStringLiteral("7010"));
     SetConstValue(s, QStringLiteral("FIN_CHECK_SALE_PROC"), QStringLiteral("7020"));
     SetConstValue(s, QStringLiteral("FIN_CHECK_SALE_TYPE"), QStringLiteral("7101"));
-    std::unique_ptr<TpdMol> mol(new TpdMol(s));
-    mol->Load(TObjectID::fromInt(9501));
-    SetCurrentMol(s, mol.get());
-    std::unique_ptr<TpdOrg> org(new TpdOrg(s));
-    org->Load(TObjectID::fromInt(9401));
-    SetCurrentOrg(s, org.get());
+    SetScsAgencyAsCurrentOrg(s);
     s->Commit();
     FiscalMode() = false;
-    messages.clear();
     answersSum.clear();
-    yes = true;
     nextPay = 9800;
-    previousMessages = SetShowMessageHandler([this](const QString &text) { messages << text; });
-    previousAsk = SetAskYesNoHandler([this](const QString &, TQuestionKind) { return yes; });
+    captureAnswers();
 }
 
 void TestReportDetailsBase1::cleanup()
@@ -220,15 +185,8 @@ void TestReportDetailsBase1::cleanup()
     dialog.reset();
     params.reset();
     sale.reset();
-    SetShowMessageHandler(previousMessages);
-    SetAskYesNoHandler(previousAsk);
-    FiscalMode() = false;
-    sim.Stop();
-    FinFiscalServer() = {};
-    FinCheckRegisterFactory() = nullptr;
-    ScsOfficeHooks() = {};
-    UnregisterSalesOfficeWindows();
-    dropEnv();
+    releaseAnswers();
+    DropScsOfficeDialogEnv(*this, sim);
 }
 
 void TestReportDetailsBase1::addTicket(int id, int status, const QList<std::pair<int, double>> &pays, int operation,
@@ -272,10 +230,7 @@ TFormReportDetailsBase1 *TestReportDetailsBase1::open(int id, int mode)
     dialog.reset(static_cast<TFormReportDetailsBase1 *>(
         TFormBaseDBGridDlg::CreateWithParams(&TFormReportDetailsBase1::staticMetaObject, params.get(), QStringLiteral("DEF"))));
     dialog->LoadDetails();
-    dialog->show();
-    dialog->activateWindow();
-    if (!QTest::qWaitForWindowExposed(dialog.get()))
-        qWarning("dialog not exposed");
+    ShowScsDialog(dialog.get());
     return dialog.get();
 }
 
@@ -445,14 +400,7 @@ void TestReportDetailsBase1::payButtons()
         exec(QStringLiteral("update scs_sale set scs_report_to_kassir_id = null where scs_sale_id = 9020"));
     env->session()->Commit();
     TFormReportDetailsBase1 *d = open(9020);
-    QStringList seen;
-    if (d->btOpl->isVisible())
-        seen << (d->btOpl->isEnabled() ? QStringLiteral("opl") : QStringLiteral("opl-disabled"));
-    if (d->btnPrintChk->isVisible())
-        seen << QStringLiteral("chk");
-    if (d->btnChkCopy->isVisible())
-        seen << QStringLiteral("copy");
-    QCOMPARE(seen.join(QLatin1Char(',')), shown);
+    QCOMPARE(ShownPayButtons(d), shown);
     // the row keeps the order and the right side: each visible button left of the next
     QList<QPushButton *> row {d->btnNew, d->btnChkCopy, d->btnPrintChk, d->btOpl, d->btnOk(), d->btnCancel()};
     int x = -1;
@@ -503,10 +451,7 @@ void TestReportDetailsBase1::theCheckIsPrintedOrCancelled()
     QVERIFY(!d->btnPrintChk->isVisible());
     QTest::mouseClick(d->btnChkCopy, Qt::LeftButton);
     QCOMPARE(messages, QStringList());
-    int copies = 0;
-    for (const TFiscalCommandRecord &r : sim.Commands())
-        copies += r.command == 24 ? 1 : 0;
-    QCOMPARE(copies, 1);
+    QCOMPARE(ScsCommandCount(sim, 24), 1);
     QVERIFY(!d->btnPrintChk->isEnabled());
 }
 

@@ -11,6 +11,8 @@
 #include <fiscal/windows/scs_sales_register.h>
 #include <fiscal/windows/tests/fiscal_windows_fixture.h>
 
+#include "scs_office_test_fixture.h"
+
 #include <flow/windows/flow_dlg_registry.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_object_settings.h>
@@ -113,46 +115,35 @@ private:
 
 void TestReportDetailsKassir::init()
 {
-    QStringList folders = FiscalSqlFolders;
-    folders << QStringLiteral("/sales/model/sql/") << QStringLiteral("/sales/reports/sql/") << QStringLiteral("/sales/office/sql/");
-    QVERIFY2(makeFiscalEnv(folders,
-                           {
-                               "INSERT INTO org (org_id, name) VALUES (9401, 'Агентство')",
-                               "INSERT INTO pdr (pdr_id, name, org_id, is_fiscal) VALUES (9451, 'Касса', 9401, 1)",
-                               "INSERT INTO people (id, name) VALUES (9551, 'Иванова')",
-                               "INSERT INTO people (id, name) VALUES (9552, 'Петрова')",
-                               "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9501, 'KASSIR', 9551, 9451, 1)",
-                               "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9502, 'KASSIR2', 9552, 9451, 1)",
-                               "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
-                               "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9802, 'Расход', 7)",
-                               "INSERT INTO sequences (id, name, fvalue) VALUES (8003, 'FINREP', 3)",
-                               "INSERT INTO flow_process_in (id, kod, name) VALUES (7010, 'KAS', 'Отчет кассира')",
-                               "INSERT INTO flow_process_in (id, kod, name, sequences_id) VALUES (7003, 'REP', 'Кассовые отчеты', 8003)",
-                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
-                               "VALUES (7101, 'KIN', 'Внесение наличных', 9801, 'TpdSaleSP', 1, 'TFormReportDetailsBaseKassir')",
-                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
-                               "VALUES (7102, 'KOUT', 'Изъятие наличных', 9802, 'TpdSaleSP', 1, 'TFormReportDetailsBaseKassirMol')",
-                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
-                               "VALUES (7103, 'KPASS', 'Прием/передача', 9801, 'TpdSaleSP', 1, 'TFormReportDetailsBaseKassirMolPay')",
-                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7111, 'SCA', 'Продажа CA', 9801, 'TpdSaleSP', 1)",
-                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7112, 'SCC', 'Продажа CC', 9801, 'TpdSaleSP', 1)",
-                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7113, 'SIN', 'Продажа IN', 9801, 'TpdSaleSP', 1)",
-                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7114, 'RCA', 'Возврат CA', 9802, 'TpdSaleSP', 1)",
-                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7115, 'RCC', 'Возврат CC', 9802, 'TpdSaleSP', 1)",
-                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7116, 'RIN', 'Возврат IN', 9802, 'TpdSaleSP', 1)",
-                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7117, 'OTH', 'Прочие', 9801, 'TpdSaleSP', 1)",
-                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1)",
-                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9602, 'CC', 'CC', 2, 'Карта', 2)",
-                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
-                               "VALUES (9604, 'IN', 'IN', 5, 'Счет', 0, 1)",
-                               // the cashier report began two days before the work date
-                               "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, in_report, kol_bso, dat_begin, dat_end, status, num) "
-                               "VALUES (9661, 9501, 0, 0, CURRENT_DATE - 2, CURRENT_DATE, 1, 1)",
-                           },
-                           [] {
-                               RegisterSalesModelClasses();
-                               RegisterSalesOfficeClasses();
-                           }),
+    QVERIFY2(MakeScsOfficeFiscalEnv(
+                 *this,
+                 ScsOfficeRows::Agency + ScsOfficeRows::SecondCashier
+                     + QList<const char *> {
+                         "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9802, 'Расход', 7)",
+                         "INSERT INTO sequences (id, name, fvalue) VALUES (8003, 'FINREP', 3)",
+                         "INSERT INTO flow_process_in (id, kod, name) VALUES (7010, 'KAS', 'Отчет кассира')",
+                         "INSERT INTO flow_process_in (id, kod, name, sequences_id) VALUES (7003, 'REP', 'Кассовые отчеты', 8003)",
+                         "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
+                         "VALUES (7101, 'KIN', 'Внесение наличных', 9801, 'TpdSaleSP', 1, 'TFormReportDetailsBaseKassir')",
+                         "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
+                         "VALUES (7102, 'KOUT', 'Изъятие наличных', 9802, 'TpdSaleSP', 1, 'TFormReportDetailsBaseKassirMol')",
+                         "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
+                         "VALUES (7103, 'KPASS', 'Прием/передача', 9801, 'TpdSaleSP', 1, 'TFormReportDetailsBaseKassirMolPay')",
+                         "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7111, 'SCA', 'Продажа CA', 9801, 'TpdSaleSP', 1)",
+                         "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7112, 'SCC', 'Продажа CC', 9801, 'TpdSaleSP', 1)",
+                         "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7113, 'SIN', 'Продажа IN', 9801, 'TpdSaleSP', 1)",
+                         "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7114, 'RCA', 'Возврат CA', 9802, 'TpdSaleSP', 1)",
+                         "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7115, 'RCC', 'Возврат CC', 9802, 'TpdSaleSP', 1)",
+                         "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7116, 'RIN', 'Возврат IN', 9802, 'TpdSaleSP', 1)",
+                         "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7117, 'OTH', 'Прочие', 9801, 'TpdSaleSP', 1)",
+                         ScsOfficeRows::PayCash,
+                         "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9602, 'CC', 'CC', 2, 'Карта', 2)",
+                         "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
+                         "VALUES (9604, 'IN', 'IN', 5, 'Счет', 0, 1)",
+                         // the cashier report began two days before the work date
+                         "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, in_report, kol_bso, dat_begin, dat_end, status, num) "
+                         "VALUES (9661, 9501, 0, 0, CURRENT_DATE - 2, CURRENT_DATE, 1, 1)",
+                     }),
              qPrintable(env->errorString()));
     RegisterSalesOfficeWindows();
     setCashierOfToday(9501);
@@ -160,9 +151,7 @@ void TestReportDetailsKassir::init()
     SetConstValue(s, QStringLiteral("FLOW_KASSIR"), QStringLiteral("7010"));
     for (int i = 0; i < 6; ++i)
         SetConstValue(s, QLatin1String(MoneyKeys[i]), QString::number(SaleCa + i));
-    std::unique_ptr<TpdOrg> org(new TpdOrg(s));
-    org->Load(TObjectID::fromInt(9401));
-    SetCurrentOrg(s, org.get());
+    SetScsAgencyAsCurrentOrg(s);
     s->Commit();
     QVERIFY(startRegistrar());
     initialiseRegistrar();

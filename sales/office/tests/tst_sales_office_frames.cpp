@@ -10,6 +10,8 @@
 
 #include <sales/office/sales_office.h>
 
+#include "scs_office_test_fixture.h"
+
 #include <reports/windows/form_base_report_pattern_int.h>
 #include <reports/windows/tests/report_pattern_test_util.h>
 
@@ -149,30 +151,22 @@ private:
 
 void TestSalesOfficeFrames::init()
 {
-    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-    RegisterSysClasses();
-    RegisterCommonClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterSalesModelClasses();
-    RegisterSalesOfficeClasses();
-    SetupNamedSQL();
-    for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/finance/model/sql/", "/sales/model/sql/", "/sales/office/sql/"})
-        LoadNamedTextFolder(sourceDir() + QLatin1String(folder));
-    for (const char *row : {
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9903, 'EUR', 'Евро', 2, 1)",
-             "INSERT INTO scs_type_operation (id, kod, code) VALUES (9701, 'S', 1)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1, 0)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) VALUES (9602, 'CC', 'CC', 2, 'Карта', 2, 3)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) VALUES (9606, 'BC', 'BC', 3, 'Банковский чек', 0, 4)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) VALUES (9607, 'DD', 'DD', 4, 'Доп. документ', 0, 5)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) VALUES (9608, 'WB', 'WB', 5, 'Интернет', 0, 0)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) VALUES (9609, 'EX', 'EX', 6, 'Обмен', 0, 1)",
-             "INSERT INTO scs_type_tax (id, kod, short_name, name) VALUES (9651, 'YQ', 'YQ', 'Топливный сбор')",
-         })
-        exec(QString::fromUtf8(row));
-    env->session()->Commit();
+    QVERIFY2(MakeScsOfficeEnv(*this,
+                              {QStringLiteral("/refbooks/sql/"), QStringLiteral("/flow/sql/"), QStringLiteral("/finance/model/sql/"),
+                               QStringLiteral("/sales/model/sql/"), QStringLiteral("/sales/office/sql/")},
+                              {
+                                  ScsOfficeRows::Usd,
+                                  "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9903, 'EUR', 'Евро', 2, 1)",
+                                  ScsOfficeRows::OpSale,
+                                  "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1, 0)",
+                                  "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) VALUES (9602, 'CC', 'CC', 2, 'Карта', 2, 3)",
+                                  "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) VALUES (9606, 'BC', 'BC', 3, 'Банковский чек', 0, 4)",
+                                  "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) VALUES (9607, 'DD', 'DD', 4, 'Доп. документ', 0, 5)",
+                                  "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) VALUES (9608, 'WB', 'WB', 5, 'Интернет', 0, 0)",
+                                  "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) VALUES (9609, 'EX', 'EX', 6, 'Обмен', 0, 1)",
+                                  ScsOfficeRows::FuelTax,
+                              }),
+             qPrintable(env->errorString()));
     messages.clear();
     nextPay = 9800;
     previousMessages = SetShowMessageHandler([this](const QString &text) { messages << text; });

@@ -32,6 +32,8 @@
 
 #include <fiscal/windows/tests/fiscal_windows_fixture.h>
 
+#include "scs_office_test_fixture.h"
+
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/base/fw_messages.h>
@@ -130,46 +132,31 @@ private:
 
 void TestSalesOfficePayment::init()
 {
-    QVERIFY2(makeFiscalEnv({QStringLiteral("/refbooks/sql/"), QStringLiteral("/flow/sql/"), QStringLiteral("/finance/model/sql/"),
-                            QStringLiteral("/sales/model/sql/"), QStringLiteral("/sales/reports/sql/"), QStringLiteral("/fiscal/sql/"),
-                            QStringLiteral("/sales/office/sql/")},
-                           {
-                               "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9903, 'EUR', 'Евро', 2, 1)",
-                               "INSERT INTO org (org_id, name) VALUES (9401, 'Агентство')",
-                               "INSERT INTO pdr (pdr_id, name, org_id, is_fiscal) VALUES (9451, 'Касса', 9401, 1)",
-                               "INSERT INTO people (id, name) VALUES (9551, 'Иванова')",
-                               "INSERT INTO people (id, name) VALUES (9552, 'Петрова')",
-                               "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9501, 'KASSIR', 9551, 9451, 1)",
-                               "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9502, 'KASSIR2', 9552, 9451, 1)",
-                               "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
-                               "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9802, 'Возврат', 7)",
-                               "INSERT INTO sequences (id, name, fvalue) VALUES (8001, 'FINCHK', 40)",
-                               "INSERT INTO sequences (id, name, fvalue) VALUES (8002, 'KASSIRNUM', 70)",
-                               "INSERT INTO sequences (id, name, fvalue) VALUES (8003, 'FINREP', 3)",
-                               "INSERT INTO sequences (id, name) VALUES (8004, '')",
-                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7005, 'SALE', 'Продажа', 9801, 'TpdSale', 1)",
-                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7006, 'REF', 'Возврат билета', 9802, 'TpdSale', 1)",
-                               "INSERT INTO flow_process_in (id, kod, name) VALUES (7010, 'KAS', 'Отчет кассира')",
-                               "INSERT INTO flow_process_in (id, kod, name, sequences_id) VALUES (7003, 'REP', 'Кассовые отчеты', 8003)",
-                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, sequences_id) VALUES (7020, 'CHS', 'Чек продажи', 9801, 8001)",
-                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, sequences_id) VALUES (7021, 'CHR', 'Чек возврата', 9802, 8001)",
-                               "INSERT INTO base_nsi (base_nsi_id, kod, name) VALUES (7101, 'CHK', 'Оплата билетов')",
-                               "INSERT INTO base_nsi (base_nsi_id, kod, name) VALUES (7102, 'CHKR', 'Возврат билетов')",
-                               "INSERT INTO scs_type_operation (id, kod, code) VALUES (9701, 'S', 1)",
-                               "INSERT INTO scs_type_operation (id, kod, code) VALUES (9702, 'R', 2)",
-                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1)",
-                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9602, 'CC', 'CC', 2, 'Карта', 2)",
-                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9603, 'EX', 'EX', 4, 'Обмен', 0)",
-                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
-                               "VALUES (9604, 'IN', 'IN', 5, 'Счет', 0, 1)",
-                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9605, 'CAB', 'CA', 6, 'Наличные в кассе', 1)",
-                               "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, in_report, kol_bso, dat_begin, dat_end, status, num) "
-                               "VALUES (9661, 9501, 0, 0, CURRENT_DATE, CURRENT_DATE, 1, 1)",
-                           },
-                           [] {
-                               RegisterSalesModelClasses();
-                               RegisterSalesOfficeClasses();
-                           }),
+    QVERIFY2(MakeScsOfficeFiscalEnv(
+                 *this,
+                 QList<const char *> {"INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9903, 'EUR', 'Евро', 2, 1)"}
+                     + ScsOfficeRows::Agency + ScsOfficeRows::SecondCashier
+                     + QList<const char *> {
+                         "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9802, 'Возврат', 7)",
+                         "INSERT INTO sequences (id, name, fvalue) VALUES (8002, 'KASSIRNUM', 70)",
+                         "INSERT INTO sequences (id, name) VALUES (8004, '')",
+                     }
+                     + ScsOfficeRows::SaleCheck
+                     + QList<const char *> {
+                         "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7005, 'SALE', 'Продажа', 9801, 'TpdSale', 1)",
+                         "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7006, 'REF', 'Возврат билета', 9802, 'TpdSale', 1)",
+                         "INSERT INTO flow_process_in (id, kod, name, flow_type_id, sequences_id) VALUES (7021, 'CHR', 'Чек возврата', 9802, 8001)",
+                         "INSERT INTO base_nsi (base_nsi_id, kod, name) VALUES (7102, 'CHKR', 'Возврат билетов')",
+                         ScsOfficeRows::OpSale,
+                         "INSERT INTO scs_type_operation (id, kod, code) VALUES (9702, 'R', 2)",
+                         ScsOfficeRows::PayCash,
+                         "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9602, 'CC', 'CC', 2, 'Карта', 2)",
+                         "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9603, 'EX', 'EX', 4, 'Обмен', 0)",
+                         "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
+                         "VALUES (9604, 'IN', 'IN', 5, 'Счет', 0, 1)",
+                         "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9605, 'CAB', 'CA', 6, 'Наличные в кассе', 1)",
+                         ScsOfficeRows::CashierReportOfToday,
+                     }),
              qPrintable(env->errorString()));
     RegisterSalesOfficeWindows();
     // The sum dialog, the warning box and the payer dialog answer from the test; the "Чек" window
@@ -203,9 +190,7 @@ void TestSalesOfficePayment::init()
     SetConstValue(s, QStringLiteral("FIN_CHECK_REF_PROC"), QStringLiteral("7021"));
     SetConstValue(s, QStringLiteral("FIN_CHECK_SALE_TYPE"), QStringLiteral("7101"));
     SetConstValue(s, QStringLiteral("FIN_CHECK_REF_TYPE"), QStringLiteral("7102"));
-    std::unique_ptr<TpdOrg> org(new TpdOrg(s));
-    org->Load(TObjectID::fromInt(9401));
-    SetCurrentOrg(s, org.get());
+    SetScsAgencyAsCurrentOrg(s);
     s->Commit();
     QVERIFY(startRegistrar());
     initialiseRegistrar();

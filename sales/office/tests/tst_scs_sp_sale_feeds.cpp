@@ -10,6 +10,8 @@
 #include <sales/importers/sales_importers.h>
 #include <sales/office/sales_office.h>
 
+#include "scs_office_test_fixture.h"
+
 #include <flow/flow.h>
 #include <refbooks/refbooks.h>
 #include <sales/model/sales_model.h>
@@ -111,33 +113,25 @@ private:
 
 void TestScsSpSaleFeeds::init()
 {
-    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-    RegisterSysClasses();
-    RegisterCommonClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterSalesModelClasses();
-    RegisterSalesImportersClasses();
-    RegisterSalesOfficeClasses();
-    SetupNamedSQL();
-    for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/avia/sql/", "/finance/model/sql/", "/sales/model/sql/",
-                               "/sales/office/sql/"})
-        LoadNamedTextFolder(sourceDir() + QLatin1String(folder));
-    for (const char *row : {
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
-             "INSERT INTO scs_type_operation (id, kod, code, code_sim, name) VALUES (9701, 'S', 1, 'S', 'Продажа')",
-             "INSERT INTO scs_type_operation (id, kod, code, code_sim, name) VALUES (9702, 'R', 2, 'R', 'Возврат')",
-             "INSERT INTO scs_type_tax (id, kod, short_name, name) VALUES (9651, 'YQ', 'YQ', 'Топливный сбор')",
-             "INSERT INTO bso_form (id, name) VALUES (1, 'Пассажирский билет')",
-             "INSERT INTO bso_type (type_id, kod, code, code_sim, name, form_bso_id, kod_avia, count_coupon) VALUES (9520, 'ETK/555', 1, 'ETK', 'Аэрофлот', 1, '555', 4)",
-             "INSERT INTO scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) VALUES (9521, 9520, '2105', 10, 0, 1, 0, 1)",
-             "INSERT INTO flow_process_in (id, kod, name) VALUES (9530, 'REFUND', 'Возврат Sabre')",
-             "INSERT INTO scs_service (scs_service_id, flow_process_in_id, scs_type_operation_id, bso_form_id, is_for_sabre) VALUES (9532, 9530, 9702, 1, 1)",
-             "INSERT INTO scs_validator_org (scs_validator_org_id, validator, kod, is_auto_load, name) VALUES (9540, 'VAL 1', 1, 1, 'Касса')",
-             "INSERT INTO sequences (id, name, fvalue) VALUES (9550, 'SABRE_BLANKS', 100)",
-         })
-        exec(QString::fromUtf8(row));
-    env->session()->Commit();
+    QVERIFY2(MakeScsOfficeEnv(*this,
+                              {QStringLiteral("/refbooks/sql/"), QStringLiteral("/flow/sql/"), QStringLiteral("/avia/sql/"),
+                               QStringLiteral("/finance/model/sql/"), QStringLiteral("/sales/model/sql/"),
+                               QStringLiteral("/sales/office/sql/")},
+                              {
+                                  ScsOfficeRows::Usd,
+                                  "INSERT INTO scs_type_operation (id, kod, code, code_sim, name) VALUES (9701, 'S', 1, 'S', 'Продажа')",
+                                  "INSERT INTO scs_type_operation (id, kod, code, code_sim, name) VALUES (9702, 'R', 2, 'R', 'Возврат')",
+                                  ScsOfficeRows::FuelTax,
+                                  "INSERT INTO bso_form (id, name) VALUES (1, 'Пассажирский билет')",
+                                  "INSERT INTO bso_type (type_id, kod, code, code_sim, name, form_bso_id, kod_avia, count_coupon) VALUES (9520, 'ETK/555', 1, 'ETK', 'Аэрофлот', 1, '555', 4)",
+                                  "INSERT INTO scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) VALUES (9521, 9520, '2105', 10, 0, 1, 0, 1)",
+                                  "INSERT INTO flow_process_in (id, kod, name) VALUES (9530, 'REFUND', 'Возврат Sabre')",
+                                  "INSERT INTO scs_service (scs_service_id, flow_process_in_id, scs_type_operation_id, bso_form_id, is_for_sabre) VALUES (9532, 9530, 9702, 1, 1)",
+                                  "INSERT INTO scs_validator_org (scs_validator_org_id, validator, kod, is_auto_load, name) VALUES (9540, 'VAL 1', 1, 1, 'Касса')",
+                                  "INSERT INTO sequences (id, name, fvalue) VALUES (9550, 'SABRE_BLANKS', 100)",
+                              },
+                              [] { RegisterSalesImportersClasses(); }),
+             qPrintable(env->errorString()));
     m_sabre = m_root.filePath(QStringLiteral("sabre"));
     m_air = m_root.filePath(QStringLiteral("air"));
     m_sirena = m_root.filePath(QStringLiteral("sirena"));

@@ -5,6 +5,8 @@
 #include <sales/office/windows/scs_sp_sale_feeds.h>
 #include <sales/office/windows/scs_sp_sale_sabre_print.h>
 
+#include "scs_office_test_fixture.h"
+
 #include <sales/reports/windows/scs_fill_num.h>
 
 #include <sales/importers/amadeus/scs_air_ticket.h>
@@ -131,27 +133,19 @@ private:
 
 void TestScsSpSaleSabre::init()
 {
-    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-    RegisterSysClasses();
-    RegisterCommonClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterFlowStdProcs();
-    RegisterSalesModelClasses();
-    RegisterSalesOfficeClasses();
-    SetupNamedSQL();
-    for (const char *folder : {"/core/system/texts/SQL/", "/refbooks/sql/", "/flow/sql/", "/finance/model/sql/",
-                               "/sales/model/sql/", "/sales/office/sql/"})
-        LoadNamedTextFolder(sourceDir() + QLatin1String(folder));
-    for (const char *row : {
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
-             "INSERT INTO scs_type_operation (id, kod, code) VALUES (9701, 'S', 1)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1, 0)",
-             "INSERT INTO scs_type_tax (id, kod, short_name, name) VALUES (9651, 'YQ', 'YQ', 'Топливный сбор')",
-             "INSERT INTO flow_condition (flow_condition_id, name, tree_num, type_object, type_condition) VALUES (9077, 'Проверен', 0, 2, 2)",
-         })
-        exec(QString::fromUtf8(row));
-    env->session()->Commit();
+    QVERIFY2(MakeScsOfficeEnv(*this,
+                              {QStringLiteral("/core/system/texts/SQL/"), QStringLiteral("/refbooks/sql/"), QStringLiteral("/flow/sql/"),
+                               QStringLiteral("/finance/model/sql/"), QStringLiteral("/sales/model/sql/"),
+                               QStringLiteral("/sales/office/sql/")},
+                              {
+                                  ScsOfficeRows::Usd,
+                                  ScsOfficeRows::OpSale,
+                                  "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1, 0)",
+                                  ScsOfficeRows::FuelTax,
+                                  "INSERT INTO flow_condition (flow_condition_id, name, tree_num, type_object, type_condition) VALUES (9077, 'Проверен', 0, 2, 2)",
+                              },
+                              [] { RegisterFlowStdProcs(); }),
+             qPrintable(env->errorString()));
     m_notices.clear();
     m_messages.clear();
     m_previousNotifier = SetTrayHintNotifier([this](const QString &title, const QString &text, TBalloonIcon icon, int) {

@@ -12,6 +12,8 @@
 #include <sales/office/sales_office.h>
 #include <sales/office/scs_office_hooks.h>
 
+#include "scs_office_test_fixture.h"
+
 #include <fiscal/windows/fiscal_windows.h>
 #include <fiscal/windows/scs_sales_register.h>
 
@@ -59,15 +61,15 @@ using namespace zelmar::testing;
 
 namespace {
 
-constexpr int Usd = 9902;
-constexpr int PayCash = 9601;
+using ScsOfficeIds::Kassir;
+using ScsOfficeIds::PayCash;
+using ScsOfficeIds::Usd;
 constexpr int ProcSabre = 7005;
-constexpr int Kassir = 9661;
 constexpr int TypeTicket = 9201, TypeOther = 9202;
 
 } // namespace
 
-class TestScsSpSaleSabreDlg : public QObject, public ListFormFixture
+class TestScsSpSaleSabreDlg : public QObject, public ListFormFixture, public ScsOfficeDialogAnswers
 {
     Q_OBJECT
 public:
@@ -104,10 +106,6 @@ private:
     QVariant value(const QString &sql) { return plain(sql); }
 
     TFiscalSimulator sim;
-    QStringList messages;
-    bool yes = true;
-    TShowMessageHandler previousMessages;
-    TAskYesNoHandler previousAsk;
     int nextPay = 9800;
     std::unique_ptr<TpdSaleSP> sale;
     std::unique_ptr<TParamsEditFlow> params;
@@ -116,66 +114,38 @@ private:
 
 void TestScsSpSaleSabreDlg::init()
 {
-    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-    RegisterSysClasses();
-    RegisterCommonClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterSalesModelClasses();
-    RegisterSalesOfficeClasses();
-    FinCheckRegisterFactory() = nullptr;
-    RegisterFiscalWindows();
-    RegisterSalesOfficeWindows();
-    ScsOfficeHooks().Warning = [this](const QString &text) { messages << text; };
-    SetupNamedSQL();
-    for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/finance/model/sql/", "/sales/model/sql/", "/sales/reports/sql/",
-                               "/fiscal/sql/", "/sales/office/sql/"})
-        LoadNamedTextFolder(sourceDir() + QLatin1String(folder));
-    for (const char *row : {
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9901, 'BYR', 'Бел. рубль', 0, 1)",
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
-             "INSERT INTO org (org_id, name) VALUES (9401, 'Агентство')",
-             "INSERT INTO pdr (pdr_id, name, org_id, is_fiscal) VALUES (9451, 'Касса', 9401, 1)",
-             "INSERT INTO people (id, name) VALUES (9551, 'Иванова')",
-             "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9501, 'KASSIR', 9551, 9451, 1)",
-             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
-             "VALUES (7005, 'SABRE', 'Билет Sabre (загруженный)', 9801, 'TpdSaleSP', 1, 'TFormScsSpSaleSabreDlg')",
-             "INSERT INTO scs_type_operation (id, kod, code, name) VALUES (9701, 'S', 1, 'Продажа')",
-             "INSERT INTO scs_type_tax (id, kod, short_name, name) VALUES (9651, 'YQ', 'YQ', 'Топливный сбор')",
-             // what a fiscal check of a ticket needs
-             "INSERT INTO sequences (id, name, fvalue) VALUES (8001, 'FINCHK', 40)",
-             "INSERT INTO sequences (id, name, fvalue) VALUES (8003, 'FINREP', 3)",
-             "INSERT INTO flow_process_in (id, kod, name) VALUES (7010, 'KAS', 'Отчет кассира')",
-             "INSERT INTO flow_process_in (id, kod, name, sequences_id) VALUES (7003, 'REP', 'Кассовые отчеты', 8003)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, sequences_id) VALUES (7020, 'CHS', 'Чек продажи', 9801, 8001)",
-             "INSERT INTO base_nsi (base_nsi_id, kod, name) VALUES (7101, 'CHK', 'Оплата билетов')",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1)",
-             "INSERT INTO bso_type (type_id, kod, code_sim, name, kod_avia, count_coupon) VALUES (9201, 'TKT', 'TKT', 'Билет', '555', 4)",
-             "INSERT INTO bso_type (type_id, kod, code_sim, name, kod_avia, count_coupon) VALUES (9202, 'MCO', 'MCO', 'МСО', '555', 1)",
-             // ticket numbers of 12…, blank numbers of 77…
-             "INSERT INTO scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) "
-             "VALUES (9211, 9201, '12', 10, 0, 1, 0, 0)",
-             "INSERT INTO scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) "
-             "VALUES (9212, 9201, '77', 10, 0, 0, 1, 0)",
-             "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, in_report, kol_bso, dat_begin, dat_end, status, num) "
-             "VALUES (9661, 9501, 0, 0, '2026-12-01', CURRENT_DATE, 1, 1)",
-         })
-        exec(QString::fromUtf8(row));
+    const QList<const char *> own {
+        "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
+        "VALUES (7005, 'SABRE', 'Билет Sabre (загруженный)', 9801, 'TpdSaleSP', 1, 'TFormScsSpSaleSabreDlg')",
+        "INSERT INTO scs_type_operation (id, kod, code, name) VALUES (9701, 'S', 1, 'Продажа')",
+        ScsOfficeRows::FuelTax,
+    };
+    const QList<const char *> blanks {
+        ScsOfficeRows::PayCash,
+        "INSERT INTO bso_type (type_id, kod, code_sim, name, kod_avia, count_coupon) VALUES (9201, 'TKT', 'TKT', 'Билет', '555', 4)",
+        "INSERT INTO bso_type (type_id, kod, code_sim, name, kod_avia, count_coupon) VALUES (9202, 'MCO', 'MCO', 'МСО', '555', 1)",
+        // ticket numbers of 12…, blank numbers of 77…
+        "INSERT INTO scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) "
+        "VALUES (9211, 9201, '12', 10, 0, 1, 0, 0)",
+        "INSERT INTO scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) "
+        "VALUES (9212, 9201, '77', 10, 0, 0, 1, 0)",
+        "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, in_report, kol_bso, dat_begin, dat_end, status, num) "
+        "VALUES (9661, 9501, 0, 0, '2026-12-01', CURRENT_DATE, 1, 1)",
+    };
+    // the national currency in whole units; what a fiscal check of a ticket needs
+    QVERIFY2(MakeScsOfficeEnv(*this, ScsOfficeSqlFolders,
+                              QList<const char *> {"INSERT INTO currency (currency_id, kod, name, round_to, koef) "
+                                                   "VALUES (9901, 'BYR', 'Бел. рубль', 0, 1)",
+                                                   ScsOfficeRows::Usd}
+                                  + ScsOfficeRows::Agency + own + ScsOfficeRows::SaleCheck + blanks),
+             qPrintable(env->errorString()));
+    registerDialogWindows();
     TDMSession *s = env->session();
-    s->Commit();
-    SetNdeCurrencyID(s, TObjectID::fromInt(9901));
-    SetDateWork(s, TDateTime::fromDate(QDate::currentDate()));
-    std::unique_ptr<TpdMol> mol(new TpdMol(s));
-    mol->Load(TObjectID::fromInt(9501));
-    SetCurrentMol(s, mol.get());
+    SetScsCashierOfToday(s);
     s->Commit();
     FiscalMode() = false;
-    messages.clear();
-    yes = true;
     nextPay = 9800;
-    previousMessages = SetShowMessageHandler([this](const QString &text) { messages << text; });
-    previousAsk = SetAskYesNoHandler([this](const QString &, TQuestionKind) { return yes; });
+    captureAnswers();
 }
 
 void TestScsSpSaleSabreDlg::cleanup()
@@ -183,15 +153,8 @@ void TestScsSpSaleSabreDlg::cleanup()
     dialog.reset();
     params.reset();
     sale.reset();
-    SetShowMessageHandler(previousMessages);
-    SetAskYesNoHandler(previousAsk);
-    FiscalMode() = false;
-    sim.Stop();
-    FinFiscalServer() = {};
-    FinCheckRegisterFactory() = nullptr;
-    ScsOfficeHooks() = {};
-    UnregisterSalesOfficeWindows();
-    dropEnv();
+    releaseAnswers();
+    DropScsOfficeDialogEnv(*this, sim);
 }
 
 void TestScsSpSaleSabreDlg::addTicket(int id, int status, double total, const QString &kodAvia)
@@ -232,10 +195,7 @@ TFormScsSpSaleSabreDlg *TestScsSpSaleSabreDlg::open(int id, int mode, const QMet
     dialog->LoadDetails();
     if (mode != TParamsEdit::mdInsert && dialog->WorkingCopy())
         dialog->WorkingCopy()->SetModified(false);
-    dialog->show();
-    dialog->activateWindow();
-    if (!QTest::qWaitForWindowExposed(dialog.get()))
-        qWarning("dialog not exposed");
+    ShowScsDialog(dialog.get());
     return dialog.get();
 }
 
@@ -459,14 +419,7 @@ void TestScsSpSaleSabreDlg::payButtons()
     exec(QStringLiteral("update scs_pay set num_check = %1 where scs_sale_id = 9005").arg(numCheck));
     env->session()->Commit();
     TFormScsSpSaleSabreDlg *d = open(9005);
-    QStringList seen;
-    if (d->btOpl->isVisible())
-        seen << (d->btOpl->isEnabled() ? QStringLiteral("opl") : QStringLiteral("opl-disabled"));
-    if (d->btnPrintChk->isVisible())
-        seen << QStringLiteral("chk");
-    if (d->btnChkCopy->isVisible())
-        seen << QStringLiteral("copy");
-    QCOMPARE(seen.join(QLatin1Char(',')), shown);
+    QCOMPARE(ShownPayButtons(d), shown);
 }
 
 void TestScsSpSaleSabreDlg::aFailedPaymentIsReported()
@@ -530,10 +483,7 @@ void TestScsSpSaleSabreDlg::theCheckIsPrintedOnTheRegistrar()
     QVERIFY(!d->btnPrintChk->isVisible());
     QTest::mouseClick(d->btnChkCopy, Qt::LeftButton);
     QCOMPARE(messages, QStringList());
-    int copies = 0;
-    for (const TFiscalCommandRecord &r : sim.Commands())
-        copies += r.command == 24 ? 1 : 0;
-    QCOMPARE(copies, 1);
+    QCOMPARE(ScsCommandCount(sim, 24), 1);
     QVERIFY(!d->btnPrintChk->isEnabled());
 }
 

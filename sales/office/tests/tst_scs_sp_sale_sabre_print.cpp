@@ -12,6 +12,8 @@
 
 #include <fiscal/windows/tests/fiscal_windows_fixture.h>
 
+#include "scs_office_test_fixture.h"
+
 #include <flow/exchange/flow_print.h>
 #include <forms/base/localization_res.h>
 #include <refbooks/sprstd_constants.h>
@@ -52,12 +54,12 @@ using namespace zelmar::testing;
 
 namespace {
 
-constexpr int Usd = 9902;
-constexpr int PayCash = 9601;
+using ScsOfficeIds::Kassir;
+using ScsOfficeIds::Mol;
+using ScsOfficeIds::OpSale;
+using ScsOfficeIds::PayCash;
+using ScsOfficeIds::Usd;
 constexpr int ProcSale = 7005;
-constexpr int OpSale = 9701;
-constexpr int Kassir = 9661;
-constexpr int Mol = 9501;
 constexpr int BlankNumerator = 8010;
 
 QString today()
@@ -197,30 +199,19 @@ private:
 
 void TestScsSpSaleSabrePrint::init()
 {
-    QVERIFY2(makeFiscalEnv(FiscalSqlFolders
-                               + QStringList {QStringLiteral("/sales/model/sql/"), QStringLiteral("/sales/reports/sql/"),
-                                              QStringLiteral("/sales/office/sql/")},
-                           {
-                               "INSERT INTO org (org_id, name) VALUES (9401, 'Агентство')",
-                               "INSERT INTO pdr (pdr_id, name, org_id, is_fiscal) VALUES (9451, 'Касса', 9401, 1)",
-                               "INSERT INTO people (id, name) VALUES (9551, 'Иванова')",
-                               "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9501, 'KASSIR', 9551, 9451, 1)",
-                               "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
-                               "INSERT INTO sequences (id, name, fvalue) VALUES (8002, 'KASSIRNUM', 70)",
-                               "INSERT INTO sequences (id, name, fvalue) VALUES (8010, 'SABREBLANK', 4000)",
-                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7005, 'SALE', 'Продажа', 9801, 'TpdSaleSP', 1)",
-                               "INSERT INTO flow_process_in (id, kod, name) VALUES (7010, 'KAS', 'Отчет кассира')",
-                               "INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, disable) "
-                               "VALUES (7501, 8, 7005, 'Маршрут-квитанция', 'TReportEtkt', 0)",
-                               "INSERT INTO scs_type_operation (id, kod, code) VALUES (9701, 'S', 1)",
-                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1)",
-                               "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, in_report, kol_bso, dat_begin, dat_end, status, num) "
-                               "VALUES (9661, 9501, 0, 0, CURRENT_DATE, CURRENT_DATE, 1, 1)",
-                           },
-                           [] {
-                               RegisterSalesModelClasses();
-                               RegisterSalesOfficeClasses();
-                           }),
+    QVERIFY2(MakeScsOfficeFiscalEnv(*this,
+                                    ScsOfficeRows::Agency
+                                        + QList<const char *> {
+                                            "INSERT INTO sequences (id, name, fvalue) VALUES (8002, 'KASSIRNUM', 70)",
+                                            "INSERT INTO sequences (id, name, fvalue) VALUES (8010, 'SABREBLANK', 4000)",
+                                            "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7005, 'SALE', 'Продажа', 9801, 'TpdSaleSP', 1)",
+                                            "INSERT INTO flow_process_in (id, kod, name) VALUES (7010, 'KAS', 'Отчет кассира')",
+                                            "INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, disable) "
+                                            "VALUES (7501, 8, 7005, 'Маршрут-квитанция', 'TReportEtkt', 0)",
+                                            ScsOfficeRows::OpSale,
+                                            ScsOfficeRows::PayCash,
+                                            ScsOfficeRows::CashierReportOfToday,
+                                        }),
              qPrintable(env->errorString()));
     RegisterSalesOfficeWindows();
     ScsOfficeHooks().EditSaleDialog = [](const QMetaObject *cls, TDMSession *, TObjectID, const QVariantList &, QObject *) {
@@ -237,9 +228,7 @@ void TestScsSpSaleSabrePrint::init()
         blanks.Load(TObjectID::fromInt(BlankNumerator));
         SetScsSabreSequence(s, &blanks);
     }
-    std::unique_ptr<TpdOrg> org(new TpdOrg(s));
-    org->Load(TObjectID::fromInt(9401));
-    SetCurrentOrg(s, org.get());
+    SetScsAgencyAsCurrentOrg(s);
     SetScsSabrePrinter(s, QStringLiteral("Blank"));
     SetScsSabreEtktPrinter(s, QStringLiteral("Etkt"));
     SetScsTicketPrinter(s, QStringLiteral("Ticket"));

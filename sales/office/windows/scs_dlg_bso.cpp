@@ -1,6 +1,8 @@
 // The blank-number dialog and the forced-choice dialog.
 #include "scs_dlg_bso.h"
 
+#include "scs_ticket_dlg_common.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,18 +56,11 @@ TFormScsDlgBSO::TFormScsDlgBSO(QWidget *parent)
     }
     layout->addLayout(fields);
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("btnOk"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    const ScsTicketDlg::TOkCancelButtons ok =
+        ScsTicketDlg::AddOkCancelButtons(this, buttons, [this] { accept(); }, [this] { focusNextChild(); });
+    m_ok = ok.Ok;
+    m_cancel = ok.Cancel;
     layout->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, &TFormScsDlgBSO::okClicked);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_kod->setFocus();
 }
 
@@ -88,16 +83,6 @@ QString TFormScsDlgBSO::BlankText() const
     coupons.replace(QLatin1Char('_'), QLatin1Char(' '));
     return m_kod->text().trimmed().rightJustified(3, QLatin1Char('0')) + m_num->text().trimmed().rightJustified(10, QLatin1Char('0'))
         + m_ch->text().trimmed().rightJustified(1, QLatin1Char('0')) + coupons;
-}
-
-void TFormScsDlgBSO::okClicked()
-{
-    // Enter in a field reaches the default button: it only moves the focus on.
-    if (!m_ok->hasFocus()) {
-        focusNextChild();
-        return;
-    }
-    accept();
 }
 
 int AskBsoNumber(QString &blankText, QWidget *parent)

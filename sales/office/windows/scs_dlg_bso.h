@@ -32,8 +32,6 @@ public:
     QPushButton *CancelButton() const { return m_cancel; }
 
 private:
-    void okClicked();
-
     QLineEdit *m_kod = nullptr;
     QLineEdit *m_num = nullptr;
     QLineEdit *m_ch = nullptr;

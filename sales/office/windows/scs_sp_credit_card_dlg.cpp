@@ -1,6 +1,8 @@
 // The credit-card dialog.
 #include "scs_sp_credit_card_dlg.h"
 
+#include "scs_ticket_dlg_common.h"
+
 #include <sales/model/scs_pd_common.h>
 #include <sales/model/scs_pd_sale_lines.h>
 #include <sales/model/scs_sale.h>
@@ -71,17 +73,10 @@ TFormScsSpCreditCardDlg::TFormScsSpCreditCardDlg(QWidget *parent)
     m_print->setObjectName(QStringLiteral("btnPrint"));
     m_print->setAutoDefault(false);
     buttons->addWidget(m_print);
-    buttons->addStretch(1);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("btnOk"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    const ScsTicketDlg::TOkCancelButtons ok = ScsTicketDlg::AddOkCancelButtons(this, buttons, [this] { accept(); });
+    m_ok = ok.Ok;
+    m_cancel = ok.Cancel;
     layout->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, &TFormScsSpCreditCardDlg::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_print, &QPushButton::clicked, this, [this] { RunGuarded([this] { PrintExecute(); }); });
 }
 

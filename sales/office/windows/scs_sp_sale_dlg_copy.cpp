@@ -1,6 +1,8 @@
 // The blank-number range dialog.
 #include "scs_sp_sale_dlg_copy.h"
 
+#include "scs_ticket_dlg_common.h"
+
 #include <core/base/fw_messages.h>
 
 #include <QGridLayout>
@@ -48,18 +50,11 @@ TFormScsSpSaleDlgCopy::TFormScsSpSaleDlgCopy(QWidget *parent)
     }
     layout->addLayout(fields);
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("btnOk"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    const ScsTicketDlg::TOkCancelButtons ok =
+        ScsTicketDlg::AddOkCancelButtons(this, buttons, [this] { okClicked(); }, [this] { focusNextChild(); });
+    m_ok = ok.Ok;
+    m_cancel = ok.Cancel;
     layout->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, &TFormScsSpSaleDlgCopy::okClicked);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_start->setFocus();
 }
 
@@ -81,11 +76,6 @@ void TFormScsSpSaleDlgCopy::SetRange(double startNum, double endNum)
 
 void TFormScsSpSaleDlgCopy::okClicked()
 {
-    // Enter in a field reaches the default button: it only moves the focus on.
-    if (!m_ok->hasFocus()) {
-        focusNextChild();
-        return;
-    }
     if (StartNum() > EndNum()) {
         ShowMessage(QStringLiteral("Неверный период номеров."));
         return;

@@ -11,8 +11,10 @@
 #include <core/model/fw_pick_object.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace ScsTicketDlg {
 
@@ -128,6 +130,35 @@ void CheckTicketCheckDigit(TpdSale *sale, QWidget *numberEdit)
 QString DuplicateOperationText()
 {
     return QStringLiteral("Над бланком уже проведена данная операция");
+}
+
+TOkCancelButtons AddOkCancelButtons(QDialog *dialog, QBoxLayout *row, std::function<void()> onOk,
+                                    std::function<void()> moveOn)
+{
+    TOkCancelButtons buttons;
+    row->addStretch(1);
+    buttons.Ok = new QPushButton(QStringLiteral("OK"), dialog);
+    buttons.Ok->setObjectName(QStringLiteral("btnOk"));
+    buttons.Ok->setDefault(true);
+    buttons.Cancel = new QPushButton(QStringLiteral("Отмена"), dialog);
+    buttons.Cancel->setObjectName(QStringLiteral("btnCancel"));
+    row->addWidget(buttons.Ok);
+    row->addWidget(buttons.Cancel);
+    if (moveOn) {
+        buttons.Cancel->setAutoDefault(false);
+        QObject::connect(buttons.Ok, &QPushButton::clicked, dialog,
+                         [ok = buttons.Ok, onOk = std::move(onOk), moveOn = std::move(moveOn)] {
+                             // Enter in a field reaches the default button: it only moves the focus on.
+                             if (!ok->hasFocus())
+                                 moveOn();
+                             else
+                                 onOk();
+                         });
+    } else {
+        QObject::connect(buttons.Ok, &QPushButton::clicked, dialog, std::move(onOk));
+    }
+    QObject::connect(buttons.Cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return buttons;
 }
 
 } // namespace ScsTicketDlg

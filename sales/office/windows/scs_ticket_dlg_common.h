@@ -13,6 +13,9 @@
 #include <functional>
 
 class QLineEdit;
+class QBoxLayout;
+class QDialog;
+class QPushButton;
 class QWidget;
 class TDMSession;
 class TPDListDataset;
@@ -67,5 +70,18 @@ void KeepLoadedReports(TpdSale *to, TpdSale *from);
 // of this one ticket with the payer dialog; the ticket is marked modified. Any failure other
 // than an abort runs onFailure and is raised as "Операция создания квитанции прекращена".
 void SendTicketForPayment(TDMSession *session, TpdSale *sale, QObject *owner, const std::function<void()> &onFailure);
+
+// The "OK" and "Отмена" buttons of a small dialog.
+struct TOkCancelButtons
+{
+    QPushButton *Ok = nullptr;
+    QPushButton *Cancel = nullptr;
+};
+// Adds a stretch, then "OK" ("btnOk", the default button, running onOk) and "Отмена" ("btnCancel",
+// rejecting the dialog) to the button row. With moveOn, OK answers only from the OK button
+// itself: Enter in a field reaches the default button and only runs moveOn (the focus moves on),
+// and "Отмена" takes no Enter of its own.
+TOkCancelButtons AddOkCancelButtons(QDialog *dialog, QBoxLayout *row, std::function<void()> onOk,
+                                    std::function<void()> moveOn = {});
 
 } // namespace ScsTicketDlg

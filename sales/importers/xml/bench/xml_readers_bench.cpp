@@ -2,6 +2,7 @@
 // Firebird database, one transaction per file with its commit, as the feeds do; tickets per
 // second for each reader. Run by hand (not by the suite); the argument is the number of files
 // of each kind (default 300).
+#include <sales/importers/bench/ticket_bench_samples.h>
 #include <sales/importers/sales_importers.h>
 #include <sales/importers/sirena/sirena_xml.h>
 #include <sales/importers/troya/troya_xml.h>
@@ -81,21 +82,6 @@ QByteArray amadeus(int i)
         .toUtf8();
 }
 
-QByteArray sirena(int i)
-{
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TICKETS version=\"1.3\"><TICKET><TYPE>ETICKET</TYPE>"
-               "<TRANS_TYPE>SALE</TRANS_TYPE><OCURRENCY>USD</OCURRENCY><CURRENCY>USD</CURRENCY><ORATE>1</ORATE>"
-               "<DEALDATE>050324</DEALDATE><BSONUM>555 22%1</BSONUM><FIO>PASSENGER/NUMBER%1</FIO><SEGMENTS><SEGMENT>"
-               "<PORT1CODE>MSQ</PORT1CODE><PORT2CODE>SVO</PORT2CODE><CARRIER>SU</CARRIER><REIS>101</REIS><CLASS>Y</CLASS>"
-               "<FLYDATE>100324</FLYDATE><FLYTIME>1430</FLYTIME><NFARE>100</NFARE><FARE>100</FARE><SEGNO>1</SEGNO></SEGMENT>"
-               "</SEGMENTS><TAXES><TAX><SEGNO>1</SEGNO><CODE>YQ</CODE><AMOUNT>7</AMOUNT><NAMOUNT>7</NAMOUNT><NRATE>1</NRATE>"
-               "<NCURRENCY>USD</NCURRENCY></TAX></TAXES><FOPS><FOP><TYPE>CA</TYPE><AMOUNT>107</AMOUNT></FOP></FOPS>"
-               "</TICKET></TICKETS>")
-        .arg(i, 8, 10, QLatin1Char('0'))
-        .toUtf8();
-}
-
 QByteArray troya(int i)
 {
     return QStringLiteral(
@@ -151,7 +137,7 @@ int run(int total)
         f.close();
         LoadAmadeusXml(session, file);
     });
-    const double sirenaRate = timed(session, total, [&](int i) { LoadSirenaXml(session, QString(), sirena(i)); });
+    const double sirenaRate = timed(session, total, [&](int i) { LoadSirenaXml(session, QString(), SirenaBenchTicket(i)); });
     const double troyaRate = timed(session, total, [&](int i) { LoadTroyaXml(session, QString(), troya(i)); });
     const qint64 sales = count(session, QStringLiteral("scs_sale"));
     std::printf("files of each kind: %d; sales stored %lld (expected %d)\n", total, static_cast<long long>(sales), 3 * total);
