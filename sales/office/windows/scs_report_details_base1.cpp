@@ -60,21 +60,6 @@ const char *const StatusRu[] = {" (Загружен)", " (Загружен)", " 
                                 " (Отправленный на оплату)", " (Оплаченный)"};
 const char *const StatusEn[] = {" (Loaded)", " (Loaded)", " (Printed)", " (Printed)", " (Manual)", " (To pay)", " (Payed)"};
 
-bool english()
-{
-    return CurrentLocale() == 1033;
-}
-
-// The English caption of a resource entry: the language file's text when it gives one.
-QString resourceText(const char *name, const char *builtIn)
-{
-    if (Localizer().Active) {
-        const QString text = Localizer().Translation(QLatin1String(name));
-        if (!text.isNull())
-            return text;
-    }
-    return QString::fromUtf8(builtIn);
-}
 
 bool useKassa(TDMSession *session)
 {
@@ -110,21 +95,11 @@ void keepLoadedReports(TpdSale *to, TpdSale *from)
         to->SetLoadedReports(from->ReportKassirID(), from->ReportBuchID());
 }
 
-// A focus-out handler run after the edit's own exit step (which writes the value).
-void onExit(QWidget *edit, std::function<void()> handler)
-{
-    TbrxDBSupport *support = TbrxDBSupport::Of(edit);
-    support->OnExit = [support, handler](QWidget *) {
-        support->ExitStep();
-        RunGuarded(handler);
-    };
-}
-
-// Runs the handler when the focus leaves the group for a control outside it.
+// Runs the handler when the focus leaves the area for a control outside it.
 class TGroupExitFilter : public QObject
 {
 public:
-    TGroupExitFilter(QGroupBox *box, std::function<void()> handler) : QObject(box), m_box(box), m_handler(std::move(handler))
+    TGroupExitFilter(QWidget *box, std::function<void()> handler) : QObject(box), m_box(box), m_handler(std::move(handler))
     {
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
             if (old && m_box->isAncestorOf(old) && (!now || !m_box->isAncestorOf(now)))
@@ -133,11 +108,40 @@ public:
     }
 
 private:
-    QGroupBox *m_box;
+    QWidget *m_box;
     std::function<void()> m_handler;
 };
 
 } // namespace
+
+bool TFormReportDetailsBase1::IsEnglish()
+{
+    return CurrentLocale() == 1033;
+}
+
+QString TFormReportDetailsBase1::ResourceText(const char *name, const char *builtIn)
+{
+    if (Localizer().Active) {
+        const QString text = Localizer().Translation(QLatin1String(name));
+        if (!text.isNull())
+            return text;
+    }
+    return QString::fromUtf8(builtIn);
+}
+
+void TFormReportDetailsBase1::OnEditExit(QWidget *edit, std::function<void()> handler)
+{
+    TbrxDBSupport *support = TbrxDBSupport::Of(edit);
+    support->OnExit = [support, handler](QWidget *) {
+        support->ExitStep();
+        RunGuarded(handler);
+    };
+}
+
+void TFormReportDetailsBase1::OnAreaExit(QWidget *area, std::function<void()> handler)
+{
+    new TGroupExitFilter(area, std::move(handler));
+}
 
 TFormReportDetailsBase1::TFormReportDetailsBase1(QWidget *owner, const QString &keySuffix)
     : TFormBaseGridDetailsDB(owner, keySuffix)
@@ -248,11 +252,11 @@ void TFormReportDetailsBase1::buildHead()
     grid->addWidget(gbSabre, 2, 0, 1, 2);
     grid->addWidget(grRem, 2, 2, 1, 5);
 
-    onExit(edSabreNum, [this] { edSabreNumExit(); });
-    onExit(edNum, [this] { edNumExit(); });
-    onExit(edCh, [this] { edChExit(); });
-    onExit(edKodAvia, [this] { edKodAviaExit(); });
-    onExit(edpValidator, [this] { edpValidatorExit(); });
+    OnEditExit(edSabreNum, [this] { edSabreNumExit(); });
+    OnEditExit(edNum, [this] { edNumExit(); });
+    OnEditExit(edCh, [this] { edChExit(); });
+    OnEditExit(edKodAvia, [this] { edKodAviaExit(); });
+    OnEditExit(edpValidator, [this] { edpValidatorExit(); });
     TbrxDBSupport::Of(edSabreNum)->validate = [this] {
         if (edSabreNum->text().trimmed().contains(QLatin1Char(' ')))
             throw EFWError(QStringLiteral("Неверно заполнен номер!"));
@@ -268,9 +272,9 @@ void TFormReportDetailsBase1::buildHead()
             throw EFWError(QStringLiteral("Изменение невозможно. Напечатан чек!"));
         return true;
     };
-    new TGroupExitFilter(grNum, [this] { grNumExit(); });
-    new TGroupExitFilter(gbSabre, [this] { gbSabreExit(); });
-    new TGroupExitFilter(grValidator, [this] { grValidatorExit(); });
+    OnAreaExit(grNum, [this] { grNumExit(); });
+    OnAreaExit(gbSabre, [this] { gbSabreExit(); });
+    OnAreaExit(grValidator, [this] { grValidatorExit(); });
 }
 
 void TFormReportDetailsBase1::buildButtons()
@@ -314,8 +318,8 @@ QString TFormReportDetailsBase1::StatusSuffix(int status)
 {
     if (status < 0 || status > 6)
         return QString();
-    if (english())
-        return resourceText(qPrintable(QStringLiteral("sScsTicketStatus%1").arg(status)), StatusEn[status]);
+    if (IsEnglish())
+        return ResourceText(qPrintable(QStringLiteral("sScsTicketStatus%1").arg(status)), StatusEn[status]);
     return QString::fromUtf8(StatusRu[status]);
 }
 
@@ -625,22 +629,31 @@ void TFormReportDetailsBase1::grValidatorExit()
     }
 }
 
-void TFormReportDetailsBase1::edRemButtonClick()
+bool TFormReportDetailsBase1::PickAirlineText(const QString &list, const QString &caption, QString &text)
 {
     TpdSale *sale = Sale();
     if (!sale)
-        return;
+        return false;
     // the airline code is a condition on the data, never part of the text
     TNsiChoice choice;
     choice.KeyFields = QStringLiteral("Name");
     choice.NodeNum = ScsOfficeBooks::Texts;
-    choice.FilterName = QStringLiteral("SCS_ENDORSMENTS");
-    choice.Caption = QStringLiteral("ENDORSMENTS/RESTRICTIONS (CARBON)");
-    choice.ListParam = QVariantList {QStringLiteral("SCS_ENDORSMENTS"), sale->KodAvia()};
+    choice.FilterName = list;
+    choice.Caption = caption;
+    choice.ListParam = QVariantList {list, sale->KodAvia()};
     QVariant value;
     if (!SelectFromNsi(choice, value))
+        return false;
+    text = value.toString();
+    return true;
+}
+
+void TFormReportDetailsBase1::edRemButtonClick()
+{
+    QString text;
+    if (!PickAirlineText(QStringLiteral("SCS_ENDORSMENTS"), QStringLiteral("ENDORSMENTS/RESTRICTIONS (CARBON)"), text))
         return;
-    sale->SetRem(value.toString());
+    Sale()->SetRem(text);
     TbrxDBSupport::Of(edRem)->ShowValue();
 }
 
@@ -901,7 +914,7 @@ void TFormReportDetailsBase1::btOplClick()
 void TFormReportDetailsBase1::Localize()
 {
     TFormBaseGridDetailsDB::Localize();
-    if (!english())
+    if (!IsEnglish())
         return;
     const struct
     {
@@ -928,7 +941,7 @@ void TFormReportDetailsBase1::Localize()
                     {btnPrintChk, "sScsTicketPrintChk", "Receipt"},
                     {btnChkCopy, "sScsTicketChkCopy", "Copy"}};
     for (const auto &c : captions) {
-        const QString text = resourceText(c.name, c.text);
+        const QString text = ResourceText(c.name, c.text);
         if (auto *box = qobject_cast<QGroupBox *>(c.control))
             box->setTitle(text);
         else if (auto *button = qobject_cast<QAbstractButton *>(c.control))
