@@ -338,6 +338,18 @@ void TFormReportDetailsBase2::UpdateTaxHints()
                                                                .arg(sumText(details->GetSumPSumFare())));
 }
 
+void TFormReportDetailsBase2::PostHead()
+{
+    if (DatasetHead()->Active() && DatasetHead()->State() != TPDListDataset::dsBrowse)
+        DatasetHead()->Post();
+}
+
+void TFormReportDetailsBase2::EditHead()
+{
+    if (DatasetHead()->Active() && GetEditMode() != TParamsEdit::mdView && DatasetHead()->State() == TPDListDataset::dsBrowse)
+        DatasetHead()->Edit();
+}
+
 void TFormReportDetailsBase2::ReopenTaxFrames()
 {
     TpdSale *sale = Sale();
@@ -362,8 +374,10 @@ void TFormReportDetailsBase2::frTaxExit()
     TpdSale *sale = Sale();
     if (!sale)
         return;
+    PostHead();
     sale->Recalc(false);
     reloadHead();
+    EditHead();
     UpdateTaxHints();
 }
 
@@ -402,16 +416,14 @@ void TFormReportDetailsBase2::tsTaxDetailShow()
                   TQuestionKind::Warning))
         return;
     commitPendingEdits();
-    if (DatasetHead()->Active() && DatasetHead()->State() != TPDListDataset::dsBrowse)
-        DatasetHead()->Post();
+    PostHead();
     sale->Save();
     frTaxDetail->SetSale(nullptr);
     BuildTaxDetails(GetSession(), sale, true);
     sale->ReloadTaxDetailList();
     frTaxDetail->SetSale(sale);
     UpdateTaxHints();
-    if (DatasetHead()->Active() && GetEditMode() != TParamsEdit::mdView)
-        DatasetHead()->Edit();
+    EditHead();
 }
 
 void TFormReportDetailsBase2::cbPDClick()
@@ -429,9 +441,11 @@ void TFormReportDetailsBase2::cbPDClick()
     taxes->SaveAll();
     details->SaveAll();
     ReopenTaxFrames();
+    PostHead();
     sale->Recalc(false);
     sale->SetPsumTotalReadOnly(sale->PsumTotal());
     reloadHead();
+    EditHead();
     TbrxDBSupport::Of(edPsumTotal)->ShowValue();
     TbrxDBSupport::Of(edPsumTotalReadOnly)->ShowValue();
     UpdateTaxHints();

@@ -95,6 +95,10 @@ protected:
     TbrxDBEditLabeled *textEdit(QWidget *parent, const char *name, const char *field, const QString &caption);
     // The tax hints from the lists.
     void UpdateTaxHints();
+    // The head's pending values go into the sale before the sale is changed in code; editing goes
+    // on afterwards (so that a refresh of the head shows what the code wrote).
+    void PostHead();
+    void EditHead();
     // Opens both tax frames on the sale's lists again.
     void ReopenTaxFrames();
     TpdSaleDetail *CurrentCoupon() const;

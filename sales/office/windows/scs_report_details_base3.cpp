@@ -146,6 +146,18 @@ void TFormReportDetailsBase3::buildPayments()
     connect(btOpl, &QPushButton::clicked, this, SlotEdge([this](bool) { afterPay(); }));
 
     edPsumTotalReadOnly->EditLabel()->setText(QStringLiteral("Итоговая сумма"));
+    // F9 anywhere in the dialog recalculates the payment (the list form's print gives it up)
+    if (QAction *print = Action(QStringLiteral("aPrint")))
+        print->setShortcuts({});
+    auto *recalc = new QAction(this);
+    recalc->setObjectName(QStringLiteral("aRecalcPay"));
+    recalc->setShortcut(QKeySequence(Qt::Key_F9));
+    recalc->setShortcutContext(Qt::WindowShortcut);
+    addAction(recalc);
+    connect(recalc, &QAction::triggered, this, SlotEdge([this](bool) {
+        if (frOplata->RecalcAction()->isEnabled())
+            frOplata->RecalcExecute();
+    }));
 
     QGridLayout *grid = BodyLayout();
     grid->addWidget(grOplata, 4, 0, 1, 3);
@@ -258,16 +270,6 @@ void TFormReportDetailsBase3::FormShow()
     TFormReportDetailsBase2::FormShow();
 }
 
-bool TFormReportDetailsBase3::FormKeyDown(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F9 && event->modifiers() == Qt::NoModifier) {
-        if (frOplata->RecalcAction()->isEnabled())
-            RunGuarded([this] { frOplata->RecalcExecute(); });
-        return true;
-    }
-    return TFormReportDetailsBase2::FormKeyDown(event);
-}
-
 void TFormReportDetailsBase3::ApplyCurrencyFormats()
 {
     TFormReportDetailsBase2::ApplyCurrencyFormats();
@@ -312,12 +314,10 @@ void TFormReportDetailsBase3::beforePayInsert()
         return;
     // the payment refers to a stored sale; the dialog still counts the sale as changed
     const bool modified = sale->Modified();
-    if (DatasetHead()->Active() && DatasetHead()->State() != TPDListDataset::dsBrowse)
-        DatasetHead()->Post();
+    PostHead();
     sale->Save();
     sale->SetModified(modified);
-    if (DatasetHead()->Active() && GetEditMode() != TParamsEdit::mdView)
-        DatasetHead()->Edit();
+    EditHead();
 }
 
 void TFormReportDetailsBase3::newPayRecord()
@@ -353,7 +353,9 @@ void TFormReportDetailsBase3::frOplataExit()
     if (!sale)
         return;
     UpdatePayHint();
+    PostHead();
     reloadHead();
+    EditHead();
     UpdateCheckButtons();
     // "Опл." as the base has it; with the cash desk "Чек" and "Копия" stay hidden
     const bool check = btnPrintChk->isVisible(), copy = btnChkCopy->isVisible();
@@ -400,10 +402,12 @@ void TFormReportDetailsBase3::btnFcOptimizeClick()
     TpdSale *sale = Sale();
     if (!sale)
         return;
+    PostHead();
     ParseFareCalc(sale);
     frFareCalc->RefreshExecute();
     sale->SetModified(true);
     reloadHead();
+    EditHead();
 }
 
 TFormBaseMessage *TFormReportDetailsBase3::CreateSourceWindow()

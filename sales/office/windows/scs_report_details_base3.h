@@ -66,7 +66,6 @@ public:
 
 protected:
     void FormShow() override;
-    bool FormKeyDown(QKeyEvent *event) override;
     // "Чек" and "Копия" by the fiscal mode, the printed checks, the mode and the status.
     void UpdateCheckButtons();
     // Status 5: the payments read-only and "Пересчитать" off.
