@@ -71,6 +71,7 @@ TFormReportDetailsBase2::TFormReportDetailsBase2(QWidget *owner, const QString &
     grid->addColumn(type);
     grid->show();
     grid->view()->installEventFilter(this);
+    grid->setMinimumHeight(110);
     connect(grid, &DataGrid::currentRowChanged, this, [this](int, int) { applyCouponRowState(); });
     connect(grid, &DataGrid::currentColumnChanged, this, [this](int column, int previous) {
         // leaving the type column to the right on a closed coupon goes to the next coupon's type
@@ -79,7 +80,7 @@ TFormReportDetailsBase2::TFormReportDetailsBase2(QWidget *owner, const QString &
             QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { moveToNextCouponType(); }); }, Qt::QueuedConnection);
         applyCouponRowState();
     });
-    resize(760, 640);
+    resize(820, 700);
 }
 
 TFormReportDetailsBase2::~TFormReportDetailsBase2()
@@ -120,13 +121,16 @@ TbrxDBEditLabeled *TFormReportDetailsBase2::textEdit(QWidget *parent, const char
 void TFormReportDetailsBase2::buildBody()
 {
     QFrame *head = PanelHead();
-    head->setMinimumHeight(420);
+    head->setMinimumHeight(head->minimumHeight() + 230);
+    head->setMaximumHeight(QWIDGETSIZE_MAX);
     auto *headGrid = static_cast<QGridLayout *>(head->layout());
     auto *body = new QWidget(head);
     body->setObjectName(QStringLiteral("pnBody"));
     m_body = new QGridLayout(body);
     m_body->setContentsMargins(0, 0, 0, 0);
     headGrid->addWidget(body, 3, 0, 1, 7);
+    // the rows of the base keep their height; the body takes what is left
+    headGrid->setRowStretch(3, 1);
 
     pcTax = new QTabWidget(body);
     pcTax->setObjectName(QStringLiteral("pcTax"));
@@ -182,6 +186,11 @@ void TFormReportDetailsBase2::buildBody()
     edPsumTotal = currencyEdit(grTotal, "edPsumTotal", "PsumTotal", QStringLiteral("Сумма"));
     edPsumTotal->hide();
 
+    pcTax->setMinimumHeight(170);
+    for (QGroupBox *box : {grFareDecl, grFare, grTotal})
+        box->setMinimumHeight(58);
+    m_body->setColumnStretch(0, 3);
+    m_body->setColumnStretch(3, 2);
     m_body->addWidget(pcTax, 0, 0, 4, 3);
     m_body->addWidget(cbPD, 0, 3);
     m_body->addWidget(grFareDecl, 1, 3);
@@ -257,6 +266,9 @@ void TFormReportDetailsBase2::LoadList()
     if (DBGrid()->dataset() != lines)
         DBGrid()->setDataset(lines);
     lines->Open();
+    // the type is shown and chosen by its name
+    if (lines->FieldIndex(QLatin1String(TypeField)) < 0)
+        lines->ExtendDefaultFields(&TpdSaleDetail::staticMetaObject, {QLatin1String(TypeField)}, {QLatin1String(TypeField)});
 }
 
 QList<TpdSaleDetail *> TFormReportDetailsBase2::OrderedCoupons()

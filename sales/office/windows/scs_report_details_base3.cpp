@@ -159,6 +159,11 @@ void TFormReportDetailsBase3::buildPayments()
             frOplata->RecalcExecute();
     }));
 
+    grOplata->setMinimumHeight(130);
+    for (QWidget *part : std::initializer_list<QWidget *> {sums, grCom, grFee})
+        part->setMinimumHeight(58);
+    PanelHead()->setMinimumHeight(PanelHead()->minimumHeight() + 240);
+    resize(width() + 40, height() + 240);
     QGridLayout *grid = BodyLayout();
     grid->addWidget(grOplata, 4, 0, 1, 3);
     grid->addWidget(sums, 4, 3);

@@ -51,6 +51,10 @@ TFormReportDetailsBase5::TFormReportDetailsBase5(QWidget *owner, const QString &
     for (int i = 0; i < cells.size(); ++i)
         other->addWidget(cells.at(i), i / 5, i % 5);
 
+    edFioPass->setMinimumHeight(40);
+    grOther->setMinimumHeight(120);
+    PanelHead()->setMinimumHeight(PanelHead()->minimumHeight() + 150);
+    resize(width() + 40, height() + 150);
     QGridLayout *grid = BodyLayout();
     grid->addWidget(edFioPass, 7, 0, 1, 4);
     grid->addWidget(grOther, 8, 0, 1, 4);
