@@ -62,7 +62,7 @@ using namespace zelmar::testing;
 namespace {
 
 constexpr int Usd = 9902;
-constexpr int PayCash = 9601, PayInvoice = 9604, PayExchange = 9603;
+constexpr int PayCash = 9601, PayInvoice = 9604, PayExchange = 9603, PayCard = 9605;
 constexpr int ProcSale = 7005;
 constexpr int OpSale = 9701, OpRefund = 9702, OpAnnul = 9703;
 constexpr int Msq = 9101, Fra = 9102, Lon = 9103;
@@ -139,6 +139,7 @@ private Q_SLOTS:
     void theSourceWindowShowsTheSourceText();
     void theSoldTicketOpensInItsOwnDialog();
     void arrowKeysSwitchTheCouponType();
+    void aMissingCardNumberIsAskedAbout();
 
 private:
     void addSale(int id, int status, const QList<std::pair<int, double>> &pays, int operation = OpSale,
@@ -200,10 +201,14 @@ void TestReportDetailsFamily::init()
              "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9603, 'EX', 'EX', 4, 'Обмен', 0)",
              "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf, is_create_invoice) "
              "VALUES (9604, 'IN', 'IN', 3, 'Счет', 0, 2, 1)",
+             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) "
+             "VALUES (9605, 'CC', 'CC', 2, 'Карта', 2, 3)",
              "INSERT INTO scs_type_tax (id, kod, name, short_name, analitic) VALUES (9501, 'YQ', 'Топливный сбор', 'YQ', '1')",
              "INSERT INTO scs_type_tax (id, kod, name, short_name, analitic) VALUES (9502, 'YR', 'Сбор перевозчика', 'YR', '2')",
              "INSERT INTO bso_type (type_id, kod, code_sim, name, kod_avia, count_coupon) VALUES (9201, 'TKT4', 'TKT', 'Билет', '555', 4)",
              "INSERT INTO bso_type (type_id, kod, code_sim, name, kod_avia, count_coupon) VALUES (9202, 'TKT1', 'TKT', 'Билет', '555', 1)",
+             "INSERT INTO scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) "
+             "VALUES (9211, 9201, '12', 10, 0, 1, 1, 0)",
              "INSERT INTO airport (airport_id, kod, name, code_sim) VALUES (9101, 'MSQ', 'Минск', 'MSQ')",
              "INSERT INTO airport (airport_id, kod, name, code_sim) VALUES (9102, 'FRA', 'Франкфурт', 'FRA')",
              "INSERT INTO airport (airport_id, kod, name, code_sim) VALUES (9103, 'LHR', 'Лондон', 'LHR')",
@@ -745,6 +750,40 @@ void TestReportDetailsFamily::arrowKeysSwitchTheCouponType()
     QTest::keyClick(grid->view(), Qt::Key_Right);
     env->session()->Commit();
     QCOMPARE(plain(QStringLiteral("select type_coup from scs_sale_detail where scs_sale_id = 9017")).toInt(), 1);
+}
+
+void TestReportDetailsFamily::aMissingCardNumberIsAskedAbout()
+{
+    addSale(9018, 2, {{PayCard, 100}});
+    TFormReportDetailsBase3 *d = open5(9018);
+    QVERIFY(d->btnCC->isVisible());
+    const auto answer = [&](QMessageBox::StandardButton button) {
+        QString text;
+        answerModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            text = box->windowTitle() + QLatin1Char('|') + box->text();
+            box->button(button)->click();
+        });
+        bool valid = false;
+        const QString failure = failureText([&] { valid = d->Validate(); });
+        return std::make_pair(QString(text + failure), valid);
+    };
+    const QString question = QStringLiteral("Сообщение|Номер кредитной карточки не заполнен.\r\nПродолжить сохранение?");
+    QCOMPARE(answer(QMessageBox::No), std::make_pair(question, false));
+    QCOMPARE(answer(QMessageBox::Yes), std::make_pair(question, true));
+    // a card number given: no question
+    exec(QStringLiteral("update scs_pay set add_num = '1234' where scs_sale_id = 9018"));
+    env->session()->Commit();
+    d = open5(9018);
+    bool any = false;
+    answerModal([&](QWidget *modal) {
+        any = true;
+        modal->close();
+    }, 300);
+    QVERIFY(d->Validate());
+    QTest::qWait(400);
+    QVERIFY(!any);
 }
 
 QTEST_MAIN(TestReportDetailsFamily)
