@@ -50,6 +50,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -419,8 +420,19 @@ void TestReportDetailsFamily::theRouteIsChainedOnSaving()
     for (int i = airports.size() / 2 - 1; i >= 0; --i)
         addCoupon(9002, i + 1, airports.at(2 * i) ? 1 : 0, airports.at(2 * i), airports.at(2 * i + 1));
     TFormReportDetailsBase3 *d = open5(9002);
-    d->Sale()->SetRem(QStringLiteral("route"));
-    QCOMPARE(failureText([&] { d->ApplyChanges(); }), error);
+    d->edRem->lineEdit()->setFocus();
+    QTest::keyClicks(d->edRem->lineEdit(), QStringLiteral("route"));
+    // OK with the remark still being typed
+    QTest::mouseClick(d->btnOk(), Qt::LeftButton);
+    QCOMPARE(messages.join(QLatin1Char('|')), error);
+    // refused: the dialog stays open; then closed without saving
+    QCOMPARE(d->isVisible(), !error.isEmpty());
+    if (d->isVisible()) {
+        answerModal([](QWidget *modal) { qobject_cast<QMessageBox *>(modal)->button(QMessageBox::No)->click(); });
+        d->btnCancel()->click();
+    }
+    QVERIFY(!d->isVisible());
+    // the opener commits what the dialog saved
     env->session()->Commit();
     QCOMPARE(plain(QStringLiteral("select rem from scs_sale where scs_sale_id = 9002")).toString(),
              error.isEmpty() ? QStringLiteral("route") : QString());
