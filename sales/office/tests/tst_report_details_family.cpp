@@ -25,6 +25,7 @@
 #include <sales/model/scs_sale.h>
 
 #include <forms/base/form_base_message.h>
+#include <forms/base/localization_res.h>
 #include <forms/controls/brx_controls.h>
 #include <forms/controls/labeled_edits.h>
 #include <forms/grid/data_grid.h>
@@ -141,6 +142,7 @@ private Q_SLOTS:
     void theSoldTicketOpensInItsOwnDialog();
     void arrowKeysSwitchTheCouponType();
     void aMissingCardNumberIsAskedAbout();
+    void englishCaptionsOfTheLayers();
 
 private:
     void addSale(int id, int status, const QList<std::pair<int, double>> &pays, int operation = OpSale,
@@ -796,6 +798,28 @@ void TestReportDetailsFamily::aMissingCardNumberIsAskedAbout()
     QVERIFY(d->Validate());
     QTest::qWait(400);
     QVERIFY(!any);
+}
+
+void TestReportDetailsFamily::englishCaptionsOfTheLayers()
+{
+    const int locale = CurrentLocale();
+    CurrentLocale() = 1033;
+    addSale(9019, 2, {{PayCash, 100}});
+    TFormReportDetailsBase5 *d = open5(9019);
+    QCOMPARE(d->pcTax->tabText(0), QStringLiteral("Taxes"));
+    QCOMPARE(d->grOplata->title(), QStringLiteral("Payments"));
+    QCOMPARE(d->edFioPass->EditLabel()->text(), QStringLiteral("Passenger"));
+    // the base's captions stay
+    QCOMPARE(d->btnNew->text(), QStringLiteral("New"));
+    // the language file replaces a text
+    Localizer().LoadFromText(QStringLiteral("[1033]\nsScsTicketTourCode=\"Tour\"\n"));
+    Localizer().Locale = 1033;
+    Localizer().Active = true;
+    d->Localize();
+    QCOMPARE(d->edTourCode->EditLabel()->text(), QStringLiteral("Tour"));
+    Localizer().Clear();
+    Localizer().Active = false;
+    CurrentLocale() = locale;
 }
 
 QTEST_MAIN(TestReportDetailsFamily)
