@@ -365,18 +365,24 @@ void TestReportDetailsBase1::payButtons_data()
     QTest::addColumn<bool>("kassir");
     QTest::addColumn<int>("numCheck");
     QTest::addColumn<bool>("pays");
+    // the pay type of the payment: cash prints a fiscal check, the exchange none
+    QTest::addColumn<int>("payType");
     // visible: "Опл.", "Чек", "Копия"
     QTest::addColumn<QString>("shown");
-    QTest::newRow("kassa on: only pay") << true << true << 2 << false << true << 0 << true << "opl";
-    QTest::newRow("kassa on, paid status") << true << true << 6 << false << true << 0 << true << "opl-disabled";
-    QTest::newRow("fiscal: check") << false << true << 2 << false << true << 0 << true << "chk";
-    QTest::newRow("not fiscal: none") << false << false << 2 << false << true << 0 << true << "";
-    QTest::newRow("no payments: none") << false << true << 2 << false << true << 0 << false << "";
-    QTest::newRow("loaded status: none") << false << true << 0 << false << true << 0 << true << "";
-    QTest::newRow("printed check: copy") << false << true << 6 << false << true << 77 << true << "copy";
-    QTest::newRow("accountant report: none") << false << true << 2 << true << true << 0 << true << "";
-    QTest::newRow("accountant report, kassa: none") << true << true << 2 << true << true << 0 << true << "";
-    QTest::newRow("no cashier report: none") << false << true << 2 << false << false << 0 << true << "";
+    QTest::newRow("kassa on: only pay") << true << true << 2 << false << true << 0 << true << int(PayCash) << "opl";
+    QTest::newRow("kassa on, paid status") << true << true << 6 << false << true << 0 << true << int(PayCash) << "opl-disabled";
+    QTest::newRow("fiscal: check") << false << true << 2 << false << true << 0 << true << int(PayCash) << "chk";
+    QTest::newRow("not fiscal: none") << false << false << 2 << false << true << 0 << true << int(PayCash) << "";
+    QTest::newRow("no payments: none") << false << true << 2 << false << true << 0 << false << int(PayCash) << "";
+    QTest::newRow("loaded status: none") << false << true << 0 << false << true << 0 << true << int(PayCash) << "";
+    QTest::newRow("printed check: copy") << false << true << 6 << false << true << 77 << true << int(PayCash) << "copy";
+    QTest::newRow("accountant report: none") << false << true << 2 << true << true << 0 << true << int(PayCash) << "";
+    QTest::newRow("accountant report, kassa: none") << true << true << 2 << true << true << 0 << true << int(PayCash) << "";
+    QTest::newRow("no cashier report: none") << false << true << 2 << false << false << 0 << true << int(PayCash) << "";
+    // payments of a pay type without fiscal check count as printed: no "Чек", and no "Копия"
+    // either, as no check exists; with the cash desk "Опл." stays off
+    QTest::newRow("check-free payments: none") << false << true << 2 << false << true << 0 << true << int(PayExchange) << "";
+    QTest::newRow("check-free payments, kassa") << true << true << 2 << false << true << 0 << true << int(PayExchange) << "opl-disabled";
 }
 
 void TestReportDetailsBase1::payButtons()
@@ -388,11 +394,12 @@ void TestReportDetailsBase1::payButtons()
     QFETCH(bool, kassir);
     QFETCH(int, numCheck);
     QFETCH(bool, pays);
+    QFETCH(int, payType);
     QFETCH(QString, shown);
     SetConstValue(env->session(), QStringLiteral("SCS_USE_KASSA"), kassa ? QStringLiteral("-1") : QStringLiteral("0"));
     env->session()->Commit();
     FiscalMode() = fiscal;
-    addTicket(9020, status, pays ? QList<std::pair<int, double>> {{PayCash, 40}} : QList<std::pair<int, double>> {});
+    addTicket(9020, status, pays ? QList<std::pair<int, double>> {{payType, 40}} : QList<std::pair<int, double>> {});
     exec(QStringLiteral("update scs_pay set num_check = %1 where scs_sale_id = 9020").arg(numCheck));
     if (buch)
         exec(QStringLiteral("update scs_sale set scs_report_to_airline_id = %1 where scs_sale_id = 9020").arg(Buch));

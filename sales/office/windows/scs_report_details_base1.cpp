@@ -62,21 +62,6 @@ const char *const StatusRu[] = {" (Загружен)", " (Загружен)", " 
                                 " (Отправленный на оплату)", " (Оплаченный)"};
 const char *const StatusEn[] = {" (Loaded)", " (Loaded)", " (Printed)", " (Printed)", " (Manual)", " (To pay)", " (Payed)"};
 
-bool english()
-{
-    return CurrentLocale() == 1033;
-}
-
-// The English caption of a resource entry: the language file's text when it gives one.
-QString resourceText(const char *name, const char *builtIn)
-{
-    if (Localizer().Active) {
-        const QString text = Localizer().Translation(QLatin1String(name));
-        if (!text.isNull())
-            return text;
-    }
-    return QString::fromUtf8(builtIn);
-}
 
 using ScsTicketDlg::Group;
 
@@ -88,12 +73,27 @@ Edit *boundEdit(TPDListDataset *head, QWidget *parent, const char *name, const c
 
 using ScsTicketDlg::KeepLoadedReports;
 
-void onExit(QWidget *edit, std::function<void()> handler)
+} // namespace
+
+bool TFormReportDetailsBase1::IsEnglish()
+{
+    return ScsTicketDlg::IsEnglish();
+}
+
+QString TFormReportDetailsBase1::ResourceText(const char *name, const char *builtIn)
+{
+    return ScsTicketDlg::ResourceText(name, builtIn);
+}
+
+void TFormReportDetailsBase1::OnEditExit(QWidget *edit, std::function<void()> handler)
 {
     ScsTicketDlg::OnExit(edit, std::move(handler));
 }
 
-} // namespace
+void TFormReportDetailsBase1::OnAreaExit(QWidget *area, std::function<void()> handler)
+{
+    ScsTicketDlg::OnGroupExit(area, std::move(handler));
+}
 
 TFormReportDetailsBase1::TFormReportDetailsBase1(QWidget *owner, const QString &keySuffix)
     : TFormBaseGridDetailsDB(owner, keySuffix)
@@ -212,7 +212,7 @@ void TFormReportDetailsBase1::buildHead()
     ScsTicketDlg::RefuseNumberWithBlanks(edSabreNum);
     ScsTicketDlg::RefuseNumberWithBlanks(edNum);
     TbrxDBSupport::Of(edpCurrency)->validate = [this] {
-        if (Sale() && Sale()->IsCheckPrinted(true))
+        if (Sale() && Sale()->IsCheckPrinted(false))
             throw EFWError(QStringLiteral("Изменение невозможно. Напечатан чек!"));
         return true;
     };
@@ -262,8 +262,8 @@ QString TFormReportDetailsBase1::StatusSuffix(int status)
 {
     if (status < 0 || status > 6)
         return QString();
-    if (english())
-        return resourceText(qPrintable(QStringLiteral("sScsTicketStatus%1").arg(status)), StatusEn[status]);
+    if (IsEnglish())
+        return ResourceText(qPrintable(QStringLiteral("sScsTicketStatus%1").arg(status)), StatusEn[status]);
     return QString::fromUtf8(StatusRu[status]);
 }
 
@@ -284,7 +284,7 @@ void TFormReportDetailsBase1::LoadDetails()
     if (sale) {
         m_baseCaption = sale->TypeOperationName() + StatusSuffix(sale->TicketStatus()->ValueIndex());
         setWindowTitle(m_baseCaption);
-        edpCurrency->SetReadOnly(sale->IsCheckPrinted(true));
+        edpCurrency->SetReadOnly(sale->IsCheckPrinted(false));
     }
     TFormBaseGridDetailsDB::LoadDetails();
     if (!sale)
@@ -345,8 +345,8 @@ void TFormReportDetailsBase1::UpdatePayButtons()
     const bool view = GetEditMode() == TParamsEdit::mdView;
     const int status = sale->TicketStatus()->ValueIndex();
     const bool kassa = GetScsUseKassa(GetSession());
-    const bool lenient = sale->IsCheckPrinted(false);
-    const bool strict = sale->IsCheckPrinted(true);
+    const bool lenient = sale->IsCheckPrinted(true);
+    const bool strict = sale->IsCheckPrinted(false);
     btOpl->setEnabled(kassa && !lenient && !view && status != 0 && status != 5 && status != 6);
     const bool check = FiscalMode() && !lenient && !view && status != 0 && sale->GetPayList()->Count() > 0;
     btnPrintChk->setEnabled(check);
@@ -568,22 +568,31 @@ void TFormReportDetailsBase1::grValidatorExit()
     }
 }
 
-void TFormReportDetailsBase1::edRemButtonClick()
+bool TFormReportDetailsBase1::PickAirlineText(const QString &list, const QString &caption, QString &text)
 {
     TpdSale *sale = Sale();
     if (!sale)
-        return;
+        return false;
     // the airline code is a condition on the data, never part of the text
     TNsiChoice choice;
     choice.KeyFields = QStringLiteral("Name");
     choice.NodeNum = ScsOfficeBooks::Texts;
-    choice.FilterName = QStringLiteral("SCS_ENDORSMENTS");
-    choice.Caption = QStringLiteral("ENDORSMENTS/RESTRICTIONS (CARBON)");
-    choice.ListParam = QVariantList {QStringLiteral("SCS_ENDORSMENTS"), sale->KodAvia()};
+    choice.FilterName = list;
+    choice.Caption = caption;
+    choice.ListParam = QVariantList {list, sale->KodAvia()};
     QVariant value;
     if (!SelectFromNsi(choice, value))
+        return false;
+    text = value.toString();
+    return true;
+}
+
+void TFormReportDetailsBase1::edRemButtonClick()
+{
+    QString text;
+    if (!PickAirlineText(QStringLiteral("SCS_ENDORSMENTS"), QStringLiteral("ENDORSMENTS/RESTRICTIONS (CARBON)"), text))
         return;
-    sale->SetRem(value.toString());
+    Sale()->SetRem(text);
     TbrxDBSupport::Of(edRem)->ShowValue();
 }
 
@@ -801,7 +810,7 @@ void TFormReportDetailsBase1::btnPrintChkClick()
     }
     pays->RecalcAll();
     PrintSaleCheck(session, this, sale, sale->ReportKassirID());
-    if (sale->IsCheckPrinted(false)) {
+    if (sale->IsCheckPrinted(true)) {
         done(mrOk);
         return;
     }
@@ -811,12 +820,7 @@ void TFormReportDetailsBase1::btnPrintChkClick()
 
 void TFormReportDetailsBase1::btnChkCopyClick()
 {
-    TpdSale *sale = Sale();
-    if (!sale)
-        return;
-    btnPrintChk->setEnabled(false);
-    PrintSaleCheckCopy(GetSession(), this, sale);
-    btnPrintChk->setEnabled(!sale->IsCheckPrinted(false));
+    ScsTicketDlg::PrintCheckCopy(GetSession(), this, Sale(), btnPrintChk);
 }
 
 void TFormReportDetailsBase1::btOplClick()
@@ -842,7 +846,7 @@ void TFormReportDetailsBase1::btOplClick()
 void TFormReportDetailsBase1::Localize()
 {
     TFormBaseGridDetailsDB::Localize();
-    if (!english())
+    if (!IsEnglish())
         return;
     const struct
     {
@@ -869,7 +873,7 @@ void TFormReportDetailsBase1::Localize()
                     {btnPrintChk, "sScsTicketPrintChk", "Receipt"},
                     {btnChkCopy, "sScsTicketChkCopy", "Copy"}};
     for (const auto &c : captions) {
-        const QString text = resourceText(c.name, c.text);
+        const QString text = ResourceText(c.name, c.text);
         if (auto *box = qobject_cast<QGroupBox *>(c.control))
             box->setTitle(text);
         else if (auto *button = qobject_cast<QAbstractButton *>(c.control))

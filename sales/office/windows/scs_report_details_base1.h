@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QCheckBox;
 class QGroupBox;
 class QHBoxLayout;
@@ -108,6 +110,17 @@ protected:
     void reloadHead();
     // The base caption (the operation and the status) without the suffixes added later.
     QString m_baseCaption;
+    // The handler runs after the edit's own exit step (which writes its value), or when the focus
+    // leaves the area for a control outside it.
+    static void OnEditExit(QWidget *edit, std::function<void()> handler);
+    static void OnAreaExit(QWidget *area, std::function<void()> handler);
+    // Whether the captions are English, and the English caption of a resource entry: the
+    // language file's text when it gives one.
+    static bool IsEnglish();
+    static QString ResourceText(const char *name, const char *builtIn);
+    // A text of the list (book 1000) for the sale's airline code or for no airline; false when
+    // none was chosen.
+    bool PickAirlineText(const QString &list, const QString &caption, QString &text);
 
 private:
     void buildHead();

@@ -1,5 +1,6 @@
 // The cashier's money-operation dialogs.
 #include "scs_report_details_kassir.h"
+#include "scs_ticket_dlg_common.h"
 #include "scs_office_books.h"
 
 #include <sales/office/scs_office_payment.h>
@@ -18,6 +19,8 @@
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
 #include <refbooks/sprstd_staff.h>
+#include <finance/model/fin_settings.h>
+#include <sales/model/scs_pd_common.h>
 #include <sales/model/scs_sale.h>
 #include <sales/model/scs_settings.h>
 
@@ -42,16 +45,6 @@ namespace {
 namespace kassir_dlg {
 
 // The English caption of a resource entry: the language file's text when it gives one.
-QString englishText(const char *name, const char *builtIn)
-{
-    if (Localizer().Active) {
-        const QString text = Localizer().Translation(QLatin1String(name));
-        if (!text.isNull())
-            return text;
-    }
-    return QString::fromUtf8(builtIn);
-}
-
 // The process settings of the money operations, in the order they are checked.
 const char *const MoneyProcessKeys[] = {"FLOW_FR_MONEY_SALE_CA",   "FLOW_FR_MONEY_SALE_CC",   "FLOW_FR_MONEY_SALE_IN",
                                         "FLOW_FR_MONEY_REFUND_CA", "FLOW_FR_MONEY_REFUND_CC", "FLOW_FR_MONEY_REFUND_IN"};
@@ -249,7 +242,7 @@ void TFormReportDetailsBaseKassir::LoadDetails()
     }
     lbNumCheck->setVisible(fiscal);
     edNumCheck->setVisible(fiscal);
-    if (!doc->ReportBuchID().isNull() || ScsFlag::Read(ScsReadText(session, {"SCS_USE_KASSA", ScsScope::Global})))
+    if (!doc->ReportBuchID().isNull() || GetScsUseKassa(session))
         btnPrintChk->hide();
     const bool copy = fiscal && doc->IsCheckPrinted(false) && !view && doc->TicketStatus()->ValueIndex() != 0;
     btnChkCopy->setEnabled(copy);
@@ -401,12 +394,7 @@ void TFormReportDetailsBaseKassir::btnPrintChkClick()
 
 void TFormReportDetailsBaseKassir::btnChkCopyClick()
 {
-    TpdSale *doc = Document();
-    if (!doc)
-        return;
-    btnPrintChk->setEnabled(false);
-    PrintSaleCheckCopy(GetSession(), this, doc);
-    btnPrintChk->setEnabled(!doc->IsCheckPrinted(true));
+    ScsTicketDlg::PrintCheckCopy(GetSession(), this, Document(), btnPrintChk);
 }
 
 bool TFormReportDetailsBaseKassir::FormCloseQuery(int &result)
@@ -432,14 +420,14 @@ void TFormReportDetailsBaseKassir::Localize()
     TFormBaseDB::Localize();
     if (CurrentLocale() != 1033)
         return;
-    edpCurrency->EditLabel()->setText(kassir_dlg::englishText("sScsTicketCurrency", "Currency"));
-    edPsumTotal->EditLabel()->setText(kassir_dlg::englishText("sScsTicketPSumTotal", "Sum"));
-    lbRemPay1->setText(kassir_dlg::englishText("sScsTicketFrameOplataDBGridReason", "Description"));
-    lbNumCheck->setText(kassir_dlg::englishText("sScsTicketFrameOplataDBGridNumCheck", "No."));
-    btnPrintChk->setText(kassir_dlg::englishText("sScsTicketPrintChk", "Receipt"));
-    btnChkCopy->setText(kassir_dlg::englishText("sScsTicketChkCopy", "Copy"));
+    edpCurrency->EditLabel()->setText(ScsTicketDlg::ResourceText("sScsTicketCurrency", "Currency"));
+    edPsumTotal->EditLabel()->setText(ScsTicketDlg::ResourceText("sScsTicketPSumTotal", "Sum"));
+    lbRemPay1->setText(ScsTicketDlg::ResourceText("sScsTicketFrameOplataDBGridReason", "Description"));
+    lbNumCheck->setText(ScsTicketDlg::ResourceText("sScsTicketFrameOplataDBGridNumCheck", "No."));
+    btnPrintChk->setText(ScsTicketDlg::ResourceText("sScsTicketPrintChk", "Receipt"));
+    btnChkCopy->setText(ScsTicketDlg::ResourceText("sScsTicketChkCopy", "Copy"));
     if (lbMolPay)
-        lbMolPay->setText(kassir_dlg::englishText("sScsTicketKassir", "Cashier"));
+        lbMolPay->setText(ScsTicketDlg::ResourceText("sScsTicketKassir", "Cashier"));
 }
 
 // --- the person variants ---------------------------------------------------------------------------

@@ -671,12 +671,7 @@ void TFormScsSpSaleSabreDlg::btnPrintChkClick()
 
 void TFormScsSpSaleSabreDlg::btnChkCopyClick()
 {
-    TpdSale *sale = Sale();
-    if (!sale)
-        return;
-    btnPrintChk->setEnabled(false);
-    PrintSaleCheckCopy(GetSession(), this, sale);
-    btnPrintChk->setEnabled(!sale->IsCheckPrinted(true));
+    ScsTicketDlg::PrintCheckCopy(GetSession(), this, Sale(), btnPrintChk);
 }
 
 void TFormScsSpSaleSabreDlg::btOplClick()

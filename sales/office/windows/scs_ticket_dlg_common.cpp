@@ -5,10 +5,13 @@
 
 #include <sales/model/scs_sale.h>
 #include <sales/office/scs_office_pay_sales.h>
+#include <sales/office/scs_office_payment.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>
 #include <core/model/fw_pick_object.h>
+
+#include <forms/base/localization_res.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -125,6 +128,30 @@ void CheckTicketCheckDigit(TpdSale *sale, QWidget *numberEdit)
 {
     if (sale && !sale->SabreNum().trimmed().isEmpty())
         refuseWrongDigit(sale->SabreCh(), sale->CalcSabreCheckDigit(), numberEdit);
+}
+
+bool IsEnglish()
+{
+    return CurrentLocale() == 1033;
+}
+
+QString ResourceText(const char *name, const char *builtIn)
+{
+    if (Localizer().Active) {
+        const QString text = Localizer().Translation(QLatin1String(name));
+        if (!text.isNull())
+            return text;
+    }
+    return QString::fromUtf8(builtIn);
+}
+
+void PrintCheckCopy(TDMSession *session, QWidget *owner, TpdSale *sale, QWidget *checkButton)
+{
+    if (!sale)
+        return;
+    checkButton->setEnabled(false);
+    PrintSaleCheckCopy(session, owner, sale);
+    checkButton->setEnabled(!sale->IsCheckPrinted(true));
 }
 
 QString DuplicateOperationText()

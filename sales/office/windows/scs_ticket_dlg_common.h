@@ -60,6 +60,15 @@ void CheckBlankCheckDigit(TpdSale *sale, QWidget *numberEdit);
 // The same for the reservation-system ticket number, when there is one.
 void CheckTicketCheckDigit(TpdSale *sale, QWidget *numberEdit);
 
+// Whether the interface speaks English (locale 1033), and a caption by its resource name from the
+// language file, else the built-in text.
+bool IsEnglish();
+QString ResourceText(const char *name, const char *builtIn);
+
+// "Копия" of a ticket dialog: the copy of the sale's check is printed with "Чек" off, which comes
+// back only while the check is not printed (payments needing no check count as printed).
+void PrintCheckCopy(TDMSession *session, QWidget *owner, TpdSale *sale, QWidget *checkButton);
+
 // "Над бланком уже проведена данная операция".
 QString DuplicateOperationText();
 
