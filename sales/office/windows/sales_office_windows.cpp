@@ -5,6 +5,7 @@
 #include "scs_report_details_kassir.h"
 #include "scs_sp_parameter.h"
 #include "scs_sp_sale_sabre.h"
+#include "scs_sp_sale_sabre_afterprint.h"
 #include "scs_sp_sale_sabre_dlg.h"
 #include "scs_sp_sale_sabre_add_org.h"
 
@@ -112,6 +113,8 @@ void RegisterSalesOfficeWindows()
         RegisterFlowDlgForm(&TFormScsSpSaleSabreDlg::staticMetaObject, QStringLiteral("Билет Sabre"));
     if (!FindFlowDlgForm(QLatin1String(TFormScsSpSaleSabreDlgAgent::staticMetaObject.className()), true))
         RegisterFlowDlgForm(&TFormScsSpSaleSabreDlgAgent::staticMetaObject, QString());
+    // the printed tickets
+    RegisterScsSpSaleSabreAfterPrintForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -123,4 +126,6 @@ void UnregisterSalesOfficeWindows()
     // the dialog of a loaded ticket and its agent variant
     UnregisterFlowDlgForm(&TFormScsSpSaleSabreDlg::staticMetaObject);
     UnregisterFlowDlgForm(&TFormScsSpSaleSabreDlgAgent::staticMetaObject);
+    // the printed tickets
+    UnregisterScsSpSaleSabreAfterPrintForms();
 }

@@ -1,0 +1,422 @@
+// "Напечатанные билеты" on a real database, driven through its buttons with the questions answered
+// through the message hooks: the list by the settings, the numbers in the question, payment of a
+// ticket sent to the cash desk, annulment with its refusals and as one transaction, and the
+// administrator's "Сделать не напечатанным" (screenshot in the build folder).
+#include <sales/office/windows/scs_sp_sale_sabre_afterprint.h>
+#include <sales/office/windows/scs_sp_sale_feeds.h>
+#include <sales/office/windows/scs_sp_sale_sabre_print.h>
+#include <sales/office/windows/sales_office_windows.h>
+
+#include <fiscal/windows/tests/fiscal_windows_fixture.h>
+
+#include <sales/office/sales_office.h>
+#include <sales/office/scs_office_hooks.h>
+#include <sales/model/sales_model.h>
+#include <sales/model/scs_sale.h>
+
+#include <refbooks/sprstd_constants.h>
+
+#include <forms/base/form_base_mdi.h>
+#include <forms/grid/data_grid.h>
+#include <forms/lists/brx_db_grid.h>
+
+#include <core/base/fw_ids.h>
+#include <core/model/dmsession.h>
+#include <core/sql/sd_kinds.h>
+#include <core/model/fw_list.h>
+#include <core/model/pd_list_dataset.h>
+#include <core/system/sys_common.h>
+#include <core/system/sys_common_rights.h>
+#include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_routines.h>
+#include <core/system/sys_pd_tree.h>
+
+#include <testing/widget_test.h>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+#include <set>
+
+using namespace zelmar::testing;
+
+namespace {
+
+constexpr int Usd = 9902, SaleOp = 9701, Kassir = 9661, NodeNum = 10121;
+
+const char *const PaidRefusal = "Документ оплачен. Аннулирование невозможно\r\n"
+                                "Оформить возврат денежных средств возможно в отчете по продаже";
+
+} // namespace
+
+class TestScsSpSaleSabreAfterPrint : public QObject, public FiscalWindowsFixture
+{
+    Q_OBJECT
+public:
+    TestScsSpSaleSabreAfterPrint() : FiscalWindowsFixture(QStringLiteral("scs_sp_sale_sabre_afterprint_plain")) { }
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void numbersTextJoinsRuns_data();
+    void numbersTextJoinsRuns();
+    void theQuestionNamesTheSelectedNumbers();
+    void theListFollowsTheSettings_data();
+    void theListFollowsTheSettings();
+    void aTicketSentToTheCashDeskWithoutCheckIsPrintedAgain();
+    void aPaidTicketIsNotAnnulled();
+    void aDuplicateAnnulmentIsRefused();
+    void aClosedCashierReportOnlyWarns();
+    void aFailingSecondAnnulmentAnnulsNone();
+    void annulmentAnnulsTheSelectedTickets();
+    void makeUnprintedNeedsTheNodesAdministrator();
+    void makeUnprintedLeavesManualAndSentTickets();
+
+private:
+    void addSale(int id, double num, int ticketStatus, int report = 0, const QString &date = QStringLiteral("CURRENT_DATE"));
+    // The window on a new node; treeAdmin: the administrator (logged in again) administers it.
+    TFormScsSpSaleSabreAfterPrint *openWindow(bool treeAdmin = false);
+    std::set<int> listedIds(TFormScsSpSaleSabreAfterPrint *form);
+    int intValue(const QString &sql) { return plain(sql).toInt(); }
+    // Sales of the ids as the working session sees them (uncommitted changes included).
+    int sessionCount(const QString &where);
+    void selectAll(TFormScsSpSaleSabreAfterPrint *form);
+    void answer(bool yes) { m_answer = yes; }
+
+    TAskYesNoHandler m_previousAsk;
+    QStringList m_questions;
+    QStringList m_warnings;
+    bool m_answer = true;
+};
+
+void TestScsSpSaleSabreAfterPrint::init()
+{
+    QVERIFY2(makeFiscalEnv(FiscalSqlFolders + QStringList {QStringLiteral("/sales/model/sql/"), QStringLiteral("/sales/reports/sql/"),
+                                                           QStringLiteral("/sales/office/sql/")},
+                           {
+                               "INSERT INTO org (org_id, name) VALUES (9401, 'Агентство')",
+                               "INSERT INTO pdr (pdr_id, name, org_id, is_fiscal) VALUES (9451, 'Касса', 9401, 1)",
+                               "INSERT INTO people (id, name) VALUES (9551, 'Иванова')",
+                               "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9501, 'KASSIR', 9551, 9451, 1)",
+                               "INSERT INTO scs_type_operation (id, kod, code, code_sim) VALUES (9701, 'S', 1, 'S')",
+                               "INSERT INTO scs_type_operation (id, kod, code, code_sim) VALUES (9703, 'A', 3, 'A')",
+                               "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, in_report, kol_bso, dat_begin, dat_end, status, num) "
+                               "VALUES (9661, 9501, 0, 0, CURRENT_DATE, CURRENT_DATE, 1, 1)",
+                           },
+                           [] {
+                               RegisterSalesModelClasses();
+                               RegisterSalesOfficeClasses();
+                           }),
+             qPrintable(env->errorString()));
+    RegisterSalesOfficeWindows();
+    setCashierOfToday();
+    captureMessages();
+    m_questions.clear();
+    m_warnings.clear();
+    m_answer = true;
+    m_previousAsk = SetAskYesNoHandler([this](const QString &text, TQuestionKind) {
+        m_questions << text;
+        return m_answer;
+    });
+    ScsOfficeHooks().Warning = [this](const QString &text) { m_warnings << text; };
+}
+
+void TestScsSpSaleSabreAfterPrint::cleanup()
+{
+    if (env)
+        env->mdiArea()->closeAllSubWindows();
+    SetAskYesNoHandler(m_previousAsk);
+    ScsOfficeHooks().Warning = nullptr;
+    FiscalMode() = false;
+    releaseMessages();
+    dropEnv();
+}
+
+void TestScsSpSaleSabreAfterPrint::addSale(int id, double num, int ticketStatus, int report, const QString &date)
+{
+    exec(QStringLiteral("insert into scs_sale (scs_sale_id, num, kod_avia, sabre_num, fio_pass, dat, cur_fare_id, "
+                        "cur_fare_decl_id, type_operation_id, psum_fare, psum_fare_decl, psum_tax, psum_total, kurs_fare, "
+                        "e_ticket, status, ticket_status, owner, scs_report_to_kassir_id, orig_dist) "
+                        "values (%1, %2, '555', '%3', 'PASSENGER/%1', %4, %5, %5, %6, 100, 100, 20.5, 120.5, 1, 0, 1, %7, "
+                        "'%8', %9, 'MSQ SVO')")
+             .arg(id)
+             .arg(qint64(num))
+             .arg(2105550000 + id)
+             .arg(date)
+             .arg(Usd)
+             .arg(SaleOp)
+             .arg(ticketStatus)
+             .arg(ActiveUserName())
+             .arg(report ? QString::number(report) : QStringLiteral("null")));
+    env->session()->Commit();
+}
+
+TFormScsSpSaleSabreAfterPrint *TestScsSpSaleSabreAfterPrint::openWindow(bool treeAdmin)
+{
+    TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Напечатанные билеты"), NodeNum,
+                                 QStringLiteral("TFormScsSpSaleSabreAfterPrint"), QStringLiteral("scs_sp_.bpl"));
+    if (treeAdmin) {
+        exec(QStringLiteral("insert into tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) "
+                            "values (9991, %1, %2, '1', '1', '0')")
+                 .arg(IDToStr(env->admin()->GetID()), IDToStr(node->GetID())));
+        env->session()->Commit();
+        env->loginAs(env->admin());
+    }
+    env->reloadTree();
+    TpdTree *reloaded = FindTreeNodeByNum(NodeNum, QString());
+    auto *form = qobject_cast<TFormScsSpSaleSabreAfterPrint *>(TFormBaseDBGrid::CreateMDI(
+        &TFormScsSpSaleSabreAfterPrint::staticMetaObject, env->mdiArea(), reloaded ? reloaded : node));
+    if (!form)
+        return nullptr;
+    env->mainWindow()->resize(1200, 500);
+    env->mainWindow()->show();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(env->mainWindow()))
+        qWarning("the main window was not shown");
+    QCoreApplication::processEvents();
+    return form;
+}
+
+std::set<int> TestScsSpSaleSabreAfterPrint::listedIds(TFormScsSpSaleSabreAfterPrint *form)
+{
+    std::set<int> ids;
+    TPDListDataset *ds = form->Dataset();
+    const int field = ds->FieldIndex(QStringLiteral("ID"));
+    for (int r = 0; r < ds->RecordCount(); ++r)
+        ids.insert(ds->Value(r, field).value<TObjectID>().toInt());
+    return ids;
+}
+
+int TestScsSpSaleSabreAfterPrint::sessionCount(const QString &where)
+{
+    std::unique_ptr<TPDList> list(TPDList::CreateWhere(env->session(), where, &TpdSaleSP::staticMetaObject));
+    return list->Count();
+}
+
+void TestScsSpSaleSabreAfterPrint::selectAll(TFormScsSpSaleSabreAfterPrint *form)
+{
+    form->SetMultiSelect(true);
+    QList<int> rows;
+    for (int r = 0; r < form->Dataset()->RecordCount(); ++r)
+        rows << r;
+    form->DBGrid()->selectSourceRows(rows);
+}
+
+void TestScsSpSaleSabreAfterPrint::numbersTextJoinsRuns_data()
+{
+    QTest::addColumn<QList<double>>("numbers");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a run and a single") << QList<double> {105, 101, 100, 102} << QStringLiteral("100..102,105");
+    QTest::newRow("one") << QList<double> {100} << QStringLiteral("100");
+    QTest::newRow("a run of two") << QList<double> {7, 8} << QStringLiteral("7..8");
+    QTest::newRow("no run") << QList<double> {105, 100} << QStringLiteral("100,105");
+    // sorted as texts: "99" comes after "101"
+    QTest::newRow("text order") << QList<double> {99, 100, 101} << QStringLiteral("100..101,99");
+    QTest::newRow("two runs") << QList<double> {1, 2, 3, 5, 6} << QStringLiteral("1..3,5..6");
+    QTest::newRow("none") << QList<double> {} << QString();
+}
+
+void TestScsSpSaleSabreAfterPrint::numbersTextJoinsRuns()
+{
+    QFETCH(QList<double>, numbers);
+    QFETCH(QString, text);
+    QCOMPARE(TFormScsSpSaleSabreAfterPrint::NumbersText(numbers), text);
+}
+
+// Four selected tickets of the blanks 100, 101, 102 and 105: the payment question names them as
+// runs; No pays nothing.
+void TestScsSpSaleSabreAfterPrint::theQuestionNamesTheSelectedNumbers()
+{
+    addSale(901, 105, 2);
+    addSale(902, 100, 2);
+    addSale(903, 102, 3);
+    addSale(904, 101, 2);
+    TFormScsSpSaleSabreAfterPrint *form = openWindow();
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Напечатанные билеты"));
+    QVERIFY(form->PayButton());
+    QCOMPARE(form->PayButton()->text(), QStringLiteral("Оплата"));
+    QCOMPARE(form->AnnulButton()->text(), QStringLiteral("Аннулирование"));
+    selectAll(form);
+    saveScreenshot(env->mainWindow(), QStringLiteral("scs_sp_sale_sabre_afterprint"));
+    answer(false);
+    QTest::mouseClick(form->PayButton(), Qt::LeftButton);
+    QCOMPARE(m_questions, QStringList {QStringLiteral("Действительно ли вы хотите оплатить билеты с номерами \r\n100..102,105?")});
+    QCOMPARE(intValue(QStringLiteral("select count(*) from scs_sale where ticket_status = 2")), 3);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'|')));
+}
+
+void TestScsSpSaleSabreAfterPrint::theListFollowsTheSettings_data()
+{
+    QTest::addColumn<bool>("useKassa");
+    QTest::addColumn<bool>("singleFr");
+    QTest::addColumn<bool>("fiscal");
+    QTest::addColumn<QString>("statuses");
+    QTest::addColumn<QList<int>>("ids");
+    // 1xx: the status in the last digit; 12x: in the cashier's report
+    QTest::newRow("printed") << false << false << false << "2, 3" << QList<int> {102, 103, 122};
+    QTest::newRow("SINGLE_FR outside fiscal mode") << false << true << false << "2, 3" << QList<int> {102, 103, 122};
+    QTest::newRow("SINGLE_FR in fiscal mode") << false << true << true << "5" << QList<int> {105};
+    QTest::newRow("SCS_USE_KASSA") << true << false << false << "2, 3, 5, 6" << QList<int> {102, 103, 105, 106};
+    QTest::newRow("SCS_USE_KASSA over SINGLE_FR") << true << true << true << "2, 3, 5, 6" << QList<int> {102, 103, 105, 106};
+}
+
+void TestScsSpSaleSabreAfterPrint::theListFollowsTheSettings()
+{
+    QFETCH(bool, useKassa);
+    QFETCH(bool, singleFr);
+    QFETCH(bool, fiscal);
+    QFETCH(QString, statuses);
+    QFETCH(QList<int>, ids);
+    for (int status = 0; status <= 6; ++status)
+        addSale(100 + status, 100 + status, status);
+    addSale(122, 122, 2, Kassir);
+    SetConstValue(env->session(), QStringLiteral("SCS_USE_KASSA"), useKassa ? QStringLiteral("-1") : QStringLiteral("0"));
+    SetConstValue(env->session(), QStringLiteral("SINGLE_FR"), singleFr ? QStringLiteral("-1") : QStringLiteral("0"));
+    env->session()->Commit();
+    FiscalMode() = fiscal;
+    TFormScsSpSaleSabreAfterPrint *form = openWindow();
+    QVERIFY(form);
+    QCOMPARE(form->TicketStatuses(), statuses);
+    const std::set<int> expected(ids.begin(), ids.end());
+    QVERIFY2(listedIds(form) == expected, qPrintable(form->FilterStr()));
+}
+
+// With SCS_USE_KASSA a ticket sent to the cash desk that has no cash-desk check goes back to
+// "Распечатан" and is not paid.
+void TestScsSpSaleSabreAfterPrint::aTicketSentToTheCashDeskWithoutCheckIsPrintedAgain()
+{
+    SetConstValue(env->session(), QStringLiteral("SCS_USE_KASSA"), QStringLiteral("-1"));
+    env->session()->Commit();
+    addSale(905, 100, 5);
+    TFormScsSpSaleSabreAfterPrint *form = openWindow();
+    QVERIFY(form);
+    QCOMPARE(listedIds(form), (std::set<int> {905}));
+    QTest::mouseClick(form->PayButton(), Qt::LeftButton);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'|')));
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(intValue(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 905")), 2);
+    QCOMPARE(intValue(QStringLiteral("select coalesce(scs_report_to_kassir_id, 0) from scs_sale where scs_sale_id = 905")), 0);
+    QCOMPARE(intValue(QStringLiteral("select count(*) from scs_pay where scs_sale_id = 905")), 0);
+}
+
+void TestScsSpSaleSabreAfterPrint::aPaidTicketIsNotAnnulled()
+{
+    SetConstValue(env->session(), QStringLiteral("SCS_USE_KASSA"), QStringLiteral("-1"));
+    env->session()->Commit();
+    addSale(906, 100, 6);
+    TFormScsSpSaleSabreAfterPrint *form = openWindow();
+    QVERIFY(form);
+    QTest::mouseClick(form->AnnulButton(), Qt::LeftButton);
+    QCOMPARE(m_questions, QStringList {QStringLiteral("Действительно ли вы хотите аннулировать билеты с номерами \r\n100?")});
+    QCOMPARE(messages, QStringList {QString::fromUtf8(PaidRefusal)});
+    QCOMPARE(intValue(QStringLiteral("select count(*) from scs_sale where scs_sale_id = 906")), 1);
+    QCOMPARE(intValue(QStringLiteral("select count(*) from scs_sale where type_operation_id = 9703")), 0);
+}
+
+// A sale of the same blank and operation already in the cashier's report refuses the annulment.
+void TestScsSpSaleSabreAfterPrint::aDuplicateAnnulmentIsRefused()
+{
+    addSale(907, 100, 2);
+    addSale(908, 100, 6, Kassir);
+    TFormScsSpSaleSabreAfterPrint *form = openWindow();
+    QVERIFY(form);
+    QCOMPARE(listedIds(form), (std::set<int> {907}));
+    QTest::mouseClick(form->AnnulButton(), Qt::LeftButton);
+    QCOMPARE(messages, QStringList {QStringLiteral("Билет с номером 100 и операцией S уже заведен.")});
+    QCOMPARE(intValue(QStringLiteral("select count(*) from scs_sale where scs_sale_id = 907")), 1);
+    QCOMPARE(intValue(QStringLiteral("select count(*) from scs_sale where type_operation_id = 9703")), 0);
+}
+
+void TestScsSpSaleSabreAfterPrint::aClosedCashierReportOnlyWarns()
+{
+    exec(QStringLiteral("update scs_report_to_airline set status = 2 where scs_report_to_airline_id = 9661"));
+    env->session()->Commit();
+    addSale(909, 100, 2);
+    TFormScsSpSaleSabreAfterPrint *form = openWindow();
+    QVERIFY(form);
+    QTest::mouseClick(form->AnnulButton(), Qt::LeftButton);
+    QCOMPARE(m_warnings, QStringList {QStringLiteral("\r\nОтчет кассира закрыт. Включение в него нового бланка не возможно.")});
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'|')));
+    QCOMPARE(intValue(QStringLiteral("select count(*) from scs_sale where scs_sale_id = 909")), 1);
+}
+
+// Three tickets, the second of another day than the work date: its annulment fails, and the
+// first one's annulment goes back with it even outside explicit transactions.
+void TestScsSpSaleSabreAfterPrint::aFailingSecondAnnulmentAnnulsNone()
+{
+    addSale(911, 100, 2);
+    addSale(912, 101, 2, 0, QStringLiteral("CURRENT_DATE - 3"));
+    addSale(913, 102, 2);
+    TFormScsSpSaleSabreAfterPrint *form = openWindow();
+    QVERIFY(form);
+    form->SetUseTransactions(false);
+    selectAll(form);
+    QTest::mouseClick(form->AnnulButton(), Qt::LeftButton);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QStringLiteral("не совпадает с рабочей датой")), qPrintable(messages.first()));
+    // the working session itself holds nothing of the command
+    QCOMPARE(sessionCount(QStringLiteral("scs_sale_id in (911, 912, 913)")), 3);
+    QCOMPARE(sessionCount(QStringLiteral("type_operation_id = 9703")), 0);
+    QCOMPARE(intValue(QStringLiteral("select count(*) from scs_sale where scs_sale_id in (911, 912, 913)")), 3);
+}
+
+void TestScsSpSaleSabreAfterPrint::annulmentAnnulsTheSelectedTickets()
+{
+    addSale(914, 100, 2);
+    addSale(915, 101, 3);
+    TFormScsSpSaleSabreAfterPrint *form = openWindow();
+    QVERIFY(form);
+    selectAll(form);
+    QTest::mouseClick(form->AnnulButton(), Qt::LeftButton);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'|')));
+    QCOMPARE(intValue(QStringLiteral("select count(*) from scs_sale where scs_sale_id in (914, 915)")), 0);
+    QCOMPARE(intValue(QStringLiteral("select count(*) from scs_sale where type_operation_id = 9703 and num in (100, 101) "
+                                     "and scs_report_to_kassir_id = 9661")),
+             2);
+    QVERIFY(listedIds(form).empty());
+}
+
+// "Сделать не напечатанным" is refused to a user who does not administer the node, even though
+// the command is reached.
+void TestScsSpSaleSabreAfterPrint::makeUnprintedNeedsTheNodesAdministrator()
+{
+    env->loginAs(env->user());
+    addSale(916, 100, 2);
+    TFormScsSpSaleSabreAfterPrint *form = openWindow();
+    QVERIFY(form);
+    QVERIFY(!form->TreeAdminMenu()->menuAction()->isVisible());
+    form->MakeUnPrintItem()->trigger();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(intValue(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 916")), 2);
+    form->PrintOldItem()->trigger();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.at(0), messages.at(1));
+}
+
+void TestScsSpSaleSabreAfterPrint::makeUnprintedLeavesManualAndSentTickets()
+{
+    SetConstValue(env->session(), QStringLiteral("SCS_USE_KASSA"), QStringLiteral("-1"));
+    env->session()->Commit();
+    addSale(917, 100, 2);
+    addSale(918, 101, 5);
+    TFormScsSpSaleSabreAfterPrint *form = openWindow(true);
+    QVERIFY(form);
+    QVERIFY(IsTreeAdmin(form->TreeNode()));
+    for (int id : {917, 918}) {
+        form->LocateValue(QStringLiteral("ID"), QVariant::fromValue(TObjectID::fromInt(id)));
+        form->MakeUnPrintItem()->trigger();
+    }
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'|')));
+    QCOMPARE(intValue(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 917")), 0);
+    QCOMPARE(intValue(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 918")), 5);
+}
+
+QTEST_MAIN(TestScsSpSaleSabreAfterPrint)
+#include "tst_scs_sp_sale_sabre_afterprint.moc"
