@@ -14,7 +14,9 @@
 #include <sales/model/sales_model.h>
 #include <sales/model/scs_sale.h>
 
+#include <flow/exchange/flow_print.h>
 #include <refbooks/sprstd_constants.h>
+#include <sales/model/scs_pd_common.h>
 
 #include <forms/base/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
@@ -77,6 +79,8 @@ private Q_SLOTS:
     void annulmentAnnulsTheSelectedTickets();
     void makeUnprintedNeedsTheNodesAdministrator();
     void makeUnprintedLeavesManualAndSentTickets();
+    void printTheOriginalTicket_data();
+    void printTheOriginalTicket();
 
 private:
     void addSale(int id, double num, int ticketStatus, int report = 0, const QString &date = QStringLiteral("CURRENT_DATE"));
@@ -104,6 +108,10 @@ void TestScsSpSaleSabreAfterPrint::init()
                                "INSERT INTO pdr (pdr_id, name, org_id, is_fiscal) VALUES (9451, 'Касса', 9401, 1)",
                                "INSERT INTO people (id, name) VALUES (9551, 'Иванова')",
                                "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9501, 'KASSIR', 9551, 9451, 1)",
+                               "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
+                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7005, 'SALE', 'Продажа', 9801, 'TpdSaleSP', 1)",
+                               "INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, disable) "
+                               "VALUES (7501, 8, 7005, 'Маршрут-квитанция', 'TReportEtkt', 0)",
                                "INSERT INTO scs_type_operation (id, kod, code, code_sim) VALUES (9701, 'S', 1, 'S')",
                                "INSERT INTO scs_type_operation (id, kod, code, code_sim) VALUES (9703, 'A', 3, 'A')",
                                "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, in_report, kol_bso, dat_begin, dat_end, status, num) "
@@ -393,7 +401,7 @@ void TestScsSpSaleSabreAfterPrint::makeUnprintedNeedsTheNodesAdministrator()
     QVERIFY(form);
     QVERIFY(!form->TreeAdminMenu()->menuAction()->isVisible());
     form->MakeUnPrintItem()->trigger();
-    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages, QStringList {QStringLiteral("Нет прав на редактирование записи")});
     QCOMPARE(intValue(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 916")), 2);
     form->PrintOldItem()->trigger();
     QCOMPARE(messages.size(), 2);
@@ -416,6 +424,66 @@ void TestScsSpSaleSabreAfterPrint::makeUnprintedLeavesManualAndSentTickets()
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'|')));
     QCOMPARE(intValue(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 917")), 0);
     QCOMPARE(intValue(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 918")), 5);
+}
+
+// "Печать исходного билета": a paper ticket's image as it stands on the blank printer (no
+// margins); an electronic ticket or a paper one without an image gets its print form on its
+// printer; nothing is recorded.
+void TestScsSpSaleSabreAfterPrint::printTheOriginalTicket_data()
+{
+    QTest::addColumn<int>("eTicket");
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("forms");
+    QTest::newRow("paper with an image") << 0 << "LINE 1\nLINE 2" << QStringList {"Blank|LINE 1\nLINE 2"} << QStringList {};
+    QTest::newRow("paper without an image") << 0 << "" << QStringList {} << QStringList {"Ticket"};
+    QTest::newRow("electronic") << 1 << "" << QStringList {} << QStringList {"ETKT"};
+}
+
+void TestScsSpSaleSabreAfterPrint::printTheOriginalTicket()
+{
+    QFETCH(int, eTicket);
+    QFETCH(QString, image);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, forms);
+    TDMSession *s = env->session();
+    SetScsSabrePrinter(s, QStringLiteral("Blank"));
+    SetScsSabreEtktPrinter(s, QStringLiteral("Etkt"));
+    SetScsTicketPrinter(s, QStringLiteral("Ticket"));
+    SetScsLeftSabre(s, 3);
+    SetScsRightSabre(s, 2);
+    s->Commit();
+    const auto previousNames = TScsSpSaleSabrePrinting::PrinterNames();
+    TScsSpSaleSabrePrinting::PrinterNames() = [] {
+        return QStringList {QStringLiteral("Blank"), QStringLiteral("ETKT"), QStringLiteral("Ticket")};
+    };
+    QStringList printed, formPrinters;
+    const TPlainTextPrintHandler previousPrinter = SetPlainTextPrintHandler([&](const QString &printer, const QString &text) {
+        printed << printer + QLatin1Char('|') + text;
+    });
+    FlowPrintHooks().reportClassExists = [](const QString &) { return true; };
+    FlowPrintHooks().show = [&](const TFlowPrintCall &) { formPrinters << TScsSpSaleSabrePrinting::FormPrinter(); };
+    addSale(919, 100, 2);
+    exec(QStringLiteral("update scs_sale set e_ticket = %1, flow_process_in_id = 7005 where scs_sale_id = 919").arg(eTicket));
+    {
+        // the image goes in bound, line breaks and all
+        std::unique_ptr<TpdSaleSP> sale = std::make_unique<TpdSaleSP>(s);
+        sale->Load(TObjectID::fromInt(919));
+        sale->SetFileSabre(image);
+        sale->Save();
+        s->Commit();
+    }
+    TFormScsSpSaleSabreAfterPrint *form = openWindow(true);
+    QVERIFY(form);
+    form->PrintOldItem()->trigger();
+    TScsSpSaleSabrePrinting::PrinterNames() = previousNames;
+    SetPlainTextPrintHandler(previousPrinter);
+    FlowPrintHooks() = {};
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'|')));
+    QCOMPARE(printed, texts);
+    QCOMPARE(formPrinters, forms);
+    QCOMPARE(intValue(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 919")), 2);
+    QVERIFY(m_questions.isEmpty());
 }
 
 QTEST_MAIN(TestScsSpSaleSabreAfterPrint)
