@@ -15,6 +15,8 @@
 #include <sales/model/scs_sale.h>
 
 #include <flow/exchange/flow_print.h>
+#include <flow/exchange/flow_std_procs.h>
+#include <flow/flow_operations.h>
 #include <refbooks/sprstd_constants.h>
 #include <sales/model/scs_pd_common.h>
 
@@ -80,6 +82,10 @@ private Q_SLOTS:
     void makeUnprintedNeedsTheNodesAdministrator();
     void makeUnprintedLeavesManualAndSentTickets();
     void printTheOriginalTicket_data();
+    void aFailingPaymentKeepsNothingOfTheCommand();
+    void editAndDeleteRefuseTicketsSentOrPaid_data();
+    void editAndDeleteRefuseTicketsSentOrPaid();
+    void onlyTheTroyaFeedKeepsItsState();
     void printTheOriginalTicket();
 
 private:
@@ -123,6 +129,7 @@ void TestScsSpSaleSabreAfterPrint::init()
                            }),
              qPrintable(env->errorString()));
     RegisterSalesOfficeWindows();
+    RegisterFlowStdProcs();
     setCashierOfToday();
     captureMessages();
     m_questions.clear();
@@ -484,6 +491,96 @@ void TestScsSpSaleSabreAfterPrint::printTheOriginalTicket()
     QCOMPARE(formPrinters, forms);
     QCOMPARE(intValue(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 919")), 2);
     QVERIFY(m_questions.isEmpty());
+}
+
+// With SCS_USE_KASSA: the ticket sent to the cash desk goes back to "Распечатан", then the group
+// of the other two fails (different dates); the return is rolled back with it even outside
+// explicit transactions.
+void TestScsSpSaleSabreAfterPrint::aFailingPaymentKeepsNothingOfTheCommand()
+{
+    SetConstValue(env->session(), QStringLiteral("SCS_USE_KASSA"), QStringLiteral("-1"));
+    env->session()->Commit();
+    addSale(921, 100, 5);
+    addSale(922, 101, 2);
+    addSale(923, 102, 2, 0, QStringLiteral("CURRENT_DATE - 3"));
+    TFormScsSpSaleSabreAfterPrint *form = openWindow();
+    QVERIFY(form);
+    form->SetUseTransactions(false);
+    selectAll(form);
+    QTest::mouseClick(form->PayButton(), Qt::LeftButton);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(sessionCount(QStringLiteral("scs_sale_id = 921 and ticket_status = 5")), 1);
+    QCOMPARE(intValue(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 921")), 5);
+    QCOMPARE(intValue(QStringLiteral("select count(*) from scs_sale where scs_report_to_kassir_id is not null")), 0);
+}
+
+void TestScsSpSaleSabreAfterPrint::editAndDeleteRefuseTicketsSentOrPaid_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("refusal");
+    const QString sent = QStringLiteral("Документ отправлен на оплату в кассу. %1 невозможно.\r\n"
+                                        "Документ доступен только для просмотра (F3).");
+    const QString paid = QStringLiteral("Документ оплачен. %1 невозможно\r\n"
+                                        "Оформить возврат денежных средств возможно в отчете по продаже");
+    QTest::newRow("edit printed") << "aEdit" << 2 << QString();
+    QTest::newRow("edit sent") << "aEdit" << 5 << sent.arg(QStringLiteral("Редактирование"));
+    QTest::newRow("edit paid") << "aEdit" << 6 << paid.arg(QStringLiteral("Редактирование"));
+    QTest::newRow("delete sent") << "aDelete" << 5 << sent.arg(QStringLiteral("Удаление"));
+    QTest::newRow("delete paid") << "aDelete" << 6 << paid.arg(QStringLiteral("Удаление"));
+}
+
+void TestScsSpSaleSabreAfterPrint::editAndDeleteRefuseTicketsSentOrPaid()
+{
+    QFETCH(QString, action);
+    QFETCH(int, status);
+    QFETCH(QString, refusal);
+    SetConstValue(env->session(), QStringLiteral("SCS_USE_KASSA"), QStringLiteral("-1"));
+    exec(QStringLiteral("insert into flow_process_in (id, form, kod, name, pd_class, is_loged, not_close, is_mark_delete, is_auto) "
+                        "values (9802, 'TFormScsSpSaleSabreDlg', 'SCSSALESABRE', 'Продажа билетов Sabre', 'TpdSaleSP', 0, 0, 0, 0)"));
+    env->session()->Commit();
+    addSale(924, 100, status);
+    exec(QStringLiteral("update scs_sale set flow_process_in_id = 9802 where scs_sale_id = 924"));
+    env->session()->Commit();
+    int dialogs = 0;
+    const TFlowDialogRunner previous = FlowDialogRunner();
+    FlowDialogRunner() = [&](TFlowDialogRequest &) {
+        ++dialogs;
+        return 2;
+    };
+    TFormScsSpSaleSabreAfterPrint *form = openWindow();
+    QVERIFY(form);
+    answer(false);
+    form->Action(action)->trigger();
+    FlowDialogRunner() = previous;
+    QVERIFY2(messages == (refusal.isEmpty() ? QStringList {} : QStringList {refusal}), qPrintable(messages.join(u'|')));
+    QCOMPARE(dialogs, refusal.isEmpty() && action == QLatin1String("aEdit") ? 1 : 0);
+    QCOMPARE(intValue(QStringLiteral("select count(*) from scs_sale where scs_sale_id = 924")), 1);
+}
+
+// The loaded-tickets window runs the feeds: here the six are off and hidden before a timer can
+// fire, with their repeat loads; Troya keeps the state it has there.
+void TestScsSpSaleSabreAfterPrint::onlyTheTroyaFeedKeepsItsState()
+{
+    SetConstValue(env->session(), QStringLiteral("LOAD_FILE_TROYA"), QStringLiteral("-1"));
+    SetConstValue(env->session(), QStringLiteral("LOAD_AIR_AMADEUS"), QStringLiteral("-1"));
+    env->session()->Commit();
+    TFormScsSpSaleSabreAfterPrint *form = openWindow();
+    QVERIFY(form);
+    TScsSpSaleFeeds *feeds = form->Feeds();
+    QVERIFY(feeds);
+    for (TScsSpSaleFeeds::Feed f : {TScsSpSaleFeeds::Sabre, TScsSpSaleFeeds::Air, TScsSpSaleFeeds::AmadeusXml,
+                                    TScsSpSaleFeeds::Sirena, TScsSpSaleFeeds::Galileo, TScsSpSaleFeeds::Gabriel}) {
+        QVERIFY(!feeds->Timer(f)->isActive());
+        QVERIFY(!feeds->Item(f)->isChecked());
+        QVERIFY(!feeds->Item(f)->isVisible());
+    }
+    for (QAction *item : form->FeedsMenu()->actions())
+        if (item->objectName() == QLatin1String("pmLoadBad"))
+            QVERIFY(!item->isVisible());
+    QVERIFY(feeds->Timer(TScsSpSaleFeeds::Troya)->isActive());
+    QVERIFY(feeds->Item(TScsSpSaleFeeds::Troya)->isChecked());
+    QVERIFY(feeds->Item(TScsSpSaleFeeds::Troya)->isVisible());
 }
 
 QTEST_MAIN(TestScsSpSaleSabreAfterPrint)
