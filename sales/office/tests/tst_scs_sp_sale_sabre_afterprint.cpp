@@ -18,6 +18,8 @@
 #include <flow/exchange/flow_std_procs.h>
 #include <flow/flow_operations.h>
 #include <refbooks/sprstd_constants.h>
+#include <refbooks/sprstd_object_settings.h>
+#include <refbooks/sprstd_org.h>
 #include <sales/model/scs_pd_common.h>
 
 #include <forms/base/form_base_mdi.h>
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void makeUnprintedLeavesManualAndSentTickets();
     void printTheOriginalTicket_data();
     void aFailingPaymentKeepsNothingOfTheCommand();
+    void aTicketSentToTheCashDeskOpensItsCheck();
     void editAndDeleteRefuseTicketsSentOrPaid_data();
     void editAndDeleteRefuseTicketsSentOrPaid();
     void onlyTheTroyaFeedKeepsItsState();
@@ -118,6 +121,14 @@ void TestScsSpSaleSabreAfterPrint::init()
                                "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged) VALUES (7005, 'SALE', 'Продажа', 9801, 'TpdSaleSP', 1)",
                                "INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, disable) "
                                "VALUES (7501, 8, 7005, 'Маршрут-квитанция', 'TReportEtkt', 0)",
+                               "INSERT INTO sequences (id, name, fvalue) VALUES (8001, 'FINCHK', 40)",
+                               "INSERT INTO flow_process_in (id, form, kod, name, flow_type_id, sequences_id, pd_class) "
+                               "VALUES (7020, 'TFormCashDeskCheck', 'CHS', 'Чек продажи', 9801, 8001, 'TpdScsCheck')",
+                               "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9802, 'Возврат', 7)",
+                               "INSERT INTO flow_process_in (id, kod, name, flow_type_id, sequences_id) VALUES (7021, 'CHR', 'Чек возврата', 9802, 8001)",
+                               "INSERT INTO base_nsi (base_nsi_id, kod, name) VALUES (7101, 'CHK', 'Оплата билетов')",
+                               "INSERT INTO base_nsi (base_nsi_id, kod, name) VALUES (7102, 'CHKR', 'Возврат билетов')",
+                               "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1)",
                                "INSERT INTO scs_type_operation (id, kod, code, code_sim) VALUES (9701, 'S', 1, 'S')",
                                "INSERT INTO scs_type_operation (id, kod, code, code_sim) VALUES (9703, 'A', 3, 'A')",
                                "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, in_report, kol_bso, dat_begin, dat_end, status, num) "
@@ -140,6 +151,17 @@ void TestScsSpSaleSabreAfterPrint::init()
         return m_answer;
     });
     ScsOfficeHooks().Warning = [this](const QString &text) { m_warnings << text; };
+    // the sums of a cash-desk check are taken as proposed
+    ScsOfficeHooks().AskSum = [](const QString &, const QString &, QString &, double, const QString &) { return 1; };
+    TDMSession *s = env->session();
+    SetConstValue(s, QStringLiteral("FIN_CHECK_SALE_PROC"), QStringLiteral("7020"));
+    SetConstValue(s, QStringLiteral("FIN_CHECK_SALE_TYPE"), QStringLiteral("7101"));
+    SetConstValue(s, QStringLiteral("FIN_CHECK_REF_PROC"), QStringLiteral("7021"));
+    SetConstValue(s, QStringLiteral("FIN_CHECK_REF_TYPE"), QStringLiteral("7102"));
+    std::unique_ptr<TpdOrg> org(new TpdOrg(s));
+    org->Load(TObjectID::fromInt(9401));
+    SetCurrentOrg(s, org.get());
+    s->Commit();
 }
 
 void TestScsSpSaleSabreAfterPrint::cleanup()
@@ -147,7 +169,7 @@ void TestScsSpSaleSabreAfterPrint::cleanup()
     if (env)
         env->mdiArea()->closeAllSubWindows();
     SetAskYesNoHandler(m_previousAsk);
-    ScsOfficeHooks().Warning = nullptr;
+    ScsOfficeHooks() = {};
     FiscalMode() = false;
     releaseMessages();
     dropEnv();
@@ -512,6 +534,44 @@ void TestScsSpSaleSabreAfterPrint::aFailingPaymentKeepsNothingOfTheCommand()
     QCOMPARE(sessionCount(QStringLiteral("scs_sale_id = 921 and ticket_status = 5")), 1);
     QCOMPARE(intValue(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 921")), 5);
     QCOMPARE(intValue(QStringLiteral("select count(*) from scs_sale where scs_report_to_kassir_id is not null")), 0);
+}
+
+// With SCS_USE_KASSA "Оплата" of a printed cash ticket of 40 USD puts it on one cash-desk check
+// (status 5); "Оплата" of it then opens that check for editing.
+void TestScsSpSaleSabreAfterPrint::aTicketSentToTheCashDeskOpensItsCheck()
+{
+    SetConstValue(env->session(), QStringLiteral("SCS_USE_KASSA"), QStringLiteral("-1"));
+    env->session()->Commit();
+    addSale(925, 100, 2);
+    exec(QStringLiteral("update scs_sale set psum_total = 40, psum_fare = 40, psum_tax = 0 where scs_sale_id = 925"));
+    exec(QStringLiteral("insert into scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, cur_fare_id, psum, psum_fare, "
+                        "course, kurs, num_check) values (9801, 925, 9601, %1, %1, 40, 40, 1, 1, 0)")
+             .arg(Usd));
+    env->session()->Commit();
+    TFormScsSpSaleSabreAfterPrint *form = openWindow();
+    QVERIFY(form);
+    QTest::mouseClick(form->PayButton(), Qt::LeftButton);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'|')));
+    QCOMPARE(intValue(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 925")), 5);
+    const int check = intValue(QStringLiteral("select fin_check_id from fin_check_line where sale_id = 925 and sale_table = 'SCS_SALE'"));
+    QVERIFY(check > 0);
+    QCOMPARE(intValue(QStringLiteral("select count(*) from fin_check")), 1);
+    QStringList opened;
+    TObjectID edited;
+    const TFlowDialogRunner previous = FlowDialogRunner();
+    FlowDialogRunner() = [&](TFlowDialogRequest &request) {
+        opened << request.FormName;
+        edited = request.Document ? request.Document->GetID() : TObjectID();
+        return 2;
+    };
+    form->RefreshSales(TObjectID::fromInt(925));
+    QTest::mouseClick(form->PayButton(), Qt::LeftButton);
+    FlowDialogRunner() = previous;
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'|')));
+    QCOMPARE(opened, QStringList {QStringLiteral("TFormCashDeskCheck")});
+    QCOMPARE(edited.toInt(), check);
+    QCOMPARE(intValue(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = 925")), 5);
+    QCOMPARE(intValue(QStringLiteral("select count(*) from fin_check")), 1);
 }
 
 void TestScsSpSaleSabreAfterPrint::editAndDeleteRefuseTicketsSentOrPaid_data()

@@ -321,7 +321,9 @@ void TFormScsSpSaleSabreAfterPrint::PayViaCashDesk(TObjectID saleId)
         sale->Save();
         return;
     }
+    // the check, not the list's current ticket, is the document of the operation
     std::unique_ptr<TProcOperationsDoc> ops = GetOperationsClass();
+    ops->Dataset = nullptr;
     ops->Operation = FlowOp::Edit;
     ops->Session = session;
     ops->ExplicitIds = true;
