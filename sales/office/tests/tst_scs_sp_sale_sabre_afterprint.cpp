@@ -25,6 +25,7 @@
 #include <forms/base/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
 #include <forms/lists/brx_db_grid.h>
+#include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void editAndDeleteRefuseTicketsSentOrPaid_data();
     void editAndDeleteRefuseTicketsSentOrPaid();
     void onlyTheTroyaFeedKeepsItsState();
+    void insertMakesAPrintedMoneyDocument_data();
+    void insertMakesAPrintedMoneyDocument();
     void printTheOriginalTicket();
 
 private:
@@ -641,6 +644,68 @@ void TestScsSpSaleSabreAfterPrint::onlyTheTroyaFeedKeepsItsState()
     QVERIFY(feeds->Timer(TScsSpSaleFeeds::Troya)->isActive());
     QVERIFY(feeds->Item(TScsSpSaleFeeds::Troya)->isChecked());
     QVERIFY(feeds->Item(TScsSpSaleFeeds::Troya)->isVisible());
+}
+
+// Insert: book 6032 proposes FLOW_FR_MONEY_PROCES; the chosen value goes to the new document's
+// dialog, and the saved document is a printed ticket. Without the setting nothing opens.
+void TestScsSpSaleSabreAfterPrint::insertMakesAPrintedMoneyDocument_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("choose");
+    QTest::addColumn<int>("dialogResult");
+    QTest::addColumn<int>("made");
+    QTest::newRow("chosen and saved") << "7005" << true << 1 << 1;
+    QTest::newRow("dialog cancelled") << "7005" << true << 2 << 0;
+    QTest::newRow("nothing chosen") << "7005" << false << 1 << 0;
+    QTest::newRow("no setting") << "" << true << 1 << 0;
+}
+
+void TestScsSpSaleSabreAfterPrint::insertMakesAPrintedMoneyDocument()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, choose);
+    QFETCH(int, dialogResult);
+    QFETCH(int, made);
+    SetConstValue(env->session(), QStringLiteral("FLOW_FR_MONEY_PROCES"), setting);
+    env->session()->Commit();
+    QList<int> books;
+    QVariant proposed;
+    const TSelectFromNsiHandler previousChooser = SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        books << choice.NodeNum;
+        proposed = value;
+        return choose;
+    });
+    const TFlowProcessChooser previousProcess = FlowProcessChooser();
+    FlowProcessChooser() = [](TObjectID &processId, const QVariant &, int, TDMSession *, TpdTree *, const QString &) {
+        processId = TObjectID::fromInt(7005);
+        return true;
+    };
+    QVariantList values;
+    const TFlowDialogRunner previous = FlowDialogRunner();
+    FlowDialogRunner() = [&](TFlowDialogRequest &request) {
+        values << request.Value;
+        // the dialog saves what it edits
+        if (dialogResult == 1)
+            request.Document->Save();
+        return dialogResult;
+    };
+    TFormScsSpSaleSabreAfterPrint *form = openWindow();
+    QVERIFY(form);
+    form->Action(QStringLiteral("aInsert"))->trigger();
+    FlowDialogRunner() = previous;
+    FlowProcessChooser() = previousProcess;
+    SetSelectFromNsiHandler(previousChooser);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'|')));
+    QCOMPARE(books, setting.isEmpty() ? QList<int> {} : QList<int> {6032});
+    if (!setting.isEmpty())
+        QCOMPARE(proposed.toString(), setting);
+    QCOMPARE(values.size(), choose && !setting.isEmpty() ? 1 : 0);
+    if (!values.isEmpty())
+        QCOMPARE(values.first().toString(), setting);
+    QCOMPARE(intValue(QStringLiteral("select count(*) from scs_sale where flow_process_in_id = 7005 and ticket_status = 2")), made);
+    QCOMPARE(intValue(QStringLiteral("select count(*) from scs_sale")), made);
+    if (made)
+        QCOMPARE(listedIds(form).size(), std::size_t(1));
 }
 
 QTEST_MAIN(TestScsSpSaleSabreAfterPrint)

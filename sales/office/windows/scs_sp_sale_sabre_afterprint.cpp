@@ -445,7 +445,6 @@ void TFormScsSpSaleSabreAfterPrint::InsertMoneyDocument()
         ops->Session = session;
         ops->TreeNode = TreeNode();
         ops->Value = chosen;
-        ops->ProcessInID = StrToID(chosen.toString());
         if (!ops->Execute() || !ops->CurrentDoc() || !ops->CurrentDoc()->HasID()) {
             session->Rollback();
             return;
