@@ -96,3 +96,29 @@ INSERT INTO org (org_id, name, kod) VALUES (-914001, 'АЭРОФЛОТ', 'SU');
 INSERT INTO org_params (org_params_id, name_rus, param, order_num, type_edit, fl_close, fl_readonly, fl_composite, kod)
   VALUES (-914001, 'Код перевозчика', 'KOD', 2, 0, 0, 0, 0, 'KOD');
 INSERT INTO org_params_values (org_params_values_id, org_params_id, org_id, fvalue) VALUES (-914001, -914001, -914001, 'SU');
+/* The printed tickets: the window "Напечатанные билеты" beside the loaded tickets, and four
+   tickets printed on the blanks 100 to 103: two printed ("Распечатан"), one sent to the cash desk
+   and one paid; the window lists the last two only with SCS_USE_KASSA (or SINGLE_FR for the one
+   sent to the cash desk). */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-914300, -914000, 'Напечатанные билеты', 'TFormScsSpSaleSabreAfterPrint', 'scs_sp_.bpl', 10121, 2);
+INSERT INTO scs_sale (scs_sale_id, status, flow_process_in_id, num, kod_avia, sabre_num, sabre_ch, e_ticket, fio_pass,
+  num_bron, dat, ticket_status, cur_fare_id, cur_fare_decl_id, type_operation_id, psum_fare, psum_fare_decl, psum_tax,
+  psum_total, kurs_fare, orig_dist, type_opl_txt, rem, owner, bso_type_id)
+  VALUES (-914301, 1, -914001, 100, '555', '2105550101', 1, 0, 'SIDOROV/PAVEL MR', 'GHI789', CURRENT_DATE, 2, -2, -2,
+  -914001, 180, 180, 30.5, 210.5, 1, 'MSQ RIX MSQ', 'CA', 'Напечатан на бланке', 'SYSDBA', -914001);
+INSERT INTO scs_sale (scs_sale_id, status, flow_process_in_id, num, kod_avia, sabre_num, sabre_ch, e_ticket, fio_pass,
+  num_bron, dat, ticket_status, cur_fare_id, cur_fare_decl_id, type_operation_id, psum_fare, psum_fare_decl, psum_tax,
+  psum_total, kurs_fare, orig_dist, type_opl_txt, rem, owner, bso_type_id)
+  VALUES (-914302, 1, -914001, 101, '555', '2105550102', 2, 0, 'KOZLOVA/OLGA MRS', 'JKL012', CURRENT_DATE, 3, -2, -2,
+  -914001, 240, 240, 41.75, 281.75, 1, 'MSQ VNO', 'CA', 'Напечатан на бланке', 'SYSDBA', -914001);
+INSERT INTO scs_sale (scs_sale_id, status, flow_process_in_id, num, kod_avia, sabre_num, sabre_ch, e_ticket, fio_pass,
+  num_bron, dat, ticket_status, cur_fare_id, cur_fare_decl_id, type_operation_id, psum_fare, psum_fare_decl, psum_tax,
+  psum_total, kurs_fare, orig_dist, type_opl_txt, rem, owner, bso_type_id)
+  VALUES (-914303, 1, -914001, 102, '555', '2105550103', 3, 0, 'NOVIKOV/ILYA MR', 'MNO345', CURRENT_DATE, 5, -2, -2,
+  -914001, 150, 150, 25, 175, 1, 'MSQ KBP', 'CA', 'Отправлен на оплату в кассу', 'SYSDBA', -914001);
+INSERT INTO scs_sale (scs_sale_id, status, flow_process_in_id, num, kod_avia, sabre_num, sabre_ch, e_ticket, fio_pass,
+  num_bron, dat, ticket_status, cur_fare_id, cur_fare_decl_id, type_operation_id, psum_fare, psum_fare_decl, psum_tax,
+  psum_total, kurs_fare, orig_dist, type_opl_txt, rem, owner, bso_type_id)
+  VALUES (-914304, 1, -914001, 103, '555', '2105550104', 4, 0, 'MOROZOVA/ELENA MRS', 'PQR678', CURRENT_DATE, 6, -2, -2,
+  -914001, 330, 330, 55.4, 385.4, 1, 'MSQ TBS', 'CA', 'Оплачен', 'SYSDBA', -914001);

@@ -6,6 +6,7 @@
 #include "scs_flights_timetable.h"
 #include "scs_sp_parameter.h"
 #include "scs_sp_sale_sabre.h"
+#include "scs_sp_sale_sabre_afterprint.h"
 #include "scs_sp_sale_sabre_dlg.h"
 #include "scs_sp_sale_sabre_add_org.h"
 // the short blank-entry dialogs and the refund certificates
@@ -135,6 +136,8 @@ void RegisterSalesOfficeWindows()
     RegisterScsSpSpravkaForms();
     // the flight timetable window
     RegisterFlightsTimeTableForm();
+    // the printed tickets
+    RegisterScsSpSaleSabreAfterPrintForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -149,4 +152,6 @@ void UnregisterSalesOfficeWindows()
     // the short blank-entry dialogs and the refund certificates
     UnregisterScsSpSaleDlgShot();
     UnregisterScsSpSpravkaForms();
+    // the printed tickets
+    UnregisterScsSpSaleSabreAfterPrintForms();
 }

@@ -67,8 +67,9 @@ public:
     void CheckFilesWebService();
     void pmLoadTicketsClick();
     // Activation: refresh (when ticked), focus the grid, "Загрузить билеты" (when on), the
-    // waiting messages (SCS_CHECK_MESSAGES outside silent mode).
-    void FormActivate();
+    // waiting messages (SCS_CHECK_MESSAGES outside silent mode); windows built on this one
+    // activate in their own way.
+    virtual void FormActivate();
     // The current user's waiting messages on the second session: one tray notice with every
     // message's text, the messages deleted, the second session committed, the list refreshed.
     void ShowUserMessages();

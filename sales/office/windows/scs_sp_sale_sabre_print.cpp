@@ -410,6 +410,14 @@ void TScsSpSaleSabrePrinting::btPrintReportClick()
     }
 }
 
+bool TScsSpSaleSabrePrinting::PrintTicketForm(TpdSale *sale)
+{
+    if (!sale || !sale->HasID() || (sale->ETicket() == 0 && !sale->FileSabre().isEmpty()))
+        return false;
+    printFormOn(sale, sabreTicketPrinter(m_session, sale), false);
+    return true;
+}
+
 void TScsSpSaleSabrePrinting::PrintTicketImage(const QString &text)
 {
     const QString printer = CheckPrinter(GetScsSabrePrinter(m_session));

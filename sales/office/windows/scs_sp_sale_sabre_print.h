@@ -64,6 +64,10 @@ public:
     void btPreviewClick();
     // The print step of the action "Просмотр"; acts only while the printing flag is set.
     void btPrintReportClick();
+    // The print form of an electronic ticket on SABRE_ETKT_PRINTER or of a paper ticket without
+    // an image on TICKET_PRINTER, without question or record; a paper ticket with an image
+    // prints nothing here. False when nothing was printed.
+    bool PrintTicketForm(TpdSale *sale);
     // The ticket image on SABRE_PRINTER: LEFT_SABRE blanks before each line, RIGHT_SABRE empty
     // lines above, plain text in Courier.
     void PrintTicketImage(const QString &text);
