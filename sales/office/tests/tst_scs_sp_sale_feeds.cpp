@@ -78,6 +78,7 @@ private Q_SLOTS:
     void aDamagedImageIsRenamedBadLoggedAndRolledBack();
     void anUnsafeTicketNumberNeverLeavesTheFeedFolder();
     void anotherFeedWaitsWhileAFileIsRead();
+    void aSecondWindowsFeedWaitsToo();
     void aRefundImageTakesOverTheSoldTicket();
     void aRefundImageWithoutTheSoldTicketAsksForAManualRefund();
     void silentModeSetsAsideTheFailedFileAndPostsTheResult();
@@ -106,6 +107,8 @@ private:
     QString m_sabre, m_air, m_sirena, m_silentFolder;
     QStringList m_messages, m_trays, m_parsed;
     TScsSpSaleFeeds *m_feeds = nullptr;
+    // the feeds of a second window whose AIR timer fires while an image is read (none: the same window's)
+    TScsSpSaleFeeds *m_otherWindow = nullptr;
     TShowInfoHandler m_oldInfo;
     TTrayHintNotifier m_oldTray;
     QString m_oldProgram;
@@ -165,6 +168,7 @@ void TestScsSpSaleFeeds::init()
 void TestScsSpSaleFeeds::cleanup()
 {
     m_feeds = nullptr;
+    m_otherWindow = nullptr;
     SetSecondSession(nullptr);
     SetProgramFolder(m_oldProgram);
     SetShowInfoHandler(m_oldInfo);
@@ -222,7 +226,7 @@ TpdSaleSP *TestScsSpSaleFeeds::fakeSale(const QString &path, const QString &layo
         m_feeds->SabreNotFoundHandler(QStringLiteral("Не найден перевозчик XX"), 0, id);
     }
     if (!line(path, QStringLiteral("NEST")).isEmpty())
-        m_feeds->AmTimerTimer(); // the AIR timer fires while a question of this image is open
+        (m_otherWindow ? m_otherWindow : m_feeds)->AmTimerTimer(); // the AIR timer fires while a question of this image is open
     if (!line(path, QStringLiteral("FAIL")).isEmpty())
         throw EFWError(QStringLiteral("Неверная строка 12 бланка"));
     return sale.release();
@@ -459,6 +463,28 @@ void TestScsSpSaleFeeds::anotherFeedWaitsWhileAFileIsRead()
     QCOMPARE(names(m_sabre), QStringList {QStringLiteral("bad.001")});
     QVERIFY(f->Timer(TScsSpSaleFeeds::Air)->isActive());
     f->AmTimerTimer();
+    QCOMPARE(airRead, QStringList {QStringLiteral("a.air")});
+}
+
+// The loaded and the printed tickets' windows poll on one session: a feed of the second window
+// waits while the first window's file is inside its transaction.
+void TestScsSpSaleFeeds::aSecondWindowsFeedWaitsToo()
+{
+    put(m_sabre, QStringLiteral("oadp.001"), "NUM:2105551234\nNEST:1\nFAIL:1\n");
+    put(m_air, QStringLiteral("a.air"), "1");
+    auto second = feeds();
+    auto first = feeds();
+    m_otherWindow = second.get();
+    QStringList airRead;
+    second->SetReader(TScsSpSaleFeeds::Air, [&](const QString &path, TFeedReadResult &) {
+        airRead << QFileInfo(path).fileName();
+        return true;
+    });
+    first->LoadSabreFiles();
+    QVERIFY(airRead.isEmpty());
+    QCOMPARE(names(m_air), QStringList {QStringLiteral("a.air")});
+    QCOMPARE(value(QStringLiteral("select count(*) from scs_sale")).toInt(), 0);
+    second->AmTimerTimer();
     QCOMPARE(airRead, QStringList {QStringLiteral("a.air")});
 }
 

@@ -116,8 +116,9 @@ private:
     TDMSession *m_session;
     QWidget *m_owner;
     // A feed is inside a file's transaction (a question of its reader may be open): the ticks of
-    // the others wait, since their commit or rollback would end that transaction too.
-    bool m_inFile = false;
+    // the others wait, since their commit or rollback would end that transaction too. One flag for
+    // every window's feeds: the loaded and the printed tickets' windows work on one session.
+    static inline bool m_inFile = false;
     QMenu *m_menu = nullptr;
     std::array<QTimer *, FeedCount> m_timers {};
     std::array<QAction *, FeedCount> m_items {};
