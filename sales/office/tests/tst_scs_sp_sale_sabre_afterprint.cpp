@@ -45,6 +45,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QTest>
+#include <QToolBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -290,6 +291,20 @@ void TestScsSpSaleSabreAfterPrint::theQuestionNamesTheSelectedNumbers()
     QCOMPARE(m_questions, QStringList {QStringLiteral("Действительно ли вы хотите оплатить билеты с номерами \r\n100..102,105?")});
     QCOMPARE(intValue(QStringLiteral("select count(*) from scs_sale where ticket_status = 2")), 3);
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'|')));
+    // shown again (each show runs the showing steps): "Оплата" still asks once, and "Аннулирование"
+    // stands once on the tool bar
+    form->hide();
+    form->show();
+    QCoreApplication::processEvents();
+    m_questions.clear();
+    QTest::mouseClick(form->PayButton(), Qt::LeftButton);
+    QCOMPARE(m_questions.size(), 1);
+    int annulPlaces = 0;
+    for (QAction *a : form->ToolButtonsPanel()->actions())
+        if (form->ToolButtonsPanel()->widgetForAction(a) == form->AnnulButton())
+            ++annulPlaces;
+    QCOMPARE(annulPlaces, 1);
+    QVERIFY(form->AnnulButton()->isVisible());
 }
 
 void TestScsSpSaleSabreAfterPrint::theListFollowsTheSettings_data()

@@ -157,7 +157,10 @@ void TFormScsSpSaleSabreAfterPrint::FormShow()
             if (item->objectName() == QLatin1String("pmLoadBad"))
                 item->setVisible(false);
     }
-    if (TScsSpSaleSabrePrinting *printing = Printing()) {
+    // a window is shown more than once (FormShow runs on every show): the buttons are rewired once,
+    // or "Оплата" would pay as many times as the window was shown
+    if (TScsSpSaleSabrePrinting *printing = Printing(); printing && !m_buttonsRewired) {
+        m_buttonsRewired = true;
         // "Печать" pays and "Просмотр" is the hidden print of the print form
         QToolButton *pay = printing->PrintButton();
         disconnect(pay, &QToolButton::clicked, printing, nullptr);

@@ -89,6 +89,7 @@ private:
     void localizeButtons();
 
     QToolButton *m_annul = nullptr;
+    bool m_buttonsRewired = false;
     QMenu *m_treeAdmin = nullptr;
     QAction *m_printOld = nullptr;
     QAction *m_makeUnPrint = nullptr;
