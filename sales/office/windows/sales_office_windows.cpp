@@ -10,6 +10,9 @@
 // the short blank-entry dialogs and the refund certificates
 #include "scs_sp_sale_dlg_shot.h"
 #include "scs_sp_spravka.h"
+// the ticket-loading and ticket printing settings
+#include "scs_sabre_constants.h"
+#include "scs_sp_constants.h"
 
 #include <sales/office/scs_office_web_exchange.h>
 
@@ -132,6 +135,9 @@ void RegisterSalesOfficeWindows()
     // the short blank-entry dialogs and the refund certificates
     RegisterScsSpSaleDlgShot();
     RegisterScsSpSpravkaForms();
+    // the ticket-loading and ticket printing settings
+    RegisterSabreConstantsForms();
+    RegisterScsSpConstantsForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -146,4 +152,7 @@ void UnregisterSalesOfficeWindows()
     // the short blank-entry dialogs and the refund certificates
     UnregisterScsSpSaleDlgShot();
     UnregisterScsSpSpravkaForms();
+    // the ticket-loading and ticket printing settings
+    UnregisterSabreConstantsForms();
+    UnregisterScsSpConstantsForms();
 }
