@@ -17,6 +17,7 @@
 #include <refbooks/sprstd_pd_sequences.h>
 #include <refbooks/windows/sprstd_constants_forms.h>
 #include <sales/model/sales_model.h>
+#include <sales/model/scs_pd_common.h>
 
 #include <forms/base/form_base_mdi.h>
 #include <forms/controls/brx_controls.h>
@@ -434,7 +435,10 @@ void TestScsSpConstants::editingTheStartNumberWritesTheCounterUnderALock()
     QCOMPARE(env->messages().size(), 1);
     QVERIFY(form->Modified());
     second()->Rollback();
+    // what the save had written before the lock is not committed by the session's next commit
+    env->session()->Commit();
     QCOMPARE(plain(QStringLiteral("select fvalue from sequences where id = 9801")).toInt(), 5000);
+    QCOMPARE(GetScsSabreSequenceValue(env->session()), 0.0);
     QCOMPARE(stored(QStringLiteral("SCS_KOD_OPERATOR"), env->user()), QStringLiteral("<absent>"));
     QCOMPARE(stored(QStringLiteral("SABRE_SEQUENCE"), env->user()), QStringLiteral("<absent>"));
     // free again: the counter, the numerator and the end number are written

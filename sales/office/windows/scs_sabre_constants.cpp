@@ -215,11 +215,13 @@ void TFormSabreConstants::LoadConstants(TDMSession *session)
 
 void TFormSabreConstants::SaveConstants(TDMSession *session)
 {
-    // a failed save leaves nothing of it in the session
+    // a failed save leaves nothing of it in the session or its settings cache
     try {
         saveSettings(session);
     } catch (...) {
+        // the cache would keep what the store no longer holds
         session->Rollback();
+        session->ConstantsCache().Clear();
         throw;
     }
 }

@@ -262,7 +262,9 @@ void TScsSpConstants::ClearPrinter(Printer p)
         printerSettings()[p].set(session, QString());
         session->Commit();
     } catch (...) {
+        // the cache would keep what the store no longer holds
         session->Rollback();
+        session->ConstantsCache().Clear();
         throw;
     }
 }
@@ -363,11 +365,14 @@ void TScsSpConstants::applyRights(TDMSession *session)
 
 void TScsSpConstants::SaveConstants(TDMSession *session)
 {
-    // a failed save (a locked numerator, a failing store) leaves nothing of it in the session
+    // a failed save (a locked numerator, a failing store) leaves nothing of it in the session or its
+    // settings cache
     try {
         saveSettings(session);
     } catch (...) {
+        // the cache would keep what the store no longer holds
         session->Rollback();
+        session->ConstantsCache().Clear();
         throw;
     }
 }
