@@ -10,6 +10,7 @@
 #include <sales/office/sales_office.h>
 
 #include <fiscal/fiscal_server_process.h>
+#include <fiscal/simulator/fiscal_simulator.h>
 
 #include <finance/model/fin_check_fiscal.h>
 #include <flow/flow.h>
@@ -128,6 +129,8 @@ private Q_SLOTS:
     void outsideTheFiscalModeThePanelIsHiddenAndSilent();
     void aSilentServerAndAMissingProgramAreReported();
     void thePanelChecksStartsAndRestartsTheRunningServer();
+    void aFailingRegistrarBecomesANotice_data();
+    void aFailingRegistrarBecomesANotice();
 
 private:
     template <class Form>
@@ -599,6 +602,49 @@ void TestScsSpConstants::thePanelChecksStartsAndRestartsTheRunningServer()
     auto *again = openWindow<TScsSpConstants>(51096, "TScsSpConstants");
     QVERIFY(again);
     QCOMPARE(again->cbPort->currentText(), QStringLiteral("3"));
+}
+
+void TestScsSpConstants::aFailingRegistrarBecomesANotice_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("notice");
+    // 0 the connection dropped on the number's command, 1 the command refused, 2 nothing listens
+    QTest::newRow("closed by the server") << 0 << QStringLiteral("Ошибка соединения. Перезапустите сервер\r\n");
+    QTest::newRow("refused") << 1 << QStringLiteral("Ошибка соединения. \r\n");
+    QTest::newRow("no server") << 2 << QStringLiteral("Нет ответа от сервера печати!");
+}
+
+void TestScsSpConstants::aFailingRegistrarBecomesANotice()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, notice);
+    TFiscalSimulator sim;
+    sim.SetNumber(QStringLiteral("SIM0142"));
+    QVERIFY(sim.Start());
+    FinFiscalServer() = {QStringLiteral("127.0.0.1"), int(sim.Port())};
+    FiscalMode() = true;
+    auto *form = openWindow<TScsSpConstants>(51095, "TScsSpConstants");
+    QVERIFY(form);
+    QCOMPARE(m_notices.size(), 1);
+    QCOMPARE(m_notices.first().text, QStringLiteral("Подключен фискальный регистратор № SIM0142"));
+    if (fault == 0)
+        sim.DropBefore(19);
+    else if (fault == 1)
+        sim.Refuse(19, 2);
+    else
+        sim.SetDead(true);
+    m_notices.clear();
+    form->btCheck->click();
+    QCOMPARE(m_notices.size(), 1);
+    QVERIFY2(m_notices.first().text.startsWith(notice), qPrintable(m_notices.first().text));
+    QCOMPARE(m_notices.first().icon, TBalloonIcon::Error);
+    // the window stays usable: the next check connects again
+    sim.SetDead(false);
+    m_notices.clear();
+    form->btCheck->click();
+    QCOMPARE(m_notices.size(), 1);
+    QCOMPARE(m_notices.first().text, QStringLiteral("Подключен фискальный регистратор № SIM0142"));
+    sim.Stop();
 }
 
 QTEST_MAIN(TestScsSpConstants)

@@ -77,11 +77,6 @@ bool activeUserInGroup(TObjectID groupId)
     return false;
 }
 
-QString numberText(double v)
-{
-    return QString::number(v, 'f', v == double(qint64(v)) ? 0 : 2);
-}
-
 TObjectID chosenId(const QVariant &value)
 {
     const QVariantList list = value.toList();
@@ -283,7 +278,7 @@ void TScsSpConstants::ChooseSequence()
     sequence->Load(chosenId(value));
     if (!sequence->HasID())
         return;
-    const QString current = numberText(sequence->Val());
+    const QString current = ScsNumber::Write(sequence->Val());
     edNumStart->setText(current);
     edNumEnd->setText(current);
     d->sequence = std::move(sequence);
@@ -327,10 +322,10 @@ void TScsSpConstants::LoadConstants(TDMSession *session)
     if (kept && kept->HasID())
         d->sequence->Load(kept->GetID());
     showSequence(d->sequence.get());
-    edNumStart->setText(numberText(GetScsSabreSequenceValue(session)));
-    edNumEnd->setText(numberText(GetScsSabreNumEnd(session)));
-    edLeft->setText(numberText(GetScsLeftSabre(session)));
-    edTop->setText(numberText(GetScsRightSabre(session)));
+    edNumStart->setText(ScsNumber::Write(GetScsSabreSequenceValue(session)));
+    edNumEnd->setText(ScsNumber::Write(GetScsSabreNumEnd(session)));
+    edLeft->setText(ScsNumber::Write(GetScsLeftSabre(session)));
+    edTop->setText(ScsNumber::Write(GetScsRightSabre(session)));
     TpdSequences *kassir = GetScsKassirNumSequence(session);
     d->kassirSequence = std::make_unique<TpdSequences>(session);
     if (kassir && kassir->HasID())
