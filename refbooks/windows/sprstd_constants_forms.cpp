@@ -60,16 +60,6 @@ TAskSaveChangesHandler &askSaveChangesHandler()
     return handler;
 }
 
-// The chosen folder with its trailing separator; empty when none was chosen.
-QString chooseFolder(QWidget *parent, const QString &current)
-{
-    QString folder = chooseFolderHandler() ? chooseFolderHandler()(parent, current)
-                                           : QFileDialog::getExistingDirectory(parent, QString(), current);
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QDir::separator();
-    return folder;
-}
-
 int askSaveChanges(QWidget *parent)
 {
     const QString text = QStringLiteral("Документ был изменён.\r\nСохранить изменения?");
@@ -130,6 +120,15 @@ TbrxDateEdit *makeDateEdit(QWidget *parent)
 TChooseFolderHandler SetChooseFolderHandler(TChooseFolderHandler handler)
 {
     return std::exchange(chooseFolderHandler(), std::move(handler));
+}
+
+QString ChooseSettingsFolder(QWidget *parent, const QString &current)
+{
+    QString folder = chooseFolderHandler() ? chooseFolderHandler()(parent, current)
+                                           : QFileDialog::getExistingDirectory(parent, QString(), current);
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QDir::separator();
+    return folder;
 }
 
 TAskSaveChangesHandler SetAskSaveChangesHandler(TAskSaveChangesHandler handler)
@@ -369,7 +368,7 @@ TFormConstantsGlobal::TFormConstantsGlobal(QWidget *owner, const QString &keySuf
         connect(folder, &GridButtonEdit::buttonClicked, this, [this, folder](int) {
             if (!m_canChange)
                 return;
-            const QString chosen = chooseFolder(this, folder->text());
+            const QString chosen = ChooseSettingsFolder(this, folder->text());
             if (chosen.isEmpty())
                 return;
             folder->setText(chosen);
@@ -537,7 +536,7 @@ TFormConstantsBso::TFormConstantsBso(QWidget *owner, const QString &keySuffix)
     });
     edMol->ClearOnDeleteKey([] {});
     connect(edFormFolder, &GridButtonEdit::buttonClicked, this, [this](int) {
-        const QString chosen = chooseFolder(this, edFormFolder->text());
+        const QString chosen = ChooseSettingsFolder(this, edFormFolder->text());
         if (chosen.isEmpty())
             return;
         edFormFolder->setText(chosen);

@@ -18,6 +18,9 @@ class TDMSession;
 // The folder a folder dialog answers (empty when none was chosen); tests replace it.
 using TChooseFolderHandler = std::function<QString(QWidget *parent, const QString &current)>;
 TChooseFolderHandler SetChooseFolderHandler(TChooseFolderHandler handler);
+// The folder the folder dialog (or the handler) answers, with its trailing separator; empty
+// when none was chosen.
+QString ChooseSettingsFolder(QWidget *parent, const QString &current);
 
 // The answer of the closing question of a changed settings window: QMessageBox::Yes, No or
 // Cancel; tests replace it.

@@ -69,7 +69,9 @@
     X(FinCheckRefType, FIN_CHECK_REF_TYPE, Id, Global)                                                                \
     X(XmlArhivTickets, XML_ARHIV_TICKETS, Text, Main) /* archive folder of sent ticket archives */                     \
     X(SaleWebPdrId, SCS_SALE_WEB_PDR_ID, Id, Main) /* sub-division of the internet sales */                             \
-    X(SupportMail, SCS_SUPPORT_MAIL, Text, Main) /* empty: ScsDefaultSupportMail */
+    X(SupportMail, SCS_SUPPORT_MAIL, Text, Main) /* empty: ScsDefaultSupportMail */                                     \
+    /* the ticket printing window */                                                                                    \
+    X(KodOperator, SCS_KOD_OPERATOR, Text, User) /* the cashier's code */
 
 SCS_PD_COMMON_KEYS(SCS_DECLARE_SETTING)
 

@@ -12,6 +12,9 @@
 // the short blank-entry dialogs and the refund certificates
 #include "scs_sp_sale_dlg_shot.h"
 #include "scs_sp_spravka.h"
+// the ticket-loading and ticket printing settings
+#include "scs_sabre_constants.h"
+#include "scs_sp_constants.h"
 
 #include <sales/office/scs_office_web_exchange.h>
 
@@ -138,6 +141,9 @@ void RegisterSalesOfficeWindows()
     RegisterFlightsTimeTableForm();
     // the printed tickets
     RegisterScsSpSaleSabreAfterPrintForms();
+    // the ticket-loading and ticket printing settings
+    RegisterSabreConstantsForms();
+    RegisterScsSpConstantsForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -154,4 +160,7 @@ void UnregisterSalesOfficeWindows()
     UnregisterScsSpSpravkaForms();
     // the printed tickets
     UnregisterScsSpSaleSabreAfterPrintForms();
+    // the ticket-loading and ticket printing settings
+    UnregisterSabreConstantsForms();
+    UnregisterScsSpConstantsForms();
 }
