@@ -6,6 +6,7 @@
 #include <sales/reports/sales_reports.h>
 
 #include "scs_office_web_exchange.h"
+#include "scs_office_web_loads.h"
 
 void RegisterSalesOfficeClasses()
 {
@@ -14,4 +15,6 @@ void RegisterSalesOfficeClasses()
     RegisterSalesReportsClasses();
     // The scheduled procedures of the ticket exchange with the web service.
     RegisterScsWebExchangeProcs();
+    // The Sabre and Amadeus AIR readers of the tickets received from the web service.
+    RegisterScsWebTicketReaders();
 }
