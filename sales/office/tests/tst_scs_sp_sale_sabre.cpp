@@ -564,7 +564,7 @@ void TestScsSpSaleSabre::theWebLoadCommandsAskTheServiceAndKeepWhatFails()
     TDMSession *s = env->session();
     for (const auto &[key, value] : std::initializer_list<std::pair<const char *, QString>> {
              {"LOAD_FROM_WEBSERVICE", QStringLiteral("-1")}, {"LOAD_FROM_WEBSERVICE_URL", soap.url()},
-             {"SCS_FILES_WEBSERVICE_PATH", gds},
+             {"SCS_FILES_WEBSERVICE", QStringLiteral("-1")}, {"SCS_FILES_WEBSERVICE_PATH", gds},
              {"SCS_FILES_WEBSERVICE_URL", soap.url()}, {"SABRE_DIRECTORY", sabre}, {"XML_ARHIV", arch},
              {"SN2", QStringLiteral("gds-key")}})
         SetConstValue(s, QLatin1String(key), value);
@@ -575,6 +575,11 @@ void TestScsSpSaleSabre::theWebLoadCommandsAskTheServiceAndKeepWhatFails()
     addSale(701, 0, ActiveUserName());
     TFormScsSpSaleSabre *form = openWindow();
     QVERIFY(form);
+    // showing and activating the window runs "Загрузить билеты" (SCS_FILES_WEBSERVICE on), from the
+    // window's event loop once the activation is over
+    QTRY_VERIFY(asked.count(QStringLiteral("GetData=GetFromGds")) >= 1 && asked.last().startsWith(QStringLiteral("ConfirmGetData=")));
+    QTest::qWait(50);
+    QVERIFY(QDir(sabre).removeRecursively());
     QAction *load = form->findChild<QAction *>(QStringLiteral("btLoad"));
     QVERIFY(load);
     QVERIFY(load->isVisible());
@@ -587,10 +592,10 @@ void TestScsSpSaleSabre::theWebLoadCommandsAskTheServiceAndKeepWhatFails()
         shown = shown || n.text == QStringLiteral("Ошибка получения билетов от web-сервиса.\r\nНет билетов");
     QVERIFY(shown);
 
-    // the command as its item runs it (SCS_FILES_WEBSERVICE off: no load on each activation)
+    // the command runs it again
     asked.clear();
     form->LoadTicketsItem()->trigger();
-    QCOMPARE(asked.size(), 2);
+    QTRY_COMPARE(asked.size(), 2);
     QCOMPARE(asked.first(), QStringLiteral("GetData=GetFromGds"));
     QVERIFY2(asked.last().startsWith(QStringLiteral("ConfirmGetData=ConfGetFromGds|")), qPrintable(asked.last()));
     QVERIFY2(asked.last().contains(QStringLiteral("<gds name=\"sabre\"><file name=\"s1\">")), qPrintable(asked.last()));

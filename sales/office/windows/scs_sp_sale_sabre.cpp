@@ -39,6 +39,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 
 #include <memory>
@@ -117,7 +118,19 @@ TFormScsSpSaleSabre::TFormScsSpSaleSabre(QWidget *owner, const QString &keySuffi
     m_loadWeb->setObjectName(QStringLiteral("btLoad"));
     m_loadWeb->setVisible(false);
     connect(m_loadWeb, &QAction::triggered, this, [this] { RunGuarded([this] { LoadWebTicketsClick(); }); });
-    LoadTicketsFromGds = [](const QString &folder, const QString &url) { ::LoadTicketsFromGds(url, folder); };
+    // The service calls wait in event loops: the load runs from the window's own event loop, never
+    // inside the activation or the command that asks for it, one at a time; the list is refreshed
+    // after it.
+    LoadTicketsFromGds = [this, queued = std::make_shared<bool>(false)](const QString &folder, const QString &url) {
+        if (*queued)
+            return;
+        *queued = true;
+        QTimer::singleShot(0, this, [this, queued, folder, url] {
+            RunGuarded([&] { ::LoadTicketsFromGds(url, folder); });
+            *queued = false;
+            RefreshSales(CurrentSaleID());
+        });
+    };
 
     SetActionHandler(QStringLiteral("aInsert"), [this] { AddSaleWithBlankNumber(ModeInsert); });
     SetActionHandler(QStringLiteral("aCopy"), [this] { AddSaleWithBlankNumber(ModeCopy); });
