@@ -159,8 +159,15 @@ void rearchive(const QString &zip, const QStringList &archived, const QString &p
 
 TpdSaleDetail *firstCoupon(TpdSale *sale)
 {
+    // the coupon of the lowest number, whatever the order of the list
     TpdSaleDetailList *coupons = sale->GetDetailList();
-    return coupons && coupons->Count() > 0 ? static_cast<TpdSaleDetail *>(coupons->Item(0)) : nullptr;
+    TpdSaleDetail *first = nullptr;
+    for (int i = 0; coupons && i < coupons->Count(); ++i) {
+        auto *coupon = static_cast<TpdSaleDetail *>(coupons->Item(i));
+        if (!first || coupon->NumCoup() < first->NumCoup())
+            first = coupon;
+    }
+    return first;
 }
 
 // Blank numbers of the printer: a paper ticket whose number is above SABRE_NUM_END is refused.
@@ -250,7 +257,11 @@ void exportWebPdf(TDMSession *session, TDMSession *settings, TpdSaleSP *sale)
     if (TpdScsReestr *r = sale->ReestrE())
         reestr = r->Name();
     QString folder = root;
-    const QString part = ScsSafeNamePart(reestr);
+    // the register's name as one folder: no separators, no climbing
+    QString part;
+    for (const QChar c : reestr)
+        part += c.isLetterOrNumber() || c == u' ' || c == u'_' || c == u'-' ? c : u'_';
+    part = part.trimmed();
     if (!part.isEmpty())
         folder += QLatin1Char('/') + part;
     if (!QDir().mkpath(folder))
@@ -280,8 +291,9 @@ QString ScsWebTicketPdfName(TpdSale *sale)
 {
     QString name;
     if (TpdSaleDetail *coupon = firstCoupon(sale))
-        name = coupon->DateOrig().toDate().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('_')
-            + QString::number(qint64(coupon->NumFlight())) + QLatin1Char('_') + sale->FioPass();
+        name = (coupon->DateOrig().value > 0 ? coupon->DateOrig().toDate().toString(QStringLiteral("dd.MM.yyyy")) : QString())
+            + QLatin1Char('_') + (coupon->NumFlight() > 0 ? QString::number(qint64(coupon->NumFlight())) : QString())
+            + QLatin1Char('_') + sale->FioPass();
     else
         name = sale->FioPass();
     for (const QString &c : {QStringLiteral("."), QStringLiteral("/"), QStringLiteral("\\"), QStringLiteral(" ")})

@@ -329,6 +329,56 @@ TEST_F(WebLoadsTest, aValidArchiveWhoseTextHoldsErrorLoadsAndAnErrorReplyLoadsNo
     EXPECT_TRUE(balloonHas(QStringLiteral("Ошибка получения билетов от web-сервиса.\r\nНет доступа")));
 }
 
+TEST_F(WebLoadsTest, aRefundImageIsJoinedToItsLoadedTicketOrReportedWhenThereIsNone)
+{
+    // the sold ticket first, then the image (blank code 0) that exchanges it
+    getTickets = zipOf({{QStringLiteral("t.xml"),
+                         ticketsXml({ticket(image(QStringLiteral("2105550201")), QStringLiteral("2105550201"), QStringLiteral("S"))})}});
+    loadWeb();
+    SabreImage refund(0);
+    refund.set(185, QStringLiteral("2105550202")).set(30, QStringLiteral("6282105550201"));
+    getTickets = zipOf({{QStringLiteral("t.xml"), ticketsXml({ticket(refund, QStringLiteral("2105550202"), QStringLiteral("R"))})}});
+    loadWeb();
+    const QString loaded = value(QStringLiteral("select scs_sale_id from scs_sale where sabre_num = '2105550202' and main_id is null")).toString();
+    ASSERT_FALSE(loaded.isEmpty());
+    EXPECT_EQ(value(QStringLiteral("select is_conj from scs_sale where scs_sale_id = ") + loaded).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) || '|' || min(coalesce(reestr_id, 0)) from scs_sale where main_id = ") + loaded).toString(),
+              QStringLiteral("1|9901"));
+    // an exchanged ticket that is not in the database: the message, the image stays loaded
+    SabreImage orphan(0);
+    orphan.set(185, QStringLiteral("2105550203")).set(30, QStringLiteral("6282105559999"));
+    getTickets = zipOf({{QStringLiteral("t.xml"), ticketsXml({ticket(orphan, QStringLiteral("2105550203"), QStringLiteral("O"))})}});
+    loadWeb();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Продажа билета не найдена в базе. Возврат билета оформите вручную")));
+    EXPECT_EQ(sales(QStringLiteral("sabre_num = '2105550203'")), 1);
+}
+
+TEST_F(WebLoadsTest, aLoadedTicketIsPrintedToAPdfFileNamedByItsFirstCoupon)
+{
+    const QString pdf = folder(QStringLiteral("pdf"));
+    SetConstValue(session, QStringLiteral("SCS_WEB_EXPORT_TO_PDF"), QStringLiteral("-1"));
+    SetConstValue(session, QStringLiteral("SCS_WEB_EXPORT_TO_PDF_PATH"), pdf);
+    session->Commit();
+    QStringList printed;
+    const TScsWebPdfHook old = SetScsWebPdfHook([&](TDMSession *, TpdSale *sale, const QString &name) {
+        printed << sale->SabreNum() + QLatin1Char('>') + name;
+    });
+    // blank code 5 reads its coupons by name, with their flights and dates
+    SabreImage plain = image(QStringLiteral("2105550300"));
+    plain.kind(5);
+    SabreImage hostile = image(QStringLiteral("2105550301"));
+    hostile.kind(5).set(50, QStringLiteral("../../ETC/PASSWD"));
+    getTickets = zipOf({{QStringLiteral("t.xml"),
+                         ticketsXml({ticket(plain, QStringLiteral("2105550300"), QStringLiteral("P")),
+                                     ticket(hostile, QStringLiteral("2105550301"), QStringLiteral("H"))})}});
+    loadWeb();
+    SetScsWebPdfHook(old);
+    // the first coupon flies on 15 March 2024, flight 891; the register of code 12 is "Реестр 12"
+    EXPECT_EQ(printed, (QStringList {QStringLiteral("2105550300>") + pdf + QStringLiteral("/Реестр 12/15_03_2024_891_IVANOV_IVAN_MR.pdf"),
+                                     QStringLiteral("2105550301>") + pdf + QStringLiteral("/Реестр 12/15_03_2024_891_______ETC_PASSWD.pdf")}));
+    EXPECT_TRUE(QFileInfo(pdf + QStringLiteral("/Реестр 12")).isDir());
+}
+
 // --- LoadTicketsFromGds --------------------------------------------------------------------------
 
 QByteArray gdsFile(const QList<QByteArray> &entries)
