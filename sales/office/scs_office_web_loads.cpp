@@ -30,7 +30,6 @@
 #include <core/system/sys_common_zip.h>
 #include <refbooks/sprstd_constants.h>
 
-#include <finance/model/fin_check.h>
 
 #include <QDir>
 #include <QFile>
