@@ -280,6 +280,23 @@ TEST_F(WebLoadsTest, anImageOfNoKnownKindStopsTheLoadWithItsMessage)
     EXPECT_TRUE(shown.contains(QStringLiteral("Тип загружаемого бланка не опознан.")));
 }
 
+TEST_F(WebLoadsTest, anUnfinishedImageIsSetAsideAndCountsNeitherLoadedNorDamaged)
+{
+    // a ticket number with a blank: the image is no finished ticket yet
+    {
+        QFile f(sabre + QStringLiteral("/2105550401.web"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("image");
+    }
+    getTickets = zipOf({{QStringLiteral("t.xml"),
+                         ticketsXml({ticket(image(QStringLiteral("2105 550401")), QStringLiteral("2105550401"), QStringLiteral("U"))})}});
+    EXPECT_EQ(loadWeb(), QString());
+    EXPECT_EQ(sales(), 0);
+    EXPECT_EQ(filesIn(sabre), QStringList {QStringLiteral("oadp_.web")});
+    EXPECT_FALSE(archivedXml().contains(QStringLiteral("STATUS")));
+    EXPECT_TRUE(confirmed.isEmpty());
+}
+
 TEST_F(WebLoadsTest, everyXmlFileOfTheArchiveIsLoaded)
 {
     getTickets = zipOf(
