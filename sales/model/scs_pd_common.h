@@ -70,6 +70,11 @@
     X(XmlArhivTickets, XML_ARHIV_TICKETS, Text, Main) /* archive folder of sent ticket archives */                     \
     X(SaleWebPdrId, SCS_SALE_WEB_PDR_ID, Id, Main) /* sub-division of the internet sales */                             \
     X(SupportMail, SCS_SUPPORT_MAIL, Text, Main) /* empty: ScsDefaultSupportMail */                                     \
+    X(XmlArhiv, XML_ARHIV, Text, Main) /* archive folder of received ticket XML and archives */                        \
+    X(WebExportToPdf, SCS_WEB_EXPORT_TO_PDF, Flag, Global) /* a PDF of every web-loaded Sabre ticket */                \
+    X(WebExportToPdfPath, SCS_WEB_EXPORT_TO_PDF_PATH, Text, Main) /* root folder of those PDF files */                 \
+    X(SabreWebLoadToReport, SCS_SABRE_WEB_LOAD_TO_REPORT, Flag, Global) /* web tickets into the cashier report */      \
+    X(WebExchangeKey, SCS_WEB_EXCHANGE_KEY, Text, Main) /* password of the archives of GetTickets; empty: none */      \
     /* the ticket printing window */                                                                                    \
     X(KodOperator, SCS_KOD_OPERATOR, Text, User) /* the cashier's code */
 

@@ -8,6 +8,7 @@
 #include <sales/reports/sales_reports.h>
 
 #include "scs_office_web_exchange.h"
+#include "scs_office_web_loads.h"
 
 void RegisterSalesOfficeClasses()
 {
@@ -20,4 +21,6 @@ void RegisterSalesOfficeClasses()
     RegisterScsOfficeCloseProcs();
     // Its posting procedures.
     RegisterScsOfficePostProcs();
+    // The Sabre and Amadeus AIR readers of the tickets received from the web service.
+    RegisterScsWebTicketReaders();
 }

@@ -160,24 +160,30 @@ void LoadWebTicket(TDMSession *session, const QString &kind, const QString &text
         throw EFWError(QStringLiteral("Нет данных билета"));
     if (text.size() > MaxWebTicketChars)
         throw EFWError(QStringLiteral("Данные билета больше допустимого размера (%1 символов)").arg(MaxWebTicketChars));
-    const TObjectID lineId = StrToID(checkLineId.trimmed());
-    if (lineId.isNull())
-        throw EFWError(QStringLiteral("Неверный номер строки чека: ") + checkLineId.left(20));
-    TpdFinCheckLine line(session);
-    line.Load(lineId);
-    if (!line.HasID())
-        throw EFWError(QStringLiteral("Не найдена строка чека ") + IDToStr(lineId));
+    // without a check line the ticket is only loaded
+    std::unique_ptr<TpdFinCheckLine> line;
+    if (!checkLineId.trimmed().isEmpty()) {
+        const TObjectID lineId = StrToID(checkLineId.trimmed());
+        if (lineId.isNull())
+            throw EFWError(QStringLiteral("Неверный номер строки чека: ") + checkLineId.left(20));
+        line.reset(new TpdFinCheckLine(session));
+        line->Load(lineId);
+        if (!line->HasID())
+            throw EFWError(QStringLiteral("Не найдена строка чека ") + IDToStr(lineId));
+    }
     const TWebTicketReader &reader = WebTicketReader(k);
     if (!reader)
         throw EFWError(QStringLiteral("Загрузка билетов вида ") + k + QStringLiteral(" не подключена"));
     const TObjectID saleId = reader(session, text);
+    if (!line)
+        return;
     TpdSaleSP sale(session);
     if (!saleId.isNull())
         sale.Load(saleId);
     if (!sale.HasID())
         throw EFWError(QStringLiteral("Билет не распознан"));
-    line.SetSaleID(sale.GetID());
-    line.SetSaleTable(QLatin1String(SaleTable));
-    line.SetDat(sale.Dat());
-    line.Save();
+    line->SetSaleID(sale.GetID());
+    line->SetSaleTable(QLatin1String(SaleTable));
+    line->SetDat(sale.Dat());
+    line->Save();
 }

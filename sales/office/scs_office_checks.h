@@ -35,8 +35,9 @@ TWebTicketReader &WebTicketReader(const QString &kind);
 // The largest ticket text taken from a check file.
 constexpr int MaxWebTicketChars = 256 * 1024;
 
-// Loads one ticket of a check file and attaches it to the check line (SaleID, SaleTable
-// "SCS_SALE", the sale's date); kinds other than "1" and "2" do nothing. Refused: an empty or
-// too long text, a kind without its reader, a line id that names no line of a payment check, a
-// reader that answers no stored sale. Nothing is committed.
+// Loads one ticket text (a check file's, or one received from the web service) and, with a
+// check-line id, attaches it to that line (SaleID, SaleTable "SCS_SALE", the sale's date);
+// kinds other than "1" and "2" do nothing. Refused: an empty or too long text, a kind without
+// its reader, a line id that names no line of a payment check, a reader that answers no stored
+// sale for a line. Nothing is committed.
 void LoadWebTicket(TDMSession *session, const QString &kind, const QString &text, const QString &checkLineId);

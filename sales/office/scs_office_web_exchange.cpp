@@ -47,40 +47,10 @@ const char *const MakerSite = "https://zelmar.example";
 // A script file larger than this is no exchange script.
 constexpr qint64 ScriptFileLimit = 4 * 1024 * 1024;
 
-TDMSession *exchangeSession()
-{
-    TDMSession *session = SecondSession();
-    if (!session)
-        throw EFWError(QStringLiteral("Второй сеанс базы данных не открыт"));
-    return session;
-}
-
-// Settings are read through the main session; without one (tests of one session) through the
-// given one.
-TDMSession *settingsSession(TDMSession *session)
-{
-    return MainSession() ? MainSession() : session;
-}
-
 TScsSupportMailHook &supportMailHook()
 {
     static TScsSupportMailHook hook;
     return hook;
-}
-
-QString stamp()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
-}
-
-// A folder setting with its closing separator; doubled separators collapse to one.
-QString withSlash(const QString &folder)
-{
-    QString text
-        = QDir::fromNativeSeparators(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
-    while (text.contains(QLatin1String("//")))
-        text.replace(QLatin1String("//"), QLatin1String("/"));
-    return text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/');
 }
 
 QString scriptSuffix(TDMSession *session)
@@ -326,6 +296,36 @@ private:
 
 } // namespace
 
+TDMSession *ScsExchangeSession()
+{
+    TDMSession *session = SecondSession();
+    if (!session)
+        throw EFWError(QStringLiteral("Второй сеанс базы данных не открыт"));
+    return session;
+}
+
+// Settings are read through the main session; without one (tests of one session) through the
+// given one.
+TDMSession *ScsSettingsSession(TDMSession *session)
+{
+    return MainSession() ? MainSession() : session;
+}
+
+QString ScsStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
+}
+
+// A folder setting with its closing separator; doubled separators collapse to one.
+QString ScsWithSlash(const QString &folder)
+{
+    QString text
+        = QDir::fromNativeSeparators(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    while (text.contains(QLatin1String("//")))
+        text.replace(QLatin1String("//"), QLatin1String("/"));
+    return text.endsWith(QLatin1Char('/')) ? text : text + QLatin1Char('/');
+}
+
 TScsSupportMailHook SetScsSupportMailHook(TScsSupportMailHook hook)
 {
     TScsSupportMailHook old = std::move(supportMailHook());
@@ -361,13 +361,13 @@ QString GetServiceFlights(TDMSession *session, const QString &url)
 int SendTicketsFilesbyMail(
     const QString &, const QString &, const QString &, TObjectID, TObjectID, int)
 {
-    TDMSession *settings = settingsSession(exchangeSession());
+    TDMSession *settings = ScsSettingsSession(ScsExchangeSession());
     const QString password = GetUserOrGlobalConstValue(settings, QStringLiteral("SN"));
     for (const TFeedFolder &feed : FeedFolders) {
         const QString folder = GetUserOrGlobalConstValue(settings, QLatin1String(feed.key));
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             continue;
-        const QString archive = withSlash(folder) + QLatin1String(feed.supportArchive);
+        const QString archive = ScsWithSlash(folder) + QLatin1String(feed.supportArchive);
         // the archive of an earlier run stays as it is
         if (QFileInfo::exists(archive))
             continue;
@@ -383,12 +383,12 @@ int SendTicketsFilesbyMail(
 
 int ZipTicketsFiles(const QString &, const QString &, const QString &, TObjectID, TObjectID, int)
 {
-    TDMSession *settings = settingsSession(exchangeSession());
+    TDMSession *settings = ScsSettingsSession(ScsExchangeSession());
     for (const TFeedFolder &feed : FeedFolders) {
         const QString folder = GetUserOrGlobalConstValue(settings, QLatin1String(feed.key));
         if (folder.isEmpty())
             continue;
-        const QString archive = withSlash(folder) + QStringLiteral("Archive/");
+        const QString archive = ScsWithSlash(folder) + QStringLiteral("Archive/");
         if (!QFileInfo(archive).isDir())
             continue;
         QStringList files;
@@ -399,7 +399,7 @@ int ZipTicketsFiles(const QString &, const QString &, const QString &, TObjectID
         const QString zipFolder = archive + QStringLiteral("Zip/");
         if (!QDir().mkpath(zipFolder))
             throw EFWError(QStringLiteral("Не удалось создать папку ") + zipFolder);
-        ZipFileList(zipFolder + stamp() + QStringLiteral(".zip"), files, QString());
+        ZipFileList(zipFolder + ScsStamp() + QStringLiteral(".zip"), files, QString());
         for (const QString &file : files)
             QFile::remove(file);
     }
@@ -411,7 +411,7 @@ int PrepareSendTickets(const QString &url, const QString &path, const QString &p
 {
     if (url.isEmpty())
         return false;
-    TDMSession *session = exchangeSession();
+    TDMSession *session = ScsExchangeSession();
     QString current;
     try {
         const QString suffix = scriptSuffix(session);
@@ -472,8 +472,8 @@ int PrepareSendTickets(const QString &url, const QString &path, const QString &p
 int SendTickets(
     const QString &url, const QString &path, const QString &, TObjectID userId, TObjectID, int)
 {
-    TDMSession *session = exchangeSession();
-    TDMSession *settings = settingsSession(session);
+    TDMSession *session = ScsExchangeSession();
+    TDMSession *settings = ScsSettingsSession(session);
     QString current;
     try {
         if (!QFileInfo(path).isDir())
@@ -487,7 +487,7 @@ int SendTickets(
         const QString password = GetUserOrGlobalConstValue(settings, QStringLiteral("SN1"));
         if (password.isEmpty())
             throw EFWError(QStringLiteral("Не установлена константа \"Ключ1\""));
-        const QString folder = withSlash(path);
+        const QString folder = ScsWithSlash(path);
         QStringList files;
         for (const QString &name :
             QDir(folder).entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name))
@@ -518,7 +518,7 @@ int SendTickets(
         // next run
         if (!answer.contains(QLatin1String("true")))
             return false;
-        const QString kept = withSlash(archiveFolder) + QStringLiteral("SendTickets_") + stamp()
+        const QString kept = ScsWithSlash(archiveFolder) + QStringLiteral("SendTickets_") + ScsStamp()
             + QStringLiteral(".zip");
         runSql(session, sql, current, TScriptVars());
         std::unique_ptr<TpdExportLog> log(new TpdExportLog(session));
@@ -549,14 +549,14 @@ QString ScsLoadWebSalesFiles(TDMSession *session, const QString &folder, const Q
     if (settings->Count() == 0)
         throw EFWError(QStringLiteral("Не заполнен справочник загрузки из Excel 6061"));
     auto *setting = static_cast<TpdExcelImport *>(settings->Item(0));
-    const TObjectID pdrId = GetScsSaleWebPdrId(settingsSession(session));
+    const TObjectID pdrId = GetScsSaleWebPdrId(ScsSettingsSession(session));
     QStringList report;
     int count = 0;
     for (const QString &name : files) {
         TPDList rows(session);
         rows.SetPDClass(&TpdScsSaleExcelWeb::staticMetaObject);
         QStringList errors;
-        setting->ImportFromExcel(withSlash(folder) + name, &rows, nullptr, &errors);
+        setting->ImportFromExcel(ScsWithSlash(folder) + name, &rows, nullptr, &errors);
         report << QStringLiteral("Загрузка из файла: ") + name;
         report << errors;
         int changed = 0;
@@ -573,12 +573,12 @@ QString ScsLoadWebSalesFiles(TDMSession *session, const QString &folder, const Q
 int UpdateWebSales(const QString &, const QString &path, const QString &, TObjectID userId,
     TObjectID mailId, int onlyErrors)
 {
-    const QString folder = withSlash(path);
+    const QString folder = ScsWithSlash(path);
     const QStringList archives
         = QDir(folder).entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name);
     if (path.isEmpty() || archives.isEmpty())
         return false;
-    TDMSession *session = exchangeSession();
+    TDMSession *session = ScsExchangeSession();
     const QString title = QString::fromUtf8(TitleWebSales);
     const auto sendMail = [session, mailId](const QString &text) {
         if (mailId.isNull())
@@ -630,7 +630,7 @@ int UpdateWebSales(const QString &, const QString &path, const QString &, TObjec
             QString target = archiveFolder + archive;
             if (QFileInfo::exists(target))
                 target = archiveFolder + archive.left(archive.size() - 4) + QLatin1Char('_')
-                    + stamp() + QStringLiteral(".zip");
+                    + ScsStamp() + QStringLiteral(".zip");
             if (!QFile::rename(folder + archive, target))
                 throw EFWError(QStringLiteral("Не удалось переместить файл ") + folder + archive);
         }

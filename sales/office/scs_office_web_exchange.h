@@ -13,6 +13,15 @@
 
 class TDMSession;
 
+// The second session the exchange works on; fails when it is not open.
+TDMSession *ScsExchangeSession();
+// The session settings are read through: the main session, else the given one.
+TDMSession *ScsSettingsSession(TDMSession *session);
+// The current time as "yyyy_mm_dd_hh_nn_ss" for archive names.
+QString ScsStamp();
+// A folder setting with "/" separators and its closing separator; doubled separators collapse.
+QString ScsWithSlash(const QString &folder);
+
 // Opens a new message of the default mail program (a "mailto:" address); set by the shell, the
 // tests set their own. Without one nothing opens.
 using TScsSupportMailHook = std::function<void(const QString &address, const QString &subject)>;

@@ -39,6 +39,9 @@
 #include <core/system/sys_pd_user_message.h>
 
 #include <testing/widget_test.h>
+#include <testing/fake_http.h>
+#include <flow/exchange/flow_service_xml.h>
+#include <core/system/sys_common_zip.h>
 
 #include <QAction>
 #include <QApplication>
@@ -117,6 +120,7 @@ private Q_SLOTS:
     void theDemoAirFileReadsAsAnAirFile();
     void theFeedsAndThePrintButtonsJoinTheWindow();
     void editOpensTheDialogOfTheTicketsProcess();
+    void theWebLoadCommandsAskTheServiceAndKeepWhatFails();
 
 private:
     void addSale(int id, int ticketStatus, const QString &owner, int condition = 0, const QString &fio = QString());
@@ -509,6 +513,96 @@ void TestScsSpSaleSabre::editOpensTheDialogOfTheTicketsProcess()
     FlowDialogRunner() = previous;
     QCOMPARE(opened, QStringList {QStringLiteral("TFormScsSpSaleSabreDlg")});
     QCOMPARE(edited.toInt(), 601);
+}
+
+// "Загрузить" asks the service for its Sabre tickets and shows its error reply; "Загрузить
+// билеты" loads the received files, keeps a Sabre file that does not load as "oadp.w<n>" in the
+// Sabre folder and answers the service; the database stays as it was.
+void TestScsSpSaleSabre::theWebLoadCommandsAskTheServiceAndKeepWhatFails()
+{
+    QTemporaryDir dir;
+    const QString sabre = dir.path() + QStringLiteral("/sabre"), gds = dir.path() + QStringLiteral("/gds"),
+                  arch = dir.path() + QStringLiteral("/arch");
+    for (const QString &f : {sabre, gds, arch})
+        QDir().mkpath(f);
+    // the received archive of "GetFromGds": one Sabre file that is no ticket image, one of no system
+    const QString xml = dir.path() + QStringLiteral("/g.xml");
+    {
+        QFile f(xml);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><files><file gds_code=\"sabre\" name=\"s1\">NO IMAGE</file>"
+                "<file gds_code=\"troya\" name=\"t1\">x</file></files>");
+    }
+    ZipFileList(dir.path() + QStringLiteral("/g.zip"), {xml}, QStringLiteral("gds-key"));
+    QFile zip(dir.path() + QStringLiteral("/g.zip"));
+    QVERIFY(zip.open(QIODevice::ReadOnly));
+    const QString fromGds = QString::fromLatin1(zip.readAll().toBase64());
+    QStringList asked;
+    zelmar::testing::FakeSoapService soap(ServiceXmlNamespace(), [&](const zelmar::testing::FakeSoapCall &c) {
+        zelmar::testing::FakeSoapAnswer a;
+        const QString type = c.parameters.value(QStringLiteral("dataType"));
+        // the address test is a plain GET, no call
+        if (c.operation.isEmpty())
+            return a;
+        asked << c.operation + u'=' + type;
+        if (c.operation == QLatin1String("SetData"))
+            a.results << qMakePair(QStringLiteral("SetDataResult"), QStringLiteral("<error><message text=\"Нет билетов\" code=\"1\"/></error>"));
+        else if (c.operation == QLatin1String("GetData"))
+            a.results << qMakePair(QStringLiteral("GetDataResult"), fromGds) << qMakePair(QStringLiteral("transactNum"), QStringLiteral("1"));
+        else if (c.operation == QLatin1String("ConfirmGetData")) {
+            asked.last() += u'|' + c.parameters.value(QStringLiteral("data"));
+            a.results << qMakePair(QStringLiteral("ConfirmGetDataResult"), QStringLiteral("true"));
+        }
+        return a;
+    });
+    TDMSession *s = env->session();
+    for (const auto &[key, value] : std::initializer_list<std::pair<const char *, QString>> {
+             {"LOAD_FROM_WEBSERVICE", QStringLiteral("-1")}, {"LOAD_FROM_WEBSERVICE_URL", soap.url()},
+             {"SCS_FILES_WEBSERVICE", QStringLiteral("-1")}, {"SCS_FILES_WEBSERVICE_PATH", gds},
+             {"SCS_FILES_WEBSERVICE_URL", soap.url()}, {"SABRE_DIRECTORY", sabre}, {"XML_ARHIV", arch},
+             {"SN2", QStringLiteral("gds-key")}})
+        SetConstValue(s, QLatin1String(key), value);
+    exec(QStringLiteral("update user_groups set server_login = 'agent7' where group_id = %1").arg(IDToStr(env->admin()->GetID())));
+    s->Commit();
+    env->admin()->SetServerLogin(QStringLiteral("agent7"));
+    SetSecondSession(second());
+    addSale(701, 0, ActiveUserName());
+    TFormScsSpSaleSabre *form = openWindow();
+    QVERIFY(form);
+    // showing and activating the window runs "Загрузить билеты" (SCS_FILES_WEBSERVICE on), from the
+    // window's event loop once the activation is over
+    QTRY_VERIFY(asked.count(QStringLiteral("GetData=GetFromGds")) >= 1 && asked.last().startsWith(QStringLiteral("ConfirmGetData=")));
+    QTest::qWait(50);
+    QVERIFY(QDir(sabre).removeRecursively());
+    QAction *load = form->findChild<QAction *>(QStringLiteral("btLoad"));
+    QVERIFY(load);
+    QVERIFY(load->isVisible());
+    asked.clear();
+    m_notices.clear();
+    load->trigger();
+    QCOMPARE(asked, QStringList {QStringLiteral("SetData=GetTickets")});
+    bool shown = false;
+    for (const TSbNotice &n : m_notices)
+        shown = shown || n.text == QStringLiteral("Ошибка получения билетов от web-сервиса.\r\nНет билетов");
+    QVERIFY(shown);
+
+    // the command runs it again
+    asked.clear();
+    form->LoadTicketsItem()->trigger();
+    QTRY_COMPARE(asked.size(), 2);
+    QCOMPARE(asked.first(), QStringLiteral("GetData=GetFromGds"));
+    QVERIFY2(asked.last().startsWith(QStringLiteral("ConfirmGetData=ConfGetFromGds|")), qPrintable(asked.last()));
+    QVERIFY2(asked.last().contains(QStringLiteral("<gds name=\"sabre\"><file name=\"s1\">")), qPrintable(asked.last()));
+    QVERIFY(!asked.last().contains(QStringLiteral("troya")));
+    QVERIFY2(!asked.last().contains(QStringLiteral(">true<")), qPrintable(asked.last()));
+    const QStringList kept = QDir(sabre).entryList({QStringLiteral("oadp.w*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile keptFile(sabre + u'/' + kept.first());
+    QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    QCOMPARE(keptFile.readAll(), QByteArray("NO IMAGE"));
+    QVERIFY(QDir(gds).entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty());
+    QCOMPARE(count(QStringLiteral("select count(*) from scs_sale")), 1);
+    QCOMPARE(listedIds(form), (std::set<int> {701}));
 }
 
 QTEST_MAIN(TestScsSpSaleSabre)

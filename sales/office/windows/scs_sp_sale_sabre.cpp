@@ -7,6 +7,7 @@
 #include "scs_sp_sale_sabre_print.h"
 
 #include <sales/office/scs_office_print_confirm.h>
+#include <sales/office/scs_office_web_loads.h>
 
 #include <sales/reports/windows/scs_fill_num.h>
 #include <sales/model/scs_pd_sale_lines.h>
@@ -38,6 +39,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 
 #include <memory>
@@ -110,6 +112,25 @@ TFormScsSpSaleSabre::TFormScsSpSaleSabre(QWidget *owner, const QString &keySuffi
     m_refreshOnActivate->setChecked(true);
     m_printPlace = ToolButtonsPanel()->addSeparator();
     m_printPlace->setObjectName(QStringLiteral("PrintButtonsPlace"));
+
+    // "Загрузить": the Sabre tickets of the central web service, shown with LOAD_FROM_WEBSERVICE
+    m_loadWeb = menu->addAction(QStringLiteral("Загрузить"));
+    m_loadWeb->setObjectName(QStringLiteral("btLoad"));
+    m_loadWeb->setVisible(false);
+    connect(m_loadWeb, &QAction::triggered, this, [this] { RunGuarded([this] { LoadWebTicketsClick(); }); });
+    // The service calls wait in event loops: the load runs from the window's own event loop, never
+    // inside the activation or the command that asks for it, one at a time; the list is refreshed
+    // after it.
+    LoadTicketsFromGds = [this, queued = std::make_shared<bool>(false)](const QString &folder, const QString &url) {
+        if (*queued)
+            return;
+        *queued = true;
+        QTimer::singleShot(0, this, [this, queued, folder, url] {
+            RunGuarded([&] { ::LoadTicketsFromGds(url, folder); });
+            *queued = false;
+            RefreshSales(CurrentSaleID());
+        });
+    };
 
     SetActionHandler(QStringLiteral("aInsert"), [this] { AddSaleWithBlankNumber(ModeInsert); });
     SetActionHandler(QStringLiteral("aCopy"), [this] { AddSaleWithBlankNumber(ModeCopy); });
@@ -204,6 +225,7 @@ void TFormScsSpSaleSabre::FormShow()
     attachFeedsAndPrinting();
     RunGuarded([this] { m_printing->FormShow(); });
     RunGuarded([this] { m_feedRunner->Show(); });
+    m_loadWeb->setVisible(m_feedRunner->LoadFromWebService());
     if (FilesWebServiceOn()) {
         m_loadTickets->setVisible(true);
         RunGuarded([this] { CheckFilesWebService(); });
@@ -235,6 +257,20 @@ void TFormScsSpSaleSabre::pmLoadTicketsClick()
     if (LoadTicketsFromGds)
         LoadTicketsFromGds(GetConstValue(session, QStringLiteral("SCS_FILES_WEBSERVICE_PATH")).trimmed(),
                            GetConstValue(session, QStringLiteral("SCS_FILES_WEBSERVICE_URL")).trimmed());
+    RefreshSales(CurrentSaleID());
+}
+
+void TFormScsSpSaleSabre::LoadWebTicketsClick()
+{
+    TScsSpSaleFeeds *feeds = m_feedRunner;
+    try {
+        ::LoadWebTickets(feeds->WebServiceUrl(), feeds->InboxFolder(), QString(),
+                         [feeds](const QString &text, int book, TObjectID &id) { return feeds->SabreNotFoundHandler(text, book, id); });
+    } catch (...) {
+        // the tickets loaded before a failure stay and are listed
+        RefreshSales(CurrentSaleID());
+        throw;
+    }
     RefreshSales(CurrentSaleID());
 }
 

@@ -66,6 +66,9 @@ public:
     bool FilesWebServiceOn();
     void CheckFilesWebService();
     void pmLoadTicketsClick();
+    // "Загрузить" (btLoad, shown with LOAD_FROM_WEBSERVICE): the Sabre tickets of the web service
+    // loaded into the web-ticket inbox (the feeds' choosers), then the list refreshed.
+    void LoadWebTicketsClick();
     // Activation: refresh (when ticked), focus the grid, "Загрузить билеты" (when on), the
     // waiting messages (SCS_CHECK_MESSAGES outside silent mode); windows built on this one
     // activate in their own way.
@@ -89,6 +92,7 @@ private:
     QAction *m_printPlace = nullptr;
     QAction *m_refreshOnActivate = nullptr;
     QAction *m_loadTickets = nullptr;
+    QAction *m_loadWeb = nullptr;
     TScsSpSaleFeeds *m_feedRunner = nullptr;
     TScsSpSaleSabrePrinting *m_printing = nullptr;
 
