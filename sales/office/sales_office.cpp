@@ -1,6 +1,7 @@
 // Registration of the ticket office's payment engine.
 #include "sales_office.h"
 #include "scs_office_close.h"
+#include "scs_office_open.h"
 #include "scs_office_post.h"
 
 #include <finance/model/finance_model.h>
@@ -21,6 +22,8 @@ void RegisterSalesOfficeClasses()
     RegisterScsOfficeCloseProcs();
     // Its posting procedures.
     RegisterScsOfficePostProcs();
+    // Its open procedures.
+    RegisterScsOfficeOpenProcs();
     // The Sabre and Amadeus AIR readers of the tickets received from the web service.
     RegisterScsWebTicketReaders();
 }

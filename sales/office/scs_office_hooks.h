@@ -15,6 +15,7 @@
 
 class QObject;
 class TDMSession;
+class TpdScsSpAccount;
 
 struct TScsOfficeHooks
 {
@@ -32,6 +33,9 @@ struct TScsOfficeHooks
     std::function<bool(const QMetaObject *dialogClass, TDMSession *session, TObjectID saleId, const QVariantList &group,
                        QObject *owner)>
         EditSaleDialog;
+    // The account transfer dialog ("Переброска") opened modally in insert mode over the new account
+    // of a transfer, with the tree node of the next process; true for OK.
+    std::function<bool(TDMSession *session, TpdScsSpAccount *newAccount, TObjectID nextProcessId)> TransferAccount;
 };
 
 TScsOfficeHooks &ScsOfficeHooks();

@@ -1,0 +1,1 @@
+#include "scs_office_cash_orders.h"

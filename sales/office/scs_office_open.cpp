@@ -1,0 +1,5 @@
+#include "scs_office_open.h"
+
+void RegisterScsOfficeOpenProcs()
+{
+}
