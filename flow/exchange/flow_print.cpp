@@ -150,3 +150,22 @@ void PrintDocByForm(TPDObject *document, TObjectID procOutId)
     call.reportName = call.className;
     showPrint(call);
 }
+
+bool PrintFlowDocToFile(TPDObject *document, const QString &fileName, const QString &folder, TObjectID procOutId)
+{
+    auto *doc = qobject_cast<TpdFlowDoc *>(document);
+    TpdProcessIn *process = doc ? doc->FlowProcessIn() : nullptr;
+    TpdProcessOutList *forms = process ? process->ProcessPrintList() : nullptr;
+    if (!forms || forms->Count() == 0)
+        return false;
+    TpdProcessOut *form = procOutId.isNull() ? forms->ItemAt(0) : choosePrintForm(doc, procOutId);
+    if (!form)
+        return false;
+    const QString name = form->ProcExport();
+    const TReportClass cls = name.startsWith(QLatin1Char('-')) ? TReportClass() : LookupReportClass(name);
+    if (!cls)
+        throw EFWError(notRegistered(name.startsWith(QLatin1Char('-')) ? name.mid(1) : name));
+    cls.ExportReportPdf(IDToStr(doc->GetID()), fileName, nullptr, form->FilePath(), 1, QVariant(), 0,
+        doc->GetPrintVariant(), form->Info(), QString(), QString(), false, folder);
+    return true;
+}

@@ -50,3 +50,9 @@ void PrintFlowDoc(TPDObject *document, bool flag1, bool flag2, const QVariant &p
 void PrintFlowDocWithParams(TPDObject *document, bool flag1, bool flag2, const QVariantList &ids, int extra);
 // Prints by the form named by the print form's name less its first character.
 void PrintDocByForm(TPDObject *document, TObjectID procOutId);
+// Prints a document by a print form of its process (the one of that id, else the first: an
+// unattended print asks nobody) into the PDF file of that name (without ".pdf") in that folder;
+// false when its process has no print form. Only report classes print to a file; a form print
+// fails with "ReportFormClass <name> not registered".
+bool PrintFlowDocToFile(TPDObject *document, const QString &fileName, const QString &folder,
+    TObjectID procOutId = TObjectID());

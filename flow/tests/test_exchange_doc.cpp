@@ -198,10 +198,16 @@ struct RecordingOps : TReportClassOps
     {
         calls << QStringLiteral("print %1 %2 %3 %4").arg(docIds.toString()).arg(flag).arg(mode).arg(outputKind);
     }
-    void ExportReportPdf(const QMetaObject *, const QVariant &, const QString &, TpdTree *, const QString &, int,
-        const QVariant &, int, const QString &, const QString &, const QString &, const QString &, bool,
-        const QString &) override
+    void ExportReportPdf(const QMetaObject *, const QVariant &docIds, const QString &fileName, TpdTree *,
+        const QString &code, int mode, const QVariant &, int, const QString &, const QString &filterName,
+        const QString &, const QString &, bool showDialog, const QString &folder) override
     {
+        calls << QStringLiteral("pdf %1 %2 %3 %4 %5 %6 %7")
+                     .arg(docIds.toString(), fileName, code)
+                     .arg(mode)
+                     .arg(filterName)
+                     .arg(showDialog)
+                     .arg(folder);
     }
 };
 
@@ -228,6 +234,43 @@ TEST_F(ExchangeDocTest, PrintFlowDocShowsRegisteredReportClasses)
         QStringLiteral("ReportFormClass TRepNone not registered"));
     EXPECT_EQ(failure([&] { PrintFlowDoc(doc.get(), false, false, QVariant(), form, 0); }),
         QStringLiteral("ReportFormClass TREPFLOWPRINTTEST not registered"));
+}
+
+TEST_F(ExchangeDocTest, PrintFlowDocToFileExportsTheFirstPrintFormWithoutAsking)
+{
+    auto ops = std::make_shared<RecordingOps>();
+    RegisterReportForm(&TRepFlowPrintTest::staticMetaObject, QString(), ops);
+    int asked = 0;
+    FlowPrintHooks().chooseForm = [&](TPDObject *, TpdProcessOutList *) {
+        ++asked;
+        return TObjectID();
+    };
+    std::unique_ptr<TpdProcessIn> p(addProcess(QStringLiteral("P1"), QStringLiteral("Продажа"), 0, QString(),
+        QStringLiteral("TpdTestDoc")));
+    addRow(p.get(), {.kind = TpdProcessOut::KindPrint, .proc = QStringLiteral("TRepFlowPrintTest"),
+        .info = QStringLiteral("i")});
+    addRow(p.get(), {.kind = TpdProcessOut::KindPrint, .proc = QStringLiteral("TRepNone")});
+    std::unique_ptr<TpdTestDoc> doc(addDoc(p.get(), 1));
+    std::unique_ptr<TpdProcessIn> bare(addProcess(QStringLiteral("P2"), QStringLiteral("Возврат"), 0, QString(),
+        QStringLiteral("TpdTestDoc")));
+    std::unique_ptr<TpdTestDoc> unprinted(addDoc(bare.get(), 1));
+    std::unique_ptr<TpdProcessIn> byForm(addProcess(QStringLiteral("P3"), QStringLiteral("Обмен"), 0, QString(),
+        QStringLiteral("TpdTestDoc")));
+    addRow(byForm.get(), {.kind = TpdProcessOut::KindPrint, .proc = QStringLiteral("-TFormSlip")});
+    std::unique_ptr<TpdTestDoc> slip(addDoc(byForm.get(), 1));
+    session->Commit();
+
+    // Two print forms: the first prints, nobody is asked, no file dialog.
+    EXPECT_TRUE(PrintFlowDocToFile(doc.get(), QStringLiteral("15_03_2024_891_IVANOV"), QStringLiteral("/tmp/pdf")));
+    const QString id = QString::number(doc->GetID().toInt());
+    EXPECT_EQ(ops->calls,
+        QStringList({QStringLiteral("pdf %1 15_03_2024_891_IVANOV  1 i 0 /tmp/pdf").arg(id)}));
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(PrintFlowDocToFile(unprinted.get(), QStringLiteral("x"), QStringLiteral("/tmp/pdf")));
+    EXPECT_EQ(failure([&] { PrintFlowDocToFile(slip.get(), QStringLiteral("x"), QStringLiteral("/tmp/pdf")); }),
+        QStringLiteral("ReportFormClass TFormSlip not registered"));
+    UnregisterReportForm(&TRepFlowPrintTest::staticMetaObject);
+    FlowPrintHooks() = {};
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <sales/model/scs_sale.h>
 #include <sales/reports/scs_pd_report_to_airline_kassir.h>
 
+#include <flow/exchange/flow_print.h>
 #include <flow/exchange/flow_service_xml.h>
 #include <flow/flow_doc_log.h>
 #include <flow/scheduled/flow_update_procs.h>
@@ -50,9 +51,13 @@ const char *const AlreadyLoaded = "уже загружен!";
 // The most "oadp.w<n>" names tried for a failed Sabre file.
 constexpr int SabreFreeNames = 100;
 
+// The sale's print form printed into the file by the flow (the registry's report class).
 TScsWebPdfHook &pdfHook()
 {
-    static TScsWebPdfHook hook;
+    static TScsWebPdfHook hook = [](TDMSession *, TpdSale *sale, const QString &fileName) {
+        const QFileInfo file(fileName);
+        PrintFlowDocToFile(sale, file.completeBaseName(), file.absolutePath());
+    };
     return hook;
 }
 

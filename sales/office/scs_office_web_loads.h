@@ -16,7 +16,8 @@
 class TDMSession;
 class TpdSale;
 
-// Prints the sale's print form into the PDF file; set by the windows. Without one no PDF is made.
+// Prints the sale's print form into the PDF file: by default the first print form of the sale's
+// process through the report registry; tests set their own.
 using TScsWebPdfHook = std::function<void(TDMSession *session, TpdSale *sale, const QString &fileName)>;
 TScsWebPdfHook SetScsWebPdfHook(TScsWebPdfHook hook);
 

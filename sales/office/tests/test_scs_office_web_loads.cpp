@@ -12,6 +12,8 @@
 #include <sales/model/scs_sale.h>
 
 #include <flow/exchange/flow_service_xml.h>
+#include <flow/flow_pd_process_out.h>
+#include <reports/report_registry.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_folders.h>
@@ -38,7 +40,33 @@
 
 using namespace zelmar::testing;
 
+// The report class of the web tickets' print form in the test.
+class TRepWebTicketPdf : public QObject
+{
+    Q_OBJECT
+};
+
 namespace {
+
+// Records the files the registry's PDF export is asked for.
+struct PdfRecordingOps : TReportClassOps
+{
+    QStringList files;
+    void ShowReport(const QMetaObject *, const QVariant &, bool, TpdTree *, const QString &, int, const QVariant &,
+        const QString &, const QString &, const QString &, const QString &) override
+    {
+    }
+    void PrintReport(const QMetaObject *, const QVariant &, bool, TpdTree *, const QString &, int, const QVariant &,
+        int, const QString &, const QString &, const QString &, const QString &) override
+    {
+    }
+    void ExportReportPdf(const QMetaObject *, const QVariant &, const QString &fileName, TpdTree *, const QString &,
+        int, const QVariant &, int, const QString &, const QString &, const QString &, const QString &, bool,
+        const QString &folder) override
+    {
+        files << folder + QLatin1Char('|') + fileName;
+    }
+};
 
 const char *const WebLoadRows[] = {
     "UPDATE OR INSERT INTO user_groups (group_id, name, ftype, server_login, server_pass) VALUES (77, 'KASSIR', '0', 'web-login', "
@@ -394,6 +422,27 @@ TEST_F(WebLoadsTest, aLoadedTicketIsPrintedToAPdfFileNamedByItsFirstCoupon)
     EXPECT_EQ(printed, (QStringList {QStringLiteral("2105550300>") + pdf + QStringLiteral("/Реестр 12/15_03_2024_891_IVANOV_IVAN_MR.pdf"),
                                      QStringLiteral("2105550301>") + pdf + QStringLiteral("/Реестр 12/15_03_2024_891_______ETC_PASSWD.pdf")}));
     EXPECT_TRUE(QFileInfo(pdf + QStringLiteral("/Реестр 12")).isDir());
+
+    // Without a hook of its own the first print form of the sale's process exports the file.
+    auto ops = std::make_shared<PdfRecordingOps>();
+    RegisterReportForm(&TRepWebTicketPdf::staticMetaObject, QString(), ops);
+    const QStringList processes =
+        value(QStringLiteral("select cast(list(id) as varchar(4000)) from flow_process_in")).toString().split(QLatin1Char(','));
+    for (const QString &process : processes) {
+        TpdProcessOut row(session);
+        row.SetProcessInID(TObjectID::fromInt(process.trimmed().toLongLong()));
+        row.TypeObject()->SetValueIndex(TpdProcessOut::KindPrint);
+        row.SetName(QStringLiteral("Билет"));
+        row.SetProcExport(QStringLiteral("TRepWebTicketPdf"));
+        row.Save();
+    }
+    session->Commit();
+    SabreImage third = image(QStringLiteral("2105550302"));
+    third.kind(5);
+    getTickets = zipOf({{QStringLiteral("t.xml"), ticketsXml({ticket(third, QStringLiteral("2105550302"), QStringLiteral("T"))})}});
+    loadWeb();
+    UnregisterReportForm(&TRepWebTicketPdf::staticMetaObject);
+    EXPECT_EQ(ops->files, QStringList {pdf + QStringLiteral("/Реестр 12|15_03_2024_891_IVANOV_IVAN_MR")});
 }
 
 // --- LoadTicketsFromGds --------------------------------------------------------------------------
@@ -583,3 +632,5 @@ TEST(WebLoadNames, namesFromReceivedTextKeepOnlySafeCharacters)
 }
 
 } // namespace
+
+#include "test_scs_office_web_loads.moc"
