@@ -3,6 +3,7 @@
 
 #include "scs_report_details_base1.h"
 #include "scs_report_details_kassir.h"
+#include "scs_report_details_ticket.h"
 #include "scs_flights_timetable.h"
 #include "scs_sp_parameter.h"
 #include "scs_sp_sale_sabre.h"
@@ -138,6 +139,8 @@ void RegisterSalesOfficeWindows()
     RegisterFlightsTimeTableForm();
     // the printed tickets
     RegisterScsSpSaleSabreAfterPrintForms();
+    // the passenger ticket, the TKT sale and refund, the joined blank
+    RegisterReportDetailsTicketForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -154,4 +157,6 @@ void UnregisterSalesOfficeWindows()
     UnregisterScsSpSpravkaForms();
     // the printed tickets
     UnregisterScsSpSaleSabreAfterPrintForms();
+    // the passenger ticket, the TKT sale and refund, the joined blank
+    UnregisterReportDetailsTicketForms();
 }
