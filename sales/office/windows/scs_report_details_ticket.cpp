@@ -164,6 +164,9 @@ void TFormReportDetailsBase10::buildCoupons()
         RunGuarded([this, column] { couponButtonClick(column); });
     });
     connect(grid, &DataGrid::editingStarted, this, [this](int, int column) { couponEditorOpened(column); });
+    connect(grid, &DataGrid::editingFinished, this, [this](int, int column, bool accepted) {
+        RunGuarded([this, column, accepted] { couponEditorClosed(column, accepted); });
+    });
     connect(grid, &DataGrid::currentColumnChanged, this, [this](int column, int) { couponColumnEntered(column); });
     connect(grid, &DataGrid::currentRowChanged, this, [this](int, int) { m_jumpToClass = false; });
     connect(Dataset(), &TPDListDataset::fieldChanged, this, [this](const QString &field) {
@@ -181,7 +184,8 @@ void TFormReportDetailsBase10::LoadList()
 {
     TFormReportDetailsBase5::LoadList();
     TPDListDataset *lines = Dataset();
-    // the airports are typed by their code and written back through the coupon (see airportTyped)
+    // the airports are typed by their code; what is typed goes to the coupon's airport
+    // reference (couponEditorClosed), never into the airport read before
     if (lines->Active() && lines->FieldIndex(QLatin1String(FieldFrom)) < 0) {
         const QStringList paths {QLatin1String(FieldFrom), QLatin1String(FieldTo)};
         lines->ExtendDefaultFields(&TpdSaleDetail::staticMetaObject, paths, paths);
@@ -222,9 +226,13 @@ void TFormReportDetailsBase10::couponEditorOpened(int column)
     if (!line)
         return;
     const QString field = grid->column(column).fieldName;
+    m_airportEdited = false;
     if (field == QLatin1String(FieldFrom) || field == QLatin1String(FieldTo)) {
         m_typedAirport = line->text();
-        connect(line, &QLineEdit::textChanged, this, [this](const QString &text) { m_typedAirport = text; });
+        connect(line, &QLineEdit::textEdited, this, [this](const QString &text) {
+            m_typedAirport = text;
+            m_airportEdited = true;
+        });
     }
     const int length = grid->column(column).editor.maxLength;
     if (!m_hooked || length <= 0)
@@ -253,9 +261,20 @@ void TFormReportDetailsBase10::couponFieldChanged(const QString &field)
         return;
     if (field.compare(QLatin1String(FieldFlight), Qt::CaseInsensitive) == 0)
         flightNumberTyped(coupon);
-    else if (field.compare(QLatin1String(FieldFrom), Qt::CaseInsensitive) == 0)
+}
+
+void TFormReportDetailsBase10::couponEditorClosed(int column, bool accepted)
+{
+    // an airport code is looked up only when it was typed: passing through the cell keeps it
+    const bool edited = m_airportEdited;
+    m_airportEdited = false;
+    TpdSaleDetail *coupon = CurrentCoupon();
+    const QString field = DBGrid()->column(column).fieldName;
+    if (!accepted || !edited || !coupon)
+        return;
+    if (field == QLatin1String(FieldFrom))
         airportTyped(coupon, false);
-    else if (field.compare(QLatin1String(FieldTo), Qt::CaseInsensitive) == 0)
+    else if (field == QLatin1String(FieldTo))
         airportTyped(coupon, true);
 }
 
@@ -308,8 +327,9 @@ void TFormReportDetailsBase10::reopenCoupons(int column)
 {
     TbrxDBGrid *grid = DBGrid();
     TPDListDataset *lines = Dataset();
+    // the editor the move opened holds nothing typed
     if (grid->currentEditor())
-        grid->closeCurrentEditor(true);
+        grid->closeCurrentEditor(false);
     if (lines->Active() && lines->State() != TPDListDataset::dsBrowse)
         lines->Post();
     const int row = lines->CurrentRow();
@@ -468,6 +488,18 @@ bool TFormReportDetailsBase10::couponKey(QKeyEvent *event)
 
 bool TFormReportDetailsBase10::eventFilter(QObject *watched, QEvent *event)
 {
+    // Delete clears a value of the coupon's column here, not the coupon (the list's delete key)
+    if (watched == DBGrid()->view() && event->type() == QEvent::ShortcutOverride && !DBGrid()->currentEditor()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString field = DBGrid()->column(DBGrid()->currentColumn()).fieldName;
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier &&
+            QStringList {QLatin1String(FieldFareBasis), QLatin1String(FieldFlight), QLatin1String(FieldFrom), QLatin1String(FieldTo),
+                         QLatin1String(FieldCarrier), QLatin1String(FieldClass)}
+                .contains(field)) {
+            event->accept();
+            return true;
+        }
+    }
     if (watched == DBGrid()->view() && event->type() == QEvent::KeyPress && !DBGrid()->currentEditor()) {
         bool taken = false;
         RunGuarded([&] { taken = couponKey(static_cast<QKeyEvent *>(event)); });
@@ -650,20 +682,7 @@ void TFormReportDetailsBase11::ceIsConjExit()
     QPointer<QPushButton> pending;
     if ((towards == btnOk() || towards == btnNew) && m_focusReason == Qt::MouseFocusReason)
         pending = static_cast<QPushButton *>(towards);
-    if (AskYesNo(QStringLiteral("Присоединённые бланки будут удалены.\r\nПродолжить?"), TQuestionKind::Confirmation)) {
-        std::unique_ptr<TpdSaleList> joined(TpdSaleList::CreateByMainSale(GetSession(), sale));
-        for (int i = joined->Count() - 1; i >= 0; --i)
-            static_cast<TpdSale *>(joined->Item(i))->Delete();
-    } else {
-        ceIsConj->setChecked(true);
-        PostHead();
-        sale->SetIsConj(1);
-        EditHead();
-    }
-    sale->SetModified(true);
-    sale->ReloadDetailList();
-    LoadList();
-    UpdateConjGroup();
+    askDeleteJoined();
     if (!pending)
         return;
     // the press itself is taken here, so that the button does not answer it a second time
@@ -678,6 +697,38 @@ void TFormReportDetailsBase11::ceIsConjExit()
         else
             RunGuarded([this] { btnNewClick(); });
     }, Qt::QueuedConnection);
+}
+
+void TFormReportDetailsBase11::askDeleteJoined()
+{
+    TpdSale *sale = Sale();
+    if (AskYesNo(QStringLiteral("Присоединённые бланки будут удалены.\r\nПродолжить?"), TQuestionKind::Confirmation)) {
+        std::unique_ptr<TpdSaleList> joined(TpdSaleList::CreateByMainSale(GetSession(), sale));
+        for (int i = joined->Count() - 1; i >= 0; --i)
+            static_cast<TpdSale *>(joined->Item(i))->Delete();
+    } else {
+        ceIsConj->setChecked(true);
+        PostHead();
+        sale->SetIsConj(1);
+        EditHead();
+    }
+    sale->SetModified(true);
+    sale->ReloadDetailList();
+    LoadList();
+    UpdateConjGroup();
+}
+
+bool TFormReportDetailsBase11::Validate()
+{
+    // the box left unchecked while joined blanks remain (OK by key, the focus still on the box):
+    // the same question before the sale is saved
+    TpdSale *sale = Sale();
+    if (sale && sale->HasID() && !ceIsConj->isChecked()) {
+        std::unique_ptr<TpdSaleList> joined(TpdSaleList::CreateByMainSale(GetSession(), sale));
+        if (joined->Count() > 0)
+            askDeleteJoined();
+    }
+    return TFormReportDetailsBase10::Validate();
 }
 
 bool TFormReportDetailsBase11::eventFilter(QObject *watched, QEvent *event)

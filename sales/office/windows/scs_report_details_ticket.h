@@ -57,12 +57,14 @@ private:
     bool couponKey(QKeyEvent *event);
     void couponEditorOpened(int column);
     void couponFieldChanged(const QString &field);
+    void couponEditorClosed(int column, bool accepted);
     void flightNumberTyped(TpdSaleDetail *coupon);
     void airportTyped(TpdSaleDetail *coupon, bool arrival);
     void couponColumnEntered(int column);
 
     // What the cell editor of "From" or "To" holds while it is typed into.
     QString m_typedAirport;
+    bool m_airportEdited = false;
     // One flight of the typed number was found: the move to "From" goes to "Class".
     bool m_jumpToClass = false;
     bool m_hooked = false;
@@ -78,6 +80,7 @@ public:
     ~TFormReportDetailsBase11() override;
 
     void LoadDetails() override;
+    bool Validate() override;
     void Localize() override;
     void LayoutFare() override;
 
@@ -87,6 +90,9 @@ public:
     void ceIsConjExit();
     // "Добавить" and the blank-number column by the box; the group off in view mode.
     void UpdateConjGroup();
+    // "Присоединённые бланки будут удалены.\r\nПродолжить?": Yes deletes the joined blanks, No
+    // checks the box again; the sale is marked modified either way.
+    void askDeleteJoined();
 
     QGroupBox *grConj;
     TbrxDBCheckEdit *ceIsConj;
