@@ -17,6 +17,7 @@
 #include <sales/model/scs_pd_sale_lines.h>
 #include <sales/model/scs_sale.h>
 
+#include <forms/base/localization_res.h>
 #include <forms/controls/labeled_edits.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
@@ -31,6 +32,7 @@
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/tests/db_fixture.h>
 #include <core/system/sys_common.h>
+#include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_routines.h>
 
 #include <testing/widget_test.h>
@@ -53,7 +55,7 @@ namespace {
 constexpr int Usd = 9902;
 constexpr int PayCash = 9601;
 constexpr int ProcSale = 7005;
-constexpr int OpSale = 9701, OpRefund = 9702;
+constexpr int OpSale = 9701, OpRefund = 9702, OpAdd = 9704;
 constexpr int Msq = 9101, Fra = 9102, Lon = 9103;
 
 QString dateIn(int days)
@@ -81,6 +83,9 @@ private Q_SLOTS:
     void oneFlightOfTheTypedNumberJumpsToTheClass();
     void joinedBlanksAreAddedAndDeleted();
     void theJoinedBlankRefusesTheInsertMode();
+    void aJoinedBlankKeptWhenTheQuestionIsAnsweredNo();
+    void theRefundShowsTheSoldTicket();
+    void englishCaptionsOfTheTicketDialogs();
 
 private:
     void addSale(int id, int operation = OpSale, double total = 100, int isConj = 0, TObjectID mainId = TObjectID());
@@ -117,7 +122,7 @@ void TestReportDetailsTicket::init()
         // the Latin names are those the cashier types into "From" and "To"
         "INSERT INTO airport (airport_id, kod, name, name_lat, code_sim) VALUES (9101, 'MSQ', 'Минск', 'MSQ', 'MSQ')",
         "INSERT INTO airport (airport_id, kod, name, name_lat, code_sim) VALUES (9102, 'FRA', 'Франкфурт', 'FRA', 'FRA')",
-        "INSERT INTO airport (airport_id, kod, name, name_lat, code_sim) VALUES (9103, 'LHR', 'Лондон', 'LHR', 'LHR')",
+        "INSERT INTO airport (airport_id, kod, name, name_lat, code_sim) VALUES (9103, 'LHR', 'Лондон', 'LONDON', 'LHR')",
         // flight 101 once, flight 202 twice
         "INSERT INTO flight (id, num, airport_orig_id, airport_dest_id) VALUES (9121, 101, 9101, 9102)",
         "INSERT INTO flight (id, num, airport_orig_id, airport_dest_id) VALUES (9122, 202, 9101, 9103)",
@@ -210,6 +215,8 @@ void TestReportDetailsTicket::typeIntoCell(TFormReportDetailsBase10 *d, int row,
     QVERIFY(editor);
     auto *line = qobject_cast<QLineEdit *>(editor) ? qobject_cast<QLineEdit *>(editor) : editor->findChild<QLineEdit *>();
     QVERIFY(line);
+    if (text.isEmpty())
+        return;
     line->selectAll();
     QTest::keyClicks(line, text);
 }
@@ -331,6 +338,11 @@ void TestReportDetailsTicket::typedAirportsAreLookedUpByName()
     addCoupon(9003, 1, 1, Msq, Lon, 10, QStringLiteral("555"), QStringLiteral("Y"), QStringLiteral("YRT"));
     TFormReportDetailsBase10 *d = open(&TFormReportDetailsBase10::staticMetaObject, 9003);
     auto *coupon = static_cast<TpdSaleDetail *>(d->Sale()->GetDetailList()->Item(0));
+    // passing through the cell without typing keeps the airport (its code names no airport)
+    typeIntoCell(d, 0, "AirportTo.CodeSim", QString());
+    QTest::keyClick(d->DBGrid()->currentEditor(), Qt::Key_Tab);
+    QTRY_VERIFY(!d->DBGrid()->currentEditor() || d->DBGrid()->currentColumn() != d->CouponColumn("AirportTo.CodeSim"));
+    QCOMPARE(coupon->AirportToID(), TObjectID::fromInt(Lon));
     // three letters fill the column: written, and the cursor goes on to the carrier
     typeIntoCell(d, 0, "AirportTo.CodeSim", QStringLiteral("fra"));
     QTRY_VERIFY(!d->DBGrid()->currentEditor());
@@ -343,10 +355,10 @@ void TestReportDetailsTicket::typedAirportsAreLookedUpByName()
     QVERIFY(coupon->AirportToID().isNull());
     QCOMPARE(d->Dataset()->FieldValue(QStringLiteral("AirportTo.CodeSim")).toString(), QString());
     QCOMPARE(messages, QStringList());
-    // the airports read before keep their codes
-    typeIntoCell(d, 0, "Airport.CodeSim", QStringLiteral("LHR"));
+    // the airport read before keeps its code
+    typeIntoCell(d, 0, "Airport.CodeSim", QStringLiteral("FRA"));
     QTRY_VERIFY(!d->DBGrid()->currentEditor());
-    QCOMPARE(coupon->AirportID(), TObjectID::fromInt(Lon));
+    QCOMPARE(coupon->AirportID(), TObjectID::fromInt(Fra));
     QCOMPARE(plain(QStringLiteral("select code_sim from airport where airport_id = %1").arg(Msq)).toString(), QStringLiteral("MSQ"));
     saveScreenshot(d, QStringLiteral("report_details_ticket_airports"));
 }
@@ -483,7 +495,7 @@ void TestReportDetailsTicket::joinedBlanksAreAddedAndDeleted()
 void TestReportDetailsTicket::theJoinedBlankRefusesTheInsertMode()
 {
     addSale(9007);
-    addSale(9008, OpSale, 0, 0, TObjectID::fromInt(9007));
+    addSale(9008, OpAdd, 0, 0, TObjectID::fromInt(9007));
     // in edit mode: the main ticket shown, none of the money
     TFormReportDetailsBase10 *opened = open(&TFormReportDetailsBase14::staticMetaObject, 9008);
     auto *d = static_cast<TFormReportDetailsBase14 *>(opened);
@@ -510,6 +522,80 @@ void TestReportDetailsTicket::theJoinedBlankRefusesTheInsertMode()
              QStringLiteral("Добавление с помощью данной формы не проводится."));
     QTest::qWait(600);
     QVERIFY(!shown);
+}
+
+void TestReportDetailsTicket::aJoinedBlankKeptWhenTheQuestionIsAnsweredNo()
+{
+    addSale(9009, OpSale, 100, 1);
+    addSale(9010, OpAdd, 0, 0, TObjectID::fromInt(9009));
+    auto *d = static_cast<TFormReportDetailsBase11 *>(open(&TFormReportDetailsBase11::staticMetaObject, 9009));
+    QTest::mouseClick(d->ceIsConj, Qt::LeftButton, {}, QPoint(6, d->ceIsConj->height() / 2));
+    QVERIFY(!d->ceIsConj->isChecked());
+    // OK by key while the box still has the focus: the question comes before the save
+    QStringList questions;
+    const TAskYesNoHandler previous = SetAskYesNoHandler([&](const QString &text, TQuestionKind) {
+        questions << text;
+        return false;
+    });
+    QTest::keyClick(d->ceIsConj, Qt::Key_Return, Qt::ControlModifier);
+    if (d->isVisible())
+        QCOMPARE(failureText([&] { d->btnOkClick(); }), QString());
+    SetAskYesNoHandler(previous);
+    QCOMPARE(questions, QStringList {QStringLiteral("Присоединённые бланки будут удалены.\r\nПродолжить?")});
+    // No: the box checked again, the joined blank kept, the sale saved
+    QVERIFY(d->ceIsConj->isChecked());
+    QVERIFY(!d->isVisible());
+    env->session()->Commit();
+    QCOMPARE(count(QStringLiteral("select count(*) from scs_sale where main_id = 9009")), 1);
+    QCOMPARE(count(QStringLiteral("select is_conj from scs_sale where scs_sale_id = 9009")), 1);
+}
+
+void TestReportDetailsTicket::theRefundShowsTheSoldTicket()
+{
+    // the sale and the refund of blank 1234567890
+    addSale(9011);
+    addSale(9012, OpRefund, -100);
+    auto *d = static_cast<TFormReportDetailsBase12 *>(open(&TFormReportDetailsBase12::staticMetaObject, 9012));
+    QVERIFY(d->btnSale->isVisible());
+    QString shownClass;
+    int mode = -1;
+    answerModal([&](QWidget *modal) {
+        shownClass = QLatin1String(modal->metaObject()->className());
+        if (auto *shown = qobject_cast<TFormReportDetailsBase1 *>(modal)) {
+            mode = shown->GetEditMode();
+            saveScreenshot(shown, QStringLiteral("report_details_ticket_sold"));
+            shown->btnCancel()->click();
+        } else {
+            modal->close();
+        }
+    });
+    QTest::mouseClick(d->btnSale, Qt::LeftButton);
+    // the sale's process names the TKT sale's dialog; it opens for viewing
+    QCOMPARE(shownClass, QStringLiteral("TFormReportDetailsBase11"));
+    QCOMPARE(mode, int(TParamsEdit::mdView));
+    QCOMPARE(messages, QStringList());
+}
+
+void TestReportDetailsTicket::englishCaptionsOfTheTicketDialogs()
+{
+    const int locale = CurrentLocale();
+    CurrentLocale() = 1033;
+    addSale(9013);
+    auto *d = static_cast<TFormReportDetailsBase11 *>(open(&TFormReportDetailsBase11::staticMetaObject, 9013));
+    QCOMPARE(d->edRD->EditLabel()->text(), QStringLiteral("Discount RD"));
+    QCOMPARE(d->ceIsConj->text(), QStringLiteral("Conjunction"));
+    QCOMPARE(d->btnAddConj->text(), QStringLiteral("Add"));
+    // the layers' captions stay
+    QCOMPARE(d->btnNew->text(), QStringLiteral("New"));
+    dialog.reset();
+    auto *r = static_cast<TFormReportDetailsBase12 *>(open(&TFormReportDetailsBase12::staticMetaObject, 9013));
+    QCOMPARE(r->btnSale->text(), QStringLiteral("Sale"));
+    dialog.reset();
+    CurrentLocale() = locale;
+    // Russian again
+    auto *ru = static_cast<TFormReportDetailsBase11 *>(open(&TFormReportDetailsBase11::staticMetaObject, 9013));
+    QCOMPARE(ru->edRD->EditLabel()->text(), QStringLiteral("Скидка RD"));
+    QCOMPARE(ru->ceIsConj->text(), QStringLiteral("Составной бланк"));
 }
 
 QTEST_MAIN(TestReportDetailsTicket)
