@@ -86,6 +86,8 @@ private Q_SLOTS:
     void aJoinedBlankKeptWhenTheQuestionIsAnsweredNo();
     void theRefundShowsTheSoldTicket();
     void englishCaptionsOfTheTicketDialogs();
+    void theAirportChoosersFollowTheRoute_data();
+    void theAirportChoosersFollowTheRoute();
 
 private:
     void addSale(int id, int operation = OpSale, double total = 100, int isConj = 0, TObjectID mainId = TObjectID());
@@ -596,6 +598,55 @@ void TestReportDetailsTicket::englishCaptionsOfTheTicketDialogs()
     auto *ru = static_cast<TFormReportDetailsBase11 *>(open(&TFormReportDetailsBase11::staticMetaObject, 9013));
     QCOMPARE(ru->edRD->EditLabel()->text(), QStringLiteral("Скидка RD"));
     QCOMPARE(ru->ceIsConj->text(), QStringLiteral("Составной бланк"));
+}
+
+void TestReportDetailsTicket::theAirportChoosersFollowTheRoute_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("book");
+    QTest::addColumn<int>("filter"); // the list parameter: the arrival of the coupon before (0 none)
+    QTest::newRow("departure") << QStringLiteral("Airport.CodeSim") << 6029 << Fra;
+    QTest::newRow("arrival") << QStringLiteral("AirportTo.CodeSim") << 6029 << 0;
+    QTest::newRow("flight") << QStringLiteral("NumFlight") << 6031 << Fra;
+}
+
+void TestReportDetailsTicket::theAirportChoosersFollowTheRoute()
+{
+    QFETCH(QString, field);
+    QFETCH(int, book);
+    QFETCH(int, filter);
+    addSale(9014);
+    addCoupon(9014, 1, 1, Msq, Fra, 10, QStringLiteral("555"), QStringLiteral("Y"), QStringLiteral("YRT"));
+    addCoupon(9014, 2, 1, 0, 0, 11);
+    TFormReportDetailsBase10 *d = open(&TFormReportDetailsBase10::staticMetaObject, 9014);
+    auto *coupon = static_cast<TpdSaleDetail *>(d->Sale()->GetDetailList()->Item(1));
+    TNsiChoice asked;
+    const TSelectFromNsiHandler previous = SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        asked = choice;
+        if (choice.NodeNum == 6031)
+            value = QVariantList {202, QVariant::fromValue(TObjectID::fromInt(Lon)), QVariant::fromValue(TObjectID::fromInt(Fra))};
+        else
+            value = QVariant::fromValue(TObjectID::fromInt(Lon));
+        return true;
+    });
+    d->DBGrid()->setFocus();
+    d->DBGrid()->setCurrentSourceRow(1, d->CouponColumn(qPrintable(field)));
+    d->couponButtonClick(d->CouponColumn(qPrintable(field)));
+    SetSelectFromNsiHandler(previous);
+    QCOMPARE(asked.NodeNum, book);
+    QCOMPARE(asked.ListParam.value<TObjectID>(), filter ? TObjectID::fromInt(filter) : TObjectID());
+    if (field == QLatin1String("AirportTo.CodeSim")) {
+        QCOMPARE(coupon->AirportToID(), TObjectID::fromInt(Lon));
+    } else {
+        // the flight fills the departure too, and the cursor goes to the class
+        QCOMPARE(coupon->AirportID(), field == QLatin1String("NumFlight") ? TObjectID::fromInt(Fra) : TObjectID::fromInt(Lon));
+        if (field == QLatin1String("NumFlight")) {
+            QCOMPARE(coupon->NumFlight(), 202.0);
+            QCOMPARE(coupon->AirportToID(), TObjectID::fromInt(Lon));
+            QCOMPARE(d->DBGrid()->currentColumn(), d->CouponColumn("Class1"));
+        }
+    }
+    QCOMPARE(messages, QStringList());
 }
 
 QTEST_MAIN(TestReportDetailsTicket)
