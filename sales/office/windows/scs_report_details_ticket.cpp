@@ -35,7 +35,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <memory>
 
@@ -63,6 +62,18 @@ QLineEdit *lineOf(QWidget *editor)
     if (auto *line = qobject_cast<QLineEdit *>(editor))
         return line;
     return editor->findChild<QLineEdit *>();
+}
+
+// A coupon column bound to the field, named by it.
+GridColumn couponColumn(const char *field, const QString &caption, GridColumnKind kind, int width)
+{
+    GridColumn column;
+    column.name = QLatin1String(field);
+    column.fieldName = QLatin1String(field);
+    column.caption = caption;
+    column.editor.kind = kind;
+    column.width = width;
+    return column;
 }
 
 void setTypeChoices(TFormReportDetailsBase2 *dialog, const QStringList &choices)
@@ -148,12 +159,7 @@ void TFormReportDetailsBase10::buildCoupons()
                    {"NotValidAfter", "Nva", GridColumnKind::Date, 76},
                    {"Allow", "Allow", GridColumnKind::Text, 44}};
     for (const auto &c : columns) {
-        GridColumn column;
-        column.name = QLatin1String(c.field);
-        column.fieldName = QLatin1String(c.field);
-        column.caption = QString::fromUtf8(c.caption);
-        column.editor.kind = c.kind;
-        column.width = c.width;
+        GridColumn column = couponColumn(c.field, QString::fromUtf8(c.caption), c.kind, c.width);
         if (column.fieldName == QLatin1String("StopoverCode"))
             column.editor.items = QStringList {QString(), QStringLiteral("X"), QStringLiteral("O")};
         if (column.fieldName == QLatin1String(FieldFare))
@@ -569,26 +575,15 @@ TFormReportDetailsBase11::TFormReportDetailsBase11(QWidget *owner, const QString
 
     // the joined blanks' coupons show their blank number and fares
     TbrxDBGrid *grid = DBGrid();
-    GridColumn saleNum;
-    saleNum.name = QStringLiteral("SaleNum");
-    saleNum.fieldName = QStringLiteral("SaleNum");
-    saleNum.caption = QStringLiteral("Номер бланка");
-    saleNum.editor.kind = GridColumnKind::Number;
+    GridColumn saleNum = couponColumn("SaleNum", QStringLiteral("Номер бланка"), GridColumnKind::Number, 90);
     saleNum.readOnly = true;
-    saleNum.width = 90;
     grid->addColumn(saleNum);
     const int fare = CouponColumn(FieldFare);
     GridColumn fareD = grid->column(fare);
     fareD.caption = QStringLiteral("Fare D.");
     fareD.visible = true;
     grid->setColumn(fare, fareD);
-    GridColumn psum;
-    psum.name = QStringLiteral("PSum");
-    psum.fieldName = QStringLiteral("PSum");
-    psum.caption = QStringLiteral("Fare");
-    psum.editor.kind = GridColumnKind::Currency;
-    psum.width = 70;
-    grid->addColumn(psum);
+    grid->addColumn(couponColumn("PSum", QStringLiteral("Fare"), GridColumnKind::Currency, 70));
 }
 
 TFormReportDetailsBase11::~TFormReportDetailsBase11()
