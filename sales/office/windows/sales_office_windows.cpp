@@ -3,6 +3,7 @@
 
 #include "scs_report_details_base1.h"
 #include "scs_report_details_kassir.h"
+#include "scs_report_details_ticket.h"
 #include "scs_flights_timetable.h"
 #include "scs_sp_parameter.h"
 #include "scs_sp_sale_sabre.h"
@@ -144,6 +145,8 @@ void RegisterSalesOfficeWindows()
     // the ticket-loading and ticket printing settings
     RegisterSabreConstantsForms();
     RegisterScsSpConstantsForms();
+    // the passenger ticket, the TKT sale and refund, the joined blank
+    RegisterReportDetailsTicketForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -163,4 +166,6 @@ void UnregisterSalesOfficeWindows()
     // the ticket-loading and ticket printing settings
     UnregisterSabreConstantsForms();
     UnregisterScsSpConstantsForms();
+    // the passenger ticket, the TKT sale and refund, the joined blank
+    UnregisterReportDetailsTicketForms();
 }
