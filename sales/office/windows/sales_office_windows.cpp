@@ -10,6 +10,9 @@
 // the short blank-entry dialogs and the refund certificates
 #include "scs_sp_sale_dlg_shot.h"
 #include "scs_sp_spravka.h"
+// the sales reference-book forms and the sales module settings forms
+#include "scs_book_forms.h"
+#include "scs_constants_forms.h"
 
 #include <sales/office/scs_office_web_exchange.h>
 
@@ -132,6 +135,9 @@ void RegisterSalesOfficeWindows()
     // the short blank-entry dialogs and the refund certificates
     RegisterScsSpSaleDlgShot();
     RegisterScsSpSpravkaForms();
+    // the sales reference-book forms and the sales module settings forms
+    RegisterScsBookForms();
+    RegisterScsConstantsForms();
 }
 
 void UnregisterSalesOfficeWindows()
