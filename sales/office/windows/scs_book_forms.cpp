@@ -22,6 +22,7 @@
 #include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/base/fw_ids.h>
 #include <core/model/fw_list.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/system/sys_common_rights.h>
@@ -114,6 +115,7 @@ TFormScsComissionService::TFormScsComissionService(QWidget *owner, const QString
         DataGrid *g = grid->addDetailLevel(QStringLiteral("Level%1").arg(level + 1), ds, QStringLiteral("ParentId"),
                                            QStringLiteral("ID"));
         g->setDataset(ds);
+        g->setReadOnly(false);
         grid->setDetailLevelCaption(level, QString::fromUtf8(names[level]));
         AddListColumn(g, QStringLiteral("ParentId"), QStringLiteral("ParentId"), GridColumnKind::Number, 60, true, false);
         if (level == 0) {
@@ -157,7 +159,7 @@ TFormScsComissionService::~TFormScsComissionService()
         ds.Close();
 }
 
-void TFormScsComissionService::CreateListByType()
+void TFormScsComissionService::CreateListByFilter()
 {
     const QString filter = FilterStr();
     const QString where = filter.trimmed().isEmpty() ? QStringLiteral("parent_id is null")
@@ -218,14 +220,19 @@ void TFormScsComissionService::ChooseCurrency(int level)
 
 void TFormScsComissionService::InitDetailRow(int level, TPDObject *object)
 {
-    auto *row = qobject_cast<TpdScsComissionService *>(object);
-    auto *airline = qobject_cast<TpdScsComissionService *>(Dataset()->GetCurrentObject());
-    if (!row || !airline)
+    TPDListDataset *ds = DetailDataset(level);
+    TPDListDataset *airlines = Dataset();
+    if (!object || !ds || !airlines->Active() || airlines->RecordCount() == 0)
         return;
-    row->SetParentId(airline->GetID());
-    row->SetAviaOrgId(airline->AviaOrgId());
-    row->SetKodAvia(airline->KodAvia());
-    row->SetComType(level);
+    // the airline whose details are open
+    const int master = DBGrid()->expandedMasterRow();
+    if (master >= 0 && master != airlines->CurrentRow())
+        airlines->SetCurrentRow(master);
+    // through the dataset, whose record the post writes back into the row
+    ds->SetFieldValue(QStringLiteral("ParentId"), airlines->FieldValue(QStringLiteral("ID")));
+    ds->SetFieldValue(QStringLiteral("AviaOrgId"), airlines->FieldValue(QStringLiteral("AviaOrgId")));
+    ds->SetFieldValue(QStringLiteral("KodAvia"), airlines->FieldValue(QStringLiteral("KodAvia")));
+    ds->SetFieldValue(QStringLiteral("ComType"), level);
 }
 
 // --- small books -----------------------------------------------------------------------------------

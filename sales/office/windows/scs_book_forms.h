@@ -34,7 +34,9 @@ public:
     ~TFormScsComissionService() override;
 
     bool IsInplaceEdit() override { return true; }
-    void CreateListByType() override;
+    // The rows of the filter that have no parent: the airlines.
+    void CreateListByFilter() override;
+    void CreateListByType() override { CreateListByFilter(); }
     void LoadList() override;
     // The detail rows of level 1 (constant) or 2 (bonus).
     TPDListDataset *DetailDataset(int level) const;
