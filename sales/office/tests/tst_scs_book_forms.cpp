@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -81,6 +82,8 @@ private Q_SLOTS:
     void cleanup();
     void fareBasisCodes_data();
     void fareBasisCodes();
+    void theServiceClassIsChosenFromItsBook();
+    void theSalesDbfExportNeverAddsThePeriod();
     void validators_data();
     void validators();
     void anUnchangedAutoLoadValidatorIsSavedAgain();
@@ -216,6 +219,49 @@ void TestScsBookForms::fareBasisCodes()
         QCOMPARE(list->Dataset()->FieldValue(QStringLiteral("CodeSim")).toString(), code);
         list->Dataset()->Cancel();
     }
+}
+
+void TestScsBookForms::theServiceClassIsChosenFromItsBook()
+{
+    exec(QStringLiteral("INSERT INTO scs_farebasis (id, owner, kod, code_sim, name) VALUES (9401, 'ADMIN', 'A', 'A', 'Первый')"));
+    exec(QStringLiteral("INSERT INTO scs_class (id, code_sim, name) VALUES (9402, 'C', 'Бизнес')"));
+    env->session()->Commit();
+    auto list = openList<TFormFareBasis>(6035);
+    QVERIFY(list);
+    QVERIFY(list->LocateValue(QStringLiteral("CodeSim"), QStringLiteral("A")));
+    DataGrid *grid = list->DBGrid();
+    const int column = grid->columnByField(QStringLiteral("ScsClass"));
+    // without the book of the classes of service
+    Q_EMIT grid->buttonClicked(column, 0, grid->currentSourceRow());
+    QVERIFY2(env->messages().contains(QStringLiteral("Не могу найти справочник классов обслуживания - 6027")),
+             qPrintable(env->messages().join(u'|')));
+    env->addNode(env->testFolderId(), QStringLiteral("Классы обслуживания"), 6027, QStringLiteral("TFormScsClass"),
+                 QStringLiteral("avia_.bpl"));
+    env->reloadTree();
+    QString keys;
+    SetSelectFromNsiHandler([&keys](const TNsiChoice &choice, QVariant &value) {
+        keys = choice.KeyFields + u'/' + QString::number(choice.NodeNum);
+        value = QStringLiteral("C");
+        return true;
+    });
+    Q_EMIT grid->buttonClicked(column, 0, grid->currentSourceRow());
+    QCOMPARE(keys, QStringLiteral("CodeSim/6027"));
+    QCOMPARE(list->Dataset()->FieldValue(QStringLiteral("ScsClass")).toString(), QStringLiteral("C"));
+    leaveRow(list.get());
+    QCOMPARE(plain(QStringLiteral("select scs_class from scs_farebasis where id = 9401")).toString(), QStringLiteral("C"));
+}
+
+void TestScsBookForms::theSalesDbfExportNeverAddsThePeriod()
+{
+    TFormScsExpDbf form;
+    form.SetPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    form.cbAddDatToName()->setChecked(true);
+    QCOMPARE(form.GetFileSuffix(), QString());
+    // the framework's export adds it
+    TFormBaseExpDbf base;
+    base.SetPeriod(QDate(2026, 3, 1), QDate(2026, 3, 31));
+    base.cbAddDatToName()->setChecked(true);
+    QCOMPARE(base.GetFileSuffix(), QStringLiteral("_2026.03.01_2026.03.31"));
 }
 
 // --- validators ------------------------------------------------------------------------------------
