@@ -476,7 +476,8 @@ void TestScsBookForms::theSalesSettingsReadTheirTexts()
 {
     const std::pair<const char *, const char *> stored[] = {
         {"BSP_FORMAT", "2"}, {"TWO_NUMBERS_CHECK", "-1"}, {"RECALC_OST_ALL", "1"}, {"PERCENT_NDS", "20,5"},
-        {"IS_SABRE_LOCAL", "0"}, {"IS_CAN_LOAD_BSP", "-1"}, {"KodInType", "7"}};
+        {"IS_SABRE_LOCAL", "0"}, {"IS_CAN_LOAD_BSP", "-1"}, {"KodInType", "7"}, {"ORG_CASH", "9750"}};
+    exec(QStringLiteral("INSERT INTO org (org_id, name) VALUES (9750, 'КАССА')"));
     int id = 9700;
     for (const auto &[kod, value] : stored)
         exec(QStringLiteral("INSERT INTO constants (id, kod, indication, fvalue) VALUES (%1, '%2', 0, '%3')")
@@ -494,6 +495,12 @@ void TestScsBookForms::theSalesSettingsReadTheirTexts()
     QCOMPARE(form.edKodIn->text(), QStringLiteral("7"));
     QCOMPARE(GetScsPercentNds(env->session()), 20.5);
     QCOMPARE(form.edNds->text(), QStringLiteral("20,50"));
+    TbrxButtonEdit *orgCash = form.Chosen(TFormScsConstants::OrgCash).edit;
+    QCOMPARE(orgCash->text(), QStringLiteral("КАССА"));
+    // Delete clears the organisation
+    orgCash->lineEdit()->setFocus();
+    QTest::keyClick(orgCash->lineEdit(), Qt::Key_Delete);
+    QVERIFY(orgCash->text().isEmpty());
     // a changed rate is written with "."
     TypeAndLeave(form.edNds, QStringLiteral("18,25"), form.edKodOut);
     QVERIFY(form.BtnSave()->isEnabled());
@@ -502,6 +509,7 @@ void TestScsBookForms::theSalesSettingsReadTheirTexts()
     QCOMPARE(constant(QStringLiteral("TWO_NUMBERS_CHECK")), QStringLiteral("0"));
     QCOMPARE(constant(QStringLiteral("RECALC_OST_ALL")), QStringLiteral("1"));
     QCOMPARE(constant(QStringLiteral("BSP_FORMAT")), QStringLiteral("2"));
+    QCOMPARE(constant(QStringLiteral("ORG_CASH")), QStringLiteral("0"));
 }
 
 void TestScsBookForms::aQuantityThatIsNoNumberStopsTheSave()

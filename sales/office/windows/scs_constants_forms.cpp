@@ -123,6 +123,13 @@ QGroupBox *group(const char *caption, QGridLayout **grid)
     return g;
 }
 
+// An organisation by its whole name, by its name when it has none.
+QString orgText(TpdOrg &org)
+{
+    const QString whole = org.WholeName();
+    return whole.isEmpty() ? org.Name() : whole;
+}
+
 QString ndsText(double value)
 {
     return QLocale(QLocale::Russian).toString(value, 'f', 2);
@@ -206,8 +213,8 @@ TFormScsConstants::TFormScsConstants(QWidget *owner, const QString &keySuffix)
         int book;
         std::function<QString(TDMSession *, TObjectID)> text;
     } records[RecordCount] = {
-        {"edOrgCash", ScsOfficeBooks::Org, recordText<TpdOrg>([](TpdOrg &o) { return o.WholeName(); })},
-        {"edOrgAccount", ScsOfficeBooks::Org, recordText<TpdOrg>([](TpdOrg &o) { return o.WholeName(); })},
+        {"edOrgCash", ScsOfficeBooks::Org, recordText<TpdOrg>(orgText)},
+        {"edOrgAccount", ScsOfficeBooks::Org, recordText<TpdOrg>(orgText)},
         {"edBankCheck", ScsOfficeBooks::TypePay, recordText<TpdTypePay>([](TpdTypePay &t) { return t.ShortName(); })},
         {"edCredCheck", ScsOfficeBooks::TypePay, recordText<TpdTypePay>([](TpdTypePay &t) { return t.ShortName(); })},
         {"edReestrProv", SettingsReestrProverkaBook,
