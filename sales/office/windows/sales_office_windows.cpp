@@ -16,6 +16,9 @@
 // the ticket-loading and ticket printing settings
 #include "scs_sabre_constants.h"
 #include "scs_sp_constants.h"
+// the sales reference-book forms and the sales module settings forms
+#include "scs_book_forms.h"
+#include "scs_constants_forms.h"
 
 #include <sales/office/scs_office_web_exchange.h>
 
@@ -147,6 +150,9 @@ void RegisterSalesOfficeWindows()
     RegisterScsSpConstantsForms();
     // the passenger ticket, the TKT sale and refund, the joined blank
     RegisterReportDetailsTicketForms();
+    // the sales reference-book forms and the sales module settings forms
+    RegisterScsBookForms();
+    RegisterScsConstantsForms();
 }
 
 void UnregisterSalesOfficeWindows()
