@@ -22,6 +22,8 @@
 #include <cmath>
 #include <memory>
 
+// The helpers have a namespace of their own: the library's sources may be compiled in one batch.
+namespace scs_writeoff {
 namespace {
 
 // The status the outgoing documents are written in.
@@ -212,6 +214,9 @@ TWriteOffSource selectSales(TDMSession *session, TObjectID reportId, const QStri
 }
 
 } // namespace
+} // namespace scs_writeoff
+
+using namespace scs_writeoff;
 
 TObjectID ScsWriteOffSales(TDMSession *session, TObjectID reportId, TObjectID nextProcessId)
 {

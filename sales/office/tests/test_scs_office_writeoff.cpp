@@ -8,13 +8,11 @@
 
 #include <blanks/bso_doc_new.h>
 #include <blanks/bso_obj_new.h>
-#include <core/model/dmobject.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_factory.h>
 #include <testing/fbtestdb.h>
 
-#include <algorithm>
 #include <vector>
 
 using namespace zelmar::testing;
@@ -24,7 +22,7 @@ namespace scs_office_writeoff_tests {
 using namespace scs_office_close_tests;
 
 constexpr qint64 Sold = scs_office_close_tests::OpSale, Refunded = scs_office_close_tests::OpRefund;
-constexpr qint64 ProcOut = 9201, NumeratorOut = 9202, ReasonSale = 9203, ReasonSpoilt = 9204;
+constexpr qint64 ProcOut = 9201, ReasonSale = 9203;
 constexpr qint64 Type555 = 9211, Type777 = 9212;
 
 // The cashier report's process names its class; the write-off process has its numerator (the
@@ -558,7 +556,8 @@ TEST_F(ScsOfficeWriteOffTwoDesks, APackTheOtherDeskHoldsIsRefusedAndTheCloseWrit
     db = mine;
     SetNdeCurrencyID(mine, id(Byn));
     addReport();
-    addSales({{100}, {101}, {150}});
+    // the first range is written off before the second finds its pack held
+    addSales({{100}, {101}, {150}, {151}});
     addPacks({{"555", 1, 120}, {"555", 121, 199}});
     exportOnClose(mine, "WriteOffSales");
     mine->Commit();
@@ -584,7 +583,9 @@ TEST_F(ScsOfficeWriteOffTwoDesks, APackTheOtherDeskHoldsIsRefusedAndTheCloseWrit
     auto again = kassirReport();
     EXPECT_EQ(failure([&] { again->CloseDoc(); }), QString());
     mine->Commit();
-    EXPECT_EQ(written(), (QStringList {QStringLiteral("555 150-150"), QStringLiteral("555 100-101")}));
+    QStringList lines = written();
+    lines.sort(); // after a rolled-back attempt the line ids need not rise in the order written
+    EXPECT_EQ(lines, (QStringList {QStringLiteral("555 100-101"), QStringLiteral("555 150-151")}));
     EXPECT_EQ(get(QStringLiteral("select status from scs_report_to_airline where scs_report_to_airline_id = 9701")).toInt(), 2);
 }
 
