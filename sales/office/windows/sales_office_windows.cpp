@@ -3,6 +3,8 @@
 
 #include "scs_report_details_base1.h"
 #include "scs_report_details_kassir.h"
+// the dialogs of baggage, cargo, ticket blanks and MCOs
+#include "scs_report_details_bag_mco.h"
 #include "scs_flights_timetable.h"
 #include "scs_sp_parameter.h"
 #include "scs_sp_sale_sabre.h"
@@ -138,6 +140,8 @@ void RegisterSalesOfficeWindows()
     RegisterFlightsTimeTableForm();
     // the printed tickets
     RegisterScsSpSaleSabreAfterPrintForms();
+    // the dialogs of baggage, cargo, ticket blanks and MCOs
+    RegisterReportDetailsBagMcoForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -154,4 +158,6 @@ void UnregisterSalesOfficeWindows()
     UnregisterScsSpSpravkaForms();
     // the printed tickets
     UnregisterScsSpSaleSabreAfterPrintForms();
+    // the dialogs of baggage, cargo, ticket blanks and MCOs
+    UnregisterReportDetailsBagMcoForms();
 }
