@@ -18,6 +18,7 @@
 #include <forms/lists/brx_db_grid.h>
 #include <forms/lists/nsi_select.h>
 
+#include <core/base/fw_exceptions.h>
 #include <core/model/pd_list_dataset.h>
 
 #include <QFrame>
@@ -44,6 +45,11 @@ void setCouponTypeChoices(TFormReportDetailsBase2 *dialog, const QStringList &ch
     GridColumn type = grid->column(dialog->TypeColumn());
     type.editor.items = choices;
     grid->setColumn(dialog->TypeColumn(), type);
+}
+
+QString WeightOrPlacesText()
+{
+    return QStringLiteral("Должен быть введён только вес или только места!");
 }
 
 const QStringList FlightVoid {QStringLiteral("F-Flight"), QStringLiteral("V-Void")};
@@ -353,6 +359,15 @@ void TFormReportDetailsBase15::LoadDetails()
     TFormReportDetailsBase9::LoadDetails();
     if (TpdSale *sale = Sale())
         sale->SetExcessEntry(true);
+}
+
+bool TFormReportDetailsBase15::Validate()
+{
+    commitPendingEdits();
+    // the refused value stays in the sale: it is never saved with the other
+    if (TpdSale *sale = Sale(); sale && sale->ExcessEntry() && sale->ExcessWeight() != 0 && sale->ExcessPiece() != 0)
+        throw EFWError(WeightOrPlacesText());
+    return TFormReportDetailsBase9::Validate();
 }
 
 void TFormReportDetailsBase15::FillCouponTypes()

@@ -70,6 +70,8 @@ public:
     Q_INVOKABLE explicit TFormReportDetailsBase15(QWidget *owner = nullptr, const QString &keySuffix = QString());
     // The sale takes a weight or places, not both.
     void LoadDetails() override;
+    // A weight and places entered together are refused before anything else.
+    bool Validate() override;
     void FillCouponTypes() override;
     int DefaultCouponType() const override;
 };
