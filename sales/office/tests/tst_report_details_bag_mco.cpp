@@ -20,6 +20,7 @@
 #include <forms/grid/grid_view.h>
 #include <forms/lists/brx_db_grid.h>
 #include <forms/tests/forms_testing.h>
+#include <forms/lists/nsi_select.h>
 #include <forms/tests/list_form_fixture.h>
 
 #include <core/base/fw_messages.h>
@@ -31,6 +32,7 @@
 
 #include <testing/widget_test.h>
 
+#include <QApplication>
 #include <QDate>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void arrowKeysOnTheTypeColumn_data();
     void arrowKeysOnTheTypeColumn();
     void baggageTakesAFlightCouponWithoutClass();
+    void theCouponChoosersFillTheCoupon();
     void theBaggageFareComesFromRateAndWeightOrPlaces_data();
     void theBaggageFareComesFromRateAndWeightOrPlaces();
     void aCargoWaybillTakesWeightOrPlacesOnly_data();
@@ -373,6 +376,83 @@ void TestReportDetailsBagMco::baggageTakesAFlightCouponWithoutClass()
     QVERIFY(d->isVisible());
 }
 
+void TestReportDetailsBagMco::theCouponChoosersFillTheCoupon()
+{
+    // the carrier B2 (organisation 9402 with its parameter "KOD") and two flights numbered 301
+    for (const char *row : {"INSERT INTO org (org_id, name) VALUES (9402, 'Белавиа')",
+                            "INSERT INTO org_params (org_params_id, kod, name_rus) VALUES (9421, 'KOD', 'Код')",
+                            "INSERT INTO org_params_values (org_params_values_id, org_params_id, org_id, fvalue) VALUES (9431, 9421, 9402, 'B2')",
+                            "INSERT INTO flight (id, num, airport_orig_id, airport_dest_id, carrier) VALUES (9441, 301, 9101, 9102, 'B2')",
+                            "INSERT INTO flight (id, num, airport_orig_id, airport_dest_id, carrier) VALUES (9442, 301, 9102, 9101, 'B2')"})
+        exec(QString::fromUtf8(row));
+    addSale(9010, BagBlank, OpSale, 100);
+    addCoupon(9010, 1, 1, 0, 0);
+    auto *d = open(&TFormReportDetailsBase4::staticMetaObject, 9010);
+    QStringList asked;
+    QVariant answer;
+    const TSelectFromNsiHandler previous = SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        asked << QStringLiteral("%1 %2 %3").arg(choice.NodeNum).arg(choice.KeyFields, choice.FilterName).trimmed();
+        value = answer;
+        return true;
+    });
+    struct TRestore
+    {
+        TSelectFromNsiHandler handler;
+        ~TRestore() { SetSelectFromNsiHandler(handler); }
+    } restore {previous};
+    TbrxDBGrid *grid = d->DBGrid();
+    const auto press = [&](const char *field) {
+        const int column = grid->columnByField(QLatin1String(field));
+        grid->setCurrentSourceRow(0, column);
+        Q_EMIT grid->buttonClicked(column, 0, 0);
+    };
+    const auto coupon = [&] { return static_cast<TpdSaleDetail *>(d->Sale()->GetDetailList()->Item(0)); };
+    // the flight: its number, arrival, departure and carrier
+    answer = QVariantList {301, QVariant::fromValue(TObjectID::fromInt(Fra)), QVariant::fromValue(TObjectID::fromInt(Msq)),
+                           QStringLiteral("B2")};
+    press("NumFlight");
+    QCOMPARE(asked.value(0), QStringLiteral("6031 num;airportdestid;airportorigid;carrier"));
+    QCOMPARE(coupon()->NumFlight(), 301.0);
+    QCOMPARE(coupon()->AirportID(), TObjectID::fromInt(Msq));
+    QCOMPARE(coupon()->AirportToID(), TObjectID::fromInt(Fra));
+    QCOMPARE(coupon()->Carrier(), QStringLiteral("B2"));
+    // the arrival airport from the airports' book
+    answer = QVariant::fromValue(TObjectID::fromInt(Msq));
+    press("AirportTo.CodeSim");
+    QCOMPARE(asked.value(1), QStringLiteral("6029 id"));
+    QCOMPARE(coupon()->AirportToID(), TObjectID::fromInt(Msq));
+    // the carrier: the chosen carrier's parameter "KOD"
+    coupon()->SetCarrier(QString());
+    answer = QVariant::fromValue(TObjectID::fromInt(9402));
+    press("Carrier");
+    QCOMPARE(asked.value(2), QStringLiteral("6001 id Перевозчики"));
+    QCOMPARE(coupon()->Carrier(), QStringLiteral("B2"));
+    // a typed number of which two flights exist opens the flight chooser
+    answer = QVariantList {301, QVariant::fromValue(TObjectID::fromInt(Msq)), QVariant::fromValue(TObjectID::fromInt(Fra)),
+                           QStringLiteral("B2")};
+    coupon()->SetNumFlight2(0);
+    grid->setFocus();
+    // onto the flown coupon first (its columns open), then onto its flight number
+    grid->setCurrentSourceRow(0, d->TypeColumn());
+    grid->setCurrentSourceRow(0, grid->columnByField(QStringLiteral("NumFlight")));
+    // the first digit opens the cell's editor, the others go into it; Tab leaves the cell
+    QTest::keyClick(grid->view(), Qt::Key_3);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("01"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_COMPARE_WITH_TIMEOUT(coupon()->NumFlight(), 301.0, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 4, 1000);
+    QCOMPARE(asked.value(3), QStringLiteral("6031 num;airportdestid;airportorigid;carrier"));
+    QCOMPARE(coupon()->AirportToID(), TObjectID::fromInt(Msq));
+    // saved as chosen
+    QTest::mouseClick(d->btnOk(), Qt::LeftButton);
+    QCOMPARE(messages.join(QLatin1Char('|')), QString());
+    env->session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select cast(num_flight as integer) || ' ' || airport_id || ' ' || airport_to_id || ' ' || carrier from scs_sale_detail "
+                                  "where scs_sale_id = 9010 and num_coup = 1"))
+                 .toString(),
+             QStringLiteral("301 9102 9101 B2"));
+}
+
 void TestReportDetailsBagMco::theBaggageFareComesFromRateAndWeightOrPlaces_data()
 {
     QTest::addColumn<QString>("rate");
@@ -536,7 +616,7 @@ void TestReportDetailsBagMco::theMcoInItsEnglishForm()
     // the Russian MCO keeps them
     d = static_cast<TFormReportDetailsBase6 *>(open(&TFormReportDetailsBase6::staticMetaObject, 9007));
     QVERIFY(d->pcTax->indexOf(d->tsFareCalc) >= 0);
-    QCOMPARE(grid = d->DBGrid(), d->DBGrid());
+    grid = d->DBGrid();
     QCOMPARE(grid->column(grid->columnByField(QStringLiteral("Recipient"))).caption, QStringLiteral("Выписан на"));
     QVERIFY(d->edTourCode->isVisible());
 }

@@ -135,6 +135,8 @@ TFormReportDetailsBase4::TFormReportDetailsBase4(QWidget *owner, const QString &
 {
     setObjectName(QStringLiteral("FormReportDetailsBase4"));
     TbrxDBGrid *grid = DBGrid();
+    // the coupons are typed into the grid (view mode and closed coupons keep their columns read-only)
+    grid->setEditing(true);
     addCouponColumn(grid, "NumFlight", QStringLiteral("Flight"), GridColumnKind::Button, 70);
     for (const char *field : {FromField, ToField}) {
         const int column = addCouponColumn(grid, field, QString::fromLatin1(field == FromField ? "From" : "To"),
@@ -403,6 +405,7 @@ TFormReportDetailsBase6::TFormReportDetailsBase6(QWidget *owner, const QString &
 {
     setObjectName(QStringLiteral("FormReportDetailsBase6"));
     TbrxDBGrid *grid = DBGrid();
+    grid->setEditing(true);
     addCouponColumn(grid, "Carrier", QStringLiteral("Перевозчик"), GridColumnKind::Button, 80);
     addCouponColumn(grid, "Recipient", QStringLiteral("Выписан на"), GridColumnKind::Text, 120);
     addCouponColumn(grid, "Endorsement", QStringLiteral("Подтверждение"), GridColumnKind::Text, 120);
