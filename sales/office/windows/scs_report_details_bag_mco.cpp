@@ -157,6 +157,9 @@ TFormReportDetailsBase4::TFormReportDetailsBase4(QWidget *owner, const QString &
     edRate = currencyEdit(grFareDecl, "edRate", "Rate", QStringLiteral("Тариф за кг (место)"));
     edExcessWeight = currencyEdit(grFareDecl, "edExcessWeight", "ExcessWeight", QStringLiteral("Вес (кг)"));
     edExcessPiece = currencyEdit(grFareDecl, "edExcessPiece", "ExcessPiece", QStringLiteral("Места"));
+    // room for the captions above the edits
+    edRate->setMinimumWidth(120);
+    edExcessWeight->setMinimumWidth(70);
     ScsTicketDlg::OnEnter(edpCurFareDecl, [this] { grFareDeclEnter(); });
 
     QWidget *body = pcTax->parentWidget();
