@@ -269,7 +269,8 @@ void TpdSale::SetExcessPiece(double v)
 {
     if (!SetFloatField(m_excessPiece, v) || !IsIdle())
         return;
-    if (m_excessEntry && m_excessWeight != 0)
+    // clearing one of the two is always allowed
+    if (m_excessEntry && v != 0 && m_excessWeight != 0)
         throw EFWError(QStringLiteral("Должен быть введён только вес или только места!"));
     RecalcFare();
 }
@@ -278,7 +279,7 @@ void TpdSale::SetExcessWeight(double v)
 {
     if (!SetFloatField(m_excessWeight, v) || !IsIdle())
         return;
-    if (m_excessEntry && m_excessPiece != 0)
+    if (m_excessEntry && v != 0 && m_excessPiece != 0)
         throw EFWError(QStringLiteral("Должен быть введён только вес или только места!"));
     RecalcFare();
 }

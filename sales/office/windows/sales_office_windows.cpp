@@ -4,6 +4,8 @@
 #include "scs_report_details_base1.h"
 #include "scs_report_details_kassir.h"
 #include "scs_report_details_ticket.h"
+// the dialogs of baggage, cargo, ticket blanks and MCOs
+#include "scs_report_details_bag_mco.h"
 #include "scs_flights_timetable.h"
 #include "scs_sp_parameter.h"
 #include "scs_sp_sale_sabre.h"
@@ -153,6 +155,8 @@ void RegisterSalesOfficeWindows()
     // the sales reference-book forms and the sales module settings forms
     RegisterScsBookForms();
     RegisterScsConstantsForms();
+    // the dialogs of baggage, cargo, ticket blanks and MCOs
+    RegisterReportDetailsBagMcoForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -174,4 +178,6 @@ void UnregisterSalesOfficeWindows()
     UnregisterScsSpConstantsForms();
     // the passenger ticket, the TKT sale and refund, the joined blank
     UnregisterReportDetailsTicketForms();
+    // the dialogs of baggage, cargo, ticket blanks and MCOs
+    UnregisterReportDetailsBagMcoForms();
 }

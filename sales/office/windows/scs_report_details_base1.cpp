@@ -272,6 +272,10 @@ void TFormReportDetailsBase1::reloadHead()
     TPDListDataset *ds = DatasetHead();
     if (!ds->Active())
         return;
+    // a new sale has no stored row for the refresh's cancel to read back: the head, which never
+    // saves on post, is posted instead, so the sale keeps what the opener and the dialog set
+    if (ds->State() != TPDListDataset::dsBrowse && Sale() && !Sale()->HasID())
+        ds->Post();
     ds->Refresh();
 }
 
