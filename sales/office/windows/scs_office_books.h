@@ -11,4 +11,9 @@ constexpr int Reestr = 10005;
 constexpr int Tickets = 10101;
 constexpr int Texts = 1000;
 constexpr int Accounts = 11003;
+constexpr int ServiceClass = 6027;
+constexpr int Airport = 6029;
+constexpr int Flight = 6031;
+constexpr int Discount = 6034;
+constexpr int FareBasis = 6035;
 } // namespace ScsOfficeBooks

@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int FlightBook = 6031;
-constexpr int AirportBook = 6029;
 
 const char *const FromField = "Airport.CodeSim";
 const char *const ToField = "AirportTo.CodeSim";
@@ -247,7 +245,7 @@ void TFormReportDetailsBase4::chooseFlight()
         return;
     TNsiChoice choice;
     choice.KeyFields = QStringLiteral("num;airportdestid;airportorigid;carrier");
-    choice.NodeNum = FlightBook;
+    choice.NodeNum = ScsOfficeBooks::Flight;
     choice.ListParam = QVariant::fromValue(coupon->FilterAirportToID());
     QVariant chosen;
     if (!SelectFromNsi(choice, chosen))
@@ -295,7 +293,7 @@ void TFormReportDetailsBase4::couponButtonClicked(int column)
         const bool from = field == QLatin1String(FromField);
         TNsiChoice choice;
         choice.KeyFields = QStringLiteral("id");
-        choice.NodeNum = AirportBook;
+        choice.NodeNum = ScsOfficeBooks::Airport;
         // the departure follows the arrival of the coupon before
         if (from)
             choice.ListParam = QVariant::fromValue(coupon->FilterAirportToID());

@@ -40,13 +40,6 @@
 
 namespace {
 
-// The reference books the coupon columns choose from.
-constexpr int AirportBook = 6029;
-constexpr int ClassBook = 6027;
-constexpr int FlightBook = 6031;
-constexpr int DiscountBook = 6034;
-constexpr int FareBasisBook = 6035;
-
 const char *const FieldFlight = "NumFlight";
 const char *const FieldFrom = "Airport.CodeSim";
 const char *const FieldTo = "AirportTo.CodeSim";
@@ -374,7 +367,7 @@ void TFormReportDetailsBase10::chooseFlight()
         return;
     TNsiChoice choice;
     choice.KeyFields = QStringLiteral("num;airportdestid;airportorigid");
-    choice.NodeNum = FlightBook;
+    choice.NodeNum = ScsOfficeBooks::Flight;
     choice.ListParam = QVariant::fromValue(coupon->FilterAirportToID());
     QVariant value;
     if (!SelectFromNsi(choice, value))
@@ -397,7 +390,7 @@ void TFormReportDetailsBase10::chooseAirport(bool arrival)
         return;
     TNsiChoice choice;
     choice.KeyFields = QStringLiteral("id");
-    choice.NodeNum = AirportBook;
+    choice.NodeNum = ScsOfficeBooks::Airport;
     if (!arrival)
         choice.ListParam = QVariant::fromValue(coupon->FilterAirportToID());
     QVariant value;
@@ -426,7 +419,7 @@ void TFormReportDetailsBase10::chooseClass()
 {
     TpdSaleDetail *coupon = CurrentCoupon();
     QVariant value;
-    if (!coupon || !SelectFromNsi(QStringLiteral("codesim"), value, ClassBook))
+    if (!coupon || !SelectFromNsi(QStringLiteral("codesim"), value, ScsOfficeBooks::ServiceClass))
         return;
     coupon->SetClass1(value.toString());
     Dataset()->RowChanged(Dataset()->CurrentRow());
@@ -434,9 +427,9 @@ void TFormReportDetailsBase10::chooseClass()
 
 void TFormReportDetailsBase10::chooseFareBasis()
 {
-    SelectNsiIntoField(Dataset(), FareBasisBook, QStringLiteral("FareBasistID"), false, QString(), QString(), -100,
+    SelectNsiIntoField(Dataset(), ScsOfficeBooks::FareBasis, QStringLiteral("FareBasistID"), false, QString(), QString(), -100,
                        QLatin1String(FieldFareBasis));
-    SelectNsiIntoField(Dataset(), DiscountBook, QStringLiteral("DiscountID"), false, QString(), QString(), -100,
+    SelectNsiIntoField(Dataset(), ScsOfficeBooks::Discount, QStringLiteral("DiscountID"), false, QString(), QString(), -100,
                        QLatin1String(FieldFareBasis));
 }
 
