@@ -20,6 +20,7 @@
 #include <sales/reports/scs_pd_report_to_airline_kassir.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/model/dmobject.h>
 #include <core/model/fw_list.h>
 #include <core/model/fw_registry.h>
 
@@ -65,6 +66,15 @@ void fillOrderTail(TpdFinMoneyDoc2 *doc, TObjectID orgId, TObjectID nextProcessI
     doc->SetStatus(5);
     doc->SetParentDocId(sourceId);
     doc->LineMode = 3;
+}
+
+// The sale as its row holds it: a copy the session's cache hands back lacks the sale's report
+// links (they are no properties), and the order's date is its cashier report's.
+std::unique_ptr<TpdSale> orderSaleFromRow(TDMSession *session, TObjectID saleId)
+{
+    if (TDMObject *mapper = GetDMObject(session, &TpdSale::staticMetaObject, true))
+        mapper->RemoveFromCache(saleId);
+    return orderLoaded<TpdSale>(session, saleId);
 }
 
 bool isCashPay(TpdPay *pay)
@@ -184,7 +194,7 @@ TObjectID CreatePayCashOrder(TDMSession *session, TpdSale *sale, TpdPay *pay, bo
 TObjectID ExportSaleCashOrders(TDMSession *session, int kind, bool withLine, TObjectID nextProcessId,
                                TObjectID saleId)
 {
-    std::unique_ptr<TpdSale> sale(orderLoaded<TpdSale>(session, saleId));
+    std::unique_ptr<TpdSale> sale = orderSaleFromRow(session, saleId);
     std::unique_ptr<TpdPayList> pays(TpdPayList::CreateBySaleID(session, &TpdPay::staticMetaObject, saleId));
     TObjectID last = saleId;
     for (int i = 0; i < pays->Count(); ++i) {
