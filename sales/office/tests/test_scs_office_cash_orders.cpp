@@ -91,7 +91,8 @@ private:
 
 TEST_F(ScsOfficeCashOrders, TheReportsCashSalesGiveOneIncomingOrderPerCurrencyWithOneLineOfTheWholeSum)
 {
-    addReport(Report, Mol, 11);
+    // The report of the 12th holds sales of the 11th.
+    addReport(Report, Mol, 12);
     // No sales: nothing, the report's id.
     EXPECT_EQ(exportBy("ExportSpReportKassirPKO", Report, ProcPko), id(Report));
     // Cash sales USD 10 + 15.50 = 25.50 and EUR 7; a cash refund and a card payment are not cash
@@ -116,23 +117,27 @@ TEST_F(ScsOfficeCashOrders, TheReportsCashSalesGiveOneIncomingOrderPerCurrencyWi
     EXPECT_EQ(docFields(usd, "psum || '/' || psum_doc || '/' || psum_ost"),
               QStringLiteral("25.500000/25.500000/25.500000"));
     EXPECT_EQ(docFields(eur, "psum || '/' || psum_doc || '/' || psum_ost"), QStringLiteral("7.000000/7.000000/7.000000"));
-    EXPECT_EQ(docFields(usd, "rem"), QStringLiteral("Отчет по продаже Кассирова Анна за 11.03.2024"));
-    EXPECT_EQ(docFields(usd, "foundation"), QStringLiteral("Выручка от продажи Кассирова Анна за 11.03.2024"));
+    EXPECT_EQ(docFields(usd, "rem"), QStringLiteral("Отчет по продаже Кассирова Анна за 12.03.2024"));
+    EXPECT_EQ(docFields(usd, "foundation"), QStringLiteral("Выручка от продажи Кассирова Анна за 12.03.2024"));
     EXPECT_EQ(docFields(usd, "mol_src_id || '/' || mol_tgt_id || '/' || parent_doc_id || '/' || status || '/' || "
                              "flow_process_in_id || '/' || fin_article_id || '/' || org_sobstv_id || '/' || type_opl"),
               QStringLiteral("9571/9572/9701/5/9541/9531/9301/0"));
-    EXPECT_EQ(value(QStringLiteral("select cast(dat as date) from ") + doc(eur)).toDate(), QDate(2024, 3, 11));
+    EXPECT_EQ(value(QStringLiteral("select cast(dat as date) from ") + doc(eur)).toDate(), QDate(2024, 3, 12));
     // One incoming line each, carrying the whole sum in the document's article and currency.
     EXPECT_EQ(linesOf(usd, "psum_in || '/' || coalesce(psum_out, 0) || '/' || fin_article_id || '/' || currency_id"),
               QStringLiteral("25.500000/0.000000/9531/9601"));
     EXPECT_EQ(linesOf(eur, "psum_in"), QStringLiteral("7.000000"));
+    // Nothing was committed: the caller's rollback takes the orders away.
+    session->Rollback();
+    EXPECT_EQ(rows(QStringLiteral("fin_money_doc")), 0);
 }
 
 // --- the One/TwoKassir procedures ------------------------------------------------------------------
 
 TEST_F(ScsOfficeCashOrders, EachCashPaymentOfTheSaleGivesAMoneyMovementDocumentByKindAndLines)
 {
-    addReport(Report, Mol, 11);
+    // The order is dated by the sale's cashier report (the 12th), not by the sale (the 11th).
+    addReport(Report, Mol, 12);
     addCashierSale(9901, 5550000001);
     addPay(9951, 9901, PayCa, 40, nullptr, Usd, 0, Mol2);
     addPay(9952, 9901, PayCc, 10, "7001");
@@ -162,8 +167,9 @@ TEST_F(ScsOfficeCashOrders, EachCashPaymentOfTheSaleGivesAMoneyMovementDocumentB
                                  "fin_article_id || '/' || org_sobstv_id"),
                   QStringLiteral("40.000000/40.000000/40.000000/5/9542/9901/9572/9532/9301"));
         EXPECT_EQ(docFields(usd, "rem"),
-                  QStringLiteral("Продажа билетов по отчету Кассирова Анна за дату 11.03.2024 по билету №5550000001"));
-        EXPECT_EQ(docFields(usd, "foundation"), QStringLiteral("Отчет по продаже Кассирова Анна за дату 11.03.2024"));
+                  QStringLiteral("Продажа билетов по отчету Кассирова Анна за дату 12.03.2024 по билету №5550000001"));
+        EXPECT_EQ(value(QStringLiteral("select cast(dat as date) from ") + doc(usd)).toDate(), QDate(2024, 3, 12));
+        EXPECT_EQ(docFields(usd, "foundation"), QStringLiteral("Отчет по продаже Кассирова Анна за дату 12.03.2024"));
         // Kind 2 names the payment's own cashier as the giver.
         const QString giver = docFields(usd, "coalesce(mol_src_id, 0)");
         EXPECT_EQ(giver, idText(c.giver));
@@ -221,7 +227,8 @@ TEST_F(ScsOfficeCashOrders, ARefundOrAnOutgoingFlowPaysOutWithANegativeSumAndAnO
 TEST_F(ScsOfficeCashOrders, FareCurrencyOrdersKeepAPositiveSumAndPerSaleRefundOrdersANegativeOne)
 {
     // Refunds: USD 20 and 5, EUR 8; a sale USD 30.
-    addReport(Report, Mol, 11);
+    // A report of the 12th; the per-currency remark names the sale's day, the 11th.
+    addReport(Report, Mol, 12);
     addCashierSale(9901, 5550000001, OpRefund);
     addPay(9951, 9901, PayCa, 20);
     addCashierSale(9902, 5550000002, OpRefund);
@@ -258,6 +265,8 @@ TEST_F(ScsOfficeCashOrders, FareCurrencyOrdersKeepAPositiveSumAndPerSaleRefundOr
                                       "coalesce(psum_out, 0) || '/' || parent_id as s from fin_money_doc_contract "
                                       "order by parent_id)")),
                   QLatin1String(c.lines));
+        EXPECT_EQ(cell(QStringLiteral("select list(distinct cast(dat as date)) from fin_money_doc")),
+                  QStringLiteral("2024-03-12"));
         EXPECT_EQ(cell(QStringLiteral("select list(distinct status || '/' || flow_process_in_id) from fin_money_doc")),
                   QStringLiteral("5/9506"));
         EXPECT_EQ(cell(QStringLiteral("select rem from fin_money_doc where money_doc_id = (select min(money_doc_id) from "
@@ -327,6 +336,10 @@ TEST_F(ScsOfficeCashOrders, TheReportClosesEachOfItsSalesOnceThroughTheSalesOwnP
     exportBy("ExportSpReportKassirRunExpOnOperation", Report, ProcPko);
     EXPECT_EQ(rows(QStringLiteral("fin_money_doc")), 3);
     EXPECT_EQ(rows(QStringLiteral("fin_money_doc_contract")), 2);
+    // The closes committed nothing: the caller's rollback takes them away.
+    session->Rollback();
+    EXPECT_EQ(rows(QStringLiteral("fin_money_doc")), 0);
+    EXPECT_EQ(rows(QStringLiteral("scs_sale")), 0);
 }
 
 // --- TransferMoneyControl ---------------------------------------------------------------------------
@@ -422,7 +435,8 @@ TEST_F(ScsOfficeTransfer, CancelFailsTheCloseAndTheCallersRollbackLeavesNothingO
     const QString before = rowsText({QStringLiteral("scs_sp_account"), QStringLiteral("money_control"),
                                      QStringLiteral("fin_contract")});
     answerDialog(false);
-    EXPECT_EQ(closeSource(), QStringLiteral("Операция прервана пользователем"));
+    auto source = account(9792);
+    EXPECT_THROW(source->CloseDoc(), TIgnorExportException);
     session->Rollback(); // what the caller of a failed close does
     EXPECT_EQ(rowsText({QStringLiteral("scs_sp_account"), QStringLiteral("money_control"), QStringLiteral("fin_contract")}),
               before);
