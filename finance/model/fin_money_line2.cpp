@@ -95,7 +95,8 @@ TPickObject *TpdFinMoneyLine2Org::TypeOpl()
 bool TpdFinMoneyLine2Org::UsesMoneyControl()
 {
     TpdFinMoneyDoc2 *doc = MoneyDoc();
-    return doc && doc->IsAllocation() && doc->AllocMode != 3 && !FinIsSpecialArticle(GetSession(), m_finArticleId);
+    return doc && doc->IsAllocation() && doc->AllocMode != 3
+        && (doc->LineMode == 3 || !FinIsSpecialArticle(GetSession(), m_finArticleId));
 }
 
 TObjectID TpdFinMoneyLine2Org::MoneyControlId()

@@ -106,7 +106,7 @@ public:
 
     TpdFinMoneyDoc2 *MoneyDoc();
     // The document is in allocation mode, not in bulk mode, and the article is no VAT or
-    // bank-commission article.
+    // bank-commission article (not asked while a procedure writes the lines).
     bool UsesMoneyControl();
     double CalcLineRest();
     void RecalcCur();

@@ -107,6 +107,9 @@ public:
     // 0 normal; 1 while a credit check's VAT lines are rebuilt; 3 while lines are copied or
     // moved in bulk (then not bound to debt-control records).
     quint8 AllocMode = 0;
+    // 3 while the lines are written by a procedure, which gives them their articles: the lines
+    // skip the special-article test of their debt-control eligibility. Not stored.
+    quint8 LineMode = 0;
     // The currency against which the rate is taken instead of the national one (not owned).
     TpdCurrency *RateCurrency = nullptr;
     bool NotCreateNum = false;

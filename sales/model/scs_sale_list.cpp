@@ -326,6 +326,7 @@ void TpdSaleList::FillMoneyLine(TpdSale *sale, int direction, TPDObject *moneyDo
 {
     auto *doc = static_cast<TpdFinMoneyDoc2 *>(moneyDoc);
     auto *line = static_cast<TpdFinMoneyLine2Org *>(moneyLine);
+    doc->LineMode = 3;
     line->SetDocId(doc->GetID());
     line->SetDat(doc->Dat());
     line->SetFinArticleID(doc->FinArticleID());

@@ -1,7 +1,9 @@
 // The posting procedures of the ticket office's documents. Each hands its source lines to the
 // posting base, which groups them into primary documents and details; nothing commits here.
 #include "scs_office_post.h"
+#include "scs_office_cash_orders.h"
 #include "scs_office_close.h"
+#include "scs_office_writeoff.h"
 
 #include <finance/model/fin_export_flow_process.h>
 #include <finance/model/fin_money_doc.h>
@@ -381,6 +383,42 @@ void RegisterScsOfficePostProcs()
              return postDocumentLines<TpdScsMoneyDocCheck, TExportSpBankCheck>(s, doc, next, bankCheckLines, "ID",
                                                                                "MoneyControlID");
          }},
+        // The cash orders, the blank write-off and the account transfer.
+        {"ExportSpReportKassirPKO", "Создание кассового ордера", &TpdScsReportKassir::staticMetaObject,
+         ExportReportCashOrders},
+        {"ExportSpReportOneKassirWithLines", "Экспорт КО с одним кассиром и линиями", &TpdSale::staticMetaObject,
+         [](TDMSession *s, TObjectID doc, TObjectID next) { return ExportSaleCashOrders(s, 1, true, next, doc); }},
+        {"ExportSpReportOneKassirWithOutLines", "Экспорт КО с одним кассиром без линий", &TpdSale::staticMetaObject,
+         [](TDMSession *s, TObjectID doc, TObjectID next) { return ExportSaleCashOrders(s, 1, false, next, doc); }},
+        {"ExportSpReportTwoKassirWithLines", "Экспорт КО с двумя кассирами и линиями", &TpdSale::staticMetaObject,
+         [](TDMSession *s, TObjectID doc, TObjectID next) { return ExportSaleCashOrders(s, 2, true, next, doc); }},
+        {"ExportSpReportTwoKassirWithOutLines", "Экспорт КО с двумя кассирами без линий", &TpdSale::staticMetaObject,
+         [](TDMSession *s, TObjectID doc, TObjectID next) { return ExportSaleCashOrders(s, 2, false, next, doc); }},
+        {"ExportSpReportKassirRunExpOnOperation", "Запуск экспортных функций по операциям отчета",
+         &TpdScsReportKassir::staticMetaObject,
+         [](TDMSession *s, TObjectID doc, TObjectID) { return RunSaleExportsOfReport(s, doc); }},
+        {"WriteOffSales", "Списание бланков по отчету", &TpdScsReportKassir::staticMetaObject, ScsWriteOffSales},
+        {"WriteOffSalesMol", "Списание бланков по кассирам", &TpdScsReportKassir::staticMetaObject,
+         ScsWriteOffSalesMol},
+        {"CreateRKO", "Создание расходного касс. ордера", &TpdScsReportKassir::staticMetaObject,
+         [](TDMSession *s, TObjectID doc, TObjectID next) {
+             return CreateFareCashOrders(s, doc, next, TScsFareCashOrders::Rko);
+         }},
+        {"CreatePKO", "Создание приходного касс. ордера", &TpdScsReportKassir::staticMetaObject,
+         [](TDMSession *s, TObjectID doc, TObjectID next) {
+             return CreateFareCashOrders(s, doc, next, TScsFareCashOrders::Pko);
+         }},
+        {"CreateRKOOneSaleToMoneyDoc", "Создание расходного касс. ордера (по каждому билету)",
+         &TpdScsReportKassir::staticMetaObject,
+         [](TDMSession *s, TObjectID doc, TObjectID next) {
+             return CreateFareCashOrders(s, doc, next, TScsFareCashOrders::RkoPerSale);
+         }},
+        {"CreatePKOOneSaleToMoneyDoc", "Создание приходного касс. ордера (по каждому билету)",
+         &TpdScsReportKassir::staticMetaObject,
+         [](TDMSession *s, TObjectID doc, TObjectID next) {
+             return CreateFareCashOrders(s, doc, next, TScsFareCashOrders::PkoPerSale);
+         }},
+        {"TransferMoneyControl", "Переброска денег", &TpdScsSpAccount::staticMetaObject, TransferMoneyControl},
     };
     TFlowExportFactory *factory = TFlowExportFactory::Instance();
     for (const TPostEntry &e : entries) {

@@ -3,6 +3,7 @@
 // bank-check document become primary documents of the next business process. GUI-free.
 #pragma once
 
-// Registers the seven posting procedures with the export factory, in their fixed order; a name
-// already registered there is left as it is.
+// Registers the ticket office's twenty export procedures with the export factory, in their fixed
+// order: the seven postings, then the cash orders, the blank write-off and the account transfer;
+// a name already registered there is left as it is.
 void RegisterScsOfficePostProcs();

@@ -904,23 +904,50 @@ TEST_F(ScsOfficePost, CardRefundsAreGivenByTheirCashierAndANumberlessSaleNeedsIt
                              "Продажа билетов валюты USD подразделений Касса 1, Касса 1"));
 }
 
-TEST_F(ScsOfficePost, TheSevenPostingsAreRegisteredInTheirOrder)
+TEST_F(ScsOfficePost, TheTwentyExportProceduresAreRegisteredInTheirOrderWithCaptionClassAndRevision)
 {
-    const char *const names[] = {"ExportSpAccount",   "ExportSpReportCAP", "ExportSpReportCCP",
-                                 "ExportSpReportCAM", "ExportSpReportCCM", "ExportSpReportWithOut",
-                                 "ExportSpBankCheck"};
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        const char *cls;
+    } expected[] = {
+        {"ExportSpAccount", "Создание первичного документа по исп. счету", "TpdScsSpAccount"},
+        {"ExportSpReportCAP", "Создание первичного документа по типу оплаты CA", "TpdScsReportKassir"},
+        {"ExportSpReportCCP", "Создание первичного документа по типу оплаты CC", "TpdScsReportKassir"},
+        {"ExportSpReportCAM", "Создание первичного документа по типу оплаты CA", "TpdScsReportKassir"},
+        {"ExportSpReportCCM", "Создание первичного документа по типу оплаты CC", "TpdScsReportKassir"},
+        {"ExportSpReportWithOut", "Создание первичного документа без типа", "TpdScsReportKassir"},
+        {"ExportSpBankCheck", "Создание первичного документа по банковскому чеку", "TpdScsMoneyDocCheck"},
+        {"ExportSpReportKassirPKO", "Создание кассового ордера", "TpdScsReportKassir"},
+        {"ExportSpReportOneKassirWithLines", "Экспорт КО с одним кассиром и линиями", "TpdSale"},
+        {"ExportSpReportOneKassirWithOutLines", "Экспорт КО с одним кассиром без линий", "TpdSale"},
+        {"ExportSpReportTwoKassirWithLines", "Экспорт КО с двумя кассирами и линиями", "TpdSale"},
+        {"ExportSpReportTwoKassirWithOutLines", "Экспорт КО с двумя кассирами без линий", "TpdSale"},
+        {"ExportSpReportKassirRunExpOnOperation", "Запуск экспортных функций по операциям отчета", "TpdScsReportKassir"},
+        {"WriteOffSales", "Списание бланков по отчету", "TpdScsReportKassir"},
+        {"WriteOffSalesMol", "Списание бланков по кассирам", "TpdScsReportKassir"},
+        {"CreateRKO", "Создание расходного касс. ордера", "TpdScsReportKassir"},
+        {"CreatePKO", "Создание приходного касс. ордера", "TpdScsReportKassir"},
+        {"CreateRKOOneSaleToMoneyDoc", "Создание расходного касс. ордера (по каждому билету)", "TpdScsReportKassir"},
+        {"CreatePKOOneSaleToMoneyDoc", "Создание приходного касс. ордера (по каждому билету)", "TpdScsReportKassir"},
+        {"TransferMoneyControl", "Переброска денег", "TpdScsSpAccount"},
+    };
+    RegisterSalesOfficeClasses(); // a second call registers nothing twice
     TFlowExportFactory *factory = TFlowExportFactory::Instance();
     int first = -1;
     for (int i = 0; i < factory->Count() && first < 0; ++i)
         if (factory->Name(i) == QLatin1String("ExportSpAccount"))
             first = i;
     ASSERT_GE(first, 0);
-    for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(factory->Name(first + i), QLatin1String(names[i]));
-        EXPECT_EQ(factory->Item(first + i)->Revision, QStringLiteral("$Revision:1.0$"));
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+        ASSERT_LT(first + i, factory->Count());
+        EXPECT_EQ(factory->Name(first + i), QLatin1String(expected[i].name)) << i;
+        const TFlowItem *item = factory->Item(first + i);
+        EXPECT_EQ(item->Caption, QString::fromUtf8(expected[i].caption)) << expected[i].name;
+        EXPECT_STREQ(item->PDClass->className(), expected[i].cls) << expected[i].name;
+        EXPECT_EQ(item->Revision, QStringLiteral("$Revision:1.0$")) << expected[i].name;
     }
-    EXPECT_EQ(factory->Item(first + 1)->Caption, QStringLiteral("Создание первичного документа по типу оплаты CA"));
-    EXPECT_STREQ(factory->Item(first + 6)->PDClass->className(), "TpdScsMoneyDocCheck");
 }
 
 // --- the whole close -----------------------------------------------------------------------------
