@@ -177,8 +177,9 @@ void forEachSaleOfKassirReport(TPDObject *document, const std::function<void(Tpd
 const char *const RefundOrderMovedText = "Статус документа отличается от импортированного";
 
 // The refunds' outgoing cash orders: a line goes while its order is still as the close made
-// it, and the order goes with its last line. An order closed, exported or failed in export has
-// moved on in the finance desk and keeps the report closed.
+// it, and the order goes with its last line. An order closed, queued or failed in export,
+// exported or posted has moved on in the finance desk and keeps the report closed (a posted one
+// too: deleting it would take its entries' document away).
 void DeleteRefundRKO(TPDObject *document)
 {
     TDMSession *session = document->GetSession();
@@ -191,7 +192,8 @@ void DeleteRefundRKO(TPDObject *document)
             TObjectID docId;
             if (TpdFinMoneyDoc2 *doc = line->MoneyDoc()) {
                 const int status = doc->Status();
-                if (status == FlowStatus::Closed || status == FlowStatus::Exported || status == FlowStatus::Queued)
+                if (status == FlowStatus::Closed || status == FlowStatus::Queued || status == FlowStatus::Exported
+                    || status == FlowStatus::Posted)
                     throw EFWError(QString::fromUtf8(RefundOrderMovedText));
                 docId = doc->GetID();
             }

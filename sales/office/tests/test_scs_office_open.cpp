@@ -373,7 +373,8 @@ TEST_F(ScsOfficeOpen, OldModelWriteOffsAreUndoneFromTheHighestDocumentDown)
 
 TEST_F(ScsOfficeOpen, ARefundOrderIsDeletedWithItsLinesOnlyWhileStillAsTheCloseMadeIt)
 {
-    // Two USD refunds of 12.50 and 7.50 in cash share one outgoing order of 20.
+    // Two USD refunds of 12.50 and 7.50 in cash share one outgoing order of 20. Posted (6), the
+    // order is refused like a closed one: its deletion would lose what was posted from it.
     const struct
     {
         int status;
@@ -381,7 +382,8 @@ TEST_F(ScsOfficeOpen, ARefundOrderIsDeletedWithItsLinesOnlyWhileStillAsTheCloseM
     } cases[] = {{5, nullptr},
                  {2, "Статус документа отличается от импортированного"},
                  {3, "Статус документа отличается от импортированного"},
-                 {4, "Статус документа отличается от импортированного"}};
+                 {4, "Статус документа отличается от импортированного"},
+                 {6, "Статус документа отличается от импортированного"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.status);
         addReport(Report, Mol, 11, 2);
