@@ -664,16 +664,58 @@ struct TRoundTripStep
     QList<QPair<QString, int>> made;
 };
 
-TEST_F(ScsOfficeOpen, AReopenedReportKeepsNothingOfItsCloseAndASecondCloseMakesItAgain)
+// A cashier report of sales by card 60 on check 7001 and in cash 50, and a cash refund of 20,
+// whose process closes, posts and reopens by the steps.
+class ScsOfficeOpenRoundTrip : public ScsOfficeOpen
 {
-    // Sales: card 60 on check 7001, cash 50; a cash refund of 20.
-    addReport(Report, Mol, 11);
-    addSale(9901, 5550000001);
-    addPay(9951, 9901, PayCc, 60, "7001", Usd, 60, Mol, "VISA");
-    addSale(9902, 5550000002);
-    addPay(9952, 9902, PayCa, 50);
-    addSale(9903, 5550000003, OpRefund);
-    addPay(9953, 9903, PayCa, 20);
+protected:
+    void SetUp() override
+    {
+        ScsOfficeOpen::SetUp();
+        addReport(Report, Mol, 11);
+        addSale(9901, 5550000001);
+        addPay(9951, 9901, PayCc, 60, "7001", Usd, 60, Mol, "VISA");
+        addSale(9902, 5550000002);
+        addPay(9952, 9902, PayCa, 50);
+        addSale(9903, 5550000003, OpRefund);
+        addPay(9953, 9903, PayCa, 20);
+        qint64 row = 9990;
+        for (const TRoundTripStep &step : steps) {
+            for (const QString &proc : step.close)
+                processRow(++row, ProcKassir, TpdProcessOut::KindClose, proc.toLatin1().constData());
+            for (const auto &[proc, next] : step.exports)
+                processRow(++row, ProcKassir, TpdProcessOut::KindExport, proc.toLatin1().constData(),
+                           next.toLatin1().constData());
+            for (const QString &proc : step.open)
+                processRow(++row, ProcKassir, TpdProcessOut::KindOpen, proc.toLatin1().constData());
+        }
+        commit();
+    }
+
+    // Closes (or reopens) the stored report as its window does: the whole run, then the commit.
+    QString run(bool closing)
+    {
+        auto r = load<TpdScsReportKassir>(Report);
+        const QString error = failure([&] { closing ? void(r->CloseDoc()) : r->OpenDoc(); });
+        if (error.isEmpty())
+            commit();
+        else
+            rollback();
+        return error;
+    }
+    int status()
+    {
+        return value(QStringLiteral("select status from scs_report_to_airline where scs_report_to_airline_id = 9701"))
+            .toInt();
+    }
+    // Every step's rows as a close leaves them (or none).
+    void expectMade(bool closed, const char *when)
+    {
+        for (const TRoundTripStep &step : steps)
+            for (const auto &[what, count] : step.made)
+                EXPECT_EQ(rows(what), closed ? count : 0) << what.toStdString() << " " << when;
+    }
+
     const QList<TRoundTripStep> steps = {
         {{QStringLiteral("CreateCCChecks")},
          {},
@@ -689,42 +731,34 @@ TEST_F(ScsOfficeOpen, AReopenedReportKeepsNothingOfItsCloseAndASecondCloseMakesI
          {QStringLiteral("OpenScsReport")},
          {{QStringLiteral("fin_primary_doc"), 2}, {QStringLiteral("fin_primary_doc_detail"), 2}}},
     };
-    qint64 row = 9990;
-    for (const TRoundTripStep &step : steps) {
-        for (const QString &proc : step.close)
-            processRow(++row, ProcKassir, TpdProcessOut::KindClose, proc.toLatin1().constData());
-        for (const auto &[proc, next] : step.exports)
-            processRow(++row, ProcKassir, TpdProcessOut::KindExport, proc.toLatin1().constData(),
-                       next.toLatin1().constData());
-        for (const QString &proc : step.open)
-            processRow(++row, ProcKassir, TpdProcessOut::KindOpen, proc.toLatin1().constData());
-    }
-    session->Commit();
+};
 
-    const auto status = [&] {
-        return value(QStringLiteral("select status from scs_report_to_airline where scs_report_to_airline_id = 9701")).toInt();
-    };
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE(round);
-        auto closing = load<TpdScsReportKassir>(Report);
-        ASSERT_EQ(failure([&] { closing->CloseDoc(); }), QString());
-        session->Commit();
-        EXPECT_EQ(status(), 2);
-        for (const TRoundTripStep &step : steps)
-            for (const auto &[what, count] : step.made)
-                EXPECT_EQ(rows(what), count) << what.toStdString() << " after the close";
+TEST_F(ScsOfficeOpenRoundTrip, AReopenedReportKeepsNothingOfItsCloseAndASecondCloseMakesItAgain)
+{
+    ASSERT_EQ(run(true), QString());
+    EXPECT_EQ(status(), 2);
+    expectMade(true, "after the close");
 
-        if (round == 2)
-            break;
-        auto opening = load<TpdScsReportKassir>(Report);
-        ASSERT_EQ(failure([&] { opening->OpenDoc(); }), QString());
-        session->Commit();
-        EXPECT_EQ(status(), 1);
-        EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
-        for (const TRoundTripStep &step : steps)
-            for (const auto &[what, count] : step.made)
-                EXPECT_EQ(rows(what), 0) << what.toStdString() << " after the reopening";
-    }
+    ASSERT_EQ(run(false), QString());
+    EXPECT_EQ(status(), 1);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('|')).toStdString();
+    expectMade(false, "after the reopening");
+
+    ASSERT_EQ(run(true), QString());
+    EXPECT_EQ(status(), 2);
+    expectMade(true, "after the second close");
+}
+
+TEST_F(ScsOfficeOpenRoundTrip, AReopeningRefusedHalfwayLeavesTheCloseWhole)
+{
+    // The credit checks go first; then the refund order, closed in the finance desk since,
+    // refuses: after the caller's rollback the checks are back and the report is closed.
+    ASSERT_EQ(run(true), QString());
+    exec(QStringLiteral("update fin_money_doc set status = 2"));
+    commit();
+    EXPECT_EQ(run(false), QStringLiteral("Статус документа отличается от импортированного"));
+    EXPECT_EQ(status(), 2);
+    expectMade(true, "after the refused reopening");
 }
 
 } // namespace scs_office_open_tests
