@@ -653,8 +653,9 @@ TEST_F(ScsOfficeOpen, EverySaleOfTheReportIsReopenedThroughTheEngine)
 // --- the round trip ------------------------------------------------------------------------------
 
 // What one close or export procedure of the cashier report makes and the open procedure that
-// takes it back: the procedures go into the process in this order, and each count holds after a
-// close (and 0 after the reopening).
+// takes it back: the procedures go into the process in this order, and each count of rows holds
+// after a close and is 0 after the reopening (documents that stay empty are counted by their
+// lines).
 struct TRoundTripStep
 {
     QStringList close;
