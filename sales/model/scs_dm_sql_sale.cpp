@@ -171,6 +171,15 @@ void TSQLpdSale::LoadFields(TPDObject *object)
     s->SetLoadedReports(kassir, airline);
 }
 
+void TSQLpdSale::CopyObject(TPDObject *target, TPDObject *source, const QMetaObject *typeInfo)
+{
+    TSQLpdFlowDoc2::CopyObject(target, source, typeInfo);
+    auto *to = qobject_cast<TpdSale *>(target);
+    auto *from = qobject_cast<TpdSale *>(source);
+    if (to && from)
+        to->SetLoadedReports(from->ReportKassirID(), from->ReportBuchID());
+}
+
 void TSQLpdSale::SaveFields(TPDObject *object)
 {
     auto *s = static_cast<TpdSale *>(object);

@@ -71,6 +71,8 @@ public:
 
     void LoadFields(TPDObject *object) override;
     void SaveFields(TPDObject *object) override;
+    // The identity cache's copies carry the sale's report links too (they are no properties).
+    void CopyObject(TPDObject *target, TPDObject *source, const QMetaObject *typeInfo) override;
 
     void SetOrgByReport(TObjectID orgId, TObjectID reportId) override;
     void OpenByNumInKassirReport(double num, TObjectID typeOperationId, TObjectID reportKassirId) override;

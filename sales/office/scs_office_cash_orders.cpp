@@ -1,6 +1,7 @@
 // The cash-order and account-transfer export procedures. Every document is written on the session
 // the engine gives; nothing commits or rolls back here.
 #include "scs_office_cash_orders.h"
+#include "scs_office_load.h"
 #include "scs_office_hooks.h"
 #include "scs_office_payment.h"
 
@@ -29,11 +30,6 @@
 
 namespace {
 
-template<class T>
-std::unique_ptr<T> orderLoaded(TDMSession *session, TObjectID id)
-{
-    return std::unique_ptr<T>(static_cast<T *>(TPDObject::CreateById(&T::staticMetaObject, session, id)));
-}
 
 QString orderDateText(TDateTime dat)
 {
@@ -66,15 +62,6 @@ void fillOrderTail(TpdFinMoneyDoc2 *doc, TObjectID orgId, TObjectID nextProcessI
     doc->SetStatus(5);
     doc->SetParentDocId(sourceId);
     doc->LineMode = 3;
-}
-
-// The sale as its row holds it: a copy the session's cache hands back lacks the sale's report
-// links (they are no properties), and the order's date is its cashier report's.
-std::unique_ptr<TpdSale> orderSaleFromRow(TDMSession *session, TObjectID saleId)
-{
-    if (TDMObject *mapper = GetDMObject(session, &TpdSale::staticMetaObject, true))
-        mapper->RemoveFromCache(saleId);
-    return orderLoaded<TpdSale>(session, saleId);
 }
 
 bool isCashPay(TpdPay *pay)
@@ -125,7 +112,7 @@ TObjectID CreateReportCashOrder(TDMSession *session, TpdScsReportKassir *report,
 
 TObjectID ExportReportCashOrders(TDMSession *session, TObjectID reportId, TObjectID nextProcessId)
 {
-    std::unique_ptr<TpdScsReportKassir> report(orderLoaded<TpdScsReportKassir>(session, reportId));
+    std::unique_ptr<TpdScsReportKassir> report(ScsLoadById<TpdScsReportKassir>(session, reportId));
     if (report->GetLines()->Count() == 0)
         return reportId;
     std::unique_ptr<TpdTypePay> cash(TpdTypePay::CreateByShortName(session, QStringLiteral("CA")));
@@ -162,7 +149,7 @@ TObjectID CreatePayCashOrder(TDMSession *session, TpdSale *sale, TpdPay *pay, bo
     doc->SetCurrencyId(pay->CurrencyID());
     TDateTime dat;
     if (!sale->ReportKassirID().isNull()) {
-        std::unique_ptr<TpdScsReportKassir> report(orderLoaded<TpdScsReportKassir>(session, sale->ReportKassirID()));
+        std::unique_ptr<TpdScsReportKassir> report(ScsLoadById<TpdScsReportKassir>(session, sale->ReportKassirID()));
         if (report->HasID())
             dat = report->DatBegin();
     }
@@ -194,7 +181,7 @@ TObjectID CreatePayCashOrder(TDMSession *session, TpdSale *sale, TpdPay *pay, bo
 TObjectID ExportSaleCashOrders(TDMSession *session, int kind, bool withLine, TObjectID nextProcessId,
                                TObjectID saleId)
 {
-    std::unique_ptr<TpdSale> sale = orderSaleFromRow(session, saleId);
+    std::unique_ptr<TpdSale> sale = ScsLoadById<TpdSale>(session, saleId);
     std::unique_ptr<TpdPayList> pays(TpdPayList::CreateBySaleID(session, &TpdPay::staticMetaObject, saleId));
     TObjectID last = saleId;
     for (int i = 0; i < pays->Count(); ++i) {
@@ -230,7 +217,7 @@ TObjectID CreateFareCashOrders(TDMSession *session, TObjectID reportId, TObjectI
     const bool refunds = kind == TScsFareCashOrders::Rko || kind == TScsFareCashOrders::RkoPerSale;
     const bool perSale = kind == TScsFareCashOrders::RkoPerSale || kind == TScsFareCashOrders::PkoPerSale;
     // The report read again as the document class of its process, when that class is known.
-    std::unique_ptr<TpdScsReportKassir> report(orderLoaded<TpdScsReportKassir>(session, reportId));
+    std::unique_ptr<TpdScsReportKassir> report(ScsLoadById<TpdScsReportKassir>(session, reportId));
     std::unique_ptr<TPDObject> asProcessClass;
     TpdScsReport *source = report.get();
     if (TpdProcessIn *process = report->FlowProcessIn()) {
@@ -268,7 +255,7 @@ TObjectID CreateFareCashOrders(TDMSession *session, TObjectID reportId, TObjectI
             docId = made->GetID();
             currency = sale->CurFareID();
         }
-        std::unique_ptr<TpdFinMoneyDoc2> doc(orderLoaded<TpdFinMoneyDoc2>(session, docId));
+        std::unique_ptr<TpdFinMoneyDoc2> doc(ScsLoadById<TpdFinMoneyDoc2>(session, docId));
         std::unique_ptr<TpdFinMoneyLine2Org> line(new TpdFinMoneyLine2Org(session));
         TpdSaleList::FillMoneyLine(sale, refunds ? 2 : 1, doc.get(), line.get());
         doc->SetStatus(5);
@@ -301,7 +288,7 @@ TObjectID TransferMoneyControl(TDMSession *session, TObjectID accountId, TObject
     const auto &dialog = ScsOfficeHooks().TransferAccount;
     if (!dialog)
         throw EFWError(QStringLiteral("Диалог переброски исполнительного счета не подключен"));
-    std::unique_ptr<TpdScsSpAccount> source(orderLoaded<TpdScsSpAccount>(session, accountId));
+    std::unique_ptr<TpdScsSpAccount> source(ScsLoadById<TpdScsSpAccount>(session, accountId));
     std::unique_ptr<TpdScsSpAccount> account(new TpdScsSpAccount(session));
     account->SetFlowProcessInID(nextProcessId);
     account->Save();
@@ -310,10 +297,10 @@ TObjectID TransferMoneyControl(TDMSession *session, TObjectID accountId, TObject
     if (!dialog(session, account.get(), nextProcessId))
         throw TIgnorExportException();
     // The parent named the child while the new account took its fields: read it as it is now.
-    source = orderLoaded<TpdScsSpAccount>(session, accountId);
+    source = ScsLoadById<TpdScsSpAccount>(session, accountId);
     if (!source->MoneyControlID().isNull()) {
         const TObjectID recordId = source->MoneyControlID();
-        std::unique_ptr<TpdMoneyControl> record(orderLoaded<TpdMoneyControl>(session, recordId));
+        std::unique_ptr<TpdMoneyControl> record(ScsLoadById<TpdMoneyControl>(session, recordId));
         source->SetMoneyControlID(TObjectID());
         source->Save();
         record->RemoveFromBalance(source->Contract());

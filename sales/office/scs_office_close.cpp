@@ -1,6 +1,7 @@
 // The close procedures of the ticket office's documents. Each reads and writes through the
 // session of the document it is given and leaves the transaction to the engine's close.
 #include "scs_office_close.h"
+#include "scs_office_load.h"
 
 #include <finance/model/fin_bank.h>
 #include <finance/model/fin_bound.h>
@@ -66,22 +67,6 @@ bool isStored(TDMSession *session, TPDClass cls, TObjectID id)
         > 0;
 }
 
-template<class T>
-std::unique_ptr<T> loadById(TDMSession *session, TObjectID id)
-{
-    return std::unique_ptr<T>(static_cast<T *>(TPDObject::CreateById(&T::staticMetaObject, session, id)));
-}
-
-// The document as the class the procedure reads: itself when it is one, else loaded by its id
-// into holder.
-template<class T>
-T *documentAs(TPDObject *document, std::unique_ptr<T> &holder)
-{
-    if (auto *doc = qobject_cast<T *>(document))
-        return doc;
-    holder = loadById<T>(document->GetSession(), document->GetID());
-    return holder.get();
-}
 
 bool isRefund(TpdSale *sale)
 {
@@ -134,7 +119,7 @@ void bookCardPayment(TpdScsReport *report, TpdSale *sale, TpdPay *pay)
 bool CreateCCChecks(TPDObject *document)
 {
     std::unique_ptr<TpdScsReportKassir> held;
-    TpdScsReportKassir *report = documentAs(document, held);
+    TpdScsReportKassir *report = ScsDocumentAs(document, held);
     TDMSession *session = report->GetSession();
     TpdSaleList *sales = report->GetLines();
     for (int i = 0; i < sales->Count(); ++i) {
@@ -183,7 +168,7 @@ bool FillOrgPdrKas(TPDObject *document)
 bool FillMoneyKassir(TPDObject *document)
 {
     std::unique_ptr<TpdScsReportKassir> held;
-    TpdScsReportKassir *report = documentAs(document, held);
+    TpdScsReportKassir *report = ScsDocumentAs(document, held);
     TDMSession *session = report->GetSession();
     if (TpdScsMoneyKassirList::HasBookedRows(session, report->GetID()))
         throw EFWError(QString::fromUtf8(ScsKassirRecountBookedText));
@@ -205,7 +190,7 @@ bool FillMoneyKassir(TPDObject *document)
 bool CreateRefundRKO(TPDObject *document)
 {
     std::unique_ptr<TpdScsReportKassir> held;
-    TpdScsReportKassir *report = documentAs(document, held);
+    TpdScsReportKassir *report = ScsDocumentAs(document, held);
     TDMSession *session = report->GetSession();
     TpdSaleList *sales = report->GetLines();
     QList<TpdSale *> refunds;
@@ -233,7 +218,7 @@ bool CreateRefundRKO(TPDObject *document)
             docId = made->GetID();
             currency = sale->CurFareID();
         }
-        std::unique_ptr<TpdFinMoneyDoc2> doc(loadById<TpdFinMoneyDoc2>(session, docId));
+        std::unique_ptr<TpdFinMoneyDoc2> doc(ScsLoadById<TpdFinMoneyDoc2>(session, docId));
         // The document's lines take a copy of a line with a sum; a line without one is not stored.
         std::unique_ptr<TpdFinMoneyLine2Org> line(new TpdFinMoneyLine2Org(session));
         TpdSaleList::FillMoneyLine(sale, 2, doc.get(), line.get());
@@ -282,7 +267,7 @@ void findCreditCheck(int group, TpdSale *sale, TpdPay *pay, TpdClassWireLine *li
     TDMSession *session = pay->GetSession();
     std::unique_ptr<TpdScsSpCreditCheck> check;
     if (!pay->ScsCreditCheckID().isNull() && pay->ScsCreditCheckID().toInt() != 0)
-        check = loadById<TpdScsSpCreditCheck>(session, pay->ScsCreditCheckID());
+        check = ScsLoadById<TpdScsSpCreditCheck>(session, pay->ScsCreditCheckID());
     else if (group == 8)
         check.reset(TpdScsSpCreditCheck::CreateByNum(&TpdScsSpCreditCheck::staticMetaObject, session, pay->AddNum()));
     else
@@ -358,7 +343,7 @@ void fillWireLine(int group, TpdScsReportKassirBase *report, TpdPay *pay, TpdCla
 bool CreateWireFromReportKassir(TPDObject *document)
 {
     std::unique_ptr<TpdScsReportKassirBase> held;
-    TpdScsReportKassirBase *report = documentAs(document, held);
+    TpdScsReportKassirBase *report = ScsDocumentAs(document, held);
     TDMSession *session = report->GetSession();
     TpdClassWire wire(session);
     wire.SetFlowProcessInID(report->FlowProcessInID());
@@ -383,7 +368,7 @@ bool CreateWireFromReportKassir(TPDObject *document)
 bool WriteOffSales(TPDObject *document)
 {
     std::unique_ptr<TpdScsReport> held;
-    TpdScsReport *report = documentAs(document, held);
+    TpdScsReport *report = ScsDocumentAs(document, held);
     TDMSession *session = report->GetSession();
     std::unique_ptr<TpdSaleList> sales(TpdSaleSpList::CreateByReportKassirID(session, report->GetID()));
     if (sales->Count() == 0)
@@ -420,7 +405,7 @@ bool WriteOffSales(TPDObject *document)
 bool FillRem2(TPDObject *document)
 {
     std::unique_ptr<TpdScsReport> held;
-    TpdScsReport *report = documentAs(document, held);
+    TpdScsReport *report = ScsDocumentAs(document, held);
     TpdSaleList *sales = report->GetLines();
     for (int i = 0; i < sales->Count(); ++i) {
         TpdSale *sale = sales->GetItem(i);
@@ -441,7 +426,7 @@ bool FillRem2(TPDObject *document)
 bool putAccountOnBalance(TPDObject *document, TTypeDK kind)
 {
     std::unique_ptr<TpdScsSpAccount> held;
-    TpdScsSpAccount *account = documentAs(document, held);
+    TpdScsSpAccount *account = ScsDocumentAs(document, held);
     const double rest = account->PSumWithNds() - account->OplPsumCurr();
     const TObjectID record = PutOnBalance(kind, account->Contract(), account, account->MoneyControlID(),
                                           account->OrgId(), account->CurrencyId(),
@@ -456,7 +441,7 @@ bool putAccountOnBalance(TPDObject *document, TTypeDK kind)
 bool CloseScsProforma(TPDObject *document)
 {
     std::unique_ptr<TpdScsSpProforma> held;
-    TpdScsSpProforma *proforma = documentAs(document, held);
+    TpdScsSpProforma *proforma = ScsDocumentAs(document, held);
     TDMSession *session = proforma->GetSession();
     const QString numText = QString::number(proforma->Num(), 'f', 0);
     if (!proforma->ContractId().isNull() && proforma->ContractId().toInt() != 0) {
@@ -496,69 +481,30 @@ bool isCashType(TpdTypePay *type)
     return type && type->Kod() == QLatin1String("CA");
 }
 
+bool isCashShortName(TpdPay *pay)
+{
+    return shortNameOf(pay) == QLatin1String("CA");
+}
+
 bool CreateAddDocument(TPDObject *document)
 {
     std::unique_ptr<TpdScsSpAccountAgent> held;
-    TpdScsSpAccountAgent *invoice = documentAs(document, held);
-    TDMSession *session = invoice->GetSession();
-    double paid = 0; // A: cash paid on the invoice
-    TpdScsAgentSpAccountLineOplataList *payments = invoice->LinesOplata();
-    for (int i = 0; i < payments->Count(); ++i) {
-        auto *payment = static_cast<TpdScsAgentSpAccountLineOplata *>(payments->GetItem(i));
-        if (isCashType(payment->ScsTypePay()))
-            paid += payment->Psum();
-    }
-    double soldAlone = 0; // B: sales paid by one cash payment only
-    double linesCash = 0; // C: the lines' own cash payments
-    TObjectID reportId;
-    TpdFlowLineDatNumList *lines = invoice->GetLines();
-    for (int i = 0; i < lines->Count(); ++i) {
-        auto *line = static_cast<TpdScsSpAccountLine *>(lines->GetItem(i));
-        std::unique_ptr<TpdSaleSP> sale(loadById<TpdSaleSP>(session, line->ScsSaleID()));
-        reportId = sale->GetReportID();
-        TpdPayList *pays = sale->GetPayList();
-        if (pays->Count() == 1 && shortNameOf(static_cast<TpdPay *>(pays->GetItem(0))) == QLatin1String("CA"))
-            soldAlone += sale->PSumSpKomis();
-        if (TpdPay *own = line->ScsPay(); own && shortNameOf(own) == QLatin1String("CA"))
-            linesCash += own->Psum();
-    }
-    const double difference = paid - soldAlone - linesCash;
+    TpdScsSpAccountAgent *invoice = ScsDocumentAs(document, held);
+    const TScsAgentCashRest rest = ScsAgentCashRest(invoice);
     TpdCurrency *currency = invoice->Currency();
-    const double total = currency ? currency->RoundSum(std::fabs(difference)) : std::fabs(difference);
+    const double total = currency ? currency->RoundSum(std::fabs(rest.Difference)) : std::fabs(rest.Difference);
     if (total == 0)
         return true;
-    std::unique_ptr<TpdSaleSP> sale(new TpdSaleSP(session));
-    sale->SetReportID(reportId);
-    sale->SetCurFareID(invoice->CurrencyId());
-    sale->SetPsumTotal(total);
-    TpdProcessIn *process = difference > 0 ? GetScsFlowDopUslugi(session) : GetScsFlowKorrect(session);
-    if (process)
-        sale->SetFlowProcessInID(process->GetID());
-    sale->SetStatus(1);
-    sale->SetRem(QString::number(invoice->Num(), 'f', 0));
-    sale->SetPsumTotalReadOnly(total);
-    sale->SetTax4(0);
-    sale->SetTypeOplTxt(QStringLiteral("CA"));
-    sale->SetModified(true);
-    sale->Save();
-    TpdPayList *pays = sale->GetPayList();
-    auto *pay = static_cast<TpdPay *>(pays->Count() > 0 ? pays->GetItem(0) : pays->AddNew());
-    std::unique_ptr<TpdTypePay> cash(TpdTypePay::CreateByShortName(session, QStringLiteral("CA")));
-    pay->SetScsSaleID(sale->GetID());
-    pay->SetScsTypePayID(cash->GetID());
-    pay->SetCurrencyID(sale->CurFareID());
-    pay->SetPsum(total);
-    pay->SetKurs(1);
-    pay->SetPSumFare(total);
-    pay->SetModified(true);
-    pay->Save();
+    TDMSession *session = invoice->GetSession();
+    TpdProcessIn *process = rest.Difference > 0 ? GetScsFlowDopUslugi(session) : GetScsFlowKorrect(session);
+    std::unique_ptr<TpdSaleSP> sale(ScsCreateAgentAddSale(invoice, rest.ReportID, total, process));
     return true;
 }
 
 bool CreateMoneyDocContract(TPDObject *document)
 {
     std::unique_ptr<TpdScsSpAccountAgent> held;
-    TpdScsSpAccountAgent *invoice = documentAs(document, held);
+    TpdScsSpAccountAgent *invoice = ScsDocumentAs(document, held);
     TpdScsAgentSpAccountLineOplataList *payments = invoice->LinesOplata();
     for (int i = 0; i < payments->Count(); ++i) {
         auto *payment = static_cast<TpdScsAgentSpAccountLineOplata *>(payments->GetItem(i));
@@ -595,6 +541,65 @@ bool doNothing(TPDObject *)
 TObjectID ScsOfficeSettingId(TDMSession *session, const char *key)
 {
     return ScsGet<ScsId>(session, {key, ScsScope::Global});
+}
+
+TScsAgentCashRest ScsAgentCashRest(TpdScsSpAccountAgent *invoice)
+{
+    TDMSession *session = invoice->GetSession();
+    TScsAgentCashRest rest;
+    double paid = 0; // the cash paid on the invoice
+    TpdScsAgentSpAccountLineOplataList *payments = invoice->LinesOplata();
+    for (int i = 0; i < payments->Count(); ++i) {
+        auto *payment = static_cast<TpdScsAgentSpAccountLineOplata *>(payments->GetItem(i));
+        if (isCashType(payment->ScsTypePay()))
+            paid += payment->Psum();
+    }
+    double soldAlone = 0; // the sales paid by one cash payment only
+    double linesCash = 0; // the lines' own cash payments
+    TpdFlowLineDatNumList *lines = invoice->GetLines();
+    for (int i = 0; i < lines->Count(); ++i) {
+        auto *line = static_cast<TpdScsSpAccountLine *>(lines->GetItem(i));
+        std::unique_ptr<TpdSaleSP> sale(ScsLoadById<TpdSaleSP>(session, line->ScsSaleID()));
+        rest.ReportID = sale->GetReportID();
+        TpdPayList *pays = sale->GetPayList();
+        if (pays->Count() == 1 && isCashShortName(static_cast<TpdPay *>(pays->GetItem(0))))
+            soldAlone += sale->PSumSpKomis();
+        if (TpdPay *own = line->ScsPay(); own && isCashShortName(own))
+            linesCash += own->Psum();
+    }
+    rest.Difference = paid - soldAlone - linesCash;
+    return rest;
+}
+
+TpdSaleSP *ScsCreateAgentAddSale(TpdScsSpAccountAgent *invoice, TObjectID reportId, double total,
+                                 TpdProcessIn *process)
+{
+    TDMSession *session = invoice->GetSession();
+    std::unique_ptr<TpdSaleSP> sale(new TpdSaleSP(session));
+    sale->SetReportID(reportId);
+    sale->SetCurFareID(invoice->CurrencyId());
+    sale->SetPsumTotal(total);
+    if (process)
+        sale->SetFlowProcessInID(process->GetID());
+    sale->SetStatus(1);
+    sale->SetRem(QString::number(invoice->Num(), 'f', 0));
+    sale->SetPsumTotalReadOnly(total);
+    sale->SetTax4(0);
+    sale->SetTypeOplTxt(QStringLiteral("CA"));
+    sale->SetModified(true);
+    sale->Save();
+    TpdPayList *pays = sale->GetPayList();
+    auto *pay = static_cast<TpdPay *>(pays->Count() > 0 ? pays->GetItem(0) : pays->AddNew());
+    std::unique_ptr<TpdTypePay> cash(TpdTypePay::CreateByShortName(session, QStringLiteral("CA")));
+    pay->SetScsSaleID(sale->GetID());
+    pay->SetScsTypePayID(cash->GetID());
+    pay->SetCurrencyID(sale->CurFareID());
+    pay->SetPsum(total);
+    pay->SetKurs(1);
+    pay->SetPSumFare(total);
+    pay->SetModified(true);
+    pay->Save();
+    return sale.release();
 }
 
 void RegisterScsOfficeCloseProcs()

@@ -7,6 +7,9 @@
 #include <core/base/fw_types.h>
 
 class TDMSession;
+class TpdProcessIn;
+class TpdSaleSP;
+class TpdScsSpAccountAgent;
 
 // Registers the fourteen procedures with the close factory, in their fixed order; a name
 // already registered is left as it is. None of them commits or rolls back: the engine's close
@@ -15,3 +18,18 @@ void RegisterScsOfficeCloseProcs();
 
 // A global id setting of the sales module (an organisation, a pay type) read by its key.
 TObjectID ScsOfficeSettingId(TDMSession *session, const char *key);
+
+// What an agent invoice's cash payments and its sales' cash leave over: the cash paid on the
+// invoice, less the commission sums of its sales paid by one cash payment alone, less the
+// lines' own cash payments; and the report of the invoice's sales (that of the last line).
+struct TScsAgentCashRest
+{
+    double Difference = 0;
+    TObjectID ReportID;
+};
+TScsAgentCashRest ScsAgentCashRest(TpdScsSpAccountAgent *invoice);
+
+// The invoice's additional sale of the report for the total (rounded by the caller), of the
+// process, paid by one cash payment of the total; saved with the payment.
+TpdSaleSP *ScsCreateAgentAddSale(TpdScsSpAccountAgent *invoice, TObjectID reportId, double total,
+                                 TpdProcessIn *process);

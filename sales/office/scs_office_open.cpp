@@ -2,6 +2,8 @@
 // it is given and leaves the transaction to the caller of the reopening; a refusal is an
 // exception, on which the engine stops with the document still closed.
 #include "scs_office_open.h"
+#include "scs_office_close.h"
+#include "scs_office_load.h"
 
 #include <blanks/bso_doc.h>
 #include <blanks/bso_doc_new.h>
@@ -46,22 +48,6 @@ bool isSet(TObjectID id)
     return !id.isNull() && id.toInt() != 0;
 }
 
-template<class T>
-std::unique_ptr<T> loadOpened(TDMSession *session, TObjectID id)
-{
-    return std::unique_ptr<T>(static_cast<T *>(TPDObject::CreateById(&T::staticMetaObject, session, id)));
-}
-
-// The document as the class the procedure reads: itself when it is one, else loaded by its id
-// into holder.
-template<class T>
-T *openedAs(TPDObject *document, std::unique_ptr<T> &holder)
-{
-    if (auto *doc = qobject_cast<T *>(document))
-        return doc;
-    holder = loadOpened<T>(document->GetSession(), document->GetID());
-    return holder.get();
-}
 
 bool isCashPay(TpdPay *pay)
 {
@@ -76,7 +62,7 @@ bool isCashPay(TpdPay *pay)
 void OpenAccount(TPDObject *document)
 {
     std::unique_ptr<TpdScsSpAccount> held;
-    TpdScsSpAccount *account = openedAs(document, held);
+    TpdScsSpAccount *account = ScsDocumentAs(document, held);
     TDMSession *session = account->GetSession();
     std::unique_ptr<TpdMoneyControl> record(new TpdMoneyControl(session));
     if (isSet(account->MoneyControlID()))
@@ -127,7 +113,7 @@ std::unique_ptr<TpdSaleList> writtenOffSales(TpdScsReport *report)
 void ReturnWriteOffSales(TPDObject *document)
 {
     std::unique_ptr<TpdScsReport> held;
-    TpdScsReport *report = openedAs(document, held);
+    TpdScsReport *report = ScsDocumentAs(document, held);
     TDMSession *session = report->GetSession();
     std::unique_ptr<TpdSaleList> sales = writtenOffSales(report);
     QList<TObjectID> docIds;
@@ -169,7 +155,7 @@ void ReturnWriteOffSales(TPDObject *document)
 void forEachSaleOfKassirReport(TPDObject *document, const std::function<void(TpdSale *)> &step)
 {
     std::unique_ptr<TpdScsReportKassir> held;
-    TpdSaleList *sales = openedAs(document, held)->GetLines();
+    TpdSaleList *sales = ScsDocumentAs(document, held)->GetLines();
     for (int i = 0; i < sales->Count(); ++i)
         step(sales->GetItem(i));
 }
@@ -293,7 +279,7 @@ TpdProcessIn *addDocumentProcess(TDMSession *session, bool positive)
 void DeleteAddDocument(TPDObject *document)
 {
     std::unique_ptr<TpdScsSpAccountAgent> held;
-    TpdScsSpAccountAgent *invoice = openedAs(document, held);
+    TpdScsSpAccountAgent *invoice = ScsDocumentAs(document, held);
     TDMSession *session = invoice->GetSession();
     const TScsAgentCashRest rest = ScsAgentCashRest(invoice);
     if (rest.Difference == 0)
@@ -340,67 +326,6 @@ void doNothing(TPDObject *)
 
 } // namespace
 } // namespace scs_office_open_procs
-
-TScsAgentCashRest ScsAgentCashRest(TpdScsSpAccountAgent *invoice)
-{
-    using scs_office_open_procs::isCashPay;
-    TDMSession *session = invoice->GetSession();
-    TScsAgentCashRest rest;
-    double paid = 0; // the cash paid on the invoice
-    TpdScsAgentSpAccountLineOplataList *payments = invoice->LinesOplata();
-    for (int i = 0; i < payments->Count(); ++i) {
-        auto *payment = static_cast<TpdScsAgentSpAccountLineOplata *>(payments->GetItem(i));
-        TpdTypePay *type = payment->ScsTypePay();
-        if (type && type->Kod() == QLatin1String("CA"))
-            paid += payment->Psum();
-    }
-    double soldAlone = 0; // the sales paid by one cash payment only
-    double linesCash = 0; // the lines' own cash payments
-    TpdFlowLineDatNumList *lines = invoice->GetLines();
-    for (int i = 0; i < lines->Count(); ++i) {
-        auto *line = static_cast<TpdScsSpAccountLine *>(lines->GetItem(i));
-        std::unique_ptr<TpdSaleSP> sale(scs_office_open_procs::loadOpened<TpdSaleSP>(session, line->ScsSaleID()));
-        rest.ReportID = sale->GetReportID();
-        TpdPayList *pays = sale->GetPayList();
-        if (pays->Count() == 1 && isCashPay(static_cast<TpdPay *>(pays->GetItem(0))))
-            soldAlone += sale->PSumSpKomis();
-        if (TpdPay *own = line->ScsPay(); own && isCashPay(own))
-            linesCash += own->Psum();
-    }
-    rest.Difference = paid - soldAlone - linesCash;
-    return rest;
-}
-
-TpdSaleSP *ScsCreateAgentAddSale(TpdScsSpAccountAgent *invoice, TObjectID reportId, double total,
-                                 TpdProcessIn *process)
-{
-    TDMSession *session = invoice->GetSession();
-    std::unique_ptr<TpdSaleSP> sale(new TpdSaleSP(session));
-    sale->SetReportID(reportId);
-    sale->SetCurFareID(invoice->CurrencyId());
-    sale->SetPsumTotal(total);
-    if (process)
-        sale->SetFlowProcessInID(process->GetID());
-    sale->SetStatus(1);
-    sale->SetRem(QString::number(invoice->Num(), 'f', 0));
-    sale->SetPsumTotalReadOnly(total);
-    sale->SetTax4(0);
-    sale->SetTypeOplTxt(QStringLiteral("CA"));
-    sale->SetModified(true);
-    sale->Save();
-    TpdPayList *pays = sale->GetPayList();
-    auto *pay = static_cast<TpdPay *>(pays->Count() > 0 ? pays->GetItem(0) : pays->AddNew());
-    std::unique_ptr<TpdTypePay> cash(TpdTypePay::CreateByShortName(session, QStringLiteral("CA")));
-    pay->SetScsSaleID(sale->GetID());
-    pay->SetScsTypePayID(cash->GetID());
-    pay->SetCurrencyID(sale->CurFareID());
-    pay->SetPsum(total);
-    pay->SetKurs(1);
-    pay->SetPSumFare(total);
-    pay->SetModified(true);
-    pay->Save();
-    return sale.release();
-}
 
 void RegisterScsOfficeOpenProcs()
 {

@@ -251,6 +251,12 @@ TEST_F(ScsSale, TheReportColumnFollowsTheClassAndTheOtherIsLeftAlone)
     auto p = load<TpdSale>(plain->GetID().toInt());
     EXPECT_EQ(p->GetReportID(), id(Airline1));
     EXPECT_EQ(p->ReportKassirID(), id(Kassir1));
+    // A second load in the session comes from the identity cache with the same links.
+    auto cached = load<TpdSaleSP>(kassir->GetID().toInt());
+    EXPECT_EQ(cached->ReportKassirID(), id(Kassir2));
+    EXPECT_EQ(cached->ReportBuchID(), id(Airline1));
+    auto cachedPlain = load<TpdSale>(plain->GetID().toInt());
+    EXPECT_EQ(cachedPlain->ReportKassirID(), id(Kassir1));
 }
 
 TEST_F(ScsSale, TheQueriesGiveTheirRows)

@@ -680,6 +680,21 @@ protected:
         addPay(9952, 9902, PayCa, 50);
         addSale(9903, 5550000003, OpRefund);
         addPay(9953, 9903, PayCa, 20);
+        // The blanks 555 5550000001-5550000010 arrived at the organisation's cashier, and the
+        // write-off process with its numerator and reason; the report's process names its class.
+        exec(QStringLiteral("UPDATE flow_process_in SET pd_class = 'TpdScsReportKassir' WHERE id = 9503"));
+        exec(QStringLiteral("INSERT INTO sequences (id, name, fvalue, ftype) VALUES (9202, 'BSO_WOFF', 6, 0)"));
+        exec(QStringLiteral("INSERT INTO flow_process_in (id, kod, name, pd_class, sequences_id) "
+                            "VALUES (9201, 'BSOWOFF', 'Списание БСО', 'TpdBSODocOutNew', 9202)"));
+        exec(QStringLiteral("INSERT INTO bso_reason_woff (ID, kod, name) VALUES (9203, '1', 'Продажа')"));
+        exec(QStringLiteral("INSERT INTO bso_doc_new (bso_doc_id, status, num_reg, dat_reg, org_tgt_id, pdr_tgt_id, "
+                            "mol_tgt_id) VALUES (9211, 2, 1, '2024-03-01', 9301, 9401, 9571)"));
+        exec(QStringLiteral("INSERT INTO bso_doc_line (bso_line_id, doc_id, type_id, series, start_num, end_num, "
+                            "start_num_str, end_num_str, length_num, pcount, cost, org_id, pdr_id, mol_id) VALUES "
+                            "(9212, 9211, 9853, '555', 5550000001, 5550000010, '5550000001', '5550000010', 0, 10, "
+                            "2.5, 9301, 9401, 9571)"));
+        exec(QStringLiteral("INSERT INTO bso_obj_new (obj_id, bso_line_id, start_num, end_num, pcount, start_num_str, "
+                            "end_num_str) VALUES (9213, 9212, 5550000001, 5550000010, 10, '5550000001', '5550000010')"));
         qint64 row = 9990;
         for (const TRoundTripStep &step : steps) {
             for (const QString &proc : step.close)
@@ -731,6 +746,15 @@ protected:
           {QStringLiteral("ExportSpReportCCP"), QStringLiteral("PDC")}},
          {QStringLiteral("OpenScsReport")},
          {{QStringLiteral("fin_primary_doc"), 2}, {QStringLiteral("fin_primary_doc_detail"), 2}}},
+        // The two sold blanks in one range; the write-off document stays, empty, after the
+        // reopening, and the second close writes them off by a new one.
+        {{},
+         {{QStringLiteral("WriteOffSales"), QStringLiteral("BSOWOFF")}},
+         {QStringLiteral("DeleteBSOLines")},
+         {{QStringLiteral("bso_doc_line where start_num = 5550000001 and end_num = 5550000002 and doc_id in "
+                          "(select bso_doc_id from bso_doc_new where doc_id = 9701)"),
+           1},
+          {QStringLiteral("bso_obj_new where doc_out_id in (select bso_doc_id from bso_doc_new where doc_id = 9701)"), 1}}},
     };
 };
 
