@@ -39,6 +39,7 @@
 #include <sales/importers/sales_importers.h>
 #include <sales/office/sales_office.h>
 #include <sales/office/windows/sales_office_windows.h>
+#include <sales/reports/windows/sales_reports_windows.h>
 
 void RegisterShellLibraries()
 {
@@ -80,6 +81,7 @@ void RegisterShellLibraries()
     RegisterFinanceWindowsModule();
     RegisterSalesWindows();
     RegisterSalesWindowsModule();
+    RegisterSalesReportsWindows();
     RegisterSalesOfficeWindows();
     // The shell's script functions and scheduled routines.
     RegisterFunctionsConst();
