@@ -629,7 +629,7 @@ void TFormReportDetailsBase11::btnAddConjClick()
 
     TFillNumParams params;
     params.Session = session;
-    params.Sale = joined.get();
+    params.PDObject = joined.get();
     params.Mode = 0;
     params.KodAvia = sale->KodAvia();
     params.TreeNum = ScsOfficeBooks::Tickets;
@@ -637,11 +637,11 @@ void TFormReportDetailsBase11::btnAddConjClick()
     params.ReportID = joined->GetReportID();
     params.RelatedSaleID = sale->GetID();
     params.Kind = 1;
-    params.Dat = sale->Dat();
+    params.SaleDate = sale->Dat();
     params.ETicket = sale->ETicket();
     int result = 0;
     try {
-        result = TFormFillNum::Execute(params, this);
+        result = TFormFillNum::ExecuteFillNum(params);
     } catch (...) {
         joined->Delete();
         throw;

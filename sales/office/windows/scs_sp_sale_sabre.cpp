@@ -343,16 +343,16 @@ void TFormScsSpSaleSabre::AddSaleWithBlankNumber(int mode)
         }
         TFillNumParams params;
         params.Session = session;
-        params.Sale = sale.get();
+        params.PDObject = sale.get();
         params.Mode = mode;
         params.KodAvia = sale->KodAvia();
         params.TreeNum = 10101;
         if (TpdOrg *own = GetCurrentOrg(session))
             params.OrgID = own->GetID();
-        params.Dat = GetDateWork(session);
+        params.SaleDate = GetDateWork(session);
         if (copy)
             params.ETicket = source->ETicket();
-        if (TFormFillNum::Execute(params, this) == 1) {
+        if (TFormFillNum::ExecuteFillNum(params) == 1) {
             sale->SetMainParentID(TObjectID());
             sale->TicketStatus()->SetValueIndex(0);
             if (TpdTree *node = TreeNode(); node && !node->ConditionID().isNull())
