@@ -625,6 +625,7 @@ void TFormReportDetailsBase11::btnAddConjClick()
     joined->SetDat(sale->Dat());
     joined->SetOrgID(sale->OrgID());
     joined->SetKodAvia(sale->KodAvia());
+    joined->SetBsoTypeID(sale->BsoTypeID());
     joined->Save();
 
     TFillNumParams params;

@@ -319,6 +319,9 @@ void PrepareScsRefund(TpdSale *sale, TObjectID reportId, TDateTime date)
             sale->Load(saleId);
         throw;
     }
+    // the session's cached copies of sales were read before these rows changed: a later load
+    // reads the stored rows
+    session->ClearCaches();
 }
 
 // --- dialog ----------------------------------------------------------------------------------------
@@ -487,8 +490,8 @@ void TFormFillNum::LoadDetails()
         sale->SetDat(m_fill.SaleDate);
         sale->SetKodAvia(m_fill.KodAvia);
         sale->SetNum(sale->Num() + 1);
-        if (GetScsIsKassirOperation(GetSession()))
-            sale->SetCh(sale->CalcCheckDigit());
+        // the check digit of the new number: the copied one belongs to the number before
+        sale->SetCh(sale->CalcCheckDigit());
         sale->SetSabreNum(QString());
         sale->SetFileSabre(QString());
         sale->SetSabreCh(0);
@@ -681,7 +684,10 @@ bool TFormFillNum::ApplyChanges()
         if (m_blankCheck == -10000)
             throw EFWError(QStringLiteral("Бланк не найден либо уже выписан."));
     }
-    if (sale->Alien() != 1)
+    // the numbers are checked against the airline's prefixes once a ticket number is given (a blank
+    // entered without one has nothing to compare)
+    const bool ticketGiven = !sale->SabreNum().trimmed().isEmpty();
+    if (sale->Alien() != 1 && ticketGiven)
         sale->CheckNumbers();
     if (!cbEticket->isChecked() && sale->ExistsDuplicate())
         throw EFWError(QStringLiteral("Над бланком уже проведена данная операция"));
@@ -696,7 +702,7 @@ bool TFormFillNum::ApplyChanges()
         sale->SetNum(sale->SabreNum().trimmed().toDouble());
         sale->SetCh(sale->SabreCh());
     }
-    if (sale->Alien() != 1)
+    if (sale->Alien() != 1 && ticketGiven)
         sale->CheckSabreNum();
     switch (kind) {
     case 1: {
