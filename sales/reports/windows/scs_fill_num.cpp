@@ -659,6 +659,9 @@ void TFormFillNum::cbTypeOperationChange(int index)
 bool TFormFillNum::Validate()
 {
     commitPendingEdits();
+    // the numbers as the edits show them, however they were filled
+    for (QWidget *w : std::initializer_list<QWidget *> {edNum, edCh, edSabreNum, edSabreCh, edKodAvia})
+        TbrxDBSupport::Of(w)->Commit();
     TpdSale *sale = Sale();
     if (sale) {
         if (sale->Num() == 0)

@@ -289,6 +289,7 @@ void TestScsFillNum::aTicketCheckDigitOf7IsRefused()
     bool stayed = false;
     run(p, [&](TFormFillNum *d) {
         d->edSabreNum->setFocus();
+        d->edSabreNum->selectAll();
         QTest::keyClicks(d->edSabreNum, QStringLiteral("5550001234"));
         d->edSabreCh->setFocus();
         d->edSabreCh->selectAll();
@@ -358,10 +359,10 @@ void TestScsFillNum::okRefuses()
         if (eticket) {
             // the e-ticket's number comes from the ticket number
             d->edSabreNum->setFocus();
+            d->edSabreNum->selectAll();
             QTest::keyClicks(d->edSabreNum, number);
             // leaving the ticket group: a neutral blank takes the ticket's number
             d->cbEticket->setFocus(Qt::TabFocusReason);
-            QEXPECT_FAIL("a duplicate e-ticket passes", "leaving the ticket group does not yet take the typed ticket number", Abort);
             QCOMPARE(QString::number(d->Sale()->Num(), 'f', 0), number);
         } else {
             typeNumber(d, number);
@@ -382,10 +383,14 @@ void TestScsFillNum::okRefuses()
     });
     if (expected.isEmpty()) {
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
-        QEXPECT_FAIL("a duplicate e-ticket passes", "the e-ticket's number is not taken from its ticket number yet", Abort);
         QCOMPARE(result, 1);
         env->session()->Commit();
-        QCOMPARE(count(QStringLiteral("select count(*) from scs_sale where num = %1 and e_ticket = 1").arg(number)), 1);
+        // the e-ticket is stored with its ticket's number beside the sold blank of that number
+        // (compared as whole numbers: a number bound as a double lands a millionth off in the
+        // server's NUMERIC(18,6))
+        const QString ofNumber = QStringLiteral(" from scs_sale where cast(num as bigint) = %1").arg(number);
+        QCOMPARE(count(QStringLiteral("select count(*)") + ofNumber), 2);
+        QCOMPARE(plain(QStringLiteral("select sabre_num") + ofNumber + QStringLiteral(" and e_ticket = 1")).toString(), number);
         return;
     }
     QCOMPARE(messages, QStringList {expected});
