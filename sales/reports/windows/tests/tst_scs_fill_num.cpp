@@ -514,6 +514,8 @@ void TestScsFillNum::aRefundCopiesTheRefundedTicket()
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
     QCOMPARE(result, 1);
     QCOMPARE(dialogs, 1);
+    // the caller commits on OK
+    env->session()->Commit();
     const int id = sale->GetID().toInt();
     QVERIFY(id != 9030);
     // the prepared coupons are in the sale (flown 0 → 5, 1 and 3 → 4) ...
@@ -521,8 +523,7 @@ void TestScsFillNum::aRefundCopiesTheRefundedTicket()
     for (int i = 0; i < sale->GetDetailList()->Count(); ++i)
         types << QString::number(static_cast<TpdSaleDetail *>(sale->GetDetailList()->Item(i))->TypeCoup());
     QCOMPARE(types.join(QLatin1Char(',')), QStringLiteral("5,4,4"));
-    // ... and should be stored with it
-    QEXPECT_FAIL("", "the rows the preparation of a found ticket saved are not stored after the sale's dialog", Abort);
+    // ... and stored with it
     QCOMPARE(plain(QStringLiteral("select list(type_coup, ',') from (select type_coup from scs_sale_detail where scs_sale_id = ? "
                                   "order by num_coup)"),
                    {id})
