@@ -16,6 +16,9 @@
 // the ticket-loading and ticket printing settings
 #include "scs_sabre_constants.h"
 #include "scs_sp_constants.h"
+// the sale lists and the ticket search
+#include "scs_sale_lists.h"
+#include "scs_sale_search.h"
 
 #include <sales/office/scs_office_web_exchange.h>
 
@@ -147,6 +150,9 @@ void RegisterSalesOfficeWindows()
     RegisterScsSpConstantsForms();
     // the passenger ticket, the TKT sale and refund, the joined blank
     RegisterReportDetailsTicketForms();
+    // the sale lists and the ticket search
+    RegisterScsSaleListForms();
+    RegisterScsSaleSearchForm();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -168,4 +174,7 @@ void UnregisterSalesOfficeWindows()
     UnregisterScsSpConstantsForms();
     // the passenger ticket, the TKT sale and refund, the joined blank
     UnregisterReportDetailsTicketForms();
+    // the sale lists and the ticket search
+    UnregisterScsSaleListForms();
+    UnregisterScsSaleSearchForm();
 }
