@@ -234,6 +234,7 @@ private:
     std::function<void(const QString &)> previousWarning;
     std::unique_ptr<TParamsDBGrid> params;
     std::unique_ptr<TFormBaseDBGrid> form;
+    std::unique_ptr<TpdUserGroup> ivanov;
 };
 
 void TestScsSaleLists::init()
@@ -281,6 +282,7 @@ void TestScsSaleLists::init()
 void TestScsSaleLists::cleanup()
 {
     form.reset();
+    ivanov.reset();
     params.reset();
     SetShowMessageHandler(previousMessages);
     SetAskYesNoHandler(previousAsk);
@@ -409,7 +411,10 @@ void TestScsSaleLists::loginIvanov(bool accountant)
         link->Save();
         env->session()->Commit();
     }
-    env->loginAs(env->user());
+    // a fresh object of the user: the groups of the one logged in before are cached
+    ivanov.reset(new TpdUserGroup(env->session()));
+    ivanov->Load(env->user()->GetID());
+    env->loginAs(ivanov.get());
 }
 
 // --- registration ------------------------------------------------------------------------------------
@@ -595,6 +600,9 @@ void TestScsSaleLists::onlyAnAccountantEdits()
     QVERIFY(messages.isEmpty());
     saveScreenshot(list, QStringLiteral("scs_sale_filter2"));
     form.reset();
+    // the accountant's own ticket: the rights of the node allow him his own rows
+    exec(QStringLiteral("update scs_sale set owner = 'IVANOV' where scs_sale_id = 101"));
+    env->session()->Commit();
     loginIvanov(true);
     list = open<TFormSaleFilter2>();
     list->edKassir->button(0)->click();
@@ -807,7 +815,8 @@ void TestScsSaleLists::thePagesFollowTheCursor()
     // a refresh fills them once, after the new list is shown
     const int refreshes = search->frCheck->Refreshes();
     search->Action(QStringLiteral("aRefresh"))->trigger();
-    QVERIFY(search->frCheck->Refreshes() <= refreshes + 1);
+    QCOMPARE(search->frCheck->Refreshes(), refreshes);
+    QCOMPARE(search->frCheck->SaleId(), TObjectID::fromInt(other));
     search->pcDetails->setCurrentIndex(1);
     saveScreenshot(search, QStringLiteral("scs_sale_search_pages"));
 }
@@ -886,8 +895,8 @@ void TestScsSaleLists::aDoubleClickViewsForANonAdministrator()
 void TestScsSaleLists::theSirenaListShowsItsRows()
 {
     exec(QStringLiteral("insert into scs_sale_sirena (scs_sale_sirena_id, status, flow_process_in_id, coup_ser, coup_num, "
-                        "ak_code, reis, porti, porto, tar, sum_org, curr_code, sale_date) values (9971, 1, 7203, 'A', "
-                        "'1234567890', 'B2', 951, 'MSQ', 'LED', 120, 135.5, 'USD', '2026-03-02')"));
+                        "ak_code, reis, porti, porto, tar, sum_org, curr_code, sale_date, owner) values (9971, 1, 7203, 'A', "
+                        "'1234567890', 'B2', 951, 'MSQ', 'LED', 120, 135.5, 'USD', '2026-03-02', 'ADMIN')"));
     env->session()->Commit();
     TFormScsSaleSirena *list = open<TFormScsSaleSirena>();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));

@@ -179,10 +179,14 @@ TFormScsSaleSearch::TFormScsSaleSearch(QWidget *owner, const QString &keySuffix)
     if (auto *splitter = qobject_cast<QSplitter *>(DBGrid()->parentWidget()))
         splitter->addWidget(pcDetails);
 
-    AfterScrollHook = [this](int) {
+    // the details follow the cursor of the list's dataset (or of its query in column-file mode)
+    const auto follow = [this] {
         if (m_detailsFollow && RowCount() > 0)
             RunGuarded([this] { FillDetails(); });
     };
+    AfterScrollHook = [follow](int) { follow(); };
+    SetActionHandler(QStringLiteral("aRefresh"), [this] { refreshTo(TObjectID()); });
+    connect(Dataset(), &TPDListDataset::afterScroll, this, follow);
 }
 
 TFormScsSaleSearch::~TFormScsSaleSearch()
@@ -233,14 +237,17 @@ void TFormScsSaleSearch::CreateListByFilter()
 
 void TFormScsSaleSearch::LoadList()
 {
-    // the details wait for the new list and are filled once
+    // the details wait for the new list and are filled once (by the refresh that holds them)
+    const bool held = !m_detailsFollow;
     m_detailsFollow = false;
     try {
         TFormFlowDoc2::LoadList();
     } catch (...) {
-        m_detailsFollow = true;
+        m_detailsFollow = !held;
         throw;
     }
+    if (held)
+        return;
     m_detailsFollow = true;
     FillDetails();
 }
@@ -269,9 +276,14 @@ void TFormScsSaleSearch::FillDetails()
 void TFormScsSaleSearch::refreshTo(TObjectID saleId)
 {
     m_detailsFollow = false;
-    RefreshExecute(true);
-    if (!saleId.isNull())
-        LocateValue(QStringLiteral("ID"), QVariant::fromValue(saleId));
+    try {
+        RefreshExecute(true);
+        if (!saleId.isNull())
+            LocateValue(QStringLiteral("ID"), QVariant::fromValue(saleId));
+    } catch (...) {
+        m_detailsFollow = true;
+        throw;
+    }
     m_detailsFollow = true;
     FillDetails();
 }
