@@ -16,6 +16,7 @@
 #include <fiscal/windows/scs_frame_fiscal_operations.h>
 #include <fiscal/fiscal.h>
 #include <flow/exchange/flow_std_procs.h>
+#include <flow/exchange/flow_print.h>
 #include <flow/flow_operations.h>
 #include <flow/windows/flow_doc_lists.h>
 #include <flow/windows/flow_flow_log_frame.h>
@@ -40,6 +41,7 @@
 #include <core/model/fw_list.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/sd_kinds.h>
+#include <core/sql/sql_object.h>
 #include <core/sql/sql_params.h>
 #include <core/system/sys_pd_common.h>
 #include <core/system/sys_pd_tree.h>
@@ -204,6 +206,7 @@ private Q_SLOTS:
     void aTemplateOfAConjunctionTicketStandsAlone();
     void theTemplateButtonsNeedTheCondition();
     void aDoubleClickViewsForANonAdministrator();
+    void printPrintsTheTicketByItsPrintForm();
     // "Билеты Сирена" and the frames
     void theSirenaListShowsItsRows();
     void theOperationFilterNeverOffersAChosenType();
@@ -888,6 +891,28 @@ void TestScsSaleLists::aDoubleClickViewsForANonAdministrator()
     QCOMPARE(dialogs.size(), 2);
     QCOMPARE(dialogs.at(0), (adminEdits ? QStringLiteral("1:") : QStringLiteral("2:")) + QStringLiteral("106"));
     QCOMPARE(dialogs.at(1), QStringLiteral("2:106"));
+}
+
+void TestScsSaleLists::printPrintsTheTicketByItsPrintForm()
+{
+    exec(QStringLiteral("insert into flow_process_out (id, type_object, process_in_id, name, disable, proc_export, file_path) "
+                        "values (7511, 8, 7201, 'Копия билета', 0, 'TReportTicketCopy', 'ticket_copy.xml')"));
+    env->session()->Commit();
+    QList<TFlowPrintCall> prints;
+    FlowPrintHooks().reportClassExists = [](const QString &) { return true; };
+    FlowPrintHooks().show = [&prints](const TFlowPrintCall &call) { prints << call; };
+    TFormScsSaleSearch *search = open<TFormScsSaleSearch>();
+    TypeAndLeave(search->edFio, QStringLiteral("O'BRIEN"), search->btFind);
+    QTest::mouseClick(search->btFind, Qt::LeftButton);
+    QCOMPARE(search->btPrint->toolTip(), QStringLiteral("Печать копии билета"));
+    QTest::mouseClick(search->btPrint, Qt::LeftButton);
+    FlowPrintHooks() = {};
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    QCOMPARE(prints.size(), 1);
+    // the report engine's class of the print form, with its template
+    QCOMPARE(prints.first().className, QStringLiteral("TReportTicketCopy"));
+    QCOMPARE(prints.first().reportName, QStringLiteral("ticket_copy.xml"));
+    QCOMPARE(VariantToObjectID(prints.first().params).toInt(), 106);
 }
 
 // --- "Билеты Сирена" and the frames ----------------------------------------------------------------------
