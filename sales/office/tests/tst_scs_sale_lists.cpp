@@ -109,6 +109,8 @@ const QList<const char *> Rows = {
     "VALUES (9602, 'CC', 'CC', 2, 'Карта', 2, 0)",
     "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
     "VALUES (9603, 'INV', 'INV', 5, 'Исполнительный счёт', 0, 1)",
+    "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
+    "VALUES (9604, 'IN', 'IN', 6, 'Безналичный расчёт', 0, 0)",
     "INSERT INTO bso_form (ID, name) VALUES (1, 'Пассажирский билет')",
     "INSERT INTO bso_form (ID, name) VALUES (3, 'MCO')",
     "INSERT INTO bso_type (type_id, kod, code_sim, name, kod_avia, count_coupon, form_bso_id) "
@@ -142,7 +144,7 @@ struct SaleRow
 // The fixture sales. Cashier 9501: 101 a sale, 102 a refund, 104 a refund of another day, 105 a
 // refund in BYR, 106 an MCO, 107 a sale of December (closed report); cashier 9502: 103 a refund,
 // 108 a sale of the posted report; 109 the conjunction blank of 101; 110 to 114 the invoicing
-// sales of 2026-03-02 (see invoicingRows).
+// sales of 2026-03-02; 115 to 117 the sales with an "IN" payment (see addSales).
 const SaleRow Sales[] = {
     {101, OpSale, Kassir1, "2026-03-02 10:15:00", Usd, 9201, ReportOpen, "IVANOV/IVAN MR", "ABC123", 4212345001},
     {102, OpRefund, Kassir1, "2026-03-02", Usd, 9201, ReportOpen, "Ivanova/Olga Mrs", "ABD777", 4212345002},
@@ -159,6 +161,9 @@ const SaleRow Sales[] = {
     {112, OpSale, 0, "2026-03-02", Usd, 9201, 0, "INV/THREE", "INV003", 4212345012},
     {113, OpSale, 0, "2026-03-02", Usd, 9201, 0, "INV/FOUR", "INV004", 4212345013},
     {114, OpSale, 0, "2026-03-02", Usd, 9201, 0, "INV/FIVE", "INV005", 0, ProcOther},
+    {115, OpSale, 0, "2026-03-02", Usd, 9201, 0, "IN/ONE", "IN0001", 4212345015},
+    {116, OpSale, 0, "2026-03-02", Usd, 9201, 0, "IN/TWO", "IN0002", 4212345016},
+    {117, OpSale, 0, "2026-03-04", Usd, 9201, 0, "IN/THREE", "IN0003", 4212345017},
 };
 
 QString idList(const QList<int> &ids)
@@ -345,6 +350,13 @@ void TestScsSaleLists::addSales()
              "kurs, course) values (9941, 113, 9602, 9902, 9902, 120, 120, 1, 1)",
              "insert into scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, cur_fare_id, psum, psum_fare, "
              "kurs, course) values (9951, 114, 9603, 9902, 9902, 120, 120, 1, 1)",
+             // 115: an "IN" payment without additional information; 116 and 117: with it
+             "insert into scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, cur_fare_id, psum, psum_fare, "
+             "kurs, course) values (9981, 115, 9604, 9902, 9902, 120, 120, 1, 1)",
+             "insert into scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, cur_fare_id, psum, psum_fare, "
+             "kurs, course, add_inf) values (9982, 116, 9604, 9902, 9902, 120, 120, 1, 1, 'Исполнительный счёт № 5')",
+             "insert into scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, cur_fare_id, psum, psum_fare, "
+             "kurs, course, add_inf) values (9983, 117, 9604, 9902, 9902, 120, 120, 1, 1, 'Исполнительный счёт № 6')",
              "insert into scs_sp_account_line (scs_sp_account_line_id, scs_pay_id) values (9961, 9911)",
              "insert into scs_sp_account_line (scs_sp_account_line_id, scs_pay_id) values (9962, 9921)",
          })
@@ -458,7 +470,14 @@ void TestScsSaleLists::theListTypesPickTheirSales_data()
     const QVariant day = QVariant::fromValue(TDateTime::fromDate(QDate(2026, 3, 2)));
     const auto id = [](int v) { return QVariant::fromValue(TObjectID::fromInt(v)); };
     // type 0: the work period from 2026-03-01 with no end: everything but the December sale 107
-    QTest::newRow("0 work period, open end") << 0 << QVariantList() << QStringLiteral("101,102,103,104,105,106,108,109,110,111,112,113,114");
+    QTest::newRow("0 work period, open end") << 0 << QVariantList()
+                                             << QStringLiteral("101,102,103,104,105,106,108,109,110,111,112,113,114,115,116,117");
+    // type 1: the work period in USD with an "IN" payment that has no additional information
+    // (115) or is the given payment (117's 9983); not 116
+    QTest::newRow("1 uninvoiced of the currency") << 1 << QVariantList {id(9983), id(Usd)} << QStringLiteral("115,117");
+    QTest::newRow("1 other currency") << 1 << QVariantList {id(9983), id(Byr)} << QString();
+    // type 4: 2026-03-02 in USD with an "IN" payment without additional information
+    QTest::newRow("4 uninvoiced of the day") << 4 << QVariantList {id(Usd), day} << QStringLiteral("115");
     // type 2: refunds of cashier 9501 on 2026-03-02 in USD: not 103 (other cashier), 104 (other day), 105 (BYR)
     QTest::newRow("2 refunds of the cashier day") << 2 << QVariantList {day, id(Kassir1), id(Usd)} << QStringLiteral("102");
     QTest::newRow("2 other cashier") << 2 << QVariantList {day, id(Kassir2), id(Usd)} << QStringLiteral("103");
