@@ -564,6 +564,11 @@ void TestScsSaleLists::aCashierAloneListsHisTicketsOfAnyDate()
     QVERIFY(list->edKassir->text().isEmpty());
     QTest::mouseClick(list->btShow, Qt::LeftButton);
     QCOMPARE(list->List()->Count(), int(std::size(Sales)));
+    // so does "."
+    list->edKassir->button(0)->click();
+    QVERIFY(!list->KassirID().isNull());
+    QTest::keyClick(list->edKassir->lineEdit(), Qt::Key_Period);
+    QVERIFY(list->KassirID().isNull());
     // a period and a blank number narrow it
     TypeAndLeave(list->edNum, QStringLiteral("4212345002"), list->edSabreNum);
     QTest::mouseClick(list->btShow, Qt::LeftButton);
@@ -728,8 +733,8 @@ void TestScsSaleLists::thePassengerIsAPatternOfItsStart_data()
     // 101 and 109 IVANOV/IVAN, 102 Ivanova/Olga, 103 PETROV-IVANOV/ILYA
     QTest::newRow("iva") << QStringLiteral("edFio") << QStringLiteral("iva") << QStringLiteral("101,102,109");
     QTest::newRow("%iva") << QStringLiteral("edFio") << QStringLiteral("%iva") << QStringLiteral("101,102,103,109");
-    QTest::newRow("underscore") << QStringLiteral("edFio") << QStringLiteral("_vanov") << QStringLiteral("101,102,109");
-    QTest::newRow("Cyrillic-free upper") << QStringLiteral("edFio") << QStringLiteral("IVANOVA") << QStringLiteral("102");
+    QTest::newRow("underscore wildcard") << QStringLiteral("edFio") << QStringLiteral("_vanov") << QStringLiteral("101,102,109");
+    QTest::newRow("typed in upper case") << QStringLiteral("edFio") << QStringLiteral("IVANOVA") << QStringLiteral("102");
     QTest::newRow("pnr abd") << QStringLiteral("edPnr") << QStringLiteral("abd") << QStringLiteral("102");
     QTest::newRow("pnr ab") << QStringLiteral("edPnr") << QStringLiteral("ab") << QStringLiteral("101,102,109");
 }
