@@ -1,6 +1,8 @@
 // The sale grid frame and the operation-type filter frame.
 #include "scs_frame_sale.h"
 
+#include "scs_sale_lists.h"
+
 #include <sales/model/scs_pd_type_operation.h>
 #include <sales/model/scs_sale.h>
 
@@ -48,10 +50,7 @@ TFrameScsSale::TFrameScsSale(QWidget *owner, const QString &name)
                               });
     for (const char *hidden : {"Owner", "ChangeTime"})
         grid->setColumnVisible(grid->columnByName(QLatin1String(hidden)), false);
-    const int fare = grid->columnByName(QStringLiteral("PsumFare"));
-    GridColumn fareColumn = grid->column(fare);
-    fareColumn.displayFormat = QStringLiteral(",#.##");
-    grid->setColumn(fare, fareColumn);
+    ScsShowAsSum(grid, "PsumFare");
     SetReadOnly(true);
     pmPrint = pmMainMenu()->addAction(QStringLiteral("Печать"));
     pmPrint->setObjectName(QStringLiteral("pmPrint"));

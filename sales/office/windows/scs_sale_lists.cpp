@@ -57,14 +57,8 @@ const char *const HiddenColumns[] = {"Owner", "ChangeTime"};
 
 void formatSaleColumns(DataGrid *grid)
 {
-    for (const char *name : SumColumns) {
-        const int c = grid->columnByName(QLatin1String(name));
-        if (c < 0)
-            continue;
-        GridColumn column = grid->column(c);
-        column.displayFormat = QStringLiteral(",#.##");
-        grid->setColumn(c, column);
-    }
+    for (const char *name : SumColumns)
+        ScsShowAsSum(grid, name);
     for (const char *name : HiddenColumns)
         if (const int c = grid->columnByName(QLatin1String(name)); c >= 0)
             grid->setColumnVisible(c, false);
@@ -81,6 +75,16 @@ QString payShortName(TpdPay *pay)
 }
 
 } // namespace
+
+void ScsShowAsSum(DataGrid *grid, const char *column)
+{
+    const int c = grid->columnByName(QLatin1String(column));
+    if (c < 0)
+        return;
+    GridColumn shown = grid->column(c);
+    shown.displayFormat = QStringLiteral(",#.##");
+    grid->setColumn(c, shown);
+}
 
 bool ScsSearchNumber(const QString &text, double &number)
 {
@@ -253,7 +257,7 @@ void TFormSale1::CreateListByType()
     const auto id = [this](int position) { return VariantToObjectID(ListParamAt(position)); };
     const auto date = [this](int position) {
         const QVariant v = ListParamAt(position);
-        if (v.canConvert<TDateTime>() && v.userType() == qMetaTypeId<TDateTime>())
+        if (v.userType() == qMetaTypeId<TDateTime>())
             return v.value<TDateTime>();
         if (v.metaType().id() == QMetaType::QDate)
             return TDateTime::fromDate(v.toDate());
@@ -549,12 +553,8 @@ TFormScsSaleSirena::TFormScsSaleSirena(QWidget *owner, const QString &keySuffix)
                                       {"CurrCode", "Вал.", GridColumnKind::Text, 45},
                                       {"SumOrg", "Сумма", GridColumnKind::Number, 90},
                                   });
-    for (const char *name : {"Tar", "SumOrg"}) {
-        const int c = DBGrid()->columnByName(QLatin1String(name));
-        GridColumn column = DBGrid()->column(c);
-        column.displayFormat = QStringLiteral(",#.##");
-        DBGrid()->setColumn(c, column);
-    }
+    for (const char *name : {"Tar", "SumOrg"})
+        ScsShowAsSum(DBGrid(), name);
 }
 
 // --- registration ----------------------------------------------------------------------------------

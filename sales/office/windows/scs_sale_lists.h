@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class DataGrid;
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
@@ -165,6 +166,8 @@ struct TScsSaleConditions
     TpdSaleList *Open(TDMSession *session, TPDClass itemClass) const;
 };
 
+// A sum column of a sale grid shows ",#.##".
+void ScsShowAsSum(DataGrid *grid, const char *column);
 // The text of a number field: true with the number (0 when empty); false when the text is not a
 // number (the caller refuses it before any query).
 bool ScsSearchNumber(const QString &text, double &number);

@@ -71,10 +71,7 @@ TFormScsSaleSearch::TFormScsSaleSearch(QWidget *owner, const QString &keySuffix)
                                   {"MolName", "Кассир", GridColumnKind::Text, 120},
                                   {"Rem", "Примечание", GridColumnKind::Text, 160},
                               });
-    const int total = grid->columnByName(QStringLiteral("PsumTotal"));
-    GridColumn totalColumn = grid->column(total);
-    totalColumn.displayFormat = QStringLiteral(",#.##");
-    grid->setColumn(total, totalColumn);
+    ScsShowAsSum(grid, "PsumTotal");
 
     // --- the filter panel -------------------------------------------------------------------
     pnFilter = new QGroupBox(this);
