@@ -212,6 +212,7 @@ private Q_SLOTS:
     void theTemplateButtonsNeedTheCondition();
     void aDoubleClickViewsForANonAdministrator();
     void printPrintsTheTicketByItsPrintForm();
+    void theGenericSearchTakesThePanelsPlace();
     // "Билеты Сирена" and the frames
     void theSirenaListShowsItsRows();
     void theOperationFilterNeverOffersAChosenType();
@@ -221,7 +222,8 @@ private:
     void addSales();
     // The list window of the class over the node of its number, shown.
     template<class Form>
-    Form *open(int listType = 0, const QVariant &listParam = QVariant());
+    Form *open(int listType = 0, const QVariant &listParam = QVariant(),
+               const std::function<void(Form *)> &beforeShow = {});
     QList<int> listedIds(TFormBaseDBGrid *form);
     int count(const QString &sql) { return plain(sql).toInt(); }
     void chooseKassir(int id) { m_chosenKassir = id; }
@@ -365,7 +367,7 @@ void TestScsSaleLists::addSales()
 }
 
 template<class Form>
-Form *TestScsSaleLists::open(int listType, const QVariant &listParam)
+Form *TestScsSaleLists::open(int listType, const QVariant &listParam, const std::function<void(Form *)> &beforeShow)
 {
     form.reset();
     const QMetaObject *cls = &Form::staticMetaObject;
@@ -387,6 +389,8 @@ Form *TestScsSaleLists::open(int listType, const QVariant &listParam)
         return nullptr;
     // as a chooser's opener does
     typed->ListType = listType;
+    if (beforeShow)
+        beforeShow(typed);
     typed->resize(1200, 600);
     typed->show();
     if (!QTest::qWaitForWindowExposed(typed))
@@ -937,6 +941,45 @@ void TestScsSaleLists::printPrintsTheTicketByItsPrintForm()
     QCOMPARE(prints.first().className, QStringLiteral("TReportTicketCopy"));
     QCOMPARE(prints.first().reportName, QStringLiteral("ticket_copy.xml"));
     QCOMPARE(VariantToObjectID(prints.first().params).toInt(), 106);
+}
+
+namespace {
+
+// A filter frame of the list's generic search with a fixed condition.
+class FixedFilterFrame : public TListFilterFrame
+{
+public:
+    QString GetWhereStr() const override { return QStringLiteral(" and sabre_num = '4212345006'"); }
+    QString GetDescription() const override { return QStringLiteral("Номер билета 4212345006"); }
+};
+
+} // namespace
+
+void TestScsSaleLists::theGenericSearchTakesThePanelsPlace()
+{
+    FixedFilterFrame *frame = nullptr;
+    TFormScsSaleSearch *search = open<TFormScsSaleSearch>(0, QVariant(), [&frame](TFormScsSaleSearch *f) {
+        frame = new FixedFilterFrame;
+        f->SetFilterFrame(frame);
+    });
+    QVERIFY(search->GenericSearchAvailable());
+    // the filter panel gives way to the tool panel and the filter result, and the search is on
+    QVERIFY(!search->pnFilter->isVisible());
+    QVERIFY(search->ToolButtonsPanel()->isVisible());
+    QVERIFY(search->FilterResultPanel()->isVisible());
+    QVERIFY(search->Searched());
+    // the framework's own condition with the frame's
+    QVERIFY2(search->GetWhere().Text.contains(QLatin1String("sabre_num = '4212345006'")), qPrintable(search->GetWhere().Text));
+    QVERIFY(search->GetWhere().Values.isEmpty());
+    // the user confirms the frame
+    search->FilterConfirmed();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    QCOMPARE(idList(listedIds(search)), QStringLiteral("106"));
+    QCOMPARE(search->memMask->toPlainText(), QStringLiteral("MASK OF 106"));
+    // "Расширенный ..." is the list's generic search: it shows the frame
+    const bool visible = frame->Visible;
+    QTest::mouseClick(search->btExtended, Qt::LeftButton);
+    QCOMPARE(frame->Visible, !visible);
 }
 
 // --- "Билеты Сирена" and the frames ----------------------------------------------------------------------
