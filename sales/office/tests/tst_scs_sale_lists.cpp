@@ -876,6 +876,9 @@ void TestScsSaleLists::aTemplateOfAConjunctionTicketStandsAlone()
              QStringLiteral("4212345009"));
     QCOMPARE(plain(QStringLiteral("select fio_pass from scs_sale where scs_sale_id = %1").arg(made)).toString(),
              QStringLiteral("IVANOV/IVAN MR"));
+    // stand-alone: no main sale, not marked as a joined blank, in no cashier report
+    QCOMPARE(plain(QStringLiteral("select is_conj from scs_sale where scs_sale_id = %1").arg(made)).toInt(), 0);
+    QCOMPARE(plain(QStringLiteral("select coalesce(scs_report_to_kassir_id, 0) from scs_sale where scs_sale_id = %1").arg(made)).toInt(), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from scs_tax where scs_sale_id = %1").arg(made)), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from scs_pay where scs_sale_id = %1").arg(made)), 0);
     // the source keeps its own

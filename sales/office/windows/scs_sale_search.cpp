@@ -331,7 +331,9 @@ void TFormScsSaleSearch::btTemplateClick()
         sale->GetTaxList()->DeleteAll();
         sale->GetPayList()->DeleteAll();
         sale->Assign(source.get());
+        // a stand-alone ticket: detached from its main sale and no joined blank any more
         sale->SetMainParentID(TObjectID());
+        sale->SetIsConj(0);
         sale->TicketStatus()->SetValueIndex(0);
         sale->SetConditionID(GetConstID(QLatin1String(TemplateConditionKey)));
         sale->Save();
