@@ -21,6 +21,9 @@
 // the sales reference-book forms and the sales module settings forms
 #include "scs_book_forms.h"
 #include "scs_constants_forms.h"
+// the sale lists and the ticket search
+#include "scs_sale_lists.h"
+#include "scs_sale_search.h"
 
 #include <sales/office/scs_office_web_exchange.h>
 
@@ -157,6 +160,9 @@ void RegisterSalesOfficeWindows()
     RegisterScsConstantsForms();
     // the dialogs of baggage, cargo, ticket blanks and MCOs
     RegisterReportDetailsBagMcoForms();
+    // the sale lists and the ticket search
+    RegisterScsSaleListForms();
+    RegisterScsSaleSearchForm();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -180,4 +186,7 @@ void UnregisterSalesOfficeWindows()
     UnregisterReportDetailsTicketForms();
     // the dialogs of baggage, cargo, ticket blanks and MCOs
     UnregisterReportDetailsBagMcoForms();
+    // the sale lists and the ticket search
+    UnregisterScsSaleListForms();
+    UnregisterScsSaleSearchForm();
 }
