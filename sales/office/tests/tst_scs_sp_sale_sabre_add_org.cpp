@@ -15,6 +15,7 @@
 #include <fiscal/windows/tests/fiscal_windows_fixture.h>
 #include <forms/controls/brx_controls.h>
 #include <forms/lists/nsi_select.h>
+#include <forms/tests/forms_testing.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_pd_sequences.h>
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void withoutProformaTheQuestionDecides();
     void clearEmptiesBuyerProformaAndPaymentOrder();
     void thePaymentEngineOpensTheDialog();
+    void aFailureWhileMakingAccountsReachesTheCaller();
 
 private:
     // A ticket of today in the currency with its payment lines (pay type, sum each), committed.
@@ -513,6 +515,44 @@ void TestScsSpSaleSabreAddOrg::thePaymentEngineOpensTheDialog()
              1);
     QCOMPARE(count(QStringLiteral("select p.scs_sale_id from scs_sp_account_line l join scs_pay p on p.scs_pay_id = l.scs_pay_id")),
              9101);
+}
+
+void TestScsSpSaleSabreAddOrg::aFailureWhileMakingAccountsReachesTheCaller()
+{
+    // The buyer's USD account of today exists; the EUR ticket needs a new account, which cannot
+    // be made without the accounts' process.
+    exec(QStringLiteral("INSERT INTO scs_sp_account (scs_sp_account_id, flow_process_in_id, status, num, dat, currency_id, course, org_id) "
+                        "VALUES (9451, 7030, 1, 3, CURRENT_DATE, 2, 1, 9411)"));
+    SetConstValue(env->session(), QStringLiteral("FLOW_ACCOUNT"), QString());
+    env->session()->Commit();
+    addTicket(9101, Usd2, {{PayInvoice, 100}});
+    addTicket(9102, Eur3, {{PayInvoice, 40}});
+    const QString failure = QStringLiteral("Константа \"Исп. счёт\" не установлена.");
+
+    // Run modally (as the payment engine runs it): the failure closes the dialog and reaches the
+    // caller, which rolls back the line already put on the USD account.
+    TFormScsSpSaleSabreAddOrg dialog;
+    dialog.Open(env->session(), TObjectID::fromInt(9101), 1, groupOf({{9101, Usd2}, {9102, Eur3}}));
+    answerModal([&](QWidget *modal) {
+        QCOMPARE(modal, &dialog);
+        chooseBuyer(&dialog);
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    QCOMPARE(failureText([&] { dialog.exec(); }), failure);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    env->session()->Rollback();
+    QCOMPARE(count(QStringLiteral("select count(*) from scs_sp_account")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from scs_sp_account_line")), 0);
+
+    // Shown without a modal run, it shows the failure and stays open.
+    auto shown = openDialog({{9102, Eur3}});
+    chooseBuyer(shown.get());
+    QTest::mouseClick(shown->OkButton(), Qt::LeftButton);
+    QCOMPARE(messages, QStringList {failure});
+    QVERIFY(shown->isVisible());
+    env->session()->Rollback();
+    QCOMPARE(count(QStringLiteral("select count(*) from scs_sp_account")), 1);
 }
 
 QTEST_MAIN(TestScsSpSaleSabreAddOrg)

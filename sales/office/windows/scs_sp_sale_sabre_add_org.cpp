@@ -33,10 +33,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -432,10 +434,29 @@ void TFormScsSpSaleSabreAddOrg::accept()
         if (!m_proforma->HasID()
             && !AskYesNo(QStringLiteral("Проформа не найдена. Оформлять инвойс?"), TQuestionKind::QuestionNoDefault))
             return;
-        if (!RunGuarded([this] { MakeAccounts(); }))
+        if (m_executing) {
+            try {
+                MakeAccounts();
+            } catch (...) {
+                m_failure = std::current_exception();
+                QDialog::reject();
+                return;
+            }
+        } else if (!RunGuarded([this] { MakeAccounts(); })) {
             return;
+        }
     }
     QDialog::accept();
+}
+
+int TFormScsSpSaleSabreAddOrg::exec()
+{
+    m_failure = nullptr;
+    const QScopedValueRollback executing(m_executing, true);
+    const int result = QDialog::exec();
+    if (m_failure)
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
+    return result;
 }
 
 std::unique_ptr<TpdScsSpAccount> TFormScsSpSaleSabreAddOrg::accountFor(TpdSaleSP *ticket, TObjectID currencyId,

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QVariantList>
 
+#include <exception>
 #include <memory>
 
 class QDateEdit;
@@ -70,8 +71,12 @@ public:
 
 public Q_SLOTS:
     // Without a proforma the question "Проформа не найдена. Оформлять инвойс?" must be answered
-    // Yes; then the accounts are made and the dialog closes with OK. A failure keeps it open.
+    // Yes; then the accounts are made and the dialog closes with OK. A failure while making them
+    // closes a modal dialog and reaches the caller of exec (which rolls the session back); a
+    // dialog shown without exec shows it and stays open.
     void accept() override;
+    // The modal run; rethrows the failure that ended it.
+    int exec() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,6 +102,8 @@ private:
     TDateTime payDate() const;
 
     TDMSession *m_session = nullptr;
+    bool m_executing = false;
+    std::exception_ptr m_failure;
     TObjectID m_saleId;
     int m_mode = 0;
     QVariantList m_group;
