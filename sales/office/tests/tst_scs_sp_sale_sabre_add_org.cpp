@@ -14,9 +14,12 @@
 
 #include <fiscal/windows/tests/fiscal_windows_fixture.h>
 #include <forms/controls/brx_controls.h>
+#include <forms/controls/brx_db_controls.h>
 #include <forms/lists/nsi_select.h>
 #include <forms/tests/forms_testing.h>
 #include <refbooks/sprstd_constants.h>
+#include <refbooks/windows/refbooks_windows.h>
+#include <refbooks/windows/sprstd_org_dlg.h>
 #include <refbooks/sprstd_org.h>
 #include <refbooks/sprstd_pd_sequences.h>
 
@@ -77,6 +80,7 @@ private Q_SLOTS:
     void clearEmptiesBuyerProformaAndPaymentOrder();
     void thePaymentEngineOpensTheDialog();
     void aFailureWhileMakingAccountsReachesTheCaller();
+    void theBuyersCardIsReadBackAfterItsDialog();
 
 private:
     // A ticket of today in the currency with its payment lines (pay type, sum each), committed.
@@ -553,6 +557,34 @@ void TestScsSpSaleSabreAddOrg::aFailureWhileMakingAccountsReachesTheCaller()
     QVERIFY(shown->isVisible());
     env->session()->Rollback();
     QCOMPARE(count(QStringLiteral("select count(*) from scs_sp_account")), 1);
+}
+
+void TestScsSpSaleSabreAddOrg::theBuyersCardIsReadBackAfterItsDialog()
+{
+    RegisterRefbooksWindows();
+    env->addNode(env->testFolderId(), QStringLiteral("Организации"), 6001, QStringLiteral("TFormOrg"), QStringLiteral("sprstd_.bpl"));
+    env->reloadTree();
+    addTicket(9101, Usd2, {{PayInvoice, 100}});
+    auto dialog = openDialog({{9101, Usd2}});
+    // Without a buyer the card button opens nothing.
+    QTest::mouseClick(dialog->OrgEdit()->button(1), Qt::LeftButton);
+    chooseBuyer(dialog.get());
+    bool card = false;
+    answerModal([&](QWidget *modal) {
+        auto *org = qobject_cast<TFormOrgDlg *>(modal);
+        card = org != nullptr;
+        if (!org) {
+            modal->close();
+            return;
+        }
+        org->edName->clear();
+        QTest::keyClicks(org->edName, QStringLiteral("NEW CLIENT"));
+        org->btnOk()->click();
+    });
+    QTest::mouseClick(dialog->OrgEdit()->button(1), Qt::LeftButton);
+    QVERIFY(card);
+    QCOMPARE(dialog->OrgEdit()->text(), QStringLiteral("NEW CLIENT"));
+    QCOMPARE(dialog->Org()->GetID(), TObjectID::fromInt(Buyer));
 }
 
 QTEST_MAIN(TestScsSpSaleSabreAddOrg)
