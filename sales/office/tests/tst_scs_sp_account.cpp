@@ -16,6 +16,7 @@
 #include <finance/model/fin_money_control.h>
 #include <flow/flow.h>
 #include <flow/flow_factory.h>
+#include <flow/flow_operations.h>
 #include <flow/windows/flow_dlg_registry.h>
 #include <refbooks/refbooks.h>
 #include <refbooks/sprstd_constants.h>
@@ -61,6 +62,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <memory>
@@ -161,6 +163,9 @@ private Q_SLOTS:
     void aCancelledTransferChangesNothing();
     void theBlankNumberMustChange_data();
     void theBlankNumberMustChange();
+    void theLinesPanelFollowsTheCurrentAccount();
+    void theListRefreshesOnActivationUntilSwitchedOff();
+    void aLineOpensItsTicketInViewMode();
 
 private:
     void addSale(int id, int payId, int payType = PayInvoice, int report = ReportOpen, double percentNds = 0,
@@ -228,6 +233,8 @@ void TestScsSpAccount::init()
              "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form, sequences_id, task_id) "
              "VALUES (7202, 'ACCNEW', 'Переброшенные счета', 9801, 'TpdScsSpAccount', 0, 'TFormScsSpAccountTransferDlg', "
              "8011, 9521)",
+             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
+             "VALUES (7203, 'SALE', 'Продажа билетов', 9801, 'TpdSaleSP', 0, 'TFormScsSpSaleDlgShot')",
              "INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, kod_next_process, disable) "
              "VALUES (7211, 0, 7201, 'Переброска', 'TransferMoneyControl', 'ACCNEW', 0)",
              "INSERT INTO fin_contract (contract_id, type_zap, num, dat, num_contract, org_kontr_id, currency_id) "
@@ -300,7 +307,7 @@ void TestScsSpAccount::addSale(int id, int payId, int payType, int report, doubl
     exec(QStringLiteral("insert into scs_sale (scs_sale_id, num, sabre_num, dat, cur_fare_id, type_operation_id, "
                         "flow_process_in_id, ticket_status, scs_report_to_kassir_id, kod_avia, fio_pass, orig_dist, "
                         "percent_nds, psum_fare, psum_total, psum_spkomis, psum_other_charges, mol_id, e_ticket) "
-                        "values (%1, %2, '%2', '2024-03-05', %3, 9701, null, 4, %4, '628', 'PASSENGER/%1', 'MSQ-VNO', "
+                        "values (%1, %2, '%2', '2024-03-05', %3, 9701, 7203, 4, %4, '628', 'PASSENGER/%1', 'MSQ-VNO', "
                         "%5, %6, %7, %8, %9, 9501, 1)")
              .arg(id)
              .arg(6281000000.0 + id, 0, 'f', 0)
@@ -961,6 +968,88 @@ void TestScsSpAccount::theBlankNumberMustChange()
                      .toString(),
                  typed);
     }
+}
+
+// --- lines panel, refresh and the ticket of a line ------------------------------------------------
+
+void TestScsSpAccount::theLinesPanelFollowsTheCurrentAccount()
+{
+    for (int i = 0; i < 3; ++i)
+        addSale(9001 + i, 9021 + i);
+    addAccount(9101, 1, 7);
+    addAccount(9102, 1, 8, "2024-03-06");
+    addLine(9111, 9101, 9021);
+    addLine(9112, 9101, 9022);
+    addLine(9113, 9102, 9023);
+    TFormScsSpAccount *form = openTaskList();
+    QVERIFY(form->LinesPanel());
+    QCOMPARE(form->LinesPanel()->ShowItem()->text(), QStringLiteral("Окно режимов"));
+    QVERIFY(form->LinesPanel()->DetailShown());
+    auto *panel = qobject_cast<TFormScsSpAccountAdapter *>(form->LinesPanel()->Dialog());
+    QVERIFY(panel);
+    QCOMPARE(panel->pcPages->count(), 1);
+    QCOMPARE(panel->pcPages->tabText(0), QStringLiteral("Билеты"));
+    const auto rowOfAccount = [form](int id) {
+        TPDListDataset *rows = form->Dataset();
+        for (int i = 0; i < rows->RecordCount(); ++i) {
+            rows->SetCurrentRow(i);
+            if (rows->GetCurrentObject()->GetID() == TObjectID::fromInt(id))
+                return i;
+        }
+        return -1;
+    };
+    QVERIFY(rowOfAccount(9101) >= 0);
+    QCOMPARE(panel->FrameLines->FDataset()->RecordCount(), 2);
+    QVERIFY(rowOfAccount(9102) >= 0);
+    QCOMPARE(panel->FrameLines->FDataset()->RecordCount(), 1);
+    QCOMPARE(panel->FrameLines->CurrentLine()->ScsPayID(), TObjectID::fromInt(9023));
+    saveScreenshot(form, QStringLiteral("scs_sp_account_list_lines"));
+    // "Окно режимов" hides the panel
+    form->LinesPanel()->ShowItem()->trigger();
+    QVERIFY(!form->LinesPanel()->DetailShown());
+}
+
+void TestScsSpAccount::theListRefreshesOnActivationUntilSwitchedOff()
+{
+    addAccount(9101, 1, 7);
+    TFormScsSpAccount *form = openTaskList();
+    QVERIFY(form->btRefresh->isChecked());
+    QCOMPARE(form->Dataset()->RecordCount(), 1);
+    addAccount(9102, 1, 8);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(form, &activate);
+    QCOMPARE(form->Dataset()->RecordCount(), 2);
+    form->btRefresh->trigger();
+    QVERIFY(!form->btRefresh->isChecked());
+    QCOMPARE(form->StoredValue(QStringLiteral("Config/btRefresh.Checked")).toBool(), false);
+    addAccount(9103, 1, 9);
+    QCoreApplication::sendEvent(form, &activate);
+    QCOMPARE(form->Dataset()->RecordCount(), 2);
+}
+
+void TestScsSpAccount::aLineOpensItsTicketInViewMode()
+{
+    addSale(9001, 9021);
+    addAccount(Account, 1);
+    addLine(9111, Account, 9021);
+    TFormScsSpAccountDlg *d = openAccount(Account);
+    QStringList forms;
+    QList<int> modes;
+    QList<TObjectID> shown;
+    const TFlowDialogRunner previous = FlowDialogRunner();
+    FlowDialogRunner() = [&](TFlowDialogRequest &request) {
+        forms << request.FormName;
+        modes << request.Mode;
+        shown << (request.Document ? request.Document->GetID() : TObjectID());
+        return 2;
+    };
+    d->DBGrid()->setFocus();
+    QTest::keyClick(d->DBGrid(), Qt::Key_F3);
+    FlowDialogRunner() = previous;
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(forms, QStringList {QStringLiteral("TFormScsSpSaleDlgShot")});
+    QCOMPARE(modes, QList<int> {int(FlowOp::View)});
+    QCOMPARE(shown, QList<TObjectID> {TObjectID::fromInt(9001)});
 }
 
 QTEST_MAIN(TestScsSpAccount)
