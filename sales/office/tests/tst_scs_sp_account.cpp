@@ -52,6 +52,7 @@
 #include <core/system/sys_pd_user_group.h>
 
 #include <testing/widget_test.h>
+#include <sales/office/tests/scs_office_test_fixture.h>
 #include <sales/office/tests/scs_office_widget_testing.h>
 
 #include <QAction>
@@ -112,6 +113,43 @@ void registerTransferStandIn()
         },
         QStringLiteral("Переброска (замена теста)"), &TpdScsSpAccount::staticMetaObject, QStringLiteral("$Revision:1.0$"));
 }
+
+// The rows of every case: currencies, the agency and the clients, the cashier, the accounts'
+// processes with the transfer's out-procedure, the pay types, an open and a closed cashier report.
+const QList<const char *> AccountRows {
+             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9901, 'BYR', 'Бел. рубль', 2, 1)",
+             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
+             "INSERT INTO org (org_id, name) VALUES (9401, 'Агентство')",
+             "INSERT INTO org (org_id, name) VALUES (9402, 'Аэро-Клиент')",
+             "INSERT INTO org (org_id, name) VALUES (9403, 'Бета-Тур')",
+             "INSERT INTO org (org_id, name) VALUES (9404, 'Аэро-Сервис')",
+             "INSERT INTO pdr (pdr_id, name, org_id) VALUES (9451, 'Касса', 9401)",
+             "INSERT INTO people (id, name) VALUES (9551, 'Иванова')",
+             "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9501, 'KASSIR', 9551, 9451, 1)",
+             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
+             "INSERT INTO task (task_id, name) VALUES (9521, 'Расчёты')",
+             "INSERT INTO sequences (id, name, fvalue) VALUES (8011, 'NACCOUNT', 20)",
+             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form, sequences_id, task_id) "
+             "VALUES (7201, 'ACC', 'Исполнительные счета', 9801, 'TpdScsSpAccount', 0, 'TFormScsSpAccountDlg', 8011, 9521)",
+             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form, sequences_id, task_id) "
+             "VALUES (7202, 'ACCNEW', 'Переброшенные счета', 9801, 'TpdScsSpAccount', 0, 'TFormScsSpAccountTransferDlg', "
+             "8011, 9521)",
+             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
+             "VALUES (7203, 'SALE', 'Продажа билетов', 9801, 'TpdSaleSP', 0, 'TFormScsSpSaleDlgShot')",
+             "INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, kod_next_process, disable) "
+             "VALUES (7211, 0, 7201, 'Переброска', 'TransferMoneyControl', 'ACCNEW', 0)",
+             "INSERT INTO fin_contract (contract_id, type_zap, num, dat, num_contract, org_kontr_id, currency_id) "
+             "VALUES (9770, 1, 1, '2024-01-02', '12', 9402, 9902)",
+             "INSERT INTO scs_type_operation (id, kod, code, name) VALUES (9701, 'S', 1, 'Продажа')",
+             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
+             "VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1, 0)",
+             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
+             "VALUES (9611, 'IN', 'IN', 1, 'По счёту', 0, 1)",
+             "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, org_id, pdr_id, in_report, kol_bso, "
+             "dat_begin, dat_end, status, num) VALUES (9661, 9501, 9401, 9451, 0, 0, '2024-03-05', '2024-03-05', 1, 1)",
+             "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, org_id, pdr_id, in_report, kol_bso, "
+             "dat_begin, dat_end, status, num) VALUES (9662, 9501, 9401, 9451, 0, 0, '2024-03-04', '2024-03-04', 2, 2)",
+};
 
 // Types the text into the edit key by key as a keyboard of any layout does (the key clicks of Qt
 // Test know only ASCII), then moves the focus on so that the edit's exit steps run.
@@ -178,6 +216,8 @@ private:
     // The list of type 1 from the tree node 11003 that the accounts' process names.
     TFormScsSpAccount *openTaskList();
     std::unique_ptr<TpdScsSpAccount> loadAccount(int id);
+    // The account closed onto the balance by "CloseAccount", committed.
+    void putOnBalance(int id);
     TpdUserGroup *userInGroup(const QString &name, const QString &group);
     int lineCount(int account);
     bool readOnly(QWidget *edit) { return TbrxDBSupport::Of(edit)->ReadOnly(); }
@@ -201,55 +241,10 @@ private:
 
 void TestScsSpAccount::init()
 {
-    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-    RegisterSysClasses();
-    RegisterCommonClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterSalesModelClasses();
-    RegisterSalesReportsClasses();
-    RegisterSalesOfficeClasses();
+    QVERIFY2(MakeScsOfficeEnv(*this, ScsOfficeSqlFolders, AccountRows, [] { RegisterSalesReportsClasses(); }),
+             qPrintable(env->errorString()));
     RegisterSalesOfficeWindows();
-    SetupNamedSQL();
-    for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/finance/model/sql/", "/sales/model/sql/",
-                               "/sales/reports/sql/", "/sales/office/sql/"})
-        LoadNamedTextFolder(sourceDir() + QLatin1String(folder));
     registerTransferStandIn();
-    for (const char *row : {
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9901, 'BYR', 'Бел. рубль', 2, 1)",
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
-             "INSERT INTO org (org_id, name) VALUES (9401, 'Агентство')",
-             "INSERT INTO org (org_id, name) VALUES (9402, 'Аэро-Клиент')",
-             "INSERT INTO org (org_id, name) VALUES (9403, 'Бета-Тур')",
-             "INSERT INTO org (org_id, name) VALUES (9404, 'Аэро-Сервис')",
-             "INSERT INTO pdr (pdr_id, name, org_id) VALUES (9451, 'Касса', 9401)",
-             "INSERT INTO people (id, name) VALUES (9551, 'Иванова')",
-             "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9501, 'KASSIR', 9551, 9451, 1)",
-             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
-             "INSERT INTO task (task_id, name) VALUES (9521, 'Расчёты')",
-             "INSERT INTO sequences (id, name, fvalue) VALUES (8011, 'NACCOUNT', 20)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form, sequences_id, task_id) "
-             "VALUES (7201, 'ACC', 'Исполнительные счета', 9801, 'TpdScsSpAccount', 0, 'TFormScsSpAccountDlg', 8011, 9521)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form, sequences_id, task_id) "
-             "VALUES (7202, 'ACCNEW', 'Переброшенные счета', 9801, 'TpdScsSpAccount', 0, 'TFormScsSpAccountTransferDlg', "
-             "8011, 9521)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
-             "VALUES (7203, 'SALE', 'Продажа билетов', 9801, 'TpdSaleSP', 0, 'TFormScsSpSaleDlgShot')",
-             "INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, kod_next_process, disable) "
-             "VALUES (7211, 0, 7201, 'Переброска', 'TransferMoneyControl', 'ACCNEW', 0)",
-             "INSERT INTO fin_contract (contract_id, type_zap, num, dat, num_contract, org_kontr_id, currency_id) "
-             "VALUES (9770, 1, 1, '2024-01-02', '12', 9402, 9902)",
-             "INSERT INTO scs_type_operation (id, kod, code, name) VALUES (9701, 'S', 1, 'Продажа')",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
-             "VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1, 0)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
-             "VALUES (9611, 'IN', 'IN', 1, 'По счёту', 0, 1)",
-             "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, org_id, pdr_id, in_report, kol_bso, "
-             "dat_begin, dat_end, status, num) VALUES (9661, 9501, 9401, 9451, 0, 0, '2024-03-05', '2024-03-05', 1, 1)",
-             "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, org_id, pdr_id, in_report, kol_bso, "
-             "dat_begin, dat_end, status, num) VALUES (9662, 9501, 9401, 9451, 0, 0, '2024-03-04', '2024-03-04', 2, 2)",
-         })
-        exec(QString::fromUtf8(row));
     TDMSession *s = env->session();
     s->Commit();
     SetNdeCurrencyID(s, TObjectID::fromInt(9901));
@@ -367,6 +362,14 @@ std::unique_ptr<TpdScsSpAccount> TestScsSpAccount::loadAccount(int id)
     auto loaded = std::make_unique<TpdScsSpAccount>(env->session());
     loaded->Load(TObjectID::fromInt(id));
     return loaded;
+}
+
+void TestScsSpAccount::putOnBalance(int id)
+{
+    std::unique_ptr<TpdScsSpAccount> acc = loadAccount(id);
+    bool cancel = false;
+    TFlowCloseFactory::Instance()->Execute(QStringLiteral("CloseAccount"), acc.get(), acc->FlowProcessInID(), cancel);
+    env->session()->Commit();
 }
 
 TFormScsSpAccountDlg *TestScsSpAccount::openAccount(int id, int mode, const QMetaObject *cls)
@@ -806,10 +809,7 @@ void TestScsSpAccount::theRollbackTakesTheAccountOffItsRecord()
     exec(QStringLiteral("update scs_sp_account set psum_s_nds_curr = 1000, opl_psum_curr = 400 where "
                         "scs_sp_account_id = 9101"));
     env->session()->Commit();
-    std::unique_ptr<TpdScsSpAccount> acc = loadAccount(9101);
-    bool cancel = false;
-    TFlowCloseFactory::Instance()->Execute(QStringLiteral("CloseAccount"), acc.get(), acc->FlowProcessInID(), cancel);
-    env->session()->Commit();
+    putOnBalance(9101);
     QVERIFY(plain(QStringLiteral("select money_control_id from scs_sp_account where scs_sp_account_id = 9101")).isValid());
     exec(QStringLiteral("update money_control set id_account = null"));
     env->session()->Commit();
@@ -838,9 +838,7 @@ void TestScsSpAccount::aNonAdministratorIsRefusedEveryRepair()
     exec(QStringLiteral("update scs_sp_account set psum_s_nds_curr = 1000, opl_psum_curr = 400 where "
                         "scs_sp_account_id = 9101"));
     env->session()->Commit();
-    std::unique_ptr<TpdScsSpAccount> acc = loadAccount(9101);
-    bool cancel = false;
-    TFlowCloseFactory::Instance()->Execute(QStringLiteral("CloseAccount"), acc.get(), acc->FlowProcessInID(), cancel);
+    putOnBalance(9101);
     exec(QStringLiteral("update money_control set id_account = null, psum_account = -1"));
     env->session()->Commit();
     TFormScsSpAccount *form = openTaskList();

@@ -111,6 +111,11 @@ protected:
     void ReopenLines();
 
 private:
+    // The chooser of the book with the list parameter and type (key "ID").
+    bool chooseFrom(int book, QVariant &value, const QVariant &param, int listType, const QString &caption = QString(),
+                    bool multi = false);
+    // A bank account of the organisation in the account's currency (book 6046).
+    bool chooseBankAccount(TObjectID orgId, TObjectID &id);
     void buildHead();
     void buildLines();
     // The entries of a closed account editable again after each lock of the head.
