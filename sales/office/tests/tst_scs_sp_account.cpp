@@ -635,13 +635,14 @@ void TestScsSpAccount::theTypedOrganisationIsLookedUp_data()
     QTest::newRow("nothing") << QStringLiteral("Нет такой") << OrgClient
                              << QStringLiteral("Организация Нет такой не найдена") << 0;
     QTest::newRow("one match") << QStringLiteral("бета") << OrgBeta << QString() << 0;
-    // two names hold "аэро-с"? only one: Аэро-Сервис
+    // of the two names that begin with "Аэро" only Аэро-Сервис holds "аэро-с"
     QTest::newRow("one of two alike") << QStringLiteral("аэро-с") << 9404 << QString() << 0;
     // several open the organisations book with the text
     QTest::newRow("several") << QStringLiteral("аэро") << OrgClient << QString() << 1;
-    // a quote is part of the name looked for, not of the query
-    QTest::newRow("quote") << QStringLiteral("x' or '1'='1") << OrgClient
-                           << QStringLiteral("Организация x' or '1'='1 не найдена") << 0;
+    // a quote is part of the name looked for, not of the query (spliced into it, the text would
+    // make the condition true for every organisation)
+    QTest::newRow("quote") << QStringLiteral("x' or 1=1 or name like '") << OrgClient
+                           << QStringLiteral("Организация x' or 1=1 or name like ' не найдена") << 0;
 }
 
 void TestScsSpAccount::theTypedOrganisationIsLookedUp()
