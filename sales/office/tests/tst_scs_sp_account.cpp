@@ -201,6 +201,7 @@ private Q_SLOTS:
     void aCancelledTransferChangesNothing();
     void theBlankNumberMustChange_data();
     void theBlankNumberMustChange();
+    void theCardVariantKeepsTheContractOfABalancedAccount();
     void theLinesPanelFollowsTheCurrentAccount();
     void theListRefreshesOnActivationUntilSwitchedOff();
     void aLineOpensItsTicketInViewMode();
@@ -967,6 +968,41 @@ void TestScsSpAccount::theBlankNumberMustChange()
                      .toString(),
                  typed);
     }
+}
+
+void TestScsSpAccount::theCardVariantKeepsTheContractOfABalancedAccount()
+{
+    exec(QStringLiteral("insert into fin_contract (contract_id, type_zap, num, dat, num_contract, org_kontr_id, currency_id) "
+                        "values (9771, 1, 2, '2024-02-01', '13', 9402, 9902)"));
+    env->session()->Commit();
+    addAccount(9101, 1, 7);
+    addAccount(9102, 2, 8);
+    exec(QStringLiteral("update scs_sp_account set psum_s_nds_curr = 100 where scs_sp_account_id = 9102"));
+    env->session()->Commit();
+    putOnBalance(9102);
+    // back in work with its record: only the variants lock the contract
+    exec(QStringLiteral("update scs_sp_account set status = 1 where scs_sp_account_id = 9102"));
+    env->session()->Commit();
+    QVERIFY(!readOnly(openAccount(9102)->edContract));
+    const QMetaObject *variants[] = {&TFormScsSpAccountDlgKredit::staticMetaObject, &TFormScsSpAccountDlgVz::staticMetaObject};
+    for (const QMetaObject *cls : variants) {
+        // without a balance record the contract is chosen from its book
+        TFormScsSpAccountDlg *d = openAccount(9101, TParamsEdit::mdEdit, cls);
+        QVERIFY(!readOnly(d->edContract));
+        QCOMPARE(d->edContract->lineEdit()->focusPolicy(), Qt::StrongFocus);
+        answers << QVariant::fromValue(TObjectID::fromInt(9771));
+        d->edContract->click(0);
+        QCOMPARE(choices.takeLast().NodeNum, 12003);
+        QCOMPARE(d->Account()->ContractId(), TObjectID::fromInt(9771));
+        // with one it is kept and passed by
+        d = openAccount(9102, TParamsEdit::mdEdit, cls);
+        QVERIFY(!d->Account()->MoneyControlID().isNull());
+        QVERIFY(readOnly(d->edContract));
+        QCOMPARE(d->edContract->lineEdit()->focusPolicy(), Qt::NoFocus);
+        d->edContract->click(0);
+        QCOMPARE(d->Account()->ContractId(), TObjectID::fromInt(9770));
+    }
+    QVERIFY(answers.isEmpty());
 }
 
 // --- lines panel, refresh and the ticket of a line ------------------------------------------------

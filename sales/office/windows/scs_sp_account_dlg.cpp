@@ -103,9 +103,10 @@ void TFormScsSpAccountDlg::buildHead()
     edOrg->DBSupport()->OnExit = [this](QWidget *) {
         RunGuarded([this] { OrgNameTyped(edOrg->lineEdit()->text()); });
     };
-    edContract = accountEdit<TbrxDBEditLabeled>(ds, gbBuyer, "edContract", "Contract.ContractName",
-                                              QStringLiteral("договор"), 350, 36, 200);
-    accountKeepReadOnly(edContract);
+    edContract = accountEdit<TbrxDBButtonEditLabeled>(ds, gbBuyer, "edContract", "Contract.ContractName",
+                                                    QStringLiteral("договор"), 350, 36, 200);
+    edContract->lineEdit()->setReadOnly(true);
+    edContract->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { ContractButtonClick(); }); };
     edBankAccOut = accountEdit<TbrxDBButtonEditLabeled>(ds, gbBuyer, "edBankAccOut", "BankAccOut.BankAcc",
                                                       QStringLiteral("Расчетный счет"), 10, 80, 330);
     edBankAccOut->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { BankAccOutButtonClick(); }); };
@@ -555,6 +556,18 @@ void TFormScsSpAccountDlg::ProformaCleared()
     ShowHead();
 }
 
+void TFormScsSpAccountDlg::ContractButtonClick()
+{
+    TpdScsSpAccount *account = Account();
+    if (!account || edContract->ReadOnly())
+        return;
+    QVariant value = QVariant::fromValue(account->ContractId());
+    if (!SelectFromNsi(QStringLiteral("ID"), value, ContractBook))
+        return;
+    account->SetContractId(accountChosenId(value));
+    ShowHead();
+}
+
 void TFormScsSpAccountDlg::BalanceArticleButtonClick(const QString &idField)
 {
     TpdScsSpAccount *account = Account();
@@ -579,11 +592,11 @@ void TFormScsSpAccountDlgKredit::LoadDetails()
 {
     TFormScsSpAccountDlg::LoadDetails();
     TpdScsSpAccount *account = Account();
-    // an account on the balance keeps the contract of its record
+    // an account on the balance keeps the contract of its record, and Tab passes it by
     const bool onBalance = account && !account->MoneyControlID().isNull();
     if (onBalance)
         accountKeepReadOnly(edContract);
-    edContract->setFocusPolicy(onBalance ? Qt::NoFocus : Qt::StrongFocus);
+    edContract->lineEdit()->setFocusPolicy(onBalance ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 TFormScsSpAccountDlgVz::TFormScsSpAccountDlgVz(QWidget *owner, const QString &keySuffix)
