@@ -105,7 +105,6 @@ void TFormScsSpAccountDlg::buildHead()
     };
     edContract = accountEdit<TbrxDBButtonEditLabeled>(ds, gbBuyer, "edContract", "Contract.ContractName",
                                                     QStringLiteral("договор"), 350, 36, 200);
-    edContract->lineEdit()->setReadOnly(true);
     edContract->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { ContractButtonClick(); }); };
     edBankAccOut = accountEdit<TbrxDBButtonEditLabeled>(ds, gbBuyer, "edBankAccOut", "BankAccOut.BankAcc",
                                                       QStringLiteral("Расчетный счет"), 10, 80, 330);
@@ -122,11 +121,13 @@ void TFormScsSpAccountDlg::buildHead()
     gbProforma = accountGroup(head, "gbProforma", QStringLiteral("по проформе"), 578, 172, 400, 56);
     edProforma = accountEdit<TbrxDBButtonEditLabeled>(ds, gbProforma, "edProforma", "ProformaInfo", QString(), 10, 24, 380);
     edProforma->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { ProformaButtonClick(); }); };
-    // the emptied field drops the proforma
+    // the emptied field drops the proforma; a typed text is not a proforma
     edProforma->DBSupport()->OnExit = [this](QWidget *) {
         RunGuarded([this] {
             if (edProforma->lineEdit()->text().trimmed().isEmpty())
                 ProformaCleared();
+            else
+                edProforma->DBSupport()->ShowValue();
         });
     };
 
@@ -163,6 +164,10 @@ void TFormScsSpAccountDlg::buildHead()
         };
     }
     edDatWire = accountEdit<TbrxDBDateEditLabeled>(ds, gbWire, "edDatWire", "DatWire", QStringLiteral("Дата"), 10, 82, 120);
+    // the edits of references show a field of the referenced record: only their choosers change
+    // them, and a typed text is dropped rather than written into that record
+    for (TbrxDBButtonEditLabeled *edit : {edContract, edBankAccOut, edBankAccIn, edBalanceArticle, edBalanceArticleKt})
+        edit->DBSupport()->OnExit = [edit](QWidget *) { edit->DBSupport()->ShowValue(); };
 }
 
 void TFormScsSpAccountDlg::buildLines()
