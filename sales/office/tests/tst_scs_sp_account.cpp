@@ -195,6 +195,7 @@ private Q_SLOTS:
     void agreeingAccountsOnlySayTheyAgree();
     void aDisagreeingAccountIsRebalancedAfterOneQuestion();
     void theRollbackTakesTheAccountOffItsRecord();
+    void theRollbackOfSeveralTakesOffTheSharersOfARecord();
     void aNonAdministratorIsRefusedEveryRepair_data();
     void aNonAdministratorIsRefusedEveryRepair();
     void aTransferMovesTheLinesToAClosedNewAccount();
@@ -823,6 +824,38 @@ void TestScsSpAccount::theRollbackTakesTheAccountOffItsRecord()
     form->miRollbackBalance->trigger();
     QCOMPARE(messages.last(), QStringLiteral("Инвойсы сняты с баланса успешно"));
     QVERIFY(plain(QStringLiteral("select money_control_id from scs_sp_account where scs_sp_account_id = 9101")).isNull());
+}
+
+void TestScsSpAccount::theRollbackOfSeveralTakesOffTheSharersOfARecord()
+{
+    // 9101 and 9102 share one record, 9103 has its own; 9101 and 9103 are selected
+    for (const int id : {9101, 9102, 9103}) {
+        addAccount(id, 2, id - 9094);
+        exec(QStringLiteral("update scs_sp_account set psum_s_nds_curr = 100 where scs_sp_account_id = %1").arg(id));
+    }
+    env->session()->Commit();
+    putOnBalance(9101);
+    putOnBalance(9103);
+    exec(QStringLiteral("update scs_sp_account set money_control_id = (select money_control_id from scs_sp_account "
+                        "where scs_sp_account_id = 9101) where scs_sp_account_id = 9102"));
+    env->session()->Commit();
+    TFormScsSpAccount *form = openTaskList();
+    QCOMPARE(form->Dataset()->RecordCount(), 3);
+    form->SetMultiSelect(true);
+    QList<int> rows;
+    for (int i = 0; i < form->Dataset()->RecordCount(); ++i) {
+        form->Dataset()->SetCurrentRow(i);
+        const TObjectID id = form->Dataset()->GetCurrentObject()->GetID();
+        if (id == TObjectID::fromInt(9101) || id == TObjectID::fromInt(9103))
+            rows << i;
+    }
+    form->DBGrid()->clearSelection();
+    form->DBGrid()->selectSourceRows(rows);
+    QCOMPARE(form->DBGrid()->selectedCount(), 2);
+    form->miRollbackBalance->trigger();
+    // the shared record, reduced by the first account already, is reported for the second
+    QCOMPARE(messages.last(), QStringLiteral("Инвойсы сняты с баланса успешно"));
+    QCOMPARE(plain(QStringLiteral("select count(*) from scs_sp_account where money_control_id is not null")).toInt(), 0);
 }
 
 void TestScsSpAccount::aNonAdministratorIsRefusedEveryRepair_data()
