@@ -24,6 +24,9 @@
 // the sale lists and the ticket search
 #include "scs_sale_lists.h"
 #include "scs_sale_search.h"
+// the executive accounts
+#include "scs_sp_account.h"
+#include "scs_sp_account_dlg.h"
 
 #include <sales/office/scs_office_web_exchange.h>
 
@@ -163,6 +166,11 @@ void RegisterSalesOfficeWindows()
     // the sale lists and the ticket search
     RegisterScsSaleListForms();
     RegisterScsSaleSearchForm();
+    // the executive accounts and the dialog of an account transfer
+    RegisterScsSpAccountForms();
+    hooks.TransferAccount = [](TDMSession *session, TpdScsSpAccount *newAccount, TObjectID nextProcessId) {
+        return ExecuteScsSpAccountTransferDlg(session, newAccount, nextProcessId);
+    };
 }
 
 void UnregisterSalesOfficeWindows()
@@ -189,4 +197,6 @@ void UnregisterSalesOfficeWindows()
     // the sale lists and the ticket search
     UnregisterScsSaleListForms();
     UnregisterScsSaleSearchForm();
+    // the executive accounts
+    UnregisterScsSpAccountForms();
 }
