@@ -912,6 +912,10 @@ void TestScsSpAccount::aTransferMovesTheLinesToAClosedNewAccount()
             return;
         }
         shownParent = d->edAccountParent->text();
+        // the re-issued invoice goes to the payer the cashier names
+        d->activateWindow();
+        QApplication::setActiveWindow(d);
+        typeAndLeave(d->edOrg->lineEdit(), QStringLiteral("бета"), d->edInfo);
         saveScreenshot(d, QStringLiteral("scs_sp_account_transfer_dlg"));
         QTest::mouseClick(d->btnOk(), Qt::LeftButton);
         // a refused OK leaves it open: the test fails on the message, not on a hang
@@ -919,7 +923,7 @@ void TestScsSpAccount::aTransferMovesTheLinesToAClosedNewAccount()
             d->reject();
     });
     form->btTransfer->trigger();
-    QCOMPARE(messages, QStringList());
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
     QCOMPARE(shownParent, QStringLiteral("7 от 05.03.2024 АЭРО-КЛИЕНТ"));
     const QVariant child = plain(QStringLiteral("select account_child_id from scs_sp_account where scs_sp_account_id = %1")
                                      .arg(Account));
@@ -931,6 +935,10 @@ void TestScsSpAccount::aTransferMovesTheLinesToAClosedNewAccount()
                        .arg(child.toLongLong()))
                  .toInt(),
              Account);
+    QCOMPARE(plain(QStringLiteral("select org_id from scs_sp_account where scs_sp_account_id = %1")
+                       .arg(child.toLongLong()))
+                 .toInt(),
+             OrgBeta);
     QCOMPARE(lineCount(Account), 0);
     QCOMPARE(lineCount(int(child.toLongLong())), 2);
 }

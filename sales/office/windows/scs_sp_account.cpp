@@ -22,6 +22,7 @@
 #include <core/model/fw_list.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_routines.h>
 
 #include <QAction>
 #include <QApplication>
