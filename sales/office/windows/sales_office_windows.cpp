@@ -15,6 +15,8 @@
 // the ticket-loading and ticket printing settings
 #include "scs_sabre_constants.h"
 #include "scs_sp_constants.h"
+// agent invoices
+#include "scs_sp_account_agent_lists.h"
 
 #include <sales/office/scs_office_web_exchange.h>
 
@@ -144,6 +146,8 @@ void RegisterSalesOfficeWindows()
     // the ticket-loading and ticket printing settings
     RegisterSabreConstantsForms();
     RegisterScsSpConstantsForms();
+    // agent invoices
+    RegisterScsSpAccountAgentForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -163,4 +167,6 @@ void UnregisterSalesOfficeWindows()
     // the ticket-loading and ticket printing settings
     UnregisterSabreConstantsForms();
     UnregisterScsSpConstantsForms();
+    // agent invoices
+    UnregisterScsSpAccountAgentForms();
 }
