@@ -112,8 +112,8 @@ void TFormScsAgentAccount::followInvoice()
     };
     for (const auto &d : details) {
         d.dataset->SetPDList(d.list);
-        d.dataset->ExtendDefaultFields(d.cls, *d.paths);
         d.dataset->Open();
+        d.dataset->ExtendDefaultFields(d.cls, *d.paths);
     }
 }
 

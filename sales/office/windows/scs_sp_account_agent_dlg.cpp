@@ -332,7 +332,10 @@ void TFormScsSpAccountDlgAgentDlgDlg::CurrencyTyped()
     TPDListDataset *head = DatasetHead();
     if (head->State() == TPDListDataset::dsBrowse)
         head->Edit();
+    // the invoice amount stays; the payment sum follows the new cross rate
+    const double psum = line->Psum();
     head->SetFieldValue(QStringLiteral("CurrencyId"), QVariant::fromValue(currency->GetID()));
+    line->SetPsum(psum);
     ScsPaymentSumAtRate(line);
     refreshHead();
 }
