@@ -15,6 +15,9 @@
 // the ticket-loading and ticket printing settings
 #include "scs_sabre_constants.h"
 #include "scs_sp_constants.h"
+// the executive accounts
+#include "scs_sp_account.h"
+#include "scs_sp_account_dlg.h"
 // agent invoices
 #include "scs_sp_account_agent_lists.h"
 
@@ -146,6 +149,11 @@ void RegisterSalesOfficeWindows()
     // the ticket-loading and ticket printing settings
     RegisterSabreConstantsForms();
     RegisterScsSpConstantsForms();
+    // the executive accounts and the dialog of an account transfer
+    RegisterScsSpAccountForms();
+    hooks.TransferAccount = [](TDMSession *session, TpdScsSpAccount *newAccount, TObjectID nextProcessId) {
+        return ExecuteScsSpAccountTransferDlg(session, newAccount, nextProcessId);
+    };
     // agent invoices
     RegisterScsSpAccountAgentForms();
 }
@@ -167,6 +175,8 @@ void UnregisterSalesOfficeWindows()
     // the ticket-loading and ticket printing settings
     UnregisterSabreConstantsForms();
     UnregisterScsSpConstantsForms();
+    // the executive accounts
+    UnregisterScsSpAccountForms();
     // agent invoices
     UnregisterScsSpAccountAgentForms();
 }
