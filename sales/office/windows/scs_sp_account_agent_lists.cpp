@@ -2,6 +2,7 @@
 #include "scs_sp_account_agent_lists.h"
 
 #include "scs_agent_account_report.h"
+#include "scs_sp_account_agent.h"
 #include "scs_sp_account_agent_dlg.h"
 
 #include <sales/model/scs_sp_account_agent.h>
@@ -135,6 +136,7 @@ void RegisterScsSpAccountAgentForms()
     if (!FindFlowDlgForm(QLatin1String(TFormScsSpAccountDlgAgentDlg::staticMetaObject.className()), true))
         RegisterFlowDlgForm(&TFormScsSpAccountDlgAgentDlg::staticMetaObject, QStringLiteral("Линии оплаты"));
     RegisterScsAgentAccountReport();
+    RegisterScsSpAccountAgentWindows();
 }
 
 void UnregisterScsSpAccountAgentForms()
@@ -142,4 +144,5 @@ void UnregisterScsSpAccountAgentForms()
     UnregisterFormClass(&TFormScsSpAccountLineOplata::staticMetaObject);
     UnregisterFlowDlgForm(&TFormScsSpAccountDlgAgentDlg::staticMetaObject);
     UnregisterScsAgentAccountReport();
+    UnregisterScsSpAccountAgentWindows();
 }
