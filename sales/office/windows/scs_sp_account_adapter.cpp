@@ -7,6 +7,7 @@
 #include <flow/flow_operations.h>
 #include <flow/windows/flow_doc_dialogs.h>
 
+#include <forms/base/params_edit.h>
 #include <forms/grid/data_grid.h>
 #include <forms/lists/brx_db_grid.h>
 
@@ -139,6 +140,10 @@ TFormScsSpAccountAdapter::~TFormScsSpAccountAdapter()
 
 TpdScsSpAccount *TFormScsSpAccountAdapter::Account() const
 {
+    // the form adapter hands each current account over in the parameters, after the panel is made
+    const TParamsEdit *edit = EditParams();
+    if (auto *account = edit ? qobject_cast<TpdScsSpAccount *>(edit->PDObject) : nullptr)
+        return account;
     return qobject_cast<TpdScsSpAccount *>(WorkingCopy());
 }
 

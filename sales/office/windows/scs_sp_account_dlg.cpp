@@ -96,7 +96,6 @@ void TFormScsSpAccountDlg::buildHead()
     gbBuyer = accountGroup(head, "gbBuyer", QStringLiteral("Реквизиты покупателя"), 8, 116, 560, 112);
     edOrg = accountEdit<TbrxDBButtonEditLabeled>(ds, gbBuyer, "edOrg", "Org.Name", QStringLiteral("Название организации"),
                                                10, 36, 330);
-    edOrg->addButton(QStringLiteral("..."), QStringLiteral("Выбрать организацию"));
     edOrg->addButton(QStringLiteral("О"), QStringLiteral("Карточка организации"));
     edOrg->OnButtonClick = [](TbrxDBButtonEdit *) {};
     connect(edOrg, &GridButtonEdit::buttonClicked, this, [this](int b) { RunGuarded([this, b] { OrgButtonClick(b); }); });
@@ -109,7 +108,6 @@ void TFormScsSpAccountDlg::buildHead()
     accountKeepReadOnly(edContract);
     edBankAccOut = accountEdit<TbrxDBButtonEditLabeled>(ds, gbBuyer, "edBankAccOut", "BankAccOut.BankAcc",
                                                       QStringLiteral("Расчетный счет"), 10, 80, 330);
-    edBankAccOut->addButton(QStringLiteral("..."));
     edBankAccOut->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { BankAccOutButtonClick(); }); };
     edBankKod = accountEdit<TbrxDBEditLabeled>(ds, gbBuyer, "edBankKod", "BankAccOut.Bank.Kod", QStringLiteral("Код банка"),
                                              350, 80, 200);
@@ -118,12 +116,10 @@ void TFormScsSpAccountDlg::buildHead()
     gbBankAccIn = accountGroup(head, "gbBankAccIn", QStringLiteral("на расчетный счет"), 578, 116, 400, 52);
     edBankAccIn = accountEdit<TbrxDBButtonEditLabeled>(ds, gbBankAccIn, "edBankAccIn", "BankAccIn.BankAcc", QString(), 10,
                                                      22, 380);
-    edBankAccIn->addButton(QStringLiteral("..."));
     edBankAccIn->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { BankAccInButtonClick(); }); };
 
     gbProforma = accountGroup(head, "gbProforma", QStringLiteral("по проформе"), 578, 172, 400, 56);
     edProforma = accountEdit<TbrxDBButtonEditLabeled>(ds, gbProforma, "edProforma", "ProformaInfo", QString(), 10, 24, 380);
-    edProforma->addButton(QStringLiteral("..."));
     edProforma->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { ProformaButtonClick(); }); };
     // the emptied field drops the proforma
     edProforma->DBSupport()->OnExit = [this](QWidget *) {
@@ -159,7 +155,6 @@ void TFormScsSpAccountDlg::buildHead()
     edBalanceArticleKt = accountEdit<TbrxDBButtonEditLabeled>(ds, gbWire, "edBalanceArticleKt", "BalanceArticleKt.Kod",
                                                             QStringLiteral("К-т"), 140, 34, 120);
     for (TbrxDBButtonEditLabeled *edit : {edBalanceArticle, edBalanceArticleKt}) {
-        edit->addButton(QStringLiteral("..."));
         const QString idField = edit == edBalanceArticle ? QStringLiteral("BalanceArticleID")
                                                          : QStringLiteral("BalanceArticleKtID");
         edit->OnButtonClick = [this, idField](TbrxDBButtonEdit *) {
@@ -185,15 +180,22 @@ void TFormScsSpAccountDlg::buildLines()
         column.readOnly = readOnly;
         return grid->addColumn(column);
     };
-    // the sum dialog's money columns give way to the account's bands
+    // the sum dialog's money columns give way to the account's own, under the same bands
     for (int i = grid->columnCount() - 1; i >= 0; --i)
         if (grid->column(i).fieldName.startsWith(QLatin1String("Sum.")))
-            grid->setColumnVisible(i, false);
-    for (int b = 0; b < grid->bandCount(); ++b)
-        grid->setBandVisible(b, false);
+            grid->removeColumn(i);
+    int cur = -1, nde = -1;
+    for (int b = 0; b < grid->bandCount(); ++b) {
+        if (grid->band(b).caption == QLatin1String("Сумма в валюте"))
+            cur = b;
+        else if (grid->band(b).caption == QLatin1String("Сумма в НДЕ"))
+            nde = b;
+    }
+    if (cur < 0)
+        cur = grid->addBand(QStringLiteral("Сумма в валюте"));
+    if (nde < 0)
+        nde = grid->addBand(QStringLiteral("Сумма в НДЕ"));
     const int ticket = grid->addBand(QStringLiteral("Авиабилет"));
-    const int cur = grid->addBand(QStringLiteral("Сумма в валюте"));
-    const int nde = grid->addBand(QStringLiteral("Сумма в НДЕ"));
     GridColumn number;
     number.name = QStringLiteral("LinesAccounts");
     number.fieldName = QStringLiteral("LinesAccounts");
@@ -214,6 +216,8 @@ void TFormScsSpAccountDlg::buildLines()
               3, true);
     grid->setBandVisible(nde, false);
     grid->setBandsVisible(true);
+    // the ticket first
+    grid->moveBand(ticket, cur);
     connect(grid, &DataGrid::buttonClicked, this, [this](int column, int row, int) {
         if (column != m_ticketColumn)
             return;
@@ -234,6 +238,11 @@ void TFormScsSpAccountDlg::buildLines()
     pmMainMenu()->addAction(aShowTicket);
     connect(aShowTicket, &QAction::triggered, this, [this] { RunGuarded([this] { ShowLineTicket(); }); });
 
+    // the limit of lines before the standard insert
+    SetActionHandler(QStringLiteral("aInsert"), [this] {
+        CheckLineLimit();
+        InsertExecute();
+    });
     TPDListDataset *lines = Dataset();
     // a deleted line has brought the stored account up to date: the dialog's copy follows
     connect(lines, &TPDListDataset::afterDelete, this, [this] {
@@ -343,12 +352,6 @@ void TFormScsSpAccountDlg::ReopenLines()
 }
 
 // --- lines -----------------------------------------------------------------------------------------
-
-bool TFormScsSpAccountDlg::CheckInsertRight()
-{
-    CheckLineLimit();
-    return TFormFlowDocSumNdeDlg::CheckInsertRight();
-}
 
 void TFormScsSpAccountDlg::CheckLineLimit()
 {

@@ -51,8 +51,6 @@ public:
     void LoadDetails() override;
     bool Validate() override;
     bool KeepEditable(const QString &controlName) override;
-    // Insert of a line: the limit of lines first.
-    bool CheckInsertRight() override;
     // The ticket of the current line.
     void DBGridDblClick() override;
 

@@ -5,6 +5,7 @@
 
 #include <sales/model/scs_sp_account.h>
 
+#include <forms/base/params_edit.h>
 #include <forms/controls/labeled_edits.h>
 
 #include <core/base/fw_exceptions.h>
@@ -19,13 +20,6 @@ TFormSpAccountNumBSO::TFormSpAccountNumBSO(QWidget *owner, const QString &keySuf
     ClientArea()->setMinimumSize(290, 64);
 }
 
-void TFormSpAccountNumBSO::LoadDetails()
-{
-    TFormBaseDB::LoadDetails();
-    auto *account = qobject_cast<TpdScsSpAccount *>(WorkingCopy());
-    m_oldNumber = account ? account->NumBso() : QString();
-}
-
 bool TFormSpAccountNumBSO::Validate()
 {
     commitPendingEdits();
@@ -33,7 +27,10 @@ bool TFormSpAccountNumBSO::Validate()
     const QString number = account ? account->NumBso().trimmed() : QString();
     if (number.isEmpty())
         throw EFWError(QStringLiteral("Номер БСО должен быть непустой."));
-    if (number == m_oldNumber.trimmed())
+    // the caller's account keeps the number it had until OK copies the dialog's into it
+    const TParamsEdit *edit = EditParams();
+    auto *original = edit ? qobject_cast<TpdScsSpAccount *>(edit->PDObject) : nullptr;
+    if (original && number == original->NumBso().trimmed())
         throw EFWError(QStringLiteral("Необходимо изменить номер БСО"));
     return TFormBaseDB::Validate();
 }

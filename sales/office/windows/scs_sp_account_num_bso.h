@@ -14,11 +14,9 @@ class TFormSpAccountNumBSO : public TFormBaseDB
 public:
     Q_INVOKABLE explicit TFormSpAccountNumBSO(QWidget *owner = nullptr, const QString &keySuffix = QString());
 
-    void LoadDetails() override;
     bool Validate() override;
+    // OK always checks the number: an untouched one is refused, not taken as a cancel.
+    bool IsModified() override { return true; }
 
     TbrxDBEditLabeled *edNumBso;
-
-private:
-    QString m_oldNumber;
 };
