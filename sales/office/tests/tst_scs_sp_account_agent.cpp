@@ -6,6 +6,7 @@
 // XLSX). Screenshots go to the build folder.
 #include <sales/office/windows/sales_office_windows.h>
 #include <sales/office/windows/scs_agent_account_report.h>
+#include <sales/office/windows/scs_sp_account_agent.h>
 #include <sales/office/windows/scs_sp_account_agent_dlg.h>
 #include <sales/office/windows/scs_sp_account_agent_frames.h>
 #include <sales/office/windows/scs_sp_account_agent_lists.h>
@@ -38,10 +39,12 @@
 #include <forms/base/form_base_mdi.h>
 #include <forms/base/params_edit.h>
 #include <forms/controls/brx_db_controls.h>
+#include <forms/controls/labeled_edits.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
 #include <forms/grid/tests/grid_test_support.h>
 #include <forms/lists/brx_db_grid.h>
+#include <forms/lists/form_adapters.h>
 #include <forms/lists/form_base_db_grid.h>
 #include <forms/tests/forms_testing.h>
 #include <forms/tests/list_form_fixture.h>
@@ -148,6 +151,9 @@ private Q_SLOTS:
     void reopeningWithAPaymentOnACheckListIsRefused();
     void theListOfPaymentLinesTakesTheCheckParameters();
     void theInvoicePrintsWithItsLines();
+    void theAgentListPaysFromItsPanel();
+    void theAgentDialogRefusesAnEarlierPayment();
+    void theDemoInvoiceOpensWithItsServicesAndPayments();
 
 private:
     // What the opener commits after the dialogs, read on a connection of its own.
@@ -168,6 +174,9 @@ private:
     // A confirmed payment of the invoice through the list: the code, the day and the sum typed.
     void payThroughList(TFormScsSpAccountDlgAgentDlg *list, const QString &code, const QString &day, const QString &sum);
     QString salesOfLine(const QString &lineId);
+    TFormScsSpAccountAgent *openAgentList();
+    std::unique_ptr<TParamsDBGrid> agentParams;
+    std::unique_ptr<TFormBaseDBGrid> agentList;
 
     QStringList messages;
     bool answerYes = true;
@@ -266,6 +275,8 @@ void TestScsSpAccountAgent::init()
 
 void TestScsSpAccountAgent::cleanup()
 {
+    agentList.reset();
+    agentParams.reset();
     paymentDialog.reset();
     lineParams.reset();
     line.reset();
@@ -800,6 +811,206 @@ void TestScsSpAccountAgent::theInvoicePrintsWithItsLines()
     QVERIFY2(all.contains(QStringLiteral("PETROV/IVAN")), qPrintable(all.join(u'|')));
     QVERIFY2(all.contains(QStringLiteral("Сервисный сбор")), qPrintable(all.join(u'|')));
     form->close();
+}
+
+
+// --- the agent list, its panel and the agent invoice dialog ---------------------------------------
+
+TFormScsSpAccountAgent *TestScsSpAccountAgent::openAgentList()
+{
+    TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Инвойс агента/Agent invoice"), 11003,
+                                 QStringLiteral("TFormScsSpAccountAgent"), QStringLiteral("scs_agent_.bpl"));
+    exec(QStringLiteral("update flow_process_in set tree_id = %1, tree_num = 11003 where id = %2").arg(IDToStr(node->GetID())).arg(ProcAgent));
+    // the list shows the rows of the logged-in user
+    exec(QStringLiteral("update scs_sp_account set owner = 'ADMIN'"));
+    env->session()->Commit();
+    env->reloadTree();
+    agentList.reset();
+    agentParams = std::make_unique<TParamsDBGrid>();
+    agentParams->KeyField = QStringLiteral("ID");
+    agentParams->TreeNode = node;
+    agentParams->ListType = TFormBaseDBGrid::KeepListType;
+    agentList.reset(TFormBaseDBGrid::CreateWithParams(&TFormScsSpAccountAgent::staticMetaObject, agentParams.get(), QString()));
+    auto *form = qobject_cast<TFormScsSpAccountAgent *>(agentList.get());
+    form->resize(1100, 650);
+    form->show();
+    QApplication::processEvents();
+    // "Обновить" as the user presses it: the rows and the panel of the current one
+    form->Action(QStringLiteral("aRefresh"))->trigger();
+    return form;
+}
+
+void TestScsSpAccountAgent::theAgentListPaysFromItsPanel()
+{
+    TFormScsSpAccountAgent *form = openAgentList();
+    QCOMPARE(form->windowTitle(), QStringLiteral("Инвойс агента/Agent invoice"));
+    QCOMPARE(form->btOplata->text(), QStringLiteral("Оплата"));
+    QVERIFY(form->btOplata->isVisible());
+    // the panel is on without asking
+    QVERIFY(form->LinesPanel());
+    QVERIFY(form->LinesPanel()->DetailShown());
+    auto *panel = qobject_cast<TFormScsSpAccountAdapterAgent *>(form->LinesPanel()->Dialog());
+    QVERIFY(panel);
+    QCOMPARE(panel->pcPages->count(), 3);
+    QCOMPARE(panel->pcPages->tabText(0), QStringLiteral("Билеты"));
+    QCOMPARE(panel->pcPages->tabText(1), QStringLiteral("Услуги"));
+    QCOMPARE(panel->pcPages->tabText(2), QStringLiteral("Платежи"));
+    TPDListDataset *rows = form->Dataset();
+    int row = -1;
+    for (int i = 0; i < rows->RecordCount() && row < 0; ++i) {
+        rows->SetCurrentRow(i);
+        if (rows->GetCurrentObject()->GetID() == oid(Invoice))
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    QCOMPARE(panel->Invoice()->GetID(), oid(Invoice));
+    QCOMPARE(panel->FrameLines->FDataset()->RecordCount(), 1);
+    QVERIFY(!panel->btAdd->isVisible());
+    panel->pcPages->setCurrentWidget(panel->tsPayments);
+    QVERIFY(panel->btAdd->isVisible());
+    TFrameScsSpAccountLineOplata *frame = panel->FramePayments;
+    QCOMPARE(frame->FDataset()->RecordCount(), 0);
+
+    // "Добавить": the whole cost proposed (300 − 0 paid); paid 120 in cash, saved with the sum's editor open
+    QTest::mouseClick(panel->btAdd, Qt::LeftButton);
+    auto *line = qobject_cast<TpdScsAgentSpAccountLineOplata *>(frame->FDataset()->GetCurrentObject());
+    QVERIFY(line);
+    QCOMPARE(line->PsumCurrOpl(), 300.0);
+    // the pay type picked from its list by the first letter
+    frame->edTypePay->setFocus();
+    QTest::sendKeyEvent(QTest::Click, frame->edTypePay, Qt::Key_unknown, QStringLiteral("Н"), Qt::NoModifier);
+    QCOMPARE(frame->edTypePay->currentText(), QStringLiteral("Наличные"));
+    QCOMPARE(line->ScsTypePayId(), oid(PayCash));
+    frame->edPsumCurrOpl->setFocus();
+    frame->edPsumCurrOpl->selectAll();
+    QTest::keyClick(frame->edPsumCurrOpl, Qt::Key_Delete);
+    QTest::keyClicks(frame->edPsumCurrOpl, QStringLiteral("120"));
+    saveScreenshot(form, QStringLiteral("scs_sp_account_agent_list_payment"));
+    QTest::mouseClick(panel->btSave, Qt::LeftButton);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    QCOMPARE(count(QStringLiteral("select count(*) from scs_sp_account_line_oplata where scs_sp_account_id = 9620")), 1);
+    const QString lineId = value(QStringLiteral("select scs_sp_account_line_oplata_id from scs_sp_account_line_oplata")).toString();
+    QCOMPARE(value(QStringLiteral("select psum from scs_sp_account_line_oplata")).toDouble(), 120.0);
+    QCOMPARE(count(QStringLiteral("select count(*) from ") + salesOfLine(lineId)), 1);
+    QCOMPARE(value(QStringLiteral("select psum_fare from ") + salesOfLine(lineId)).toDouble(), 120.0);
+    QCOMPARE(value(QStringLiteral("select opl_psum_curr from scs_sp_account where scs_sp_account_id = 9620")).toDouble(), 120.0);
+    QCOMPARE(frame->FDataset()->RecordCount(), 1);
+    // the row shows 120 paid and 300 − 120 = 180 due
+    QAbstractItemModel *model = form->DBGrid()->view()->model();
+    const int shown = form->DBGrid()->view()->currentIndex().row();
+    QCOMPARE(model->index(shown, form->DBGrid()->columnByName(QStringLiteral("OplPsumCurr"))).data().toDouble(), 120.0);
+    QCOMPARE(model->index(shown, form->DBGrid()->columnByName(QStringLiteral("PSumRent"))).data().toDouble(), 180.0);
+    saveScreenshot(form, QStringLiteral("scs_sp_account_agent_list"));
+
+    // "Оплата": the invoice's payment list, closed with OK
+    int opened = -1;
+    QString seen;
+    answerModal([&opened, &seen](QWidget *modal) {
+        seen = QString::fromLatin1(modal->metaObject()->className());
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            seen += QLatin1Char(' ') + box->text();
+        if (auto *dialog = qobject_cast<TFormScsSpAccountDlgAgentAccountDlg *>(modal)) {
+            opened = dialog->PaymentLines()->Count();
+            saveScreenshot(dialog, QStringLiteral("scs_sp_account_agent_list_oplata"));
+            QTest::mouseClick(dialog->btnOk(), Qt::LeftButton);
+        } else {
+            modal->close();
+        }
+    });
+    form->btOplata->trigger();
+    QCOMPARE(seen, QStringLiteral("TFormScsSpAccountDlgAgentAccountDlg"));
+    QCOMPARE(opened, 1);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+
+    // "Удалить" answered Yes: the line and its cashier sale go, nothing is paid
+    answerYes = true;
+    QTest::mouseClick(panel->btDelete, Qt::LeftButton);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    QCOMPARE(count(QStringLiteral("select count(*) from scs_sp_account_line_oplata")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from ") + salesOfLine(lineId)), 0);
+    QCOMPARE(value(QStringLiteral("select opl_psum_curr from scs_sp_account where scs_sp_account_id = 9620")).toDouble(), 0.0);
+}
+
+void TestScsSpAccountAgent::theAgentDialogRefusesAnEarlierPayment()
+{
+    // a payment of 04.03.2024 on the invoice of 05.03.2024
+    exec(QStringLiteral("INSERT INTO scs_sp_account_line_oplata (scs_sp_account_line_oplata_id, scs_sp_account_id, cur_fare_id, "
+                        "currency_id, psum, psum_curr_opl, kurs, scs_type_pay_id, add_dat) VALUES (9697, 9620, 9901, 9901, 50, 50, 1, 9601, '2024-03-04')"));
+    env->session()->Commit();
+    owner.reset(TPDObject::CreateById(&TpdScsSpAccountAgent::staticMetaObject, env->session(), oid(Invoice)));
+    params = std::make_unique<TParamsEdit>(owner.get(), TParamsEdit::mdEdit, env->session());
+    std::unique_ptr<TFormBaseDB> dialog(
+        TFormBaseDB::CreateWithParams(&TFormScsSpAccountDlgAgent::staticMetaObject, params.get(), QStringLiteral("DEF")));
+    auto *agent = qobject_cast<TFormScsSpAccountDlgAgent *>(dialog.get());
+    QVERIFY(agent);
+    agent->LoadDetails();
+    agent->show();
+    QVERIFY(QTest::qWaitForWindowExposed(agent));
+    QVERIFY(agent->windowTitle().startsWith(QStringLiteral("Инвойс агента/Agent invoice")));
+    QCOMPARE(agent->TicketListType(), 6);
+    QCOMPARE(agent->edPeopleClient->EditLabel()->text(), QStringLiteral("Сотрудник"));
+    QVERIFY(agent->FrameServices->isVisibleTo(agent));
+    saveScreenshot(agent, QStringLiteral("scs_sp_account_agent_dialog"));
+    QVERIFY(!agent->Validate());
+    QCOMPARE(messages, QStringList {ScsAgentPayDateText()});
+    // dated the work day it passes that check
+    messages.clear();
+    exec(QStringLiteral("update scs_sp_account_line_oplata set add_dat = '2024-03-06' where scs_sp_account_line_oplata_id = 9697"));
+    env->session()->Commit();
+    agent->Validate();
+    QVERIFY(!messages.contains(ScsAgentPayDateText()));
+    dialog.reset();
+}
+
+void TestScsSpAccountAgent::theDemoInvoiceOpensWithItsServicesAndPayments()
+{
+    // what the demo rows take from the other modules' demo rows
+    for (const char *row : {
+             "INSERT INTO tree (tree_id, parent_id, name) VALUES (-914000, NULL, 'Продажа билетов')",
+             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (-2, 'USD', 'Доллар США', 2, 1)",
+             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name) VALUES (-1, 'CA1', 'CA1', 91, 'Наличные')",
+             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name) VALUES (-2, 'CC1', 'CC1', 92, 'Карта')",
+             "INSERT INTO people (id, name) VALUES (-1, 'Кассиров')",
+             "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (-1, 'DEMO', -1, 9451, 1)",
+             "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, pdr_id, num, dat_begin, dat_end, status) "
+             "VALUES (-914101, -1, 9451, 2, CURRENT_DATE, CURRENT_DATE, 1)",
+         })
+        exec(QString::fromUtf8(row));
+    QFile file(sourceDir() + QStringLiteral("/sales/office/schema/demo_agent.ib.sql"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString script = QString::fromUtf8(file.readAll());
+    for (int from; (from = script.indexOf(QLatin1String("/*"))) >= 0;)
+        script.remove(from, script.indexOf(QLatin1String("*/"), from) + 2 - from);
+    for (const QString &statement : script.split(u';', Qt::SkipEmptyParts))
+        if (!statement.trimmed().isEmpty())
+            exec(statement.trimmed());
+    env->session()->Commit();
+    // the services 2 × 30 and 140: 200 with 10 of VAT; paid 120 and 50, each with its sale record
+    QCOMPARE(value(QStringLiteral("select sum(psum) from scs_sp_account_line_dop_uslugi where scs_sp_account_id = -917001")).toDouble(), 200.0);
+    QCOMPARE(value(QStringLiteral("select sum(psum_curr_opl) from scs_sp_account_line_oplata where scs_sp_account_id = -917001")).toDouble(), 170.0);
+    QCOMPARE(count(QStringLiteral("select count(*) from scs_sale s join scs_sp_account_line_oplata l "
+                                  "on s.rem2 = cast(l.scs_sp_account_line_oplata_id as varchar(20))")), 2);
+    std::unique_ptr<TpdScsSpAccountAgent> invoice(static_cast<TpdScsSpAccountAgent *>(
+        TPDObject::CreateById(&TpdScsSpAccountAgent::staticMetaObject, env->session(), oid(-917001))));
+    QVERIFY(invoice->HasID());
+    QCOMPARE(invoice->OplPsumCurr(), 170.0);
+    std::unique_ptr<TpdScsAgentSpAccountLineOplataList> lines(
+        TpdScsAgentSpAccountLineOplataList::CreateByAccount(env->session(), invoice->GetID()));
+    QCOMPARE(lines->Count(), 2);
+    for (int i = 0; i < lines->Count(); ++i)
+        QVERIFY(ScsAgentPaymentPosted(lines->GetItem(i)));
+    owner.reset(invoice.release());
+    params = std::make_unique<TParamsEdit>(owner.get(), TParamsEdit::mdEdit, env->session());
+    std::unique_ptr<TFormBaseDB> dialog(
+        TFormBaseDB::CreateWithParams(&TFormScsSpAccountDlgAgent::staticMetaObject, params.get(), QStringLiteral("DEF")));
+    auto *agent = qobject_cast<TFormScsSpAccountDlgAgent *>(dialog.get());
+    QVERIFY(agent);
+    agent->LoadDetails();
+    agent->show();
+    QVERIFY(QTest::qWaitForWindowExposed(agent));
+    QCOMPARE(agent->FrameServices->FDataset()->RecordCount(), 2);
+    saveScreenshot(agent, QStringLiteral("scs_sp_account_agent_demo"));
+    dialog.reset();
 }
 
 QTEST_MAIN(TestScsSpAccountAgent)

@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 
 #include <memory>
@@ -100,6 +101,21 @@ void TFormScsSpAccountAgent::FormShow()
     // the lower panel is on whenever the list shows
     if (LinesPanel() && LinesPanel()->ShowItem() && !LinesPanel()->ShowItem()->isChecked())
         LinesPanel()->ShowItem()->trigger();
+    // the paid sum and the balance of the row follow the panel's saved payments
+    if (auto *panel = LinesPanel() ? qobject_cast<TFormScsSpAccountAdapterAgent *>(LinesPanel()->Dialog()) : nullptr)
+        panel->OnInvoiceChanged = [this] { refreshCurrentRow(); };
+}
+
+void TFormScsSpAccountAgent::refreshCurrentRow()
+{
+    TPDListDataset *rows = Dataset();
+    if (!rows || !rows->Active() || rows->IsEmpty())
+        return;
+    TPDObject *row = rows->GetCurrentObject();
+    if (!row || !row->HasID())
+        return;
+    row->Load(row->GetID());
+    rows->RowChanged(rows->CurrentRow());
 }
 
 void TFormScsSpAccountAgent::btOplataClick()
@@ -108,6 +124,8 @@ void TFormScsSpAccountAgent::btOplataClick()
     if (!invoice)
         return;
     TDMSession *session = GetSession();
+    // the panel below may have saved payments and the invoice's totals since the row was read
+    invoice->Load(invoice->GetID());
     const int result = TFormBaseDB::Execute(&TFormScsSpAccountDlgAgentAccountDlg::staticMetaObject, invoice,
                                             TParamsEdit::mdEdit, session);
     if (result != mrOk) {
@@ -177,7 +195,8 @@ TFormScsSpAccountAdapterAgent::~TFormScsSpAccountAdapterAgent()
 
 TpdScsSpAccountAgent *TFormScsSpAccountAdapterAgent::Invoice() const
 {
-    return qobject_cast<TpdScsSpAccountAgent *>(WorkingCopy());
+    // the current invoice of the list, as the form adapter hands it over
+    return qobject_cast<TpdScsSpAccountAgent *>(Account());
 }
 
 void TFormScsSpAccountAdapterAgent::LoadDetails()
@@ -275,6 +294,8 @@ void TFormScsSpAccountAdapterAgent::btSaveClick()
     if (TpdScsSpAccountAgent *invoice = Invoice())
         invoice->Load(invoice->GetID());
     reloadFrames(id);
+    if (OnInvoiceChanged)
+        OnInvoiceChanged();
 }
 
 void TFormScsSpAccountAdapterAgent::btCancelClick()
@@ -310,6 +331,8 @@ void TFormScsSpAccountAdapterAgent::btDeleteClick()
     if (TpdScsSpAccountAgent *invoice = Invoice())
         invoice->Load(invoice->GetID());
     reloadFrames(TObjectID());
+    if (OnInvoiceChanged)
+        OnInvoiceChanged();
 }
 
 // --- the dialog ----------------------------------------------------------------------------------
@@ -318,20 +341,30 @@ TFormScsSpAccountDlgAgent::TFormScsSpAccountDlgAgent(QWidget *owner, const QStri
     : TFormScsSpAccountDlg(owner, keySuffix)
 {
     setWindowTitle(QStringLiteral("Инвойс агента/Agent invoice"));
-    edPeopleClient = new TbrxDBEditLabeled(gbBuyer);
+    edPeopleClient = new TbrxDBEditLabeled(PanelHead());
     edPeopleClient->setObjectName(QStringLiteral("edPeopleClient"));
     edPeopleClient->SetDataSource(DatasetHead());
     edPeopleClient->SetDataField(QStringLiteral("PeopleClient.Name"));
     edPeopleClient->EditLabel()->setText(QStringLiteral("Сотрудник"));
     edPeopleClient->SetLabelPosition(TEditLabelLink::lpAbove);
     edPeopleClient->SetReadOnly(true);
-    edPeopleClient->setGeometry(350, 80, 200, 22);
+    // beside the payment order, clear of the buyer's fields
+    edPeopleClient->setGeometry(718, 256, 260, 22);
     FrameServices = new TFrameScsSpAccountLineDopUslugi(this);
     FrameServices->setObjectName(QStringLiteral("FrameServices"));
     FrameServices->setMinimumHeight(140);
-    if (QWidget *gridParent = DBGrid()->parentWidget())
-        if (auto *box = qobject_cast<QBoxLayout *>(gridParent->layout()))
-            box->addWidget(FrameServices);
+    // below the ticket lines: in the first splitter or box layout that holds the grid
+    for (QWidget *w = DBGrid(); w && w->parentWidget() && w != this; w = w->parentWidget()) {
+        QWidget *parent = w->parentWidget();
+        if (auto *splitter = qobject_cast<QSplitter *>(parent)) {
+            splitter->insertWidget(splitter->indexOf(w) + 1, FrameServices);
+            break;
+        }
+        if (auto *box = qobject_cast<QBoxLayout *>(parent->layout())) {
+            box->insertWidget(box->indexOf(w) + 1, FrameServices);
+            break;
+        }
+    }
     // every reopened head (a proforma changed) brings the services again
     connect(DatasetHead(), &TPDListDataset::afterOpen, this, [this] { RunGuarded([this] { reloadServices(); }); });
 }

@@ -6,6 +6,8 @@
 #include "scs_sp_account_adapter.h"
 #include "scs_sp_account_dlg.h"
 
+#include <functional>
+
 class QAction;
 class QPushButton;
 class TFrameScsSpAccountLineDopUslugi;
@@ -37,6 +39,9 @@ public:
 
 protected:
     void FormShow() override;
+
+private:
+    void refreshCurrentRow();
 };
 
 // The lower panel of the agent list: "Билеты", "Услуги" and "Платежи" of the current invoice with
@@ -70,6 +75,8 @@ public:
     QPushButton *btDelete;
     QPushButton *btSave;
     QPushButton *btCancelRow;
+    // Called after a saved or deleted row changed the invoice's totals; the list rereads its row.
+    std::function<void()> OnInvoiceChanged;
 
 private:
     void pageChanged();

@@ -172,6 +172,9 @@ TFrameScsSpAccountLineOplata::TFrameScsSpAccountLineOplata(QWidget *owner, const
     edCurrency->SelectPDClass = QStringLiteral("TpdCurrency");
     edCurrency->SelectFieldName = QStringLiteral("kod");
     edCurrency->SetSelectFieldID(QStringLiteral("CurrencyId"));
+    // the frame fills these lists on its own rows; a host form's load leaves them alone
+    edTypePay->setProperty("Tag", 1);
+    edCurrency->setProperty("Tag", 1);
     edPsum = agentFrameBound<TbrxDBCurrencyEdit>(ds, "edPsum", QStringLiteral("Psum"));
     edPsumCurrOpl = agentFrameBound<TbrxDBCurrencyEdit>(ds, "edPsumCurrOpl", QStringLiteral("PsumCurrOpl"));
     edKurs = agentFrameBound<TbrxDBCurrencyEdit>(ds, "edKurs", QStringLiteral("Kurs"));
