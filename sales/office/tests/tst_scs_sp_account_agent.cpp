@@ -153,6 +153,7 @@ private Q_SLOTS:
     void theInvoicePrintsWithItsLines();
     void theAgentListPaysFromItsPanel();
     void theAgentDialogRefusesAnEarlierPayment();
+    void deletingAServiceFromThePanelRecountsTheInvoice();
     void theDemoInvoiceOpensWithItsServicesAndPayments();
 
 private:
@@ -1011,6 +1012,40 @@ void TestScsSpAccountAgent::theDemoInvoiceOpensWithItsServicesAndPayments()
     QCOMPARE(agent->FrameServices->FDataset()->RecordCount(), 2);
     saveScreenshot(agent, QStringLiteral("scs_sp_account_agent_demo"));
     dialog.reset();
+}
+
+void TestScsSpAccountAgent::deletingAServiceFromThePanelRecountsTheInvoice()
+{
+    // a fee of 60 with 10 of VAT inside and a booking of 140 without VAT beside the ticket of 200
+    exec(QStringLiteral("INSERT INTO scs_sp_account_line_dop_uslugi (scs_sp_account_line_dop_uslugi, scs_sp_account_id, "
+                        "scs_sp_uslugi_id, info, kol, cost, percent_nds, psum_nds, tax_percent, psum_tax, psum) "
+                        "VALUES (9698, 9620, 9653, 'Сбор', 1, 60, 20, 10, 0, 0, 60)"));
+    exec(QStringLiteral("INSERT INTO scs_sp_account_line_dop_uslugi (scs_sp_account_line_dop_uslugi, scs_sp_account_id, "
+                        "scs_sp_uslugi_id, info, kol, cost, percent_nds, psum_nds, tax_percent, psum_tax, psum) "
+                        "VALUES (9699, 9620, 9652, 'Гостиница', 1, 140, 0, 0, 0, 0, 140)"));
+    // the ticket's line as an executive account keeps it: 200 not subject to VAT
+    exec(QStringLiteral("update scs_sp_account_line set psum_curr = 0, percent_nds = 0, psum_nds_curr = 0, "
+                        "psum_nobl_nds_curr = 200 where scs_sp_account_line_id = 9625"));
+    TFormScsSpAccountAgent *form = openAgentList();
+    auto *panel = qobject_cast<TFormScsSpAccountAdapterAgent *>(form->LinesPanel()->Dialog());
+    QVERIFY(panel);
+    QCOMPARE(panel->Invoice()->GetID(), oid(Invoice));
+    panel->pcPages->setCurrentWidget(panel->tsServices);
+    TPDListDataset *services = panel->FrameServices->FDataset();
+    QCOMPARE(services->RecordCount(), 2);
+    for (int i = 0; i < services->RecordCount(); ++i)
+        if (services->SetCurrentRow(i), services->GetCurrentObject()->GetID() == oid(9698))
+            break;
+    QCOMPARE(services->GetCurrentObject()->GetID(), oid(9698));
+    saveScreenshot(form, QStringLiteral("scs_sp_account_agent_list_services"));
+    answerYes = true;
+    QTest::mouseClick(panel->btDelete, Qt::LeftButton);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+    QCOMPARE(count(QStringLiteral("select count(*) from scs_sp_account_line_dop_uslugi where scs_sp_account_id = 9620")), 1);
+    QCOMPARE(services->RecordCount(), 1);
+    // the ticket's 200 and the booking's 140: 340 to pay, of which 140 for services, no VAT left
+    QCOMPARE(number(QStringLiteral("select psum_s_nds_curr from scs_sp_account where scs_sp_account_id = 9620")), 340.0);
+    QCOMPARE(number(QStringLiteral("select psum_nds_curr from scs_sp_account where scs_sp_account_id = 9620")), 0.0);
 }
 
 QTEST_MAIN(TestScsSpAccountAgent)

@@ -324,6 +324,14 @@ void TFormScsSpAccountAdapterAgent::btDeleteClick()
         if (!service || !AskYesNo(FrameworkTexts().sMs_Del_Question, TQuestionKind::Confirmation))
             return;
         service->Delete();
+        // the invoice's totals without the service, from its lines read anew
+        if (TpdScsSpAccountAgent *invoice = Invoice()) {
+            FrameServices->SetInvoice(nullptr);
+            FramePayments->SetInvoice(nullptr);
+            invoice->Load(invoice->GetID());
+            invoice->Recalc();
+            invoice->SaveKeepModified();
+        }
     } else {
         return;
     }
