@@ -45,6 +45,7 @@
 #include <forms/grid/tests/grid_test_support.h>
 #include <forms/lists/brx_db_grid.h>
 #include <forms/lists/form_adapters.h>
+#include <forms/lists/list_bookmarks.h>
 #include <forms/lists/form_base_db_grid.h>
 #include <forms/tests/forms_testing.h>
 #include <forms/tests/list_form_fixture.h>
@@ -74,6 +75,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTest>
+#include <QTabBar>
 #include <QToolBar>
 
 #include <memory>
@@ -847,6 +849,12 @@ void TestScsSpAccountAgent::theAgentListPaysFromItsPanel()
     QCOMPARE(form->windowTitle(), QStringLiteral("Инвойс агента/Agent invoice"));
     QCOMPARE(form->btOplata->text(), QStringLiteral("Оплата"));
     QVERIFY(form->btOplata->isVisible());
+    // the bookmarks open on "Все": both invoices
+    auto *tabs = dynamic_cast<TFormBaseBookmark *>(form->Bookmarks());
+    QVERIFY(tabs && tabs->Tabs);
+    QCOMPARE(tabs->Tabs->currentIndex(), 2);
+    QCOMPARE(tabs->Tabs->tabText(2), QStringLiteral("3. Все"));
+    QCOMPARE(form->Dataset()->RecordCount(), 2);
     // the panel is on without asking
     QVERIFY(form->LinesPanel());
     QVERIFY(form->LinesPanel()->DetailShown());
@@ -951,6 +959,11 @@ void TestScsSpAccountAgent::theAgentDialogRefusesAnEarlierPayment()
     QCOMPARE(agent->TicketListType(), 6);
     QCOMPARE(agent->edPeopleClient->EditLabel()->text(), QStringLiteral("Сотрудник"));
     QVERIFY(agent->FrameServices->isVisibleTo(agent));
+    DataGrid *tickets = agent->DBGrid();
+    QCOMPARE(tickets->column(tickets->columnByName(QStringLiteral("LinesAccounts"))).caption, QStringLiteral("Номер билета"));
+    QVERIFY(tickets->column(tickets->columnByName(QStringLiteral("KodAvia"))).visible);
+    QCOMPARE(tickets->column(tickets->columnByName(QStringLiteral("KodAvia"))).caption, QStringLiteral("А/К"));
+    QVERIFY(!tickets->column(tickets->columnByName(QStringLiteral("KodAgent"))).visible);
     saveScreenshot(agent, QStringLiteral("scs_sp_account_agent_dialog"));
     QVERIFY(!agent->Validate());
     QCOMPARE(messages, QStringList {ScsAgentPayDateText()});

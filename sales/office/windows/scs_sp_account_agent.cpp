@@ -20,6 +20,7 @@
 #include <forms/grid/data_grid.h>
 #include <forms/lists/brx_db_grid.h>
 #include <forms/lists/form_adapters.h>
+#include <forms/lists/list_bookmarks.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_messages.h>
@@ -34,9 +35,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -98,6 +101,14 @@ void TFormScsSpAccountAgent::FormShow()
 {
     TFormScsSpAccount::FormShow();
     btOplata->setVisible(!GetParams() || !GetParams()->ReadOnly);
+    // the list opens on "Все" the first time it shows
+    if (!m_shown) {
+        m_shown = true;
+        auto *tabs = dynamic_cast<TFormBaseBookmark *>(Bookmarks());
+        const int all = tabs ? tabs->GetAllTabIndex() : -1;
+        if (tabs && tabs->Tabs && all >= 0 && all < tabs->Tabs->count() && tabs->Tabs->currentIndex() != all)
+            tabs->Tabs->setCurrentIndex(all);
+    }
     // the lower panel is on whenever the list shows
     if (LinesPanel() && LinesPanel()->ShowItem() && !LinesPanel()->ShowItem()->isChecked())
         LinesPanel()->ShowItem()->trigger();
@@ -358,6 +369,25 @@ TFormScsSpAccountDlgAgent::TFormScsSpAccountDlgAgent(QWidget *owner, const QStri
     edPeopleClient->SetReadOnly(true);
     // beside the payment order, clear of the buyer's fields
     edPeopleClient->setGeometry(718, 256, 260, 22);
+    // the ticket grid: "Номер билета", the airline code and the hidden agent code
+    DataGrid *grid = DBGrid();
+    recaptionAgentColumn(grid, QStringLiteral("LinesAccounts"), QStringLiteral("Номер билета"));
+    const int number = grid->columnByName(QStringLiteral("LinesAccounts"));
+    for (const auto &[name, field, caption, visible] :
+         {std::tuple {"KodAvia", "ScsPay.ScsSale.KodAvia", "А/К", true},
+          std::tuple {"KodAgent", "ScsPay.ScsSale.KodAgent", "Код агента", false}}) {
+        GridColumn column;
+        column.name = QLatin1String(name);
+        column.fieldName = QLatin1String(field);
+        column.caption = QString::fromUtf8(caption);
+        column.editor.kind = GridColumnKind::Text;
+        column.width = 50;
+        column.readOnly = true;
+        column.visible = visible;
+        if (number >= 0)
+            column.band = grid->column(number).band;
+        grid->addColumn(column);
+    }
     FrameServices = new TFrameScsSpAccountLineDopUslugi(this);
     FrameServices->setObjectName(QStringLiteral("FrameServices"));
     FrameServices->setMinimumHeight(140);
@@ -366,6 +396,8 @@ TFormScsSpAccountDlgAgent::TFormScsSpAccountDlgAgent(QWidget *owner, const QStri
         QWidget *parent = w->parentWidget();
         if (auto *splitter = qobject_cast<QSplitter *>(parent)) {
             splitter->insertWidget(splitter->indexOf(w) + 1, FrameServices);
+            // the tickets keep room of their own beside the services
+            w->setMinimumHeight(140);
             break;
         }
         if (auto *box = qobject_cast<QBoxLayout *>(parent->layout())) {
@@ -373,6 +405,7 @@ TFormScsSpAccountDlgAgent::TFormScsSpAccountDlgAgent(QWidget *owner, const QStri
             break;
         }
     }
+    resize(width(), height() + 160);
     // every reopened head (a proforma changed) brings the services again
     connect(DatasetHead(), &TPDListDataset::afterOpen, this, [this] { RunGuarded([this] { reloadServices(); }); });
 }

@@ -42,6 +42,7 @@ protected:
 
 private:
     void refreshCurrentRow();
+    bool m_shown = false;
 };
 
 // The lower panel of the agent list: "Билеты", "Услуги" and "Платежи" of the current invoice with
