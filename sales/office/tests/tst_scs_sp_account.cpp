@@ -52,6 +52,7 @@
 #include <core/system/sys_pd_user_group.h>
 
 #include <testing/widget_test.h>
+#include <sales/office/tests/scs_office_test_fixture.h>
 #include <sales/office/tests/scs_office_widget_testing.h>
 
 #include <QAction>
@@ -113,6 +114,43 @@ void registerTransferStandIn()
         QStringLiteral("Переброска (замена теста)"), &TpdScsSpAccount::staticMetaObject, QStringLiteral("$Revision:1.0$"));
 }
 
+// The rows of every case: currencies, the agency and the clients, the cashier, the accounts'
+// processes with the transfer's out-procedure, the pay types, an open and a closed cashier report.
+const QList<const char *> AccountRows {
+             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9901, 'BYR', 'Бел. рубль', 2, 1)",
+             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
+             "INSERT INTO org (org_id, name) VALUES (9401, 'Агентство')",
+             "INSERT INTO org (org_id, name) VALUES (9402, 'Аэро-Клиент')",
+             "INSERT INTO org (org_id, name) VALUES (9403, 'Бета-Тур')",
+             "INSERT INTO org (org_id, name) VALUES (9404, 'Аэро-Сервис')",
+             "INSERT INTO pdr (pdr_id, name, org_id) VALUES (9451, 'Касса', 9401)",
+             "INSERT INTO people (id, name) VALUES (9551, 'Иванова')",
+             "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9501, 'KASSIR', 9551, 9451, 1)",
+             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
+             "INSERT INTO task (task_id, name) VALUES (9521, 'Расчёты')",
+             "INSERT INTO sequences (id, name, fvalue) VALUES (8011, 'NACCOUNT', 20)",
+             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form, sequences_id, task_id) "
+             "VALUES (7201, 'ACC', 'Исполнительные счета', 9801, 'TpdScsSpAccount', 0, 'TFormScsSpAccountDlg', 8011, 9521)",
+             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form, sequences_id, task_id) "
+             "VALUES (7202, 'ACCNEW', 'Переброшенные счета', 9801, 'TpdScsSpAccount', 0, 'TFormScsSpAccountTransferDlg', "
+             "8011, 9521)",
+             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
+             "VALUES (7203, 'SALE', 'Продажа билетов', 9801, 'TpdSaleSP', 0, 'TFormScsSpSaleDlgShot')",
+             "INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, kod_next_process, disable) "
+             "VALUES (7211, 0, 7201, 'Переброска', 'TransferMoneyControl', 'ACCNEW', 0)",
+             "INSERT INTO fin_contract (contract_id, type_zap, num, dat, num_contract, org_kontr_id, currency_id) "
+             "VALUES (9770, 1, 1, '2024-01-02', '12', 9402, 9902)",
+             "INSERT INTO scs_type_operation (id, kod, code, name) VALUES (9701, 'S', 1, 'Продажа')",
+             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
+             "VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1, 0)",
+             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
+             "VALUES (9611, 'IN', 'IN', 1, 'По счёту', 0, 1)",
+             "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, org_id, pdr_id, in_report, kol_bso, "
+             "dat_begin, dat_end, status, num) VALUES (9661, 9501, 9401, 9451, 0, 0, '2024-03-05', '2024-03-05', 1, 1)",
+             "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, org_id, pdr_id, in_report, kol_bso, "
+             "dat_begin, dat_end, status, num) VALUES (9662, 9501, 9401, 9451, 0, 0, '2024-03-04', '2024-03-04', 2, 2)",
+};
+
 // Types the text into the edit key by key as a keyboard of any layout does (the key clicks of Qt
 // Test know only ASCII), then moves the focus on so that the edit's exit steps run.
 void typeAndLeave(QLineEdit *edit, const QString &text, QWidget *next)
@@ -157,12 +195,14 @@ private Q_SLOTS:
     void agreeingAccountsOnlySayTheyAgree();
     void aDisagreeingAccountIsRebalancedAfterOneQuestion();
     void theRollbackTakesTheAccountOffItsRecord();
+    void theRollbackOfSeveralTakesOffTheSharersOfARecord();
     void aNonAdministratorIsRefusedEveryRepair_data();
     void aNonAdministratorIsRefusedEveryRepair();
     void aTransferMovesTheLinesToAClosedNewAccount();
     void aCancelledTransferChangesNothing();
     void theBlankNumberMustChange_data();
     void theBlankNumberMustChange();
+    void theCardVariantKeepsTheContractOfABalancedAccount();
     void theLinesPanelFollowsTheCurrentAccount();
     void theListRefreshesOnActivationUntilSwitchedOff();
     void aLineOpensItsTicketInViewMode();
@@ -178,6 +218,8 @@ private:
     // The list of type 1 from the tree node 11003 that the accounts' process names.
     TFormScsSpAccount *openTaskList();
     std::unique_ptr<TpdScsSpAccount> loadAccount(int id);
+    // The account closed onto the balance by "CloseAccount", committed.
+    void putOnBalance(int id);
     TpdUserGroup *userInGroup(const QString &name, const QString &group);
     int lineCount(int account);
     bool readOnly(QWidget *edit) { return TbrxDBSupport::Of(edit)->ReadOnly(); }
@@ -201,55 +243,10 @@ private:
 
 void TestScsSpAccount::init()
 {
-    QVERIFY2(makeEnv({}), qPrintable(env->errorString()));
-    RegisterSysClasses();
-    RegisterCommonClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterSalesModelClasses();
-    RegisterSalesReportsClasses();
-    RegisterSalesOfficeClasses();
+    QVERIFY2(MakeScsOfficeEnv(*this, ScsOfficeSqlFolders, AccountRows, [] { RegisterSalesReportsClasses(); }),
+             qPrintable(env->errorString()));
     RegisterSalesOfficeWindows();
-    SetupNamedSQL();
-    for (const char *folder : {"/refbooks/sql/", "/flow/sql/", "/finance/model/sql/", "/sales/model/sql/",
-                               "/sales/reports/sql/", "/sales/office/sql/"})
-        LoadNamedTextFolder(sourceDir() + QLatin1String(folder));
     registerTransferStandIn();
-    for (const char *row : {
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9901, 'BYR', 'Бел. рубль', 2, 1)",
-             "INSERT INTO currency (currency_id, kod, name, round_to, koef) VALUES (9902, 'USD', 'Доллар США', 2, 1)",
-             "INSERT INTO org (org_id, name) VALUES (9401, 'Агентство')",
-             "INSERT INTO org (org_id, name) VALUES (9402, 'Аэро-Клиент')",
-             "INSERT INTO org (org_id, name) VALUES (9403, 'Бета-Тур')",
-             "INSERT INTO org (org_id, name) VALUES (9404, 'Аэро-Сервис')",
-             "INSERT INTO pdr (pdr_id, name, org_id) VALUES (9451, 'Касса', 9401)",
-             "INSERT INTO people (id, name) VALUES (9551, 'Иванова')",
-             "INSERT INTO employes (id, kod, people_id, pdr_id, is_mol) VALUES (9501, 'KASSIR', 9551, 9451, 1)",
-             "INSERT INTO flow_type (flow_type_id, name, kod) VALUES (9801, 'Приход', 1)",
-             "INSERT INTO task (task_id, name) VALUES (9521, 'Расчёты')",
-             "INSERT INTO sequences (id, name, fvalue) VALUES (8011, 'NACCOUNT', 20)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form, sequences_id, task_id) "
-             "VALUES (7201, 'ACC', 'Исполнительные счета', 9801, 'TpdScsSpAccount', 0, 'TFormScsSpAccountDlg', 8011, 9521)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form, sequences_id, task_id) "
-             "VALUES (7202, 'ACCNEW', 'Переброшенные счета', 9801, 'TpdScsSpAccount', 0, 'TFormScsSpAccountTransferDlg', "
-             "8011, 9521)",
-             "INSERT INTO flow_process_in (id, kod, name, flow_type_id, pd_class, is_loged, form) "
-             "VALUES (7203, 'SALE', 'Продажа билетов', 9801, 'TpdSaleSP', 0, 'TFormScsSpSaleDlgShot')",
-             "INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, kod_next_process, disable) "
-             "VALUES (7211, 0, 7201, 'Переброска', 'TransferMoneyControl', 'ACCNEW', 0)",
-             "INSERT INTO fin_contract (contract_id, type_zap, num, dat, num_contract, org_kontr_id, currency_id) "
-             "VALUES (9770, 1, 1, '2024-01-02', '12', 9402, 9902)",
-             "INSERT INTO scs_type_operation (id, kod, code, name) VALUES (9701, 'S', 1, 'Продажа')",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
-             "VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1, 0)",
-             "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, is_create_invoice) "
-             "VALUES (9611, 'IN', 'IN', 1, 'По счёту', 0, 1)",
-             "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, org_id, pdr_id, in_report, kol_bso, "
-             "dat_begin, dat_end, status, num) VALUES (9661, 9501, 9401, 9451, 0, 0, '2024-03-05', '2024-03-05', 1, 1)",
-             "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, mol_id, org_id, pdr_id, in_report, kol_bso, "
-             "dat_begin, dat_end, status, num) VALUES (9662, 9501, 9401, 9451, 0, 0, '2024-03-04', '2024-03-04', 2, 2)",
-         })
-        exec(QString::fromUtf8(row));
     TDMSession *s = env->session();
     s->Commit();
     SetNdeCurrencyID(s, TObjectID::fromInt(9901));
@@ -367,6 +364,14 @@ std::unique_ptr<TpdScsSpAccount> TestScsSpAccount::loadAccount(int id)
     auto loaded = std::make_unique<TpdScsSpAccount>(env->session());
     loaded->Load(TObjectID::fromInt(id));
     return loaded;
+}
+
+void TestScsSpAccount::putOnBalance(int id)
+{
+    std::unique_ptr<TpdScsSpAccount> acc = loadAccount(id);
+    bool cancel = false;
+    TFlowCloseFactory::Instance()->Execute(QStringLiteral("CloseAccount"), acc.get(), acc->FlowProcessInID(), cancel);
+    env->session()->Commit();
 }
 
 TFormScsSpAccountDlg *TestScsSpAccount::openAccount(int id, int mode, const QMetaObject *cls)
@@ -632,13 +637,14 @@ void TestScsSpAccount::theTypedOrganisationIsLookedUp_data()
     QTest::newRow("nothing") << QStringLiteral("Нет такой") << OrgClient
                              << QStringLiteral("Организация Нет такой не найдена") << 0;
     QTest::newRow("one match") << QStringLiteral("бета") << OrgBeta << QString() << 0;
-    // two names hold "аэро-с"? only one: Аэро-Сервис
+    // of the two names that begin with "Аэро" only Аэро-Сервис holds "аэро-с"
     QTest::newRow("one of two alike") << QStringLiteral("аэро-с") << 9404 << QString() << 0;
     // several open the organisations book with the text
     QTest::newRow("several") << QStringLiteral("аэро") << OrgClient << QString() << 1;
-    // a quote is part of the name looked for, not of the query
-    QTest::newRow("quote") << QStringLiteral("x' or '1'='1") << OrgClient
-                           << QStringLiteral("Организация x' or '1'='1 не найдена") << 0;
+    // a quote is part of the name looked for, not of the query (spliced into it, the text would
+    // make the condition true for every organisation)
+    QTest::newRow("quote") << QStringLiteral("x' or 1=1 or name like '") << OrgClient
+                           << QStringLiteral("Организация x' or 1=1 or name like ' не найдена") << 0;
 }
 
 void TestScsSpAccount::theTypedOrganisationIsLookedUp()
@@ -806,10 +812,7 @@ void TestScsSpAccount::theRollbackTakesTheAccountOffItsRecord()
     exec(QStringLiteral("update scs_sp_account set psum_s_nds_curr = 1000, opl_psum_curr = 400 where "
                         "scs_sp_account_id = 9101"));
     env->session()->Commit();
-    std::unique_ptr<TpdScsSpAccount> acc = loadAccount(9101);
-    bool cancel = false;
-    TFlowCloseFactory::Instance()->Execute(QStringLiteral("CloseAccount"), acc.get(), acc->FlowProcessInID(), cancel);
-    env->session()->Commit();
+    putOnBalance(9101);
     QVERIFY(plain(QStringLiteral("select money_control_id from scs_sp_account where scs_sp_account_id = 9101")).isValid());
     exec(QStringLiteral("update money_control set id_account = null"));
     env->session()->Commit();
@@ -821,6 +824,38 @@ void TestScsSpAccount::theRollbackTakesTheAccountOffItsRecord()
     form->miRollbackBalance->trigger();
     QCOMPARE(messages.last(), QStringLiteral("Инвойсы сняты с баланса успешно"));
     QVERIFY(plain(QStringLiteral("select money_control_id from scs_sp_account where scs_sp_account_id = 9101")).isNull());
+}
+
+void TestScsSpAccount::theRollbackOfSeveralTakesOffTheSharersOfARecord()
+{
+    // 9101 and 9102 share one record, 9103 has its own; 9101 and 9103 are selected
+    for (const int id : {9101, 9102, 9103}) {
+        addAccount(id, 2, id - 9094);
+        exec(QStringLiteral("update scs_sp_account set psum_s_nds_curr = 100 where scs_sp_account_id = %1").arg(id));
+    }
+    env->session()->Commit();
+    putOnBalance(9101);
+    putOnBalance(9103);
+    exec(QStringLiteral("update scs_sp_account set money_control_id = (select money_control_id from scs_sp_account "
+                        "where scs_sp_account_id = 9101) where scs_sp_account_id = 9102"));
+    env->session()->Commit();
+    TFormScsSpAccount *form = openTaskList();
+    QCOMPARE(form->Dataset()->RecordCount(), 3);
+    form->SetMultiSelect(true);
+    QList<int> rows;
+    for (int i = 0; i < form->Dataset()->RecordCount(); ++i) {
+        form->Dataset()->SetCurrentRow(i);
+        const TObjectID id = form->Dataset()->GetCurrentObject()->GetID();
+        if (id == TObjectID::fromInt(9101) || id == TObjectID::fromInt(9103))
+            rows << i;
+    }
+    form->DBGrid()->clearSelection();
+    form->DBGrid()->selectSourceRows(rows);
+    QCOMPARE(form->DBGrid()->selectedCount(), 2);
+    form->miRollbackBalance->trigger();
+    // the shared record, reduced by the first account already, is reported for the second
+    QCOMPARE(messages.last(), QStringLiteral("Инвойсы сняты с баланса успешно"));
+    QCOMPARE(plain(QStringLiteral("select count(*) from scs_sp_account where money_control_id is not null")).toInt(), 0);
 }
 
 void TestScsSpAccount::aNonAdministratorIsRefusedEveryRepair_data()
@@ -838,9 +873,7 @@ void TestScsSpAccount::aNonAdministratorIsRefusedEveryRepair()
     exec(QStringLiteral("update scs_sp_account set psum_s_nds_curr = 1000, opl_psum_curr = 400 where "
                         "scs_sp_account_id = 9101"));
     env->session()->Commit();
-    std::unique_ptr<TpdScsSpAccount> acc = loadAccount(9101);
-    bool cancel = false;
-    TFlowCloseFactory::Instance()->Execute(QStringLiteral("CloseAccount"), acc.get(), acc->FlowProcessInID(), cancel);
+    putOnBalance(9101);
     exec(QStringLiteral("update money_control set id_account = null, psum_account = -1"));
     env->session()->Commit();
     TFormScsSpAccount *form = openTaskList();
@@ -968,6 +1001,41 @@ void TestScsSpAccount::theBlankNumberMustChange()
                      .toString(),
                  typed);
     }
+}
+
+void TestScsSpAccount::theCardVariantKeepsTheContractOfABalancedAccount()
+{
+    exec(QStringLiteral("insert into fin_contract (contract_id, type_zap, num, dat, num_contract, org_kontr_id, currency_id) "
+                        "values (9771, 1, 2, '2024-02-01', '13', 9402, 9902)"));
+    env->session()->Commit();
+    addAccount(9101, 1, 7);
+    addAccount(9102, 2, 8);
+    exec(QStringLiteral("update scs_sp_account set psum_s_nds_curr = 100 where scs_sp_account_id = 9102"));
+    env->session()->Commit();
+    putOnBalance(9102);
+    // back in work with its record: only the variants lock the contract
+    exec(QStringLiteral("update scs_sp_account set status = 1 where scs_sp_account_id = 9102"));
+    env->session()->Commit();
+    QVERIFY(!readOnly(openAccount(9102)->edContract));
+    const QMetaObject *variants[] = {&TFormScsSpAccountDlgKredit::staticMetaObject, &TFormScsSpAccountDlgVz::staticMetaObject};
+    for (const QMetaObject *cls : variants) {
+        // without a balance record the contract is chosen from its book
+        TFormScsSpAccountDlg *d = openAccount(9101, TParamsEdit::mdEdit, cls);
+        QVERIFY(!readOnly(d->edContract));
+        QCOMPARE(d->edContract->lineEdit()->focusPolicy(), Qt::StrongFocus);
+        answers << QVariant::fromValue(TObjectID::fromInt(9771));
+        d->edContract->click(0);
+        QCOMPARE(choices.takeLast().NodeNum, 12003);
+        QCOMPARE(d->Account()->ContractId(), TObjectID::fromInt(9771));
+        // with one it is kept and passed by
+        d = openAccount(9102, TParamsEdit::mdEdit, cls);
+        QVERIFY(!d->Account()->MoneyControlID().isNull());
+        QVERIFY(readOnly(d->edContract));
+        QCOMPARE(d->edContract->lineEdit()->focusPolicy(), Qt::NoFocus);
+        d->edContract->click(0);
+        QCOMPARE(d->Account()->ContractId(), TObjectID::fromInt(9770));
+    }
+    QVERIFY(answers.isEmpty());
 }
 
 // --- lines panel, refresh and the ticket of a line ------------------------------------------------

@@ -50,21 +50,11 @@ void shapeAccountColumn(DataGrid *grid, const QString &name, const QString &capt
     grid->setColumn(i, column);
 }
 
+// The list's own columns: read-only, money as ",0.##".
 void addAccountColumn(DataGrid *grid, const char *name, const char *field, const QString &caption, GridColumnKind kind,
-               int width, int band, bool visible = true)
+                      int width, int band, bool visible = true)
 {
-    GridColumn column;
-    column.name = QLatin1String(name);
-    column.fieldName = QLatin1String(field);
-    column.caption = caption;
-    column.editor.kind = kind;
-    column.width = width;
-    column.band = band;
-    column.visible = visible;
-    column.readOnly = true;
-    if (kind == GridColumnKind::Currency)
-        column.displayFormat = QStringLiteral(",0.##");
-    grid->addColumn(column);
+    AddScsAccountColumn(grid, name, field, caption, kind, width, band, 0, visible);
 }
 
 QAction *addAccountItem(QMenu *menu, const char *name, const QString &caption)

@@ -37,6 +37,24 @@ void ShowScsSaleReadOnly(TDMSession *session, TObjectID saleId)
     ops.ExecuteSelected();
 }
 
+int AddScsAccountColumn(DataGrid *grid, const char *name, const char *field, const QString &caption,
+                        GridColumnKind kind, int width, int band, int tag, bool visible)
+{
+    GridColumn column;
+    column.name = QLatin1String(name);
+    column.fieldName = QLatin1String(field);
+    column.caption = caption;
+    column.editor.kind = kind;
+    column.width = width;
+    column.band = band;
+    column.tag = tag;
+    column.visible = visible;
+    column.readOnly = true;
+    if (kind == GridColumnKind::Currency)
+        column.displayFormat = QStringLiteral(",0.##");
+    return grid->addColumn(column);
+}
+
 // --- the lines frame -------------------------------------------------------------------------------
 
 TFrameScsAccountLine::TFrameScsAccountLine(QWidget *owner, const QString &name)
@@ -59,18 +77,8 @@ TFrameScsAccountLine::TFrameScsAccountLine(QWidget *owner, const QString &name)
                    {"Sum.ScsPSumNde", "не обл. НДС в НДЕ", GridColumnKind::Currency, 100, 3},
                    {"Sum.PSumWithNdsNde", "Стоимость в НДЕ", GridColumnKind::Currency, 100, 3},
                    {"CurrencyKod", "Вал.", GridColumnKind::Text, 50, 0}};
-    for (const auto &c : columns) {
-        GridColumn column;
-        column.fieldName = QLatin1String(c.field);
-        column.caption = QString::fromUtf8(c.caption);
-        column.editor.kind = c.kind;
-        column.width = c.width;
-        column.readOnly = true;
-        column.tag = c.tag;
-        if (c.kind == GridColumnKind::Currency)
-            column.displayFormat = QStringLiteral(",0.##");
-        grid->addColumn(column);
-    }
+    for (const auto &c : columns)
+        AddScsAccountColumn(grid, c.field, c.field, QString::fromUtf8(c.caption), c.kind, c.width, -1, c.tag);
     aDetails = new QAction(QStringLiteral("Подробнее"), this);
     aDetails->setObjectName(QStringLiteral("aDetails"));
     aDetails->setShortcut(QKeySequence(Qt::Key_F3));

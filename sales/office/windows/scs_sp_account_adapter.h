@@ -3,8 +3,10 @@
 #pragma once
 
 #include <forms/base/form_base_db.h>
+#include <forms/grid/grid_types.h>
 #include <forms/lists/frame_base_grid.h>
 
+class DataGrid;
 class QTabWidget;
 class QAction;
 class TpdScsSpAccount;
@@ -44,6 +46,11 @@ public:
     QWidget *tsTickets;
     TFrameScsAccountLine *FrameLines;
 };
+
+// A read-only column of the account windows' grids under the band (none: -1); money shows as
+// ",0.##" until a tag (2 the account's currency, 3 the national one) formats it. Answers its index.
+int AddScsAccountColumn(DataGrid *grid, const char *name, const char *field, const QString &caption,
+                        GridColumnKind kind, int width, int band = -1, int tag = 0, bool visible = true);
 
 // Opens a sale in the dialog of its process in view mode.
 void ShowScsSaleReadOnly(TDMSession *session, TObjectID saleId);

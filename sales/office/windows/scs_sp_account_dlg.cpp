@@ -103,9 +103,9 @@ void TFormScsSpAccountDlg::buildHead()
     edOrg->DBSupport()->OnExit = [this](QWidget *) {
         RunGuarded([this] { OrgNameTyped(edOrg->lineEdit()->text()); });
     };
-    edContract = accountEdit<TbrxDBEditLabeled>(ds, gbBuyer, "edContract", "Contract.ContractName",
-                                              QStringLiteral("договор"), 350, 36, 200);
-    accountKeepReadOnly(edContract);
+    edContract = accountEdit<TbrxDBButtonEditLabeled>(ds, gbBuyer, "edContract", "Contract.ContractName",
+                                                    QStringLiteral("договор"), 350, 36, 200);
+    edContract->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { ContractButtonClick(); }); };
     edBankAccOut = accountEdit<TbrxDBButtonEditLabeled>(ds, gbBuyer, "edBankAccOut", "BankAccOut.BankAcc",
                                                       QStringLiteral("Расчетный счет"), 10, 80, 330);
     edBankAccOut->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { BankAccOutButtonClick(); }); };
@@ -121,11 +121,13 @@ void TFormScsSpAccountDlg::buildHead()
     gbProforma = accountGroup(head, "gbProforma", QStringLiteral("по проформе"), 578, 172, 400, 56);
     edProforma = accountEdit<TbrxDBButtonEditLabeled>(ds, gbProforma, "edProforma", "ProformaInfo", QString(), 10, 24, 380);
     edProforma->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { ProformaButtonClick(); }); };
-    // the emptied field drops the proforma
+    // the emptied field drops the proforma; a typed text is not a proforma
     edProforma->DBSupport()->OnExit = [this](QWidget *) {
         RunGuarded([this] {
             if (edProforma->lineEdit()->text().trimmed().isEmpty())
                 ProformaCleared();
+            else
+                edProforma->DBSupport()->ShowValue();
         });
     };
 
@@ -162,23 +164,18 @@ void TFormScsSpAccountDlg::buildHead()
         };
     }
     edDatWire = accountEdit<TbrxDBDateEditLabeled>(ds, gbWire, "edDatWire", "DatWire", QStringLiteral("Дата"), 10, 82, 120);
+    // the edits of references show a field of the referenced record: only their choosers change
+    // them, and a typed text is dropped rather than written into that record
+    for (TbrxDBButtonEditLabeled *edit : {edContract, edBankAccOut, edBankAccIn, edBalanceArticle, edBalanceArticleKt})
+        edit->DBSupport()->OnExit = [edit](QWidget *) { edit->DBSupport()->ShowValue(); };
 }
 
 void TFormScsSpAccountDlg::buildLines()
 {
     DataGrid *grid = DBGrid();
     const auto addColumn = [grid](const char *name, const char *field, const QString &caption, GridColumnKind kind,
-                                  int width, int band, int tag, bool readOnly) {
-        GridColumn column;
-        column.name = QLatin1String(name);
-        column.fieldName = QLatin1String(field);
-        column.caption = caption;
-        column.editor.kind = kind;
-        column.width = width;
-        column.band = band;
-        column.tag = tag;
-        column.readOnly = readOnly;
-        return grid->addColumn(column);
+                                  int width, int band, int tag, bool) {
+        return AddScsAccountColumn(grid, name, field, caption, kind, width, band, tag);
     };
     // the sum dialog's money columns give way to the account's own, under the same bands
     for (int i = grid->columnCount() - 1; i >= 0; --i)
@@ -383,8 +380,7 @@ void TFormScsSpAccountDlg::aAddListExecute()
     if (!account->HasID())
         account->SaveKeepModified();
     QVariant value;
-    if (!SelectFromNsi(QStringLiteral("ID"), value, TicketBook, QString(), QString(), nullptr, false, QString(), true,
-                       false, ticketChooserParam(account, QVariant()), TicketListType()))
+    if (!chooseFrom(TicketBook, value, ticketChooserParam(account, QVariant()), TicketListType(), QString(), true))
         return;
     const QVariantList chosen = value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList {value};
     for (const QVariant &v : chosen) {
@@ -407,8 +403,8 @@ void TFormScsSpAccountDlg::ChooseLineTicket()
     if (!account || !line || ListReadOnly())
         return;
     QVariant value = QVariant::fromValue(line->ScsSaleID());
-    if (!SelectFromNsi(QStringLiteral("ID"), value, TicketBook, QString(), QString(), nullptr, false, QString(), false,
-                       false, ticketChooserParam(account, QVariant::fromValue(line->ScsPayID())), TicketListType()))
+    if (!chooseFrom(TicketBook, value, ticketChooserParam(account, QVariant::fromValue(line->ScsPayID())),
+                    TicketListType()))
         return;
     const TObjectID saleId = accountChosenId(value);
     if (saleId.isNull() || saleId == line->ScsSaleID())
@@ -462,8 +458,7 @@ void TFormScsSpAccountDlg::OrgNameTyped(const QString &text)
         id = found->Item(0)->GetID();
     } else {
         QVariant value = QVariant::fromValue(account->OrgId());
-        if (SelectFromNsi(QStringLiteral("ID"), value, OrgBook, QString(), QString(), nullptr, false, QString(), false,
-                          false, typed, OrgByNameListType))
+        if (chooseFrom(OrgBook, value, typed, OrgByNameListType))
             id = accountChosenId(value);
     }
     if (!id.isNull() && id != account->OrgId())
@@ -500,14 +495,11 @@ void TFormScsSpAccountDlg::BankAccInButtonClick()
     if (!account)
         return;
     TpdOrg *own = GetCurrentOrg(GetSession());
-    QVariant value = QVariant::fromValue(account->BankAccInId());
-    const QVariantList param {QVariant::fromValue(own ? own->GetID() : TObjectID()),
-                              QVariant::fromValue(account->CurrencyId())};
-    if (!SelectFromNsi(QStringLiteral("ID"), value, BankAccBook, QString(), QString(), nullptr, false, QString(), false,
-                       false, param, BankAccOwnListType))
-        return;
-    account->SetBankAccInId(accountChosenId(value));
-    ShowHead();
+    TObjectID id = account->BankAccInId();
+    if (chooseBankAccount(own ? own->GetID() : TObjectID(), id)) {
+        account->SetBankAccInId(id);
+        ShowHead();
+    }
 }
 
 void TFormScsSpAccountDlg::BankAccOutButtonClick()
@@ -515,13 +507,28 @@ void TFormScsSpAccountDlg::BankAccOutButtonClick()
     TpdScsSpAccount *account = Account();
     if (!account)
         return;
-    QVariant value = QVariant::fromValue(account->BankAccOutId());
-    const QVariantList param {QVariant::fromValue(account->OrgId()), QVariant::fromValue(account->CurrencyId())};
-    if (!SelectFromNsi(QStringLiteral("ID"), value, BankAccBook, QString(), QString(), nullptr, false, QString(), false,
-                       false, param, BankAccOwnListType))
-        return;
-    account->SetBankAccOutId(accountChosenId(value));
-    ShowHead();
+    TObjectID id = account->BankAccOutId();
+    if (chooseBankAccount(account->OrgId(), id)) {
+        account->SetBankAccOutId(id);
+        ShowHead();
+    }
+}
+
+bool TFormScsSpAccountDlg::chooseBankAccount(TObjectID orgId, TObjectID &id)
+{
+    QVariant value = QVariant::fromValue(id);
+    const QVariantList param {QVariant::fromValue(orgId), QVariant::fromValue(Account()->CurrencyId())};
+    if (!chooseFrom(BankAccBook, value, param, BankAccOwnListType))
+        return false;
+    id = accountChosenId(value);
+    return true;
+}
+
+bool TFormScsSpAccountDlg::chooseFrom(int book, QVariant &value, const QVariant &param, int listType,
+                                      const QString &caption, bool multi)
+{
+    return SelectFromNsi(QStringLiteral("ID"), value, book, QString(), QString(), nullptr, false, caption, multi, false,
+                         param, listType);
 }
 
 void TFormScsSpAccountDlg::ProformaButtonClick()
@@ -532,8 +539,7 @@ void TFormScsSpAccountDlg::ProformaButtonClick()
     const TObjectID old = account->ProformaID();
     QVariant value = QVariant::fromValue(old);
     const QVariantList param {QVariant::fromValue(account->OrgId()), QVariant::fromValue(account->Dat()), QVariant()};
-    if (!SelectFromNsi(QStringLiteral("ID"), value, ProformaBook, QString(), QString(), nullptr, false,
-                       QStringLiteral("Счета на предоплату"), false, false, param, ProformaListType))
+    if (!chooseFrom(ProformaBook, value, param, ProformaListType, QStringLiteral("Счета на предоплату")))
         return;
     const TObjectID chosen = accountChosenId(value);
     if (chosen == old)
@@ -552,6 +558,18 @@ void TFormScsSpAccountDlg::ProformaCleared()
     account->SetMoneyControlID(TObjectID());
     account->SaveKeepModified();
     GetSession()->ClearCaches();
+    ShowHead();
+}
+
+void TFormScsSpAccountDlg::ContractButtonClick()
+{
+    TpdScsSpAccount *account = Account();
+    if (!account || edContract->ReadOnly())
+        return;
+    QVariant value = QVariant::fromValue(account->ContractId());
+    if (!SelectFromNsi(QStringLiteral("ID"), value, ContractBook))
+        return;
+    account->SetContractId(accountChosenId(value));
     ShowHead();
 }
 
@@ -579,11 +597,11 @@ void TFormScsSpAccountDlgKredit::LoadDetails()
 {
     TFormScsSpAccountDlg::LoadDetails();
     TpdScsSpAccount *account = Account();
-    // an account on the balance keeps the contract of its record
+    // an account on the balance keeps the contract of its record, and Tab passes it by
     const bool onBalance = account && !account->MoneyControlID().isNull();
     if (onBalance)
         accountKeepReadOnly(edContract);
-    edContract->setFocusPolicy(onBalance ? Qt::NoFocus : Qt::StrongFocus);
+    edContract->lineEdit()->setFocusPolicy(onBalance ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 TFormScsSpAccountDlgVz::TFormScsSpAccountDlgVz(QWidget *owner, const QString &keySuffix)

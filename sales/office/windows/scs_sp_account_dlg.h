@@ -34,6 +34,7 @@ public:
     static constexpr int ProformaBook = 11002;
     static constexpr int ProformaListType = 6;
     static constexpr int BalanceArticleBook = 12002;
+    static constexpr int ContractBook = 12003;
     // The extra value of an opener that wants the lines locked.
     static constexpr int LockLinesValue = 2;
 
@@ -74,12 +75,14 @@ public:
     void ProformaButtonClick();
     void ProformaCleared();
     void BalanceArticleButtonClick(const QString &idField);
+    // The contract chooser (book 12003).
+    void ContractButtonClick();
 
     // --- controls -----------------------------------------------------------------------------
     QGroupBox *gbBuyer;
     TbrxDBButtonEditLabeled *edOrg;
     TbrxDBButtonEditLabeled *edBankAccOut;
-    TbrxDBEditLabeled *edContract;
+    TbrxDBButtonEditLabeled *edContract;
     TbrxDBEditLabeled *edBankKod;
     QGroupBox *gbBankAccIn;
     TbrxDBButtonEditLabeled *edBankAccIn;
@@ -111,6 +114,11 @@ protected:
     void ReopenLines();
 
 private:
+    // The chooser of the book with the list parameter and type (key "ID").
+    bool chooseFrom(int book, QVariant &value, const QVariant &param, int listType, const QString &caption = QString(),
+                    bool multi = false);
+    // A bank account of the organisation in the account's currency (book 6046).
+    bool chooseBankAccount(TObjectID orgId, TObjectID &id);
     void buildHead();
     void buildLines();
     // The entries of a closed account editable again after each lock of the head.
