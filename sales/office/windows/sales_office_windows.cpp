@@ -27,6 +27,8 @@
 // the executive accounts
 #include "scs_sp_account.h"
 #include "scs_sp_account_dlg.h"
+// agent invoices
+#include "scs_sp_account_agent_lists.h"
 
 #include <sales/office/scs_office_web_exchange.h>
 
@@ -171,6 +173,8 @@ void RegisterSalesOfficeWindows()
     hooks.TransferAccount = [](TDMSession *session, TpdScsSpAccount *newAccount, TObjectID nextProcessId) {
         return ExecuteScsSpAccountTransferDlg(session, newAccount, nextProcessId);
     };
+    // agent invoices
+    RegisterScsSpAccountAgentForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -199,4 +203,6 @@ void UnregisterSalesOfficeWindows()
     UnregisterScsSaleSearchForm();
     // the executive accounts
     UnregisterScsSpAccountForms();
+    // agent invoices
+    UnregisterScsSpAccountAgentForms();
 }
