@@ -21,6 +21,9 @@
 // the sales reference-book forms and the sales module settings forms
 #include "scs_book_forms.h"
 #include "scs_constants_forms.h"
+// the credit checks and the cleared-cheque lists
+#include "scs_agent_sp_list_check.h"
+#include "scs_sp_credit_check.h"
 
 #include <sales/office/scs_office_web_exchange.h>
 
@@ -157,6 +160,9 @@ void RegisterSalesOfficeWindows()
     RegisterScsConstantsForms();
     // the dialogs of baggage, cargo, ticket blanks and MCOs
     RegisterReportDetailsBagMcoForms();
+    // the credit checks and the cleared-cheque lists
+    RegisterScsSpCreditCheckForm();
+    RegisterScsAgentSpListCheckForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -180,4 +186,7 @@ void UnregisterSalesOfficeWindows()
     UnregisterReportDetailsTicketForms();
     // the dialogs of baggage, cargo, ticket blanks and MCOs
     UnregisterReportDetailsBagMcoForms();
+    // the credit checks and the cleared-cheque lists
+    UnregisterScsSpCreditCheckForm();
+    UnregisterScsAgentSpListCheckForms();
 }
