@@ -632,6 +632,14 @@ void TestScsSpCreditCheck::theFinancialReportEntersAPaymentOfTheList()
 {
     exec(listRow(9451, Bank));
     env->session()->Commit();
+    // without the payment dialog nothing is entered
+    {
+        auto bare = openList(&TFormScsAgentSpListPayDlg::staticMetaObject, TObjectID::fromInt(9451), TParamsEdit::mdEdit);
+        QVERIFY(bare);
+        bare->Action(QStringLiteral("aInsert"))->trigger();
+        QCOMPARE(bare->RowCount(), 0);
+        QCOMPARE(inSession(QStringLiteral("select count(*) from scs_sp_account_line_oplata")).toInt(), 5);
+    }
     struct
     {
         bool answer = true;

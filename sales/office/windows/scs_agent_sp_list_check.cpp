@@ -428,7 +428,9 @@ void TFormScsAgentSpListPayDlg::buildPayColumns()
 void TFormScsAgentSpListPayDlg::InsertLineExecute()
 {
     TpdScsAgentSpListCheck *list = List();
-    if (!Editable())
+    const auto &dialog = PaymentDialog();
+    // without the payment dialog no payment can be entered
+    if (!Editable() || !dialog)
         return;
     commitPendingEdits();
     TDMSession *session = GetSession();
@@ -441,8 +443,7 @@ void TFormScsAgentSpListPayDlg::InsertLineExecute()
     line->SetCurrencyId(list->CurrencyId());
     line->SetScsTypePayId(list->ScsTypePayID());
     line->Save();
-    const auto &dialog = PaymentDialog();
-    if (dialog && !dialog(this, line.get())) {
+    if (!dialog(this, line.get())) {
         line->Delete();
         return;
     }

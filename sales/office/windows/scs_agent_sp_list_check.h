@@ -108,6 +108,7 @@ public:
     Q_INVOKABLE explicit TFormScsAgentSpListPayDlg(QWidget *owner = nullptr, const QString &keySuffix = QString());
 
     // A payment line of the list saved, then edited in the payment dialog; cancelled, it goes.
+    // Nothing without a payment dialog.
     void InsertLineExecute();
 
     // The payment dialog of a payment line in insert mode; true on OK. The payments of the agent

@@ -12,6 +12,7 @@
 #include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
+#include <core/script/fw_functions.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/sql_object.h>
@@ -105,6 +106,9 @@ void TFormScsSpCreditCheck::ChooseCurrency()
 
 void RegisterScsSpCreditCheckForm()
 {
+    // the list's period template calls the system's script helper FilterByPeriod (registering it
+    // again changes nothing)
+    RegisterFunctions();
     if (!LookupFormClass(QLatin1String(TFormScsSpCreditCheck::staticMetaObject.className())))
         RegisterFormClass(&TFormScsSpCreditCheck::staticMetaObject, QStringLiteral("Кредитные чеки"));
 }
