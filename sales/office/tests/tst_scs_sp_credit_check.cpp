@@ -13,6 +13,7 @@
 #include <sales/model/scs_sp_account_line_oplata.h>
 
 #include <finance/model/fin_bound.h>
+#include <flow/exchange/flow_std_procs.h>
 #include <flow/windows/flow_windows.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_currency.h>
@@ -105,8 +106,8 @@ const QList<const char *> Rows {
 QString listRow(int id, int org)
 {
     return QStringLiteral("INSERT INTO scs_sp_list_check (scs_sp_list_check_id, status, flow_process_in_id, dat, num, "
-                          "currency_id, org_id, psum, kol, scs_type_pay_id) VALUES (%1, 1, 9441, '2024-03-31', 12, 9902, %2, "
-                          "0, 0, 9602)")
+                          "currency_id, org_id, psum, kol, scs_type_pay_id, owner) VALUES (%1, 1, 9441, '2024-03-31', 12, 9902, %2, "
+                          "0, 0, 9602, 'ADMIN')")
         .arg(id)
         .arg(org > 0 ? QString::number(org) : QStringLiteral("NULL"));
 }
@@ -147,6 +148,7 @@ private Q_SLOTS:
     void deletingALineKeepsThePayment();
     void deletingAllReleasesEveryLine();
     void savingSetsTheTotalsAndTheLinesDocument();
+    void theListOpensItsDialogAndKeepsWhatItGathered();
     void theFinancialReportEntersAPaymentOfTheList();
     void thePrintedListInPreviewPdfAndXlsx();
 
@@ -176,6 +178,7 @@ void TestScsSpCreditCheck::init()
     QVERIFY2(MakeScsOfficeEnv(*this, folders, Rows), qPrintable(env->errorString()));
     SetBundleMode(true);
     RegisterFlowWindows();
+    RegisterFlowStdProcs();
     RegisterReportsWindows();
     RegisterScsSpCreditCheckForm();
     RegisterScsAgentSpListCheckForms();
@@ -626,6 +629,51 @@ void TestScsSpCreditCheck::savingSetsTheTotalsAndTheLinesDocument()
     QCOMPARE(plain(QStringLiteral("select count(*) from scs_sp_account_line_oplata where scs_sp_list_check_id = 9451 "
                                   "and num_doc = '12' and cast(dat_doc as date) = '2024-03-31'")).toInt(),
              5);
+}
+
+void TestScsSpCreditCheck::theListOpensItsDialogAndKeepsWhatItGathered()
+{
+    exec(listRow(9451, Bank));
+    env->session()->Commit();
+    TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Передаточная опись чеков"), 10203,
+                                 QStringLiteral("TFormScsAgentSpListCheck"), QStringLiteral("scs_agent_.bpl"));
+    exec(QStringLiteral("UPDATE flow_process_in SET tree_id = %1 WHERE id = 9441").arg(IDToStr(node->GetID())));
+    env->session()->Commit();
+    env->reloadTree();
+    listParams = std::make_unique<TParamsDBGrid>();
+    listParams->TreeNode = node;
+    std::unique_ptr<TFormScsAgentSpListCheck> list(static_cast<TFormScsAgentSpListCheck *>(TFormBaseDBGrid::CreateWithParams(
+        &TFormScsAgentSpListCheck::staticMetaObject, listParams.get(), QStringLiteral("DEF"))));
+    list->resize(900, 360);
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    QCOMPARE(list->RowCount(), 1);
+    for (const char *field : {"ScsTypePay.Kod", "ScsTypePay.Name", "Currency.Kod", "Psum", "Org.Name", "Kol"})
+        QVERIFY2(list->DBGrid()->columnByField(QLatin1String(field)) >= 0, field);
+    saveScreenshot(list.get(), QStringLiteral("scs_list_check_list"));
+    QString opened;
+    answerModal([&opened](QWidget *modal) {
+        auto *dlg = qobject_cast<TFormScsAgentSpListCheckDlg *>(modal);
+        if (!dlg) {
+            opened = QLatin1String(modal->metaObject()->className());
+            modal->close();
+            return;
+        }
+        opened = dlg->windowTitle();
+        QTest::mouseClick(dlg->btLoadAll, Qt::LeftButton);
+        saveScreenshot(dlg, QStringLiteral("scs_list_check_dialog_from_list"));
+        QTest::mouseClick(dlg->btnOk(), Qt::LeftButton);
+    });
+    list->Action(QStringLiteral("aEdit"))->trigger();
+    QVERIFY2(opened.startsWith(QStringLiteral("Передаточная опись чеков / Cleared cheques")),
+             qPrintable(opened + u'|' + env->messages().join(u'|') + u'|' + questions.join(u'|')));
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
+    // committed: another connection sees the five payments on the list and its totals 10 + 20 + 30 + 40 + 50
+    QCOMPARE(plain(QStringLiteral("select count(*) from scs_sp_account_line_oplata where scs_sp_list_check_id = 9451 "
+                                  "and num_doc = '12'")).toInt(),
+             5);
+    QCOMPARE(plain(QStringLiteral("select psum from scs_sp_list_check where scs_sp_list_check_id = 9451")).toDouble(), 150.0);
+    QCOMPARE(plain(QStringLiteral("select kol from scs_sp_list_check where scs_sp_list_check_id = 9451")).toDouble(), 5.0);
 }
 
 void TestScsSpCreditCheck::theFinancialReportEntersAPaymentOfTheList()
