@@ -160,6 +160,8 @@ private:
     void typeCell(TFormBaseDBGrid *list, const QString &field, const QString &text);
     void typeDateCell(TFormBaseDBGrid *list, const QString &field, const QDate &date);
     void leaveRow(TFormBaseDBGrid *list);
+    // The list 9451 of the bank with the payments on it (number 12 of 31.03.2024), committed.
+    void listWithLines(const QString &lineIds);
     // A failure on the update of the payment line that puts it on a list (a check of the table).
     void failWhenListed(int lineId);
 
@@ -298,6 +300,15 @@ void TestScsSpCreditCheck::leaveRow(TFormBaseDBGrid *list)
     // the only row of a list has no row above: the row is posted as the grid leaves it
     if (list->Dataset()->State() != TPDListDataset::dsBrowse)
         RunGuarded([list] { list->Dataset()->Post(); });
+}
+
+void TestScsSpCreditCheck::listWithLines(const QString &lineIds)
+{
+    exec(listRow(9451, Bank));
+    exec(QStringLiteral("UPDATE scs_sp_account_line_oplata SET scs_sp_list_check_id = 9451, num_doc = '12', "
+                        "dat_doc = '2024-03-31' WHERE scs_sp_account_line_oplata_id IN (%1)")
+             .arg(lineIds));
+    env->session()->Commit();
 }
 
 void TestScsSpCreditCheck::failWhenListed(int lineId)
@@ -565,10 +576,7 @@ void TestScsSpCreditCheck::gatheringMovesAllLinesOrNone()
 
 void TestScsSpCreditCheck::deletingALineKeepsThePayment()
 {
-    exec(listRow(9451, Bank));
-    exec(QStringLiteral("UPDATE scs_sp_account_line_oplata SET scs_sp_list_check_id = 9451, num_doc = '12', "
-                        "dat_doc = '2024-03-31' WHERE scs_sp_account_line_oplata_id IN (9431, 9432)"));
-    env->session()->Commit();
+    listWithLines(QStringLiteral("9431, 9432"));
     auto dlg = openList(&TFormScsAgentSpListCheckDlg::staticMetaObject, TObjectID::fromInt(9451), TParamsEdit::mdEdit);
     QVERIFY(dlg);
     QCOMPARE(dlg->RowCount(), 2);
@@ -594,10 +602,7 @@ void TestScsSpCreditCheck::deletingALineKeepsThePayment()
 
 void TestScsSpCreditCheck::deletingAllReleasesEveryLine()
 {
-    exec(listRow(9451, Bank));
-    exec(QStringLiteral("UPDATE scs_sp_account_line_oplata SET scs_sp_list_check_id = 9451, dat_doc = '2024-03-31' "
-                        "WHERE scs_sp_account_line_oplata_id IN (9431, 9432, 9433)"));
-    env->session()->Commit();
+    listWithLines(QStringLiteral("9431, 9432, 9433"));
     auto dlg = openList(&TFormScsAgentSpListCheckDlg::staticMetaObject, TObjectID::fromInt(9451), TParamsEdit::mdEdit);
     QVERIFY(dlg);
     QCOMPARE(dlg->RowCount(), 3);
@@ -726,9 +731,7 @@ void TestScsSpCreditCheck::theFinancialReportEntersAPaymentOfTheList()
 
 void TestScsSpCreditCheck::thePrintedListInPreviewPdfAndXlsx()
 {
-    exec(listRow(9451, Bank));
-    exec(QStringLiteral("UPDATE scs_sp_account_line_oplata SET scs_sp_list_check_id = 9451, num_doc = '12', "
-                        "dat_doc = '2024-03-31' WHERE scs_sp_account_line_oplata_id IN (9431, 9432)"));
+    listWithLines(QStringLiteral("9431, 9432"));
     exec(QStringLiteral("UPDATE scs_sp_list_check SET psum = 30, kol = 2 WHERE scs_sp_list_check_id = 9451"));
     env->session()->Commit();
     env->mainWindow()->show();
