@@ -29,6 +29,9 @@
 #include "scs_sp_account_dlg.h"
 // agent invoices
 #include "scs_sp_account_agent_lists.h"
+// the credit checks and the cleared-cheque lists
+#include "scs_agent_sp_list_check.h"
+#include "scs_sp_credit_check.h"
 
 #include <sales/office/scs_office_web_exchange.h>
 
@@ -175,6 +178,9 @@ void RegisterSalesOfficeWindows()
     };
     // agent invoices
     RegisterScsSpAccountAgentForms();
+    // the credit checks and the cleared-cheque lists
+    RegisterScsSpCreditCheckForm();
+    RegisterScsAgentSpListCheckForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -205,4 +211,7 @@ void UnregisterSalesOfficeWindows()
     UnregisterScsSpAccountForms();
     // agent invoices
     UnregisterScsSpAccountAgentForms();
+    // the credit checks and the cleared-cheque lists
+    UnregisterScsSpCreditCheckForm();
+    UnregisterScsAgentSpListCheckForms();
 }
