@@ -13,6 +13,7 @@
 #include <forms/base/params_edit.h>
 #include <forms/controls/brx_controls.h>
 #include <forms/controls/brx_db_controls.h>
+#include <forms/controls/db_binding.h>
 #include <forms/lists/form_operations_dlg.h>
 #include <forms/lists/nsi_select.h>
 
@@ -355,7 +356,8 @@ void TFormBspImport::Load()
     if (!report)
         return;
     commitPendingEdits();
-    DatasetHead()->Post();
+    if (DatasetHead()->State() == TPDListDataset::dsEdit || DatasetHead()->State() == TPDListDataset::dsInsert)
+        DatasetHead()->Post();
     // the head as it stands, to be put back when the import fails
     TDMSession *session = GetSession();
     std::unique_ptr<TpdScsReport> before(static_cast<TpdScsReport *>(TPDObject::Create(report->metaObject(), session)));
@@ -372,6 +374,8 @@ void TFormBspImport::Load()
         report->FreeLines();
         report->SetModified(modifiedBefore);
         DatasetHead()->ReopenForEdit();
+        for (TbrxDBSupport *edit : findChildren<TbrxDBSupport *>())
+            edit->Binding()->Refresh();
         if (!error.isEmpty())
             lines << error;
         showLog(mmLog, lines);
@@ -415,10 +419,12 @@ void TFormBspImport::ChooseContract()
     if (!SelectFromNsi(QStringLiteral("ID"), value, ContractBook, QString(),
                        QStringLiteral(" org_id = ") + IDToStr(report->OrgID()) + QLatin1Char(' ')))
         return;
+    commitPendingEdits();
     TPDListDataset *head = DatasetHead();
-    if (head->State() == TPDListDataset::dsBrowse)
-        head->Edit();
-    head->SetFieldValue(QStringLiteral("ContractID"), QVariant::fromValue(StrToID((value.toList().isEmpty() ? value : value.toList().first()).toString())));
+    if (head->State() == TPDListDataset::dsEdit || head->State() == TPDListDataset::dsInsert)
+        head->Post();
+    const QVariant first = value.typeId() == QMetaType::QVariantList && !value.toList().isEmpty() ? value.toList().first() : value;
+    report->SetContractID(StrToID(first.toString()));
     head->ReopenForEdit();
 }
 
