@@ -77,6 +77,7 @@ private Q_SLOTS:
     void aFailureAfterTheFirstSaleRollsTheWholeImportBack();
     void cancelLeavesNoRow();
     void aSecondImportOfTheFileAddsNothing();
+    void theFileNamesAreKeptForTheNextRun();
     // export
     void theExportLogIsNamedAfterTheAirlineAndTheEndDate();
     void thePeriodFilterTakesSalesInNoDocumentFromAnyReport();
@@ -447,6 +448,20 @@ void TestScsBspForms::aSecondImportOfTheFileAddsNothing()
     QVERIFY2(!import->isVisible(), qPrintable(env->messages().join(u'|')));
     QCOMPARE(plain(QStringLiteral("select count(*) from scs_sale")).toInt(), 2);
     QCOMPARE(plain(QStringLiteral("select count(*) from scs_report_to_airline")).toInt(), 1);
+}
+
+void TestScsBspForms::theFileNamesAreKeptForTheNextRun()
+{
+    QVERIFY(openImport());
+    chooseImportFile(QStringLiteral("/data/bs240131.628"));
+    QTest::mouseClick(import->btnCancel(), Qt::LeftButton);
+    QVERIFY(!import->isVisible());
+    import.reset();
+    QVERIFY(openImport());
+    QCOMPARE(import->dxImport->text(), QStringLiteral("/data/bs240131.628"));
+    QCOMPARE(import->edtLogFile->text(), QStringLiteral("/data/bs240131_log.txt"));
+    QVERIFY(import->btLoad->isEnabled());
+    saveScreenshot(import.get(), QStringLiteral("scs_bsp_import_kept_files"));
 }
 
 // --- export ----------------------------------------------------------------------------------------
