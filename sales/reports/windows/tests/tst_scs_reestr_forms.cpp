@@ -43,6 +43,7 @@ private Q_SLOTS:
     void backspaceEmptiesAReferenceOfARowBeingEdited();
     void theRegistersOfOneSaleAreListedOnceEach_data();
     void theRegistersOfOneSaleAreListedOnceEach();
+    void payIdsThatAreNoIdListAreRefused();
     void theChoiceDialogFindsATypedCode_data();
     void theChoiceDialogFindsATypedCode();
     void theChoiceButtonNeedsTheRegistersBook();
@@ -243,6 +244,22 @@ void TestScsReestrForms::theRegistersOfOneSaleAreListedOnceEach()
     auto all = openList<TFormScsReestrProverka>(10111);
     QVERIFY(all);
     QCOMPARE(all->Dataset()->RecordCount(), 6);
+}
+
+void TestScsReestrForms::payIdsThatAreNoIdListAreRefused()
+{
+    exec(QStringLiteral("INSERT INTO scs_reestr_proverka (owner, scs_reestr_proverka_id, kod, short_name) VALUES ('ADMIN', 9411, 1, 'П1')"));
+    exec(QStringLiteral("INSERT INTO scs_reestr_proverka_service (owner, scs_reestr_proverka_service_id, scs_type_pay_id, "
+                        "scs_reestr_proverka_id) VALUES ('ADMIN', 9421, 2, 9411)"));
+    session()->Commit();
+    // a list parameter that would widen the condition to every rule
+    const QVariantList sale {ScsReportsIds::OpSale, ScsReportsIds::Type555, ScsReportsIds::Usd, QStringLiteral("2) or (0=0")};
+    auto list = openList<TFormScsReestrProverka>(10111, ScsReestrProverkaForSale, sale);
+    QVERIFY(list);
+    saveScreenshot(list.get(), QStringLiteral("scs_reestr_proverka_bad_pay_ids"));
+    QVERIFY2(env->messages().join(u'|').contains(QStringLiteral("Недопустимый список идентификаторов")),
+             qPrintable(env->messages().join(u'|')));
+    QVERIFY(!list->Dataset()->Active() || list->Dataset()->RecordCount() == 0);
 }
 
 // --- the register choice --------------------------------------------------------------------------------
