@@ -228,11 +228,10 @@ TFormBspImport::TFormBspImport(QWidget *owner, const QString &keySuffix)
     setObjectName(QStringLiteral("FormBspImport"));
     setWindowTitle(QStringLiteral("Импорт отчета в BSP-формате"));
     TPDListDataset *head = DatasetHead();
-    const auto bound = [head, this](auto *edit, const char *name, const char *field) {
+    const auto bound = [head](auto *edit, const char *name, const char *field) {
         edit->setObjectName(QLatin1String(name));
         edit->SetDataSource(head);
         edit->SetDataField(QLatin1String(field));
-        Q_UNUSED(this);
         return edit;
     };
     edOrgName = bound(new TbrxDBButtonEdit, "edOrgName", "OrgName");
