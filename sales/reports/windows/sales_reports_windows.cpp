@@ -1,10 +1,20 @@
 // Registration of the sales reports' windows.
 #include "sales_reports_windows.h"
 
+// the register lists and the BSP forms
+#include "scs_bsp_forms.h"
+#include "scs_reestr_forms.h"
+
 void RegisterSalesReportsWindows()
 {
+    // the register lists and the BSP forms
+    RegisterScsReestrForms();
+    RegisterScsBspForms();
 }
 
 void UnregisterSalesReportsWindows()
 {
+    // the register lists and the BSP forms
+    UnregisterScsReestrForms();
+    UnregisterScsBspForms();
 }
