@@ -28,6 +28,8 @@
 #include "scs_sp_account.h"
 #include "scs_sp_account_dlg.h"
 // agent invoices
+#include "scs_sp_account_agent_dlg.h"
+#include <sales/model/scs_sp_account_line_oplata.h>
 #include "scs_sp_account_agent_lists.h"
 // the credit checks and the cleared-cheque lists
 #include "scs_agent_sp_list_check.h"
@@ -181,6 +183,12 @@ void RegisterSalesOfficeWindows()
     // the credit checks and the cleared-cheque lists
     RegisterScsSpCreditCheckForm();
     RegisterScsAgentSpListCheckForms();
+    // a financial report's new payment line is entered in the agent invoices' payment dialog
+    TFormScsAgentSpListPayDlg::PaymentDialog() = [](QWidget *, TpdScsAgentSpAccountLineOplata *line) {
+        return TFormBaseDB::Execute(&TFormScsSpAccountDlgAgentDlgDlg::staticMetaObject, line, TParamsEdit::mdInsert,
+                                    line->GetSession())
+               == TFormBase::mrOk;
+    };
 }
 
 void UnregisterSalesOfficeWindows()
@@ -214,4 +222,5 @@ void UnregisterSalesOfficeWindows()
     // the credit checks and the cleared-cheque lists
     UnregisterScsSpCreditCheckForm();
     UnregisterScsAgentSpListCheckForms();
+    TFormScsAgentSpListPayDlg::PaymentDialog() = nullptr;
 }
