@@ -157,9 +157,7 @@ private:
     std::unique_ptr<TFormScsAgentSpListCheckDlg> openList(const QMetaObject *cls, TObjectID id, int mode);
     // The first column of the first row in the working session (uncommitted rows included).
     QVariant inSession(const QString &sql);
-    void typeCell(TFormBaseDBGrid *list, const QString &field, const QString &text);
     void typeDateCell(TFormBaseDBGrid *list, const QString &field, const QDate &date);
-    void leaveRow(TFormBaseDBGrid *list);
     // The list 9451 of the bank with the payments on it (number 12 of 31.03.2024), committed.
     void listWithLines(const QString &lineIds);
     // A failure on the update of the payment line that puts it on a list (a check of the table).
@@ -259,21 +257,6 @@ QVariant TestScsSpCreditCheck::inSession(const QString &sql)
     return BoundScalar(env->session(), &TpdScsAgentSpAccountLineOplata::staticMetaObject, sql, {});
 }
 
-void TestScsSpCreditCheck::typeCell(TFormBaseDBGrid *list, const QString &field, const QString &text)
-{
-    DataGrid *grid = list->DBGrid();
-    const int column = grid->columnByField(field);
-    QVERIFY2(column >= 0, qPrintable(field));
-    grid->setCurrentSourceRow(grid->currentSourceRow(), column);
-    grid->view()->setFocus();
-    QVERIFY(grid->editCurrentCell());
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY2(editor, qPrintable(field));
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-}
-
 void TestScsSpCreditCheck::typeDateCell(TFormBaseDBGrid *list, const QString &field, const QDate &date)
 {
     DataGrid *grid = list->DBGrid();
@@ -290,16 +273,6 @@ void TestScsSpCreditCheck::typeDateCell(TFormBaseDBGrid *list, const QString &fi
     // the day picked in the editor's calendar
     editor->setDate(date);
     QTest::keyClick(editor, Qt::Key_Return);
-}
-
-void TestScsSpCreditCheck::leaveRow(TFormBaseDBGrid *list)
-{
-    DataGrid *grid = list->DBGrid();
-    grid->view()->setFocus();
-    QTest::keyClick(grid->view(), Qt::Key_Up);
-    // the only row of a list has no row above: the row is posted as the grid leaves it
-    if (list->Dataset()->State() != TPDListDataset::dsBrowse)
-        RunGuarded([list] { list->Dataset()->Post(); });
 }
 
 void TestScsSpCreditCheck::listWithLines(const QString &lineIds)

@@ -51,8 +51,6 @@ private Q_SLOTS:
 private:
     template <typename Form>
     std::unique_ptr<Form> openList(int book, int listType = 0, const QVariant &listParam = QVariant());
-    static void typeCell(TFormBaseDBGrid *list, const QString &field, const QString &text);
-    static void leaveRow(TFormBaseDBGrid *list);
     // Backspace in the field's cell of the current row (the list's rows are edited in place).
     static void pressBackspaceIn(TFormBaseDBGrid *list, const QString &field);
     std::unique_ptr<TParamsDBGrid> params;
@@ -88,34 +86,6 @@ std::unique_ptr<Form> TestScsReestrForms::openList(int book, int listType, const
     if (!QTest::qWaitForWindowExposed(list.get()))
         return nullptr;
     return list;
-}
-
-void TestScsReestrForms::typeCell(TFormBaseDBGrid *list, const QString &field, const QString &text)
-{
-    DataGrid *grid = list->DBGrid();
-    const int column = grid->columnByField(field);
-    QVERIFY2(column >= 0, qPrintable(field));
-    grid->setCurrentSourceRow(grid->currentSourceRow(), column);
-    grid->view()->setFocus();
-    QVERIFY(grid->editCurrentCell());
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY2(editor, qPrintable(field));
-    editor->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(editor, Qt::Key_Delete);
-    else
-        TypeScsText(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-}
-
-void TestScsReestrForms::leaveRow(TFormBaseDBGrid *list)
-{
-    DataGrid *grid = list->DBGrid();
-    grid->view()->setFocus();
-    QTest::keyClick(grid->view(), Qt::Key_Up);
-    // the only row of a list has no row above: the row is posted as the grid leaves it
-    if (list->Dataset()->State() != TPDListDataset::dsBrowse)
-        RunGuarded([list] { list->Dataset()->Post(); });
 }
 
 void TestScsReestrForms::pressBackspaceIn(TFormBaseDBGrid *list, const QString &field)
