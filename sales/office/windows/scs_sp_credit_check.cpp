@@ -6,6 +6,7 @@
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/windows/sprstd_grid_columns.h>
 
+#include <forms/lists/list_row_edit.h>
 #include <forms/base/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
 #include <forms/lists/brx_db_grid.h>
@@ -35,20 +36,11 @@ TFormScsSpCreditCheck::TFormScsSpCreditCheck(QWidget *owner, const QString &keyS
     AddListColumn(grid, QStringLiteral("Currency.Kod"), QStringLiteral("Валюта"), GridColumnKind::Button, 70);
     AddListColumn(grid, QStringLiteral("Owner"), QStringLiteral("Владелец"), GridColumnKind::Text, 80, true);
     AddListColumn(grid, QStringLiteral("ChangeTime"), QStringLiteral("Изменено"), GridColumnKind::DateTime, 120, true);
-    connect(grid, &DataGrid::buttonClicked, this, [this, grid](int column, int, int) {
-        if (grid->column(column).fieldName == QLatin1String("Currency.Kod"))
-            RunGuarded([this] { ChooseCurrency(); });
-    });
+    ListOnButtons(this, {{QStringLiteral("Currency.Kod"), [this] { ChooseCurrency(); }}});
     // a receipt without its date, number or currency stays in editing
-    TPDListDataset *ds = Dataset();
-    connect(ds, &TPDListDataset::beforePost, this, [ds] {
-        auto *check = qobject_cast<TpdScsSpCreditCheck *>(ds->GetCurrentObject());
-        if (!check)
-            return;
-        const bool complete = !check->DatOper().isNull() && !check->NumCreditCheck().trimmed().isEmpty()
-                              && !check->CurrencyId().isNull();
-        if (!complete && !RunGuarded([] { throw EFWError(QStringLiteral("Не все поля заполнены")); }))
-            ds->AbortOperation();
+    ListCheckBeforePost<TpdScsSpCreditCheck>(this, [](TpdScsSpCreditCheck *check) {
+        if (check->DatOper().isNull() || check->NumCreditCheck().trimmed().isEmpty() || check->CurrencyId().isNull())
+            throw EFWError(QStringLiteral("Не все поля заполнены"));
     });
     // the receipts stay: payments refer to them
     SetActionHandler(QStringLiteral("aDelete"), [] { });

@@ -12,6 +12,7 @@
 #include <forms/grid/data_grid.h>
 #include <forms/lists/brx_db_grid.h>
 #include <forms/lists/form_operations_dlg.h>
+#include <forms/lists/list_row_edit.h>
 #include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
@@ -42,37 +43,6 @@ constexpr int TypeOperationBook = 6030;
 constexpr int TypePayBook = 6037;
 constexpr int ReestrBook = 10005;
 constexpr int ReestrProverkaBook = 10111;
-
-// Chooses a record of the book into the id field of the current row of an editable list.
-void chooseInto(TFormBaseDBGrid *form, int book, const QString &idField, const QString &shownField)
-{
-    TPDListDataset *ds = form->Dataset();
-    if (form->ListReadOnly() || !ds->Active() || !ds->GetCurrentObject())
-        return;
-    SelectNsiIntoField(ds, book, idField, false, QString(), QString(), -100, shownField);
-}
-
-// A check of the row about to be posted: its refusal is shown and the row stays in editing.
-template <typename Row>
-void checkBeforePost(TFormBaseDBGrid *form, const std::function<void(Row *)> &check)
-{
-    TPDListDataset *ds = form->Dataset();
-    QObject::connect(ds, &TPDListDataset::beforePost, form, [ds, check] {
-        auto *row = qobject_cast<Row *>(ds->GetCurrentObject());
-        if (row && !RunGuarded([row, &check] { check(row); }))
-            ds->AbortOperation();
-    });
-}
-
-// The grid's button clicks run the chooser of their column's field.
-void onButtons(TFormBaseDBGrid *form, const std::function<void(const QString &field)> &choose)
-{
-    DataGrid *grid = form->DBGrid();
-    QObject::connect(grid, &DataGrid::buttonClicked, form, [grid, choose](int column, int, int) {
-        const QString field = grid->column(column).fieldName;
-        RunGuarded([&] { choose(field); });
-    });
-}
 
 void addOwnerColumns(DataGrid *grid, const QString &timeCaption, int band = -1)
 {
@@ -121,11 +91,11 @@ TFormScsReestr::TFormScsReestr(QWidget *owner, const QString &keySuffix)
     grid->addColumn(name);
     AddListColumn(grid, QStringLiteral("Currency.Kod"), QStringLiteral("Вал."), GridColumnKind::Button, 60);
     addOwnerColumns(grid, QStringLiteral("Изменен"));
-    onButtons(this, [this](const QString &field) {
+    ListOnButtons(this, [this](const QString &field) {
         if (field == QLatin1String("Currency.Kod"))
             ChooseCurrency();
     });
-    checkBeforePost<TpdScsReestr>(this, [this](TpdScsReestr *row) {
+    ListCheckBeforePost<TpdScsReestr>(this, [this](TpdScsReestr *row) {
         TpdScsReestr::CheckKodUnique(GetSession(), row->Kod(), row->GetID());
     });
 }
@@ -139,7 +109,7 @@ void TFormScsReestr::LoadList()
 
 void TFormScsReestr::ChooseCurrency()
 {
-    chooseInto(this, CurrencyBook, QStringLiteral("CurrencyID"), QStringLiteral("Currency.Kod"));
+    ListChooseInto(this, CurrencyBook, QStringLiteral("CurrencyID"), QStringLiteral("Currency.Kod"));
 }
 
 // --- inspector's registers -----------------------------------------------------------------------------
@@ -199,8 +169,8 @@ TFormScsReestrProverkaService::TFormScsReestrProverkaService(QWidget *owner, con
     add("TypeBso.CodeSim", "Тип БСО", GridColumnKind::Button, 90, rule);
     add("Currency.Kod", "Валюта", GridColumnKind::Button, 70, rule);
     add("ScsTypePay.ShortName", "Тип оплаты", GridColumnKind::Button, 90, rule);
-    onButtons(this, [this](const QString &field) { ChooseForColumn(field); });
-    checkBeforePost<TpdScsReestrProverkaService>(this, [](TpdScsReestrProverkaService *row) { row->CheckUnique(); });
+    ListOnButtons(this, [this](const QString &field) { ChooseForColumn(field); });
+    ListCheckBeforePost<TpdScsReestrProverkaService>(this, [](TpdScsReestrProverkaService *row) { row->CheckUnique(); });
 }
 
 void TFormScsReestrProverkaService::LoadList()
@@ -217,16 +187,16 @@ void TFormScsReestrProverkaService::LoadList()
 void TFormScsReestrProverkaService::ChooseForColumn(const QString &field)
 {
     if (field == QLatin1String("ScsReestrProverka.Kod"))
-        chooseInto(this, ReestrProverkaBook, QStringLiteral("ScsReestrProverkaId"),
+        ListChooseInto(this, ReestrProverkaBook, QStringLiteral("ScsReestrProverkaId"),
                    QStringLiteral("ScsReestrProverka.Kod"));
     else if (field == QLatin1String("ScsTypeOperation.CodeSim"))
-        chooseInto(this, TypeOperationBook, QStringLiteral("ScsTypeOperationID"), field);
+        ListChooseInto(this, TypeOperationBook, QStringLiteral("ScsTypeOperationID"), field);
     else if (field == QLatin1String("TypeBso.CodeSim"))
-        chooseInto(this, BsoTypeBook, QStringLiteral("TypeId"), field);
+        ListChooseInto(this, BsoTypeBook, QStringLiteral("TypeId"), field);
     else if (field == QLatin1String("Currency.Kod"))
-        chooseInto(this, CurrencyBook, QStringLiteral("CurrencyId"), field);
+        ListChooseInto(this, CurrencyBook, QStringLiteral("CurrencyId"), field);
     else if (field == QLatin1String("ScsTypePay.ShortName"))
-        chooseInto(this, TypePayBook, QStringLiteral("ScsTypePayId"), field);
+        ListChooseInto(this, TypePayBook, QStringLiteral("ScsTypePayId"), field);
 }
 
 bool TFormScsReestrProverkaService::FormKeyDown(QKeyEvent *event)
