@@ -21,6 +21,8 @@
 // the sales reference-book forms and the sales module settings forms
 #include "scs_book_forms.h"
 #include "scs_constants_forms.h"
+// agent invoices
+#include "scs_sp_account_agent_lists.h"
 
 #include <sales/office/scs_office_web_exchange.h>
 
@@ -157,6 +159,8 @@ void RegisterSalesOfficeWindows()
     RegisterScsConstantsForms();
     // the dialogs of baggage, cargo, ticket blanks and MCOs
     RegisterReportDetailsBagMcoForms();
+    // agent invoices
+    RegisterScsSpAccountAgentForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -180,4 +184,6 @@ void UnregisterSalesOfficeWindows()
     UnregisterReportDetailsTicketForms();
     // the dialogs of baggage, cargo, ticket blanks and MCOs
     UnregisterReportDetailsBagMcoForms();
+    // agent invoices
+    UnregisterScsSpAccountAgentForms();
 }
