@@ -23,6 +23,8 @@
 #include "scs_constants_forms.h"
 // agent invoices
 #include "scs_sp_account_agent_lists.h"
+// proformas
+#include "scs_sp_proforma.h"
 
 #include <sales/office/scs_office_web_exchange.h>
 
@@ -161,6 +163,8 @@ void RegisterSalesOfficeWindows()
     RegisterReportDetailsBagMcoForms();
     // agent invoices
     RegisterScsSpAccountAgentForms();
+    // proformas
+    RegisterScsSpProformaForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -186,4 +190,6 @@ void UnregisterSalesOfficeWindows()
     UnregisterReportDetailsBagMcoForms();
     // agent invoices
     UnregisterScsSpAccountAgentForms();
+    // proformas
+    UnregisterScsSpProformaForms();
 }
