@@ -21,6 +21,8 @@
 #include <forms/controls/brx_db_controls.h>
 #include <forms/controls/labeled_edits.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_proxy_model.h>
+#include <forms/grid/grid_types.h>
 #include <forms/grid/grid_view.h>
 #include <forms/lists/form_base_cx_grid_dlg.h>
 #include <forms/lists/nsi_select.h>
@@ -30,6 +32,8 @@
 #include <core/base/fw_ids.h>
 #include <core/base/fw_messages.h>
 #include <core/model/dmsession.h>
+#include <core/sql/sd_kinds.h>
+#include <core/sql/sd_query.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/tests/db_fixture.h>
 #include <core/system/sys_pd_routines.h>
@@ -41,6 +45,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -108,10 +113,14 @@ private Q_SLOTS:
     void theCrossRateOfTwoForeignCurrencies_data();
     void theCrossRateOfTwoForeignCurrencies();
     void theLinesNeedBothCurrencies();
+    void anIncompleteLineIsDrawnInTheErrorStyle();
     void theSaveChecksInOrder_data();
     void theSaveChecksInOrder();
     void withoutOrganisationNoContractIsOffered();
     void aNewPaymentProposesTheRest();
+    void payOpensThePaymentListAndCommits_data();
+    void payOpensThePaymentListAndCommits();
+    void theListRefreshesOnActivationOnceLoaded();
     void theListTypes_data();
     void theListTypes();
     void aQuotedNameListsByTheNameAndChangesNothing();
@@ -494,6 +503,26 @@ void TestScsSpProforma::theLinesNeedBothCurrencies()
     }
 }
 
+void TestScsSpProforma::anIncompleteLineIsDrawnInTheErrorStyle()
+{
+    addProforma(7608);
+    // complete; without service; quantity 0 read as 1 but a sum of 0
+    addLine(7681, 7608, Ticket, 1, 0, 0, 100, 0, 100, 100, 0, 100);
+    addLine(7682, 7608, 0, 1, 0, 0, 100, 0, 100, 100, 0, 100);
+    addLine(7683, 7608, Ticket, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    open(7608);
+    QCOMPARE(dialog->Dataset()->RecordCount(), 3);
+    GridProxyModel *proxy = dialog->cxGrid()->proxy();
+    const int column = dialog->LineColumn(QStringLiteral("FioPass"));
+    const QColor error = GridStyles::error().foreground;
+    QVERIFY(error.isValid());
+    QList<bool> drawn;
+    for (int row = 0; row < 3; ++row)
+        drawn << (proxy->cellStyle(row, column).foreground == error);
+    QCOMPARE(drawn, (QList<bool> {false, true, true}));
+    saveScreenshot(dialog.get(), QStringLiteral("scs_sp_proforma_dlg_incomplete"));
+}
+
 // --- saving --------------------------------------------------------------------------------------
 
 void TestScsSpProforma::theSaveChecksInOrder_data()
@@ -631,6 +660,74 @@ void TestScsSpProforma::aNewPaymentProposesTheRest()
     QCOMPARE(proposedDoc, QStringLiteral("7640"));
     // cancelled: no third line
     QCOMPARE(adapter->FramePayments()->FDataset()->RecordCount(), 2);
+    QCOMPARE(plain(QStringLiteral("select count(*) from scs_sp_account_line_oplata where scs_sp_proforma_id = 7640")).toInt(), 2);
+    // the lines page shows the proforma's line, and hides the payment buttons
+    adapter->Pages()->setCurrentIndex(0);
+    QCOMPARE(adapter->FrameLines()->FDataset()->RecordCount(), 1);
+    QVERIFY(!adapter->btAdd->isVisibleTo(list.get()));
+}
+
+void TestScsSpProforma::payOpensThePaymentListAndCommits_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK commits") << true;
+    QTest::newRow("cancel rolls back") << false;
+}
+
+void TestScsSpProforma::payOpensThePaymentListAndCommits()
+{
+    QFETCH(bool, ok);
+    addProforma(7650);
+    addLine(7651, 7650, Ticket, 1, 0, 0, 250, 0, 250, 250, 0, 250);
+    std::unique_ptr<TFormScsSpProforma> list = openList(&TFormScsSpProformaAgent::staticMetaObject, 1, QVariant());
+    QVERIFY(list);
+    auto *agent = qobject_cast<TFormScsSpProformaAgent *>(list.get());
+    QVERIFY(agent->aPay->isVisible());
+    QString title;
+    TObjectID shown;
+    answerModal([&](QWidget *modal) {
+        auto *payments = qobject_cast<TFormScsSpAccountDlgAgentDlg *>(modal);
+        title = modal->windowTitle();
+        if (!payments)
+            return static_cast<QDialog *>(modal)->reject();
+        shown = payments->WorkingCopy()->GetID();
+        // a change the dialog leaves in the list's session: the paid sum of the proforma
+        auto *session = dynamic_cast<TSDIBSession *>(payments->GetSession());
+        QVERIFY(session);
+        std::unique_ptr<TSDQuery> q(session->NewQuery());
+        session->ExecSQL(q.get(), QStringLiteral("update scs_sp_proforma set psum_opl = 100 where scs_sp_proforma_id = 7650"),
+                         nullptr, nullptr);
+        // cancel asks whether to keep the changes: No
+        if (!ok)
+            answerModal([](QWidget *question) {
+                if (auto *box = qobject_cast<QMessageBox *>(question))
+                    box->button(QMessageBox::No)->click();
+            });
+        payments->done(ok ? TFormBase::mrOk : TFormBase::mrCancel);
+    });
+    agent->aPay->trigger();
+    QCOMPARE(messages, QStringList());
+    QVERIFY2(title.startsWith(QStringLiteral("Список платежей")), qPrintable(title));
+    QCOMPARE(shown, TObjectID::fromInt(7650));
+    QCOMPARE(stored(QStringLiteral("select psum_opl from scs_sp_proforma where scs_sp_proforma_id = 7650")), ok ? 100.0 : 0.0);
+    // the row shows the paid sum again
+    QCOMPARE(list->Dataset()->FieldValue(QStringLiteral("PSumOpl")).toDouble(), ok ? 100.0 : 0.0);
+}
+
+void TestScsSpProforma::theListRefreshesOnActivationOnceLoaded()
+{
+    addProforma(7660);
+    std::unique_ptr<TFormScsSpProforma> list = openList(&TFormScsSpProforma::staticMetaObject, 1, QVariant());
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle().left(8), QStringLiteral("Проформа"));
+    QCOMPARE(list->Dataset()->RecordCount(), 1);
+    addProforma(7661);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(list.get(), &activate);
+    QCOMPARE(list->Dataset()->RecordCount(), 1);
+    list->miRefreshOnActivate->setChecked(true);
+    QCoreApplication::sendEvent(list.get(), &activate);
+    QCOMPARE(list->Dataset()->RecordCount(), 2);
 }
 
 // --- list types ----------------------------------------------------------------------------------

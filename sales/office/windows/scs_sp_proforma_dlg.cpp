@@ -486,14 +486,6 @@ void TFormScsSpProformaDlg::edOrgTyped(bool payer)
     writeHead(payer ? QStringLiteral("OrgPlatId") : QStringLiteral("OrgId"), QVariant::fromValue(found));
 }
 
-void TFormScsSpProformaDlg::edOrgShowClick(bool payer)
-{
-    TpdScsSpProforma *doc = Doc();
-    const TObjectID id = doc ? (payer ? doc->OrgPlatId() : doc->OrgId()) : TObjectID();
-    if (!id.isNull())
-        EditNsiRecordDlg(GetSession(), OrgBook, QStringLiteral("TFormOrgDlg"), id);
-}
-
 void TFormScsSpProformaDlg::edPeopleClientButtonClick()
 {
     TpdScsSpProforma *doc = Doc();

@@ -57,7 +57,6 @@ public:
     void edOrgButtonClick(bool payer);
     // A typed name: one organisation found is taken, several open the chooser.
     void edOrgTyped(bool payer);
-    void edOrgShowClick(bool payer);
     void edPeopleClientButtonClick();
     void edContractButtonClick();
     void edCurrencyOplButtonClick();
