@@ -117,6 +117,7 @@ private Q_SLOTS:
     void theSaveChecksInOrder_data();
     void theSaveChecksInOrder();
     void withoutOrganisationNoContractIsOffered();
+    void aReadOnlyProformaKeepsTheClientsFieldsEditable();
     void aNewPaymentProposesTheRest();
     void payOpensThePaymentListAndCommits_data();
     void payOpensThePaymentListAndCommits();
@@ -621,6 +622,32 @@ void TestScsSpProforma::withoutOrganisationNoContractIsOffered()
     // the payer follows the organisation with its account in the payment currency
     QCOMPARE(dialog->Doc()->OrgPlatId(), TObjectID::fromInt(Client));
     QCOMPARE(dialog->Doc()->BankAccOutId(), TObjectID::fromInt(ClientByn));
+}
+
+void TestScsSpProforma::aReadOnlyProformaKeepsTheClientsFieldsEditable()
+{
+    const auto readOnly = [](QWidget *edit) { return TbrxDBSupport::Of(edit)->ReadOnly(); };
+    // with an own account, and without one
+    for (const int inAcc : {OwnByn, 0}) {
+        addProforma(7670 + (inAcc ? 0 : 1), 2, Byn, Byn, 1, Client, inAcc);
+        proforma = std::make_unique<TpdScsSpProforma>(env->session());
+        proforma->Load(TObjectID::fromInt(7670 + (inAcc ? 0 : 1)));
+        dialog.reset();
+        params = std::make_unique<TParamsEditFlow>(proforma.get(), TParamsEdit::mdEdit, env->session());
+        params->ReadOnly = true;
+        dialog.reset(static_cast<TFormScsSpProformaDlg *>(TFormBaseCxGridDlg::CreateWithParams(
+            &TFormScsSpProformaDlg::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+        dialog->LoadDetails();
+        ShowScsDialog(dialog.get());
+        for (QWidget *edit : std::initializer_list<QWidget *> {dialog->edOrg, dialog->edOrgPlat, dialog->edContract,
+                                                               dialog->edPeopleClient, dialog->edBankAccOut, dialog->edRem})
+            QVERIFY2(!readOnly(edit), qPrintable(edit->objectName()));
+        for (QWidget *edit : std::initializer_list<QWidget *> {dialog->edCurrency, dialog->edCurrencyOpl, dialog->edCrossCourse,
+                                                               dialog->edDatEnd})
+            QVERIFY2(readOnly(edit), qPrintable(edit->objectName()));
+        QCOMPARE(readOnly(dialog->edBankAccIn), inAcc != 0);
+    }
+    saveScreenshot(dialog.get(), QStringLiteral("scs_sp_proforma_dlg_closed"));
 }
 
 void TestScsSpProforma::aNewPaymentProposesTheRest()
