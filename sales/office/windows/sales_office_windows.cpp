@@ -34,6 +34,8 @@
 // the credit checks and the cleared-cheque lists
 #include "scs_agent_sp_list_check.h"
 #include "scs_sp_credit_check.h"
+// proformas
+#include "scs_sp_proforma.h"
 
 #include <sales/office/scs_office_web_exchange.h>
 
@@ -189,6 +191,8 @@ void RegisterSalesOfficeWindows()
                                     line->GetSession())
                == TFormBase::mrOk;
     };
+    // proformas
+    RegisterScsSpProformaForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -223,4 +227,6 @@ void UnregisterSalesOfficeWindows()
     UnregisterScsSpCreditCheckForm();
     UnregisterScsAgentSpListCheckForms();
     TFormScsAgentSpListPayDlg::PaymentDialog() = nullptr;
+    // proformas
+    UnregisterScsSpProformaForms();
 }
