@@ -8,11 +8,16 @@ INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-919001, -914000, 'Проформа', 'TFormScsSpProforma', 'scs_sp_.bpl', 11002, 3);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-919002, -914000, 'Счета на предоплату', 'TFormScsSpProformaAgent', 'scs_sp_.bpl', 11012, 4);
-INSERT INTO sequences (id, name, fvalue, ftype) VALUES (919001, 'NSCSPROFORMA', 2, 0);
+INSERT INTO sequences (id, name, fvalue, ftype) VALUES (919001, 'NSCSPROFORMA', 3, 0);
 INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
   is_auto, tree_id, tree_num)
   VALUES (-919001, 'TFormScsSpProformaDlg', 919001, 'SCSPROFORMA', 'Проформа', 'TpdScsSpProforma', 0, 0, 0, 0,
   -919001, 11002);
+/* The agent desk's prepayment invoices: a process of their own on the node "Счета на предоплату". */
+INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
+  is_auto, tree_id, tree_num)
+  VALUES (-919002, 'TFormScsSpProformaDlg', 919001, 'SCSPROFAGENT', 'Счета на предоплату', 'TpdScsSpProforma', 0, 0, 0,
+  0, -919002, 11012);
 /* The services: a ticket priced by its line, and a service fee of 30 BYN with 20 % VAT. */
 INSERT INTO scs_sp_uslugi (scs_sp_uslugi_id, kod, name, percent_nds, percent_tax, psum, currency_id)
   VALUES (-919001, 'TICKET', 'Авиабилет', 0, 0, 0, -1);
@@ -39,3 +44,9 @@ INSERT INTO scs_sp_proforma_line (scs_sp_proforma_line_id, scs_sp_proforma_id, k
 INSERT INTO scs_sp_account_line_oplata (scs_sp_account_line_oplata_id, scs_sp_proforma_id, cur_fare_id, currency_id,
   Psum, psum_curr_opl, Kurs, scs_type_pay_id, num_doc, dat_doc, org_id, add_dat)
   VALUES (-919001, -919001, -1, -1, 500, 500, 1, -1, '1', CURRENT_DATE, -919001, CURRENT_DATE);
+/* A prepayment invoice of the agent desk, not yet priced: number 2 of the same numerator. */
+INSERT INTO scs_sp_proforma (scs_sp_proforma_id, status, flow_process_in_id, num, dat, dat_end, currency_id, course,
+  currency_prod_id, CoursePay, CrossCourse, percent_nds, org_id, org_plat_id, bank_acc_in_id, bank_acc_out_id, info,
+  psum_opl, psum_rent)
+  VALUES (-919002, 1, -919002, 2, CURRENT_DATE, CURRENT_DATE + 10, -2, 3.2, -1, 1, 3.2, 0, -919001, -919001, -1,
+  -919001, 'Предоплата тура', 0, 0);
