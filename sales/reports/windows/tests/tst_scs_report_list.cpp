@@ -10,6 +10,7 @@
 #include <sales/reports/windows/scs_check_report.h>
 #include <sales/reports/windows/scs_report_list.h>
 
+#include <sales/model/scs_pd_common.h>
 #include <sales/reports/scs_pd_report_to_airline.h>
 #include <sales/reports/scs_pd_report_to_airline_kassir.h>
 
@@ -18,6 +19,7 @@
 #include <refbooks/sprstd_constants.h>
 
 #include <forms/base/form_browser.h>
+#include <forms/base/form_progress.h>
 #include <forms/controls/brx_controls.h>
 #include <forms/controls/brx_db_controls.h>
 #include <forms/grid/data_grid.h>
@@ -126,6 +128,7 @@ private Q_SLOTS:
     void anUnknownModeIsRefused();
     void deletingAsksAboutTheBlanksFirst();
     void theXmlFileIsNamedByTheAirlineAndThePeriod();
+    void theBspExportGetsTheCurrentReportAndTheZoneSetting();
     void aBspFileBecomesTheCurrentReport();
     void aCancelledBspImportStoresNothing();
     // the check window
@@ -137,6 +140,7 @@ private Q_SLOTS:
     // routes and XT
     void theRouteTextTakesEachFareBasisOnce();
     void aCancelledRouteRunKeepsTheSalesDone();
+    void theProgressWindowsCancelStopsBetweenSales();
     void theXtRunSkipsTheSalesWhoseDetailsMatch();
     void theXtRunPutsTheCallbackBackAfterACancelAndAnError();
     // posting
@@ -377,6 +381,40 @@ void TestScsReportList::theXmlFileIsNamedByTheAirlineAndThePeriod()
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QByteArray text = written.readAll();
     QVERIFY2(text.contains("6284212001"), text.left(400).constData());
+}
+
+void TestScsReportList::theBspExportGetsTheCurrentReportAndTheZoneSetting()
+{
+    execAll({reportRow(9601, QStringLiteral("628"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 2),
+             reportRow(9602, QStringLiteral("555"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 2)});
+    SetScsIsAsiaSaveBsp(session(), true);
+    session()->Commit();
+    auto list = openList();
+    QVERIFY(list);
+    QVERIFY(list->LocateValue(QStringLiteral("ID"), 9602));
+    QString kod;
+    bool asia = false, inspector = true;
+    answerModal([&](QWidget *modal) {
+        auto *form = qobject_cast<TFormBspExport *>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        kod = form->Report ? form->Report->KodAvia() : QString();
+        asia = form->IsAsia;
+        inspector = form->InspectorList || form->InspectorOrder;
+        saveScreenshot(form, QStringLiteral("scs_report_list_bsp_export"));
+        QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+        if (form->isVisible())
+            form->reject();
+    });
+    list->pmSaveBSP->trigger();
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
+    QCOMPARE(kod, QStringLiteral("555"));
+    QVERIFY(asia);
+    QVERIFY(!inspector);
+    // the list is back on the same report
+    QCOMPARE(list->CurrentFieldValue(QStringLiteral("ID")).toString(), QStringLiteral("9602"));
 }
 
 void TestScsReportList::aBspFileBecomesTheCurrentReport()
@@ -685,6 +723,36 @@ void TestScsReportList::aCancelledRouteRunKeepsTheSalesDone()
     QVERIFY(session()->OnProgress);
     session()->OnProgress(nullptr, QStringLiteral("снова"), cancel, 0, 0);
     QCOMPARE(calls, QStringList {QStringLiteral("снова|0|0")});
+}
+
+void TestScsReportList::theProgressWindowsCancelStopsBetweenSales()
+{
+    execAll({reportRow(Report, QStringLiteral("628"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 1),
+             saleRow(9611, 101, QStringLiteral("2024-01-10")), saleRow(9612, 102, QStringLiteral("2024-01-11")),
+             "INSERT INTO scs_sale_detail (id, scs_sale_id, num_coup, farebasis_code) VALUES (9641, 9611, 1, 'YOW')",
+             "INSERT INTO scs_sale_detail (id, scs_sale_id, num_coup, farebasis_code) VALUES (9642, 9612, 1, 'BOW')",
+             "update scs_sale set tarif = 'СТАРЫЙ'"});
+    session()->Commit();
+    auto list = openList();
+    QVERIFY(list);
+    InstallProgressWindow();
+    const TProgressEvent window = ProgressWindowEvent();
+    bool shown = false;
+    // the user presses "Отмена" of the progress window while the first sale is done
+    session()->OnProgress = [&](QObject *sender, const QString &text, bool &cancel, int percent, int position) {
+        if (TFormProgress *progress = ProgressWindow(); progress && !text.isEmpty()) {
+            shown = progress->isVisible();
+            if (position == 1)
+                QTest::mouseClick(progress->cxButtonCancel(), Qt::LeftButton);
+        }
+        window(sender, text, cancel, percent, position);
+    };
+    list->pmCalcFareBasis->trigger();
+    QVERIFY(shown);
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
+    QVERIFY(!WaitFormShown());
+    QCOMPARE(plain(QStringLiteral("select tarif from scs_sale where scs_sale_id = 9611")).toString(), QStringLiteral("YOW"));
+    QCOMPARE(plain(QStringLiteral("select tarif from scs_sale where scs_sale_id = 9612")).toString(), QStringLiteral("СТАРЫЙ"));
 }
 
 namespace {
