@@ -111,6 +111,16 @@ QString invoiceLineRow(int id, int pay)
     return QStringLiteral("INSERT INTO scs_sp_account_line (scs_sp_account_line_id, scs_pay_id) VALUES (%1, %2)").arg(id).arg(pay);
 }
 
+// Two sales of the report with one coupon each (YOW, BOW) and the route text "СТАРЫЙ".
+QStringList twoRouteSales()
+{
+    return {reportRow(Report, QStringLiteral("628"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 1),
+            saleRow(9611, 101, QStringLiteral("2024-01-10")), saleRow(9612, 102, QStringLiteral("2024-01-11")),
+            "INSERT INTO scs_sale_detail (id, scs_sale_id, num_coup, farebasis_code) VALUES (9641, 9611, 1, 'YOW')",
+            "INSERT INTO scs_sale_detail (id, scs_sale_id, num_coup, farebasis_code) VALUES (9642, 9612, 1, 'BOW')",
+            "update scs_sale set tarif = 'СТАРЫЙ'"};
+}
+
 } // namespace
 
 class TestScsReportList : public QObject, public ListFormFixture
@@ -702,11 +712,7 @@ void TestScsReportList::theRouteTextTakesEachFareBasisOnce()
 
 void TestScsReportList::aCancelledRouteRunKeepsTheSalesDone()
 {
-    execAll({reportRow(Report, QStringLiteral("628"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 1),
-             saleRow(9611, 101, QStringLiteral("2024-01-10")), saleRow(9612, 102, QStringLiteral("2024-01-11")),
-             "INSERT INTO scs_sale_detail (id, scs_sale_id, num_coup, farebasis_code) VALUES (9641, 9611, 1, 'YOW')",
-             "INSERT INTO scs_sale_detail (id, scs_sale_id, num_coup, farebasis_code) VALUES (9642, 9612, 1, 'BOW')",
-             "update scs_sale set tarif = 'СТАРЫЙ'"});
+    execAll(twoRouteSales());
     session()->Commit();
     auto list = openList();
     QVERIFY(list);
@@ -727,11 +733,7 @@ void TestScsReportList::aCancelledRouteRunKeepsTheSalesDone()
 
 void TestScsReportList::theProgressWindowsCancelStopsBetweenSales()
 {
-    execAll({reportRow(Report, QStringLiteral("628"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), 1),
-             saleRow(9611, 101, QStringLiteral("2024-01-10")), saleRow(9612, 102, QStringLiteral("2024-01-11")),
-             "INSERT INTO scs_sale_detail (id, scs_sale_id, num_coup, farebasis_code) VALUES (9641, 9611, 1, 'YOW')",
-             "INSERT INTO scs_sale_detail (id, scs_sale_id, num_coup, farebasis_code) VALUES (9642, 9612, 1, 'BOW')",
-             "update scs_sale set tarif = 'СТАРЫЙ'"});
+    execAll(twoRouteSales());
     session()->Commit();
     auto list = openList();
     QVERIFY(list);
