@@ -35,7 +35,6 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include <cmath>
 #include <functional>
 
 QString ScsReportXmlFileName(TpdScsReport *report)
