@@ -5,11 +5,17 @@
 #include "scs_bsp_forms.h"
 #include "scs_reestr_forms.h"
 
+// the airline report list and its check window
+#include "scs_report_list.h"
+
 void RegisterSalesReportsWindows()
 {
     // the register lists and the BSP forms
     RegisterScsReestrForms();
     RegisterScsBspForms();
+
+    // the airline report list and its check window
+    RegisterScsReportForms();
 }
 
 void UnregisterSalesReportsWindows()
@@ -17,4 +23,7 @@ void UnregisterSalesReportsWindows()
     // the register lists and the BSP forms
     UnregisterScsReestrForms();
     UnregisterScsBspForms();
+
+    // the airline report list and its check window
+    UnregisterScsReportForms();
 }
