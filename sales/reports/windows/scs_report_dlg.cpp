@@ -175,7 +175,6 @@ TFormScsReportDlg::TFormScsReportDlg(QWidget *owner, const QString &keySuffix)
     edNum = labeledEdit<TbrxDBEditLabeled>(this, gbParams, "edNum", QStringLiteral("№"), QStringLiteral("Num"), 40, 20, 90);
     edFlowProcessIn = labeledEdit<TbrxDBButtonEditLabeled>(this, gbParams, "edFlowProcessIn", QStringLiteral("Тип"),
                                                            QStringLiteral("FlowProcessName"), 40, 48, 280);
-    edFlowProcessIn->SetSelectFieldID(QStringLiteral("FlowProcessInID"));
     edFlowProcessIn->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edFlowProcessInButtonClick(); }); };
     edDaBeg = labeledEdit<TbrxDBDateEditLabeled>(this, gbParams, "edDaBeg", QStringLiteral("С"), QStringLiteral("DatBegin"),
                                                   40, 78, 100);
@@ -184,7 +183,6 @@ TFormScsReportDlg::TFormScsReportDlg(QWidget *owner, const QString &keySuffix)
 
     gbContract = headGroup(head, "gbContract", QStringLiteral("Соглашение"), 676, 220);
     edContract = headEdit<TbrxDBButtonEdit>(this, gbContract, "edContract", QStringLiteral("Contract.ContractInfo"), 8, 24, 204);
-    edContract->SetSelectFieldID(QStringLiteral("ContractID"));
     edContract->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edContractButtonClick(); }); };
     edInfo = headEdit<TbrxDBMemo>(this, head, "edInfo", QStringLiteral("Info"), 900, 8, 200);
     edInfo->setGeometry(900, 8, 200, 108);
@@ -304,6 +302,11 @@ TFormScsReportDlg::TFormScsReportDlg(QWidget *owner, const QString &keySuffix)
         area->addLayout(row, 1);
     }
 
+    // OK counts the report as changed, so that the base's OK validates and applies it
+    connect(btnOk(), &QPushButton::pressed, this, [this] {
+        if (TpdScsReport *report = Report(); report && GetEditMode() != TParamsEdit::mdView)
+            report->SetModified(true);
+    });
     connect(DatasetHead(), &TPDListDataset::fieldChanged, this, [this](const QString &field) {
         if (field.compare(QLatin1String("OrgID"), Qt::CaseInsensitive) == 0)
             RunGuarded([this] { OrgIDChanged(); });
@@ -313,6 +316,9 @@ TFormScsReportDlg::TFormScsReportDlg(QWidget *owner, const QString &keySuffix)
 
 TFormScsReportDlg::~TFormScsReportDlg()
 {
+    // the focus that leaves the head while the window goes runs no step of this dialog
+    edKodAvia->DBSupport()->OnExit = nullptr;
+    edOrg->DBSupport()->OnExit = nullptr;
     cxGrid()->setModel(nullptr);
 }
 
@@ -464,7 +470,11 @@ void TFormScsReportDlg::reopenHead()
     TPDListDataset *head = DatasetHead();
     if (!head->Active())
         return;
-    head->Refresh();
+    // posted, never refreshed: a refresh of an unchanged edit reloads the stored report and
+    // would drop what the commands set on it
+    if (head->State() == TPDListDataset::dsEdit || head->State() == TPDListDataset::dsInsert)
+        head->Post();
+    head->RowChanged(head->CurrentRow());
     if (GetEditMode() != TParamsEdit::mdView && head->State() == TPDListDataset::dsBrowse)
         head->Edit();
 }
@@ -499,10 +509,12 @@ void TFormScsReportDlg::LoadDetails()
         reopenHead();
     }
     applyOrgToContract();
+    SetMultiSelect(true);
     Action(QStringLiteral("aPrint"))->setVisible(true);
     Action(QStringLiteral("aPrint"))->setEnabled(true);
     if (mode == TParamsEdit::mdInsert || mode == TParamsEdit::mdCopy) {
         report->SetNum(report->GetNextNum());
+        edNum->setText(ScsBlankText(report->Num()));
         // stored at once, so that the sales linked from now on have its id
         const bool modified = report->GetModified();
         report->Save();
@@ -554,6 +566,7 @@ void TFormScsReportDlg::FormShow()
             a->setEnabled(false);
         }
     m_listSet->show();
+    SetMultiSelect(true);
     ToolButtonsPanel()->hide();
     setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -598,12 +611,12 @@ bool TFormScsReportDlg::Validate()
         head->Post();
     QString text;
     if (!IsKassirReport() && report->KodAvia().trimmed().isEmpty())
-        text += QLatin1String(NoKodAviaText);
+        text += QString::fromUtf8(NoKodAviaText);
     const double begin = report->DatBegin().value, end = report->DatEnd().value;
     if (!(begin > 0 && end > 0 && end >= begin && ScsIdOrZero(report->OrgID()).toInt() != 0))
-        text += QStringLiteral("\r\n") + QLatin1String(BadHeadText) + QStringLiteral("\r\n");
+        text += QStringLiteral("\r\n") + QString::fromUtf8(BadHeadText) + QStringLiteral("\r\n");
     if (end < GetDateClose(GetSession()).value)
-        text += QLatin1String(BeforeCloseText);
+        text += QString::fromUtf8(BeforeCloseText);
     reopenHead();
     if (!text.isEmpty())
         throw EFWError(text);
@@ -750,8 +763,8 @@ void TFormScsReportDlg::N1Click()
     sale.Load(saleId);
     const TObjectID kassirId = sale.ReportKassirID();
     if (kassirId.isNull() || kassirId.toInt() == 0)
-        throw EFWError(QLatin1String(NotInKassirText));
-    if (!askQuestion(this, QLatin1String(DeleteKassirText), false))
+        throw EFWError(QString::fromUtf8(NotInKassirText));
+    if (!askQuestion(this, QString::fromUtf8(DeleteKassirText), false))
         return;
     TpdScsReport *report = Report();
     report->SetModified(true);
@@ -798,7 +811,7 @@ void TFormScsReportDlg::btChangeReestrClick()
         const bool mismatch = check->Active() && !check->Eof();
         check->Close();
         if (mismatch)
-            throw EFWError(QLatin1String(CurrencyMismatchText));
+            throw EFWError(QString::fromUtf8(CurrencyMismatchText));
     }
     OpenSQLFile(session, &TpdSale::staticMetaObject, nullptr, QVariantList {QVariant::fromValue(reestrId), filter},
                 QVariantList {QStringLiteral("ReestrID"), QStringLiteral("FilterID")}, QStringLiteral("UpdateReestrID"));
@@ -837,7 +850,7 @@ void TFormScsReportDlg::btLogClick()
     sale.Load(CurrentLineID());
     TpdProcessIn *process = sale.FlowProcessInID().isNull() ? nullptr : sale.FlowProcessIn();
     if (!process || process->IsLoged() != 1)
-        throw EFWError(QLatin1String(NoLogText));
+        throw EFWError(QString::fromUtf8(NoLogText));
     TNsiChoice choice;
     choice.KeyFields = QStringLiteral("ID;TableName");
     choice.NodeNum = ChangeLogBook;
@@ -900,7 +913,7 @@ void TFormScsReportDlg::AddReportLine(int mode, int typeOperationCode)
     const bool copy = mode == lmCopy && source;
     // a joined blank is never the source of a copy: refused before anything is stored
     if (copy && source->OperationCode() == TpdScsTypeOperation::CodeSubSale)
-        throw EFWError(QLatin1String(CopyJoinedText));
+        throw EFWError(QString::fromUtf8(CopyJoinedText));
     auto sale = std::make_unique<TpdSale>(session);
     sale->SetModified(true);
     bool changed = false;
@@ -929,6 +942,10 @@ void TFormScsReportDlg::AddReportLine(int mode, int typeOperationCode)
             if (type && type->HasID())
                 sale->SetTypeOperationID(type->GetID());
         }
+        // the sale enters the report and takes its organisation before the dialog, so that the
+        // blank check finds them (the dialog sets them again from its parameters)
+        sale->SetOrgID(report->OrgID());
+        sale->SetReportID(report->GetID());
         sale->Save();
         TFillNumParams params;
         params.Session = session;
@@ -1040,7 +1057,7 @@ void TFormScsReportDlg::edKodAviaExit()
     TpdScsReport *report = Report();
     if (report && TpdScsReport::KodAviaNotFound(report)) {
         edKodAvia->setFocus();
-        throw EFWError(QLatin1String(KodAviaUnknownText));
+        throw EFWError(QString::fromUtf8(KodAviaUnknownText));
     }
 }
 
