@@ -34,8 +34,9 @@ QString numbers()
     QString digits = QStringLiteral("select 0 x from rdb$database");
     for (int d = 1; d <= 9; ++d)
         digits += QStringLiteral(" union all select %1 from rdb$database").arg(d);
-    return QStringLiteral("(with d as (%1) select a.x + 10 * b.x + 100 * c.x + 1000 * e.x + 10000 * f.x n "
-                          "from d a, d b, d c, d e, d f)")
+    return QStringLiteral(
+        "(with d as (%1) select a.x + 10 * b.x + 100 * c.x + 1000 * e.x + 10000 * f.x n "
+        "from d a, d b, d c, d e, d f)")
         .arg(digits);
 }
 
@@ -48,34 +49,47 @@ int run(int total)
     RegisterFlowClasses();
     RegisterSalesModelClasses();
     RegisterSalesReportsClasses();
-    TSDSession *session = OpenBenchDatabase(folder.filePath(QStringLiteral("report_dlg_bench.fdb")));
+    TSDSession *session
+        = OpenBenchDatabase(folder.filePath(QStringLiteral("report_dlg_bench.fdb")));
     SetMainSession(session);
     SetBundleMode(true);
     SetupNamedSQL();
-    for (const char *module : {"/core/system/texts/", "/refbooks/sql/", "/flow/sql/", "/finance/model/sql/",
-                               "/sales/model/sql/", "/sales/reports/sql/", "/sales/reports/windows/texts/"})
+    for (const char *module :
+        {"/core/system/texts/", "/refbooks/sql/", "/flow/sql/", "/finance/model/sql/",
+            "/sales/model/sql/", "/sales/reports/sql/", "/sales/reports/windows/texts/"})
         LoadBenchNamedTexts(QStringLiteral(ZELMAR_SOURCE_DIR) + QLatin1String(module));
-    BenchExec(session, QStringLiteral("insert into flow_process_in (id, kod, name) values (600, 'REP', 'Отчёты')"));
-    BenchExec(session, QStringLiteral("insert into scs_type_operation (id, code, code_sim, name) values (621, 1, 'S', 'Продажа')"));
-    BenchExec(session, QStringLiteral("insert into currency (currency_id, kod, name, round_to) values (602, 'EUR', 'Евро', 2)"));
+    BenchExec(session,
+        QStringLiteral(
+            "insert into flow_process_in (id, kod, name) values (600, 'REP', 'Отчёты')"));
+    BenchExec(session,
+        QStringLiteral("insert into scs_type_operation (id, code, code_sim, name) values (621, 1, "
+                       "'S', 'Продажа')"));
+    BenchExec(session,
+        QStringLiteral("insert into currency (currency_id, kod, name, round_to) values (602, "
+                       "'EUR', 'Евро', 2)"));
     BenchExec(session, QStringLiteral("insert into org (org_id, name) values (601, 'АГЕНТСТВО')"));
-    BenchExec(session, QStringLiteral("insert into scs_report_to_airline (scs_report_to_airline_id, org_id, kod_avia, "
-                                      "dat_begin, dat_end, status, flow_process_in_id, num, kol_bso) values (500, 601, "
-                                      "'628', '2026-03-01', '2026-03-31', 1, 600, 1, 0)"));
+    BenchExec(session,
+        QStringLiteral(
+            "insert into scs_report_to_airline (scs_report_to_airline_id, org_id, kod_avia, "
+            "dat_begin, dat_end, status, flow_process_in_id, num, kol_bso) values (500, 601, "
+            "'628', '2026-03-01', '2026-03-31', 1, 600, 1, 0)"));
     // the sales of the airline over the month, in no report; a tenth of them of another airline
-    BenchExec(session, QStringLiteral("insert into scs_sale (scs_sale_id, kod_avia, org_id, num, dat, type_operation_id, "
-                                      "cur_fare_id, fio_pass) select 100000 + n, iif(mod(n, 10) = 9, '555', '628'), 601, "
-                                      "6282100000 + n, dateadd(mod(n, 28) day to cast('2026-03-01' as timestamp)), 621, 602, "
-                                      "'PASSENGER/' || n from %1 where n < %2")
-                           .arg(numbers())
-                           .arg(total + total / 9));
+    BenchExec(session,
+        QStringLiteral(
+            "insert into scs_sale (scs_sale_id, kod_avia, org_id, num, dat, type_operation_id, "
+            "cur_fare_id, fio_pass) select 100000 + n, iif(mod(n, 10) = 9, '555', '628'), 601, "
+            "6282100000 + n, dateadd(mod(n, 28) day to cast('2026-03-01' as timestamp)), 621, 602, "
+            "'PASSENGER/' || n from %1 where n < %2")
+            .arg(numbers())
+            .arg(total + total / 9));
     session->Commit();
 
     TpdScsReport report(session);
     report.Load(TObjectID::fromInt(500));
     TParamsEdit params(&report, TParamsEdit::mdEdit, session);
-    std::unique_ptr<TFormScsReportDlg> dlg(qobject_cast<TFormScsReportDlg *>(
-        TFormBaseDB::CreateWithParams(&TFormScsReportDlg::staticMetaObject, &params, QStringLiteral("DEF"))));
+    std::unique_ptr<TFormScsReportDlg> dlg(
+        qobject_cast<TFormScsReportDlg *>(TFormBaseDB::CreateWithParams(
+            &TFormScsReportDlg::staticMetaObject, &params, QStringLiteral("DEF"))));
     dlg->LoadDetails();
     dlg->resize(1200, 600);
     dlg->show();
@@ -85,11 +99,12 @@ int run(int total)
     // the bare bulk statement, rolled back again
     clock.start();
     OpenSQLFile(session, &TpdSale::staticMetaObject, nullptr,
-                QVariantList {QStringLiteral("628"), QVariant::fromValue(TObjectID::fromInt(500)),
-                              ScsReportDay(report.DatBegin()), ScsReportDay(report.DatEnd()), ScsIdValue(TObjectID())},
-                QVariantList {QStringLiteral("KodAvia"), QStringLiteral("ID"), QStringLiteral("DatBegin"),
-                              QStringLiteral("DatEnd"), QStringLiteral("PdrID")},
-                QStringLiteral("LoadAllToScsReport"));
+        QVariantList {QStringLiteral("628"), QVariant::fromValue(TObjectID::fromInt(500)),
+            ScsReportDay(report.DatBegin()), ScsReportDay(report.DatEnd()),
+            ScsIdValue(TObjectID())},
+        QVariantList {QStringLiteral("KodAvia"), QStringLiteral("ID"), QStringLiteral("DatBegin"),
+            QStringLiteral("DatEnd"), QStringLiteral("PdrID")},
+        QStringLiteral("LoadAllToScsReport"));
     const qint64 bareMs = clock.elapsed();
     session->Rollback();
 
@@ -109,12 +124,14 @@ int run(int total)
     const int modelLines = fresh.GetLines()->Count();
     const qint64 modelMs = clock.elapsed();
 
-    std::printf("report_dlg_bench: %d sales of the airline and period (%d in the database)\n", lines,
-                total + total / 9);
-    std::printf("  Загрузить все в отчет (statement, list, commit): %lld ms; the bulk statement alone: %lld ms\n",
-                static_cast<long long>(loadMs), static_cast<long long>(bareMs));
-    std::printf("  line list read again: %lld ms; the report's %d sales through the model: %lld ms\n",
-                static_cast<long long>(listMs), modelLines, static_cast<long long>(modelMs));
+    std::printf("report_dlg_bench: %d sales of the airline and period (%d in the database)\n",
+        lines, total + total / 9);
+    std::printf("  Загрузить все в отчет (statement, list, commit): %lld ms; the bulk statement "
+                "alone: %lld ms\n",
+        static_cast<long long>(loadMs), static_cast<long long>(bareMs));
+    std::printf(
+        "  line list read again: %lld ms; the report's %d sales through the model: %lld ms\n",
+        static_cast<long long>(listMs), modelLines, static_cast<long long>(modelMs));
     std::fflush(stdout);
     dlg.reset();
     session->Disconnect();

@@ -4,6 +4,7 @@
 // connection of its own (screenshots in the build folder).
 #include "scs_reports_windows_fixture.h"
 
+#include <sales/reports/windows/scs_office_widgets.h>
 #include <sales/reports/windows/scs_reestr_forms.h>
 #include <sales/reports/windows/scs_report_dlg.h>
 
@@ -11,6 +12,13 @@
 #include <sales/model/scs_settings.h>
 #include <sales/reports/scs_pd_report_to_airline.h>
 
+#include <core/base/fw_ids.h>
+#include <core/model/pd_list_dataset.h>
+#include <core/model/zelmar_bin.h>
+#include <core/sql/sd_kinds.h>
+#include <core/sql/sql_params.h>
+#include <core/sql/tests/db_fixture.h>
+#include <forms/base/localization_res.h>
 #include <forms/base/params_edit.h>
 #include <forms/controls/brx_controls.h>
 #include <forms/controls/brx_db_controls.h>
@@ -19,20 +27,17 @@
 #include <forms/grid/grid_view.h>
 #include <forms/lists/nsi_select.h>
 #include <refbooks/sprstd_constants.h>
-#include <core/base/fw_ids.h>
-#include <core/model/pd_list_dataset.h>
-#include <core/model/zelmar_bin.h>
-#include <core/sql/sd_kinds.h>
-#include <core/sql/sql_params.h>
-#include <core/sql/tests/db_fixture.h>
 #include <testing/widget_test.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 using namespace zelmar::testing;
 
@@ -46,16 +51,23 @@ namespace {
 // paid in USD and has a blank number.
 const QList<const char *> ReportRows = {
     "INSERT INTO sequences (id, name, fvalue, ftype) VALUES (9701, 'NSCSREPORT', 41, 0)",
-    "INSERT INTO flow_process_in (id, kod, name, sequences_id, form, pd_class) VALUES (9875, 'SCS_REPORT', "
+    "INSERT INTO flow_process_in (id, kod, name, sequences_id, form, pd_class) VALUES (9875, "
+    "'SCS_REPORT', "
     "'Отчёт авиакомпании', 9701, 'TFormScsReportDlg', 'TpdScsReport')",
     "INSERT INTO pdr (pdr_id, name, num) VALUES (7, 'Касса 7', 7)",
-    "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, kod_avia, org_id, num, dat_begin, dat_end, kol_bso, "
-    "flow_process_in_id, in_report) VALUES (30, '555', 9884, 7, '2024-01-01', '2024-01-31', 0, 9875, 0)",
-    "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, kod_avia, org_id, num, dat_begin, dat_end, kol_bso, "
-    "flow_process_in_id, in_report) VALUES (31, '555', 9884, 6, '2023-12-01', '2023-12-31', 1, 9875, 0)",
-    "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, num, dat_begin, dat_end, in_report) "
+    "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, kod_avia, org_id, num, "
+    "dat_begin, dat_end, kol_bso, "
+    "flow_process_in_id, in_report) VALUES (30, '555', 9884, 7, '2024-01-01', '2024-01-31', 0, "
+    "9875, 0)",
+    "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, kod_avia, org_id, num, "
+    "dat_begin, dat_end, kol_bso, "
+    "flow_process_in_id, in_report) VALUES (31, '555', 9884, 6, '2023-12-01', '2023-12-31', 1, "
+    "9875, 0)",
+    "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, num, dat_begin, dat_end, "
+    "in_report) "
     "VALUES (40, 1, '2024-01-10', '2024-01-10', 1)",
-    "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, num, dat_begin, dat_end, in_report) "
+    "INSERT INTO scs_report_to_airline (scs_report_to_airline_id, num, dat_begin, dat_end, "
+    "in_report) "
     "VALUES (41, 2, '2024-01-11', '2024-01-11', 1)",
 };
 
@@ -71,20 +83,25 @@ struct SaleRow
 };
 
 const SaleRow Sales[] = {
-    {101, "555", "2024-01-10 10:00:00", 7, 0, 0, 9861},  {102, "555", "2024-01-31 23:30:00", 8, 0, 0, 9861},
-    {103, "555", "2024-02-01 09:00:00", 7, 0, 0, 9861},  {104, "628", "2024-01-15 09:00:00", 7, 0, 0, 9861},
-    {105, "555", "2024-01-15 09:00:00", 7, 0, 31, 9861}, {111, "555", "2024-01-10 11:00:00", 9, 40, 0, 9861},
-    {112, "555", "2024-01-10 12:00:00", 9, 40, 0, 9862}, {113, "555", "2024-01-11 12:00:00", 9, 41, 0, 9861},
+    {101, "555", "2024-01-10 10:00:00", 7, 0, 0, 9861},
+    {102, "555", "2024-01-31 23:30:00", 8, 0, 0, 9861},
+    {103, "555", "2024-02-01 09:00:00", 7, 0, 0, 9861},
+    {104, "628", "2024-01-15 09:00:00", 7, 0, 0, 9861},
+    {105, "555", "2024-01-15 09:00:00", 7, 0, 31, 9861},
+    {111, "555", "2024-01-10 11:00:00", 9, 40, 0, 9861},
+    {112, "555", "2024-01-10 12:00:00", 9, 40, 0, 9862},
+    {113, "555", "2024-01-11 12:00:00", 9, 41, 0, 9861},
     {114, "628", "2024-01-11 13:00:00", 9, 41, 0, 9861},
 };
 
 QString saleInsert(const SaleRow &s)
 {
     const auto idOrNull = [](int id) { return id ? QString::number(id) : QStringLiteral("NULL"); };
-    return QStringLiteral("INSERT INTO scs_sale (scs_sale_id, status, kod_avia, num, sabre_num, type_operation_id, "
-                          "cur_fare_id, dat, pdr_id, org_id, e_ticket, scs_report_to_kassir_id, "
-                          "scs_report_to_airline_id, flow_process_in_id) VALUES (%1, 1, '%2', %3, '%3', %4, 9881, "
-                          "'%5', %6, 9884, 0, %7, %8, 9871)")
+    return QStringLiteral(
+        "INSERT INTO scs_sale (scs_sale_id, status, kod_avia, num, sabre_num, type_operation_id, "
+        "cur_fare_id, dat, pdr_id, org_id, e_ticket, scs_report_to_kassir_id, "
+        "scs_report_to_airline_id, flow_process_in_id) VALUES (%1, 1, '%2', %3, '%3', %4, 9881, "
+        "'%5', %6, 9884, 0, %7, %8, 9871)")
         .arg(s.id)
         .arg(QLatin1String(s.kod))
         .arg(4212000000LL + s.id)
@@ -105,7 +122,9 @@ class TestScsReportDlg : public QObject, public ListFormFixture
 {
     Q_OBJECT
 public:
-    TestScsReportDlg() : ListFormFixture(QStringLiteral("scs_report_dlg_plain")) { }
+    TestScsReportDlg()
+        : ListFormFixture(QStringLiteral("scs_report_dlg_plain"))
+    { }
 
 private Q_SLOTS:
     void init();
@@ -116,6 +135,9 @@ private Q_SLOTS:
     void theHeadIsValidatedIntoOneMessage();
     void payInReportHidesTheFourBulkItems_data();
     void payInReportHidesTheFourBulkItems();
+    void viewModeDisablesTheChangingItems();
+    void theEnglishCaptionsComeFromTheResourceTexts();
+    void theForcedChoiceIsReachedThroughTheWidgetTable();
     // the bulk commands
     void loadAllTakesTheSalesOfThePeriodAndUnloadAllFreesThem_data();
     void loadAllTakesTheSalesOfThePeriodAndUnloadAllFreesThem();
@@ -128,10 +150,14 @@ private Q_SLOTS:
     // the lines
     void aBlankEnteredBecomesACommittedLine();
     void aCancelledBlankLeavesNoSale();
+    void theSideBarEntersARefundBlank();
+    void aCopyOfASaleLeavesItsSourceAsItWas();
     void aCopyOfAJoinedBlankIsRefusedBeforeAnythingIsSaved();
     void escapeRecountsTheBlanksOfTheCommittedLines();
 
 private:
+    // Answers the blank-number dialog with the number typed and OK; false when it did not open.
+    static void answerFillNum(const QString &number, bool *shown);
     // The dialog over report 30 (or the given one), made and shown as the dialog runner does.
     std::unique_ptr<TFormScsReportDlg> open(int mode, TpdScsReport *report = nullptr);
     // OK (or the close) of the caller: the caller's object stored and committed.
@@ -171,8 +197,9 @@ std::unique_ptr<TFormScsReportDlg> TestScsReportDlg::open(int mode, TpdScsReport
         report->Load(TObjectID::fromInt(30));
     }
     params = std::make_unique<TParamsEdit>(report.get(), mode, session());
-    std::unique_ptr<TFormScsReportDlg> form(qobject_cast<TFormScsReportDlg *>(
-        TFormBaseDB::CreateWithParams(&TFormScsReportDlg::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+    std::unique_ptr<TFormScsReportDlg> form(
+        qobject_cast<TFormScsReportDlg *>(TFormBaseDB::CreateWithParams(
+            &TFormScsReportDlg::staticMetaObject, params.get(), QStringLiteral("DEF"))));
     if (!form)
         return nullptr;
     form->LoadDetails();
@@ -215,13 +242,15 @@ void TestScsReportDlg::triggerAnsweringYes(QAction *action, int questions, QStri
 
 QString TestScsReportDlg::idsInReport(int reportId)
 {
-    return plain(QStringLiteral("select list(scs_sale_id, ',') from (select scs_sale_id from scs_sale where "
-                                "scs_report_to_airline_id = ? order by scs_sale_id)"),
-                 {reportId})
+    return plain(
+        QStringLiteral("select list(scs_sale_id, ',') from (select scs_sale_id from scs_sale where "
+                       "scs_report_to_airline_id = ? order by scs_sale_id)"),
+        {reportId})
         .toString();
 }
 
-// --- the dialog --------------------------------------------------------------------------------------
+// --- the dialog
+// --------------------------------------------------------------------------------------
 
 void TestScsReportDlg::aNewReportHasItsNumberAndIdBeforeAnyLine()
 {
@@ -254,13 +283,19 @@ void TestScsReportDlg::theHeadIsValidatedIntoOneMessage_data()
     QTest::addColumn<QString>("closed");
     QTest::addColumn<QString>("message");
     const QString bad = QStringLiteral("\r\nШапка отчета заполнена некорректно\r\n");
-    QTest::newRow("one day") << "555" << true << "2024-01-10" << "2024-01-10" << QString() << QString();
-    QTest::newRow("end before begin") << "555" << true << "2024-01-10" << "2024-01-09" << QString() << bad;
-    QTest::newRow("no organisation") << "555" << false << "2024-01-01" << "2024-01-31" << QString() << bad;
-    QTest::newRow("no code, no organisation") << "" << false << "2024-01-01" << "2024-01-31" << QString()
-                                              << QStringLiteral("Не заполнен код АК") + bad;
+    QTest::newRow("one day") << "555" << true << "2024-01-10"
+                             << "2024-01-10" << QString() << QString();
+    QTest::newRow("end before begin") << "555" << true << "2024-01-10"
+                                      << "2024-01-09" << QString() << bad;
+    QTest::newRow("no organisation") << "555" << false << "2024-01-01"
+                                     << "2024-01-31" << QString() << bad;
+    QTest::newRow("no code, no organisation")
+        << "" << false << "2024-01-01"
+        << "2024-01-31" << QString() << QStringLiteral("Не заполнен код АК") + bad;
     QTest::newRow("end before the closing date")
-        << "555" << true << "2024-01-01" << "2024-01-31" << "2024-02-01"
+        << "555" << true << "2024-01-01"
+        << "2024-01-31"
+        << "2024-02-01"
         << QStringLiteral("Дата конца периода меньше даты закрытия операций в базе!");
 }
 
@@ -272,10 +307,11 @@ void TestScsReportDlg::theHeadIsValidatedIntoOneMessage()
     QFETCH(QString, end);
     QFETCH(QString, closed);
     QFETCH(QString, message);
-    exec(QStringLiteral("update scs_report_to_airline set kod_avia = %1, org_id = %2, dat_begin = '%3', dat_end = '%4' "
+    exec(QStringLiteral("update scs_report_to_airline set kod_avia = %1, org_id = %2, dat_begin = "
+                        "'%3', dat_end = '%4' "
                         "where scs_report_to_airline_id = 30")
-             .arg(kod.isEmpty() ? QStringLiteral("NULL") : u'\'' + kod + u'\'', org ? QStringLiteral("9884") : QStringLiteral("NULL"),
-                  begin, end));
+             .arg(kod.isEmpty() ? QStringLiteral("NULL") : u'\'' + kod + u'\'',
+                 org ? QStringLiteral("9884") : QStringLiteral("NULL"), begin, end));
     if (!closed.isEmpty())
         SetDateClose(session(), TDateTime::fromDate(QDate::fromString(closed, Qt::ISODate)));
     session()->Commit();
@@ -283,7 +319,9 @@ void TestScsReportDlg::theHeadIsValidatedIntoOneMessage()
     QVERIFY(dlg);
     env->clearMessages();
     QTest::mouseClick(dlg->btnOk(), Qt::LeftButton);
-    saveScreenshot(dlg.get(), QStringLiteral("scs_report_dlg_validate_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+    saveScreenshot(dlg.get(),
+        QStringLiteral("scs_report_dlg_validate_")
+            + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
     if (message.isEmpty()) {
         QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
         QCOMPARE(dlg->result(), int(TFormBase::mrOk));
@@ -312,7 +350,69 @@ void TestScsReportDlg::payInReportHidesTheFourBulkItems()
     QVERIFY(dlg->btChangeReestr->isVisible());
 }
 
-// --- the bulk commands -------------------------------------------------------------------------------
+void TestScsReportDlg::viewModeDisablesTheChangingItems()
+{
+    exec(QStringLiteral(
+        "update scs_sale set scs_report_to_airline_id = 30 where scs_sale_id = 101"));
+    session()->Commit();
+    auto dlg = open(TParamsEdit::mdView);
+    QVERIFY(dlg);
+    for (QAction *a : {dlg->pmInsertKassir, dlg->N1, dlg->btChangeReestr, dlg->btChangeProcess,
+             dlg->Action(QStringLiteral("aInsert")), dlg->Action(QStringLiteral("aEdit")),
+             dlg->Action(QStringLiteral("aDelete"))})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(dlg->Action(QStringLiteral("aForm"))->isEnabled());
+    QVERIFY(dlg->ListSetLines()->isVisible());
+    QCOMPARE(dlg->ListSetLines()->tabText(0), QStringLiteral("Все"));
+    // the two buttons of the bottom panel stay hidden in this dialog
+    QVERIFY(!dlg->btBsp->isVisible());
+    QVERIFY(!dlg->btReports->isVisible());
+}
+
+void TestScsReportDlg::theEnglishCaptionsComeFromTheResourceTexts()
+{
+    auto dlg = open(TParamsEdit::mdEdit);
+    QVERIFY(dlg);
+    const int locale = CurrentLocale();
+    CurrentLocale() = 1033;
+    Localizer().LoadFromText(QStringLiteral("[1033]\nsScsReportDlgLoadAll=\"Load all sales\"\n"));
+    Localizer().Locale = 1033;
+    Localizer().Active = true;
+    dlg->Localize();
+    Localizer().Clear();
+    Localizer().Active = false;
+    CurrentLocale() = locale;
+    QCOMPARE(dlg->gbKodAvia->title(), QStringLiteral("Airline"));
+    QCOMPARE(dlg->gbParams->title(), QStringLiteral("Report's params"));
+    QCOMPARE(dlg->edNum->EditLabel()->text(), QStringLiteral("n."));
+    QCOMPARE(dlg->btBsp->text(), QStringLiteral("Save as BSP"));
+    QCOMPARE(dlg->pmInsertKassir->text(), QStringLiteral("Add manager's report"));
+    // the localiser's text replaces the built-in one
+    QCOMPARE(dlg->pmLoadAll->text(), QStringLiteral("Load all sales"));
+    saveScreenshot(dlg.get(), QStringLiteral("scs_report_dlg_english"));
+}
+
+void TestScsReportDlg::theForcedChoiceIsReachedThroughTheWidgetTable()
+{
+    const TScsOfficeWidgets kept = ScsOfficeWidgets();
+    ScsOfficeWidgets().SprstdChoose = nullptr;
+    QCOMPARE(failureText([] { ScsSprstdChoose(QStringLiteral("Код XX не найден"), 6009); }),
+        QStringLiteral("TScsOfficeWidgets.SprstdChoose: no dialog assigned!"));
+    QString askedText;
+    int askedBook = 0;
+    ScsOfficeWidgets().SprstdChoose = [&](const QString &text, int book) {
+        askedText = text;
+        askedBook = book;
+        return 3;
+    };
+    QCOMPARE(ScsSprstdChoose(QStringLiteral("Код XX не найден"), 6009), 3);
+    QCOMPARE(askedText, QStringLiteral("Код XX не найден"));
+    QCOMPARE(askedBook, 6009);
+    ScsOfficeWidgets() = kept;
+}
+
+// --- the bulk commands
+// -------------------------------------------------------------------------------
 
 void TestScsReportDlg::loadAllTakesTheSalesOfThePeriodAndUnloadAllFreesThem_data()
 {
@@ -328,7 +428,9 @@ void TestScsReportDlg::loadAllTakesTheSalesOfThePeriodAndUnloadAllFreesThem()
     QFETCH(int, pdr);
     QFETCH(QString, loaded);
     if (pdr)
-        exec(QStringLiteral("update scs_report_to_airline set pdr_id = %1 where scs_report_to_airline_id = 30").arg(pdr));
+        exec(QStringLiteral(
+            "update scs_report_to_airline set pdr_id = %1 where scs_report_to_airline_id = 30")
+                 .arg(pdr));
     session()->Commit();
     auto dlg = open(TParamsEdit::mdEdit);
     QVERIFY(dlg);
@@ -344,8 +446,11 @@ void TestScsReportDlg::loadAllTakesTheSalesOfThePeriodAndUnloadAllFreesThem()
     QCOMPARE(dlg->result(), int(TFormBase::mrOk));
     storeAsCaller();
     // every loaded sale has a blank number
-    QCOMPARE(plain(QStringLiteral("select kol_bso from scs_report_to_airline where scs_report_to_airline_id = 30")).toInt(),
-             int(loaded.count(u',') + 1));
+    QCOMPARE(
+        plain(QStringLiteral(
+                  "select kol_bso from scs_report_to_airline where scs_report_to_airline_id = 30"))
+            .toInt(),
+        int(loaded.count(u',') + 1));
     dlg.reset();
 
     dlg = open(TParamsEdit::mdEdit);
@@ -356,7 +461,11 @@ void TestScsReportDlg::loadAllTakesTheSalesOfThePeriodAndUnloadAllFreesThem()
     QCOMPARE(idsInReport(31), QStringLiteral("105"));
     QTest::mouseClick(dlg->btnOk(), Qt::LeftButton);
     storeAsCaller();
-    QCOMPARE(plain(QStringLiteral("select kol_bso from scs_report_to_airline where scs_report_to_airline_id = 30")).toInt(), 0);
+    QCOMPARE(
+        plain(QStringLiteral(
+                  "select kol_bso from scs_report_to_airline where scs_report_to_airline_id = 30"))
+            .toInt(),
+        0);
 }
 
 void TestScsReportDlg::cashierReportsChosenBringTheirSalesOfTheAirline()
@@ -366,7 +475,8 @@ void TestScsReportDlg::cashierReportsChosenBringTheirSalesOfTheAirline()
     TNsiChoice asked;
     SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
         asked = choice;
-        value = QVariantList {QVariant::fromValue(TObjectID::fromInt(40)), QVariant::fromValue(TObjectID::fromInt(41))};
+        value = QVariantList {QVariant::fromValue(TObjectID::fromInt(40)),
+            QVariant::fromValue(TObjectID::fromInt(41))};
         return true;
     });
     dlg->pmInsertKassir->trigger();
@@ -384,7 +494,8 @@ void TestScsReportDlg::cashierReportsChosenBringTheirSalesOfTheAirline()
 
 void TestScsReportDlg::deletingALineOfACashierReportTakesOutAllItsLines()
 {
-    exec(QStringLiteral("update scs_sale set scs_report_to_airline_id = 30 where scs_sale_id in (101, 111, 112)"));
+    exec(QStringLiteral(
+        "update scs_sale set scs_report_to_airline_id = 30 where scs_sale_id in (101, 111, 112)"));
     session()->Commit();
     auto dlg = open(TParamsEdit::mdEdit);
     QVERIFY(dlg);
@@ -393,17 +504,27 @@ void TestScsReportDlg::deletingALineOfACashierReportTakesOutAllItsLines()
     QStringList asked;
     triggerAnsweringYes(dlg->Action(QStringLiteral("aDelete")), 2, &asked);
     QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
-    QCOMPARE(asked, (QStringList {QStringLiteral("Вопрос|Удалить запис(и)ь?"), QStringLiteral("Вопрос|Удалить отчёт кассира?")}));
+    QCOMPARE(asked,
+        (QStringList {QStringLiteral("Вопрос|Удалить запис(и)ь?"),
+            QStringLiteral("Вопрос|Удалить отчёт кассира?")}));
     QCOMPARE(idsInReport(30), QStringLiteral("101"));
     // the sales stay, out of the report; the cashier report is free again
-    QCOMPARE(plain(QStringLiteral("select count(*) from scs_sale where scs_sale_id in (111, 112)")).toInt(), 2);
-    QCOMPARE(plain(QStringLiteral("select in_report from scs_report_to_airline where scs_report_to_airline_id = 40")).toInt(), 0);
+    QCOMPARE(plain(QStringLiteral("select count(*) from scs_sale where scs_sale_id in (111, 112)"))
+                 .toInt(),
+        2);
+    QCOMPARE(
+        plain(
+            QStringLiteral(
+                "select in_report from scs_report_to_airline where scs_report_to_airline_id = 40"))
+            .toInt(),
+        0);
     QCOMPARE(dlg->LineCount(), 1);
 }
 
 void TestScsReportDlg::aLineOfNoCashierReportIsNoCashierReport()
 {
-    exec(QStringLiteral("update scs_sale set scs_report_to_airline_id = 30 where scs_sale_id in (101, 111)"));
+    exec(QStringLiteral(
+        "update scs_sale set scs_report_to_airline_id = 30 where scs_sale_id in (101, 111)"));
     session()->Commit();
     auto dlg = open(TParamsEdit::mdEdit);
     QVERIFY(dlg);
@@ -415,9 +536,12 @@ void TestScsReportDlg::aLineOfNoCashierReportIsNoCashierReport()
 
 void TestScsReportDlg::aRegisterInAnotherCurrencyChangesNoLine()
 {
-    exec(QStringLiteral("INSERT INTO scs_reestr (owner, reestr_id, kod, short_name, name, currency_id) VALUES ('ADMIN', 9401, 1, '1', 'Реестр EUR', 9882)"));
-    exec(QStringLiteral("INSERT INTO scs_reestr (owner, reestr_id, kod, short_name, name, currency_id) VALUES ('ADMIN', 9402, 2, '2', 'Реестр USD', 9881)"));
-    exec(QStringLiteral("update scs_sale set scs_report_to_airline_id = 30 where scs_sale_id in (101, 102, 111)"));
+    exec(QStringLiteral("INSERT INTO scs_reestr (owner, reestr_id, kod, short_name, name, "
+                        "currency_id) VALUES ('ADMIN', 9401, 1, '1', 'Реестр EUR', 9882)"));
+    exec(QStringLiteral("INSERT INTO scs_reestr (owner, reestr_id, kod, short_name, name, "
+                        "currency_id) VALUES ('ADMIN', 9402, 2, '2', 'Реестр USD', 9881)"));
+    exec(QStringLiteral(
+        "update scs_sale set scs_report_to_airline_id = 30 where scs_sale_id in (101, 102, 111)"));
     session()->Commit();
     auto dlg = open(TParamsEdit::mdEdit);
     QVERIFY(dlg);
@@ -442,20 +566,26 @@ void TestScsReportDlg::aRegisterInAnotherCurrencyChangesNoLine()
         QTest::keyClick(dlg->cxGrid()->view(), Qt::Key_D, Qt::ControlModifier);
     };
     chooseByCode(QStringLiteral("1"));
-    QCOMPARE(env->messages(), QStringList {QStringLiteral("Валюта расчета не совпадает с валютой реестра")});
-    QCOMPARE(plain(QStringLiteral("select count(*) from scs_sale where reestr_id is not null")).toInt(), 0);
+    QCOMPARE(env->messages(),
+        QStringList {QStringLiteral("Валюта расчета не совпадает с валютой реестра")});
+    QCOMPARE(
+        plain(QStringLiteral("select count(*) from scs_sale where reestr_id is not null")).toInt(),
+        0);
     env->clearMessages();
     chooseByCode(QStringLiteral("2"));
     QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
-    QCOMPARE(plain(QStringLiteral("select list(scs_sale_id, ',') from (select scs_sale_id from scs_sale where reestr_id = 9402 "
-                                  "order by scs_sale_id)")).toString(),
-             QStringLiteral("101,102,111"));
+    QCOMPARE(plain(QStringLiteral("select list(scs_sale_id, ',') from (select scs_sale_id from "
+                                  "scs_sale where reestr_id = 9402 "
+                                  "order by scs_sale_id)"))
+                 .toString(),
+        QStringLiteral("101,102,111"));
     saveScreenshot(dlg.get(), QStringLiteral("scs_report_dlg_reestr"));
 }
 
 void TestScsReportDlg::aProcessWithoutLogHasNoLog()
 {
-    exec(QStringLiteral("update scs_sale set scs_report_to_airline_id = 30 where scs_sale_id = 101"));
+    exec(QStringLiteral(
+        "update scs_sale set scs_report_to_airline_id = 30 where scs_sale_id = 101"));
     session()->Commit();
     auto dlg = open(TParamsEdit::mdEdit);
     QVERIFY(dlg);
@@ -478,12 +608,14 @@ void TestScsReportDlg::anUnknownAirlineCodeKeepsTheFocus()
     edit->selectAll();
     TypeScsText(edit, QStringLiteral("999"));
     QTest::keyClick(edit, Qt::Key_Tab);
-    QCOMPARE(env->messages(), QStringList {QStringLiteral("Авиакомпании с таким кодом не существует.")});
+    QCOMPARE(
+        env->messages(), QStringList {QStringLiteral("Авиакомпании с таким кодом не существует.")});
     QTRY_VERIFY(edit->hasFocus() || dlg->edKodAvia->hasFocus());
     saveScreenshot(dlg.get(), QStringLiteral("scs_report_dlg_unknown_airline"));
 }
 
-// --- the lines -----------------------------------------------------------------------------------------
+// --- the lines
+// -----------------------------------------------------------------------------------------
 
 void TestScsReportDlg::aBlankEnteredBecomesACommittedLine()
 {
@@ -506,15 +638,83 @@ void TestScsReportDlg::aBlankEnteredBecomesACommittedLine()
     dlg->Action(QStringLiteral("aInsert"))->trigger();
     QVERIFY(shown);
     QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
-    const QVariant id = plain(QStringLiteral("select scs_sale_id from scs_sale where scs_report_to_airline_id = 30"));
+    const QVariant id = plain(
+        QStringLiteral("select scs_sale_id from scs_sale where scs_report_to_airline_id = 30"));
     QVERIFY(id.isValid());
-    QCOMPARE(plain(QStringLiteral("select cast(num as bigint) from scs_sale where scs_sale_id = ?"), {id}).toLongLong(),
-             4212000077LL);
+    QCOMPARE(plain(QStringLiteral("select cast(num as bigint) from scs_sale where scs_sale_id = ?"),
+                 {id})
+                 .toLongLong(),
+        4212000077LL);
     QCOMPARE(dlg->LineCount(), 1);
     QCOMPARE(dlg->CurrentLineID().toInt(), id.toLongLong());
     QCOMPARE(dlg->CountReportBlanks(), 1);
     QCOMPARE(dlg->Report()->KolBso(), 1);
     QVERIFY(!dlg->btnCancel()->isVisible());
+}
+
+void TestScsReportDlg::answerFillNum(const QString &number, bool *shown)
+{
+    answerModal([number, shown](QWidget *modal) {
+        auto *fill = qobject_cast<TFormFillNum *>(modal);
+        if (!fill) {
+            modal->close();
+            return;
+        }
+        *shown = true;
+        fill->NumEdit()->setFocus();
+        fill->NumEdit()->selectAll();
+        TypeScsText(fill->NumEdit(), number);
+        QTest::mouseClick(fill->OkButton(), Qt::LeftButton);
+    });
+}
+
+void TestScsReportDlg::theSideBarEntersARefundBlank()
+{
+    auto dlg = open(TParamsEdit::mdEdit);
+    QVERIFY(dlg);
+    const QList<QToolButton *> blanks = dlg->SideItems(0);
+    QCOMPARE(blanks.size(), 2);
+    bool shown = false;
+    answerFillNum(QStringLiteral("4212000088"), &shown);
+    QTest::mouseClick(blanks.at(1), Qt::LeftButton);
+    QVERIFY(shown);
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
+    QCOMPARE(
+        plain(QStringLiteral(
+                  "select type_operation_id from scs_sale where scs_report_to_airline_id = 30"))
+            .toInt(),
+        9862);
+}
+
+void TestScsReportDlg::aCopyOfASaleLeavesItsSourceAsItWas()
+{
+    exec(QStringLiteral(
+        "update scs_sale set scs_report_to_airline_id = 30 where scs_sale_id = 101"));
+    session()->Commit();
+    auto dlg = open(TParamsEdit::mdEdit);
+    QVERIFY(dlg);
+    dlg->LocateLine(TObjectID::fromInt(101));
+    bool shown = false;
+    answerFillNum(QStringLiteral("4212000099"), &shown);
+    dlg->Action(QStringLiteral("aCopy"))->trigger();
+    QVERIFY(shown);
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
+    QCOMPARE(
+        plain(QStringLiteral("select count(*) from scs_sale where scs_report_to_airline_id = 30"))
+            .toInt(),
+        2);
+    // the source keeps its number; the copy is of the same airline and operation
+    QCOMPARE(
+        plain(QStringLiteral("select cast(num as bigint) from scs_sale where scs_sale_id = 101"))
+            .toLongLong(),
+        4212000101LL);
+    QCOMPARE(plain(QStringLiteral("select kod_avia || '/' || type_operation_id from scs_sale where "
+                                  "scs_report_to_airline_id = 30 "
+                                  "and scs_sale_id <> 101"))
+                 .toString(),
+        QStringLiteral("555/9861"));
+    QCOMPARE(dlg->LineCount(), 2);
+    QCOMPARE(dlg->Report()->KolBso(), 2);
 }
 
 void TestScsReportDlg::aCancelledBlankLeavesNoSale()
@@ -540,26 +740,32 @@ void TestScsReportDlg::aCancelledBlankLeavesNoSale()
 void TestScsReportDlg::aCopyOfAJoinedBlankIsRefusedBeforeAnythingIsSaved()
 {
     // 101 becomes a blank joined to a main sale (operation type code 4)
-    exec(QStringLiteral("update scs_sale set scs_report_to_airline_id = 30, type_operation_id = 9864 where scs_sale_id = 101"));
+    exec(QStringLiteral("update scs_sale set scs_report_to_airline_id = 30, type_operation_id = "
+                        "9864 where scs_sale_id = 101"));
     session()->Commit();
     const int before = plain(QStringLiteral("select count(*) from scs_sale")).toInt();
     auto dlg = open(TParamsEdit::mdEdit);
     QVERIFY(dlg);
     dlg->LocateLine(TObjectID::fromInt(101));
     bool dialogShown = false;
-    answerModal([&](QWidget *modal) {
-        dialogShown = qobject_cast<TFormFillNum *>(modal) != nullptr;
-        modal->close();
-    }, 500);
+    answerModal(
+        [&](QWidget *modal) {
+            dialogShown = qobject_cast<TFormFillNum *>(modal) != nullptr;
+            modal->close();
+        },
+        500);
     QStringList saleWrites;
-    TSQLMonitorListener monitor([&](QObject *, const QString &text, const QString &, const TSQLParams *, TPDObject *) {
+    TSQLMonitorListener monitor([&](QObject *, const QString &text, const QString &,
+                                    const TSQLParams *, TPDObject *) {
         const QString sql = text.simplified().toLower();
-        if (sql.contains(QLatin1String("scs_sale")) && (sql.startsWith(QLatin1String("insert")) || sql.startsWith(QLatin1String("update"))))
+        if (sql.contains(QLatin1String("scs_sale"))
+            && (sql.startsWith(QLatin1String("insert")) || sql.startsWith(QLatin1String("update"))))
             saleWrites << text;
     });
     dlg->Action(QStringLiteral("aCopy"))->trigger();
     monitor.Stop();
-    QCOMPARE(env->messages(), QStringList {QStringLiteral("Нельзя скопировать бланк с присоединённого")});
+    QCOMPARE(env->messages(),
+        QStringList {QStringLiteral("Нельзя скопировать бланк с присоединённого")});
     QVERIFY2(saleWrites.isEmpty(), qPrintable(saleWrites.join(u'|')));
     QVERIFY(!dialogShown);
     // a later commit of the dialog stores no sale of it either
@@ -569,20 +775,27 @@ void TestScsReportDlg::aCopyOfAJoinedBlankIsRefusedBeforeAnythingIsSaved()
 
 void TestScsReportDlg::escapeRecountsTheBlanksOfTheCommittedLines()
 {
-    exec(QStringLiteral("update scs_sale set scs_report_to_airline_id = 30 where scs_sale_id in (101, 102)"));
+    exec(QStringLiteral(
+        "update scs_sale set scs_report_to_airline_id = 30 where scs_sale_id in (101, 102)"));
     session()->Commit();
     auto dlg = open(TParamsEdit::mdEdit);
     QVERIFY(dlg);
     QVERIFY(!dlg->btnCancel()->isVisible());
-    answerModal([](QWidget *modal) {
-        if (QMessageBox *b = box(modal))
-            b->button(QMessageBox::No)->click();
-        else
-            modal->close();
-    }, 500);
+    answerModal(
+        [](QWidget *modal) {
+            if (QMessageBox *b = box(modal))
+                b->button(QMessageBox::No)->click();
+            else
+                modal->close();
+        },
+        500);
     QTest::keyClick(dlg.get(), Qt::Key_Escape);
     QVERIFY(!dlg->isVisible());
-    QCOMPARE(plain(QStringLiteral("select kol_bso from scs_report_to_airline where scs_report_to_airline_id = 30")).toInt(), 2);
+    QCOMPARE(
+        plain(QStringLiteral(
+                  "select kol_bso from scs_report_to_airline where scs_report_to_airline_id = 30"))
+            .toInt(),
+        2);
 }
 
 QTEST_MAIN(TestScsReportDlg)
