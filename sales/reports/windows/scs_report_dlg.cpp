@@ -372,8 +372,7 @@ QList<QToolButton *> TFormScsReportDlg::SideItems(int group) const
         : QList<QToolButton *>();
 }
 
-// --- the line list
-// --------------------------------------------------------------------------------
+// --- the line list ----------------------------------------------------------------------------
 
 TSDQueryModel *TFormScsReportDlg::Lines() const
 {
@@ -446,8 +445,7 @@ void TFormScsReportDlg::LoadList()
         RefreshExecute();
 }
 
-// --- virtual operations
-// ---------------------------------------------------------------------------
+// --- virtual operations -----------------------------------------------------------------------
 
 int TFormScsReportDlg::CountReportBlanks()
 {
@@ -481,8 +479,7 @@ TFillNumDialogClass TFormScsReportDlg::GetFillNumDialogClass()
     };
 }
 
-// --- opening, showing, validation, applying, closing
-// -----------------------------------------------
+// --- opening, showing, validation, applying, closing ------------------------------------------
 
 bool TFormScsReportDlg::IsOwnOrg() const
 {
@@ -744,8 +741,7 @@ void TFormScsReportDlg::Localize()
     btChangeProcess->setText(text("sScsReportDlgChangeProcess", "Change process"));
 }
 
-// --- bulk commands
-// ---------------------------------------------------------------------------------
+// --- bulk commands ----------------------------------------------------------------------------
 
 void TFormScsReportDlg::afterBulkChange(bool markChanged)
 {
@@ -931,8 +927,7 @@ void TFormScsReportDlg::btLogClick()
     SelectFromNsi(choice, chosen);
 }
 
-// --- lines
-// -----------------------------------------------------------------------------------------
+// --- lines ------------------------------------------------------------------------------------
 
 bool TFormScsReportDlg::SaveHeadBeforeLine()
 {
@@ -974,15 +969,16 @@ void TFormScsReportDlg::AddReportLine(int mode, int typeOperationCode)
         source = std::make_unique<TpdSale>(session);
         source->Load(CurrentLineID());
     }
-    const bool wasModified = report->GetModified();
-    if (!SaveHeadBeforeLine())
-        return;
     if (mode != lmInsert && mode != lmCopy)
         throw EFWError(QStringLiteral("This operations is call for insert or copy"));
     const bool copy = mode == lmCopy && source;
-    // a joined blank is never the source of a copy: refused before anything is stored
+    // a joined blank is never the source of a copy: refused before anything (head or sale) is
+    // stored
     if (copy && source->OperationCode() == TpdScsTypeOperation::CodeSubSale)
         throw EFWError(QString::fromUtf8(CopyJoinedText));
+    const bool wasModified = report->GetModified();
+    if (!SaveHeadBeforeLine())
+        return;
     auto sale = std::make_unique<TpdSale>(session);
     sale->SetModified(true);
     bool changed = false;
@@ -996,7 +992,6 @@ void TFormScsReportDlg::AddReportLine(int mode, int typeOperationCode)
                 sale->CopyDocument(source.get());
             } else {
                 sale->Assign(source.get());
-                sale->SetID(TObjectID());
                 sale->SetMainParentID(TObjectID());
             }
             sale->SetProcessStatusID(TObjectID());
@@ -1113,8 +1108,7 @@ void TFormScsReportDlg::DeleteLineExecute()
     RecountAndLockHead();
 }
 
-// --- head editing
-// ----------------------------------------------------------------------------------
+// --- head editing -----------------------------------------------------------------------------
 
 void TFormScsReportDlg::edKodAviaButtonClick()
 {
@@ -1194,8 +1188,7 @@ void TFormScsReportDlg::edContractButtonClick()
         QStringLiteral("ContractID"), QVariant::fromValue(VariantToObjectID(firstOf(value))));
 }
 
-// --- the hidden buttons and the print
-// ----------------------------------------------------------------
+// --- the hidden buttons and the print ---------------------------------------------------------
 
 void TFormScsReportDlg::btBspClick()
 {

@@ -253,8 +253,7 @@ QString TestScsReportDlg::idsInReport(int reportId)
         .toString();
 }
 
-// --- the dialog
-// --------------------------------------------------------------------------------------
+// --- the dialog -------------------------------------------------------------------------------
 
 void TestScsReportDlg::aNewReportHasItsNumberAndIdBeforeAnyLine()
 {
@@ -415,8 +414,7 @@ void TestScsReportDlg::theForcedChoiceIsReachedThroughTheWidgetTable()
     ScsOfficeWidgets() = kept;
 }
 
-// --- the bulk commands
-// -------------------------------------------------------------------------------
+// --- the bulk commands ------------------------------------------------------------------------
 
 void TestScsReportDlg::loadAllTakesTheSalesOfThePeriodAndUnloadAllFreesThem_data()
 {
@@ -618,8 +616,7 @@ void TestScsReportDlg::anUnknownAirlineCodeKeepsTheFocus()
     saveScreenshot(dlg.get(), QStringLiteral("scs_report_dlg_unknown_airline"));
 }
 
-// --- the lines
-// -----------------------------------------------------------------------------------------
+// --- the lines --------------------------------------------------------------------------------
 
 void TestScsReportDlg::aBlankEnteredBecomesACommittedLine()
 {
