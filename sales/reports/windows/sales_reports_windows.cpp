@@ -4,6 +4,8 @@
 // the register lists and the BSP forms
 #include "scs_bsp_forms.h"
 #include "scs_reestr_forms.h"
+// the airline report dialog
+#include "scs_report_dlg.h"
 
 // the airline report list and its check window
 #include "scs_report_list.h"
@@ -16,6 +18,8 @@ void RegisterSalesReportsWindows()
 
     // the airline report list and its check window
     RegisterScsReportForms();
+    // the airline report dialog
+    RegisterScsReportDlgForms();
 }
 
 void UnregisterSalesReportsWindows()
@@ -26,4 +30,6 @@ void UnregisterSalesReportsWindows()
 
     // the airline report list and its check window
     UnregisterScsReportForms();
+    // the airline report dialog
+    UnregisterScsReportDlgForms();
 }
