@@ -2,7 +2,7 @@
 // "Загрузить из Excel" over a committed .xls workbook and an .xlsx one written here (three
 // tickets each), the settings and file choices that end the command early, rows without an
 // auto-load validator, a refused row, the import stopped from the choice dialog and cancelled
-// from the progress window (screenshots in the build folder).
+// from the progress window, workbooks that cannot be read (screenshots in the build folder).
 #include "scs_reports_windows_fixture.h"
 
 #include <sales/reports/windows/scs_office_widgets.h>
@@ -10,6 +10,7 @@
 
 #include <sales/reports/scs_pd_report_to_airline.h>
 
+#include <flow/windows/flow_dlg_registry.h>
 #include <forms/base/form_browser.h>
 #include <forms/base/form_progress.h>
 #include <forms/base/params_edit.h>
@@ -28,6 +29,7 @@
 #include <QDate>
 #include <QFile>
 #include <QGroupBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +67,7 @@ public:
 private Q_SLOTS:
     void init();
     void cleanup();
+    void itIsTheSpreadsheetVariantOfTheReportDialog();
     void theCommandEndsBeforeAnyFile_data();
     void theCommandEndsBeforeAnyFile();
     void aWorkbookOfThreeTicketsBecomesThreeSalesOfTheReport_data();
@@ -75,6 +78,8 @@ private Q_SLOTS:
     void aRefusedRowLeavesNoSaleAndGoesToTheLog();
     void theImportStoppedInTheChoiceDialogLeavesNoRow();
     void aCancelOfTheProgressLeavesNoRow();
+    void aWorkbookThatCannotBeReadLeavesNoRow_data();
+    void aWorkbookThatCannotBeReadLeavesNoRow();
 
 private:
     // Import settings of ticket rows (or of another class) reading from sheet row `first`.
@@ -229,6 +234,22 @@ void TestScsReportDlgCvr::load()
 {
     // the item of the grid's popup menu
     dlg->btLoadFromExcel->trigger();
+}
+
+void TestScsReportDlgCvr::itIsTheSpreadsheetVariantOfTheReportDialog()
+{
+    QVERIFY(FlowDlgFormDescriptions().contains(QStringLiteral("TFormScsReportDlgCvr=Отчет по продаже")));
+    QCOMPARE(FindFlowDlgForm(QStringLiteral("TFormScsReportDlgCvr"), true), &TFormScsReportDlgCvr::staticMetaObject);
+    QVERIFY(openDialog());
+    saveScreenshot(dlg.get(), QStringLiteral("scs_report_dlg_cvr"));
+    // the framework adds the mode
+    QVERIFY2(dlg->windowTitle().startsWith(QStringLiteral("Отчёты по продаже [")), qPrintable(dlg->windowTitle()));
+    QVERIFY(qobject_cast<TFormScsReportDlg *>(dlg.get()));
+    QCOMPARE(dlg->edDateReport->parentWidget(), dlg->gbDateReport);
+    QCOMPARE(dlg->gbDateReport->title(), QStringLiteral("Дата предоставления"));
+    QCOMPARE(dlg->edDateReport->DataField(), QStringLiteral("DatReport"));
+    QCOMPARE(dlg->btLoadFromExcel->text(), QStringLiteral("Загрузить из Excel"));
+    QVERIFY(dlg->pmMainMenu()->actions().contains(dlg->btLoadFromExcel));
 }
 
 void TestScsReportDlgCvr::theCommandEndsBeforeAnyFile_data()
@@ -447,6 +468,33 @@ void TestScsReportDlgCvr::aCancelOfTheProgressLeavesNoRow()
     QCOMPARE(sql(QStringLiteral("select count(*) from airport where code_sim = 'ZZZ'")).toInt(), 0);
     // the head stored before the import stays
     QCOMPARE(sql(QStringLiteral("select count(*) from scs_report_to_airline")).toInt(), 1);
+}
+
+void TestScsReportDlgCvr::aWorkbookThatCannotBeReadLeavesNoRow_data()
+{
+    QTest::addColumn<bool>("xls");
+    QTest::newRow("xls cut in half") << true;
+    QTest::newRow("xlsx cut in half") << false;
+}
+
+void TestScsReportDlgCvr::aWorkbookThatCannotBeReadLeavesNoRow()
+{
+    QFETCH(bool, xls);
+    addSettings(9711, QStringLiteral("TpdSaleExcel"));
+    const QString whole = xls ? copyXls() : writeXlsx(QStringLiteral("whole.xlsx"), fixtureSheet());
+    QFile full(whole);
+    QVERIFY(full.open(QIODevice::ReadOnly));
+    chosenFile = dir.filePath(xls ? QStringLiteral("cut.xls") : QStringLiteral("cut.xlsx"));
+    QFile cut(chosenFile);
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(full.readAll().left(int(full.size() / 2)));
+    cut.close();
+    QVERIFY(openDialog());
+    load();
+    QCOMPARE(env->messages().size(), 1);
+    QVERIFY2(env->messages()[0].startsWith(QStringLiteral("Не удалось прочитать файл ") + chosenFile), qPrintable(env->messages()[0]));
+    QCOMPARE(sql(QStringLiteral("select count(*) from scs_sale")).toInt(), 0);
+    QVERIFY(!ProgressWindow());
 }
 
 QTEST_MAIN(TestScsReportDlgCvr)
