@@ -7,7 +7,6 @@
 #include <forms/base/form_browser.h>
 #include <forms/base/form_progress.h>
 #include <forms/base/nsi_lists.h>
-#include <forms/base/params_edit.h>
 #include <forms/controls/brx_db_controls.h>
 #include <forms/lists/nsi_select.h>
 #include <sales/model/scs_pd_sale_excel.h>
@@ -19,7 +18,6 @@
 #include <core/base/fw_folders.h>
 #include <core/model/dmsession.h>
 #include <core/model/fw_list.h>
-#include <core/model/pd_list_dataset.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_routines.h>
 
@@ -66,10 +64,11 @@ TFormScsReportDlgCvr::TFormScsReportDlgCvr(QWidget *owner, const QString &keySuf
     setWindowTitle(QStringLiteral("Отчёты по продаже"));
     gbDateReport = new QGroupBox(QStringLiteral("Дата предоставления"), PanelHead());
     gbDateReport->setObjectName(QStringLiteral("gbDateReport"));
-    gbDateReport->setGeometry(390, 62, 130, 52);
+    // beside the head groups of the report dialog
+    gbDateReport->setGeometry(900, 2, 130, 118);
     edDateReport = new TbrxDBDateEdit(gbDateReport);
     edDateReport->setObjectName(QStringLiteral("edDateReport"));
-    edDateReport->setGeometry(10, 20, 110, 22);
+    edDateReport->setGeometry(8, 24, 110, 22);
     edDateReport->SetDataSource(DatasetHead());
     edDateReport->SetDataField(QStringLiteral("DatReport"));
     btLoadFromExcel = new QAction(QStringLiteral("Загрузить из Excel"), this);
@@ -104,25 +103,14 @@ TpdExcelImport *TFormScsReportDlgCvr::chooseSettings(TPDList *settings)
     return nullptr;
 }
 
-TpdScsReport *TFormScsReportDlgCvr::savedReport()
+bool TFormScsReportDlgCvr::storeHead()
 {
-    ApplyChanges();
-    TParamsEdit *params = EditParams();
-    auto *stored = params ? qobject_cast<TpdScsReport *>(params->PDObject) : nullptr;
-    if (!stored)
-        return Report();
-    if (stored->Modified() || !stored->HasID()) {
-        // the head is stored on its own, so that a failed import takes back only its rows
-        stored->Save();
-        GetSession()->Commit();
-        CheckObjectState(stored->Lock());
-    }
-    if (TPDListDataset *head = DatasetHead())
-        head->ReopenForEdit();
-    // the working copy names the stored report from now on
-    if (TPDObject *copy = WorkingCopy(); copy && !copy->HasID())
-        copy->SetID(stored->GetID());
-    return stored;
+    if (!SaveHeadBeforeLine())
+        return false;
+    // a new report was stored when the dialog opened: committed now, so that a failed import
+    // takes back only its rows
+    GetSession()->Commit();
+    return true;
 }
 
 void TFormScsReportDlgCvr::offerLog(const QStringList &log)
@@ -140,14 +128,8 @@ void TFormScsReportDlgCvr::offerLog(const QStringList &log)
 
 void TFormScsReportDlgCvr::btLoadFromExcelClick()
 {
-    // 1. the head as the dialog validates it, with what its edits hold and have not written yet
-    commitPendingEdits();
-    TpdScsReport *report = Report();
-    if (!report)
-        return;
-    if (report->KodAvia().trimmed().isEmpty())
-        throw EFWError(QStringLiteral("Не заполнен код АК"));
-    if (!Validate())
+    // 1. the head as the dialog validates it ("Не заполнен код АК" first)
+    if (!Report() || !Validate())
         return;
     // 2. the settings
     TDMSession *session = GetSession();
@@ -160,7 +142,9 @@ void TFormScsReportDlgCvr::btLoadFromExcelClick()
     if (!OpenFileDialog(QStringLiteral("Файлы Excel (*.xls *.xlsx)"), QString(), fileName))
         return;
     // 4.-7. read, put into the report, committed; anything that goes wrong takes the rows back
-    TpdScsReport *target = savedReport();
+    if (!storeHead())
+        return;
+    TpdScsReport *report = Report();
     TChooseObject chooser([](const QString &text, int book) { return ScsSprstdChoose(text, book); });
     try {
         QStringList log;
@@ -172,9 +156,13 @@ void TFormScsReportDlgCvr::btLoadFromExcelClick()
         offerLog(log);
         {
             ExcelImportProgress progress(session);
-            ScsPutSaleExcelRowsIntoReport(target, rows.get());
+            ScsPutSaleExcelRowsIntoReport(report, rows.get());
         }
+        rows.reset();
+        // the report's cached sales are read again with the list
+        report->FreeLines();
         RefreshExecute();
+        RecountAndLockHead();
         session->Commit();
     } catch (...) {
         session->Rollback();

@@ -31,8 +31,8 @@ private:
     // The settings the import runs with: the only one, or the one chosen in book 6061; none
     // when the chooser was left without a choice. Fails when there is none at all.
     TpdExcelImport *chooseSettings(TPDList *settings);
-    // The report the sales go to, saved so that it has an id.
-    TpdScsReport *savedReport();
+    // The head validated, saved when it changed and committed; false stops the import.
+    bool storeHead();
     // "Сохранить лог загрузки?" and, once written, "Просмотреть файл?".
     void offerLog(const QStringList &log);
 };

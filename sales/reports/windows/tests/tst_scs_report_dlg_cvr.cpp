@@ -20,6 +20,7 @@
 #include <core/base/fw_types.h>
 #include <core/model/dmsession.h>
 #include <core/sql/sd_kinds.h>
+#include <core/sql/tests/db_fixture.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_routines.h>
 #include <core/system/sys_xlsx.h>
@@ -114,6 +115,7 @@ private:
 void TestScsReportDlgCvr::init()
 {
     QVERIFY2(MakeScsReportsEnv(*this), qPrintable(env->errorString()));
+    LoadNamedTextFolder(sourceDir() + QStringLiteral("/sales/reports/windows/texts/"));
     // the tickets' payment code
     exec(QStringLiteral("INSERT INTO scs_type_pay_code (scs_type_pay_code_id, cod, scs_type_pay_id) VALUES (9721, 'CA', 9883)"));
     session()->Commit();
@@ -197,11 +199,14 @@ TFormScsReportDlgCvr *TestScsReportDlgCvr::openDialog(const QString &kodAvia)
     report->SetDatEnd(TDateTime::fromDate(QDate(2024, 1, 31)));
     report->SetContractID(TObjectID::fromInt(ScsReportsIds::Contract));
     params = std::make_unique<TParamsEdit>(report.get(), TParamsEdit::mdInsert, session());
-    dlg.reset(static_cast<TFormScsReportDlgCvr *>(
-        TFormBaseCxGridDlg::CreateWithParams(&TFormScsReportDlgCvr::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+    dlg.reset(qobject_cast<TFormScsReportDlgCvr *>(
+        TFormBaseDB::CreateWithParams(&TFormScsReportDlgCvr::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+    if (!dlg)
+        return nullptr;
     dlg->SetTreeNode(nullptr);
     dlg->LoadDetails();
     dlg->AfterLoadDetails();
+    dlg->resize(1200, 600);
     dlg->show();
     if (!QTest::qWaitForWindowExposed(dlg.get()))
         return nullptr;
