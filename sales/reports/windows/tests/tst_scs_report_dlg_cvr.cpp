@@ -8,6 +8,7 @@
 #include <sales/reports/windows/scs_office_widgets.h>
 #include <sales/reports/windows/scs_report_dlg_cvr.h>
 
+#include <sales/model/scs_sale.h>
 #include <sales/reports/scs_pd_report_to_airline.h>
 
 #include <flow/windows/flow_dlg_registry.h>
@@ -19,6 +20,7 @@
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_types.h>
 #include <core/model/dmsession.h>
+#include <core/model/fw_list.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/tests/db_fixture.h>
 #include <core/system/sys_common.h>
@@ -92,6 +94,8 @@ private:
     // The committed .xls fixture copied into the temporary folder; its path.
     QString copyXls();
     void load();
+    // The sales the working session sees, its open transaction included.
+    int salesInSession();
     QVariant sql(const QString &text) { return plain(text); }
 
     QTemporaryDir dir;
@@ -235,6 +239,13 @@ QString TestScsReportDlgCvr::copyXls()
     return path;
 }
 
+int TestScsReportDlgCvr::salesInSession()
+{
+    std::unique_ptr<TPDList> sales(TPDList::CreateWhere(session(), QStringLiteral("0=0"), &TpdSale::staticMetaObject,
+                                                        &TpdSaleList::staticMetaObject));
+    return sales->Count();
+}
+
 void TestScsReportDlgCvr::load()
 {
     // the item of the grid's popup menu
@@ -299,6 +310,8 @@ void TestScsReportDlgCvr::theCommandEndsBeforeAnyFile()
     }
     QCOMPARE(filesAsked, files);
     QCOMPARE(sql(QStringLiteral("select count(*) from scs_sale")).toInt(), 0);
+    // nor is any left in the dialog's open transaction
+    QCOMPARE(salesInSession(), 0);
 }
 
 void TestScsReportDlgCvr::aWorkbookOfThreeTicketsBecomesThreeSalesOfTheReport_data()
@@ -418,6 +431,7 @@ void TestScsReportDlgCvr::aRefusedRowLeavesNoSaleAndGoesToTheLog()
                  .toString(),
              QStringLiteral("4212000001 4212000003"));
     QCOMPARE(sql(QStringLiteral("select count(*) from scs_sale where scs_report_to_airline_id is not null")).toInt(), 2);
+    QCOMPARE(salesInSession(), 2);
 }
 
 void TestScsReportDlgCvr::theImportStoppedInTheChoiceDialogLeavesNoRow()
@@ -438,6 +452,8 @@ void TestScsReportDlgCvr::theImportStoppedInTheChoiceDialogLeavesNoRow()
     QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
     // the two tickets read before it are gone as well
     QCOMPARE(sql(QStringLiteral("select count(*) from scs_sale")).toInt(), 0);
+    // nor is any left in the dialog's open transaction
+    QCOMPARE(salesInSession(), 0);
 
     // answered "add the code", the same workbook loads whole
     sprstdAnswer = [](const QString &, int) { return 3; };
@@ -470,6 +486,8 @@ void TestScsReportDlgCvr::aCancelOfTheProgressLeavesNoRow()
     QVERIFY(!ProgressWindow());
     // the first ticket, read before the cancel, and the airport added are taken back
     QCOMPARE(sql(QStringLiteral("select count(*) from scs_sale")).toInt(), 0);
+    // nor is any left in the dialog's open transaction
+    QCOMPARE(salesInSession(), 0);
     QCOMPARE(sql(QStringLiteral("select count(*) from airport where code_sim = 'ZZZ'")).toInt(), 0);
     // the head stored before the import stays
     QCOMPARE(sql(QStringLiteral("select count(*) from scs_report_to_airline")).toInt(), 1);
@@ -499,6 +517,8 @@ void TestScsReportDlgCvr::aWorkbookThatCannotBeReadLeavesNoRow()
     QCOMPARE(env->messages().size(), 1);
     QVERIFY2(env->messages()[0].startsWith(QStringLiteral("Не удалось прочитать файл ") + chosenFile), qPrintable(env->messages()[0]));
     QCOMPARE(sql(QStringLiteral("select count(*) from scs_sale")).toInt(), 0);
+    // nor is any left in the dialog's open transaction
+    QCOMPARE(salesInSession(), 0);
     QVERIFY(!ProgressWindow());
 }
 
