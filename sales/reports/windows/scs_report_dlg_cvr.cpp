@@ -29,7 +29,8 @@ namespace {
 
 // The wait window with its progress and cancel while it lives; the session's progress event is
 // the window's, and given back however the import ends. The import's last empty report (sent
-// while it unwinds) is not passed on, so that a cancel raises only between rows.
+// while it unwinds) is not passed on, so that a cancel raises only between rows. The window
+// steps aside while an information or a question of the import is shown.
 class ExcelImportProgress
 {
 public:
@@ -41,9 +42,23 @@ public:
             if (!text.isEmpty())
                 window(sender, text, cancel, percent, position);
         };
+        m_info = SetShowInfoHandler({});
+        SetShowInfoHandler(m_info ? TShowInfoHandler([info = m_info](const QString &text) {
+            TProgressWindowAside aside;
+            info(text);
+        })
+                                  : TShowInfoHandler());
+        m_ask = SetAskYesNoHandler({});
+        SetAskYesNoHandler(m_ask ? TAskYesNoHandler([ask = m_ask](const QString &text, TQuestionKind kind) {
+            TProgressWindowAside aside;
+            return ask(text, kind);
+        })
+                                 : TAskYesNoHandler());
     }
     ~ExcelImportProgress()
     {
+        SetAskYesNoHandler(m_ask);
+        SetShowInfoHandler(m_info);
         m_session->OnProgress = m_saved;
         HideWaitForm();
     }
@@ -53,6 +68,8 @@ public:
 private:
     TDMSession *m_session;
     TProgressEvent m_saved;
+    TShowInfoHandler m_info;
+    TAskYesNoHandler m_ask;
 };
 
 } // namespace

@@ -108,6 +108,8 @@ private:
     QVariant chooserAnswer;
     bool chooserChooses = false;
     QStringList infos;
+    // an information was shown while the progress window stood over it
+    bool infoUnderProgress = false;
     QStringList questions;
     QStringList yesTo;
     QStringList sprstdAsked;
@@ -147,7 +149,12 @@ void TestScsReportDlgCvr::init()
             value = chooserAnswer;
         return chooserChooses;
     });
-    SetShowInfoHandler([this](const QString &text) { infos << text; });
+    infoUnderProgress = false;
+    SetShowInfoHandler([this](const QString &text) {
+        infos << text;
+        if (TFormProgress *window = ProgressWindow(); window && window->isVisible())
+            infoUnderProgress = true;
+    });
     SetAskYesNoHandler([this](const QString &text, TQuestionKind) {
         questions << text;
         return yesTo.contains(text);
@@ -401,6 +408,7 @@ void TestScsReportDlgCvr::rowsWithoutAnAutoLoadValidatorAreSavedAfterTheMessage(
     QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
     // one information per row, and every row saved without a validator
     QCOMPARE(infos, QStringList(3, QStringLiteral("Не найден валидатор в справочнике")));
+    QVERIFY(!infoUnderProgress);
     QCOMPARE(sql(QStringLiteral("select count(*) from scs_sale where scs_report_to_airline_id is not null and "
                                 "org_id = 9884 and validator_id is null")).toInt(),
              3);
