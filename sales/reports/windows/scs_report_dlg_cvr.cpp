@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QMenu>
 
 namespace {
@@ -81,8 +82,14 @@ TFormScsReportDlgCvr::TFormScsReportDlgCvr(QWidget *owner, const QString &keySuf
     setWindowTitle(QStringLiteral("Отчёты по продаже"));
     gbDateReport = new QGroupBox(QStringLiteral("Дата предоставления"), PanelHead());
     gbDateReport->setObjectName(QStringLiteral("gbDateReport"));
-    // beside the head groups of the report dialog
-    gbDateReport->setGeometry(900, 2, 130, 118);
+    // after the head groups of the report dialog, before its note
+    gbDateReport->setFixedWidth(130);
+    if (auto *row = qobject_cast<QHBoxLayout *>(PanelHead()->layout())) {
+        const int note = edInfo ? row->indexOf(edInfo) : -1;
+        row->insertWidget(note < 0 ? row->count() : note, gbDateReport);
+    } else {
+        gbDateReport->setGeometry(900, 2, 130, 118);
+    }
     edDateReport = new TbrxDBDateEdit(gbDateReport);
     edDateReport->setObjectName(QStringLiteral("edDateReport"));
     edDateReport->setGeometry(8, 24, 110, 22);
