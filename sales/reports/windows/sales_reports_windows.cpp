@@ -6,6 +6,8 @@
 #include "scs_reestr_forms.h"
 // the airline report dialog
 #include "scs_report_dlg.h"
+// the airline report dialog of spreadsheet sales
+#include "scs_report_dlg_cvr.h"
 
 // the airline report list and its check window
 #include "scs_report_list.h"
@@ -20,6 +22,8 @@ void RegisterSalesReportsWindows()
     RegisterScsReportForms();
     // the airline report dialog
     RegisterScsReportDlgForms();
+    // the airline report dialog of spreadsheet sales
+    RegisterScsReportDlgCvrForms();
 }
 
 void UnregisterSalesReportsWindows()
@@ -32,4 +36,6 @@ void UnregisterSalesReportsWindows()
     UnregisterScsReportForms();
     // the airline report dialog
     UnregisterScsReportDlgForms();
+    // the airline report dialog of spreadsheet sales
+    UnregisterScsReportDlgCvrForms();
 }
