@@ -22,6 +22,7 @@
 #include <fiscal/windows/fiscal_windows.h>
 #include <finance/windows/finance_windows.h>
 #include <sales/windows/sales_windows.h>
+#include <core/sql/fw_sql_file.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
 #include <flow/exchange/flow_std_procs.h>
@@ -83,7 +84,9 @@ void RegisterShellLibraries()
     RegisterSalesWindowsModule();
     RegisterSalesReportsWindows();
     RegisterSalesOfficeWindows();
-    // The shell's script functions and scheduled routines.
+    // The named queries' id source and the system's script functions that SQL templates call,
+    // then the shell's own script functions and scheduled routines.
+    SetupNamedSQL();
     RegisterFunctionsConst();
     RegisterShellProcs();
     RegisterZelmarMessageForms();

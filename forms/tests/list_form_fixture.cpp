@@ -1,13 +1,21 @@
 #include "list_form_fixture.h"
 
+#include <forms/grid/tests/grid_test_support.h>
 #include <forms/lists/form_base_db_grid.h>
+#include <forms/grid/data_grid.h>
+#include <forms/grid/grid_view.h>
+#include <forms/lists/brx_db_grid.h>
 
+#include <core/base/fw_exceptions.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_factory.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QSqlDatabase>
+#include <QTest>
 #include <QSqlQuery>
 
 namespace zelmar::testing {
@@ -103,6 +111,34 @@ int ListFormFixture::rowOf(TFormBaseDBGrid *form, const QString &name)
 void ListFormFixture::goTo(TFormBaseDBGrid *form, const QString &name)
 {
     form->Dataset()->SetCurrentRow(rowOf(form, name));
+}
+
+void ListFormFixture::typeCell(TFormBaseDBGrid *list, const QString &field, const QString &text)
+{
+    DataGrid *grid = list->DBGrid();
+    const int column = grid->columnByField(field);
+    QVERIFY2(column >= 0, qPrintable(field));
+    grid->setCurrentSourceRow(grid->currentSourceRow(), column);
+    grid->view()->setFocus();
+    QVERIFY(grid->editCurrentCell());
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY2(editor, qPrintable(field));
+    editor->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Delete);
+    else
+        GridTest::typeText(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+void ListFormFixture::leaveRow(TFormBaseDBGrid *list)
+{
+    DataGrid *grid = list->DBGrid();
+    grid->view()->setFocus();
+    QTest::keyClick(grid->view(), Qt::Key_Up);
+    // the only row of a list has no row above: the row is posted as the grid leaves it
+    if (list->Dataset()->State() != TPDListDataset::dsBrowse)
+        RunGuarded([list] { list->Dataset()->Post(); });
 }
 
 } // namespace zelmar::testing

@@ -43,6 +43,11 @@ public:
     // The dataset row of the list whose "Name" is the name; -1 when none.
     static int rowOf(TFormBaseDBGrid *form, const QString &name);
     static void goTo(TFormBaseDBGrid *form, const QString &name);
+    // Types the text into the field's cell of the current row as a user does: the cell's editor
+    // opened, its text replaced (an empty text deletes it), Return.
+    static void typeCell(TFormBaseDBGrid *list, const QString &field, const QString &text);
+    // Leaves the edited row: the grid posts it.
+    static void leaveRow(TFormBaseDBGrid *list);
 
     std::unique_ptr<FormsTestEnv> env;
     TSDIBSession *other = nullptr;

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void arrowKeysOnTheTypeColumn_data();
     void arrowKeysOnTheTypeColumn();
     void baggageTakesAFlightCouponWithoutClass();
+    void baggageAirportsAreTypedByTheirCode();
     void theCouponChoosersFillTheCoupon();
     void theBaggageFareComesFromRateAndWeightOrPlaces_data();
     void theBaggageFareComesFromRateAndWeightOrPlaces();
@@ -134,8 +135,8 @@ const QList<const char *> OwnRows {
     "VALUES (9213, 9203, '13', 10, 0, 1, 1, 0)",
     "INSERT INTO scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) "
     "VALUES (9214, 9204, '14', 10, 0, 1, 1, 0)",
-    "INSERT INTO airport (airport_id, kod, name, code_sim) VALUES (9101, 'MSQ', 'Минск', 'MSQ')",
-    "INSERT INTO airport (airport_id, kod, name, code_sim) VALUES (9102, 'FRA', 'Франкфурт', 'FRA')",
+    "INSERT INTO airport (airport_id, kod, name, name_lat, code_sim) VALUES (9101, 'MSQ', 'Минск', 'MSQ', 'MSQ')",
+    "INSERT INTO airport (airport_id, kod, name, name_lat, code_sim) VALUES (9102, 'FRA', 'Франкфурт', 'FRA', 'FRA')",
     "INSERT INTO scs_validator_org (scs_validator_org_id, org_id, validator, kod, name) VALUES (9301, 9401, 'MSQ123', 1234, 'Минск')",
 };
 
@@ -336,6 +337,37 @@ void TestReportDetailsBagMco::arrowKeysOnTheTypeColumn()
 }
 
 // --- baggage ---------------------------------------------------------------------------------------
+
+void TestReportDetailsBagMco::baggageAirportsAreTypedByTheirCode()
+{
+    addSale(9003, BagBlank, OpSale, 100);
+    addCoupon(9003, 1, 1, Msq, Fra, QStringLiteral("555"));
+    TFormReportDetailsBase2 *d = open(&TFormReportDetailsBase4::staticMetaObject, 9003);
+    auto *coupon = static_cast<TpdSaleDetail *>(d->Sale()->GetDetailList()->Item(0));
+    TbrxDBGrid *grid = d->DBGrid();
+    const auto typeInto = [&](const char *field, const QString &text) {
+        grid->setFocus();
+        grid->setCurrentSourceRow(0, grid->columnByField(QLatin1String(field)));
+        QVERIFY(grid->editCurrentCell());
+        QWidget *editor = grid->currentEditor();
+        QVERIFY(editor);
+        auto *line = qobject_cast<QLineEdit *>(editor) ? qobject_cast<QLineEdit *>(editor) : editor->findChild<QLineEdit *>();
+        QVERIFY(line);
+        line->selectAll();
+        QTest::keyClicks(line, text);
+    };
+    // three letters fill "To": looked up by name, written, and the cursor goes on to the carrier
+    typeInto("AirportTo.CodeSim", QStringLiteral("msq"));
+    QTRY_VERIFY(!grid->currentEditor());
+    QCOMPARE(coupon->AirportToID(), TObjectID::fromInt(Msq));
+    QCOMPARE(grid->currentColumn(), grid->columnByField(QStringLiteral("Carrier")));
+    // no airport of that name: the code is cleared without a message
+    typeInto("Airport.CodeSim", QStringLiteral("XXQ"));
+    QTRY_VERIFY(!grid->currentEditor());
+    QVERIFY(coupon->AirportID().isNull());
+    QCOMPARE(messages, QStringList());
+    saveScreenshot(d, QStringLiteral("report_details_bag_airports"));
+}
 
 void TestReportDetailsBagMco::baggageTakesAFlightCouponWithoutClass()
 {

@@ -98,10 +98,6 @@ private Q_SLOTS:
 private:
     template <typename Form>
     std::unique_ptr<Form> openList(int book, int listType = 0, const QVariant &listParam = QVariant());
-    // Types the text into the cell of the current row's field as a user does, and commits the edit.
-    static void typeCell(TFormBaseDBGrid *list, const QString &field, const QString &text);
-    // Leaves the edited row: the grid posts it.
-    static void leaveRow(TFormBaseDBGrid *list);
     QString constant(const QString &kod);
     std::unique_ptr<TParamsDBGrid> params;
 };
@@ -148,31 +144,6 @@ std::unique_ptr<Form> TestScsBookForms::openList(int book, int listType, const Q
     if (!QTest::qWaitForWindowExposed(list.get()))
         return nullptr;
     return list;
-}
-
-void TestScsBookForms::typeCell(TFormBaseDBGrid *list, const QString &field, const QString &text)
-{
-    DataGrid *grid = list->DBGrid();
-    const int column = grid->columnByField(field);
-    QVERIFY2(column >= 0, qPrintable(field));
-    grid->setCurrentSourceRow(grid->currentSourceRow(), column);
-    grid->view()->setFocus();
-    QVERIFY(grid->editCurrentCell());
-    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    QVERIFY2(editor, qPrintable(field));
-    editor->selectAll();
-    typeText(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-}
-
-void TestScsBookForms::leaveRow(TFormBaseDBGrid *list)
-{
-    DataGrid *grid = list->DBGrid();
-    grid->view()->setFocus();
-    QTest::keyClick(grid->view(), Qt::Key_Up);
-    // the only row of a list has no row above: the row is posted as the grid leaves it
-    if (list->Dataset()->State() != TPDListDataset::dsBrowse)
-        RunGuarded([list] { list->Dataset()->Post(); });
 }
 
 QString TestScsBookForms::constant(const QString &kod)

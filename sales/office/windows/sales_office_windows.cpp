@@ -21,6 +21,21 @@
 // the sales reference-book forms and the sales module settings forms
 #include "scs_book_forms.h"
 #include "scs_constants_forms.h"
+// the sale lists and the ticket search
+#include "scs_sale_lists.h"
+#include "scs_sale_search.h"
+// the executive accounts
+#include "scs_sp_account.h"
+#include "scs_sp_account_dlg.h"
+// agent invoices
+#include "scs_sp_account_agent_dlg.h"
+#include <sales/model/scs_sp_account_line_oplata.h>
+#include "scs_sp_account_agent_lists.h"
+// the credit checks and the cleared-cheque lists
+#include "scs_agent_sp_list_check.h"
+#include "scs_sp_credit_check.h"
+// proformas
+#include "scs_sp_proforma.h"
 
 #include <sales/office/scs_office_web_exchange.h>
 
@@ -29,6 +44,8 @@
 #include <fiscal/windows/scs_sales_register.h>
 #include <flow/windows/flow_dlg_registry.h>
 #include <sales/office/scs_office_hooks.h>
+#include <sales/reports/windows/scs_office_widgets.h>
+#include "scs_dlg_bso.h"
 
 #include <sales/importers/bsp/bsp.h>
 #include <sales/importers/bsp/bsp_import.h>
@@ -122,6 +139,11 @@ void RegisterSalesOfficeWindows()
         return dialog->exec() == QDialog::Accepted;
     };
     registerImporterHooks();
+    // the ticket office's widgets the sales reports' windows open
+    ScsOfficeWidgets().SprstdChoose = [](const QString &text, int book) {
+        TObjectID id;
+        return TFormBaseChoose::Execute(&TFormSabreSprstdChoose::staticMetaObject, text, book, id);
+    };
     // the mail of the support archives opens a new message of the default mail program
     SetScsSupportMailHook([](const QString &address, const QString &subject) {
         QUrl url(QStringLiteral("mailto:") + address);
@@ -157,6 +179,27 @@ void RegisterSalesOfficeWindows()
     RegisterScsConstantsForms();
     // the dialogs of baggage, cargo, ticket blanks and MCOs
     RegisterReportDetailsBagMcoForms();
+    // the sale lists and the ticket search
+    RegisterScsSaleListForms();
+    RegisterScsSaleSearchForm();
+    // the executive accounts and the dialog of an account transfer
+    RegisterScsSpAccountForms();
+    hooks.TransferAccount = [](TDMSession *session, TpdScsSpAccount *newAccount, TObjectID nextProcessId) {
+        return ExecuteScsSpAccountTransferDlg(session, newAccount, nextProcessId);
+    };
+    // agent invoices
+    RegisterScsSpAccountAgentForms();
+    // the credit checks and the cleared-cheque lists
+    RegisterScsSpCreditCheckForm();
+    RegisterScsAgentSpListCheckForms();
+    // a financial report's new payment line is entered in the agent invoices' payment dialog
+    TFormScsAgentSpListPayDlg::PaymentDialog() = [](QWidget *, TpdScsAgentSpAccountLineOplata *line) {
+        return TFormBaseDB::Execute(&TFormScsSpAccountDlgAgentDlgDlg::staticMetaObject, line, TParamsEdit::mdInsert,
+                                    line->GetSession())
+               == TFormBase::mrOk;
+    };
+    // proformas
+    RegisterScsSpProformaForms();
 }
 
 void UnregisterSalesOfficeWindows()
@@ -180,4 +223,18 @@ void UnregisterSalesOfficeWindows()
     UnregisterReportDetailsTicketForms();
     // the dialogs of baggage, cargo, ticket blanks and MCOs
     UnregisterReportDetailsBagMcoForms();
+    // the sale lists and the ticket search
+    UnregisterScsSaleListForms();
+    UnregisterScsSaleSearchForm();
+    // the executive accounts
+    UnregisterScsSpAccountForms();
+    // agent invoices
+    UnregisterScsSpAccountAgentForms();
+    // the credit checks and the cleared-cheque lists
+    UnregisterScsSpCreditCheckForm();
+    UnregisterScsAgentSpListCheckForms();
+    TFormScsAgentSpListPayDlg::PaymentDialog() = nullptr;
+    // proformas
+    UnregisterScsSpProformaForms();
+    ScsOfficeWidgets() = TScsOfficeWidgets();
 }

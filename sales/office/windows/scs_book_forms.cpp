@@ -19,6 +19,7 @@
 #include <forms/grid/grid_proxy_model.h>
 #include <forms/lists/brx_db_grid.h>
 #include <forms/lists/form_operations_dlg.h>
+#include <forms/lists/list_row_edit.h>
 #include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
@@ -39,38 +40,6 @@ constexpr int FormsProcessInBook = 6032;
 constexpr int FormsTypeOperationBook = 6030;
 constexpr int FormsBsoFormBook = 6047;
 constexpr int FormsBsoTypeBook = 6025;
-
-// The grid's button clicks on the columns of the named fields run their choosers.
-void onButtons(TFormBaseDBGrid *form, DataGrid *grid, const QList<std::pair<QString, std::function<void()>>> &choosers)
-{
-    QObject::connect(grid, &DataGrid::buttonClicked, form, [grid, choosers](int column, int, int) {
-        const QString field = grid->column(column).fieldName;
-        for (const auto &[name, choose] : choosers)
-            if (field == name)
-                RunGuarded(choose);
-    });
-}
-
-// Chooses a record of the book into the id field of the current row of an editable list.
-void chooseInto(TFormBaseDBGrid *form, int book, const QString &idField, const QString &shownField,
-                bool readOnly = false)
-{
-    TPDListDataset *ds = form->Dataset();
-    if (form->ListReadOnly() || !ds->Active() || !ds->GetCurrentObject())
-        return;
-    SelectNsiIntoField(ds, book, idField, readOnly, QString(), QString(), -100, shownField);
-}
-
-// A check of the row about to be posted: its refusal is shown and the row stays in editing.
-template <typename Row>
-void checkBeforePost(TFormBaseDBGrid *form, TPDListDataset *ds, std::function<void(Row *)> check)
-{
-    QObject::connect(ds, &TPDListDataset::beforePost, form, [ds, check] {
-        auto *row = qobject_cast<Row *>(ds->GetCurrentObject());
-        if (row && !RunGuarded([row, check] { check(row); }))
-            ds->AbortOperation();
-    });
-}
 
 void addOwnerColumns(DataGrid *grid, const QString &owner, const QString &time)
 {
@@ -98,7 +67,7 @@ TFormScsComissionService::TFormScsComissionService(QWidget *owner, const QString
     AddListColumn(grid, QStringLiteral("AviaOrg.Name"), QStringLiteral("Авиакомпания"), GridColumnKind::Button, 220);
     AddListColumn(grid, QStringLiteral("KodAvia"), QStringLiteral("Код АК"), GridColumnKind::Text, 70);
     AddListColumn(grid, QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 60, true, false);
-    onButtons(this, grid, {{QStringLiteral("AviaOrg.Name"), [this] { ChooseAviaOrg(); }}});
+    ListOnButtons(this, {{QStringLiteral("AviaOrg.Name"), [this] { ChooseAviaOrg(); }}});
 
     const QStringList conditions = TpdScsComissionService::ConditionNames();
     auto condition = [&conditions](DataGrid *g, const QString &field, int band) {
@@ -206,7 +175,7 @@ DataGrid *TFormScsComissionService::DetailGrid(int level) const
 
 void TFormScsComissionService::ChooseAviaOrg()
 {
-    chooseInto(this, ScsOfficeBooks::Org, QStringLiteral("AviaOrgId"), QStringLiteral("AviaOrg.Name"));
+    ListChooseInto(this, ScsOfficeBooks::Org, QStringLiteral("AviaOrgId"), QStringLiteral("AviaOrg.Name"));
 }
 
 void TFormScsComissionService::ChooseCurrency(int level)
@@ -256,8 +225,8 @@ TFormScsDivergence::TFormScsDivergence(QWidget *owner, const QString &keySuffix)
     AddListColumn(grid, QStringLiteral("Divergence"), QStringLiteral("Отклонение"), GridColumnKind::Number, 100);
     AddListColumn(grid, QStringLiteral("RoundTo"), QStringLiteral("Округление"), GridColumnKind::Number, 90);
     addOwnerColumns(grid, QStringLiteral("Владелец"), QStringLiteral("Время изменения"));
-    onButtons(this, grid, {{QStringLiteral("Currency.Kod"), [this] {
-                                chooseInto(this, ScsOfficeBooks::Currency, QStringLiteral("CurrencyId"),
+    ListOnButtons(this, {{QStringLiteral("Currency.Kod"), [this] {
+                                ListChooseInto(this, ScsOfficeBooks::Currency, QStringLiteral("CurrencyId"),
                                            QStringLiteral("Currency.Kod"));
                             }}});
 }
@@ -289,8 +258,8 @@ TFormFareBasis::TFormFareBasis(QWidget *owner, const QString &keySuffix)
     AddListColumn(grid, QStringLiteral("ScsClass"), QStringLiteral("Класс обслуживания"), GridColumnKind::Button, 120);
     AddListColumn(grid, QStringLiteral("Name"), QStringLiteral("Название"), GridColumnKind::Text, 220);
     addOwnerColumns(grid, QStringLiteral("Пользователь"), QStringLiteral("Время изменения"));
-    onButtons(this, grid, {{QStringLiteral("ScsClass"), [this] { ChooseScsClass(); }}});
-    checkBeforePost<TpdFareBasis>(this, Dataset(), [](TpdFareBasis *row) { CheckCode(row->CodeSim()); });
+    ListOnButtons(this, {{QStringLiteral("ScsClass"), [this] { ChooseScsClass(); }}});
+    ListCheckBeforePost<TpdFareBasis>(this, [](TpdFareBasis *row) { CheckCode(row->CodeSim()); });
 }
 
 void TFormFareBasis::CheckCode(const QString &code)
@@ -341,13 +310,12 @@ TFormScsService::TFormScsService(QWidget *owner, const QString &keySuffix)
     for (const auto &[field, caption] : flags)
         AddListColumn(grid, QLatin1String(field), QString::fromUtf8(caption), GridColumnKind::Check, 80);
     addOwnerColumns(grid, QStringLiteral("Пользователь"), QStringLiteral("Время изменения"));
-    onButtons(this, grid,
-              {{QStringLiteral("FlowProcessIn.Name"),
-                [this] { chooseInto(this, FormsProcessInBook, QStringLiteral("FlowProcessInId"), QStringLiteral("FlowProcessIn.Name"), true); }},
+    ListOnButtons(this, {{QStringLiteral("FlowProcessIn.Name"),
+                [this] { ListChooseInto(this, FormsProcessInBook, QStringLiteral("FlowProcessInId"), QStringLiteral("FlowProcessIn.Name"), true); }},
                {QStringLiteral("ScsTypeOperation.Name"),
-                [this] { chooseInto(this, FormsTypeOperationBook, QStringLiteral("ScsTypeOperationId"), QStringLiteral("ScsTypeOperation.Name")); }},
+                [this] { ListChooseInto(this, FormsTypeOperationBook, QStringLiteral("ScsTypeOperationId"), QStringLiteral("ScsTypeOperation.Name")); }},
                {QStringLiteral("BsoForm.Name"),
-                [this] { chooseInto(this, FormsBsoFormBook, QStringLiteral("BsoFormId"), QStringLiteral("BsoForm.Name")); }}});
+                [this] { ListChooseInto(this, FormsBsoFormBook, QStringLiteral("BsoFormId"), QStringLiteral("BsoForm.Name")); }}});
 }
 
 void TFormScsService::LoadList()
@@ -365,8 +333,8 @@ TFormScsCurrencyCode::TFormScsCurrencyCode(QWidget *owner, const QString &keySuf
     DataGrid *grid = DBGrid();
     AddListColumn(grid, QStringLiteral("Cod"), QStringLiteral("Код"), GridColumnKind::Text, 100);
     AddListColumn(grid, QStringLiteral("Currency.Kod"), QStringLiteral("Валюта"), GridColumnKind::Button, 100);
-    onButtons(this, grid, {{QStringLiteral("Currency.Kod"), [this] {
-                                chooseInto(this, ScsOfficeBooks::Currency, QStringLiteral("CurrencyId"),
+    ListOnButtons(this, {{QStringLiteral("Currency.Kod"), [this] {
+                                ListChooseInto(this, ScsOfficeBooks::Currency, QStringLiteral("CurrencyId"),
                                            QStringLiteral("Currency.Kod"));
                             }}});
     // a code asked for by a chooser is the code of the row added there
@@ -400,8 +368,8 @@ TFormScsTypePayForBsp::TFormScsTypePayForBsp(QWidget *owner, const QString &keyS
     AddListColumn(grid, QStringLiteral("ScsTypePay.ShortName"), QStringLiteral("Тип оплаты"), GridColumnKind::Button, 110);
     AddListColumn(grid, QStringLiteral("TypePayBsp"), QStringLiteral("Тип оплаты BSP"), GridColumnKind::Text, 110);
     addOwnerColumns(grid, QStringLiteral("Владелец"), QStringLiteral("Время изменения"));
-    onButtons(this, grid, {{QStringLiteral("ScsTypePay.ShortName"), [this] {
-                                chooseInto(this, ScsOfficeBooks::TypePay, QStringLiteral("ScsTypePayId"),
+    ListOnButtons(this, {{QStringLiteral("ScsTypePay.ShortName"), [this] {
+                                ListChooseInto(this, ScsOfficeBooks::TypePay, QStringLiteral("ScsTypePayId"),
                                            QStringLiteral("ScsTypePay.ShortName"));
                             }}});
 }
@@ -424,7 +392,7 @@ TFormTypeTax::TFormTypeTax(QWidget *owner, const QString &keySuffix)
     kind.editor.items = TpdTypeTax::AnaliticKinds();
     grid->addColumn(kind);
     AddListColumn(grid, QStringLiteral("Code"), QStringLiteral("Код"), GridColumnKind::Number, 60, false, false);
-    checkBeforePost<TpdTypeTax>(this, Dataset(), [](TpdTypeTax *row) {
+    ListCheckBeforePost<TpdTypeTax>(this, [](TpdTypeTax *row) {
         if (row->ShortName().trimmed().isEmpty())
             throw EFWError(QStringLiteral("Краткое название не заполнено !"));
     });
@@ -444,8 +412,8 @@ TFormScsTypeBsoNum::TFormScsTypeBsoNum(QWidget *owner, const QString &keySuffix)
     AddListColumn(grid, QStringLiteral("NumTicket"), QStringLiteral("Номер билета"), GridColumnKind::Check, 90);
     AddListColumn(grid, QStringLiteral("NumBlank"), QStringLiteral("Номер бланка"), GridColumnKind::Check, 90);
     AddListColumn(grid, QStringLiteral("ETicket"), QStringLiteral("Эл. билет"), GridColumnKind::Check, 70);
-    onButtons(this, grid, {{QStringLiteral("BsoType.Name"), [this] {
-                                chooseInto(this, FormsBsoTypeBook, QStringLiteral("BsoTypeId"), QStringLiteral("BsoType.Name"));
+    ListOnButtons(this, {{QStringLiteral("BsoType.Name"), [this] {
+                                ListChooseInto(this, FormsBsoTypeBook, QStringLiteral("BsoTypeId"), QStringLiteral("BsoType.Name"));
                             }}});
 }
 
@@ -471,8 +439,8 @@ TFormScsValidatorOrg::TFormScsValidatorOrg(QWidget *owner, const QString &keySuf
     AddListColumn(grid, QStringLiteral("DatEnd"), QStringLiteral("Дата окончания действия"), GridColumnKind::Date, 110);
     AddListColumn(grid, QStringLiteral("IsAutoLoad"), QStringLiteral("Автоматическая загрузка"), GridColumnKind::Check, 90);
     addOwnerColumns(grid, QStringLiteral("Владелец"), QStringLiteral("Время изменения"));
-    onButtons(this, grid, {{QStringLiteral("Org.Name"), [this] {
-                                chooseInto(this, ScsOfficeBooks::Org, QStringLiteral("OrgId"), QStringLiteral("Org.Name"));
+    ListOnButtons(this, {{QStringLiteral("Org.Name"), [this] {
+                                ListChooseInto(this, ScsOfficeBooks::Org, QStringLiteral("OrgId"), QStringLiteral("Org.Name"));
                             }}});
     SetActionHandler(QStringLiteral("aInsert"), [this] { RunDialog(TParamsEdit::mdInsert); });
     SetActionHandler(QStringLiteral("aEdit"), [this] { RunDialog(TParamsEdit::mdEdit); });

@@ -1,5 +1,6 @@
 // The registered ticket dialogs of excess baggage, cargo waybills, ticket blanks and MCOs.
 #include "scs_report_details_bag_mco.h"
+#include "scs_coupon_typing.h"
 #include "scs_office_books.h"
 #include "scs_ticket_dlg_common.h"
 
@@ -136,13 +137,8 @@ TFormReportDetailsBase4::TFormReportDetailsBase4(QWidget *owner, const QString &
     // the coupons are typed into the grid (view mode and closed coupons keep their columns read-only)
     grid->setEditing(true);
     addCouponColumn(grid, "NumFlight", QStringLiteral("Flight"), GridColumnKind::Button, 70);
-    for (const char *field : {FromField, ToField}) {
-        const int column = addCouponColumn(grid, field, QString::fromLatin1(field == FromField ? "From" : "To"),
-                                           GridColumnKind::Button, 60);
-        GridColumn spec = grid->column(column);
-        spec.editor.textReadOnly = true;
-        grid->setColumn(column, spec);
-    }
+    for (const char *field : {FromField, ToField})
+        addCouponColumn(grid, field, QString::fromLatin1(field == FromField ? "From" : "To"), GridColumnKind::Button, 60);
     addCouponColumn(grid, "Carrier", QStringLiteral("Перевозчик"), GridColumnKind::Button, 80);
     connect(grid, &DataGrid::buttonClicked, this,
             [this](int column, int, int) { RunGuarded([this, column] { couponButtonClicked(column); }); });
@@ -185,8 +181,12 @@ void TFormReportDetailsBase4::LoadList()
 {
     TFormReportDetailsBase3::LoadList();
     TPDListDataset *lines = Dataset();
-    if (lines->Active() && lines->FieldIndex(QLatin1String(FromField)) < 0)
-        lines->ExtendDefaultFields(&TpdSaleDetail::staticMetaObject, {QLatin1String(FromField), QLatin1String(ToField)});
+    // the airports are typed by their code; what is typed goes to the coupon's airport reference
+    // (the coupon typing), never into the airport read before
+    if (lines->Active() && lines->FieldIndex(QLatin1String(FromField)) < 0) {
+        const QStringList paths {QLatin1String(FromField), QLatin1String(ToField)};
+        lines->ExtendDefaultFields(&TpdSaleDetail::staticMetaObject, paths, paths);
+    }
 }
 
 void TFormReportDetailsBase4::FillCouponTypes()
@@ -219,6 +219,13 @@ void TFormReportDetailsBase4::SetupCouponColumns()
         spec.editor.maxLength = 3;
         grid->setColumn(column, spec);
     }
+}
+
+void TFormReportDetailsBase4::HookCouponColumns()
+{
+    if (!m_typing)
+        m_typing = new TScsCouponTyping(DBGrid(), Dataset(), [this] { return CurrentCoupon(); },
+                                        QLatin1String(FromField), QLatin1String(ToField), this);
 }
 
 bool TFormReportDetailsBase4::Validate()

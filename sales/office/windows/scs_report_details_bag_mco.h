@@ -8,6 +8,7 @@
 #include "scs_report_details_base5.h"
 
 class TbrxDBCurrencyEditLabeled;
+class TScsCouponTyping;
 
 class TFormReportDetailsBase4 : public TFormReportDetailsBase3
 {
@@ -24,6 +25,7 @@ public:
     void FillCouponTypes() override;
     void ApplyCurrencyFormats() override;
     void SetupCouponColumns() override;
+    void HookCouponColumns() override;
     int DefaultCouponType() const override;
 
     // --- handlers ---------------------------------------------------------------------------
@@ -48,6 +50,8 @@ protected:
     // The flight chooser (book 6031) into the current coupon's flight, airports and carrier.
     void chooseFlight();
     bool m_choosingFlight = false;
+    // The typed airports and the codes that advance when full.
+    TScsCouponTyping *m_typing = nullptr;
 };
 
 class TFormReportDetailsBase9 : public TFormReportDetailsBase4

@@ -1,5 +1,6 @@
 // The passenger-ticket dialogs of the ticket office.
 #include "scs_report_details_ticket.h"
+#include "scs_coupon_typing.h"
 #include "scs_office_books.h"
 #include "scs_ticket_dlg_common.h"
 
@@ -47,15 +48,6 @@ const char *const FieldCarrier = "Carrier";
 const char *const FieldClass = "Class1";
 const char *const FieldFareBasis = "FareBasisCode";
 const char *const FieldFare = "PSumFare";
-
-QLineEdit *lineOf(QWidget *editor)
-{
-    if (!editor)
-        return nullptr;
-    if (auto *line = qobject_cast<QLineEdit *>(editor))
-        return line;
-    return editor->findChild<QLineEdit *>();
-}
 
 // A coupon column bound to the field, named by it.
 GridColumn couponColumn(const char *field, const QString &caption, GridColumnKind kind, int width)
@@ -162,10 +154,6 @@ void TFormReportDetailsBase10::buildCoupons()
     connect(grid, &DataGrid::buttonClicked, this, [this](int column, int, int) {
         RunGuarded([this, column] { couponButtonClick(column); });
     });
-    connect(grid, &DataGrid::editingStarted, this, [this](int, int column) { couponEditorOpened(column); });
-    connect(grid, &DataGrid::editingFinished, this, [this](int, int column, bool accepted) {
-        RunGuarded([this, column, accepted] { couponEditorClosed(column, accepted); });
-    });
     connect(grid, &DataGrid::currentColumnChanged, this, [this](int column, int) { couponColumnEntered(column); });
     connect(grid, &DataGrid::currentRowChanged, this, [this](int, int) { m_jumpToClass = false; });
     connect(Dataset(), &TPDListDataset::fieldChanged, this, [this](const QString &field) {
@@ -215,42 +203,9 @@ void TFormReportDetailsBase10::SetupCouponColumns()
 
 void TFormReportDetailsBase10::HookCouponColumns()
 {
-    m_hooked = true;
-}
-
-void TFormReportDetailsBase10::couponEditorOpened(int column)
-{
-    TbrxDBGrid *grid = DBGrid();
-    QLineEdit *line = lineOf(grid->currentEditor());
-    if (!line)
-        return;
-    const QString field = grid->column(column).fieldName;
-    m_airportEdited = false;
-    if (field == QLatin1String(FieldFrom) || field == QLatin1String(FieldTo)) {
-        m_typedAirport = line->text();
-        connect(line, &QLineEdit::textEdited, this, [this](const QString &text) {
-            m_typedAirport = text;
-            m_airportEdited = true;
-        });
-    }
-    const int length = grid->column(column).editor.maxLength;
-    if (!m_hooked || length <= 0)
-        return;
-    line->setMaxLength(length);
-    // a full column acts as Enter: the value is written and the next column takes the cursor
-    connect(line, &QLineEdit::textEdited, this, [this, length](const QString &text) {
-        if (text.size() < length)
-            return;
-        QMetaObject::invokeMethod(this, [this] {
-            RunGuarded([this] {
-                TbrxDBGrid *grid = DBGrid();
-                if (!grid->currentEditor())
-                    return;
-                grid->closeCurrentEditor(true);
-                grid->moveToNextEditableColumn();
-            });
-        }, Qt::QueuedConnection);
-    });
+    if (!m_typing)
+        m_typing = new TScsCouponTyping(DBGrid(), Dataset(), [this] { return CurrentCoupon(); },
+                                        QLatin1String(FieldFrom), QLatin1String(FieldTo), this);
 }
 
 void TFormReportDetailsBase10::couponFieldChanged(const QString &field)
@@ -260,21 +215,6 @@ void TFormReportDetailsBase10::couponFieldChanged(const QString &field)
         return;
     if (field.compare(QLatin1String(FieldFlight), Qt::CaseInsensitive) == 0)
         flightNumberTyped(coupon);
-}
-
-void TFormReportDetailsBase10::couponEditorClosed(int column, bool accepted)
-{
-    // an airport code is looked up only when it was typed: passing through the cell keeps it
-    const bool edited = m_airportEdited;
-    m_airportEdited = false;
-    TpdSaleDetail *coupon = CurrentCoupon();
-    const QString field = DBGrid()->column(column).fieldName;
-    if (!accepted || !edited || !coupon)
-        return;
-    if (field == QLatin1String(FieldFrom))
-        airportTyped(coupon, false);
-    else if (field == QLatin1String(FieldTo))
-        airportTyped(coupon, true);
 }
 
 void TFormReportDetailsBase10::flightNumberTyped(TpdSaleDetail *coupon)
@@ -290,26 +230,6 @@ void TFormReportDetailsBase10::flightNumberTyped(TpdSaleDetail *coupon)
         QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { chooseFlight(); }); }, Qt::QueuedConnection);
     else if (flights->Count() == 1)
         m_jumpToClass = true;
-}
-
-void TFormReportDetailsBase10::airportTyped(TpdSaleDetail *coupon, bool arrival)
-{
-    const QString text = m_typedAirport.trimmed();
-    // the typed text never stays in the airport read before: the reference is let go first
-    const auto setAirport = [coupon, arrival](TObjectID id) {
-        if (arrival)
-            coupon->SetAirportToID(id);
-        else
-            coupon->SetAirportID(id);
-    };
-    setAirport(TObjectID());
-    if (!text.isEmpty()) {
-        std::unique_ptr<TpdAirport> found(TpdAirport::CreateByName(coupon, text));
-        // no airport of that name: the code stays empty, without a message
-        if (found->HasID())
-            setAirport(found->GetID());
-    }
-    Dataset()->RowChanged(Dataset()->CurrentRow());
 }
 
 void TFormReportDetailsBase10::couponColumnEntered(int column)

@@ -11,6 +11,7 @@
 class QCheckBox;
 class TbrxDBCheckEdit;
 class TpdSaleDetail;
+class TScsCouponTyping;
 
 class TFormReportDetailsBase10 : public TFormReportDetailsBase5
 {
@@ -55,19 +56,14 @@ protected:
 private:
     void buildCoupons();
     bool couponKey(QKeyEvent *event);
-    void couponEditorOpened(int column);
     void couponFieldChanged(const QString &field);
-    void couponEditorClosed(int column, bool accepted);
     void flightNumberTyped(TpdSaleDetail *coupon);
-    void airportTyped(TpdSaleDetail *coupon, bool arrival);
     void couponColumnEntered(int column);
 
-    // What the cell editor of "From" or "To" holds while it is typed into.
-    QString m_typedAirport;
-    bool m_airportEdited = false;
+    // The typed airports and the columns that advance when full.
+    TScsCouponTyping *m_typing = nullptr;
     // One flight of the typed number was found: the move to "From" goes to "Class".
     bool m_jumpToClass = false;
-    bool m_hooked = false;
 };
 
 class TFormReportDetailsBase11 : public TFormReportDetailsBase10

@@ -1,10 +1,41 @@
 // Registration of the sales reports' windows.
 #include "sales_reports_windows.h"
 
+// the register lists and the BSP forms
+#include "scs_bsp_forms.h"
+#include "scs_reestr_forms.h"
+// the airline report dialog
+#include "scs_report_dlg.h"
+// the airline report dialog of spreadsheet sales
+#include "scs_report_dlg_cvr.h"
+
+// the airline report list and its check window
+#include "scs_report_list.h"
+
 void RegisterSalesReportsWindows()
 {
+    // the register lists and the BSP forms
+    RegisterScsReestrForms();
+    RegisterScsBspForms();
+
+    // the airline report list and its check window
+    RegisterScsReportForms();
+    // the airline report dialog
+    RegisterScsReportDlgForms();
+    // the airline report dialog of spreadsheet sales
+    RegisterScsReportDlgCvrForms();
 }
 
 void UnregisterSalesReportsWindows()
 {
+    // the register lists and the BSP forms
+    UnregisterScsReestrForms();
+    UnregisterScsBspForms();
+
+    // the airline report list and its check window
+    UnregisterScsReportForms();
+    // the airline report dialog
+    UnregisterScsReportDlgForms();
+    // the airline report dialog of spreadsheet sales
+    UnregisterScsReportDlgCvrForms();
 }

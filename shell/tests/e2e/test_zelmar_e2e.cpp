@@ -216,6 +216,9 @@ const struct
     {"TFormBaseReportVColumn", "vertical-grid columns: opened without a report"},
     {"TFormZelmarUpdate", "the scheduler: its rows would run on the timer"},
     {"TFormBaseSalesRegisterParams", "the registrar's parameters: read from the fiscal registrar, none in the test"},
+    {"TFormSaleFilter", "the blank search: lists nothing until a blank or cashier is searched"},
+    {"TFormSaleFilter2", "the ticket search of the accountant: lists nothing until searched"},
+    {"TFormScsSaleSearch", "the ticket search: lists nothing until \"Найти\""},
 };
 
 // Why the list of the form opens empty in a fresh installation; null when it should not.
