@@ -9,7 +9,9 @@
 
 #include <blanks/bso_type.h>
 #include <finance/model/fin_pd_services.h>
+#include <flow/flow_cancel.h>
 #include <flow/flow_operations.h>
+#include <flow/flow_pd_process_in.h>
 #include <refbooks/sprstd_org.h>
 
 #include <forms/base/localization_res.h>
@@ -754,14 +756,6 @@ bool TFormFillNum::runSaleDialog()
 {
     TpdSale *sale = Sale();
     TDMSession *session = GetSession();
-    auto *doc = qobject_cast<TpdSale *>(TPDObject::Create(sale->metaObject(), session));
-    doc->Load(sale->GetID());
-    // what the sale's dialog reads of the blank: its form, whether it had no number, the check's
-    // result and the operation
-    const TObjectID form = sale->BsoType() ? sale->BsoType()->GetBSOFormID() : TObjectID();
-    const int noNumber = (m_blankCheck == -10000 && sale->Alien() != 1) ? 1 : 0;
-    doc->setProperty("FillNumValues", QVariantList {QVariant::fromValue(form), noNumber, m_blankCheck,
-                                                    QVariant::fromValue(sale->TypeOperationID())});
     TProcOperationsDoc ops;
     ops.Session = session;
     ops.Operation = GetEditMode() == TParamsEdit::mdCopy ? FlowOp::Copy : FlowOp::Add;
@@ -773,10 +767,27 @@ bool TFormFillNum::runSaleDialog()
     ops.ProcessInID = sale->FlowProcessInID();
     ops.AssignProcess = true;
     ops.NoCloseAfterEdit = true;
+    auto *doc = qobject_cast<TpdSale *>(TPDObject::Create(sale->metaObject(), session));
     ops.SetDoc(doc);
     bool done = false;
     try {
+        // the sale takes the business process chosen for it before its own dialog opens (through
+        // the working copy, which the operation's row lock compares with the stored row)
+        if (TpdProcessIn *process = ops.GetProcessIn();
+            process && process->HasID() && sale->FlowProcessInID() != process->GetID()) {
+            sale->SetFlowProcessInID(process->GetID());
+            sale->Save();
+        }
+        doc->Load(sale->GetID());
+        // what the sale's dialog reads of the blank: its form, whether it had no number, the
+        // check's result and the operation
+        const TObjectID form = sale->BsoType() ? sale->BsoType()->GetBSOFormID() : TObjectID();
+        const int noNumber = (m_blankCheck == -10000 && sale->Alien() != 1) ? 1 : 0;
+        doc->setProperty("FillNumValues", QVariantList {QVariant::fromValue(form), noNumber, m_blankCheck,
+                                                        QVariant::fromValue(sale->TypeOperationID())});
         done = ops.Execute() && !ops.Cancelled;
+    } catch (const TFlowCancelException &) {
+        done = false;
     } catch (const EAbort &) {
         done = false;
     }

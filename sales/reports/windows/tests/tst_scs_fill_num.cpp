@@ -66,6 +66,7 @@ private Q_SLOTS:
     void theDateAndTheNeutralFlagAreLocked_data();
     void theDateAndTheNeutralFlagAreLocked();
     void aJoinedBlankGetsItsCouponsAndProcess();
+    void aNewSaleTakesTheChosenProcess();
     void aRefundCopiesTheRefundedTicket_data();
     void aRefundCopiesTheRefundedTicket();
     void aRefundOfAVoidCouponSavesNothing();
@@ -339,6 +340,9 @@ void TestScsFillNum::okRefuses_data()
     // 5550001200 is sold already (below)
     QTest::newRow("a duplicate") << 2 << "5550001200" << -1 << 0 << 0 << "Над бланком уже проведена данная операция";
     QTest::newRow("a duplicate e-ticket passes") << 2 << "5550001200" << -1 << 0 << 1 << QString();
+    // 5550001201 is the ticket number of that sale
+    QTest::newRow("a sold ticket number") << 2 << "5550001201" << -1 << 0 << 1
+                                          << "Билет с номером 5550001201 и операцией Продажа уже существует";
 }
 
 void TestScsFillNum::okRefuses()
@@ -350,6 +354,8 @@ void TestScsFillNum::okRefuses()
     QFETCH(int, eticket);
     QFETCH(QString, expected);
     addSale(9020, OpSale, 5550001200);
+    exec(QStringLiteral("update scs_sale set sabre_num = '5550001201' where scs_sale_id = 9020"));
+    env->session()->Commit();
     newSale()->SetTypeOperationID(TObjectID::fromInt(OpSale));
     sale->Save();
     TFillNumParams p = paramsOf(kind);
@@ -469,6 +475,31 @@ void TestScsFillNum::aJoinedBlankGetsItsCouponsAndProcess()
     QCOMPARE(plain(QStringLiteral("select type_operation_id from scs_sale where scs_sale_id = ?"), {id}).toInt(), OpJoined);
     QCOMPARE(plain(QStringLiteral("select status from scs_sale where scs_sale_id = ?"), {id}).toInt(), 1);
     QCOMPARE(sale->Num(), 5550001400.0);
+}
+
+void TestScsFillNum::aNewSaleTakesTheChosenProcess()
+{
+    // a sale without a business process (as the report dialog makes it): the chosen one is set
+    // before the sale's own dialog runs
+    newSale()->SetFlowProcessInID(TObjectID());
+    sale->Save();
+    QString formName;
+    FlowDialogRunner() = [&](TFlowDialogRequest &request) {
+        formName = request.FormName;
+        return 1;
+    };
+    TFillNumParams p = paramsOf(0);
+    const int result = run(p, [&](TFormFillNum *d) {
+        chooseOperation(d, 1);
+        typeNumber(d, QStringLiteral("5550001450"));
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
+    QCOMPARE(result, 1);
+    QCOMPARE(formName, QStringLiteral("TFormReportDetailsBase11"));
+    env->session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select flow_process_in_id from scs_sale where scs_sale_id = ?"), {sale->GetID().toInt()}).toInt(),
+             ProcSale);
 }
 
 // --- refunds ---------------------------------------------------------------------------------------------
