@@ -63,6 +63,20 @@ QString dateIn(int days)
     return QDate::currentDate().addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// The blank number typed into the blank-number dialog as a cashier types it, then OK. A refused OK
+// leaves the dialog open: it is cancelled, so that the caller's check of the messages reports the
+// refusal instead of waiting.
+void typeBlankNumberAndPressOk(TFormFillNum *fill, const QString &number)
+{
+    QLineEdit *edit = fill->NumEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, number);
+    QTest::mouseClick(fill->OkButton(), Qt::LeftButton);
+    if (fill->isVisible())
+        fill->reject();
+}
+
 } // namespace
 
 class TestReportDetailsTicket : public QObject, public ListFormFixture, public ScsOfficeDialogAnswers
@@ -443,8 +457,7 @@ void TestReportDetailsTicket::joinedBlanksAreAddedAndDeleted()
         auto *fill = qobject_cast<TFormFillNum *>(modal);
         QVERIFY(fill);
         seen = fill->Params();
-        fill->NumEdit()->setText(QStringLiteral("1234567891"));
-        QTest::mouseClick(fill->OkButton(), Qt::LeftButton);
+        typeBlankNumberAndPressOk(fill, QStringLiteral("1234567891"));
     });
     QTest::mouseClick(d->btnAddConj, Qt::LeftButton);
     QCOMPARE(messages, QStringList());
@@ -464,12 +477,14 @@ void TestReportDetailsTicket::joinedBlanksAreAddedAndDeleted()
     // a second one
     answerModal([&](QWidget *modal) {
         auto *fill = qobject_cast<TFormFillNum *>(modal);
-        fill->NumEdit()->setText(QStringLiteral("1234567892"));
-        QTest::mouseClick(fill->OkButton(), Qt::LeftButton);
+        QVERIFY(fill);
+        typeBlankNumberAndPressOk(fill, QStringLiteral("1234567892"));
     });
     QTest::mouseClick(d->btnAddConj, Qt::LeftButton);
+    QCOMPARE(messages, QStringList());
     env->session()->Commit();
     QCOMPARE(count(QStringLiteral("select count(*) from scs_sale where main_id = 9006")), 2);
+    QCOMPARE(plain(QStringLiteral("select count(*) from scs_sale where main_id = 9006 and num in (1234567891, 1234567892)")).toInt(), 2);
     // unchecked, then OK pressed: the question, Yes, every joined blank deleted, then the OK
     d->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(d));

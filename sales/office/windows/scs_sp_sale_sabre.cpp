@@ -345,6 +345,10 @@ void TFormScsSpSaleSabre::AddSaleWithBlankNumber(int mode)
         params.Session = session;
         params.PDObject = sale.get();
         params.Mode = mode;
+        // a new blank of the cashier's list, copied or not: the operation is chosen in the dialog
+        // and the date is the working one
+        params.Kind = 0;
+        params.IsKassir = 1;
         params.KodAvia = sale->KodAvia();
         params.TreeNum = 10101;
         if (TpdOrg *own = GetCurrentOrg(session))

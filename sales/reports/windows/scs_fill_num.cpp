@@ -661,7 +661,8 @@ void TFormFillNum::cbTypeOperationChange(int index)
 bool TFormFillNum::Validate()
 {
     commitPendingEdits();
-    // the numbers as the edits show them, however they were filled
+    // every number edit typed into writes its value, not only the one with the focus (a text set
+    // without typing is not taken)
     for (QWidget *w : std::initializer_list<QWidget *> {edNum, edCh, edSabreNum, edSabreCh, edKodAvia})
         TbrxDBSupport::Of(w)->Commit();
     TpdSale *sale = Sale();
