@@ -44,6 +44,8 @@
 #include <fiscal/windows/scs_sales_register.h>
 #include <flow/windows/flow_dlg_registry.h>
 #include <sales/office/scs_office_hooks.h>
+#include <sales/reports/windows/scs_office_widgets.h>
+#include "scs_dlg_bso.h"
 
 #include <sales/importers/bsp/bsp.h>
 #include <sales/importers/bsp/bsp_import.h>
@@ -137,6 +139,11 @@ void RegisterSalesOfficeWindows()
         return dialog->exec() == QDialog::Accepted;
     };
     registerImporterHooks();
+    // the ticket office's widgets the sales reports' windows open
+    ScsOfficeWidgets().SprstdChoose = [](const QString &text, int book) {
+        TObjectID id;
+        return TFormBaseChoose::Execute(&TFormSabreSprstdChoose::staticMetaObject, text, book, id);
+    };
     // the mail of the support archives opens a new message of the default mail program
     SetScsSupportMailHook([](const QString &address, const QString &subject) {
         QUrl url(QStringLiteral("mailto:") + address);
@@ -229,4 +236,5 @@ void UnregisterSalesOfficeWindows()
     TFormScsAgentSpListPayDlg::PaymentDialog() = nullptr;
     // proformas
     UnregisterScsSpProformaForms();
+    ScsOfficeWidgets() = TScsOfficeWidgets();
 }

@@ -4,12 +4,16 @@
 // the register lists and the BSP forms
 #include "scs_bsp_forms.h"
 #include "scs_reestr_forms.h"
+// the airline report dialog
+#include "scs_report_dlg.h"
 
 void RegisterSalesReportsWindows()
 {
     // the register lists and the BSP forms
     RegisterScsReestrForms();
     RegisterScsBspForms();
+    // the airline report dialog
+    RegisterScsReportDlgForms();
 }
 
 void UnregisterSalesReportsWindows()
@@ -17,4 +21,6 @@ void UnregisterSalesReportsWindows()
     // the register lists and the BSP forms
     UnregisterScsReestrForms();
     UnregisterScsBspForms();
+    // the airline report dialog
+    UnregisterScsReportDlgForms();
 }

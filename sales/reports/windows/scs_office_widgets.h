@@ -1,0 +1,22 @@
+// The ticket office's widgets that the sales reports' windows open. The ticket office's windows
+// link this library, not the reverse, so they fill this table when they register; an entry that
+// is still empty is missing (tests fill it with their own).
+#pragma once
+
+#include <sales/model/scs_ticket_lookups.h>
+
+#include <functional>
+
+struct TScsOfficeWidgets
+{
+    // The forced-choice dialog of the ticket readers (TFormSabreSprstdChoose) for a reference
+    // value a book does not hold: the question and the book's number in, the user's choice out
+    // (3: add the code to the book). It is the callback of the TChooseObject of an import.
+    TScsChooseFunction SprstdChoose;
+};
+
+TScsOfficeWidgets &ScsOfficeWidgets();
+
+// The forced-choice dialog of the table; fails with "TScsOfficeWidgets.SprstdChoose: no
+// dialog assigned!" while nobody filled it.
+int ScsSprstdChoose(const QString &text, int book);
