@@ -6,6 +6,8 @@
 #include "scs_reestr_forms.h"
 // the airline report dialog
 #include "scs_report_dlg.h"
+// the cashier report dialog
+#include "scs_report_dlg_kassir.h"
 
 void RegisterSalesReportsWindows()
 {
@@ -14,6 +16,8 @@ void RegisterSalesReportsWindows()
     RegisterScsBspForms();
     // the airline report dialog
     RegisterScsReportDlgForms();
+    // the cashier report dialog
+    RegisterScsReportDlgKassirForms();
 }
 
 void UnregisterSalesReportsWindows()
@@ -23,4 +27,6 @@ void UnregisterSalesReportsWindows()
     UnregisterScsBspForms();
     // the airline report dialog
     UnregisterScsReportDlgForms();
+    // the cashier report dialog
+    UnregisterScsReportDlgKassirForms();
 }
