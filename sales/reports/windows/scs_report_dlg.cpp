@@ -12,10 +12,10 @@
 #include <sales/reports/scs_pd_report_to_airline.h>
 #include <sales/reports/scs_pd_report_to_airline_kassir.h>
 
+#include <flow/exchange/flow_print.h>
 #include <flow/flow_doc_dialog_logic.h>
 #include <flow/flow_pd_process_in.h>
 #include <flow/flow_pd_process_out.h>
-#include <flow/exchange/flow_print.h>
 #include <flow/windows/flow_dlg_registry.h>
 
 #include <refbooks/sprstd_constants.h>
@@ -85,7 +85,8 @@ const char *const CopyJoinedText = "Нельзя скопировать блан
 // A question of the dialog: "Вопрос", Yes and No; true for Yes.
 bool askQuestion(QWidget *parent, const QString &text, bool noByDefault)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Вопрос"), text, QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Вопрос"), text,
+        QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(noByDefault ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
@@ -98,8 +99,9 @@ QGroupBox *headGroup(QWidget *head, const char *name, const QString &caption, in
     return group;
 }
 
-template<typename Edit>
-Edit *headEdit(TFormBaseDB *form, QWidget *group, const char *name, const QString &field, int left, int top, int width)
+template <typename Edit>
+Edit *headEdit(TFormBaseDB *form, QWidget *group, const char *name, const QString &field, int left,
+    int top, int width)
 {
     auto *edit = new Edit(group);
     edit->setObjectName(QLatin1String(name));
@@ -109,9 +111,9 @@ Edit *headEdit(TFormBaseDB *form, QWidget *group, const char *name, const QStrin
     return edit;
 }
 
-template<typename Edit>
-Edit *labeledEdit(TFormBaseDB *form, QWidget *group, const char *name, const QString &caption, const QString &field,
-                  int left, int top, int width)
+template <typename Edit>
+Edit *labeledEdit(TFormBaseDB *form, QWidget *group, const char *name, const QString &caption,
+    const QString &field, int left, int top, int width)
 {
     Edit *edit = headEdit<Edit>(form, group, name, field, left, top, width);
     edit->EditLabel()->setText(caption);
@@ -122,12 +124,16 @@ Edit *labeledEdit(TFormBaseDB *form, QWidget *group, const char *name, const QSt
 // A query of the sales' SQL session.
 TSDQuery *newQuery(TDMSession *session)
 {
-    return static_cast<TSQLObjectBase *>(GetDMObject(session, &TpdSale::staticMetaObject, false))->SQLSession()->NewQuery();
+    return static_cast<TSQLObjectBase *>(GetDMObject(session, &TpdSale::staticMetaObject, false))
+        ->SQLSession()
+        ->NewQuery();
 }
 
 QVariant firstOf(const QVariant &value)
 {
-    return value.typeId() == QMetaType::QVariantList && !value.toList().isEmpty() ? value.toList().first() : value;
+    return value.typeId() == QMetaType::QVariantList && !value.toList().isEmpty()
+        ? value.toList().first()
+        : value;
 }
 
 } // namespace
@@ -140,7 +146,7 @@ bool TProcOperationsScsReport::Execute()
 QString ScsReportDlgListTemplate(bool interBase)
 {
     const QString name = QStringLiteral("FormSettings\\TFormScsReportDlg\\0.sql")
-                         + (interBase ? QStringLiteral("ib") : QStringLiteral("ora"));
+        + (interBase ? QStringLiteral("ib") : QStringLiteral("ora"));
     return BundleMode() ? name : ReportsFolder() + QLatin1Char('\\') + name;
 }
 
@@ -152,9 +158,11 @@ TFormScsReportDlg::TFormScsReportDlg(QWidget *owner, const QString &keySuffix)
     QWidget *head = PanelHead();
 
     gbKodAvia = headGroup(head, "gbKodAvia", QStringLiteral("Код А/К"), 4, 80);
-    edKodAvia = headEdit<TbrxDBButtonEdit>(this, gbKodAvia, "edKodAvia", QStringLiteral("KodAvia"), 8, 24, 64);
+    edKodAvia = headEdit<TbrxDBButtonEdit>(
+        this, gbKodAvia, "edKodAvia", QStringLiteral("KodAvia"), 8, 24, 64);
     edKodAvia->setToolTip(QStringLiteral("Отчет для авиакомпании"));
-    edKodAvia->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edKodAviaButtonClick(); }); };
+    edKodAvia->OnButtonClick
+        = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edKodAviaButtonClick(); }); };
     edKodAvia->DBSupport()->OnExit = [this](QWidget *) {
         RunGuarded([this] {
             edKodAvia->DBSupport()->ExitStep();
@@ -163,29 +171,35 @@ TFormScsReportDlg::TFormScsReportDlg(QWidget *owner, const QString &keySuffix)
     };
 
     gbAgent = headGroup(head, "gbAgent", QStringLiteral("Агент"), 88, 250);
-    edOrg = headEdit<TbrxDBButtonEdit>(this, gbAgent, "edOrg", QStringLiteral("Org.Name"), 8, 24, 234);
+    edOrg = headEdit<TbrxDBButtonEdit>(
+        this, gbAgent, "edOrg", QStringLiteral("Org.Name"), 8, 24, 234);
     edOrg->setToolTip(QStringLiteral("Введите шаблон для поиска"));
     edOrg->SetSelectFieldRefresh(QStringLiteral("Org.Name;Contract.Name"));
-    edOrg->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edOrgButtonClick(); }); };
+    edOrg->OnButtonClick
+        = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edOrgButtonClick(); }); };
     edOrg->DBSupport()->OnExit = [this](QWidget *) { RunGuarded([this] { edOrgExit(); }); };
-    edpPdrName = headEdit<TbrxDBButtonEdit>(this, gbAgent, "edpPdrName", QStringLiteral("Pdr.NameFull"), 8, 56, 234);
-    edpPdrName->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edpPdrNameButtonClick(); }); };
+    edpPdrName = headEdit<TbrxDBButtonEdit>(
+        this, gbAgent, "edpPdrName", QStringLiteral("Pdr.NameFull"), 8, 56, 234);
+    edpPdrName->OnButtonClick
+        = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edpPdrNameButtonClick(); }); };
 
     gbParams = headGroup(head, "gbParams", QStringLiteral("Параметры отчета"), 342, 330);
-    edNum = labeledEdit<TbrxDBEditLabeled>(this, gbParams, "edNum", QStringLiteral("№"), QStringLiteral("Num"), 40, 20, 90);
-    edFlowProcessIn = labeledEdit<TbrxDBButtonEditLabeled>(this, gbParams, "edFlowProcessIn", QStringLiteral("Тип"),
-                                                           QStringLiteral("FlowProcessName"), 40, 48, 280);
-    edFlowProcessIn->SetSelectFieldID(QStringLiteral("FlowProcessInID"));
-    edFlowProcessIn->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edFlowProcessInButtonClick(); }); };
-    edDaBeg = labeledEdit<TbrxDBDateEditLabeled>(this, gbParams, "edDaBeg", QStringLiteral("С"), QStringLiteral("DatBegin"),
-                                                  40, 78, 100);
-    edDatEnd = labeledEdit<TbrxDBDateEditLabeled>(this, gbParams, "edDatEnd", QStringLiteral("По"), QStringLiteral("DatEnd"),
-                                                   180, 78, 100);
+    edNum = labeledEdit<TbrxDBEditLabeled>(
+        this, gbParams, "edNum", QStringLiteral("№"), QStringLiteral("Num"), 40, 20, 90);
+    edFlowProcessIn = labeledEdit<TbrxDBButtonEditLabeled>(this, gbParams, "edFlowProcessIn",
+        QStringLiteral("Тип"), QStringLiteral("FlowProcessName"), 40, 48, 280);
+    edFlowProcessIn->OnButtonClick
+        = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edFlowProcessInButtonClick(); }); };
+    edDaBeg = labeledEdit<TbrxDBDateEditLabeled>(
+        this, gbParams, "edDaBeg", QStringLiteral("С"), QStringLiteral("DatBegin"), 40, 78, 100);
+    edDatEnd = labeledEdit<TbrxDBDateEditLabeled>(
+        this, gbParams, "edDatEnd", QStringLiteral("По"), QStringLiteral("DatEnd"), 180, 78, 100);
 
     gbContract = headGroup(head, "gbContract", QStringLiteral("Соглашение"), 676, 220);
-    edContract = headEdit<TbrxDBButtonEdit>(this, gbContract, "edContract", QStringLiteral("Contract.ContractInfo"), 8, 24, 204);
-    edContract->SetSelectFieldID(QStringLiteral("ContractID"));
-    edContract->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edContractButtonClick(); }); };
+    edContract = headEdit<TbrxDBButtonEdit>(
+        this, gbContract, "edContract", QStringLiteral("Contract.ContractInfo"), 8, 24, 204);
+    edContract->OnButtonClick
+        = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edContractButtonClick(); }); };
     edInfo = headEdit<TbrxDBMemo>(this, head, "edInfo", QStringLiteral("Info"), 900, 8, 200);
     edInfo->setGeometry(900, 8, 200, 108);
     edInfo->setToolTip(QStringLiteral("Примечание"));
@@ -200,10 +214,14 @@ TFormScsReportDlg::TFormScsReportDlg(QWidget *owner, const QString &keySuffix)
         GridColumnKind kind;
         int width;
     } columns[] = {
-        {"KOD_AVIA", "Код А/К", GridColumnKind::Text, 60},   {"NUM", "Номер", GridColumnKind::Text, 100},
-        {"DAT", "Дата", GridColumnKind::Date, 90},           {"OPERATION", "Операция", GridColumnKind::Text, 120},
-        {"FIO_PASS", "Пассажир", GridColumnKind::Text, 180}, {"CURRENCY", "Валюта", GridColumnKind::Text, 60},
-        {"REESTR", "Реестр", GridColumnKind::Text, 90},      {"KASSIR_REPORT", "Отчёт кассира", GridColumnKind::Text, 90},
+        {"KOD_AVIA", "Код А/К", GridColumnKind::Text, 60},
+        {"NUM", "Номер", GridColumnKind::Text, 100},
+        {"DAT", "Дата", GridColumnKind::Date, 90},
+        {"OPERATION", "Операция", GridColumnKind::Text, 120},
+        {"FIO_PASS", "Пассажир", GridColumnKind::Text, 180},
+        {"CURRENCY", "Валюта", GridColumnKind::Text, 60},
+        {"REESTR", "Реестр", GridColumnKind::Text, 90},
+        {"KASSIR_REPORT", "Отчёт кассира", GridColumnKind::Text, 90},
     };
     for (const auto &c : columns)
         cxGrid()->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.kind, c.width);
@@ -221,27 +239,33 @@ TFormScsReportDlg::TFormScsReportDlg(QWidget *owner, const QString &keySuffix)
     // the popup menu's items
     QMenu *menu = pmMainMenu();
     menu->addSeparator();
-    auto item = [this, menu](const char *name, const QString &caption, const QKeySequence &key, void (TFormScsReportDlg::*slot)()) {
+    auto item = [this, menu](const char *name, const QString &caption, const QKeySequence &key,
+                    void (TFormScsReportDlg::*slot)()) {
         auto *a = new QAction(caption, this);
         a->setObjectName(QLatin1String(name));
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
         menu->addAction(a);
-        connect(a, &QAction::triggered, this, [this, slot] { RunGuarded([this, slot] { (this->*slot)(); }); });
+        connect(a, &QAction::triggered, this,
+            [this, slot] { RunGuarded([this, slot] { (this->*slot)(); }); });
         return a;
     };
-    pmInsertKassir = item("pmInsertKassir", QStringLiteral("Добавить отчёт кассира"), {}, &TFormScsReportDlg::pmInsertKassirClick);
+    pmInsertKassir = item("pmInsertKassir", QStringLiteral("Добавить отчёт кассира"), {},
+        &TFormScsReportDlg::pmInsertKassirClick);
     N1 = item("N1", QStringLiteral("Удалить отчёт кассира"), {}, &TFormScsReportDlg::N1Click);
-    pmLoadAll = item("pmLoadAll", QStringLiteral("Загрузить все в отчет"), {}, &TFormScsReportDlg::pmLoadAllClick);
-    pmUnloadAll = item("pmUnloadAll", QStringLiteral("Выгрузить все из отчета"), {}, &TFormScsReportDlg::pmUnloadAllClick);
+    pmLoadAll = item("pmLoadAll", QStringLiteral("Загрузить все в отчет"), {},
+        &TFormScsReportDlg::pmLoadAllClick);
+    pmUnloadAll = item("pmUnloadAll", QStringLiteral("Выгрузить все из отчета"), {},
+        &TFormScsReportDlg::pmUnloadAllClick);
     // Ctrl+D belongs to the register here; the grid and the head are switched by the mouse
     aFocusToGrid()->setShortcut(QKeySequence());
-    btChangeReestr = item("btChangeReestr", QStringLiteral("Изменить реестр"), QKeySequence(Qt::CTRL | Qt::Key_D),
-                          &TFormScsReportDlg::btChangeReestrClick);
+    btChangeReestr = item("btChangeReestr", QStringLiteral("Изменить реестр"),
+        QKeySequence(Qt::CTRL | Qt::Key_D), &TFormScsReportDlg::btChangeReestrClick);
     btChangeProcess = item("btChangeProcess", QStringLiteral("Изменить бизнес-процесс"), {},
-                           &TFormScsReportDlg::btChangeProcessClick);
-    btLog = item("btLog", QStringLiteral("Лог"), QKeySequence(Qt::SHIFT | Qt::Key_L), &TFormScsReportDlg::btLogClick);
+        &TFormScsReportDlg::btChangeProcessClick);
+    btLog = item("btLog", QStringLiteral("Лог"), QKeySequence(Qt::SHIFT | Qt::Key_L),
+        &TFormScsReportDlg::btLogClick);
 
     SetActionHandler(QStringLiteral("aInsert"), [this] { AddReportLine(lmInsert); });
     SetActionHandler(QStringLiteral("aCopy"), [this] { AddReportLine(lmCopy); });
@@ -266,7 +290,8 @@ TFormScsReportDlg::TFormScsReportDlg(QWidget *owner, const QString &keySuffix)
         button->hide();
     }
     connect(btBsp, &QPushButton::clicked, this, [this] { RunGuarded([this] { btBspClick(); }); });
-    connect(btReports, &QPushButton::clicked, this, [this] { RunGuarded([this] { btReportsClick(); }); });
+    connect(btReports, &QPushButton::clicked, this,
+        [this] { RunGuarded([this] { btReportsClick(); }); });
 
     // the side bar: the blanks of a sale and a refund, the print forms of the report's process
     SideBar = new QToolBox(ClientArea());
@@ -284,15 +309,18 @@ TFormScsReportDlg::TFormScsReportDlg(QWidget *owner, const QString &keySuffix)
         const char *name;
         const char *caption;
         int code;
-    } blanks[] = {{"sbSale", "Продажа", TpdScsTypeOperation::CodeSale}, {"sbRefund", "Возврат", TpdScsTypeOperation::CodeRefund}};
+    } blanks[] = {{"sbSale", "Продажа", TpdScsTypeOperation::CodeSale},
+        {"sbRefund", "Возврат", TpdScsTypeOperation::CodeRefund}};
     for (const auto &b : blanks) {
         auto *button = new QToolButton(m_sideGroups[0]);
         button->setObjectName(QLatin1String(b.name));
         button->setText(QString::fromUtf8(b.caption));
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        static_cast<QVBoxLayout *>(m_sideGroups[0]->layout())->insertWidget(m_sideGroups[0]->layout()->count() - 1, button);
+        static_cast<QVBoxLayout *>(m_sideGroups[0]->layout())
+            ->insertWidget(m_sideGroups[0]->layout()->count() - 1, button);
         const int code = b.code;
-        connect(button, &QToolButton::clicked, this, [this, code] { RunGuarded([this, code] { AddReportLine(lmInsert, code); }); });
+        connect(button, &QToolButton::clicked, this,
+            [this, code] { RunGuarded([this, code] { AddReportLine(lmInsert, code); }); });
     }
     if (auto *area = qobject_cast<QVBoxLayout *>(ClientArea()->layout())) {
         auto *row = new QHBoxLayout;
@@ -304,6 +332,11 @@ TFormScsReportDlg::TFormScsReportDlg(QWidget *owner, const QString &keySuffix)
         area->addLayout(row, 1);
     }
 
+    // OK counts the report as changed, so that the base's OK validates and applies it
+    connect(btnOk(), &QPushButton::pressed, this, [this] {
+        if (TpdScsReport *report = Report(); report && GetEditMode() != TParamsEdit::mdView)
+            report->SetModified(true);
+    });
     connect(DatasetHead(), &TPDListDataset::fieldChanged, this, [this](const QString &field) {
         if (field.compare(QLatin1String("OrgID"), Qt::CaseInsensitive) == 0)
             RunGuarded([this] { OrgIDChanged(); });
@@ -313,6 +346,9 @@ TFormScsReportDlg::TFormScsReportDlg(QWidget *owner, const QString &keySuffix)
 
 TFormScsReportDlg::~TFormScsReportDlg()
 {
+    // the focus that leaves the head while the window goes runs no step of this dialog
+    edKodAvia->DBSupport()->OnExit = nullptr;
+    edOrg->DBSupport()->OnExit = nullptr;
     cxGrid()->setModel(nullptr);
 }
 
@@ -323,11 +359,13 @@ TpdScsReport *TFormScsReportDlg::Report() const
 
 QList<QToolButton *> TFormScsReportDlg::SideItems(int group) const
 {
-    return m_sideGroups.value(group) ? m_sideGroups.value(group)->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)
-                                     : QList<QToolButton *>();
+    return m_sideGroups.value(group)
+        ? m_sideGroups.value(group)->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)
+        : QList<QToolButton *>();
 }
 
-// --- the line list --------------------------------------------------------------------------------
+// --- the line list
+// --------------------------------------------------------------------------------
 
 TSDQueryModel *TFormScsReportDlg::Lines() const
 {
@@ -374,13 +412,14 @@ void TFormScsReportDlg::RefreshExecute()
     }
     const bool singleFr = GetScsSingleFr(session) && FiscalMode();
     const QVariantList values {report->GetID().toDouble(), IsKassirReport() ? 1 : 0, singleFr,
-                               m_listSet ? qMax(0, m_listSet->currentIndex()) : 0};
-    const QVariantList names {QStringLiteral("ReportID"), QStringLiteral("IsKassir"), QStringLiteral("UseSingleFr"),
-                              QStringLiteral("ListSetTabIndex")};
+        m_listSet ? qMax(0, m_listSet->currentIndex()) : 0};
+    const QVariantList names {QStringLiteral("ReportID"), QStringLiteral("IsKassir"),
+        QStringLiteral("UseSingleFr"), QStringLiteral("ListSetTabIndex")};
     m_lines->Close();
     m_query->Close();
     try {
-        OpenSQLFileByPath(session, &TpdSale::staticMetaObject, m_query.get(), {}, values, names, path);
+        OpenSQLFileByPath(
+            session, &TpdSale::staticMetaObject, m_query.get(), {}, values, names, path);
     } catch (const EDatabaseError &e) {
         // a broken template or statement goes to the monitor; the list stays empty
         NotifySQLMonitor(this, e.message(), path);
@@ -399,7 +438,8 @@ void TFormScsReportDlg::LoadList()
         RefreshExecute();
 }
 
-// --- virtual operations ---------------------------------------------------------------------------
+// --- virtual operations
+// ---------------------------------------------------------------------------
 
 int TFormScsReportDlg::CountReportBlanks()
 {
@@ -428,10 +468,13 @@ std::unique_ptr<TProcOperationsDoc> TFormScsReportDlg::GetOperationsClass()
 
 TFillNumDialogClass TFormScsReportDlg::GetFillNumDialogClass()
 {
-    return [](const TFillNumParams &params, QWidget *owner) { return TFormFillNum::Execute(params, owner); };
+    return [](const TFillNumParams &params, QWidget *owner) {
+        return TFormFillNum::Execute(params, owner);
+    };
 }
 
-// --- opening, showing, validation, applying, closing -----------------------------------------------
+// --- opening, showing, validation, applying, closing
+// -----------------------------------------------
 
 bool TFormScsReportDlg::IsOwnOrg() const
 {
@@ -446,8 +489,9 @@ void TFormScsReportDlg::applyOrgToContract()
     const TObjectID org = report ? ScsIdOrZero(report->OrgID()) : TObjectID();
     if (report && org.toInt() != 0) {
         const QString id = IDToStr(org);
-        m_contractCondition = QStringLiteral("  (parent_id = 0 or parent_id is null)   and ( org_id =") + id
-                              + QStringLiteral(" or  org_kontr_id =") + id + QStringLiteral(")");
+        m_contractCondition
+            = QStringLiteral("  (parent_id = 0 or parent_id is null)   and ( org_id =") + id
+            + QStringLiteral(" or  org_kontr_id =") + id + QStringLiteral(")");
     } else {
         m_contractCondition = QStringLiteral(" 0<>0 ");
     }
@@ -464,7 +508,11 @@ void TFormScsReportDlg::reopenHead()
     TPDListDataset *head = DatasetHead();
     if (!head->Active())
         return;
-    head->Refresh();
+    // posted, never refreshed: a refresh of an unchanged edit reloads the stored report and
+    // would drop what the commands set on it
+    if (head->State() == TPDListDataset::dsEdit || head->State() == TPDListDataset::dsInsert)
+        head->Post();
+    head->RowChanged(head->CurrentRow());
     if (GetEditMode() != TParamsEdit::mdView && head->State() == TPDListDataset::dsBrowse)
         head->Edit();
 }
@@ -472,7 +520,8 @@ void TFormScsReportDlg::reopenHead()
 void TFormScsReportDlg::setHeadField(const QString &field, const QVariant &value)
 {
     TPDListDataset *head = DatasetHead();
-    if (head->Active() && (head->State() == TPDListDataset::dsEdit || head->State() == TPDListDataset::dsInsert))
+    if (head->Active()
+        && (head->State() == TPDListDataset::dsEdit || head->State() == TPDListDataset::dsInsert))
         head->SetFieldValue(field, value);
     else if (TpdScsReport *report = Report())
         report->setProperty(field.toLatin1().constData(), value);
@@ -499,10 +548,12 @@ void TFormScsReportDlg::LoadDetails()
         reopenHead();
     }
     applyOrgToContract();
+    SetMultiSelect(true);
     Action(QStringLiteral("aPrint"))->setVisible(true);
     Action(QStringLiteral("aPrint"))->setEnabled(true);
     if (mode == TParamsEdit::mdInsert || mode == TParamsEdit::mdCopy) {
         report->SetNum(report->GetNextNum());
+        edNum->setText(ScsBlankText(report->Num()));
         // stored at once, so that the sales linked from now on have its id
         const bool modified = report->GetModified();
         report->Save();
@@ -526,7 +577,8 @@ void TFormScsReportDlg::fillPrintItems()
     for (QToolButton *old : SideItems(1))
         delete old;
     TpdScsReport *report = Report();
-    TpdProcessIn *process = report && !report->FlowProcessInID().isNull() ? report->FlowProcessIn() : nullptr;
+    TpdProcessIn *process
+        = report && !report->FlowProcessInID().isNull() ? report->FlowProcessIn() : nullptr;
     TpdProcessOutList *forms = process ? process->ProcessPrintList() : nullptr;
     if (!forms)
         return;
@@ -535,9 +587,11 @@ void TFormScsReportDlg::fillPrintItems()
         auto *button = new QToolButton(group);
         button->setText(form->property("Name").toString());
         button->setProperty("CustomData", QVariant::fromValue(form->GetID()));
-        static_cast<QVBoxLayout *>(group->layout())->insertWidget(group->layout()->count() - 1, button);
+        static_cast<QVBoxLayout *>(group->layout())
+            ->insertWidget(group->layout()->count() - 1, button);
         const TObjectID id = form->GetID();
-        connect(button, &QToolButton::clicked, this, [this, id] { RunGuarded([this, id] { PrintByForm(id); }); });
+        connect(button, &QToolButton::clicked, this,
+            [this, id] { RunGuarded([this, id] { PrintByForm(id); }); });
     }
 }
 
@@ -548,12 +602,14 @@ void TFormScsReportDlg::FormShow()
     if ((mode == TParamsEdit::mdEdit || mode == TParamsEdit::mdView) && cxGrid()->isEnabled())
         cxGrid()->view()->setFocus();
     if (mode == TParamsEdit::mdView)
-        for (QAction *a : {pmInsertKassir, N1, btChangeReestr, btChangeProcess, Action(QStringLiteral("aInsert")),
-                           Action(QStringLiteral("aEdit")), Action(QStringLiteral("aDelete"))}) {
+        for (QAction *a :
+            {pmInsertKassir, N1, btChangeReestr, btChangeProcess, Action(QStringLiteral("aInsert")),
+                Action(QStringLiteral("aEdit")), Action(QStringLiteral("aDelete"))}) {
             a->setProperty("Tag", 1);
             a->setEnabled(false);
         }
     m_listSet->show();
+    SetMultiSelect(true);
     ToolButtonsPanel()->hide();
     setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -594,16 +650,17 @@ bool TFormScsReportDlg::Validate()
         return false;
     commitPendingEdits();
     TPDListDataset *head = DatasetHead();
-    if (head->Active() && (head->State() == TPDListDataset::dsEdit || head->State() == TPDListDataset::dsInsert))
+    if (head->Active()
+        && (head->State() == TPDListDataset::dsEdit || head->State() == TPDListDataset::dsInsert))
         head->Post();
     QString text;
     if (!IsKassirReport() && report->KodAvia().trimmed().isEmpty())
-        text += QLatin1String(NoKodAviaText);
+        text += QString::fromUtf8(NoKodAviaText);
     const double begin = report->DatBegin().value, end = report->DatEnd().value;
     if (!(begin > 0 && end > 0 && end >= begin && ScsIdOrZero(report->OrgID()).toInt() != 0))
-        text += QStringLiteral("\r\n") + QLatin1String(BadHeadText) + QStringLiteral("\r\n");
+        text += QStringLiteral("\r\n") + QString::fromUtf8(BadHeadText) + QStringLiteral("\r\n");
     if (end < GetDateClose(GetSession()).value)
-        text += QLatin1String(BeforeCloseText);
+        text += QString::fromUtf8(BeforeCloseText);
     reopenHead();
     if (!text.isEmpty())
         throw EFWError(text);
@@ -652,7 +709,8 @@ void TFormScsReportDlg::Localize()
         return;
     // the localiser's text of each resource name, else its built-in English text
     const auto text = [](const char *name, const char *builtIn) {
-        const QString translated = Localizer().Active ? Localizer().Translation(QLatin1String(name)) : QString();
+        const QString translated
+            = Localizer().Active ? Localizer().Translation(QLatin1String(name)) : QString();
         return translated.isNull() ? QString::fromUtf8(builtIn) : translated;
     };
     gbKodAvia->setTitle(text("sScsReportDlgAirline", "Airline"));
@@ -674,7 +732,8 @@ void TFormScsReportDlg::Localize()
     btChangeProcess->setText(text("sScsReportDlgChangeProcess", "Change process"));
 }
 
-// --- bulk commands ---------------------------------------------------------------------------------
+// --- bulk commands
+// ---------------------------------------------------------------------------------
 
 void TFormScsReportDlg::afterBulkChange(bool markChanged)
 {
@@ -692,11 +751,13 @@ void TFormScsReportDlg::pmLoadAllClick()
     if (!ApplyChanges() || !Validate())
         return;
     TpdScsReport *report = Report();
-    const QVariantList values {report->KodAvia(), QVariant::fromValue(report->GetID()), ScsReportDay(report->DatBegin()),
-                               ScsReportDay(report->DatEnd()), ScsIdValue(report->PdrID())};
-    const QVariantList names {QStringLiteral("KodAvia"), QStringLiteral("ID"), QStringLiteral("DatBegin"),
-                              QStringLiteral("DatEnd"), QStringLiteral("PdrID")};
-    OpenSQLFile(GetSession(), &TpdSale::staticMetaObject, nullptr, values, names, QStringLiteral("LoadAllToScsReport"));
+    const QVariantList values {report->KodAvia(), QVariant::fromValue(report->GetID()),
+        ScsReportDay(report->DatBegin()), ScsReportDay(report->DatEnd()),
+        ScsIdValue(report->PdrID())};
+    const QVariantList names {QStringLiteral("KodAvia"), QStringLiteral("ID"),
+        QStringLiteral("DatBegin"), QStringLiteral("DatEnd"), QStringLiteral("PdrID")};
+    OpenSQLFile(GetSession(), &TpdSale::staticMetaObject, nullptr, values, names,
+        QStringLiteral("LoadAllToScsReport"));
     afterBulkChange(true);
 }
 
@@ -706,8 +767,9 @@ void TFormScsReportDlg::pmUnloadAllClick()
     if (!report)
         return;
     OpenSQLFile(GetSession(), &TpdSale::staticMetaObject, nullptr,
-                QVariantList {report->KodAvia(), QVariant::fromValue(report->GetID())},
-                QVariantList {QStringLiteral("KodAvia"), QStringLiteral("ID")}, QStringLiteral("UnLoadAllToScsReport"));
+        QVariantList {report->KodAvia(), QVariant::fromValue(report->GetID())},
+        QVariantList {QStringLiteral("KodAvia"), QStringLiteral("ID")},
+        QStringLiteral("UnLoadAllToScsReport"));
     afterBulkChange(true);
 }
 
@@ -720,22 +782,24 @@ void TFormScsReportDlg::pmInsertKassirClick()
     choice.KeyFields = QStringLiteral("ID");
     choice.NodeNum = KassirReportBook;
     choice.MultiChoice = true;
-    choice.ListParam = QVariantList {ScsReportDay(report->DatBegin()), ScsReportDay(report->DatEnd()),
-                                     ScsIdValue(report->PdrID()), report->KodAvia()};
+    choice.ListParam = QVariantList {ScsReportDay(report->DatBegin()),
+        ScsReportDay(report->DatEnd()), ScsIdValue(report->PdrID()), report->KodAvia()};
     choice.DefaultField = QStringLiteral("DatBegin;DatEnd;PdrID;KodAvia");
     choice.DefaultValue = choice.ListParam;
     QVariant chosen;
     if (!SelectFromNsi(choice, chosen))
         return;
-    const QVariantList ids = chosen.typeId() == QMetaType::QVariantList ? chosen.toList() : QVariantList {chosen};
+    const QVariantList ids
+        = chosen.typeId() == QMetaType::QVariantList ? chosen.toList() : QVariantList {chosen};
     for (const QVariant &id : ids) {
         const TObjectID kassir = VariantToObjectID(firstOf(id));
         if (kassir.isNull())
             continue;
         OpenSQLFile(GetSession(), &TpdSale::staticMetaObject, nullptr,
-                    QVariantList {report->KodAvia(), IDToStr(kassir), QVariant::fromValue(report->GetID())},
-                    QVariantList {QStringLiteral("KodAvia"), QStringLiteral("Report"), QStringLiteral("ID")},
-                    QStringLiteral("InsertToScsReport"));
+            QVariantList {report->KodAvia(), IDToStr(kassir), QVariant::fromValue(report->GetID())},
+            QVariantList {
+                QStringLiteral("KodAvia"), QStringLiteral("Report"), QStringLiteral("ID")},
+            QStringLiteral("InsertToScsReport"));
     }
     afterBulkChange(true);
 }
@@ -750,8 +814,8 @@ void TFormScsReportDlg::N1Click()
     sale.Load(saleId);
     const TObjectID kassirId = sale.ReportKassirID();
     if (kassirId.isNull() || kassirId.toInt() == 0)
-        throw EFWError(QLatin1String(NotInKassirText));
-    if (!askQuestion(this, QLatin1String(DeleteKassirText), false))
+        throw EFWError(QString::fromUtf8(NotInKassirText));
+    if (!askQuestion(this, QString::fromUtf8(DeleteKassirText), false))
         return;
     TpdScsReport *report = Report();
     report->SetModified(true);
@@ -760,9 +824,9 @@ void TFormScsReportDlg::N1Click()
     kassir.SetInReport(0);
     kassir.Save();
     OpenSQLFile(session, &TpdSale::staticMetaObject, nullptr,
-                QVariantList {QVariant::fromValue(report->GetID()), QVariant::fromValue(kassirId)},
-                QVariantList {QStringLiteral("aReportID"), QStringLiteral("aReportKassirID")},
-                QStringLiteral("SetNullReportBuch"));
+        QVariantList {QVariant::fromValue(report->GetID()), QVariant::fromValue(kassirId)},
+        QVariantList {QStringLiteral("aReportID"), QStringLiteral("aReportKassirID")},
+        QStringLiteral("SetNullReportBuch"));
     report->FreeLines();
     RefreshExecute();
     session->Commit();
@@ -787,21 +851,25 @@ void TFormScsReportDlg::btChangeReestrClick()
     if (ids.isEmpty())
         return;
     // the ids reach the template's checked filter as a parameter, never as SQL of their own
-    const QString filter = QStringLiteral(" scs_sale_id in (") + ids.join(QStringLiteral(", ")) + QStringLiteral(")");
+    const QString filter = QStringLiteral(" scs_sale_id in (") + ids.join(QStringLiteral(", "))
+        + QStringLiteral(")");
     const TObjectID current = CurrentLineID();
     const TObjectID currency = reestr.CurrencyID();
     if (!currency.isNull() && currency.toInt() != 0) {
         std::unique_ptr<TSDQuery> check(newQuery(session));
         OpenSQLFile(session, &TpdSale::staticMetaObject, check.get(),
-                    QVariantList {QVariant::fromValue(currency), filter},
-                    QVariantList {QStringLiteral("CurID"), QStringLiteral("FilterID")}, QStringLiteral("UpdateReestrID_check"));
+            QVariantList {QVariant::fromValue(currency), filter},
+            QVariantList {QStringLiteral("CurID"), QStringLiteral("FilterID")},
+            QStringLiteral("UpdateReestrID_check"));
         const bool mismatch = check->Active() && !check->Eof();
         check->Close();
         if (mismatch)
-            throw EFWError(QLatin1String(CurrencyMismatchText));
+            throw EFWError(QString::fromUtf8(CurrencyMismatchText));
     }
-    OpenSQLFile(session, &TpdSale::staticMetaObject, nullptr, QVariantList {QVariant::fromValue(reestrId), filter},
-                QVariantList {QStringLiteral("ReestrID"), QStringLiteral("FilterID")}, QStringLiteral("UpdateReestrID"));
+    OpenSQLFile(session, &TpdSale::staticMetaObject, nullptr,
+        QVariantList {QVariant::fromValue(reestrId), filter},
+        QVariantList {QStringLiteral("ReestrID"), QStringLiteral("FilterID")},
+        QStringLiteral("UpdateReestrID"));
     RefreshExecute();
     session->Commit();
     LocateLine(current);
@@ -812,9 +880,10 @@ void TFormScsReportDlg::btChangeProcessClick()
     if (LineCount() == 0)
         return;
     const int row = cxGrid()->currentSourceRow();
-    QVariant value = QVariant::fromValue(VariantToObjectID(m_lines->Value(row, QStringLiteral("FLOW_PROCESS_IN_ID"))));
-    if (!SelectFromNsi(QStringLiteral("ID"), value, ProcessBook, QString(), QString(), nullptr, false, QString(), false,
-                       false, QString::number(SalesTreeNum)))
+    QVariant value = QVariant::fromValue(
+        VariantToObjectID(m_lines->Value(row, QStringLiteral("FLOW_PROCESS_IN_ID"))));
+    if (!SelectFromNsi(QStringLiteral("ID"), value, ProcessBook, QString(), QString(), nullptr,
+            false, QString(), false, false, QString::number(SalesTreeNum)))
         return;
     const TObjectID saleId = CurrentLineID();
     TDMSession *session = GetSession();
@@ -837,20 +906,21 @@ void TFormScsReportDlg::btLogClick()
     sale.Load(CurrentLineID());
     TpdProcessIn *process = sale.FlowProcessInID().isNull() ? nullptr : sale.FlowProcessIn();
     if (!process || process->IsLoged() != 1)
-        throw EFWError(QLatin1String(NoLogText));
+        throw EFWError(QString::fromUtf8(NoLogText));
     TNsiChoice choice;
     choice.KeyFields = QStringLiteral("ID;TableName");
     choice.NodeNum = ChangeLogBook;
     choice.ReadOnly = true;
     choice.DefaultField = QStringLiteral("ID;TableName");
     choice.DefaultValue = QVariantList {QVariant::fromValue(sale.GetID()),
-                                        DMTableName(GetDMObject(session, &TpdSale::staticMetaObject, false)).toUpper()};
+        DMTableName(GetDMObject(session, &TpdSale::staticMetaObject, false)).toUpper()};
     choice.ListParam = choice.DefaultValue;
     QVariant chosen;
     SelectFromNsi(choice, chosen);
 }
 
-// --- lines -----------------------------------------------------------------------------------------
+// --- lines
+// -----------------------------------------------------------------------------------------
 
 bool TFormScsReportDlg::SaveHeadBeforeLine()
 {
@@ -900,7 +970,7 @@ void TFormScsReportDlg::AddReportLine(int mode, int typeOperationCode)
     const bool copy = mode == lmCopy && source;
     // a joined blank is never the source of a copy: refused before anything is stored
     if (copy && source->OperationCode() == TpdScsTypeOperation::CodeSubSale)
-        throw EFWError(QLatin1String(CopyJoinedText));
+        throw EFWError(QString::fromUtf8(CopyJoinedText));
     auto sale = std::make_unique<TpdSale>(session);
     sale->SetModified(true);
     bool changed = false;
@@ -925,10 +995,15 @@ void TFormScsReportDlg::AddReportLine(int mode, int typeOperationCode)
             sale->SetPdrID(mol->GetPdrID());
         }
         if (!copy && typeOperationCode > 0) {
-            std::unique_ptr<TpdScsTypeOperation> type(TpdScsTypeOperation::CreateByCode(session, typeOperationCode));
+            std::unique_ptr<TpdScsTypeOperation> type(
+                TpdScsTypeOperation::CreateByCode(session, typeOperationCode));
             if (type && type->HasID())
                 sale->SetTypeOperationID(type->GetID());
         }
+        // the sale enters the report and takes its organisation before the dialog, so that the
+        // blank check finds them (the dialog sets them again from its parameters)
+        sale->SetOrgID(report->OrgID());
+        sale->SetReportID(report->GetID());
         sale->Save();
         TFillNumParams params;
         params.Session = session;
@@ -975,7 +1050,9 @@ void TFormScsReportDlg::RunLineOperation(int mode)
 {
     if (LineCount() == 0)
         return;
-    const int opMode = mode == FlowOp::View || IsReadOnly() || GetEditMode() == TParamsEdit::mdView ? FlowOp::View : FlowOp::Edit;
+    const int opMode = mode == FlowOp::View || IsReadOnly() || GetEditMode() == TParamsEdit::mdView
+        ? FlowOp::View
+        : FlowOp::Edit;
     TDMSession *session = GetSession();
     TpdScsReport *report = Report();
     const TObjectID saleId = CurrentLineID();
@@ -1003,8 +1080,8 @@ void TFormScsReportDlg::DeleteLineExecute()
 {
     if (IsReadOnly() || GetEditMode() == TParamsEdit::mdView || LineCount() == 0)
         return;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Вопрос"), QStringLiteral("Удалить запис(и)ь?"),
-                    QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Вопрос"),
+        QStringLiteral("Удалить запис(и)ь?"), QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes)
         return;
@@ -1023,7 +1100,8 @@ void TFormScsReportDlg::DeleteLineExecute()
     RecountAndLockHead();
 }
 
-// --- head editing ----------------------------------------------------------------------------------
+// --- head editing
+// ----------------------------------------------------------------------------------
 
 void TFormScsReportDlg::edKodAviaButtonClick()
 {
@@ -1040,7 +1118,7 @@ void TFormScsReportDlg::edKodAviaExit()
     TpdScsReport *report = Report();
     if (report && TpdScsReport::KodAviaNotFound(report)) {
         edKodAvia->setFocus();
-        throw EFWError(QLatin1String(KodAviaUnknownText));
+        throw EFWError(QString::fromUtf8(KodAviaUnknownText));
     }
 }
 
@@ -1062,7 +1140,8 @@ void TFormScsReportDlg::edOrgExit()
     const QString typed = edOrg->text().trimmed();
     if (typed.isEmpty() || typed == report->OrgName())
         return;
-    const TObjectID found = FindNsiID(OrgBook, -100, typed, false, typed, QVariant(), report->OrgID());
+    const TObjectID found
+        = FindNsiID(OrgBook, -100, typed, false, typed, QVariant(), report->OrgID());
     report->SetOrgID(found);
     report->SetModified(true);
     applyOrgToContract();
@@ -1082,12 +1161,14 @@ void TFormScsReportDlg::edFlowProcessInButtonClick()
 {
     TpdScsReport *report = Report();
     TpdProcessIn *process = report->FlowProcessInID().isNull() ? nullptr : report->FlowProcessIn();
-    const QVariantList param {QLatin1String(report->metaObject()->className()), process ? process->Form() : QString()};
+    const QVariantList param {
+        QLatin1String(report->metaObject()->className()), process ? process->Form() : QString()};
     QVariant value = QVariant::fromValue(report->FlowProcessInID());
-    if (!SelectFromNsi(QStringLiteral("ID"), value, ProcessBook, QString(), QString(), nullptr, false, QString(), false,
-                       false, param, ProcessListTypeSameClass))
+    if (!SelectFromNsi(QStringLiteral("ID"), value, ProcessBook, QString(), QString(), nullptr,
+            false, QString(), false, false, param, ProcessListTypeSameClass))
         return;
-    setHeadField(QStringLiteral("FlowProcessInID"), QVariant::fromValue(VariantToObjectID(firstOf(value))));
+    setHeadField(
+        QStringLiteral("FlowProcessInID"), QVariant::fromValue(VariantToObjectID(firstOf(value))));
 }
 
 void TFormScsReportDlg::edContractButtonClick()
@@ -1096,10 +1177,12 @@ void TFormScsReportDlg::edContractButtonClick()
     QVariant value = QVariant::fromValue(report->ContractID());
     if (!SelectFromNsi(QStringLiteral("ID"), value, ContractBook, QString(), m_contractCondition))
         return;
-    setHeadField(QStringLiteral("ContractID"), QVariant::fromValue(VariantToObjectID(firstOf(value))));
+    setHeadField(
+        QStringLiteral("ContractID"), QVariant::fromValue(VariantToObjectID(firstOf(value))));
 }
 
-// --- the hidden buttons and the print ----------------------------------------------------------------
+// --- the hidden buttons and the print
+// ----------------------------------------------------------------
 
 void TFormScsReportDlg::btBspClick()
 {
@@ -1131,7 +1214,8 @@ void TFormScsReportDlg::PrintByForm(TObjectID procOutId)
 void RegisterScsReportDlgForms()
 {
     if (!FindFlowDlgForm(QLatin1String(TFormScsReportDlg::staticMetaObject.className()), true))
-        RegisterFlowDlgForm(&TFormScsReportDlg::staticMetaObject, QStringLiteral("Отчет по продаже для авиакомпаний"));
+        RegisterFlowDlgForm(&TFormScsReportDlg::staticMetaObject,
+            QStringLiteral("Отчет по продаже для авиакомпаний"));
 }
 
 void UnregisterScsReportDlgForms()

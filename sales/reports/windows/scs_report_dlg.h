@@ -53,7 +53,8 @@ public:
     // The line commands of AddReportLine.
     enum TLineMode { lmInsert = 0, lmCopy = 3 };
 
-    Q_INVOKABLE explicit TFormScsReportDlg(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormScsReportDlg(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
     ~TFormScsReportDlg() override;
 
     // --- virtual operations, in slot order ---------------------------------------------------
