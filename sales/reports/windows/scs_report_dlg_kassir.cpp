@@ -344,7 +344,7 @@ bool TFormScsReportDlgKassirBase::Validate()
     if (head->Active() && (head->State() == TPDListDataset::dsEdit || head->State() == TPDListDataset::dsInsert))
         head->Post();
     if (ScsIdOrZero(report->MolID()).toInt() == 0)
-        throw EFWError(QLatin1String(BadHeadText));
+        throw EFWError(QString::fromUtf8(BadHeadText));
     if (hasRows(GetSession(), &TpdScsReportKassir::staticMetaObject,
                 {ScsReportDay(report->DatBegin()), ScsIdValue(report->MolID()), ScsIdValue(ScsIdOrZero(report->GetID()))},
                 {QStringLiteral("Dat"), QStringLiteral("MolID"), QStringLiteral("ID")}, QStringLiteral("CreateByDatMol")))
@@ -590,14 +590,14 @@ void TFormScsReportDlgKassirBase::pmAnnClick()
     QList<int> rows = cxGrid()->selectedSourceRows();
     QString question;
     if (multi && multi->isChecked()) {
-        question = QLatin1String(AnnulSelectedText);
+        question = QString::fromUtf8(AnnulSelectedText);
     } else {
         TpdSale sale(session);
         sale.Load(CurrentLineID());
         if (sale.ETicket() != 0)
-            question = QLatin1String(AnnulOneText) + QLatin1Char(' ') + sale.SabreNum() + QLatin1Char('?');
+            question = QString::fromUtf8(AnnulOneText) + QLatin1Char(' ') + sale.SabreNum() + QLatin1Char('?');
         else
-            question = QLatin1String(AnnulOneText) + QStringLiteral("\r\nс номером БСО ") + fwFloatToText(sale.Num())
+            question = QString::fromUtf8(AnnulOneText) + QStringLiteral("\r\nс номером БСО ") + fwFloatToText(sale.Num())
                        + QStringLiteral(" и номером билета ") + sale.SabreNum() + QLatin1Char('?');
         rows.clear();
     }
@@ -717,10 +717,10 @@ void TFormScsReportDlgKassir::LoadDetails()
     if (mode == TParamsEdit::mdInsert) {
         TpdSequences *numerator = GetScsKassirNumSequence(session);
         if (!numerator || numerator->Name().trimmed().isEmpty())
-            throw EFWError(QLatin1String(NoNumeratorText));
+            throw EFWError(QString::fromUtf8(NoNumeratorText));
         const double num = session->GetGeneratorValue(numerator->Name(), 1).toDouble();
         if (num == 0)
-            throw EFWError(QLatin1String(ZeroNumberText));
+            throw EFWError(QString::fromUtf8(ZeroNumberText));
         m_numerator = numerator->Name();
         m_drawnNum = num;
         report->SetNum(num);
@@ -824,7 +824,7 @@ void TFormScsReportDlgKassir::showFiscalRests()
     const QString text = FiscalRestsText();
     TFormBaseMessage window(this);
     window.setObjectName(QStringLiteral("FormFiscalRests"));
-    window.setWindowTitle(QLatin1String(RestsCaption));
+    window.setWindowTitle(QString::fromUtf8(RestsCaption));
     window.mText()->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     window.exec();
 }
@@ -868,12 +868,12 @@ void TFormScsReportDlgKassir::btCheckPrintClick()
     if (!report)
         return;
     if (!CheckStatusForReportKassir(session, report->Owner(), report->GetID()))
-        throw EFWError(QLatin1String(ScsKassirNotAllText));
+        throw EFWError(QString::fromUtf8(ScsKassirNotAllText));
     std::unique_ptr<TPDList> unchecked(TPDList::CreateBySQLFile(
         &TpdSaleList::staticMetaObject, session, &TpdSale::staticMetaObject, {QVariant::fromValue(report->GetID())},
         {QStringLiteral("ReportID")}, QStringLiteral("CreateCashByReport")));
     if (unchecked->Count() > 0) {
-        QString text = QLatin1String(NoCheckText) + QLatin1Char('\r');
+        QString text = QString::fromUtf8(NoCheckText) + QLatin1Char('\r');
         for (int i = 0; i < unchecked->Count(); ++i)
             text += static_cast<TpdSale *>(unchecked->GetItem(i))->SabreNum() + QLatin1Char('\r');
         ShowMessage(text);
@@ -882,8 +882,8 @@ void TFormScsReportDlgKassir::btCheckPrintClick()
     if (!IsReportFiscal(report)) {
         showFiscalRests();
         if (FinCheckReportFlag(session, ScsCheckMoneyRestKey, false) && !CheckMoneyRest(session, report->GetID()))
-            throw EFWError(QLatin1String(RestsNotZeroText));
-        if (askBox(this, QMessageBox::Question, QStringLiteral("Вопрос"), QLatin1String(CloseShiftText), true)) {
+            throw EFWError(QString::fromUtf8(RestsNotZeroText));
+        if (askBox(this, QMessageBox::Question, QStringLiteral("Вопрос"), QString::fromUtf8(CloseShiftText), true)) {
             ShiftReport(true);
             ApplyClosedShift();
         }
@@ -897,10 +897,10 @@ void TFormScsReportDlgKassir::ArmEmergencyClose()
 {
     if (!btCloseFr->isEnabled() || EmergencyArmed())
         return;
-    if (!askWarning(this, QLatin1String(ArmText)))
+    if (!askWarning(this, QString::fromUtf8(ArmText)))
         return;
     btCloseFr->setProperty("Tag", 1);
-    btCloseFr->setText(QLatin1String(ArmedCaption));
+    btCloseFr->setText(QString::fromUtf8(ArmedCaption));
 }
 
 void TFormScsReportDlgKassir::btCloseFrClick()
@@ -920,7 +920,7 @@ void TFormScsReportDlgKassir::btCloseFrClick()
         const bool modified = report->GetModified();
         report->Save();
         report->SetModified(modified);
-        report->WriteLog(1, QLatin1String(EmergencyLogText) + reason.trimmed(), QStringLiteral("-801"), 1);
+        report->WriteLog(1, QString::fromUtf8(EmergencyLogText) + reason.trimmed(), QStringLiteral("-801"), 1);
         session->Commit();
     } catch (...) {
         session->Rollback();
@@ -948,7 +948,7 @@ void TFormScsReportDlgKassir::pmDelCheckClick()
 void TFormScsReportDlgKassir::pmRecalcTaxClick()
 {
     // what the taxes should be recalculated from is not settled: the question only
-    askWarning(this, QLatin1String(RecalcTaxText));
+    askWarning(this, QString::fromUtf8(RecalcTaxText));
 }
 
 // --- the side commands -----------------------------------------------------------------------------------
