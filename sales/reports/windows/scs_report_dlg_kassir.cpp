@@ -8,6 +8,7 @@
 #include <sales/model/scs_settings.h>
 #include <sales/reports/scs_pd_money_kassir.h>
 #include <sales/reports/scs_pd_report_to_airline_kassir.h>
+#include <sales/reports/scs_report_kassir_side.h>
 
 #include <fiscal/form_base_sales_register.h>
 #include <fiscal/proc_oper_check.h>
@@ -50,6 +51,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLocale>
 #include <QMenu>
@@ -541,7 +543,20 @@ void TFormScsReportDlgKassirBase::btRestClick()
 
 void TFormScsReportDlgKassirBase::btCreateSpravkaDocClick()
 {
-    // the refund certificates are the side commands' (wired once their functions land)
+    TpdScsReportKassir *report = KassirReport();
+    if (!report || LineCount() == 0)
+        return;
+    // the selected lines in the order of the selection, else the current one
+    QList<TObjectID> ids;
+    for (int row : cxGrid()->selectedSourceRows())
+        ids << VariantToObjectID(Lines()->Value(row, QStringLiteral("ID")));
+    if (ids.isEmpty())
+        ids << CurrentLineID();
+    const TObjectID current = CurrentLineID();
+    ScsCreateRefundCertificates(report, ids);
+    report->FreeLines();
+    RefreshExecute();
+    LocateLine(current);
 }
 
 // --- lines --------------------------------------------------------------------------------------------
@@ -953,19 +968,53 @@ void TFormScsReportDlgKassir::pmRecalcTaxClick()
 
 // --- the side commands -----------------------------------------------------------------------------------
 
+void TFormScsReportDlgKassir::runCashOrder(bool outgoing)
+{
+    TpdScsReportKassir *report = KassirReport();
+    if (!report)
+        return;
+    const TScsCashOrderResult result = ScsCreateCashOrder(report, outgoing);
+    if (result.Accepted)
+        report->SetModified(true);
+    report->FreeLines();
+    RefreshExecute();
+    if (!result.OrderId.isNull())
+        LocateLine(result.OrderId);
+}
+
 void TFormScsReportDlgKassir::btPKOClick()
 {
-    // the incoming cash order is the side commands' (wired once their functions land)
+    runCashOrder(false);
 }
 
 void TFormScsReportDlgKassir::btRKOClick()
 {
-    // the outgoing cash order is the side commands' (wired once their functions land)
+    runCashOrder(true);
 }
 
 void TFormScsReportDlgKassir::pmLoadAssistClick()
 {
-    // the card numbers of a gateway file are the side commands' (wired once their functions land)
+    TpdScsReportKassir *report = KassirReport();
+    if (!report)
+        return;
+    TScsCardNumbersHooks hooks;
+    hooks.ChooseFile = [this](const QString &filter) {
+        // "caption|pattern" in the form of the file dialog: "caption (pattern)"
+        const QStringList parts = filter.split(u'|');
+        const QString qtFilter = parts.size() == 2 ? parts[0] + QStringLiteral(" (") + parts[1] + u')' : filter;
+        return QFileDialog::getOpenFileName(this, QString(), QString(), qtFilter);
+    };
+    hooks.ShowMessage = [this](const QString &caption, const QString &text) {
+        TFormBaseMessage window(this);
+        window.setWindowTitle(caption);
+        window.mText()->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        window.exec();
+    };
+    hooks.RefreshLines = [this, report] {
+        report->FreeLines();
+        RefreshExecute();
+    };
+    ScsLoadCardNumbersCommand(report, hooks);
 }
 
 // --- registration -----------------------------------------------------------------------------------------

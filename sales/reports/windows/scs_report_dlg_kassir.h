@@ -162,6 +162,8 @@ protected:
 
 private:
     void showFiscalRests();
+    // The incoming (false) or outgoing cash order of the report, the lines read again after it.
+    void runCashOrder(bool outgoing);
     double m_drawnNum = 0;
     QString m_numerator;
 };

@@ -43,6 +43,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -172,6 +174,8 @@ private Q_SLOTS:
     void aFailingAnnulmentRollsEverythingBack();
     void aNumberedLineIsOnlyDeletedByAnAdministrator();
     void clearingACheckIsTheAdministratorsOnly();
+    // the side commands
+    void theSideCommandsAreReachedFromTheDialog();
 
 private:
     std::unique_ptr<TFormScsReportDlgKassir> open(int mode, TpdScsReportKassir *given = nullptr);
@@ -821,6 +825,44 @@ void TestScsReportDlgKassir::clearingACheckIsTheAdministratorsOnly()
     answerInTurn({QStringLiteral("yes")});
     admin->pmRecalcTax->trigger();
     QCOMPARE(asked, QStringList {QStringLiteral("Предупреждение|Вы действительно хотите пересчитать таксы в выделенных билетах?")});
+}
+
+// --- the side commands ---------------------------------------------------------------------------------
+
+void TestScsReportDlgKassir::theSideCommandsAreReachedFromTheDialog()
+{
+    // the line is a refund; the incoming order names a process that is not there; the card
+    // numbers' menu item is the user's
+    exec(QStringLiteral("update scs_sale set type_operation_id = 9862 where scs_sale_id = 9601"));
+    ScsWriteText(session(), {"FLOW_PKO", ScsScope::Global}, QStringLiteral("77"));
+    ScsWriteText(session(), {"SCS_PAY_TO_REPORT_INET", ScsScope::User}, QStringLiteral("-1"));
+    session()->Commit();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("assist.txt"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("no header of a gateway\r\n1;2;3\r\n");
+    out.close();
+    auto dlg = open(TParamsEdit::mdEdit);
+    QVERIFY(dlg);
+    QVERIFY(dlg->btPKO->isVisible());
+    QVERIFY(dlg->pmLoadAssist->isVisible());
+    QVERIFY(dlg->ListSetLines()->isVisible());
+    QTest::mouseClick(dlg->btCreateSpravkaDoc, Qt::LeftButton);
+    QTest::mouseClick(dlg->btPKO, Qt::LeftButton);
+    answerModal([file](QWidget *modal) {
+        if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
+            chooser->selectFile(file);
+            QMetaObject::invokeMethod(chooser, "accept");
+        } else {
+            modal->close();
+        }
+    });
+    dlg->pmLoadAssist->trigger();
+    QCOMPARE(env->messages(), (QStringList {QStringLiteral("Не указан Б/П для справки на возврат"),
+                                            // the order's process 77 is not there: the flow's refusal
+                                            QStringLiteral("Некорректный ПД класс - "),
+                                            QStringLiteral("Неподдерживаемый формат файла!")}));
 }
 
 QTEST_MAIN(TestScsReportDlgKassir)
