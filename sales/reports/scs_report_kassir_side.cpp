@@ -226,6 +226,7 @@ public:
     {
         m_inet1 = ScsGet<ScsId>(m_session, {"SCS_PAY_TO_REPORT_TYPE_INET", ScsScope::User});
         m_inet2 = ScsGet<ScsId>(m_session, {"SCS_PAY_TO_REPORT_TYPE_INET2", ScsScope::User});
+        m_cut = ScsFlag::Read(ScsReadText(m_session, {ScsKeyCutCreditCardNum, ScsScope::Global}));
     }
     ~TGatewayLoad() { qDeleteAll(m_currencies); }
 
@@ -247,13 +248,14 @@ private:
     TObjectID currencyOf(const QString &code);
     void fillRecord(TpdScsSpCreditCheck *record, const QStringList &values);
     static bool takes(TpdSale *sale, int transactionType);
-    bool alreadyHolds(TpdPay *pay, TpdScsSpCreditCheck *record);
+    bool alreadyHolds(TpdPay *pay, const QString &bill, int transactionType);
     void attach(TInetPay &each, TpdScsSpCreditCheck *record);
 
     TpdScsReportKassir *m_report;
     TDMSession *m_session;
     TScsGatewayLoadResult &m_result;
     TObjectID m_inet1, m_inet2;
+    bool m_cut = false;
     bool m_russian = false;
     int m_columns[gfCount];
     TObjectID m_importState;
@@ -311,8 +313,7 @@ void TGatewayLoad::fillRecord(TpdScsSpCreditCheck *record, const QStringList &va
     record->SetCardSubtype(field(values, gfCardSubtype));
     // The number as the sale model keeps card numbers: never whole.
     const QString number = field(values, gfCardNumber).remove(QLatin1Char('*')).trimmed();
-    const bool cut = ScsFlag::Read(ScsReadText(m_session, {ScsKeyCutCreditCardNum, ScsScope::Global}));
-    record->SetNumCreditCheck(number.isEmpty() ? number : TpdPay::CardNumberForStorage(number, cut));
+    record->SetNumCreditCheck(number.isEmpty() ? number : TpdPay::CardNumberForStorage(number, m_cut));
     record->SetCVC2Exist(field(values, gfCvc2));
     record->SetLastName(field(values, gfLastName));
     record->SetFirstName(field(values, gfFirstName));
@@ -344,13 +345,12 @@ bool TGatewayLoad::takes(TpdSale *sale, int transactionType)
     return true;
 }
 
-bool TGatewayLoad::alreadyHolds(TpdPay *pay, TpdScsSpCreditCheck *record)
+bool TGatewayLoad::alreadyHolds(TpdPay *pay, const QString &bill, int transactionType)
 {
     if (pay->ScsCreditCheckID().isNull())
         return false;
     TpdScsSpCreditCheck *held = pay->ScsCreditCheck();
-    return held && held->HasID() && held->BillNumber() == record->BillNumber()
-        && held->TransactionType() == record->TransactionType();
+    return held && held->HasID() && held->BillNumber() == bill && held->TransactionType() == transactionType;
 }
 
 void TGatewayLoad::attach(TInetPay &each, TpdScsSpCreditCheck *record)
@@ -411,19 +411,24 @@ void TGatewayLoad::Run(const QStringList &lines)
         const QString typeText = field(values, gfTransactionType).trimmed();
         if (typeText != QLatin1String("2") && typeText != QLatin1String("15") && typeText != QLatin1String("4"))
             continue;
-        std::unique_ptr<TpdScsSpCreditCheck> record(new TpdScsSpCreditCheck(m_session));
-        fillRecord(record.get(), values);
-        const int type = record->TransactionType();
+        const int type = typeText.toInt();
+        const QString bill = field(values, gfBillNumber);
         if (n == 1)
             for (const TInetPay &each : std::as_const(m_pays))
                 m_result.PaymentCount += takes(each.Sale, type) ? 1 : 0;
-        // The payments in the order of the report's lines.
-        QList<int> matched = m_byReason.values(record->BillNumber());
+        // The payments in the order of the report's lines; the record is made for the first one
+        // that takes it (a record no payment takes is not stored).
+        QList<int> matched = m_byReason.values(bill);
         std::sort(matched.begin(), matched.end());
+        std::unique_ptr<TpdScsSpCreditCheck> record;
         for (int index : std::as_const(matched)) {
             TInetPay &each = m_pays[index];
-            if (!takes(each.Sale, type) || alreadyHolds(each.Pay, record.get()))
+            if (!takes(each.Sale, type) || alreadyHolds(each.Pay, bill, type))
                 continue;
+            if (!record) {
+                record.reset(new TpdScsSpCreditCheck(m_session));
+                fillRecord(record.get(), values);
+            }
             attach(each, record.get());
         }
     }
@@ -475,10 +480,10 @@ TScsCashOrderResult ScsCreateCashOrder(TpdScsReportKassir *report, bool outgoing
     auto *order = qobject_cast<TpdFinMoneyDoc2 *>(created);
     if (!order)
         throw EFWError(QStringLiteral("Некорректный ПД класс - ") + process->PDSClass());
-    // The process as the order's operation and dialog see it; the row stays as it is, so that the
-    // other desks keep numbering and closing their documents meanwhile.
+    // The process as the order's operation sees it; the row stays as it is, so that the other
+    // desks keep numbering and closing their documents meanwhile. (The order's own reference to
+    // its process is saved with the order, so it is not the one that is held.)
     holdOrderProcess(process.get());
-    holdOrderProcess(order->FlowProcessIn());
     order->NotCreateNum = true;
 
     double psum = 0;

@@ -52,13 +52,14 @@ struct TScsCashOrderResult
     bool Accepted = false;
 };
 
-// A cash order of the process of FLOW_PKO (incoming) or FLOW_RKO (outgoing) for the report: its sum
-// from its lines (lines with neither sum are deleted), dated the report's day, in status 1; an
-// order without lines is deleted and no dialog opens; otherwise it opens through the edit
-// operation of the document flow, which the process's "do not close" flag and numerator reach
-// only in memory (set to 1 and none for this order): the process row is never written. After the
-// dialog the order, when it still exists, takes status 5. Raises ScsCashOrderNoProcessText when
-// the setting holds no process.
+// A cash order of the process of FLOW_PKO (incoming) or FLOW_RKO (outgoing) for the report, made
+// by the process's create procedure: its sum from its lines (lines with neither sum are deleted),
+// dated the report's day, the process's article, in status 1; an order without lines is deleted
+// and no dialog opens; otherwise it opens through the edit operation of the document flow, whose
+// process says "do not close" and has no numerator for this order in memory only, and the order's
+// dialog draws no number for it (NotCreateNum): the process row is never written, so the other
+// desks go on numbering and closing their orders meanwhile. After the dialog the order, when it
+// still exists, takes status 5. Raises ScsCashOrderNoProcessText when the setting holds no process.
 TScsCashOrderResult ScsCreateCashOrder(TpdScsReportKassir *report, bool outgoing);
 
 // --- "Загрузить номера кредитных карт" ----------------------------------------------------------
