@@ -274,14 +274,13 @@ void TpdExcelImport::ImportSheetRows(const TImportTable &table, TPDList *targetL
                     const QString message = ExceptionMessage(e);
                     errorLines << QLatin1Char('\t') + cells.join(QLatin1Char('\t')) + QLatin1Char('\t') + message;
                     const QString shown = rowText + QStringLiteral("\r\n") + message;
-                    if (errorList) {
-                        errorList->append(QStringLiteral("Запись \r\n") + shown + QStringLiteral("\r\n не может быть загружена."));
-                        continue;
-                    }
+                    // the row is not loaded: neither it nor what its other cells would make stays
                     object->Delete();
                     delete object;
                     dropped = true;
-                    if (!yesToAll) {
+                    if (errorList) {
+                        errorList->append(QStringLiteral("Запись \r\n") + shown + QStringLiteral("\r\n не может быть загружена."));
+                    } else if (!yesToAll) {
                         const TImportAnswer answer = ask(
                             QStringLiteral("Запись \r\n") + shown + QStringLiteral("\r\n не может быть загружена. Продолжить?"),
                             true);

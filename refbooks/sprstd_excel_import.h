@@ -106,9 +106,10 @@ public:
 
     // One object of PdName per sheet row (or table record), created in the target list (which
     // owns it) or in the session (freed after its row); the chooser goes to each new object's
-    // import preparation. With an error list a value that cannot be assigned adds a line to it
-    // and the import goes on; without one the user is asked, and No ends the import with the
-    // silent abort. A file that cannot be read fails before anything is written.
+    // import preparation. A sheet row with a value that cannot be assigned is left out (its
+    // object deleted); with an error list its line is added to it and the import goes on (a DBF
+    // record keeps its other fields then); without one the user is asked, and No ends the
+    // import with the silent abort. A file that cannot be read fails before anything is written.
     void ImportFromExcel(const QString &fileName, TPDList *targetList = nullptr, QObject *chooser = nullptr,
                          QStringList *errorList = nullptr);
     void ImportFromDbf(const QString &fileName, TPDList *targetList = nullptr, QObject *chooser = nullptr,

@@ -245,23 +245,25 @@ void TestSalesOfficeFrames::aShortTextOpensEmptyAndAFullOneSplits()
 void TestSalesOfficeFrames::typedFieldsArePaddedAndEnterMovesOn()
 {
     bool stayedOpen = false;
-    QWidget *focusAfterEnter = nullptr;
-    QWidget *focusAfterCode = nullptr;
-    QLineEdit *check = nullptr;
+    // read while the dialog lives: a failed comparison of its widgets afterwards would print
+    // deleted objects
+    bool enterMovedToCheck = false;
+    bool codeMovedOn = false;
     answerModal([&](QWidget *modal) {
         auto *dialog = qobject_cast<TFormScsDlgBSO *>(modal);
         QVERIFY(dialog);
-        check = dialog->edCh();
+        QLineEdit *check = dialog->edCh();
         dialog->edKodAvia()->setFocus();
         QTest::keyClicks(dialog->edKodAvia(), QStringLiteral("55"));
         dialog->edNum()->setFocus();
         QTest::keyClicks(dialog->edNum(), QStringLiteral("123"));
         // Enter reaches OK while the number has the focus: the focus moves on, the dialog stays.
         QTest::keyClick(dialog->edNum(), Qt::Key_Return);
-        focusAfterEnter = QApplication::focusWidget();
+        enterMovedToCheck = QApplication::focusWidget() == check;
         stayedOpen = dialog->isVisible();
         QTest::keyClicks(dialog->edCh(), QStringLiteral("4"));
-        focusAfterCode = QApplication::focusWidget();
+        // The one character of the check digit moves the focus to the coupons.
+        codeMovedOn = QApplication::focusWidget() != check;
         QTest::keyClicks(dialog->edCoupons(), QStringLiteral("1_3"));
         saveScreenshot(dialog, QStringLiteral("scs_dlg_bso"));
         dialog->OkButton()->setFocus();
@@ -270,9 +272,8 @@ void TestSalesOfficeFrames::typedFieldsArePaddedAndEnterMovesOn()
     QString text = QStringLiteral("short");
     QCOMPARE(AskBsoNumber(text), 1);
     QVERIFY(stayedOpen);
-    QCOMPARE(focusAfterEnter, static_cast<QWidget *>(check));
-    // The one character of the check digit moves the focus to the coupons.
-    QVERIFY(focusAfterCode != check);
+    QVERIFY(enterMovedToCheck);
+    QVERIFY(codeMovedOn);
     QCOMPARE(text, QStringLiteral("055") + QStringLiteral("0000000123") + QStringLiteral("4") + QStringLiteral("1 3 "));
 }
 

@@ -8,16 +8,26 @@
 #include "scs_report_dlg.h"
 // the cashier report dialog
 #include "scs_report_dlg_kassir.h"
+// the airline report dialog of spreadsheet sales
+#include "scs_report_dlg_cvr.h"
+
+// the airline report list and its check window
+#include "scs_report_list.h"
 
 void RegisterSalesReportsWindows()
 {
     // the register lists and the BSP forms
     RegisterScsReestrForms();
     RegisterScsBspForms();
+
+    // the airline report list and its check window
+    RegisterScsReportForms();
     // the airline report dialog
     RegisterScsReportDlgForms();
     // the cashier report dialog
     RegisterScsReportDlgKassirForms();
+    // the airline report dialog of spreadsheet sales
+    RegisterScsReportDlgCvrForms();
 }
 
 void UnregisterSalesReportsWindows()
@@ -25,8 +35,13 @@ void UnregisterSalesReportsWindows()
     // the register lists and the BSP forms
     UnregisterScsReestrForms();
     UnregisterScsBspForms();
+
+    // the airline report list and its check window
+    UnregisterScsReportForms();
     // the airline report dialog
     UnregisterScsReportDlgForms();
     // the cashier report dialog
     UnregisterScsReportDlgKassirForms();
+    // the airline report dialog of spreadsheet sales
+    UnregisterScsReportDlgCvrForms();
 }

@@ -30,6 +30,7 @@
 #include <forms/controls/labeled_edits.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/grid_view.h>
+#include <forms/grid/vertical_grid.h>
 #include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
@@ -94,6 +95,9 @@ bool askQuestion(QWidget *parent, const QString &text, bool noByDefault)
 QGroupBox *headGroup(QWidget *head, const char *name, const QString &caption, int left, int width)
 {
     auto *group = new QGroupBox(caption, head);
+    group->setFixedWidth(width);
+    if (auto *row = qobject_cast<QHBoxLayout *>(head->layout()))
+        row->addWidget(group);
     group->setObjectName(QLatin1String(name));
     group->setGeometry(left, 2, width, 118);
     return group;
@@ -157,6 +161,9 @@ TFormScsReportDlg::TFormScsReportDlg(QWidget *owner, const QString &keySuffix)
     setWindowTitle(QStringLiteral("Отчёты по продаже для авиакомпаний"));
     QWidget *head = PanelHead();
 
+    // the groups side by side, the note taking what is left
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(2, 0, 2, 2);
     gbKodAvia = headGroup(head, "gbKodAvia", QStringLiteral("Код А/К"), 4, 80);
     edKodAvia = headEdit<TbrxDBButtonEdit>(
         this, gbKodAvia, "edKodAvia", QStringLiteral("KodAvia"), 8, 24, 64);
@@ -170,24 +177,24 @@ TFormScsReportDlg::TFormScsReportDlg(QWidget *owner, const QString &keySuffix)
         });
     };
 
-    gbAgent = headGroup(head, "gbAgent", QStringLiteral("Агент"), 88, 250);
+    gbAgent = headGroup(head, "gbAgent", QStringLiteral("Агент"), 88, 220);
     edOrg = headEdit<TbrxDBButtonEdit>(
-        this, gbAgent, "edOrg", QStringLiteral("Org.Name"), 8, 24, 234);
+        this, gbAgent, "edOrg", QStringLiteral("Org.Name"), 8, 24, 204);
     edOrg->setToolTip(QStringLiteral("Введите шаблон для поиска"));
     edOrg->SetSelectFieldRefresh(QStringLiteral("Org.Name;Contract.Name"));
     edOrg->OnButtonClick
         = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edOrgButtonClick(); }); };
     edOrg->DBSupport()->OnExit = [this](QWidget *) { RunGuarded([this] { edOrgExit(); }); };
     edpPdrName = headEdit<TbrxDBButtonEdit>(
-        this, gbAgent, "edpPdrName", QStringLiteral("Pdr.NameFull"), 8, 56, 234);
+        this, gbAgent, "edpPdrName", QStringLiteral("Pdr.NameFull"), 8, 56, 204);
     edpPdrName->OnButtonClick
         = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edpPdrNameButtonClick(); }); };
 
-    gbParams = headGroup(head, "gbParams", QStringLiteral("Параметры отчета"), 342, 330);
+    gbParams = headGroup(head, "gbParams", QStringLiteral("Параметры отчета"), 342, 300);
     edNum = labeledEdit<TbrxDBEditLabeled>(
         this, gbParams, "edNum", QStringLiteral("№"), QStringLiteral("Num"), 40, 20, 90);
     edFlowProcessIn = labeledEdit<TbrxDBButtonEditLabeled>(this, gbParams, "edFlowProcessIn",
-        QStringLiteral("Тип"), QStringLiteral("FlowProcessName"), 40, 48, 280);
+        QStringLiteral("Тип"), QStringLiteral("FlowProcessName"), 40, 48, 250);
     edFlowProcessIn->OnButtonClick
         = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edFlowProcessInButtonClick(); }); };
     edDaBeg = labeledEdit<TbrxDBDateEditLabeled>(
@@ -195,13 +202,14 @@ TFormScsReportDlg::TFormScsReportDlg(QWidget *owner, const QString &keySuffix)
     edDatEnd = labeledEdit<TbrxDBDateEditLabeled>(
         this, gbParams, "edDatEnd", QStringLiteral("По"), QStringLiteral("DatEnd"), 180, 78, 100);
 
-    gbContract = headGroup(head, "gbContract", QStringLiteral("Соглашение"), 676, 220);
+    gbContract = headGroup(head, "gbContract", QStringLiteral("Соглашение"), 676, 170);
     edContract = headEdit<TbrxDBButtonEdit>(
-        this, gbContract, "edContract", QStringLiteral("Contract.ContractInfo"), 8, 24, 204);
+        this, gbContract, "edContract", QStringLiteral("Contract.ContractInfo"), 8, 24, 154);
     edContract->OnButtonClick
         = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edContractButtonClick(); }); };
     edInfo = headEdit<TbrxDBMemo>(this, head, "edInfo", QStringLiteral("Info"), 900, 8, 200);
-    edInfo->setGeometry(900, 8, 200, 108);
+    edInfo->setMinimumWidth(80);
+    headRow->addWidget(edInfo, 1);
     edInfo->setToolTip(QStringLiteral("Примечание"));
 
     // the lines: a query of the list template, its tab set below the grid
@@ -364,8 +372,7 @@ QList<QToolButton *> TFormScsReportDlg::SideItems(int group) const
         : QList<QToolButton *>();
 }
 
-// --- the line list
-// --------------------------------------------------------------------------------
+// --- the line list ----------------------------------------------------------------------------
 
 TSDQueryModel *TFormScsReportDlg::Lines() const
 {
@@ -438,8 +445,7 @@ void TFormScsReportDlg::LoadList()
         RefreshExecute();
 }
 
-// --- virtual operations
-// ---------------------------------------------------------------------------
+// --- virtual operations -----------------------------------------------------------------------
 
 int TFormScsReportDlg::CountReportBlanks()
 {
@@ -473,8 +479,7 @@ TFillNumDialogClass TFormScsReportDlg::GetFillNumDialogClass()
     };
 }
 
-// --- opening, showing, validation, applying, closing
-// -----------------------------------------------
+// --- opening, showing, validation, applying, closing ------------------------------------------
 
 bool TFormScsReportDlg::IsOwnOrg() const
 {
@@ -609,6 +614,10 @@ void TFormScsReportDlg::FormShow()
             a->setEnabled(false);
         }
     m_listSet->show();
+    // the lines have no sheets and no vertical grid of their own
+    ListSet()->hide();
+    if (VGrid())
+        VGrid()->hide();
     SetMultiSelect(true);
     ToolButtonsPanel()->hide();
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -732,8 +741,7 @@ void TFormScsReportDlg::Localize()
     btChangeProcess->setText(text("sScsReportDlgChangeProcess", "Change process"));
 }
 
-// --- bulk commands
-// ---------------------------------------------------------------------------------
+// --- bulk commands ----------------------------------------------------------------------------
 
 void TFormScsReportDlg::afterBulkChange(bool markChanged)
 {
@@ -919,8 +927,7 @@ void TFormScsReportDlg::btLogClick()
     SelectFromNsi(choice, chosen);
 }
 
-// --- lines
-// -----------------------------------------------------------------------------------------
+// --- lines ------------------------------------------------------------------------------------
 
 bool TFormScsReportDlg::SaveHeadBeforeLine()
 {
@@ -962,15 +969,16 @@ void TFormScsReportDlg::AddReportLine(int mode, int typeOperationCode)
         source = std::make_unique<TpdSale>(session);
         source->Load(CurrentLineID());
     }
-    const bool wasModified = report->GetModified();
-    if (!SaveHeadBeforeLine())
-        return;
     if (mode != lmInsert && mode != lmCopy)
         throw EFWError(QStringLiteral("This operations is call for insert or copy"));
     const bool copy = mode == lmCopy && source;
-    // a joined blank is never the source of a copy: refused before anything is stored
+    // a joined blank is never the source of a copy: refused before anything (head or sale) is
+    // stored
     if (copy && source->OperationCode() == TpdScsTypeOperation::CodeSubSale)
         throw EFWError(QString::fromUtf8(CopyJoinedText));
+    const bool wasModified = report->GetModified();
+    if (!SaveHeadBeforeLine())
+        return;
     auto sale = std::make_unique<TpdSale>(session);
     sale->SetModified(true);
     bool changed = false;
@@ -984,7 +992,6 @@ void TFormScsReportDlg::AddReportLine(int mode, int typeOperationCode)
                 sale->CopyDocument(source.get());
             } else {
                 sale->Assign(source.get());
-                sale->SetID(TObjectID());
                 sale->SetMainParentID(TObjectID());
             }
             sale->SetProcessStatusID(TObjectID());
@@ -1065,7 +1072,8 @@ void TFormScsReportDlg::RunLineOperation(int mode)
     sale->Load(saleId);
     ops->SetDoc(sale);
     ops->DocID = saleId;
-    const bool done = ops->Execute();
+    // the operation answers true even when its dialog was cancelled
+    const bool done = ops->Execute() && !ops->Cancelled;
     if (done && opMode == FlowOp::Edit)
         report->SetModified(true);
     const bool modified = report->GetModified();
@@ -1100,8 +1108,7 @@ void TFormScsReportDlg::DeleteLineExecute()
     RecountAndLockHead();
 }
 
-// --- head editing
-// ----------------------------------------------------------------------------------
+// --- head editing -----------------------------------------------------------------------------
 
 void TFormScsReportDlg::edKodAviaButtonClick()
 {
@@ -1181,8 +1188,7 @@ void TFormScsReportDlg::edContractButtonClick()
         QStringLiteral("ContractID"), QVariant::fromValue(VariantToObjectID(firstOf(value))));
 }
 
-// --- the hidden buttons and the print
-// ----------------------------------------------------------------
+// --- the hidden buttons and the print ---------------------------------------------------------
 
 void TFormScsReportDlg::btBspClick()
 {

@@ -16,8 +16,10 @@
 #include <core/model/pd_list_dataset.h>
 #include <core/model/zelmar_bin.h>
 #include <core/sql/sd_kinds.h>
+#include <core/sql/sql_object.h>
 #include <core/sql/sql_params.h>
 #include <core/sql/tests/db_fixture.h>
+#include <flow/flow_operations.h>
 #include <forms/base/localization_res.h>
 #include <forms/base/params_edit.h>
 #include <forms/controls/brx_controls.h>
@@ -152,6 +154,8 @@ private Q_SLOTS:
     void aCancelledBlankLeavesNoSale();
     void theSideBarEntersARefundBlank();
     void aCopyOfASaleLeavesItsSourceAsItWas();
+    void aLineIsEditedAndViewedThroughItsOperation();
+    void aLineTakesTheChosenBusinessProcess();
     void aCopyOfAJoinedBlankIsRefusedBeforeAnythingIsSaved();
     void escapeRecountsTheBlanksOfTheCommittedLines();
 
@@ -249,8 +253,7 @@ QString TestScsReportDlg::idsInReport(int reportId)
         .toString();
 }
 
-// --- the dialog
-// --------------------------------------------------------------------------------------
+// --- the dialog -------------------------------------------------------------------------------
 
 void TestScsReportDlg::aNewReportHasItsNumberAndIdBeforeAnyLine()
 {
@@ -411,8 +414,7 @@ void TestScsReportDlg::theForcedChoiceIsReachedThroughTheWidgetTable()
     ScsOfficeWidgets() = kept;
 }
 
-// --- the bulk commands
-// -------------------------------------------------------------------------------
+// --- the bulk commands ------------------------------------------------------------------------
 
 void TestScsReportDlg::loadAllTakesTheSalesOfThePeriodAndUnloadAllFreesThem_data()
 {
@@ -614,27 +616,14 @@ void TestScsReportDlg::anUnknownAirlineCodeKeepsTheFocus()
     saveScreenshot(dlg.get(), QStringLiteral("scs_report_dlg_unknown_airline"));
 }
 
-// --- the lines
-// -----------------------------------------------------------------------------------------
+// --- the lines --------------------------------------------------------------------------------
 
 void TestScsReportDlg::aBlankEnteredBecomesACommittedLine()
 {
     auto dlg = open(TParamsEdit::mdEdit);
     QVERIFY(dlg);
     bool shown = false;
-    answerModal([&](QWidget *modal) {
-        auto *fill = qobject_cast<TFormFillNum *>(modal);
-        if (!fill) {
-            modal->close();
-            return;
-        }
-        shown = true;
-        saveScreenshot(fill, QStringLiteral("scs_report_dlg_fill_num"));
-        fill->NumEdit()->setFocus();
-        fill->NumEdit()->selectAll();
-        TypeScsText(fill->NumEdit(), QStringLiteral("4212000077"));
-        QTest::mouseClick(fill->OkButton(), Qt::LeftButton);
-    });
+    answerFillNum(QStringLiteral("4212000077"), &shown);
     dlg->Action(QStringLiteral("aInsert"))->trigger();
     QVERIFY(shown);
     QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
@@ -661,6 +650,7 @@ void TestScsReportDlg::answerFillNum(const QString &number, bool *shown)
             return;
         }
         *shown = true;
+        saveScreenshot(fill, QStringLiteral("scs_report_dlg_fill_num"));
         fill->NumEdit()->setFocus();
         fill->NumEdit()->selectAll();
         TypeScsText(fill->NumEdit(), number);
@@ -715,6 +705,67 @@ void TestScsReportDlg::aCopyOfASaleLeavesItsSourceAsItWas()
         QStringLiteral("555/9861"));
     QCOMPARE(dlg->LineCount(), 2);
     QCOMPARE(dlg->Report()->KolBso(), 2);
+}
+
+void TestScsReportDlg::aLineIsEditedAndViewedThroughItsOperation()
+{
+    exec(QStringLiteral(
+        "update scs_sale set scs_report_to_airline_id = 30 where scs_sale_id in (101, 102)"));
+    session()->Commit();
+    auto dlg = open(TParamsEdit::mdEdit);
+    QVERIFY(dlg);
+    QList<QPair<int, qint64>> runs;
+    const TFlowDialogRunner kept = FlowDialogRunner();
+    FlowDialogRunner() = [&](TFlowDialogRequest &request) {
+        runs << qMakePair(
+            request.Mode, request.Document ? request.Document->GetID().toInt() : qint64(0));
+        return runs.size() == 1 ? 1 : 2;
+    };
+    dlg->LocateLine(TObjectID::fromInt(102));
+    // the double click edits in an editable dialog; the view item views
+    QTest::mouseDClick(dlg->cxGrid()->view()->viewport(), Qt::LeftButton, {},
+        dlg->cxGrid()->view()->visualRect(dlg->cxGrid()->view()->currentIndex()).center());
+    const bool changedByEdit = dlg->Report()->GetModified();
+    dlg->Action(QStringLiteral("aForm"))->trigger();
+    FlowDialogRunner() = kept;
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
+    QCOMPARE(runs, (QList<QPair<int, qint64>> {{1, 102}, {2, 102}}));
+    QVERIFY(changedByEdit);
+    // the grid is back on the line
+    QCOMPARE(dlg->CurrentLineID().toInt(), 102);
+}
+
+void TestScsReportDlg::aLineTakesTheChosenBusinessProcess()
+{
+    exec(QStringLiteral(
+        "update scs_sale set scs_report_to_airline_id = 30 where scs_sale_id in (101, 102)"));
+    session()->Commit();
+    auto dlg = open(TParamsEdit::mdEdit);
+    QVERIFY(dlg);
+    dlg->LocateLine(TObjectID::fromInt(102));
+    TNsiChoice asked;
+    QVariant start;
+    SetSelectFromNsiHandler([&](const TNsiChoice &choice, QVariant &value) {
+        asked = choice;
+        start = value;
+        value = QVariant::fromValue(TObjectID::fromInt(9873));
+        return true;
+    });
+    dlg->btChangeProcess->trigger();
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
+    QCOMPARE(asked.NodeNum, 6032);
+    QCOMPARE(asked.ListParam.toString(), QStringLiteral("10101"));
+    QCOMPARE(VariantToObjectID(start).toInt(), 9871);
+    QCOMPARE(
+        plain(QStringLiteral("select flow_process_in_id from scs_sale where scs_sale_id = 102"))
+            .toInt(),
+        9873);
+    QCOMPARE(
+        plain(QStringLiteral("select flow_process_in_id from scs_sale where scs_sale_id = 101"))
+            .toInt(),
+        9871);
+    QCOMPARE(dlg->CurrentLineID().toInt(), 102);
+    QVERIFY(dlg->Report()->GetModified());
 }
 
 void TestScsReportDlg::aCancelledBlankLeavesNoSale()
