@@ -5,6 +5,7 @@
 #include "scs_reports_windows_fixture.h"
 
 #include <sales/reports/windows/scs_report_dlg_kassir.h>
+#include <sales/reports/windows/scs_report_list.h>
 
 #include <sales/model/scs_pd_common.h>
 #include <sales/model/scs_sale.h>
@@ -19,6 +20,7 @@
 #include <flow/exchange/flow_std_procs.h>
 #include <flow/flow_operations.h>
 #include <flow/flow_pd_process_in.h>
+#include <flow/windows/flow_dlg_registry.h>
 #include <refbooks/sprstd_constants.h>
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_pd_sequences.h>
@@ -29,9 +31,12 @@
 #include <forms/base/params_edit.h>
 #include <forms/controls/brx_controls.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_view.h>
+#include <forms/lists/form_base_db_grid.h>
 
 #include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>
+#include <core/model/pd_list_dataset.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/sql/sd_kinds.h>
 #include <core/sql/tests/db_fixture.h>
@@ -176,6 +181,9 @@ private Q_SLOTS:
     void clearingACheckIsTheAdministratorsOnly();
     // the side commands
     void theSideCommandsAreReachedFromTheDialog();
+    // the way in
+    void aCashierReportOpensFromTheListOfItsNode();
+    void theBaseFormIsRegisteredAndHasNoRegistrar();
 
 private:
     std::unique_ptr<TFormScsReportDlgKassir> open(int mode, TpdScsReportKassir *given = nullptr);
@@ -852,8 +860,9 @@ void TestScsReportDlgKassir::theSideCommandsAreReachedFromTheDialog()
     QTest::mouseClick(dlg->btPKO, Qt::LeftButton);
     answerModal([file](QWidget *modal) {
         if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
+            QCOMPARE(chooser->nameFilters(), QStringList {QStringLiteral("Файлы assistant (*.txt)")});
             chooser->selectFile(file);
-            QMetaObject::invokeMethod(chooser, "accept");
+            static_cast<QDialog *>(chooser)->accept();
         } else {
             modal->close();
         }
@@ -863,6 +872,92 @@ void TestScsReportDlgKassir::theSideCommandsAreReachedFromTheDialog()
                                             // the order's process 77 is not there: the flow's refusal
                                             QStringLiteral("Некорректный ПД класс - "),
                                             QStringLiteral("Неподдерживаемый формат файла!")}));
+}
+
+// --- the way in ----------------------------------------------------------------------------------------
+
+void TestScsReportDlgKassir::aCashierReportOpensFromTheListOfItsNode()
+{
+    // the node of the cashier reports with the report process under it, as in the demo tree
+    TpdTree *node = env->addNode(env->testFolderId(), QStringLiteral("Отчеты кассира"), 10104,
+                                 QStringLiteral("TFormScsReport"), QStringLiteral("scs_.bpl"));
+    env->reloadTree();
+    exec(QStringLiteral("update flow_process_in set tree_id = %1, tree_num = 10104 where id = 9550").arg(IDToStr(node->GetID())));
+    session()->Commit();
+    RegisterFlowOperationHooks();
+    TParamsDBGrid listParams;
+    listParams.TreeNode = node;
+    std::unique_ptr<TFormScsReport> list(static_cast<TFormScsReport *>(
+        TFormBaseDBGrid::CreateWithParams(&TFormScsReport::staticMetaObject, &listParams, QStringLiteral("DEF"))));
+    QVERIFY(list);
+    list->resize(1000, 420);
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    QCOMPARE(list->RowCount(), 2);
+    saveScreenshot(list.get(), QStringLiteral("scs_report_dlg_kassir_list"));
+    // the report of 05.03.2024
+    int row = -1;
+    for (int r = 0; r < list->RowCount(); ++r) {
+        list->Dataset()->SetCurrentRow(r);
+        if (TPDObject *doc = list->Dataset()->GetCurrentObject(); doc && doc->GetID() == TObjectID::fromInt(Report))
+            row = r;
+    }
+    QVERIFY(row >= 0);
+    list->Dataset()->SetCurrentRow(row);
+    QString opened;
+    double num = 0;
+    bool fiscalGroup = true;
+    answerModal([&](QWidget *modal) {
+        if (auto *dlg = qobject_cast<TFormScsReportDlgKassir *>(modal)) {
+            opened = QLatin1String(dlg->metaObject()->className());
+            num = dlg->KassirReport() ? dlg->KassirReport()->Num() : 0;
+            fiscalGroup = dlg->gbFiscalRegister->isVisible();
+            saveScreenshot(dlg, QStringLiteral("scs_report_dlg_kassir_from_list"));
+            dlg->btnCancel()->click();
+        } else {
+            modal->close();
+        }
+    });
+    // the list's edit command (a double click in the program's window)
+    list->RunOperation(FlowOp::Edit, true);
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
+    QCOMPARE(opened, QStringLiteral("TFormScsReportDlgKassir"));
+    QCOMPARE(num, 5.0);
+    // outside fiscal mode the registrar's group stays hidden
+    QVERIFY(!fiscalGroup);
+    list->close();
+}
+
+void TestScsReportDlgKassir::theBaseFormIsRegisteredAndHasNoRegistrar()
+{
+    const QStringList forms = FlowDlgFormDescriptions();
+    QVERIFY(forms.contains(QStringLiteral("TFormScsReportDlgKassirBase=Базовая форма отчета кассира")));
+    QVERIFY(forms.contains(QStringLiteral("TFormScsReportDlgKassir=Отчет кассира")));
+    QCOMPARE(FindFlowDlgForm(QStringLiteral("TFormScsReportDlgKassirBase"), true), &TFormScsReportDlgKassirBase::staticMetaObject);
+    FiscalMode() = true;
+    report = std::make_unique<TpdScsReportKassir>(session());
+    report->Load(TObjectID::fromInt(Report));
+    params = std::make_unique<TParamsEdit>(report.get(), TParamsEdit::mdEdit, session());
+    std::unique_ptr<TFormScsReportDlgKassirBase> base(qobject_cast<TFormScsReportDlgKassirBase *>(TFormBaseDB::CreateWithParams(
+        &TFormScsReportDlgKassirBase::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+    QVERIFY(base);
+    base->LoadDetails();
+    base->AfterLoadDetails();
+    base->resize(1400, 640);
+    base->show();
+    QVERIFY(QTest::qWaitForWindowExposed(base.get()));
+    saveScreenshot(base.get(), QStringLiteral("scs_report_dlg_kassir_base"));
+    // the cash documents and the lines, and no registrar group even in fiscal mode
+    for (QPushButton *b : {base->btOut, base->btIn, base->btInc, base->btOther, base->btSale, base->btRefund, base->btAnn,
+                           base->btRest, base->btCreateSpravkaDoc})
+        QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
+    QVERIFY(!base->findChild<QGroupBox *>(QStringLiteral("gbFiscalRegister")));
+    QVERIFY(!base->findChild<QPushButton *>(QStringLiteral("btCheckPrint")));
+    QCOMPARE(base->LineCount(), 1);
+    env->clearMessages();
+    QTest::mouseClick(base->btRest, Qt::LeftButton);
+    // the opening rests of the day before (0 USD, 15 EUR) and the ticket's 100 USD
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("USD 100\r\nEUR 15\r\n")});
 }
 
 QTEST_MAIN(TestScsReportDlgKassir)
