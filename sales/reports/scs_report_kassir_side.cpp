@@ -569,9 +569,7 @@ TScsGatewayLoadResult ScsLoadCardNumbers(TpdScsReportKassir *report, const QStri
             TGatewayLoad(report, result).Run(lines);
             if (result.FilledCount > 0) {
                 logEdit(report, QStringLiteral("Загрузка номеров кредиток из файла ") + fileName);
-                const bool modified = report->GetModified();
-                report->Save();
-                report->SetModified(modified);
+                report->SaveKeepModified();
                 ScsNamedQueryHasRows(session, &TpdScsReportKassir::staticMetaObject, QStringLiteral("UpdateInetPays"),
                                      {ScsIdValue(report->GetID())}, {QStringLiteral("ReportID")});
             }

@@ -7,7 +7,7 @@
 #include <sales/reports/sales_reports.h>
 #include <sales/reports/scs_pd_report_to_airline_kassir.h>
 #include <sales/reports/scs_report_kassir_side.h>
-#include <testing/bench_database.h>
+#include "sales_reports_bench.h"
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
@@ -100,19 +100,9 @@ QString writeGatewayFile(const QString &path, int lines, int matching)
 int run(int lines, int payments)
 {
     QTemporaryDir folder;
-    RegisterCommonClasses();
-    RegisterSysClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterSalesModelClasses();
-    RegisterSalesReportsClasses();
-    TSDSession *session = OpenBenchDatabase(folder.filePath(QStringLiteral("gateway_bench.fdb")));
-    SetMainSession(session);
-    SetBundleMode(true);
-    SetupNamedSQL();
-    for (const char *module : {"/core/system/texts/", "/refbooks/sql/", "/flow/sql/", "/finance/model/sql/",
-                               "/blanks/sql/", "/sales/model/sql/", "/sales/reports/sql/"})
-        LoadBenchNamedTexts(QStringLiteral(ZELMAR_SOURCE_DIR) + QLatin1String(module));
+    TSDSession *session = OpenSalesReportsBench(folder.filePath(QStringLiteral("gateway_bench.fdb")),
+                                                {"/core/system/texts/", "/refbooks/sql/", "/flow/sql/", "/finance/model/sql/",
+                                                 "/blanks/sql/", "/sales/model/sql/", "/sales/reports/sql/"});
     for (const char *sql : BenchRows)
         BenchExec(session, QString::fromUtf8(sql));
     SetNdeCurrencyID(session, TObjectID::fromInt(603));

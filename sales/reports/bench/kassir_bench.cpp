@@ -5,7 +5,7 @@
 #include <sales/model/sales_model.h>
 #include <sales/reports/sales_reports.h>
 #include <sales/reports/scs_report.h>
-#include <testing/bench_database.h>
+#include "sales_reports_bench.h"
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
@@ -47,19 +47,9 @@ const char *const BenchRows[] = {
 int run(int sales, int rows)
 {
     QTemporaryDir folder;
-    RegisterCommonClasses();
-    RegisterSysClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterSalesModelClasses();
-    RegisterSalesReportsClasses();
-    TSDSession *session = OpenBenchDatabase(folder.filePath(QStringLiteral("kassir_bench.fdb")));
-    SetMainSession(session);
-    SetBundleMode(true);
-    SetupNamedSQL();
-    for (const char *module : {"/core/system/texts/", "/refbooks/sql/", "/flow/sql/", "/finance/model/sql/",
-                               "/sales/model/sql/", "/sales/reports/sql/"})
-        LoadBenchNamedTexts(QStringLiteral(ZELMAR_SOURCE_DIR) + QLatin1String(module));
+    TSDSession *session = OpenSalesReportsBench(folder.filePath(QStringLiteral("kassir_bench.fdb")),
+                                                {"/core/system/texts/", "/refbooks/sql/", "/flow/sql/", "/finance/model/sql/",
+                                                 "/sales/model/sql/", "/sales/reports/sql/"});
     for (const char *sql : BenchRows)
         BenchExec(session, QString::fromUtf8(sql));
     SetNdeCurrencyID(session, TObjectID::fromInt(603));

@@ -51,7 +51,6 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLocale>
 #include <QMenu>
@@ -298,12 +297,8 @@ void TFormScsReportDlgKassirBase::LoadDetails()
         report->SetDatBegin(day);
         report->SetDatEnd(report->DatBegin());
         report->SetKodAvia(found ? previous->KodAvia() : QString());
-        const bool modified = report->GetModified();
-        report->Save();
-        report->SetModified(modified);
-        DatasetHead()->Refresh();
-        if (DatasetHead()->State() == TPDListDataset::dsBrowse)
-            DatasetHead()->Edit();
+        report->SaveKeepModified();
+        refreshHeadForEdit();
     }
     // the controls, in order: view mode, fiscal mode and the settings
     if (mode == TParamsEdit::mdView)
@@ -450,21 +445,24 @@ void TFormScsReportDlgKassirBase::NewCashDocument(TpdProcessIn *process)
     RecountAndLockHead();
 }
 
+void TFormScsReportDlgKassirBase::refreshHeadForEdit()
+{
+    DatasetHead()->Refresh();
+    if (GetEditMode() != TParamsEdit::mdView && DatasetHead()->State() == TPDListDataset::dsBrowse)
+        DatasetHead()->Edit();
+}
+
 void TFormScsReportDlgKassirBase::afterCashDocument(TObjectID newDoc)
 {
     TDMSession *session = GetSession();
     TpdScsReportKassir *report = KassirReport();
     session->Commit();
     report->Load(report->GetID());
-    DatasetHead()->Refresh();
-    if (GetEditMode() != TParamsEdit::mdView && DatasetHead()->State() == TPDListDataset::dsBrowse)
-        DatasetHead()->Edit();
+    refreshHeadForEdit();
     report->CalcKolBso();
     report->SetModified(true);
     report->CalcCashTurnover();
-    const bool modified = report->GetModified();
-    report->Save();
-    report->SetModified(modified);
+    report->SaveKeepModified();
     session->Commit();
     report->FreeLines();
     RefreshExecute();
@@ -739,12 +737,8 @@ void TFormScsReportDlgKassir::LoadDetails()
         m_numerator = numerator->Name();
         m_drawnNum = num;
         report->SetNum(num);
-        const bool modified = report->GetModified();
-        report->Save();
-        report->SetModified(modified);
-        DatasetHead()->Refresh();
-        if (DatasetHead()->State() == TPDListDataset::dsBrowse)
-            DatasetHead()->Edit();
+        report->SaveKeepModified();
+        refreshHeadForEdit();
     }
     // the fiscal group, the emergency close and the cash buttons
     const bool fiscal = FiscalMode();
@@ -869,9 +863,7 @@ void TFormScsReportDlgKassir::ShiftReport(bool z)
     if (z) {
         report->SetFrDat(client->ShiftCloseTime);
         report->SetFrNum(client->FrNumber);
-        const bool modified = report->GetModified();
-        report->Save();
-        report->SetModified(modified);
+        report->SaveKeepModified();
     }
     session->Commit();
 }
@@ -903,9 +895,7 @@ void TFormScsReportDlgKassir::btCheckPrintClick()
             ApplyClosedShift();
         }
     }
-    DatasetHead()->Refresh();
-    if (GetEditMode() != TParamsEdit::mdView && DatasetHead()->State() == TPDListDataset::dsBrowse)
-        DatasetHead()->Edit();
+    refreshHeadForEdit();
 }
 
 void TFormScsReportDlgKassir::ArmEmergencyClose()
@@ -932,18 +922,14 @@ void TFormScsReportDlgKassir::btCloseFrClick()
         client->FrNumber = report->FrNum();
         client->EmergencyCloseRests(report->GetID());
         report->SetFrDat(client->ShiftCloseTime);
-        const bool modified = report->GetModified();
-        report->Save();
-        report->SetModified(modified);
+        report->SaveKeepModified();
         report->WriteLog(1, QString::fromUtf8(EmergencyLogText) + reason.trimmed(), QStringLiteral("-801"), 1);
         session->Commit();
     } catch (...) {
         session->Rollback();
         throw;
     }
-    DatasetHead()->Refresh();
-    if (GetEditMode() != TParamsEdit::mdView && DatasetHead()->State() == TPDListDataset::dsBrowse)
-        DatasetHead()->Edit();
+    refreshHeadForEdit();
     ApplyClosedShift();
 }
 
@@ -998,11 +984,11 @@ void TFormScsReportDlgKassir::pmLoadAssistClick()
     if (!report)
         return;
     TScsCardNumbersHooks hooks;
-    hooks.ChooseFile = [this](const QString &filter) {
-        // "caption|pattern" in the form of the file dialog: "caption (pattern)"
+    hooks.ChooseFile = [](const QString &filter) {
+        // "caption|pattern" in the form of the program's open dialog: "caption (pattern)"
         const QStringList parts = filter.split(u'|');
-        const QString qtFilter = parts.size() == 2 ? parts[0] + QStringLiteral(" (") + parts[1] + u')' : filter;
-        return QFileDialog::getOpenFileName(this, QString(), QString(), qtFilter);
+        const QString dialogFilter = parts.size() == 2 ? parts[0] + QStringLiteral(" (") + parts[1] + u')' : filter;
+        return FileDialogs().open ? FileDialogs().open(dialogFilter) : QString();
     };
     hooks.ShowMessage = [this](const QString &caption, const QString &text) {
         TFormBaseMessage window(this);

@@ -97,6 +97,8 @@ protected:
     // The bottom panel's row of the dialog's own buttons.
     QWidget *KassirButtons() const { return m_buttons; }
     QPushButton *addButton(const char *name, const QString &caption, void (TFormScsReportDlgKassirBase::*slot)());
+    // The head read again from the report and, outside view mode, open for editing.
+    void refreshHeadForEdit();
     // Commit, reload the report, recount and save after a cash document, then locate it.
     void afterCashDocument(TObjectID newDoc);
     void edKassirButtonClick();

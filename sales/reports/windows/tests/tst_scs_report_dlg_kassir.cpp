@@ -49,7 +49,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -186,7 +185,13 @@ private Q_SLOTS:
     void theBaseFormIsRegisteredAndHasNoRegistrar();
 
 private:
-    std::unique_ptr<TFormScsReportDlgKassir> open(int mode, TpdScsReportKassir *given = nullptr);
+    // The report (500, or the one given) in the dialog of the class, in the mode, shown.
+    template<class TForm>
+    std::unique_ptr<TForm> openAs(int mode, TpdScsReportKassir *given = nullptr);
+    std::unique_ptr<TFormScsReportDlgKassir> open(int mode, TpdScsReportKassir *given = nullptr)
+    {
+        return openAs<TFormScsReportDlgKassir>(mode, given);
+    }
     // Answers the modal windows in turn: a message box by its button (Yes or No), the rests window
     // closed (its text kept), a reason dialog with the text and OK.
     void answerInTurn(const QStringList &answers);
@@ -240,6 +245,7 @@ void TestScsReportDlgKassir::init()
 void TestScsReportDlgKassir::cleanup()
 {
     FlowDialogRunner() = {};
+    FileDialogs().open = nullptr;
     FiscalMode() = false;
     if (sim)
         sim->Stop();
@@ -273,7 +279,8 @@ void TestScsReportDlgKassir::makeFrAdministrator()
     env->loginAs(user);
 }
 
-std::unique_ptr<TFormScsReportDlgKassir> TestScsReportDlgKassir::open(int mode, TpdScsReportKassir *given)
+template<class TForm>
+std::unique_ptr<TForm> TestScsReportDlgKassir::openAs(int mode, TpdScsReportKassir *given)
 {
     if (given) {
         report.reset(given);
@@ -282,8 +289,8 @@ std::unique_ptr<TFormScsReportDlgKassir> TestScsReportDlgKassir::open(int mode, 
         report->Load(TObjectID::fromInt(Report));
     }
     params = std::make_unique<TParamsEdit>(report.get(), mode, session());
-    std::unique_ptr<TFormScsReportDlgKassir> form(qobject_cast<TFormScsReportDlgKassir *>(
-        TFormBaseDB::CreateWithParams(&TFormScsReportDlgKassir::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+    std::unique_ptr<TForm> form(
+        qobject_cast<TForm *>(TFormBaseDB::CreateWithParams(&TForm::staticMetaObject, params.get(), QStringLiteral("DEF"))));
     if (!form)
         return nullptr;
     form->LoadDetails();
@@ -858,16 +865,14 @@ void TestScsReportDlgKassir::theSideCommandsAreReachedFromTheDialog()
     QVERIFY(dlg->ListSetLines()->isVisible());
     QTest::mouseClick(dlg->btCreateSpravkaDoc, Qt::LeftButton);
     QTest::mouseClick(dlg->btPKO, Qt::LeftButton);
-    answerModal([file](QWidget *modal) {
-        if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
-            QCOMPARE(chooser->nameFilters(), QStringList {QStringLiteral("Файлы assistant (*.txt)")});
-            chooser->selectFile(file);
-            static_cast<QDialog *>(chooser)->accept();
-        } else {
-            modal->close();
-        }
-    });
+    // the program's open dialog, answered with the file
+    QString filter;
+    FileDialogs().open = [&](const QString &asked) {
+        filter = asked;
+        return file;
+    };
     dlg->pmLoadAssist->trigger();
+    QCOMPARE(filter, QStringLiteral("Файлы assistant (*.txt)"));
     QCOMPARE(env->messages(), (QStringList {QStringLiteral("Не указан Б/П для справки на возврат"),
                                             // the order's process 77 is not there: the flow's refusal
                                             QStringLiteral("Некорректный ПД класс - "),
@@ -935,17 +940,8 @@ void TestScsReportDlgKassir::theBaseFormIsRegisteredAndHasNoRegistrar()
     QVERIFY(forms.contains(QStringLiteral("TFormScsReportDlgKassir=Отчет кассира")));
     QCOMPARE(FindFlowDlgForm(QStringLiteral("TFormScsReportDlgKassirBase"), true), &TFormScsReportDlgKassirBase::staticMetaObject);
     FiscalMode() = true;
-    report = std::make_unique<TpdScsReportKassir>(session());
-    report->Load(TObjectID::fromInt(Report));
-    params = std::make_unique<TParamsEdit>(report.get(), TParamsEdit::mdEdit, session());
-    std::unique_ptr<TFormScsReportDlgKassirBase> base(qobject_cast<TFormScsReportDlgKassirBase *>(TFormBaseDB::CreateWithParams(
-        &TFormScsReportDlgKassirBase::staticMetaObject, params.get(), QStringLiteral("DEF"))));
+    auto base = openAs<TFormScsReportDlgKassirBase>(TParamsEdit::mdEdit);
     QVERIFY(base);
-    base->LoadDetails();
-    base->AfterLoadDetails();
-    base->resize(1400, 640);
-    base->show();
-    QVERIFY(QTest::qWaitForWindowExposed(base.get()));
     saveScreenshot(base.get(), QStringLiteral("scs_report_dlg_kassir_base"));
     // the cash documents and the lines, and no registrar group even in fiscal mode
     for (QPushButton *b : {base->btOut, base->btIn, base->btInc, base->btOther, base->btSale, base->btRefund, base->btAnn,
