@@ -47,3 +47,15 @@ inline void LoadBenchNamedTexts(const QString &root)
         ZelmarBin().Put(path.mid(root.size()).replace(QLatin1Char('/'), QLatin1Char('\\')), QString::fromUtf8(f.readAll()));
     }
 }
+
+// A derived table of the numbers 0 .. 99999 in the column n, made of five digits, for fills of many
+// rows in one statement.
+inline QString BenchNumbersSQL()
+{
+    QString digits = QStringLiteral("select 0 x from rdb$database");
+    for (int d = 1; d <= 9; ++d)
+        digits += QStringLiteral(" union all select %1 from rdb$database").arg(d);
+    return QStringLiteral("(with d as (%1) select a.x + 10 * b.x + 100 * c.x + 1000 * e.x + 10000 * f.x n "
+                          "from d a, d b, d c, d e, d f)")
+        .arg(digits);
+}

@@ -66,10 +66,6 @@ void poll(std::shared_ptr<std::function<void(QWidget *)>> answer, std::shared_pt
             return;
         QWidget *modal = QApplication::activeModalWidget();
         if (modal && modal->isVisible()) {
-            // A user answers the window on top: it is the active one, so focus moves and
-            // default buttons behave as they do on screen, also on a loaded machine.
-            modal->activateWindow();
-            QApplication::setActiveWindow(modal);
             (*answer)(modal);
             return;
         }

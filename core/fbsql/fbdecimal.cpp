@@ -1,7 +1,10 @@
 // Exact decimal texts of scaled integers.
 #include "fbdecimal.h"
 
+#include <cmath>
 #include <limits>
+
+#include <QLocale>
 
 namespace FbDecimal {
 
@@ -122,6 +125,53 @@ bool toDouble(QStringView text, double *value)
         return false;
     const double magnitude = double(digits) / powers[qMax(decimals, 0)];
     *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+bool fromDouble(double value, int scale, qint64 *scaled)
+{
+    if (!std::isfinite(value) || scale < 0 || scale > 18)
+        return false;
+    // "d.ddde±x": the significant digits and the power of ten of the first one
+    const QString text = QString::number(value, 'e', QLocale::FloatingPointShortest);
+    const qsizetype e = text.indexOf(u'e');
+    if (e < 0)
+        return false;
+    bool ok = false;
+    const int exponent = text.mid(e + 1).toInt(&ok);
+    if (!ok)
+        return false;
+    const bool negative = text.startsWith(u'-');
+    QString digits;
+    for (qsizetype i = negative ? 1 : 0; i < e; ++i) {
+        if (text[i] != u'.')
+            digits += text[i];
+    }
+    // value = digits * 10^(exponent - (count - 1)); scaled = digits * 10^shift
+    const int shift = exponent - int(digits.size() - 1) + scale;
+    qint64 magnitude = 0;
+    if (shift >= 0) {
+        if (value == 0) {
+            *scaled = 0;
+            return true;
+        }
+        if (digits.size() + shift > 18)
+            return false;
+        for (QChar c : digits)
+            magnitude = magnitude * 10 + (c.unicode() - u'0');
+        for (int i = 0; i < shift; ++i)
+            magnitude *= 10;
+    } else {
+        const qsizetype kept = digits.size() + shift;
+        if (kept > 18)
+            return false;
+        for (qsizetype i = 0; i < kept; ++i)
+            magnitude = magnitude * 10 + (digits[i].unicode() - u'0');
+        // the first digit dropped decides, half away from zero
+        if (kept >= 0 && kept < digits.size() && digits[kept] >= u'5')
+            ++magnitude;
+    }
+    *scaled = negative ? -magnitude : magnitude;
     return true;
 }
 

@@ -24,4 +24,11 @@ bool toScaled(const QString &text, int scale, qint64 *scaled);
 // False otherwise (then the caller converts the general way).
 bool toDouble(QStringView text, double *value);
 
+// A double as an integer times 10^scale, from its shortest decimal form (the one that reads back
+// as the same double: 2.675 is "2.675", 5550001200 is "5550001200"), rounded half away from zero
+// to `scale` decimals. The server's own conversion of a double into a NUMERIC is not exact
+// (5550001200 became 5550001200.000001 in NUMERIC(18,6)). False when not finite or the result
+// does not fit 18 digits.
+bool fromDouble(double value, int scale, qint64 *scaled);
+
 } // namespace FbDecimal

@@ -859,9 +859,18 @@ bool FbResult::Private::bind(isc_tr_handle *trans)
                     QSqlError::StatementError);
                 return false;
             }
+            qint64 scaled = 0;
             if (toBoolean) {
                 const FB_BOOLEAN b = d != 0 ? FB_TRUE : FB_FALSE;
                 put(SQL_BOOLEAN, &b, 1);
+            } else if ((p.type == SQL_SHORT || p.type == SQL_LONG || p.type == SQL_INT64) && p.scale < 0
+                       && FbDecimal::fromDouble(d, -p.scale, &scaled)) {
+                // An exact numeric gets the scaled integer of the number's decimal form: the
+                // server's conversion of a double is a unit of the last decimal off for large
+                // values, and duplicate checks by value then miss the stored number.
+                const ISC_INT64 value64 = scaled;
+                put(SQL_INT64, &value64, 8);
+                v.sqlscale = short(p.scale);
             } else {
                 put(SQL_DOUBLE, &d, 8);
             }

@@ -113,6 +113,8 @@ public:
     // The currency against which the rate is taken instead of the national one (not owned).
     TpdCurrency *RateCurrency = nullptr;
     bool NotCreateNum = false;
+    // A document made with NotCreateNum takes no number from its process's numerator in its dialog.
+    bool NoAutoNumber() const override { return NotCreateNum; }
     double SumInKassa = 0;
 
     // The sum setter of the document currency: a cash document rounds first and stores a

@@ -26,6 +26,7 @@
     X(KolFirstBsp, KOL_FIRST_BSP, Integer, Global)                                                                     \
     X(KolSecondBsp, KOL_SECOND_BSP, Integer, Global)                                                                   \
     X(BspImportMaxMb, SCS_BSP_IMPORT_MAX_MB, Integer, Global) /* the BSP import dialog's file cap in MB; 0: 64 */     \
+    X(GatewayMaxMb, SCS_GATEWAY_MAX_MB, Integer, Global) /* the card-gateway file cap in MB; 0: 32 */                \
     X(SabrePrinter, SABRE_PRINTER, Text, User)                                                                         \
     X(SabreEtktPrinter, SABRE_ETKT_PRINTER, Text, User)                                                                \
     X(TicketPrinter, TICKET_PRINTER, Text, User)                                                                       \

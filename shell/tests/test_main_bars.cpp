@@ -3,6 +3,7 @@
 #include "admin_test_db.h"
 #include "shell_test_folder.h"
 
+#include <algorithm>
 #include <shell/main_bars.h>
 #include <shell/main_doc_menu.h>
 #include <shell/main_form.h>
@@ -561,10 +562,17 @@ private Q_SLOTS:
         QVERIFY(main.DoConnect(loginAs(-11), nullptr));
         TMainBars *bars = main.Bars();
         QComboBox *pdr = bars->PdrCombo();
-        QCOMPARE(pdr->count(), 3);
-        QCOMPARE(pdr->itemText(0), QStringLiteral("Аэропорт"));
-        QCOMPARE(pdr->itemText(1), QStringLiteral("Главный офис"));
-        QCOMPARE(pdr->itemText(2), QStringLiteral("Касса с фискальным регистратором"));
+        // every sub-division of the demo (other modules add theirs), sorted by name
+        QStringList names;
+        for (int i = 0; i < pdr->count(); ++i)
+            names << pdr->itemText(i);
+        QCOMPARE(names.size(), m_db.Rows(QStringLiteral("select count(*) from pdr")).toInt());
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(names, sorted);
+        QCOMPARE(names.value(0), QStringLiteral("Аэропорт"));
+        QVERIFY(names.contains(QStringLiteral("Главный офис")));
+        QVERIFY(names.contains(QStringLiteral("Касса с фискальным регистратором")));
         pdr->setCurrentIndex(0);
         bars->PdrChanged();
         QCOMPARE(main.WorkstationPdr(), -2.0);

@@ -113,3 +113,45 @@ TEST(FbDecimalDouble, DeclinesWhatItCannotConvertExactly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FbDecimalFromDouble, RoundsTheShortestDecimalFormHalfAwayFromZero)
+{
+    struct Case
+    {
+        double value;
+        int scale;
+        bool ok;
+        qint64 scaled;
+    };
+    const Case cases[] = {
+        {5550001200.0, 6, true, 5550001200000000LL},
+        {2.675, 2, true, 268},
+        {-2.675, 2, true, -268},
+        {0.1, 6, true, 100000},
+        {0.0, 6, true, 0},
+        {-0.0, 2, true, 0},
+        {1e-9, 6, true, 0},
+        {5e-7, 6, true, 1},
+        {4.9e-7, 6, true, 0},
+        {123.0, 0, true, 123},
+        {99.5, 0, true, 100},
+        {123456789012.5, 6, true, 123456789012500000LL},
+        {1e12, 6, false, 0},
+        {1e13, 6, false, 0},
+        {1e300, 2, false, 0},
+        {std::numeric_limits<double>::infinity(), 2, false, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 2, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " scale " + std::to_string(c.scale));
+        qint64 scaled = -1;
+        EXPECT_EQ(FbDecimal::fromDouble(c.value, c.scale, &scaled), c.ok);
+        if (c.ok)
+            EXPECT_EQ(scaled, c.scaled);
+    }
+}
+
+} // namespace
+

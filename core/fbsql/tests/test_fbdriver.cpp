@@ -177,6 +177,55 @@ TEST_F(FbDriverTest, BoundValuesAreConvertedToTheColumnType)
     }
 }
 
+// A double bound to an exact numeric is stored as its decimal form: the server's own conversion
+// stored 5550001200 as 5550001200.000001 in NUMERIC(18,6), which a comparison with the literal
+// then missed.
+TEST_F(FbDriverTest, BoundDoublesAreStoredAsTheirDecimalForm)
+{
+    struct Case
+    {
+        const char *column;
+        double bound;
+        const char *read;
+    };
+    const Case cases[] = {
+        {"N6", 5550001200.0, "5550001200.000000"},
+        {"N6", 1234567890.123456, "1234567890.123456"},
+        {"N6", 0.1, "0.100000"},
+        {"N6", -5550001234.5, "-5550001234.500000"},
+        {"N6", 0.0000005, "0.000001"},
+        {"D2", 2.675, "2.68"},
+        {"D2", -2.675, "-2.68"},
+        {"D2", 1.005, "1.01"},
+        {"D2", 12.344999, "12.34"},
+    };
+    QSqlDatabase db = open();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("create table num6 (id integer, n6 numeric(18,6), d2 numeric(15,2))")));
+    int id = 0;
+    for (const Case &c : cases) {
+        const QString column = QString::fromLatin1(c.column);
+        SCOPED_TRACE(column.toStdString() + " <- " + c.read);
+        ASSERT_TRUE(q.prepare(QStringLiteral("insert into num6 (id, ") % column % QStringLiteral(") values (?, ?)")));
+        q.addBindValue(++id);
+        q.addBindValue(c.bound);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("select ") % column % QStringLiteral(" from num6 where id = ") % QString::number(id)));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QString::fromLatin1(c.read));
+        // the literal finds what the bound value stored
+        ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from num6 where ") % column % QStringLiteral(" = ")
+                           % QString::fromLatin1(c.read)));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+    }
+    // a value past the column's digits is the server's overflow error, as before
+    ASSERT_TRUE(q.prepare(QStringLiteral("insert into num6 (id, n6) values (?, ?)")));
+    q.addBindValue(99);
+    q.addBindValue(1.0e13);
+    EXPECT_FALSE(q.exec());
+}
+
 TEST_F(FbDriverTest, PrecisionPolicyGivesNumbersInstead)
 {
     QSqlDatabase db = open();

@@ -63,6 +63,18 @@ using namespace zelmar::testing;
 
 namespace {
 
+// The blank-number dialog as the user has it: the active window. Its OK only accepts while it has
+// the focus (Enter in a field moves on), and the focus needs the active window, also under load.
+TFormScsDlgBSO *blankDialog(QWidget *modal)
+{
+    auto *dialog = qobject_cast<TFormScsDlgBSO *>(modal);
+    if (dialog) {
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+    }
+    return dialog;
+}
+
 constexpr int FrUsd = 9902, FrEur = 9903;
 constexpr int FrPayCash = 9601, FrPayCard = 9602, FrPayCheque = 9606, FrPayDoc = 9607, FrPayInet = 9608, FrPayBlank = 9609;
 constexpr int FrTaxYq = 9651;
@@ -250,7 +262,7 @@ void TestSalesOfficeFrames::typedFieldsArePaddedAndEnterMovesOn()
     bool enterMovedToCheck = false;
     bool codeMovedOn = false;
     answerModal([&](QWidget *modal) {
-        auto *dialog = qobject_cast<TFormScsDlgBSO *>(modal);
+        auto *dialog = blankDialog(modal);
         QVERIFY(dialog);
         QLineEdit *check = dialog->edCh();
         dialog->edKodAvia()->setFocus();
@@ -365,7 +377,7 @@ void TestSalesOfficeFrames::anotherBlankIsAskedInTheBlankDialog()
     addTicket(9006, 100, 0, {{FrPayBlank, FrUsd, 100, 0}});
     auto frame = paymentFrame(9006);
     answerModal([&](QWidget *modal) {
-        auto *dialog = qobject_cast<TFormScsDlgBSO *>(modal);
+        auto *dialog = blankDialog(modal);
         QVERIFY(dialog);
         QTest::keyClicks(dialog->edKodAvia(), QStringLiteral("555"));
         QTest::keyClicks(dialog->edNum(), QStringLiteral("1234567890"));

@@ -5,7 +5,7 @@
 #include <sales/model/sales_model.h>
 #include <sales/reports/sales_reports.h>
 #include <sales/reports/scs_report.h>
-#include <testing/bench_database.h>
+#include "sales_reports_bench.h"
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
@@ -44,33 +44,12 @@ const char *const BenchRows[] = {
     "flow_process_in_id, in_report) values (651, 641, '2026-03-10', '2026-03-10', 1, 632, 0)",
 };
 
-// The numbers 0 .. 99999 from five digits, for one-statement fills.
-QString numbers()
-{
-    QString digits = QStringLiteral("select 0 x from rdb$database");
-    for (int d = 1; d <= 9; ++d)
-        digits += QStringLiteral(" union all select %1 from rdb$database").arg(d);
-    return QStringLiteral("(with d as (%1) select a.x + 10 * b.x + 100 * c.x + 1000 * e.x + 10000 * f.x n "
-                          "from d a, d b, d c, d e, d f)")
-        .arg(digits);
-}
-
 int run(int sales, int rows)
 {
     QTemporaryDir folder;
-    RegisterCommonClasses();
-    RegisterSysClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterSalesModelClasses();
-    RegisterSalesReportsClasses();
-    TSDSession *session = OpenBenchDatabase(folder.filePath(QStringLiteral("kassir_bench.fdb")));
-    SetMainSession(session);
-    SetBundleMode(true);
-    SetupNamedSQL();
-    for (const char *module : {"/core/system/texts/", "/refbooks/sql/", "/flow/sql/", "/finance/model/sql/",
-                               "/sales/model/sql/", "/sales/reports/sql/"})
-        LoadBenchNamedTexts(QStringLiteral(ZELMAR_SOURCE_DIR) + QLatin1String(module));
+    TSDSession *session = OpenSalesReportsBench(folder.filePath(QStringLiteral("kassir_bench.fdb")),
+                                                {"/core/system/texts/", "/refbooks/sql/", "/flow/sql/", "/finance/model/sql/",
+                                                 "/sales/model/sql/", "/sales/reports/sql/"});
     for (const char *sql : BenchRows)
         BenchExec(session, QString::fromUtf8(sql));
     SetNdeCurrencyID(session, TObjectID::fromInt(603));
@@ -80,38 +59,38 @@ int run(int sales, int rows)
                                       "type_operation_id, flow_process_in_id, kod_avia) select 100000 + n, 651, "
                                       "5550000000 + n, '2026-03-10', iif(mod(n / 2, 2) = 0, 601, 602), "
                                       "iif(mod(n, 4) = 1, 622, 621), 631, '555' from %1 where n < %2")
-                           .arg(numbers())
+                           .arg(BenchNumbersSQL())
                            .arg(sales));
     BenchExec(session, QStringLiteral("insert into scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, psum) "
                                       "select 200000 + n, 100000 + n, iif(mod(n, 4) = 3, 612, 611), "
                                       "iif(mod(n / 2, 2) = 0, 601, 602), 10 + mod(n, 7) from %1 where n < %2")
-                           .arg(numbers())
+                           .arg(BenchNumbersSQL())
                            .arg(sales));
     // The previous sheet with the cashiers to carry over, and the cashier rows of a day's reports.
     const int half = rows / 2;
     BenchExec(session, QStringLiteral("insert into scs_money_kassa_book (scs_money_kassa_book_id, currency_id, dat, status, num, "
                                       "flow_process_in_id) values (661, 601, '2026-03-09', 2, 1, 633)"));
     BenchExec(session, QStringLiteral("insert into people (id, name) select 300000 + n, 'Кассир ' || n from %1 where n < %2")
-                           .arg(numbers())
+                           .arg(BenchNumbersSQL())
                            .arg(rows));
     BenchExec(session, QStringLiteral("insert into employes (id, people_id) select 300000 + n, 300000 + n from %1 where n < %2")
-                           .arg(numbers())
+                           .arg(BenchNumbersSQL())
                            .arg(rows));
     BenchExec(session, QStringLiteral("insert into scs_money_kassir (scs_money_kassir_id, scs_money_kassa_book_id, mol_id, "
                                       "currency_id, psum_curr_out, psum_nde_out) select 400000 + n, 661, 300000 + n, 601, "
                                       "100, 310 from %1 where n < %2")
-                           .arg(numbers())
+                           .arg(BenchNumbersSQL())
                            .arg(half));
     BenchExec(session, QStringLiteral("insert into scs_report_to_airline (scs_report_to_airline_id, mol_id, dat_begin, dat_end, "
                                       "status, flow_process_in_id, in_report) select 500000 + n, 300000 + %2 + n, "
                                       "'2026-03-10', '2026-03-10', 2, 632, 0 from %1 where n < %3")
-                           .arg(numbers())
+                           .arg(BenchNumbersSQL())
                            .arg(half)
                            .arg(rows - half));
     BenchExec(session, QStringLiteral("insert into scs_money_kassir (scs_money_kassir_id, scs_report_to_airline_id, currency_id, "
                                       "psum_curr_in, psum_curr_oborot_in, psum_curr_oborot_out, psum_curr_out) select "
                                       "600000 + n, 500000 + n, 601, 100, 40, 30, 110 from %1 where n < %2")
-                           .arg(numbers())
+                           .arg(BenchNumbersSQL())
                            .arg(rows - half));
     session->Commit();
 

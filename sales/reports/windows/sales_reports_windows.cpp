@@ -6,6 +6,8 @@
 #include "scs_reestr_forms.h"
 // the airline report dialog
 #include "scs_report_dlg.h"
+// the cashier report dialog
+#include "scs_report_dlg_kassir.h"
 // the airline report dialog of spreadsheet sales
 #include "scs_report_dlg_cvr.h"
 
@@ -22,6 +24,8 @@ void RegisterSalesReportsWindows()
     RegisterScsReportForms();
     // the airline report dialog
     RegisterScsReportDlgForms();
+    // the cashier report dialog
+    RegisterScsReportDlgKassirForms();
     // the airline report dialog of spreadsheet sales
     RegisterScsReportDlgCvrForms();
 }
@@ -36,6 +40,8 @@ void UnregisterSalesReportsWindows()
     UnregisterScsReportForms();
     // the airline report dialog
     UnregisterScsReportDlgForms();
+    // the cashier report dialog
+    UnregisterScsReportDlgKassirForms();
     // the airline report dialog of spreadsheet sales
     UnregisterScsReportDlgCvrForms();
 }
