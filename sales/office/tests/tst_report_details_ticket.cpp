@@ -68,6 +68,11 @@ QString dateIn(int days)
 // refusal instead of waiting.
 void typeBlankNumberAndPressOk(TFormFillNum *fill, const QString &number)
 {
+    // the dialog's OK is taken with the focus in it: the window answered is the active one
+    fill->activateWindow();
+    QApplication::setActiveWindow(fill);
+    if (!QTest::qWaitForWindowActive(fill))
+        qWarning("the blank-number dialog did not become active");
     QLineEdit *edit = fill->NumEdit();
     edit->setFocus();
     edit->selectAll();
@@ -460,7 +465,7 @@ void TestReportDetailsTicket::joinedBlanksAreAddedAndDeleted()
         typeBlankNumberAndPressOk(fill, QStringLiteral("1234567891"));
     });
     QTest::mouseClick(d->btnAddConj, Qt::LeftButton);
-    QCOMPARE(messages, QStringList());
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
     QCOMPARE(seen.Kind, 1);
     QCOMPARE(seen.RelatedSaleID, TObjectID::fromInt(9006));
     env->session()->Commit();
@@ -481,7 +486,7 @@ void TestReportDetailsTicket::joinedBlanksAreAddedAndDeleted()
         typeBlankNumberAndPressOk(fill, QStringLiteral("1234567892"));
     });
     QTest::mouseClick(d->btnAddConj, Qt::LeftButton);
-    QCOMPARE(messages, QStringList());
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
     env->session()->Commit();
     QCOMPARE(count(QStringLiteral("select count(*) from scs_sale where main_id = 9006")), 2);
     QCOMPARE(plain(QStringLiteral("select count(*) from scs_sale where main_id = 9006 and num in (1234567891, 1234567892)")).toInt(), 2);

@@ -97,6 +97,7 @@ void answerSbFillNum(const QString &kodAvia, const QString &num, bool ok, bool *
         }
         // the focus moves (leaving the ticket group detects the blank type) in the active window only
         dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
         if (!QTest::qWaitForWindowActive(dialog))
             qWarning("the blank-number dialog did not become active");
         if (dialog->cbTypeOperation->isVisible() && dialog->cbTypeOperation->currentIndex() == 0) {
