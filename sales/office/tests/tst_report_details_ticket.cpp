@@ -63,6 +63,25 @@ QString dateIn(int days)
     return QDate::currentDate().addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// The blank number typed into the blank-number dialog as a cashier types it, then OK. A refused OK
+// leaves the dialog open: it is cancelled, so that the caller's check of the messages reports the
+// refusal instead of waiting.
+void typeBlankNumberAndPressOk(TFormFillNum *fill, const QString &number)
+{
+    // the dialog's OK is taken with the focus in it: the window answered is the active one
+    fill->activateWindow();
+    QApplication::setActiveWindow(fill);
+    if (!QTest::qWaitForWindowActive(fill))
+        qWarning("the blank-number dialog did not become active");
+    QLineEdit *edit = fill->NumEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, number);
+    QTest::mouseClick(fill->OkButton(), Qt::LeftButton);
+    if (fill->isVisible())
+        fill->reject();
+}
+
 } // namespace
 
 class TestReportDetailsTicket : public QObject, public ListFormFixture, public ScsOfficeDialogAnswers
@@ -443,11 +462,10 @@ void TestReportDetailsTicket::joinedBlanksAreAddedAndDeleted()
         auto *fill = qobject_cast<TFormFillNum *>(modal);
         QVERIFY(fill);
         seen = fill->Params();
-        fill->NumEdit()->setText(QStringLiteral("1234567891"));
-        QTest::mouseClick(fill->OkButton(), Qt::LeftButton);
+        typeBlankNumberAndPressOk(fill, QStringLiteral("1234567891"));
     });
     QTest::mouseClick(d->btnAddConj, Qt::LeftButton);
-    QCOMPARE(messages, QStringList());
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
     QCOMPARE(seen.Kind, 1);
     QCOMPARE(seen.RelatedSaleID, TObjectID::fromInt(9006));
     env->session()->Commit();
@@ -464,12 +482,14 @@ void TestReportDetailsTicket::joinedBlanksAreAddedAndDeleted()
     // a second one
     answerModal([&](QWidget *modal) {
         auto *fill = qobject_cast<TFormFillNum *>(modal);
-        fill->NumEdit()->setText(QStringLiteral("1234567892"));
-        QTest::mouseClick(fill->OkButton(), Qt::LeftButton);
+        QVERIFY(fill);
+        typeBlankNumberAndPressOk(fill, QStringLiteral("1234567892"));
     });
     QTest::mouseClick(d->btnAddConj, Qt::LeftButton);
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
     env->session()->Commit();
     QCOMPARE(count(QStringLiteral("select count(*) from scs_sale where main_id = 9006")), 2);
+    QCOMPARE(plain(QStringLiteral("select count(*) from scs_sale where main_id = 9006 and num in (1234567891, 1234567892)")).toInt(), 2);
     // unchecked, then OK pressed: the question, Yes, every joined blank deleted, then the OK
     d->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(d));

@@ -21,6 +21,7 @@
 #include <sales/model/sales_model.h>
 
 #include <forms/base/form_base_mdi.h>
+#include <forms/controls/labeled_edits.h>
 #include <forms/grid/data_grid.h>
 #include <forms/lists/brx_db_grid.h>
 #include <forms/tests/list_form_fixture.h>
@@ -45,6 +46,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -66,6 +68,8 @@ using namespace zelmar::testing;
 namespace {
 
 constexpr int SbUsd = 9902, SbSaleOp = 9701, SbPayCash = 9601, SbTaxYq = 9651, SbState = 9077;
+// the blank type of the numbers 2105..., and the business process of a sale typed in
+constexpr int SbBsoType = 9851, SbProcess = 9871;
 
 struct TSbNotice
 {
@@ -73,15 +77,17 @@ struct TSbNotice
     TBalloonIcon icon;
 };
 
-// Answers the blank-number dialog once it is open: the airline code and number typed, then OK,
-// or Cancel without a number.
-void answerSbFillNum(const QString &kodAvia, const QString &num, bool ok, bool *seen, int tries = 400)
+// Answers the blank-number dialog once it is open as a cashier does: the operation (a sale unless
+// the copied ticket has one), the airline code, the ticket number (which gives the blank type) and
+// the blank's own number (a paper blank only), then OK, the sale's own dialog of its business process answered OK; or
+// Cancel without a number. A refused OK leaves the dialog open: it is cancelled, so that the test
+// reports the message instead of waiting.
+void answerSbFillNum(const QString &kodAvia, const QString &num, bool ok, bool *seen)
 {
-    QTimer::singleShot(5, qApp, [=] {
-        auto *dialog = qobject_cast<TFormFillNum *>(QApplication::activeModalWidget());
+    answerModal([=](QWidget *modal) {
+        auto *dialog = qobject_cast<TFormFillNum *>(modal);
         if (!dialog) {
-            if (tries > 0)
-                answerSbFillNum(kodAvia, num, ok, seen, tries - 1);
+            modal->close();
             return;
         }
         *seen = true;
@@ -89,11 +95,37 @@ void answerSbFillNum(const QString &kodAvia, const QString &num, bool ok, bool *
             dialog->CancelButton()->click();
             return;
         }
-        dialog->KodAviaEdit()->selectAll();
-        QTest::keyClicks(dialog->KodAviaEdit(), kodAvia);
-        dialog->NumEdit()->setFocus();
-        QTest::keyClicks(dialog->NumEdit(), num);
-        dialog->OkButton()->click();
+        // the focus moves (leaving the ticket group detects the blank type) in the active window only
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+        if (!QTest::qWaitForWindowActive(dialog))
+            qWarning("the blank-number dialog did not become active");
+        if (dialog->cbTypeOperation->isVisible() && dialog->cbTypeOperation->currentIndex() == 0) {
+            dialog->cbTypeOperation->setFocus();
+            QTest::keyClick(dialog->cbTypeOperation, Qt::Key_Down);
+        }
+        const auto type = [](QLineEdit *edit, const QString &text) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        };
+        type(dialog->KodAviaEdit(), kodAvia);
+        type(dialog->edSabreNum, num);
+        // an e-ticket has no blank of its own: the group "Бланк" is hidden
+        if (dialog->NumEdit()->isVisible())
+            type(dialog->NumEdit(), num);
+        const TFlowProcessChooser keptChooser = FlowProcessChooser();
+        const TFlowDialogRunner keptRunner = FlowDialogRunner();
+        FlowProcessChooser() = [](TObjectID &id, const QVariant &, int, TDMSession *, TpdTree *, const QString &) {
+            id = TObjectID::fromInt(SbProcess);
+            return true;
+        };
+        FlowDialogRunner() = [](TFlowDialogRequest &) { return 1; };
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        FlowProcessChooser() = keptChooser;
+        FlowDialogRunner() = keptRunner;
+        if (dialog->isVisible())
+            dialog->reject();
     });
 }
 
@@ -147,6 +179,14 @@ void TestScsSpSaleSabre::init()
                                   "INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, type_kassa_check, type_add_inf) VALUES (9601, 'CA', 'CA', 1, 'Наличные', 1, 0)",
                                   ScsOfficeRows::FuelTax,
                                   "INSERT INTO flow_condition (flow_condition_id, name, tree_num, type_object, type_condition) VALUES (9077, 'Проверен', 0, 2, 2)",
+                                  "INSERT INTO bso_form (id, name) VALUES (1, 'Пассажирский билет')",
+                                  "INSERT INTO bso_type (type_id, kod, code, code_sim, name, form_bso_id, kod_avia, count_coupon) "
+                                  "VALUES (9851, 'TKT/555', 1, 'TKT', 'Билет 555', 1, '555', 4)",
+                                  "INSERT INTO scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) "
+                                  "VALUES (9852, 9851, '2105', 10, 0, 1, 1, 0)",
+                                  "INSERT INTO scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, num_blank, e_ticket) "
+                                  "VALUES (9853, 9851, '2105', 10, 0, 1, 0, 1)",
+                                  "INSERT INTO flow_process_in (id, kod, name) VALUES (9871, 'SABRE', 'Продажа Sabre')",
                               },
                               [] { RegisterFlowStdProcs(); }),
              qPrintable(env->errorString()));
@@ -324,7 +364,16 @@ void TestScsSpSaleSabre::insertConfirmedSavesALoadedTicketWithTheNumber()
     answerSbFillNum(QStringLiteral("555"), QStringLiteral("2105559999"), true, &seen);
     form->Action(QStringLiteral("aInsert"))->trigger();
     QVERIFY(seen);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
     QCOMPARE(count(QStringLiteral("select count(*) from scs_sale")), before + 1);
+    // the sale as typed: a sale of the numbers' blank type, ticket and blank number alike, in the
+    // chosen business process
+    QCOMPARE(count(QStringLiteral("select count(*) from scs_sale where num = 2105559999 and sabre_num = '2105559999' "
+                                  "and bso_type_id = %1 and type_operation_id = %2 and flow_process_in_id = %3")
+                       .arg(SbBsoType)
+                       .arg(SbSaleOp)
+                       .arg(SbProcess)),
+             1);
     QCOMPARE(count(QStringLiteral("select count(*) from scs_sale where num = 2105559999 and kod_avia = '555' "
                                   "and ticket_status = 0 and (main_id is null or main_id = 0)")),
              1);
@@ -373,6 +422,7 @@ void TestScsSpSaleSabre::copyTakesTheRowsFieldsWithoutTaxesAndPayments()
     if (!seen)
         form->Action(QStringLiteral("aCopy"))->trigger();
     QVERIFY(seen);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
     const int copy = plain(QStringLiteral("select scs_sale_id from scs_sale where num = 2105558888")).toInt();
     QVERIFY(copy != 0 && copy != 501);
     QCOMPARE(plain(QStringLiteral("select fio_pass from scs_sale where scs_sale_id = %1").arg(copy)).toString(),
@@ -383,6 +433,9 @@ void TestScsSpSaleSabre::copyTakesTheRowsFieldsWithoutTaxesAndPayments()
     QCOMPARE(plain(QStringLiteral("select psum_fare from scs_sale where scs_sale_id = %1").arg(copy)).toDouble(), 100.0);
     // a copy is a loaded ticket again
     QCOMPARE(plain(QStringLiteral("select ticket_status from scs_sale where scs_sale_id = %1").arg(copy)).toInt(), 0);
+    // the copied operation and the blank type of the typed numbers
+    QCOMPARE(plain(QStringLiteral("select type_operation_id from scs_sale where scs_sale_id = %1").arg(copy)).toInt(), SbSaleOp);
+    QCOMPARE(plain(QStringLiteral("select bso_type_id from scs_sale where scs_sale_id = %1").arg(copy)).toInt(), SbBsoType);
     QCOMPARE(count(QStringLiteral("select count(*) from scs_tax where scs_sale_id = %1").arg(copy)), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from scs_pay where scs_sale_id = %1").arg(copy)), 0);
     // the source keeps its own

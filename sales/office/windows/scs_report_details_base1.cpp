@@ -712,7 +712,7 @@ void TFormReportDetailsBase1::btnNewClick()
         lines->SaveAll();
     TFillNumParams params;
     params.Session = session;
-    params.Sale = sale;
+    params.PDObject = sale;
     params.Mode = 0;
     params.KodAvia = sale->KodAvia();
     params.TreeNum = ScsOfficeBooks::Tickets;
@@ -720,12 +720,12 @@ void TFormReportDetailsBase1::btnNewClick()
     params.ReportID = sale->GetReportID();
     params.RelatedSaleID = oldId;
     params.Kind = 2;
-    params.Dat = saved->Dat();
+    params.SaleDate = saved->Dat();
     params.ETicket = saved->ETicket();
     QString failure;
     int result = 0;
     try {
-        result = TFormFillNum::Execute(params, this);
+        result = TFormFillNum::ExecuteFillNum(params);
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
         failure = ExceptionMessage(e);

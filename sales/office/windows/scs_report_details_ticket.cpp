@@ -545,11 +545,12 @@ void TFormReportDetailsBase11::btnAddConjClick()
     joined->SetDat(sale->Dat());
     joined->SetOrgID(sale->OrgID());
     joined->SetKodAvia(sale->KodAvia());
+    joined->SetBsoTypeID(sale->BsoTypeID());
     joined->Save();
 
     TFillNumParams params;
     params.Session = session;
-    params.Sale = joined.get();
+    params.PDObject = joined.get();
     params.Mode = 0;
     params.KodAvia = sale->KodAvia();
     params.TreeNum = ScsOfficeBooks::Tickets;
@@ -557,11 +558,11 @@ void TFormReportDetailsBase11::btnAddConjClick()
     params.ReportID = joined->GetReportID();
     params.RelatedSaleID = sale->GetID();
     params.Kind = 1;
-    params.Dat = sale->Dat();
+    params.SaleDate = sale->Dat();
     params.ETicket = sale->ETicket();
     int result = 0;
     try {
-        result = TFormFillNum::Execute(params, this);
+        result = TFormFillNum::ExecuteFillNum(params);
     } catch (...) {
         joined->Delete();
         throw;

@@ -343,16 +343,20 @@ void TFormScsSpSaleSabre::AddSaleWithBlankNumber(int mode)
         }
         TFillNumParams params;
         params.Session = session;
-        params.Sale = sale.get();
+        params.PDObject = sale.get();
         params.Mode = mode;
+        // a new blank of the cashier's list, copied or not: the operation is chosen in the dialog
+        // and the date is the working one
+        params.Kind = 0;
+        params.IsKassir = 1;
         params.KodAvia = sale->KodAvia();
         params.TreeNum = 10101;
         if (TpdOrg *own = GetCurrentOrg(session))
             params.OrgID = own->GetID();
-        params.Dat = GetDateWork(session);
+        params.SaleDate = GetDateWork(session);
         if (copy)
             params.ETicket = source->ETicket();
-        if (TFormFillNum::Execute(params, this) == 1) {
+        if (TFormFillNum::ExecuteFillNum(params) == 1) {
             sale->SetMainParentID(TObjectID());
             sale->TicketStatus()->SetValueIndex(0);
             if (TpdTree *node = TreeNode(); node && !node->ConditionID().isNull())

@@ -474,8 +474,9 @@ std::unique_ptr<TProcOperationsDoc> TFormScsReportDlg::GetOperationsClass()
 
 TFillNumDialogClass TFormScsReportDlg::GetFillNumDialogClass()
 {
-    return [](const TFillNumParams &params, QWidget *owner) {
-        return TFormFillNum::Execute(params, owner);
+    return [](const TFillNumParams &params, QWidget *) {
+        TFillNumParams opened = params;
+        return TFormFillNum::ExecuteFillNum(opened);
     };
 }
 
@@ -1014,7 +1015,7 @@ void TFormScsReportDlg::AddReportLine(int mode, int typeOperationCode)
         sale->Save();
         TFillNumParams params;
         params.Session = session;
-        params.Sale = sale.get();
+        params.PDObject = sale.get();
         params.Mode = mode;
         params.KodAvia = report->KodAvia();
         params.TreeNum = SalesTreeNum;
@@ -1022,9 +1023,10 @@ void TFormScsReportDlg::AddReportLine(int mode, int typeOperationCode)
         params.ReportID = report->GetID();
         params.RelatedSaleID = copy ? source->GetID() : TObjectID();
         params.Kind = copy ? 3 : 0;
-        params.Dat = IsKassirReport() ? report->DatBegin() : GetDateWork(session);
+        params.IsKassir = IsKassirReport() ? 1 : 0;
+        params.SaleDate = IsKassirReport() ? report->DatBegin() : GetDateWork(session);
         if (source) {
-            params.Dat = source->Dat();
+            params.SaleDate = source->Dat();
             params.ETicket = source->ETicket();
         }
         if (GetFillNumDialogClass()(params, this) == 1) {

@@ -9,6 +9,7 @@
 #include <sales/reports/windows/scs_report_dlg.h>
 
 #include <sales/model/scs_pd_common.h>
+#include <sales/model/scs_sale.h>
 #include <sales/model/scs_settings.h>
 #include <sales/reports/scs_pd_report_to_airline.h>
 
@@ -33,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -651,10 +653,32 @@ void TestScsReportDlg::answerFillNum(const QString &number, bool *shown)
         }
         *shown = true;
         saveScreenshot(fill, QStringLiteral("scs_report_dlg_fill_num"));
+        // a new line's operation is a sale unless the opener chose one
+        if (fill->cbTypeOperation->isVisible() && fill->cbTypeOperation->currentIndex() == 0) {
+            fill->cbTypeOperation->setFocus();
+            QTest::keyClick(fill->cbTypeOperation, Qt::Key_Down);
+        }
+        // the ticket number gives the blank type (leaving its group), then the blank's own number
+        fill->edSabreNum->setFocus();
+        fill->edSabreNum->selectAll();
+        TypeScsText(fill->edSabreNum, number);
         fill->NumEdit()->setFocus();
         fill->NumEdit()->selectAll();
         TypeScsText(fill->NumEdit(), number);
+        // OK runs the sale's own dialog of its business process: the sale's process, answered OK
+        const TFlowProcessChooser keptChooser = FlowProcessChooser();
+        const TFlowDialogRunner keptRunner = FlowDialogRunner();
+        FlowProcessChooser() = [](TObjectID &id, const QVariant &, int, TDMSession *, TpdTree *, const QString &) {
+            id = TObjectID::fromInt(9871);
+            return true;
+        };
+        FlowDialogRunner() = [](TFlowDialogRequest &) { return 1; };
         QTest::mouseClick(fill->OkButton(), Qt::LeftButton);
+        FlowProcessChooser() = keptChooser;
+        FlowDialogRunner() = keptRunner;
+        // a refused OK leaves the dialog open: cancelled, so that the test reports the refusal
+        if (fill->isVisible())
+            fill->reject();
     });
 }
 
@@ -678,8 +702,9 @@ void TestScsReportDlg::theSideBarEntersARefundBlank()
 
 void TestScsReportDlg::aCopyOfASaleLeavesItsSourceAsItWas()
 {
+    // a copy keeps the blank type of its source
     exec(QStringLiteral(
-        "update scs_sale set scs_report_to_airline_id = 30 where scs_sale_id = 101"));
+        "update scs_sale set scs_report_to_airline_id = 30, bso_type_id = 9851 where scs_sale_id = 101"));
     session()->Commit();
     auto dlg = open(TParamsEdit::mdEdit);
     QVERIFY(dlg);
