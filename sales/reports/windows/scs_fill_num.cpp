@@ -660,11 +660,9 @@ void TFormFillNum::cbTypeOperationChange(int index)
 
 bool TFormFillNum::Validate()
 {
-    commitPendingEdits();
-    // every number edit typed into writes its value, not only the one with the focus (a text set
+    // every edit typed into writes its value, not only the one with the focus (a text set
     // without typing is not taken)
-    for (QWidget *w : std::initializer_list<QWidget *> {edNum, edCh, edSabreNum, edSabreCh, edKodAvia})
-        TbrxDBSupport::Of(w)->Commit();
+    commitPendingEdits();
     TpdSale *sale = Sale();
     if (sale) {
         if (sale->Num() == 0)
