@@ -121,6 +121,9 @@ public:
     TPickObject *TypeCoupon() const { return m_typeCoupon; }
     // The use type by index, without the type-change handler.
     int TypeCoup() const { return m_typeCoupon->ValueIndex(); }
+    // The coupon type of a refund of a coupon of this type: flown (0) → refunded (5), unused or
+    // void (1, 3) → void refund (4); -1 for a type that has none.
+    static int RefundTypeOf(int soldType) { return soldType == 0 ? 5 : (soldType == 1 || soldType == 3) ? 4 : -1; }
     void SetTypeCoup(int v) { m_typeCoupon->SetValueIndex(v); }
     QString FareBasisCode() const { return m_fareBasisCode; }
     // The fare basis and the discount that the code names are looked up and set.

@@ -1051,18 +1051,9 @@ void TAirBlank::copyRefundCoupons(TpdSale *sale)
     TpdSaleDetailList *to = sale->GetDetailList();
     for (int i = 0; i < from->Count(); ++i) {
         TpdSaleDetail *src = from->GetItem(i);
-        int type;
-        switch (src->TypeCoup()) {
-        case 0:
-            type = 5;
-            break;
-        case 1:
-        case 3:
-            type = 4;
-            break;
-        default:
+        const int type = TpdSaleDetail::RefundTypeOf(src->TypeCoup());
+        if (type < 0)
             fail(QStringLiteral("Нет соответствующего типа купонов в возвратных билетах."));
-        }
         auto *c = static_cast<TpdSaleDetail *>(to->AddNew());
         c->SetLoading(true);
         c->SetScsSaleID(sale->GetID());

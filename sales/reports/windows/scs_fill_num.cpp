@@ -195,18 +195,9 @@ void prepareFromRefunded(TpdSale *sale, TpdSale *refunded, TObjectID reportId, T
     TpdSaleDetailList *from = refunded->GetDetailList();
     for (int i = 0; i < from->Count(); ++i) {
         auto *old = static_cast<TpdSaleDetail *>(from->Item(i));
-        int type = 0;
-        switch (old->TypeCoup()) {
-        case 0:
-            type = 5;
-            break;
-        case 1:
-        case 3:
-            type = 4;
-            break;
-        default:
+        const int type = TpdSaleDetail::RefundTypeOf(old->TypeCoup());
+        if (type < 0)
             throw EFWError(QStringLiteral("Нет соответствующего типа купонов в возвратных билетах."));
-        }
         auto *coupon = static_cast<TpdSaleDetail *>(coupons->AddNew());
         coupon->SetTypeCoup(type);
         coupon->SetNumFlight(old->NumFlight());
