@@ -37,6 +37,17 @@ TEST_F(ServerSessionTest, TwoSessionsLockAndLoseTheServer)
     same.SetID(TObjectID::fromInt(5));
     EXPECT_EQ(a->LockRow(QStringLiteral("srv_rows"), QStringLiteral("id"), &same), 1);
     b->Rollback();
+    // The refused lock leaves the session working: its next statement runs. (It also takes in
+    // what the server still had to say about the refused cursor; with the server killed first,
+    // that stale conflict could be read as the next statement's error.)
+    {
+        QString error;
+        TSDIBSession::Hook() = [&](const EFWError &e, TSDSession *) { error = e.message(); };
+        a->BeforeExecute();
+        a->ExecSQL(qa.get(), QStringLiteral("select * from srv_rows"), nullptr, nullptr);
+        TSDIBSession::Hook() = nullptr;
+        EXPECT_EQ(error, QString());
+    }
 
     // The server goes away: the next statement reports "Нет доступа к базе!" to the hook.
     server.kill();
