@@ -7,6 +7,7 @@
 #include <sales/reports/sales_reports.h>
 #include <sales/reports/scs_pd_report_to_airline.h>
 #include <sales/reports/windows/scs_report_dlg.h>
+#include <sales/reports/bench/sales_reports_bench.h>
 #include <testing/bench_database.h>
 
 #include <flow/flow.h>
@@ -43,21 +44,9 @@ QString numbers()
 int run(int total)
 {
     QTemporaryDir folder;
-    RegisterCommonClasses();
-    RegisterSysClasses();
-    RegisterRefbooksClasses();
-    RegisterFlowClasses();
-    RegisterSalesModelClasses();
-    RegisterSalesReportsClasses();
-    TSDSession *session
-        = OpenBenchDatabase(folder.filePath(QStringLiteral("report_dlg_bench.fdb")));
-    SetMainSession(session);
-    SetBundleMode(true);
-    SetupNamedSQL();
-    for (const char *module :
-        {"/core/system/texts/", "/refbooks/sql/", "/flow/sql/", "/finance/model/sql/",
-            "/sales/model/sql/", "/sales/reports/sql/", "/sales/reports/windows/texts/"})
-        LoadBenchNamedTexts(QStringLiteral(ZELMAR_SOURCE_DIR) + QLatin1String(module));
+    TSDSession *session = OpenSalesReportsBench(folder.filePath(QStringLiteral("report_dlg_bench.fdb")),
+        {"/core/system/texts/", "/refbooks/sql/", "/flow/sql/", "/finance/model/sql/", "/sales/model/sql/",
+            "/sales/reports/sql/", "/sales/reports/windows/texts/"});
     BenchExec(session,
         QStringLiteral(
             "insert into flow_process_in (id, kod, name) values (600, 'REP', 'Отчёты')"));
