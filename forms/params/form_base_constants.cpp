@@ -183,8 +183,16 @@ void TFormBaseConstants::BtnSaveClick()
 {
     TDMSession *session = MainSession();
     session->BeforeExecute();
-    SaveConstants(session);
-    session->Commit();
+    // a failed save leaves nothing of it in the session or its settings cache (the cache would
+    // keep what the store no longer holds)
+    try {
+        SaveConstants(session);
+        session->Commit();
+    } catch (...) {
+        session->Rollback();
+        session->ConstantsCache().Clear();
+        throw;
+    }
     SetModified(false);
 }
 

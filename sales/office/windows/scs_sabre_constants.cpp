@@ -215,19 +215,6 @@ void TFormSabreConstants::LoadConstants(TDMSession *session)
 
 void TFormSabreConstants::SaveConstants(TDMSession *session)
 {
-    // a failed save leaves nothing of it in the session or its settings cache
-    try {
-        saveSettings(session);
-    } catch (...) {
-        // the cache would keep what the store no longer holds
-        session->Rollback();
-        session->ConstantsCache().Clear();
-        throw;
-    }
-}
-
-void TFormSabreConstants::saveSettings(TDMSession *session)
-{
     SetScsSabreDirectory(session, edDirectory->text());
     for (int p = 0; p < ProcessCount; ++p) {
         // an empty process stores no id

@@ -57,7 +57,6 @@ public:
 
 private:
     void setProcess(Process p, TObjectID id);
-    void saveSettings(TDMSession *session);
     struct Private;
     std::unique_ptr<Private> d;
 };

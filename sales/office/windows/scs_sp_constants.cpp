@@ -360,20 +360,6 @@ void TScsSpConstants::applyRights(TDMSession *session)
 
 void TScsSpConstants::SaveConstants(TDMSession *session)
 {
-    // a failed save (a locked numerator, a failing store) leaves nothing of it in the session or its
-    // settings cache
-    try {
-        saveSettings(session);
-    } catch (...) {
-        // the cache would keep what the store no longer holds
-        session->Rollback();
-        session->ConstantsCache().Clear();
-        throw;
-    }
-}
-
-void TScsSpConstants::saveSettings(TDMSession *session)
-{
     if (d->portChanged) {
         SetStoredValue(QStringLiteral("Port"), cbPort->currentIndex() + 1);
         RestartServer();

@@ -73,7 +73,6 @@ protected:
     void FormShow() override;
 
 private:
-    void saveSettings(TDMSession *session);
     void applyRights(TDMSession *session);
     void showSequence(TpdSequences *sequence);
     void loadKassirSequence(const QString &name);
