@@ -1,4 +1,5 @@
-// The sales reports on report patterns.
+// The sales reports on report patterns. The filter frames give their ids as "(3,9)"; the query
+// scripts take them apart and splice them through SQLNumberList.
 #include "scs_pattern_reports.h"
 
 #include "scs_office_widgets.h"
@@ -44,16 +45,6 @@ const QString TypeString = QStringLiteral("string");
 const QString TypeDate = QStringLiteral("TDateTime");
 const QString TypeBoolean = QStringLiteral("boolean");
 
-// A filter frame's records as "(3,9)", each id through the numbers-only rule; empty without records.
-QString frameIds(TFrameBaseFilter *frame)
-{
-    TPDList *list = frame->List();
-    QStringList ids;
-    for (int i = 0; i < list->Count(); ++i)
-        ids << IDToStr(list->Item(i)->GetID());
-    return ids.isEmpty() ? QString() : QLatin1Char('(') + SQLNumberList(ids) + QLatin1Char(')');
-}
-
 void addDate(TReportPattern *pattern, const QString &name, TDateTime date)
 {
     pattern->AddVariable(name, TypeDate, date.value < 0 ? 0.0 : date.value);
@@ -95,13 +86,17 @@ QString idText(TObjectID id)
     return IDToStr(id);
 }
 
-// A date and time of a chooser's answer as the session writes it.
+// A date and time of a chooser's answer as the session writes it, without the quotes of its SQL
+// literal.
 QString dateTimeText(TDMSession *session, const QVariant &value)
 {
     QDateTime dt = value.toDateTime();
     if (!dt.isValid() && value.canConvert<double>())
         dt = fwDaysToDateTime(value.toDouble());
-    return session ? session->DateTimeToSQL(dt) : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    QString text = session ? session->DateTimeToSQL(dt) : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\'')))
+        text = text.mid(1, text.size() - 2);
+    return text;
 }
 
 TDateTime dayOf(const QVariant &value)
@@ -238,8 +233,8 @@ void TFormRepScsTolvaneInt::AddScriptVariables()
     TReportPattern *pattern = Pattern();
     addDate(pattern, QStringLiteral("DatBeg"), GetDateBegin());
     addDate(pattern, QStringLiteral("DatEnd"), GetDateEnd());
-    pattern->AddVariable(QStringLiteral("TypeOperation"), TypeString, frameIds(FrameTypeOperation));
-    pattern->AddVariable(QStringLiteral("Mol"), TypeString, frameIds(FrameMol));
+    pattern->AddVariable(QStringLiteral("TypeOperation"), TypeString, FrameTypeOperation->IDListText());
+    pattern->AddVariable(QStringLiteral("Mol"), TypeString, FrameMol->IDListText());
     for (int i = 0; i < 4; ++i)
         pattern->AddVariable(QStringLiteral("ROUTE%1").arg(i + 1), TypeString, RouteText(i));
     for (int i = 0; i < 4; ++i)
@@ -289,6 +284,8 @@ void TFormScsSalesPatternInt::BuildSalesSettings(const TChoosers &choosers)
         AddByReportField();
     m_rows->setColumnStretch(1, 1);
     SettingsLayout->addWidget(box);
+    // the rows keep their height; what descendants add goes between them and this end
+    SettingsLayout->addStretch(0);
     connect(EdDatBeg, &QLineEdit::textChanged, this, changed);
     connect(EdDatEnd, &QLineEdit::textChanged, this, changed);
 }
@@ -433,6 +430,7 @@ void TFormScsSalesPatternInt::ChooseByReport()
     const QVariantList fields = chosenFields(value);
     ByReportID = VariantToObjectID(field(fields, 0));
     EdByReport->setText(field(fields, 1).toString());
+    NeedsRefresh = true;
 }
 
 void TFormScsSalesPatternInt::AddSalesVariables()
@@ -493,8 +491,7 @@ TFormScsReportFinInt::TFormScsReportFinInt(QWidget *owner, const QString &keySuf
     setWindowTitle(QStringLiteral("Финансовый отчет"));
     CbNotEqual = new QCheckBox(QStringLiteral("Только строки с неравными суммами"), SettingsPage());
     CbNotEqual->setObjectName(QStringLiteral("CbNotEqual"));
-    SettingsLayout->addWidget(CbNotEqual);
-    SettingsLayout->addStretch();
+    SettingsLayout->insertWidget(1, CbNotEqual);
     connect(CbNotEqual, &QCheckBox::toggled, this, [this] { NeedsRefresh = true; });
 }
 
@@ -536,8 +533,7 @@ TFormScsReportSummaryInt::TFormScsReportSummaryInt(QWidget *owner, const QString
     setWindowTitle(QStringLiteral("Сводный отчет"));
     CbGroupByReestr = new QCheckBox(QStringLiteral("Группировка по реестру"), SettingsPage());
     CbGroupByReestr->setObjectName(QStringLiteral("CbGroupByReestr"));
-    SettingsLayout->addWidget(CbGroupByReestr);
-    SettingsLayout->addStretch();
+    SettingsLayout->insertWidget(1, CbGroupByReestr);
     connect(CbGroupByReestr, &QCheckBox::toggled, this, [this] { NeedsRefresh = true; });
 }
 
@@ -576,10 +572,10 @@ TFormReportScsReestrAudInt::TFormReportScsReestrAudInt(QWidget *owner, const QSt
         WatchFrameChanges(frame, changed);
         frames->addWidget(frame);
     }
-    SettingsLayout->addLayout(frames, 1);
+    SettingsLayout->insertLayout(1, frames, 1);
     CbNotEqual = new QCheckBox(QStringLiteral("Только строки с неравными суммами"), SettingsPage());
     CbNotEqual->setObjectName(QStringLiteral("CbNotEqual"));
-    SettingsLayout->addWidget(CbNotEqual);
+    SettingsLayout->insertWidget(2, CbNotEqual);
     connect(CbNotEqual, &QCheckBox::toggled, this, changed);
 }
 
@@ -588,11 +584,11 @@ void TFormReportScsReestrAudInt::AddScriptVariables()
     TReportPattern *pattern = Pattern();
     addDate(pattern, QStringLiteral("DatBeg"), GetDateBegin());
     addDate(pattern, QStringLiteral("DatEnd"), GetDateEnd());
-    pattern->AddVariable(QStringLiteral("TypeOperation"), TypeString, frameIds(FrameTypeOperation));
+    pattern->AddVariable(QStringLiteral("TypeOperation"), TypeString, FrameTypeOperation->IDListText());
     pattern->AddVariable(QStringLiteral("Mol"), TypeString, EdMol->text().trimmed());
     AddSalesVariables();
     pattern->AddVariable(QStringLiteral("ShowEqualSums"), TypeBoolean, CbNotEqual->isChecked());
-    pattern->AddVariable(QStringLiteral("TypeBso"), TypeString, frameIds(FrameTypeBso));
+    pattern->AddVariable(QStringLiteral("TypeBso"), TypeString, FrameTypeBso->IDListText());
 }
 
 TFormReportScsReestrKassirInt::TFormReportScsReestrKassirInt(QWidget *owner, const QString &keySuffix)
