@@ -1,6 +1,7 @@
 // pattern_reports_bench: "Реестр билетов" over 100,000 sales of a year on an embedded Firebird
 // database (offscreen): the settings page left for the template page (the query, the grid's rows
-// and the prepared preview), then the prepared report written as a spreadsheet.
+// and the prepared preview) beside the query and its rows alone, then the prepared report written
+// as a spreadsheet. Run by hand: pattern_reports_bench [sales].
 #include <sales/reports/bench/sales_reports_bench.h>
 #include <sales/reports/windows/scs_office_widgets.h>
 #include <sales/reports/windows/scs_pattern_reports.h>
@@ -95,13 +96,19 @@ int run(int total)
     const int rows = form.QueryModel(0) ? form.QueryModel(0)->rowCount() : 0;
     const int pages = form.Preview()->report().pageCount();
 
+    // the baseline: the query and its rows alone, run again (the database's cache is warm now)
+    clock.restart();
+    form.RunQueryIntoModel(0, false);
+    const qint64 queryMs = clock.elapsed();
+
     const QString xlsx = folder.filePath(QStringLiteral("reestr.xlsx"));
     clock.restart();
     TRRenderer::exportXlsx(form.Preview()->report(), xlsx);
     const qint64 xlsxMs = clock.elapsed();
 
     std::printf("pattern_reports_bench: Реестр билетов over %d sales of 2025: %d lines, %d pages\n", total, rows, pages);
-    std::printf("  to the preview (query, rows, prepared report): %lld ms\n", static_cast<long long>(previewMs));
+    std::printf("  to the preview (query, rows, prepared report): %lld ms; the query and its rows alone: %lld ms\n",
+        static_cast<long long>(previewMs), static_cast<long long>(queryMs));
     std::printf("  to XLSX (%lld bytes): %lld ms\n", static_cast<long long>(QFileInfo(xlsx).size()),
         static_cast<long long>(xlsxMs));
     std::fflush(stdout);
