@@ -312,6 +312,12 @@ void TestScsPatternReports::variableSetsPerMember()
                                    ? QStringLiteral("boolean")
                                    : QStringLiteral("string")));
     }
+    // both database kinds' scripts make their statement of these variables alone
+    const QString stem = QStringLiteral("ScsPattern\\") + cls + u'\\' + cls;
+    for (const QString &path : QStringList {stem + QStringLiteral(".sqlib"), stem + QStringLiteral(".sqlora")}) {
+        const QString sql = form->Pattern()->EvalScriptText(path, NamedText(path));
+        QVERIFY2(sql.startsWith(QLatin1String("select ")) && sql.contains(QLatin1String(" from ")), qPrintable(path + sql));
+    }
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     saveScreenshot(form, cls);
