@@ -45,6 +45,7 @@
 #include <flow/windows/flow_dlg_registry.h>
 #include <sales/office/scs_office_hooks.h>
 #include <sales/reports/windows/scs_office_widgets.h>
+#include "scs_frame_sale.h"
 #include "scs_dlg_bso.h"
 
 #include <sales/importers/bsp/bsp.h>
@@ -144,6 +145,8 @@ void RegisterSalesOfficeWindows()
         TObjectID id;
         return TFormBaseChoose::Execute(&TFormSabreSprstdChoose::staticMetaObject, text, book, id);
     };
+    // the type-operation filter of the pattern reports' settings pages
+    ScsOfficeWidgets().TypeOperationFilter = [](QWidget *parent) { return new TFrameTypeOperationFilter(parent); };
     // the mail of the support archives opens a new message of the default mail program
     SetScsSupportMailHook([](const QString &address, const QString &subject) {
         QUrl url(QStringLiteral("mailto:") + address);

@@ -13,6 +13,8 @@
 
 // the airline report list and its check window
 #include "scs_report_list.h"
+// the sales reports on report patterns
+#include "scs_pattern_reports.h"
 
 void RegisterSalesReportsWindows()
 {
@@ -28,6 +30,8 @@ void RegisterSalesReportsWindows()
     RegisterScsReportDlgKassirForms();
     // the airline report dialog of spreadsheet sales
     RegisterScsReportDlgCvrForms();
+    // the sales reports on report patterns
+    RegisterScsPatternReports();
 }
 
 void UnregisterSalesReportsWindows()
@@ -44,4 +48,6 @@ void UnregisterSalesReportsWindows()
     UnregisterScsReportDlgKassirForms();
     // the airline report dialog of spreadsheet sales
     UnregisterScsReportDlgCvrForms();
+    // the sales reports on report patterns
+    UnregisterScsPatternReports();
 }

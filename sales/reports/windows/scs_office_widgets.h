@@ -7,12 +7,17 @@
 
 #include <functional>
 
+class QWidget;
+class TFrameBaseFilter;
+
 struct TScsOfficeWidgets
 {
     // The forced-choice dialog of the ticket readers (TFormSabreSprstdChoose) for a reference
     // value a book does not hold: the question and the book's number in, the user's choice out
     // (3: add the code to the book). It is the callback of the TChooseObject of an import.
     TScsChooseFunction SprstdChoose;
+    // The type-operation filter frame (TFrameTypeOperationFilter) of the pattern reports' settings.
+    std::function<TFrameBaseFilter *(QWidget *parent)> TypeOperationFilter;
 };
 
 TScsOfficeWidgets &ScsOfficeWidgets();
