@@ -363,8 +363,9 @@ bool CloseCreditCheckNds(TPDObject *document, TObjectID, bool &)
     TpdFinMoneyDoc2CrCheck *doc = documentAs(document, held);
     TpdFlowLineDatNumList *lines = doc->GetLines();
     const int present = lines->Count();
+    // The card-number mode of the first line's completion, which sets it back.
+    doc->AllocMode = 1;
     for (int i = 0; i < present; ++i) {
-        doc->AllocMode = 1;
         lines->SetCursor(i);
         doc->AddVatLine(true);
     }
@@ -417,6 +418,10 @@ bool CreatePrepayment(TPDObject *document, TObjectID processId, bool &)
     doc->SetPSumOst(0);
     doc->Save();
     line->Save();
+    // The document the engine closes reads what was stored, so that its own save that follows
+    // neither meets a row changed under it nor writes the old values back.
+    if (original->HasID())
+        original->Load(original->GetID());
     return true;
 }
 
