@@ -15,6 +15,7 @@
 #include <finance/model/fin_settings.h>
 
 #include <core/base/fw_decimal.h>
+#include <core/base/fw_tray.h>
 #include <core/model/fw_list.h>
 
 #include <QLocale>
@@ -150,6 +151,25 @@ TEST_F(FinDeskExportTest, LinesOfOneContractMakeOneDocumentWithADetailPerArticle
     EXPECT_EQ(details(made[0], "psum"), (QStringList{QStringLiteral("100"), QStringLiteral("50")}));
     EXPECT_EQ(details(made[0], "psum_nds"), (QStringList{QStringLiteral("20"), QStringLiteral("0")}));
     EXPECT_EQ(details(made[0], "currency_id"), (QStringList{QStringLiteral("9104"), QStringLiteral("9104")}));
+}
+
+TEST_F(FinDeskExportTest, AStatementIsPostedOnceInTheCallersTransaction)
+{
+    statement(5000, {{101, 701, 100, 0, 100, 0}});
+    std::unique_ptr<TPDList> lines(linesOf(QStringLiteral("money_doc_id = 5000")));
+    ASSERT_EQ(post<TExportBankIn>(lines.get(), "OrgID;ContractId", "FinArticleId").size(), 1);
+    // Nothing is committed: another connection sees no primary document.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from fin_primary_doc")).toLongLong(), 0);
+    QStringList hints;
+    const TTrayHintNotifier before =
+        SetTrayHintNotifier([&](const QString &, const QString &text, TBalloonIcon, int) { hints << text; });
+    std::unique_ptr<TPDList> again(linesOf(QStringLiteral("money_doc_id = 5000")));
+    const QList<TObjectID> second = post<TExportBankIn>(again.get(), "OrgID;ContractId", "FinArticleId");
+    SetTrayHintNotifier(before);
+    EXPECT_TRUE(second.isEmpty());
+    EXPECT_EQ(docs(), 1);
+    EXPECT_EQ(allDetails(), 1);
+    EXPECT_EQ(hints.size(), 1);
 }
 
 TEST_F(FinDeskExportTest, LinesOfTwoContractsMakeTwoDocuments)

@@ -155,6 +155,8 @@ TEST_F(FinDeskProcsTest, TheLineSchemeWritesARowPerLineOfTheSourcePerson)
     std::unique_ptr<TpdFinMoneyDoc> doc(statement(5000, 150, {100, 50}));
     close("CloseSalaryOut", doc.get());
     EXPECT_EQ(rows(5000), 2);
+    // In the caller's transaction: another connection sees none of it.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from fin_money_oborot")).toLongLong(), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_oborot where doc_id = 5000 and pr_oborot = 1 and "
                                    "dat = '2024-03-06' and mol_id = 3 and status_mol = 1 and pdr_id = 7 and "
                                    "currency_id = 9104 and coalesce(psum_in, 0) = 0 and owner = 'TESTER'")),
