@@ -304,7 +304,12 @@ void removePenaltyLine(TDMSession *session, TObjectID paymentLineId)
     }
     if (penaltyDoc && (penaltyDoc->Status() == FlowStatus::Closed || penaltyDoc->Status() == FlowStatus::Exported))
         refuse(QString::fromUtf8(PenaltyDocClosed));
-    fineLine->Delete();
+    // A line of no penalty document was never charged by one, so no later document can hold
+    // its period: it goes without the penalty documents' order check.
+    if (penaltyDoc)
+        fineLine->Delete();
+    else
+        fineLine->TpdFlowLineCur::Delete();
     if (penaltyDoc) {
         penaltyDoc->FreeLines();
         penaltyDoc->Recalc();

@@ -255,7 +255,8 @@ class FinDeskPenaltyTest : public FinDeskProcsTest
 {
 protected:
     // A debt-control record of the invoice with its penalty terms, and the invoice's penalty
-    // document 7000 + n in the status (none for status 0).
+    // document in the status, dated 01.03.2024: on the records' penalty date, the latest
+    // penalty document of its debt, whose lines may go.
     void record(qint64 recordId, qint64 invoiceId, const char *fineDatEnd, double fine, double fineMax)
     {
         exec(QStringLiteral("insert into money_control (money_control_id, org_id, currency_id, type_dk, id_account, "
@@ -399,6 +400,40 @@ TEST_F(FinDeskPenaltyTest, EveryStatementLineOfAnInvoiceWithAPenaltyDocumentGets
     EXPECT_EQ(fineLine(6003, "psum_fine").toDouble(), 10);
     EXPECT_EQ(fineLine(6003, "fine_day").toDouble(), 10);
     EXPECT_EQ(number(QStringLiteral("select psum_fine from fin_money_fine_doc where fin_money_fine_doc_id = 7003")), 10);
+}
+
+TEST_F(FinDeskPenaltyTest, AStatementLineOfNoInvoiceGetsAPenaltyLineOfNoDocument)
+{
+    // Line 1 pays no record; line 2 a record of no invoice: each gets a free penalty line of 0,
+    // which the reopen removes again.
+    exec(QStringLiteral("insert into money_control (money_control_id, org_id, currency_id, type_dk, fine_dat_end, fine, "
+                        "psum_account, psum_ost) values (8002, 9302, %2, 1, '2024-03-01', 0.1, 0, 0);\n"
+                        "insert into fin_money_doc (money_doc_id, status, flow_process_in_id, dat, num, currency_id, "
+                        "psum, org_id) values (6000, 1, %1, '2024-03-11', 4, %2, 300, 9302);\n"
+                        "insert into fin_money_doc_contract (money_doc_contract_id, money_doc_id, org_id, currency_id, "
+                        "psum_in, psum_cur) values (6001, 6000, 9302, %2, 100, 100);\n"
+                        "insert into fin_money_doc_contract (money_doc_contract_id, money_doc_id, org_id, currency_id, "
+                        "money_control_id, psum_in, psum_cur) values (6002, 6000, 9302, %2, 8002, 200, 200)")
+             .arg(process->GetID().toInt())
+             .arg(Byn));
+    std::unique_ptr<TpdBankDK> doc(load<TpdBankDK>(6000));
+    close("CloseFinMoneyDoc4FineLine", doc.get());
+    ASSERT_EQ(fineLines(6001), 1);
+    EXPECT_TRUE(fineLine(6001, "fin_money_fine_doc_id").isNull());
+    EXPECT_EQ(fineLine(6001, "fine_day").toDouble(), 0);
+    EXPECT_EQ(fineLine(6001, "psum_fine").toDouble(), 0);
+    EXPECT_EQ(fineLine(6001, "psum_opl").toDouble(), 100);
+    ASSERT_EQ(fineLines(6002), 1);
+    EXPECT_TRUE(fineLine(6002, "fin_money_fine_doc_id").isNull());
+    // Ten days at 0.1 % of 200, though it belongs to no penalty document.
+    EXPECT_EQ(fineLine(6002, "psum_fine").toDouble(), 2);
+    exec(QStringLiteral("insert into test_mc_ref (id, money_control_id) values (1, 8002)"));
+    std::unique_ptr<TpdBankDK> reopened(load<TpdBankDK>(6000));
+    // The record opened by the statement is kept by the database here: the refusal comes after
+    // the penalty lines are gone.
+    const QString refusal = openRefusal("OpenFinMoneyDoc4FineLine", reopened.get());
+    EXPECT_TRUE(refusal.endsWith(QStringLiteral("\r\nВозобновление работы невозможно."))) << refusal.toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_fine_line")), 0);
 }
 
 TEST_F(FinDeskPenaltyTest, AReopenRemovesThePenaltyLineUnlessItsDocumentIsClosed)
