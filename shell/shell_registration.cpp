@@ -20,6 +20,7 @@
 #include <blanks/windows/bso_windows.h>
 #include <fiscal/fiscal.h>
 #include <fiscal/windows/fiscal_windows.h>
+#include <finance/desk/finance_desk.h>
 #include <finance/windows/finance_windows.h>
 #include <sales/windows/sales_windows.h>
 #include <core/sql/fw_sql_file.h>
@@ -62,6 +63,8 @@ void RegisterShellLibraries()
     RegisterSalesImportersClasses();
     RegisterFiscalClasses();
     RegisterSalesOfficeClasses();
+    // The finance desk's open and close procedures.
+    RegisterFinanceDeskClasses();
     RegisterForms();
     RegisterFormsList();
     RegisterListForms();
