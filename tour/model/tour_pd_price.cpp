@@ -100,4 +100,7 @@ TdmTourPriceSetting::TdmTourPriceSetting(TDMSession *session)
     AddField(c, QStringLiteral("Mad"), QStringLiteral("Mad"), QString(), 250);
     AddField(c, QStringLiteral("Info"), QStringLiteral("Info"), QString(), 250);
     AddField(c, QStringLiteral("Info2"), QStringLiteral("Info2"), QString(), 250);
+    // the list window shows each user the settings of the owners his rights name
+    AddField(c, QStringLiteral("ChangeTime"), QStringLiteral("changetime"));
+    AddField(c, QStringLiteral("Owner"), QStringLiteral("owner"), QString(), 32);
 }

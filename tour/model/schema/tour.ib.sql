@@ -120,6 +120,8 @@ CREATE INDEX tour_spo_line_i1 ON tour_spo_line (tour_spo_id);
 
 CREATE TABLE tour_price_settings (
   tour_price_settings_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
   base_nsi_place_type_id NUMERIC(18,0) REFERENCES base_nsi,
   base_nsi_place_accomm_id NUMERIC(18,0) REFERENCES base_nsi,
   base_nsi_excel_templ_id NUMERIC(18,0) REFERENCES base_nsi,

@@ -120,6 +120,8 @@ CREATE INDEX tour_spo_line_i1 ON tour_spo_line (tour_spo_id);
 
 CREATE TABLE tour_price_settings (
   tour_price_settings_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
   base_nsi_place_type_id NUMBER(18,0) REFERENCES base_nsi,
   base_nsi_place_accomm_id NUMBER(18,0) REFERENCES base_nsi,
   base_nsi_excel_templ_id NUMBER(18,0) REFERENCES base_nsi,
