@@ -5,6 +5,9 @@
 INSERT INTO tree (tree_id, parent_id, name, num, forder, icon_id) VALUES (-960000, -1, 'Туры', 0, 350, 0);
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-960000, -10, -960000, '1', '0', '0');
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-960001, -2, -960000, '1', '1', '0');
+/* Every user's rows are read and written in the folder. */
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-960000, -960000, -1, '1', '1');
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-960001, -960001, -1, '1', '1');
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-22013, -960000, 'Расчет прайса', 'TFormTourPriceSetting', 'tour_.bpl', 22013, 1);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
