@@ -167,7 +167,8 @@ TdmTourTour::TdmTourTour(TDMSession *session)
     AddField(c, QStringLiteral("RoutTo"), QStringLiteral("Rout_To"), QString(), 250);
     AddField(c, QStringLiteral("RoutFrom"), QStringLiteral("Rout_From"), QString(), 250);
     AddField(c, QStringLiteral("TimeFlight"), QStringLiteral("Time_Flight"));
-    AddField(c, QStringLiteral("VoucherID"), QStringLiteral("tour_voucher_id"), QStringLiteral("tour_voucher"));
+    // a plain id until the vouchers' table exists: the reference comes with its foreign key
+    AddField(c, QStringLiteral("VoucherID"), QStringLiteral("tour_voucher_id"));
     AddField(c, QStringLiteral("CurrierID"), QStringLiteral("currier_id"), QStringLiteral("currier"));
     AddField(c, QStringLiteral("Name"), QStringLiteral("name"), QString(), 250);
     AddField(c, QStringLiteral("Attachment"), QStringLiteral("Attachment"), QString(), 250);

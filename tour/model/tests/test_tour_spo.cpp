@@ -303,3 +303,17 @@ TEST_F(TourSpoTest, TheNamedTextsOfLinesAndCostsKeepTheirContracts)
     EXPECT_EQ(rowsOf(DocA), QStringLiteral("lines 1, costs 0, discounts 3, prices 1, documents 1"));
     EXPECT_EQ(rowsOf(DocB), QStringLiteral("lines 1, costs 1, discounts 1, prices 1, documents 1"));
 }
+
+TEST_F(TourSpoTest, ADiscountCopiedByAssignAndSaveIsANewRowOfItsDocument)
+{
+    auto doc = load<TpdTourSpo>(DocA);
+    TpdTourSpoDiscounts *source = doc->DiscountsList()->ItemAt(0);
+    auto *copy = static_cast<TpdTourSpoDiscounts *>(doc->DiscountsList()->AddNew());
+    copy->AssignAndSave(source);
+    ASSERT_TRUE(copy->HasID());
+    EXPECT_NE(copy->GetID(), id(DiscountA));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tour_spo_discounts where tour_spo_id = 9701 and"
+                                   " base_nsi_discount_type_id = 9616 and base_nsi_hotel_service_id is null and"
+                                   " Discount = 10 and combination = 1 and dat_beg = '2026-05-01' and dat_end = '2026-05-10'")),
+              2);
+}
