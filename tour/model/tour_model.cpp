@@ -12,17 +12,18 @@
 void RegisterTourClasses()
 {
     RegisterSalesModelClasses();
+    // every class has a caption: the objects list shows one without it as an error
     const struct
     {
         const QMetaObject *cls;
         const char *caption;
         const QMetaObject *mapper;
     } classes[] = {
-        {&TpdTourTour::staticMetaObject, "", &TdmTourTour::staticMetaObject},
+        {&TpdTourTour::staticMetaObject, "Программа тура", &TdmTourTour::staticMetaObject},
         {&TpdTourSpo::staticMetaObject, "СПО", &TdmTourSpo::staticMetaObject},
-        {&TpdTourSpoLine::staticMetaObject, "", &TdmTourSpoLine::staticMetaObject},
-        {&TpdTourSpoLineCosts::staticMetaObject, "", &TdmTourSpoLineCosts::staticMetaObject},
-        {&TpdTourSpoDiscounts::staticMetaObject, "", &TdmTourSpoDiscounts::staticMetaObject},
+        {&TpdTourSpoLine::staticMetaObject, "Линия СПО", &TdmTourSpoLine::staticMetaObject},
+        {&TpdTourSpoLineCosts::staticMetaObject, "Цены линии СПО", &TdmTourSpoLineCosts::staticMetaObject},
+        {&TpdTourSpoDiscounts::staticMetaObject, "Скидки и услуги СПО", &TdmTourSpoDiscounts::staticMetaObject},
         {&TpdTourPrice::staticMetaObject, "Прайс путевки", &TdmTourPrice::staticMetaObject},
         {&TpdTourPriceSetting::staticMetaObject, "Настройка расчета", &TdmTourPriceSetting::staticMetaObject},
     };
