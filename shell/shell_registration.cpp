@@ -42,6 +42,9 @@
 #include <sales/office/sales_office.h>
 #include <sales/office/windows/sales_office_windows.h>
 #include <sales/reports/windows/sales_reports_windows.h>
+// the tour desk
+#include <tour/forms/tour_forms.h>
+#include <tour/model/tour_model.h>
 
 void RegisterShellLibraries()
 {
@@ -87,6 +90,9 @@ void RegisterShellLibraries()
     RegisterSalesWindowsModule();
     RegisterSalesReportsWindows();
     RegisterSalesOfficeWindows();
+    // the tour desk: its classes, then its windows and the module "tour_.bpl"
+    RegisterTourClasses();
+    RegisterTourWindows();
     // The named queries' id source and the system's script functions that SQL templates call,
     // then the shell's own script functions and scheduled routines.
     SetupNamedSQL();

@@ -1,0 +1,94 @@
+/* The tour desk: a folder "Туры" with the price settings (node 22013) and the tour desk's small
+   lists (book 1000, one node per list name), their rows, a resort with a hotel, a hotel price
+   document with two room lines, their price periods, a discount and a hotel service, and two
+   price settings of one price-sheet template. */
+INSERT INTO tree (tree_id, parent_id, name, num, forder, icon_id) VALUES (-960000, -1, 'Туры', 0, 350, 0);
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-960000, -10, -960000, '1', '0', '0');
+INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-960001, -2, -960000, '1', '1', '0');
+/* Every user's rows are read and written in the folder. */
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-960000, -960000, -1, '1', '1');
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-960001, -960001, -1, '1', '1');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-22013, -960000, 'Расчет прайса', 'TFormTourPriceSetting', 'tour_.bpl', 22013, 1);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-960001, -960000, 'Типы номеров', 'TFormBaseNSI2', 'form_.bpl', 1000, 2, 'PLACE_TYPE');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-960002, -960000, 'Категории номеров', 'TFormBaseNSI2', 'form_.bpl', 1000, 3, 'PLACE_CATEGORIES');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-960003, -960000, 'Варианты размещения', 'TFormBaseNSI2', 'form_.bpl', 1000, 4, 'PLACE_ACCOMMODATION');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-960004, -960000, 'Питание', 'TFormBaseNSI2', 'form_.bpl', 1000, 5, 'FOOD_TYPE');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-960005, -960000, 'Шаблоны прайсов', 'TFormBaseNSI2', 'form_.bpl', 1000, 6, 'SPO_EXCEL_TEMPLATE');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-960006, -960000, 'Скидки и доплаты', 'TFormBaseNSI2', 'form_.bpl', 1000, 7, 'DISCOUNT_TYPE');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-960007, -960000, 'Услуги отеля', 'TFormBaseNSI2', 'form_.bpl', 1000, 8, 'HOTEL_SERVICE');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-960008, -960000, 'Направления туров', 'TFormBaseNSI2', 'form_.bpl', 1000, 9, 'TOUR_ROUTE');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-960009, -960000, 'Трансферы на месте', 'TFormBaseNSI2', 'form_.bpl', 1000, 10, 'CURRIER_TYPE');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-960010, -960000, 'Трансферы к месту отправления', 'TFormBaseNSI2', 'form_.bpl', 1000, 11, 'TRANSFER_EXT');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-960011, -960000, 'Источники рекламы', 'TFormBaseNSI2', 'form_.bpl', 1000, 12, 'ADVERTISING_SOURCE');
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder, filter_name)
+  VALUES (-960012, -960000, 'Типы туров', 'TFormBaseNSI2', 'form_.bpl', 1000, 13, 'TOUR_TYPE');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960100, 'PLACE_TYPE', 'DBL', 'DBL', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960101, 'PLACE_TYPE', 'SGL', 'SGL', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960102, 'PLACE_TYPE', 'TRPL', 'TRPL', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960103, 'PLACE_CATEGORIES', 'STD', 'Стандарт', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960104, 'PLACE_CATEGORIES', 'SUP', 'Улучшенный', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960105, 'PLACE_ACCOMMODATION', '2', '2 взрослых', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960106, 'PLACE_ACCOMMODATION', '2+1', '2 взрослых + ребенок', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960107, 'FOOD_TYPE', 'BB', 'Завтраки', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960108, 'FOOD_TYPE', 'HB', 'Полупансион', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960109, 'FOOD_TYPE', 'AI', 'Все включено', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960110, 'SPO_EXCEL_TEMPLATE', 'A', 'Прайс отеля, лист цен', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960111, 'DISCOUNT_TYPE', 'EB', 'Раннее бронирование', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960112, 'DISCOUNT_TYPE', 'CHD', 'Доплата за ребенка', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960113, 'HOTEL_SERVICE', 'SPA', 'СПА', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960114, 'HOTEL_SERVICE', 'TRF', 'Трансфер отеля', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960115, 'TOUR_ROUTE', 'SEA', 'Море', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960116, 'TOUR_ROUTE', 'SKI', 'Горные лыжи', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960117, 'CURRIER_TYPE', 'GRP', 'Групповой', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960118, 'CURRIER_TYPE', 'IND', 'Индивидуальный', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960119, 'TRANSFER_EXT', 'BUS', 'Автобус до аэропорта', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960120, 'ADVERTISING_SOURCE', 'WEB', 'Интернет', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960121, 'ADVERTISING_SOURCE', 'FR', 'Рекомендация знакомых', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960122, 'TOUR_TYPE', 'REST', 'Отдых', '');
+INSERT INTO base_nsi (base_nsi_id, table_name, kod, name, info) VALUES (-960123, 'TOUR_TYPE', 'EXC', 'Экскурсионный', '');
+/* A resort with a hotel, the hotel's receiving party. */
+INSERT INTO country (country_id, kod, name, name_lat) VALUES (-960200, 'TR', 'Турция', 'Turkey');
+INSERT INTO city (city_id, kod, name, name_lat, country_id) VALUES (-960201, 'AYT', 'Анталья', 'Antalya', -960200);
+INSERT INTO building (building_id, kod, name, city_id) VALUES (-960202, 'SEA', 'Отель "Море"', -960201);
+INSERT INTO org (org_id, name) VALUES (-960203, 'ООО "Демо-Туроператор"');
+/* Two price settings of the template, and a price document in dollars. */
+INSERT INTO tour_price_settings (tour_price_settings_id, base_nsi_place_type_id, base_nsi_place_accomm_id,
+  base_nsi_excel_templ_id, Formula, Mad, Info)
+  VALUES (-960300, -960100, -960105, -960110, '[C]*2', '', 'Двухместный номер');
+INSERT INTO tour_price_settings (tour_price_settings_id, base_nsi_place_type_id, base_nsi_place_accomm_id,
+  base_nsi_excel_templ_id, Formula, Mad, Info)
+  VALUES (-960301, -960100, -960106, -960110, '[C]*2+[D]*MAD', '0.5', 'С ребенком');
+INSERT INTO tour_spo (tour_spo_id, status, dat, num, currency_id, course, provider_id, country_id, resort_id, building_id,
+  info, PriceColumns, base_nsi_excel_templ_id, SeasonYear, SeasonDescr)
+  VALUES (-960400, 1, '2026-04-01', 1, -2, 1, -960203, -960200, -960201, -960202, 'Цены на летний сезон',
+  'Взрослый;Ребенок;;;;;;;;;', -960110, '2026-10-31', 'Лето 2026');
+INSERT INTO tour_spo_line (tour_spo_line_id, tour_spo_id, base_nsi_place_type_id, base_nsi_place_categories_id,
+  base_nsi_place_accomm_id, base_nsi_food_type_id, Info, Info2)
+  VALUES (-960410, -960400, -960100, -960103, -960105, -960107, 'Основной корпус', 'Вид на сад');
+INSERT INTO tour_spo_line (tour_spo_line_id, tour_spo_id, base_nsi_place_type_id, base_nsi_place_categories_id,
+  base_nsi_place_accomm_id, base_nsi_food_type_id, Info, Info2)
+  VALUES (-960411, -960400, -960100, -960104, -960106, -960108, 'Новый корпус', 'Вид на море');
+INSERT INTO tour_spo_line_costs (tour_spo_cost_id, spo_line_id, price_setting_id, dat_beg, dat_end, psum)
+  VALUES (-960420, -960410, -960300, '2026-05-01', '2026-05-31', 70);
+INSERT INTO tour_spo_line_costs (tour_spo_cost_id, spo_line_id, price_setting_id, dat_beg, dat_end, psum)
+  VALUES (-960421, -960410, -960300, '2026-06-01', '2026-08-31', 95.5);
+INSERT INTO tour_spo_line_costs (tour_spo_cost_id, spo_line_id, price_setting_id, dat_beg, dat_end, psum)
+  VALUES (-960422, -960411, -960301, '2026-06-01', '2026-08-31', 130);
+INSERT INTO tour_spo_discounts (tour_spo_discounts_id, tour_spo_id, dat_beg, dat_end, base_nsi_discount_type_id,
+  Discount, combination, Condition)
+  VALUES (-960430, -960400, '2026-02-01', '2026-03-31', -960111, 10, 0, 'Бронирование до 31 марта');
+INSERT INTO tour_spo_discounts (tour_spo_discounts_id, tour_spo_id, dat_beg, dat_end, base_nsi_hotel_service_id,
+  Discount, combination, Condition)
+  VALUES (-960431, -960400, '2026-05-01', '2026-10-31', -960113, 15, 1, 'За посещение');

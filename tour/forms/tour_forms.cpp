@@ -1,0 +1,22 @@
+// Registration of the tour desk's lists and dialogs.
+#include "tour_forms.h"
+
+#include "tour_price_setting_forms.h"
+
+#include <tour/model/tour_model.h>
+
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/module_loader.h>
+
+void RegisterTourWindows()
+{
+    RegisterTourClasses();
+    if (!LookupFormClass(QLatin1String(TFormTourPriceSetting::staticMetaObject.className())))
+        RegisterFormClass(&TFormTourPriceSetting::staticMetaObject, QStringLiteral("Расчет прайса"));
+    // other libraries may enter functions under the same module name
+    static bool entered = false;
+    if (entered)
+        return;
+    entered = true;
+    RegisterModule(QStringLiteral("tour_.bpl"), RegisterTourWindows);
+}

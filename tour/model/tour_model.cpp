@@ -1,0 +1,32 @@
+// Registration of the tour desk's domain classes and their mappers.
+#include "tour_model.h"
+
+#include "tour_pd_price.h"
+#include "tour_pd_spo.h"
+#include "tour_pd_tour.h"
+
+#include <sales/model/sales_model.h>
+
+#include <core/sql/sql_factory.h>
+
+void RegisterTourClasses()
+{
+    RegisterSalesModelClasses();
+    // every class has a caption: the objects list shows one without it as an error
+    const struct
+    {
+        const QMetaObject *cls;
+        const char *caption;
+        const QMetaObject *mapper;
+    } classes[] = {
+        {&TpdTourTour::staticMetaObject, "Программа тура", &TdmTourTour::staticMetaObject},
+        {&TpdTourSpo::staticMetaObject, "СПО", &TdmTourSpo::staticMetaObject},
+        {&TpdTourSpoLine::staticMetaObject, "Линия СПО", &TdmTourSpoLine::staticMetaObject},
+        {&TpdTourSpoLineCosts::staticMetaObject, "Цены линии СПО", &TdmTourSpoLineCosts::staticMetaObject},
+        {&TpdTourSpoDiscounts::staticMetaObject, "Скидки и услуги СПО", &TdmTourSpoDiscounts::staticMetaObject},
+        {&TpdTourPrice::staticMetaObject, "Прайс путевки", &TdmTourPrice::staticMetaObject},
+        {&TpdTourPriceSetting::staticMetaObject, "Настройка расчета", &TdmTourPriceSetting::staticMetaObject},
+    };
+    for (const auto &c : classes)
+        RegisterClassOnce(c.cls, QString::fromUtf8(c.caption), c.mapper);
+}
