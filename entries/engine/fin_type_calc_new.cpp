@@ -95,6 +95,7 @@ TpdBalanceSettingNewList *TpdBalanceSettingNewList::CreateByTypeCalc(TFWObject *
 {
     Q_UNUSED(operation);
     std::unique_ptr<TpdBalanceSettingNewList> list(new TpdBalanceSettingNewList(owner));
+    list->SetPDClass(&TpdBalanceSettingNew::staticMetaObject);
     if (!operationId.isNull()) {
         TDMObject *mapper = GetDMObject(list->Session(), &TpdBalanceSettingNew::staticMetaObject, false);
         auto *templates = dynamic_cast<IdmBalanceSettingNew *>(mapper);
