@@ -10,6 +10,7 @@
 #include <core/model/pd_list_dataset.h>
 
 #include <QAction>
+#include <QTimer>
 
 #include <memory>
 
@@ -60,12 +61,18 @@ void TFormWirePeriod::DoAfterPost()
                 period->CarryBalances();
         }
     } catch (...) {
-        // the row and the shortened neighbour go with the failed carry
+        // the row and the shortened neighbour go with the failed carry; the list is read again
+        // once the post has ended
         session->Rollback();
-        RefreshList();
+        reloadLater();
         throw;
     }
     // the base commits next
+}
+
+void TFormWirePeriod::reloadLater()
+{
+    QTimer::singleShot(0, this, [this] { RunGuarded([this] { RefreshExecute(true); }); });
 }
 
 void TFormWirePeriod::deleteRows()
@@ -74,7 +81,7 @@ void TFormWirePeriod::deleteRows()
         DeleteExecute();
     } catch (...) {
         GetSession()->Rollback();
-        RefreshList();
+        reloadLater();
         throw;
     }
 }

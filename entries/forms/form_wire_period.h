@@ -27,4 +27,7 @@ protected:
 
 private:
     void deleteRows();
+    // Reads the list from the database again after the running step (a rollback leaves rows in
+    // the list that are no longer stored).
+    void reloadLater();
 };

@@ -11,7 +11,10 @@
 #include <testing/widget_test.h>
 
 #include <core/model/pd_list_dataset.h>
+#include <core/sql/sd_query.h>
+#include <core/sql/sd_kinds.h>
 #include <core/sql/tests/db_fixture.h>
+#include <core/system/sys_pd_routines.h>
 
 #include <QAction>
 #include <QApplication>
@@ -32,12 +35,20 @@ private Q_SLOTS:
     void cleanup();
     void aTypedStartIsSavedWithItsBalances();
     void aStartOnAnExistingPeriodsFirstDayIsRefused();
+    void aDeletedRowHandsItsRangeBack();
+    void aFailedCarryLeavesEverythingAsItWas();
 
 private:
     std::unique_ptr<TFormBaseDBGrid> openList();
     void newRow(TFormBaseDBGrid *list, const QString &start);
+    // Types a start over the current row's one.
+    void retype(TFormBaseDBGrid *list, const QString &start);
+    void typeDate(TFormBaseDBGrid *list, const QString &start);
     TpdTree *node = nullptr;
     std::unique_ptr<TParamsDBGrid> params;
+    QStringList questions;
+    bool yes = true;
+    TAskYesNoHandler previousAsk;
 };
 
 void TestWirePeriodForm::init()
@@ -60,10 +71,17 @@ void TestWirePeriodForm::init()
     node = env->addNode(env->testFolderId(), QStringLiteral("Периоды"), 1246, QStringLiteral("TFormWirePeriod"),
                         QStringLiteral("wire_.bpl"));
     env->reloadTree();
+    questions.clear();
+    yes = true;
+    previousAsk = SetAskYesNoHandler([this](const QString &text, TQuestionKind) {
+        questions << text;
+        return yes;
+    });
 }
 
 void TestWirePeriodForm::cleanup()
 {
+    SetAskYesNoHandler(previousAsk);
     node = nullptr;
     dropEnv();
 }
@@ -81,10 +99,20 @@ std::unique_ptr<TFormBaseDBGrid> TestWirePeriodForm::openList()
     return list;
 }
 
-// Inserts a row and types its start into the date editor of "С", then Return.
 void TestWirePeriodForm::newRow(TFormBaseDBGrid *list, const QString &start)
 {
     list->Action(QStringLiteral("aInsert"))->trigger();
+    typeDate(list, start);
+}
+
+void TestWirePeriodForm::retype(TFormBaseDBGrid *list, const QString &start)
+{
+    typeDate(list, start);
+}
+
+// Types the start into the date editor of "С" of the current row, then Return.
+void TestWirePeriodForm::typeDate(TFormBaseDBGrid *list, const QString &start)
+{
     DataGrid *grid = list->DBGrid();
     const int column = grid->columnByField(QStringLiteral("DatBeg"));
     QVERIFY(column >= 0);
@@ -128,11 +156,41 @@ void TestWirePeriodForm::aTypedStartIsSavedWithItsBalances()
     QCOMPARE(plain(QStringLiteral("select sum(psum_nde) from wire where wire_period_id is not null")).toDouble(), 70.0);
     QCOMPARE(plain(QStringLiteral("select count(*) from wire where wire_period_id is not null")).toInt(), 1);
     saveScreenshot(list.get(), QStringLiteral("wire_period_list"));
-    // the row saved again (its start retyped and back) keeps one set
-    list->Dataset()->Edit();
-    list->Dataset()->GetCurrentObject()->SetModified(true);
-    RunGuarded([&] { list->Dataset()->Post(); });
+    // a changed start saved again: one set, dated the new start
+    retype(list.get(), QStringLiteral("02.03.2024"));
+    leaveRow(list.get());
     QCOMPARE(plain(QStringLiteral("select count(*) from wire where wire_period_id is not null")).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select dat from wire where wire_period_id is not null")).toDate(), QDate(2024, 3, 2));
+    QCOMPARE(plain(QStringLiteral("select dat_beg from wire_period")).toDate(), QDate(2024, 3, 2));
+}
+
+void TestWirePeriodForm::aDeletedRowHandsItsRangeBack()
+{
+    auto list = openList();
+    QVERIFY(list);
+    newRow(list.get(), QStringLiteral("01.01.2024"));
+    leaveRow(list.get());
+    newRow(list.get(), QStringLiteral("01.07.2024"));
+    leaveRow(list.get());
+    QCOMPARE(plain(QStringLiteral("select dat_end from wire_period where dat_beg = '2024-01-01'")).toDate(),
+             QDate(2024, 6, 30));
+    // July carries February's 100 − 30
+    QCOMPARE(plain(QStringLiteral("select sum(psum_nde) from wire where wire_period_id is not null")).toDouble(), 70.0);
+    QCOMPARE(list->RowCount(), 2);
+    const QVariant july = plain(QStringLiteral("select wire_period_id from wire_period where dat_beg = '2024-07-01'"));
+    QVERIFY(list->Dataset()->Locate(QStringLiteral("ID"), july.toString()));
+    // No keeps everything
+    yes = false;
+    list->Action(QStringLiteral("aDelete"))->trigger();
+    QCOMPARE(questions, QStringList {QStringLiteral("Удалить запис(и)ь?")});
+    QCOMPARE(plain(QStringLiteral("select count(*) from wire_period")).toInt(), 2);
+    yes = true;
+    list->Action(QStringLiteral("aDelete"))->trigger();
+    QCOMPARE(list->RowCount(), 1);
+    QCOMPARE(plain(QStringLiteral("select count(*) from wire_period")).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select dat_end from wire_period")).toDate(), QDate(3000, 1, 1));
+    QCOMPARE(plain(QStringLiteral("select count(*) from wire where wire_period_id is not null")).toInt(), 0);
+    QCOMPARE(plain(QStringLiteral("select count(*) from wire")).toInt(), 2);
 }
 
 void TestWirePeriodForm::aStartOnAnExistingPeriodsFirstDayIsRefused()
@@ -150,6 +208,36 @@ void TestWirePeriodForm::aStartOnAnExistingPeriodsFirstDayIsRefused()
     QCOMPARE(plain(QStringLiteral("select count(*) from wire_period")).toInt(), 1);
     QCOMPARE(plain(QStringLiteral("select dat_end from wire_period")).toDate(), QDate(3000, 1, 1));
     QCOMPARE(plain(QStringLiteral("select count(*) from wire where wire_period_id is not null")).toInt(), 1);
+}
+
+void TestWirePeriodForm::aFailedCarryLeavesEverythingAsItWas()
+{
+    auto list = openList();
+    QVERIFY(list);
+    newRow(list.get(), QStringLiteral("01.01.2024"));
+    leaveRow(list.get());
+    env->session()->ExecDDL(QStringLiteral("CREATE EXCEPTION e_wire_refused 'entry refused by the test'"));
+    env->session()->ExecDDL(QStringLiteral("CREATE TRIGGER wire_refused FOR wire BEFORE INSERT AS "
+                                           "BEGIN EXCEPTION e_wire_refused; END"));
+    env->session()->Commit();
+    // the database's refusal goes to the session's error window (none in the test: silent)
+    newRow(list.get(), QStringLiteral("01.07.2024"));
+    leaveRow(list.get());
+    // neither the new row nor the shortened first period stayed, not even in the session's own
+    // transaction
+    {
+        std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
+        q->SetSQL(QStringLiteral("select count(*), max(dat_end) from wire_period"));
+        q->Open();
+        QCOMPARE(q->FieldValue(0).toInt(), 1);
+        QCOMPARE(q->FieldValue(1).toDate(), QDate(3000, 1, 1));
+    }
+    QCOMPARE(plain(QStringLiteral("select count(*) from wire_period")).toInt(), 1);
+    QCOMPARE(plain(QStringLiteral("select dat_end from wire_period")).toDate(), QDate(3000, 1, 1));
+    QCOMPARE(plain(QStringLiteral("select count(*) from wire where wire_period_id is not null")).toInt(), 0);
+    // the list is read again: the refused row is gone from it
+    QTRY_COMPARE(list->RowCount(), 1);
+    QCOMPARE(list->CurrentFieldValue(QStringLiteral("DatEnd")).value<TDateTime>().toDate(), QDate(3000, 1, 1));
 }
 
 QTEST_MAIN(TestWirePeriodForm)
