@@ -82,6 +82,8 @@ public:
     TObjectID CurrencyId();
     void SetCurrencyId(TObjectID v);
     TpdCurrency *Currency();
+    // The entry's own currency, not a document's.
+    TpdCurrency *GetCurrency() override { return Currency(); }
     // A changed rate or sum of a certificate entry converts the sum into the national currency.
     double Kurs() const { return m_kurs; }
     void SetKurs(double v);
