@@ -2,7 +2,8 @@
    the dictionary "Контрагенты" with two items, the accounts 50, 60, 62 and 90 (60 and 62 keep
    their counterparty as analytics 1); a process "Кассовые проводки" with two operations and
    their templates; the entries of 2024 and 2025 in national currency, and two periods: 2024 and
-   2025 onwards, the latter opened by the balances carried over from 2024. */
+   2025 onwards, the latter opened by the balances carried over from 2024; the rows are the
+   administrator's, whose lists show his own rows. */
 INSERT INTO tree (tree_id, parent_id, name, num, forder, icon_id) VALUES (-950000, -1, 'Бухгалтерия', 0, 650, 0);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1246, -950000, 'Периоды', 'TFormWirePeriod', 'wire_.bpl', 1246, 1);
@@ -34,20 +35,22 @@ INSERT INTO fin_balance_setting (balance_setting_id, type_calc_id, dat, dt, kt, 
 INSERT INTO fin_balance_setting (balance_setting_id, type_calc_id, dat, dt, kt, currency, psum_curr, znak, info, ad1,
   ak1, line)
   VALUES (-950502, -950402, '[Dat]', '60', '50', '[CurrencyId]', '[PSum]', '+', 'Выдано [OrgName]', '[OrgId]', '', '');
-INSERT INTO wire_period (wire_period_id, dat_beg, dat_end) VALUES (-950701, '2024-01-01', '2024-12-31');
-INSERT INTO wire_period (wire_period_id, dat_beg, dat_end) VALUES (-950702, '2025-01-01', '3000-01-01');
-INSERT INTO wire (wire_id, dat, debet_id, credit_id, currency_id, kurs, psum_cur, psum_nde, overview, ad1, ak1,
+INSERT INTO wire_period (wire_period_id, owner, changetime, dat_beg, dat_end)
+  VALUES (-950701, 'ADMIN', '2025-01-02 09:00:00', '2024-01-01', '2024-12-31');
+INSERT INTO wire_period (wire_period_id, owner, changetime, dat_beg, dat_end)
+  VALUES (-950702, 'ADMIN', '2025-01-02 09:00:00', '2025-01-01', '3000-01-01');
+INSERT INTO wire (wire_id, owner, dat, debet_id, credit_id, currency_id, kurs, psum_cur, psum_nde, overview, ad1, ak1,
   flow_process_in_id)
-  VALUES (-950601, '2024-01-10', -950201, -950203, -1, 1, 100, 100, 'Приход от ООО Альфа', NULL, -950101, -950301);
-INSERT INTO wire (wire_id, dat, debet_id, credit_id, currency_id, kurs, psum_cur, psum_nde, overview, ad1, ak1,
+  VALUES (-950601, 'ADMIN', '2024-01-10', -950201, -950203, -1, 1, 100, 100, 'Приход от ООО Альфа', NULL, -950101, -950301);
+INSERT INTO wire (wire_id, owner, dat, debet_id, credit_id, currency_id, kurs, psum_cur, psum_nde, overview, ad1, ak1,
   flow_process_in_id)
-  VALUES (-950602, '2024-02-15', -950202, -950201, -1, 1, 30, 30, 'Выдано ООО Бета', -950102, NULL, -950301);
-INSERT INTO wire (wire_id, dat, debet_id, credit_id, currency_id, kurs, psum_cur, psum_nde, overview, ad1, ak1,
+  VALUES (-950602, 'ADMIN', '2024-02-15', -950202, -950201, -1, 1, 30, 30, 'Выдано ООО Бета', -950102, NULL, -950301);
+INSERT INTO wire (wire_id, owner, dat, debet_id, credit_id, currency_id, kurs, psum_cur, psum_nde, overview, ad1, ak1,
   wire_period_id)
-  VALUES (-950603, '2025-01-01', -950201, -950203, -1, 0, 100, 100, 'Остатки на дату', NULL, -950101, -950702);
-INSERT INTO wire (wire_id, dat, debet_id, credit_id, currency_id, kurs, psum_cur, psum_nde, overview, ad1, ak1,
+  VALUES (-950603, 'ADMIN', '2025-01-01', -950201, -950203, -1, 0, 100, 100, 'Остатки на дату', NULL, -950101, -950702);
+INSERT INTO wire (wire_id, owner, dat, debet_id, credit_id, currency_id, kurs, psum_cur, psum_nde, overview, ad1, ak1,
   wire_period_id)
-  VALUES (-950604, '2025-01-01', -950202, -950201, -1, 0, 30, 30, 'Остатки на дату', -950102, NULL, -950702);
-INSERT INTO wire (wire_id, dat, debet_id, credit_id, currency_id, kurs, psum_cur, psum_nde, overview, ad1, ak1,
+  VALUES (-950604, 'ADMIN', '2025-01-01', -950202, -950201, -1, 0, 30, 30, 'Остатки на дату', -950102, NULL, -950702);
+INSERT INTO wire (wire_id, owner, dat, debet_id, credit_id, currency_id, kurs, psum_cur, psum_nde, overview, ad1, ak1,
   flow_process_in_id)
-  VALUES (-950605, '2025-01-10', -950201, -950204, -1, 1, 20, 20, 'Наличная продажа', NULL, NULL, -950301);
+  VALUES (-950605, 'ADMIN', '2025-01-10', -950201, -950204, -1, 1, 20, 20, 'Наличная продажа', NULL, NULL, -950301);
