@@ -3,12 +3,15 @@
    their counterparty as analytics 1); a process "Кассовые проводки" with two operations and
    their templates; the entries of 2024 and 2025 in national currency, and two periods: 2024 and
    2025 onwards, the latter opened by the balances carried over from 2024; the rows are the
-   administrator's, whose lists show his own rows. */
+   administrator's, and both groups of the folder read and write the rows of the group of
+   ADMIN. */
 INSERT INTO tree (tree_id, parent_id, name, num, forder, icon_id) VALUES (-950000, -1, 'Бухгалтерия', 0, 650, 0);
 INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
   VALUES (-1246, -950000, 'Периоды', 'TFormWirePeriod', 'wire_.bpl', 1246, 1);
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-950001, -10, -950000, '1', '0', '0');
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-950002, -2, -950000, '1', '1', '0');
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-950003, -950001, -1, '1', '1');
+INSERT INTO tree_rights_add (id, parent_id, group_id, r, w) VALUES (-950004, -950002, -1, '1', '1');
 INSERT INTO wire_nsi (wire_nsi_id, parent_id, kod, name, not_active, table_name)
   VALUES (-950100, NULL, 'KONTR', 'Контрагенты', 0, '');
 INSERT INTO wire_nsi (wire_nsi_id, parent_id, kod, name, not_active, table_name)
