@@ -6,6 +6,8 @@
 #include <finance/model/fin_pd_balance_accounts.h>
 #include <refbooks/sprstd_constants.h>
 
+#include <core/sql/fw_sql_file.h>
+
 #include <memory>
 
 using zelmar::testing::EntriesTest;
@@ -242,10 +244,78 @@ TEST_F(OstListTest, ADateBeforeEveryPeriodCountsEveryEntry)
     EXPECT_EQ(rows(QString(), QDate(2024, 1, 31)), (QList<Row> {{0, 75}}));
 }
 
+TEST_F(OstListTest, OneCurrencyOrAllInOneRow)
+{
+    // 12 USD (38.40 national at 3.2) into the till on 14.01
+    exec(QStringLiteral("insert into wire (wire_id, dat, debet_id, credit_id, currency_id, kurs, psum_cur, psum_nde)"
+                        " values (902, '2024-01-14', 201, 204, 2, 3.2, 12, 38.4)"));
+    EXPECT_EQ(rows(QString(), QDate(2024, 1, 16)), (QList<Row> {{0, 70}}));
+    std::unique_ptr<TpdWireList> usd(
+        TpdWire::CreateOstList(session, QString(), QString(), true, id(2), id(201), day(16, 1, 2024)));
+    ASSERT_EQ(usd->Count(), 1);
+    EXPECT_EQ(raw(usd->ItemAt(0)->CurrencyId()), 2);
+    EXPECT_DOUBLE_EQ(usd->ItemAt(0)->PsummCurr(), 12);
+    EXPECT_DOUBLE_EQ(usd->ItemAt(0)->PSumNde(), 38.4);
+    // every currency: 70 + 38.40 national in one row without a currency
+    std::unique_ptr<TpdWireList> all(
+        TpdWire::CreateOstList(session, QString(), QString(), true, TObjectID(), id(201), day(16, 1, 2024)));
+    ASSERT_EQ(all->Count(), 1);
+    EXPECT_TRUE(all->ItemAt(0)->CurrencyId().isNull());
+    EXPECT_DOUBLE_EQ(all->ItemAt(0)->PSumNde(), 108.4);
+}
+
 TEST_F(OstListTest, TheOwnerKeepsHisEntriesOnly)
 {
     exec(QStringLiteral("update wire set owner = 'PETROV' where psum_nde = 30"));
     EXPECT_EQ(rows(QString(), QDate(2024, 1, 16), QStringLiteral("PETROV")), (QList<Row> {{0, -30}}));
+}
+
+// The entries of one source document: listed and grouped by their key, and deleted.
+TEST_F(WireTest, TheEntriesOfADocumentByTheirKey)
+{
+    exec(QStringLiteral(
+        "insert into wire (wire_id, dat, debet_id, credit_id, currency_id, psum_cur, psum_nde, ad1, doc_in_id,"
+        " flow_process_in_id) values (911, '2024-03-10', 204, 202, 1, 10, 10, 101, 500, 7001);\n"
+        "insert into wire (wire_id, dat, debet_id, credit_id, currency_id, psum_cur, psum_nde, ad1, doc_in_id,"
+        " flow_process_in_id) values (912, '2024-03-10', 204, 202, 1, 20, 20, null, 500, 7001);\n"
+        "insert into wire (wire_id, dat, debet_id, credit_id, currency_id, psum_cur, psum_nde, doc_in_id)"
+        " values (913, '2024-03-10', 204, 202, 1, 30, 30, 500)"));
+    const auto ids = [this](const QString &query, const QVariantList &values, const QStringList &names) {
+        std::unique_ptr<TPDList> list(TPDList::CreateBySQLFile(&TpdWireList::staticMetaObject, session,
+                                                               &TpdWire::staticMetaObject, QVariant(values),
+                                                               QVariant(names), query));
+        QList<qint64> out;
+        for (int i = 0; i < list->Count(); ++i)
+            out << raw(list->Item(i)->GetID());
+        return out;
+    };
+    const QStringList byDoc {QStringLiteral("DocInId"), QStringLiteral("FlowProcID")};
+    EXPECT_EQ(ids(QStringLiteral("CreateByDocId"), {QVariant::fromValue(id(500)), QVariant::fromValue(id(7001))}, byDoc),
+              (QList<qint64> {911, 912}));
+    EXPECT_EQ(ids(QStringLiteral("CreateByDocId"), {QVariant::fromValue(id(500)), QVariant::fromValue(TObjectID())}, byDoc),
+              (QList<qint64> {913}));
+    // the key: document, accounts, the ten analytics, currency, process; 0 matches no value
+    QStringList names {QStringLiteral("DocInID"), QStringLiteral("aDt"), QStringLiteral("aKt")};
+    for (const char *side : {"ad", "ak"})
+        for (int n = 1; n <= 5; ++n)
+            names << QStringLiteral("%1%2").arg(QLatin1String(side)).arg(n);
+    names << QStringLiteral("CurrencyId") << QStringLiteral("FlowProcID");
+    const auto key = [&](qint64 ad1, qint64 process) {
+        QVariantList values {QVariant::fromValue(id(500)), QVariant::fromValue(id(204)), QVariant::fromValue(id(202)),
+                             QVariant::fromValue(id(ad1))};
+        for (int i = 0; i < 9; ++i)
+            values << QVariant::fromValue(TObjectID());
+        values << QVariant::fromValue(id(1)) << QVariant::fromValue(id(process));
+        return values;
+    };
+    EXPECT_EQ(ids(QStringLiteral("CreateGrouppingForAnalytics"), key(101, 7001), names), (QList<qint64> {911}));
+    EXPECT_EQ(ids(QStringLiteral("CreateGrouppingForAnalytics"), key(0, 7001), names), (QList<qint64> {912}));
+    EXPECT_EQ(ids(QStringLiteral("CreateGrouppingForAnalytics"), key(0, 0), names), (QList<qint64> {913}));
+    // deleting the document's entries of the process leaves the others
+    OpenSQLFile(session, &TpdWire::staticMetaObject, nullptr,
+                QVariantList {QVariant::fromValue(id(500)), QVariant::fromValue(id(7001))}, byDoc,
+                QStringLiteral("DeleteByDocInId"));
+    EXPECT_EQ(value(QStringLiteral("select list(wire_id) from wire")).toString(), QStringLiteral("913"));
 }
 
 } // namespace
