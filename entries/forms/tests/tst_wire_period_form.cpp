@@ -147,6 +147,13 @@ void TestWirePeriodForm::aTypedStartIsSavedWithItsBalances()
     QCOMPARE(grid->column(grid->columnByField(QStringLiteral("DatBeg"))).caption, QStringLiteral("С"));
     QCOMPARE(grid->column(grid->columnByField(QStringLiteral("DatEnd"))).caption, QStringLiteral("По"));
     QVERIFY(!list->Action(QStringLiteral("aEdit"))->isEnabled());
+    QVERIFY(!list->MenuItem(QStringLiteral("miEdit"))->isVisible());
+    // one band shown over the dates, the other columns in the hidden band "Прочее"
+    QStringList bands;
+    for (int b = 0; b < grid->bandCount(); ++b)
+        bands << grid->band(b).caption + (grid->band(b).visible ? QString() : QStringLiteral(" (скрыт)"));
+    QCOMPARE(bands, (QStringList {QStringLiteral("Период нач. остатка (включительно)"), QStringLiteral("Прочее (скрыт)")}));
+    QCOMPARE(grid->column(grid->columnByField(QStringLiteral("ChangeTime"))).caption, QStringLiteral("Изменен"));
     newRow(list.get(), QStringLiteral("01.03.2024"));
     // the end shows before the row is saved
     QCOMPARE(list->CurrentFieldValue(QStringLiteral("DatEnd")).value<TDateTime>().toDate(), QDate(3000, 1, 1));
