@@ -78,8 +78,11 @@ TEST_F(WireTest, TheValueThePreviousEntryUsedForADictionaryFillsItOnBothSides)
     w->SetdtID(id(204));
     EXPECT_EQ(raw(w->ad1()), 101);
     EXPECT_EQ(raw(w->ak1()), 101);
-    // the dictionary S stays a dictionary: the previous entry chose no value of it
+    // the dictionary S stays a dictionary: the previous entry chose no value of it, and its
+    // root stands for nothing in the empty fields
     EXPECT_EQ(raw(w->ad2()), 110);
+    EXPECT_EQ(analytics(w.get(), true), (QList<qint64> {101, 110, 0, 0, 0}));
+    EXPECT_EQ(analytics(w.get(), false), (QList<qint64> {101, 0, 0, 0, 0}));
     // the currency of a new entry is that of the previous one
     EXPECT_EQ(raw(w->DefaultCurrencyId()), 2);
 }
