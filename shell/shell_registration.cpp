@@ -24,6 +24,7 @@
 #include <finance/windows/finance_windows.h>
 #include <sales/windows/sales_windows.h>
 #include <core/sql/fw_sql_file.h>
+#include <entries/forms/entries_forms.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
 #include <flow/exchange/flow_std_procs.h>
@@ -93,6 +94,9 @@ void RegisterShellLibraries()
     // the tour desk: its classes, then its windows and the module "tour_.bpl"
     RegisterTourClasses();
     RegisterTourWindows();
+    // The accounting entries: their classes and the module of their windows.
+    RegisterEntriesWindows();
+    RegisterEntriesWindowsModule();
     // The named queries' id source and the system's script functions that SQL templates call,
     // then the shell's own script functions and scheduled routines.
     SetupNamedSQL();

@@ -1,0 +1,20 @@
+// Registration of the balance settings.
+#include "entries_engine.h"
+
+#include "fin_type_calc_new.h"
+
+#include <entries/model/entries_model.h>
+
+#include <core/model/fw_registry.h>
+#include <core/sql/sql_factory.h>
+
+void RegisterEntriesEngineClasses()
+{
+    RegisterEntriesModelClasses();
+    RegisterClassOnce(&TpdFinTypeCalcNew::staticMetaObject, QStringLiteral("Типы финансовых расчётов"),
+                      &TdmFinTypeCalcNew::staticMetaObject);
+    RegisterClassOnce(&TpdBalanceSettingNew::staticMetaObject, QStringLiteral("Настройка проводок"),
+                      &TSQLBalanceSettingNew::staticMetaObject);
+    RegisterPDClassOnce(&TpdFinTypeCalcNewList::staticMetaObject, QString());
+    RegisterPDClassOnce(&TpdBalanceSettingNewList::staticMetaObject, QString());
+}

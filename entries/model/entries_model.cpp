@@ -1,0 +1,20 @@
+// Registration of the accounting entries' record and periods.
+#include "entries_model.h"
+
+#include "wire.h"
+#include "wire_period.h"
+#include "wire_sql.h"
+
+#include <finance/model/finance_model.h>
+
+#include <core/model/fw_registry.h>
+#include <core/sql/sql_factory.h>
+
+void RegisterEntriesModelClasses()
+{
+    RegisterFinanceModelClasses();
+    RegisterClassOnce(&TpdWire::staticMetaObject, QStringLiteral("Проводки"), &TdmWire::staticMetaObject);
+    RegisterClassOnce(&TpdWirePeriod::staticMetaObject, QString(), &TdmWirePeriod::staticMetaObject);
+    RegisterPDClassOnce(&TpdWireList::staticMetaObject, QString());
+    RegisterPDClassOnce(&TpdWirePeriodList::staticMetaObject, QString());
+}
