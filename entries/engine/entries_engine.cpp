@@ -15,6 +15,6 @@ void RegisterEntriesEngineClasses()
                       &TdmFinTypeCalcNew::staticMetaObject);
     RegisterClassOnce(&TpdBalanceSettingNew::staticMetaObject, QStringLiteral("Настройка проводок"),
                       &TSQLBalanceSettingNew::staticMetaObject);
-    RegisterPDClassOnce(&TpdFinTypeCalcNewList::staticMetaObject, QString());
-    RegisterPDClassOnce(&TpdBalanceSettingNewList::staticMetaObject, QString());
+    RegisterPDClassOnce(&TpdFinTypeCalcNewList::staticMetaObject, QStringLiteral("Список типов финансовых расчётов"));
+    RegisterPDClassOnce(&TpdBalanceSettingNewList::staticMetaObject, QStringLiteral("Список настроек проводок"));
 }

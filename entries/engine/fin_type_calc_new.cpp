@@ -154,7 +154,8 @@ TSQLBalanceSettingNew::TSQLBalanceSettingNew(TDMSession *session)
             p->Size = 0;
         }
     }
-    AddField(c, QStringLiteral("TypeCalcNewID"), QStringLiteral("type_calc_id"), QStringLiteral("fin_type_calc"));
+    // A plain id, as the finance model maps the same column: the table has no foreign key on it.
+    AddField(c, QStringLiteral("TypeCalcNewID"), QStringLiteral("type_calc_id"), QString());
 }
 
 void TSQLBalanceSettingNew::OpenByTypeCalc(TObjectID operationId)

@@ -14,7 +14,7 @@ void RegisterEntriesModelClasses()
 {
     RegisterFinanceModelClasses();
     RegisterClassOnce(&TpdWire::staticMetaObject, QStringLiteral("Проводки"), &TdmWire::staticMetaObject);
-    RegisterClassOnce(&TpdWirePeriod::staticMetaObject, QString(), &TdmWirePeriod::staticMetaObject);
-    RegisterPDClassOnce(&TpdWireList::staticMetaObject, QString());
-    RegisterPDClassOnce(&TpdWirePeriodList::staticMetaObject, QString());
+    RegisterClassOnce(&TpdWirePeriod::staticMetaObject, QStringLiteral("Периоды"), &TdmWirePeriod::staticMetaObject);
+    RegisterPDClassOnce(&TpdWireList::staticMetaObject, QStringLiteral("Список проводок"));
+    RegisterPDClassOnce(&TpdWirePeriodList::staticMetaObject, QStringLiteral("Список периодов"));
 }
