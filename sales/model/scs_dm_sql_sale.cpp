@@ -1,6 +1,7 @@
 // The mapper of the sale row and the id lists of the sale templates.
 #include "scs_dm_sql_sale.h"
 
+#include "scs_invoice_common.h"
 #include "scs_sale.h"
 
 #include <core/base/fw_exceptions.h>
@@ -10,6 +11,7 @@
 #include <core/script/fw_script.h>
 #include <core/sql/sd_query.h>
 #include <core/sql/sql_session.h>
+#include <refbooks/sprstd_constants.h>
 
 #include <QRegularExpression>
 
@@ -35,20 +37,44 @@ TSQLParam *bindText(TSQLParams &params, const QString &name, const QString &valu
     return AddParam(params, name, TFieldType::String, value);
 }
 
+// The date column within whole days, from the start of the first day up to the start of the day
+// after the last (a stored time of day keeps a row in its day), both bounds bound as values; a
+// null bound leaves its side open. Empty when both are null.
+QString dayRange(TSQLParams &params, const QString &column, TDateTime first, TDateTime last)
+{
+    QStringList parts;
+    if (first.value > 0) {
+        AddParam(params, QStringLiteral("DAY_FROM"), TFieldType::DateTime, ScsDayStart(first));
+        parts << column + QStringLiteral(" >= :DAY_FROM");
+    }
+    if (last.value > 0) {
+        AddParam(params, QStringLiteral("DAY_AFTER"), TFieldType::DateTime, ScsNextDayStart(last));
+        parts << column + QStringLiteral(" < :DAY_AFTER");
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+// The rows of the one day; a null day binds nulls and matches none.
+QString oneDay(TSQLParams &params, const QString &column, TDateTime day)
+{
+    AddParam(params, QStringLiteral("DAY_FROM"), TFieldType::DateTime, ScsDayStart(day));
+    AddParam(params, QStringLiteral("DAY_AFTER"), TFieldType::DateTime, ScsNextDayStart(day));
+    return column + QStringLiteral(" >= :DAY_FROM and ") + column + QStringLiteral(" < :DAY_AFTER");
+}
+
+// The where clause of the sales in the user's work period, its last day whole.
+QString workPeriodWhere(TDMSession *session, TSQLParams &params)
+{
+    const QString period =
+        dayRange(params, QStringLiteral("dat"), GetDateWPeriodBegin(session), GetDateWPeriodEnd(session));
+    return QStringLiteral(" where ") + (period.isEmpty() ? QStringLiteral("0 = 0") : period);
+}
+
 } // namespace
 
 TSQLpdSale::TSQLpdSale(TDMSession *session)
     : TSQLpdFlowDoc2(session)
 { }
-
-QString TSQLpdSale::dateText(TDateTime d) const
-{
-    // Between single quotes whatever the session's own literal.
-    QString text = Session()->DateToSQL(d.toDate());
-    if (!text.startsWith(QLatin1Char('\'')))
-        text = QLatin1Char('\'') + text + QLatin1Char('\'');
-    return text;
-}
 
 void TSQLpdSale::exec(const QString &sql, const TSQLParams &params)
 {
@@ -309,7 +335,8 @@ void TSQLpdSale::OpenByTicketStatus(const QString &statusList, const QString &co
 
 void TSQLpdSale::OpenInWorkPeriod()
 {
-    open(SelectSQL() + MakePeriodWhere(Session(), QStringLiteral("dat")));
+    TSQLParams p;
+    open(SelectSQL() + workPeriodWhere(Session(), p), p);
 }
 
 void TSQLpdSale::OpenByMainSale(TpdSale *sale)
@@ -328,19 +355,11 @@ void TSQLpdSale::OpenByKodAviaNum(const QString &kodAvia, double num)
 
 void TSQLpdSale::OpenWithoutDocument(TDateTime dateFrom, TDateTime dateTo)
 {
-    QString sql = SelectSQL() + QStringLiteral(" where");
-    bool period = true;
-    if (dateFrom.value > 0 && dateTo.value > 0)
-        sql += QStringLiteral(" dat >= ") + dateText(dateFrom) + QStringLiteral(" and ") + QStringLiteral("dat <= ")
-            + dateText(dateTo);
-    else if (dateFrom.value > 0)
-        sql += QStringLiteral(" dat >= ") + dateText(dateFrom);
-    else if (dateTo.value > 0)
-        sql += QStringLiteral(" dat <= ") + dateText(dateTo);
-    else
-        period = false;
-    sql += period ? QStringLiteral(" and (doc_id is null or doc_id=0)") : QStringLiteral(" (doc_id is null or doc_id=0)");
-    open(sql);
+    TSQLParams p;
+    const QString period = dayRange(p, QStringLiteral("dat"), dateFrom, dateTo);
+    open(SelectSQL() + QStringLiteral(" where ") + (period.isEmpty() ? QString() : period + QStringLiteral(" and "))
+             + QStringLiteral("(doc_id is null or doc_id=0)"),
+         p);
 }
 
 void TSQLpdSale::OpenByReportID(TObjectID reportId)
@@ -368,46 +387,55 @@ void TSQLpdSale::OpenByAirlineReport(TObjectID reportId)
 
 void TSQLpdSale::OpenInWorkPeriodByPay(TObjectID curFareId, TObjectID typePayId)
 {
-    open(SelectSQL() + MakePeriodWhere(Session(), QStringLiteral("dat")) + QStringLiteral(" and cur_fare_id  = ")
-         + idText(curFareId) + QStringLiteral(" and ") + QStringLiteral("scs_sale_id") + QStringLiteral(" in (select ")
-         + QStringLiteral("scs_sale_id") + QStringLiteral(" from scs_pay where scs_type_pay_id = ") + idText(typePayId)
-         + QStringLiteral(")"));
+    TSQLParams p;
+    open(SelectSQL() + workPeriodWhere(Session(), p) + QStringLiteral(" and cur_fare_id  = ") + idText(curFareId)
+             + QStringLiteral(" and ") + QStringLiteral("scs_sale_id") + QStringLiteral(" in (select ")
+             + QStringLiteral("scs_sale_id") + QStringLiteral(" from scs_pay where scs_type_pay_id = ") + idText(typePayId)
+             + QStringLiteral(")"),
+         p);
 }
 
 void TSQLpdSale::OpenByPayOnDate(TObjectID typePayId, TObjectID curFareId, TDateTime dat)
 {
+    TSQLParams p;
     open(SelectSQL() + QStringLiteral(" where cur_fare_id  = ") + idText(curFareId) + QStringLiteral(" and ")
-         + QStringLiteral("scs_sale_id") + QStringLiteral(" in (select ") + QStringLiteral("scs_sale_id")
-         + QStringLiteral(" from scs_pay where scs_type_pay_id = ") + idText(typePayId) + QStringLiteral(")")
-         + QStringLiteral(" and dat = ") + dateText(dat));
+             + QStringLiteral("scs_sale_id") + QStringLiteral(" in (select ") + QStringLiteral("scs_sale_id")
+             + QStringLiteral(" from scs_pay where scs_type_pay_id = ") + idText(typePayId) + QStringLiteral(")")
+             + QStringLiteral(" and ") + oneDay(p, QStringLiteral("dat"), dat),
+         p);
 }
 
 void TSQLpdSale::OpenByInvoicePayOnDate(bool onlyNumbered, TObjectID curFareId, TDateTime dat)
 {
+    TSQLParams p;
     QString sql = SelectSQL() + QStringLiteral(" where cur_fare_id  = ") + idText(curFareId) + QStringLiteral(" and ")
         + QStringLiteral("scs_sale_id") + QStringLiteral(" in (select a.") + QStringLiteral("scs_sale_id")
         + QStringLiteral(" from scs_pay a, scs_type_pay b where ")
         + QStringLiteral(" a.scs_type_pay_id = b.scs_type_pay_id and b.IS_CREATE_INVOICE = 1)")
-        + QStringLiteral(" and dat = ") + dateText(dat);
+        + QStringLiteral(" and ") + oneDay(p, QStringLiteral("dat"), dat);
     if (onlyNumbered)
         sql += QStringLiteral(" and num <> 0 ");
-    open(sql);
+    open(sql, p);
 }
 
 void TSQLpdSale::OpenRefundsOfMol(TDateTime dat, TObjectID molId, TObjectID curFareId)
 {
     // Only the sale's columns, so that the joined book's columns of the same names stay out.
+    TSQLParams p;
     open(QStringLiteral("SELECT a.* FROM ") + TableName() + QStringLiteral(" a, scs_type_operation b where a.type_operation_id = b.id and ")
-         + QStringLiteral(" a.mol_id = ") + idText(molId) + QStringLiteral(" and a.dat = ") + dateText(dat)
-         + QStringLiteral(" and b.code = 2 and a.cur_fare_id = ") + idText(curFareId));
+             + QStringLiteral(" a.mol_id = ") + idText(molId) + QStringLiteral(" and ") + oneDay(p, QStringLiteral("a.dat"), dat)
+             + QStringLiteral(" and b.code = 2 and a.cur_fare_id = ") + idText(curFareId),
+         p);
 }
 
 void TSQLpdSale::OpenMcoOfMol(TDateTime dat, TObjectID molId, TObjectID curFareId)
 {
+    TSQLParams p;
     open(QStringLiteral("SELECT a.* FROM ") + TableName()
-         + QStringLiteral(" a, bso_type b where a.bso_type_id = b.type_id and ") + QStringLiteral(" a.mol_id = ")
-         + idText(molId) + QStringLiteral(" and a.dat = ") + dateText(dat)
-         + QStringLiteral(" and b.FORM_BSO_ID = 3 and a.cur_fare_id = ") + idText(curFareId));
+             + QStringLiteral(" a, bso_type b where a.bso_type_id = b.type_id and ") + QStringLiteral(" a.mol_id = ")
+             + idText(molId) + QStringLiteral(" and ") + oneDay(p, QStringLiteral("a.dat"), dat)
+             + QStringLiteral(" and b.FORM_BSO_ID = 3 and a.cur_fare_id = ") + idText(curFareId),
+         p);
 }
 
 void TSQLpdSale::OpenByNumOld(const QString &text, TObjectID saleId)
@@ -450,10 +478,8 @@ void TSQLpdSale::OpenBySearch(const QString &sabreNum, double num, TDateTime dat
 {
     TSQLParams p;
     QString sql = SelectSQL() + QStringLiteral(" where 0=0");
-    if (dateFrom.value > 0)
-        sql += QStringLiteral(" and dat >= ") + dateText(dateFrom);
-    if (dateTo.value > 0)
-        sql += QStringLiteral(" and dat <= ") + dateText(dateTo);
+    if (const QString period = dayRange(p, QStringLiteral("dat"), dateFrom, dateTo); !period.isEmpty())
+        sql += QStringLiteral(" and ") + period;
     if (num > 0)
         sql += QStringLiteral(" and num = ") + numberText(num);
     if (!sabreNum.isEmpty()) {
@@ -610,14 +636,16 @@ void TSQLpdSale::DeleteAirlineReport(TObjectID reportId)
 void TSQLpdSale::OpenKassirSalesInPeriod(TObjectID flowProcessInId, TObjectID curFareId, TDateTime dateFrom,
                                          TDateTime dateTo)
 {
-    QString sql = QStringLiteral("SELECT ss.* FROM scs_sale ss") + QStringLiteral(" where ") + dateText(dateFrom)
-        + QStringLiteral("<=ss.DAT ") + QStringLiteral("and ss.DAT<=") + dateText(dateTo)
-        + QStringLiteral(" and ss.SCS_REPORT_TO_KASSIR_ID is not null");
+    TSQLParams p;
+    const QString period = dayRange(p, QStringLiteral("ss.DAT"), dateFrom, dateTo);
+    QString sql = QStringLiteral("SELECT ss.* FROM scs_sale ss") + QStringLiteral(" where ")
+        + (period.isEmpty() ? QString() : period + QStringLiteral(" and "))
+        + QStringLiteral("ss.SCS_REPORT_TO_KASSIR_ID is not null");
     if (!flowProcessInId.isNull())
         sql += QStringLiteral(" and ss.flow_process_in_id = ") + idText(flowProcessInId);
     if (!curFareId.isNull())
         sql += QStringLiteral(" and ss.Cur_Fare_ID = ") + idText(curFareId);
-    open(sql);
+    open(sql, p);
 }
 
 // --- id lists ------------------------------------------------------------------------------

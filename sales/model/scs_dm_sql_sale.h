@@ -123,7 +123,6 @@ protected:
     // Runs a statement for its effect with the given bound values.
     void exec(const QString &sql, const TSQLParams &params = TSQLParams());
     void open(const QString &sql, const TSQLParams &params = TSQLParams());
-    QString dateText(TDateTime d) const;
 
 private:
     void finishPagedReads(bool rollingBack);

@@ -13,6 +13,7 @@
 #include <finance/model/fin_money_line2.h>
 #include <finance/model/fin_pd_money_doc.h>
 #include <finance/model/fin_primary_doc.h>
+#include <flow/flow_doc.h>
 #include <flow/flow_factory.h>
 #include <flow/flow_pd_process_in.h>
 #include <refbooks/sprstd_currency.h>
@@ -162,10 +163,20 @@ void forEachSaleOfKassirReport(TPDObject *document, const std::function<void(Tpd
 
 const char *const RefundOrderMovedText = "Статус документа отличается от импортированного";
 
+// An order closed, queued or failed in export, exported or posted has moved on in the finance
+// desk and keeps the report closed (a posted one too: deleting it would take its entries'
+// document away).
+void refuseMovedOrder(TpdFinMoneyDoc2 *doc)
+{
+    const int status = doc->Status();
+    if (status == FlowStatus::Closed || status == FlowStatus::Queued || status == FlowStatus::Exported
+        || status == FlowStatus::Posted)
+        throw EFWError(QString::fromUtf8(RefundOrderMovedText));
+}
+
 // The refunds' outgoing cash orders: a line goes while its order is still as the close made
-// it, and the order goes with its last line. An order closed, queued or failed in export,
-// exported or posted has moved on in the finance desk and keeps the report closed (a posted one
-// too: deleting it would take its entries' document away).
+// it, and the order goes with its last line. An order of refunds without cash has no line to
+// find it by: it is found by its link to the refund it was made from and goes as well.
 void DeleteRefundRKO(TPDObject *document)
 {
     TDMSession *session = document->GetSession();
@@ -177,10 +188,7 @@ void DeleteRefundRKO(TPDObject *document)
             TpdFinMoneyLine2Org *line = lines->GetItem(j);
             TObjectID docId;
             if (TpdFinMoneyDoc2 *doc = line->MoneyDoc()) {
-                const int status = doc->Status();
-                if (status == FlowStatus::Closed || status == FlowStatus::Queued || status == FlowStatus::Exported
-                    || status == FlowStatus::Posted)
-                    throw EFWError(QString::fromUtf8(RefundOrderMovedText));
+                refuseMovedOrder(doc);
                 docId = doc->GetID();
             }
             line->Delete();
@@ -190,6 +198,15 @@ void DeleteRefundRKO(TPDObject *document)
             doc->Load(docId);
             if (doc->HasID() && doc->GetLines()->Count() == 0)
                 doc->Delete();
+        }
+        std::unique_ptr<TpdFlowDocList> orders(
+            TpdFlowDocList::CreateBySourceDoc(session, sale->GetID(), &TpdFinMoneyDoc2::staticMetaObject));
+        for (int j = orders->Count() - 1; j >= 0; --j) {
+            auto *order = static_cast<TpdFinMoneyDoc2 *>(orders->Item(j));
+            if (order->GetLines()->Count() != 0)
+                continue;
+            refuseMovedOrder(order);
+            order->Delete();
         }
     });
 }

@@ -13,6 +13,7 @@
 #include <sales/model/scs_pd_reestr.h>
 #include <sales/model/scs_pd_sale_lines.h>
 #include <sales/model/scs_sale.h>
+#include <sales/reports/scs_pd_report_to_airline.h>
 #include <sales/reports/scs_pd_report_to_airline_kassir.h>
 
 #include <flow/exchange/flow_print.h>
@@ -159,6 +160,36 @@ void rearchive(const QString &zip, const QStringList &archived, const QString &p
     ZipFileList(zip, archived, password);
     for (const QString &file : archived)
         QFile::remove(file);
+}
+
+// The tickets of a received Sirena file, each as a file of its own under a copy of the file's
+// root (its version kept), so that each loads in a savepoint of its own. A file of one ticket,
+// one with a document type (its entities would not survive the copy) or a text that is no
+// Sirena XML stays whole: its reader gives the answer.
+QList<QByteArray> sirenaTickets(const QByteArray &content)
+{
+    XmlDocumentPtr doc;
+    try {
+        doc = XmlLoadFromText(content);
+    } catch (const std::exception &) {
+        return {content};
+    }
+    xmlNodePtr root = xmlDocGetRootElement(doc.get());
+    if (!root || doc->intSubset || xmlStrcmp(root->name, reinterpret_cast<const xmlChar *>("TICKETS")) != 0)
+        return {content};
+    QList<QByteArray> tickets;
+    for (xmlNodePtr node = root->children; node; node = node->next) {
+        if (node->type != XML_ELEMENT_NODE || xmlStrcmp(node->name, reinterpret_cast<const xmlChar *>("TICKET")) != 0)
+            continue;
+        XmlDocumentPtr one = XmlNewDocument();
+        xmlNodePtr copy = xmlDocCopyNode(root, one.get(), 2);
+        xmlDocSetRootElement(one.get(), copy);
+        xmlAddChild(copy, xmlDocCopyNode(node, one.get(), 1));
+        tickets << XmlSaveToText(one.get());
+    }
+    if (tickets.size() < 2)
+        return {content};
+    return tickets;
 }
 
 TpdSaleDetail *firstCoupon(TpdSale *sale)
@@ -576,24 +607,41 @@ QString LoadTicketsFromGds(const QString &url, const QString &path)
                 xmlChar *raw = xmlNodeGetContent(node);
                 const QString content = QString::fromUtf8(reinterpret_cast<const char *>(raw));
                 xmlFree(raw);
-                // one transaction for each received file
+                // One transaction for each received file, each of its tickets in a savepoint: a
+                // ticket that fails leaves nothing of itself and the others stay; the answer is
+                // the first failure's message.
                 QString result = QStringLiteral("true");
                 try {
-                    if (code == QLatin1String("sirena"))
-                        LoadSirenaXml(session, ScsSafeNamePart(XmlGetAttribute(node, QStringLiteral("name"))), content.toUtf8());
-                    else
-                        LoadWebTicket(session, code == QLatin1String("sabre") ? QStringLiteral("1") : QStringLiteral("2"), content,
-                                      QString());
+                    const bool sirena = code == QLatin1String("sirena");
+                    const QString sirenaName = ScsSafeNamePart(XmlGetAttribute(node, QStringLiteral("name")));
+                    // a Sabre image or an AIR text is one ticket
+                    const QList<QByteArray> tickets =
+                        sirena ? sirenaTickets(content.toUtf8()) : QList<QByteArray> {content.toUtf8()};
+                    for (const QByteArray &ticket : tickets) {
+                        try {
+                            ScsInSavepoint(session, QStringLiteral("SCS_WEB_TICKET"), [&] {
+                                if (sirena)
+                                    LoadSirenaXml(session, sirenaName, ticket);
+                                else
+                                    LoadWebTicket(session, code == QLatin1String("sabre") ? QStringLiteral("1") : QStringLiteral("2"),
+                                                  QString::fromUtf8(ticket), QString());
+                                return true;
+                            });
+                        } catch (const std::exception &e) {
+                            if (result == QLatin1String("true"))
+                                result = ExceptionMessage(e);
+                        }
+                    }
                     session->Commit();
                 } catch (const std::exception &e) {
                     session->Rollback();
                     result = ExceptionMessage(e);
-                    if (code == QLatin1String("sabre")) {
-                        int n = int(QRandomGenerator::global()->bounded(50));
-                        for (int tries = 0; tries < SabreFreeNames && QFileInfo::exists(sabreFolder + QStringLiteral("oadp.w") + QString::number(n)); ++tries)
-                            ++n;
-                        writeWhole(sabreFolder + QStringLiteral("oadp.w") + QString::number(n), content.toUtf8());
-                    }
+                }
+                if (result != QLatin1String("true") && code == QLatin1String("sabre")) {
+                    int n = int(QRandomGenerator::global()->bounded(50));
+                    for (int tries = 0; tries < SabreFreeNames && QFileInfo::exists(sabreFolder + QStringLiteral("oadp.w") + QString::number(n)); ++tries)
+                        ++n;
+                    writeWhole(sabreFolder + QStringLiteral("oadp.w") + QString::number(n), content.toUtf8());
                 }
                 xmlNodePtr g = XmlAddChild(answerRoot, QStringLiteral("gds"));
                 XmlSetAttribute(g, QStringLiteral("name"), code);

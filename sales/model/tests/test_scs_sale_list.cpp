@@ -24,7 +24,10 @@
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
 #include <core/system/sys_pd_routines.h>
+#include <refbooks/sprstd_constants.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace zelmar::testing;
@@ -824,4 +827,69 @@ TEST_F(ScsSaleList, TheInspectorReportTakesTheSalesOfItsAirlineOrganisationDeskA
     std::unique_ptr<TpdSaleProvList> otherDesk(TpdSaleProvList::CreateForReportProv(
         session, QStringLiteral("628"), id(Agency), id(7), id(ListReport), day(1, 3, 2026), day(31, 3, 2026)));
     EXPECT_EQ(otherDesk->Count(), 0);
+}
+
+TEST_F(ScsSaleList, TheListsOfADayOrPeriodTakeEverySaleOfTheirDaysWhateverItsTimeOfDay)
+{
+    // The cashier's USD refunds on MCO blanks, paid by invoice ("IN", not yet invoiced): three
+    // on 10 March at midnight, 14:30 and 23:59:59, one a second before that day, one at the
+    // midnight that ends it.
+    exec(QStringLiteral("INSERT INTO bso_type (type_id, kod, code, code_sim, name, form_bso_id, kod_avia) "
+                        "VALUES (9985, 'MCO/628', 5, 'MCO', 'Белавиа (B2), МСО', 3, '628')"));
+    exec(QStringLiteral("INSERT INTO scs_type_pay (scs_type_pay_id, kod, short_name, code, name, is_create_invoice) "
+                        "VALUES (9986, 'IN', 'IN', 5, 'Счет', 1)"));
+    const struct
+    {
+        qint64 id;
+        const char *dat;
+    } stored[] = {{9991, "2026-03-10 00:00:00"}, {9992, "2026-03-10 14:30:00"}, {9993, "2026-03-10 23:59:59"},
+                  {9994, "2026-03-09 23:59:59"}, {9995, "2026-03-11 00:00:00"}};
+    for (const auto &s : stored) {
+        exec(QStringLiteral("INSERT INTO scs_sale (scs_sale_id, num, sabre_num, dat, cur_fare_id, type_operation_id, mol_id, "
+                            "bso_type_id, scs_report_to_kassir_id, kod_avia, org_id) VALUES (%1, %2, '%2', '%3', 9881, 9862, "
+                            "9974, 9985, 9965, '628', 9884)")
+                 .arg(s.id)
+                 .arg(s.id + 4000)
+                 .arg(QLatin1String(s.dat)));
+        exec(QStringLiteral("INSERT INTO scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, psum, psum_fare, kurs) "
+                            "VALUES (%1, %2, 9986, 9881, 10, 10, 1)")
+                 .arg(s.id + 100)
+                 .arg(s.id));
+    }
+    const TDateTime periodBegin = GetDateWPeriodBegin(session), periodEnd = GetDateWPeriodEnd(session);
+    SetDateWPeriod(session, day(10, 3, 2026), day(10, 3, 2026));
+    const TDateTime tenth = day(10, 3, 2026);
+    const TObjectID mol = id(ListCashier), usd = id(Usd);
+    const struct
+    {
+        const char *list;
+        std::function<TpdSaleList *()> create;
+    } cases[] = {
+        {"refunds of the cashier's day", [&] { return TpdSaleList::CreateRefundsOfCashier(session, tenth, mol, usd); }},
+        {"MCO of the cashier's day", [&] { return TpdSaleList::CreateMcoOfCashier(session, tenth, mol, usd); }},
+        {"not invoiced of the day", [&] { return TpdSaleList::CreateWithInNotInvoiced(session, tenth, usd); }},
+        {"invoiceable of the day", [&] { return TpdSaleList::CreateForInvoice(session, true, tenth, usd, TObjectID()); }},
+        {"search from the day to the day", [&] { return TpdSaleList::CreateBySearch(session, tenth, tenth, 0, QString(), mol); }},
+        {"not written off in the days", [&] { return TpdSaleList::CreateNotWrittenOff(session, tenth, tenth); }},
+        {"cashier-reported in the days",
+         [&] { return TpdSaleList::CreateKassirReportedOfPeriod(session, TObjectID(), usd, tenth, tenth); }},
+        {"the work period", [&] { return TpdSaleList::CreateOfPeriod(session); }},
+        {"not invoiced of the work period", [&] { return TpdSaleList::CreateWithInFilter(session, usd, TObjectID()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.list);
+        std::unique_ptr<TpdSaleList> list(c.create());
+        QList<qint64> ids = idsOf(list.get());
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, (QList<qint64> {9991, 9992, 9993}));
+    }
+    // An open side of the search takes every day on it.
+    std::unique_ptr<TpdSaleList> fromTenth(TpdSaleList::CreateBySearch(session, tenth, TDateTime(), 0, QString(), mol));
+    QList<qint64> ids = idsOf(fromTenth.get());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (QList<qint64> {9991, 9992, 9993, 9995}));
+    // No day given, no sale of a day.
+    std::unique_ptr<TpdSaleList> noDay(TpdSaleList::CreateRefundsOfCashier(session, TDateTime(), mol, usd));
+    EXPECT_EQ(noDay->Count(), 0);
+    SetDateWPeriod(session, periodBegin, periodEnd);
 }

@@ -371,20 +371,23 @@ TEST_F(ScsOfficeOpen, OldModelWriteOffsAreUndoneFromTheHighestDocumentDown)
 
 // --- DeleteRefundRKO -----------------------------------------------------------------------------
 
+// The status a refund order is given after the close, and the reopening's refusal (none: the
+// order is still as the close made it).
+const struct
+{
+    int status;
+    const char *error;
+} RefundOrderStatuses[] = {{5, nullptr},
+                           {2, "Статус документа отличается от импортированного"},
+                           {3, "Статус документа отличается от импортированного"},
+                           {4, "Статус документа отличается от импортированного"},
+                           {6, "Статус документа отличается от импортированного"}};
+
 TEST_F(ScsOfficeOpen, ARefundOrderIsDeletedWithItsLinesOnlyWhileStillAsTheCloseMadeIt)
 {
     // Two USD refunds of 12.50 and 7.50 in cash share one outgoing order of 20. Posted (6), the
     // order is refused like a closed one: its deletion would lose what was posted from it.
-    const struct
-    {
-        int status;
-        const char *error;
-    } cases[] = {{5, nullptr},
-                 {2, "Статус документа отличается от импортированного"},
-                 {3, "Статус документа отличается от импортированного"},
-                 {4, "Статус документа отличается от импортированного"},
-                 {6, "Статус документа отличается от импортированного"}};
-    for (const auto &c : cases) {
+    for (const auto &c : RefundOrderStatuses) {
         SCOPED_TRACE(c.status);
         addReport(Report, Mol, 11, 2);
         addSale(9901, 5550000001, OpRefund);
@@ -405,6 +408,50 @@ TEST_F(ScsOfficeOpen, ARefundOrderIsDeletedWithItsLinesOnlyWhileStillAsTheCloseM
         EXPECT_EQ(rows(QStringLiteral("fin_money_doc_contract")), c.error ? 2 : 0);
         rollback();
     }
+}
+
+TEST_F(ScsOfficeOpen, AnOrderOfARefundWithoutCashIsFoundByItsRefundAndGoesOnlyWhileStillAsTheCloseMadeIt)
+{
+    // A USD refund of 30 paid back to the card: the close makes it an order of 0 without a line,
+    // linked to the refund. Moved on in the finance desk it is refused as an order with lines.
+    for (const auto &c : RefundOrderStatuses) {
+        SCOPED_TRACE(c.status);
+        addReport(Report, Mol, 11, 2);
+        addSale(9901, 5550000001, OpRefund);
+        addPay(9951, 9901, PayCc, 30, "7005");
+        closeReport("CreateRefundRKO");
+        ASSERT_EQ(rows(QStringLiteral("fin_money_doc where parent_doc_id = 9901 and psum = 0")), 1);
+        ASSERT_EQ(rows(QStringLiteral("fin_money_doc_contract")), 0);
+        exec(QStringLiteral("update fin_money_doc set status = ") + QString::number(c.status));
+
+        auto r = load<TpdScsReportKassir>(Report);
+        EXPECT_EQ(openFailure("DeleteRefundRKO", r.get()), c.error ? QString::fromUtf8(c.error) : QString());
+        EXPECT_EQ(rows(QStringLiteral("fin_money_doc")), c.error ? 1 : 0);
+        rollback();
+    }
+
+    // Beside an EUR order of 30 with its line both go; an empty document linked to a sale (not
+    // a refund) of the report is none of the refunds' orders and stays. A second close makes
+    // the two orders again, no more.
+    addReport(Report, Mol, 11, 2);
+    addSale(9901, 5550000001, OpRefund);
+    addPay(9951, 9901, PayCc, 30, "7005");
+    addSale(9902, 5550000002, OpRefund, Eur);
+    addPay(9952, 9902, PayCa, 30, nullptr, Eur);
+    addSale(9903, 5550000003);
+    addPay(9953, 9903, PayCa, 40);
+    exec(QStringLiteral("INSERT INTO fin_money_doc (money_doc_id, status, parent_doc_id, psum) VALUES (9981, 5, 9903, 0)"));
+    closeReport("CreateRefundRKO");
+    ASSERT_EQ(rows(QStringLiteral("fin_money_doc")), 3);
+    ASSERT_EQ(rows(QStringLiteral("fin_money_doc_contract where parent_id = 9902 and psum_out = 30")), 1);
+    auto r = load<TpdScsReportKassir>(Report);
+    EXPECT_EQ(openFailure("DeleteRefundRKO", r.get()), QString());
+    EXPECT_EQ(rows(QStringLiteral("fin_money_doc")), 1);
+    EXPECT_EQ(rows(QStringLiteral("fin_money_doc where money_doc_id = 9981")), 1);
+    EXPECT_EQ(rows(QStringLiteral("fin_money_doc_contract")), 0);
+    closeReport("CreateRefundRKO");
+    EXPECT_EQ(rows(QStringLiteral("fin_money_doc")), 3);
+    rollback();
 }
 
 // --- ClearMoneyKassir ----------------------------------------------------------------------------

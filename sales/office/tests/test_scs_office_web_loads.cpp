@@ -504,6 +504,51 @@ TEST_F(WebLoadsTest, aFileOfThreeSystemsIsAnsweredAfterItsCommits)
     EXPECT_TRUE(filesIn(arch, QStringLiteral("*.xml")).isEmpty());
 }
 
+// A Sirena sale of the e-ticket, paid in cash the amount.
+QByteArray sirenaTicket(const char *bsonum, const char *amount)
+{
+    return QByteArray("<TICKET><TYPE>AE</TYPE><OPTYPE>ETSALE</OPTYPE><OCURRENCY>EUR</OCURRENCY><CURRENCY>USD</CURRENCY>"
+                      "<ORATE>0.5</ORATE><DEALDATE>050324</DEALDATE><STAMP>BY77777</STAMP><BSONUM>555 ")
+        + bsonum
+        + "</BSONUM><FIO>IVANOV/IVAN</FIO><DISP>AGENT1</DISP><PNR_LAT>ABC123</PNR_LAT><SEGMENTS><SEGMENT>"
+          "<PORT1CODE>MSQ</PORT1CODE><PORT1NAME>Минск</PORT1NAME><PORT2CODE>SVO</PORT2CODE><PORT2NAME>Шереметьево</PORT2NAME>"
+          "<CLASS>Y</CLASS><REIS>101</REIS><FLYDATE>100324</FLYDATE><FLYTIME>1430</FLYTIME><BASICFARE>YOW</BASICFARE>"
+          "<NFARE>3.00</NFARE><FARE>100.00</FARE><SEGNO>1</SEGNO></SEGMENT></SEGMENTS><FOPS><FOP><TYPE>CA</TYPE><AMOUNT>"
+        + amount + "</AMOUNT></FOP></FOPS></TICKET>";
+}
+
+TEST_F(WebLoadsTest, aSirenaTicketThatFailsHalfwayLeavesNothingOfItselfAndTheOtherTicketsOfItsFileStay)
+{
+    // Sirena sales of the 555 e-tickets 2105…; the second ticket's payment is beyond the money
+    // columns: its sale and coupons are written before its payment fails.
+    exec(QStringLiteral("INSERT INTO scs_typebso_num (scs_typebso_num_id, bso_type_id, num, pcount, alien, num_ticket, "
+                        "num_blank, e_ticket) VALUES (12, 9851, '2105', 10, 0, 1, 0, 1)"));
+    exec(QStringLiteral("INSERT INTO scs_service (scs_service_id, flow_process_in_id, scs_type_operation_id, bso_form_id, "
+                        "is_for_sirena, is_eticket) VALUES (93, 9874, 9861, 1, 1, 1)"));
+    session->Commit();
+    const QByteArray file = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TICKETS version=\"1.2\">"
+        + sirenaTicket("2105551234", "100.00") + sirenaTicket("2105551235", "1000000000000000000000")
+        + sirenaTicket("2105551236", "100.00") + "</TICKETS>\n";
+    fromGds = zipOf({{QStringLiteral("g.xml"), gdsFile({gdsEntry("sirena", QStringLiteral("r1"), file)})}}, QStringLiteral("gds-key"));
+    EXPECT_EQ(LoadTicketsFromGds(soap.url(), inbox), QString());
+    EXPECT_EQ(sales(), 2);
+    EXPECT_EQ(sales(QStringLiteral("sabre_num in ('2105551234', '2105551236')")), 2);
+    // nothing of the failed ticket: four coupons and one payment of each loaded one
+    EXPECT_EQ(value(QStringLiteral("select count(*) from scs_sale_detail")).toInt(), 8);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from scs_pay")).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from scs_sale_detail where scs_sale_id not in (select scs_sale_id from "
+                                   "scs_sale)"))
+                  .toInt(),
+              0);
+    // the file's answer is the failure, sent after the commit of the two
+    ASSERT_EQ(confirmed.size(), 1);
+    EXPECT_TRUE(confirmed.first().contains(QStringLiteral("<gds name=\"sirena\"><file name=\"r1\">")))
+        << confirmed.first().toStdString();
+    EXPECT_FALSE(confirmed.first().contains(QStringLiteral("<file name=\"r1\">true</file>"))) << confirmed.first().toStdString();
+    ASSERT_EQ(confirmedSales.size(), 1);
+    EXPECT_EQ(confirmedSales.first(), 2);
+}
+
 TEST_F(WebLoadsTest, aHostileArchiveIsRefusedAndNothingIsConfirmed)
 {
     const QByteArray xml = gdsFile({gdsEntry("sabre", QStringLiteral("s1"), image(QStringLiteral("2105550071")).bytes())});
