@@ -26,32 +26,41 @@ QString periodBound(TDMSession *session, TDateTime value)
     return text;
 }
 
+// The end bound of a work period: the start of the day after its last day, compared with "<",
+// so that rows of the last day stored after midnight (dates are timestamps) stay in the period.
+QString periodEndBound(TDMSession *session, TDateTime value)
+{
+    if (value.value <= 0)
+        return QString();
+    return periodBound(session, TDateTime::fromDate(value.toDate().addDays(1)));
+}
+
 } // namespace
 
 QString MakePeriodWhere(TDMSession *session, const QString &column)
 {
     QString where = QStringLiteral(" where 0 = 0 ");
     const QString start = periodBound(session, GetDateWPeriodBegin(session));
-    const QString end = periodBound(session, GetDateWPeriodEnd(session));
+    const QString end = periodEndBound(session, GetDateWPeriodEnd(session));
     if (!start.isEmpty())
         where += QStringLiteral(" and ") + column + QStringLiteral(" >= '") + start + QStringLiteral("'");
     if (!end.isEmpty())
-        where += QStringLiteral(" and ") + column + QStringLiteral(" <= '") + end + QStringLiteral("'");
+        where += QStringLiteral(" and ") + column + QStringLiteral(" < '") + end + QStringLiteral("'");
     return where;
 }
 
 QString TpdFlowDoc::MakePeriodCondition(TDMSession *session, const QString &fieldName, const QString &extra)
 {
     const QString start = periodBound(session, GetDateWPeriodBegin(session));
-    const QString end = periodBound(session, GetDateWPeriodEnd(session));
+    const QString end = periodEndBound(session, GetDateWPeriodEnd(session));
     QString condition;
     if (!start.isEmpty() && !end.isEmpty())
         condition = fieldName + QStringLiteral(" >= '") + start + QStringLiteral("'") + QStringLiteral(" and  ")
-            + fieldName + QStringLiteral(" <= '") + end + QStringLiteral("'");
+            + fieldName + QStringLiteral(" < '") + end + QStringLiteral("'");
     else if (!start.isEmpty())
         condition = fieldName + QStringLiteral(" >= '") + start + QStringLiteral("'");
     else if (!end.isEmpty())
-        condition = fieldName + QStringLiteral(" <= '") + end + QStringLiteral("'");
+        condition = fieldName + QStringLiteral(" < '") + end + QStringLiteral("'");
     else
         condition = QStringLiteral("0=0");
     // An empty extra condition would leave a dangling "and".

@@ -1,6 +1,8 @@
 // Flow documents on Firebird: closing, reopening, rollback, numbering, log, conditions.
 #include "doc_fixture.h"
 
+#include <algorithm>
+
 #include <flow/flow_doc_log.h>
 #include <flow/flow_factory.h>
 #include <flow/flow_pd_process_in.h>
@@ -470,14 +472,38 @@ TEST_F(FlowDocTest, PeriodConditions)
         {none, none, QString(), QStringLiteral("0=0"), QStringLiteral(" where 0 = 0 ")},
         {none, none, QStringLiteral("x=1"), QStringLiteral("0=0 and x=1"), QStringLiteral(" where 0 = 0 ")},
         {beg, none, QString(), QStringLiteral("d >= '01.01.2024'"), QStringLiteral(" where 0 = 0  and d >= '01.01.2024'")},
-        {beg, end, QString(), QStringLiteral("d >= '01.01.2024' and  d <= '31.01.2024'"),
-            QStringLiteral(" where 0 = 0  and d >= '01.01.2024' and d <= '31.01.2024'")},
+        // The end is the start of the day after the last one, so the last day counts whole.
+        {beg, end, QString(), QStringLiteral("d >= '01.01.2024' and  d < '01.02.2024'"),
+            QStringLiteral(" where 0 = 0  and d >= '01.01.2024' and d < '01.02.2024'")},
+        {none, end, QString(), QStringLiteral("d < '01.02.2024'"), QStringLiteral(" where 0 = 0  and d < '01.02.2024'")},
     };
     for (const Case &c : cases) {
         SetDateWPeriod(session, c.b, c.e);
         EXPECT_EQ(TpdFlowDoc::MakePeriodCondition(session, QStringLiteral("d"), c.extra), c.condition);
         EXPECT_EQ(MakePeriodWhere(session, QStringLiteral("d")), c.where);
     }
+}
+
+// Document dates are timestamps: a document of the period's last day written in the afternoon
+// belongs to the period, the first moment of the next day does not.
+TEST_F(FlowDocTest, AWorkPeriodTakesEveryDocumentOfItsLastDay)
+{
+    std::unique_ptr<TpdProcessIn> p(addProcess(QStringLiteral("P1"), QStringLiteral("Продажа")));
+    const QDate last(2024, 1, 31);
+    std::unique_ptr<TpdTestDoc> first(addDoc(p.get(), 1, 1, TDateTime::fromDate(QDate(2024, 1, 1))));
+    std::unique_ptr<TpdTestDoc> afternoon(addDoc(p.get(), 1, 2, TDateTime::fromDateTime(QDateTime(last, QTime(14, 30)))));
+    std::unique_ptr<TpdTestDoc> late(addDoc(p.get(), 1, 3, TDateTime::fromDateTime(QDateTime(last, QTime(23, 59, 59)))));
+    std::unique_ptr<TpdTestDoc> next(addDoc(p.get(), 1, 4, TDateTime::fromDate(last.addDays(1))));
+    SetDateWPeriod(session, TDateTime::fromDate(QDate(2024, 1, 1)), TDateTime::fromDate(last));
+    auto *dm = qobject_cast<TdmFlowDocDatNum3 *>(GetDMObjectOf(session, first.get()));
+    ASSERT_TRUE(dm);
+    dm->OpenByPeriodWhere(QStringLiteral("0 = 0"));
+    std::unique_ptr<TPDList> list(TPDList::CreateFromDM(session, dm, &TpdTestDoc::staticMetaObject));
+    QList<double> numbers;
+    for (int i = 0; i < list->Count(); ++i)
+        numbers << static_cast<TpdTestDoc *>(list->Item(i))->Num();
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (QList<double> {1, 2, 3}));
 }
 
 TEST_F(FlowDocTest, MapperQueries)
