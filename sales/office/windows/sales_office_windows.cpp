@@ -45,6 +45,10 @@
 #include <flow/windows/flow_dlg_registry.h>
 #include <sales/office/scs_office_hooks.h>
 #include <sales/reports/windows/scs_office_widgets.h>
+// the blank-number dialog of the printed executive account
+#include "scs_sp_account_num_bso.h"
+#include <forms/base/params_edit.h>
+#include <sales/model/scs_sp_account.h>
 #include "scs_dlg_bso.h"
 
 #include <sales/importers/bsp/bsp.h>
@@ -143,6 +147,12 @@ void RegisterSalesOfficeWindows()
     ScsOfficeWidgets().SprstdChoose = [](const QString &text, int book) {
         TObjectID id;
         return TFormBaseChoose::Execute(&TFormSabreSprstdChoose::staticMetaObject, text, book, id);
+    };
+    // the blank-number dialog of the printed executive account
+    ScsOfficeWidgets().SpAccountNumBso = [](TpdScsSpAccount *account) {
+        return TFormBaseDB::Execute(&TFormSpAccountNumBSO::staticMetaObject, account, TParamsEdit::mdEdit,
+                                    account->GetSession())
+            == TFormBase::mrOk;
     };
     // the mail of the support archives opens a new message of the default mail program
     SetScsSupportMailHook([](const QString &address, const QString &subject) {

@@ -14,6 +14,10 @@
 // the airline report list and its check window
 #include "scs_report_list.h"
 
+// the printed sales reports and the cash book's windows
+#include "scs_kassa_book_forms.h"
+#include "scs_rep_printouts.h"
+
 void RegisterSalesReportsWindows()
 {
     // the register lists and the BSP forms
@@ -28,6 +32,10 @@ void RegisterSalesReportsWindows()
     RegisterScsReportDlgKassirForms();
     // the airline report dialog of spreadsheet sales
     RegisterScsReportDlgCvrForms();
+
+    // the printed sales reports and the cash book's windows
+    RegisterScsRepPrintouts();
+    RegisterScsKassaBookForms();
 }
 
 void UnregisterSalesReportsWindows()
@@ -44,4 +52,8 @@ void UnregisterSalesReportsWindows()
     UnregisterScsReportDlgKassirForms();
     // the airline report dialog of spreadsheet sales
     UnregisterScsReportDlgCvrForms();
+
+    // the printed sales reports and the cash book's windows
+    UnregisterScsRepPrintouts();
+    UnregisterScsKassaBookForms();
 }

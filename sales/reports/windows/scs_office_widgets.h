@@ -7,12 +7,18 @@
 
 #include <functional>
 
+// the blank-number dialog of the printed executive account
+class TpdScsSpAccount;
+
 struct TScsOfficeWidgets
 {
     // The forced-choice dialog of the ticket readers (TFormSabreSprstdChoose) for a reference
     // value a book does not hold: the question and the book's number in, the user's choice out
     // (3: add the code to the book). It is the callback of the TChooseObject of an import.
     TScsChooseFunction SprstdChoose;
+    // The blank-number dialog of an executive account (TFormSpAccountNumBSO, "Введите номер
+    // БСО") in edit mode: true when OK gave the account its new NumBso.
+    std::function<bool(TpdScsSpAccount *account)> SpAccountNumBso;
 };
 
 TScsOfficeWidgets &ScsOfficeWidgets();
