@@ -274,8 +274,9 @@ bool TFormScsSpKassaBuck::CheckParams()
 {
     TFormBaseReport::CheckParams();
     m_ready = false;
+    // refused as the raised error, shown where the page change asked for the check
     if (!Currency()->HasID() || edpDat->Date().value <= 0)
-        throw EFWError(QString::fromUtf8(ScsBuckNoParamsText));
+        return RunGuarded([] { throw EFWError(QString::fromUtf8(ScsBuckNoParamsText)); });
     m_ready = true;
     return true;
 }

@@ -13,12 +13,14 @@
 #include <flow/flow_pd_process_in.h>
 #include <refbooks/sprstd_currency.h>
 #include <refbooks/sprstd_org.h>
+#include <refbooks/windows/sprstd_grid_columns.h>
 #include <reports/engine/rpt_engine.h>
 #include <reports/report_registry.h>
 #include <reports/windows/reports_windows.h>
 
 #include <forms/base/form_base_mdi.h>
 #include <forms/controls/brx_controls.h>
+#include <forms/grid/data_grid.h>
 #include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
@@ -54,6 +56,21 @@ QVariant docIdOf(const QVariant &docIds)
 QString dateText(TDateTime date)
 {
     return date.value > 0 ? date.toDate().toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+struct TReportColumn
+{
+    const char *field;
+    const char *caption;
+    GridColumnKind kind;
+};
+
+// The grid page's columns, read-only.
+void addReportColumns(TFormBaseReport *form, std::initializer_list<TReportColumn> columns)
+{
+    for (const TReportColumn &c : columns)
+        AddListColumn(form->Grid(), QLatin1String(c.field), QString::fromUtf8(c.caption), c.kind,
+                      c.kind == GridColumnKind::Text ? 150 : 90, true);
 }
 
 QVBoxLayout *settingsLayout(TFormBaseReport *form)
@@ -328,14 +345,20 @@ TFormRepSale::TFormRepSale(QWidget *owner, const QString &keySuffix)
     connect(edCurrency, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { ChooseCurrency(); }); });
     connect(edProcess, &GridButtonEdit::buttonClicked, this, [this](int) { RunGuarded([this] { ChooseProcess(); }); });
     connect(edCurrency->lineEdit(), &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { CurrencyExit(); }); });
+    using K = GridColumnKind;
+    addReportColumns(this, {{"Dat", "Дата", K::Date}, {"Num", "Номер", K::Number}, {"Mol.Name", "Кассир", K::Text},
+                            {"CurFare.Kod", "Вал.", K::Text}, {"PsumTotal", "Сумма", K::Currency},
+                            {"Rem", "Примечание", K::Text}, {"Owner", "Автор", K::Text},
+                            {"ChangeTime", "Изменено", K::Date}});
 }
 
 bool TFormRepSale::CheckParams()
 {
     if (!TFormBaseReportPeriodDat::CheckParams())
         return false;
+    // refused as the raised error, shown where the page change asked for the check
     if (ProcessId.isNull())
-        throw EFWError(QString::fromUtf8(ScsNoOperationText));
+        return RunGuarded([] { throw EFWError(QString::fromUtf8(ScsNoOperationText)); });
     return true;
 }
 
@@ -455,6 +478,14 @@ TFormRepSpInvoice::TFormRepSpInvoice(QWidget *owner, const QString &keySuffix)
                 edCurrency->lineEdit()->setFocus();
         });
     });
+    using K = GridColumnKind;
+    addReportColumns(this, {{"DocNum", "Счет №", K::Number}, {"DocDat", "Дата", K::Date},
+                            {"OrgName", "Организация", K::Text}, {"ProcessName", "Бизнес процесс", K::Text},
+                            {"ScsPay.ScsSale.FioPass", "Пассажир", K::Text}, {"ScsPay.ScsSale.OrigDist", "Маршрут", K::Text},
+                            {"LinesAccounts", "Билет", K::Text}, {"CurrencyKod", "Вал.", K::Text},
+                            {"Sum.PSum", "Без НДС", K::Currency}, {"Sum.Nds", "% НДС", K::Number},
+                            {"Sum.PSumNds", "НДС", K::Currency}, {"Sum.PSumWithNds", "С НДС", K::Currency},
+                            {"Sum.ScsPSum", "Сумма продажи", K::Currency}});
     // Delete empties a reference field and forgets its choice
     const struct
     {
