@@ -9,6 +9,9 @@
 #include <sales/reports/windows/scs_rep_printouts.h>
 
 #include <sales/model/scs_sp_account.h>
+#include <sales/office/sales_office.h>
+#include <sales/office/windows/sales_office_windows.h>
+#include <sales/office/windows/scs_sp_account_num_bso.h>
 
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_org.h>
@@ -21,6 +24,7 @@
 
 #include <forms/base/form_base_mdi.h>
 #include <forms/controls/brx_controls.h>
+#include <forms/controls/labeled_edits.h>
 #include <forms/grid/data_grid.h>
 #include <forms/grid/tests/grid_test_support.h>
 #include <forms/lists/nsi_select.h>
@@ -156,6 +160,7 @@ private Q_SLOTS:
     void theCashierPrintoutNeedsFiveCurrencies();
     void theProformaAndTheAccountGiveTheOrganisationsParameters();
     void theAccountAsksForItsBlankNumber();
+    void theTicketOfficesNumberDialogGivesTheBlank();
     void toTextWritesASumInTheAccountsCurrency();
     void theSalesReportNeedsAnOperationAndFollowsItsCurrency();
     void theSalesReportTellsAMissingCurrencyBook();
@@ -438,6 +443,60 @@ void TestScsRepPrintouts::theAccountAsksForItsBlankNumber()
     report = prepareWith(form, probe);
     QVERIFY2(report.findText(QStringLiteral("Бланк A-101/A-101")) >= 0, qPrintable(report.dump() + env->messages().join(u'|')));
     QCOMPARE(stored(), QStringLiteral("A-101"));
+}
+
+void TestScsRepPrintouts::theTicketOfficesNumberDialogGivesTheBlank()
+{
+    // the ticket office fills the table with its dialog "Введите номер БСО"
+    RegisterSalesOfficeClasses();
+    RegisterSalesOfficeWindows();
+    QVERIFY(ScsOfficeWidgets().SpAccountNumBso);
+    TFormBaseReport *form = openPrintout(&TFormRepScsSpAccount::staticMetaObject, Account);
+    QVERIFY(form);
+    forms.emplace_back(form);
+    const QString probe = QStringLiteral("Бланк [SETBSO()]");
+    // the number typed and OK
+    QString caption;
+    answerModal([&caption](QWidget *modal) {
+        caption = QLatin1String(modal->metaObject()->className()) + u'|' + modal->windowTitle();
+        auto *dialog = qobject_cast<TFormSpAccountNumBSO *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        dialog->edNumBso->setFocus();
+        QTest::keyClicks(dialog->edNumBso, QStringLiteral("B-7"));
+        QTest::mouseClick(dialog->btnOk(), Qt::LeftButton);
+    });
+    TRPreparedReport report = prepareWith(form, probe);
+    QVERIFY2(caption.startsWith(QStringLiteral("TFormSpAccountNumBSO|Введите номер БСО")), qPrintable(caption));
+    QVERIFY2(report.findText(QStringLiteral("Бланк B-7")) >= 0, qPrintable(report.dump() + env->messages().join(u'|')));
+    QCOMPARE(plain(QStringLiteral("select num_bso from scs_sp_account where scs_sp_account_id = 9761")).toString(),
+             QStringLiteral("B-7"));
+    // a new blank asked for, then the dialog cancelled: refused, the number kept
+    SetAskYesNoHandler([](const QString &, TQuestionKind) { return true; });
+    answerModal([&caption](QWidget *modal) {
+        caption = QLatin1String(modal->metaObject()->className());
+        auto *dialog = qobject_cast<TFormSpAccountNumBSO *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        // the dialog counts as changed: Cancel asks whether to save, answered No
+        answerModal([](QWidget *question) {
+            if (auto *box = qobject_cast<QMessageBox *>(question))
+                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+            else
+                question->close();
+        });
+        QTest::mouseClick(dialog->btnCancel(), Qt::LeftButton);
+    });
+    env->clearMessages();
+    report = prepareWith(form, probe);
+    QCOMPARE(caption, QStringLiteral("TFormSpAccountNumBSO"));
+    QCOMPARE(env->messages(), QStringList {QString::fromUtf8(ScsNumBsoRequiredText)});
+    QCOMPARE(plain(QStringLiteral("select num_bso from scs_sp_account where scs_sp_account_id = 9761")).toString(),
+             QStringLiteral("B-7"));
 }
 
 void TestScsRepPrintouts::toTextWritesASumInTheAccountsCurrency()
