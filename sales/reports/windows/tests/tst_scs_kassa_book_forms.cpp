@@ -108,6 +108,7 @@ private Q_SLOTS:
     void cancelAfterGenerateOnANewSheetUnbooksEveryRow();
     void clearOnASheetWithoutLinesOnlyMarksItModified();
     void afterClearTheCashierReportMayBeRecounted();
+    void cancelAfterClearKeepsTheRowsBooked();
     void theReportOfADayChecksItsParameters();
     void theReportOfADayListsTheCashRows();
     void theSheetPrintsItsLinesByCashierName();
@@ -356,6 +357,30 @@ void TestScsKassaBookForms::afterClearTheCashierReportMayBeRecounted()
     session()->Commit();
     QVERIFY(inSecond(QStringLiteral("select scs_money_kassa_book_id from scs_money_kassir where scs_money_kassir_id = 9854")).isNull());
     QCOMPARE(failureText([&] { report()->CalcCashTurnover(); }), QString());
+}
+
+void TestScsKassaBookForms::cancelAfterClearKeepsTheRowsBooked()
+{
+    addSheet(9802, 12, 1);
+    exec(QStringLiteral("UPDATE scs_money_kassir SET scs_money_kassa_book_id = 9802 WHERE scs_money_kassir_id = 9854"));
+    session()->Commit();
+    auto dlg = openSheet(TObjectID::fromInt(9802), TParamsEdit::mdEdit);
+    QVERIFY(dlg);
+    QTest::mouseClick(dlg->btnClear, Qt::LeftButton);
+    QCOMPARE(dlg->DBGrid()->dataset()->RecordCount(), 0);
+    answerModal([](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+        else
+            modal->close();
+    });
+    QTest::mouseClick(dlg->btnCancel(), Qt::LeftButton);
+    QVERIFY(!dlg->isVisible());
+    session()->Commit();
+    QCOMPARE(inSecond(QStringLiteral("select scs_money_kassa_book_id from scs_money_kassir where scs_money_kassir_id = 9854"))
+                 .toInt(),
+             9802);
+    QVERIFY(TpdScsMoneyKassirList::HasBookedRows(session(), TObjectID::fromInt(Report)));
 }
 
 void TestScsKassaBookForms::theReportOfADayChecksItsParameters()
