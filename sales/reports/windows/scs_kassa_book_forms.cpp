@@ -205,9 +205,12 @@ void TFormScsSpKassaBookDlg::btnClearClick()
 void TFormScsSpKassaBookDlg::done(int result)
 {
     TFormFlowDocNumDatDlg::done(result);
-    // Cancelled after a build or a clear: the booked rows, and a sheet stored for them, go back
-    // with the dialog's transaction, whoever opened it.
-    if (!isVisible() && result != mrOk && std::exchange(m_linesChanged, false)) {
+    if (isVisible())
+        return;
+    // Closed other than by OK after a build or a clear: the booked rows, and a sheet stored for
+    // them, go back with the dialog's transaction, whoever opened it. The dialog's own result
+    // counts: a Cancel whose save question was answered Yes closed it through OK.
+    if (std::exchange(m_linesChanged, false) && QDialog::result() != mrOk) {
         GetSession()->Rollback();
         if (TpdScsMoneyKassaBook *sheet = Sheet())
             sheet->FreeLines();

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void theListShowsTheSheetsUnderTheirBands();
     void generateBuildsTheSheetAndOkStoresIt();
     void cancelAfterGenerateOnANewSheetUnbooksEveryRow();
+    void cancelAnsweredYesStoresTheBuiltSheet();
     void clearOnASheetWithoutLinesOnlyMarksItModified();
     void afterClearTheCashierReportMayBeRecounted();
     void cancelAfterClearKeepsTheRowsBooked();
@@ -316,6 +317,34 @@ void TestScsKassaBookForms::cancelAfterGenerateOnANewSheetUnbooksEveryRow()
         TpdScsMoneyKassirList::CreateUnbooked(session(), TObjectID::fromInt(Usd), TDateTime::fromDate(QDate(2024, 3, 12))));
     QCOMPARE(free->Count(), 1);
     QVERIFY(!TpdScsMoneyKassirList::HasBookedRows(session(), TObjectID::fromInt(Report)));
+}
+
+void TestScsKassaBookForms::cancelAnsweredYesStoresTheBuiltSheet()
+{
+    answerCurrency(Usd);
+    auto dlg = openSheet(TObjectID(), TParamsEdit::mdInsert);
+    QVERIFY(dlg);
+    QTest::mouseClick(dlg->edpCurrency->button(0), Qt::LeftButton);
+    QTest::mouseClick(dlg->btGenerate, Qt::LeftButton);
+    // "save the changes?" answered Yes: the dialog closes through OK
+    answerModal([](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        else
+            modal->close();
+    });
+    QTest::mouseClick(dlg->btnCancel(), Qt::LeftButton);
+    QVERIFY(!dlg->isVisible());
+    QCOMPARE(dlg->result(), int(TFormBase::mrOk));
+    session()->Commit();
+    const QString sheetId = IDToStr(dlg->Sheet()->GetID());
+    QCOMPARE(inSecond(QStringLiteral("select count(*) from scs_money_kassa_book")).toInt(), 2);
+    QCOMPARE(inSecond(QStringLiteral("select scs_money_kassa_book_id from scs_money_kassir where scs_money_kassir_id = 9854"))
+                 .toString(),
+             sheetId);
+    QCOMPARE(inSecond(QStringLiteral("select psum_nde_out from scs_money_kassa_book where scs_money_kassa_book_id = ") + sheetId)
+                 .toDouble(),
+             525.0);
 }
 
 void TestScsKassaBookForms::clearOnASheetWithoutLinesOnlyMarksItModified()
