@@ -3,6 +3,7 @@
 // the report of a day through its settings page, and the printout of a sheet through the report
 // engine (text dump, PDF read back by pdftotext, XLSX cells); what was stored is read back on a
 // connection of its own (screenshots in the build folder).
+#include "scs_printouts_testing.h"
 #include "scs_reports_windows_fixture.h"
 
 #include <sales/reports/windows/scs_kassa_book_forms.h>
@@ -327,12 +328,7 @@ void TestScsKassaBookForms::cancelAnsweredYesStoresTheBuiltSheet()
     QTest::mouseClick(dlg->edpCurrency->button(0), Qt::LeftButton);
     QTest::mouseClick(dlg->btGenerate, Qt::LeftButton);
     // "save the changes?" answered Yes: the dialog closes through OK
-    answerModal([](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-        else
-            modal->close();
-    });
+    answerNextQuestion(QMessageBox::Yes);
     QTest::mouseClick(dlg->btnCancel(), Qt::LeftButton);
     QVERIFY(!dlg->isVisible());
     QCOMPARE(dlg->result(), int(TFormBase::mrOk));
@@ -397,12 +393,7 @@ void TestScsKassaBookForms::cancelAfterClearKeepsTheRowsBooked()
     QVERIFY(dlg);
     QTest::mouseClick(dlg->btnClear, Qt::LeftButton);
     QCOMPARE(dlg->DBGrid()->dataset()->RecordCount(), 0);
-    answerModal([](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
-        else
-            modal->close();
-    });
+    answerNextQuestion(QMessageBox::No);
     QTest::mouseClick(dlg->btnCancel(), Qt::LeftButton);
     QVERIFY(!dlg->isVisible());
     session()->Commit();

@@ -3,6 +3,7 @@
 // the XLSX cells), the period reports driven through their settings page (dates typed, choose
 // buttons, a typed code left, Delete in a field, the page change), the blank-number function
 // of the account answered as a user does (screenshots in the build folder).
+#include "scs_printouts_testing.h"
 #include "scs_reports_windows_fixture.h"
 
 #include <sales/reports/windows/scs_office_widgets.h>
@@ -483,12 +484,7 @@ void TestScsRepPrintouts::theTicketOfficesNumberDialogGivesTheBlank()
             return;
         }
         // the dialog counts as changed: Cancel asks whether to save, answered No
-        answerModal([](QWidget *question) {
-            if (auto *box = qobject_cast<QMessageBox *>(question))
-                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
-            else
-                question->close();
-        });
+        answerNextQuestion(QMessageBox::No);
         QTest::mouseClick(dialog->btnCancel(), Qt::LeftButton);
     });
     env->clearMessages();
