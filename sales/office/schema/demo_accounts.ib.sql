@@ -16,6 +16,9 @@ INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_log
   0, 0, -916001, 11003);
 INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, kod_next_process, disable)
   VALUES (-916001, 0, -916001, 'Переброска', 'TransferMoneyControl', 'SCSACCTR', 0);
+/* The printout of an executive account (the sales reports' print form). */
+INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, in_ext, disable, close_doc)
+  VALUES (-941004, 8, -916001, 'Печать исполнительного счета', 'TFormRepScsSpAccount', 0, 0, 0);
 INSERT INTO scs_type_pay (scs_type_pay_id, kod, code, short_name, name, type_add_inf, is_create_invoice, is_confirm_pay,
   type_kassa_check)
   VALUES (-916001, 'IN', 916, 'IN', 'По счёту', 2, 1, 0, 0);

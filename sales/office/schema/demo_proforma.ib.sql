@@ -13,6 +13,9 @@ INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_log
   is_auto, tree_id, tree_num)
   VALUES (-919001, 'TFormScsSpProformaDlg', 919001, 'SCSPROFORMA', 'Проформа', 'TpdScsSpProforma', 0, 0, 0, 0,
   -919001, 11002);
+/* The printout of a proforma (the sales reports' print form). */
+INSERT INTO flow_process_out (id, type_object, process_in_id, name, proc_export, in_ext, disable, close_doc)
+  VALUES (-941003, 8, -919001, 'Печать проформы', 'TFormScsRepProforma', 0, 0, 0);
 /* The agent desk's prepayment invoices: a process of their own on the node "Счета на предоплату". */
 INSERT INTO flow_process_in (id, form, sequences_id, kod, name, pd_class, is_loged, not_close, is_mark_delete,
   is_auto, tree_id, tree_num)

@@ -46,6 +46,10 @@
 #include <sales/office/scs_office_hooks.h>
 #include <sales/reports/windows/scs_office_widgets.h>
 #include "scs_frame_sale.h"
+// the blank-number dialog of the printed executive account
+#include "scs_sp_account_num_bso.h"
+#include <forms/base/params_edit.h>
+#include <sales/model/scs_sp_account.h>
 #include "scs_dlg_bso.h"
 
 #include <sales/importers/bsp/bsp.h>
@@ -147,6 +151,12 @@ void RegisterSalesOfficeWindows()
     };
     // the type-operation filter of the pattern reports' settings pages
     ScsOfficeWidgets().TypeOperationFilter = [](QWidget *parent) { return new TFrameTypeOperationFilter(parent); };
+    // the blank-number dialog of the printed executive account
+    ScsOfficeWidgets().SpAccountNumBso = [](TpdScsSpAccount *account) {
+        return TFormBaseDB::Execute(&TFormSpAccountNumBSO::staticMetaObject, account, TParamsEdit::mdEdit,
+                                    account->GetSession())
+            == TFormBase::mrOk;
+    };
     // the mail of the support archives opens a new message of the default mail program
     SetScsSupportMailHook([](const QString &address, const QString &subject) {
         QUrl url(QStringLiteral("mailto:") + address);

@@ -16,6 +16,10 @@
 // the sales reports on report patterns
 #include "scs_pattern_reports.h"
 
+// the printed sales reports and the cash book's windows
+#include "scs_kassa_book_forms.h"
+#include "scs_rep_printouts.h"
+
 void RegisterSalesReportsWindows()
 {
     // the register lists and the BSP forms
@@ -32,6 +36,10 @@ void RegisterSalesReportsWindows()
     RegisterScsReportDlgCvrForms();
     // the sales reports on report patterns
     RegisterScsPatternReports();
+
+    // the printed sales reports and the cash book's windows
+    RegisterScsRepPrintouts();
+    RegisterScsKassaBookForms();
 }
 
 void UnregisterSalesReportsWindows()
@@ -50,4 +58,8 @@ void UnregisterSalesReportsWindows()
     UnregisterScsReportDlgCvrForms();
     // the sales reports on report patterns
     UnregisterScsPatternReports();
+
+    // the printed sales reports and the cash book's windows
+    UnregisterScsRepPrintouts();
+    UnregisterScsKassaBookForms();
 }

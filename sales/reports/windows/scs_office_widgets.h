@@ -9,6 +9,8 @@
 
 class QWidget;
 class TFrameBaseFilter;
+// the blank-number dialog of the printed executive account
+class TpdScsSpAccount;
 
 struct TScsOfficeWidgets
 {
@@ -18,6 +20,9 @@ struct TScsOfficeWidgets
     TScsChooseFunction SprstdChoose;
     // The type-operation filter frame (TFrameTypeOperationFilter) of the pattern reports' settings.
     std::function<TFrameBaseFilter *(QWidget *parent)> TypeOperationFilter;
+    // The blank-number dialog of an executive account (TFormSpAccountNumBSO, "Введите номер
+    // БСО") in edit mode: true when OK gave the account its new NumBso.
+    std::function<bool(TpdScsSpAccount *account)> SpAccountNumBso;
 };
 
 TScsOfficeWidgets &ScsOfficeWidgets();
