@@ -14,6 +14,10 @@
 // the airline report list and its check window
 #include "scs_report_list.h"
 
+// the cashier report list and the inspector's report list
+#include "scs_report_kassir_list.h"
+#include "scs_report_prov_forms.h"
+
 void RegisterSalesReportsWindows()
 {
     // the register lists and the BSP forms
@@ -28,6 +32,10 @@ void RegisterSalesReportsWindows()
     RegisterScsReportDlgKassirForms();
     // the airline report dialog of spreadsheet sales
     RegisterScsReportDlgCvrForms();
+
+    // the cashier report list and the inspector's report list
+    RegisterScsReportKassirListForms();
+    RegisterScsReportProvForms();
 }
 
 void UnregisterSalesReportsWindows()
@@ -44,4 +52,8 @@ void UnregisterSalesReportsWindows()
     UnregisterScsReportDlgKassirForms();
     // the airline report dialog of spreadsheet sales
     UnregisterScsReportDlgCvrForms();
+
+    // the cashier report list and the inspector's report list
+    UnregisterScsReportKassirListForms();
+    UnregisterScsReportProvForms();
 }
