@@ -14,7 +14,8 @@
 // the airline report list and its check window
 #include "scs_report_list.h"
 
-// the cashier report list and the inspector's report list
+// the cashier report list, the currencies of cashier reports and the inspector's report list
+#include "scs_report_kassir_currency_form.h"
 #include "scs_report_kassir_list.h"
 #include "scs_report_prov_forms.h"
 
@@ -33,8 +34,9 @@ void RegisterSalesReportsWindows()
     // the airline report dialog of spreadsheet sales
     RegisterScsReportDlgCvrForms();
 
-    // the cashier report list and the inspector's report list
+    // the cashier report list, the currencies of cashier reports and the inspector's report list
     RegisterScsReportKassirListForms();
+    RegisterScsReportKassirCurrencyForms();
     RegisterScsReportProvForms();
 }
 
@@ -53,7 +55,8 @@ void UnregisterSalesReportsWindows()
     // the airline report dialog of spreadsheet sales
     UnregisterScsReportDlgCvrForms();
 
-    // the cashier report list and the inspector's report list
+    // the cashier report list, the currencies of cashier reports and the inspector's report list
     UnregisterScsReportKassirListForms();
+    UnregisterScsReportKassirCurrencyForms();
     UnregisterScsReportProvForms();
 }
