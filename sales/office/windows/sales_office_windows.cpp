@@ -45,6 +45,7 @@
 #include <flow/windows/flow_dlg_registry.h>
 #include <sales/office/scs_office_hooks.h>
 #include <sales/reports/windows/scs_office_widgets.h>
+#include "scs_frame_sale.h"
 #include "scs_dlg_bso.h"
 
 #include <sales/importers/bsp/bsp.h>
@@ -143,6 +144,10 @@ void RegisterSalesOfficeWindows()
     ScsOfficeWidgets().SprstdChoose = [](const QString &text, int book) {
         TObjectID id;
         return TFormBaseChoose::Execute(&TFormSabreSprstdChoose::staticMetaObject, text, book, id);
+    };
+    // the sale-list frame of the inspector's report dialog
+    ScsOfficeWidgets().SaleFrame = [](QWidget *owner, const QString &name) -> TFrameGridCommon * {
+        return new TFrameScsSale(owner, name);
     };
     // the mail of the support archives opens a new message of the default mail program
     SetScsSupportMailHook([](const QString &address, const QString &subject) {

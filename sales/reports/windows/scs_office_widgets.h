@@ -7,12 +7,19 @@
 
 #include <functional>
 
+class QWidget;
+class QString;
+class TFrameGridCommon;
+
 struct TScsOfficeWidgets
 {
     // The forced-choice dialog of the ticket readers (TFormSabreSprstdChoose) for a reference
     // value a book does not hold: the question and the book's number in, the user's choice out
     // (3: add the code to the book). It is the callback of the TChooseObject of an import.
     TScsChooseFunction SprstdChoose;
+    // The sale-list frame of the ticket office (TFrameScsSale) of the inspector's report dialog,
+    // made on the owner under the name; its sales are shown through its dataset.
+    std::function<TFrameGridCommon *(QWidget *owner, const QString &name)> SaleFrame;
 };
 
 TScsOfficeWidgets &ScsOfficeWidgets();

@@ -4,12 +4,17 @@
 // the renumbering of its register, all or nothing (screenshots in the build folder).
 #include "scs_reports_windows_fixture.h"
 
+#include <sales/office/windows/scs_frame_sale.h>
+#include <sales/reports/windows/scs_office_widgets.h>
 #include <sales/reports/windows/scs_report_prov_forms.h>
 
 #include <sales/model/scs_sale.h>
 #include <sales/reports/scs_pd_report_prov.h>
 
+#include <forms/base/params_edit.h>
 #include <forms/grid/data_grid.h>
+#include <forms/lists/nsi_select.h>
+#include <core/model/pd_list_dataset.h>
 #include <forms/lists/brx_db_grid.h>
 #include <forms/lists/form_base_db_grid.h>
 #include <core/base/fw_exceptions.h>
@@ -19,12 +24,14 @@
 #include <core/sql/sd_query.h>
 #include <core/sql/tests/db_fixture.h>
 #include <core/system/sys_common.h>
+#include <core/system/sys_pd_routines.h>
 #include <core/system/sys_pd_tree.h>
 #include <testing/widget_test.h>
 
 #include <QAction>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <memory>
@@ -67,8 +74,21 @@ private Q_SLOTS:
     void positionsRunWithinEachRegister();
     void aReturnedSaleMovesTheRestOfItsRegisterDown();
     void aFailingRenumberingLeavesEveryPositionAsItWas();
+    // the report dialog
+    void loadingWithABadPeriodIsRefused();
+    void deleteInEachTabMovesTheSale();
+    void anETicketWithTwoPaymentsIsLeftUnprocessed();
+    void changingTheRegisterNeedsMultiSelection();
+    void savingCountsTheProcessedSales();
 
 private:
+    std::unique_ptr<TFormScsReportDlgProv> openDialog();
+    // Makes the row of the sale current in the frame, as a click on it does.
+    static void goToSale(TFrameGridCommon *frame, int saleId);
+    std::unique_ptr<TpdScsReportProv> dlgReport;
+    std::unique_ptr<TParamsEdit> dlgParams;
+    QStringList infos;
+    TShowInfoHandler oldInfo;
     std::unique_ptr<TFormScsReportProv> openList();
     void execAll(const QStringList &rows);
     // "id:position:status" of the report's sales in the order of ids, as committed; in the
@@ -98,10 +118,20 @@ void TestScsReportProvForms::init()
              QStringLiteral("INSERT INTO scs_reestr_proverka (scs_reestr_proverka_id, kod, short_name, name) VALUES (9412, 2, 'S', 'Реестр S')")});
     session()->Commit();
     env->clearMessages();
+    infos.clear();
+    oldInfo = SetShowInfoHandler([this](const QString &text) { infos << text; });
+    ScsOfficeWidgets().SaleFrame = [](QWidget *owner, const QString &name) -> TFrameGridCommon * {
+        return new TFrameScsSale(owner, name);
+    };
 }
 
 void TestScsReportProvForms::cleanup()
 {
+    SetShowInfoHandler(oldInfo);
+    SetSelectFromNsiHandler({});
+    ScsOfficeWidgets().SaleFrame = nullptr;
+    dlgParams.reset();
+    dlgReport.reset();
     params.reset();
     node = nullptr;
     dropEnv();
@@ -248,6 +278,163 @@ void TestScsReportProvForms::aFailingRenumberingLeavesEveryPositionAsItWas()
     // read in the same transaction: nothing of the return is left
     QCOMPARE(positions(true), QStringLiteral("9701:1:1 9702:2:1 9703:3:1 9704:4:1 9705:5:1"));
     QCOMPARE(report->GetCheckedSales()->Count(), 5);
+}
+
+// --- the report dialog ---------------------------------------------------------------------------
+
+std::unique_ptr<TFormScsReportDlgProv> TestScsReportProvForms::openDialog()
+{
+    dlgReport = std::make_unique<TpdScsReportProv>(session());
+    dlgReport->Load(TObjectID::fromInt(Report));
+    dlgParams = std::make_unique<TParamsEdit>(dlgReport.get(), TParamsEdit::mdEdit, session());
+    std::unique_ptr<TFormScsReportDlgProv> form(qobject_cast<TFormScsReportDlgProv *>(
+        TFormBaseDB::CreateWithParams(&TFormScsReportDlgProv::staticMetaObject, dlgParams.get(), QStringLiteral("DEF"))));
+    if (!form)
+        return nullptr;
+    form->LoadDetails();
+    form->AfterLoadDetails();
+    form->WorkingCopy()->SetModified(false);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        return nullptr;
+    return form;
+}
+
+void TestScsReportProvForms::goToSale(TFrameGridCommon *frame, int saleId)
+{
+    TPDListDataset *ds = frame->FDataset();
+    TPDList *list = ds->PDList();
+    QVERIFY(list);
+    for (int r = 0; r < list->Count(); ++r)
+        if (list->GetItem(r)->GetID() == TObjectID::fromInt(saleId)) {
+            frame->FrameGrid()->setCurrentSourceRow(r, 0);
+            ds->SetCurrentRow(r);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no sale %1 in the frame").arg(saleId)));
+}
+
+void TestScsReportProvForms::loadingWithABadPeriodIsRefused()
+{
+    exec(QStringLiteral("update scs_report_to_airline set dat_begin = '2024-04-01' where scs_report_to_airline_id = 9601"));
+    session()->Commit();
+    auto dlg = openDialog();
+    QVERIFY(dlg);
+    QVERIFY2(dlg->windowTitle().startsWith(QStringLiteral("Отчет проверяющего")), qPrintable(dlg->windowTitle()));
+    QTest::mouseClick(dlg->btLoad, Qt::LeftButton);
+    QCOMPARE(errors(), (QStringList {QStringLiteral("Неверный период.")}));
+}
+
+void TestScsReportProvForms::deleteInEachTabMovesTheSale()
+{
+    // 9701 a difference (in R, unchecked), 9702 to process, 9703 … 9707 processed in R at 1 … 5
+    execAll({provSale(9701, ReestrR, 0, 0), provSale(9702, 0, 0, 0), provSale(9703, ReestrR, 1, 1), provSale(9704, ReestrR, 1, 2),
+             provSale(9705, ReestrR, 1, 3), provSale(9706, ReestrR, 1, 4), provSale(9707, ReestrR, 1, 5)});
+    session()->Commit();
+    auto dlg = openDialog();
+    QVERIFY(dlg);
+    QCOMPARE(dlg->pcSale->tabText(0), QStringLiteral("Расхождение"));
+    QCOMPARE(dlg->FrameScsSaleDiff->FDataset()->PDList()->Count(), 1);
+    saveScreenshot(dlg.get(), QStringLiteral("scs_report_prov_dlg"));
+    // the difference loses its register: it is to be processed now
+    goToSale(dlg->FrameScsSaleDiff, 9701);
+    dlg->FrameScsSaleDiff->Action(QStringLiteral("aDelete"))->trigger();
+    QCOMPARE(dlg->FrameScsSaleDiff->FDataset()->PDList()->Count(), 0);
+    dlg->pcSale->setCurrentIndex(1);
+    QVERIFY(dlg->WorkLoaded);
+    QCOMPARE(dlg->FrameScsSaleWork->FDataset()->PDList()->Count(), 2);
+    // a sale to process leaves the report
+    goToSale(dlg->FrameScsSaleWork, 9702);
+    dlg->FrameScsSaleWork->Action(QStringLiteral("aDelete"))->trigger();
+    QCOMPARE(dlg->FrameScsSaleWork->FDataset()->PDList()->Count(), 1);
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    // position 3 of R goes back to the differences and the positions above move down
+    dlg->pcSale->setCurrentIndex(2);
+    saveScreenshot(dlg.get(), QStringLiteral("scs_report_prov_dlg_closed"));
+    goToSale(dlg->FrameScsSaleClosed, 9705);
+    dlg->FrameScsSaleClosed->Action(QStringLiteral("aDelete"))->trigger();
+    QCOMPARE(infos, (QStringList {QStringLiteral("Номера бланков в реестре будут переформированы.")}));
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    QCOMPARE(positions(true), QStringLiteral("9701:0:0 9703:1:1 9704:2:1 9705:0:0 9706:3:1 9707:4:1"));
+    QCOMPARE(plain(QStringLiteral("select count(*) from scs_sale where scs_sale_id = 9702 and report_prov_id is null")).toInt(), 0);
+    std::unique_ptr<TSDQuery> query(session()->NewQuery());
+    query->SetSQL(QStringLiteral("select coalesce(scs_reestr_proverka_id, 0) || '/' || coalesce(report_prov_id, 0) from scs_sale "
+                                 "where scs_sale_id in (9701, 9702) order by scs_sale_id"));
+    query->Open();
+    QStringList moved;
+    for (; !query->Eof(); query->Next())
+        moved << query->FieldValue(0).toString();
+    query->Close();
+    QCOMPARE(moved, (QStringList {QStringLiteral("0/9601"), QStringLiteral("0/0")}));
+    QCOMPARE(dlg->FrameScsSaleClosed->FDataset()->PDList()->Count(), 4);
+    QCOMPARE(dlg->FrameScsSaleDiff->FDataset()->PDList()->Count(), 1);
+}
+
+void TestScsReportProvForms::anETicketWithTwoPaymentsIsLeftUnprocessed()
+{
+    // 9702: an e-ticket paid twice; 9703 an e-ticket paid once in cash USD with a rule of R
+    execAll({provSale(9702, 0, 0, 0), provSale(9703, 0, 0, 0),
+             QStringLiteral("update scs_sale set e_ticket = 1 where scs_sale_id in (9702, 9703)"),
+             QStringLiteral("INSERT INTO scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, psum) VALUES (9801, 9702, 9883, 9881, 50)"),
+             QStringLiteral("INSERT INTO scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, psum) VALUES (9802, 9702, 2, 9881, 50)"),
+             QStringLiteral("INSERT INTO scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, psum) VALUES (9803, 9703, 9883, 9881, 100)"),
+             QStringLiteral("INSERT INTO scs_reestr_proverka_service (scs_reestr_proverka_service_id, scs_reestr_proverka_id, "
+                            "scs_type_pay_id) VALUES (9421, 9411, 9883)")});
+    session()->Commit();
+    auto dlg = openDialog();
+    QVERIFY(dlg);
+    dlg->pcSale->setCurrentIndex(1);
+    dlg->FrameScsSaleWork->FrameGrid()->setMultiSelect(true);
+    dlg->FrameScsSaleWork->setFocus();
+    dlg->pmSelectAll->trigger();
+    dlg->CheckEtkt->trigger();
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    std::unique_ptr<TSDQuery> query(session()->NewQuery());
+    query->SetSQL(QStringLiteral("select list(coalesce(scs_reestr_proverka_id, 0), ',') from (select scs_reestr_proverka_id from scs_sale "
+                                 "where scs_sale_id in (9702, 9703) order by scs_sale_id)"));
+    query->Open();
+    const QString reestrs = query->FieldValue(0).toString();
+    query->Close();
+    QCOMPARE(reestrs, QStringLiteral("0,9411"));
+}
+
+void TestScsReportProvForms::changingTheRegisterNeedsMultiSelection()
+{
+    execAll({provSale(9703, ReestrR, 1, 1)});
+    session()->Commit();
+    auto dlg = openDialog();
+    QVERIFY(dlg);
+    int asked = 0;
+    SetSelectFromNsiHandler([&asked](const TNsiChoice &, QVariant &value) {
+        ++asked;
+        value = QVariant::fromValue(TObjectID::fromInt(9412));
+        return true;
+    });
+    dlg->pcSale->setCurrentIndex(2);
+    dlg->FrameScsSaleClosed->FrameGrid()->setMultiSelect(false);
+    dlg->pmChangeReestr->trigger();
+    QCOMPARE(asked, 0);
+    // with multi-selection a register without a rule for the sale is refused
+    dlg->FrameScsSaleClosed->FrameGrid()->setMultiSelect(true);
+    goToSale(dlg->FrameScsSaleClosed, 9703);
+    dlg->pmChangeReestr->trigger();
+    QCOMPARE(asked, 1);
+    QCOMPARE(errors(), (QStringList {QStringLiteral("Неправильный реестр")}));
+    QCOMPARE(positions(true), QStringLiteral("9703:1:1"));
+}
+
+void TestScsReportProvForms::savingCountsTheProcessedSales()
+{
+    execAll({provSale(9701, ReestrR, 0, 0), provSale(9703, ReestrR, 1, 1), provSale(9704, ReestrS, 1, 1), provSale(9705, ReestrR, 1, 2)});
+    session()->Commit();
+    auto dlg = openDialog();
+    QVERIFY(dlg);
+    QTest::mouseClick(dlg->btSaveDoc, Qt::LeftButton);
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    QCOMPARE(dlgReport->KolBso(), 3);
+    dlgReport->Save();
+    session()->Commit();
+    QCOMPARE(plain(QStringLiteral("select kol_bso from scs_report_to_airline where scs_report_to_airline_id = 9601")).toInt(), 3);
 }
 
 QTEST_MAIN(TestScsReportProvForms)
