@@ -18,6 +18,7 @@
 #include "scs_report_kassir_currency_form.h"
 #include "scs_report_kassir_list.h"
 #include "scs_report_prov_forms.h"
+#include "scs_report_prov_wizard.h"
 
 void RegisterSalesReportsWindows()
 {
@@ -38,6 +39,7 @@ void RegisterSalesReportsWindows()
     RegisterScsReportKassirListForms();
     RegisterScsReportKassirCurrencyForms();
     RegisterScsReportProvForms();
+    RegisterScsReportProvWizardForms();
 }
 
 void UnregisterSalesReportsWindows()
@@ -59,4 +61,5 @@ void UnregisterSalesReportsWindows()
     UnregisterScsReportKassirListForms();
     UnregisterScsReportKassirCurrencyForms();
     UnregisterScsReportProvForms();
+    UnregisterScsReportProvWizardForms();
 }

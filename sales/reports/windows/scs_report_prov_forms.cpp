@@ -3,6 +3,7 @@
 
 #include "scs_bsp_forms.h"
 #include "scs_office_widgets.h"
+#include "scs_report_prov_wizard.h"
 
 #include <sales/model/scs_mapper.h>
 #include <sales/model/scs_pd_common.h>
@@ -16,6 +17,7 @@
 #include <refbooks/sprstd_org.h>
 
 #include <forms/base/form_base_mdi.h>
+#include <forms/base/params_edit.h>
 #include <forms/controls/brx_db_controls.h>
 #include <forms/controls/labeled_edits.h>
 #include <forms/grid/data_grid.h>
@@ -145,7 +147,7 @@ TFormScsReportDlgProv::TFormScsReportDlgProv(QWidget *owner, const QString &keyS
             throw EFWError(QStringLiteral("TScsOfficeWidgets.SaleFrame: no frame assigned!"));
         TFrameGridCommon *frame = make(page, QLatin1String(frameName));
         pageLayout->addWidget(frame);
-        for (const char *hidden : {"aRefresh", "aEdit", "aInsert", "aCopy"})
+        for (const char *hidden : {"aRefresh", "aEdit", "aCopy"})
             if (QAction *a = frame->Action(QLatin1String(hidden)))
                 a->setVisible(false);
         return frame;
@@ -153,6 +155,9 @@ TFormScsReportDlgProv::TFormScsReportDlgProv(QWidget *owner, const QString &keyS
     FrameScsSaleDiff = tab("tbDiff", QStringLiteral("Расхождение"), "FrameScsSaleDiff");
     FrameScsSaleWork = tab("tbWork", QStringLiteral("К обработке"), "FrameScsSaleWork");
     FrameScsSaleClosed = tab("tbClosed", QStringLiteral("Обработанные"), "FrameScsSaleClosed");
+    for (TFrameGridCommon *frame : {FrameScsSaleDiff, FrameScsSaleWork, FrameScsSaleClosed})
+        frame->SetActionHandler(QStringLiteral("aInsert"), [this] { RunWizard(); });
+    FrameScsSaleWork->SetActionHandler(QStringLiteral("aEdit"), [this] { RunWizard(); });
     FrameScsSaleDiff->SetActionHandler(QStringLiteral("aDelete"), [this] { DeleteDiff(); });
     FrameScsSaleWork->SetActionHandler(QStringLiteral("aDelete"), [this] { DeleteWork(); });
     FrameScsSaleClosed->SetActionHandler(QStringLiteral("aDelete"), [this] { DeleteClosed(); });
@@ -283,6 +288,19 @@ QList<TpdSaleProv *> TFormScsReportDlgProv::selectedSales(TFrameGridCommon *fram
         sales << sale;
     }
     return sales;
+}
+
+void TFormScsReportDlgProv::RunWizard()
+{
+    TpdScsReportProv *report = Report();
+    if (!report)
+        return;
+    TFormBaseDB::ExecuteInSession(&TFormScsReportDlgProvDlg::staticMetaObject, report, TParamsEdit::mdEdit, GetSession(),
+                                  0, nullptr);
+    WorkLoaded = false;
+    ClosedLoaded = false;
+    report->SetModified(true);
+    reloadActive();
 }
 
 void TFormScsReportDlgProv::DeleteDiff()

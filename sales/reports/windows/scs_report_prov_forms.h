@@ -95,6 +95,8 @@ public:
     void CheckEtktClick();
     // "Изменить реестр" on the selected processed sales (multi-selection only).
     void pmChangeReestrClick();
+    // Insert (any tab) and edit (work tab): the wizard over the report, then every list anew.
+    void RunWizard();
 
     bool ApplyChanges() override;
 
