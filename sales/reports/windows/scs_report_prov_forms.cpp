@@ -348,7 +348,7 @@ void TFormScsReportDlgProv::CheckEtktClick()
     for (TpdSaleProv *sale : selectedSales(FrameScsSaleWork)) {
         if (sale->ETicket() == 0)
             continue;
-        TpdSale *paying = sale->MainParentID().isNull() ? sale : sale->MainParent();
+        TpdSale *paying = ScsProvPayingSale(sale);
         TpdPayList *pays = paying ? paying->GetPayList() : nullptr;
         if (!pays || pays->Count() != 1)
             continue;
@@ -374,14 +374,10 @@ void TFormScsReportDlgProv::pmChangeReestrClick()
         return;
     const TObjectID reestr = VariantToObjectID(chosen.typeId() == QMetaType::QVariantList ? chosen.toList().value(0) : chosen);
     for (TpdSaleProv *sale : selectedSales(FrameScsSaleClosed)) {
-        TpdSale *paying = sale->MainParentID().isNull() ? sale : sale->MainParent();
-        QStringList payIds;
-        TpdPayList *pays = paying->GetPayList();
-        for (int i = 0; i < pays->Count(); ++i)
-            payIds << IDToStr(static_cast<TpdPay *>(pays->Item(i))->ScsTypePayID());
+        TpdSale *paying = ScsProvPayingSale(sale);
         if (!ScsNamedQueryHasRows(GetSession(), &TpdSaleProv::staticMetaObject, QStringLiteral("CheckReestrProv"),
                                   QVariantList {QVariant::fromValue(sale->TypeOperationID()), QVariant::fromValue(sale->BsoTypeID()),
-                                                QVariant::fromValue(paying->CurFareID()), payIds.join(QStringLiteral(", ")),
+                                                QVariant::fromValue(paying->CurFareID()), ScsProvPayTypeIds(sale),
                                                 QVariant::fromValue(reestr)},
                                   QStringList {QStringLiteral("TypeOperation"), QStringLiteral("TypeBSO"), QStringLiteral("Cur"),
                                                QStringLiteral("PayIds"), QStringLiteral("ReestrID")}))

@@ -41,6 +41,20 @@ bool ScsProvSumsEqual(TpdCurrency *currency, double entered, double total)
     return currency->RoundSum(entered) == currency->RoundSum(total);
 }
 
+TpdSale *ScsProvPayingSale(TpdSale *sale)
+{
+    return sale->MainParentID().isNull() ? sale : sale->MainParent();
+}
+
+QString ScsProvPayTypeIds(TpdSale *sale)
+{
+    QStringList ids;
+    TpdPayList *pays = ScsProvPayingSale(sale)->GetPayList();
+    for (int i = 0; i < pays->Count(); ++i)
+        ids << IDToStr(static_cast<TpdPay *>(pays->Item(i))->ScsTypePayID());
+    return ids.join(QStringLiteral(", "));
+}
+
 namespace {
 
 double numberOf(const QLineEdit *edit)
@@ -363,17 +377,12 @@ void TFormScsReportDlgProvDlg::ReestrButtonClick()
 {
     if (!hasSale())
         return;
-    TpdSale *paying = m_work->Sale()->MainParentID().isNull() ? m_work->Sale() : m_work->Sale()->MainParent();
-    QStringList payIds;
-    TpdPayList *pays = paying->GetPayList();
-    for (int i = 0; i < pays->Count(); ++i)
-        payIds << IDToStr(static_cast<TpdPay *>(pays->Item(i))->ScsTypePayID());
     TNsiChoice choice;
     choice.KeyFields = QStringLiteral("ID");
     choice.NodeNum = 10111;
     choice.ListType = 2;
     choice.ListParam = QVariantList {QVariant::fromValue(m_work->TypeOperationID()), QVariant::fromValue(m_work->Sale()->BsoTypeID()),
-                                     QVariant::fromValue(m_work->CurrencyID()), payIds.join(QStringLiteral(", "))};
+                                     QVariant::fromValue(m_work->CurrencyID()), ScsProvPayTypeIds(m_work->Sale())};
     QVariant chosen;
     if (!SelectFromNsi(choice, chosen))
         return;

@@ -19,6 +19,13 @@ inline const char *const ScsProvOtherSumQuestion = "Введенная сумм�
 inline const char *const ScsProvNoReestrChosenText = "Реестр не выбран.";
 inline const char *const ScsProvNoSaleText = "Билет не выбран.";
 
+class TpdSale;
+
+// The pay type ids of the sale's payments (the main sale's for a conjunction) joined by ", ".
+QString ScsProvPayTypeIds(TpdSale *sale);
+// The sale that carries the payments: the main sale of a conjunction, else the sale itself.
+TpdSale *ScsProvPayingSale(TpdSale *sale);
+
 // Whether the entered sum is the sale's total in the currency: both rounded to its digits.
 bool ScsProvSumsEqual(TpdCurrency *currency, double entered, double total);
 
