@@ -113,6 +113,13 @@ TFormScsReportDlgProv::TFormScsReportDlgProv(QWidget *owner, const QString &keyS
     auto *codeRow = new QHBoxLayout(code);
     edpKodAvia = bind(new TbrxDBButtonEdit(code), "edpKodAvia", QStringLiteral("KodAvia"));
     codeRow->addWidget(edpKodAvia);
+    edpKodAvia->OnButtonClick = [this](TbrxDBButtonEdit *) { RunGuarded([this] { edpKodAviaButtonClick(); }); };
+    edpKodAvia->DBSupport()->OnExit = [this](QWidget *) {
+        RunGuarded([this] {
+            edpKodAvia->DBSupport()->ExitStep();
+            edpKodAviaExit();
+        });
+    };
     QGroupBox *pdr = group("gbPdr", QStringLiteral("Подразделение"));
     auto *pdrRow = new QHBoxLayout(pdr);
     edPdr = bind(new TbrxDBEdit(pdr), "edPdr", QStringLiteral("Pdr.Name"));
@@ -185,6 +192,8 @@ TFormScsReportDlgProv::TFormScsReportDlgProv(QWidget *owner, const QString &keyS
 
 TFormScsReportDlgProv::~TFormScsReportDlgProv()
 {
+    // the focus leaving the code while the dialog goes checks nothing
+    edpKodAvia->DBSupport()->OnExit = nullptr;
     // the frames show the report's lists: they let go of them before the report goes
     for (TFrameGridCommon *frame : {FrameScsSaleDiff, FrameScsSaleWork, FrameScsSaleClosed})
         if (frame)
@@ -386,6 +395,45 @@ void TFormScsReportDlgProv::pmChangeReestrClick()
         sale->Save();
     }
     reloadActive();
+}
+
+void TFormScsReportDlgProv::edpKodAviaButtonClick()
+{
+    QVariant id;
+    if (!SelectFromNsi(QStringLiteral("ID"), id, 6001))
+        return;
+    TpdOrg org(GetSession());
+    org.Load(VariantToObjectID(id.typeId() == QMetaType::QVariantList ? id.toList().value(0) : id));
+    const QString code = org.GetParamValue(QStringLiteral("KODDIGITAL"));
+    TPDListDataset *head = DatasetHead();
+    if (head->Active() && (head->State() == TPDListDataset::dsEdit || head->State() == TPDListDataset::dsInsert))
+        head->SetFieldValue(QStringLiteral("KodAvia"), code);
+    else if (TpdScsReportProv *report = Report())
+        report->SetKodAvia(code);
+    head->RowChanged(head->CurrentRow());
+}
+
+void TFormScsReportDlgProv::edpKodAviaExit()
+{
+    TpdScsReportProv *report = Report();
+    if (report && TpdScsReport::KodAviaNotFound(report)) {
+        edpKodAvia->setFocus();
+        throw EFWError(QString::fromUtf8(ScsProvBadKodAviaText));
+    }
+}
+
+bool TFormScsReportDlgProv::Validate()
+{
+    TpdScsReportProv *report = Report();
+    if (!report)
+        return false;
+    TPDListDataset *head = DatasetHead();
+    if (head->Active() && (head->State() == TPDListDataset::dsEdit || head->State() == TPDListDataset::dsInsert))
+        head->Post();
+    // shown as the error message of the failed validation
+    if (TpdScsReport::KodAviaNotFound(report))
+        throw EFWError(QStringLiteral("\r\n") + QString::fromUtf8(ScsProvBadKodAviaText));
+    return TFormBaseDB::Validate();
 }
 
 bool TFormScsReportDlgProv::ApplyChanges()

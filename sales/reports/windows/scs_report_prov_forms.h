@@ -48,6 +48,7 @@ class TpdScsReportProv;
 
 inline const char *const ScsProvRenumberText = "Номера бланков в реестре будут переформированы.";
 inline const char *const ScsProvWrongReestrText = "Неправильный реестр";
+inline const char *const ScsProvBadKodAviaText = "Неверный код А/К.";
 
 // "Отчет проверяющего": the head of the inspector's report and its sales in three tabs, the
 // differences ("Расхождение"), the sales to process ("К обработке") and the processed ones
@@ -98,6 +99,12 @@ public:
     // Insert (any tab) and edit (work tab): the wizard over the report, then every list anew.
     void RunWizard();
 
+    // The code of the organisation chosen among the airlines (its parameter KodDigital).
+    void edpKodAviaButtonClick();
+    // Leaving the code: an unknown one is refused with the focus kept on it.
+    void edpKodAviaExit();
+    // An unknown airline code fails with its error message.
+    bool Validate() override;
     bool ApplyChanges() override;
 
 protected:

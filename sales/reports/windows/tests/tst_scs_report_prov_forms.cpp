@@ -10,8 +10,10 @@
 
 #include <sales/model/scs_sale.h>
 #include <sales/reports/scs_pd_report_prov.h>
+#include <refbooks/sprstd_constants.h>
 
 #include <forms/base/params_edit.h>
+#include <forms/controls/brx_db_controls.h>
 #include <forms/grid/data_grid.h>
 #include <forms/lists/nsi_select.h>
 #include <core/model/pd_list_dataset.h>
@@ -29,6 +31,7 @@
 #include <testing/widget_test.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -80,6 +83,8 @@ private Q_SLOTS:
     void anETicketWithTwoPaymentsIsLeftUnprocessed();
     void changingTheRegisterNeedsMultiSelection();
     void savingCountsTheProcessedSales();
+    void aPaperTicketOfAnotherPayTypeIsRefused();
+    void anUnknownAirlineCodeIsRefused();
 
 private:
     std::unique_ptr<TFormScsReportDlgProv> openDialog();
@@ -115,6 +120,9 @@ void TestScsReportProvForms::init()
                  .arg(Report)
                  .arg(Process),
              QStringLiteral("INSERT INTO scs_reestr_proverka (scs_reestr_proverka_id, kod, short_name, name) VALUES (9411, 1, 'R', 'Реестр R')"),
+             // 555 is the digital code of the airline of the shared rows
+             QStringLiteral("INSERT INTO org_params (org_params_id, name_rus, kod, fl_close) VALUES (9966, 'Цифровой код', 'KODDIGITAL', 0)"),
+             QStringLiteral("INSERT INTO org_params_values (org_params_values_id, org_params_id, org_id, fvalue) VALUES (9973, 9966, 9970, '555')"),
              QStringLiteral("INSERT INTO scs_reestr_proverka (scs_reestr_proverka_id, kod, short_name, name) VALUES (9412, 2, 'S', 'Реестр S')")});
     session()->Commit();
     env->clearMessages();
@@ -435,6 +443,53 @@ void TestScsReportProvForms::savingCountsTheProcessedSales()
     dlgReport->Save();
     session()->Commit();
     QCOMPARE(plain(QStringLiteral("select kol_bso from scs_report_to_airline where scs_report_to_airline_id = 9601")).toInt(), 3);
+}
+
+void TestScsReportProvForms::aPaperTicketOfAnotherPayTypeIsRefused()
+{
+    // the inspector takes cash sales into R; 9703 is paid in cash, 9702 by card
+    SetConstValue(session(), QStringLiteral("TYPE_OPERATION"), QStringLiteral("9861"));
+    SetConstValue(session(), QStringLiteral("TYPE_PAY_PROV"), QStringLiteral("9883"));
+    SetConstValue(session(), QStringLiteral("REESTR_PROV"), QStringLiteral("9411"));
+    execAll({provSale(9702, 0, 0, 0), provSale(9703, 0, 0, 0),
+             QStringLiteral("INSERT INTO scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, psum) VALUES (9802, 9702, 2, 9881, 50)"),
+             QStringLiteral("INSERT INTO scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, psum) VALUES (9803, 9703, 9883, 9881, 50)")});
+    session()->Commit();
+    auto dlg = openDialog();
+    QVERIFY(dlg);
+    dlg->pcSale->setCurrentIndex(1);
+    goToSale(dlg->FrameScsSaleWork, 9703);
+    dlg->pmCheckSale->trigger();
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    QCOMPARE(positions(true), QStringLiteral("9702:0:0 9703:0:1"));
+    goToSale(dlg->FrameScsSaleWork, 9702);
+    dlg->pmCheckSale->trigger();
+    QCOMPARE(errors(), (QStringList {QStringLiteral("Билет № 5550009702 не принадлежит типу оплаты Наличные или типу операции Продажа")}));
+    QCOMPARE(positions(true), QStringLiteral("9702:0:0 9703:0:1"));
+}
+
+void TestScsReportProvForms::anUnknownAirlineCodeIsRefused()
+{
+    auto dlg = openDialog();
+    QVERIFY(dlg);
+    QLineEdit *code = dlg->edpKodAvia->lineEdit();
+    code->setFocus();
+    code->selectAll();
+    QTest::keyClick(code, Qt::Key_Delete);
+    TypeScsText(code, QStringLiteral("999"));
+    QTest::keyClick(code, Qt::Key_Tab);
+    QCOMPARE(errors(), (QStringList {QStringLiteral("Неверный код А/К.")}));
+    // the validation fails with the text as its error message
+    bool valid = true;
+    QString text;
+    try {
+        valid = dlg->Validate();
+    } catch (const EFWError &e) {
+        valid = false;
+        text = e.message();
+    }
+    QVERIFY(!valid);
+    QCOMPARE(text, QStringLiteral("\r\nНеверный код А/К."));
 }
 
 QTEST_MAIN(TestScsReportProvForms)
