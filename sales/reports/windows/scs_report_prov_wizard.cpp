@@ -22,6 +22,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -393,6 +394,15 @@ void TFormScsReportDlgProvDlg::ReestrButtonClick()
 
 bool TFormScsReportDlgProvDlg::eventFilter(QObject *watched, QEvent *event)
 {
+    // Ctrl+Right and Ctrl+Left step in the edits too, where they would move by words
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Right || key->key() == Qt::Key_Left)) {
+            const bool forward = key->key() == Qt::Key_Right;
+            RunGuarded([this, forward] { forward ? NextClick() : BackClick(); });
+            return true;
+        }
+    }
     if (m_refreshing || !m_work || (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut))
         return TFormBaseDB::eventFilter(watched, event);
     // the window losing or getting back the focus (a message box, another window) is no leaving

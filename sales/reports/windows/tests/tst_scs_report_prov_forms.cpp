@@ -5,6 +5,7 @@
 #include "scs_reports_windows_fixture.h"
 
 #include <sales/office/windows/scs_frame_sale.h>
+#include <sales/reports/windows/scs_bsp_forms.h>
 #include <sales/reports/windows/scs_office_widgets.h>
 #include <sales/reports/windows/scs_report_prov_forms.h>
 
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void aSaleWithoutARegisterIsRefused();
     void numberedAlreadyAsksAndNoKeepsThem();
     void positionsRunWithinEachRegister();
+    void theBspExportWritesTheProcessedListInRegisterOrder();
     void aReturnedSaleMovesTheRestOfItsRegisterDown();
     void aFailingRenumberingLeavesEveryPositionAsItWas();
     // the report dialog
@@ -231,6 +233,27 @@ void TestScsReportProvForms::positionsRunWithinEachRegister()
     QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
     session()->Rollback();
     QCOMPARE(positions(), QStringLiteral("9701:1:1 9702:1:1 9703:2:1 9704:2:1 9705:3:1 9706:0:0"));
+}
+
+void TestScsReportProvForms::theBspExportWritesTheProcessedListInRegisterOrder()
+{
+    session()->Commit();
+    auto list = openList();
+    QVERIFY(list);
+    QVERIFY(list->pmSaveBSP->isVisible());
+    QString seen;
+    answerModal([&seen](QWidget *w) {
+        auto *form = qobject_cast<TFormBspExport *>(w);
+        QVERIFY(form);
+        seen = QStringLiteral("%1|%2|%3")
+                   .arg(form->Report ? IDToStr(form->Report->GetID()) : QString())
+                   .arg(form->InspectorList)
+                   .arg(form->InspectorOrder);
+        form->reject();
+    });
+    list->pmSaveBSP->trigger();
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    QCOMPARE(seen, QStringLiteral("9601|1|1"));
 }
 
 void TestScsReportProvForms::aReturnedSaleMovesTheRestOfItsRegisterDown()

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void anEqualSumIsSavedIntoTheSale();
     void anUnequalSumAnsweredYesSavesWithoutPosition();
     void theViewNeedsASale();
+    void ctrlArrowsStepForwardAndBack();
 
 private:
     std::unique_ptr<TFormScsReportDlgProvDlg> openWizard();
@@ -319,6 +320,18 @@ void TestScsReportProvWizard::theViewNeedsASale()
     QVERIFY(wizard);
     wizard->ViewClick();
     QCOMPARE(infos, (QStringList {QStringLiteral("Билет не выбран.")}));
+}
+
+void TestScsReportProvWizard::ctrlArrowsStepForwardAndBack()
+{
+    auto wizard = openWizard();
+    QVERIFY(wizard);
+    typeAndLeave(wizard->edNum, QStringLiteral("5550009701"));
+    QTest::keyClick(wizard->focusWidget(), Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(wizard->Step(), 2);
+    QTest::keyClick(wizard->focusWidget(), Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(wizard->Step(), 1);
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
 }
 
 QTEST_MAIN(TestScsReportProvWizard)
