@@ -1,6 +1,8 @@
 // The inspector's blank-by-blank entry.
 #include "scs_report_prov_wizard.h"
 
+#include "scs_reestr_forms.h"
+
 #include <sales/model/scs_pd_common.h>
 #include <sales/model/scs_pd_reestr_proverka.h>
 #include <sales/model/scs_pd_sale_lines.h>
@@ -381,9 +383,9 @@ void TFormScsReportDlgProvDlg::ReestrButtonClick()
     TNsiChoice choice;
     choice.KeyFields = QStringLiteral("ID");
     choice.NodeNum = 10111;
-    choice.ListType = 2;
-    choice.ListParam = QVariantList {QVariant::fromValue(m_work->TypeOperationID()), QVariant::fromValue(m_work->Sale()->BsoTypeID()),
-                                     QVariant::fromValue(m_work->CurrencyID()), ScsProvPayTypeIds(m_work->Sale())};
+    choice.ListType = ScsReestrProverkaForSale;
+    choice.ListParam = QVariantList {IDToStr(m_work->TypeOperationID()), IDToStr(m_work->Sale()->BsoTypeID()),
+                                     IDToStr(m_work->CurrencyID()), ScsProvPayTypeIds(m_work->Sale())};
     QVariant chosen;
     if (!SelectFromNsi(choice, chosen))
         return;

@@ -13,6 +13,7 @@
 #include <refbooks/sprstd_currency.h>
 
 #include <forms/base/params_edit.h>
+#include <forms/lists/nsi_select.h>
 #include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>
 #include <core/sql/sd_kinds.h>
@@ -24,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void anUnequalSumAnsweredYesSavesWithoutPosition();
     void theViewNeedsASale();
     void ctrlArrowsStepForwardAndBack();
+    void theRegisterButtonOffersTheRegistersOfTheSale();
 
 private:
     std::unique_ptr<TFormScsReportDlgProvDlg> openWizard();
@@ -332,6 +335,38 @@ void TestScsReportProvWizard::ctrlArrowsStepForwardAndBack()
     QTest::keyClick(wizard->focusWidget(), Qt::Key_Left, Qt::ControlModifier);
     QCOMPARE(wizard->Step(), 1);
     QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+}
+
+void TestScsReportProvWizard::theRegisterButtonOffersTheRegistersOfTheSale()
+{
+    // a second payment, by card: no register of its own, the button opens the choice
+    exec(QStringLiteral("INSERT INTO scs_pay (scs_pay_id, scs_sale_id, scs_type_pay_id, currency_id, psum) VALUES (9801, 9701, 2, 9881, 10)"));
+    session()->Commit();
+    TNsiChoice asked;
+    SetSelectFromNsiHandler([&asked](const TNsiChoice &choice, QVariant &value) {
+        asked = choice;
+        value = QVariant::fromValue(TObjectID::fromInt(9411));
+        return true;
+    });
+    auto wizard = openWizard();
+    QVERIFY(wizard);
+    typeAndLeave(wizard->edNum, QStringLiteral("5550009701"));
+    wizard->btNext->click();
+    typeAndLeave(wizard->edCurrency, QStringLiteral("USD"));
+    QVERIFY(wizard->btReestr->isEnabled());
+    QCOMPARE(wizard->Work()->ReestrID(), TObjectID());
+    QTest::mouseClick(wizard->btReestr, Qt::LeftButton);
+    SetSelectFromNsiHandler({});
+    QCOMPARE(asked.NodeNum, 10111);
+    QCOMPARE(asked.ListType, 1);
+    const QVariantList values = asked.ListParam.toList();
+    QCOMPARE(values.size(), 4);
+    QCOMPARE(values.at(0).toString(), QStringLiteral("9861"));
+    QCOMPARE(values.at(2).toString(), QStringLiteral("9881"));
+    QCOMPARE(values.at(3).toString(), QStringLiteral("9883, 2"));
+    QCOMPARE(wizard->Work()->ReestrID(), TObjectID::fromInt(9411));
+    QCOMPARE(wizard->edReestr->text(), QStringLiteral("R"));
+    QVERIFY(wizard->focusWidget() == wizard->edSum);
 }
 
 QTEST_MAIN(TestScsReportProvWizard)
