@@ -1,6 +1,7 @@
 // The inspector's report.
 #include "scs_pd_report_prov.h"
 
+#include <sales/model/scs_mapper.h>
 #include <sales/model/scs_sale.h>
 
 #include <core/base/fw_exceptions.h>
@@ -85,6 +86,49 @@ void TpdScsReportProv::UpdateNumPz()
     OpenSQLFile(GetSession(), &TpdSaleProv::staticMetaObject, nullptr, QVariantList {QVariant::fromValue(GetID())},
                 QStringList {QStringLiteral("ReportID")}, QStringLiteral("UpdateNumPzForProv"));
     GetSession()->Commit();
+}
+
+bool TpdScsReportProv::HasSalesWithoutReestr()
+{
+    return ScsNamedQueryHasRows(GetSession(), &TpdSaleProv::staticMetaObject, QStringLiteral("CheckIsReestrProvAssigned"),
+                                QVariantList {QVariant::fromValue(GetID())}, QStringList {QStringLiteral("ReportID")});
+}
+
+bool TpdScsReportProv::HasUnnumberedSales()
+{
+    return ScsNamedQueryHasRows(GetSession(), &TpdSaleProv::staticMetaObject, QStringLiteral("CheckIsNumPzProvAssigned"),
+                                QVariantList {QVariant::fromValue(GetID())}, QStringList {QStringLiteral("ReportID")});
+}
+
+void TpdScsReportProv::ReturnCheckedSale(TpdSaleProv *sale)
+{
+    const TObjectID reestrId = sale->ScsReestrProverkaID();
+    const double position = sale->NumPzInReestr();
+    const TObjectID saleId = sale->GetID();
+    try {
+        ScsInSavepoint(GetSession(), QStringLiteral("SCS_PROV_RETURN"), [&] {
+            sale->SetNumPzInReestr(0);
+            sale->SetProvStatus(0);
+            sale->Save();
+            std::unique_ptr<TpdSaleProvList> checked(TpdSaleProvList::CreateChecked(GetSession(), GetID()));
+            for (int i = 0; i < checked->Count(); ++i) {
+                TpdSaleProv *other = checked->GetItem(i);
+                if (other->GetID() == saleId || other->ScsReestrProverkaID() != reestrId
+                    || other->NumPzInReestr() <= position)
+                    continue;
+                other->SetNumPzInReestr(other->NumPzInReestr() - 1);
+                other->Save();
+            }
+            return true;
+        });
+    } catch (...) {
+        FreeCheckedSales();
+        FreeUncheckedSales();
+        FreeUnconfirmedSales();
+        throw;
+    }
+    FreeCheckedSales();
+    FreeUncheckedSales();
 }
 
 void TpdScsReportProv::releaseLinkedSales()

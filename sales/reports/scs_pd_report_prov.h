@@ -4,6 +4,7 @@
 
 #include "scs_pd_report_to_airline.h"
 
+class TpdSaleProv;
 class TpdSaleProvList;
 
 inline const char *const ScsWrongPeriodText = "Неверный период.";
@@ -34,8 +35,16 @@ public:
     // Fills the report with the inspector sales of its code, organisation, sub-division and
     // period; refuses a wrong period and a missing organisation before any query. Commits.
     void FillSales();
-    // Numbers the report's sales. Commits.
+    // Numbers the processed sales of the report 1, 2, … within each register. Commits.
     void UpdateNumPz();
+    // Whether a sale of the report has no inspector's register; whether a processed sale has
+    // no position in its register.
+    bool HasSalesWithoutReestr();
+    bool HasUnnumberedSales();
+    // Takes the processed sale back to the differences: its position becomes 0 and its status 0,
+    // and the processed sales of its register above it move down by one. All of it in one
+    // savepoint: a failure leaves every position as it was (the report's caches are dropped).
+    void ReturnCheckedSale(TpdSaleProv *sale);
 
     // No period rule.
     void SetKodAvia(const QString &v) override;

@@ -303,6 +303,35 @@ void TpdScsReportKassirBase::CalcKolBso()
     SetKolBso(CountBlanks(GetSession(), GetID()));
 }
 
+int TpdScsReportKassirBase::RecountRests(const std::function<bool(int, int)> &step)
+{
+    TDMSession *session = GetSession();
+    refuseWhenBooked(ScsKassirRecountBookedText);
+    std::unique_ptr<TPDList> reports(TPDList::CreateBySQLFile(
+        &TPDList::staticMetaObject, session, metaObject(),
+        QVariantList {QVariant::fromValue(DatEnd()), QVariant::fromValue(MolID())},
+        QStringList {QStringLiteral("DatEnd"), QStringLiteral("Mol")}, QStringLiteral("RecalcMoneyRest")));
+    const int count = reports->Count();
+    int done = 0;
+    for (int i = 0; i < count; ++i) {
+        if (step && !step(i, count))
+            break;
+        auto *each = static_cast<TpdScsReportKassirBase *>(reports->GetItem(i));
+        try {
+            each->FillOpeningBalances();
+            each->CalcCashTurnover();
+            session->Commit();
+        } catch (...) {
+            session->Rollback();
+            session->ClearCaches();
+            throw;
+        }
+        ++done;
+    }
+    FreeMoneyKassirList();
+    return done;
+}
+
 void TpdScsReportKassirBase::FillOpeningBalances()
 {
     ScsInSavepoint(GetSession(), QStringLiteral("SCS_KASSIR_OPENING"), [this] {

@@ -4,6 +4,8 @@
 
 #include "scs_pd_report_to_airline.h"
 
+#include <functional>
+
 class TpdMol;
 class TpdSale;
 class TpdScsMoneyKassirList;
@@ -86,6 +88,14 @@ public:
     // Recomputes the inflow and outflow of the cash rows from the report's sales; refused while
     // a row of the report is on a cash-book sheet. In one savepoint.
     void CalcCashTurnover();
+
+    // Recounts the rests of the cashier's reports from this report's day on (named query
+    // "RecalcMoneyRest", in its order): each takes its opening rests from the previous report
+    // and recounts its turnover, and is committed at once. Refused before anything while a row of
+    // this report is booked; a later booked report stops the run with the same refusal, the
+    // reports before it staying recounted. step(position, count) runs before each report; false
+    // stops the run there. Answers the number of reports recounted.
+    int RecountRests(const std::function<bool(int position, int count)> &step = {});
 
     // The sales of the cashier report with a blank number, counted in the database.
     static int CountBlanks(TDMSession *session, TObjectID reportId);

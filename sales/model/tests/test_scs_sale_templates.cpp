@@ -177,11 +177,27 @@ TEST_F(ScsSaleTemplates, EachTemplateGivesItsRowsOrMakesItsChange)
         if (c.check)
             EXPECT_EQ(cell(c.check), 1) << c.name;
     }
-    exec(QStringLiteral("update scs_sale set report_prov_id = 40 where scs_sale_id in (1, 2, 4)"));
-    run(Sale, QStringLiteral("UpdateNumPzForProv"), {oid(40)}, {QStringLiteral("ReportID")});
+    // The inspector report 40: sales 1, 2 and 4 processed in register 9911, sale 3 processed in
+    // register 9913; positions run within each register by id, so 1, 2 | 1 | 3.
+    exec(QStringLiteral("update scs_sale set report_prov_id = 40 where scs_sale_id in (1, 2, 3, 4)"));
+    const QStringList reportId {QStringLiteral("ReportID")};
+    EXPECT_EQ(run(Sale, QStringLiteral("CheckIsReestrProvAssigned"), {oid(40)}, reportId), (QList<qint64> {1, 3, 4}));
+    exec(QStringLiteral("update scs_sale set scs_reestr_proverka_id = 9911, prov_status = 1 where scs_sale_id in (1, 2, 4)"));
+    exec(QStringLiteral("update scs_sale set scs_reestr_proverka_id = 9913, prov_status = 1 where scs_sale_id = 3"));
+    EXPECT_EQ(run(Sale, QStringLiteral("CheckIsReestrProvAssigned"), {oid(40)}, reportId), (QList<qint64> {}));
+    EXPECT_EQ(run(Sale, QStringLiteral("CheckIsNumPzProvAssigned"), {oid(40)}, reportId), (QList<qint64> {1, 2, 3, 4}));
+    run(Sale, QStringLiteral("UpdateNumPzForProv"), {oid(40)}, reportId);
     EXPECT_EQ(value(QStringLiteral("select list(num_pz_in_reestr, ',') from (select num_pz_in_reestr from scs_sale "
                                    "where report_prov_id = 40 order by scs_sale_id)")).toString(),
-              QStringLiteral("1.000000,2.000000,3.000000"));
+              QStringLiteral("1.000000,2.000000,1.000000,3.000000"));
+    EXPECT_EQ(run(Sale, QStringLiteral("CheckIsNumPzProvAssigned"), {oid(40)}, reportId), (QList<qint64> {}));
+    // a sale in a register but not processed keeps its position and is not asked about
+    exec(QStringLiteral("update scs_sale set prov_status = 0, num_pz_in_reestr = 0 where scs_sale_id = 2"));
+    run(Sale, QStringLiteral("UpdateNumPzForProv"), {oid(40)}, reportId);
+    EXPECT_EQ(value(QStringLiteral("select list(num_pz_in_reestr, ',') from (select num_pz_in_reestr from scs_sale "
+                                   "where report_prov_id = 40 order by scs_sale_id)")).toString(),
+              QStringLiteral("1.000000,0.000000,1.000000,2.000000"));
+    EXPECT_EQ(run(Sale, QStringLiteral("CheckIsNumPzProvAssigned"), {oid(40)}, reportId), (QList<qint64> {}));
     exec(QStringLiteral("update scs_sale set status = 2 where scs_sale_id = 1"));
     EXPECT_EQ(run(Pay, QStringLiteral("CheckInvoiceForClose"), {oid(102)}, {QStringLiteral("PayID")}), (QList<qint64> {102}));
 }
@@ -260,7 +276,7 @@ TEST_F(ScsSaleTemplates, EachKindNamesTheSameParameters)
             ++pairs;
         }
     }
-    EXPECT_EQ(pairs, 40);
+    EXPECT_EQ(pairs, 42);
 }
 
 } // namespace

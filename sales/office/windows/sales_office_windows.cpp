@@ -157,6 +157,10 @@ void RegisterSalesOfficeWindows()
                                     account->GetSession())
             == TFormBase::mrOk;
     };
+    // the sale-list frame of the inspector's report dialog
+    ScsOfficeWidgets().SaleFrame = [](QWidget *owner, const QString &name) -> TFrameGridCommon * {
+        return new TFrameScsSale(owner, name);
+    };
     // the mail of the support archives opens a new message of the default mail program
     SetScsSupportMailHook([](const QString &address, const QString &subject) {
         QUrl url(QStringLiteral("mailto:") + address);

@@ -505,11 +505,12 @@ TEST_F(ScsReport, TheInspectorReportFillsAndSortsItsSales)
     EXPECT_EQ(ids(r->GetCheckedSales()), (QList<qint64> {9911}));
     EXPECT_EQ(ids(r->GetUncheckedSales()), (QList<qint64> {9912}));
     EXPECT_EQ(ids(r->GetUnconfirmedSales()), (QList<qint64> {9912, 9913, 9914}));
+    // only the processed sale A gets a position, the first of its register
     r->UpdateNumPz();
-    EXPECT_EQ(value(QStringLiteral("select list(cast(num_pz_in_reestr as integer), ',') from (select * from scs_sale where report_prov_id = 9701 "
-                                   "order by scs_sale_id)"))
+    EXPECT_EQ(value(QStringLiteral("select list(cast(coalesce(num_pz_in_reestr, 0) as integer), ',') from (select * from scs_sale "
+                                   "where report_prov_id = 9701 order by scs_sale_id)"))
                   .toString(),
-              QStringLiteral("1,2,3,4"));
+              QStringLiteral("1,0,0,0"));
 }
 
 TEST_F(ScsReport, TheListsOfReportsComeFromTheirQueries)

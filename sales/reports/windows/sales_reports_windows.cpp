@@ -20,6 +20,12 @@
 #include "scs_kassa_book_forms.h"
 #include "scs_rep_printouts.h"
 
+// the cashier report list, the currencies of cashier reports and the inspector's report list
+#include "scs_report_kassir_currency_form.h"
+#include "scs_report_kassir_list.h"
+#include "scs_report_prov_forms.h"
+#include "scs_report_prov_wizard.h"
+
 void RegisterSalesReportsWindows()
 {
     // the register lists and the BSP forms
@@ -40,6 +46,12 @@ void RegisterSalesReportsWindows()
     // the printed sales reports and the cash book's windows
     RegisterScsRepPrintouts();
     RegisterScsKassaBookForms();
+
+    // the cashier report list, the currencies of cashier reports and the inspector's report list
+    RegisterScsReportKassirListForms();
+    RegisterScsReportKassirCurrencyForms();
+    RegisterScsReportProvForms();
+    RegisterScsReportProvWizardForms();
 }
 
 void UnregisterSalesReportsWindows()
@@ -62,4 +74,10 @@ void UnregisterSalesReportsWindows()
     // the printed sales reports and the cash book's windows
     UnregisterScsRepPrintouts();
     UnregisterScsKassaBookForms();
+
+    // the cashier report list, the currencies of cashier reports and the inspector's report list
+    UnregisterScsReportKassirListForms();
+    UnregisterScsReportKassirCurrencyForms();
+    UnregisterScsReportProvForms();
+    UnregisterScsReportProvWizardForms();
 }

@@ -7,9 +7,10 @@
 
 #include <functional>
 
+class QString;
 class QWidget;
 class TFrameBaseFilter;
-// the blank-number dialog of the printed executive account
+class TFrameGridCommon;
 class TpdScsSpAccount;
 
 struct TScsOfficeWidgets
@@ -23,6 +24,9 @@ struct TScsOfficeWidgets
     // The blank-number dialog of an executive account (TFormSpAccountNumBSO, "Введите номер
     // БСО") in edit mode: true when OK gave the account its new NumBso.
     std::function<bool(TpdScsSpAccount *account)> SpAccountNumBso;
+    // The sale-list frame of the ticket office (TFrameScsSale) of the inspector's report dialog,
+    // made on the owner under the name; its sales are shown through its dataset.
+    std::function<TFrameGridCommon *(QWidget *owner, const QString &name)> SaleFrame;
 };
 
 TScsOfficeWidgets &ScsOfficeWidgets();
