@@ -601,3 +601,83 @@ TEST(FinDeskStatementReaders, NumbersAndCardNumbers)
 
 } // namespace
 } // namespace zelmar::testing
+
+namespace zelmar::testing {
+namespace {
+
+// The demo's scheduled procedures over copies of the sample folders.
+class FinDeskImportDemoTest : public FinDeskImportTest
+{
+protected:
+    void SetUp() override
+    {
+        FinDeskImportTest::SetUp();
+        // The demo's own settings in place of the fixture's.
+        exec(QStringLiteral("delete from constants where kod starting with 'FIN_MONEY_DOC_' or kod starting with "
+                            "'ORG_ACCOUNT'"));
+        for (const char *name : {"/finance/desk/schema/demo.ib.sql", "/finance/desk/schema/demo_imports.ib.sql"}) {
+            QFile script(sourceDir() + QString::fromLatin1(name));
+            ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+            exec(QString::fromUtf8(script.readAll()));
+        }
+        // The demo's national currency carries its numeric code.
+        exec(QStringLiteral("update currency set kod_digital = 933 where currency_id = %1").arg(Byn));
+        session->Commit();
+        const QDir samples(sourceDir() + QStringLiteral("/finance/desk/demo"));
+        for (const QString &kind : {QStringLiteral("bps"), QStringLiteral("erip"), QStringLiteral("webpay")}) {
+            const QString from = samples.filePath(QStringLiteral("statements/") + kind);
+            const QString to = path(QStringLiteral("statements/") + kind);
+            ASSERT_TRUE(QDir().mkpath(to));
+            for (const QString &file : QDir(from).entryList(QDir::Files))
+                ASSERT_TRUE(QFile::copy(from + QLatin1Char('/') + file, to + QLatin1Char('/') + file));
+        }
+    }
+
+    // Runs the demo's scheduled procedure of that id on its folder below the test's folder.
+    int runDemo(qint64 updateId)
+    {
+        const QString row = QStringLiteral(" from zelmar_update where zelmar_update_id = %1").arg(updateId);
+        const QString name = text(QStringLiteral("select name") + row);
+        const QString where = path(text(QStringLiteral("select path") + row));
+        int result = -1;
+        EXPECT_EQ(failureText([&] {
+            result = TFlowUpdateFactory::Instance()->Execute(name, QString(), where, QString(), TObjectID(), TObjectID(),
+                count(QStringLiteral("select only_error") + row));
+        }),
+            QString());
+        session->Commit();
+        return result;
+    }
+};
+
+TEST_F(FinDeskImportDemoTest, TheThreeScheduledProceduresLoadTheirSampleFolders)
+{
+    ASSERT_EQ(runDemo(-943401), 1);
+    EXPECT_TRUE(exists(QStringLiteral("statements/bps/Archive/bps_20240305.xml.loaded")));
+    // Internet terminal: 150.00 + 100.00 = 250.00 at 2 %: 5.00; the CC terminal 100.00 at 1.5 %: 1.50.
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select psum from fin_money_doc where flow_process_in_id = -931010")), 250);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select psum_bank_com from fin_money_doc where flow_process_in_id = -931010")), 5);
+    EXPECT_EQ(count(QStringLiteral("select org_id from fin_money_doc where flow_process_in_id = -931010")), -943201);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select psum from fin_money_doc where flow_process_in_id = -943001")), 100);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select psum_bank_com from fin_money_doc where flow_process_in_id = -943001")), 1.5);
+    EXPECT_EQ(text(QStringLiteral("select info from fin_money_doc_contract where add_info = '111111'")),
+        QStringLiteral("425519******1234"));
+
+    ASSERT_EQ(runDemo(-943402), 1);
+    // 120.00 - 118.56 = 1.44 and 80.00 - 79.04 = 0.96 of the 200.00 paid.
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select psum from fin_money_doc where flow_process_in_id = -943002")), 200);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select summa_bank_percent from fin_money_doc_contract where info = 'TX1001'")), 1.44);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select summa_bank_percent from fin_money_doc_contract where info = 'TX1002'")), 0.96);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select bank_com from fin_money_doc where flow_process_in_id = -943002")), 1.2);
+
+    ASSERT_EQ(runDemo(-943403), 1);
+    EXPECT_EQ(docs(-931011), 2);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select psum_in from fin_money_doc_contract where info = 'ORD-5002'")), 20);
+    EXPECT_EQ(text(QStringLiteral("select add_info from fin_money_doc_contract where info = 'ORD-5001'")),
+        QStringLiteral("4321 cc/VISA"));
+    // Nothing is left to load.
+    EXPECT_EQ(runDemo(-943401), 0);
+}
+
+} // namespace
+} // namespace zelmar::testing
