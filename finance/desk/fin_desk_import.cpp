@@ -630,6 +630,16 @@ QString errorMailText(const QString &title, const QString &message)
         + nowText();
 }
 
+// The folder's file <stem><suffix>, or <stem>_<n><suffix> with the first n free, so that an earlier
+// loaded or refused file of the same name is kept.
+QString freeName(const QDir &dir, const QString &stem, const QString &suffix)
+{
+    QString candidate = dir.filePath(stem + suffix);
+    for (int n = 1; QFile::exists(candidate); ++n)
+        candidate = dir.filePath(stem + QLatin1Char('_') + QString::number(n) + suffix);
+    return candidate;
+}
+
 int runImport(const TImportKind &kind, const QString &path, TObjectID userId, TObjectID mailId, int onlyErrors)
 {
     if (path.trimmed().isEmpty())
@@ -662,8 +672,7 @@ int runImport(const TImportKind &kind, const QString &path, TObjectID userId, TO
             const auto *fw = dynamic_cast<const EFWError *>(&e);
             const QString message = fw ? fw->message() : QString::fromUtf8(e.what());
             session->Rollback();
-            const QString bad = dir.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".bad"));
-            QFile::remove(bad);
+            const QString bad = freeName(dir, QFileInfo(name).completeBaseName(), QStringLiteral(".bad"));
             const QString attachment = QFile::rename(file, bad) ? bad : file;
             sendMail(session, mailId, errorMailText(title, message), attachment);
             if (!userId.isNull())
@@ -674,8 +683,7 @@ int runImport(const TImportKind &kind, const QString &path, TObjectID userId, TO
         }
         ShowTrayHint(QString::fromUtf8(kind.hintTitle), QString::fromUtf8(kind.hintText), TBalloonIcon::Info);
         session->Commit();
-        const QString archived = dir.filePath(QStringLiteral("Archive/") + name + QStringLiteral(".loaded"));
-        QFile::remove(archived);
+        const QString archived = freeName(dir, QStringLiteral("Archive/") + name, QStringLiteral(".loaded"));
         if (!QFile::rename(file, archived)) {
             // Loaded and committed: a later run over the file that stayed matches every line.
             const QString message = QStringLiteral("Не удалось переместить файл ") + name + QStringLiteral(" в архив");
@@ -779,6 +787,12 @@ TBpsStatement ReadBpsStatement(const QString &path, const QString &currencyKod, 
             st.rows << row;
     }
     return st;
+}
+
+void CheckBpsStatementDate(QDate statementDate, QDate documentDate)
+{
+    if (statementDate != documentDate)
+        finimport::refuse(QStringLiteral("Дата док-та не совпадает с датой выписки ") + dmy(statementDate));
 }
 
 QString TEripStatement::Field(const QStringList &fields, int n)

@@ -45,6 +45,10 @@ struct TBpsStatement
 TBpsStatement ReadBpsStatement(const QString &path, const QString &currencyKod = QString(),
     qint64 maxSize = FinImportDefaultMaxSize);
 
+// The header date of a .bps statement must be the document's date, else the refusal names the
+// statement's date as DD.MM.YYYY.
+void CheckBpsStatementDate(QDate statementDate, QDate documentDate);
+
 // An ERIP statement (.210): the fields of every line split at "^", empty fields kept; the
 // header is the first line.
 struct TEripStatement

@@ -210,9 +210,11 @@ TEST_F(FinDeskImportTest, ABpsStatementMakesTheDayDocumentAndASecondLoadChangesN
     EXPECT_TRUE(logged.contains(QStringLiteral("<CRD>411111******1111</CRD>"))) << logged.toStdString();
     EXPECT_FALSE(logged.contains(QStringLiteral("4111111111111111")));
 
-    // The same file again: every payment matches.
+    // The same file again: every payment matches; the earlier archived copy is kept.
     write(QStringLiteral("a.xml"), bpsFile(terminal("T001", payment("2024-03-04", "4111111111111111", "1 000,50"))));
     EXPECT_EQ(run("ImportMoneyDocFromBPS").result, 1);
+    EXPECT_TRUE(exists(QStringLiteral("Archive/a.xml.loaded")));
+    EXPECT_TRUE(exists(QStringLiteral("Archive/a.xml_1.loaded")));
     EXPECT_EQ(lines(bps), 1);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select psum") + doc), 1000.5);
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select psum_bank_com") + doc), 25.01);
@@ -252,9 +254,12 @@ TEST_F(FinDeskImportTest, ARefusedFileGetsBadTheEarlierStaysLoadedAndTheErrorIsM
                                       + terminal("T009", payment("2024-03-04", "7777", "1.00"))));
     write(QStringLiteral("c.xml"), bpsFile(terminal("T001", payment("2024-03-04", "8888", "7.00"))));
     FakeSmtpServer smtp;
+    write(QStringLiteral("b.bad"), "an earlier refused statement");
     const TRun r = run("ImportMoneyDocFromBPS", mailing(smtp.port()), 1, userId);
     EXPECT_EQ(r.result, 0);
     EXPECT_TRUE(exists(QStringLiteral("Archive/a.xml.loaded")));
+    // The earlier refused file of the same name is kept.
+    EXPECT_TRUE(exists(QStringLiteral("b_1.bad")));
     EXPECT_TRUE(exists(QStringLiteral("b.bad")));
     EXPECT_FALSE(exists(QStringLiteral("b.xml")));
     // The run ended at the refused file.
@@ -267,7 +272,7 @@ TEST_F(FinDeskImportTest, ARefusedFileGetsBadTheEarlierStaysLoadedAndTheErrorIsM
     EXPECT_TRUE(body.contains(QStringLiteral("Импорт выписки БПС\r\nПроизошла ошибка:\r\n") + refusal
         + QStringLiteral("\r\nВремя: ")))
         << body.toStdString();
-    EXPECT_TRUE(transcript.contains(QStringLiteral("b.bad"))) << transcript.toStdString();
+    EXPECT_TRUE(transcript.contains(QStringLiteral("b_1.bad"))) << transcript.toStdString();
     EXPECT_EQ(text(QStringLiteral("select content from zelmar_message where user_get_id = %1").arg(IDToStr(userId))),
         QStringLiteral("Ошибка загрузки ") + refusal);
     EXPECT_EQ(text(QStringLiteral("select info from zelmar_message where user_get_id = %1").arg(IDToStr(userId))),
@@ -346,6 +351,14 @@ TEST_F(FinDeskImportTest, HostileOrBrokenStatementsAreRefusedAndLeaveTheDatabase
         EXPECT_EQ(docs(bps), 0);
         EXPECT_EQ(count(QStringLiteral("select count(*) from flow_doc_in")), 0);
     }
+    // The size cap is a setting: a statement of some 300 bytes over a cap of 100.
+    SetConstValue(session, QString::fromLatin1(FinImportMaxSizeKey), QStringLiteral("100"));
+    session->Commit();
+    write(QStringLiteral("small.xml"), bpsFile(terminal("T001", payment("2024-03-04", "5555", "10.00"))));
+    EXPECT_EQ(run("ImportMoneyDocFromBPS", TObjectID(), 1, userId).result, 0);
+    EXPECT_TRUE(exists(QStringLiteral("small.bad")));
+    EXPECT_EQ(text(QStringLiteral("select content from zelmar_message")),
+        QStringLiteral("Ошибка загрузки Файл small.xml больше допустимого размера 100 байт"));
 }
 
 // ---- ERIP -----------------------------------------------------------------------------------------
@@ -553,6 +566,14 @@ TEST(FinDeskStatementReaders, BpsLinesOfAnotherCurrencyAreCountedButNotLoadable)
     EXPECT_EQ(st.rows[1].info, QStringLiteral("0003"));
     EXPECT_DOUBLE_EQ(st.rows[1].psumIn, 5.25);
     EXPECT_EQ(st.rows[1].authCode, QStringLiteral("77"));
+    EXPECT_EQ(failureText([&] { CheckBpsStatementDate(st.date, QDate(2024, 3, 5)); }), QString());
+    EXPECT_EQ(failureText([&] { CheckBpsStatementDate(st.date, QDate(2024, 3, 4)); }),
+        QStringLiteral("Дата док-та не совпадает с датой выписки 05.03.2024"));
+    // An empty file is an empty statement.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_EQ(ReadBpsStatement(file).lineCount, 0);
+    EXPECT_FALSE(ReadBpsStatement(file).date.isValid());
 }
 
 TEST(FinDeskStatementReaders, EripFieldsKeepTheirPositionsAndLinesAreCapped)
