@@ -62,11 +62,6 @@ TObjectID constId(TDMSession *session, const char *key)
     return StrToID(GetConstValue(session, QString::fromLatin1(key)).trimmed());
 }
 
-double constNumber(const QString &text)
-{
-    return FinImportNumber(text);
-}
-
 // The process a setting names; refuses before any file is touched when none.
 TObjectID requiredProcess(TDMSession *session, const char *key, const char *caption)
 {
@@ -330,13 +325,11 @@ TXmlStatement loadXml(const QString &path, qint64 maxSize)
 }
 
 // The statement's text with every full card number of the elements masked.
-QString maskedXml(QString text, const char *element)
+QString maskedXml(const QString &text, const char *element)
 {
     const QString name = QString::fromLatin1(element);
-    static const QRegularExpression::PatternOption opts = QRegularExpression::NoPatternOption;
     const QRegularExpression re(QStringLiteral("(<") + name + QStringLiteral(">\\s*)([0-9]{13,19})(\\s*</") + name
-            + QStringLiteral(">)"),
-        opts);
+        + QStringLiteral(">)"));
     QString out;
     qsizetype last = 0;
     for (auto it = re.globalMatch(text); it.hasNext();) {
@@ -481,7 +474,7 @@ void loadEripFile(TImportRun &run, const QString &path)
         finimport::refuse(QStringLiteral("Валюта с цифровым кодом ") + digital + QStringLiteral(" не найдена!"));
     TpdCurrency *currency = run.currencyByKod(static_cast<TpdCurrency *>(found->Item(0))->Kod());
     run.summary << QStringLiteral("Валюта: ") + currency->Kod() + QStringLiteral(" Дата проведения: ") + dmy(statementDate);
-    const double percent = constNumber(GetConstValue(run.session, QStringLiteral("FIN_MONEY_DOC_ERIP_PERCENT")));
+    const double percent = FinImportNumber(GetConstValue(run.session, QStringLiteral("FIN_MONEY_DOC_ERIP_PERCENT")));
     const QString progressText = QStringLiteral("Импорт выписки Ерип. Всего ") + QString::number(st.lines.size());
     TDayDocs docs(run);
     for (int i = 0; i < st.lines.size(); ++i) {
@@ -543,7 +536,7 @@ void loadWebPayFile(TImportRun &run, const QString &path)
     for (xmlNodePtr list : elements(root, "transactions"))
         transactions += elements(list, "transaction");
     const double byrPercent
-        = constNumber(GetUserOrGlobalConstValue(run.session, QStringLiteral("FIN_MONEY_DOC_WEBPAY_PERCENT")));
+        = FinImportNumber(GetUserOrGlobalConstValue(run.session, QStringLiteral("FIN_MONEY_DOC_WEBPAY_PERCENT")));
     const QString progressText = QStringLiteral("Импорт выписки Web Pay. Всего ") + QString::number(transactions.size());
     TDateTime lastPayment = run.started;
     TDayDocs docs(run);

@@ -46,6 +46,8 @@ protected:
     TDMSession *second = nullptr;
     QTemporaryDir folder;
     QStringList hints;
+    QStringList progress;
+    TDMSession *progressSession = nullptr;
     qint64 bps = 0, bpsCc = 0, erip = 0, webPay = 0;
     TObjectID userId;
 
@@ -71,6 +73,12 @@ protected:
         session->Commit();
         second = newSession(QStringLiteral("SECOND"));
         SetSecondSession(second);
+        // The imports' own progress texts, each once, through the main session as the program has it.
+        progressSession = MainSession() ? MainSession() : second;
+        progressSession->OnProgress = [this](QObject *, const QString &text, bool &, int, int) {
+            if (text.startsWith(QStringLiteral("Импорт")) && (progress.isEmpty() || progress.last() != text))
+                progress << text;
+        };
         SetTrayHintNotifier([this](const QString &title, const QString &text, TBalloonIcon, int) {
             hints << title + QLatin1Char('|') + text;
         });
@@ -79,6 +87,7 @@ protected:
     void TearDown() override
     {
         SetTrayHintNotifier({});
+        progressSession->OnProgress = {};
         SetSecondSession(nullptr);
         FinDeskTest::TearDown();
     }
@@ -184,6 +193,7 @@ TEST_F(FinDeskImportTest, ABpsStatementMakesTheDayDocumentAndASecondLoadChangesN
     EXPECT_FALSE(exists(QStringLiteral("a.xml")));
     EXPECT_TRUE(exists(QStringLiteral("Archive/a.xml.loaded")));
     EXPECT_EQ(hints, QStringList{QStringLiteral("Загрузка выписки БПС|Выписка БПС успешно загружена")});
+    EXPECT_EQ(progress, QStringList{QStringLiteral("Импорт выписки БПС. Всего 1")});
     ASSERT_EQ(docs(bps), 1);
     const QString doc = QStringLiteral(" from fin_money_doc where flow_process_in_id = %1").arg(bps);
     EXPECT_EQ(text(QStringLiteral("select cast(dat as date)") + doc), QStringLiteral("2024-03-04"));
@@ -377,6 +387,7 @@ TEST_F(FinDeskImportTest, AnEripStatementFillsTheLinesAndALoadAgainAddsNothing)
     write(QStringLiteral("a.210"), file);
     ASSERT_EQ(run("ImportMoneyDocFromErip").result, 1);
     EXPECT_EQ(hints, QStringList{QStringLiteral("Загрузка выписки ЕРИП|Выписка ЕРИП успешно загружена")});
+    EXPECT_EQ(progress, QStringList{QStringLiteral("Импорт выписки Ерип. Всего 1")});
     const QString line = QStringLiteral(" from fin_money_doc_contract");
     EXPECT_EQ(text(QStringLiteral("select info") + line), QStringLiteral("TX1"));
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select psum_in") + line), 100);
@@ -457,6 +468,8 @@ TEST_F(FinDeskImportTest, WebPayTransactionsTakeTheCommissionOnlyInByrAndMatchOn
     write(QStringLiteral("w.xml"), file);
     FakeSmtpServer smtp;
     ASSERT_EQ(run("ImportMoneyDocFromWebPay", mailing(smtp.port()), 0).result, 1);
+    EXPECT_EQ(progress, QStringList{QStringLiteral("Импорт выписки Web Pay. Всего 2")});
+    EXPECT_EQ(hints, QStringList{QStringLiteral("Загрузка выписки Web Pay|Выписка Web Pay успешно загружена")});
     const QString body = mailText(QString::fromStdString(smtp.transcript()));
     EXPECT_TRUE(body.contains(QStringLiteral("Импорт выписки Web Pay\r\nУспешно загружена:\r\nВремя: "))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("\r\nВалюта: USD Сумма 40 Инфо: 1111 cc/VISA\r\nВалюта: byr Сумма 50 Инфо: 2222 cc/VISA")))
