@@ -234,6 +234,10 @@ TEST_F(FinDeskImportTest, ABpsStatementMakesTheDayDocumentAndASecondLoadChangesN
 
 TEST_F(FinDeskImportTest, PaymentsGoToTheDocumentsOfTheirTerminalsAndDates)
 {
+    // The process's numerator stands at 11: the new documents take 12 and 13.
+    exec(QStringLiteral("insert into sequences (id, name, fvalue) values (9901, 'FINBPS', 11)"));
+    exec(QStringLiteral("update flow_process_in set sequences_id = 9901 where id = %1").arg(bps));
+    session->Commit();
     // The same card, sum and code at two terminals; a third payment a day earlier; a CC terminal.
     write(QStringLiteral("a.xml"),
         bpsFile(terminal("T001", payment("2024-03-04", "5555", "10.00") + payment("2024-03-03", "6666", "20.00"))
@@ -241,6 +245,8 @@ TEST_F(FinDeskImportTest, PaymentsGoToTheDocumentsOfTheirTerminalsAndDates)
             + terminal("T003", payment("2024-03-04", "7777", "30.00"))));
     ASSERT_EQ(run("ImportMoneyDocFromBPS").result, 1);
     EXPECT_EQ(docs(bps), 2);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select min(num) from fin_money_doc where flow_process_in_id = %1").arg(bps)), 12);
+    EXPECT_DOUBLE_EQ(number(QStringLiteral("select max(num) from fin_money_doc where flow_process_in_id = %1").arg(bps)), 13);
     EXPECT_EQ(lines(bps), 3);
     EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc_contract where cast(dat as date) <> '2024-03-05'")), 0);
     // The 04.03 document: 10 + 10 = 20; its commission from the last terminal's 1 %: 0.10 each, 0.20 in all.
