@@ -342,11 +342,21 @@ TEST_F(FinDeskImportTest, AMissingSettingOrFolderRefusesBeforeAnyFileIsTouched)
 
 TEST_F(FinDeskImportTest, HostileOrBrokenStatementsAreRefusedAndLeaveTheDatabaseAsItWas)
 {
+    // Entities nested six deep, ten references each: some 11 MB of text from a file of 500 bytes.
+    QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE FILE [\n<!ENTITY a0 \"laughlaughl\">\n";
+    for (int i = 1; i <= 6; ++i) {
+        laughs += "<!ENTITY a" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            laughs += "&a" + QByteArray::number(i - 1) + ";";
+        laughs += "\">\n";
+    }
+    laughs += "]>\n<FILE><DATE>2024-03-05</DATE><OPER><VAL>&a6;</VAL></OPER></FILE>";
     const struct
     {
         const char *name;
         QByteArray text;
     } cases[] = {
+        {"laughs", laughs},
         // A parser that cannot read the file used to leave it in place for ever.
         {"truncated", bpsFile(terminal("T001", payment("2024-03-04", "5555", "10.00"))).left(120)},
         {"entity", "<?xml version=\"1.0\"?>\n<!DOCTYPE FILE [<!ENTITY d SYSTEM \"file:///etc/hostname\">]>\n"
