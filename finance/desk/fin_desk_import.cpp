@@ -644,7 +644,7 @@ int runImport(const TImportKind &kind, const QString &path, TObjectID userId, TO
     if (!session)
         finimport::refuse(QStringLiteral("Второй сеанс базы данных не открыт"));
     kind.checkSettings(session);
-    if (!dir.exists(QStringLiteral("Archive")) && !dir.mkpath(QStringLiteral("Archive")))
+    if (!QFileInfo(dir.filePath(QStringLiteral("Archive"))).isDir() && !dir.mkpath(QStringLiteral("Archive")))
         finimport::refuse(QStringLiteral("Не удалось создать директорию ") + dir.filePath(QStringLiteral("Archive")));
 
     QStringList files = dir.entryList({QString::fromLatin1(kind.mask)}, QDir::Files);

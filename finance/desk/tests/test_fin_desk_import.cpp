@@ -323,6 +323,7 @@ TEST_F(FinDeskImportTest, AMissingSettingOrFolderRefusesBeforeAnyFileIsTouched)
     EXPECT_TRUE(exists(QStringLiteral("a.xml")));
     EXPECT_FALSE(exists(QStringLiteral("Archive")));
     EXPECT_EQ(docs(bps), 0);
+
     const TRun noPath = [&] {
         TRun r;
         r.refusal = failureText([] {
@@ -332,6 +333,15 @@ TEST_F(FinDeskImportTest, AMissingSettingOrFolderRefusesBeforeAnyFileIsTouched)
         return r;
     }();
     EXPECT_EQ(noPath.refusal, QStringLiteral("Не указана директория."));
+    // A file where the archive folder belongs: nothing is loaded that could not be moved.
+    SetConstValue(session, QStringLiteral("FIN_MONEY_DOC_FLOW_PROC_BPS_ID"), QString::number(bps));
+    session->Commit();
+    second->ClearCaches();
+    write(QStringLiteral("Archive"), "not a folder");
+    EXPECT_EQ(run("ImportMoneyDocFromBPS").refusal,
+        QStringLiteral("Не удалось создать директорию ") + path(QStringLiteral("Archive")));
+    EXPECT_TRUE(exists(QStringLiteral("a.xml")));
+    EXPECT_EQ(docs(bps), 0);
     const QString missing = path(QStringLiteral("нет"));
     EXPECT_EQ(failureText([&] {
         TFlowUpdateFactory::Instance()->Execute(QStringLiteral("ImportMoneyDocFromWebPay"), QString(), missing,
