@@ -21,6 +21,7 @@
 #include <fiscal/fiscal.h>
 #include <fiscal/windows/fiscal_windows.h>
 #include <finance/windows/finance_windows.h>
+#include <finance/desk/windows/finance_desk_windows.h>
 #include <sales/windows/sales_windows.h>
 #include <core/sql/fw_sql_file.h>
 #include <core/system/sys_common.h>
@@ -84,6 +85,8 @@ void RegisterShellLibraries()
     RegisterSalesWindowsModule();
     RegisterSalesReportsWindows();
     RegisterSalesOfficeWindows();
+    // the finance desk's windows
+    RegisterFinanceDeskWindows();
     // The named queries' id source and the system's script functions that SQL templates call,
     // then the shell's own script functions and scheduled routines.
     SetupNamedSQL();
