@@ -32,10 +32,10 @@
 #include <refbooks/sprstd_org.h>
 #include <core/sql/sql_object.h>
 #include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_routines.h>
 
 #include <QKeyEvent>
 #include <QMdiSubWindow>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -194,7 +194,7 @@ TFormScsSpUslugi::TFormScsSpUslugi(QWidget *owner, const QString &keySuffix)
     AddListColumn(grid, QStringLiteral("PercentTax"), QStringLiteral("Налог, %"), GridColumnKind::Number, 60);
     chooseIntoColumns(this, {{QStringLiteral("EdizName"), {fin_desk_books::Ediz, QStringLiteral("EdizId")}},
                              {QStringLiteral("CurrencyKod"), {fin_desk_books::Currency, QStringLiteral("CurrencyId")}}});
-    ListCheckBeforePost<TpdScsSpUslugi>(this, [](TpdScsSpUslugi *row) { row->CheckBeforePost(); });
+    // the row's check before a post is the coded book's own (the service's CheckKod)
 }
 
 void TFormScsSpUslugi::CreateListByType()
@@ -278,13 +278,13 @@ TFormBalanceArticle::TFormBalanceArticle(QWidget *owner, const QString &keySuffi
 
     ListCheckBeforePost<TpdBalanceArticle>(this, [this](TpdBalanceArticle *row) {
         if (TpdBalanceArticle::KodExists(GetSession(), row->Kod(), row->HasID() ? row->GetID() : TObjectID())
-            && QMessageBox::question(this, QStringLiteral("Вопрос"),
-                                     QStringLiteral("Данная запись уже сожержится в справочнике. Сохранить её?"),
-                                     QMessageBox::Yes | QMessageBox::No)
-                != QMessageBox::Yes)
+            && !AskYesNo(QStringLiteral("Данная запись уже сожержится в справочнике. Сохранить её?"),
+                         TQuestionKind::Confirmation))
             throw EAbort();
         row->CheckGlBookAcc();
     });
+    // the tree book's own delete runs when no other account depends on the code
+    m_treeDelete = ActionHandler(QStringLiteral("aDelete"));
     SetActionHandler(QStringLiteral("aDelete"), [this] { DeleteAccount(); });
     connect(Dataset(), &TPDListDataset::currentRowChanged, this, [this] { UpdateTabStops(); });
     connect(Dataset(), &TPDListDataset::dataChanged, this, [this] { UpdateTabStops(); });
@@ -374,18 +374,21 @@ void TFormBalanceArticle::DeleteAccount()
     for (int i = 0; i < dependent->Count(); ++i)
         others = others || dependent->GetItem(i)->GetID() != row->GetID();
     if (others) {
-        if (QMessageBox::warning(this, QStringLiteral("Предупреждение"),
-                                 QStringLiteral("Заменить ли счета главной книги у иных счетов на собственные коды?"),
-                                 QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes)
+        if (!AskYesNo(QStringLiteral("Заменить ли счета главной книги у иных счетов на собственные коды?"),
+                      TQuestionKind::Warning))
             return;
+        const TObjectID id = row->GetID();
         for (int i = 0; i < dependent->Count(); ++i) {
             auto *account = static_cast<TpdBalanceArticle *>(dependent->GetItem(i));
-            if (account->GetID() == row->GetID())
+            if (account->GetID() == id)
                 continue;
             account->SetGlBookAcc(account->Kod());
             account->Save();
         }
+        // the list reads the changed accounts again before the row goes
+        RefreshExecute(false);
+        if (!LocateValue(QStringLiteral("ID"), QVariant::fromValue(id)))
+            return;
         const bool ask = ConfirmDelete;
         ConfirmDelete = false;
         DeleteExecute();
@@ -393,7 +396,10 @@ void TFormBalanceArticle::DeleteAccount()
         RefreshExecute(false);
         return;
     }
-    DeleteExecute();
+    if (m_treeDelete)
+        m_treeDelete();
+    else
+        DeleteExecute();
 }
 
 TFormWireBalanceArticle::TFormWireBalanceArticle(QWidget *owner, const QString &keySuffix)
@@ -498,13 +504,18 @@ void TFormBankService::ChooseBankAccount()
     TPDListDataset *ds = Dataset();
     if (ListReadOnly() || !ds->GetCurrentObject())
         return;
-    ds->SetFieldValue(QStringLiteral("TypeZap"), 1);
-    QVariant value = ds->FieldValue(QStringLiteral("BankAccId"));
+    auto *row = qobject_cast<TpdBankServ *>(ds->GetCurrentObject());
+    if (!row)
+        return;
+    // 1 "Касса" until an account is chosen, then 0 "Банк"
+    row->SetTypeZap(1);
+    ds->RowChanged(ds->CurrentRow());
+    QVariant value = QVariant::fromValue(row->BankAccId());
     if (!SelectFromNsi(QStringLiteral("ID"), value, fin_desk_books::BankAcc, QString(), QString(), nullptr, false,
                        QString(), false, false, QVariant(), 3))
         return;
-    ds->SetFieldValue(QStringLiteral("BankAccId"), QVariant::fromValue(idOf(value)));
-    ds->SetFieldValue(QStringLiteral("TypeZap"), 0);
+    row->SetBankAccId(idOf(value));
+    row->SetTypeZap(0);
     ds->RowChanged(ds->CurrentRow());
 }
 
@@ -512,7 +523,8 @@ bool TFormBankService::FormKeyDown(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Backspace && editingKey(this, event, QStringLiteral("BankAcc.BankAcc"))) {
         RunGuarded([this] {
-            Dataset()->SetFieldValue(QStringLiteral("BankAccId"), QVariant::fromValue(TObjectID()));
+            if (auto *row = qobject_cast<TpdBankServ *>(currentRow(this)))
+                row->SetBankAccId(TObjectID());
             Dataset()->RowChanged(Dataset()->CurrentRow());
         });
         return true;

@@ -136,8 +136,9 @@ public:
 
 protected:
     void FormShow() override;
-    // Whether the root folder gets its code (the wire chart does not).
-    bool m_rootCode = true;
+
+private:
+    std::function<void()> m_treeDelete;
 };
 
 // "План счетов для проводок": five analytics chosen from book 1249 (kind 1), cleared by Backspace or
@@ -171,6 +172,8 @@ class TFormBankService : public TFormBaseDBGrid
 public:
     Q_INVOKABLE explicit TFormBankService(QWidget *owner = nullptr, const QString &keySuffix = QString());
     bool IsInplaceEdit() override { return true; }
+    // The services have no owner: the list is never narrowed to the user's own rows.
+    void GetFilterStr(QString &text) override { text.clear(); }
     // "Р/с": the type becomes "Касса", book 6046 opens in kind 3; a chosen account makes it "Банк".
     void ChooseBankAccount();
 

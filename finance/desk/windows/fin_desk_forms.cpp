@@ -37,9 +37,11 @@
 #include <core/sql/sql_object.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_common.h>
+#include <core/system/sys_pd_routines.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -770,7 +772,7 @@ void TFormFinContractParented::CreateListByFilter()
         const QVariant p = ParentValue();
         const QVariantList values {ListType, QVariant::fromValue(deskIdOf(p)),
                                    QVariant::fromValue(TDateTime::fromDate(deskParams(GetListParam()).value(1).toDate())),
-                                   QVariant::fromValue(TDateTime())};
+                                   QDateTime(QDate(1899, 12, 30), QTime(0, 0))};
         const QStringList names {QStringLiteral("Kind"), QStringLiteral("p"), QStringLiteral("d"), QStringLiteral("z")};
         SetList(TPDList::CreateBySQLFile(&TPDList::staticMetaObject, GetSession(), GetPDClass(), values, names,
                                          QStringLiteral("CreateParentedByKind")));
@@ -981,10 +983,8 @@ void TFormConstBankKassa::DeleteClick()
     const QDate last = dateOf(GetLastRestDate(session()));
     if (!last.isValid())
         return;
-    if (QMessageBox::question(this, QStringLiteral("Вопрос"),
-                              QStringLiteral("Удалить остатки на дату: ") + last.toString(QStringLiteral("dd.MM.yyyy")),
-                              QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+    if (!AskYesNo(QStringLiteral("Удалить остатки на дату: ") + last.toString(QStringLiteral("dd.MM.yyyy")),
+                  TQuestionKind::Confirmation))
         return;
     TDMSession *s = session();
     try {

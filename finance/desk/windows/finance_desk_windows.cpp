@@ -45,11 +45,12 @@ const TFormEntry DeskForms[] = {
 
 void registerDesk()
 {
+    // the model's classes each time: a new session's mappers come from them
+    RegisterFinanceModelClasses();
     static bool registered = false;
     if (registered)
         return;
     registered = true;
-    RegisterFinanceModelClasses();
     for (const TFormEntry &f : DeskForms)
         if (!LookupFormClass(QLatin1String(f.cls->className())))
             RegisterFormClass(f.cls, f.caption ? QString::fromUtf8(f.caption) : QString());
