@@ -583,12 +583,12 @@ TFormTmc::TFormTmc(QWidget *owner, const QString &keySuffix)
     AddListColumn(grid, QStringLiteral("Name"), QStringLiteral("Наименование"), GridColumnKind::Text, 220);
     AddListColumn(grid, QStringLiteral("ShortName"), QStringLiteral("Кр. наименование"), GridColumnKind::Text, 110);
     AddListColumn(grid, QStringLiteral("EdizName"), QStringLiteral("Ед. изм."), GridColumnKind::Button, 70);
-    AddListColumn(grid, QStringLiteral("BalanceArticle.Kod"), QStringLiteral("Код учета"), GridColumnKind::Button, 80);
+    AddListColumn(grid, QStringLiteral("BalanceArticleId"), QStringLiteral("Код учета"), GridColumnKind::Button, 80);
     GridColumn average = ListColumn(QStringLiteral("AverageCost"), QStringLiteral("Среднее"), GridColumnKind::PickList, 60);
     average.editor.items = {QStringLiteral("T"), QStringLiteral("F")};
     grid->addColumn(average);
     chooseIntoColumns(this, {{QStringLiteral("EdizName"), {fin_desk_books::Ediz, QStringLiteral("EdizId")}},
-                             {QStringLiteral("BalanceArticle.Kod"),
+                             {QStringLiteral("BalanceArticleId"),
                               {fin_desk_books::WireBalanceArticle, QStringLiteral("BalanceArticleId")}}});
     connect(Dataset(), &TPDListDataset::currentRowChanged, this, [this] { UpdateTabStops(); });
     connect(Dataset(), &TPDListDataset::afterInsert, this, [this] { UpdateTabStops(); });

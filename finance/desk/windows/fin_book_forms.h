@@ -210,6 +210,8 @@ class TFormTmc : public TFormBaseSpr
 public:
     Q_INVOKABLE explicit TFormTmc(QWidget *owner = nullptr, const QString &keySuffix = QString());
     bool IsInplaceEdit() override { return true; }
+    // The goods have no owner: the list is never narrowed to the user's own rows.
+    void GetFilterStr(QString &text) override { text.clear(); }
     void UpdateTabStops();
 
 protected:

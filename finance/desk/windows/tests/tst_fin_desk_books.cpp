@@ -56,6 +56,7 @@ private Q_SLOTS:
     void aTypedServiceNameIsNoSql();
     void theContractsOfADayIncludeOpenEndedOnes();
     void theAnalyticDictionaryListsItsItems();
+    void everyListOpensByItsNode();
 
 private:
     // The chart: the root folder 9801 and the accounts (id, code, general-ledger code) in it,
@@ -461,6 +462,45 @@ void TestFinDeskBooks::theAnalyticDictionaryListsItsItems()
         if (c.kind == 2)
             QCOMPARE(list->ParentTableName(), QStringLiteral("org"));
         saveScreenshot(list.get(), QStringLiteral("fin_desk_wire_nsi_%1").arg(c.kind));
+    }
+}
+
+void TestFinDeskBooks::everyListOpensByItsNode()
+{
+    const struct
+    {
+        const QMetaObject *cls;
+        int num;
+    } lists[] = {
+        {&TFormFinRaboty::staticMetaObject, 12063},        {&TFormFinUslugi::staticMetaObject, 12034},
+        {&TFormScsSpUslugi::staticMetaObject, 11001},      {&TFormFinAnalytics::staticMetaObject, 12039},
+        {&TFormFinArticle::staticMetaObject, 12015},       {&TFormBalanceArticle::staticMetaObject, 12004},
+        {&TFormWireBalanceArticle::staticMetaObject, 12002}, {&TFormBankService::staticMetaObject, 1244},
+        {&TFormFinContractParented::staticMetaObject, 12003}, {&TFormMainOrg::staticMetaObject, 12086},
+        {&TFormMoneyControl::staticMetaObject, 12071},     {&TFormTmc::staticMetaObject, 6045},
+        {&TFormWireNSIDict::staticMetaObject, 1249},       {&TFormFinDebt::staticMetaObject, 12032},
+        {&TFormFinDiscountType::staticMetaObject, 19137},  {&TFormFinDocReestr::staticMetaObject, 12026},
+        {&TFormFinEntContract::staticMetaObject, 18004},   {&TFormFinFoundation::staticMetaObject, 12014},
+        {&TFormFinAnalitica::staticMetaObject, 12037},
+    };
+    for (const auto &l : lists) {
+        const QString name = QString::fromLatin1(l.cls->className());
+        TpdTree *node = env->addNode(env->testFolderId(), name, l.num, name,
+                                     QString::fromLatin1(l.cls->classInfo(l.cls->indexOfClassInfo("ModuleName")).value()));
+        env->reloadTree();
+        params = std::make_unique<TParamsDBGrid>();
+        params->TreeNode = node;
+        std::unique_ptr<TFormBaseDBGrid> list(TFormBaseDBGrid::CreateWithParams(l.cls, params.get(), QStringLiteral("DEF")));
+        QVERIFY2(list, qPrintable(name));
+        list->resize(900, 380);
+        list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+        QTest::qWait(20);
+        saveScreenshot(list.get(), QStringLiteral("fin_desk_node_") + name);
+        // the node's number and module are the form's own
+        QCOMPARE(list->GetTreeNum(), l.num);
+        QVERIFY2(list->Dataset()->Active() || list->SqlDataset(), qPrintable(name));
+        QVERIFY2(env->messages().isEmpty(), qPrintable(name + QLatin1Char(':') + env->messages().join(u'|')));
     }
 }
 
