@@ -40,7 +40,11 @@
 
 namespace {
 
-TPDObject *currentRow(TFormBaseDBGrid *form) { return form->Dataset()->GetCurrentObject(); }
+TPDObject *currentRow(TFormBaseDBGrid *form)
+{
+    TPDListDataset *ds = form->Dataset();
+    return ds->Active() && !ds->IsEmpty() ? ds->GetCurrentObject() : nullptr;
+}
 
 // The chooser columns of a grid: each button column's field opens its book.
 void chooseIntoColumns(TFormBaseDBGrid *form, const QList<std::pair<QString, std::pair<int, QString>>> &columns)

@@ -65,3 +65,19 @@ INSERT INTO wire_nsi (wire_nsi_id, parent_id, kod, name, not_active) VALUES (-93
 /* Discount types: one for clients. */
 INSERT INTO fin_discount_type (fin_discount_type_id, kod, description, discount_type, percent, psum)
   VALUES (-930051, '1', 'Постоянным клиентам', 1, 5, 0);
+/* Goods: a root folder and one article of goods. */
+INSERT INTO tmc (tmc_id, parent_id, type_zap, num, name, short_name, average_cost) VALUES (-930061, NULL, 1, '1', 'ТМЦ', 'ТМЦ', 'F');
+INSERT INTO tmc (tmc_id, parent_id, type_zap, num, name, short_name, average_cost) VALUES (-930062, -930061, 0, 'A-1', 'Бумага', 'Бумага', 'F');
+/* Services rendered and the ticket office's services. */
+INSERT INTO fin_uslugi (fin_uslugi_id, kod, name, percent_nds) VALUES (-930071, '1', 'Консультация', 20);
+INSERT INTO scs_sp_uslugi (scs_sp_uslugi_id, kod, name, percent_nds, psum, currency_id) VALUES (-930072, 'SRV', 'Сервисный сбор', 0, 10, -1);
+/* Additional analytics of the entries and of the reports. */
+INSERT INTO fin_analytics (fin_analytics_id, kod, name, ftype, fin_article_id) VALUES (-930081, '1', 'Проект', 'P', -930012);
+INSERT INTO fin_analitica (fin_analitica_id, kod, name, ftype) VALUES (-930082, '1', 'Регион', 'R');
+/* A bank/cash service: the cash desk in roubles on account 50. */
+INSERT INTO bank_service (bank_service_id, currency_id, balance_article_id, bank_acc_id, type_zap) VALUES (-930091, -1, -930022, NULL, 1);
+/* The contract of the demo agent and its open debt record in the balance table. */
+INSERT INTO fin_contract (contract_id, type_zap, name, org_id, org_kontr_id, dat, dat_beg, dat_end, num_contract, currency_id)
+  VALUES (-930101, 0, 'Договор поставки', -913001, -913001, '2024-01-01', '2024-01-01', '1899-12-30', '1/24', -1);
+INSERT INTO money_control (money_control_id, org_id, contract_id, currency_id, type_dk, x, psum_account, psum_ost, num_doc, dat_invoice)
+  VALUES (-930111, -913001, -930101, -1, 1, 0, 100, 100, '1', '2024-02-01');
