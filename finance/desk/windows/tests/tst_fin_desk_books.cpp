@@ -57,6 +57,7 @@ private Q_SLOTS:
     void theContractsOfADayIncludeOpenEndedOnes();
     void theAnalyticDictionaryListsItsItems();
     void everyListOpensByItsNode();
+    void theChartsWhereKindsTakeOnlyTheOpenersText();
 
 private:
     // The chart: the root folder 9801 and the accounts (id, code, general-ledger code) in it,
@@ -501,6 +502,38 @@ void TestFinDeskBooks::everyListOpensByItsNode()
         QCOMPARE(list->GetTreeNum(), l.num);
         QVERIFY2(list->Dataset()->Active() || list->SqlDataset(), qPrintable(name));
         QVERIFY2(env->messages().isEmpty(), qPrintable(name + QLatin1Char(':') + env->messages().join(u'|')));
+    }
+}
+
+void TestFinDeskBooks::theChartsWhereKindsTakeOnlyTheOpenersText()
+{
+    exec(QString::fromUtf8(AccountRow).arg(9801).arg(QStringLiteral("NULL")).arg(1).arg(QStringLiteral("1"), QStringLiteral("1")));
+    exec(QString::fromUtf8(AccountRow).arg(9802).arg(9801).arg(0).arg(QStringLiteral("50"), QStringLiteral("50")));
+    exec(QString::fromUtf8(AccountRow).arg(9803).arg(9801).arg(0).arg(QStringLiteral("51"), QStringLiteral("51")));
+    env->session()->Commit();
+    struct
+    {
+        QString typed;
+        QString handed;
+        QStringList names;
+    } cases[] = {
+        // a typed parameter is never taken as SQL
+        {QStringLiteral("kod = '50' or 1 = 1"), QString(), {}},
+        // the text the opener's code hands over
+        {QString(), QStringLiteral("kod = '50'"), {QStringLiteral("Счет 50")}},
+    };
+    for (const auto &c : cases) {
+        TParamsDBGrid chooser;
+        chooser.ListType = 1;
+        chooser.ListParam = c.typed;
+        std::unique_ptr<TFormBaseDBGrid> list(
+            TFormBaseDBGrid::CreateWithParams(&TFormBalanceArticle::staticMetaObject, &chooser, QStringLiteral("DEF")));
+        if (!c.handed.isEmpty())
+            TFormBalanceArticle::SetWhereForKind(list.get(), c.handed);
+        list->ListType = 1;
+        list->LoadList();
+        QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
+        QCOMPARE(shownNames(list.get()), c.names);
     }
 }
 
