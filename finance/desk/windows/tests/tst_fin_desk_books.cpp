@@ -58,6 +58,8 @@ private Q_SLOTS:
     void theAnalyticDictionaryListsItsItems();
     void everyListOpensByItsNode();
     void theChartsWhereKindsTakeOnlyTheOpenersText();
+    void aDiscountTypeWithoutAKindIsRefused();
+    void theArticlesLikeANameOfASign();
 
 private:
     // The chart: the root folder 9801 and the accounts (id, code, general-ledger code) in it,
@@ -531,6 +533,61 @@ void TestFinDeskBooks::theChartsWhereKindsTakeOnlyTheOpenersText()
         if (!c.handed.isEmpty())
             TFormBalanceArticle::SetWhereForKind(list.get(), c.handed);
         list->ListType = 1;
+        list->LoadList();
+        QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
+        QCOMPARE(shownNames(list.get()), c.names);
+    }
+}
+
+void TestFinDeskBooks::aDiscountTypeWithoutAKindIsRefused()
+{
+    // a type above the new one, which the cursor leaves the new row for
+    exec(QStringLiteral("INSERT INTO fin_discount_type (fin_discount_type_id, kod, description, discount_type, percent, owner)"
+                        " VALUES (9501, '1', 'Клиентам', 1, 5, 'ADMIN')"));
+    env->session()->Commit();
+    auto list = open<TFormFinDiscountType>(19137);
+    QVERIFY(list);
+    list->Action(QStringLiteral("aInsert"))->trigger();
+    typeCell(list.get(), QStringLiteral("Description"), QStringLiteral("Без вида"));
+    stepUp(list.get());
+    saveScreenshot(list.get(), QStringLiteral("fin_desk_discount_type_refused"));
+    QCOMPARE(env->messages(), QStringList {QStringLiteral("Поле тип не может быть пустым")});
+    QVERIFY(list->Dataset()->State() != TPDListDataset::dsBrowse);
+    QCOMPARE(plain(QStringLiteral("select count(*) from fin_discount_type")).toInt(), 1);
+    list->Dataset()->Cancel();
+    // variant 4: the types of one kind
+    auto kinds = open<TFormFinDiscountType>(19137, 4, 1);
+    QVERIFY(kinds);
+    QCOMPARE(kinds->RowCount(), 1);
+    auto none = open<TFormFinDiscountType>(19137, 4, 3);
+    QVERIFY(none);
+    QCOMPARE(none->Dataset()->RecordCount() > 0 ? none->Dataset()->FieldValue(QStringLiteral("Kod")).toString() : QString(),
+             QString());
+}
+
+void TestFinDeskBooks::theArticlesLikeANameOfASign()
+{
+    exec(QStringLiteral("INSERT INTO fin_article (fin_article_id, parent_id, type_zap, kod, name, znak, owner)"
+                        " VALUES (9701, NULL, 1, '1', 'Статьи', 1, 'ADMIN')"));
+    exec(QStringLiteral("INSERT INTO fin_article (fin_article_id, parent_id, type_zap, kod, name, znak, owner)"
+                        " VALUES (9702, 9701, 0, '1:02', 'Выручка от билетов', 1, 'ADMIN')"));
+    exec(QStringLiteral("INSERT INTO fin_article (fin_article_id, parent_id, type_zap, kod, name, znak, owner)"
+                        " VALUES (9703, 9701, 0, '1:03', 'Возврат билетов', -1, 'ADMIN')"));
+    env->session()->Commit();
+    struct
+    {
+        int sign;
+        QStringList names;
+    } cases[] = {{0, {QStringLiteral("Возврат билетов"), QStringLiteral("Выручка от билетов")}},
+                 {1, {QStringLiteral("Выручка от билетов")}},
+                 {-1, {QStringLiteral("Возврат билетов")}}};
+    for (const auto &c : cases) {
+        TParamsDBGrid chooser;
+        chooser.ListType = 5;
+        chooser.ListParam = QVariantList {QStringLiteral("билет"), c.sign};
+        std::unique_ptr<TFormBaseDBGrid> list(
+            TFormBaseDBGrid::CreateWithParams(&TFormFinArticle::staticMetaObject, &chooser, QStringLiteral("DEF")));
+        list->ListType = 5;
         list->LoadList();
         QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
         QCOMPARE(shownNames(list.get()), c.names);
