@@ -19,6 +19,7 @@
 #include <core/base/fw_ids.h>
 #include <core/model/pd_list_dataset.h>
 #include <core/sql/sd_kinds.h>
+#include <core/sql/sd_query_model.h>
 #include <core/sql/tests/db_fixture.h>
 #include <core/sql/sql_object.h>
 #include <core/system/sys_pd_routines.h>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void theChartsWhereKindsTakeOnlyTheOpenersText();
     void aDiscountTypeWithoutAKindIsRefused();
     void theArticlesLikeANameOfASign();
+    void theBalanceFrameShowsTheOrganisationsBalance();
 
 private:
     // The chart: the root folder 9801 and the accounts (id, code, general-ledger code) in it,
@@ -592,6 +594,51 @@ void TestFinDeskBooks::theArticlesLikeANameOfASign()
         QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
         QCOMPARE(shownNames(list.get()), c.names);
     }
+}
+
+void TestFinDeskBooks::theBalanceFrameShowsTheOrganisationsBalance()
+{
+    exec(QStringLiteral("INSERT INTO currency (currency_id, kod, name) VALUES (9901, 'USD', 'Доллар')"));
+    exec(QStringLiteral("INSERT INTO org (org_id, name) VALUES (9911, 'Клиент')"));
+    exec(QStringLiteral("INSERT INTO org (org_id, name) VALUES (9912, 'Другой')"));
+    // 100 at the rate 2 and -30 at the rate 1 for the client; 40 for another organisation
+    const struct
+    {
+        int id;
+        int org;
+        const char *rest;
+        const char *course;
+    } rows[] = {{9601, 9911, "100", "2"}, {9602, 9911, "-30", "1"}, {9603, 9912, "40", "1"}};
+    for (const auto &r : rows)
+        exec(QStringLiteral("INSERT INTO money_control (money_control_id, org_id, currency_id, type_dk, x, psum_ost,"
+                            " psum_account, course, num_doc, dat_invoice, owner)"
+                            " VALUES (%1, %2, 9901, 1, 0, %3, 0, %4, '%1', '2024-02-01', 'ADMIN')")
+                 .arg(r.id)
+                 .arg(r.org)
+                 .arg(QLatin1String(r.rest), QLatin1String(r.course)));
+    env->session()->Commit();
+    QVariantMap filter;
+    filter.insert(QStringLiteral("ORGFILTER"), QVariant::fromValue(TObjectID::fromInt(9911)));
+    filter.insert(QStringLiteral("BALARTFILTER"), QVariant::fromValue(TObjectID::fromInt(9801)));
+    auto list = open<TFormMoneyControl>(12071, 0, filter);
+    QVERIFY(list);
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
+    TFrameSprstdFinBalance *frame = list->BalanceFrame();
+    QVERIFY(frame);
+    saveScreenshot(list.get(), QStringLiteral("fin_desk_money_control"));
+    QCOMPARE(frame->height(), 100);
+    QCOMPARE(frame->OrgId(), TObjectID::fromInt(9911));
+    QCOMPARE(frame->BalArtId(), TObjectID::fromInt(9801));
+    TSDQueryModel *model = frame->Model();
+    QVERIFY(model);
+    // the finance side: 100 - 30 = 70 dollars, 100 * 2 - 30 * 1 = 170 in the national currency
+    QCOMPARE(model->RecordCount(), 1);
+    QCOMPARE(model->Value(0, QStringLiteral("FIN_CUR")).toString(), QStringLiteral("USD"));
+    QCOMPARE(model->Value(0, QStringLiteral("FIN_SUM")).toDouble(), 70.0);
+    QCOMPARE(model->Value(0, QStringLiteral("FIN_NDE")).toDouble(), 170.0);
+    // insert, delete and copy are not offered
+    QVERIFY(!list->Action(QStringLiteral("aInsert"))->isVisible());
+    QVERIFY(!list->Action(QStringLiteral("aDelete"))->isVisible());
 }
 
 QTEST_MAIN(TestFinDeskBooks)
