@@ -50,6 +50,7 @@ private Q_SLOTS:
     void restsAreComputedAndDeleted();
     void theBalanceTableFiltersByTheRemainderSign_data();
     void theBalanceTableFiltersByTheRemainderSign();
+    void theStatementVariantTakesEveryMarker();
     void aRegisterSpansItsMonth_data();
     void aRegisterSpansItsMonth();
     void aVariableGoesInAtTheCaret();
@@ -295,6 +296,57 @@ void TestFinDeskForms::theBalanceTableFiltersByTheRemainderSign()
     // read-only: insert adds nothing
     list->Action(QStringLiteral("aInsert"))->trigger();
     QCOMPARE(list->Dataset()->State(), TPDListDataset::dsBrowse);
+}
+
+void TestFinDeskForms::theStatementVariantTakesEveryMarker()
+{
+    exec(QStringLiteral("INSERT INTO org (org_id, name) VALUES (9911, 'Клиент')"));
+    exec(QStringLiteral("INSERT INTO fin_money_doc (money_doc_id) VALUES (9001)"));
+    // A: marker 0, 10; B: marker 1, 20; C: marker 0, 30, already on the statement 9001
+    const struct
+    {
+        int id;
+        int x;
+        const char *rest;
+    } rows[] = {{9601, 0, "10"}, {9602, 1, "20"}, {9603, 0, "30"}};
+    for (const auto &r : rows)
+        exec(QStringLiteral("INSERT INTO money_control (money_control_id, org_id, type_dk, x, psum_ost, psum_account,"
+                            " num_doc, dat_invoice, owner) VALUES (%1, 9911, 1, %2, %3, 0, '%1', '2024-02-01', 'ADMIN')")
+                 .arg(r.id)
+                 .arg(r.x)
+                 .arg(QLatin1String(r.rest)));
+    exec(QStringLiteral("INSERT INTO fin_money_doc_contract (money_doc_contract_id, money_doc_id, money_control_id)"
+                        " VALUES (9701, 9001, 9603)"));
+    env->session()->Commit();
+    const struct
+    {
+        int variant;
+        QVariantList param;
+        QStringList rests;
+    } cases[] = {
+        // variant 5 with the marker 0 and no sign: A and C
+        {5, {QVariant::fromValue(TObjectID::fromInt(9911)), 0, 0, 0, 0, 0}, {QStringLiteral("10"), QStringLiteral("30")}},
+        // variant 8 on the statement 9001: every marker, without C
+        {8, {QVariant::fromValue(TObjectID::fromInt(9911)), 0, 0, 0, QVariant::fromValue(TObjectID::fromInt(9001))},
+         {QStringLiteral("10"), QStringLiteral("20")}},
+    };
+    for (const auto &c : cases) {
+        TParamsDBGrid params;
+        params.ListType = c.variant;
+        params.ListParam = c.param;
+        std::unique_ptr<TFormBaseDBGrid> list(
+            TFormBaseDBGrid::CreateWithParams(&TFormFinDebt::staticMetaObject, &params, QStringLiteral("DEF")));
+        list->ListType = c.variant;
+        list->LoadList();
+        QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
+        QStringList shown;
+        for (int row = 0; row < list->RowCount(); ++row) {
+            list->Dataset()->SetCurrentRow(row);
+            shown << QString::number(list->Dataset()->FieldValue(QStringLiteral("PsumOst")).toDouble());
+        }
+        shown.sort();
+        QCOMPARE(shown, c.rests);
+    }
 }
 
 void TestFinDeskForms::aRegisterSpansItsMonth_data()
