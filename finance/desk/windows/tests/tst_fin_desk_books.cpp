@@ -33,6 +33,7 @@
 #include <QTest>
 
 #include <tuple>
+#include <vector>
 
 using namespace zelmar::testing;
 
@@ -78,6 +79,8 @@ private:
     QStringList questions;
     bool answer = false;
     std::unique_ptr<TParamsDBGrid> params;
+    // The parameters of lists opened before, kept while those lists may still be open.
+    std::vector<std::unique_ptr<TParamsDBGrid>> oldParams;
 };
 
 namespace {
@@ -105,6 +108,8 @@ void TestFinDeskBooks::init()
 
 void TestFinDeskBooks::cleanup()
 {
+    params.reset();
+    oldParams.clear();
     SetAskYesNoHandler({});
     SetSelectFromNsiHandler({});
     dropEnv();
@@ -129,6 +134,8 @@ std::unique_ptr<Form> TestFinDeskBooks::open(int num, int listType, const QVaria
                                                          .value()));
     if (withNode)
         env->reloadTree();
+    if (params)
+        oldParams.push_back(std::move(params));
     params = std::make_unique<TParamsDBGrid>();
     params->TreeNode = node;
     params->ListType = listType;
@@ -557,10 +564,13 @@ void TestFinDeskBooks::aDiscountTypeWithoutAKindIsRefused()
     QVERIFY(list->Dataset()->State() != TPDListDataset::dsBrowse);
     QCOMPARE(plain(QStringLiteral("select count(*) from fin_discount_type")).toInt(), 1);
     list->Dataset()->Cancel();
+    // each list goes before the next opens (the opening parameters are the fixture's)
+    list.reset();
     // variant 4: the types of one kind
     auto kinds = open<TFormFinDiscountType>(19137, 4, 1);
     QVERIFY(kinds);
     QCOMPARE(kinds->RowCount(), 1);
+    kinds.reset();
     auto none = open<TFormFinDiscountType>(19137, 4, 3);
     QVERIFY(none);
     QCOMPARE(none->Dataset()->RecordCount() > 0 ? none->Dataset()->FieldValue(QStringLiteral("Kod")).toString() : QString(),
