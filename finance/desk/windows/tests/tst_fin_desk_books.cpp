@@ -5,12 +5,17 @@
 #include <finance/desk/windows/fin_desk_forms.h>
 #include <finance/desk/windows/finance_desk_windows.h>
 
+#include <finance/model/fin_contract.h>
 #include <finance/model/fin_pd_article.h>
 #include <finance/model/fin_pd_small_books.h>
 
 #include <refbooks/refbooks.h>
 
+#include <flow/windows/flow_dlg_registry.h>
+#include <forms/base/form_base_mdi.h>
+#include <forms/base/params_edit.h>
 #include <forms/grid/data_grid.h>
+#include <forms/controls/brx_controls.h>
 #include <forms/grid/grid_view.h>
 #include <forms/lists/brx_db_grid.h>
 #include <forms/lists/nsi_select.h>
@@ -29,6 +34,7 @@
 #include <testing/zelmar_test.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QTest>
 
@@ -63,6 +69,7 @@ private Q_SLOTS:
     void aDiscountTypeWithoutAKindIsRefused();
     void theArticlesLikeANameOfASign();
     void theBalanceFrameShowsTheOrganisationsBalance();
+    void aContractWithoutACounterpartyIsRefused();
 
 private:
     // The chart: the root folder 9801 and the accounts (id, code, general-ledger code) in it,
@@ -649,6 +656,40 @@ void TestFinDeskBooks::theBalanceFrameShowsTheOrganisationsBalance()
     // insert, delete and copy are not offered
     QVERIFY(!list->Action(QStringLiteral("aInsert"))->isVisible());
     QVERIFY(!list->Action(QStringLiteral("aDelete"))->isVisible());
+}
+
+void TestFinDeskBooks::aContractWithoutACounterpartyIsRefused()
+{
+    // the dialog is the flow dialogs' "Договор"
+    const int at = FlowDlgFormRegistry().Classes().indexOf(&TFormFinContractParentedDlg::staticMetaObject);
+    QVERIFY(at >= 0);
+    QCOMPARE(FlowDlgFormRegistry().Descriptions().at(at), QStringLiteral("TFormFinContractParentedDlg=Договор"));
+    exec(QStringLiteral("INSERT INTO org (org_id, name) VALUES (9911, 'Клиент')"));
+    env->session()->Commit();
+    struct
+    {
+        QVariant extra;
+        bool valid;
+    } cases[] = {{QVariant(), false}, {QVariant(9911.0), true}};
+    for (const auto &c : cases) {
+        env->clearMessages();
+        TpdContract contract(env->session());
+        TParamsEdit params(&contract, TParamsEdit::mdInsert, env->session(), c.extra);
+        std::unique_ptr<TFormBaseDB> made(
+            TFormBaseDB::CreateWithParams(&TFormFinContractParentedDlg::staticMetaObject, &params, QStringLiteral("DEF")));
+        auto *dlg = qobject_cast<TFormFinContractParentedDlg *>(made.get());
+        QVERIFY(dlg);
+        dlg->LoadDetails();
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QCOMPARE(dlg->cbFormulaOrg->count(), 3);
+        // an id as the extra value becomes the counterparty of a new contract (organisation
+        // names read in capitals)
+        QCOMPARE(dlg->edOrgKontr->text(), c.valid ? QStringLiteral("КЛИЕНТ") : QString());
+        QCOMPARE(dlg->Validate(), c.valid);
+        QCOMPARE(env->messages(), c.valid ? QStringList() : QStringList {QStringLiteral("Организация не заполнена.")});
+        saveScreenshot(dlg, QStringLiteral("fin_desk_contract_dlg_%1").arg(c.valid));
+    }
 }
 
 QTEST_MAIN(TestFinDeskBooks)
