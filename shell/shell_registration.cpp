@@ -22,6 +22,7 @@
 #include <fiscal/windows/fiscal_windows.h>
 #include <finance/desk/finance_desk.h>
 #include <finance/windows/finance_windows.h>
+#include <finance/desk/windows/finance_desk_windows.h>
 #include <sales/windows/sales_windows.h>
 #include <core/sql/fw_sql_file.h>
 #include <entries/forms/entries_forms.h>
@@ -97,6 +98,8 @@ void RegisterShellLibraries()
     // The accounting entries: their classes and the module of their windows.
     RegisterEntriesWindows();
     RegisterEntriesWindowsModule();
+    // the finance desk's windows
+    RegisterFinanceDeskWindows();
     // The named queries' id source and the system's script functions that SQL templates call,
     // then the shell's own script functions and scheduled routines.
     SetupNamedSQL();

@@ -198,7 +198,9 @@ void TdmMoneyControl::OpenForPayment(int typeDK, int x, int sign, TObjectID mone
         where += QStringLiteral(" and psum_ost<0");
     else if (sign < 0)
         where += QStringLiteral(" and psum_ost>0");
-    where += QStringLiteral(" and x=") + QString::number(x);
+    // a negative marker leaves the marker out of the filter
+    if (x >= 0)
+        where += QStringLiteral(" and x=") + QString::number(x);
     if (!moneyDocId.isNull())
         where += QStringLiteral(" and money_control_id not in (select money_control_id from fin_money_doc_contract "
                                 "where money_doc_id = ")

@@ -224,7 +224,8 @@ public:
     static TpdMoneyControlList *CreateByContracts(TFWObject *owner, const QString &contracts, TDateTime datBeg,
                                                   TDateTime datEnd, TObjectID orgId, bool onlySettled);
     // Open records by organisation and marker, and by contract, currency and kind when given;
-    // a positive sign keeps negative remainders, a negative one positive remainders.
+    // a positive sign keeps negative remainders, a negative one positive remainders; a negative
+    // marker takes every marker.
     static TpdMoneyControlList *CreateOpenFiltered(TFWObject *owner, TTypeDK kind, TObjectID orgId,
                                                    TObjectID contractId, TObjectID currencyId, TObjectID moneyDocId,
                                                    int x, int sign);
