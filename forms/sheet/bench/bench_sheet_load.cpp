@@ -1,7 +1,9 @@
 // Loads a workbook of 50,000 cells (numbers, texts and formulas, written by the workbook's own
-// save) and paints the sheet view over it once, offscreen; prints the times of both.
+// save) and paints the sheet view over it once, offscreen; prints both times beside the time of
+// the import definitions' rows reader on the same file.
 #include <forms/sheet/model/sheet_workbook.h>
 #include <forms/sheet/sheet_view.h>
+#include <refbooks/sprstd_import_reader.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,9 +34,13 @@ int main(int argc, char **argv)
         book.EndUpdate();
         book.SaveToFile(path);
     }
-    TSheetWorkbook book;
+    // the baseline: the same file read as texts by the import definitions' rows reader
     QElapsedTimer clock;
     clock.start();
+    const qsizetype rowsCells = ReadXlsxRows(path).cells.size();
+    const qint64 rowsMs = clock.elapsed();
+    TSheetWorkbook book;
+    clock.restart();
     book.LoadFromFile(path);
     const qint64 loadMs = clock.elapsed();
     TSheetView view(&book);
@@ -46,6 +52,7 @@ int main(int argc, char **argv)
     int cells = 0;
     for (int i = 0; i < book.SheetCount(); ++i)
         cells += int(book.Sheet(i).cells.size());
-    std::printf("cells %d: load %lld ms, first paint %lld ms, total %lld ms\n", cells, loadMs, paintMs, loadMs + paintMs);
+    std::printf("cells %d: load %lld ms, first paint %lld ms, total %lld ms (baseline: rows reader %lld ms for %lld cells)\n",
+        cells, loadMs, paintMs, loadMs + paintMs, rowsMs, qint64(rowsCells));
     return shot.isNull() || cells != 50000 ? 1 : 0;
 }

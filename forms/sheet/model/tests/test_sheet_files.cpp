@@ -1,10 +1,12 @@
 // Tests of the workbook's files: a round trip through .xlsx, and loads that fail.
 #include <forms/sheet/model/sheet_workbook.h>
 #include <core/base/fw_exceptions.h>
+#include <core/system/sys_xlsx.h>
 #include <refbooks/sprstd_import_reader.h>
 #include <testing/zelmar_test.h>
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -138,6 +140,60 @@ TEST(SheetFilesOld, XlsLoadsWithTypes)
     EXPECT_EQ(book.Value(2, 1), QVariant(12.5));
     EXPECT_EQ(book.Value(2, 2), QVariant(-3.0));
     EXPECT_TRUE(book.Cell(0, 3).isBlank());
+}
+
+} // namespace
+
+namespace {
+
+// Writes a workbook of `sheets` sheets and `cells` numbers on the first, by the writing library
+// alone (the workbook itself refuses to hold so many).
+QString writeLargeBook(const TempFolder &dir, int sheets, int cells)
+{
+    const XlsxApi &api = xlsxApi();
+    const QString path = dir.filePath(QStringLiteral("large.xlsx"));
+    lxw_workbook *wb = api.workbookNew(QFile::encodeName(path).constData());
+    for (int s = 0; s < sheets; ++s) {
+        lxw_worksheet *ws = api.addWorksheet(wb, nullptr);
+        for (int i = 0; s == 0 && i < cells; ++i)
+            api.writeNumber(ws, lxw_row_t(i / 100), lxw_col_t(i % 100), 1, nullptr);
+    }
+    EXPECT_EQ(api.close(wb), LXW_NO_ERROR);
+    return path;
+}
+
+TEST(SheetFilesLimits, BooksPastTheLimitsFailToLoad)
+{
+    ASSERT_TRUE(xlsxApi().loaded()) << xlsxApi().error.toStdString();
+    const struct
+    {
+        int sheets, cells;
+        const char *reason;
+    } cases[] = {
+        {256, 1, "в книге больше 255 листов"},
+        {1, 1000001, "в книге больше 1000000 заполненных ячеек"},
+    };
+    for (const auto &c : cases) {
+        TempFolder dir;
+        const QString path = writeLargeBook(dir, c.sheets, c.cells);
+        TSheetWorkbook book;
+        book.SetCellText(0, 0, QStringLiteral("kept"));
+        try {
+            book.LoadFromFile(path);
+            ADD_FAILURE() << c.reason;
+        } catch (const EFWError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Не удалось прочитать файл ") + path + QStringLiteral(": ")
+                                       + QString::fromUtf8(c.reason));
+        }
+        EXPECT_EQ(book.SheetCount(), 1);
+        EXPECT_EQ(book.Text(0, 0), QStringLiteral("kept"));
+    }
+    // at the limits the book loads
+    TempFolder dir;
+    TSheetWorkbook book;
+    book.LoadFromFile(writeLargeBook(dir, 255, 1000));
+    EXPECT_EQ(book.SheetCount(), 255);
+    EXPECT_EQ(book.Sheet(0).cells.size(), 1000);
 }
 
 } // namespace
