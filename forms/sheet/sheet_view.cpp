@@ -33,7 +33,7 @@ TSheetTableModel::TSheetTableModel(TSheetWorkbook *book, QObject *parent)
 QSize TSheetTableModel::wanted() const
 {
     const TSheetData &sheet = m_book->ActiveSheet();
-    QRect used = sheet.usedArea();
+    QRect used = m_book->UsedArea(m_book->ActiveSheetIndex());
     for (const QRect &m : sheet.merges)
         used = used.united(m);
     const int columns = std::min(kSheetMaxColumnIndex + 1, std::max(kMinColumns, used.isEmpty() ? 0 : used.right() + 1 + kSpareColumns));

@@ -85,13 +85,8 @@ public:
 
     void run()
     {
-        for (int s = 0; s < m_book.SheetCount(); ++s) {
-            const TSheetData &data = m_book.Sheet(s);
-            for (auto it = data.cells.cbegin(); it != data.cells.cend(); ++it)
-                if (!it->formula.isEmpty())
-                    m_formulas.append({s, it.key()});
-        }
-        for (const auto &[s, key] : m_formulas) {
+        const QSet<CellId> formulas = m_book.m_formulaCells;
+        for (const auto &[s, key] : formulas) {
             if (m_done.contains({s, key}))
                 continue;
             std::vector<std::pair<int, quint64>> stack{{s, key}};
@@ -241,13 +236,7 @@ private:
             f(cellValue(ref.sheet, TSheetData::columnOf(key), TSheetData::rowOf(key)));
     }
 
-    QRect usedArea(int s)
-    {
-        auto it = m_used.find(s);
-        if (it == m_used.end())
-            it = m_used.insert(s, m_book.Sheet(s).usedArea());
-        return *it;
-    }
+    QRect usedArea(int s) const { return m_book.UsedArea(s); }
 
     static bool isNumber(const QVariant &v)
     {
@@ -380,13 +369,11 @@ private:
     }
 
     TSheetWorkbook &m_book;
-    QList<CellId> m_formulas;
     QSet<CellId> m_done;
     QSet<CellId> m_running;
     QSet<CellId> m_pending;
     CellId m_root;
     int m_depth = 0;
-    QHash<int, QRect> m_used;
 };
 
 void TSheetWorkbook::Recalculate()

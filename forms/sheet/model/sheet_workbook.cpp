@@ -311,10 +311,37 @@ void TSheetWorkbook::storeCell(int index, int column, int row, const std::option
     if (keep) {
         data.cells.insert(key, *cell);
         m_filled += had ? 0 : 1;
+        if (auto used = m_usedAreas.find(index); used != m_usedAreas.end())
+            *used = used->united(QRect(column, row, 1, 1));
     } else {
         data.cells.remove(key);
         --m_filled;
+        m_usedAreas.remove(index);
     }
+    if (keep && !cell->formula.isEmpty())
+        m_formulaCells.insert({index, key});
+    else
+        m_formulaCells.remove({index, key});
+}
+
+void TSheetWorkbook::indexSheet(int index)
+{
+    m_usedAreas.remove(index);
+    for (auto it = m_formulaCells.begin(); it != m_formulaCells.end();)
+        it = it->first == index ? m_formulaCells.erase(it) : std::next(it);
+    const TSheetData &data = Sheet(index);
+    for (auto it = data.cells.cbegin(); it != data.cells.cend(); ++it)
+        if (!it->formula.isEmpty())
+            m_formulaCells.insert({index, it.key()});
+}
+
+QRect TSheetWorkbook::UsedArea(int index) const
+{
+    checkSheet(index);
+    auto it = m_usedAreas.constFind(index);
+    if (it == m_usedAreas.cend())
+        it = m_usedAreas.insert(index, Sheet(index).usedArea());
+    return *it;
 }
 
 void TSheetWorkbook::storeSheet(int index, const TSheetData &data)
@@ -329,6 +356,7 @@ void TSheetWorkbook::storeSheet(int index, const TSheetData &data)
     }
     sheet(index) = data;
     m_filled = filledCells();
+    indexSheet(index);
 }
 
 int TSheetWorkbook::filledCells() const
@@ -457,6 +485,10 @@ void TSheetWorkbook::ReplaceSheets(QList<TSheetData> sheets)
         list.append(std::make_shared<TSheetData>(std::move(s)));
     m_sheets = std::move(list);
     m_filled = int(count);
+    m_formulaCells.clear();
+    m_usedAreas.clear();
+    for (int i = 0; i < SheetCount(); ++i)
+        indexSheet(i);
     m_active = std::clamp(m_active, 0, SheetCount() - 1);
     if (m_stepDepth == 0) {
         Recalculate();
@@ -1029,7 +1061,7 @@ void TSheetWorkbook::Sort(const QRect &area, int keyColumn, bool ascending)
     const QRect a = area.normalized().intersected(QRect(0, 0, kSheetMaxColumnIndex + 1, kSheetMaxRowIndex + 1));
     if (keyColumn < a.left() || keyColumn > a.right())
         throw EFWError(QStringLiteral("Столбец сортировки вне области"));
-    const QRect used = ActiveSheet().usedArea();
+    const QRect used = UsedArea(m_active);
     const QRect rowsArea = a.intersected(QRect(a.left(), used.top(), a.width(), used.height()));
     if (rowsArea.isEmpty())
         return;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QHash>
+#include <QSet>
 #include <QVector>
 #include <functional>
 #include <memory>
@@ -125,6 +126,8 @@ public:
     void SetSheetName(int index, const QString &name);
     const TSheetData &Sheet(int index) const { return *m_sheets.at(index); }
     const TSheetData &ActiveSheet() const { return Sheet(m_active); }
+    // The sheet's used area, kept between changes.
+    QRect UsedArea(int index) const;
 
     // ---- cells (of the active sheet unless a sheet is named) ----
     // The cell, or an empty one.
@@ -239,6 +242,7 @@ private:
     void recalcIfAuto();
     void parseEntry(TSheetCell &cell, const QString &text) const;
     int filledCells() const;
+    void indexSheet(int index);
 
     QList<std::shared_ptr<TSheetData>> m_sheets;
     int m_active = 0;
@@ -254,6 +258,9 @@ private:
     struct Clip;
     std::shared_ptr<Clip> m_clip;
     int m_filled = 0;
+    // The cells holding formulas (sheet, key), and the used areas known since the last change.
+    QSet<std::pair<int, quint64>> m_formulaCells;
+    mutable QHash<int, QRect> m_usedAreas;
 };
 
 // Shifting the references of a formula: every cell reference (A1 with or without "$", R1C1)

@@ -167,6 +167,13 @@ TEST(SheetFormulaLimits, RangesWalkOnlyTheUsedArea)
     EXPECT_EQ(book.Text(1, 0), QStringLiteral("#REF!")); // it holds itself
     book.SetCellText(1, 0, QStringLiteral("=SUM(A1:A1048576)+COUNT(C1:XFD1048576)"));
     EXPECT_EQ(book.Value(1, 0), QVariant(3.0)); // 2, and one number in C:XFD
+    // the used area follows the cells that go and come
+    book.SetCellText(5, 900000, QString());
+    EXPECT_EQ(book.Value(1, 0), QVariant(2.0));
+    EXPECT_EQ(book.UsedArea(0), QRect(0, 0, 2, 1));
+    book.SetCellText(6, 999999, QStringLiteral("5"));
+    EXPECT_EQ(book.Value(1, 0), QVariant(3.0));
+    EXPECT_EQ(book.UsedArea(0), QRect(QPoint(0, 0), QPoint(6, 999999)));
 }
 
 TEST(SheetFormulas, ReferencesToOtherSheets)
