@@ -7,6 +7,10 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QTabBar>
@@ -215,6 +219,8 @@ TSheetView::TSheetView(TSheetWorkbook *book, QWidget *parent)
     });
 }
 
+TSheetView::~TSheetView() = default;
+
 void TSheetView::fillTabs()
 {
     const QScopedValueRollback<bool> syncing(m_syncing, true);
@@ -287,4 +293,99 @@ void TSheetView::selectionFromModel()
     const QItemSelection selection(m_model->index(visible.top(), visible.left()), m_model->index(visible.bottom(), visible.right()));
     m_table->selectionModel()->setCurrentIndex(m_model->index(visible.top(), visible.left()), QItemSelectionModel::NoUpdate);
     m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+QPrinter *TSheetView::Printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return m_printer.get();
+}
+
+void TSheetView::PrintTo(QPrinter *printer) const
+{
+    QRect area = m_book->PrintArea();
+    if (area.isEmpty())
+        area = m_book->UsedArea(m_book->ActiveSheetIndex());
+    if (area.isEmpty())
+        return;
+    QPainter painter(printer);
+    if (!painter.isActive())
+        return;
+    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+    // view pixels to printer pixels
+    const qreal scale = printer->resolution() / qreal(logicalDpiX());
+    painter.scale(scale, scale);
+    const int pageWidth = int(page.width() / scale);
+    const int pageHeight = int(page.height() / scale);
+    const QHeaderView *columns = m_table->horizontalHeader();
+    const QHeaderView *rows = m_table->verticalHeader();
+    // the pages' first columns and rows
+    auto breaks = [](int first, int last, int room, auto size) {
+        QList<int> starts{first};
+        int used = 0;
+        for (int i = first; i <= last; ++i) {
+            const int s = std::max(1, size(i));
+            if (used + s > room && used > 0) {
+                starts << i;
+                used = 0;
+            }
+            used += s;
+        }
+        return starts;
+    };
+    const QList<int> columnStarts = breaks(area.left(), area.right(), pageWidth, [&](int c) {
+        return columns->sectionSize(c);
+    });
+    const QList<int> rowStarts = breaks(area.top(), area.bottom(), pageHeight, [&](int r) {
+        return rows->sectionSize(r);
+    });
+    const TSheetDelegate delegate(m_book);
+    bool first = true;
+    for (qsizetype pc = 0; pc < columnStarts.size(); ++pc) {
+        const int c2 = pc + 1 < columnStarts.size() ? columnStarts[pc + 1] - 1 : area.right();
+        for (qsizetype pr = 0; pr < rowStarts.size(); ++pr) {
+            const int r2 = pr + 1 < rowStarts.size() ? rowStarts[pr + 1] - 1 : area.bottom();
+            if (!first)
+                printer->newPage();
+            first = false;
+            int y = 0;
+            for (int r = rowStarts[pr]; r <= r2; ++r) {
+                int x = 0;
+                const int h = rows->sectionSize(r);
+                for (int c = columnStarts[pc]; c <= c2; ++c) {
+                    const int w = columns->sectionSize(c);
+                    QStyleOptionViewItem option;
+                    option.initFrom(m_table);
+                    option.rect = QRect(x, y, w, h);
+                    option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+                    const QModelIndex index = m_model->index(r, c);
+                    if (index.isValid())
+                        delegate.paint(&painter, option, index);
+                    x += w;
+                }
+                y += h;
+            }
+        }
+    }
+}
+
+void TSheetView::Print()
+{
+    QPrintDialog dialog(Printer(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintTo(Printer());
+}
+
+void TSheetView::PrintPreview()
+{
+    QPrintPreviewDialog dialog(Printer(), this);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *printer) { PrintTo(printer); });
+    dialog.exec();
+}
+
+bool TSheetView::PageSetup()
+{
+    QPageSetupDialog dialog(Printer(), this);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -8,6 +8,9 @@
 #include <QTableView>
 #include <QWidget>
 
+#include <memory>
+
+class QPrinter;
 class QTabBar;
 class TSheetWorkbook;
 
@@ -59,11 +62,21 @@ class TSheetView : public QWidget
     Q_OBJECT
 public:
     explicit TSheetView(TSheetWorkbook *book, QWidget *parent = nullptr);
+    ~TSheetView() override;
 
     TSheetWorkbook *Workbook() const { return m_book; }
     QTableView *Table() const { return m_table; }
     QTabBar *Tabs() const { return m_tabs; }
     TSheetTableModel *Model() const { return m_model; }
+
+    // Printing of the active sheet's print area (the used area when none is set), across as
+    // many pages as it takes, row pages first; with the sizes of the view's columns and rows.
+    QPrinter *Printer();
+    void PrintTo(QPrinter *printer) const;
+    void Print();
+    void PrintPreview();
+    // The page setup dialog over the printer; false when it was cancelled.
+    bool PageSetup();
 
 private:
     void workbookChanged();
@@ -78,4 +91,5 @@ private:
     QTabBar *m_tabs;
     TSheetTableModel *m_model;
     bool m_syncing = false;
+    std::unique_ptr<QPrinter> m_printer;
 };

@@ -152,7 +152,7 @@ void TSheetWorkbook::SaveToFile(const QString &path) const
             if (b.style == TSheetLineStyle::None)
                 continue;
             sides[i](f, b.style == TSheetLineStyle::Thick ? LXW_BORDER_THICK : LXW_BORDER_THIN);
-            colors[i](f, SheetPaletteColor(b.colorIndex) ? SheetPaletteColor(b.colorIndex) : LXW_COLOR_BLACK);
+            colors[i](f, SheetPaletteColor(b.colorIndex) ? SheetPaletteColor(b.colorIndex) : lxw_color_t(LXW_COLOR_BLACK));
         }
         formats.insert(key, f);
         return f;

@@ -472,7 +472,7 @@ void TSheetWorkbook::Redo()
 void TSheetWorkbook::ReplaceSheets(QList<TSheetData> sheets)
 {
     if (sheets.isEmpty())
-        sheets.append(TSheetData{QStringLiteral("Лист1"), {}, QRect(0, 0, 1, 1), {}});
+        sheets.append(TSheetData{QStringLiteral("Лист1"), {}, QRect(0, 0, 1, 1), {}, {}});
     if (sheets.size() > kWorkbookMaxSheets)
         throw EFWError(QStringLiteral("В книге не может быть больше %1 листов").arg(kWorkbookMaxSheets));
     qsizetype count = 0;
@@ -512,7 +512,7 @@ void TSheetWorkbook::SetSheetCount(int count)
             if (std::none_of(after.cbegin(), after.cend(), [&](const TSheetData &s) { return s.name == name; }))
                 break;
         }
-        after.append(TSheetData{name, {}, QRect(0, 0, 1, 1), {}});
+        after.append(TSheetData{name, {}, QRect(0, 0, 1, 1), {}, {}});
     }
     SHEET_STEP;
     const int active = m_active;
@@ -653,7 +653,7 @@ QString qtDateFormat(const TSheetNumberFormat &format)
             while (e < code.size() && code[e].toLower() == u'm')
                 ++e;
             const QString rest = code.mid(e).trimmed();
-            const bool minutes = afterHour || rest.startsWith(u':') && rest.mid(1).startsWith(u's');
+            const bool minutes = afterHour || (rest.startsWith(u':') && rest.mid(1).startsWith(u's'));
             out += QString(e - i, minutes ? u'm' : u'M');
             i = e - 1;
             afterHour = false;
@@ -870,6 +870,14 @@ void TSheetWorkbook::SetSelection(const QRect &area)
         return;
     sheet(m_active).selection = a;
     changed();
+}
+
+void TSheetWorkbook::SetPrintArea(const QRect &area)
+{
+    TSheetData data = ActiveSheet();
+    data.printArea = area.normalized();
+    SHEET_STEP;
+    storeSheet(m_active, data);
 }
 
 // ---- clipboard ----

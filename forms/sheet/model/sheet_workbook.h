@@ -84,6 +84,8 @@ struct TSheetData
     // first column, first row, width and height (QRect x, y, width, height)
     QRect selection = QRect(0, 0, 1, 1);
     QList<QRect> merges;
+    // the cells printed; empty: the used area
+    QRect printArea;
 
     static quint64 key(int column, int row) { return quint64(quint32(row)) << 32 | quint32(column); }
     static int columnOf(quint64 key) { return int(quint32(key)); }
@@ -160,6 +162,10 @@ public:
     // ---- selection ----
     QRect Selection() const { return ActiveSheet().selection; }
     void SetSelection(const QRect &area);
+
+    // The print area of the active sheet (an empty rectangle prints the used area).
+    QRect PrintArea() const { return ActiveSheet().printArea; }
+    void SetPrintArea(const QRect &area);
 
     // ---- calculation ----
     bool AutoCalc() const { return m_autoCalc; }

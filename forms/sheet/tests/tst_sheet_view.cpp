@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QtTest>
 
@@ -37,6 +39,12 @@ private:
         view.resize(700, 400);
         view.show();
         return QTest::qWaitForWindowExposed(&view);
+    }
+
+    static int pdfPages(const QString &path)
+    {
+        const QByteArray pdf = zelmar::testing::readFile(path);
+        return int(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
     }
 
     static QPoint cellCentre(TSheetView &view, int column, int row)
@@ -130,6 +138,8 @@ private Q_SLOTS:
         QVERIFY(view.Model()->rowCount() > rows + 50);
     }
 
+    void printsTheAreaOnPages();
+
     void sheetTabsSwitchTheActiveSheet()
     {
         TSheetWorkbook book;
@@ -148,6 +158,30 @@ private Q_SLOTS:
         QCOMPARE(view.Tabs()->count(), 3);
     }
 };
+
+// The print area, or else the used area, goes to as many pages as it needs.
+void TstSheetView::printsTheAreaOnPages()
+{
+    TSheetWorkbook book;
+    for (int r = 0; r < 300; ++r)
+        book.SetCellText(0, r, QStringLiteral("Строка %1").arg(r + 1));
+    TSheetView view(&book);
+    QVERIFY(shown(view));
+    zelmar::testing::TempFolder dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString all = dir.filePath(QStringLiteral("all.pdf"));
+    printer.setOutputFileName(all);
+    view.PrintTo(&printer);
+    // 300 rows of 20 pixels at the view's resolution do not fit on one A4 page
+    QVERIFY(zelmar::testing::readFile(all).startsWith("%PDF"));
+    QVERIFY2(pdfPages(all) >= 2, qPrintable(QString::number(pdfPages(all))));
+    book.SetPrintArea(QRect(0, 0, 1, 5));
+    const QString part = dir.filePath(QStringLiteral("part.pdf"));
+    printer.setOutputFileName(part);
+    view.PrintTo(&printer);
+    QCOMPARE(pdfPages(part), 1);
+}
 
 QTEST_MAIN(TstSheetView)
 #include "tst_sheet_view.moc"
