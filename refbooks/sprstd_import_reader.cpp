@@ -467,6 +467,73 @@ QString cellPosition(const QString &ref, const QString &path, int &row, int &col
     return ref.isEmpty() ? cellReference(row, column) : ref;
 }
 
+// One <c> of a worksheet: its place (from 1), name, attributes and content.
+struct SheetCell
+{
+    int row = 0;
+    int column = 0;
+    QString ref;
+    QString type;
+    int style = 0;
+    QString value;   // the <v> or the runs of <t>, joined
+    QString formula; // the <f>, without "="
+};
+
+// Walks the rows and cells of a worksheet part: `onCell` gets each cell, `onOther` sees every
+// other start element. A cell's content is bounded as a whole.
+template<typename OnCell, typename OnOther>
+void walkSheetPart(QuaZip &zip, const QString &path, const QString &partName, OnCell onCell, OnOther onOther)
+{
+    BoundedPart part(zip, partName, BoundedPart::Overflow::Fail);
+    QXmlStreamReader reader(&part);
+    int row = 0;
+    int column = 0;
+    // the cell being read, for a message about it
+    QString cellRef;
+    auto checkSheet = [&] {
+        if (part.failure() == BoundedPart::Failure::TextTooLong && !cellRef.isEmpty())
+            cellTooLong(path, cellRef);
+        checkPart(part, reader, partName, path);
+    };
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        if (reader.name() == QLatin1String("row")) {
+            startRow(reader, path, row, column);
+        } else if (reader.name() == QLatin1String("c")) {
+            SheetCell cell;
+            const QXmlStreamAttributes a = reader.attributes();
+            cell.type = a.value(QLatin1String("t")).toString();
+            cell.style = a.value(QLatin1String("s")).toInt();
+            cell.row = row;
+            cellRef = cellPosition(a.value(QLatin1String("r")).toString(), path, cell.row, column);
+            cell.column = column;
+            cell.ref = cellRef;
+            while (!(reader.isEndElement() && reader.name() == QLatin1String("c")) && !reader.atEnd()) {
+                reader.readNext();
+                if (!reader.isStartElement())
+                    continue;
+                QString *into = reader.name() == QLatin1String("f") ? &cell.formula
+                                : reader.name() == QLatin1String("v") || reader.name() == QLatin1String("t") ? &cell.value
+                                                                                                               : nullptr;
+                if (!into)
+                    continue;
+                *into += reader.readElementText();
+                if (into->size() > kCellMaxChars)
+                    cellTooLong(path, cellRef);
+            }
+            if (reader.hasError())
+                checkSheet();
+            onCell(cell);
+            cellRef.clear();
+        } else {
+            onOther(reader);
+        }
+    }
+    checkSheet();
+}
+
 } // namespace
 
 QString QuotedValue(const QString &value)
@@ -510,55 +577,19 @@ TImportTable ReadXlsxRows(const QString &path, int maxColumn)
     TImportTable table;
     QSet<int> overLong;
     const QStringList strings = sharedStrings(zip, path, overLong);
-    const QString sheetName = firstSheetPart(zip, path);
-    BoundedPart part(zip, sheetName, BoundedPart::Overflow::Fail);
-    QXmlStreamReader reader(&part);
-    int row = 0;
-    int column = 0;
-    // the cell being read, for a message about it
-    QString cellRef;
-    auto checkSheet = [&] {
-        if (part.failure() == BoundedPart::Failure::TextTooLong && !cellRef.isEmpty())
-            cellTooLong(path, cellRef);
-        checkPart(part, reader, sheetName, path);
-    };
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (!reader.isStartElement())
-            continue;
-        if (reader.name() == QLatin1String("row")) {
-            startRow(reader, path, row, column);
-        } else if (reader.name() == QLatin1String("c")) {
-            const QString ref = reader.attributes().value(QLatin1String("r")).toString();
-            const QString type = reader.attributes().value(QLatin1String("t")).toString();
-            int cellRow = row;
-            cellRef = cellPosition(ref, path, cellRow, column);
-            QString value;
-            while (!(reader.isEndElement() && reader.name() == QLatin1String("c")) && !reader.atEnd()) {
-                reader.readNext();
-                if (reader.isStartElement() && (reader.name() == QLatin1String("v") || reader.name() == QLatin1String("t"))) {
-                    value += reader.readElementText();
-                    // a cell of many runs is bounded as a whole
-                    if (value.size() > kCellMaxChars)
-                        cellTooLong(path, cellRef);
-                }
-            }
-            if (reader.hasError())
-                checkSheet();
-            if (type == QLatin1String("s")) {
-                const int index = value.toInt();
-                if (overLong.contains(index))
-                    cellTooLong(path, cellRef);
-                value = strings.value(index);
-            } else if (type == QLatin1String("b")) {
-                value = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            }
-            if (maxColumn <= 0 || column <= maxColumn)
-                table.setCell(cellRow, column, value);
-            cellRef.clear();
+    walkSheetPart(zip, path, firstSheetPart(zip, path), [&](const SheetCell &c) {
+        QString value = c.value;
+        if (c.type == QLatin1String("s")) {
+            const int index = value.toInt();
+            if (overLong.contains(index))
+                cellTooLong(path, c.ref);
+            value = strings.value(index);
+        } else if (c.type == QLatin1String("b")) {
+            value = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         }
-    }
-    checkSheet();
+        if (maxColumn <= 0 || c.column <= maxColumn)
+            table.setCell(c.row, c.column, value);
+    }, [](const QXmlStreamReader &) {});
     zip.close();
     return table;
 }
@@ -739,40 +770,66 @@ struct ChildRecords
     }
 };
 
-QString parseChildOutput(const QByteArray &out, TImportTable &table)
+// One cell record of the child: its kind, place (from 1) and value.
+struct ChildCell
+{
+    char kind = 0;
+    quint32 row = 0;
+    quint16 column = 0;
+    qint64 whole = 0;
+    double number = 0;
+    QString text;
+};
+
+// Reads the child's records up to the end record: sheet names to `onSheet`, cells to `onCell`
+// (which may refuse one with a reason). Gives the reason a reading failed, empty when complete.
+template<typename OnSheet, typename OnCell>
+QString readChildRecords(const QByteArray &out, OnSheet onSheet, OnCell onCell)
 {
     ChildRecords records{out};
-    auto take = [&](void *to, qsizetype size) { return records.take(to, size); };
-    auto takeText = [&](QString &text) { return records.takeText(text); };
     const QString broken = QStringLiteral("файл повреждён");
     for (;;) {
         char kind = 0;
-        if (!take(&kind, 1))
+        if (!records.take(&kind, 1))
             return broken;
         if (kind == XlsEnd)
             return QString();
         QString text;
         if (kind == XlsFailure)
-            return takeText(text) ? text : broken;
-        quint32 row = 0;
-        quint16 column = 0;
-        if (!take(&row, sizeof row) || !take(&column, sizeof column))
-            return broken;
-        if (kind == XlsInt) {
-            qint64 v = 0;
-            if (!take(&v, sizeof v))
+            return records.takeText(text) ? text : broken;
+        if (kind == XlsSheet) {
+            if (!records.takeText(text))
                 return broken;
-            text = QString::number(v);
-        } else if (kind == XlsDouble) {
-            double v = 0;
-            if (!take(&v, sizeof v))
-                return broken;
-            text = QString::number(v, 'g', 15);
-        } else if (kind != XlsText || !takeText(text)) {
-            return broken;
+            onSheet(text);
+            continue;
         }
-        table.setCell(int(row), int(column), text);
+        ChildCell cell;
+        cell.kind = kind;
+        if (!records.take(&cell.row, sizeof cell.row) || !records.take(&cell.column, sizeof cell.column))
+            return broken;
+        bool ok = false;
+        if (kind == XlsInt)
+            ok = records.take(&cell.whole, sizeof cell.whole);
+        else if (kind == XlsDouble)
+            ok = records.take(&cell.number, sizeof cell.number);
+        else if (kind == XlsText || kind == XlsDate)
+            ok = records.takeText(cell.text);
+        if (!ok)
+            return broken;
+        if (const QString refused = onCell(cell); !refused.isEmpty())
+            return refused;
     }
+}
+
+QString parseChildOutput(const QByteArray &out, TImportTable &table)
+{
+    return readChildRecords(out, [](const QString &) {}, [&](const ChildCell &c) {
+        const QString text = c.kind == XlsInt      ? QString::number(c.whole)
+                             : c.kind == XlsDouble ? QString::number(c.number, 'g', 15)
+                                                   : c.text;
+        table.setCell(int(c.row), int(c.column), text);
+        return QString();
+    });
 }
 
 } // namespace
@@ -821,57 +878,29 @@ QByteArray readXlsOutput(const QString &path, int maxColumn, bool wholeBook)
 // The records of a whole book's reading.
 QString parseBookOutput(const QByteArray &out, TImportBook &book)
 {
-    ChildRecords records{out};
-    auto take = [&](void *to, qsizetype size) { return records.take(to, size); };
-    auto takeText = [&](QString &text) { return records.takeText(text); };
-    const QString broken = QStringLiteral("файл повреждён");
     int cellCount = 0;
-    for (;;) {
-        char kind = 0;
-        if (!take(&kind, 1))
-            return broken;
-        if (kind == XlsEnd)
-            return QString();
-        QString text;
-        if (kind == XlsFailure)
-            return takeText(text) ? text : broken;
-        if (kind == XlsSheet) {
-            if (!takeText(text))
-                return broken;
-            book.sheets.append(TImportBookSheet{text, {}, {}});
-            continue;
-        }
-        quint32 row = 0;
-        quint16 column = 0;
-        if (book.sheets.isEmpty() || !take(&row, sizeof row) || !take(&column, sizeof column) || row < 1 || column < 1)
-            return broken;
-        TImportBookCell cell;
-        cell.row = int(row) - 1;
-        cell.column = int(column) - 1;
-        if (kind == XlsInt) {
-            qint64 v = 0;
-            if (!take(&v, sizeof v))
-                return broken;
-            cell.type = TImportBookCell::Number;
-            cell.number = double(v);
-        } else if (kind == XlsDouble) {
-            if (!take(&cell.number, sizeof(double)))
-                return broken;
-            cell.type = TImportBookCell::Number;
-        } else if ((kind == XlsText || kind == XlsDate) && takeText(cell.text)) {
-            const QDate date = QDate::fromString(cell.text, QStringLiteral("yyyy-MM-dd"));
-            if (kind == XlsDate && date.isValid()) {
+    return readChildRecords(out, [&](const QString &name) { book.sheets.append(TImportBookSheet{name, {}, {}}); },
+        [&](const ChildCell &c) {
+            if (book.sheets.isEmpty() || c.row < 1 || c.column < 1)
+                return QStringLiteral("файл повреждён");
+            TImportBookCell cell;
+            cell.row = int(c.row) - 1;
+            cell.column = int(c.column) - 1;
+            cell.text = c.text;
+            if (c.kind == XlsInt || c.kind == XlsDouble) {
+                cell.type = TImportBookCell::Number;
+                cell.number = c.kind == XlsInt ? double(c.whole) : c.number;
+            } else if (const QDate date = QDate::fromString(c.text, QStringLiteral("yyyy-MM-dd"));
+                       c.kind == XlsDate && date.isValid()) {
                 cell.type = TImportBookCell::Date;
                 cell.number = double(QDate(1899, 12, 30).daysTo(date));
                 cell.text.clear();
             }
-        } else {
-            return broken;
-        }
-        if (++cellCount > kBookMaxCells)
-            return QStringLiteral("в книге больше %1 заполненных ячеек").arg(kBookMaxCells);
-        book.sheets.last().cells.append(cell);
-    }
+            if (++cellCount > kBookMaxCells)
+                return QStringLiteral("в книге больше %1 заполненных ячеек").arg(kBookMaxCells);
+            book.sheets.last().cells.append(cell);
+            return QString();
+        });
 }
 
 TImportBook readXlsBookInChild(const QString &path)
@@ -1153,86 +1182,46 @@ bool parseArea(QStringView ref, QRect &area)
 void readBookSheet(QuaZip &zip, const QString &path, const QString &partName, const QStringList &strings,
     const QSet<int> &overLong, TImportBookSheet &sheet, int &cellCount)
 {
-    BoundedPart part(zip, partName, BoundedPart::Overflow::Fail);
-    QXmlStreamReader reader(&part);
-    int row = 0;
-    int column = 0;
-    QString cellRef;
-    auto checkSheet = [&] {
-        if (part.failure() == BoundedPart::Failure::TextTooLong && !cellRef.isEmpty())
-            cellTooLong(path, cellRef);
-        checkPart(part, reader, partName, path);
-    };
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (!reader.isStartElement())
-            continue;
-        if (reader.name() == QLatin1String("row")) {
-            startRow(reader, path, row, column);
-        } else if (reader.name() == QLatin1String("mergeCell")) {
-            QRect area;
-            if (!parseArea(reader.attributes().value(QLatin1String("ref")), area))
-                unreadable(path, QStringLiteral("неверная область объединения"));
-            sheet.merges.append(area);
-        } else if (reader.name() == QLatin1String("c")) {
-            const QXmlStreamAttributes a = reader.attributes();
-            const QString ref = a.value(QLatin1String("r")).toString();
-            const QString type = a.value(QLatin1String("t")).toString();
-            int cellRow = row;
-            cellRef = cellPosition(ref, path, cellRow, column);
-            TImportBookCell cell;
-            cell.row = cellRow - 1;
-            cell.column = column - 1;
-            cell.style = a.value(QLatin1String("s")).toInt();
-            QString value;
-            while (!(reader.isEndElement() && reader.name() == QLatin1String("c")) && !reader.atEnd()) {
-                reader.readNext();
-                if (!reader.isStartElement())
-                    continue;
-                if (reader.name() == QLatin1String("f")) {
-                    cell.formula = QLatin1Char('=') + reader.readElementText();
-                    if (cell.formula.size() > kCellMaxChars)
-                        cellTooLong(path, cellRef);
-                } else if (reader.name() == QLatin1String("v") || reader.name() == QLatin1String("t")) {
-                    value += reader.readElementText();
-                    if (value.size() > kCellMaxChars)
-                        cellTooLong(path, cellRef);
-                }
-            }
-            if (reader.hasError())
-                checkSheet();
-            if (type == QLatin1String("s")) {
-                const int index = value.toInt();
-                if (overLong.contains(index))
-                    cellTooLong(path, cellRef);
-                cell.text = strings.value(index);
-            } else if (type == QLatin1String("b")) {
-                cell.type = TImportBookCell::Boolean;
-                cell.number = value == QLatin1String("1") ? 1 : 0;
-            } else if (type == QLatin1String("e")) {
-                cell.type = TImportBookCell::Error;
-                cell.text = value;
-            } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr")) {
-                cell.text = value;
-            } else if (!value.isEmpty()) {
-                bool ok = false;
-                cell.number = value.toDouble(&ok);
-                if (!ok)
-                    unreadable(path, QStringLiteral("в ячейке ") + cellRef + QStringLiteral(" не число"));
-                cell.type = TImportBookCell::Number;
-            } else if (cell.formula.isEmpty() && cell.style == 0) {
-                cellRef.clear();
-                continue; // a blank cell without a style is no cell
-            } else {
-                cell.type = TImportBookCell::Text;
-            }
-            if (++cellCount > kBookMaxCells)
-                tooManyCells(path);
-            sheet.cells.append(cell);
-            cellRef.clear();
+    walkSheetPart(zip, path, partName, [&](const SheetCell &c) {
+        TImportBookCell cell;
+        cell.row = c.row - 1;
+        cell.column = c.column - 1;
+        cell.style = c.style;
+        if (!c.formula.isEmpty())
+            cell.formula = QLatin1Char('=') + c.formula;
+        if (c.type == QLatin1String("s")) {
+            const int index = c.value.toInt();
+            if (overLong.contains(index))
+                cellTooLong(path, c.ref);
+            cell.text = strings.value(index);
+        } else if (c.type == QLatin1String("b")) {
+            cell.type = TImportBookCell::Boolean;
+            cell.number = c.value == QLatin1String("1") ? 1 : 0;
+        } else if (c.type == QLatin1String("e")) {
+            cell.type = TImportBookCell::Error;
+            cell.text = c.value;
+        } else if (c.type == QLatin1String("str") || c.type == QLatin1String("inlineStr")) {
+            cell.text = c.value;
+        } else if (!c.value.isEmpty()) {
+            bool ok = false;
+            cell.number = c.value.toDouble(&ok);
+            if (!ok)
+                unreadable(path, QStringLiteral("в ячейке ") + c.ref + QStringLiteral(" не число"));
+            cell.type = TImportBookCell::Number;
+        } else if (cell.formula.isEmpty() && cell.style == 0) {
+            return; // a blank cell without a style is no cell
         }
-    }
-    checkSheet();
+        if (++cellCount > kBookMaxCells)
+            tooManyCells(path);
+        sheet.cells.append(cell);
+    }, [&](const QXmlStreamReader &reader) {
+        if (reader.name() != QLatin1String("mergeCell"))
+            return;
+        QRect area;
+        if (!parseArea(reader.attributes().value(QLatin1String("ref")), area))
+            unreadable(path, QStringLiteral("неверная область объединения"));
+        sheet.merges.append(area);
+    });
 }
 
 } // namespace
