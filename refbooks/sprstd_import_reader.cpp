@@ -3,6 +3,7 @@
 
 #include <core/base/fw_exceptions.h>
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
@@ -443,6 +444,96 @@ QString cellReference(int row, int column)
     unreadable(path, QStringLiteral("ячейка ") + ref + QStringLiteral(" длиннее %1 символов").arg(kCellMaxChars));
 }
 
+// A sheet's <row>: its number (one past the last without "r"); the cells start again.
+void startRow(const QXmlStreamReader &reader, const QString &path, int &row, int &column)
+{
+    const QStringView r = reader.attributes().value(QLatin1String("r"));
+    row = r.isEmpty() ? row + 1 : sheetRow(r);
+    column = 0;
+    if (row < 1 || row > kSheetMaxRows)
+        unreadable(path, QStringLiteral("неверный номер строки \"") + r.toString() + QLatin1Char('"'));
+}
+
+// A <c>'s row and column from its reference; a cell without one follows the one before it.
+// Gives the cell's name for messages.
+QString cellPosition(const QString &ref, const QString &path, int &row, int &column)
+{
+    if (ref.isEmpty())
+        ++column;
+    else if (!parseReference(ref, row, column))
+        unreadable(path, QStringLiteral("неверная ссылка на ячейку \"") + ref + QLatin1Char('"'));
+    if (row < 1 || column > kSheetMaxColumns)
+        unreadable(path, QStringLiteral("ячейка вне листа"));
+    return ref.isEmpty() ? cellReference(row, column) : ref;
+}
+
+// One <c> of a worksheet: its place (from 1), name, attributes and content.
+struct SheetCell
+{
+    int row = 0;
+    int column = 0;
+    QString ref;
+    QString type;
+    int style = 0;
+    QString value;   // the <v> or the runs of <t>, joined
+    QString formula; // the <f>, without "="
+};
+
+// Walks the rows and cells of a worksheet part: `onCell` gets each cell, `onOther` sees every
+// other start element. A cell's content is bounded as a whole.
+template<typename OnCell, typename OnOther>
+void walkSheetPart(QuaZip &zip, const QString &path, const QString &partName, OnCell onCell, OnOther onOther)
+{
+    BoundedPart part(zip, partName, BoundedPart::Overflow::Fail);
+    QXmlStreamReader reader(&part);
+    int row = 0;
+    int column = 0;
+    // the cell being read, for a message about it
+    QString cellRef;
+    auto checkSheet = [&] {
+        if (part.failure() == BoundedPart::Failure::TextTooLong && !cellRef.isEmpty())
+            cellTooLong(path, cellRef);
+        checkPart(part, reader, partName, path);
+    };
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        if (reader.name() == QLatin1String("row")) {
+            startRow(reader, path, row, column);
+        } else if (reader.name() == QLatin1String("c")) {
+            SheetCell cell;
+            const QXmlStreamAttributes a = reader.attributes();
+            cell.type = a.value(QLatin1String("t")).toString();
+            cell.style = a.value(QLatin1String("s")).toInt();
+            cell.row = row;
+            cellRef = cellPosition(a.value(QLatin1String("r")).toString(), path, cell.row, column);
+            cell.column = column;
+            cell.ref = cellRef;
+            while (!(reader.isEndElement() && reader.name() == QLatin1String("c")) && !reader.atEnd()) {
+                reader.readNext();
+                if (!reader.isStartElement())
+                    continue;
+                QString *into = reader.name() == QLatin1String("f") ? &cell.formula
+                                : reader.name() == QLatin1String("v") || reader.name() == QLatin1String("t") ? &cell.value
+                                                                                                               : nullptr;
+                if (!into)
+                    continue;
+                *into += reader.readElementText();
+                if (into->size() > kCellMaxChars)
+                    cellTooLong(path, cellRef);
+            }
+            if (reader.hasError())
+                checkSheet();
+            onCell(cell);
+            cellRef.clear();
+        } else {
+            onOther(reader);
+        }
+    }
+    checkSheet();
+}
+
 } // namespace
 
 QString QuotedValue(const QString &value)
@@ -486,66 +577,19 @@ TImportTable ReadXlsxRows(const QString &path, int maxColumn)
     TImportTable table;
     QSet<int> overLong;
     const QStringList strings = sharedStrings(zip, path, overLong);
-    const QString sheetName = firstSheetPart(zip, path);
-    BoundedPart part(zip, sheetName, BoundedPart::Overflow::Fail);
-    QXmlStreamReader reader(&part);
-    int row = 0;
-    int column = 0;
-    // the cell being read, for a message about it
-    QString cellRef;
-    auto checkSheet = [&] {
-        if (part.failure() == BoundedPart::Failure::TextTooLong && !cellRef.isEmpty())
-            cellTooLong(path, cellRef);
-        checkPart(part, reader, sheetName, path);
-    };
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (!reader.isStartElement())
-            continue;
-        if (reader.name() == QLatin1String("row")) {
-            const QStringView r = reader.attributes().value(QLatin1String("r"));
-            row = r.isEmpty() ? row + 1 : sheetRow(r);
-            column = 0;
-            if (row < 1 || row > kSheetMaxRows)
-                unreadable(path, QStringLiteral("неверный номер строки \"") + r.toString() + QLatin1Char('"'));
-        } else if (reader.name() == QLatin1String("c")) {
-            const QString ref = reader.attributes().value(QLatin1String("r")).toString();
-            const QString type = reader.attributes().value(QLatin1String("t")).toString();
-            int cellRow = row;
-            // a cell without a reference follows the one before it
-            if (ref.isEmpty())
-                ++column;
-            else if (!parseReference(ref, cellRow, column))
-                unreadable(path, QStringLiteral("неверная ссылка на ячейку \"") + ref + QLatin1Char('"'));
-            if (cellRow < 1 || column > kSheetMaxColumns)
-                unreadable(path, QStringLiteral("ячейка вне листа"));
-            cellRef = ref.isEmpty() ? cellReference(cellRow, column) : ref;
-            QString value;
-            while (!(reader.isEndElement() && reader.name() == QLatin1String("c")) && !reader.atEnd()) {
-                reader.readNext();
-                if (reader.isStartElement() && (reader.name() == QLatin1String("v") || reader.name() == QLatin1String("t"))) {
-                    value += reader.readElementText();
-                    // a cell of many runs is bounded as a whole
-                    if (value.size() > kCellMaxChars)
-                        cellTooLong(path, cellRef);
-                }
-            }
-            if (reader.hasError())
-                checkSheet();
-            if (type == QLatin1String("s")) {
-                const int index = value.toInt();
-                if (overLong.contains(index))
-                    cellTooLong(path, cellRef);
-                value = strings.value(index);
-            } else if (type == QLatin1String("b")) {
-                value = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            }
-            if (maxColumn <= 0 || column <= maxColumn)
-                table.setCell(cellRow, column, value);
-            cellRef.clear();
+    walkSheetPart(zip, path, firstSheetPart(zip, path), [&](const SheetCell &c) {
+        QString value = c.value;
+        if (c.type == QLatin1String("s")) {
+            const int index = value.toInt();
+            if (overLong.contains(index))
+                cellTooLong(path, c.ref);
+            value = strings.value(index);
+        } else if (c.type == QLatin1String("b")) {
+            value = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         }
-    }
-    checkSheet();
+        if (maxColumn <= 0 || c.column <= maxColumn)
+            table.setCell(c.row, c.column, value);
+    }, [](const QXmlStreamReader &) {});
     zip.close();
     return table;
 }
@@ -554,8 +598,9 @@ namespace {
 
 // What the reading child sends its parent: records of a kind byte, then for a cell its row
 // (uint32) and column (uint16) and its value (int64, double, or uint32 length and UTF-8 bytes);
-// a failure carries its reason as text; the end closes a complete reading.
-enum XlsRecord : char { XlsInt = 'i', XlsDouble = 'd', XlsText = 't', XlsFailure = 'f', XlsEnd = 'e' };
+// a failure carries its reason as text; the end closes a complete reading. A whole book's
+// reading also sends each sheet's name before its cells, and dates as texts of their own kind.
+enum XlsRecord : char { XlsInt = 'i', XlsDouble = 'd', XlsText = 't', XlsFailure = 'f', XlsEnd = 'e', XlsSheet = 's', XlsDate = 'D' };
 
 // The child's whole output and the time it may take.
 constexpr qsizetype kXlsOutputLimit = 512 * 1024 * 1024;
@@ -585,7 +630,7 @@ void sendText(int fd, const char *text)
 TXlsReadingProbe xlsProbe = nullptr;
 
 // The child's work: only the library and plain writes, then _exit without the parent's clean-up.
-[[noreturn]] void readXlsInChild(const char *name, int maxColumn, int fd)
+[[noreturn]] void readXlsInChild(const char *name, int maxColumn, int fd, bool wholeBook)
 {
     auto fail = [fd](const char *reason) {
         const char kind = XlsFailure;
@@ -598,11 +643,23 @@ TXlsReadingProbe xlsProbe = nullptr;
     const void *handle = nullptr;
     if (freexl_open(name, &handle) != FREEXL_OK)
         fail("это не книга Excel (.xls)");
+    unsigned int sheetCount = 1;
+    if (wholeBook && (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK || sheetCount == 0))
+        fail("нет листа");
+    if (sheetCount > unsigned(kBookMaxSheets))
+        fail("в книге больше 255 листов");
+    for (unsigned int sheet = 0; sheet < sheetCount; ++sheet) {
     unsigned int rows = 0;
     unsigned short columns = 0;
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK
+    if (freexl_select_active_worksheet(handle, (unsigned short)sheet) != FREEXL_OK
         || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
         fail("нет листа");
+    if (wholeBook) {
+        const char *sheetName = nullptr;
+        const char kind = XlsSheet;
+        sendAll(fd, &kind, 1);
+        sendText(fd, freexl_get_worksheet_name(handle, (unsigned short)sheet, &sheetName) == FREEXL_OK && sheetName ? sheetName : "");
+    }
     const unsigned short last = maxColumn > 0 && maxColumn < columns ? (unsigned short)maxColumn : columns;
     for (unsigned int r = 0; r < rows; ++r)
         for (unsigned short c = 0; c < last; ++c) {
@@ -617,9 +674,14 @@ TXlsReadingProbe xlsProbe = nullptr;
             case FREEXL_CELL_DOUBLE:
                 kind = XlsDouble;
                 break;
+            case FREEXL_CELL_DATE:
+                if (wholeBook && value.value.text_value && *value.value.text_value) {
+                    kind = XlsDate;
+                    break;
+                }
+                [[fallthrough]];
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
                 if (value.value.text_value && *value.value.text_value)
@@ -644,6 +706,7 @@ TXlsReadingProbe xlsProbe = nullptr;
                 sendText(fd, value.value.text_value);
             }
         }
+    }
     freexl_close(handle);
     const char end = XlsEnd;
     sendAll(fd, &end, 1);
@@ -681,53 +744,92 @@ bool collectChildOutput(int fd, QByteArray &out)
 }
 
 // The table from the child's records; the reason of a failure or of an incomplete output.
-QString parseChildOutput(const QByteArray &out, TImportTable &table)
+// The fields of the child's records, read in order; false once the output ends too early.
+struct ChildRecords
 {
+    const QByteArray &out;
     qsizetype at = 0;
-    auto take = [&](void *to, qsizetype size) {
+
+    bool take(void *to, qsizetype size)
+    {
         if (out.size() - at < size)
             return false;
         std::memcpy(to, out.constData() + at, size_t(size));
         at += size;
         return true;
-    };
-    auto takeText = [&](QString &text) {
+    }
+
+    bool takeText(QString &text)
+    {
         quint32 length = 0;
         if (!take(&length, sizeof length) || out.size() - at < qsizetype(length))
             return false;
         text = QString::fromUtf8(out.constData() + at, qsizetype(length));
         at += length;
         return true;
-    };
+    }
+};
+
+// One cell record of the child: its kind, place (from 1) and value.
+struct ChildCell
+{
+    char kind = 0;
+    quint32 row = 0;
+    quint16 column = 0;
+    qint64 whole = 0;
+    double number = 0;
+    QString text;
+};
+
+// Reads the child's records up to the end record: sheet names to `onSheet`, cells to `onCell`
+// (which may refuse one with a reason). Gives the reason a reading failed, empty when complete.
+template<typename OnSheet, typename OnCell>
+QString readChildRecords(const QByteArray &out, OnSheet onSheet, OnCell onCell)
+{
+    ChildRecords records{out};
     const QString broken = QStringLiteral("файл повреждён");
     for (;;) {
         char kind = 0;
-        if (!take(&kind, 1))
+        if (!records.take(&kind, 1))
             return broken;
         if (kind == XlsEnd)
             return QString();
         QString text;
         if (kind == XlsFailure)
-            return takeText(text) ? text : broken;
-        quint32 row = 0;
-        quint16 column = 0;
-        if (!take(&row, sizeof row) || !take(&column, sizeof column))
-            return broken;
-        if (kind == XlsInt) {
-            qint64 v = 0;
-            if (!take(&v, sizeof v))
+            return records.takeText(text) ? text : broken;
+        if (kind == XlsSheet) {
+            if (!records.takeText(text))
                 return broken;
-            text = QString::number(v);
-        } else if (kind == XlsDouble) {
-            double v = 0;
-            if (!take(&v, sizeof v))
-                return broken;
-            text = QString::number(v, 'g', 15);
-        } else if (kind != XlsText || !takeText(text)) {
-            return broken;
+            onSheet(text);
+            continue;
         }
-        table.setCell(int(row), int(column), text);
+        ChildCell cell;
+        cell.kind = kind;
+        if (!records.take(&cell.row, sizeof cell.row) || !records.take(&cell.column, sizeof cell.column))
+            return broken;
+        bool ok = false;
+        if (kind == XlsInt)
+            ok = records.take(&cell.whole, sizeof cell.whole);
+        else if (kind == XlsDouble)
+            ok = records.take(&cell.number, sizeof cell.number);
+        else if (kind == XlsText || kind == XlsDate)
+            ok = records.takeText(cell.text);
+        if (!ok)
+            return broken;
+        if (const QString refused = onCell(cell); !refused.isEmpty())
+            return refused;
     }
+}
+
+QString parseChildOutput(const QByteArray &out, TImportTable &table)
+{
+    return readChildRecords(out, [](const QString &) {}, [&](const ChildCell &c) {
+        const QString text = c.kind == XlsInt      ? QString::number(c.whole)
+                             : c.kind == XlsDouble ? QString::number(c.number, 'g', 15)
+                                                   : c.text;
+        table.setCell(int(c.row), int(c.column), text);
+        return QString();
+    });
 }
 
 } // namespace
@@ -737,7 +839,10 @@ TXlsReadingProbe SetXlsReadingProbe(TXlsReadingProbe probe)
     return std::exchange(xlsProbe, probe);
 }
 
-TImportTable ReadXlsRows(const QString &path, int maxColumn)
+namespace {
+
+// Runs the reading child and gives its whole output.
+QByteArray readXlsOutput(const QString &path, int maxColumn, bool wholeBook)
 {
     checkExists(path);
     const QByteArray name = QFile::encodeName(path);
@@ -752,7 +857,7 @@ TImportTable ReadXlsRows(const QString &path, int maxColumn)
     }
     if (child == 0) {
         ::close(fds[0]);
-        readXlsInChild(name.constData(), maxColumn, fds[1]);
+        readXlsInChild(name.constData(), maxColumn, fds[1], wholeBook);
     }
     ::close(fds[1]);
     QByteArray out;
@@ -767,6 +872,52 @@ TImportTable ReadXlsRows(const QString &path, int maxColumn)
         unreadable(path, QStringLiteral("чтение не уложилось в отведённые время и память"));
     if (WIFSIGNALED(status))
         unreadable(path, QStringLiteral("файл повреждён, его чтение прервано"));
+    return out;
+}
+
+// The records of a whole book's reading.
+QString parseBookOutput(const QByteArray &out, TImportBook &book)
+{
+    int cellCount = 0;
+    return readChildRecords(out, [&](const QString &name) { book.sheets.append(TImportBookSheet{name, {}, {}}); },
+        [&](const ChildCell &c) {
+            if (book.sheets.isEmpty() || c.row < 1 || c.column < 1)
+                return QStringLiteral("файл повреждён");
+            TImportBookCell cell;
+            cell.row = int(c.row) - 1;
+            cell.column = int(c.column) - 1;
+            cell.text = c.text;
+            if (c.kind == XlsInt || c.kind == XlsDouble) {
+                cell.type = TImportBookCell::Number;
+                cell.number = c.kind == XlsInt ? double(c.whole) : c.number;
+            } else if (const QDate date = QDate::fromString(c.text, QStringLiteral("yyyy-MM-dd"));
+                       c.kind == XlsDate && date.isValid()) {
+                cell.type = TImportBookCell::Date;
+                cell.number = double(QDate(1899, 12, 30).daysTo(date));
+                cell.text.clear();
+            }
+            if (++cellCount > kBookMaxCells)
+                return QStringLiteral("в книге больше %1 заполненных ячеек").arg(kBookMaxCells);
+            book.sheets.last().cells.append(cell);
+            return QString();
+        });
+}
+
+TImportBook readXlsBookInChild(const QString &path)
+{
+    const QByteArray out = readXlsOutput(path, 0, true);
+    TImportBook book;
+    const QString failure = parseBookOutput(out, book);
+    if (!failure.isEmpty())
+        unreadable(path, failure);
+    return book;
+}
+
+} // namespace
+
+TImportTable ReadXlsRows(const QString &path, int maxColumn)
+{
+    const QByteArray out = readXlsOutput(path, maxColumn, false);
     TImportTable table;
     const QString failure = parseChildOutput(out, table);
     if (!failure.isEmpty())
@@ -846,4 +997,265 @@ TImportTable ReadSpreadsheetRows(const QString &path, int maxColumn)
     if (QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
         return ReadXlsRows(path, maxColumn);
     return ReadXlsxRows(path, maxColumn);
+}
+
+// ---- a whole workbook with types and styles ----
+
+namespace {
+
+[[noreturn]] void tooManyCells(const QString &path)
+{
+    unreadable(path, QStringLiteral("в книге больше %1 заполненных ячеек").arg(kBookMaxCells));
+}
+
+// The sheets of the workbook in their order: names and worksheet parts.
+QList<QPair<QString, QString>> bookSheets(QuaZip &zip, const QString &path)
+{
+    QList<QPair<QString, QString>> sheets; // name, relationship id
+    {
+        const QString name = QStringLiteral("xl/workbook.xml");
+        BoundedPart part(zip, name, BoundedPart::Overflow::Fail);
+        QXmlStreamReader reader(&part);
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement() && reader.name() == QLatin1String("sheet")) {
+                QString id;
+                for (const QXmlStreamAttribute &a : reader.attributes())
+                    if (a.name() == QLatin1String("id"))
+                        id = a.value().toString();
+                sheets.append({reader.attributes().value(QLatin1String("name")).toString(), id});
+                if (sheets.size() > kBookMaxSheets)
+                    unreadable(path, QStringLiteral("в книге больше %1 листов").arg(kBookMaxSheets));
+            }
+        }
+        checkPart(part, reader, name, path);
+    }
+    QHash<QString, QString> targets;
+    const QString name = QStringLiteral("xl/_rels/workbook.xml.rels");
+    BoundedPart part(zip, name, BoundedPart::Overflow::Fail);
+    if (part.failure() != BoundedPart::Failure::Missing) {
+        QXmlStreamReader rels(&part);
+        while (!rels.atEnd()) {
+            rels.readNext();
+            if (rels.isStartElement() && rels.name() == QLatin1String("Relationship")) {
+                QString target = rels.attributes().value(QLatin1String("Target")).toString();
+                target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+                targets.insert(rels.attributes().value(QLatin1String("Id")).toString(), target);
+            }
+        }
+        checkPart(part, rels, name, path);
+    }
+    for (qsizetype i = 0; i < sheets.size(); ++i)
+        sheets[i].second = targets.value(sheets[i].second, QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1));
+    return sheets;
+}
+
+quint32 xmlColor(const QXmlStreamAttributes &a)
+{
+    const QStringView rgb = a.value(QLatin1String("rgb"));
+    if (!rgb.isEmpty())
+        return rgb.right(6).toUInt(nullptr, 16);
+    if (a.hasAttribute(QLatin1String("indexed"))) {
+        static constexpr quint32 palette[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF};
+        const int i = a.value(QLatin1String("indexed")).toInt();
+        return i >= 8 && i < 16 ? palette[i - 8] : (i >= 0 && i < 8 ? palette[i] : 0);
+    }
+    return 0;
+}
+
+int borderStyle(QStringView style)
+{
+    if (style.isEmpty() || style == QLatin1String("none"))
+        return 0;
+    if (style == QLatin1String("medium") || style == QLatin1String("thick") || style == QLatin1String("double")
+        || style.startsWith(QLatin1String("medium")))
+        return 2;
+    return 1;
+}
+
+// The cell styles (cellXfs) with their number formats, fonts, borders and alignment.
+QList<TImportBookStyle> bookStyles(QuaZip &zip, const QString &path)
+{
+    const QString name = QStringLiteral("xl/styles.xml");
+    BoundedPart part(zip, name, BoundedPart::Overflow::Fail);
+    QList<TImportBookStyle> styles;
+    if (part.failure() == BoundedPart::Failure::Missing)
+        return styles;
+    QHash<int, QString> codes;
+    QList<TImportBookStyle> fonts;   // font fields only
+    QList<TImportBookStyle> borders; // border fields only
+    QXmlStreamReader reader(&part);
+    QString section;
+    QString edge;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isEndElement()) {
+            const QStringView n = reader.name();
+            if (n == QLatin1String("fonts") || n == QLatin1String("borders") || n == QLatin1String("cellXfs"))
+                section.clear();
+            if (n == QLatin1String("left") || n == QLatin1String("right") || n == QLatin1String("top") || n == QLatin1String("bottom"))
+                edge.clear();
+            continue;
+        }
+        if (!reader.isStartElement())
+            continue;
+        const QStringView n = reader.name();
+        const QXmlStreamAttributes a = reader.attributes();
+        if (n == QLatin1String("fonts") || n == QLatin1String("borders") || n == QLatin1String("cellXfs")
+            || n == QLatin1String("cellStyleXfs") || n == QLatin1String("dxfs")) {
+            section = n.toString();
+        } else if (n == QLatin1String("numFmt")) {
+            codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+        } else if (section == QLatin1String("fonts")) {
+            if (n == QLatin1String("font"))
+                fonts.append(TImportBookStyle());
+            else if (fonts.isEmpty())
+                continue;
+            else if (n == QLatin1String("b"))
+                fonts.last().bold = a.value(QLatin1String("val")) != QLatin1String("0");
+            else if (n == QLatin1String("i"))
+                fonts.last().italic = a.value(QLatin1String("val")) != QLatin1String("0");
+            else if (n == QLatin1String("u"))
+                fonts.last().underline = a.value(QLatin1String("val")) != QLatin1String("none");
+            else if (n == QLatin1String("strike"))
+                fonts.last().strikeout = a.value(QLatin1String("val")) != QLatin1String("0");
+            else if (n == QLatin1String("sz"))
+                fonts.last().fontSize = a.value(QLatin1String("val")).toDouble();
+            else if (n == QLatin1String("name"))
+                fonts.last().fontName = a.value(QLatin1String("val")).toString();
+            else if (n == QLatin1String("color"))
+                fonts.last().fontColor = xmlColor(a);
+        } else if (section == QLatin1String("borders")) {
+            if (n == QLatin1String("border")) {
+                borders.append(TImportBookStyle());
+            } else if (borders.isEmpty()) {
+                continue;
+            } else if (n == QLatin1String("left") || n == QLatin1String("right") || n == QLatin1String("top")
+                       || n == QLatin1String("bottom")) {
+                edge = n.toString();
+                const int i = edge == QLatin1String("left") ? 0 : edge == QLatin1String("top") ? 1 : edge == QLatin1String("right") ? 2 : 3;
+                borders.last().borders[i].style = borderStyle(a.value(QLatin1String("style")));
+            } else if (n == QLatin1String("color") && !edge.isEmpty()) {
+                const int i = edge == QLatin1String("left") ? 0 : edge == QLatin1String("top") ? 1 : edge == QLatin1String("right") ? 2 : 3;
+                borders.last().borders[i].color = xmlColor(a);
+            }
+        } else if (section == QLatin1String("cellXfs")) {
+            if (n == QLatin1String("xf")) {
+                TImportBookStyle style;
+                style.numberFormat = a.value(QLatin1String("numFmtId")).toInt();
+                style.formatCode = codes.value(style.numberFormat);
+                const TImportBookStyle font = fonts.value(a.value(QLatin1String("fontId")).toInt());
+                style.fontName = font.fontName;
+                style.fontSize = font.fontSize;
+                style.fontColor = font.fontColor;
+                style.bold = font.bold;
+                style.italic = font.italic;
+                style.underline = font.underline;
+                style.strikeout = font.strikeout;
+                const TImportBookStyle border = borders.value(a.value(QLatin1String("borderId")).toInt());
+                std::copy(std::begin(border.borders), std::end(border.borders), std::begin(style.borders));
+                styles.append(style);
+            } else if (n == QLatin1String("alignment") && !styles.isEmpty()) {
+                const QStringView h = a.value(QLatin1String("horizontal"));
+                styles.last().alignment = h == QLatin1String("left") ? 1 : h == QLatin1String("center") ? 2 : h == QLatin1String("right") ? 3 : 0;
+            }
+        }
+    }
+    checkPart(part, reader, name, path);
+    return styles;
+}
+
+bool parseArea(QStringView ref, QRect &area)
+{
+    const qsizetype colon = ref.indexOf(u':');
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    if (!parseReference(colon < 0 ? ref : ref.left(colon), r1, c1))
+        return false;
+    if (colon < 0)
+        r2 = r1, c2 = c1;
+    else if (!parseReference(ref.mid(colon + 1), r2, c2))
+        return false;
+    area = QRect(QPoint(std::min(c1, c2) - 1, std::min(r1, r2) - 1), QPoint(std::max(c1, c2) - 1, std::max(r1, r2) - 1));
+    return true;
+}
+
+void readBookSheet(QuaZip &zip, const QString &path, const QString &partName, const QStringList &strings,
+    const QSet<int> &overLong, TImportBookSheet &sheet, int &cellCount)
+{
+    walkSheetPart(zip, path, partName, [&](const SheetCell &c) {
+        TImportBookCell cell;
+        cell.row = c.row - 1;
+        cell.column = c.column - 1;
+        cell.style = c.style;
+        if (!c.formula.isEmpty())
+            cell.formula = QLatin1Char('=') + c.formula;
+        if (c.type == QLatin1String("s")) {
+            const int index = c.value.toInt();
+            if (overLong.contains(index))
+                cellTooLong(path, c.ref);
+            cell.text = strings.value(index);
+        } else if (c.type == QLatin1String("b")) {
+            cell.type = TImportBookCell::Boolean;
+            cell.number = c.value == QLatin1String("1") ? 1 : 0;
+        } else if (c.type == QLatin1String("e")) {
+            cell.type = TImportBookCell::Error;
+            cell.text = c.value;
+        } else if (c.type == QLatin1String("str") || c.type == QLatin1String("inlineStr")) {
+            cell.text = c.value;
+        } else if (!c.value.isEmpty()) {
+            bool ok = false;
+            cell.number = c.value.toDouble(&ok);
+            if (!ok)
+                unreadable(path, QStringLiteral("в ячейке ") + c.ref + QStringLiteral(" не число"));
+            cell.type = TImportBookCell::Number;
+        } else if (cell.formula.isEmpty() && cell.style == 0) {
+            return; // a blank cell without a style is no cell
+        }
+        if (++cellCount > kBookMaxCells)
+            tooManyCells(path);
+        sheet.cells.append(cell);
+    }, [&](const QXmlStreamReader &reader) {
+        if (reader.name() != QLatin1String("mergeCell"))
+            return;
+        QRect area;
+        if (!parseArea(reader.attributes().value(QLatin1String("ref")), area))
+            unreadable(path, QStringLiteral("неверная область объединения"));
+        sheet.merges.append(area);
+    });
+}
+
+} // namespace
+
+TImportBook ReadXlsxBook(const QString &path)
+{
+    checkExists(path);
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        unreadable(path, QStringLiteral("это не книга Excel (.xlsx)"));
+    TImportBook book;
+    QSet<int> overLong;
+    const QStringList strings = sharedStrings(zip, path, overLong);
+    book.styles = bookStyles(zip, path);
+    int cellCount = 0;
+    for (const auto &[name, partName] : bookSheets(zip, path)) {
+        TImportBookSheet sheet;
+        sheet.name = name;
+        readBookSheet(zip, path, partName, strings, overLong, sheet, cellCount);
+        book.sheets.append(std::move(sheet));
+    }
+    zip.close();
+    return book;
+}
+
+TImportBook ReadXlsBook(const QString &path)
+{
+    TImportBook book = readXlsBookInChild(path);
+    return book;
+}
+
+TImportBook ReadSpreadsheetBook(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        return ReadXlsBook(path);
+    return ReadXlsxBook(path);
 }

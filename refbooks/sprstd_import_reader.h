@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -54,3 +55,65 @@ TXlsReadingProbe SetXlsReadingProbe(TXlsReadingProbe probe);
 TImportTable ReadDbfRows(const QString &path);
 // .xls by FreeXL, anything else as .xlsx.
 TImportTable ReadSpreadsheetRows(const QString &path, int maxColumn = 0);
+
+// A whole workbook with its types and formats, for the spreadsheet: every sheet, the value of
+// each filled cell with its formula as text, and the cell styles where the file stores them.
+struct TImportBookBorder
+{
+    // 0 none, 1 thin, 2 thick
+    int style = 0;
+    quint32 color = 0; // 0xRRGGBB
+};
+
+struct TImportBookStyle
+{
+    int numberFormat = 0;
+    QString formatCode; // a format of the file's own; empty for a built-in one
+    QString fontName;
+    double fontSize = 0;
+    quint32 fontColor = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeout = false;
+    // 0 general, 1 left, 2 center, 3 right
+    int alignment = 0;
+    TImportBookBorder borders[4]; // left, top, right, bottom
+};
+
+struct TImportBookCell
+{
+    enum Type { Number, Text, Boolean, Error, Date };
+    int row = 0;    // from 0
+    int column = 0; // from 0
+    Type type = Text;
+    double number = 0; // a number, a date's day number, a boolean as 0 or 1
+    QString text;      // a text or an error
+    QString formula;   // with its leading "=", empty for a constant
+    int style = 0;     // index in TImportBook::styles
+};
+
+struct TImportBookSheet
+{
+    QString name;
+    QList<TImportBookCell> cells;
+    QList<QRect> merges; // columns and rows from 0
+};
+
+struct TImportBook
+{
+    QList<TImportBookSheet> sheets;
+    QList<TImportBookStyle> styles;
+};
+
+// The limits of a workbook read whole; past them the file fails like an unreadable one
+// ("в книге больше 255 листов", "в книге больше 1000000 заполненных ячеек").
+constexpr int kBookMaxSheets = 255;
+constexpr int kBookMaxCells = 1000000;
+
+// The .xlsx reader bounds each part as ReadXlsxRows does.
+TImportBook ReadXlsxBook(const QString &path);
+// Read in a child process as ReadXlsRows; FreeXL gives values and sheet names, no styles.
+TImportBook ReadXlsBook(const QString &path);
+// .xls by FreeXL, anything else as .xlsx.
+TImportBook ReadSpreadsheetBook(const QString &path);

@@ -32,13 +32,12 @@ enum : char16_t {
     OpNot = 12,
     OpMod = 13,
     OpRound = 14,
+    // sheet syntax only
+    OpPower = 15,
+    OpConcat = 16,
 };
 
 constexpr char16_t kOpenParen = u'(';
-
-// Every function call evaluates its arguments as formulas of their own; the bound keeps a
-// formula of thousands of nested calls from exhausting the machine stack.
-constexpr int kMaxNesting = 64;
 
 constexpr double kWholeTolerance = 1e-10;
 
@@ -51,7 +50,7 @@ bool isOperatorCode(QChar c)
 {
     static constexpr char16_t codes[]
         = {OpGreaterEqual, OpLessEqual, OpNotEqual, OpOr, OpAnd, OpInt, OpFrac, OpNegate, OpPlus,
-            OpStr, OpNot, OpMod, OpRound, u'*', u'+', u'-', u'/', u'<', u'=', u'>'};
+            OpStr, OpNot, OpMod, OpRound, OpPower, OpConcat, u'*', u'+', u'-', u'/', u'<', u'=', u'>'};
     return QStringView(codes, std::size(codes)).contains(c);
 }
 
@@ -69,6 +68,7 @@ int priority(char16_t op)
     case OpFrac:
     case OpRound:
     case OpStr:
+    case OpPower:
         return 0;
     case u'*':
     case u'/':
@@ -82,10 +82,12 @@ int priority(char16_t op)
     case OpNegate:
     case OpPlus:
         return 2;
+    case OpConcat:
+        return 3;
     case kOpenParen:
         return 5;
     default:
-        return 3; // the six comparisons
+        return 4; // the six comparisons
     }
 }
 
@@ -113,9 +115,9 @@ char16_t wordOperator(const QString &upperName)
 }
 
 // ";" ends the formula, also right after an operand ("3; comment").
-bool isIdentifierDelimiter(QChar c)
+bool isIdentifierDelimiter(QChar c, bool sheet)
 {
-    return QStringView(u"\r ()*+-/<=>[;").contains(c);
+    return QStringView(u"\r ()*+-/<=>[;").contains(c) || (sheet && QStringView(u"^&\"").contains(c));
 }
 
 struct Operand
@@ -130,6 +132,7 @@ struct Operand
 struct Arguments
 {
     QString p[3];
+    QStringList all;
     qsizetype end = 0; // just after the closing parenthesis
 };
 
@@ -137,8 +140,9 @@ struct Arguments
 class Reader
 {
 public:
-    Reader(const QString &text, const QString &errorText)
+    Reader(const QString &text, const QString &errorText, bool sheet)
         : s(text)
+        , sheet(sheet)
         , m_errorText(errorText)
     { }
 
@@ -153,21 +157,22 @@ public:
         bool quoted = false;
         for (; pos < s.size(); ++pos) {
             const QChar c = s[pos];
-            if (c == u'"')
+            if (c == u'"' && !sheet)
                 quoted = !quoted;
-            else if (!quoted && isIdentifierDelimiter(c))
+            else if (!quoted && isIdentifierDelimiter(c, sheet))
                 break;
         }
         return pos;
     }
 
-    // From a single quote to the next one that is not doubled.
+    // From a quote (single; double in sheet syntax) to the next one that is not doubled.
     qsizetype literalEnd(qsizetype pos) const
     {
+        const QChar quote = s[pos];
         for (++pos; pos < s.size(); ++pos) {
-            if (s[pos] != u'\'')
+            if (s[pos] != quote)
                 continue;
-            if (pos + 1 < s.size() && s[pos + 1] == u'\'')
+            if (pos + 1 < s.size() && s[pos + 1] == quote)
                 ++pos;
             else
                 return pos + 1;
@@ -202,7 +207,7 @@ public:
         op.start = pos;
         if (s[pos] == u'%')
             pos = qMin(pos + 2, s.size());
-        if (pos < s.size() && s[pos] == u'\'') {
+        if (pos < s.size() && (s[pos] == u'\'' || (sheet && s[pos] == u'"'))) {
             op.kind = Operand::Literal;
             op.end = literalEnd(pos);
         } else if (pos < s.size() && s[pos] == u'[') {
@@ -222,10 +227,12 @@ public:
         return op;
     }
 
-    // From "(" to the matching ")", split at the commas outside single quotes and nested
-    // parentheses. More than three arguments is an error: they cannot reach the handler.
+    // From "(" to the matching ")", split at the commas outside quotes (single; double in
+    // sheet syntax) and nested parentheses. More than three arguments is an error in the
+    // classic syntax: they cannot reach its handler.
     Arguments arguments(qsizetype pos) const
     {
+        const QChar quote = sheet ? u'"' : u'\'';
         QStringList parts;
         int depth = 0;
         bool quoted = false;
@@ -233,9 +240,9 @@ public:
         for (qsizetype i = pos; i < s.size(); ++i) {
             const QChar c = s[i];
             if (quoted) {
-                if (c == u'\'')
+                if (c == quote)
                     quoted = false;
-            } else if (c == u'\'') {
+            } else if (c == quote) {
                 quoted = true;
             } else if (c == u'(') {
                 ++depth;
@@ -244,11 +251,12 @@ public:
                 argStart = i + 1;
             } else if (c == u')' && --depth == 0) {
                 parts.append(s.mid(argStart, i - argStart));
-                if (parts.size() > 3)
+                if (parts.size() > 3 && !sheet)
                     fail();
                 Arguments args;
-                for (qsizetype k = 0; k < parts.size(); ++k)
+                for (qsizetype k = 0; k < parts.size() && k < 3; ++k)
                     args.p[k] = parts[k];
+                args.all = parts;
                 args.end = i + 1;
                 return args;
             }
@@ -257,6 +265,7 @@ public:
     }
 
     const QString &s;
+    const bool sheet;
 
 private:
     const QString &m_errorText;
@@ -463,12 +472,32 @@ QVariant arithmetic(char16_t op, const QVariant &a, const QVariant &b)
     }
 }
 
-QVariant binary(char16_t op, const QVariant &a, const QVariant &b)
+QString sheetText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    return toText(v);
+}
+
+QVariant comparison(bool result, bool sheet)
+{
+    return sheet ? QVariant(result) : QVariant(int(result));
+}
+
+QVariant binary(char16_t op, const QVariant &a, const QVariant &b, bool sheet)
 {
     switch (op) {
+    case OpPower: {
+        const double r = std::pow(toNumber(a), toNumber(b));
+        if (!std::isfinite(r))
+            throw EParserConvertError(QStringLiteral("Недопустимая степень"));
+        return r;
+    }
+    case OpConcat:
+        return QVariant(QString(sheetText(a) + sheetText(b)));
     case u'+':
     case OpOr:
-        if (isTextLike(kindOf(a)) && isTextLike(kindOf(b))
+        if (!sheet && isTextLike(kindOf(a)) && isTextLike(kindOf(b))
             && (kindOf(a) == Kind::Text || kindOf(b) == Kind::Text))
             return QVariant(QString(toText(a) + toText(b)));
         return arithmetic(u'+', a, b);
@@ -480,6 +509,8 @@ QVariant binary(char16_t op, const QVariant &a, const QVariant &b)
     case u'/': {
         const double y = toNumber(b);
         const double x = toNumber(a);
+        if (y == 0 && sheet)
+            throw EParserDivisionByZero();
         return y == 0 ? 0.0 : x / y;
     }
     case OpMod: {
@@ -489,17 +520,17 @@ QVariant binary(char16_t op, const QVariant &a, const QVariant &b)
         return QVariant::fromValue(y == 0 || y == -1 ? qint64(0) : x % y);
     }
     case OpGreaterEqual:
-        return int(compareValues(a, b) >= 0);
+        return comparison(compareValues(a, b) >= 0, sheet);
     case OpLessEqual:
-        return int(compareValues(a, b) <= 0);
+        return comparison(compareValues(a, b) <= 0, sheet);
     case OpNotEqual:
-        return int(compareValues(a, b) != 0);
+        return comparison(compareValues(a, b) != 0, sheet);
     case u'<':
-        return int(compareValues(a, b) < 0);
+        return comparison(compareValues(a, b) < 0, sheet);
     case u'>':
-        return int(compareValues(a, b) > 0);
+        return comparison(compareValues(a, b) > 0, sheet);
     default: // "="
-        return int(compareValues(a, b) == 0);
+        return comparison(compareValues(a, b) == 0, sheet);
     }
 }
 
@@ -621,22 +652,45 @@ QTime readTime(const QString &text)
     return direct.isValid() ? direct : locale.toTime(t, QLocale::LongFormat);
 }
 
-// One evaluation: the parser's handlers, the text that the formula error shows, and how
-// deep in nested function calls it runs.
-class Engine
+} // namespace
+
+// One evaluation: the parser's handlers, the text that the formula error shows, and the
+// parser's count of the evaluations running (nested calls, handlers evaluating again).
+class TParserEngine
 {
 public:
-    Engine(const TParser &parser, const QString &errorText, int depth)
+    TParserEngine(const TParser &parser, const QString &errorText)
         : m_parser(parser)
         , m_errorText(errorText)
-        , m_depth(depth)
+        , m_sheet(parser.SheetSyntax)
     { }
+
+    // Counts one more evaluation running for as long as it lives; every function call
+    // evaluates its arguments as formulas of their own, and the bound keeps a formula of
+    // thousands of nested calls from exhausting the machine stack.
+    class Nested
+    {
+    public:
+        Nested(const TParser &parser, const QString &errorText)
+            : m_count(parser.m_nesting)
+        {
+            if (m_count > TParser::MaxNesting)
+                throw EParserError(errorText);
+            ++m_count;
+        }
+        ~Nested() { --m_count; }
+        Nested(const Nested &) = delete;
+        Nested &operator=(const Nested &) = delete;
+
+    private:
+        int &m_count;
+    };
 
     QVariant evaluate(const QString &formula) const { return evaluatePostfix(toPostfix(formula)); }
 
     QString toPostfix(const QString &formula) const
     {
-        const Reader r(formula, m_errorText);
+        const Reader r(formula, m_errorText, m_sheet);
         const QString &f = formula;
         QString out;
         std::vector<char16_t> ops;
@@ -702,6 +756,13 @@ public:
                 place(c.unicode());
                 ++i;
                 continue;
+            case u'^':
+            case u'&':
+                if (!m_sheet)
+                    break;
+                place(c == u'^' ? char16_t(OpPower) : char16_t(OpConcat));
+                ++i;
+                continue;
             case u'-':
                 place(operand ? u'-' : char16_t(OpNegate));
                 ++i;
@@ -723,7 +784,7 @@ public:
                 out += text + u' ';
                 operand = true;
             } else if (const char16_t code
-                = op.kind == Operand::Identifier ? wordOperator(text.toUpper()) : 0) {
+                = op.kind == Operand::Identifier && !m_sheet ? wordOperator(text.toUpper()) : 0) {
                 place(code);
             } else if (op.kind == Operand::Identifier && op.end < f.size() && f[op.end] == u'(') {
                 const Arguments args = r.arguments(op.end);
@@ -748,7 +809,7 @@ public:
 
     QVariant evaluatePostfix(const QString &postfix) const
     {
-        const Reader r(postfix, m_errorText);
+        const Reader r(postfix, m_errorText, m_sheet);
         const QString &s = postfix;
         std::vector<QVariant> stack;
         stack.reserve(TParser::MaxStackValues);
@@ -772,7 +833,7 @@ public:
                         r.fail();
                     const QVariant right = std::move(stack.back());
                     stack.pop_back();
-                    stack.back() = binary(op, stack.back(), right);
+                    stack.back() = binary(op, stack.back(), right, m_sheet);
                 }
                 ++i;
                 continue;
@@ -794,6 +855,9 @@ public:
             if (first == u'\'') {
                 push(text.mid(1, text.size() - 2)
                          .replace(QStringLiteral("''"), QStringLiteral("'")));
+            } else if (first == u'"' && m_sheet) {
+                push(text.mid(1, text.size() - 2)
+                         .replace(QStringLiteral("\"\""), QStringLiteral("\"")));
             } else if (first == u'[') {
                 push(variable(text.mid(1, text.size() - 2)));
             } else if (first == u',' || first == u'.' || isDigit(first)) {
@@ -843,14 +907,29 @@ private:
 
     QVariant argument(const QString &formula) const
     {
-        if (m_depth >= kMaxNesting)
-            throw EParserError(m_errorText);
-        return Engine(m_parser, m_errorText, m_depth + 1).evaluate(formula);
+        const Nested nested(m_parser, m_errorText);
+        return TParserEngine(m_parser, m_errorText).evaluate(formula);
+    }
+
+    QVariant sheetFunction(const QString &upper, const QString &name, const Arguments &args) const
+    {
+        if (upper == QLatin1String("IF")) {
+            const QVariant condition = argument(args.p[0]);
+            const bool yes = condition.typeId() == QMetaType::Bool ? condition.toBool()
+                                                                   : toNumber(condition) != 0;
+            return argument(yes ? args.p[1] : args.p[2]);
+        }
+        QVariant value;
+        if (m_parser.OnCallFunctionList)
+            m_parser.OnCallFunctionList(name, args.all, value);
+        return value;
     }
 
     QVariant callFunction(const QString &name, const Arguments &args) const
     {
         const QString upper = name.toUpper();
+        if (m_sheet)
+            return sheetFunction(upper, name, args);
         if (upper == QLatin1String("COPY")) {
             const qint64 from = textToWhole(toText(argument(args.p[1])));
             const qint64 count = textToWhole(toText(argument(args.p[2])));
@@ -883,14 +962,16 @@ private:
 
     const TParser &m_parser;
     const QString &m_errorText;
-    int m_depth;
+    const bool m_sheet;
 };
-
-} // namespace
 
 EParserError::EParserError(const QString &formula)
     : EFWError(QStringLiteral("Ошибка в формуле  ") + formula)
     , m_formula(formula)
+{ }
+
+EParserDivisionByZero::EParserDivisionByZero()
+    : EFWError(QStringLiteral("Деление на ноль"))
 { }
 
 EParserConvertError::EParserConvertError(const QString &message)
@@ -904,15 +985,18 @@ TParser::TParser()
 
 QVariant TParser::Evaluate(const QString &formula) const
 {
-    return Engine(*this, formula, 0).evaluate(formula);
+    const TParserEngine::Nested nested(*this, formula);
+    return TParserEngine(*this, formula).evaluate(formula);
 }
 
 QString TParser::ToPostfix(const QString &formula) const
 {
-    return Engine(*this, formula, 0).toPostfix(formula);
+    const TParserEngine::Nested nested(*this, formula);
+    return TParserEngine(*this, formula).toPostfix(formula);
 }
 
 QVariant TParser::EvaluatePostfix(const QString &postfix) const
 {
-    return Engine(*this, postfix, 0).evaluatePostfix(postfix);
+    const TParserEngine::Nested nested(*this, postfix);
+    return TParserEngine(*this, postfix).evaluatePostfix(postfix);
 }

@@ -4,6 +4,7 @@
 #include <core/base/fw_exceptions.h>
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -17,6 +18,13 @@ public:
 
 private:
     QString m_formula;
+};
+
+// A division by zero in sheet syntax (the classic syntax gives 0 for it).
+class EParserDivisionByZero : public EFWError
+{
+public:
+    EParserDivisionByZero();
 };
 
 // A text that has to be read as a number, a whole number, a date or a time and is none.
@@ -40,14 +48,33 @@ public:
     using TCallFunctionEvent = std::function<void(const QString &name, const QString &p1,
         const QString &p2, const QString &p3, QVariant &value)>;
 
+    // Computes a function in sheet syntax: every argument text as written, of any number.
+    using TCallFunctionListEvent = std::function<void(const QString &name, const QStringList &args,
+        QVariant &value)>;
+
     static constexpr int MaxStackValues = 32;
+    // How deep evaluations may nest: function arguments, and handlers that evaluate again.
+    static constexpr int MaxNesting = 64;
 
     TParser();
 
     TVariableEvent OnVariable;
     TCallFunctionEvent OnCallFunction;
+    TCallFunctionListEvent OnCallFunctionList;
+
+    // The spreadsheet's syntax instead of the classic one: texts in double quotes, "^" power,
+    // "&" joining texts, comparisons giving booleans, a division by zero raising
+    // EParserDivisionByZero, functions of any number of arguments (to OnCallFunctionList),
+    // AND, OR and NOT as functions, and of the built-in functions only IF (on a boolean or a
+    // number condition).
+    bool SheetSyntax = false;
 
     QVariant Evaluate(const QString &formula) const;
     QString ToPostfix(const QString &formula) const;
     QVariant EvaluatePostfix(const QString &postfix) const;
+
+private:
+    friend class TParserEngine;
+    // Evaluations running now, also those a handler started inside another one.
+    mutable int m_nesting = 0;
 };

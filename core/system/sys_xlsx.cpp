@@ -36,7 +36,22 @@ XlsxApi::XlsxApi()
                     && resolve(handle, writeNumber, "worksheet_write_number")
                     && resolve(handle, writeString, "worksheet_write_string")
                     && resolve(handle, writeBlank, "worksheet_write_blank")
-                    && resolve(handle, setRowOpt, "worksheet_set_row_opt") && resolve(handle, strerror, "lxw_strerror");
+                    && resolve(handle, setRowOpt, "worksheet_set_row_opt") && resolve(handle, strerror, "lxw_strerror")
+                    && resolve(handle, writeFormulaNum, "worksheet_write_formula_num")
+                    && resolve(handle, writeFormulaStr, "worksheet_write_formula_str")
+                    && resolve(handle, writeBoolean, "worksheet_write_boolean")
+                    && resolve(handle, setItalic, "format_set_italic")
+                    && resolve(handle, setUnderline, "format_set_underline")
+                    && resolve(handle, setFontStrikeout, "format_set_font_strikeout")
+                    && resolve(handle, setFontName, "format_set_font_name")
+                    && resolve(handle, setFontSize, "format_set_font_size")
+                    && resolve(handle, setLeft, "format_set_left") && resolve(handle, setRight, "format_set_right")
+                    && resolve(handle, setBottom, "format_set_bottom")
+                    && resolve(handle, setLeftColor, "format_set_left_color")
+                    && resolve(handle, setRightColor, "format_set_right_color")
+                    && resolve(handle, setTopColor, "format_set_top_color")
+                    && resolve(handle, setBottomColor, "format_set_bottom_color")
+                    && resolve(handle, setNumFormatIndex, "format_set_num_format_index");
     if (!ok)
         workbookNew = nullptr;
 }

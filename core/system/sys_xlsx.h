@@ -30,6 +30,23 @@ struct XlsxApi
     decltype(&worksheet_write_blank) writeBlank = nullptr;
     decltype(&worksheet_set_row_opt) setRowOpt = nullptr;
     decltype(&lxw_strerror) strerror = nullptr;
+    // the spreadsheet workbook's save: formulas, booleans, fonts, per-edge borders, format indexes
+    decltype(&worksheet_write_formula_num) writeFormulaNum = nullptr;
+    decltype(&worksheet_write_formula_str) writeFormulaStr = nullptr;
+    decltype(&worksheet_write_boolean) writeBoolean = nullptr;
+    decltype(&format_set_italic) setItalic = nullptr;
+    decltype(&format_set_underline) setUnderline = nullptr;
+    decltype(&format_set_font_strikeout) setFontStrikeout = nullptr;
+    decltype(&format_set_font_name) setFontName = nullptr;
+    decltype(&format_set_font_size) setFontSize = nullptr;
+    decltype(&format_set_left) setLeft = nullptr;
+    decltype(&format_set_right) setRight = nullptr;
+    decltype(&format_set_bottom) setBottom = nullptr;
+    decltype(&format_set_left_color) setLeftColor = nullptr;
+    decltype(&format_set_right_color) setRightColor = nullptr;
+    decltype(&format_set_top_color) setTopColor = nullptr;
+    decltype(&format_set_bottom_color) setBottomColor = nullptr;
+    decltype(&format_set_num_format_index) setNumFormatIndex = nullptr;
     QString error;
 
 

@@ -284,3 +284,56 @@ TEST(Parser, TextsThatAreNoNumbersRaiseTheConversionError)
 }
 
 } // namespace
+
+namespace {
+
+QVariant sheetValue(const QString &formula, TParser parser = TParser())
+{
+    parser.SheetSyntax = true;
+    return parser.Evaluate(formula);
+}
+
+} // namespace
+
+TEST(Parser, SheetSyntax)
+{
+    // the same texts read the classic way
+    EXPECT_EQ(TParser().Evaluate(QStringLiteral("1/0")).toDouble(), 0.0);
+    EXPECT_EQ(TParser().Evaluate(QStringLiteral("2>1")), QVariant(1));
+    EXPECT_THROW(sheetValue(QStringLiteral("1/0")), EParserDivisionByZero);
+
+    EXPECT_EQ(sheetValue(QStringLiteral("2>1")), QVariant(true));
+    EXPECT_EQ(sheetValue(QStringLiteral("2<>2")), QVariant(false));
+    EXPECT_DOUBLE_EQ(sheetValue(QStringLiteral("2^3^2")).toDouble(), 64.0); // left to right
+    EXPECT_DOUBLE_EQ(sheetValue(QStringLiteral("1+2*3^2")).toDouble(), 19.0);
+    EXPECT_EQ(sheetValue(QStringLiteral("\"a\"\"b\"&\"c\"")), QVariant(QStringLiteral("a\"bc")));
+    EXPECT_EQ(sheetValue(QStringLiteral("\"x=\"&1+2")), QVariant(QStringLiteral("x=3")));
+    EXPECT_EQ(sheetValue(QStringLiteral("1+2=3")), QVariant(true));
+    EXPECT_EQ(sheetValue(QStringLiteral("\"a,b\"&TRUE")), QVariant(QStringLiteral("a,bTRUE")));
+    EXPECT_THROW(sheetValue(QStringLiteral("\"a\"+\"b\"")), EParserConvertError);
+    EXPECT_DOUBLE_EQ(sheetValue(QStringLiteral("IF(TRUE, 1, 2)")).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(sheetValue(QStringLiteral("IF(2<1, 1, 2)")).toDouble(), 2.0);
+
+    // functions of any number of arguments reach the list handler as written; AND is one of them
+    TParser listing;
+    QString seen;
+    listing.OnCallFunctionList = [&](const QString &name, const QStringList &args, QVariant &value) {
+        seen = name + u':' + args.join(u'|');
+        value = double(args.size());
+    };
+    EXPECT_DOUBLE_EQ(sheetValue(QStringLiteral("SUM(A1:B2, 2, \"x,y\", F(1,2), 5)"), listing).toDouble(), 5.0);
+    EXPECT_EQ(seen, QStringLiteral("SUM:A1:B2| 2| \"x,y\"| F(1,2)| 5"));
+    EXPECT_DOUBLE_EQ(sheetValue(QStringLiteral("AND(1, 2)"), listing).toDouble(), 2.0);
+    EXPECT_EQ(seen, QStringLiteral("AND:1| 2"));
+
+    // a handler that evaluates again counts toward the nesting bound
+    TParser recursive;
+    recursive.SheetSyntax = true;
+    int depth = 0;
+    recursive.OnCallFunctionList = [&](const QString &, const QStringList &, QVariant &value) {
+        ++depth;
+        value = recursive.Evaluate(QStringLiteral("G()"));
+    };
+    EXPECT_THROW(recursive.Evaluate(QStringLiteral("G()")), EParserError);
+    EXPECT_EQ(depth, TParser::MaxNesting + 1); // the outermost evaluation and 64 nested ones
+}
