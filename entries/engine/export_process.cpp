@@ -397,14 +397,11 @@ double TExportProcess::Evaluate(const QString &formula, const QString &sign, Tpd
     double result = 0;
     if (!formula.trimmed().isEmpty()) {
         TParser parser;
-        // A reference is a variable: its stored number, its text when it is none, 0 when the
-        // field has no value. Values are never spliced into the formula's text.
+        // A reference is a variable (the evaluator hands over the text inside the brackets):
+        // its stored number, its text when it is none, 0 when the field has no value. Values
+        // are never spliced into the formula's text.
         parser.OnVariable = [&](const QString &name, QVariant &value) {
-            if (!name.startsWith(u'[')) {
-                value = QVariant();
-                return;
-            }
-            const TpdWireDocDetail *v = findValue(name, docValues, lineValues);
+            const TpdWireDocDetail *v = findValue(u'[' + name + u']', docValues, lineValues);
             double number = 0;
             if (!v)
                 value = 0.0;
