@@ -231,6 +231,11 @@ QStringList EngineTest::stored(TObjectID doc, TDMSession *on)
     return out;
 }
 
+QStringList EngineTest::query(const QString &sql, TDMSession *on)
+{
+    return rows(on ? on : session, sql, QStringLiteral("|"));
+}
+
 int EngineTest::status(TObjectID doc)
 {
     return value(QStringLiteral("select status from test_engine_doc where id = %1").arg(doc.toInt())).toInt();

@@ -127,6 +127,8 @@ protected:
     // "name_pd=fvalue@line" of the stored values, in the order stored.
     QStringList stored(TObjectID doc, TDMSession *on = nullptr);
     int status(TObjectID doc);
+    // The rows of a query, their cells joined with "|" (numbers in their shortest form).
+    QStringList query(const QString &sql, TDMSession *on = nullptr);
 
     QStringList messages;
     std::vector<std::unique_ptr<TpdFinTypeCalcNew>> operations;

@@ -13,7 +13,10 @@
 #include <core/system/sys_pd_routines.h>
 #include <refbooks/sprstd_constants.h>
 
+#include <QFile>
 #include <QLocale>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -398,6 +401,40 @@ TEST_F(ExportProcessTest, AClassNameNoRegisteredClassBearsStoresNothing)
         EXPECT_EQ(e.message(), QStringLiteral("Не найден класс документа TpdNoSuchDoc"));
     }
     EXPECT_TRUE(stored(doc).isEmpty());
+}
+
+TEST_F(ExportProcessTest, TheDemoInvoiceIsPostedAsTheDemoShowsIt)
+{
+    // The demo's accounts are found by their codes, which the fixture's accounts also bear.
+    exec(QStringLiteral("delete from fin_balance_article where balance_article_id in (301, 302)"));
+    QFile demo(zelmar::testing::sourceDir() + QStringLiteral("/entries/engine/schema/demo.ib.sql"));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    // The statements after the opening comment, without the last ";".
+    QString script = QString::fromUtf8(demo.readAll());
+    script = script.mid(script.indexOf(QStringLiteral("*/")) + 2).trimmed();
+    script.chop(1);
+    exec(script);
+    const QString entrySql = QStringLiteral("select dat, debet_id, credit_id, currency_id, kurs, psum_cur, psum_nde, overview, "
+                                            "doc_line_in_id, flow_process_in_id from wire where doc_in_id = -951801");
+    const QString valueSql = QStringLiteral("select doc_line_in_id, name_pd, fvalue, flow_process_in_id from wire_doc_detail "
+                                            "where doc_in_id = -951801 order by wire_doc_detail_id desc");
+    const QStringList shownEntries = query(entrySql);
+    const QStringList shownValues = query(valueSql);
+    ASSERT_EQ(shownEntries.size(), 1);
+    ASSERT_EQ(shownValues.size(), 5);
+    exec(QStringLiteral("delete from wire where doc_in_id = -951801;\n"
+                        "delete from wire_doc_detail where doc_in_id = -951801;\n"
+                        "update fin_ent_accounts_doc set status = 2 where fin_ent_accounts_doc_id = -951801"));
+    SetReportsFolder(session, zelmar::testing::sourceDir() + QStringLiteral("/entries/engine/reports/"));
+    TExportProcess engine;
+    engine.StoreFieldValues(session, QStringLiteral("TpdFinEntAccountsDoc"), id(-951301), id(-951801));
+    engine.ExportByStoredValues(session, QStringLiteral("TpdFinEntAccountsDoc"), TObjectID(), id(-951801));
+    EXPECT_EQ(query(entrySql), shownEntries);
+    // The demo's ids count down, the engine's up.
+    QStringList posted = query(valueSql);
+    std::reverse(posted.begin(), posted.end());
+    EXPECT_EQ(posted, shownValues);
+    EXPECT_EQ(value(QStringLiteral("select status from fin_ent_accounts_doc where fin_ent_accounts_doc_id = -951801")).toInt(), 6);
 }
 
 } // namespace
