@@ -38,6 +38,7 @@ class TpdEngineTestLine : public TpdFlowLineDatNum
     Q_PROPERTY(TObjectID ServiceId READ ServiceId WRITE SetServiceId)
     Q_PROPERTY(double Psum READ Psum WRITE SetPsum)
     Q_PROPERTY(QString Rem READ Rem WRITE SetRem)
+    Q_PROPERTY(double Fixed READ Fixed)
 public:
     Q_INVOKABLE explicit TpdEngineTestLine(TFWObject *owner = nullptr) : TpdFlowLineDatNum(owner) { }
     const QMetaObject *DocClass() const override { return &TpdEngineTestDoc::staticMetaObject; }
@@ -47,6 +48,8 @@ public:
     void SetPsum(double v) { SetFloatField(m_psum, v); }
     QString Rem() const { return m_rem; }
     void SetRem(const QString &v) { SetStringField(m_rem, v); }
+    // A number that cannot be written, so lines cannot be summed by it.
+    double Fixed() const { return 1; }
 
 private:
     TObjectID m_serviceId;

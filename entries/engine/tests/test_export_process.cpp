@@ -403,6 +403,28 @@ TEST_F(ExportProcessTest, AClassNameNoRegisteredClassBearsStoresNothing)
     EXPECT_TRUE(stored(doc).isEmpty());
 }
 
+TEST_F(ExportProcessTest, ALineFieldThatCannotBeSummedStopsThePostingWithAWarning)
+{
+    writeFieldFile(R"(<?xml version="1.0" encoding="UTF-8"?><root><wire><doc/><lines>
+<field NamePD="ServiceId" IsObject="true" TableName="SERVICE" PropType="TObjectID"/>
+<field NamePD="Fixed" IsObject="false" TableName="" PropType="Double"/>
+</lines></wire></root>)");
+    const TObjectID doc = addDoc(10);
+    addLine(doc, 501, 1);
+    addLine(doc, 501, 2);
+    addTemplate(addOperation(), QStringLiteral("62.1"), QStringLiteral("90.1"), QStringLiteral("1"));
+    EXPECT_THROW(post(doc), EAbort);
+    EXPECT_EQ(messages, QStringList {QStringLiteral("Нет группировки по полю Fixed")});
+    EXPECT_TRUE(stored(doc).isEmpty());
+    // Lines of different services are not merged: nothing to sum. The file names no document
+    // field, so the entry takes the posted document's id, no currency and no rate.
+    const TObjectID other = addDoc(10);
+    addLine(other, 501, 1);
+    addLine(other, 502, 2);
+    post(other);
+    EXPECT_EQ(entries(other), (QStringList {QStringLiteral("1|0|0|||")}));
+}
+
 TEST_F(ExportProcessTest, TheDemoInvoiceIsPostedAsTheDemoShowsIt)
 {
     // The demo's accounts are found by their codes, which the fixture's accounts also bear.
