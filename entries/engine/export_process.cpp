@@ -582,8 +582,9 @@ void TExportProcess::StoreFieldValues(TFWObject *owner, const QString &className
 {
     TDMSession *session = sessionOf(owner);
     std::unique_ptr<TPDObject> doc = loadDocument(session, className, docId);
-    refusePosted(session, doc.get(), processId);
+    // The values go under the document's own process, as its entries do.
     const TObjectID ownProcess = processOf(doc.get());
+    refusePosted(session, doc.get(), ownProcess);
     std::unique_ptr<TpdWireDocDetailList> docFields(
         TpdWireDocDetailList::CreateFromFieldFile(session, TpdWireDocDetailList::DocFields, processId));
     StoreValues(session, docFields.get(), doc.get(), docId, TObjectID(), ownProcess);
