@@ -9,6 +9,7 @@
 #include <core/base/fw_decimal.h>
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
+#include <core/sql/fw_sql_file.h>
 #include <core/system/sys_common.h>
 #include <core/system/sys_pd_routines.h>
 #include <refbooks/sprstd_constants.h>
@@ -423,6 +424,25 @@ TEST_F(ExportProcessTest, ALineFieldThatCannotBeSummedStopsThePostingWithAWarnin
     addLine(other, 502, 2);
     post(other);
     EXPECT_EQ(entries(other), (QStringList {QStringLiteral("1|0|0|||")}));
+}
+
+TEST_F(ExportProcessTest, TheStoredValuesOfADocumentAndProcessAreDeletedAlone)
+{
+    const TObjectID doc = addDoc(100.5);
+    const TObjectID other = addDoc(20);
+    addTemplate(addOperation(), QStringLiteral("62.1"), QStringLiteral("90.1"), QStringLiteral("[Psum]"));
+    post(doc);
+    post(other);
+    // A value of the document under another process stays too.
+    exec(QStringLiteral("insert into flow_process_in (id, kod, name, pd_class) values (7202, 'ENG2', 'Другой', 'TpdEngineTestDoc');\n"
+                        "insert into wire_doc_detail (wire_doc_detail_id, doc_in_id, name_pd, fvalue, flow_process_in_id) "
+                        "values (-5, %1, 'Num', '15', 7202)")
+             .arg(doc.toInt()));
+    OpenSQLFile(session, &TpdWireDocDetail::staticMetaObject, nullptr,
+                QVariantList {QVariant::fromValue(doc), QVariant::fromValue(id(Process))},
+                QStringList {QStringLiteral("DocInId"), QStringLiteral("FlowProcID")}, QStringLiteral("DeleteByDocInId"));
+    EXPECT_EQ(stored(doc), QStringList {QStringLiteral("Num=15")});
+    EXPECT_EQ(stored(other).size(), 4);
 }
 
 TEST_F(ExportProcessTest, TheDemoInvoiceIsPostedAsTheDemoShowsIt)
