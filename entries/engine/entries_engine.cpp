@@ -2,6 +2,7 @@
 #include "entries_engine.h"
 
 #include "fin_type_calc_new.h"
+#include "wire_doc_detail.h"
 
 #include <entries/model/entries_model.h>
 
@@ -17,4 +18,7 @@ void RegisterEntriesEngineClasses()
                       &TSQLBalanceSettingNew::staticMetaObject);
     RegisterPDClassOnce(&TpdFinTypeCalcNewList::staticMetaObject, QStringLiteral("Список типов финансовых расчётов"));
     RegisterPDClassOnce(&TpdBalanceSettingNewList::staticMetaObject, QStringLiteral("Список настроек проводок"));
+    RegisterClassOnce(&TpdWireDocDetail::staticMetaObject, QStringLiteral("Хрень для проводок"),
+                      &TdmDireDocDetail::staticMetaObject);
+    RegisterPDClassOnce(&TpdWireDocDetailList::staticMetaObject, QStringLiteral("Список полей документа для проводок"));
 }

@@ -74,3 +74,22 @@ ALTER TABLE fin_balance_setting ADD condition_symbol BLOB SUB_TYPE 1 SEGMENT SIZ
 ALTER TABLE fin_balance_setting ADD condition_values BLOB SUB_TYPE 1 SEGMENT SIZE 80 CHARACTER SET WIN1251;
 ALTER TABLE fin_balance_setting ADD line VARCHAR(1) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
 ALTER TABLE fin_balance_setting ADD filter_sql VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
+
+/* The field values of a posted document and of its line groups that the entry templates read:
+   one row per field, the analytic item the value stands for when the field has one. */
+CREATE TABLE wire_doc_detail (
+  wire_doc_detail_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  doc_in_id NUMERIC(18,0),
+  doc_line_in_id NUMERIC(18,0),
+  currency_id NUMERIC(18,0) REFERENCES currency,
+  doc_info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  name_pd VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fvalue VARCHAR(4000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  wire_nsi_id NUMERIC(18,0) REFERENCES wire_nsi,
+  wire_nsi_in_id NUMERIC(18,0),
+  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
+  table_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+);
+CREATE INDEX wire_doc_detail_i1 ON wire_doc_detail (doc_in_id, flow_process_in_id, doc_line_in_id);

@@ -74,3 +74,22 @@ ALTER TABLE fin_balance_setting ADD (condition_symbol CLOB);
 ALTER TABLE fin_balance_setting ADD (condition_values CLOB);
 ALTER TABLE fin_balance_setting ADD (line VARCHAR2(1));
 ALTER TABLE fin_balance_setting ADD (filter_sql VARCHAR2(2000));
+
+/* The field values of a posted document and of its line groups that the entry templates read:
+   one row per field, the analytic item the value stands for when the field has one. */
+CREATE TABLE wire_doc_detail (
+  wire_doc_detail_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(32),
+  changetime DATE,
+  doc_in_id NUMBER(18,0),
+  doc_line_in_id NUMBER(18,0),
+  currency_id NUMBER(18,0) REFERENCES currency,
+  doc_info VARCHAR2(250),
+  name_pd VARCHAR2(250),
+  fvalue VARCHAR2(4000),
+  wire_nsi_id NUMBER(18,0) REFERENCES wire_nsi,
+  wire_nsi_in_id NUMBER(18,0),
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
+  table_name VARCHAR2(250)
+);
+CREATE INDEX wire_doc_detail_i1 ON wire_doc_detail (doc_in_id, flow_process_in_id, doc_line_in_id);
