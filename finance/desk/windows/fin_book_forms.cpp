@@ -2,6 +2,7 @@
 #include "fin_book_forms.h"
 
 #include "fin_desk_books.h"
+#include "fin_list_checks.h"
 
 #include <finance/model/fin_money_control.h>
 #include <finance/model/fin_next_child_kod.h>
@@ -181,6 +182,7 @@ TFormFinUslugi::TFormFinUslugi(QWidget *owner, const QString &keySuffix)
     AddListColumn(grid, QStringLiteral("EdizName"), QStringLiteral("Ед. изм."), GridColumnKind::Button, 80);
     AddListColumn(grid, QStringLiteral("PercentNds"), QStringLiteral("% НДС"), GridColumnKind::Number, 60);
     chooseIntoColumns(this, {{QStringLiteral("EdizName"), {fin_desk_books::Ediz, QStringLiteral("EdizId")}}});
+    FinCheckCodeOfChangedRows<TpdFinUslugi>(this);
 }
 
 TFormScsSpUslugi::TFormScsSpUslugi(QWidget *owner, const QString &keySuffix)
@@ -198,7 +200,8 @@ TFormScsSpUslugi::TFormScsSpUslugi(QWidget *owner, const QString &keySuffix)
     AddListColumn(grid, QStringLiteral("PercentTax"), QStringLiteral("Налог, %"), GridColumnKind::Number, 60);
     chooseIntoColumns(this, {{QStringLiteral("EdizName"), {fin_desk_books::Ediz, QStringLiteral("EdizId")}},
                              {QStringLiteral("CurrencyKod"), {fin_desk_books::Currency, QStringLiteral("CurrencyId")}}});
-    // the row's check before a post is the coded book's own (the service's CheckKod)
+    // the row's check before a post is the service's own (its code, then its currency)
+    FinCheckCodeOfChangedRows<TpdScsSpUslugi>(this);
 }
 
 void TFormScsSpUslugi::CreateListByType()
@@ -280,7 +283,7 @@ TFormBalanceArticle::TFormBalanceArticle(QWidget *owner, const QString &keySuffi
     AddListColumn(grid, QStringLiteral("Owner"), QStringLiteral("Владелец"), GridColumnKind::Text, 80, true);
     AddListColumn(grid, QStringLiteral("ChangeTime"), QStringLiteral("Изменен"), GridColumnKind::DateTime, 110, true);
 
-    ListCheckBeforePost<TpdBalanceArticle>(this, [this](TpdBalanceArticle *row) {
+    FinCheckChangedRow<TpdBalanceArticle>(this, [this](TpdBalanceArticle *row) {
         if (TpdBalanceArticle::KodExists(GetSession(), row->Kod(), row->HasID() ? row->GetID() : TObjectID())
             && !AskYesNo(QStringLiteral("Данная запись уже сожержится в справочнике. Сохранить её?"),
                          TQuestionKind::Confirmation))
@@ -477,7 +480,7 @@ TFormBankService::TFormBankService(QWidget *owner, const QString &keySuffix)
         else if (field == QLatin1String("Mol.Name"))
             ListChooseInto(this, fin_desk_books::Mol, QStringLiteral("MolID"), field);
     });
-    ListCheckBeforePost<TpdBankServ>(this, [](TpdBankServ *row) {
+    FinCheckChangedRow<TpdBankServ>(this, [](TpdBankServ *row) {
         const bool hasAccount = !row->BankAccId().isNull() && row->BankAccId() != TObjectID();
         // 0 "Банк", 1 "Касса"
         if ((!hasAccount && row->TypeZap() == 0) || (hasAccount && row->TypeZap() == 1))
@@ -561,7 +564,7 @@ TFormMainOrg::TFormMainOrg(QWidget *owner, const QString &keySuffix)
         else
             ChoosePrice(field);
     });
-    ListCheckBeforePost<TpdMainOrg>(this, [](TpdMainOrg *row) { row->CheckBeforePost(); });
+    FinCheckChangedRow<TpdMainOrg>(this, [](TpdMainOrg *row) { row->CheckBeforePost(); });
 }
 
 void TFormMainOrg::ChoosePrice(const QString &field)

@@ -2,6 +2,7 @@
 #include "fin_desk_forms.h"
 
 #include "fin_desk_books.h"
+#include "fin_list_checks.h"
 
 #include <finance/model/fin_contract.h>
 #include <finance/model/fin_doc_reestr.h>
@@ -462,7 +463,7 @@ TFormFinDiscountType::TFormFinDiscountType(QWidget *owner, const QString &keySuf
     AddListColumn(grid, QStringLiteral("Percent"), QStringLiteral("%"), GridColumnKind::Number, 60);
     AddListColumn(grid, QStringLiteral("Owner"), QStringLiteral("Владелец"), GridColumnKind::Text, 80, true);
     AddListColumn(grid, QStringLiteral("ChangeTime"), QStringLiteral("Изменен"), GridColumnKind::DateTime, 110, true);
-    ListCheckBeforePost<TpdFinDiscountType>(this, [](TpdFinDiscountType *row) {
+    FinCheckChangedRow<TpdFinDiscountType>(this, [](TpdFinDiscountType *row) {
         if (row->DiscountType()->ValueIndex() == 0)
             throw EFWError(QStringLiteral("Поле тип не может быть пустым"));
     });

@@ -70,6 +70,9 @@ private Q_SLOTS:
     void theArticlesLikeANameOfASign();
     void theBalanceFrameShowsTheOrganisationsBalance();
     void aContractWithoutACounterpartyIsRefused();
+    void aRowPassedThroughIsNotChecked_data();
+    void aRowPassedThroughIsNotChecked();
+    void aRootOfAnotherOwnerIsNotMadeAgain();
 
 private:
     // The chart: the root folder 9801 and the accounts (id, code, general-ledger code) in it,
@@ -690,6 +693,85 @@ void TestFinDeskBooks::aContractWithoutACounterpartyIsRefused()
         QCOMPARE(env->messages(), c.valid ? QStringList() : QStringList {QStringLiteral("Организация не заполнена.")});
         saveScreenshot(dlg, QStringLiteral("fin_desk_contract_dlg_%1").arg(c.valid));
     }
+}
+
+void TestFinDeskBooks::aRowPassedThroughIsNotChecked_data()
+{
+    QTest::addColumn<int>("book");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList none;
+    const QString duplicate = QStringLiteral("Данная запись уже сожержится в справочнике. Сохранить её?");
+    QTest::newRow("chart, passed through") << 12004 << QString() << none << none;
+    QTest::newRow("chart, renamed") << 12004 << QStringLiteral("Касса 2") << QStringList {duplicate} << none;
+    QTest::newRow("services, passed through") << 11001 << QString() << none << none;
+    QTest::newRow("services, renamed") << 11001 << QStringLiteral("Сбор 2") << none
+                                       << QStringList {QStringLiteral("Код не уникален.")};
+}
+
+// Older rows share a code. The list edited in place enters the row its cursor lands on and
+// posts it when the focus leaves: a row the user did not change is neither checked nor written,
+// a changed one still is.
+void TestFinDeskBooks::aRowPassedThroughIsNotChecked()
+{
+    QFETCH(int, book);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, shown);
+    std::unique_ptr<TFormBaseDBGrid> list;
+    QString names;
+    if (book == 12004) {
+        list = openChart({{9802, QStringLiteral("50"), QStringLiteral("50")}, {9803, QStringLiteral("50"), QStringLiteral("50")}});
+        names = QStringLiteral("select list(name, '|') from (select name from fin_balance_article where type_zap = 0 order by name)");
+    } else {
+        for (int id : {9601, 9602})
+            exec(QStringLiteral("INSERT INTO scs_sp_uslugi (scs_sp_uslugi_id, kod, name, psum, owner)"
+                                " VALUES (%1, 'SERV', 'Сбор %1', 0, 'ADMIN')").arg(id));
+        env->session()->Commit();
+        list = open<TFormScsSpUslugi>(11001);
+        names = QStringLiteral("select list(name, '|') from (select name from scs_sp_uslugi order by name)");
+    }
+    QVERIFY2(list, qPrintable(env->messages().join(u'|')));
+    const QString before = plain(names).toString();
+    QCOMPARE(list->RowCount(), 2);
+    list->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(list.get()));
+    QWidget *view = list->DBGrid()->view();
+    view->setFocus();
+    QCoreApplication::processEvents();
+    // the grid took the row into editing as it got the focus
+    QVERIFY(list->IsEditing());
+    if (!typed.isEmpty())
+        typeCell(list.get(), QStringLiteral("Name"), typed);
+    view->clearFocus();
+    QCoreApplication::processEvents();
+    saveScreenshot(list.get(), QStringLiteral("fin_desk_passed_") + QString::number(book) + (typed.isEmpty() ? QString() : QStringLiteral("_typed")));
+    QCOMPARE(questions, asked);
+    QCOMPARE(env->messages(), shown);
+    if (typed.isEmpty()) {
+        QCOMPARE(list->Dataset()->State(), TPDListDataset::dsBrowse);
+        QCOMPARE(plain(names).toString(), before);
+    }
+    if (list->Dataset()->State() != TPDListDataset::dsBrowse)
+        list->Dataset()->Cancel();
+}
+
+// The book's root folder was made by another user, whose rows the node does not show: the
+// opened book keeps that folder as its root and makes no second one, with no message.
+void TestFinDeskBooks::aRootOfAnotherOwnerIsNotMadeAgain()
+{
+    exec(QStringLiteral("INSERT INTO fin_raboty (fin_raboty_id, parent_id, type_zap, kod, name, owner)"
+                        " VALUES (9501, NULL, 1, '1', 'Полученные услуги', 'PETROV')"));
+    env->session()->Commit();
+    auto list = open<TFormFinRaboty>(12063);
+    QVERIFY(list);
+    saveScreenshot(list.get(), QStringLiteral("fin_desk_root_of_another"));
+    QVERIFY2(env->messages().isEmpty(), qPrintable(env->messages().join(u'|')));
+    QVERIFY2(questions.isEmpty(), qPrintable(questions.join(u'|')));
+    QCOMPARE(list->TreeDataset()->RecordCount(), 1);
+    QCOMPARE(plain(QStringLiteral("select list(fin_raboty_id, '|') from fin_raboty where type_zap = 1")).toString(),
+             QStringLiteral("9501"));
 }
 
 QTEST_MAIN(TestFinDeskBooks)
