@@ -95,6 +95,7 @@ private Q_SLOTS:
     void anUnknownAirlineCodeIsRefused();
     void editInTheWorkTabRunsTheWizardOnTheSale();
     void viewInEachTabShowsTheSaleInViewMode();
+    void theDeleteKeyWorksInTheReadOnlyGrids();
 
 private:
     std::unique_ptr<TFormScsReportDlgProv> openDialog();
@@ -659,6 +660,32 @@ void TestScsReportProvForms::viewInEachTabShowsTheSaleInViewMode()
     QCOMPARE(dlg->FrameScsSaleWork->FDataset()->PDList()->Count(), toProcess);
     QCOMPARE(dlg->FrameScsSaleClosed->FDataset()->PDList()->Count(), 1);
     QCOMPARE(positions(true), QStringLiteral("9701:0:0 9702:0:0 9703:1:1"));
+}
+
+void TestScsReportProvForms::theDeleteKeyWorksInTheReadOnlyGrids()
+{
+    // 9702 to process: Delete takes it out of the report
+    execAll({provSale(9702, 0, 0, 0), provSale(9704, 0, 0, 0)});
+    session()->Commit();
+    auto dlg = openDialog();
+    QVERIFY(dlg);
+    QTest::mouseClick(dlg->pcSale->tabBar(), Qt::LeftButton, {}, dlg->pcSale->tabBar()->tabRect(1).center());
+    QCOMPARE(dlg->FrameScsSaleWork->FDataset()->PDList()->Count(), 2);
+    QVERIFY(dlg->FrameScsSaleWork->MenuItem(QStringLiteral("pmDelete"))->isEnabled());
+    goToSale(dlg->FrameScsSaleWork, 9702);
+    pressInGrid(dlg->FrameScsSaleWork, Qt::Key_Delete);
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    QCOMPARE(dlg->FrameScsSaleWork->FDataset()->PDList()->Count(), 1);
+    std::unique_ptr<TSDQuery> query(session()->NewQuery());
+    query->SetSQL(QStringLiteral("select coalesce(report_prov_id, 0) from scs_sale where scs_sale_id = 9702"));
+    query->Open();
+    const int report = query->FieldValue(0).toInt();
+    query->Close();
+    QCOMPARE(report, 0);
+    // the grid's cells stay read-only
+    DataGrid *grid = dlg->FrameScsSaleWork->FrameGrid();
+    for (int c = 0; c < grid->columnCount(); ++c)
+        QVERIFY2(grid->column(c).readOnly, qPrintable(grid->column(c).fieldName));
 }
 
 QTEST_MAIN(TestScsReportProvForms)
