@@ -81,7 +81,8 @@ TFormScsReportKassir::TFormScsReportKassir(QWidget *owner, const QString &keySuf
     pmRefreshOnActivate->setCheckable(true);
     pmRefreshOnActivate->setVisible(false);
     menu->addAction(pmRefreshOnActivate);
-    StoredProperties() << QStringLiteral("pmRefreshOnActivate.Checked") << QStringLiteral("pmMultiSelect.Checked");
+    // by the actions' own property names: the checks come back on the next run
+    StoredProperties() << QStringLiteral("pmRefreshOnActivate.checked") << QStringLiteral("pmMultiSelect.checked");
 
     // the files of reports to airlines are not written from cashier reports
     for (QAction *a : {pmSaveBSP, pmLoadBSP, pmSaveXML})
@@ -90,7 +91,7 @@ TFormScsReportKassir::TFormScsReportKassir(QWidget *owner, const QString &keySuf
     if (QTabBar *sheets = ListSet())
         connect(sheets, &QTabBar::currentChanged, this, [this](int) {
             if (isVisible() && LoadAllowed())
-                RunGuarded([this] { RefreshExecute(false); });
+                RunGuarded([this] { RefreshExecute(true); });
         });
 }
 
@@ -103,8 +104,14 @@ QVariant TFormScsReportKassir::openerValue(int index) const
     return values.value(index);
 }
 
+bool TFormScsReportKassir::filterApplied() const
+{
+    return FilterFrame() && !FilterFrame()->GetWhereStr().trimmed().isEmpty();
+}
+
 void TFormScsReportKassir::CreateListByFilter()
 {
+    m_filterApplied = filterApplied();
     loadKassirList();
 }
 
@@ -177,12 +184,13 @@ void TFormScsReportKassir::FormShow()
 bool TFormScsReportKassir::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowDeactivate)
-        m_leftFiltered = FilterFrame() != nullptr && !GetParamsFilter().trimmed().isEmpty();
-    if (event->type() == QEvent::WindowActivate && (m_filterApplied || m_leftFiltered) && isVisible()) {
+        m_leftFiltered = filterApplied();
+    if (event->type() == QEvent::WindowActivate && (m_filterApplied || m_leftFiltered) && isVisible() && LoadAllowed()) {
         m_filterApplied = false;
         m_leftFiltered = false;
         pmRefreshOnActivate->setChecked(true);
-        RunGuarded([this] { RefreshExecute(false); });
+        // read from the database again: what was done elsewhere meanwhile shows
+        RunGuarded([this] { RefreshExecute(true); });
     }
     return TFormScsReport::event(event);
 }

@@ -49,6 +49,8 @@ protected:
 
 private:
     void loadKassirList();
+    // Whether the list's filter frame holds a condition.
+    bool filterApplied() const;
     void hideColumns();
     // The opener's value at the index (the list parameter as a list).
     QVariant openerValue(int index) const;

@@ -12,6 +12,7 @@
 #include <sales/model/scs_pd_sale_lines.h>
 #include <sales/reports/scs_pd_report_prov.h>
 
+#include <flow/flow_operations.h>
 #include <flow/windows/flow_dlg_registry.h>
 #include <refbooks/sprstd_object_settings.h>
 #include <refbooks/sprstd_org.h>
@@ -154,9 +155,18 @@ TFormScsReportDlgProv::TFormScsReportDlgProv(QWidget *owner, const QString &keyS
             throw EFWError(QStringLiteral("TScsOfficeWidgets.SaleFrame: no frame assigned!"));
         TFrameGridCommon *frame = make(page, QLatin1String(frameName));
         pageLayout->addWidget(frame);
-        for (const char *hidden : {"aRefresh", "aEdit", "aCopy"})
+        for (const char *hidden : {"aRefresh", "aCopy"})
             if (QAction *a = frame->Action(QLatin1String(hidden)))
                 a->setVisible(false);
+        // the sales are changed through the commands of this dialog only: the grid stays
+        // read-only while its insert, delete and view items work
+        frame->ReadOnly = false;
+        // "Просмотр": the sale's own dialog in view mode (a double click, F3)
+        frame->Action(QStringLiteral("aForm"))->setText(QStringLiteral("Просмотр"));
+        QAction *view = frame->MenuItem(QStringLiteral("pmForm"));
+        view->setText(QStringLiteral("Просмотр"));
+        view->setVisible(true);
+        frame->SetActionHandler(QStringLiteral("aForm"), [this, frame] { ViewSale(frame); });
         return frame;
     };
     FrameScsSaleDiff = tab("tbDiff", QStringLiteral("Расхождение"), "FrameScsSaleDiff");
@@ -164,7 +174,16 @@ TFormScsReportDlgProv::TFormScsReportDlgProv(QWidget *owner, const QString &keyS
     FrameScsSaleClosed = tab("tbClosed", QStringLiteral("Обработанные"), "FrameScsSaleClosed");
     for (TFrameGridCommon *frame : {FrameScsSaleDiff, FrameScsSaleWork, FrameScsSaleClosed})
         frame->SetActionHandler(QStringLiteral("aInsert"), [this] { RunWizard(); });
-    FrameScsSaleWork->SetActionHandler(QStringLiteral("aEdit"), [this] { RunWizard(); });
+    // edit is the wizard on the current sale, in the work tab only
+    for (TFrameGridCommon *frame : {FrameScsSaleDiff, FrameScsSaleClosed}) {
+        frame->Action(QStringLiteral("aEdit"))->setVisible(false);
+        frame->MenuItem(QStringLiteral("pmEdit"))->setVisible(false);
+        frame->SetActionHandler(QStringLiteral("aEdit"), {});
+    }
+    FrameScsSaleWork->SetActionHandler(QStringLiteral("aEdit"), [this] {
+        if (TpdSaleProv *sale = currentSale(FrameScsSaleWork))
+            RunWizard(sale->Num());
+    });
     FrameScsSaleDiff->SetActionHandler(QStringLiteral("aDelete"), [this] { DeleteDiff(); });
     FrameScsSaleWork->SetActionHandler(QStringLiteral("aDelete"), [this] { DeleteWork(); });
     FrameScsSaleClosed->SetActionHandler(QStringLiteral("aDelete"), [this] { DeleteClosed(); });
@@ -212,6 +231,7 @@ void TFormScsReportDlgProv::showList(TFrameGridCommon *frame, TPDList *sales)
     ds->SetPDList(sales);
     if (sales)
         ds->Open();
+    frame->UpdateMenu();
 }
 
 void TFormScsReportDlgProv::FormShow()
@@ -299,13 +319,25 @@ QList<TpdSaleProv *> TFormScsReportDlgProv::selectedSales(TFrameGridCommon *fram
     return sales;
 }
 
-void TFormScsReportDlgProv::RunWizard()
+void TFormScsReportDlgProv::ViewSale(TFrameGridCommon *frame)
+{
+    TPDListDataset *ds = frame->FDataset();
+    if (!ds->Active() || !ds->GetCurrentObject())
+        return;
+    TProcOperationsDoc view;
+    view.Operation = FlowOp::View;
+    view.Session = GetSession();
+    view.Dataset = ds;
+    view.ExecuteSelected();
+}
+
+void TFormScsReportDlgProv::RunWizard(double saleNum)
 {
     TpdScsReportProv *report = Report();
     if (!report)
         return;
     TFormBaseDB::ExecuteInSession(&TFormScsReportDlgProvDlg::staticMetaObject, report, TParamsEdit::mdEdit, GetSession(),
-                                  0, nullptr);
+                                  saleNum, nullptr);
     WorkLoaded = false;
     ClosedLoaded = false;
     report->SetModified(true);

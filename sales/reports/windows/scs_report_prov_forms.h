@@ -97,7 +97,11 @@ public:
     // "Изменить реестр" on the selected processed sales (multi-selection only).
     void pmChangeReestrClick();
     // Insert (any tab) and edit (work tab): the wizard over the report, then every list anew.
-    void RunWizard();
+    // Edit starts it on the current sale: its blank number entered (0: none).
+    void RunWizard(double saleNum = 0);
+    // "Просмотр" in any tab: the current sale's dialog in view mode through the document
+    // operations on that tab's rows.
+    void ViewSale(TFrameGridCommon *frame);
 
     // The code of the organisation chosen among the airlines (its parameter KodDigital).
     void edpKodAviaButtonClick();

@@ -15,6 +15,7 @@
 #include <refbooks/sprstd_currency.h>
 
 #include <forms/base/form_base_mdi.h>
+#include <forms/base/params_edit.h>
 #include <forms/lists/nsi_select.h>
 
 #include <core/base/fw_exceptions.h>
@@ -150,6 +151,10 @@ void TFormScsReportDlgProvDlg::FormShow()
         m_work->setParent(this);
         if (TPDObject *report = WorkingCopy())
             m_work->SetReportProvID(report->GetID());
+        // opened on a sale of the list: its blank number is entered already
+        const double start = EditParams() ? EditParams()->Value.toDouble() : 0;
+        if (start > 0)
+            RunGuarded([this, start] { m_work->SetNum(start); });
     }
     setStep(1);
 }

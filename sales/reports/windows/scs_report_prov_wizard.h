@@ -29,7 +29,8 @@ TpdSale *ScsProvPayingSale(TpdSale *sale);
 // Whether the entered sum is the sale's total in the currency: both rounded to its digits.
 bool ScsProvSumsEqual(TpdCurrency *currency, double entered, double total);
 
-// "Работа проверяющего" over an inspector's report (the dialog's object).
+// "Работа проверяющего" over an inspector's report (the dialog's object). An extra value that
+// is a blank number opens it on that blank: the number entered and its sale matched.
 class TFormScsReportDlgProvDlg : public TFormBaseDB
 {
     Q_OBJECT

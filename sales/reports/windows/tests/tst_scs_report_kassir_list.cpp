@@ -4,18 +4,25 @@
 // (screenshots in the build folder).
 #include "scs_reports_windows_fixture.h"
 
+#include <sales/reports/windows/scs_report_dlg_kassir.h>
 #include <sales/reports/windows/scs_report_kassir_list.h>
 
 #include <sales/reports/scs_pd_report_to_airline.h>
 #include <sales/reports/scs_pd_report_to_airline_kassir.h>
 
 #include <fiscal/fiscal.h>
+#include <flow/exchange/flow_std_procs.h>
+#include <flow/windows/flow_dlg_registry.h>
 #include <refbooks/sprstd_constants.h>
 
 #include <forms/base/param_dialogs.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_proxy_model.h>
+#include <forms/grid/grid_view.h>
 #include <forms/lists/brx_db_grid.h>
 #include <forms/lists/form_base_db_grid.h>
+#include <forms/lists/list_settings.h>
+#include <core/model/zelmar_bin.h>
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/model/dmsession.h>
@@ -30,6 +37,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
 #include <QTest>
 
 using namespace zelmar::testing;
@@ -123,6 +134,11 @@ private Q_SLOTS:
     void theProgressCancelStopsBetweenReports();
     void theRegistrarNumberGoesToTheCurrentRowOnly();
     void aCancelledChoiceChangesNothing();
+    void anExternalListOffersNoRegistrarNumber();
+    void aRowOpensInTheCashierReportDialog();
+    void theStoredChecksAreKeptBetweenRuns();
+    void aChangedTabSetRefreshesTheList();
+    void activationRefreshesOnlyAFilteredList();
 
 private:
     std::unique_ptr<TFormScsReportKassir> openList(int listType = 0, const QVariant &listParam = QVariant(),
@@ -135,6 +151,8 @@ private:
 
     TpdTree *node = nullptr;
     std::unique_ptr<TParamsDBGrid> params;
+    // the bundle entries a case put in (emptied afterwards: an empty entry counts as missing)
+    QStringList bundled;
     QStringList infos;
     TShowInfoHandler oldInfo;
 };
@@ -166,6 +184,10 @@ void TestScsReportKassirList::cleanup()
     SetShowInfoHandler(oldInfo);
     if (env)
         session()->OnProgress = nullptr;
+    for (const QString &name : std::as_const(bundled))
+        ZelmarBin().Put(name, QString());
+    bundled.clear();
+    FlowDialogRunner() = {};
     params.reset();
     node = nullptr;
     dropEnv();
@@ -467,6 +489,224 @@ void TestScsReportKassirList::aCancelledChoiceChangesNothing()
     session()->Rollback();
     QCOMPARE(plain(QStringLiteral("select fr_num from scs_report_to_airline where scs_report_to_airline_id = 9601")).toString(),
              QStringLiteral("OLD1"));
+}
+
+void TestScsReportKassirList::anExternalListOffersNoRegistrarNumber()
+{
+    execAll({reportRow(9601, Mol, QStringLiteral("2024-03-01"), 2, QStringLiteral("OLD1"))});
+    session()->Commit();
+    // the list on a user column layout: the column file and the list query of its settings
+    QString base;
+    QString name;
+    {
+        auto probe = openList();
+        QVERIFY(probe);
+        QVERIFY(!probe->UsesColumnFile());
+        base = probe->Settings()->SettingsBase();
+        name = probe->Settings()->SettingsName();
+    }
+    const QString folder = base.left(base.size() - name.size());
+    const auto column = [](int id, const char *caption, const char *field) {
+        return QStringList {QString::number(id), QString::fromUtf8(caption), QLatin1String(field), QStringLiteral("120"),
+                            QString(), QStringLiteral("0"), QString::number(id), QStringLiteral("0"), QStringLiteral("0"),
+                            QStringLiteral("0"), QString(), QString(), QStringLiteral("0"), QStringLiteral("0"),
+                            QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("0"),
+                            QStringLiteral("0"), QString(), QStringLiteral("0"), QStringLiteral("0")}
+            .join(u'\t');
+    };
+    bundled = QStringList {base + QStringLiteral(".column"), folder + QStringLiteral("0.sql")};
+    ZelmarBin().Put(bundled.at(0), QStringList {column(1, "Код", "ID"), column(2, "Номер ФР", "FR_NUM")}.join(QStringLiteral("\r\n")));
+    ZelmarBin().Put(bundled.at(1), QStringLiteral("Result = 'select scs_report_to_airline_id ID, fr_num FR_NUM from "
+                                                  "scs_report_to_airline';"));
+    auto list = openList();
+    QVERIFY(list);
+    QVERIFY(list->UsesColumnFile());
+    QCOMPARE(list->RowCount(), 1);
+    saveScreenshot(list.get(), QStringLiteral("scs_report_kassir_list_external"));
+    QStringList opened;
+    answerModal([&opened](QWidget *w) {
+        opened << QLatin1String(w->metaObject()->className());
+        w->close();
+    });
+    list->pmFrNum->trigger();
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    QCOMPARE(infos, (QStringList {QStringLiteral("ф-ия не доступна на внешнем списке")}));
+    // no choice was offered and the report keeps its number
+    QVERIFY2(opened.isEmpty(), qPrintable(opened.join(u'|')));
+    session()->Rollback();
+    QCOMPARE(plain(QStringLiteral("select fr_num from scs_report_to_airline where scs_report_to_airline_id = 9601")).toString(),
+             QStringLiteral("OLD1"));
+}
+
+void TestScsReportKassirList::aRowOpensInTheCashierReportDialog()
+{
+    // the reports' process opens its documents in the cashier report dialog
+    exec(QStringLiteral("update flow_process_in set form = 'TFormScsReportDlgKassir' where id = %1").arg(Process));
+    execAll({reportRow(9601, Mol, QStringLiteral("2024-03-01")), reportRow(9602, Mol, QStringLiteral("2024-03-02"))});
+    session()->Commit();
+    RegisterFlowStdProcs();
+    RegisterFlowOperationHooks();
+    LoadNamedTextFolder(sourceDir() + QStringLiteral("/sales/reports/windows/texts/"));
+    // the list in its window of the main window, as the navigation tree opens it
+    auto *list = qobject_cast<TFormScsReportKassir *>(
+        TFormBaseDBGrid::CreateMDI(&TFormScsReportKassir::staticMetaObject, env->mdiArea(), node));
+    QVERIFY(list);
+    env->mainWindow()->resize(1200, 500);
+    env->mainWindow()->show();
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(env->mainWindow()));
+    QCoreApplication::processEvents();
+    QCOMPARE(list->RowCount(), 2);
+    selectRowOf(list, 9602);
+    const auto openRow = [&](const std::function<void()> &how) {
+        QString seen;
+        answerModal([&seen](QWidget *modal) {
+            auto *dlg = qobject_cast<TFormScsReportDlgKassir *>(modal);
+            seen = QLatin1String(modal->metaObject()->className());
+            if (dlg && dlg->KassirReport())
+                seen += QStringLiteral("|%1|%2").arg(IDToStr(dlg->KassirReport()->GetID())).arg(dlg->KassirReport()->Num());
+            if (dlg) {
+                saveScreenshot(dlg, QStringLiteral("scs_report_kassir_list_dialog"));
+                dlg->btnCancel()->click();
+            } else {
+                modal->close();
+            }
+        });
+        how();
+        return seen;
+    };
+    TbrxDBGrid *grid = list->DBGrid();
+    // a double click on the row
+    const QString clicked = openRow([grid] {
+        const int row = grid->currentSourceRow();
+        const QRect rect = grid->view()->visualRect(grid->proxy()->indexOfSourceRow(row, grid->visibleColumns().first()));
+        QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, rect.center());
+    });
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    QCOMPARE(clicked, QStringLiteral("TFormScsReportDlgKassir|9602|9602"));
+    if (QMdiSubWindow *window = list->MdiSubWindow())
+        delete window;
+    else
+        delete list;
+}
+
+void TestScsReportKassirList::theStoredChecksAreKeptBetweenRuns()
+{
+    execAll({reportRow(9601, Mol, QStringLiteral("2024-03-01"))});
+    session()->Commit();
+    // both ways round, so that what an earlier run kept decides nothing
+    for (const bool on : {true, false}) {
+        {
+            auto list = openList();
+            QVERIFY(list);
+            QAction *multi = list->MenuItem(QStringLiteral("pmMultiSelect"));
+            QVERIFY(multi->isVisible());
+            QVERIFY(!list->pmRefreshOnActivate->isVisible());
+            if (multi->isChecked() != on)
+                multi->trigger();
+            QCOMPARE(list->DBGrid()->isMultiSelect(), on);
+            list->pmRefreshOnActivate->setChecked(!on);
+            list->close();
+        }
+        auto list = openList();
+        QVERIFY(list);
+        QCOMPARE(list->MenuItem(QStringLiteral("pmMultiSelect"))->isChecked(), on);
+        QCOMPARE(list->DBGrid()->isMultiSelect(), on);
+        QCOMPARE(list->pmRefreshOnActivate->isChecked(), !on);
+        list->close();
+    }
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+}
+
+void TestScsReportKassirList::aChangedTabSetRefreshesTheList()
+{
+    execAll({reportRow(9601, Mol, QStringLiteral("2024-03-01"))});
+    session()->Commit();
+    auto list = openList();
+    QVERIFY(list);
+    QCOMPARE(list->RowCount(), 1);
+    // a report made elsewhere meanwhile
+    execAll({reportRow(9602, Mol, QStringLiteral("2024-03-02"))});
+    session()->Commit();
+    QTabBar *sheets = list->ListSet();
+    QVERIFY(sheets);
+    sheets->addTab(QStringLiteral("Вторая"));
+    sheets->show();
+    QCOMPARE(list->RowCount(), 1);
+    QTest::mouseClick(sheets, Qt::LeftButton, {}, sheets->tabRect(1).center());
+    QCOMPARE(sheets->currentIndex(), 1);
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    QCOMPARE(idsOf(list.get()), (QStringList {QStringLiteral("9601"), QStringLiteral("9602")}));
+}
+
+namespace {
+
+// The filter frame of the list with the condition a case gives it.
+class TestFilterFrame : public TListFilterFrame
+{
+public:
+    explicit TestFilterFrame(QString *where) : m_where(where) { }
+    QString GetWhereStr() const override { return *m_where; }
+    QString GetDescription() const override { return m_where->isEmpty() ? QString() : QStringLiteral("Отбор"); }
+
+private:
+    QString *m_where;
+};
+
+void activateAgain(QWidget *form)
+{
+    QEvent leave(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(form, &leave);
+    QEvent back(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(form, &back);
+}
+
+} // namespace
+
+void TestScsReportKassirList::activationRefreshesOnlyAFilteredList()
+{
+    execAll({reportRow(9601, Mol, QStringLiteral("2024-03-01"))});
+    session()->Commit();
+    QString where;
+    const TListFilterFrameMaker kept = ListFilterFrameMaker();
+    ListFilterFrameMaker() = [&where](TFormBaseDBGrid *, const QString &, bool) -> TListFilterFrame * {
+        return new TestFilterFrame(&where);
+    };
+    struct Restore
+    {
+        TListFilterFrameMaker kept;
+        ~Restore() { ListFilterFrameMaker() = kept; }
+    } restore {kept};
+    QString base;
+    {
+        auto probe = openList();
+        QVERIFY(probe);
+        base = probe->Settings()->SettingsBase();
+    }
+    bundled = QStringList {base + QStringLiteral(".filter")};
+    ZelmarBin().Put(bundled.at(0), QStringLiteral("[Filter]"));
+    auto list = openList();
+    QVERIFY(list);
+    QVERIFY(list->FilterFrame());
+    // the user confirms the filter without a condition
+    list->FilterConfirmed();
+    QCOMPARE(list->RowCount(), 1);
+    list->pmRefreshOnActivate->setChecked(false);
+    execAll({reportRow(9602, Mol, QStringLiteral("2024-03-02"))});
+    session()->Commit();
+    activateAgain(list.get());
+    QCOMPARE(list->RowCount(), 1);
+    QVERIFY(!list->pmRefreshOnActivate->isChecked());
+    // with a condition applied the list is read again when the window comes back
+    where = QStringLiteral(" and 1=1 ");
+    list->FilterConfirmed();
+    QCOMPARE(list->RowCount(), 2);
+    execAll({reportRow(9603, Mol, QStringLiteral("2024-03-03"))});
+    session()->Commit();
+    activateAgain(list.get());
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    QCOMPARE(idsOf(list.get()), (QStringList {QStringLiteral("9601"), QStringLiteral("9602"), QStringLiteral("9603")}));
+    QVERIFY(list->pmRefreshOnActivate->isChecked());
 }
 
 QTEST_MAIN(TestScsReportKassirList)

@@ -8,14 +8,20 @@
 #include <sales/reports/windows/scs_bsp_forms.h>
 #include <sales/reports/windows/scs_office_widgets.h>
 #include <sales/reports/windows/scs_report_prov_forms.h>
+#include <sales/reports/windows/scs_report_prov_wizard.h>
 
+#include <sales/model/scs_pd_sale_prov_work.h>
 #include <sales/model/scs_sale.h>
 #include <sales/reports/scs_pd_report_prov.h>
 #include <refbooks/sprstd_constants.h>
+#include <flow/exchange/flow_std_procs.h>
+#include <flow/flow_operations.h>
 
 #include <forms/base/params_edit.h>
 #include <forms/controls/brx_db_controls.h>
 #include <forms/grid/data_grid.h>
+#include <forms/grid/grid_proxy_model.h>
+#include <forms/grid/grid_view.h>
 #include <forms/lists/nsi_select.h>
 #include <core/model/pd_list_dataset.h>
 #include <forms/lists/brx_db_grid.h>
@@ -87,6 +93,9 @@ private Q_SLOTS:
     void savingCountsTheProcessedSales();
     void aPaperTicketOfAnotherPayTypeIsRefused();
     void anUnknownAirlineCodeIsRefused();
+    void editInTheWorkTabRunsTheWizardOnTheSale();
+    void viewInEachTabShowsTheSaleInViewMode();
+    void theDeleteKeyWorksInTheReadOnlyGrids();
 
 private:
     std::unique_ptr<TFormScsReportDlgProv> openDialog();
@@ -139,6 +148,7 @@ void TestScsReportProvForms::cleanup()
 {
     SetShowInfoHandler(oldInfo);
     SetSelectFromNsiHandler({});
+    FlowDialogRunner() = {};
     ScsOfficeWidgets().SaleFrame = nullptr;
     dlgParams.reset();
     dlgReport.reset();
@@ -513,6 +523,169 @@ void TestScsReportProvForms::anUnknownAirlineCodeIsRefused()
     }
     QVERIFY(!valid);
     QCOMPARE(text, QStringLiteral("\r\nНеверный код А/К."));
+}
+
+namespace {
+
+// Presses the key in the frame's grid, as a user does on its current row.
+void pressInGrid(TFrameGridCommon *frame, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget *view = frame->FrameGrid()->view();
+    view->setFocus();
+    QTest::keyClick(view, key, modifiers);
+}
+
+// Double-clicks the frame's current row.
+void doubleClickCurrentRow(TFrameGridCommon *frame)
+{
+    DataGrid *grid = frame->FrameGrid();
+    const QRect rect =
+        grid->view()->visualRect(grid->proxy()->indexOfSourceRow(grid->currentSourceRow(), grid->visibleColumns().first()));
+    QTest::mouseDClick(grid->view()->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+} // namespace
+
+void TestScsReportProvForms::editInTheWorkTabRunsTheWizardOnTheSale()
+{
+    // 9701 a difference, 9702 and 9704 to process, 9703 processed
+    execAll({provSale(9701, ReestrR, 0, 0), provSale(9702, 0, 0, 0), provSale(9703, ReestrR, 1, 1), provSale(9704, 0, 0, 0)});
+    session()->Commit();
+    auto dlg = openDialog();
+    QVERIFY(dlg);
+    // F4 on 9704 of the work tab: the wizard at its first step with that blank entered
+    QTest::mouseClick(dlg->pcSale->tabBar(), Qt::LeftButton, {}, dlg->pcSale->tabBar()->tabRect(1).center());
+    QCOMPARE(dlg->pcSale->currentIndex(), 1);
+    QAction *edit = dlg->FrameScsSaleWork->MenuItem(QStringLiteral("pmEdit"));
+    QVERIFY(edit->isVisible());
+    QVERIFY(edit->isEnabled());
+    goToSale(dlg->FrameScsSaleWork, 9704);
+    const int toProcess = dlg->FrameScsSaleWork->FDataset()->PDList()->Count();
+    QString seen;
+    answerModal([&seen](QWidget *w) {
+        auto *wizard = qobject_cast<TFormScsReportDlgProvDlg *>(w);
+        if (!wizard) {
+            seen = QLatin1String(w->metaObject()->className());
+            w->close();
+            return;
+        }
+        saveScreenshot(wizard, QStringLiteral("scs_report_prov_dlg_edit_wizard"));
+        seen = QStringLiteral("%1|%2|%3|%4")
+                   .arg(wizard->Step())
+                   .arg(wizard->edNum->text())
+                   .arg(IDToStr(wizard->Work()->Sale()->GetID()))
+                   .arg(wizard->edOperation->text());
+        wizard->btClose->click();
+    });
+    pressInGrid(dlg->FrameScsSaleWork, Qt::Key_F4);
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    // the sale's operation is a sale (code 1 of the shared rows)
+    QCOMPARE(seen, QStringLiteral("1|5550009704|9704|1"));
+    // afterwards the lists are read anew and the report counts as changed
+    QVERIFY(dlg->Report()->GetModified());
+    QCOMPARE(dlg->FrameScsSaleWork->FDataset()->PDList()->Count(), toProcess);
+    // insert starts the wizard on no blank
+    seen.clear();
+    answerModal([&seen](QWidget *w) {
+        if (auto *wizard = qobject_cast<TFormScsReportDlgProvDlg *>(w)) {
+            seen = QStringLiteral("%1|%2|%3").arg(wizard->Step()).arg(wizard->edNum->text()).arg(wizard->Work()->Sale()->HasID());
+            wizard->btClose->click();
+        } else {
+            w->close();
+        }
+    });
+    pressInGrid(dlg->FrameScsSaleWork, Qt::Key_Insert);
+    QCOMPARE(seen, QStringLiteral("1||0"));
+
+    // no edit in the differences and the processed sales: F4 opens nothing there
+    QStringList opened;
+    answerModal([&opened](QWidget *w) {
+        opened << QLatin1String(w->metaObject()->className());
+        w->close();
+    });
+    QTest::mouseClick(dlg->pcSale->tabBar(), Qt::LeftButton, {}, dlg->pcSale->tabBar()->tabRect(0).center());
+    goToSale(dlg->FrameScsSaleDiff, 9701);
+    QVERIFY(!dlg->FrameScsSaleDiff->MenuItem(QStringLiteral("pmEdit"))->isVisible());
+    pressInGrid(dlg->FrameScsSaleDiff, Qt::Key_F4);
+    QTest::mouseClick(dlg->pcSale->tabBar(), Qt::LeftButton, {}, dlg->pcSale->tabBar()->tabRect(2).center());
+    QCOMPARE(dlg->pcSale->currentIndex(), 2);
+    goToSale(dlg->FrameScsSaleClosed, 9703);
+    QVERIFY(!dlg->FrameScsSaleClosed->MenuItem(QStringLiteral("pmEdit"))->isVisible());
+    pressInGrid(dlg->FrameScsSaleClosed, Qt::Key_F4);
+    QTest::qWait(100);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened.join(u'|')));
+}
+
+void TestScsReportProvForms::viewInEachTabShowsTheSaleInViewMode()
+{
+    // the sales are documents of a process whose dialog shows them
+    execAll({provSale(9701, ReestrR, 0, 0), provSale(9702, 0, 0, 0), provSale(9703, ReestrR, 1, 1),
+             QStringLiteral("INSERT INTO flow_process_in (id, kod, name, form, pd_class) VALUES (9570, 'SALE', 'Продажа', "
+                            "'TFormTestSaleView', 'TpdSale')"),
+             QStringLiteral("update scs_sale set flow_process_in_id = 9570 where report_prov_id = 9601")});
+    session()->Commit();
+    RegisterFlowStdProcs();
+    QStringList shown;
+    FlowDialogRunner() = [&shown](TFlowDialogRequest &request) {
+        shown << QStringLiteral("%1:%2:%3")
+                     .arg(request.FormName)
+                     .arg(request.Mode)
+                     .arg(request.Document ? IDToStr(request.Document->GetID()) : QString());
+        return 2;
+    };
+    auto dlg = openDialog();
+    QVERIFY(dlg);
+    for (TFrameGridCommon *frame : {dlg->FrameScsSaleDiff, dlg->FrameScsSaleWork, dlg->FrameScsSaleClosed}) {
+        QAction *view = frame->MenuItem(QStringLiteral("pmForm"));
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->text(), QStringLiteral("Просмотр"));
+    }
+    // a double click in the differences
+    goToSale(dlg->FrameScsSaleDiff, 9701);
+    doubleClickCurrentRow(dlg->FrameScsSaleDiff);
+    // F3 in the sales to process
+    QTest::mouseClick(dlg->pcSale->tabBar(), Qt::LeftButton, {}, dlg->pcSale->tabBar()->tabRect(1).center());
+    goToSale(dlg->FrameScsSaleWork, 9702);
+    const int toProcess = dlg->FrameScsSaleWork->FDataset()->PDList()->Count();
+    pressInGrid(dlg->FrameScsSaleWork, Qt::Key_F3);
+    // the menu item in the processed sales
+    QTest::mouseClick(dlg->pcSale->tabBar(), Qt::LeftButton, {}, dlg->pcSale->tabBar()->tabRect(2).center());
+    goToSale(dlg->FrameScsSaleClosed, 9703);
+    dlg->FrameScsSaleClosed->MenuItem(QStringLiteral("pmForm"))->trigger();
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    QCOMPARE(shown, (QStringList {QStringLiteral("TFormTestSaleView:2:9701"), QStringLiteral("TFormTestSaleView:2:9702"),
+                                  QStringLiteral("TFormTestSaleView:2:9703")}));
+    // viewing changes nothing: the lists keep their sales
+    QCOMPARE(dlg->FrameScsSaleDiff->FDataset()->PDList()->Count(), 1);
+    QCOMPARE(dlg->FrameScsSaleWork->FDataset()->PDList()->Count(), toProcess);
+    QCOMPARE(dlg->FrameScsSaleClosed->FDataset()->PDList()->Count(), 1);
+    QCOMPARE(positions(true), QStringLiteral("9701:0:0 9702:0:0 9703:1:1"));
+}
+
+void TestScsReportProvForms::theDeleteKeyWorksInTheReadOnlyGrids()
+{
+    // 9702 to process: Delete takes it out of the report
+    execAll({provSale(9702, 0, 0, 0), provSale(9704, 0, 0, 0)});
+    session()->Commit();
+    auto dlg = openDialog();
+    QVERIFY(dlg);
+    QTest::mouseClick(dlg->pcSale->tabBar(), Qt::LeftButton, {}, dlg->pcSale->tabBar()->tabRect(1).center());
+    QCOMPARE(dlg->FrameScsSaleWork->FDataset()->PDList()->Count(), 2);
+    QVERIFY(dlg->FrameScsSaleWork->MenuItem(QStringLiteral("pmDelete"))->isEnabled());
+    goToSale(dlg->FrameScsSaleWork, 9702);
+    pressInGrid(dlg->FrameScsSaleWork, Qt::Key_Delete);
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    QCOMPARE(dlg->FrameScsSaleWork->FDataset()->PDList()->Count(), 1);
+    std::unique_ptr<TSDQuery> query(session()->NewQuery());
+    query->SetSQL(QStringLiteral("select coalesce(report_prov_id, 0) from scs_sale where scs_sale_id = 9702"));
+    query->Open();
+    const int report = query->FieldValue(0).toInt();
+    query->Close();
+    QCOMPARE(report, 0);
+    // the grid's cells stay read-only
+    DataGrid *grid = dlg->FrameScsSaleWork->FrameGrid();
+    for (int c = 0; c < grid->columnCount(); ++c)
+        QVERIFY2(grid->column(c).readOnly, qPrintable(grid->column(c).fieldName));
 }
 
 QTEST_MAIN(TestScsReportProvForms)

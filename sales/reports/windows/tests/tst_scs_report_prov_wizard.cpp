@@ -9,6 +9,7 @@
 
 #include <sales/model/scs_pd_common.h>
 #include <sales/model/scs_pd_sale_prov_work.h>
+#include <sales/model/scs_sale.h>
 #include <sales/reports/scs_pd_report_prov.h>
 #include <refbooks/sprstd_currency.h>
 
@@ -74,9 +75,11 @@ private Q_SLOTS:
     void theViewNeedsASale();
     void ctrlArrowsStepForwardAndBack();
     void theRegisterButtonOffersTheRegistersOfTheSale();
+    void openedOnASaleStartsWithItsNumber();
 
 private:
-    std::unique_ptr<TFormScsReportDlgProvDlg> openWizard();
+    // Over the report; opened on a blank number when one is given.
+    std::unique_ptr<TFormScsReportDlgProvDlg> openWizard(const QVariant &startNum = 0);
     // Types the text into the edit and leaves it with Tab, as a user does.
     void typeAndLeave(QLineEdit *edit, const QString &text);
     void execAll(const QStringList &rows);
@@ -131,11 +134,11 @@ void TestScsReportProvWizard::execAll(const QStringList &rows)
         exec(row);
 }
 
-std::unique_ptr<TFormScsReportDlgProvDlg> TestScsReportProvWizard::openWizard()
+std::unique_ptr<TFormScsReportDlgProvDlg> TestScsReportProvWizard::openWizard(const QVariant &startNum)
 {
     report = std::make_unique<TpdScsReportProv>(session());
     report->Load(TObjectID::fromInt(Report));
-    params = std::make_unique<TParamsEdit>(report.get(), TParamsEdit::mdEdit, session());
+    params = std::make_unique<TParamsEdit>(report.get(), TParamsEdit::mdEdit, session(), startNum);
     std::unique_ptr<TFormScsReportDlgProvDlg> form(qobject_cast<TFormScsReportDlgProvDlg *>(
         TFormBaseDB::CreateWithParams(&TFormScsReportDlgProvDlg::staticMetaObject, params.get(), QStringLiteral("DEF"))));
     if (!form)
@@ -367,6 +370,27 @@ void TestScsReportProvWizard::theRegisterButtonOffersTheRegistersOfTheSale()
     QCOMPARE(wizard->Work()->ReestrID(), TObjectID::fromInt(9411));
     QCOMPARE(wizard->edReestr->text(), QStringLiteral("R"));
     QVERIFY(wizard->focusWidget() == wizard->edSum);
+}
+
+void TestScsReportProvWizard::openedOnASaleStartsWithItsNumber()
+{
+    // opened on the annulment 9702: its number matched, its operation taken, still at step 1
+    auto wizard = openWizard(5550009702.0);
+    QVERIFY(wizard);
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    QCOMPARE(wizard->Step(), 1);
+    QCOMPARE(wizard->edNum->text(), QStringLiteral("5550009702"));
+    QCOMPARE(wizard->Work()->Sale()->GetID(), TObjectID::fromInt(9702));
+    QCOMPARE(wizard->edOperation->text(), QStringLiteral("3"));
+    // forward: an annulment goes straight to the confirmation, then into the sale
+    QTest::mouseClick(wizard->btNext, Qt::LeftButton);
+    QCOMPARE(wizard->Step(), 3);
+    QTest::mouseClick(wizard->btNext, Qt::LeftButton);
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join(u'|')));
+    // paid in cash in USD: R by its rule, checked
+    QCOMPARE(saleState(9702), QStringLiteral("9411/1"));
+    QCOMPARE(wizard->Step(), 1);
+    QCOMPARE(wizard->edNum->text(), QString());
 }
 
 QTEST_MAIN(TestScsReportProvWizard)
