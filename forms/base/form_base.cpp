@@ -1,6 +1,8 @@
 // The root form.
 #include "form_base.h"
 
+#include <QMetaProperty>
+
 #include <forms/controls/brx_controls.h>
 #include <forms/controls/button_edit_keys.h>
 #include "form_base_mdi.h"
@@ -395,13 +397,24 @@ QMdiSubWindow *TFormBase::MdiSubWindow() const
 }
 
 // The object and property of a kept name: "child.Property" or "Property" of the form.
+// The object and property a stored name ("object.Property") stands for. Stored names keep the
+// spelling of the settings ("pmMultiSelect.Checked"); the property is the holder's own one of that
+// name, case ignored ("checked"), so a name spelt with a capital is kept too.
 static QObject *propertyHolder(TFormBase *form, const QString &name, QByteArray &property)
 {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     property = name.mid(dot + 1).toLatin1();
-    if (dot < 0)
-        return form;
-    return form->findChild<QObject *>(name.left(dot));
+    QObject *holder = dot < 0 ? form : form->findChild<QObject *>(name.left(dot));
+    if (holder && holder->metaObject()->indexOfProperty(property.constData()) < 0) {
+        const QMetaObject *meta = holder->metaObject();
+        for (int i = 0; i < meta->propertyCount(); ++i) {
+            if (qstricmp(meta->property(i).name(), property.constData()) == 0) {
+                property = meta->property(i).name();
+                break;
+            }
+        }
+    }
+    return holder;
 }
 
 void TFormBase::loadStoredProperties()

@@ -60,6 +60,8 @@ public:
         auto *layout = new QVBoxLayout(this);
         option = new QCheckBox(QStringLiteral("Множественный выбор"), this);
         option->setObjectName(QStringLiteral("cbOption"));
+        other = new QCheckBox(QStringLiteral("Обновлять по активизации"), this);
+        other->setObjectName(QStringLiteral("cbOther"));
         first = new QLineEdit(this);
         second = new QLineEdit(this);
         memo = new QPlainTextEdit(this);
@@ -70,9 +72,10 @@ public:
         auto *model = new QStandardItemModel(2, 2, grid);
         grid->setModel(model);
         last = new QLineEdit(this);
-        for (QWidget *w : std::initializer_list<QWidget *>{option, first, second, memo, button, buttonEdit, grid, last})
+        for (QWidget *w : std::initializer_list<QWidget *>{option, other, first, second, memo, button, buttonEdit, grid, last})
             layout->addWidget(w);
-        StoredProperties() << QStringLiteral("cbOption.checked");
+        // the second name keeps the settings' spelling of the property
+        StoredProperties() << QStringLiteral("cbOption.checked") << QStringLiteral("cbOther.Checked");
     }
     void Localize() override { ++localized; }
     bool NoEnterAsTab() const override { return noEnterAsTab; }
@@ -80,6 +83,7 @@ public:
     QString GetSheetName() const override { return sheet; }
 
     QCheckBox *option;
+    QCheckBox *other;
     QLineEdit *first;
     QLineEdit *second;
     QPlainTextEdit *memo;
@@ -153,13 +157,16 @@ void TestFormBase::storedSettingsFollowTheRevision()
         QCOMPARE(stored(root + QStringLiteral("Version")).toString(), QStringLiteral("1.7"));
         QVERIFY(!stored(root + QStringLiteral("cbOption.checked")).isValid());
         form.option->setChecked(true);
+        form.other->setChecked(true);
         saveScreenshot(&form, QStringLiteral("form_base_settings"));
         form.done(TFormBase::mrOk);
         QCOMPARE(form.savedSheets, QStringList{QStringLiteral("Лист1")});
+        QCOMPARE(stored(root + QStringLiteral("cbOther.Checked")).toBool(), true);
     }
     TFormTestSettings again(nullptr, QStringLiteral("DEF"));
     again.show();
     QVERIFY(again.option->isChecked()); // the second show loads
+    QVERIFY(again.other->isChecked()); // also under the name spelt with a capital
     again.done(TFormBase::mrCancel);
     // another user keeps his own layout
     env->loginAs(env->user());
