@@ -2,6 +2,7 @@
 #include "entries_model.h"
 
 #include "wire.h"
+#include "wire_journal.h"
 #include "wire_period.h"
 #include "wire_sql.h"
 
@@ -17,4 +18,8 @@ void RegisterEntriesModelClasses()
     RegisterClassOnce(&TpdWirePeriod::staticMetaObject, QStringLiteral("Периоды"), &TdmWirePeriod::staticMetaObject);
     RegisterPDClassOnce(&TpdWireList::staticMetaObject, QStringLiteral("Список проводок"));
     RegisterPDClassOnce(&TpdWirePeriodList::staticMetaObject, QStringLiteral("Список периодов"));
+    // journal-order rows and their lines: in memory only, without captions or mappers
+    for (const QMetaObject *cls : {&TpdWireJournal::staticMetaObject, &TpdWireJournalList::staticMetaObject,
+                                   &TpdWireJournalLine::staticMetaObject, &TpdWireJournalLineList::staticMetaObject})
+        RegisterPDClassOnce(cls, QString());
 }
