@@ -4,6 +4,7 @@
 #include "wire.h"
 #include "wire_journal.h"
 #include "wire_period.h"
+#include "wire_spravka_doc.h"
 #include "wire_sql.h"
 
 #include <finance/model/finance_model.h>
@@ -22,4 +23,7 @@ void RegisterEntriesModelClasses()
     for (const QMetaObject *cls : {&TpdWireJournal::staticMetaObject, &TpdWireJournalList::staticMetaObject,
                                    &TpdWireJournalLine::staticMetaObject, &TpdWireJournalLineList::staticMetaObject})
         RegisterPDClassOnce(cls, QString());
+    // certificates of entries
+    RegisterClassOnce(&TpdWireSpravkaDoc::staticMetaObject, QStringLiteral("Справка"), &TdmWireSpravkaDoc::staticMetaObject);
+    RegisterPDClassOnce(&TpdWireSpravkaDocList::staticMetaObject, QStringLiteral("Список справок"));
 }
