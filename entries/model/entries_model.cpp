@@ -2,7 +2,9 @@
 #include "entries_model.h"
 
 #include "wire.h"
+#include "wire_journal.h"
 #include "wire_period.h"
+#include "wire_spravka_doc.h"
 #include "wire_sql.h"
 
 #include <finance/model/finance_model.h>
@@ -17,4 +19,11 @@ void RegisterEntriesModelClasses()
     RegisterClassOnce(&TpdWirePeriod::staticMetaObject, QStringLiteral("Периоды"), &TdmWirePeriod::staticMetaObject);
     RegisterPDClassOnce(&TpdWireList::staticMetaObject, QStringLiteral("Список проводок"));
     RegisterPDClassOnce(&TpdWirePeriodList::staticMetaObject, QStringLiteral("Список периодов"));
+    // journal-order rows and their lines: in memory only, without captions or mappers
+    for (const QMetaObject *cls : {&TpdWireJournal::staticMetaObject, &TpdWireJournalList::staticMetaObject,
+                                   &TpdWireJournalLine::staticMetaObject, &TpdWireJournalLineList::staticMetaObject})
+        RegisterPDClassOnce(cls, QString());
+    // certificates of entries
+    RegisterClassOnce(&TpdWireSpravkaDoc::staticMetaObject, QStringLiteral("Справка"), &TdmWireSpravkaDoc::staticMetaObject);
+    RegisterPDClassOnce(&TpdWireSpravkaDocList::staticMetaObject, QStringLiteral("Список справок"));
 }

@@ -93,3 +93,9 @@ CREATE TABLE wire_doc_detail (
   table_name VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
 );
 CREATE INDEX wire_doc_detail_i1 ON wire_doc_detail (doc_in_id, flow_process_in_id, doc_line_in_id);
+
+/* Certificates of entries: journal-order, accountable person, and the account and currency of a correction. */
+ALTER TABLE fin_spravka_doc ADD journal_order VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL;
+ALTER TABLE fin_spravka_doc ADD mol_id NUMERIC(18,0) REFERENCES employes;
+ALTER TABLE fin_spravka_doc ADD bal_art_id NUMERIC(18,0) REFERENCES fin_balance_article;
+ALTER TABLE fin_spravka_doc ADD currency_id NUMERIC(18,0) REFERENCES currency;
