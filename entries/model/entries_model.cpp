@@ -19,10 +19,12 @@ void RegisterEntriesModelClasses()
     RegisterClassOnce(&TpdWirePeriod::staticMetaObject, QStringLiteral("Периоды"), &TdmWirePeriod::staticMetaObject);
     RegisterPDClassOnce(&TpdWireList::staticMetaObject, QStringLiteral("Список проводок"));
     RegisterPDClassOnce(&TpdWirePeriodList::staticMetaObject, QStringLiteral("Список периодов"));
-    // journal-order rows and their lines: in memory only, without captions or mappers
-    for (const QMetaObject *cls : {&TpdWireJournal::staticMetaObject, &TpdWireJournalList::staticMetaObject,
-                                   &TpdWireJournalLine::staticMetaObject, &TpdWireJournalLineList::staticMetaObject})
-        RegisterPDClassOnce(cls, QString());
+    // journal-order rows and their lines: in memory only, without mappers; the captions name
+    // them in the object browsers
+    RegisterPDClassOnce(&TpdWireJournal::staticMetaObject, QStringLiteral("Строка журнала-ордера"));
+    RegisterPDClassOnce(&TpdWireJournalList::staticMetaObject, QStringLiteral("Журнал-ордер"));
+    RegisterPDClassOnce(&TpdWireJournalLine::staticMetaObject, QStringLiteral("Корреспонденция строки журнала-ордера"));
+    RegisterPDClassOnce(&TpdWireJournalLineList::staticMetaObject, QStringLiteral("Корреспонденции строки журнала-ордера"));
     // certificates of entries
     RegisterClassOnce(&TpdWireSpravkaDoc::staticMetaObject, QStringLiteral("Справка"), &TdmWireSpravkaDoc::staticMetaObject);
     RegisterPDClassOnce(&TpdWireSpravkaDocList::staticMetaObject, QStringLiteral("Список справок"));
