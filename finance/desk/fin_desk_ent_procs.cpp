@@ -1,0 +1,232 @@
+// The close and open procedures of the enterprise side of the finance desk.
+#include "fin_desk_ent_procs.h"
+#include "fin_desk_doc_as.h"
+
+#include <finance/model/fin_account.h>
+#include <finance/model/fin_account_sale.h>
+#include <finance/model/fin_ent_accounts_doc.h>
+#include <finance/model/fin_ent_accounts_line.h>
+#include <finance/model/fin_ent_order.h>
+#include <finance/model/fin_money_control.h>
+#include <finance/model/fin_pd_money_doc.h>
+#include <finance/model/fin_salary.h>
+
+#include <flow/flow_factory.h>
+#include <refbooks/sprstd_constants.h>
+
+#include <core/base/fw_exceptions.h>
+#include <core/model/dmsession.h>
+#include <core/model/fw_list.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const char *const RevisionEnt = "$Revision:1.0$";
+
+const char *const AccountPaid = "Невозможно возобновить работу с документом. По счету была оплата";
+const char *const InvoicePaid = "По счёту была оплата. Возобновить работу с документом невозможно";
+
+[[noreturn]] void refuseWith(const char *text)
+{
+    throw EFWError(QString::fromUtf8(text));
+}
+
+using findesk::DocumentAs;
+
+// A document number as the user reads it: no decimals when it is whole.
+QString numberText(double num)
+{
+    return num == std::floor(num) ? QString::number(qint64(num)) : QString::number(num);
+}
+
+QString dateText(TDateTime date)
+{
+    return date.isNull() ? QString() : date.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+std::unique_ptr<TpdMoneyControl> loadRecord(TDMSession *session, TObjectID id)
+{
+    std::unique_ptr<TpdMoneyControl> record(new TpdMoneyControl(session));
+    if (!id.isNull())
+        record->Load(id);
+    return record;
+}
+
+// ---- accounts for work ---------------------------------------------------------------------------
+
+bool CloseAccountsDocBn(TPDObject *document, TObjectID, bool &)
+{
+    std::unique_ptr<TpdFinEntAccountsDocBn> held;
+    TpdFinEntAccountsDocBn *doc = DocumentAs(document, held);
+    const QString num = numberText(doc->Num());
+    const TObjectID record =
+        PutOnBalance(TTypeDK::tdkDebet, doc->Contract(), doc, doc->MoneyControlId(), doc->OrgId(),
+                     GetNdeCurrencyID(doc->GetSession()), -doc->PsumSNds(), doc->Dat(),
+                     doc->BlankSerie() + QLatin1Char(' ') + num, num + QLatin1Char(' ') + dateText(doc->Dat()),
+                     TDateTime(), 0, 0, doc->X(), TObjectID(), 0, 0, true);
+    doc->SetMoneyControlId(record);
+    doc->Save();
+    return true;
+}
+
+// A payment that holds the record refuses before the account loses its link, so the account
+// stays closed with its debt.
+void OpenAccountsDocBn(TPDObject *document, TObjectID, bool &)
+{
+    std::unique_ptr<TpdFinEntAccountsDocBn> held;
+    TpdFinEntAccountsDocBn *doc = DocumentAs(document, held);
+    std::unique_ptr<TpdMoneyControl> record = loadRecord(doc->GetSession(), doc->MoneyControlId());
+    if (!record->CanRemoveFromBalance())
+        refuseWith(AccountPaid);
+    doc->SetMoneyControlId(TObjectID());
+    doc->Save();
+    if (!record->RemoveFromBalance(doc->Contract()))
+        refuseWith(AccountPaid);
+}
+
+// ---- received and issued invoices ------------------------------------------------------------------
+
+void putInvoiceOnBalance(TPDObject *document, TTypeDK kind, double sign)
+{
+    std::unique_ptr<TpdFinAccount> held;
+    TpdFinAccount *doc = DocumentAs(document, held);
+    const TObjectID record = PutOnBalance(kind, nullptr, doc, doc->MoneyControlID(), doc->OrgFilter(),
+                                          doc->CurrencyId(), sign * doc->PsumWithNds(), doc->Dat(), doc->NumReg(),
+                                          doc->Rem(), TDateTime(), 0, 0, 0, TObjectID(), 0, 0, true);
+    doc->SetMoneyControlID(record);
+    doc->Save();
+}
+
+bool CloseEntAccount(TPDObject *document, TObjectID, bool &)
+{
+    putInvoiceOnBalance(document, TTypeDK::tdkCredit, 1);
+    return true;
+}
+
+bool CloseAccountSale(TPDObject *document, TObjectID, bool &)
+{
+    std::unique_ptr<TpdFinAccountSale> held;
+    putInvoiceOnBalance(DocumentAs(document, held), TTypeDK::tdkDebet, -1);
+    return true;
+}
+
+bool CloseChek(TPDObject *document, TObjectID, bool &)
+{
+    std::unique_ptr<TpdFinAccount> held;
+    TpdFinAccount *doc = DocumentAs(document, held);
+    if (doc->DatWire().isNull() || doc->DatWire().toDate() < doc->Dat().toDate())
+        refuseWith("Неправильное заполнение дат");
+    return true;
+}
+
+// Takes the document's record off the balance. A payment that holds the record refuses first,
+// with the document and its link unchanged.
+template<class Doc>
+void takeOffBalance(Doc *doc)
+{
+    std::unique_ptr<TpdMoneyControl> record = loadRecord(doc->GetSession(), doc->MoneyControlID());
+    if (!record->CanRemoveFromBalance())
+        refuseWith(InvoicePaid);
+    const TObjectID kept = doc->MoneyControlID();
+    doc->SetMoneyControlID(TObjectID());
+    doc->Save();
+    if (!record->RemoveFromBalance(nullptr)) {
+        doc->SetMoneyControlID(kept);
+        doc->Save();
+        refuseWith(InvoicePaid);
+    }
+}
+
+void OpenEntAccount(TPDObject *document, TObjectID, bool &)
+{
+    std::unique_ptr<TpdFinAccount> held;
+    takeOffBalance(DocumentAs(document, held));
+}
+
+// ---- salary accruals ----------------------------------------------------------------------------
+
+bool CloseFinSalary(TPDObject *document, TObjectID, bool &)
+{
+    std::unique_ptr<TpdFinSalary> held;
+    TpdFinSalary *salary = DocumentAs(document, held);
+    salary->Calculate();
+    salary->Save();
+    PutSalaryOnBalance(salary);
+    return true;
+}
+
+void OpenFinSalary(TPDObject *document, TObjectID, bool &)
+{
+    std::unique_ptr<TpdFinSalary> held;
+    takeOffBalance(DocumentAs(document, held));
+}
+
+// ---- money documents and orders -------------------------------------------------------------------
+
+void CanOpenFinMoneyDoc(TPDObject *document, TObjectID, bool &)
+{
+    std::unique_ptr<TpdFinMoneyDoc2> held;
+    TpdFinMoneyDoc2 *doc = DocumentAs(document, held);
+    if (!doc->ParentDocId().isNull() || !doc->DocIDPay().isNull())
+        refuseWith("Документ не может быть открыт - он создан автоматически");
+}
+
+void OpenFinOrder(TPDObject *document, TObjectID, bool &)
+{
+    std::unique_ptr<TpdFinEntOrder> held;
+    TpdFinEntOrder *order = DocumentAs(document, held);
+    TpdFinEntAccountsLineList *lines = order->GetOrderLines();
+    for (int i = 0; i < lines->Count(); ++i)
+        if (!lines->GetItem(i)->DocId().isNull())
+            refuseWith("Линии документа включены в счет.");
+}
+
+// ---- registration -------------------------------------------------------------------------------
+
+template<class TFactory, class TProc>
+void registerProc(TFactory *factory, const char *name, TProc proc, const char *caption, TPDClass cls)
+{
+    const QString n = QString::fromLatin1(name);
+    if (!factory->FindItem(n))
+        factory->RegisterProc(n, typename TFactory::Proc(proc), QString::fromUtf8(caption), cls,
+                              QString::fromLatin1(RevisionEnt));
+}
+
+} // namespace
+
+void PutSalaryOnBalance(TpdFinSalary *salary)
+{
+    const TObjectID record =
+        PutOnBalance(TTypeDK::tdkCredit, nullptr, salary, salary->MoneyControlID(), TObjectID(),
+                     salary->CurrencyId(), salary->PSumFin(), salary->DatEnd(), numberText(salary->Num()),
+                     TpdFinSalary::PeriodText(salary->Dat(), true), TDateTime(), 0, 0, 0, salary->OrgId(), 0, 0,
+                     true);
+    salary->SetMoneyControlID(record);
+    salary->Save();
+}
+
+void RegisterFinDeskEntProcs()
+{
+    const TPDClass salary = &TpdFinSalary::staticMetaObject;
+    const TPDClass account = &TpdFinAccount::staticMetaObject;
+    const TPDClass accountSale = &TpdFinAccountSale::staticMetaObject;
+    const TPDClass accountsBn = &TpdFinEntAccountsDocBn::staticMetaObject;
+    const TPDClass moneyDoc2 = &TpdFinMoneyDoc2::staticMetaObject;
+    const TPDClass order = &TpdFinEntOrder::staticMetaObject;
+
+    TFlowCloseFactory *close = TFlowCloseFactory::Instance();
+    registerProc(close, "CloseFinSalary", CloseFinSalary, "Начисление ЗП", salary);
+    registerProc(close, "CloseEntAccount", CloseEntAccount, "Поставить на баланс кредитора", account);
+    registerProc(close, "CloseAccountSale", CloseAccountSale, "Поставить на баланс дебетора", accountSale);
+    registerProc(close, "CloseAccountsDocBn", CloseAccountsDocBn, "Задолженность по счетам клиентов", accountsBn);
+    registerProc(close, "CloseChek", CloseChek, "Проверить даты", account);
+
+    TFlowOpenFactory *open = TFlowOpenFactory::Instance();
+    registerProc(open, "OpenFinSalary", OpenFinSalary, "Задолженность по начислению з/п", salary);
+    registerProc(open, "OpenEntAccount", OpenEntAccount, "Снять с баланса", account);
+    registerProc(open, "CloseAccountsDocBn", OpenAccountsDocBn, "Задолженность по счетам клиентов", accountsBn);
+    registerProc(open, "CanOpenFinMoneyDoc", CanOpenFinMoneyDoc, "Открытие фин. документов", moneyDoc2);
+    registerProc(open, "OpenFinOrder", OpenFinOrder, "Проверить линии в счете", order);
+}
