@@ -1,6 +1,7 @@
 // The close and open procedures of the enterprise side of the finance desk.
 #include "fin_desk_ent_procs.h"
 #include "fin_desk_doc_as.h"
+#include "fin_desk_ent_export.h"
 
 #include <finance/model/fin_account.h>
 #include <finance/model/fin_account_sale.h>
@@ -12,6 +13,7 @@
 #include <finance/model/fin_salary.h>
 
 #include <flow/flow_factory.h>
+#include <flow/flow_pd_process_out.h>
 #include <refbooks/sprstd_constants.h>
 
 #include <core/base/fw_exceptions.h>
@@ -183,6 +185,36 @@ void OpenFinOrder(TPDObject *document, TObjectID, bool &)
             refuseWith("Линии документа включены в счет.");
 }
 
+// ---- posting invoices into primary documents ------------------------------------------------------
+
+// The target process of an export: the out-procedure row's, loaded by its id when the engine
+// gives only that.
+TObjectID targetProcess(TDMSession *session, TObjectID outId, TpdProcessOut *out)
+{
+    std::unique_ptr<TpdProcessOut> loaded;
+    if (!out && !outId.isNull()) {
+        loaded.reset(new TpdProcessOut(session));
+        loaded->Load(outId);
+        out = loaded.get();
+    }
+    return out && out->HasID() ? out->ProcessInID() : TObjectID();
+}
+
+// One primary document per invoice, one detail per finance article of its lines.
+template<class TInvoice, class TExporter>
+TObjectID exportInvoice(TDMSession *session, const QString &, TPDObject *, TObjectID documentId, TObjectID outId,
+                        TpdProcessOut *out)
+{
+    std::unique_ptr<TInvoice> invoice(new TInvoice(session));
+    invoice->Load(documentId);
+    if (!invoice->HasID())
+        throw EFWError(QStringLiteral("Не найден счет ") + QString::number(documentId.toInt()));
+    TExportFlowProcess::CreatePrimaryDocs<TExporter>(session, invoice->AccountLineList(), QString(),
+                                                     QStringLiteral("FinArticleID"),
+                                                     targetProcess(session, outId, out), false);
+    return invoice->GetID();
+}
+
 // ---- registration -------------------------------------------------------------------------------
 
 template<class TFactory, class TProc>
@@ -222,6 +254,12 @@ void RegisterFinDeskEntProcs()
     registerProc(close, "CloseAccountSale", CloseAccountSale, "Поставить на баланс дебетора", accountSale);
     registerProc(close, "CloseAccountsDocBn", CloseAccountsDocBn, "Задолженность по счетам клиентов", accountsBn);
     registerProc(close, "CloseChek", CloseChek, "Проверить даты", account);
+
+    TFlowExportFactory *exports = TFlowExportFactory::Instance();
+    registerProc(exports, "ExportAccount", exportInvoice<TpdFinAccountBy, TExportAccount>, "П/Д по счету поставщика",
+                 account);
+    registerProc(exports, "ExportAccountSale", exportInvoice<TpdFinAccountSale, TExportAccountSale>,
+                 "П/Д по счету клиенту", accountSale);
 
     TFlowOpenFactory *open = TFlowOpenFactory::Instance();
     registerProc(open, "OpenFinSalary", OpenFinSalary, "Задолженность по начислению з/п", salary);

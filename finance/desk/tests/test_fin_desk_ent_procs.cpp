@@ -3,6 +3,7 @@
 // checks that refuse a close or an open.
 #include "fin_desk_fixture.h"
 
+#include <finance/desk/fin_desk_ent_export.h>
 #include <finance/desk/fin_desk_ent_procs.h>
 #include <finance/model/fin_account.h>
 #include <finance/model/fin_ent_accounts_doc.h>
@@ -15,6 +16,8 @@
 #include <flow/flow_pd_task.h>
 
 #include <core/model/fw.h>
+
+#include <QStringList>
 
 #include <memory>
 
@@ -90,24 +93,27 @@ TEST_F(FinDeskEntProcsTest, EveryProcedureIsRegisteredWithItsCaptionClassAndRevi
 {
     const struct
     {
-        bool close;
+        char factory; // c close, e export, o open
         const char *name, *cls, *caption;
     } procs[] = {
-        {true, "CloseFinSalary", "TpdFinSalary", "Начисление ЗП"},
-        {true, "CloseEntAccount", "TpdFinAccount", "Поставить на баланс кредитора"},
-        {true, "CloseAccountSale", "TpdFinAccountSale", "Поставить на баланс дебетора"},
-        {true, "CloseAccountsDocBn", "TpdFinEntAccountsDocBn", "Задолженность по счетам клиентов"},
-        {true, "CloseChek", "TpdFinAccount", "Проверить даты"},
-        {false, "OpenFinSalary", "TpdFinSalary", "Задолженность по начислению з/п"},
-        {false, "OpenEntAccount", "TpdFinAccount", "Снять с баланса"},
-        {false, "CloseAccountsDocBn", "TpdFinEntAccountsDocBn", "Задолженность по счетам клиентов"},
-        {false, "CanOpenFinMoneyDoc", "TpdFinMoneyDoc2", "Открытие фин. документов"},
-        {false, "OpenFinOrder", "TpdFinEntOrder", "Проверить линии в счете"},
+        {'c', "CloseFinSalary", "TpdFinSalary", "Начисление ЗП"},
+        {'c', "CloseEntAccount", "TpdFinAccount", "Поставить на баланс кредитора"},
+        {'c', "CloseAccountSale", "TpdFinAccountSale", "Поставить на баланс дебетора"},
+        {'c', "CloseAccountsDocBn", "TpdFinEntAccountsDocBn", "Задолженность по счетам клиентов"},
+        {'c', "CloseChek", "TpdFinAccount", "Проверить даты"},
+        {'e', "ExportAccount", "TpdFinAccount", "П/Д по счету поставщика"},
+        {'e', "ExportAccountSale", "TpdFinAccountSale", "П/Д по счету клиенту"},
+        {'o', "OpenFinSalary", "TpdFinSalary", "Задолженность по начислению з/п"},
+        {'o', "OpenEntAccount", "TpdFinAccount", "Снять с баланса"},
+        {'o', "CloseAccountsDocBn", "TpdFinEntAccountsDocBn", "Задолженность по счетам клиентов"},
+        {'o', "CanOpenFinMoneyDoc", "TpdFinMoneyDoc2", "Открытие фин. документов"},
+        {'o', "OpenFinOrder", "TpdFinEntOrder", "Проверить линии в счете"},
     };
     for (const auto &p : procs) {
         SCOPED_TRACE(p.name);
-        TFlowProcFactory *factory = p.close ? static_cast<TFlowProcFactory *>(TFlowCloseFactory::Instance())
-                                            : static_cast<TFlowProcFactory *>(TFlowOpenFactory::Instance());
+        TFlowProcFactory *factory = p.factory == 'c'   ? static_cast<TFlowProcFactory *>(TFlowCloseFactory::Instance())
+                                    : p.factory == 'e' ? static_cast<TFlowProcFactory *>(TFlowExportFactory::Instance())
+                                                       : static_cast<TFlowProcFactory *>(TFlowOpenFactory::Instance());
         int found = 0;
         for (int i = 0; i < factory->Count(); ++i)
             found += factory->Name(i) == QLatin1String(p.name);
@@ -282,6 +288,76 @@ TEST_F(FinDeskEntProcsTest, ASalaryAccrualGoesOnTheBalanceAsACreditWithItsPeriod
     EXPECT_EQ(openRefusal("OpenFinSalary", salary, process->GetID()),
               QStringLiteral("По счёту была оплата. Возобновить работу с документом невозможно"));
     EXPECT_EQ(salary->MoneyControlID(), record);
+}
+
+// An issued invoice "15/A" of 05.03.2024 (registered 06.03.2024) from 9301 to 9302 with balance
+// article 901, and its lines of article 701 (100 + VAT 20) and 702 (50 + VAT 10), both on
+// balance article 903, posted by name into a process of primary documents.
+TEST_F(FinDeskEntProcsTest, AnIssuedInvoicePostsOnePrimaryDocumentWithADetailPerArticleAndTheArticlesSwapped)
+{
+    TpdFinProcessIn *target = addProcess(QStringLiteral("PD"), QStringLiteral("TpdPrimaryDoc"));
+    exec(QStringLiteral("insert into fin_article (fin_article_id, type_zap, kod, name, short_name) values (701, 0, '1', "
+                        "'Выручка', 'ВЫР');\n"
+                        "insert into fin_article (fin_article_id, type_zap, kod, name, short_name) values (702, 0, '2', "
+                        "'Услуги', 'УСЛ');\n"
+                        "insert into fin_balance_article (balance_article_id, kod, name) values (901, '51', 'Счёт');\n"
+                        "insert into fin_balance_article (balance_article_id, kod, name) values (903, '62', 'Покупатели');\n"
+                        "insert into fin_account (acc_id, status, dat, dat_wire, num_reg, org_from_id, org_to_id, "
+                        "currency_id, balance_article_id) values (9501, 2, '2024-03-05', '2024-03-06', '15/A', 9301, "
+                        "9302, %1, 901);\n"
+                        "insert into fin_account_line (acc_line_id, acc_id, fin_article_id, kol, psum, psum_nds, "
+                        "psum_nde, psum_nds_nde, balance_article_id) values (9511, 9501, 701, 1, 100, 20, 100, 20, 903);\n"
+                        "insert into fin_account_line (acc_line_id, acc_id, fin_article_id, kol, psum, psum_nds, "
+                        "psum_nde, psum_nds_nde, balance_article_id) values (9512, 9501, 702, 1, 50, 10, 50, 10, 903);\n"
+                        "insert into flow_process_out (id, type_object, process_in_id, proc_export, disable) values "
+                        "(9520, 4, %2, 'ExportAccountSale', 0)")
+             .arg(Byn)
+             .arg(target->GetID().toInt()));
+
+    const TObjectID source = TFlowExportFactory::Instance()->Execute(QStringLiteral("ExportAccountSale"), session,
+                                                                     id(9501), id(9520), QString(), nullptr, nullptr);
+    EXPECT_EQ(source, id(9501));
+    ASSERT_EQ(count(QStringLiteral("select count(*) from fin_primary_doc")), 1);
+    const qint64 doc = count(QStringLiteral("select primary_doc_id from fin_primary_doc"));
+    const auto column = [&](const char *name) {
+        return value(QStringLiteral("select %1 from fin_primary_doc where primary_doc_id = %2")
+                         .arg(QLatin1String(name))
+                         .arg(doc));
+    };
+    EXPECT_EQ(column("num").toDouble(), 0);
+    EXPECT_EQ(column("doc_id").toLongLong(), 9501);
+    EXPECT_EQ(column("org_sup_id").toLongLong(), 9301);
+    EXPECT_EQ(column("org_rec_id").toLongLong(), 9302);
+    const auto details = [&](const char *name) {
+        QStringList result;
+        for (int i = 1; i <= 2; ++i)
+            result << QString::number(value(QStringLiteral("select %1 from fin_primary_doc_detail where primary_doc_id "
+                                                           "= %2 order by fin_article_id rows %3 to %3")
+                                                .arg(QLatin1String(name))
+                                                .arg(doc)
+                                                .arg(i))
+                                          .toDouble());
+        return result;
+    };
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_primary_doc_detail where primary_doc_id = %1").arg(doc)), 2);
+    EXPECT_EQ(details("fin_article_id"), QStringList({QStringLiteral("701"), QStringLiteral("702")}));
+    EXPECT_EQ(details("psum"), QStringList({QStringLiteral("120"), QStringLiteral("60")}));
+    EXPECT_EQ(details("psum_nds"), QStringList({QStringLiteral("20"), QStringLiteral("10")}));
+    EXPECT_EQ(details("balance_article_ob_id"), QStringList({QStringLiteral("903"), QStringLiteral("903")}));
+    EXPECT_EQ(details("balance_article_sr_id"), QStringList({QStringLiteral("901"), QStringLiteral("901")}));
+}
+
+TEST(FinDeskEntExport, TheRegistrationNumberGivesThePrimaryNumberOnlyWhenItIsAWholeNumber)
+{
+    const struct
+    {
+        const char *numReg;
+        double num;
+    } cases[] = {{"15", 15}, {" 0012 ", 12}, {"15/A", 0}, {"A12", 0}, {"", 0}, {"1.5", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.numReg);
+        EXPECT_EQ(TExportAccount::NumberOf(QString::fromLatin1(c.numReg)), c.num);
+    }
 }
 
 } // namespace
