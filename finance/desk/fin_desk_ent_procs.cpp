@@ -5,11 +5,14 @@
 
 #include <finance/model/fin_account.h>
 #include <finance/model/fin_account_sale.h>
+#include <finance/model/fin_contract.h>
 #include <finance/model/fin_ent_accounts_doc.h>
 #include <finance/model/fin_ent_accounts_line.h>
+#include <finance/model/fin_ent_contract.h>
 #include <finance/model/fin_ent_order.h>
 #include <finance/model/fin_money_control.h>
 #include <finance/model/fin_pd_money_doc.h>
+#include <finance/model/fin_proforma.h>
 #include <finance/model/fin_salary.h>
 
 #include <flow/flow_factory.h>
@@ -165,6 +168,77 @@ void OpenFinSalary(TPDObject *document, TObjectID, bool &)
     takeOffBalance(DocumentAs(document, held));
 }
 
+// ---- proformas --------------------------------------------------------------------------------
+
+bool CloseProforma(TPDObject *document, TObjectID, bool &)
+{
+    std::unique_ptr<TpdFinProforma> held;
+    TpdFinProforma *proforma = DocumentAs(document, held);
+    std::unique_ptr<TpdMoneyControl> record = loadRecord(proforma->GetSession(), proforma->MoneyControlID());
+    record->SetCurrencyId(proforma->CurrencyId());
+    record->SetFlowProcessInId(proforma->FlowProcessInID());
+    record->SetNumDoc(numberText(proforma->Num()));
+    record->SetOrgID(proforma->OrgPlatId());
+    record->SetDatInvoice(proforma->Dat());
+    record->SetPsumAccount(0);
+    record->SetContractId(proforma->ContractId());
+    record->SetInfo(proforma->Info());
+    record->SetTypeDKFull(TTypeDK::tdkDebet);
+    record->Save();
+    proforma->SetMoneyControlID(record->GetID());
+    proforma->Save();
+    return true;
+}
+
+void OpenProforma(TPDObject *document, TObjectID, bool &)
+{
+    std::unique_ptr<TpdFinProforma> held;
+    TpdFinProforma *proforma = DocumentAs(document, held);
+    TDMSession *session = proforma->GetSession();
+    std::unique_ptr<TpdMoneyControl> record = loadRecord(session, proforma->MoneyControlID());
+    proforma->SetMoneyControlID(TObjectID());
+    proforma->Save();
+    if (!record->HasID())
+        return;
+    const bool quiet = session->QuietErrors;
+    session->QuietErrors = true;
+    try {
+        record->Delete();
+    } catch (const std::exception &) {
+        session->QuietErrors = quiet;
+        refuseWith("По данной проформе проведена операция");
+    }
+    session->QuietErrors = quiet;
+}
+
+// ---- enterprise contracts -------------------------------------------------------------------------
+
+// The finance contract of an enterprise contract, made on its first close and brought up to
+// date on every later one.
+bool CreateContractParented(TPDObject *document, TObjectID, bool &)
+{
+    std::unique_ptr<TpdFinEntContract> held;
+    TpdFinEntContract *entContract = DocumentAs(document, held);
+    TDMSession *session = entContract->GetSession();
+    std::unique_ptr<TpdContract> contract(new TpdContract(session));
+    if (!entContract->ContractId().isNull())
+        contract->Load(entContract->ContractId());
+    contract->SetCurrencyID(GetNdeCurrencyID(session));
+    contract->SetDat(entContract->DatBeg());
+    contract->SetDatBeg(entContract->DatBeg());
+    contract->SetNum(entContract->Num());
+    contract->SetNumContract(entContract->NumContract());
+    contract->SetDatEnd(entContract->DatEnd());
+    contract->SetOrgKontrID(entContract->OrgId());
+    contract->SetRem(entContract->FlowProcessName());
+    contract->SetFormulaOrg(QStringLiteral("Покупатель"));
+    contract->SetModified(true);
+    contract->Save();
+    entContract->SetContractId(contract->GetID());
+    entContract->Save();
+    return true;
+}
+
 // ---- money documents and orders -------------------------------------------------------------------
 
 void CanOpenFinMoneyDoc(TPDObject *document, TObjectID, bool &)
@@ -247,13 +321,17 @@ void RegisterFinDeskEntProcs()
     const TPDClass accountsBn = &TpdFinEntAccountsDocBn::staticMetaObject;
     const TPDClass moneyDoc2 = &TpdFinMoneyDoc2::staticMetaObject;
     const TPDClass order = &TpdFinEntOrder::staticMetaObject;
+    const TPDClass proforma = &TpdFinProforma::staticMetaObject;
+    const TPDClass entContract = &TpdFinEntContract::staticMetaObject;
 
     TFlowCloseFactory *close = TFlowCloseFactory::Instance();
     registerProc(close, "CloseFinSalary", CloseFinSalary, "Начисление ЗП", salary);
     registerProc(close, "CloseEntAccount", CloseEntAccount, "Поставить на баланс кредитора", account);
     registerProc(close, "CloseAccountSale", CloseAccountSale, "Поставить на баланс дебетора", accountSale);
+    registerProc(close, "CreateContractParented", CreateContractParented, "Создание договора", entContract);
     registerProc(close, "CloseAccountsDocBn", CloseAccountsDocBn, "Задолженность по счетам клиентов", accountsBn);
     registerProc(close, "CloseChek", CloseChek, "Проверить даты", account);
+    registerProc(close, "CloseProforma", CloseProforma, "Поставить на баланс", proforma);
 
     TFlowExportFactory *exports = TFlowExportFactory::Instance();
     registerProc(exports, "ExportAccount", exportInvoice<TpdFinAccountBy, TExportAccount>, "П/Д по счету поставщика",
@@ -266,5 +344,6 @@ void RegisterFinDeskEntProcs()
     registerProc(open, "OpenEntAccount", OpenEntAccount, "Снять с баланса", account);
     registerProc(open, "CloseAccountsDocBn", OpenAccountsDocBn, "Задолженность по счетам клиентов", accountsBn);
     registerProc(open, "CanOpenFinMoneyDoc", CanOpenFinMoneyDoc, "Открытие фин. документов", moneyDoc2);
+    registerProc(open, "OpenProforma", OpenProforma, "Снять с баланса", proforma);
     registerProc(open, "OpenFinOrder", OpenFinOrder, "Проверить линии в счете", order);
 }

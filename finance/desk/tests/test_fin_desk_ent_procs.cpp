@@ -10,6 +10,7 @@
 #include <finance/model/fin_ent_accounts_line.h>
 #include <finance/model/fin_ent_order.h>
 #include <finance/model/fin_pd_money_doc.h>
+#include <finance/model/fin_proforma.h>
 #include <finance/model/fin_salary.h>
 
 #include <flow/flow_factory.h>
@@ -99,14 +100,17 @@ TEST_F(FinDeskEntProcsTest, EveryProcedureIsRegisteredWithItsCaptionClassAndRevi
         {'c', "CloseFinSalary", "TpdFinSalary", "Начисление ЗП"},
         {'c', "CloseEntAccount", "TpdFinAccount", "Поставить на баланс кредитора"},
         {'c', "CloseAccountSale", "TpdFinAccountSale", "Поставить на баланс дебетора"},
+        {'c', "CreateContractParented", "TpdFinEntContract", "Создание договора"},
         {'c', "CloseAccountsDocBn", "TpdFinEntAccountsDocBn", "Задолженность по счетам клиентов"},
         {'c', "CloseChek", "TpdFinAccount", "Проверить даты"},
+        {'c', "CloseProforma", "TpdFinProforma", "Поставить на баланс"},
         {'e', "ExportAccount", "TpdFinAccount", "П/Д по счету поставщика"},
         {'e', "ExportAccountSale", "TpdFinAccountSale", "П/Д по счету клиенту"},
         {'o', "OpenFinSalary", "TpdFinSalary", "Задолженность по начислению з/п"},
         {'o', "OpenEntAccount", "TpdFinAccount", "Снять с баланса"},
         {'o', "CloseAccountsDocBn", "TpdFinEntAccountsDocBn", "Задолженность по счетам клиентов"},
         {'o', "CanOpenFinMoneyDoc", "TpdFinMoneyDoc2", "Открытие фин. документов"},
+        {'o', "OpenProforma", "TpdFinProforma", "Снять с баланса"},
         {'o', "OpenFinOrder", "TpdFinEntOrder", "Проверить линии в счете"},
     };
     for (const auto &p : procs) {
@@ -358,6 +362,49 @@ TEST(FinDeskEntExport, TheRegistrationNumberGivesThePrimaryNumberOnlyWhenItIsAWh
         SCOPED_TRACE(c.numReg);
         EXPECT_EQ(TExportAccount::NumberOf(QString::fromLatin1(c.numReg)), c.num);
     }
+}
+
+// Proforma 3 of 05.03.2024 paid by 9302 in BYN.
+TEST_F(FinDeskEntProcsTest, AProformaGoesOnTheBalanceWithoutASumAndComesOffUnlessAnOperationUsesItsRecord)
+{
+    const auto proforma = [&] {
+        auto *doc = new TpdFinProforma(session);
+        doc->SetDat(day(5, 3, 2024));
+        doc->SetNum(3);
+        doc->SetOrgPlatId(id(9302));
+        doc->SetCurrencyId(id(Byn));
+        doc->SetInfo(QStringLiteral("Тур в Минск"));
+        store(doc);
+        close("CloseProforma", doc, process->GetID());
+        return doc;
+    };
+    TpdFinProforma *free = proforma();
+    const TObjectID record = free->MoneyControlID();
+    ASSERT_FALSE(record.isNull());
+    EXPECT_EQ(value(QStringLiteral("select money_control_id from fin_proforma where fin_proforma_id = %1")
+                        .arg(free->GetID().toInt()))
+                  .toLongLong(),
+              record.toInt());
+    EXPECT_EQ(recordColumn(record, "type_dk").toInt(), 1);
+    EXPECT_DOUBLE_EQ(recordColumn(record, "psum_account").toDouble(), 0);
+    EXPECT_EQ(recordColumn(record, "num_doc").toString(), QStringLiteral("3"));
+    EXPECT_EQ(recordColumn(record, "org_id").toLongLong(), 9302);
+    EXPECT_EQ(recordColumn(record, "currency_id").toLongLong(), Byn);
+    EXPECT_EQ(recordColumn(record, "info").toString(), QStringLiteral("Тур в Минск"));
+    EXPECT_EQ(recordColumn(record, "flow_process_in_id").toLongLong(), process->GetID().toInt());
+
+    open("OpenProforma", free, process->GetID());
+    EXPECT_TRUE(free->MoneyControlID().isNull());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from money_control where money_control_id = %1").arg(record.toInt())),
+              0);
+
+    // A money line that uses the record keeps it from being deleted.
+    TpdFinProforma *used = proforma();
+    exec(QStringLiteral("insert into fin_money_doc_contract (money_doc_contract_id, money_control_id, psum_in, "
+                        "psum_out) values (8001, %1, 10, 0)")
+             .arg(used->MoneyControlID().toInt()));
+    EXPECT_EQ(openRefusal("OpenProforma", used, process->GetID()),
+              QStringLiteral("По данной проформе проведена операция"));
 }
 
 } // namespace
