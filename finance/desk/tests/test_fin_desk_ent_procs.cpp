@@ -8,6 +8,7 @@
 #include <finance/model/fin_account.h>
 #include <finance/model/fin_ent_accounts_doc.h>
 #include <finance/model/fin_ent_accounts_line.h>
+#include <finance/model/fin_ent_contract.h>
 #include <finance/model/fin_ent_order.h>
 #include <finance/model/fin_pd_money_doc.h>
 #include <finance/model/fin_proforma.h>
@@ -405,6 +406,48 @@ TEST_F(FinDeskEntProcsTest, AProformaGoesOnTheBalanceWithoutASumAndComesOffUnles
              .arg(used->MoneyControlID().toInt()));
     EXPECT_EQ(openRefusal("OpenProforma", used, process->GetID()),
               QStringLiteral("По данной проформе проведена операция"));
+}
+
+// Enterprise contract 12 registered on 05.03.2024, valid from 01.03.2024 to 31.12.2024, with 9302.
+TEST_F(FinDeskEntProcsTest, ClosingAnEnterpriseContractMakesItsFinanceContractOnceAndKeepsItUpToDate)
+{
+    auto *entContract = new TpdFinEntContract(session);
+    entContract->SetNum(12);
+    entContract->SetDatReg(day(5, 3, 2024));
+    entContract->SetDatBeg(day(1, 3, 2024));
+    entContract->SetDatEnd(day(31, 12, 2024));
+    entContract->SetOrgId(id(9302));
+    store(entContract);
+    close("CreateContractParented", entContract, process->GetID());
+
+    const TObjectID contract = entContract->ContractId();
+    ASSERT_FALSE(contract.isNull());
+    const auto column = [&](const char *name) {
+        return value(QStringLiteral("select %1 from fin_contract where contract_id = %2")
+                         .arg(QLatin1String(name))
+                         .arg(contract.toInt()));
+    };
+    EXPECT_EQ(value(QStringLiteral("select contract_id from fin_ent_contract where fin_ent_contract_id = %1")
+                        .arg(entContract->GetID().toInt()))
+                  .toLongLong(),
+              contract.toInt());
+    EXPECT_EQ(column("currency_id").toLongLong(), Byn);
+    EXPECT_EQ(column("dat").toDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(column("dat_beg").toDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(column("dat_end").toDate(), QDate(2024, 12, 31));
+    EXPECT_EQ(column("num").toDouble(), 12);
+    EXPECT_EQ(column("num_contract").toString(), QStringLiteral("12/3"));
+    EXPECT_EQ(column("org_kontr_id").toLongLong(), 9302);
+    EXPECT_EQ(column("rem").toString(), QStringLiteral("Процесс ACC"));
+    EXPECT_EQ(column("formula_org").toString(), QStringLiteral("Покупатель"));
+
+    // Closed again after a change: the same finance contract takes the new end.
+    entContract->SetDatEnd(day(30, 6, 2025));
+    store(entContract);
+    close("CreateContractParented", entContract, process->GetID());
+    EXPECT_EQ(entContract->ContractId(), contract);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_contract")), 1);
+    EXPECT_EQ(column("dat_end").toDate(), QDate(2025, 6, 30));
 }
 
 } // namespace
