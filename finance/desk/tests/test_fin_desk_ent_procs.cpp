@@ -295,6 +295,22 @@ TEST_F(FinDeskEntProcsTest, ASalaryAccrualGoesOnTheBalanceAsACreditWithItsPeriod
     EXPECT_EQ(salary->MoneyControlID(), record);
 }
 
+TEST_F(FinDeskEntProcsTest, ASalaryAccrualThatCannotBeCalculatedIsNotPutOnTheBalance)
+{
+    // No employee has pay terms at organisation 9301.
+    auto *salary = new TpdFinSalary(session);
+    salary->SetDat(day(1, 3, 2024));
+    salary->SetDatEnd(day(31, 3, 2024));
+    salary->SetOrgId(id(9301));
+    salary->SetCurrencyId(id(Byn));
+    salary->SetPSumFin(850.5);
+    store(salary);
+    EXPECT_EQ(closeRefusal("CloseFinSalary", salary, process->GetID()),
+              QStringLiteral("Не найдена запись в справочнике \"Сотрудники для зарплаты\""));
+    EXPECT_TRUE(salary->MoneyControlID().isNull());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from money_control")), 0);
+}
+
 // An issued invoice "15/A" of 05.03.2024 (registered 06.03.2024) from 9301 to 9302 with balance
 // article 901, and its lines of article 701 (100 + VAT 20) and 702 (50 + VAT 10), both on
 // balance article 903, posted by name into a process of primary documents.
