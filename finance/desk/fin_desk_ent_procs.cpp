@@ -11,17 +11,24 @@
 #include <finance/model/fin_ent_contract.h>
 #include <finance/model/fin_ent_order.h>
 #include <finance/model/fin_money_control.h>
+#include <finance/model/fin_money_line2.h>
 #include <finance/model/fin_pd_money_doc.h>
 #include <finance/model/fin_proforma.h>
 #include <finance/model/fin_salary.h>
+#include <finance/model/fin_settings.h>
 
 #include <flow/flow_factory.h>
 #include <flow/flow_pd_process_out.h>
 #include <refbooks/sprstd_constants.h>
+#include <refbooks/sprstd_object_settings.h>
+#include <refbooks/sprstd_staff.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/model/dmsession.h>
 #include <core/model/fw_list.h>
+#include <core/model/fw_pick_object.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <memory>
@@ -239,6 +246,133 @@ bool CreateContractParented(TPDObject *document, TObjectID, bool &)
     return true;
 }
 
+// ---- mutual offset ----------------------------------------------------------------------------
+
+// The offsetting money document of one line: of the record's direction, with one line bound to
+// the record for at most what the budget of that direction still allows; closed through its own
+// process. The source line takes the record's article. Answers the amount.
+double offsetLine(TpdFinMoneyDoc2 *source, TpdFinMoneyLine2Org *line, TpdMoneyControl *record, double &positive,
+                  double &negative)
+{
+    TDMSession *session = source->GetSession();
+    const double remainder = record->PsumOst();
+    std::unique_ptr<TpdFinMoneyDoc2> doc(new TpdFinMoneyDoc2(session));
+    doc->SetFlowProcessInID(remainder > 0 ? GetFinMoneyDocIn(session) : GetFinMoneyDocOut(session));
+    doc->SetNum(doc->GetNextNum());
+    doc->SetDat(GetDateWork(session));
+    doc->SetParentDocId(source->GetID());
+    doc->SetStatus(1);
+    doc->SetOrgId(source->OrgId());
+    doc->SetCurrencyId(source->CurrencyId());
+    doc->TypeOpl()->SetValueIndex(source->TypeOpl()->ValueIndex());
+    doc->SetFinArticleID(source->FinArticleID());
+    if (TpdMol *mol = GetCurrentMol(session); mol && mol->HasID())
+        doc->SetMolTgtId(mol->GetID());
+    doc->SetOrgSobstvID(record->OrgSobstvID());
+    doc->SetDistrib(QStringLiteral("T"));
+    doc->SetModified(true);
+    doc->Save();
+
+    // The procedure gives the line its article itself.
+    doc->LineMode = 3;
+    auto *offset = static_cast<TpdFinMoneyLine2Org *>(doc->GetLines()->AddNew());
+    offset->SetCurrencyId(doc->CurrencyId());
+    offset->SetOrgId(doc->OrgId());
+    offset->TypeOpl()->SetValueIndex(doc->TypeOpl()->ValueIndex());
+    offset->SetLoading(true);
+    offset->SetCourse(source->Course());
+    offset->SetLoading(false);
+    offset->SetFinArticleID(source->FinArticleID());
+    offset->SetMoneyControlId(record->GetID());
+    double amount;
+    if (remainder > 0) {
+        amount = std::min(std::abs(remainder), positive);
+        offset->SetPsumOut(amount);
+        positive -= std::abs(remainder);
+    } else {
+        amount = std::min(std::abs(remainder), negative);
+        offset->SetPsumIn(amount);
+        negative -= std::abs(remainder);
+    }
+    doc->SetPsum(amount);
+    offset->Save();
+    doc->LineMode = 0;
+    doc->Save();
+    doc->Recalc();
+    doc->UpdatePsumDoc();
+    doc->CloseDoc();
+    doc->Save();
+
+    line->SetFinArticleID(record->ArticleID());
+    line->Save();
+    return amount;
+}
+
+// Offsets the debts of the document's lines against each other: as much of the positive
+// remainders as the negative ones cover, one money document per line.
+bool CreateMoneyDoc2Vz(TPDObject *document, TObjectID, bool &)
+{
+    std::unique_ptr<TpdFinMoneyDoc2> held;
+    TpdFinMoneyDoc2 *source = DocumentAs(document, held);
+    TpdFlowLineDatNumList *lines = source->GetLines();
+    double above = 0;
+    double below = 0;
+    for (int i = 0; i < lines->Count(); ++i) {
+        TpdMoneyControl *record = static_cast<TpdFinMoneyLine2Org *>(lines->Item(i))->MoneyControl();
+        const double remainder = record ? record->PsumOst() : 0;
+        (remainder > 0 ? above : below) += remainder > 0 ? remainder : std::abs(remainder);
+    }
+    double positive = std::min(above, below);
+    double negative = positive;
+    for (int i = 0; i < lines->Count(); ++i) {
+        auto *line = static_cast<TpdFinMoneyLine2Org *>(lines->Item(i));
+        TpdMoneyControl *record = line->MoneyControl();
+        if (!record || !record->HasID())
+            continue;
+        if ((line->PSumOst() > 0 && positive <= 0) || (line->PSumOst() < 0 && negative <= 0))
+            continue;
+        const TObjectID recordId = record->GetID();
+        const bool positiveSide = record->PsumOst() > 0;
+        offsetLine(source, line, record, positive, negative);
+        // The record as the new document's line left it.
+        record->Load(recordId);
+        record->TypeOpl()->SetValueIndex(source->TypeOpl()->ValueIndex());
+        if (positiveSide)
+            record->SetX(1);
+        record->SetArticleID(source->FinArticleID());
+        record->Save();
+    }
+    return true;
+}
+
+// Every money document the offset made is reopened and deleted; the lines' records take the
+// lines' articles back.
+void OpenMoneyDoc2Vz(TPDObject *document, TObjectID, bool &)
+{
+    std::unique_ptr<TpdFinMoneyDoc2> held;
+    TpdFinMoneyDoc2 *source = DocumentAs(document, held);
+    TDMSession *session = source->GetSession();
+    std::unique_ptr<TPDList> made(TPDList::CreateByFilter(
+        session, {QVariant::fromValue(source->GetID())}, {QStringLiteral("ParentDocId")},
+        &TpdFinMoneyDoc2::staticMetaObject, &TpdFinMoneyDoc2List::staticMetaObject));
+    for (int i = 0; i < made->Count(); ++i) {
+        auto *doc = static_cast<TpdFinMoneyDoc2 *>(made->Item(i));
+        doc->SetParentDocId(TObjectID());
+        doc->SetDocIDPay(TObjectID());
+        doc->Save();
+        doc->OpenDoc();
+        doc->Delete();
+    }
+    TpdFlowLineDatNumList *lines = source->GetLines();
+    for (int i = 0; i < lines->Count(); ++i) {
+        auto *line = static_cast<TpdFinMoneyLine2Org *>(lines->Item(i));
+        if (TpdMoneyControl *record = line->MoneyControl(); record && record->HasID()) {
+            record->SetArticleID(line->FinArticleID());
+            record->Save();
+        }
+    }
+}
+
 // ---- money documents and orders -------------------------------------------------------------------
 
 void CanOpenFinMoneyDoc(TPDObject *document, TObjectID, bool &)
@@ -329,6 +463,7 @@ void RegisterFinDeskEntProcs()
     registerProc(close, "CloseEntAccount", CloseEntAccount, "Поставить на баланс кредитора", account);
     registerProc(close, "CloseAccountSale", CloseAccountSale, "Поставить на баланс дебетора", accountSale);
     registerProc(close, "CreateContractParented", CreateContractParented, "Создание договора", entContract);
+    registerProc(close, "CreateMoneyDoc2Vz", CreateMoneyDoc2Vz, "Взаимозачет", moneyDoc2);
     registerProc(close, "CloseAccountsDocBn", CloseAccountsDocBn, "Задолженность по счетам клиентов", accountsBn);
     registerProc(close, "CloseChek", CloseChek, "Проверить даты", account);
     registerProc(close, "CloseProforma", CloseProforma, "Поставить на баланс", proforma);
@@ -342,6 +477,7 @@ void RegisterFinDeskEntProcs()
     TFlowOpenFactory *open = TFlowOpenFactory::Instance();
     registerProc(open, "OpenFinSalary", OpenFinSalary, "Задолженность по начислению з/п", salary);
     registerProc(open, "OpenEntAccount", OpenEntAccount, "Снять с баланса", account);
+    registerProc(open, "CreateMoneyDoc2Vz", OpenMoneyDoc2Vz, "Взаимозачет", moneyDoc2);
     registerProc(open, "CloseAccountsDocBn", OpenAccountsDocBn, "Задолженность по счетам клиентов", accountsBn);
     registerProc(open, "CanOpenFinMoneyDoc", CanOpenFinMoneyDoc, "Открытие фин. документов", moneyDoc2);
     registerProc(open, "OpenProforma", OpenProforma, "Снять с баланса", proforma);

@@ -10,7 +10,9 @@
 #include <finance/model/fin_ent_accounts_line.h>
 #include <finance/model/fin_ent_contract.h>
 #include <finance/model/fin_ent_order.h>
+#include <finance/model/fin_money_line2.h>
 #include <finance/model/fin_pd_money_doc.h>
+#include <finance/model/fin_settings.h>
 #include <finance/model/fin_proforma.h>
 #include <finance/model/fin_salary.h>
 
@@ -102,6 +104,7 @@ TEST_F(FinDeskEntProcsTest, EveryProcedureIsRegisteredWithItsCaptionClassAndRevi
         {'c', "CloseEntAccount", "TpdFinAccount", "Поставить на баланс кредитора"},
         {'c', "CloseAccountSale", "TpdFinAccountSale", "Поставить на баланс дебетора"},
         {'c', "CreateContractParented", "TpdFinEntContract", "Создание договора"},
+        {'c', "CreateMoneyDoc2Vz", "TpdFinMoneyDoc2", "Взаимозачет"},
         {'c', "CloseAccountsDocBn", "TpdFinEntAccountsDocBn", "Задолженность по счетам клиентов"},
         {'c', "CloseChek", "TpdFinAccount", "Проверить даты"},
         {'c', "CloseProforma", "TpdFinProforma", "Поставить на баланс"},
@@ -109,6 +112,7 @@ TEST_F(FinDeskEntProcsTest, EveryProcedureIsRegisteredWithItsCaptionClassAndRevi
         {'e', "ExportAccountSale", "TpdFinAccountSale", "П/Д по счету клиенту"},
         {'o', "OpenFinSalary", "TpdFinSalary", "Задолженность по начислению з/п"},
         {'o', "OpenEntAccount", "TpdFinAccount", "Снять с баланса"},
+        {'o', "CreateMoneyDoc2Vz", "TpdFinMoneyDoc2", "Взаимозачет"},
         {'o', "CloseAccountsDocBn", "TpdFinEntAccountsDocBn", "Задолженность по счетам клиентов"},
         {'o', "CanOpenFinMoneyDoc", "TpdFinMoneyDoc2", "Открытие фин. документов"},
         {'o', "OpenProforma", "TpdFinProforma", "Снять с баланса"},
@@ -464,6 +468,86 @@ TEST_F(FinDeskEntProcsTest, ClosingAnEnterpriseContractMakesItsFinanceContractOn
     EXPECT_EQ(entContract->ContractId(), contract);
     EXPECT_EQ(count(QStringLiteral("select count(*) from fin_contract")), 1);
     EXPECT_EQ(column("dat_end").toDate(), QDate(2025, 6, 30));
+}
+
+// An offset document of 9302 in BYN on article 701 with three lines of article 701 on records of
+// article 705 whose remainders are +100, +50 and -80.
+TEST_F(FinDeskEntProcsTest, AnOffsetMakesOneMoneyDocumentPerLineWithinTheSmallerSideAndItsReopenUndoesThem)
+{
+    TpdFinProcessIn *in = addProcess(QStringLiteral("MDIN"), QStringLiteral("TpdFinMoneyDoc2"));
+    TpdFinProcessIn *out = addProcess(QStringLiteral("MDOUT"), QStringLiteral("TpdFinMoneyDoc2"));
+    TpdFinProcessIn *vz = addProcess(QStringLiteral("VZ"), QStringLiteral("TpdFinMoneyDoc2"));
+    SetFinMoneyDocIn(session, in->GetID());
+    SetFinMoneyDocOut(session, out->GetID());
+    exec(QStringLiteral("insert into fin_article (fin_article_id, type_zap, kod, name, short_name) values (701, 0, '1', "
+                        "'Зачёт', 'ЗАЧ');\n"
+                        "insert into fin_article (fin_article_id, type_zap, kod, name, short_name) values (705, 0, '5', "
+                        "'Выручка', 'ВЫР');\n"
+                        "insert into fin_money_doc (money_doc_id, status, flow_process_in_id, dat, num, currency_id, "
+                        "psum, org_id, fin_article_id, distrib, type_opl) values (9600, 2, %1, '2024-03-05', 5, %2, 0, "
+                        "9302, 701, 'T', 2)")
+             .arg(vz->GetID().toInt())
+             .arg(Byn));
+    const double remainders[] = {100, 50, -80};
+    for (int i = 0; i < 3; ++i) {
+        exec(QStringLiteral("insert into money_control (money_control_id, org_id, org_sobstv_id, currency_id, type_dk, "
+                            "psum_account, psum_opl, psum_ost, fin_article_id, x) values (%1, 9302, 9301, %2, 1, %3, "
+                            "0, %3, 705, 0);\n"
+                            "insert into fin_money_doc_contract (money_doc_contract_id, money_doc_id, org_id, "
+                            "currency_id, money_control_id, fin_article_id, psum_in, psum_out, psum_ost) values (%4, "
+                            "9600, 9302, %2, %1, 701, 0, 0, %3)")
+                 .arg(9611 + i)
+                 .arg(Byn)
+                 .arg(remainders[i])
+                 .arg(9621 + i));
+    }
+    auto *source = static_cast<TpdFinMoneyDoc2 *>(TPDObject::CreateById(&TpdFinMoneyDoc2::staticMetaObject, session,
+                                                                      id(9600)));
+    close("CreateMoneyDoc2Vz", source, vz->GetID());
+
+    // Budgets of 80: +100 gives an outgoing 80 and uses the positive budget up, +50 is skipped,
+    // -80 gives an incoming 80.
+    ASSERT_EQ(count(QStringLiteral("select count(*) from fin_money_doc where parent_doc_id = 9600")), 2);
+    // A column ("d." of the document, "l." of its line) of the document made for the record.
+    const auto madeFor = [&](const char *column, int record) {
+        return value(QStringLiteral("select %1 from fin_money_doc d join fin_money_doc_contract l on "
+                                    "l.money_doc_id = d.money_doc_id where d.parent_doc_id = 9600 and "
+                                    "l.money_control_id = %2")
+                         .arg(QLatin1String(column))
+                         .arg(record));
+    };
+    const auto made = [&](const char *column, int record) {
+        return madeFor(qPrintable(QStringLiteral("d.") + QLatin1String(column)), record);
+    };
+    const auto madeLine = [&](const char *column, int record) {
+        return madeFor(qPrintable(QStringLiteral("l.") + QLatin1String(column)), record);
+    };
+    EXPECT_EQ(made("flow_process_in_id", 9611).toLongLong(), in->GetID().toInt());
+    EXPECT_DOUBLE_EQ(madeLine("psum_out", 9611).toDouble(), 80);
+    EXPECT_DOUBLE_EQ(made("psum", 9611).toDouble(), 80);
+    EXPECT_DOUBLE_EQ(recordColumn(id(9611), "x").toDouble(), 1);
+    EXPECT_TRUE(made("money_doc_id", 9612).isNull());
+    EXPECT_EQ(made("flow_process_in_id", 9613).toLongLong(), out->GetID().toInt());
+    EXPECT_DOUBLE_EQ(madeLine("psum_in", 9613).toDouble(), 80);
+    EXPECT_DOUBLE_EQ(made("psum", 9613).toDouble(), 80);
+    EXPECT_DOUBLE_EQ(recordColumn(id(9613), "x").toDouble(), 0);
+    // The offset records take the document's article, their lines the records' article.
+    EXPECT_EQ(recordColumn(id(9611), "fin_article_id").toLongLong(), 701);
+    EXPECT_EQ(recordColumn(id(9612), "fin_article_id").toLongLong(), 705);
+    const auto lineArticle = [&](int line) {
+        return value(QStringLiteral("select fin_article_id from fin_money_doc_contract where money_doc_contract_id = %1")
+                         .arg(line))
+            .toLongLong();
+    };
+    EXPECT_EQ(lineArticle(9621), 705);
+    EXPECT_EQ(lineArticle(9622), 701);
+    EXPECT_EQ(lineArticle(9623), 705);
+
+    open("CreateMoneyDoc2Vz", source, vz->GetID());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc where parent_doc_id = 9600")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_money_doc where money_doc_id <> 9600")), 0);
+    EXPECT_EQ(recordColumn(id(9611), "fin_article_id").toLongLong(), 705);
+    EXPECT_EQ(recordColumn(id(9613), "fin_article_id").toLongLong(), 705);
 }
 
 } // namespace
