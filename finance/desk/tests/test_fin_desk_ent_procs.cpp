@@ -93,7 +93,7 @@ protected:
     TpdFinProcessIn *process = nullptr; // owned by the session, as every object the tests make
 };
 
-TEST_F(FinDeskEntProcsTest, EveryProcedureIsRegisteredWithItsCaptionClassAndRevision)
+TEST_F(FinDeskEntProcsTest, EveryProcedureIsRegisteredInOrderWithItsCaptionClassAndRevision)
 {
     const struct
     {
@@ -118,11 +118,27 @@ TEST_F(FinDeskEntProcsTest, EveryProcedureIsRegisteredWithItsCaptionClassAndRevi
         {'o', "OpenProforma", "TpdFinProforma", "Снять с баланса"},
         {'o', "OpenFinOrder", "TpdFinEntOrder", "Проверить линии в счете"},
     };
+    const auto factoryOf = [](char kind) {
+        return kind == 'c'   ? static_cast<TFlowProcFactory *>(TFlowCloseFactory::Instance())
+               : kind == 'e' ? static_cast<TFlowProcFactory *>(TFlowExportFactory::Instance())
+                             : static_cast<TFlowProcFactory *>(TFlowOpenFactory::Instance());
+    };
+    for (char kind : {'c', 'e', 'o'}) {
+        SCOPED_TRACE(kind);
+        QStringList expected;
+        for (const auto &p : procs)
+            if (p.factory == kind)
+                expected << QLatin1String(p.name);
+        QStringList registered;
+        TFlowProcFactory *factory = factoryOf(kind);
+        for (int i = 0; i < factory->Count(); ++i)
+            if (expected.contains(factory->Name(i)))
+                registered << factory->Name(i);
+        EXPECT_EQ(registered, expected);
+    }
     for (const auto &p : procs) {
         SCOPED_TRACE(p.name);
-        TFlowProcFactory *factory = p.factory == 'c'   ? static_cast<TFlowProcFactory *>(TFlowCloseFactory::Instance())
-                                    : p.factory == 'e' ? static_cast<TFlowProcFactory *>(TFlowExportFactory::Instance())
-                                                       : static_cast<TFlowProcFactory *>(TFlowOpenFactory::Instance());
+        TFlowProcFactory *factory = factoryOf(p.factory);
         int found = 0;
         for (int i = 0; i < factory->Count(); ++i)
             found += factory->Name(i) == QLatin1String(p.name);
