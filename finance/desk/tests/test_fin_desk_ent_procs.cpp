@@ -217,8 +217,12 @@ TEST_F(FinDeskEntProcsTest, AReceivedInvoiceGoesOnTheBalanceAsACreditAndAPayment
     EXPECT_EQ(recordColumn(record, "org_id").toLongLong(), 9302);
 
     pay(record);
-    EXPECT_EQ(openRefusal("OpenEntAccount", invoice, process->GetID()),
-              QStringLiteral("По счёту была оплата. Возобновить работу с документом невозможно"));
+    // Refused before the invoice is written at all.
+    QString refusal;
+    const QList<Statement> run = statementsDuring([&] { refusal = openRefusal("OpenEntAccount", invoice, process->GetID()); });
+    EXPECT_EQ(refusal, QStringLiteral("По счёту была оплата. Возобновить работу с документом невозможно"));
+    for (const Statement &st : run)
+        EXPECT_FALSE(st.text.contains(QLatin1String("update fin_account"), Qt::CaseInsensitive)) << qPrintable(st.text);
     EXPECT_EQ(invoice->MoneyControlID(), record);
     EXPECT_EQ(value(QStringLiteral("select money_control_id from fin_account where acc_id = %1")
                         .arg(invoice->GetID().toInt()))
@@ -310,8 +314,11 @@ TEST_F(FinDeskEntProcsTest, ASalaryAccrualGoesOnTheBalanceAsACreditWithItsPeriod
     EXPECT_EQ(recordColumn(record, "org_sobstv_id").toLongLong(), 9301);
 
     pay(record);
-    EXPECT_EQ(openRefusal("OpenFinSalary", salary, process->GetID()),
-              QStringLiteral("По счёту была оплата. Возобновить работу с документом невозможно"));
+    QString refusal;
+    const QList<Statement> run = statementsDuring([&] { refusal = openRefusal("OpenFinSalary", salary, process->GetID()); });
+    EXPECT_EQ(refusal, QStringLiteral("По счёту была оплата. Возобновить работу с документом невозможно"));
+    for (const Statement &st : run)
+        EXPECT_FALSE(st.text.contains(QLatin1String("update fin_salary"), Qt::CaseInsensitive)) << qPrintable(st.text);
     EXPECT_EQ(salary->MoneyControlID(), record);
 }
 
