@@ -1,5 +1,6 @@
 // The close and open procedures of the finance documents.
 #include "fin_desk_procs.h"
+#include "fin_desk_doc_as.h"
 
 #include <finance/model/fin_bank.h>
 #include <finance/model/fin_kassir_doc.h>
@@ -39,17 +40,7 @@ const char *const ReopenImpossible = "Возобновление работы н
     throw EFWError(text);
 }
 
-// The document as the class the procedure reads: itself when it is one, else loaded by its id
-// into holder.
-template<class T>
-T *documentAs(TPDObject *document, std::unique_ptr<T> &holder)
-{
-    if (auto *doc = qobject_cast<T *>(document))
-        return doc;
-    holder.reset(static_cast<T *>(TPDObject::CreateById(&T::staticMetaObject, document->GetSession(),
-                                                        document->GetID())));
-    return holder.get();
-}
+using findesk::DocumentAs;
 
 } // namespace
 
@@ -141,7 +132,7 @@ TpdFinMoneyOborot *appendTurnoverRow(TpdFinMoneyDoc *doc, TPerson person, TSide 
 void writeLineTurnover(TPDObject *document, TSide side)
 {
     std::unique_ptr<TpdFinMoneyDoc> held;
-    TpdFinMoneyDoc *doc = documentAs(document, held);
+    TpdFinMoneyDoc *doc = DocumentAs(document, held);
     clearTurnover(doc);
     TpdFinMoneyDocContractList *lines = doc->MoneyDocContractList();
     for (int i = 0; i < lines->Count(); ++i) {
@@ -159,7 +150,7 @@ void writeLineTurnover(TPDObject *document, TSide side)
 void writeHeaderTurnover(TPDObject *document, TSide sourceSide)
 {
     std::unique_ptr<TpdFinMoneyDoc> held;
-    TpdFinMoneyDoc *doc = documentAs(document, held);
+    TpdFinMoneyDoc *doc = DocumentAs(document, held);
     deleteTurnoverRows(doc);
     appendTurnoverRow(doc, TPerson::Source, sourceSide, doc->Psum());
     if (doc->MolTgtStatus() == 1)
@@ -237,7 +228,7 @@ TpdMoneyControl *recordOf(TObjectID recordId, std::unique_ptr<TpdMoneyControl> &
 bool CloseFinMoneyDoc2Org4FineLine(TPDObject *document, TObjectID, bool &)
 {
     std::unique_ptr<TpdFinMoneyDoc2> held;
-    TpdFinMoneyDoc2 *doc = documentAs(document, held);
+    TpdFinMoneyDoc2 *doc = DocumentAs(document, held);
     TDMSession *session = doc->GetSession();
     TpdFlowLineDatNumList *lines = doc->GetLines();
     for (int i = 0; i < lines->Count(); ++i) {
@@ -262,7 +253,7 @@ bool CloseFinMoneyDoc2Org4FineLine(TPDObject *document, TObjectID, bool &)
 bool CloseFinMoneyDoc4FineLine(TPDObject *document, TObjectID, bool &)
 {
     std::unique_ptr<TpdFinMoneyDoc> held;
-    TpdFinMoneyDoc *doc = documentAs(document, held);
+    TpdFinMoneyDoc *doc = DocumentAs(document, held);
     TDMSession *session = doc->GetSession();
     TpdFinMoneyDocContractList *lines = doc->MoneyDocContractList();
     for (int i = 0; i < lines->Count(); ++i) {
@@ -320,7 +311,7 @@ void removePenaltyLine(TDMSession *session, TObjectID paymentLineId)
 void OpenFinMoneyDoc2Org4FineLine(TPDObject *document, TObjectID, bool &)
 {
     std::unique_ptr<TpdFinMoneyDoc2> held;
-    TpdFinMoneyDoc2 *doc = documentAs(document, held);
+    TpdFinMoneyDoc2 *doc = DocumentAs(document, held);
     TpdFlowLineDatNumList *lines = doc->GetLines();
     for (int i = 0; i < lines->Count(); ++i)
         removePenaltyLine(doc->GetSession(), lines->Item(i)->GetID());
@@ -331,7 +322,7 @@ void OpenFinMoneyDoc2Org4FineLine(TPDObject *document, TObjectID, bool &)
 void OpenFinMoneyDoc4FineLine(TPDObject *document, TObjectID, bool &)
 {
     std::unique_ptr<TpdFinMoneyDoc> held;
-    TpdFinMoneyDoc *doc = documentAs(document, held);
+    TpdFinMoneyDoc *doc = DocumentAs(document, held);
     TDMSession *session = doc->GetSession();
     TpdFinMoneyDocContractList *lines = doc->MoneyDocContractList();
     for (int i = 0; i < lines->Count(); ++i)
@@ -365,7 +356,7 @@ void OpenFinMoneyDoc4FineLine(TPDObject *document, TObjectID, bool &)
 bool CloseCreditCheckNds(TPDObject *document, TObjectID, bool &)
 {
     std::unique_ptr<TpdFinMoneyDoc2CrCheck> held;
-    TpdFinMoneyDoc2CrCheck *doc = documentAs(document, held);
+    TpdFinMoneyDoc2CrCheck *doc = DocumentAs(document, held);
     TpdFlowLineDatNumList *lines = doc->GetLines();
     const int present = lines->Count();
     // The card-number mode of the first line's completion, which sets it back.
@@ -380,7 +371,7 @@ bool CloseCreditCheckNds(TPDObject *document, TObjectID, bool &)
 void OpenCreditCheckNds(TPDObject *document, TObjectID, bool &)
 {
     std::unique_ptr<TpdFinMoneyDoc2CrCheck> held;
-    TpdFinMoneyDoc2CrCheck *doc = documentAs(document, held);
+    TpdFinMoneyDoc2CrCheck *doc = DocumentAs(document, held);
     TDMSession *session = doc->GetSession();
     QList<TObjectID> articles;
     for (TObjectID a : {settingId(GetFinArticleNds(session)), settingId(GetFinArticleNdsIn(session)),
@@ -406,7 +397,7 @@ void OpenCreditCheckNds(TPDObject *document, TObjectID, bool &)
 bool CreatePrepayment(TPDObject *document, TObjectID processId, bool &)
 {
     std::unique_ptr<TpdFinMoneyDoc2> given;
-    TpdFinMoneyDoc2 *original = documentAs(document, given);
+    TpdFinMoneyDoc2 *original = DocumentAs(document, given);
     std::unique_ptr<TpdFinMoneyDoc2> doc(FinDeskReloadAsProcessClass(original, processId));
     if (doc->PSumOst() == 0)
         return true;
@@ -433,7 +424,7 @@ bool CreatePrepayment(TPDObject *document, TObjectID processId, bool &)
 bool CheckSumInLines(TPDObject *document, TObjectID, bool &)
 {
     std::unique_ptr<TpdFinMoneyDoc2> held;
-    TpdFinMoneyDoc2 *doc = documentAs(document, held);
+    TpdFinMoneyDoc2 *doc = DocumentAs(document, held);
     if (!sameSum(SumInOut(doc->GetLines()), doc->Psum()))
         refuse(QStringLiteral("Сумма по линиям не совпадает с суммой документа!"));
     return true;
@@ -442,7 +433,7 @@ bool CheckSumInLines(TPDObject *document, TObjectID, bool &)
 bool CheckContract(TPDObject *document, TObjectID, bool &)
 {
     std::unique_ptr<TpdFinMoneyDoc2> held;
-    TpdFinMoneyDoc2 *doc = documentAs(document, held);
+    TpdFinMoneyDoc2 *doc = DocumentAs(document, held);
     TpdFlowLineDatNumList *lines = doc->GetLines();
     for (int i = 0; i < lines->Count(); ++i) {
         if (static_cast<TpdFinMoneyLine2Org *>(lines->Item(i))->ContractId().isNull())
@@ -454,7 +445,7 @@ bool CheckContract(TPDObject *document, TObjectID, bool &)
 bool CloseFinKassirOrd(TPDObject *document, TObjectID, bool &)
 {
     std::unique_ptr<TpdFinMoneyDoc2> held;
-    TpdFinMoneyDoc2 *doc = documentAs(document, held);
+    TpdFinMoneyDoc2 *doc = DocumentAs(document, held);
     if (doc->Foundation().length() <= 3)
         refuse(QStringLiteral("Не заполнено основание!"));
     doc->SumInKassa = doc->CalcSumInKassa();
@@ -467,7 +458,7 @@ bool CloseFinKassirOrd(TPDObject *document, TObjectID, bool &)
 bool CloseWebPay(TPDObject *document, TObjectID, bool &)
 {
     std::unique_ptr<TpdFinMoneyDoc2> held;
-    TpdFinMoneyDoc2 *doc = documentAs(document, held);
+    TpdFinMoneyDoc2 *doc = DocumentAs(document, held);
     TpdFlowLineDatNumList *lines = doc->GetLines();
     for (int i = 0; i < lines->Count(); ++i) {
         auto *line = static_cast<TpdFinMoneyLine2Org *>(lines->Item(i));
@@ -492,7 +483,7 @@ bool CloseWebPay(TPDObject *document, TObjectID, bool &)
 void OpenWebPay(TPDObject *document, TObjectID, bool &)
 {
     std::unique_ptr<TpdFinMoneyDoc2> held;
-    TpdFinMoneyDoc2 *doc = documentAs(document, held);
+    TpdFinMoneyDoc2 *doc = DocumentAs(document, held);
     TDMSession *session = doc->GetSession();
     TpdFlowLineDatNumList *lines = doc->GetLines();
     for (int i = 0; i < lines->Count(); ++i) {
@@ -512,7 +503,7 @@ void OpenWebPay(TPDObject *document, TObjectID, bool &)
 void OpenFinMoneyDoc2ToKassirDoc(TPDObject *document, TObjectID, bool &)
 {
     std::unique_ptr<TpdFinMoneyDoc2> held;
-    TpdFinMoneyDoc2 *doc = documentAs(document, held);
+    TpdFinMoneyDoc2 *doc = DocumentAs(document, held);
     if (doc->FinKassirLineId().isNull())
         return;
     std::unique_ptr<TpdFinKassirLine> line(new TpdFinKassirLine(doc->GetSession()));
@@ -591,11 +582,11 @@ void RegisterFinDeskProcs()
     TFlowOpenFactory *open = TFlowOpenFactory::Instance();
     const auto openKassaDocMol = [](TPDObject *document, TObjectID, bool &) {
         std::unique_ptr<TpdFinMoneyDoc> held;
-        deleteTurnoverRows(documentAs(document, held));
+        deleteTurnoverRows(DocumentAs(document, held));
     };
     const auto openFinDoc = [](TPDObject *document, TObjectID, bool &) {
         std::unique_ptr<TpdFinMoneyDoc> held;
-        clearTurnover(documentAs(document, held));
+        clearTurnover(DocumentAs(document, held));
     };
     registerOnce(open, "OpenKassaDocMol", openKassaDocMol, "Возобновление работы с отчетом кассира", moneyDoc,
                  Revision11);
