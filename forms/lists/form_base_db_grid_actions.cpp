@@ -442,6 +442,12 @@ void TFormBaseDBGrid::bindEditing()
                 RunGuarded([this, &fields, &values, i] { d->dataset->SetFieldValue(fields.at(i), values.value(i)); });
     });
     connect(ds, &TPDListDataset::afterOpen, this, [this] { refreshActions(); });
+    // a value written to the row makes the appended blank row the user's
+    connect(ds, &TPDListDataset::fieldChanged, this, [this] { d->blankAppended = false; });
+    connect(ds, &TPDListDataset::stateChanged, this, [this](TPDListDataset::TDataSetState state) {
+        if (state != TPDListDataset::dsInsert)
+            d->blankAppended = false;
+    });
     connect(ds, &TPDListDataset::currentRowChanged, this, [this](int row, int previous) {
         refreshActions();
         if (row < 0 || row == previous || !IsInplaceEdit() || !d->inside || d->inplaceEditPending)
@@ -504,6 +510,7 @@ void TFormBaseDBGrid::gridEntered()
             d->dataset->Append();
             InitNewRecord(d->dataset->GetCurrentObject(), GetMasterObject());
             d->dataset->RowChanged(d->dataset->CurrentRow());
+            d->blankAppended = true;
             FocusFirstEditableColumn();
         }
     });
@@ -522,8 +529,13 @@ void TFormBaseDBGrid::gridLeft()
         return;
     if (IsEditing()) {
         d->grid->closeCurrentEditor(true);
-        RunGuarded([this] { d->dataset->Post(); });
+        // the blank row of an empty list that nobody typed into is dropped, not stored
+        if (d->blankAppended && d->dataset->State() == TPDListDataset::dsInsert)
+            RunGuarded([this] { d->dataset->Cancel(); });
+        else
+            RunGuarded([this] { d->dataset->Post(); });
     }
+    d->blankAppended = false;
     d->grid->header()->setPalette(QPalette());
 }
 

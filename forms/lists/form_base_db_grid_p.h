@@ -52,6 +52,8 @@ struct TFormBaseDBGrid::Private
     QMap<QString, std::function<void()>> handlers;
     bool copying = false;
     bool inside = false;
+    // the blank row that entering an empty list appended, not yet written to by the user
+    bool blankAppended = false;
     bool editOptions = false;
     bool inplaceEditPending = false;
     // the sheet whose layout the grid shows; tab changes act only once the form has shown

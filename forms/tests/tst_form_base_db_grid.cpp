@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -155,6 +156,7 @@ private Q_SLOTS:
     void filterFrameHoldsTheFirstLoadForAnAdministrator();
     void refreshReturnsToTheRememberedRow();
     void chooserAnswers();
+    void enteringAnEmptyListStoresNoBlankRow();
     void iniLimitsKeepTheListClosed();
     void openingFiftyThousandRows();
 
@@ -637,6 +639,32 @@ void TestFormBaseDBGrid::chooserAnswers()
         QCOMPARE(rows, 0);
         QCOMPARE(value.toInt(), 5);
     }
+}
+
+// Entering the grid of an empty list edited in place appends a blank row to type into; leaving
+// it untouched drops the row instead of storing an empty one.
+void TestFormBaseDBGrid::enteringAnEmptyListStoresNoBlankRow()
+{
+    std::unique_ptr<TSDQuery> q(env->session()->NewQuery());
+    env->session()->ExecSQL(q.get(), QStringLiteral("delete from edit_rows"), nullptr, nullptr);
+    env->session()->Commit();
+    TFormTestList::inplace = true;
+    TParamsDBGrid params;
+    auto form = make(&params);
+    QLineEdit elsewhere;
+    form->show();
+    elsewhere.show();
+    QApplication::setActiveWindow(form.get());
+    form->DBGrid()->setFocus();
+    QApplication::processEvents();
+    QVERIFY(form->IsEditing());
+    QApplication::setActiveWindow(&elsewhere);
+    elsewhere.setFocus();
+    QApplication::processEvents();
+    TFormTestList::inplace = false;
+    QVERIFY(!form->IsEditing());
+    QCOMPARE(CountEditRows(env->session()), 0);
+    QCOMPARE(form->RowCount(), 0);
 }
 
 void TestFormBaseDBGrid::iniLimitsKeepTheListClosed()
