@@ -351,10 +351,12 @@ CREATE TABLE tour_dop_sogl (
 );
 CREATE INDEX tour_dop_sogl_i1 ON tour_dop_sogl (tour_voucher_id);
 /* One link per tourist and voucher, and per tourist and booking request: a second desk that
-   links the same pair meanwhile is refused and takes the link made first. A key with a null
-   part is distinct from every other. */
-CREATE UNIQUE INDEX tour_voucher_tourist_u1 ON tour_voucher_tourist (tour_voucher_id, tour_tourist_id);
-CREATE UNIQUE INDEX tour_voucher_tourist_u2 ON tour_voucher_tourist (tour_demand_id, tour_tourist_id);
+   links the same pair meanwhile is refused and takes the link made first. The keys are null
+   (and so never equal) where the voucher, or the request, is null. */
+CREATE UNIQUE INDEX tour_voucher_tourist_u1 ON tour_voucher_tourist COMPUTED BY
+  (CAST(tour_voucher_id AS VARCHAR(20)) || '/' || CAST(tour_tourist_id AS VARCHAR(20)));
+CREATE UNIQUE INDEX tour_voucher_tourist_u2 ON tour_voucher_tourist COMPUTED BY
+  (CAST(tour_demand_id AS VARCHAR(20)) || '/' || CAST(tour_tourist_id AS VARCHAR(20)));
 
 /* The payments of a voucher, and the voucher of a tour programme. */
 ALTER TABLE fin_pay ADD tour_voucher_id NUMERIC(18,0) REFERENCES tour_voucher;
