@@ -2,6 +2,7 @@
 #include "tour_forms.h"
 
 #include "tour_price_setting_forms.h"
+#include "tour_responc_person_forms.h"
 
 #include <tour/model/tour_model.h>
 
@@ -13,6 +14,8 @@ void RegisterTourWindows()
     RegisterTourClasses();
     if (!LookupFormClass(QLatin1String(TFormTourPriceSetting::staticMetaObject.className())))
         RegisterFormClass(&TFormTourPriceSetting::staticMetaObject, QStringLiteral("Расчет прайса"));
+    if (!LookupFormClass(QLatin1String(TFormTourResponcPerson::staticMetaObject.className())))
+        RegisterFormClass(&TFormTourResponcPerson::staticMetaObject, QStringLiteral("Справочник ответственных "));
     // other libraries may enter functions under the same module name
     static bool entered = false;
     if (entered)
