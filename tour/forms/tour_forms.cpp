@@ -3,6 +3,7 @@
 
 #include "tour_price_setting_forms.h"
 #include "tour_responc_person_forms.h"
+#include "tour_tourist_forms.h"
 
 #include <tour/model/tour_model.h>
 
@@ -16,6 +17,8 @@ void RegisterTourWindows()
         RegisterFormClass(&TFormTourPriceSetting::staticMetaObject, QStringLiteral("Расчет прайса"));
     if (!LookupFormClass(QLatin1String(TFormTourResponcPerson::staticMetaObject.className())))
         RegisterFormClass(&TFormTourResponcPerson::staticMetaObject, QStringLiteral("Справочник ответственных "));
+    if (!LookupFormClass(QLatin1String(TFormTourTourist::staticMetaObject.className())))
+        RegisterFormClass(&TFormTourTourist::staticMetaObject, QStringLiteral("Список туристов"));
     // other libraries may enter functions under the same module name
     static bool entered = false;
     if (entered)

@@ -8,6 +8,7 @@
 #include "tour_pd_tourist.h"
 #include "tour_pd_voucher.h"
 
+#include <flow/flow.h>
 #include <sales/model/sales_model.h>
 
 #include <core/sql/sql_factory.h>
@@ -15,6 +16,8 @@
 void RegisterTourClasses()
 {
     RegisterSalesModelClasses();
+    // vouchers and tourists are documents of the flow: their processes are read with them
+    RegisterFlowClasses();
     // every class has a caption: the objects list shows one without it as an error
     const struct
     {

@@ -1,7 +1,8 @@
 /* The tour desk: a folder "Туры" with the price settings (node 22013) and the tour desk's small
    lists (book 1000, one node per list name), their rows, a resort with a hotel, a hotel price
    document with two room lines, their price periods, a discount and a hotel service, and two
-   price settings of one price-sheet template. */
+   price settings of one price-sheet template; the tourists' list (node 22009) and the
+   authorised employees (node 22002) with their rows. */
 INSERT INTO tree (tree_id, parent_id, name, num, forder, icon_id) VALUES (-960000, -1, 'Туры', 0, 350, 0);
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-960000, -10, -960000, '1', '0', '0');
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-960001, -2, -960000, '1', '1', '0');
@@ -123,6 +124,9 @@ INSERT INTO tour_tourist (tour_tourist_id, status, name_last, name_first, name_l
 INSERT INTO tour_tourist (tour_tourist_id, status, name_last, name_first, name_last_eng, name_first_eng, sex,
   pasport_num, birth_dat)
   VALUES (-961015, 1, 'Гринь', 'Ольга Викторовна', 'HRYN', 'OLGA', 2, 'MC6789012', '1976-09-12');
+/* The tourists are documents of the list's process. */
+INSERT INTO flow_process_in (id, kod, name, tree_id) VALUES (-961100, 'TOURIST', 'Туристы', -22009);
+UPDATE tour_tourist SET flow_process_in_id = -961100 WHERE tour_tourist_id BETWEEN -961015 AND -961010;
 INSERT INTO tour_voucher (tour_voucher_id, status, dat, num, num_str, currency_id, course, currency2_id, dat_bso,
   tour_responc_person_id, org_id, PSumTour, PsumDiscount, Com, PSumCom, PsumNetto, Psum, Pay, cross_course,
   count_humen, min_count_humen, kol_ekz, tourist_id)
