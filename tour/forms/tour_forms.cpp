@@ -3,6 +3,7 @@
 
 #include "tour_price_setting_forms.h"
 #include "tour_responc_person_forms.h"
+#include "tour_tourist_dlg.h"
 #include "tour_tourist_forms.h"
 
 #include <tour/model/tour_model.h>
@@ -19,6 +20,8 @@ void RegisterTourWindows()
         RegisterFormClass(&TFormTourResponcPerson::staticMetaObject, QStringLiteral("Справочник ответственных "));
     if (!LookupFormClass(QLatin1String(TFormTourTourist::staticMetaObject.className())))
         RegisterFormClass(&TFormTourTourist::staticMetaObject, QStringLiteral("Список туристов"));
+    if (!FindDialogFormClass(QLatin1String(TFormTourTouristDlg::staticMetaObject.className()), true))
+        RegisterDialogFormClass(&TFormTourTouristDlg::staticMetaObject, QStringLiteral("Турист"));
     // other libraries may enter functions under the same module name
     static bool entered = false;
     if (entered)
