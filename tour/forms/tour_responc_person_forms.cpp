@@ -12,7 +12,8 @@ TFormTourResponcPerson::TFormTourResponcPerson(QWidget *owner, const QString &ke
 {
     setWindowTitle(QStringLiteral("Уполномоченные сотрудники"));
     DataGrid *grid = DBGrid();
-    const int print = grid->addBand(QStringLiteral("Параметры для вывода на печать в договоре поля \"в лице .. \""));
+    const int print = grid->addBand(
+        QStringLiteral("Параметры для вывода на печать в договоре поля \"в лице .. \""));
     const int other = grid->addBand(QStringLiteral("Прочее "));
     grid->setColumnBand(grid->addRowNumberColumn(), print);
     const struct
@@ -27,16 +28,20 @@ TFormTourResponcPerson::TFormTourResponcPerson(QWidget *owner, const QString &ke
         {"DocInfo", "действующего на основании ...", 200},
     };
     for (const auto &t : texts)
-        grid->setColumnBand(AddListColumn(grid, QString::fromLatin1(t.field), QString::fromUtf8(t.caption),
-                                          GridColumnKind::Text, t.width),
-                            print);
-    grid->setColumnBand(AddListColumn(grid, QStringLiteral("ID"), QStringLiteral("ID"), GridColumnKind::Number, 80, true), other);
-    grid->setColumnBand(AddListColumn(grid, QStringLiteral("Owner"), QStringLiteral("Пользователь"), GridColumnKind::Text, 100, true),
-                        other);
-    grid->setColumnBand(AddListColumn(grid, QStringLiteral("ChangeTime"), QStringLiteral("Время изменения"),
-                                      GridColumnKind::DateTime, 120, true),
-                        other);
+        grid->setColumnBand(AddListColumn(grid, QString::fromLatin1(t.field),
+                                QString::fromUtf8(t.caption), GridColumnKind::Text, t.width),
+            print);
+    grid->setColumnBand(AddListColumn(grid, QStringLiteral("ID"), QStringLiteral("ID"),
+                            GridColumnKind::Number, 80, true),
+        other);
+    grid->setColumnBand(AddListColumn(grid, QStringLiteral("Owner"), QStringLiteral("Пользователь"),
+                            GridColumnKind::Text, 100, true),
+        other);
+    grid->setColumnBand(AddListColumn(grid, QStringLiteral("ChangeTime"),
+                            QStringLiteral("Время изменения"), GridColumnKind::DateTime, 120, true),
+        other);
     grid->setBandVisible(other, false);
     grid->setBandsVisible(true);
-    ListCheckBeforePost<TpdTourResponcPerson>(this, [](TpdTourResponcPerson *row) { row->CheckFilled(); });
+    ListCheckBeforePost<TpdTourResponcPerson>(
+        this, [](TpdTourResponcPerson *row) { row->CheckFilled(); });
 }

@@ -16,6 +16,7 @@ class TFormTourResponcPerson : public TFormBaseDBGrid
     Q_CLASSINFO("PDListClass", "TpdTourResponcPersonList")
     Q_CLASSINFO("Revision", "$Revision:1.0$")
 public:
-    Q_INVOKABLE explicit TFormTourResponcPerson(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormTourResponcPerson(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
     bool IsInplaceEdit() override { return true; }
 };

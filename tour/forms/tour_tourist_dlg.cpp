@@ -26,7 +26,8 @@ namespace {
 void setTextColour(QWidget *edit, bool failed)
 {
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Text, failed ? QColor(Qt::red) : edit->style()->standardPalette().color(QPalette::Text));
+    palette.setColor(QPalette::Text,
+        failed ? QColor(Qt::red) : edit->style()->standardPalette().color(QPalette::Text));
     edit->setPalette(palette);
 }
 
@@ -40,8 +41,10 @@ TFormTourTouristDlg::TFormTourTouristDlg(QWidget *owner, const QString &keySuffi
     TPDListDataset *head = DatasetHead();
     edNameLast = BindHeadEdit(head, new TbrxDBEdit, "edNameLast", QStringLiteral("NameLast"));
     edNameFirst = BindHeadEdit(head, new TbrxDBEdit, "edNameFirst", QStringLiteral("NameFirst"));
-    edNameLastEng = BindHeadEdit(head, new TbrxDBEdit, "edNameLastEng", QStringLiteral("NameLastEng"));
-    edNameFirstEng = BindHeadEdit(head, new TbrxDBEdit, "edNameFirstEng", QStringLiteral("NameFirstEng"));
+    edNameLastEng
+        = BindHeadEdit(head, new TbrxDBEdit, "edNameLastEng", QStringLiteral("NameLastEng"));
+    edNameFirstEng
+        = BindHeadEdit(head, new TbrxDBEdit, "edNameFirstEng", QStringLiteral("NameFirstEng"));
     edPasportNum = BindHeadEdit(head, new TbrxDBEdit, "edPasportNum", QStringLiteral("PasportNum"));
     // the Latin names and the passport number are typed in upper case
     for (TbrxDBEdit *upper : {edNameLastEng, edNameFirstEng, edPasportNum})
@@ -53,7 +56,8 @@ TFormTourTouristDlg::TFormTourTouristDlg(QWidget *owner, const QString &keySuffi
                 upper->setCursorPosition(pos);
             }
         });
-    edPasportDeliveryBy = BindHeadEdit(head, new TbrxDBEdit, "edPasportDeliveryBy", QStringLiteral("PasportDeliveryBy"));
+    edPasportDeliveryBy = BindHeadEdit(
+        head, new TbrxDBEdit, "edPasportDeliveryBy", QStringLiteral("PasportDeliveryBy"));
     edPostIndex = BindHeadEdit(head, new TbrxDBEdit, "edPostIndex", QStringLiteral("PostIndex"));
     edPostStreet = BindHeadEdit(head, new TbrxDBEdit, "edPostStreet", QStringLiteral("PostStreet"));
     edPostBuild = BindHeadEdit(head, new TbrxDBEdit, "edPostBuild", QStringLiteral("PostBuild"));
@@ -139,11 +143,13 @@ void TFormTourTouristDlg::LoadDetails()
         return;
     cbSex->setCurrentIndex(t->Sex()->ValueIndex());
     // the head of family is never the tourist itself
-    SetLookupTourist(edParent, QVariant(), QStringLiteral(" tour_tourist_id<>") + QString::number(t->GetID().toDouble(), 'f', 0));
+    SetLookupTourist(edParent, QVariant(),
+        QStringLiteral(" tour_tourist_id<>") + QString::number(t->GetID().toDouble(), 'f', 0));
     const QString voucher = GetExtraValue().toString();
     chkMain->setVisible(!voucher.isEmpty());
     if (!voucher.isEmpty())
-        chkMain->setChecked(TpdTourTourist::CheckIsMainTourist(t, VariantToObjectID(GetExtraValue())));
+        chkMain->setChecked(
+            TpdTourTourist::CheckIsMainTourist(t, VariantToObjectID(GetExtraValue())));
 }
 
 bool TFormTourTouristDlg::HasCyrillic(const QString &text)
@@ -166,11 +172,11 @@ bool TFormTourTouristDlg::CheckLatin(TpdTourTourist *tourist)
     };
     const Field fields[] = {
         {tourist->NameLastEng(), edNameLastEng, lbNameLastEng, "Last Name*",
-         "Поле Last Name должно содержать только латинские буквы "},
+            "Поле Last Name должно содержать только латинские буквы "},
         {tourist->NameFirstEng(), edNameFirstEng, lbNameFirstEng, "First Name*",
-         "Поле First Name должно содержать только латинские буквы"},
+            "Поле First Name должно содержать только латинские буквы"},
         {tourist->PasportNum(), edPasportNum, lbPasportNum, "Номер*",
-         "Поле Номер паспорта должно содержать только латинские буквы"},
+            "Поле Номер паспорта должно содержать только латинские буквы"},
     };
     QStringList messages;
     for (const Field &f : fields) {

@@ -17,7 +17,8 @@ class TFormTourTouristDlg : public TFormBaseDB
     Q_CLASSINFO("PDClass", "TpdTourTourist")
     Q_CLASSINFO("ModuleName", "tour_.bpl")
 public:
-    Q_INVOKABLE explicit TFormTourTouristDlg(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormTourTouristDlg(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
 
     // The Latin check of the three fields; true when all pass. Each failing field gets a star
     // in its caption and red text; a passing one its normal colour again.

@@ -34,7 +34,8 @@ TFormTourTourist::TFormTourTourist(QWidget *owner, const QString &keySuffix)
     for (int column = 0; column < grid->columnCount(); ++column)
         grid->setColumnVisible(column, false);
     for (const auto &c : columns) {
-        const int column = grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.caption), c.kind, c.width);
+        const int column = grid->addColumn(
+            QLatin1String(c.field), QString::fromUtf8(c.caption), c.kind, c.width);
         grid->setColumnReadOnly(column, true);
         grid->setColumnVisible(column, c.visible);
     }

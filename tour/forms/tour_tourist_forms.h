@@ -13,7 +13,8 @@ class TFormTourTourist : public TFormFlowcxDoc2
     Q_CLASSINFO("PDListClass", "TpdTourTouristList")
     Q_CLASSINFO("Revision", "$Revision:1.0$")
 public:
-    Q_INVOKABLE explicit TFormTourTourist(QWidget *owner = nullptr, const QString &keySuffix = QString());
+    Q_INVOKABLE explicit TFormTourTourist(
+        QWidget *owner = nullptr, const QString &keySuffix = QString());
 
 protected:
     void FormShow() override;

@@ -10,8 +10,8 @@
 class TDMSession;
 
 // Runs the named text of the class's table with the bound values; true when it returned a row.
-bool TourRunNamed(TDMSession *session, TPDClass cls, const QVariantList &values, const QStringList &names,
-                  const QString &queryName);
+bool TourRunNamed(TDMSession *session, TPDClass cls, const QVariantList &values,
+    const QStringList &names, const QString &queryName);
 
 // An id as a bound value: null for no id.
 inline QVariant TourIdValue(TObjectID id)

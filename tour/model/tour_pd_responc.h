@@ -19,7 +19,9 @@ class TpdTourResponcPerson : public TpdBaseNsi
     Q_PROPERTY(QString DocInfo READ DocInfo WRITE SetDocInfo)
     Q_PROPERTY(QString FioPrint READ FioPrint WRITE SetFioPrint)
 public:
-    Q_INVOKABLE explicit TpdTourResponcPerson(TFWObject *owner = nullptr) : TpdBaseNsi(owner) { }
+    Q_INVOKABLE explicit TpdTourResponcPerson(TFWObject *owner = nullptr)
+        : TpdBaseNsi(owner)
+    { }
 
     SCS_TEXT(Fio, m_fio)
     SCS_TEXT(Post, m_post)
@@ -41,11 +43,15 @@ class TpdTourResponcPersonList : public TPDList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdTourResponcPersonList(TFWObject *owner = nullptr) : TPDList(owner)
+    Q_INVOKABLE explicit TpdTourResponcPersonList(TFWObject *owner = nullptr)
+        : TPDList(owner)
     {
         SetPDClass(&TpdTourResponcPerson::staticMetaObject);
     }
-    TpdTourResponcPerson *Current() const { return static_cast<TpdTourResponcPerson *>(GetCurrent()); }
+    TpdTourResponcPerson *Current() const
+    {
+        return static_cast<TpdTourResponcPerson *>(GetCurrent());
+    }
 };
 
 class TdmTourResponcPerson : public TdmBaseNsi

@@ -20,8 +20,8 @@
 
 #include <memory>
 
-bool TourRunNamed(TDMSession *session, TPDClass cls, const QVariantList &values, const QStringList &names,
-                  const QString &queryName)
+bool TourRunNamed(TDMSession *session, TPDClass cls, const QVariantList &values,
+    const QStringList &names, const QString &queryName)
 {
     auto *mapper = static_cast<TSQLObjectBase *>(::GetDMObject(session, cls, false));
     std::unique_ptr<TSDQuery> query(mapper->SQLSession()->NewQuery());
@@ -46,14 +46,13 @@ const QString Savepoint = QStringLiteral("TOUR_TOURIST_LINK");
 TpdTourTourist::TpdTourTourist(TFWObject *owner)
     : TpdFlowDoc(owner)
     , m_sex(new TPickObject(this, SexNames()))
-{
-}
+{ }
 
 const QStringList &TpdTourTourist::SexNames()
 {
-    static const QStringList names {QStringLiteral("MR"),   QStringLiteral("MS"),   QStringLiteral("MRS"),
-                                    QStringLiteral("CHD"),  QStringLiteral("INF"),  QStringLiteral("MISS"),
-                                    QStringLiteral("MSTR")};
+    static const QStringList names {QStringLiteral("MR"), QStringLiteral("MS"),
+        QStringLiteral("MRS"), QStringLiteral("CHD"), QStringLiteral("INF"), QStringLiteral("MISS"),
+        QStringLiteral("MSTR")};
     return names;
 }
 
@@ -107,28 +106,30 @@ TpdTourPrice *TpdTourTourist::Price()
     if (!current)
         return nullptr;
     m_priceRead = true;
-    std::unique_ptr<TPDList> prices(TPDList::CreateBySQLFile(
-        nullptr, GetSession(), &TpdTourPrice::staticMetaObject,
-        QVariantList {TourIdValue(GetID()), TourIdValue(current->GetID())},
-        QStringList {QStringLiteral("TouristID"), QStringLiteral("VoucherId")}, QStringLiteral("CreateByTouristOrder")));
+    std::unique_ptr<TPDList> prices(
+        TPDList::CreateBySQLFile(nullptr, GetSession(), &TpdTourPrice::staticMetaObject,
+            QVariantList {TourIdValue(GetID()), TourIdValue(current->GetID())},
+            QStringList {QStringLiteral("TouristID"), QStringLiteral("VoucherId")},
+            QStringLiteral("CreateByTouristOrder")));
     if (prices->Count() > 0)
-        m_price = static_cast<TpdTourPrice *>(TPDObject::CreateById(&TpdTourPrice::staticMetaObject, this,
-                                                                     prices->Item(0)->GetID()));
+        m_price = static_cast<TpdTourPrice *>(
+            TPDObject::CreateById(&TpdTourPrice::staticMetaObject, this, prices->Item(0)->GetID()));
     return m_price;
 }
 
 bool TpdTourTourist::LoadByPasportNum(const QString &number)
 {
-    std::unique_ptr<TPDList> rows(TPDList::CreateBySQLFile(nullptr, GetSession(), &staticMetaObject,
-                                                           QVariantList {number}, QStringList {QStringLiteral("Num")},
-                                                           QStringLiteral("LoadByPasportNum")));
+    std::unique_ptr<TPDList> rows(
+        TPDList::CreateBySQLFile(nullptr, GetSession(), &staticMetaObject, QVariantList {number},
+            QStringList {QStringLiteral("Num")}, QStringLiteral("LoadByPasportNum")));
     if (rows->Count() == 0)
         return false;
     Load(rows->Item(0)->GetID());
     return true;
 }
 
-void TpdTourTourist::AddToVoucher(int mainFlag, TObjectID voucherId, double sum, TObjectID currencyId)
+void TpdTourTourist::AddToVoucher(
+    int mainFlag, TObjectID voucherId, double sum, TObjectID currencyId)
 {
     addLink(QStringLiteral("VoucherId"), mainFlag, voucherId, sum, currencyId);
 }
@@ -138,8 +139,8 @@ void TpdTourTourist::AddToDemand(int mainFlag, TObjectID demandId, double sum, T
     addLink(QStringLiteral("DemandId"), mainFlag, demandId, sum, currencyId);
 }
 
-void TpdTourTourist::addLink(const QString &linkColumn, int mainFlag, TObjectID docId, double sum,
-                             TObjectID currencyId)
+void TpdTourTourist::addLink(
+    const QString &linkColumn, int mainFlag, TObjectID docId, double sum, TObjectID currencyId)
 {
     SetModified(true);
     SaveKeepModified();
@@ -159,8 +160,7 @@ void TpdTourTourist::addLink(const QString &linkColumn, int mainFlag, TObjectID 
     ExecInTransaction(session, QStringLiteral("SAVEPOINT ") + Savepoint);
     try {
         std::unique_ptr<TpdTourPrice> price(new TpdTourPrice(session));
-        price->SetCurAviaTranID(TourIsZeroId(currencyId) ? GetBaseCurrencyID(session)
-                                                                                    : currencyId);
+        price->SetCurAviaTranID(TourIsZeroId(currencyId) ? GetBaseCurrencyID(session) : currencyId);
         price->SetPSumAviaTran(sum);
         price->Save();
         std::unique_ptr<TpdVoucherTourist> link(new TpdVoucherTourist(session));
@@ -183,8 +183,10 @@ void TpdTourTourist::addLink(const QString &linkColumn, int mainFlag, TObjectID 
 
 void TpdTourTourist::DelFromVoucher(TObjectID voucherId)
 {
-    TourRunNamed(GetSession(), &staticMetaObject, QVariantList {TourIdValue(GetID()), TourIdValue(voucherId)},
-                 QStringList {QStringLiteral("TouristID"), QStringLiteral("VoucherID")}, QStringLiteral("DelFromVoucher"));
+    TourRunNamed(GetSession(), &staticMetaObject,
+        QVariantList {TourIdValue(GetID()), TourIdValue(voucherId)},
+        QStringList {QStringLiteral("TouristID"), QStringLiteral("VoucherID")},
+        QStringLiteral("DelFromVoucher"));
 }
 
 void TpdTourTourist::DelFromDemand(TObjectID demandId)
@@ -192,54 +194,61 @@ void TpdTourTourist::DelFromDemand(TObjectID demandId)
     const QVariantList values {TourIdValue(GetID()), TourIdValue(demandId)};
     const QStringList names {QStringLiteral("TouristID"), QStringLiteral("DemandID")};
     TourRunNamed(GetSession(), &staticMetaObject, values, names, QStringLiteral("DelFromDemand"));
-    TourRunNamed(GetSession(), &staticMetaObject, values, names, QStringLiteral("DelFromDemandVoucher"));
+    TourRunNamed(
+        GetSession(), &staticMetaObject, values, names, QStringLiteral("DelFromDemandVoucher"));
 }
 
 bool TpdTourTourist::CheckIsInOrder()
 {
     return TourRunNamed(GetSession(), &staticMetaObject, QVariantList {TourIdValue(GetID())},
-                        QStringList {QStringLiteral("ID")}, QStringLiteral("CheckIsInOrder"));
+        QStringList {QStringLiteral("ID")}, QStringLiteral("CheckIsInOrder"));
 }
 
 void TpdTourTourist::ChangeMainTourist(TpdTourTourist *tourist, int isMain, TObjectID voucherId)
 {
     TourRunNamed(tourist->GetSession(), &TpdVoucherTourist::staticMetaObject,
-                 QVariantList {isMain, TourIdValue(tourist->GetID()), TourIdValue(voucherId)},
-                 QStringList {QStringLiteral("IsMain"), QStringLiteral("TouristId"), QStringLiteral("VoucherId")},
-                 QStringLiteral("ChangeMainTourist"));
+        QVariantList {isMain, TourIdValue(tourist->GetID()), TourIdValue(voucherId)},
+        QStringList {
+            QStringLiteral("IsMain"), QStringLiteral("TouristId"), QStringLiteral("VoucherId")},
+        QStringLiteral("ChangeMainTourist"));
 }
 
 bool TpdTourTourist::CheckIsMainTourist(TpdTourTourist *tourist, TObjectID voucherId)
 {
     return TourRunNamed(tourist->GetSession(), &staticMetaObject,
-                        QVariantList {TourIdValue(tourist->GetID()), TourIdValue(voucherId)},
-                        QStringList {QStringLiteral("TouristId"), QStringLiteral("VoucherId")},
-                        QStringLiteral("CheckIsMainTourist"));
+        QVariantList {TourIdValue(tourist->GetID()), TourIdValue(voucherId)},
+        QStringList {QStringLiteral("TouristId"), QStringLiteral("VoucherId")},
+        QStringLiteral("CheckIsMainTourist"));
 }
 
 namespace {
 
-TpdTourTouristList *touristsBy(TFWObject *owner, const QVariant &value, const QString &name, const QString &query)
+TpdTourTouristList *touristsBy(
+    TFWObject *owner, const QVariant &value, const QString &name, const QString &query)
 {
-    return static_cast<TpdTourTouristList *>(TPDList::CreateBySQLFile(
-        &TpdTourTouristList::staticMetaObject, owner, &TpdTourTourist::staticMetaObject, value, name, query));
+    return static_cast<TpdTourTouristList *>(
+        TPDList::CreateBySQLFile(&TpdTourTouristList::staticMetaObject, owner,
+            &TpdTourTourist::staticMetaObject, value, name, query));
 }
 
 } // namespace
 
 TpdTourTouristList *TpdTourTouristList::CreateByVoucherID(TFWObject *owner, TObjectID voucherId)
 {
-    return touristsBy(owner, voucherId.toDouble(), QStringLiteral("VoucherID"), QStringLiteral("CreateByVoucherID"));
+    return touristsBy(owner, voucherId.toDouble(), QStringLiteral("VoucherID"),
+        QStringLiteral("CreateByVoucherID"));
 }
 
 TpdTourTouristList *TpdTourTouristList::CreateByDemandID(TFWObject *owner, TObjectID demandId)
 {
-    return touristsBy(owner, demandId.toDouble(), QStringLiteral("DemandID"), QStringLiteral("CreateByDemandID"));
+    return touristsBy(
+        owner, demandId.toDouble(), QStringLiteral("DemandID"), QStringLiteral("CreateByDemandID"));
 }
 
 TpdTourTouristList *TpdTourTouristList::CreateLikeName(TFWObject *owner, const QString &name)
 {
-    return touristsBy(owner, name.toUpper(), QStringLiteral("aName"), QStringLiteral("CreateLikeName"));
+    return touristsBy(
+        owner, name.toUpper(), QStringLiteral("aName"), QStringLiteral("CreateLikeName"));
 }
 
 TdmTourTourist::TdmTourTourist(TDMSession *session)
@@ -264,12 +273,16 @@ TdmTourTourist::TdmTourTourist(TDMSession *session)
     AddField(c, QStringLiteral("PasportNum"), QStringLiteral("pasport_num"), QString(), 50);
     AddField(c, QStringLiteral("Comment"), QStringLiteral("Comment"), QString(), 250);
     AddField(c, QStringLiteral("PasportDayMade"), QStringLiteral("pasport_day_made"));
-    AddField(c, QStringLiteral("PasportDeliveryBy"), QStringLiteral("pasport_delivery_by"), QString(), 250);
+    AddField(c, QStringLiteral("PasportDeliveryBy"), QStringLiteral("pasport_delivery_by"),
+        QString(), 250);
     AddField(c, QStringLiteral("PasportDayEnd"), QStringLiteral("pasport_day_end"));
-    AddField(c, QStringLiteral("CountryID"), QStringLiteral("country_id"), QStringLiteral("COUNTRY"));
+    AddField(
+        c, QStringLiteral("CountryID"), QStringLiteral("country_id"), QStringLiteral("COUNTRY"));
     AddField(c, QStringLiteral("CityID"), QStringLiteral("city_id"), QStringLiteral("CITY"));
     AddField(c, QStringLiteral("Phone"), QStringLiteral("Phone"), QString(), 50);
     AddField(c, QStringLiteral("PhoneCell"), QStringLiteral("phone_cell"), QString(), 50);
-    AddField(c, QStringLiteral("ClientTypeID"), QStringLiteral("client_type_id"), QStringLiteral("BASE_NSI"));
-    AddField(c, QStringLiteral("ParentID"), QStringLiteral("parent_id"), QStringLiteral("tour_tourist"));
+    AddField(c, QStringLiteral("ClientTypeID"), QStringLiteral("client_type_id"),
+        QStringLiteral("BASE_NSI"));
+    AddField(
+        c, QStringLiteral("ParentID"), QStringLiteral("parent_id"), QStringLiteral("tour_tourist"));
 }

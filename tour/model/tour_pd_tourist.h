@@ -17,12 +17,12 @@ class TpdCountry;
 class TpdFormBaseNsi;
 class TpdTourPrice;
 class TpdTourVoucherList;
-Q_MOC_INCLUDE(<core/model/fw_pick_object.h>)
-Q_MOC_INCLUDE(<core/system/form_pd_base_nsi.h>)
-Q_MOC_INCLUDE(<refbooks/sprstd_city.h>)
-Q_MOC_INCLUDE(<refbooks/sprstd_country.h>)
-Q_MOC_INCLUDE(<tour/model/tour_pd_price.h>)
-Q_MOC_INCLUDE(<tour/model/tour_pd_voucher.h>)
+Q_MOC_INCLUDE(<core / model / fw_pick_object.h>)
+Q_MOC_INCLUDE(<core / system / form_pd_base_nsi.h>)
+Q_MOC_INCLUDE(<refbooks / sprstd_city.h>)
+Q_MOC_INCLUDE(<refbooks / sprstd_country.h>)
+Q_MOC_INCLUDE(<tour / model / tour_pd_price.h>)
+Q_MOC_INCLUDE(<tour / model / tour_pd_voucher.h>)
 
 // The setters only store (the head of family refuses the tourist itself); the link operations
 // write in the caller's transaction and never commit.
@@ -134,7 +134,8 @@ public:
     static bool CheckIsMainTourist(TpdTourTourist *tourist, TObjectID voucherId);
 
 private:
-    void addLink(const QString &linkColumn, int mainFlag, TObjectID docId, double sum, TObjectID currencyId);
+    void addLink(
+        const QString &linkColumn, int mainFlag, TObjectID docId, double sum, TObjectID currencyId);
 
     QString m_postIndex;
     QString m_postStreet;
@@ -177,7 +178,8 @@ class TpdTourTouristList : public TpdFlowDocList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdTourTouristList(TFWObject *owner = nullptr) : TpdFlowDocList(owner)
+    Q_INVOKABLE explicit TpdTourTouristList(TFWObject *owner = nullptr)
+        : TpdFlowDocList(owner)
     {
         SetPDClass(&TpdTourTourist::staticMetaObject);
     }

@@ -28,7 +28,12 @@ namespace {
 class LoadingMark
 {
 public:
-    explicit LoadingMark(TPDObject *object) : m_object(object), m_was(object->Loading) { object->Loading = true; }
+    explicit LoadingMark(TPDObject *object)
+        : m_object(object)
+        , m_was(object->Loading)
+    {
+        object->Loading = true;
+    }
     ~LoadingMark() { m_object->Loading = m_was; }
 
 private:
@@ -269,13 +274,17 @@ QString TpdTourVoucher::PayedTxt()
 QString TpdTourVoucher::CountryName()
 {
     TpdTourTourList *lines = LinesTourGuide();
-    return lines->Count() > 0 && !lines->ItemAt(0)->CountryID().isNull() ? lines->ItemAt(0)->Country()->Name() : QString();
+    return lines->Count() > 0 && !lines->ItemAt(0)->CountryID().isNull()
+        ? lines->ItemAt(0)->Country()->Name()
+        : QString();
 }
 
 QString TpdTourVoucher::ResortName()
 {
     TpdTourTourList *lines = LinesTourGuide();
-    return lines->Count() > 0 && !lines->ItemAt(0)->ResortID().isNull() ? lines->ItemAt(0)->Resort()->Name() : QString();
+    return lines->Count() > 0 && !lines->ItemAt(0)->ResortID().isNull()
+        ? lines->ItemAt(0)->Resort()->Name()
+        : QString();
 }
 
 QString TpdTourVoucher::TourName()
@@ -289,7 +298,8 @@ TpdTourDopSogl *TpdTourVoucher::LineSogl()
     if (!m_lineSogl) {
         m_lineSogl = new TpdTourDopSogl(this);
         if (HasID())
-            m_lineSogl->LoadByFilter(QStringList {QStringLiteral("DocId")}, QVariantList {GetID().toDouble()});
+            m_lineSogl->LoadByFilter(
+                QStringList {QStringLiteral("DocId")}, QVariantList {GetID().toDouble()});
     }
     return m_lineSogl;
 }
@@ -327,10 +337,9 @@ TpdTourTourList *TpdTourVoucher::LinesTourGuide()
 TpdFinPayList *TpdTourVoucher::Pays()
 {
     if (!m_pays)
-        m_pays = static_cast<TpdFinPayList *>(TPDList::CreateByFilter(this, QVariantList {GetID().toDouble()},
-                                                                      QStringList {QStringLiteral("VoucherId")},
-                                                                      &TpdTourPay::staticMetaObject,
-                                                                      &TpdFinPayList::staticMetaObject));
+        m_pays = static_cast<TpdFinPayList *>(TPDList::CreateByFilter(this,
+            QVariantList {GetID().toDouble()}, QStringList {QStringLiteral("VoucherId")},
+            &TpdTourPay::staticMetaObject, &TpdFinPayList::staticMetaObject));
     return m_pays;
 }
 
@@ -347,11 +356,11 @@ void TpdTourVoucher::FillTourFromTemplate(TpdTourTour *line, bool force, TObject
     std::unique_ptr<TpdTourTour> tpl(static_cast<TpdTourTour *>(
         TPDObject::CreateById(&TpdTourTour::staticMetaObject, GetSession(), templateTourId)));
     line->SetVoucherID(GetID());
-    static const char *const fields[] = {
-        "Name", "CountryID", "ResortID", "ProviderId", "BuildingId", "BaseNsiPlaceCategoriesId",
-        "BaseNsiPlaceTypeId", "BaseNsiFoodTypeId", "Marshrut", "Escort", "CurrierID", "RazmeshInfo", "AddUslugi",
-        "FlightTo", "FlightFrom", "RoutTo", "RoutFrom", "TimeFlight", "RazmeshInfoDetail", "InfoTour1",
-        "InfoTour2", "InfoTour3", "Attachment", "BaseNsiTourTypeID", "BaseNsiTourRouteID"};
+    static const char *const fields[] = {"Name", "CountryID", "ResortID", "ProviderId",
+        "BuildingId", "BaseNsiPlaceCategoriesId", "BaseNsiPlaceTypeId", "BaseNsiFoodTypeId",
+        "Marshrut", "Escort", "CurrierID", "RazmeshInfo", "AddUslugi", "FlightTo", "FlightFrom",
+        "RoutTo", "RoutFrom", "TimeFlight", "RazmeshInfoDetail", "InfoTour1", "InfoTour2",
+        "InfoTour3", "Attachment", "BaseNsiTourTypeID", "BaseNsiTourRouteID"};
     const QMetaObject *meta = &TpdTourTour::staticMetaObject;
     for (const char *name : fields) {
         const QMetaProperty prop = meta->property(meta->indexOfProperty(name));
@@ -371,7 +380,8 @@ void TpdTourVoucher::FillTourFromTemplate(TpdTourTour *line, bool force, TObject
 
 QString TpdTourVoucher::GetDocInfo()
 {
-    return QStringLiteral("№ ") + NumStr() + QStringLiteral(" Дата ") + Dat().toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return QStringLiteral("№ ") + NumStr() + QStringLiteral(" Дата ")
+        + Dat().toDate().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 void TpdTourVoucher::Delete()
@@ -379,9 +389,9 @@ void TpdTourVoucher::Delete()
     TDMSession *session = GetSession();
     const QVariantList id {GetID().toDouble()};
     // the price records the links own go after the links that name them
-    std::unique_ptr<TPDList> links(TPDList::CreateBySQLFile(nullptr, session, &TpdVoucherTourist::staticMetaObject, id,
-                                                            QStringList {QStringLiteral("VoucherId")},
-                                                            QStringLiteral("CreateByVoucher")));
+    std::unique_ptr<TPDList> links(
+        TPDList::CreateBySQLFile(nullptr, session, &TpdVoucherTourist::staticMetaObject, id,
+            QStringList {QStringLiteral("VoucherId")}, QStringLiteral("CreateByVoucher")));
     QList<TObjectID> prices;
     for (int i = 0; i < links->Count(); ++i) {
         const TObjectID price = static_cast<TpdVoucherTourist *>(links->Item(i))->TourPriceId();
@@ -389,15 +399,16 @@ void TpdTourVoucher::Delete()
             prices.append(price);
     }
     links.reset();
-    TourRunNamed(session, &TpdVoucherTourist::staticMetaObject, id, QStringList {QStringLiteral("VoucherId")},
-                 QStringLiteral("DeleteByVoucher"));
+    TourRunNamed(session, &TpdVoucherTourist::staticMetaObject, id,
+        QStringList {QStringLiteral("VoucherId")}, QStringLiteral("DeleteByVoucher"));
     for (TObjectID price : prices) {
-        std::unique_ptr<TPDObject> row(TPDObject::CreateById(&TpdTourPrice::staticMetaObject, session, price));
+        std::unique_ptr<TPDObject> row(
+            TPDObject::CreateById(&TpdTourPrice::staticMetaObject, session, price));
         if (row->HasID())
             row->Delete();
     }
-    TourRunNamed(session, &TpdTourPay::staticMetaObject, id, QStringList {QStringLiteral("VoucherId")},
-                 QStringLiteral("DeleteByVoucher"));
+    TourRunNamed(session, &TpdTourPay::staticMetaObject, id,
+        QStringList {QStringLiteral("VoucherId")}, QStringLiteral("DeleteByVoucher"));
     ResetPays();
     // tourists are shared by vouchers: only the links went, the tourist rows stay
     ResetLinesTourist();
@@ -435,9 +446,8 @@ void TpdTourOrder::CopyFrom(TPDObject *source)
 TpdTourVoucherList *TpdTourVoucherList::CreateByTouristID(TFWObject *owner, TObjectID touristId)
 {
     return static_cast<TpdTourVoucherList *>(TPDList::CreateBySQLFile(&staticMetaObject, owner,
-                                                                      &TpdTourVoucher::staticMetaObject,
-                                                                      TourIdValue(touristId), QStringLiteral("TouristID"),
-                                                                      QStringLiteral("CreateByTouristID")));
+        &TpdTourVoucher::staticMetaObject, TourIdValue(touristId), QStringLiteral("TouristID"),
+        QStringLiteral("CreateByTouristID")));
 }
 
 namespace {
@@ -458,10 +468,13 @@ TdmTourVoucher::TdmTourVoucher(TDMSession *session)
 {
     const QMetaObject *c = &TpdTourVoucher::staticMetaObject;
     const QString none;
-    AddField(c, QStringLiteral("TermAndTypePayEng"), QStringLiteral("term_and_type_pay_eng"), none, 2000);
-    AddField(c, QStringLiteral("InfoCancelContractEng"), QStringLiteral("info_cancel_contract_eng"), none, 2000);
+    AddField(c, QStringLiteral("TermAndTypePayEng"), QStringLiteral("term_and_type_pay_eng"), none,
+        2000);
+    AddField(c, QStringLiteral("InfoCancelContractEng"), QStringLiteral("info_cancel_contract_eng"),
+        none, 2000);
     AddField(c, QStringLiteral("ChangeUslugEng"), QStringLiteral("change_uslug_eng"), none, 2000);
-    AddField(c, QStringLiteral("EmployesId"), QStringLiteral("employes_id"), QStringLiteral("USER_GROUPS"));
+    AddField(c, QStringLiteral("EmployesId"), QStringLiteral("employes_id"),
+        QStringLiteral("USER_GROUPS"));
     AddField(c, QStringLiteral("SerieBso"), QStringLiteral("serie_bso"), none, 20);
     AddField(c, QStringLiteral("NumBso"), QStringLiteral("num_bso"), none, 18);
     AddField(c, QStringLiteral("DatBso"), QStringLiteral("dat_bso"));
@@ -469,14 +482,16 @@ TdmTourVoucher::TdmTourVoucher(TDMSession *session)
     AddField(c, QStringLiteral("KolEkz"), QStringLiteral("kol_ekz"));
     AddField(c, QStringLiteral("ChangeUslug"), QStringLiteral("change_uslug"), none, 2000);
     AddField(c, QStringLiteral("MinCountHumen"), QStringLiteral("min_count_humen"));
-    AddField(c, QStringLiteral("InfoCancelContract"), QStringLiteral("info_cancel_contract"), none, 2000);
+    AddField(c, QStringLiteral("InfoCancelContract"), QStringLiteral("info_cancel_contract"), none,
+        2000);
     AddField(c, QStringLiteral("TermAndTypePay"), QStringLiteral("term_and_type_pay"), none, 2000);
     AddField(c, QStringLiteral("CountHumen"), QStringLiteral("count_humen"), none, 18);
     AddField(c, QStringLiteral("Psum"), QStringLiteral("Psum"));
     AddField(c, QStringLiteral("Pay"), QStringLiteral("Pay"));
-    AddField(c, QStringLiteral("Currency2Id"), QStringLiteral("currency2_id"), QStringLiteral("CURRENCY"));
+    AddField(c, QStringLiteral("Currency2Id"), QStringLiteral("currency2_id"),
+        QStringLiteral("CURRENCY"));
     AddField(c, QStringLiteral("ResponcPersonId"), QStringLiteral("tour_responc_person_id"),
-             QStringLiteral("tour_RESPONC_PERSON"));
+        QStringLiteral("tour_RESPONC_PERSON"));
     AddField(c, QStringLiteral("OrgId"), QStringLiteral("org_id"), QStringLiteral("ORG"));
     AddField(c, QStringLiteral("NumBook"), QStringLiteral("num_book"), none, 1);
     AddField(c, QStringLiteral("Printed0"), QStringLiteral("Printed0"));
@@ -485,7 +500,8 @@ TdmTourVoucher::TdmTourVoucher(TDMSession *session)
     AddField(c, QStringLiteral("Printed3"), QStringLiteral("Printed3"));
     AddField(c, QStringLiteral("IsExample"), QStringLiteral("is_example"));
     AddField(c, QStringLiteral("Psumdescription"), QStringLiteral("Psum_description"));
-    AddField(c, QStringLiteral("PublicitySourceID"), QStringLiteral("publicity_source_id"), QStringLiteral("BASE_NSI"));
+    AddField(c, QStringLiteral("PublicitySourceID"), QStringLiteral("publicity_source_id"),
+        QStringLiteral("BASE_NSI"));
     AddField(c, QStringLiteral("NumStr"), QStringLiteral("num_str"));
     AddField(c, QStringLiteral("NumInvoice"), QStringLiteral("num_invoice"));
     AddField(c, QStringLiteral("NumContract"), QStringLiteral("num_contract"));
@@ -501,18 +517,24 @@ TdmTourVoucher::TdmTourVoucher(TDMSession *session)
     AddField(c, QStringLiteral("PSumCom"), QStringLiteral("PSumCom"));
     AddField(c, QStringLiteral("PSumTour"), QStringLiteral("PSumTour"));
     AddField(c, QStringLiteral("DatPay"), QStringLiteral("dat_pay"));
-    AddField(c, QStringLiteral("TypePayID"), QStringLiteral("type_pay_id"), QStringLiteral("scs_type_pay"));
+    AddField(c, QStringLiteral("TypePayID"), QStringLiteral("type_pay_id"),
+        QStringLiteral("scs_type_pay"));
     AddField(c, QStringLiteral("CrossCourse"), QStringLiteral("cross_course"));
     AddField(c, QStringLiteral("IsPayed"), QStringLiteral("is_payed"));
     AddField(c, QStringLiteral("Attachment"), QStringLiteral("Attachment"));
     AddField(c, QStringLiteral("XMLText"), QStringLiteral("xml_file"));
-    AddField(c, QStringLiteral("FlightTypeToID"), QStringLiteral("flight_type_to_id"), QStringLiteral("flight_type"));
-    AddField(c, QStringLiteral("FlightTypeFromID"), QStringLiteral("flight_type_from_id"), QStringLiteral("flight_type"));
-    AddField(c, QStringLiteral("FlightToID"), QStringLiteral("flight_to_id"), QStringLiteral("flight"), 50);
-    AddField(c, QStringLiteral("FlightFromID"), QStringLiteral("flight_from_id"), QStringLiteral("flight"), 50);
+    AddField(c, QStringLiteral("FlightTypeToID"), QStringLiteral("flight_type_to_id"),
+        QStringLiteral("flight_type"));
+    AddField(c, QStringLiteral("FlightTypeFromID"), QStringLiteral("flight_type_from_id"),
+        QStringLiteral("flight_type"));
+    AddField(c, QStringLiteral("FlightToID"), QStringLiteral("flight_to_id"),
+        QStringLiteral("flight"), 50);
+    AddField(c, QStringLiteral("FlightFromID"), QStringLiteral("flight_from_id"),
+        QStringLiteral("flight"), 50);
     AddField(c, QStringLiteral("DatFlightTo"), QStringLiteral("dat_flight_to"));
     AddField(c, QStringLiteral("DatFlightFrom"), QStringLiteral("dat_flight_from"));
-    AddField(c, QStringLiteral("TouristID"), QStringLiteral("tourist_id"), QStringLiteral("tour_tourist"));
+    AddField(c, QStringLiteral("TouristID"), QStringLiteral("tourist_id"),
+        QStringLiteral("tour_tourist"));
     AddField(c, QStringLiteral("IsOnline"), QStringLiteral("is_online"));
 }
 
@@ -523,11 +545,16 @@ TdmTourTouristVoucher::TdmTourTouristVoucher(TDMSession *session)
     : TSQLObject3(session)
 {
     const QMetaObject *c = &TpdVoucherTourist::staticMetaObject;
-    AddField(c, QStringLiteral("VoucherId"), QStringLiteral("tour_voucher_id"), QStringLiteral("tour_voucher"));
-    AddField(c, QStringLiteral("DemandId"), QStringLiteral("tour_demand_id"), QStringLiteral("tour_voucher"));
-    AddField(c, QStringLiteral("TouristID"), QStringLiteral("tour_tourist_id"), QStringLiteral("tour_tourist"));
-    AddField(c, QStringLiteral("TourPriceId"), QStringLiteral("tour_price_id"), QStringLiteral("tour_price"));
-    AddField(c, QStringLiteral("ScsSaleId"), QStringLiteral("scs_sale_id"), QStringLiteral("scs_sale"));
+    AddField(c, QStringLiteral("VoucherId"), QStringLiteral("tour_voucher_id"),
+        QStringLiteral("tour_voucher"));
+    AddField(c, QStringLiteral("DemandId"), QStringLiteral("tour_demand_id"),
+        QStringLiteral("tour_voucher"));
+    AddField(c, QStringLiteral("TouristID"), QStringLiteral("tour_tourist_id"),
+        QStringLiteral("tour_tourist"));
+    AddField(c, QStringLiteral("TourPriceId"), QStringLiteral("tour_price_id"),
+        QStringLiteral("tour_price"));
+    AddField(
+        c, QStringLiteral("ScsSaleId"), QStringLiteral("scs_sale_id"), QStringLiteral("scs_sale"));
     AddField(c, QStringLiteral("MainTourist"), QStringLiteral("main_tourist"), QString(), 1);
     AddField(c, QStringLiteral("ChangeTime"), QStringLiteral("changetime"));
     AddField(c, QStringLiteral("Owner"), QStringLiteral("Owner"), QString(), 32);
@@ -541,7 +568,8 @@ TdmTourDopSogl::TdmTourDopSogl(TDMSession *session)
     AddField(c, QStringLiteral("DatBso"), QStringLiteral("dat_bso"));
     AddField(c, QStringLiteral("Attachment"), QStringLiteral("Attachment"));
     AddField(c, QStringLiteral("LocusContractus"), QStringLiteral("locus_contractus"));
-    AddField(c, QStringLiteral("TxtDopSoglEng"), QStringLiteral("txt_dop_sogl_eng"), QString(), 2000);
+    AddField(
+        c, QStringLiteral("TxtDopSoglEng"), QStringLiteral("txt_dop_sogl_eng"), QString(), 2000);
 }
 
 SCS_REFN_IMPL(TpdTourPay, VoucherId, Voucher, TpdTourVoucher, m_voucher)
@@ -550,6 +578,7 @@ TdmTourPay::TdmTourPay(TDMSession *session)
     : TdmFinPay(session)
 {
     const QMetaObject *c = &TpdTourPay::staticMetaObject;
-    AddField(c, QStringLiteral("VoucherId"), QStringLiteral("tour_voucher_id"), QStringLiteral("tour_voucher"));
+    AddField(c, QStringLiteral("VoucherId"), QStringLiteral("tour_voucher_id"),
+        QStringLiteral("tour_voucher"));
     AddField(c, QStringLiteral("Reason"), QStringLiteral("Reason"));
 }

@@ -26,13 +26,13 @@ class TpdTourTourist;
 class TpdTourTouristList;
 class TpdTourTour;
 class TpdTypePay;
-Q_MOC_INCLUDE(<finance/model/fin_pd_services.h>)
-Q_MOC_INCLUDE(<refbooks/sprstd_currency.h>)
-Q_MOC_INCLUDE(<refbooks/sprstd_org.h>)
-Q_MOC_INCLUDE(<tour/model/tour_pd_price.h>)
-Q_MOC_INCLUDE(<tour/model/tour_pd_responc.h>)
-Q_MOC_INCLUDE(<tour/model/tour_pd_tour.h>)
-Q_MOC_INCLUDE(<tour/model/tour_pd_tourist.h>)
+Q_MOC_INCLUDE(<finance / model / fin_pd_services.h>)
+Q_MOC_INCLUDE(<refbooks / sprstd_currency.h>)
+Q_MOC_INCLUDE(<refbooks / sprstd_org.h>)
+Q_MOC_INCLUDE(<tour / model / tour_pd_price.h>)
+Q_MOC_INCLUDE(<tour / model / tour_pd_responc.h>)
+Q_MOC_INCLUDE(<tour / model / tour_pd_tour.h>)
+Q_MOC_INCLUDE(<tour / model / tour_pd_tourist.h>)
 
 // Setters store a changed value (sums compared at six decimals) and, while the voucher is
 // idle, derive the sums, the cross rate and the sum to pay. Nothing here commits.
@@ -43,7 +43,8 @@ class TpdTourVoucher : public TpdFlowDocCur
     Q_PROPERTY(TObjectID VoucherId READ VoucherId WRITE SetVoucherId)
     Q_PROPERTY(TpdTourVoucher *Voucher READ Voucher)
     Q_PROPERTY(QString TermAndTypePayEng READ TermAndTypePayEng WRITE SetTermAndTypePayEng)
-    Q_PROPERTY(QString InfoCancelContractEng READ InfoCancelContractEng WRITE SetInfoCancelContractEng)
+    Q_PROPERTY(
+        QString InfoCancelContractEng READ InfoCancelContractEng WRITE SetInfoCancelContractEng)
     Q_PROPERTY(QString ChangeUslugEng READ ChangeUslugEng WRITE SetChangeUslugEng)
     Q_PROPERTY(TObjectID EmployesId READ EmployesId WRITE SetEmployesId)
     Q_PROPERTY(QString SerieBso READ SerieBso WRITE SetSerieBso)
@@ -302,7 +303,9 @@ class TpdTourOrder : public TpdTourVoucher
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdTourOrder(TFWObject *owner = nullptr) : TpdTourVoucher(owner) { }
+    Q_INVOKABLE explicit TpdTourOrder(TFWObject *owner = nullptr)
+        : TpdTourVoucher(owner)
+    { }
     using TpdTourVoucher::CopyFrom;
     // A new order from the source: in work, a new number, the copier's work date and name, the
     // tour lines copied; no tourists, payments or agreement. Saves the copy.
@@ -313,7 +316,9 @@ class TpdTourDemand : public TpdTourVoucher
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdTourDemand(TFWObject *owner = nullptr) : TpdTourVoucher(owner) { }
+    Q_INVOKABLE explicit TpdTourDemand(TFWObject *owner = nullptr)
+        : TpdTourVoucher(owner)
+    { }
     TpdTourTouristList *CreateTouristLines(TFWObject *owner) override;
 };
 
@@ -321,7 +326,8 @@ class TpdTourVoucherList : public TpdFlowDocCurList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdTourVoucherList(TFWObject *owner = nullptr) : TpdFlowDocCurList(owner)
+    Q_INVOKABLE explicit TpdTourVoucherList(TFWObject *owner = nullptr)
+        : TpdFlowDocCurList(owner)
     {
         SetPDClass(&TpdTourVoucher::staticMetaObject);
     }
@@ -352,7 +358,9 @@ class TpdVoucherTourist : public TPDObject
     Q_PROPERTY(TObjectID ScsSaleId READ ScsSaleId WRITE SetScsSaleId)
     Q_PROPERTY(int MainTourist READ MainTourist WRITE SetMainTourist)
 public:
-    Q_INVOKABLE explicit TpdVoucherTourist(TFWObject *owner = nullptr) : TPDObject(owner) { }
+    Q_INVOKABLE explicit TpdVoucherTourist(TFWObject *owner = nullptr)
+        : TPDObject(owner)
+    { }
     SCS_ID(VoucherId, m_voucherId)
     SCS_ID(DemandId, m_demandId)
     SCS_REF(Tourist, TpdTourTourist, m_tourist)
@@ -375,7 +383,8 @@ class TpdVoucherTouristList : public TPDList
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE explicit TpdVoucherTouristList(TFWObject *owner = nullptr) : TPDList(owner)
+    Q_INVOKABLE explicit TpdVoucherTouristList(TFWObject *owner = nullptr)
+        : TPDList(owner)
     {
         SetPDClass(&TpdVoucherTourist::staticMetaObject);
     }
@@ -401,7 +410,9 @@ class TpdTourDopSogl : public TpdFlowLineCur
     Q_PROPERTY(QString LocusContractus READ LocusContractus WRITE SetLocusContractus)
     Q_PROPERTY(QString TxtDopSoglEng READ TxtDopSoglEng WRITE SetTxtDopSoglEng)
 public:
-    Q_INVOKABLE explicit TpdTourDopSogl(TFWObject *owner = nullptr) : TpdFlowLineCur(owner) { }
+    Q_INVOKABLE explicit TpdTourDopSogl(TFWObject *owner = nullptr)
+        : TpdFlowLineCur(owner)
+    { }
     const QMetaObject *DocClass() const override { return &TpdTourVoucher::staticMetaObject; }
     SCS_TEXT(TxtDopSogl, m_txtDopSogl)
     SCS_DATE(DatBso, m_datBso)
@@ -434,7 +445,9 @@ class TpdTourPay : public TpdFinPay
     Q_PROPERTY(TObjectID VoucherId READ VoucherId WRITE SetVoucherId)
     Q_PROPERTY(TpdTourVoucher *Voucher READ Voucher)
 public:
-    Q_INVOKABLE explicit TpdTourPay(TFWObject *owner = nullptr) : TpdFinPay(owner) { }
+    Q_INVOKABLE explicit TpdTourPay(TFWObject *owner = nullptr)
+        : TpdFinPay(owner)
+    { }
     SCS_REFN(VoucherId, Voucher, TpdTourVoucher, m_voucher)
 
 private:

@@ -4,14 +4,14 @@
 #include <tour/forms/tour_forms.h>
 #include <tour/forms/tour_tourist_forms.h>
 
+#include <core/model/pd_list_dataset.h>
+#include <core/sql/tests/db_fixture.h>
+#include <core/system/sys_pd_tree.h>
 #include <forms/base/form_base_mdi.h>
 #include <forms/grid/data_grid.h>
 #include <forms/list_forms_registration.h>
 #include <forms/tests/list_form_fixture.h>
 #include <refbooks/refbooks.h>
-#include <core/model/pd_list_dataset.h>
-#include <core/sql/tests/db_fixture.h>
-#include <core/system/sys_pd_tree.h>
 #include <testing/widget_test.h>
 
 #include <QTest>
@@ -22,7 +22,9 @@ class TestTourTourist : public QObject, public ListFormFixture
 {
     Q_OBJECT
 public:
-    TestTourTourist() : ListFormFixture(QStringLiteral("tour_tourist")) { }
+    TestTourTourist()
+        : ListFormFixture(QStringLiteral("tour_tourist"))
+    { }
 
 private Q_SLOTS:
     void init();
@@ -46,17 +48,21 @@ void TestTourTourist::init()
     RegisterTourWindows();
     LoadNamedTextFolder(sourceDir() + QStringLiteral("/tour/model/sql/"));
     session()->Commit();
-    node = env->addNode(env->testFolderId(), QStringLiteral("Список туристов"), 22009, QStringLiteral("TFormTourTourist"),
-                        QStringLiteral("tour_.bpl"));
+    node = env->addNode(env->testFolderId(), QStringLiteral("Список туристов"), 22009,
+        QStringLiteral("TFormTourTourist"), QStringLiteral("tour_.bpl"));
     // the list shows the tourists of the node's process, as every document list does
-    exec(QStringLiteral("INSERT INTO flow_process_in (id, kod, name, tree_id) VALUES (9600, 'TOUR', 'Туристы', %1)")
+    exec(QStringLiteral(
+        "INSERT INTO flow_process_in (id, kod, name, tree_id) VALUES (9600, 'TOUR', 'Туристы', %1)")
              .arg(node->GetID().toInt()));
     for (const char *row : {
-             "INSERT INTO tour_tourist (tour_tourist_id, owner, status, name_last, name_first, pasport_num, sex)"
+             "INSERT INTO tour_tourist (tour_tourist_id, owner, status, name_last, name_first, "
+             "pasport_num, sex)"
              " VALUES (9601, 'ADMIN', 1, 'Ковалёв', 'Олег', 'MP1', 0)",
-             "INSERT INTO tour_tourist (tour_tourist_id, owner, status, name_last, name_first, pasport_num, sex)"
+             "INSERT INTO tour_tourist (tour_tourist_id, owner, status, name_last, name_first, "
+             "pasport_num, sex)"
              " VALUES (9602, 'ADMIN', 1, 'Ковальчук', 'Ирина', 'MP2', 2)",
-             "INSERT INTO tour_tourist (tour_tourist_id, owner, status, name_last, name_first, pasport_num, sex)"
+             "INSERT INTO tour_tourist (tour_tourist_id, owner, status, name_last, name_first, "
+             "pasport_num, sex)"
              " VALUES (9603, 'ADMIN', 1, 'О''Нил', 'Шон', 'MP3', 0)",
          })
         exec(QString::fromUtf8(row));
@@ -78,8 +84,8 @@ std::unique_ptr<TFormBaseDBGrid> TestTourTourist::openList(int listType, const Q
     params->TreeNode = node;
     params->ListType = listType;
     params->ListParam = param;
-    std::unique_ptr<TFormBaseDBGrid> list(
-        TFormBaseDBGrid::CreateWithParams(&TFormTourTourist::staticMetaObject, params.get(), QStringLiteral("DEF")));
+    std::unique_ptr<TFormBaseDBGrid> list(TFormBaseDBGrid::CreateWithParams(
+        &TFormTourTourist::staticMetaObject, params.get(), QStringLiteral("DEF")));
     // as the choosers open a list of a type
     list->ListType = listType;
     list->resize(800, 360);
@@ -110,11 +116,13 @@ void TestTourTourist::theListShowsTheTourists()
     QCOMPARE(shownLastNames(list.get()).size(), 3);
     DataGrid *grid = list->DBGrid();
     QCOMPARE(grid->visibleColumns().size(), 2);
-    QCOMPARE(grid->column(grid->columnByField(QStringLiteral("NameLast"))).caption, QStringLiteral("Фамилия"));
-    QCOMPARE(grid->column(grid->columnByField(QStringLiteral("NameFirst"))).caption, QStringLiteral("Имя"));
-    for (const QString &hidden : {QStringLiteral("Passport"), QStringLiteral("DopInfoEng"), QStringLiteral("Sex.Name"),
-                                  QStringLiteral("PasportNum"), QStringLiteral("Phone"), QStringLiteral("PhoneCell"),
-                                  QStringLiteral("ClientType.Name")}) {
+    QCOMPARE(grid->column(grid->columnByField(QStringLiteral("NameLast"))).caption,
+        QStringLiteral("Фамилия"));
+    QCOMPARE(grid->column(grid->columnByField(QStringLiteral("NameFirst"))).caption,
+        QStringLiteral("Имя"));
+    for (const QString &hidden : {QStringLiteral("Passport"), QStringLiteral("DopInfoEng"),
+             QStringLiteral("Sex.Name"), QStringLiteral("PasportNum"), QStringLiteral("Phone"),
+             QStringLiteral("PhoneCell"), QStringLiteral("ClientType.Name")}) {
         const int column = grid->columnByField(hidden);
         QVERIFY2(column >= 0, qPrintable(hidden));
         QVERIFY(!grid->visibleColumns().contains(column));
@@ -126,9 +134,10 @@ void TestTourTourist::listTypeOneTakesTheTouristsLikeTheName_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("lower case") << QStringLiteral("коваль") << QStringList {QStringLiteral("Ковальчук")};
-    QTest::newRow("mixed case") << QStringLiteral("КоВа")
-                                << QStringList {QStringLiteral("Ковальчук"), QStringLiteral("Ковалёв")};
+    QTest::newRow("lower case") << QStringLiteral("коваль")
+                                << QStringList {QStringLiteral("Ковальчук")};
+    QTest::newRow("mixed case") << QStringLiteral(
+        "КоВа") << QStringList {QStringLiteral("Ковальчук"), QStringLiteral("Ковалёв")};
     QTest::newRow("a quote") << QStringLiteral("о'н") << QStringList {QStringLiteral("О'Нил")};
     QTest::newRow("no SQL from the text") << QStringLiteral("' or ''='") << QStringList {};
 }

@@ -8,13 +8,13 @@
 
 #include <refbooks/windows/tests/refbooks_windows_testing.h>
 
+#include <core/sql/tests/db_fixture.h>
 #include <forms/base/params_edit.h>
 #include <forms/controls/brx_db_controls.h>
 #include <forms/controls/lookup_edit.h>
 #include <forms/list_forms_registration.h>
 #include <forms/tests/list_form_fixture.h>
 #include <refbooks/refbooks.h>
-#include <core/sql/tests/db_fixture.h>
 #include <testing/widget_test.h>
 
 #include <QCheckBox>
@@ -29,7 +29,9 @@ class TestTourTouristDlg : public QObject, public ListFormFixture
 {
     Q_OBJECT
 public:
-    TestTourTouristDlg() : ListFormFixture(QStringLiteral("tour_tourist_dlg")) { }
+    TestTourTouristDlg()
+        : ListFormFixture(QStringLiteral("tour_tourist_dlg"))
+    { }
 
 private Q_SLOTS:
     void init();
@@ -50,10 +52,13 @@ void TestTourTouristDlg::init()
     RegisterListForms();
     RegisterTourWindows();
     LoadNamedTextFolder(sourceDir() + QStringLiteral("/tour/model/sql/"));
-    exec(QStringLiteral("INSERT INTO tour_tourist (tour_tourist_id, owner, name_last, name_first, pasport_num)"
-                        " VALUES (9601, 'ADMIN', 'Ковалёв', 'Олег', 'MP1')"));
-    exec(QStringLiteral("INSERT INTO tour_voucher (tour_voucher_id, owner, dat, num) VALUES (9611, 'ADMIN', '2026-05-01', 1)"));
-    exec(QStringLiteral("INSERT INTO tour_voucher_tourist (tour_voucher_tourist_id, tour_voucher_id, tour_tourist_id, main_tourist)"
+    exec(QStringLiteral(
+        "INSERT INTO tour_tourist (tour_tourist_id, owner, name_last, name_first, pasport_num)"
+        " VALUES (9601, 'ADMIN', 'Ковалёв', 'Олег', 'MP1')"));
+    exec(QStringLiteral("INSERT INTO tour_voucher (tour_voucher_id, owner, dat, num) VALUES (9611, "
+                        "'ADMIN', '2026-05-01', 1)"));
+    exec(QStringLiteral("INSERT INTO tour_voucher_tourist (tour_voucher_tourist_id, "
+                        "tour_voucher_id, tour_tourist_id, main_tourist)"
                         " VALUES (9621, 9611, 9601, 1)"));
     session()->Commit();
 }
@@ -63,10 +68,11 @@ void TestTourTouristDlg::cleanup()
     dropEnv();
 }
 
-int TestTourTouristDlg::openCard(const QVariant &extra, const std::function<void(TFormTourTouristDlg *)> &steps)
+int TestTourTouristDlg::openCard(
+    const QVariant &extra, const std::function<void(TFormTourTouristDlg *)> &steps)
 {
-    std::unique_ptr<TpdTourTourist> tourist(static_cast<TpdTourTourist *>(
-        TPDObject::CreateById(&TpdTourTourist::staticMetaObject, env->session(), TObjectID::fromInt(9601))));
+    std::unique_ptr<TpdTourTourist> tourist(static_cast<TpdTourTourist *>(TPDObject::CreateById(
+        &TpdTourTourist::staticMetaObject, env->session(), TObjectID::fromInt(9601))));
     answerModal([&](QWidget *w) {
         auto *form = qobject_cast<TFormTourTouristDlg *>(w);
         if (!form) {
@@ -86,15 +92,20 @@ void TestTourTouristDlg::theLatinFieldsRefuseCyrillicLetters_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("lastStarred");
     const QString last = QStringLiteral("Поле Last Name должно содержать только латинские буквы ");
-    const QString pass = QStringLiteral("Поле Номер паспорта должно содержать только латинские буквы");
-    QTest::newRow("Latin") << QStringLiteral("KOVALEV") << QStringLiteral("MP1234567") << QStringList {} << false;
-    QTest::newRow("Cyrillic last name") << QStringLiteral("Ковалев") << QStringLiteral("MP1234567") << QStringList {last}
-                                        << true;
+    const QString pass
+        = QStringLiteral("Поле Номер паспорта должно содержать только латинские буквы");
+    QTest::newRow("Latin") << QStringLiteral("KOVALEV") << QStringLiteral("MP1234567")
+                           << QStringList {} << false;
+    QTest::newRow("Cyrillic last name")
+        << QStringLiteral("Ковалев") << QStringLiteral("MP1234567") << QStringList {last} << true;
     // М and Р of the series look like M and P but are the Cyrillic letters
-    QTest::newRow("look-alike series") << QStringLiteral("KOVALEV") << QStringLiteral("\u041C\u0420") + QStringLiteral("1234567")
-                                       << QStringList {pass} << false;
-    QTest::newRow("both") << QStringLiteral("я") << QStringLiteral("\u0410B1") << QStringList {last, pass} << true;
-    QTest::newRow("Ё and ё pass") << QStringLiteral("KOVAL\u0401V") << QStringLiteral("MP\u04511") << QStringList {} << false;
+    QTest::newRow("look-alike series")
+        << QStringLiteral("KOVALEV") << QStringLiteral("\u041C\u0420") + QStringLiteral("1234567")
+        << QStringList {pass} << false;
+    QTest::newRow("both") << QStringLiteral("я") << QStringLiteral("\u0410B1")
+                          << QStringList {last, pass} << true;
+    QTest::newRow("Ё and ё pass") << QStringLiteral("KOVAL\u0401V") << QStringLiteral("MP\u04511")
+                                  << QStringList {} << false;
 }
 
 void TestTourTouristDlg::theLatinFieldsRefuseCyrillicLetters()
@@ -115,11 +126,14 @@ void TestTourTouristDlg::theLatinFieldsRefuseCyrillicLetters()
         caption = form->lbNameLastEng->text();
         errors = form->ErrorText();
         lastColour = form->edNameLastEng->palette().color(QPalette::Text);
-        saveScreenshot(form, QStringLiteral("tour_tourist_dlg_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
+        saveScreenshot(form,
+            QStringLiteral("tour_tourist_dlg_")
+                + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'));
         if (stayedOpen) {
             // leaving a changed card asks whether to save it: the user answers no
             answerModal([](QWidget *question) {
-                if (auto *box = qobject_cast<QMessageBox *>(question); box && box->button(QMessageBox::No))
+                if (auto *box = qobject_cast<QMessageBox *>(question);
+                    box && box->button(QMessageBox::No))
                     box->button(QMessageBox::No)->click();
                 else
                     question->close();
@@ -134,7 +148,10 @@ void TestTourTouristDlg::theLatinFieldsRefuseCyrillicLetters()
     QCOMPARE(lastColour == QColor(Qt::red), lastStarred);
     // the database holds the typed values only when the card applied them
     if (messages.isEmpty()) {
-        QCOMPARE(plain(QStringLiteral("select count(*) from tour_tourist where tour_tourist_id = 9601")).toInt(), 1);
+        QCOMPARE(
+            plain(QStringLiteral("select count(*) from tour_tourist where tour_tourist_id = 9601"))
+                .toInt(),
+            1);
     }
 }
 
@@ -158,7 +175,8 @@ void TestTourTouristDlg::theMainBoxNeedsAVoucher()
         modified = form->IsModified();
         saveScreenshot(form, QStringLiteral("tour_tourist_dlg_main"));
         answerModal([](QWidget *question) {
-            if (auto *box = qobject_cast<QMessageBox *>(question); box && box->button(QMessageBox::No))
+            if (auto *box = qobject_cast<QMessageBox *>(question);
+                box && box->button(QMessageBox::No))
                 box->button(QMessageBox::No)->click();
             else
                 question->close();

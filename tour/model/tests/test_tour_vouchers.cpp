@@ -30,16 +30,25 @@ constexpr qint64 Eur = 9602, Gbp = 9603, Byn = 9604, Pln = 9605;
 constexpr qint64 Cash = 9651, Card = 9652, TourService = 9661, Visa = 9662, Minsk = 9671;
 
 const char *const Rows[] = {
-    "insert into currency (currency_id, kod, name, nde, round_to, koef, round_d1, round_d2, round_bound)"
+    "insert into currency (currency_id, kod, name, nde, round_to, koef, round_d1, round_d2, "
+    "round_bound)"
     " values (9602, 'EUR', 'Евро', null, 2, 1, 1, 10, 1000)",
-    "insert into currency (currency_id, kod, name, round_to, koef) values (9603, 'GBP', 'Фунт', 2, 1)",
-    "insert into currency (currency_id, kod, name, nde, round_to, koef) values (9604, 'BYN', 'Рубль', 'Н', 2, 1)",
-    "insert into currency (currency_id, kod, name, round_to, koef) values (9605, 'PLN', 'Злотый', 2, 1)",
-    "insert into currency_kurs (id, dat, currency_id, kurs_type_kod, kurs, koef) values (9681, '2026-01-01', 9601, 2, 2.5, 1)",
-    "insert into currency_kurs (id, dat, currency_id, kurs_type_kod, kurs, koef) values (9682, '2026-01-01', 9602, 2, 3.0, 1)",
-    "insert into currency_kurs (id, dat, currency_id, kurs_type_kod, kurs, koef) values (9683, '2026-01-01', 9603, 2, 0.123456, 1)",
-    "insert into scs_type_pay (scs_type_pay_id, kod, short_name, code, name) values (9651, 'CA', 'CA', 1, 'Наличные')",
-    "insert into scs_type_pay (scs_type_pay_id, kod, short_name, code, name) values (9652, 'CC', 'CC', 2, 'Карта')",
+    "insert into currency (currency_id, kod, name, round_to, koef) values (9603, 'GBP', 'Фунт', 2, "
+    "1)",
+    "insert into currency (currency_id, kod, name, nde, round_to, koef) values (9604, 'BYN', "
+    "'Рубль', 'Н', 2, 1)",
+    "insert into currency (currency_id, kod, name, round_to, koef) values (9605, 'PLN', 'Злотый', "
+    "2, 1)",
+    "insert into currency_kurs (id, dat, currency_id, kurs_type_kod, kurs, koef) values (9681, "
+    "'2026-01-01', 9601, 2, 2.5, 1)",
+    "insert into currency_kurs (id, dat, currency_id, kurs_type_kod, kurs, koef) values (9682, "
+    "'2026-01-01', 9602, 2, 3.0, 1)",
+    "insert into currency_kurs (id, dat, currency_id, kurs_type_kod, kurs, koef) values (9683, "
+    "'2026-01-01', 9603, 2, 0.123456, 1)",
+    "insert into scs_type_pay (scs_type_pay_id, kod, short_name, code, name) values (9651, 'CA', "
+    "'CA', 1, 'Наличные')",
+    "insert into scs_type_pay (scs_type_pay_id, kod, short_name, code, name) values (9652, 'CC', "
+    "'CC', 2, 'Карта')",
     "insert into scs_sp_uslugi (scs_sp_uslugi_id, name, psum) values (9661, 'Тур', 0)",
     "insert into scs_sp_uslugi (scs_sp_uslugi_id, name, psum) values (9662, 'Виза', 0)",
     "insert into city (city_id, name) values (9671, 'Минск')",
@@ -75,8 +84,7 @@ protected:
         v->SetDatBso(day(1, 2));
         return v;
     }
-    template<typename T = TpdTourVoucher>
-    std::unique_ptr<T> stored(int num)
+    template <typename T = TpdTourVoucher> std::unique_ptr<T> stored(int num)
     {
         std::unique_ptr<T> v(new T(session));
         v->SetDat(day(1, 2));
@@ -94,7 +102,10 @@ protected:
         t->Save();
         return t;
     }
-    int links(const QString &where) { return count(QStringLiteral("select count(*) from tour_voucher_tourist where ") + where); }
+    int links(const QString &where)
+    {
+        return count(QStringLiteral("select count(*) from tour_voucher_tourist where ") + where);
+    }
 };
 
 } // namespace
@@ -111,30 +122,30 @@ TEST_F(VoucherTest, TheSumSettersDeriveThePriceTheCommissionAndTheNet)
     // A commission of 50 on 1000 is 5 %, net 950. Without a price the rate stays 7 %.
     const Case cases[] = {
         {"price, discount and rate",
-         [](TpdTourVoucher &v) {
-             v.SetCom(10);
-             v.SetPsumDiscount(100);
-             v.SetPSumTour(1000);
-         },
-         900, 100, 900, 10},
+            [](TpdTourVoucher &v) {
+                v.SetCom(10);
+                v.SetPsumDiscount(100);
+                v.SetPSumTour(1000);
+            },
+            900, 100, 900, 10},
         {"a commission sum gives the rate",
-         [](TpdTourVoucher &v) {
-             v.SetPSumTour(1000);
-             v.SetPSumCom(50);
-         },
-         1000, 50, 950, 5},
+            [](TpdTourVoucher &v) {
+                v.SetPSumTour(1000);
+                v.SetPSumCom(50);
+            },
+            1000, 50, 950, 5},
         {"a commission sum without a price keeps the rate",
-         [](TpdTourVoucher &v) {
-             v.SetCom(7);
-             v.SetPSumCom(50);
-         },
-         0, 50, -50, 7},
+            [](TpdTourVoucher &v) {
+                v.SetCom(7);
+                v.SetPSumCom(50);
+            },
+            0, 50, -50, 7},
         {"a rate of 12.5 % on 333.33 keeps the six decimals of the commission",
-         [](TpdTourVoucher &v) {
-             v.SetCom(12.5);
-             v.SetPSumTour(333.33);
-         },
-         333.33, 41.66625, 291.66375, 12.5},
+            [](TpdTourVoucher &v) {
+                v.SetCom(12.5);
+                v.SetPSumTour(333.33);
+            },
+            333.33, 41.66625, 291.66375, 12.5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,7 +260,8 @@ TEST_F(VoucherTest, TheTourCurrencyKeepsTheCrossRateAndRecomputesTheSumToPay)
     v->SetPsum(100);
     v->SetPay(1);
     v->SetCurrencyId(id(Gbp));
-    EXPECT_DOUBLE_EQ(v->CrossCourse(), 0.83333) << "the rate follows only the contract date and the payment currency";
+    EXPECT_DOUBLE_EQ(v->CrossCourse(), 0.83333)
+        << "the rate follows only the contract date and the payment currency";
     EXPECT_DOUBLE_EQ(v->Pay(), 83.33);
     // A departure date of a voucher without tour lines changes nothing else.
     v->SetDatDeparture(day(10, 3));
@@ -259,9 +271,12 @@ TEST_F(VoucherTest, TheTourCurrencyKeepsTheCrossRateAndRecomputesTheSumToPay)
 TEST_F(VoucherTest, ALoadRunsNoSetterEffect)
 {
     // Stored sums that do not agree with each other stay as stored.
-    exec(QStringLiteral("insert into tour_voucher (tour_voucher_id, dat, num, currency_id, currency2_id, dat_bso, PSumTour,"
-                        " PsumDiscount, Com, PSumCom, PsumNetto, Psum, Pay, cross_course, count_humen, min_count_humen)"
-                        " values (9801, '2026-02-01', 1, 9601, 9602, '2026-02-01', 1000, 100, 10, 30, 20, 123, 7, 0.5, 4, 0)"));
+    exec(QStringLiteral("insert into tour_voucher (tour_voucher_id, dat, num, currency_id, "
+                        "currency2_id, dat_bso, PSumTour,"
+                        " PsumDiscount, Com, PSumCom, PsumNetto, Psum, Pay, cross_course, "
+                        "count_humen, min_count_humen)"
+                        " values (9801, '2026-02-01', 1, 9601, 9602, '2026-02-01', 1000, 100, 10, "
+                        "30, 20, 123, 7, 0.5, 4, 0)"));
     std::unique_ptr<TpdTourVoucher> v = load<TpdTourVoucher>(9801);
     EXPECT_DOUBLE_EQ(v->Psum(), 123);
     EXPECT_DOUBLE_EQ(v->PSumCom(), 30);
@@ -277,9 +292,11 @@ TEST_F(VoucherTest, OnlyPaymentsForTheTourServiceArePaid)
     std::unique_ptr<TpdTourVoucher> v = stored(1);
     v->SetCurrency2Id(id(Usd));
     v->Save();
-    exec(QStringLiteral("insert into fin_pay (fin_pay_id, tour_voucher_id, scs_sp_uslugi_id, Psum) values (9811, %1, 9661, 100)")
+    exec(QStringLiteral("insert into fin_pay (fin_pay_id, tour_voucher_id, scs_sp_uslugi_id, Psum) "
+                        "values (9811, %1, 9661, 100)")
              .arg(v->GetID().toInt()));
-    exec(QStringLiteral("insert into fin_pay (fin_pay_id, tour_voucher_id, scs_sp_uslugi_id, Psum) values (9812, %1, 9662, 40)")
+    exec(QStringLiteral("insert into fin_pay (fin_pay_id, tour_voucher_id, scs_sp_uslugi_id, Psum) "
+                        "values (9812, %1, 9662, 40)")
              .arg(v->GetID().toInt()));
     EXPECT_EQ(v->Pays()->Count(), 2);
     EXPECT_DOUBLE_EQ(v->Payed(), 100);
@@ -302,7 +319,8 @@ TEST_F(VoucherTest, ACopiedOrderIsANewOrderInWorkWithTheTourLinesOnly)
         line->SetVoucherID(src->GetID());
         line->Save();
     }
-    tourist(QStringLiteral("Петров"), QStringLiteral("MP111"))->AddToVoucher(1, src->GetID(), 100, id(Usd));
+    tourist(QStringLiteral("Петров"), QStringLiteral("MP111"))
+        ->AddToVoucher(1, src->GetID(), 100, id(Usd));
 
     std::unique_ptr<TpdTourOrder> copy(new TpdTourOrder(session));
     copy->CopyFrom(src.get());
@@ -316,9 +334,14 @@ TEST_F(VoucherTest, ACopiedOrderIsANewOrderInWorkWithTheTourLinesOnly)
     EXPECT_EQ(copy->EmployesId(), ConstantsCurrentUserID());
     EXPECT_EQ(copy->DatBso(), day(5, 3));
     EXPECT_DOUBLE_EQ(copy->PSumTour(), 1000);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tour_tour where tour_voucher_id = %1").arg(copy->GetID().toInt())), 2);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tour_tour where tour_voucher_id = %1").arg(src->GetID().toInt())), 2);
-    EXPECT_EQ(links(QStringLiteral("tour_voucher_id = %1").arg(copy->GetID().toInt())), 0) << "no tourists are copied";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tour_tour where tour_voucher_id = %1")
+                        .arg(copy->GetID().toInt())),
+        2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tour_tour where tour_voucher_id = %1")
+                        .arg(src->GetID().toInt())),
+        2);
+    EXPECT_EQ(links(QStringLiteral("tour_voucher_id = %1").arg(copy->GetID().toInt())), 0)
+        << "no tourists are copied";
 }
 
 TEST_F(VoucherTest, ATemplateFillsTheEmptyFieldsOrAllWhenForced)
@@ -374,32 +397,51 @@ TEST_F(VoucherTest, TheDeleteKeepsATouristThatAnotherVoucherShares)
 {
     std::unique_ptr<TpdTourVoucher> first = stored(1);
     std::unique_ptr<TpdTourVoucher> other = stored(2);
-    std::unique_ptr<TpdTourTourist> shared = tourist(QStringLiteral("Общий"), QStringLiteral("MP301"));
+    std::unique_ptr<TpdTourTourist> shared
+        = tourist(QStringLiteral("Общий"), QStringLiteral("MP301"));
     std::unique_ptr<TpdTourTourist> own = tourist(QStringLiteral("Свой"), QStringLiteral("MP302"));
     shared->AddToVoucher(1, first->GetID(), 100, id(Usd));
     own->AddToVoucher(0, first->GetID(), 50, id(Usd));
     shared->AddToVoucher(1, other->GetID(), 70, id(Usd));
     const int firstId = int(first->GetID().toInt());
-    exec(QStringLiteral("insert into fin_pay (fin_pay_id, tour_voucher_id, scs_sp_uslugi_id, Psum) values (9821, %1, 9661, 100)").arg(firstId));
-    exec(QStringLiteral("insert into tour_dop_sogl (tour_dop_sogl_id, tour_voucher_id, txt_dop_sogl) values (9822, %1, 'Доп.')").arg(firstId));
+    exec(QStringLiteral("insert into fin_pay (fin_pay_id, tour_voucher_id, scs_sp_uslugi_id, Psum) "
+                        "values (9821, %1, 9661, 100)")
+             .arg(firstId));
+    exec(QStringLiteral("insert into tour_dop_sogl (tour_dop_sogl_id, tour_voucher_id, "
+                        "txt_dop_sogl) values (9822, %1, 'Доп.')")
+             .arg(firstId));
     std::unique_ptr<TpdTourTour> line(new TpdTourTour(session));
     line->SetVoucherID(first->GetID());
     line->Save();
-    ASSERT_EQ(count(QStringLiteral("select count(*) from tour_price where tour_spo_id is null")), 3);
+    ASSERT_EQ(
+        count(QStringLiteral("select count(*) from tour_price where tour_spo_id is null")), 3);
 
     std::unique_ptr<TpdTourVoucher> doomed = load<TpdTourVoucher>(firstId);
     doomed->Delete();
 
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tour_voucher where tour_voucher_id = %1").arg(firstId)), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tour_tourist")), 2) << "no tourist row goes";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tour_voucher where tour_voucher_id = %1")
+                        .arg(firstId)),
+        0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tour_tourist")), 2)
+        << "no tourist row goes";
     EXPECT_EQ(links(QStringLiteral("tour_voucher_id = %1").arg(firstId)), 0);
     EXPECT_EQ(links(QStringLiteral("tour_voucher_id = %1").arg(other->GetID().toInt())), 1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from fin_pay where tour_voucher_id = %1").arg(firstId)), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tour_dop_sogl where tour_voucher_id = %1").arg(firstId)), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tour_tour where tour_voucher_id = %1").arg(firstId)), 0);
+    EXPECT_EQ(
+        count(
+            QStringLiteral("select count(*) from fin_pay where tour_voucher_id = %1").arg(firstId)),
+        0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tour_dop_sogl where tour_voucher_id = %1")
+                        .arg(firstId)),
+        0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tour_tour where tour_voucher_id = %1")
+                        .arg(firstId)),
+        0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tour_price where tour_spo_id is null")), 1)
         << "the two price records of the deleted links go, the other voucher's stays";
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select psum_avia_tran from tour_price where tour_spo_id is null")).toDouble(), 70);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select psum_avia_tran from tour_price where tour_spo_id is null"))
+            .toDouble(),
+        70);
 }
 
 TEST_F(VoucherTest, TouristFields)
@@ -413,7 +455,8 @@ TEST_F(VoucherTest, TouristFields)
     t->Save();
     t->SetParentID(t->GetID());
     EXPECT_TRUE(t->ParentID().isNull()) << "a tourist is never its own head of family";
-    std::unique_ptr<TpdTourTourist> head = tourist(QStringLiteral("Глава"), QStringLiteral("MP401"));
+    std::unique_ptr<TpdTourTourist> head
+        = tourist(QStringLiteral("Глава"), QStringLiteral("MP401"));
     t->SetParentID(head->GetID());
     EXPECT_EQ(t->NameFullParent(), QStringLiteral("Глава Иван"));
 }
@@ -428,11 +471,14 @@ TEST_F(VoucherTest, AddingToAVoucherTwiceMakesOneLinkAndOnePrice)
     EXPECT_TRUE(t->Modified());
     t->AddToVoucher(0, v->GetID(), 999, id(Eur));
     EXPECT_EQ(links(QStringLiteral("tour_tourist_id = %1").arg(t->GetID().toInt())), 1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tour_price where tour_spo_id is null")), 1);
-    EXPECT_EQ(value(QStringLiteral("select main_tourist from tour_voucher_tourist")).toInt(), 1) << "the first link stays";
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from tour_price where tour_spo_id is null")), 1);
+    EXPECT_EQ(value(QStringLiteral("select main_tourist from tour_voucher_tourist")).toInt(), 1)
+        << "the first link stays";
     EXPECT_EQ(value(QStringLiteral("select cur_avia_tran_id from tour_price")).toInt(), Usd)
         << "currency 0 takes the base currency";
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select psum_avia_tran from tour_price")).toDouble(), 250.5);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select psum_avia_tran from tour_price")).toDouble(), 250.5);
     EXPECT_TRUE(TpdTourTourist::CheckIsMainTourist(t.get(), v->GetID()));
     TpdTourTourist::ChangeMainTourist(t.get(), 0, v->GetID());
     EXPECT_FALSE(TpdTourTourist::CheckIsMainTourist(t.get(), v->GetID()));
@@ -453,8 +499,10 @@ TEST_F(VoucherTest, ALinkMadeMeanwhileIsTakenAndTheOwnPriceRolledBack)
     // (its rows stand in the same transaction here: the second attachment would wait on the
     // tourist row this desk has just saved).
     TourLinkLookupHook() = [&]() {
-        exec(QStringLiteral("insert into tour_price (tour_price_id, cur_avia_tran_id, psum_avia_tran) values (9831, 9601, 80)"));
-        exec(QStringLiteral("insert into tour_voucher_tourist (tour_voucher_tourist_id, tour_voucher_id, tour_tourist_id,"
+        exec(QStringLiteral("insert into tour_price (tour_price_id, cur_avia_tran_id, "
+                            "psum_avia_tran) values (9831, 9601, 80)"));
+        exec(QStringLiteral("insert into tour_voucher_tourist (tour_voucher_tourist_id, "
+                            "tour_voucher_id, tour_tourist_id,"
                             " tour_price_id, main_tourist) values (9832, %1, %2, 9831, 0)")
                  .arg(v->GetID().toInt())
                  .arg(t->GetID().toInt()));
@@ -464,8 +512,13 @@ TEST_F(VoucherTest, ALinkMadeMeanwhileIsTakenAndTheOwnPriceRolledBack)
     EXPECT_EQ(links(QStringLiteral("tour_tourist_id = %1").arg(t->GetID().toInt())), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from tour_price where tour_spo_id is null")), 1)
         << "this desk's price record is rolled back with its link";
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("select psum_avia_tran from tour_price where tour_spo_id is null")).toDouble(), 80);
-    EXPECT_EQ(value(QStringLiteral("select tour_voucher_tourist_id from tour_voucher_tourist")).toInt(), 9832);
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select psum_avia_tran from tour_price where tour_spo_id is null"))
+            .toDouble(),
+        80);
+    EXPECT_EQ(
+        value(QStringLiteral("select tour_voucher_tourist_id from tour_voucher_tourist")).toInt(),
+        9832);
     // The same pair through a booking request is one more link, as the voucher is null there.
     t->AddToDemand(0, v->GetID(), 0, id(Usd));
     EXPECT_EQ(links(QStringLiteral("tour_tourist_id = %1").arg(t->GetID().toInt())), 2);
@@ -484,19 +537,22 @@ TEST_F(VoucherTest, TwoAttachmentsLinkingTheSamePairMakeOneLink)
     t = load<TpdTourTourist>(t->GetID().toInt());
     t->AddToVoucher(1, v->GetID(), 100, id(Usd));
     EXPECT_EQ(links(QStringLiteral("tour_tourist_id = %1").arg(t->GetID().toInt())), 1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from tour_price where tour_spo_id is null")), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from tour_price where tour_spo_id is null")), 1);
     // A link written behind the desks' back is refused by the index.
     EXPECT_FALSE(failure([&] {
-                     exec(QStringLiteral("insert into tour_voucher_tourist (tour_voucher_tourist_id, tour_voucher_id,"
-                                         " tour_tourist_id) values (9841, %1, %2)")
-                              .arg(v->GetID().toInt())
-                              .arg(t->GetID().toInt()));
-                 }).isEmpty());
+        exec(QStringLiteral(
+            "insert into tour_voucher_tourist (tour_voucher_tourist_id, tour_voucher_id,"
+            " tour_tourist_id) values (9841, %1, %2)")
+                 .arg(v->GetID().toInt())
+                 .arg(t->GetID().toInt()));
+    }).isEmpty());
 }
 
 TEST_F(VoucherTest, ATouristIsFoundByPassportAndByName)
 {
-    std::unique_ptr<TpdTourTourist> stored = tourist(QStringLiteral("О'Брайен"), QStringLiteral("MP601"));
+    std::unique_ptr<TpdTourTourist> stored
+        = tourist(QStringLiteral("О'Брайен"), QStringLiteral("MP601"));
     std::unique_ptr<TpdTourTourist> probe(new TpdTourTourist(session));
     probe->SetNameLast(QStringLiteral("Проба"));
     EXPECT_FALSE(probe->LoadByPasportNum(QStringLiteral("MP999")));
@@ -506,7 +562,8 @@ TEST_F(VoucherTest, ATouristIsFoundByPassportAndByName)
     EXPECT_EQ(probe->GetID(), stored->GetID());
     EXPECT_EQ(probe->NameLast(), QStringLiteral("О'Брайен"));
     // The name is bound: a quote in it is a letter like any other.
-    std::unique_ptr<TpdTourTouristList> found(TpdTourTouristList::CreateLikeName(session, QStringLiteral("о'бра")));
+    std::unique_ptr<TpdTourTouristList> found(
+        TpdTourTouristList::CreateLikeName(session, QStringLiteral("о'бра")));
     EXPECT_EQ(idsOf(found.get()), QList<qint64> {stored->GetID().toInt()});
     std::unique_ptr<TpdTourTouristList> none(
         TpdTourTouristList::CreateLikeName(session, QStringLiteral("x' or 1=1 or name_last = '")));
@@ -522,5 +579,6 @@ TEST_F(VoucherTest, AnAuthorisedEmployeeNeedsNamePostAndDocument)
     p.SetDocInfo(QStringLiteral("Устава"));
     EXPECT_EQ(failure([&] { p.CheckFilled(); }), QString()) << "the genitive name may be empty";
     p.Save();
-    EXPECT_EQ(value(QStringLiteral("select doc_info from tour_responc_person")).toString(), QStringLiteral("Устава"));
+    EXPECT_EQ(value(QStringLiteral("select doc_info from tour_responc_person")).toString(),
+        QStringLiteral("Устава"));
 }
