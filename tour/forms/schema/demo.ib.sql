@@ -1,7 +1,8 @@
 /* The tour desk: a folder "Туры" with the price settings (node 22013) and the tour desk's small
    lists (book 1000, one node per list name), their rows, a resort with a hotel, a hotel price
    document with two room lines, their price periods, a discount and a hotel service, and two
-   price settings of one price-sheet template. */
+   price settings of one price-sheet template; the tourists' list (node 22009) and the
+   authorised employees (node 22002) with their rows. */
 INSERT INTO tree (tree_id, parent_id, name, num, forder, icon_id) VALUES (-960000, -1, 'Туры', 0, 350, 0);
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-960000, -10, -960000, '1', '0', '0');
 INSERT INTO tree_rights (id, group_id, tree_id, enabled, fadmin, only_own) VALUES (-960001, -2, -960000, '1', '1', '0');
@@ -92,3 +93,71 @@ INSERT INTO tour_spo_discounts (tour_spo_discounts_id, tour_spo_id, dat_beg, dat
 INSERT INTO tour_spo_discounts (tour_spo_discounts_id, tour_spo_id, dat_beg, dat_end, base_nsi_hotel_service_id,
   Discount, combination, Condition)
   VALUES (-960431, -960400, '2026-05-01', '2026-10-31', -960113, 15, 1, 'За посещение');
+
+/* The tourists' list and the authorised employees in the folder; two employees, six tourists
+   (a family of three under its head), an order of three of them (one main) with a tour line,
+   its additional agreement, a payment for the tour and one for a visa, and a booking request
+   of two tourists. */
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-22009, -960000, 'Список туристов', 'TFormTourTourist', 'tour_.bpl', 22009, 14);
+INSERT INTO tree (tree_id, parent_id, name, form, dll, num, forder)
+  VALUES (-22002, -960000, 'Уполномоченные сотрудники', 'TFormTourResponcPerson', 'tour_.bpl', 22002, 15);
+INSERT INTO tour_responc_person (tour_responc_person_id, owner, Fio, Post, doc_info, fio_print)
+  VALUES (-961000, 'ADMIN', 'Петрова А.А.', 'директора', 'Устава', 'Петровой Анны Андреевны');
+INSERT INTO tour_responc_person (tour_responc_person_id, owner, Fio, Post, doc_info, fio_print)
+  VALUES (-961001, 'ADMIN', 'Сидоров И.И.', 'менеджера', 'доверенности № 12', NULL);
+INSERT INTO tour_tourist (tour_tourist_id, status, name_last, name_first, name_last_eng, name_first_eng, sex,
+  pasport_num, birth_dat, country_id, parent_id)
+  VALUES (-961010, 1, 'Ковалёв', 'Олег Петрович', 'KOVALEV', 'OLEG', 0, 'MP1234567', '1980-03-14', NULL, NULL);
+INSERT INTO tour_tourist (tour_tourist_id, status, name_last, name_first, name_last_eng, name_first_eng, sex,
+  pasport_num, birth_dat, parent_id)
+  VALUES (-961011, 1, 'Ковалёва', 'Ирина Сергеевна', 'KOVALEVA', 'IRINA', 2, 'MP2345678', '1982-07-02', -961010);
+INSERT INTO tour_tourist (tour_tourist_id, status, name_last, name_first, name_last_eng, name_first_eng, sex,
+  pasport_num, birth_dat, parent_id)
+  VALUES (-961012, 1, 'Ковалёв', 'Артём Олегович', 'KOVALEV', 'ARTEM', 3, 'MP3456789', '2015-11-20', -961010);
+INSERT INTO tour_tourist (tour_tourist_id, status, name_last, name_first, name_last_eng, name_first_eng, sex,
+  pasport_num, birth_dat)
+  VALUES (-961013, 1, 'Лисовская', 'Мария Андреевна', 'LISOUSKAYA', 'MARYIA', 5, 'KH4567890', '1995-01-09');
+INSERT INTO tour_tourist (tour_tourist_id, status, name_last, name_first, name_last_eng, name_first_eng, sex,
+  pasport_num, birth_dat)
+  VALUES (-961014, 1, 'Гринь', 'Павел Иванович', 'HRYN', 'PAVEL', 0, 'MC5678901', '1974-05-30');
+INSERT INTO tour_tourist (tour_tourist_id, status, name_last, name_first, name_last_eng, name_first_eng, sex,
+  pasport_num, birth_dat)
+  VALUES (-961015, 1, 'Гринь', 'Ольга Викторовна', 'HRYN', 'OLGA', 2, 'MC6789012', '1976-09-12');
+/* The tourists are documents of the list's process. */
+INSERT INTO flow_process_in (id, kod, name, tree_id) VALUES (-961100, 'TOURIST', 'Туристы', -22009);
+UPDATE tour_tourist SET flow_process_in_id = -961100 WHERE tour_tourist_id BETWEEN -961015 AND -961010;
+INSERT INTO tour_voucher (tour_voucher_id, status, dat, num, num_str, currency_id, course, currency2_id, dat_bso,
+  tour_responc_person_id, org_id, PSumTour, PsumDiscount, Com, PSumCom, PsumNetto, Psum, Pay, cross_course,
+  count_humen, min_count_humen, kol_ekz, tourist_id)
+  VALUES (-961020, 1, '2026-05-04', 1, '1', -2, 1, -2, '2026-05-04', -961000, -960203, 2400, 150, 10, 240, 2160,
+  2250, 2250, 1, 3, 3, 2, -961010);
+INSERT INTO tour_price (tour_price_id, cur_avia_tran_id, psum_avia_tran) VALUES (-961030, -2, 800);
+INSERT INTO tour_price (tour_price_id, cur_avia_tran_id, psum_avia_tran) VALUES (-961031, -2, 800);
+INSERT INTO tour_price (tour_price_id, cur_avia_tran_id, psum_avia_tran) VALUES (-961032, -2, 650);
+INSERT INTO tour_voucher_tourist (tour_voucher_tourist_id, tour_voucher_id, tour_tourist_id, tour_price_id, main_tourist)
+  VALUES (-961040, -961020, -961010, -961030, 1);
+INSERT INTO tour_voucher_tourist (tour_voucher_tourist_id, tour_voucher_id, tour_tourist_id, tour_price_id, main_tourist)
+  VALUES (-961041, -961020, -961011, -961031, 0);
+INSERT INTO tour_voucher_tourist (tour_voucher_tourist_id, tour_voucher_id, tour_tourist_id, tour_price_id, main_tourist)
+  VALUES (-961042, -961020, -961012, -961032, 0);
+INSERT INTO tour_tour (tour_tour_id, tour_voucher_id, name, country_id, resort_id, building_id, dat_departure,
+  dat_arrival, count_night)
+  VALUES (-961050, -961020, 'Анталья, 7 ночей', -960200, -960201, -960202, '2026-06-10', '2026-06-17', 7);
+INSERT INTO tour_dop_sogl (tour_dop_sogl_id, tour_voucher_id, txt_dop_sogl, dat_bso, locus_contractus)
+  VALUES (-961060, -961020, 'Ранний заезд в отель 10.06.2026 с 08:00', '2026-05-04', 'г. Минск');
+INSERT INTO scs_sp_uslugi (scs_sp_uslugi_id, kod, name, psum, currency_id) VALUES (-961070, 'TOUR', 'Туристическая путевка', 0, -2);
+INSERT INTO scs_sp_uslugi (scs_sp_uslugi_id, kod, name, psum, currency_id) VALUES (-961071, 'VISA', 'Визовая поддержка', 60, -2);
+INSERT INTO constants (id, kod, indication, fvalue, is_encoded) VALUES (-961080, 'TOUR_SCS_SP_USLUGI_ID', 0, '-961070', 0);
+INSERT INTO fin_pay (fin_pay_id, status, tour_voucher_id, scs_sp_uslugi_id, cur_fare_id, currency_id, PCost, PCount, Psum)
+  VALUES (-961090, 1, -961020, -961070, -2, -2, 1000, 1, 1000);
+INSERT INTO fin_pay (fin_pay_id, status, tour_voucher_id, scs_sp_uslugi_id, cur_fare_id, currency_id, PCost, PCount, Psum)
+  VALUES (-961091, 1, -961020, -961071, -2, -2, 60, 1, 60);
+INSERT INTO tour_voucher (tour_voucher_id, status, dat, num, num_str, currency_id, course)
+  VALUES (-961021, 1, '2026-05-05', 2, '2', -2, 1);
+INSERT INTO tour_price (tour_price_id, cur_avia_tran_id, psum_avia_tran) VALUES (-961033, -2, 0);
+INSERT INTO tour_price (tour_price_id, cur_avia_tran_id, psum_avia_tran) VALUES (-961034, -2, 0);
+INSERT INTO tour_voucher_tourist (tour_voucher_tourist_id, tour_demand_id, tour_tourist_id, tour_price_id, main_tourist)
+  VALUES (-961043, -961021, -961014, -961033, 1);
+INSERT INTO tour_voucher_tourist (tour_voucher_tourist_id, tour_demand_id, tour_tourist_id, tour_price_id, main_tourist)
+  VALUES (-961044, -961021, -961015, -961034, 0);

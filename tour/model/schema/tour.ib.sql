@@ -1,7 +1,7 @@
 /* The tour desk: tour programmes, hotel price documents and special offers with their lines,
    price periods, discounts and hotel services, per-place prices and the price settings of the
-   price calculator. A programme's tour_voucher_id gets its foreign key with the vouchers'
-   table. */
+   price calculator. Then the authorised employees, tourists, vouchers with their
+   tourists' links and additional agreements, and the voucher columns of payments. */
 
 CREATE TABLE tour_tour (
   tour_tour_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
@@ -177,3 +177,188 @@ CREATE TABLE tour_price (
   Psum10 NUMERIC(18,6)
 );
 CREATE INDEX tour_price_i1 ON tour_price (tour_spo_id);
+
+/* Authorised employees who sign tour contracts. */
+CREATE TABLE tour_responc_person (
+  tour_responc_person_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  changetime TIMESTAMP,
+  kod VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fguid VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  link_id NUMERIC(18,0) REFERENCES tour_responc_person,
+  Fio VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  Post VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  doc_info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  fio_print VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+);
+
+/* Tourists, each stored once and shared by vouchers; the passport number is the key. */
+CREATE TABLE tour_tourist (
+  tour_tourist_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  status NUMERIC(18,0) REFERENCES process_status,
+  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  post_index VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  post_street VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  post_build VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  post_flat VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  passport_eng VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  dop_info_eng VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  birth_dat TIMESTAMP,
+  passport VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  dop_info VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  dat_bso TIMESTAMP,
+  name_first VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  name_last VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  name_first_eng VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  name_last_eng VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  sex INTEGER,
+  pasport_num VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  Comment VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  pasport_day_made TIMESTAMP,
+  pasport_delivery_by VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  pasport_day_end TIMESTAMP,
+  country_id NUMERIC(18,0) REFERENCES country,
+  city_id NUMERIC(18,0) REFERENCES city,
+  Phone VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  phone_cell VARCHAR(50) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  client_type_id NUMERIC(18,0) REFERENCES base_nsi,
+  parent_id NUMERIC(18,0) REFERENCES tour_tourist
+);
+CREATE INDEX tour_tourist_i1 ON tour_tourist (pasport_num);
+CREATE INDEX tour_tourist_i2 ON tour_tourist (parent_id);
+CREATE INDEX tour_tourist_i3 ON tour_tourist (name_last);
+CREATE INDEX tour_tourist_i4 ON tour_tourist (country_id);
+CREATE INDEX tour_tourist_i5 ON tour_tourist (city_id);
+CREATE INDEX tour_tourist_i6 ON tour_tourist (client_type_id);
+
+/* Vouchers, orders and booking requests: the tour contract documents. */
+CREATE TABLE tour_voucher (
+  tour_voucher_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  status NUMERIC(18,0) REFERENCES process_status,
+  flow_process_in_id NUMERIC(18,0) REFERENCES flow_process_in,
+  condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  dat TIMESTAMP,
+  num NUMERIC(18,6),
+  currency_id NUMERIC(18,0) REFERENCES currency,
+  course NUMERIC(18,6),
+  term_and_type_pay_eng VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  info_cancel_contract_eng VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  change_uslug_eng VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  employes_id NUMERIC(18,0) REFERENCES user_groups,
+  serie_bso VARCHAR(20) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  num_bso NUMERIC(18,6),
+  dat_bso TIMESTAMP,
+  fl_bad INTEGER,
+  kol_ekz NUMERIC(18,6),
+  change_uslug VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  min_count_humen NUMERIC(18,6),
+  info_cancel_contract VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  term_and_type_pay VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  count_humen NUMERIC(18,6),
+  Psum NUMERIC(18,6),
+  Pay NUMERIC(18,6),
+  currency2_id NUMERIC(18,0) REFERENCES currency,
+  tour_responc_person_id NUMERIC(18,0) REFERENCES tour_responc_person,
+  org_id NUMERIC(18,0) REFERENCES org,
+  num_book INTEGER,
+  Printed0 TIMESTAMP,
+  Printed1 TIMESTAMP,
+  Printed2 TIMESTAMP,
+  Printed3 TIMESTAMP,
+  is_example INTEGER,
+  Psum_description VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  publicity_source_id NUMERIC(18,0) REFERENCES base_nsi,
+  num_str VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  num_invoice VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  num_contract VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  Comment VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  dat_departure TIMESTAMP,
+  dat_arrival TIMESTAMP,
+  time_arrival TIMESTAMP,
+  time_departure TIMESTAMP,
+  Description VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  PsumNetto NUMERIC(18,6),
+  PsumDiscount NUMERIC(18,6),
+  Com NUMERIC(18,6),
+  PSumCom NUMERIC(18,6),
+  PSumTour NUMERIC(18,6),
+  dat_pay TIMESTAMP,
+  type_pay_id NUMERIC(18,0) REFERENCES scs_type_pay,
+  cross_course NUMERIC(18,6),
+  is_payed INTEGER,
+  Attachment VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  xml_file BLOB SUB_TYPE TEXT CHARACTER SET WIN1251,
+  flight_type_to_id NUMERIC(18,0) REFERENCES flight_type,
+  flight_type_from_id NUMERIC(18,0) REFERENCES flight_type,
+  flight_to_id NUMERIC(18,0) REFERENCES flight,
+  flight_from_id NUMERIC(18,0) REFERENCES flight,
+  dat_flight_to TIMESTAMP,
+  dat_flight_from TIMESTAMP,
+  tourist_id NUMERIC(18,0) REFERENCES tour_tourist,
+  is_online INTEGER
+);
+CREATE INDEX tour_voucher_i1 ON tour_voucher (dat);
+CREATE INDEX tour_voucher_i2 ON tour_voucher (currency_id);
+CREATE INDEX tour_voucher_i3 ON tour_voucher (employes_id);
+CREATE INDEX tour_voucher_i4 ON tour_voucher (currency2_id);
+CREATE INDEX tour_voucher_i5 ON tour_voucher (tour_responc_person_id);
+CREATE INDEX tour_voucher_i6 ON tour_voucher (org_id);
+CREATE INDEX tour_voucher_i7 ON tour_voucher (type_pay_id);
+CREATE INDEX tour_voucher_i8 ON tour_voucher (tourist_id);
+CREATE INDEX tour_voucher_i9 ON tour_voucher (publicity_source_id);
+CREATE INDEX tour_voucher_i10 ON tour_voucher (flight_to_id);
+CREATE INDEX tour_voucher_i11 ON tour_voucher (flight_from_id);
+CREATE INDEX tour_voucher_i12 ON tour_voucher (flight_type_to_id);
+CREATE INDEX tour_voucher_i13 ON tour_voucher (flight_type_from_id);
+CREATE INDEX tour_voucher_i14 ON tour_voucher (flow_process_in_id);
+
+/* Links of tourists to vouchers (or orders) and to booking requests, each with its own price record. */
+CREATE TABLE tour_voucher_tourist (
+  tour_voucher_tourist_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  tour_voucher_id NUMERIC(18,0) REFERENCES tour_voucher,
+  tour_demand_id NUMERIC(18,0) REFERENCES tour_voucher,
+  tour_tourist_id NUMERIC(18,0) REFERENCES tour_tourist,
+  tour_price_id NUMERIC(18,0) REFERENCES tour_price,
+  scs_sale_id NUMERIC(18,0) REFERENCES scs_sale,
+  main_tourist INTEGER
+);
+CREATE INDEX tour_voucher_tourist_i1 ON tour_voucher_tourist (tour_voucher_id);
+CREATE INDEX tour_voucher_tourist_i2 ON tour_voucher_tourist (tour_demand_id);
+CREATE INDEX tour_voucher_tourist_i3 ON tour_voucher_tourist (tour_tourist_id);
+CREATE INDEX tour_voucher_tourist_i4 ON tour_voucher_tourist (tour_price_id);
+CREATE INDEX tour_voucher_tourist_i5 ON tour_voucher_tourist (scs_sale_id);
+
+/* The additional agreement of a voucher. */
+CREATE TABLE tour_dop_sogl (
+  tour_dop_sogl_id NUMERIC(18,0) NOT NULL PRIMARY KEY,
+  changetime TIMESTAMP,
+  owner VARCHAR(32) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  tour_voucher_id NUMERIC(18,0),
+  line_condition_id NUMERIC(18,0) REFERENCES flow_condition,
+  txt_dop_sogl VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  dat_bso TIMESTAMP,
+  Attachment VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  locus_contractus VARCHAR(250) CHARACTER SET WIN1251 COLLATE PXW_CYRL,
+  txt_dop_sogl_eng VARCHAR(2000) CHARACTER SET WIN1251 COLLATE PXW_CYRL
+);
+CREATE INDEX tour_dop_sogl_i1 ON tour_dop_sogl (tour_voucher_id);
+/* One link per tourist and voucher, and per tourist and booking request: a second desk that
+   links the same pair meanwhile is refused and takes the link made first. The keys are null
+   (and so never equal) where the voucher, or the request, is null. */
+CREATE UNIQUE INDEX tour_voucher_tourist_u1 ON tour_voucher_tourist COMPUTED BY
+  (CAST(tour_voucher_id AS VARCHAR(20)) || '/' || CAST(tour_tourist_id AS VARCHAR(20)));
+CREATE UNIQUE INDEX tour_voucher_tourist_u2 ON tour_voucher_tourist COMPUTED BY
+  (CAST(tour_demand_id AS VARCHAR(20)) || '/' || CAST(tour_tourist_id AS VARCHAR(20)));
+
+/* The payments of a voucher, and the voucher of a tour programme. */
+ALTER TABLE fin_pay ADD tour_voucher_id NUMERIC(18,0) REFERENCES tour_voucher;
+CREATE INDEX fin_pay_tour_voucher ON fin_pay (tour_voucher_id);
+ALTER TABLE tour_tour ADD CONSTRAINT tour_tour_fk_voucher FOREIGN KEY (tour_voucher_id) REFERENCES tour_voucher;

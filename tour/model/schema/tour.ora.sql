@@ -1,7 +1,7 @@
 /* The tour desk: tour programmes, hotel price documents and special offers with their lines,
    price periods, discounts and hotel services, per-place prices and the price settings of the
-   price calculator. A programme's tour_voucher_id gets its foreign key with the vouchers'
-   table. */
+   price calculator. Then the authorised employees, tourists, vouchers with their
+   tourists' links and additional agreements, and the voucher columns of payments. */
 
 CREATE TABLE tour_tour (
   tour_tour_id NUMBER(18,0) NOT NULL PRIMARY KEY,
@@ -177,3 +177,190 @@ CREATE TABLE tour_price (
   Psum10 NUMBER(18,6)
 );
 CREATE INDEX tour_price_i1 ON tour_price (tour_spo_id);
+
+/* Authorised employees who sign tour contracts. */
+CREATE TABLE tour_responc_person (
+  tour_responc_person_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  owner VARCHAR2(32),
+  changetime DATE,
+  kod VARCHAR2(250),
+  fguid VARCHAR2(50),
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  link_id NUMBER(18,0) REFERENCES tour_responc_person,
+  Fio VARCHAR2(250),
+  Post VARCHAR2(250),
+  doc_info VARCHAR2(250),
+  fio_print VARCHAR2(250)
+);
+
+/* Tourists, each stored once and shared by vouchers; the passport number is the key. */
+CREATE TABLE tour_tourist (
+  tour_tourist_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  status NUMBER(18,0) REFERENCES process_status,
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  post_index VARCHAR2(20),
+  post_street VARCHAR2(250),
+  post_build VARCHAR2(50),
+  post_flat VARCHAR2(50),
+  passport_eng VARCHAR2(250),
+  dop_info_eng VARCHAR2(250),
+  birth_dat DATE,
+  passport VARCHAR2(250),
+  dop_info VARCHAR2(250),
+  dat_bso DATE,
+  name_first VARCHAR2(250),
+  name_last VARCHAR2(250),
+  name_first_eng VARCHAR2(250),
+  name_last_eng VARCHAR2(250),
+  sex NUMBER(10,0),
+  pasport_num VARCHAR2(50),
+  Comment VARCHAR2(250),
+  pasport_day_made DATE,
+  pasport_delivery_by VARCHAR2(250),
+  pasport_day_end DATE,
+  country_id NUMBER(18,0) REFERENCES country,
+  city_id NUMBER(18,0) REFERENCES city,
+  Phone VARCHAR2(50),
+  phone_cell VARCHAR2(50),
+  client_type_id NUMBER(18,0) REFERENCES base_nsi,
+  parent_id NUMBER(18,0) REFERENCES tour_tourist
+);
+CREATE INDEX tour_tourist_i1 ON tour_tourist (pasport_num);
+CREATE INDEX tour_tourist_i2 ON tour_tourist (parent_id);
+CREATE INDEX tour_tourist_i3 ON tour_tourist (name_last);
+CREATE INDEX tour_tourist_i4 ON tour_tourist (country_id);
+CREATE INDEX tour_tourist_i5 ON tour_tourist (city_id);
+CREATE INDEX tour_tourist_i6 ON tour_tourist (client_type_id);
+
+/* Vouchers, orders and booking requests: the tour contract documents. */
+CREATE TABLE tour_voucher (
+  tour_voucher_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  status NUMBER(18,0) REFERENCES process_status,
+  flow_process_in_id NUMBER(18,0) REFERENCES flow_process_in,
+  condition_id NUMBER(18,0) REFERENCES flow_condition,
+  dat DATE,
+  num NUMBER(18,6),
+  currency_id NUMBER(18,0) REFERENCES currency,
+  course NUMBER(18,6),
+  term_and_type_pay_eng VARCHAR2(2000),
+  info_cancel_contract_eng VARCHAR2(2000),
+  change_uslug_eng VARCHAR2(2000),
+  employes_id NUMBER(18,0) REFERENCES user_groups,
+  serie_bso VARCHAR2(20),
+  num_bso NUMBER(18,6),
+  dat_bso DATE,
+  fl_bad NUMBER(10,0),
+  kol_ekz NUMBER(18,6),
+  change_uslug VARCHAR2(2000),
+  min_count_humen NUMBER(18,6),
+  info_cancel_contract VARCHAR2(2000),
+  term_and_type_pay VARCHAR2(2000),
+  count_humen NUMBER(18,6),
+  Psum NUMBER(18,6),
+  Pay NUMBER(18,6),
+  currency2_id NUMBER(18,0) REFERENCES currency,
+  tour_responc_person_id NUMBER(18,0) REFERENCES tour_responc_person,
+  org_id NUMBER(18,0) REFERENCES org,
+  num_book NUMBER(10,0),
+  Printed0 DATE,
+  Printed1 DATE,
+  Printed2 DATE,
+  Printed3 DATE,
+  is_example NUMBER(10,0),
+  Psum_description VARCHAR2(250),
+  publicity_source_id NUMBER(18,0) REFERENCES base_nsi,
+  num_str VARCHAR2(250),
+  num_invoice VARCHAR2(250),
+  num_contract VARCHAR2(250),
+  Comment VARCHAR2(250),
+  dat_departure DATE,
+  dat_arrival DATE,
+  time_arrival DATE,
+  time_departure DATE,
+  Description VARCHAR2(2000),
+  PsumNetto NUMBER(18,6),
+  PsumDiscount NUMBER(18,6),
+  Com NUMBER(18,6),
+  PSumCom NUMBER(18,6),
+  PSumTour NUMBER(18,6),
+  dat_pay DATE,
+  type_pay_id NUMBER(18,0) REFERENCES scs_type_pay,
+  cross_course NUMBER(18,6),
+  is_payed NUMBER(10,0),
+  Attachment VARCHAR2(250),
+  xml_file CLOB,
+  flight_type_to_id NUMBER(18,0) REFERENCES flight_type,
+  flight_type_from_id NUMBER(18,0) REFERENCES flight_type,
+  flight_to_id NUMBER(18,0) REFERENCES flight,
+  flight_from_id NUMBER(18,0) REFERENCES flight,
+  dat_flight_to DATE,
+  dat_flight_from DATE,
+  tourist_id NUMBER(18,0) REFERENCES tour_tourist,
+  is_online NUMBER(10,0)
+);
+CREATE INDEX tour_voucher_i1 ON tour_voucher (dat);
+CREATE INDEX tour_voucher_i2 ON tour_voucher (currency_id);
+CREATE INDEX tour_voucher_i3 ON tour_voucher (employes_id);
+CREATE INDEX tour_voucher_i4 ON tour_voucher (currency2_id);
+CREATE INDEX tour_voucher_i5 ON tour_voucher (tour_responc_person_id);
+CREATE INDEX tour_voucher_i6 ON tour_voucher (org_id);
+CREATE INDEX tour_voucher_i7 ON tour_voucher (type_pay_id);
+CREATE INDEX tour_voucher_i8 ON tour_voucher (tourist_id);
+CREATE INDEX tour_voucher_i9 ON tour_voucher (publicity_source_id);
+CREATE INDEX tour_voucher_i10 ON tour_voucher (flight_to_id);
+CREATE INDEX tour_voucher_i11 ON tour_voucher (flight_from_id);
+CREATE INDEX tour_voucher_i12 ON tour_voucher (flight_type_to_id);
+CREATE INDEX tour_voucher_i13 ON tour_voucher (flight_type_from_id);
+CREATE INDEX tour_voucher_i14 ON tour_voucher (flow_process_in_id);
+
+/* Links of tourists to vouchers (or orders) and to booking requests, each with its own price record. */
+CREATE TABLE tour_voucher_tourist (
+  tour_voucher_tourist_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  tour_voucher_id NUMBER(18,0) REFERENCES tour_voucher,
+  tour_demand_id NUMBER(18,0) REFERENCES tour_voucher,
+  tour_tourist_id NUMBER(18,0) REFERENCES tour_tourist,
+  tour_price_id NUMBER(18,0) REFERENCES tour_price,
+  scs_sale_id NUMBER(18,0) REFERENCES scs_sale,
+  main_tourist NUMBER(10,0)
+);
+CREATE INDEX tour_voucher_tourist_i1 ON tour_voucher_tourist (tour_voucher_id);
+CREATE INDEX tour_voucher_tourist_i2 ON tour_voucher_tourist (tour_demand_id);
+CREATE INDEX tour_voucher_tourist_i3 ON tour_voucher_tourist (tour_tourist_id);
+CREATE INDEX tour_voucher_tourist_i4 ON tour_voucher_tourist (tour_price_id);
+CREATE INDEX tour_voucher_tourist_i5 ON tour_voucher_tourist (scs_sale_id);
+
+/* The additional agreement of a voucher. */
+CREATE TABLE tour_dop_sogl (
+  tour_dop_sogl_id NUMBER(18,0) NOT NULL PRIMARY KEY,
+  changetime DATE,
+  owner VARCHAR2(32),
+  tour_voucher_id NUMBER(18,0),
+  line_condition_id NUMBER(18,0) REFERENCES flow_condition,
+  txt_dop_sogl VARCHAR2(2000),
+  dat_bso DATE,
+  Attachment VARCHAR2(250),
+  locus_contractus VARCHAR2(250),
+  txt_dop_sogl_eng VARCHAR2(2000)
+);
+CREATE INDEX tour_dop_sogl_i1 ON tour_dop_sogl (tour_voucher_id);
+/* One link per tourist and voucher, and per tourist and booking request: a second desk that
+   links the same pair meanwhile is refused and takes the link made first. The keys are null
+   (and so not indexed) where the voucher, or the request, is null. */
+CREATE UNIQUE INDEX tour_voucher_tourist_u1 ON tour_voucher_tourist (
+  CASE WHEN tour_voucher_id IS NULL THEN NULL ELSE tour_voucher_id END,
+  CASE WHEN tour_voucher_id IS NULL THEN NULL ELSE tour_tourist_id END);
+CREATE UNIQUE INDEX tour_voucher_tourist_u2 ON tour_voucher_tourist (
+  CASE WHEN tour_demand_id IS NULL THEN NULL ELSE tour_demand_id END,
+  CASE WHEN tour_demand_id IS NULL THEN NULL ELSE tour_tourist_id END);
+
+/* The payments of a voucher, and the voucher of a tour programme. */
+ALTER TABLE fin_pay ADD tour_voucher_id NUMBER(18,0) REFERENCES tour_voucher;
+CREATE INDEX fin_pay_tour_voucher ON fin_pay (tour_voucher_id);
+ALTER TABLE tour_tour ADD CONSTRAINT tour_tour_fk_voucher FOREIGN KEY (tour_voucher_id) REFERENCES tour_voucher;

@@ -133,6 +133,9 @@ TEST_F(TourProgrammeTest, EveryColumnRoundTripsAndAVoucherListsItsProgrammes)
 {
     exec(QStringLiteral("insert into country (country_id, kod, name) values (9821, 'TR', 'Турция')"));
     exec(QStringLiteral("insert into city (city_id, kod, name, country_id) values (9822, 'AYT', 'Анталья', 9821)"));
+    // the programmes' vouchers, which their column now refers to
+    exec(QStringLiteral("insert into tour_voucher (tour_voucher_id, dat, num) values (5, '2026-05-01', 5)"));
+    exec(QStringLiteral("insert into tour_voucher (tour_voucher_id, dat, num) values (6, '2026-05-01', 6)"));
     TpdTourTour tour(session);
     tour.SetCountryID(id(9821));
     tour.SetResortID(id(9822));
