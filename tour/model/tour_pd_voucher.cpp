@@ -476,16 +476,16 @@ TdmTourVoucher::TdmTourVoucher(TDMSession *session)
     AddField(c, QStringLiteral("EmployesId"), QStringLiteral("employes_id"),
         QStringLiteral("USER_GROUPS"));
     AddField(c, QStringLiteral("SerieBso"), QStringLiteral("serie_bso"), none, 20);
-    AddField(c, QStringLiteral("NumBso"), QStringLiteral("num_bso"), none, 18);
+    AddField(c, QStringLiteral("NumBso"), QStringLiteral("num_bso"));
     AddField(c, QStringLiteral("DatBso"), QStringLiteral("dat_bso"));
-    AddField(c, QStringLiteral("FlBad"), QStringLiteral("fl_bad"), none, 18);
+    AddField(c, QStringLiteral("FlBad"), QStringLiteral("fl_bad"));
     AddField(c, QStringLiteral("KolEkz"), QStringLiteral("kol_ekz"));
     AddField(c, QStringLiteral("ChangeUslug"), QStringLiteral("change_uslug"), none, 2000);
     AddField(c, QStringLiteral("MinCountHumen"), QStringLiteral("min_count_humen"));
     AddField(c, QStringLiteral("InfoCancelContract"), QStringLiteral("info_cancel_contract"), none,
         2000);
     AddField(c, QStringLiteral("TermAndTypePay"), QStringLiteral("term_and_type_pay"), none, 2000);
-    AddField(c, QStringLiteral("CountHumen"), QStringLiteral("count_humen"), none, 18);
+    AddField(c, QStringLiteral("CountHumen"), QStringLiteral("count_humen"));
     AddField(c, QStringLiteral("Psum"), QStringLiteral("Psum"));
     AddField(c, QStringLiteral("Pay"), QStringLiteral("Pay"));
     AddField(c, QStringLiteral("Currency2Id"), QStringLiteral("currency2_id"),
@@ -493,7 +493,7 @@ TdmTourVoucher::TdmTourVoucher(TDMSession *session)
     AddField(c, QStringLiteral("ResponcPersonId"), QStringLiteral("tour_responc_person_id"),
         QStringLiteral("tour_RESPONC_PERSON"));
     AddField(c, QStringLiteral("OrgId"), QStringLiteral("org_id"), QStringLiteral("ORG"));
-    AddField(c, QStringLiteral("NumBook"), QStringLiteral("num_book"), none, 1);
+    AddField(c, QStringLiteral("NumBook"), QStringLiteral("num_book"));
     AddField(c, QStringLiteral("Printed0"), QStringLiteral("Printed0"));
     AddField(c, QStringLiteral("Printed1"), QStringLiteral("Printed1"));
     AddField(c, QStringLiteral("Printed2"), QStringLiteral("Printed2"));
@@ -522,7 +522,10 @@ TdmTourVoucher::TdmTourVoucher(TDMSession *session)
     AddField(c, QStringLiteral("CrossCourse"), QStringLiteral("cross_course"));
     AddField(c, QStringLiteral("IsPayed"), QStringLiteral("is_payed"));
     AddField(c, QStringLiteral("Attachment"), QStringLiteral("Attachment"));
-    AddField(c, QStringLiteral("XMLText"), QStringLiteral("xml_file"));
+    // the XML text is a text blob
+    TSQLParam *xml = AddField(c, QStringLiteral("XMLText"), QStringLiteral("xml_file"));
+    xml->DataType = TFieldType::Memo;
+    xml->Size = 0;
     AddField(c, QStringLiteral("FlightTypeToID"), QStringLiteral("flight_type_to_id"),
         QStringLiteral("flight_type"));
     AddField(c, QStringLiteral("FlightTypeFromID"), QStringLiteral("flight_type_from_id"),
@@ -555,7 +558,7 @@ TdmTourTouristVoucher::TdmTourTouristVoucher(TDMSession *session)
         QStringLiteral("tour_price"));
     AddField(
         c, QStringLiteral("ScsSaleId"), QStringLiteral("scs_sale_id"), QStringLiteral("scs_sale"));
-    AddField(c, QStringLiteral("MainTourist"), QStringLiteral("main_tourist"), QString(), 1);
+    AddField(c, QStringLiteral("MainTourist"), QStringLiteral("main_tourist"));
     AddField(c, QStringLiteral("ChangeTime"), QStringLiteral("changetime"));
     AddField(c, QStringLiteral("Owner"), QStringLiteral("Owner"), QString(), 32);
 }
