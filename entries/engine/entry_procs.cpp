@@ -5,6 +5,8 @@
 #include "wire_doc_detail.h"
 
 #include <entries/model/wire.h>
+#include <entries/model/wire_kurs_razn_doc.h>
+#include <finance/model/fin_pd_balance_article.h>
 #include <finance/model/fin_pd_balance_settings.h>
 #include <flow/flow_class_wire.h>
 #include <flow/flow_doc.h>
@@ -85,6 +87,64 @@ bool CloseToWire(TPDObject *document, TObjectID, bool &)
     return true;
 }
 
+bool CloseKursRaznToWire(TPDObject *document, TObjectID, bool &)
+{
+    auto *doc = qobject_cast<TpdWireKursRaznDoc *>(document);
+    if (!doc)
+        throw EFWError(QStringLiteral("Проводки по курсовой разнице формируются только по документу расчёта курсовой разницы"));
+    TDMSession *session = doc->GetSession();
+    {
+        std::unique_ptr<TPDList> made(TPDList::CreateBySQLFile(
+            &TpdWireList::staticMetaObject, session, &TpdWire::staticMetaObject,
+            QVariant(QVariantList {QVariant::fromValue(doc->GetID()), QVariant::fromValue(doc->FlowProcessInID())}),
+            QVariant(QStringList {QStringLiteral("DocInId"), QStringLiteral("FlowProcID")}),
+            QStringLiteral("CreateByDocId")));
+        if (made->Count() > 0)
+            throw EFWError(QString::fromUtf8(WirePostedTwiceText));
+    }
+    TpdFinKursRaznLineList *lines = doc->GetLines();
+    // A line without one of its accounts would post a one-sided entry no balance can close.
+    for (int i = 0; i < lines->Count(); ++i) {
+        TpdWireKursRaznLine *line = doc->LineAt(i);
+        const bool noDebit = line->BalanceArticleSrId().isNull();
+        if (noDebit || line->BalanceArticleObId().isNull())
+            throw EFWError((noDebit ? QStringLiteral("Не заполнен счет дебета") : QStringLiteral("Не заполнен счет кредита"))
+                           + QStringLiteral(". Валюта ") + line->CurrencyKod() + QStringLiteral(", счет ")
+                           + (noDebit ? line->BalArtObName() : line->BalArtSrName()));
+    }
+    const QString overview = QStringLiteral("Расчет курсовой разницы №") + QString::number(doc->Num(), 'g', 15)
+                             + QStringLiteral(" от ") + doc->DatAccount().toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    for (int i = 0; i < lines->Count(); ++i) {
+        TpdWireKursRaznLine *line = doc->LineAt(i);
+        std::unique_ptr<TpdWireBalanceArticle> debit(new TpdWireBalanceArticle(session));
+        debit->Load(line->BalanceArticleSrId());
+        std::unique_ptr<TpdWireBalanceArticle> credit(new TpdWireBalanceArticle(session));
+        credit->Load(line->BalanceArticleObId());
+        std::unique_ptr<TpdWire> entry(new TpdWire(session));
+        entry->SetDat(doc->DatAccount());
+        entry->SetdtID(debit->GetID());
+        entry->SetktID(credit->GetID());
+        entry->SetCurrencyId(line->CurrencyId());
+        entry->SetPSumNde(line->PsumNdeKursRazn());
+        entry->SetOverview(overview);
+        for (int k = 1; k <= 5; ++k) {
+            if (!debit->AnID(k).isNull())
+                entry->SetAnalytic(true, k, line->AnID(k));
+            if (!credit->AnID(k).isNull())
+                entry->SetAnalytic(false, k, line->AnID(k));
+        }
+        entry->SetDocInId(doc->GetID());
+        entry->SetDocLineInId(line->GetID());
+        entry->SetFlowProcessInID(doc->FlowProcessInID());
+        doc->SetStatus(FlowStatus::Posted);
+        doc->Save();
+        entry->Save();
+    }
+    if (lines->Count() > 0)
+        notifyPosted();
+    return true;
+}
+
 void OpenForWire(TPDObject *document, TObjectID processId, bool &)
 {
     const QVariantList values {QVariant::fromValue(document->GetID()), QVariant::fromValue(processId)};
@@ -115,6 +175,10 @@ void Register()
     if (!TFlowWireFactory::Instance()->FindItem(QStringLiteral("CloseToWireClass")))
         TFlowWireFactory::Instance()->RegisterProc(QStringLiteral("CloseToWireClass"), CloseToWireClass, QString(),
                                                    nullptr, QString());
+    if (!closes->FindItem(QStringLiteral("CloseKursRaznToWire")))
+        closes->RegisterProc(QStringLiteral("CloseKursRaznToWire"), CloseKursRaznToWire,
+                             QStringLiteral("Создавать проводки по курсовой разнице"),
+                             &TpdWireKursRaznDoc::staticMetaObject, QStringLiteral("$Revision:1.0$"));
     if (!TFlowOpenFactory::Instance()->FindItem(QStringLiteral("OpenForWire")))
         TFlowOpenFactory::Instance()->RegisterProc(QStringLiteral("OpenForWire"), OpenForWire, QString(),
                                                    &TpdFlowDoc::staticMetaObject, QString());

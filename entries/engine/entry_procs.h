@@ -24,6 +24,10 @@ TObjectID ExportToWire(TDMSession *session, const QString &params, TPDObject *do
                        TObjectID processId, TpdProcessOut *out);
 // Posts the closed document under its own process, marks it posted and saves it.
 bool CloseToWire(TPDObject *document, TObjectID processId, bool &cancel);
+// Posts the lines of an exchange-rate-difference document, one entry a line, and marks it
+// posted. Refuses, before writing anything, a document with entries of its process or with a
+// line one of whose accounts is missing.
+bool CloseKursRaznToWire(TPDObject *document, TObjectID processId, bool &cancel);
 // Deletes the document's entries and stored values of the process.
 void OpenForWire(TPDObject *document, TObjectID processId, bool &cancel);
 // Posts an in-memory carrier with its lines.

@@ -33,8 +33,6 @@
 
 namespace {
 
-const char *const PostedTwiceText = "Проводки по документу уже сформированы. Сначала удалите проводки";
-
 TDMSession *sessionOf(TFWObject *owner)
 {
     for (QObject *o = owner; o; o = o->parent()) {
@@ -302,7 +300,7 @@ void refusePosted(TDMSession *session, TPDObject *doc, TObjectID processId)
         posted = entries->Count() > 0;
     }
     if (posted)
-        throw EFWError(QString::fromUtf8(PostedTwiceText));
+        throw EFWError(QString::fromUtf8(WirePostedTwiceText));
 }
 
 // A property value as stored values hold it: an id or a number in the one number form, a text as
@@ -897,7 +895,7 @@ void TExportProcess::ExportByObjects(TFWObject *owner, TpdClassWire *document, T
                                               {QStringLiteral("DocInId"), QStringLiteral("FlowProcID")},
                                               QStringLiteral("CreateByDocId"));
         if (entries->Count() > 0)
-            throw EFWError(QString::fromUtf8(PostedTwiceText));
+            throw EFWError(QString::fromUtf8(WirePostedTwiceText));
     }
     {
         WaitWindow wait;

@@ -16,6 +16,9 @@ class TpdBalanceSettingNew;
 class TpdClassWire;
 class TpdWireDocDetailList;
 
+// The refusal of a second posting of a document under one process.
+inline const char *const WirePostedTwiceText = "Проводки по документу уже сформированы. Сначала удалите проводки";
+
 // Stateless: a procedure creates it, calls one operation and frees it. Every operation takes
 // the owner through which objects are loaded and saved (a session or an object under one),
 // saves into the owner's open transaction and neither commits nor rolls back; a stop leaves

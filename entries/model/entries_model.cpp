@@ -4,6 +4,7 @@
 #include "wire.h"
 #include "wire_period.h"
 #include "wire_sql.h"
+#include "wire_kurs_razn_doc.h"
 
 #include <finance/model/finance_model.h>
 
@@ -17,4 +18,12 @@ void RegisterEntriesModelClasses()
     RegisterClassOnce(&TpdWirePeriod::staticMetaObject, QStringLiteral("Периоды"), &TdmWirePeriod::staticMetaObject);
     RegisterPDClassOnce(&TpdWireList::staticMetaObject, QStringLiteral("Список проводок"));
     RegisterPDClassOnce(&TpdWirePeriodList::staticMetaObject, QStringLiteral("Список периодов"));
+    // The exchange-rate-difference document of the entries.
+    RegisterClassOnce(&TpdWireKursRaznDoc::staticMetaObject, QStringLiteral("Документ расчёта курсовой разницы"),
+                      &TdmWireKursRaznDoc::staticMetaObject);
+    RegisterClassOnce(&TpdWireKursRaznLine::staticMetaObject,
+                      QStringLiteral("Линия документа расчета курсовой разницы"), &TdmWireKursRaznLine::staticMetaObject);
+    RegisterPDClassOnce(&TpdWireKursRaznDocList::staticMetaObject, QStringLiteral("Список документов расчёта курсовой разницы"));
+    RegisterPDClassOnce(&TpdWireKursRaznLineList::staticMetaObject,
+                        QStringLiteral("Список линий документа расчета курсовой разницы"));
 }

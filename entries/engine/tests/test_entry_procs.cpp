@@ -75,7 +75,8 @@ TEST_F(EntryProcsTest, TheProceduresAreRegisteredInTheirFactoriesInOrderWithThei
     };
     EXPECT_EQ(names(TFlowExportFactory::Instance()), (QStringList {"ExportToWire|||", "ExportNew|||"}));
     EXPECT_EQ(names(TFlowCloseFactory::Instance()),
-              (QStringList {"CloseToWire|Создавать проводки|$Revision:1.0$|TpdFlowDoc"}));
+              (QStringList {"CloseToWire|Создавать проводки|$Revision:1.0$|TpdFlowDoc",
+                            "CloseKursRaznToWire|Создавать проводки по курсовой разнице|$Revision:1.0$|TpdWireKursRaznDoc"}));
     EXPECT_EQ(names(TFlowWireFactory::Instance()), (QStringList {"CloseToWireClass|||"}));
     EXPECT_EQ(names(TFlowOpenFactory::Instance()), (QStringList {"OpenForWire|||TpdFlowDoc"}));
 }
