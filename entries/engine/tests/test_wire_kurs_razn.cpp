@@ -145,6 +145,12 @@ TEST_F(KursRaznTest, LinesComeByCurrencyThenAccountWithTheAnalyticsOfTheirBalanc
     // 57 100 × 3 = 300 (+50).
     EXPECT_EQ(calc(), (QStringList {"2|401|402|2000|2100|100|101", "2|405|402|20|21|1|", "3|401|402|2|3|1|",
                                     "3|404|402|250|300|50|"}));
+    // Dropped lines are read again on the next use, as lines of the entries with their analytics.
+    exec(QStringLiteral("update fin_kurs_razn_line set an1_id = 102 where an1_id = 101"));
+    doc->DropLines();
+    ASSERT_EQ(doc->GetLines()->Count(), 4);
+    EXPECT_EQ(doc->LineAt(0)->metaObject(), &TpdWireKursRaznLine::staticMetaObject);
+    EXPECT_EQ(doc->LineAt(0)->An1ID(), id(102));
 }
 
 TEST_F(KursRaznTest, UnderReverseRatesTheBalanceIsConvertedAsTheEngineConvertsIt)
