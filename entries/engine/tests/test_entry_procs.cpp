@@ -9,12 +9,18 @@
 
 #include <flow/flow_class_wire.h>
 #include <flow/flow_factory.h>
+#include <flow/flow_pd_process_in.h>
+#include <flow/flow_pd_process_out.h>
 #include <flow/flow_tools.h>
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
 #include <core/base/fw_tray.h>
 #include <core/model/dmsession.h>
+#include <core/model/fw_registry.h>
+#include <refbooks/sprstd_constants.h>
+
+#include <QFile>
 
 #include <memory>
 
@@ -155,6 +161,34 @@ TEST_F(EntryProcsTest, RunWireOfAPostedDocumentMakesItsEntriesOnce)
     TpdFlowTools::CreateWires(again.get(), QString());
     EXPECT_EQ(entries(id0), (QStringList {"10|32|3.2|||"}));
     EXPECT_EQ(status(id0), 6);
+}
+
+TEST_F(EntryProcsTest, TheDemoInvoiceGetsItsEntryAgainFromRunWire)
+{
+    exec(QStringLiteral("delete from fin_balance_article where balance_article_id in (301, 302)"));
+    for (const char *name : {"demo.ib.sql", "demo_entry_procs.ib.sql"}) {
+        QFile demo(zelmar::testing::sourceDir() + QStringLiteral("/entries/engine/schema/") + QLatin1String(name));
+        ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+        // The statements after the opening comment, without the last ";".
+        QString script = QString::fromUtf8(demo.readAll());
+        script = script.mid(script.indexOf(QStringLiteral("*/")) + 2).trimmed();
+        script.chop(1);
+        exec(script);
+    }
+    SetReportsFolder(session, zelmar::testing::sourceDir() + QStringLiteral("/entries/engine/reports/"));
+    const QString entrySql = QStringLiteral("select dat, debet_id, credit_id, psum_cur, psum_nde, overview, flow_process_in_id "
+                                            "from wire where doc_in_id = -951801");
+    const QStringList shown = query(entrySql);
+    ASSERT_EQ(shown.size(), 1);
+    std::unique_ptr<TPDObject> invoice(TPDObject::Create(FindPDClass(QStringLiteral("TpdFinEntAccountsDoc")), session));
+    invoice->Load(id(-951801));
+    auto *doc = qobject_cast<TpdFlowDoc *>(invoice.get());
+    ASSERT_TRUE(doc);
+    // The attached procedures are the registered ones.
+    EXPECT_EQ(doc->FlowProcessIn()->ProcessCloseList()->Count(), 1);
+    TpdFlowTools::CreateWires(doc, QString());
+    EXPECT_EQ(query(entrySql), shown);
+    EXPECT_EQ(count(QStringLiteral("wire_doc_detail"), id(-951801)), 5);
 }
 
 // A process of in-memory carriers and its field file.
