@@ -7,6 +7,7 @@
 #include <entries/model/wire.h>
 #include <finance/model/fin_pd_balance_accounts.h>
 #include <finance/model/fin_pd_balance_article.h>
+#include <flow/flow_class_wire.h>
 #include <flow/flow_doc.h>
 #include <flow/flow_doc_datnum.h>
 #include <flow/flow_pd_process_in.h>
@@ -15,6 +16,7 @@
 
 #include <core/base/fw_exceptions.h>
 #include <core/base/fw_ids.h>
+#include <core/base/fw_tray.h>
 #include <core/model/dmsession.h>
 #include <core/model/fw_path.h>
 #include <core/script/sys_pd_parser.h>
@@ -26,11 +28,10 @@
 #include <QMetaProperty>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
-
-const char *const PostedTwiceText = "Проводки по документу уже сформированы. Сначала удалите проводки";
 
 TDMSession *sessionOf(TFWObject *owner)
 {
@@ -269,6 +270,22 @@ TObjectID processOf(TPDObject *doc)
     return flowDoc ? flowDoc->FlowProcessInID() : TObjectID();
 }
 
+// The operations of the document's process; none refused with the process's name.
+std::unique_ptr<TpdFinTypeCalcNewList> operationsOf(TDMSession *session, TpdFlowDoc *flowDoc)
+{
+    const TObjectID processId = flowDoc ? flowDoc->FlowProcessInID() : TObjectID();
+    std::unique_ptr<TpdFinTypeCalcNewList> operations;
+    if (!processId.isNull())
+        operations = namedList<TpdFinTypeCalcNewList>(session, &TpdFinTypeCalcNew::staticMetaObject,
+                                                      {idValue(processId)}, {QStringLiteral("ProcessId")},
+                                                      QStringLiteral("CreateByProcess"));
+    if (!operations || operations->Count() == 0) {
+        const QString name = flowDoc && flowDoc->FlowProcessIn() ? flowDoc->FlowProcessIn()->Name() : QString();
+        throw EFWError(name + QStringLiteral(" не настроены учетные операции. "));
+    }
+    return operations;
+}
+
 // Refuses a document whose entries for the process are made: its status is "posted" while it
 // posts for its own process, or entries of the document and process are stored.
 void refusePosted(TDMSession *session, TPDObject *doc, TObjectID processId)
@@ -283,7 +300,56 @@ void refusePosted(TDMSession *session, TPDObject *doc, TObjectID processId)
         posted = entries->Count() > 0;
     }
     if (posted)
-        throw EFWError(QString::fromUtf8(PostedTwiceText));
+        throw EFWError(QString::fromUtf8(WirePostedTwiceText));
+}
+
+// A property value as stored values hold it: an id or a number in the one number form, a text as
+// it is.
+QString valueText(const QVariant &v)
+{
+    double number = 0;
+    if (v.metaType() == QMetaType::fromType<TObjectID>())
+        return IDToStr(v.value<TObjectID>());
+    if (v.metaType() == QMetaType::fromType<QString>())
+        return v.toString();
+    if (fwNumberOf(v, number))
+        return TExportProcess::NumberText(number);
+    return v.toString();
+}
+
+// Every "[…]" of the text replaced by what the reader gives for it, scanning once from left to
+// right: a replaced value is not read again, an unmatched bracket stays as it is.
+QString substituteWith(const QString &text, const std::function<QString(const QString &)> &read)
+{
+    QString out;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype open = text.indexOf(u'[', pos);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(u']', open + 1);
+        if (close < 0) {
+            out += text.mid(pos);
+            break;
+        }
+        out += text.mid(pos, open - pos);
+        out += read(text.mid(open, close - open + 1));
+        pos = close + 1;
+    }
+    return out;
+}
+
+// Two condition texts, upper-cased, compared by "=", ">", "<" or "<>"; any other symbol is false.
+bool compareBySymbol(const QString &left, const QString &right, const QString &symbol)
+{
+    const int c = QString::compare(left.toUpper(), right.toUpper(), Qt::CaseSensitive);
+    if (symbol == QLatin1String("="))
+        return c == 0;
+    if (symbol == QLatin1String(">"))
+        return c > 0;
+    if (symbol == QLatin1String("<"))
+        return c < 0;
+    if (symbol == QLatin1String("<>"))
+        return c != 0;
+    return false;
 }
 
 } // namespace
@@ -375,20 +441,7 @@ std::pair<TObjectID, QString> TExportProcess::ReadAnalytic(const QString &refere
 QString TExportProcess::Substitute(const QString &text, TpdWireDocDetailList *docValues,
                                    TpdWireDocDetailList *lineValues)
 {
-    QString out;
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        const qsizetype open = text.indexOf(u'[', pos);
-        const qsizetype close = open < 0 ? -1 : text.indexOf(u']', open + 1);
-        if (close < 0) {
-            out += text.mid(pos);
-            break;
-        }
-        out += text.mid(pos, open - pos);
-        out += ReadText(text.mid(open, close - open + 1), docValues, lineValues);
-        pos = close + 1;
-    }
-    return out;
+    return substituteWith(text, [&](const QString &reference) { return ReadText(reference, docValues, lineValues); });
 }
 
 double TExportProcess::Evaluate(const QString &formula, const QString &sign, TpdWireDocDetailList *docValues,
@@ -429,19 +482,8 @@ bool TExportProcess::ConditionHolds(TpdBalanceSettingNew *setting, TpdWireDocDet
 {
     if (setting->ConditionColumns().isEmpty())
         return true;
-    const QString a = Substitute(setting->ConditionColumns(), docValues, lineValues).toUpper();
-    const QString b = Substitute(setting->ConditionValues(), docValues, lineValues).toUpper();
-    const int c = QString::compare(a, b, Qt::CaseSensitive);
-    const QString symbol = setting->ConditionSymbol();
-    if (symbol == QLatin1String("="))
-        return c == 0;
-    if (symbol == QLatin1String(">"))
-        return c > 0;
-    if (symbol == QLatin1String("<"))
-        return c < 0;
-    if (symbol == QLatin1String("<>"))
-        return c != 0;
-    return false;
+    return compareBySymbol(Substitute(setting->ConditionColumns(), docValues, lineValues),
+                           Substitute(setting->ConditionValues(), docValues, lineValues), setting->ConditionSymbol());
 }
 
 // --- analytic items --------------------------------------------------------------------------------------
@@ -484,17 +526,7 @@ void TExportProcess::StoreValues(TFWObject *owner, TpdWireDocDetailList *descrip
             value->SetDocLineInID(lineId);
             value->SetOwner(object->Owner());
             value->SetChangeTime(object->ChangeTime());
-            const QVariant v = GetPDPropValue(object, description->NamePd());
-            QString text;
-            double number = 0;
-            if (v.metaType() == QMetaType::fromType<TObjectID>())
-                text = IDToStr(v.value<TObjectID>());
-            else if (v.metaType() == QMetaType::fromType<QString>())
-                text = v.toString();
-            else if (fwNumberOf(v, number))
-                text = NumberText(number);
-            else
-                text = v.toString();
+            const QString text = valueText(GetPDPropValue(object, description->NamePd()));
             value->SetFValue(text);
             if (!description->TableName().isEmpty())
                 value->SetWireNsiId(description->IsObject()
@@ -709,15 +741,7 @@ void TExportProcess::ExportByStoredValues(TFWObject *owner, const QString &class
     std::unique_ptr<TPDObject> doc = loadDocument(session, className, docId);
     auto *flowDoc = qobject_cast<TpdFlowDoc *>(doc.get());
     const TObjectID processId = processOf(doc.get());
-    std::unique_ptr<TpdFinTypeCalcNewList> operations;
-    if (!processId.isNull())
-        operations = namedList<TpdFinTypeCalcNewList>(session, &TpdFinTypeCalcNew::staticMetaObject,
-                                                      {idValue(processId)}, {QStringLiteral("ProcessId")},
-                                                      QStringLiteral("CreateByProcess"));
-    if (!operations || operations->Count() == 0) {
-        const QString name = flowDoc && flowDoc->FlowProcessIn() ? flowDoc->FlowProcessIn()->Name() : QString();
-        throw EFWError(name + QStringLiteral(" не настроены учетные операции. "));
-    }
+    std::unique_ptr<TpdFinTypeCalcNewList> operations = operationsOf(session, flowDoc);
     refusePosted(session, doc.get(), processId);
     {
         WaitWindow wait;
@@ -762,4 +786,150 @@ void TExportProcess::ExportByStoredValues(TFWObject *owner, const QString &class
         flowDoc->SetStatus(FlowStatus::Posted);
         flowDoc->Save();
     }
+}
+
+// --- in-memory carriers ----------------------------------------------------------------------------------
+
+namespace {
+
+// A fresh list of values with the fields of the descriptions.
+std::unique_ptr<TpdWireDocDetailList> copyOf(TDMSession *session, TpdWireDocDetailList *descriptions)
+{
+    std::unique_ptr<TpdWireDocDetailList> values(new TpdWireDocDetailList(session));
+    values->SetPDClass(&TpdWireDocDetail::staticMetaObject);
+    for (int i = 0; i < descriptions->Count(); ++i)
+        static_cast<TpdWireDocDetail *>(values->AddNew())->TakeField(descriptions->ItemAt(i));
+    return values;
+}
+
+// The number part of an analytic field name among the suffixes the object has ("3", "D2"),
+// empty when the name is none of them.
+QString analyticSuffix(const QString &upperName, bool line)
+{
+    static const QString prefix = QStringLiteral("ANALITIC");
+    if (!upperName.startsWith(prefix))
+        return QString();
+    const QString suffix = upperName.mid(prefix.size());
+    if (suffix.size() == 1 && suffix.at(0) >= u'1' && suffix.at(0) <= u'9')
+        return suffix;
+    if (line && suffix.size() == 2 && (suffix.at(0) == u'D' || suffix.at(0) == u'K') && suffix.at(1) >= u'1'
+        && suffix.at(1) <= u'5')
+        return suffix;
+    return QString();
+}
+
+void fillFromObject(TExportProcess &engine, TDMSession *session, TPDObject *object, TpdWireDocDetailList *values,
+                    TObjectID processId, TObjectID docId, TObjectID lineId, bool line)
+{
+    for (int i = values->Count() - 1; i >= 0; --i) {
+        TpdWireDocDetail *value = values->ItemAt(i);
+        try {
+            value->SetDocInID(docId);
+            if (line)
+                value->SetDocLineInID(lineId);
+            const QString upper = value->NamePd().toUpper();
+            if (!upper.contains(QLatin1String("ANALITIC"))) {
+                value->SetFValue(valueText(GetPDPropValue(object, value->NamePd())));
+            } else if (const QString suffix = analyticSuffix(upper, line); !suffix.isEmpty()) {
+                const QString text = IDToStr(GetPDPropValue(object, QStringLiteral("Analitic") + suffix).value<TObjectID>());
+                const QString table = GetPDPropValue(object, QStringLiteral("AnaliticTable") + suffix).toString();
+                value->SetFValue(text);
+                value->SetTableName(table);
+                value->SetWireNsiId(engine.FindAnalyticById(session, text, table));
+            }
+            value->SetFlowProcessInId(processId);
+            if (value->FValue().isEmpty() || value->FValue() == QLatin1String("0"))
+                values->DeleteAt(i);
+        } catch (const EAbort &) {
+            throw;
+        } catch (const EFWError &) {
+            // A value that cannot be read stays as its description was.
+        }
+    }
+    values->First();
+}
+
+} // namespace
+
+void TExportProcess::FillFromClassWire(TFWObject *owner, TPDObject *document, TpdWireDocDetailList *values,
+                                       TObjectID processId)
+{
+    const TObjectID docId = GetPDPropValue(document, QStringLiteral("DocInId")).value<TObjectID>();
+    fillFromObject(*this, sessionOf(owner), document, values, processId, docId, TObjectID(), false);
+}
+
+void TExportProcess::FillFromClassWireLine(TFWObject *owner, TPDObject *line, TpdWireDocDetailList *values,
+                                           TObjectID processId)
+{
+    const TObjectID docId = GetPDPropValue(line, QStringLiteral("DocInId")).value<TObjectID>();
+    const TObjectID lineId = GetPDPropValue(line, QStringLiteral("DocLineInId")).value<TObjectID>();
+    fillFromObject(*this, sessionOf(owner), line, values, processId, docId, lineId, true);
+}
+
+bool TExportProcess::CheckCondition(TpdBalanceSettingNew *setting, TPDObject *document, TPDObject *line)
+{
+    if (setting->ConditionColumns().isEmpty())
+        return true;
+    const auto read = [&](const QString &reference) {
+        QString name;
+        bool ofLine = false;
+        parseReference(reference, name, ofLine);
+        return valueText(GetPDPropValue(ofLine ? line : document, name));
+    };
+    return compareBySymbol(substituteWith(setting->ConditionColumns(), read),
+                           substituteWith(setting->ConditionValues(), read), setting->ConditionSymbol());
+}
+
+void TExportProcess::ExportByObjects(TFWObject *owner, TpdClassWire *document, TPDList *lines)
+{
+    TDMSession *session = sessionOf(owner);
+    if (!document)
+        throw EFWError(QStringLiteral("Проводки по объектам формируются только по документу проводок"));
+    const TObjectID processId = document->FlowProcessInID();
+    std::unique_ptr<TpdFinTypeCalcNewList> operations = operationsOf(session, document);
+    // A source document is posted once under the process: a second carrier of it would double
+    // its entries.
+    {
+        auto entries = namedList<TpdWireList>(session, &TpdWire::staticMetaObject,
+                                              {idValue(document->DocInId), idValue(processId)},
+                                              {QStringLiteral("DocInId"), QStringLiteral("FlowProcID")},
+                                              QStringLiteral("CreateByDocId"));
+        if (entries->Count() > 0)
+            throw EFWError(QString::fromUtf8(WirePostedTwiceText));
+    }
+    {
+        WaitWindow wait;
+        Progress progress(session);
+        std::unique_ptr<TpdWireDocDetailList> docFields(
+            TpdWireDocDetailList::CreateFromFieldFile(session, TpdWireDocDetailList::DocFields, processId));
+        std::unique_ptr<TpdWireDocDetailList> lineFields(
+            TpdWireDocDetailList::CreateFromFieldFile(session, TpdWireDocDetailList::LineFields, processId));
+        const int lineCount = lines ? lines->Count() : 0;
+        for (int o = 0; o < operations->Count(); ++o) {
+            TpdBalanceSettingNewList *settings = operations->ItemAt(o)->BalanceSettingNewList();
+            for (int i = 0; i < settings->Count(); ++i) {
+                TpdBalanceSettingNew *setting = settings->ItemAt(i);
+                std::unique_ptr<TpdWireDocDetailList> docValues = copyOf(session, docFields.get());
+                if (setting->LinesDoc() != QLatin1String("T")) {
+                    progress.step(QStringLiteral("Формирование проводок по документу"), i, settings->Count());
+                    FillFromClassWire(session, document, docValues.get(), processId);
+                    MakeEntry(session, setting, processId, docValues.get(), docValues.get(), false, document->DocInId);
+                    continue;
+                }
+                for (int l = 0; l < lineCount; ++l) {
+                    TPDObject *line = lines->Item(l);
+                    if (l == 0)
+                        FillFromClassWire(session, document, docValues.get(), processId);
+                    if (!CheckCondition(setting, document, line))
+                        continue;
+                    std::unique_ptr<TpdWireDocDetailList> lineValues = copyOf(session, lineFields.get());
+                    progress.step(QStringLiteral("Формирование проводок по линиям док-та"), l, lineCount);
+                    FillFromClassWireLine(session, line, lineValues.get(), processId);
+                    MakeEntry(session, setting, processId, docValues.get(), lineValues.get(), true, document->DocInId);
+                }
+            }
+        }
+    }
+    ShowTrayHint(QStringLiteral("Формирование проводок"), QStringLiteral("Проводки успешно сформированы"),
+                 TBalloonIcon::Info);
 }

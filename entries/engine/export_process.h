@@ -13,7 +13,11 @@ class TFWObject;
 class TPDList;
 class TPDObject;
 class TpdBalanceSettingNew;
+class TpdClassWire;
 class TpdWireDocDetailList;
+
+// The refusal of a second posting of a document under one process.
+inline const char *const WirePostedTwiceText = "Проводки по документу уже сформированы. Сначала удалите проводки";
 
 // Stateless: a procedure creates it, calls one operation and frees it. Every operation takes
 // the owner through which objects are loaded and saved (a session or an object under one),
@@ -71,6 +75,19 @@ public:
     // "=", ">", "<" or "<>"; any other symbol is false; no condition is true.
     bool ConditionHolds(TpdBalanceSettingNew *setting, TpdWireDocDetailList *docValues,
                         TpdWireDocDetailList *lineValues);
+
+    // Posts an in-memory carrier with its lines by every operation of its process, reading the
+    // values straight from the objects (nothing is stored but entries; the carrier's status is
+    // left alone). Refuses a carrier whose source document has entries of the process.
+    void ExportByObjects(TFWObject *owner, TpdClassWire *document, TPDList *lines);
+    // Fill the values (copies of the descriptions) from the carrier or from one of its lines:
+    // plain fields by name, "Analitic…" fields by their id and table; a value empty or "0" is
+    // removed, one that cannot be read stays as the description was.
+    void FillFromClassWire(TFWObject *owner, TPDObject *document, TpdWireDocDetailList *values, TObjectID processId);
+    void FillFromClassWireLine(TFWObject *owner, TPDObject *line, TpdWireDocDetailList *values, TObjectID processId);
+    // The template's condition on the objects: "[Name]" a property of the document, "[.Name]"
+    // one of the line; compared as ConditionHolds compares.
+    bool CheckCondition(TpdBalanceSettingNew *setting, TPDObject *document, TPDObject *line);
 
     // A number as stored values and formulas read it: "." before the fraction, at most 15
     // significant digits, the shortest such text, never an exponent.

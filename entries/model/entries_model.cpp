@@ -6,6 +6,7 @@
 #include "wire_period.h"
 #include "wire_spravka_doc.h"
 #include "wire_sql.h"
+#include "wire_kurs_razn_doc.h"
 
 #include <finance/model/finance_model.h>
 
@@ -28,4 +29,12 @@ void RegisterEntriesModelClasses()
     // certificates of entries
     RegisterClassOnce(&TpdWireSpravkaDoc::staticMetaObject, QStringLiteral("Справка"), &TdmWireSpravkaDoc::staticMetaObject);
     RegisterPDClassOnce(&TpdWireSpravkaDocList::staticMetaObject, QStringLiteral("Список справок"));
+    // The exchange-rate-difference document of the entries.
+    RegisterClassOnce(&TpdWireKursRaznDoc::staticMetaObject, QStringLiteral("Документ расчёта курсовой разницы"),
+                      &TdmWireKursRaznDoc::staticMetaObject);
+    RegisterClassOnce(&TpdWireKursRaznLine::staticMetaObject,
+                      QStringLiteral("Линия документа расчета курсовой разницы"), &TdmWireKursRaznLine::staticMetaObject);
+    RegisterPDClassOnce(&TpdWireKursRaznDocList::staticMetaObject, QStringLiteral("Список документов расчёта курсовой разницы"));
+    RegisterPDClassOnce(&TpdWireKursRaznLineList::staticMetaObject,
+                        QStringLiteral("Список линий документа расчета курсовой разницы"));
 }

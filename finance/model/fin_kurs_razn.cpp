@@ -230,10 +230,12 @@ void TdmFinKursRaznService::OpenByBalanceArticle(TObjectID balanceArticleId)
 // --- the document ----------------------------------------------------------------------------------
 
 template<class TList>
-TList *TpdFinKursRaznDoc::list(TList *&field)
+TList *TpdFinKursRaznDoc::list(TList *&field, TPDClass itemClass)
 {
     if (!field) {
         field = new TList(this);
+        if (itemClass)
+            field->SetPDClass(itemClass);
         if (HasID()) {
             const bool wasLoading = Loading;
             Loading = true;
@@ -246,7 +248,13 @@ TList *TpdFinKursRaznDoc::list(TList *&field)
 
 TpdFinKursRaznLineList *TpdFinKursRaznDoc::GetLines()
 {
-    return list(m_lines);
+    return list(m_lines, KursRaznLineClass());
+}
+
+void TpdFinKursRaznDoc::DropLines()
+{
+    delete m_lines;
+    m_lines = nullptr;
 }
 
 TpdFinKursRaznDocCurrList *TpdFinKursRaznDoc::GetCurrencies()

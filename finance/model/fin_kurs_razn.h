@@ -329,6 +329,10 @@ public:
 
     // Each created on first use, loaded by the document's id and owned by the document.
     TpdFinKursRaznLineList *GetLines();
+    // The class of the lines the line list is made of.
+    virtual const QMetaObject *KursRaznLineClass() const { return &TpdFinKursRaznLine::staticMetaObject; }
+    // Drops the loaded lines (without touching the database): the next use reads them again.
+    void DropLines();
     TpdFinKursRaznDocCurrList *GetCurrencies();
     TpdFinKursRaznDocAccountList *GetAccounts();
 
@@ -352,7 +356,7 @@ public:
 
 private:
     template<class TList>
-    TList *list(TList *&field);
+    TList *list(TList *&field, TPDClass itemClass = nullptr);
 
     TDateTime m_dat;
     double m_num = 0;
