@@ -2,6 +2,8 @@
 #include "finance_desk_windows.h"
 
 #include "fin_book_forms.h"
+// the currency conversion dialogs
+#include "fin_conv_dlgs.h"
 #include "fin_desk_forms.h"
 
 #include <finance/model/finance_model.h>
@@ -56,6 +58,8 @@ void registerDesk()
             RegisterFormClass(f.cls, f.caption ? QString::fromUtf8(f.caption) : QString());
     RegisterFlowDlgForm(&TFormFinContractParentedDlg::staticMetaObject, QStringLiteral("Договор"));
     RegisterFlowDlgForm(&TFormFinDocReestrDlg::staticMetaObject, QStringLiteral("Экспорт финансовых документов"));
+    // the currency conversion dialogs
+    RegisterFinConvDialogs();
 }
 
 } // namespace
