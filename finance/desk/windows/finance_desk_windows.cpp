@@ -3,6 +3,8 @@
 
 #include "fin_book_forms.h"
 #include "fin_desk_forms.h"
+// the budget and calculation-type forms
+#include "fin_budget_forms.h"
 
 #include <finance/model/finance_model.h>
 
@@ -56,6 +58,8 @@ void registerDesk()
             RegisterFormClass(f.cls, f.caption ? QString::fromUtf8(f.caption) : QString());
     RegisterFlowDlgForm(&TFormFinContractParentedDlg::staticMetaObject, QStringLiteral("Договор"));
     RegisterFlowDlgForm(&TFormFinDocReestrDlg::staticMetaObject, QStringLiteral("Экспорт финансовых документов"));
+    // the budget and calculation-type forms
+    RegisterFinBudgetForms();
 }
 
 } // namespace
