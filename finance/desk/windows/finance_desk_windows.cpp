@@ -5,6 +5,8 @@
 // the currency conversion dialogs
 #include "fin_conv_dlgs.h"
 #include "fin_desk_forms.h"
+// the budget and calculation-type forms
+#include "fin_budget_forms.h"
 
 #include <finance/model/finance_model.h>
 
@@ -60,6 +62,8 @@ void registerDesk()
     RegisterFlowDlgForm(&TFormFinDocReestrDlg::staticMetaObject, QStringLiteral("Экспорт финансовых документов"));
     // the currency conversion dialogs
     RegisterFinConvDialogs();
+    // the budget and calculation-type forms
+    RegisterFinBudgetForms();
 }
 
 } // namespace
