@@ -26,6 +26,7 @@
 #include <core/sql/sql_object.h>
 #include <core/system/sys_pd_routines.h>
 
+#include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
