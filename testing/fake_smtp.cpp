@@ -9,6 +9,28 @@
 
 namespace zelmar::testing {
 
+QString MailTextPart(const QString &transcript)
+{
+    const QString marker = QStringLiteral("quoted-printable\r\n\r\n");
+    const qsizetype from = transcript.indexOf(marker);
+    if (from < 0)
+        return QString();
+    const qsizetype to = transcript.indexOf(QLatin1String("\r\n--"), from + marker.size());
+    const QByteArray qp = transcript.mid(from + marker.size(), to - from - marker.size()).toLatin1();
+    QByteArray out;
+    for (qsizetype i = 0; i < qp.size(); ++i) {
+        if (qp.at(i) != '=' || i + 2 >= qp.size()) {
+            out.append(qp.at(i));
+            continue;
+        }
+        // "=" CR LF is a soft line break; "=XY" a byte in hex
+        if (qp.at(i + 1) != '\r')
+            out.append(char(qp.mid(i + 1, 2).toInt(nullptr, 16)));
+        i += 2;
+    }
+    return QString::fromUtf8(out);
+}
+
 FakeSmtpServer::FakeSmtpServer(bool offerAuth)
     : m_offerAuth(offerAuth)
 {

@@ -1,10 +1,16 @@
 // A fake SMTP server on 127.0.0.1 for the tests of the mail senders.
 #pragma once
 
+#include <QString>
+
 #include <string>
 #include <thread>
 
 namespace zelmar::testing {
+
+// The text part of a received mail (the part after "quoted-printable" and a blank line, up to
+// the next boundary), its quoted-printable form decoded as UTF-8; empty when there is none.
+QString MailTextPart(const QString &transcript);
 
 // An SMTP server on 127.0.0.1 that accepts one session and records what it receives.
 class FakeSmtpServer

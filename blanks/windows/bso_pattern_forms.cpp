@@ -50,21 +50,7 @@ void addDate(TReportPattern *pattern, const QString &name, TDateTime date)
 // The period boxes "c" and "по" in a group "Период".
 void addPeriod(QWidget *page, QBoxLayout *layout, TReportDateEdit *&begin, TReportDateEdit *&end)
 {
-    auto *box = new QGroupBox(QStringLiteral("Период"), page);
-    box->setObjectName(QStringLiteral("gbPeriod"));
-    auto *row = new QHBoxLayout(box);
-    row->addWidget(new QLabel(QStringLiteral("c"), box));
-    begin = new TReportDateEdit(box);
-    begin->setObjectName(QStringLiteral("EdDatBeg"));
-    begin->setMaximumWidth(120);
-    row->addWidget(begin);
-    row->addWidget(new QLabel(QStringLiteral("по"), box));
-    end = new TReportDateEdit(box);
-    end->setObjectName(QStringLiteral("EdDatEnd"));
-    end->setMaximumWidth(120);
-    row->addWidget(end);
-    row->addStretch();
-    layout->addWidget(box);
+    layout->addWidget(ReportPeriodGroup(page, begin, end, 120));
 }
 
 template <typename Frame>

@@ -199,28 +199,6 @@ TEST_F(ExchangeQueueTest, MailPasswordGoesThroughTheSecretsStore)
     EXPECT_THROW(broken->Load(mail->GetID()), EFWError);
 }
 
-// The text part of a received message, its quoted-printable form decoded.
-QString textPart(const QString &transcript)
-{
-    const QString marker = QStringLiteral("Content-Transfer-Encoding: quoted-printable\r\n\r\n");
-    const int from = int(transcript.indexOf(marker));
-    if (from < 0)
-        return QString();
-    const int to = int(transcript.indexOf(QLatin1String("\r\n--"), from + marker.size()));
-    const QByteArray qp = transcript.mid(from + marker.size(), to - from - marker.size()).toLatin1();
-    QByteArray out;
-    for (int i = 0; i < qp.size(); ++i) {
-        if (qp.at(i) == '=' && i + 2 < qp.size() && qp.at(i + 1) == '\r') {
-            i += 2; // a soft line break
-        } else if (qp.at(i) == '=' && i + 2 < qp.size()) {
-            out.append(char(qp.mid(i + 1, 2).toInt(nullptr, 16)));
-            i += 2;
-        } else {
-            out.append(qp.at(i));
-        }
-    }
-    return QString::fromUtf8(out);
-}
 
 TEST_F(ExchangeQueueTest, SendMailToTheSink)
 {
@@ -255,7 +233,7 @@ TEST_F(ExchangeQueueTest, SendMailToTheSink)
         EXPECT_TRUE(transcript.contains(QLatin1String("RCPT TO:<one@zelmar.test>")));
         EXPECT_TRUE(transcript.contains(QLatin1String("RCPT TO:<two@zelmar.test>")));
         EXPECT_TRUE(transcript.contains(QLatin1String("MAIL FROM:<office@zelmar.test>")));
-        EXPECT_EQ(textPart(transcript), QString::fromUtf8(c.body)) << transcript.toStdString();
+        EXPECT_EQ(zelmar::testing::MailTextPart(transcript), QString::fromUtf8(c.body)) << transcript.toStdString();
         EXPECT_EQ(transcript.contains(QLatin1String("report.txt")), c.attachment);
         EXPECT_EQ(server.messages(), 1);
     }

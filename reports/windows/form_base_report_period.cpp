@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -97,4 +98,23 @@ bool TFormBaseReportPeriodDat::CheckParams()
 void TFormBaseReportPeriodDat::EdDatBegChange()
 {
     NeedsRefresh = true;
+}
+
+QGroupBox *ReportPeriodGroup(QWidget *parent, TReportDateEdit *&begin, TReportDateEdit *&end, int editWidth)
+{
+    auto *box = new QGroupBox(QStringLiteral("Период"), parent);
+    box->setObjectName(QStringLiteral("gbPeriod"));
+    auto *row = new QHBoxLayout(box);
+    row->addWidget(new QLabel(QStringLiteral("c"), box));
+    begin = new TReportDateEdit(box);
+    begin->setObjectName(QStringLiteral("EdDatBeg"));
+    begin->setMaximumWidth(editWidth);
+    row->addWidget(begin);
+    row->addWidget(new QLabel(QStringLiteral("по"), box));
+    end = new TReportDateEdit(box);
+    end->setObjectName(QStringLiteral("EdDatEnd"));
+    end->setMaximumWidth(editWidth);
+    row->addWidget(end);
+    row->addStretch();
+    return box;
 }

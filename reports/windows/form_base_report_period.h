@@ -17,6 +17,12 @@ public:
     void Clear();
 };
 
+class QGroupBox;
+
+// A group "Период" (gbPeriod) of "c" EdDatBeg and "по" EdDatEnd in a row, each box at most
+// editWidth wide, for settings pages that lay out their own period.
+QGroupBox *ReportPeriodGroup(QWidget *parent, TReportDateEdit *&begin, TReportDateEdit *&end, int editWidth);
+
 // "Период" with "c" EdDatBeg and "по" EdDatEnd, both empty at start. The report has a period,
 // its dates are those of the boxes, and a failed period check puts the focus on the date at
 // fault; changing either date marks the report for a refresh.

@@ -41,27 +41,6 @@ using zelmar::testing::saveScreenshot;
 
 namespace {
 
-// The text part of a received mail, its quoted-printable form decoded.
-QString updateMailText(const QString &transcript)
-{
-    const QString marker = QStringLiteral("quoted-printable\r\n\r\n");
-    const qsizetype from = transcript.indexOf(marker);
-    if (from < 0)
-        return QString();
-    const qsizetype to = transcript.indexOf(QLatin1String("\r\n--"), from + marker.size());
-    const QByteArray qp = transcript.mid(from + marker.size(), to - from - marker.size()).toLatin1();
-    QByteArray out;
-    for (qsizetype i = 0; i < qp.size(); ++i) {
-        if (qp.at(i) != '=' || i + 2 >= qp.size()) {
-            out.append(qp.at(i));
-            continue;
-        }
-        if (qp.at(i + 1) != '\r')
-            out.append(char(qp.mid(i + 1, 2).toInt(nullptr, 16)));
-        i += 2;
-    }
-    return QString::fromUtf8(out);
-}
 
 } // namespace
 
@@ -305,7 +284,7 @@ private Q_SLOTS:
         const QString transcript = QString::fromStdString(smtp.transcript());
         QCOMPARE(smtp.messages(), 1);
         QVERIFY(transcript.contains(QLatin1String("RCPT TO:<admin@zelmar.test>")));
-        const QString text = updateMailText(transcript);
+        const QString text = zelmar::testing::MailTextPart(transcript);
         QVERIFY2(text.startsWith(QStringLiteral("\r\nТестовое письмо\r\nПроцедура 2\r\nВремя: ")), qPrintable(text));
     }
 

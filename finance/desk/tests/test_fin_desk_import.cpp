@@ -160,27 +160,6 @@ protected:
     QString text(const QString &sql) { return value(sql).toString(); }
 };
 
-// The text part of a received mail, its quoted-printable form decoded.
-QString mailText(const QString &transcript)
-{
-    const QString marker = QStringLiteral("Content-Transfer-Encoding: quoted-printable\r\n\r\n");
-    const qsizetype from = transcript.indexOf(marker);
-    if (from < 0)
-        return QString();
-    const qsizetype to = transcript.indexOf(QLatin1String("\r\n--"), from + marker.size());
-    const QByteArray qp = transcript.mid(from + marker.size(), to - from - marker.size()).toLatin1();
-    QByteArray out;
-    for (qsizetype i = 0; i < qp.size(); ++i) {
-        if (qp.at(i) == '=' && i + 2 < qp.size() && qp.at(i + 1) == '\r')
-            i += 2;
-        else if (qp.at(i) == '=' && i + 2 < qp.size()) {
-            out.append(char(qp.mid(i + 1, 2).toInt(nullptr, 16)));
-            i += 2;
-        } else
-            out.append(qp.at(i));
-    }
-    return QString::fromUtf8(out);
-}
 
 // ---- BPS ------------------------------------------------------------------------------------------
 
@@ -284,7 +263,7 @@ TEST_F(FinDeskImportTest, ARefusedFileGetsBadTheEarlierStaysLoadedAndTheErrorIsM
     EXPECT_DOUBLE_EQ(number(QStringLiteral("select psum from fin_money_doc where flow_process_in_id = %1").arg(bps)), 10);
     const QString refusal = QStringLiteral("Терминал с кодом T009 не правильно указано Инфо1 (CC либо CK)");
     const QString transcript = QString::fromStdString(smtp.transcript());
-    const QString body = mailText(transcript);
+    const QString body = zelmar::testing::MailTextPart(transcript);
     EXPECT_TRUE(body.contains(QStringLiteral("Импорт выписки БПС\r\nПроизошла ошибка:\r\n") + refusal
         + QStringLiteral("\r\nВремя: ")))
         << body.toStdString();
@@ -306,7 +285,7 @@ TEST_F(FinDeskImportTest, ThePostedDayDocumentRefusesTheFile)
     write(QStringLiteral("a.xml"), bpsFile(terminal("T001", payment("2024-03-04", "4111********1111", "10"))));
     FakeSmtpServer smtp;
     EXPECT_EQ(run("ImportMoneyDocFromBPS", mailing(smtp.port())).result, 0);
-    EXPECT_TRUE(mailText(QString::fromStdString(smtp.transcript()))
+    EXPECT_TRUE(zelmar::testing::MailTextPart(QString::fromStdString(smtp.transcript()))
                     .contains(QStringLiteral("Документ № 12 от 2024-03-04 уже проведен! Загрузка записи "
                                              "4111********1111 прервана")));
     EXPECT_TRUE(exists(QStringLiteral("a.bad")));
@@ -496,7 +475,7 @@ TEST_F(FinDeskImportTest, WebPayTransactionsTakeTheCommissionOnlyInByrAndMatchOn
     ASSERT_EQ(run("ImportMoneyDocFromWebPay", mailing(smtp.port()), 0).result, 1);
     EXPECT_EQ(progress, QStringList{QStringLiteral("Импорт выписки Web Pay. Всего 2")});
     EXPECT_EQ(hints, QStringList{QStringLiteral("Загрузка выписки Web Pay|Выписка Web Pay успешно загружена")});
-    const QString body = mailText(QString::fromStdString(smtp.transcript()));
+    const QString body = zelmar::testing::MailTextPart(QString::fromStdString(smtp.transcript()));
     EXPECT_TRUE(body.contains(QStringLiteral("Импорт выписки Web Pay\r\nУспешно загружена:\r\nВремя: "))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("\r\nВалюта: USD Сумма 40 Инфо: 1111 cc/VISA\r\nВалюта: byr Сумма 50 Инфо: 2222 cc/VISA")))
         << body.toStdString();
@@ -533,7 +512,7 @@ TEST_F(FinDeskImportTest, WebPayTransactionsTakeTheCommissionOnlyInByrAndMatchOn
     write(QStringLiteral("x.xml"), webPayFile(webPayTransaction("USD", "1", "ORD-3", "1111")));
     FakeSmtpServer refused;
     EXPECT_EQ(run("ImportMoneyDocFromWebPay", mailing(refused.port())).result, 0);
-    EXPECT_TRUE(mailText(QString::fromStdString(refused.transcript()))
+    EXPECT_TRUE(zelmar::testing::MailTextPart(QString::fromStdString(refused.transcript()))
                     .contains(QStringLiteral("Документ № 7 от 04.03.2024 уже проведен! Загрузка записи ORD-3 прервана")));
     EXPECT_TRUE(exists(QStringLiteral("x.bad")));
 }

@@ -53,21 +53,7 @@ void addDate(TReportPattern *pattern, const QString &name, TDateTime date)
 // The period boxes "c" and "по" in a group "Период".
 QGroupBox *periodBox(QWidget *page, TReportDateEdit *&begin, TReportDateEdit *&end)
 {
-    auto *box = new QGroupBox(QStringLiteral("Период"), page);
-    box->setObjectName(QStringLiteral("gbPeriod"));
-    auto *row = new QHBoxLayout(box);
-    row->addWidget(new QLabel(QStringLiteral("c"), box));
-    begin = new TReportDateEdit(box);
-    begin->setObjectName(QStringLiteral("EdDatBeg"));
-    begin->setMaximumWidth(150);
-    row->addWidget(begin);
-    row->addWidget(new QLabel(QStringLiteral("по"), box));
-    end = new TReportDateEdit(box);
-    end->setObjectName(QStringLiteral("EdDatEnd"));
-    end->setMaximumWidth(150);
-    row->addWidget(end);
-    row->addStretch();
-    return box;
+    return ReportPeriodGroup(page, begin, end, 150);
 }
 
 // The chooser's answer: the array of the key fields (one value given alone is the first).
